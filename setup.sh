@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Prepares a fresh Debian 12 machine for Qor: installs every package the
+# project builds on, then configures and builds.  Safe to run again: when all
+# packages are present it installs nothing and only brings the build up to date.
+#
+#   ./setup.sh            install, configure and build (Release)
+#   ./setup.sh --deps     install packages only
+#   BUILD_TYPE=Debug ./setup.sh   sanitizer build in build-debug/
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache clang pkg-config git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # application, widgets, OpenGL context
+  qtbase5-dev qtbase5-private-dev libqt5opengl5-dev libqt5svg5-dev
+  # HTML pages and command scripts
+  libqt5webkit5-dev libjavascriptcoregtk-4.1-dev
+  # geometry kernel engine
+  libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
+  libocct-data-exchange-dev libocct-ocaf-dev
+  # exchange formats
+  libdime-dev libpodofo-dev lib3ds-dev libassimp-dev
+  # utilities and numerics
+  libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
+  # headless display for tests
+  xvfb xauth libgl1-mesa-dri libx11-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+[ "${1:-}" = "--deps" ] && exit 0
+
+BUILD_TYPE="${BUILD_TYPE:-Release}"
+BUILD_DIR="${BUILD_DIR:-build}"
+[ "$BUILD_TYPE" = "Debug" ] && BUILD_DIR="${BUILD_DIR/%build/build-debug}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+cmake --build "$BUILD_DIR"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs every test of Qor on a fresh or prepared machine: installs what is
+# missing, builds, then runs CTest under a virtual X display.
+#
+#   ./test.sh                    Release build in build/
+#   SANITIZE=1 ./test.sh         Debug build with ASan and UBSan in build-asan/
+#   ./test.sh -R Matrix          extra arguments go to ctest (here: one test)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./setup.sh --deps
+
+if [ "${SANITIZE:-0}" = "1" ]; then
+  BUILD_DIR="${BUILD_DIR:-build-asan}"
+  CONFIG=(-DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON)
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+else
+  BUILD_DIR="${BUILD_DIR:-build}"
+  CONFIG=(-DCMAKE_BUILD_TYPE=Release)
+fi
+
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja "${CONFIG[@]}" >/dev/null
+cmake --build "$BUILD_DIR"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
