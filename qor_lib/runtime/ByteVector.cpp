@@ -1,8 +1,6 @@
 #include "runtime/ByteVector.h"
 
-#include <QString>
-
-#include <climits>
+#include "runtime/StringUtils.h"
 
 void WriteBytesToVector(const void* bytes, size_t length, ByteVector& vector)
 {
@@ -28,11 +26,12 @@ bool ReadBytesFromVector(void* bytes, size_t length, const ByteVector& vector, u
 
 void WriteToVector(const std::wstring& text, ByteVector& vector)
 {
-    const QString utf16 = QString::fromStdWString(text);
-    WriteValueToVector(uint64_t(utf16.size()), vector);
-    for (const QChar unit : utf16)
+    std::vector<uint16_t> units;
+    ConvertToUTF16(text, units);
+    WriteValueToVector(uint64_t(units.size()), vector);
+    for (const uint16_t unit : units)
     {
-        WriteValueToVector(uint16_t(unit.unicode()), vector);
+        WriteValueToVector(unit, vector);
     }
 }
 
@@ -51,18 +50,16 @@ bool ReadFromVector(std::wstring& text, const ByteVector& vector, uint64_t& posi
     // The count comes from the data: check it against what remains without
     // computing 2 × count, which a hostile count would overflow.
     const uint64_t remaining = vector.size() - position;
-    if (count > remaining / 2 || count > uint64_t(INT_MAX))
+    if (count > remaining / 2)
     {
         position = vector.size();
         return false;
     }
-    std::u16string units(size_t(count), u'\0');
-    for (char16_t& unit : units)
+    std::vector<uint16_t> units(static_cast<size_t>(count));
+    for (uint16_t& unit : units)
     {
-        uint16_t value = 0;
-        ReadValueFromVector(value, vector, position);
-        unit = char16_t(value);
+        ReadValueFromVector(unit, vector, position);
     }
-    text = QString::fromUtf16(units.data(), int(units.size())).toStdWString();
+    ConvertToUTF32(units, text);
     return true;
 }
