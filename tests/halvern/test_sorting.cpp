@@ -166,9 +166,10 @@ TEST(Comparisons, ThreeWayWithoutOverflow)
     const int32_t range_a[] = {-2000000000, 5};          // key -2000000000
     const int32_t range_b[] = {2000000000, 2100000000}; // key 2000000000
     const int32_t reversed[] = {9, 3};                   // key 0
+    const int32_t zero[] = {0, 0};
     EXPECT_EQ(int_range_start_compare(range_a, range_b), -1);
     EXPECT_EQ(int_range_start_compare(range_b, range_a), 1);
-    EXPECT_EQ(int_range_start_compare(reversed, big + 1), 0);
+    EXPECT_EQ(int_range_start_compare(reversed, zero), 0);
 
     const int32_t pair1[] = {1, 5};
     const int32_t pair2[] = {1, -5};
