@@ -1,8 +1,8 @@
 #include "diag.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
 #include <ctime>
 #include <string>
 #include <unistd.h>

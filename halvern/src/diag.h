@@ -27,8 +27,8 @@ void set_color_map_floor_white(int32_t flag);
 // A reading of the calendar clock.
 struct timer_reading
 {
-    uint32_t sec;  // whole seconds
-    int64_t nsec;  // nanoseconds within the second
+    uint32_t sec; // whole seconds
+    int64_t nsec; // nanoseconds within the second
 };
 
 timer_reading timer_now();

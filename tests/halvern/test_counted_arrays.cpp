@@ -24,7 +24,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
     const HookCase cases[] = {
         {"hvec_new", [] { hvec_free(hvec_new(3, 8)); }, 1, 0, 0},
         {"hvec_copy",
-         [] {
+         []
+         {
              void* v = hvec_new(3, 8);
              CountingAllocator::counts().malloc_calls = 0;
              hvec_free(hvec_copy(v));
@@ -32,7 +33,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
          },
          1, 0, 0},
         {"hvec_resize",
-         [] {
+         []
+         {
              void* v = hvec_new(3, 8);
              CountingAllocator::counts().malloc_calls = 0;
              hvec_free(hvec_resize(v, 5));
@@ -40,7 +42,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
          0, 0, 1},
         {"shvec_new", [] { shvec_free(shvec_new(3, 4)); }, 1, 0, 0},
         {"shvec_resize",
-         [] {
+         []
+         {
              void* v = shvec_new(3, 4);
              CountingAllocator::counts().malloc_calls = 0;
              shvec_free(shvec_resize(v, 7, 4));
