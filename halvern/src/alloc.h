@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct iges_bspline_sfc;
 struct iges_bspline_curve;
 
 using malloc_hook_fn = void* (*)(size_t bytes);
