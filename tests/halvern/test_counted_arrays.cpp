@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -128,7 +129,9 @@ TEST(CountedArrays, FailedAllocationsLeaveInputsValid)
     void* v = hvec_new(3, 8);
     void* s = shvec_new(3, 4);
     hooks.fail_after(0);
+    errno = 0;
     EXPECT_EQ(hvec_new(3, 8), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
     EXPECT_EQ(hvec_copy(v), nullptr);
     EXPECT_EQ(hvec_resize(v, 10), nullptr);
     EXPECT_EQ(shvec_resize(s, 10, 4), nullptr);
