@@ -53,16 +53,18 @@ IwCurve* IwBSplineCurve::Copy(IwContext& context) const
 
 long IwBSplineCurve::GetDegree() const
 {
-    return Geometry().Nurbs()->Degree();
+    return IsEmpty() ? 0 : Geometry().Nurbs()->Degree();
 }
 
 bool IwBSplineCurve::IsRational() const
 {
-    return Geometry().Nurbs()->IsRational();
+    return !IsEmpty() && Geometry().Nurbs()->IsRational();
 }
 
 void IwBSplineCurve::GetControlPoints(IwTArray<IwPoint3d>& points) const
 {
+    if (IsEmpty())
+        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
     for (int i = 1; i <= nurbs->NbPoles(); ++i)
         points.Add(FromOcct(nurbs->Pole(i).XYZ()));
@@ -70,6 +72,8 @@ void IwBSplineCurve::GetControlPoints(IwTArray<IwPoint3d>& points) const
 
 void IwBSplineCurve::GetWeights(IwTArray<double>& weights) const
 {
+    if (IsEmpty())
+        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
     for (int i = 1; i <= nurbs->NbPoles(); ++i)
         weights.Add(nurbs->Weight(i));
@@ -77,6 +81,8 @@ void IwBSplineCurve::GetWeights(IwTArray<double>& weights) const
 
 void IwBSplineCurve::GetKnots(IwTArray<double>& knots) const
 {
+    if (IsEmpty())
+        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
     for (double knot : nurbs->KnotSequence())
         knots.Add(knot);

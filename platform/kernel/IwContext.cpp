@@ -42,6 +42,16 @@ void IwContext::GetTrackedIwObjects(std::size_t& count, IwObject**& objects)
     objects = m_tracked.data();
 }
 
+void IwContext::ReleaseTrackedIwObjects(std::vector<IwObject*>& objects)
+{
+    assert(IsOwnedByCurrentThread());
+    Compact();
+    for (IwObject* object : m_tracked)
+        object->SetTrackIndex(-1);
+    objects.swap(m_tracked);
+    m_tracked.clear();
+}
+
 void IwContext::AddTrackedIwObject(IwObject* object)
 {
     assert(IsOwnedByCurrentThread());

@@ -33,6 +33,9 @@ public:
     // The tracked objects in creation order; the array stays valid until the
     // next change of the tracked set.
     void GetTrackedIwObjects(std::size_t& count, IwObject**& objects);
+    // Hands the tracked objects over and empties the table: the context no longer
+    // knows them, so its end cannot reach objects that now live elsewhere.
+    void ReleaseTrackedIwObjects(std::vector<IwObject*>& objects);
     // Tracks an object that was handed over from another context.
     void AddTrackedIwObject(IwObject* object);
     void RemoveTrackedIwObject(IwObject* object);

@@ -16,7 +16,16 @@ IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
 {
 }
 
+IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>())
+{
+}
+
 IwCurve::~IwCurve() = default;
+
+bool IwCurve::IsEmpty() const
+{
+    return m_geometry->curve3d.IsNull() && m_geometry->curve2d.IsNull();
+}
 
 long IwCurve::GetDim() const
 {
@@ -30,6 +39,8 @@ IwExtent1d IwCurve::GetNaturalInterval() const
 
 bool IwCurve::IsClosed() const
 {
+    if (IsEmpty())
+        return false;
     IwPoint3d start, end;
     EvaluatePoint(m_geometry->interval.min, start);
     EvaluatePoint(m_geometry->interval.max, end);
@@ -38,6 +49,8 @@ bool IwCurve::IsClosed() const
 
 bool IwCurve::IsPeriodic() const
 {
+    if (IsEmpty())
+        return false;
     const IwExtent1d& t = m_geometry->interval;
     if (!m_geometry->curve3d.IsNull())
         return m_geometry->curve3d->IsPeriodic() &&
@@ -54,6 +67,8 @@ IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const
 
 IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const
 {
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
     try
     {
         if (!m_geometry->curve3d.IsNull())
@@ -100,7 +115,7 @@ IwCurveGeometry IwCurveGeometry::Clone() const
 
 const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
 {
-    if (!nurbs.IsNull())
+    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()))
         return nurbs;
     if (!curve3d.IsNull())
     {

@@ -11,12 +11,15 @@ struct IwCurveGeometry;
 class IwCurve : public IwAObject
 {
 public:
+    // An empty curve of dimension 3, to be given its data later.
+    explicit IwCurve(IwContext& context);
     IwCurve(IwContext& context, IwCurveGeometry geometry);
     ~IwCurve() override;
 
     long GetType() const override { return IW_TYPE_CURVE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_CURVE || IwAObject::IsKindOf(type); }
 
+    bool IsEmpty() const;
     long GetDim() const;
     IwExtent1d GetNaturalInterval() const;
     bool IsClosed() const;
