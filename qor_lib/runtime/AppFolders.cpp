@@ -2,12 +2,12 @@
 
 #include "os/BundlePath.h"
 #include "runtime/FileUtils.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "runtime/StringUtils.h"
 
 #include <QDir>
 #include <QFile>
-#include <QtDebug>
 
 #include <boost/algorithm/string/trim.hpp>
 
@@ -53,7 +53,7 @@ std::wstring PrivateTempDir()
     if (lstat(bytes.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
         (info.st_mode & 077) != 0)
     {
-        qWarning("No private folder for application data at %s", bytes.c_str());
+        QOR_LOG("No private folder for application data at " << bytes);
         return std::wstring();
     }
     return folder;
@@ -177,7 +177,7 @@ std::wstring GetAppDataDirHelper(int, const std::wstring& name, bool* created)
         *created = true;
     }
     if (!DirExists(path) && !QDir().mkpath(QString::fromStdWString(path)))
-        qWarning("Cannot create the folder %s", FileNameW2A(path).c_str());
+        QOR_LOG("Cannot create the folder " << FileNameW2A(path));
     return path;
 }
 
@@ -190,7 +190,7 @@ std::wstring GetBuildDropDirHelper(const std::wstring& name)
         folder = GetProcessDir() + name;
     if (folder.empty())
     {
-        qWarning("The application folder \"%s\" is missing", FileNameW2A(name).c_str());
+        QOR_LOG("The application folder \"" << FileNameW2A(name) << "\" is missing");
         return folder;
     }
     return GetAbsolutePath(folder + GetPathSeparator());

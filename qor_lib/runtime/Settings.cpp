@@ -3,6 +3,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/FileUtils.h"
 #include "runtime/IniFormat.h"
+#include "runtime/Log.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TextFile.h"
 
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 #include <QSystemSemaphore>
 #include <QTextStream>
-#include <QtDebug>
 
 #include <boost/lexical_cast.hpp>
 
@@ -39,7 +39,7 @@ public:
     {
         m_acquired = m_semaphore.acquire();
         if (!m_acquired)
-            qWarning("Settings file semaphore unavailable: %s", qPrintable(m_semaphore.errorString()));
+            QOR_LOG("Settings file semaphore unavailable: " << m_semaphore.errorString().toStdString());
     }
     ~IniFileSemaphore()
     {
@@ -283,8 +283,8 @@ bool SettingsManager::WriteIniFile()
             return true;
         }
     }
-    qWarning("Cannot write the settings file %s: %s", FileNameW2A(m_filePath).c_str(),
-             qPrintable(file.errorString()));
+    QOR_LOG("Cannot write the settings file " << FileNameW2A(m_filePath) << ": "
+                                              << file.errorString().toStdString());
     return false;
 }
 

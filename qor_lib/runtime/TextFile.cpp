@@ -2,13 +2,13 @@
 
 #include "runtime/AppFolders.h"
 #include "runtime/FileUtils.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QMutex>
 #include <QTextStream>
-#include <QtDebug>
 
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
@@ -131,8 +131,7 @@ const std::wstring& RecursiveLoadTextFileCached(const std::wstring& path, bool e
     {
         const std::wstring includePath = FindIncludeFile(folder, name, GetCommandsDir(), userDirs);
         if (includePath.empty())
-            qWarning("Include file \"%s\" of %s not found", FileNameW2A(name).c_str(),
-                     FileNameW2A(path).c_str());
+            QOR_LOG("Include file \"" << FileNameW2A(name) << "\" of " << FileNameW2A(path) << " not found");
         else
             expanded += RecursiveLoadTextFileCached(includePath, true, cache, depth + 1);
         expanded += L'\n';

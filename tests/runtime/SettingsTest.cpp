@@ -1,5 +1,6 @@
 #include "runtime/Settings.h"
 #include "runtime/IniFormat.h"
+#include "runtime/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,6 +349,7 @@ TEST_F(SettingsFile, FailedWriteIsReportedAndRetried)
     ASSERT_TRUE(QDir().mkdir(path));
     EXPECT_FALSE(m_store.WriteIniFile());
     EXPECT_TRUE(m_store.IsChanged());
+    EXPECT_NE(ReadLog().find("Cannot write the settings file"), std::string::npos);
     ASSERT_TRUE(QDir().rmdir(path));
     EXPECT_TRUE(m_store.WriteIniFile());
     EXPECT_EQ(ReadBytes(m_path), std::string("[S]\nK=new\n"));

@@ -1,5 +1,6 @@
 #include "runtime/TextFile.h"
 #include "runtime/FileUtils.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 
 #include <QDir>
@@ -99,6 +100,7 @@ TEST_F(TextFiles, MissingIncludeGivesAnEmptyLineAndIsNeverSoughtInTheWorkingDire
         LoadTextFileCached(Write(L"scripts/s.js", "#include \"planted.js\"\nbody\n"), true);
     QorSetCurrentDirectory(cwd);
     EXPECT_EQ(text, L"\nbody\n");
+    EXPECT_NE(ReadLog().find("Include file \"planted.js\""), std::string::npos);
 }
 
 TEST_F(TextFiles, FirstLoadDecidesUntilTheCacheIsEmptied)
