@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 #include <sstream>
-#include <string_view>
 #include <syslog.h>
 
 QRecursiveMutex g_LogLock;
@@ -72,19 +71,23 @@ void WriteLog(const std::string& text)
     }
 }
 
-std::string ReadLog()
+std::pair<std::string_view, std::string_view> GetLogRingUnlocked()
 {
-    QMutexLocker lock(&g_LogLock);
     if (s_Buffer == nullptr)
-        return std::string();
+        return {};
     const std::string_view ring(s_Buffer, c_LogRingSize);
     const std::size_t cursor = pWriteCursor - s_Buffer;
     // The ring starts zero-filled, so any byte after the cursor means it has wrapped.
     const bool wrapped = ring.find_first_not_of('\0', cursor) != std::string_view::npos;
-    std::string result;
-    if (wrapped)
-        result = ring.substr(cursor);
-    result += ring.substr(0, cursor);
+    return {wrapped ? ring.substr(cursor) : std::string_view(), ring.substr(0, cursor)};
+}
+
+std::string ReadLog()
+{
+    QMutexLocker lock(&g_LogLock);
+    const auto [older, newer] = GetLogRingUnlocked();
+    std::string result(older);
+    result += newer;
     return result;
 }
 

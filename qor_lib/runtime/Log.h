@@ -8,6 +8,8 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Guards the ring and `cdbg`. Recursive because flushing `cdbg` while a writer
 // holds the lock appends to the ring, which locks again.
@@ -25,6 +27,10 @@ void WriteLog(const std::string& text);
 
 // The ring's content, oldest byte first; empty before the first write.
 std::string ReadLog();
+
+// The ring's content as two pieces, older first, without taking the lock or
+// allocating: for the crash handler, which runs in signal context.
+std::pair<std::string_view, std::string_view> GetLogRingUnlocked();
 
 // Writes one line of the debug stream with the writer's source location as
 // prefix ("file line: message").

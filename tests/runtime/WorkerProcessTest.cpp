@@ -1,5 +1,7 @@
 #include "runtime/WorkerProcess.h"
 
+#include "ShellTestApp.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -18,16 +20,7 @@ namespace
 class WorkerProcessTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (QCoreApplication::instance() == nullptr)
-        {
-            static int argc = 1;
-            static char name[] = "test_runtime";
-            static char* argv[] = {name, nullptr};
-            m_pApp = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
+    void SetUp() override { EnsureTestApplication(); }
 
     // Starts `sh -c script`, recording every exit code reported.
     static bool StartShell(WorkerProcess& process, const std::wstring& script, std::vector<int>& codes)
@@ -52,8 +45,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-
-    std::unique_ptr<QCoreApplication> m_pApp;
 };
 } // namespace
 
