@@ -1,0 +1,306 @@
+#include "runtime/FileLoader.h"
+
+#include "runtime/AsyncWaiter.h"
+#include "runtime/FileLoadPage.h"
+#include "runtime/FileUtils.h"
+#include "runtime/SystemServices.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace
+{
+const wchar_t c_FileLoadPageUrl[] = L"qor://ui/FileLoad.htm";
+constexpr std::uint64_t c_ProgressIntervalMs = 500;
+
+// The main thread's wait for an interactive load. Shared with the call the
+// loader thread posts when it ends, which may arrive after the load returned.
+struct LoadWaitState
+{
+    bool threadEnded = false;
+    std::shared_ptr<AsyncWaiter> waiter;
+};
+
+void FinishWaiterOnMainThread(std::shared_ptr<LoadWaitState> state)
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(true, &FinishWaiterOnMainThread, std::move(state));
+        return;
+    }
+    state->threadEnded = true;
+    if (state->waiter)
+        state->waiter->SetFinished();
+}
+
+void ShowProcessingNoProgressBarOnMainThread()
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(true, &ShowProcessingNoProgressBarOnMainThread);
+        return;
+    }
+    if (FileLoadPage* page = GetFileLoadPage())
+    {
+        page->BeginUIUpdate();
+        page->HideUI(L"scanning");
+        page->ShowUI(L"processingdots");
+        page->EndUIUpdate();
+    }
+}
+
+void ShowJoiningOnMainThread()
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(true, &ShowJoiningOnMainThread);
+        return;
+    }
+    if (FileLoadPage* page = GetFileLoadPage())
+    {
+        page->BeginUIUpdate();
+        for (const wchar_t* id : {L"scanning", L"processing", L"processingdots", L"progressbar"})
+            page->HideUI(id);
+        page->ShowUI(L"joining");
+        page->EndUIUpdate();
+    }
+}
+
+// Holds one reference to a worker thread.
+template <typename T> class ThreadRef
+{
+public:
+    explicit ThreadRef(T* thread) : m_pThread(thread) { m_pThread->AddRef(); }
+    ~ThreadRef() { m_pThread->Release(); }
+    ThreadRef(const ThreadRef&) = delete;
+    ThreadRef& operator=(const ThreadRef&) = delete;
+    T* operator->() const { return m_pThread; }
+
+private:
+    T* m_pThread;
+};
+} // namespace
+
+void UpdateProgressOnMainThread(unsigned percent)
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(true, &UpdateProgressOnMainThread, percent);
+        return;
+    }
+    if (FileLoadPage* page = GetFileLoadPage())
+        page->SetCommandUIElementProperty(L"progressbar", L"value", static_cast<int>(percent));
+}
+
+void ShowProgressBarOnMainThread()
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(true, &ShowProgressBarOnMainThread);
+        return;
+    }
+    if (FileLoadPage* page = GetFileLoadPage())
+    {
+        page->BeginUIUpdate();
+        page->HideUI(L"scanning");
+        page->ShowUI(L"processing");
+        page->ShowUI(L"progressbar");
+        page->EndUIUpdate();
+    }
+}
+
+class FileLoader::LoaderThread : public WorkerThread
+{
+public:
+    LoaderThread(FileLoader& loader, std::shared_ptr<LoadWaitState> waitState)
+        : m_Loader(loader), m_pWaitState(std::move(waitState))
+    {
+    }
+
+    void ThreadProc() override
+    {
+        m_Loader.WorkerThreadProc();
+        if (m_pWaitState)
+            FinishWaiterOnMainThread(m_pWaitState);
+    }
+
+private:
+    FileLoader& m_Loader;
+    std::shared_ptr<LoadWaitState> m_pWaitState;
+};
+
+// The conversion pool: each thread takes items until none are left or the
+// load is cancelled, then ends.
+class FileLoader::Pool : public ThreadPool
+{
+public:
+    explicit Pool(FileLoader& loader) : m_Loader(loader)
+    {
+        SetThreadLimit(ReadThreadLimitSetting(L"Settings", L"FileLoaderThreadLimit"));
+    }
+
+    void DoWorkOnThread(ThreadPoolThread* thread) override
+    {
+        m_Loader.RunPoolItems(thread);
+        thread->Quit();
+    }
+
+    void OnStarted() override { m_Loader.InitializeThreadPool(this); }
+
+private:
+    FileLoader& m_Loader;
+};
+
+FileLoader::FileLoader(const std::wstring& path)
+    : m_FilePath(path), m_Interactive(GetFileLoadPage() != nullptr && GetFileLoadPage()->IsMainWindowInitialized())
+{
+}
+
+FileLoader::~FileLoader() = default;
+
+void FileLoader::LoadWithWorkerThread()
+{
+    FileLoadPage* page = GetFileLoadPage();
+    if (m_Interactive && page != nullptr)
+        LoadInteractive(*page);
+    else
+        LoadNonInteractive();
+}
+
+void FileLoader::LoadInteractive(FileLoadPage& page)
+{
+    page.DisableLaunchingCommands(true);
+    page.PushUI(c_FileLoadPageUrl);
+    page.SetBusyCursor(true);
+    page.SetFileNameElement(GetFileFileName(m_FilePath), m_FilePath);
+
+    auto state = std::make_shared<LoadWaitState>();
+    state->waiter = CreateAsyncWaiter();
+    {
+        ThreadRef<LoaderThread> thread(new LoaderThread(*this, state));
+        thread->Start(QThread::LowPriority);
+        while (!state->threadEnded)
+        {
+            if (state->waiter->WaitForFinishedOrCancel())
+                continue;
+            m_Cancel = true;
+            if (page.IsAppExitCalled())
+            {
+                // The window is closing: tear nothing down under a running reader.
+                thread->wait();
+                break;
+            }
+            // The reader stops at its next item; the interface keeps running meanwhile.
+            state->waiter = CreateAsyncWaiter();
+        }
+        thread->wait();
+    }
+    state->waiter.reset();
+
+    page.PopUI();
+    page.SetBusyCursor(false);
+    page.DisableLaunchingCommands(false);
+}
+
+void FileLoader::LoadNonInteractive()
+{
+    ThreadRef<LoaderThread> thread(new LoaderThread(*this, nullptr));
+    thread->Start(QThread::LowPriority);
+    // No events are processed while the main window is being set up, except
+    // the reader's own calls to the main thread: an assertion dialog from the
+    // reader must not deadlock the load.
+    while (!thread->wait(10))
+        QCoreApplication::sendPostedEvents(nullptr, c_RunOnMainThreadEventType);
+}
+
+void FileLoader::RunThreadPool()
+{
+    if (m_WorkItems.empty())
+        return;
+    m_NextItem = 0;
+    StartProgress(m_WorkItems.size());
+    {
+        boost::intrusive_ptr<Pool> pool(new Pool(*this));
+        pool->Start(QThread::LowPriority);
+        pool->WakeUp();
+        pool->Wait();
+    }
+    EndProgress();
+}
+
+void FileLoader::RunPoolItems(ThreadPool::ThreadPoolThread* thread)
+{
+    InitializeThreadPoolThread(thread);
+    while (!m_Cancel)
+    {
+        const std::uint32_t i = m_NextItem++;
+        if (i >= m_WorkItems.size())
+            break;
+        std::unique_ptr<ThreadPoolWorkItem> item = std::move(m_WorkItems[i]);
+        item->Exec(thread);
+        item.reset();
+        if (!m_Cancel)
+            Progress(1);
+    }
+    CleanupThreadPoolThread(thread);
+}
+
+void FileLoader::StartProgress(std::uint64_t total)
+{
+    {
+        QMutexLocker lock(&m_ProgressMutex);
+        m_DoneItems = 0;
+        m_TotalItems = total;
+        m_LastProgressTime = QorGetTickCount();
+        m_LastPercentage = 0;
+    }
+    if (m_Interactive)
+    {
+        UpdateProgressOnMainThread(0);
+        ShowProgressBarOnMainThread();
+    }
+}
+
+void FileLoader::Progress(std::uint64_t n)
+{
+    QMutexLocker lock(&m_ProgressMutex);
+    m_DoneItems += n;
+    const std::uint64_t now = QorGetTickCount();
+    if (now - m_LastProgressTime <= c_ProgressIntervalMs)
+        return;
+    m_LastProgressTime = now;
+    if (m_TotalItems == 0 || m_DoneItems > m_TotalItems)
+        return;
+    const int percent = static_cast<int>(std::lround(100.0 * m_DoneItems / m_TotalItems));
+    if (percent == m_LastPercentage)
+        return;
+    m_LastPercentage = percent;
+    lock.unlock();
+    if (m_Interactive)
+        UpdateProgressOnMainThread(percent);
+}
+
+void FileLoader::EndProgress()
+{
+    if (m_Cancel)
+        return;
+    {
+        QMutexLocker lock(&m_ProgressMutex);
+        m_LastPercentage = 100;
+    }
+    if (m_Interactive)
+        UpdateProgressOnMainThread(100);
+}
+
+void FileLoader::ShowProcessingNoProgressBar()
+{
+    if (m_Interactive)
+        ShowProcessingNoProgressBarOnMainThread();
+}
+
+void FileLoader::ShowJoining()
+{
+    if (m_Interactive)
+        ShowJoiningOnMainThread();
+}

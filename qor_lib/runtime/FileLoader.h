@@ -1,0 +1,94 @@
+#pragma once
+
+// The base of file readers that work on a low-priority loader thread, and may
+// spread their conversion over a low-priority pool of one thread per core,
+// while the main thread shows the progress page and keeps the interface
+// running. Escape sets a cancel flag that the workers test between items.
+
+#include "runtime/ThreadPool.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileLoadPage;
+
+class FileLoader
+{
+public:
+    // One part of the file's conversion, run on a pool thread.
+    class ThreadPoolWorkItem
+    {
+    public:
+        ThreadPoolWorkItem() = default;
+        ThreadPoolWorkItem(const ThreadPoolWorkItem&) = delete;
+        ThreadPoolWorkItem& operator=(const ThreadPoolWorkItem&) = delete;
+        virtual ~ThreadPoolWorkItem() = default;
+        virtual void Exec(ThreadPool::ThreadPoolThread* thread) = 0;
+    };
+
+    explicit FileLoader(const std::wstring& path);
+    FileLoader(const FileLoader&) = delete;
+    FileLoader& operator=(const FileLoader&) = delete;
+    virtual ~FileLoader();
+
+    // Main thread: runs WorkerThreadProc on the loader thread and returns when
+    // it has ended. With the progress page when the main window had been shown
+    // when the loader was made; otherwise the main thread only serves the
+    // loader's calls to the main thread (assertion dialogs) while it waits.
+    void LoadWithWorkerThread();
+
+    const std::wstring& GetFilePath() const { return m_FilePath; }
+    bool IsCancelled() const { return m_Cancel; }
+    bool IsInteractive() const { return m_Interactive; }
+
+    // Progress of the bar, from the loader and pool threads.
+    void StartProgress(std::uint64_t total);
+    void Progress(std::uint64_t n);
+    void EndProgress();
+    // Page states, from the loader thread.
+    void ShowProcessingNoProgressBar();
+    void ShowJoining();
+
+protected:
+    // The reader's work, on the loader thread.
+    virtual void WorkerThreadProc() = 0;
+    // Per-pool and per-thread set-up of the conversion pool.
+    virtual void InitializeThreadPool(ThreadPool* pool) {}
+    virtual void InitializeThreadPoolThread(ThreadPool::ThreadPoolThread* thread) {}
+    virtual void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) {}
+
+    // Loader thread: runs the work items on the pool and waits for them.
+    void RunThreadPool();
+    std::vector<std::unique_ptr<ThreadPoolWorkItem>>& WorkItems() { return m_WorkItems; }
+
+private:
+    class LoaderThread;
+    class Pool;
+
+    void RunPoolItems(ThreadPool::ThreadPoolThread* thread);
+    void LoadInteractive(FileLoadPage& page);
+    void LoadNonInteractive();
+
+    const std::wstring m_FilePath;
+    // Written by the main thread, read by every worker between items.
+    std::atomic<bool> m_Cancel{false};
+    const bool m_Interactive;
+    std::vector<std::unique_ptr<ThreadPoolWorkItem>> m_WorkItems;
+    std::atomic<std::uint32_t> m_NextItem{0};
+
+    QMutex m_ProgressMutex;
+    std::uint64_t m_TotalItems = 0;
+    std::uint64_t m_DoneItems = 0;
+    std::uint64_t m_LastProgressTime = 0;
+    int m_LastPercentage = 0;
+};
+
+// Main-thread updates of the progress page; from another thread they are
+// posted without waiting.
+void UpdateProgressOnMainThread(unsigned percent);
+void ShowProgressBarOnMainThread();

@@ -1,0 +1,281 @@
+#include "runtime/ThreadPool.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace
+{
+constexpr unsigned c_MaxPoolThreads = 128;
+
+boost::intrusive_ptr<RealtimeThreadPool> s_spRealtimeThreadPool;
+std::atomic<void (*)()> s_CleanupMeshThreadsHook{nullptr};
+
+// Distinct (package, core) pairs of the online processors' topology.
+unsigned CountPhysicalCoresFromTopology()
+{
+    const QDir cpus("/sys/devices/system/cpu");
+    std::set<std::pair<QByteArray, QByteArray>> cores;
+    for (const QString& cpu : cpus.entryList({"cpu[0-9]*"}, QDir::Dirs))
+    {
+        QFile package(cpus.filePath(cpu + "/topology/physical_package_id"));
+        QFile core(cpus.filePath(cpu + "/topology/core_id"));
+        if (package.open(QIODevice::ReadOnly) && core.open(QIODevice::ReadOnly))
+            cores.emplace(package.readAll().trimmed(), core.readAll().trimmed());
+    }
+    return static_cast<unsigned>(cores.size());
+}
+
+// Runs all items in order on the calling thread with one handler.
+void ExecInline(const RealtimeThreadHandlerFactory& factory, std::uint32_t count)
+{
+    std::unique_ptr<RealtimeThreadHandler> handler(factory(-1));
+    for (std::uint32_t i = 0; i < count; ++i)
+        handler->Exec(i);
+    handler->EndProcessing();
+}
+} // namespace
+
+void ThreadPool::ThreadPoolThread::run()
+{
+    ThreadPool* pool = m_pPool;
+    WorkerThread::run();
+    pool->Release();
+}
+
+ThreadPool::~ThreadPool() = default;
+
+int ThreadPool::Release()
+{
+    const int count = --m_RefCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+void ThreadPool::Start(QThread::Priority priority)
+{
+    if (!m_Threads.empty())
+        return;
+    unsigned n = GetNumPhysicalProcessors();
+    if (m_ThreadLimit != 0 && m_ThreadLimit < n)
+        n = m_ThreadLimit;
+    n = std::clamp(n, 1u, c_MaxPoolThreads);
+
+    // Keep the pool alive while threads that fail to start drop their reference.
+    const boost::intrusive_ptr<ThreadPool> self(this);
+    m_Threads.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+    {
+        boost::intrusive_ptr<ThreadPoolThread> thread(new ThreadPoolThread(this, i));
+        AddRef();
+        if (thread->Start(priority))
+            m_Threads.push_back(std::move(thread));
+        else
+            Release();
+    }
+    OnStarted();
+}
+
+void ThreadPool::WakeUp()
+{
+    for (const auto& thread : m_Threads)
+        thread->WakeUp();
+}
+
+void ThreadPool::Wait()
+{
+    for (const auto& thread : m_Threads)
+        thread->wait();
+}
+
+void ThreadPool::AttemptQuickShutdown()
+{
+    if (m_Threads.empty())
+        return;
+    m_ShuttingDown = true;
+    for (const auto& thread : m_Threads)
+        thread->Quit();
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto& thread : m_Threads)
+    {
+        const qint64 left = 100 - clock.elapsed();
+        if (left <= 0)
+            break;
+        thread->Wait(static_cast<unsigned long>(left));
+    }
+}
+
+unsigned GetNumPhysicalProcessors()
+{
+    static const unsigned s_Count = []
+    {
+        unsigned count = CountPhysicalCoresFromTopology();
+        if (count == 0)
+            count = static_cast<unsigned>(std::max(QThread::idealThreadCount(), 0));
+        return std::max(count, 1u);
+    }();
+    return s_Count;
+}
+
+unsigned GetNumLogicalProcessors()
+{
+    return static_cast<unsigned>(std::max(QThread::idealThreadCount(), 1));
+}
+
+bool RealtimeThreadPool::Exec(const RealtimeThreadHandlerFactory& factory, std::uint32_t count)
+{
+    const std::size_t threads = GetNumThreads();
+    if (threads == 0 || m_Handlers.size() != threads)
+        return false;
+    for (std::size_t i = 0; i < threads; ++i)
+        m_Handlers[i] = factory(static_cast<int>(i));
+
+    // No worker runs yet: the list needs no lock.
+    for (MainThreadWorkItem* item : m_MainThreadWorkItems)
+        delete item;
+    m_MainThreadWorkItems.clear();
+    m_FinishedThreads = 0;
+    m_ItemCount = count;
+    m_NextItem = 0;
+
+    WakeUp();
+    while (m_FinishedThreads.load() < threads)
+    {
+        m_CallerEvent.WaitForSignaled();
+        ProcessMainThreadWorkItems();
+    }
+    // Items queued after the last signal.
+    ProcessMainThreadWorkItems();
+
+    for (std::size_t i = threads; i-- > 0;)
+    {
+        delete m_Handlers[i];
+        m_Handlers[i] = nullptr;
+    }
+    return true;
+}
+
+void RealtimeThreadPool::QueueMainThreadWorkItem(MainThreadWorkItem* item)
+{
+    {
+        QMutexLocker lock(&m_MainThreadWorkItemsMutex);
+        m_MainThreadWorkItems.push_back(item);
+    }
+    m_CallerEvent.SetSignaled();
+}
+
+void RealtimeThreadPool::ProcessMainThreadWorkItems()
+{
+    for (;;)
+    {
+        MainThreadWorkItem* item = nullptr;
+        {
+            QMutexLocker lock(&m_MainThreadWorkItemsMutex);
+            if (m_MainThreadWorkItems.empty())
+                return;
+            item = m_MainThreadWorkItems.front();
+            m_MainThreadWorkItems.pop_front();
+        }
+        if (item == nullptr)
+            return;
+        item->Exec();
+        delete item;
+    }
+}
+
+void RealtimeThreadPool::DoWorkOnThread(ThreadPoolThread* thread)
+{
+    if (RealtimeThreadHandler* handler = m_Handlers[thread->GetIndex()])
+    {
+        for (;;)
+        {
+            const std::uint32_t i = m_NextItem++;
+            if (i >= m_ItemCount)
+                break;
+            handler->Exec(i);
+        }
+        handler->EndProcessing();
+    }
+    if (++m_FinishedThreads == GetNumThreads())
+        m_CallerEvent.SetSignaled();
+}
+
+void RealtimeThreadPool::OnStarted()
+{
+    m_Handlers.assign(GetNumThreads(), nullptr);
+}
+
+std::uint32_t GetRealtimeThreadLimit()
+{
+    static const std::uint32_t s_Limit = ReadThreadLimitSetting(L"View", L"DisplayThreadLimit");
+    return s_Limit;
+}
+
+void ExecRealtimeThreadPool(const RealtimeThreadHandlerFactory& factory, std::uint32_t count)
+{
+    if (count == 0)
+        return;
+    if (GetNumPhysicalProcessors() == 1 || GetRealtimeThreadLimit() == 1)
+    {
+        ExecInline(factory, count);
+        return;
+    }
+    if (!s_spRealtimeThreadPool)
+    {
+        boost::intrusive_ptr<RealtimeThreadPool> pool(new RealtimeThreadPool);
+        pool->SetThreadLimit(GetRealtimeThreadLimit());
+        try
+        {
+            pool->Start(QThread::NormalPriority);
+        }
+        catch (...)
+        {
+            pool->AttemptQuickShutdown();
+            pool.reset();
+        }
+        s_spRealtimeThreadPool = std::move(pool);
+    }
+    // A frame must not lose its geometry because no pool thread could start.
+    if (!s_spRealtimeThreadPool || !s_spRealtimeThreadPool->Exec(factory, count))
+        ExecInline(factory, count);
+}
+
+void QueueMainThreadWorkItem(MainThreadWorkItem* item)
+{
+    if (s_spRealtimeThreadPool && !IsMainThread())
+    {
+        s_spRealtimeThreadPool->QueueMainThreadWorkItem(item);
+        return;
+    }
+    std::unique_ptr<MainThreadWorkItem> owned(item);
+    if (owned)
+        owned->Exec();
+}
+
+void SetCleanupMeshThreadsHook(void (*hook)())
+{
+    s_CleanupMeshThreadsHook = hook;
+}
+
+void CleanupThreadPools()
+{
+    if (void (*cleanupMeshThreads)() = s_CleanupMeshThreadsHook.load())
+        cleanupMeshThreads();
+    if (boost::intrusive_ptr<RealtimeThreadPool> pool = std::exchange(s_spRealtimeThreadPool, nullptr))
+    {
+        pool->AttemptQuickShutdown();
+        // Teardown goes on to free what the threads use; never leave one running.
+        pool->Wait();
+    }
+}
+
+std::uint32_t ReadThreadLimitSetting(const std::wstring& section, const std::wstring& key)
+{
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "runtime/FileLoader.h"
+
+#include "runtime/AsyncWaiter.h"
+#include "runtime/FileLoadPage.h"
+
+#include "ShellTestApp.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Records what a load does to the page, on the main thread.
+class RecordingPage : public FileLoadPage
+{
+public:
+    bool IsMainWindowInitialized() const override { return m_WindowShown; }
+    bool IsAppExitCalled() const override { return m_ExitCalled; }
+    void DisableLaunchingCommands(bool disable) override { Record(disable ? "disable" : "enable"); }
+    void SetBusyCursor(bool busy) override { Record(busy ? "busy" : "idle"); }
+    void PushUI(const std::wstring& url) override { Record("push " + QString::fromStdWString(url).toStdString()); }
+    void PopUI() override { Record("pop"); }
+    void SetFileNameElement(const std::wstring& text, const std::wstring& title) override
+    {
+        Record("filename " + QString::fromStdWString(text + L" " + title).toStdString());
+    }
+    void SetCommandUIElementProperty(const std::wstring& id, const std::wstring& property, int value) override
+    {
+        EXPECT_EQ(id, L"progressbar");
+        EXPECT_EQ(property, L"value");
+        m_Progress.push_back(value);
+    }
+    void BeginUIUpdate() override { Record("begin"); }
+    void ShowUI(const std::wstring& id) override { Record("show " + QString::fromStdWString(id).toStdString()); }
+    void HideUI(const std::wstring& id) override { Record("hide " + QString::fromStdWString(id).toStdString()); }
+    void EndUIUpdate() override { Record("end"); }
+
+    void Record(const std::string& call)
+    {
+        EXPECT_TRUE(IsMainThread()) << call;
+        m_Calls.push_back(call);
+    }
+
+    bool m_WindowShown = true;
+    bool m_ExitCalled = false;
+    std::vector<std::string> m_Calls;
+    std::vector<int> m_Progress;
+};
+
+// A reader that converts `count` items on the pool, each taking `itemTime`.
+class PoolReader : public FileLoader
+{
+public:
+    struct Counters
+    {
+        std::atomic<int> ran{0};
+        std::atomic<int> deleted{0};
+        std::mutex mutex;
+        std::vector<int> order;
+    };
+
+    class Item : public ThreadPoolWorkItem
+    {
+    public:
+        Item(Counters& counters, int index, std::chrono::milliseconds time)
+            : m_Counters(counters), m_Index(index), m_Time(time)
+        {
+        }
+        ~Item() override { ++m_Counters.deleted; }
+        void Exec(ThreadPool::ThreadPoolThread*) override
+        {
+            std::this_thread::sleep_for(m_Time);
+            std::lock_guard<std::mutex> lock(m_Counters.mutex);
+            m_Counters.order.push_back(m_Index);
+            ++m_Counters.ran;
+        }
+
+    private:
+        Counters& m_Counters;
+        int m_Index;
+        std::chrono::milliseconds m_Time;
+    };
+
+    PoolReader(Counters& counters, int count, std::chrono::milliseconds itemTime)
+        : FileLoader(L"/models/part.3dm"), m_Counters(counters), m_Count(count), m_ItemTime(itemTime)
+    {
+    }
+
+protected:
+    void WorkerThreadProc() override
+    {
+        for (int i = 0; i < m_Count; ++i)
+            WorkItems().push_back(std::make_unique<Item>(m_Counters, i, m_ItemTime));
+        RunThreadPool();
+    }
+
+private:
+    Counters& m_Counters;
+    int m_Count;
+    std::chrono::milliseconds m_ItemTime;
+};
+
+// A reader that works on the loader thread only.
+class PlainReader : public FileLoader
+{
+public:
+    explicit PlainReader(std::function<void()> work) : FileLoader(L"/models/plain.igs"), m_Work(std::move(work))
+    {
+    }
+
+protected:
+    void WorkerThreadProc() override { m_Work(); }
+
+private:
+    std::function<void()> m_Work;
+};
+
+// Every waiter a load made, the default nested-loop kind, so that a test can cancel one.
+std::vector<std::shared_ptr<AsyncWaiter>> s_Waiters;
+
+std::shared_ptr<AsyncWaiter> RecordWaiter()
+{
+    SetAsyncWaiterFactory(nullptr);
+    std::shared_ptr<AsyncWaiter> waiter = CreateAsyncWaiter();
+    SetAsyncWaiterFactory(&RecordWaiter);
+    s_Waiters.push_back(waiter);
+    return waiter;
+}
+
+class FileLoaderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureTestApplication();
+        InitMainThread();
+        SetFileLoadPage(&m_Page);
+        SetAsyncWaiterFactory(&RecordWaiter);
+    }
+
+    void TearDown() override
+    {
+        SetFileLoadPage(nullptr);
+        SetAsyncWaiterFactory(nullptr);
+        s_Waiters.clear();
+    }
+
+    // Presses Escape (cancels the load's first waiter) after `ms` in its nested loop.
+    static void CancelAfter(int ms)
+    {
+        QTimer::singleShot(ms, [] { s_Waiters.front()->Cancel(); });
+    }
+
+    RecordingPage m_Page;
+};
+} // namespace
+
+TEST_F(FileLoaderTest, ManyQuickItemsSetTheBarOnlyAtStartAndEnd)
+{
+    PoolReader::Counters counters;
+    {
+        PoolReader reader(counters, 1000, std::chrono::milliseconds(0));
+        EXPECT_TRUE(reader.IsInteractive());
+        reader.LoadWithWorkerThread();
+        EXPECT_FALSE(reader.IsCancelled());
+    }
+    EXPECT_EQ(counters.ran, 1000);
+    EXPECT_EQ(counters.deleted, 1000);
+    EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
+    const std::vector<std::string> calls = {
+        "disable",    "push qor://ui/FileLoad.htm", "busy", "filename part.3dm /models/part.3dm",
+        "begin",      "hide scanning",              "show processing", "show progressbar",
+        "end",        "pop",                        "idle", "enable"};
+    EXPECT_EQ(m_Page.m_Calls, calls);
+}
+
+TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
+{
+    PoolReader::Counters counters;
+    {
+        PoolReader reader(counters, 400, std::chrono::milliseconds(20));
+        CancelAfter(150);
+        reader.LoadWithWorkerThread();
+        EXPECT_TRUE(reader.IsCancelled());
+        // Items in work when Escape came finish; no other starts.
+        EXPECT_GT(counters.ran, 0);
+        EXPECT_LT(counters.ran, 400);
+        EXPECT_EQ(counters.deleted, counters.ran.load());
+    }
+    // The loader deletes the items no thread took.
+    EXPECT_EQ(counters.deleted, 400);
+    EXPECT_TRUE(std::find(m_Page.m_Progress.begin(), m_Page.m_Progress.end(), 100) == m_Page.m_Progress.end());
+    ASSERT_GE(m_Page.m_Calls.size(), 3u);
+    EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 3], "pop");
+}
+
+TEST_F(FileLoaderTest, ExitDuringALoadWaitsForTheReader)
+{
+    PoolReader::Counters counters;
+    m_Page.m_ExitCalled = true;
+    PoolReader reader(counters, 50, std::chrono::milliseconds(20));
+    CancelAfter(100);
+    reader.LoadWithWorkerThread();
+    EXPECT_TRUE(reader.IsCancelled());
+    EXPECT_EQ(m_Page.m_Calls.back(), "enable");
+}
+
+TEST_F(FileLoaderTest, ReaderWithoutPoolShowsThePageUntilItEnds)
+{
+    std::atomic<bool> done{false};
+    PlainReader reader(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            done = true;
+        });
+    reader.LoadWithWorkerThread();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(m_Page.m_Progress.empty());
+    EXPECT_EQ(m_Page.m_Calls.front(), "disable");
+    EXPECT_EQ(m_Page.m_Calls.back(), "enable");
+}
+
+TEST_F(FileLoaderTest, PageStatesOfTheLoaderThread)
+{
+    PlainReader reader(
+        [&]
+        {
+            reader.ShowProcessingNoProgressBar();
+            reader.ShowJoining();
+        });
+    reader.LoadWithWorkerThread();
+    const std::vector<std::string> expected = {
+        "begin", "hide scanning", "show processingdots", "end",
+        "begin", "hide scanning", "hide processing", "hide processingdots", "hide progressbar", "show joining", "end"};
+    const std::vector<std::string> states(m_Page.m_Calls.begin() + 4, m_Page.m_Calls.end() - 3);
+    EXPECT_EQ(states, expected);
+}
+
+TEST_F(FileLoaderTest, LoadBeforeTheWindowShowedUsesNoPageAndServesMainThreadCalls)
+{
+    m_Page.m_WindowShown = false;
+    bool ranOnMainThread = false;
+    PlainReader reader(
+        [&]
+        {
+            // A waiting call from the reader, as an assertion dialog makes one.
+            RunOnMainThreadImpl(false, [&ranOnMainThread] { ranOnMainThread = IsMainThread(); });
+        });
+    EXPECT_FALSE(reader.IsInteractive());
+    reader.LoadWithWorkerThread();
+    EXPECT_TRUE(ranOnMainThread);
+    EXPECT_TRUE(m_Page.m_Calls.empty());
+
+    // Without an installed page every load is of this kind.
+    SetFileLoadPage(nullptr);
+    PoolReader::Counters counters;
+    PoolReader pooled(counters, 20, std::chrono::milliseconds(0));
+    EXPECT_FALSE(pooled.IsInteractive());
+    pooled.LoadWithWorkerThread();
+    EXPECT_EQ(counters.ran, 20);
+}

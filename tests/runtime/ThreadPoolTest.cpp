@@ -1,0 +1,249 @@
+#include "runtime/ThreadPool.h"
+
+#include "ShellTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// What the handlers of one run saw, shared by all of them.
+struct RunLog
+{
+    std::mutex mutex;
+    std::vector<unsigned long> items;       // in the order they ran
+    std::vector<int> threadIndices;          // of the handlers made
+    int endProcessingCalls = 0;
+    int handlersDeleted = 0;
+    std::vector<unsigned long> flushed;      // main-thread items, in the order they ran
+    bool flushOffMainThread = false;
+};
+
+class FlushItem : public MainThreadWorkItem
+{
+public:
+    FlushItem(RunLog& log, unsigned long item) : m_Log(log), m_Item(item) {}
+    void Exec() override
+    {
+        // Only the main thread touches this list here: no lock, so a race would show under the sanitizer.
+        if (!IsMainThread())
+            m_Log.flushOffMainThread = true;
+        m_Log.flushed.push_back(m_Item);
+    }
+
+private:
+    RunLog& m_Log;
+    unsigned long m_Item;
+};
+
+class RecordingHandler : public RealtimeThreadHandler
+{
+public:
+    RecordingHandler(RunLog& log, bool queueFlushes) : m_Log(log), m_QueueFlushes(queueFlushes) {}
+    ~RecordingHandler() override
+    {
+        std::lock_guard<std::mutex> lock(m_Log.mutex);
+        ++m_Log.handlersDeleted;
+    }
+    void Exec(unsigned long item) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Log.mutex);
+            m_Log.items.push_back(item);
+        }
+        if (m_QueueFlushes)
+            QueueMainThreadWorkItem(new FlushItem(m_Log, item));
+    }
+    void EndProcessing() override
+    {
+        std::lock_guard<std::mutex> lock(m_Log.mutex);
+        ++m_Log.endProcessingCalls;
+    }
+
+private:
+    RunLog& m_Log;
+    bool m_QueueFlushes;
+};
+
+RealtimeThreadHandlerFactory Factory(RunLog& log, bool queueFlushes = false)
+{
+    return [&log, queueFlushes](int index)
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.threadIndices.push_back(index);
+        return new RecordingHandler(log, queueFlushes);
+    };
+}
+
+std::vector<unsigned long> Iota(std::size_t count)
+{
+    std::vector<unsigned long> items(count);
+    std::iota(items.begin(), items.end(), 0ul);
+    return items;
+}
+
+class ThreadPoolTest : public testing::Test
+{
+protected:
+    void SetUp() override { EnsureTestApplication(); }
+    void TearDown() override { CleanupThreadPools(); }
+};
+
+// A pool whose threads each record their index and the thread they ran on.
+class CountingPool : public ThreadPool
+{
+public:
+    void DoWorkOnThread(ThreadPoolThread* thread) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Indices.push_back(thread->GetIndex());
+        if (QThread::currentThread() != thread)
+            m_WrongThread = true;
+        ++m_Runs;
+    }
+    void OnStarted() override { m_StartedThreads = GetNumThreads(); }
+
+    std::mutex m_Mutex;
+    std::vector<unsigned> m_Indices;
+    std::atomic<int> m_Runs{0};
+    bool m_WrongThread = false;
+    std::size_t m_StartedThreads = 0;
+};
+
+// A pool whose work takes longer than a quick shutdown waits.
+struct SlowPool : ThreadPool
+{
+    ~SlowPool() override { s_Destroyed = true; }
+    void DoWorkOnThread(ThreadPoolThread*) override
+    {
+        s_Working = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    static inline std::atomic<bool> s_Working{false};
+    static inline std::atomic<bool> s_Destroyed{false};
+};
+
+template <typename Predicate> bool WaitUntil(Predicate done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+} // namespace
+
+TEST_F(ThreadPoolTest, PhysicalProcessorsAreCountedOnce)
+{
+    const unsigned physical = GetNumPhysicalProcessors();
+    EXPECT_GE(physical, 1u);
+    EXPECT_LE(physical, GetNumLogicalProcessors());
+    EXPECT_EQ(GetNumPhysicalProcessors(), physical);
+}
+
+TEST_F(ThreadPoolTest, PoolThreadsFollowTheLimit)
+{
+    const unsigned cores = GetNumPhysicalProcessors();
+    for (const std::uint32_t limit : {0u, 1u, 2u, cores + 5})
+    {
+        boost::intrusive_ptr<CountingPool> pool(new CountingPool);
+        pool->SetThreadLimit(limit);
+        pool->Start(QThread::LowPriority);
+        const unsigned expected = limit == 0 ? cores : std::min(limit, cores);
+        EXPECT_EQ(pool->GetNumThreads(), expected) << "limit " << limit;
+        EXPECT_EQ(pool->m_StartedThreads, expected);
+        pool->Start(QThread::LowPriority); // a started pool is left alone
+        EXPECT_EQ(pool->GetNumThreads(), expected);
+
+        // Each wake-up runs the work once on every thread, on that thread.
+        pool->WakeUp();
+        pool->WakeUp();
+        EXPECT_TRUE(WaitUntil([&] { return pool->m_Runs == static_cast<int>(2 * expected); }));
+        pool->AttemptQuickShutdown();
+        pool->Wait();
+        std::sort(pool->m_Indices.begin(), pool->m_Indices.end());
+        std::vector<unsigned> indices;
+        for (unsigned i = 0; i < expected; ++i)
+            indices.insert(indices.end(), {i, i});
+        EXPECT_EQ(pool->m_Indices, indices);
+        EXPECT_FALSE(pool->m_WrongThread);
+    }
+}
+
+TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
+{
+    {
+        boost::intrusive_ptr<SlowPool> pool(new SlowPool);
+        pool->SetThreadLimit(1);
+        pool->Start(QThread::NormalPriority);
+        pool->WakeUp();
+        ASSERT_TRUE(WaitUntil([] { return SlowPool::s_Working.load(); }));
+        pool->AttemptQuickShutdown(); // gives up after 100 ms
+    }
+    EXPECT_FALSE(SlowPool::s_Destroyed);
+    EXPECT_TRUE(WaitUntil([] { return SlowPool::s_Destroyed.load(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ThreadPoolTest, CleanupEndsTheDisplayPoolThreads)
+{
+    RunLog log;
+    ExecRealtimeThreadPool(Factory(log), 10);
+    CleanupThreadPools();
+    EXPECT_EQ(GetNumRunningWorkerThreads(), 0);
+    // A later run makes a new pool.
+    RunLog again;
+    ExecRealtimeThreadPool(Factory(again), 10);
+    EXPECT_EQ(again.items.size(), 10u);
+}
+
+TEST_F(ThreadPoolTest, EveryItemRunsOnceOnThePool)
+{
+    for (const std::uint32_t count : {1u, 3u, 1000u})
+    {
+        RunLog log;
+        ExecRealtimeThreadPool(Factory(log), count);
+        std::sort(log.items.begin(), log.items.end());
+        EXPECT_EQ(log.items, Iota(count));
+        // Every handler, also of a thread that took no item, ends its processing and is deleted.
+        EXPECT_EQ(log.endProcessingCalls, static_cast<int>(log.threadIndices.size()));
+        EXPECT_EQ(log.handlersDeleted, static_cast<int>(log.threadIndices.size()));
+        if (GetNumPhysicalProcessors() > 1)
+        {
+            std::sort(log.threadIndices.begin(), log.threadIndices.end());
+            std::vector<int> indices(GetNumPhysicalProcessors());
+            std::iota(indices.begin(), indices.end(), 0);
+            EXPECT_EQ(log.threadIndices, indices);
+        }
+    }
+}
+
+TEST_F(ThreadPoolTest, ZeroItemsMakeNoHandlers)
+{
+    RunLog log;
+    ExecRealtimeThreadPool(Factory(log), 0);
+    EXPECT_TRUE(log.threadIndices.empty());
+}
+
+TEST_F(ThreadPoolTest, QueuedMainThreadItemsAllRunOnTheMainThreadBeforeExecReturns)
+{
+    for (int run = 0; run < 20; ++run)
+    {
+        RunLog log;
+        ExecRealtimeThreadPool(Factory(log, true), 500);
+        EXPECT_FALSE(log.flushOffMainThread);
+        std::sort(log.flushed.begin(), log.flushed.end());
+        ASSERT_EQ(log.flushed, Iota(500)) << "run " << run;
+    }
+}
+
+TEST_F(ThreadPoolTest, MainThreadItemQueuedOutsideThePoolRunsAtOnce)
+{
+    RunLog log;
+    QueueMainThreadWorkItem(new FlushItem(log, 7));
+    EXPECT_EQ(log.flushed, std::vector<unsigned long>{7});
+}
