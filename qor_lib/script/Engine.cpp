@@ -1,12 +1,10 @@
 #include "script/Engine.h"
 
+#include "runtime/DocumentComponents.h"
+#include "runtime/Thread.h"
 #include "script/EscapeStop.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Declared by the engine's private headers, exported by its library.
@@ -15,13 +13,17 @@ extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
 namespace
 {
 
-// The thread that loaded the library is the main thread, where scripts run.
-const std::thread::id s_MainThread = std::this_thread::get_id();
-
 thread_local int s_FinalizeDepth = 0;
 
 std::mutex s_DeferredMutex;
 std::vector<std::function<void()>> s_Deferred;
+
+// At shutdown, script wrappers drop their references to native objects first.
+const bool s_TeardownInstalled = []
+{
+    SetDocumentTeardownStep(DocumentTeardownStep::ScriptGarbageCollect, &ScriptGarbageCollect);
+    return true;
+}();
 
 } // namespace
 
@@ -53,7 +55,7 @@ void ScriptGarbageCollect()
 
 bool CanTouchEngineNow()
 {
-    return std::this_thread::get_id() == s_MainThread && s_FinalizeDepth == 0;
+    return IsMainThread() && s_FinalizeDepth == 0;
 }
 
 void RunWhenEngineIsFree(std::function<void()> work)
@@ -69,9 +71,10 @@ void RunWhenEngineIsFree(std::function<void()> work)
         first = s_Deferred.empty();
         s_Deferred.push_back(std::move(work));
     }
-    QCoreApplication* application = QCoreApplication::instance();
-    if (first && application)
-        QMetaObject::invokeMethod(application, &FlushDeferredEngineWork, Qt::QueuedConnection);
+    // Without the main thread's receiver (before start-up, after shutdown) the work
+    // waits for the next flush on the main thread.
+    if (first)
+        RunOnMainThreadImpl(true, &FlushDeferredEngineWork);
 }
 
 void FlushDeferredEngineWork()

@@ -1,8 +1,10 @@
 #include "script/EscapeStop.h"
 
+#include "runtime/EventLoop.h"
+#include "runtime/InputState.h"
+#include "runtime/SystemServices.h"
 #include "script/EngineStrings.h"
 
-#include <chrono>
 #include <cwchar>
 #include <vector>
 
@@ -23,24 +25,6 @@ namespace
 
 constexpr uint64_t c_CheckInterval = 250;
 constexpr uint64_t c_StopAfter = 3000;
-
-uint64_t SteadyTickCount()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-bool NoEscape()
-{
-    return false;
-}
-
-void NothingToPrepare() {}
-
-uint64_t NeverWaited()
-{
-    return 0;
-}
 
 EscapeStopHooks s_Hooks = GetDefaultEscapeStopHooks();
 
@@ -81,7 +65,8 @@ bool ShouldTerminate(JSContextRef, void* group)
 
 EscapeStopHooks GetDefaultEscapeStopHooks()
 {
-    return EscapeStopHooks{&SteadyTickCount, &NoEscape, &NothingToPrepare, &NeverWaited};
+    return EscapeStopHooks{&QorGetTickCount, &EscapePressed, &InitEscapePressed,
+                           &GetLastMainThreadEventLoopWaitTime};
 }
 
 EscapeStopHooks SetEscapeStopHooks(const EscapeStopHooks& hooks)
