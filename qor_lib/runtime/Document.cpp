@@ -1,6 +1,8 @@
 #include "runtime/Document.h"
 
 #include "runtime/EventLoop.h"
+#include "runtime/SystemServices.h"
+#include "runtime/ThreadPool.h"
 
 #include <algorithm>
 
@@ -66,6 +68,7 @@ bool QorDocument::Build(const QorDocumentStartInfo& startInfo)
         }
         return true;
     };
+    SetMaxProcessMemoryUse();
     if (!steps(DocumentBuildStep::StartupWorkingDirectory, DocumentBuildStep::MainWindow))
         return false;
     ConnectEventLoopWaitTime();
@@ -77,6 +80,7 @@ QorDocument::~QorDocument()
     for (size_t i = 0; i < size_t(DocumentTeardownStep::Count); ++i)
         if (const DocumentTeardownFunction& function = GetDocumentTeardownStep(DocumentTeardownStep(i)))
             function();
+    CleanupThreadPools();
     s_pDoc = nullptr;
 }
 

@@ -46,7 +46,6 @@ enum class DocumentTeardownStep
     CommandManager,
     ObjectModel, // database, selection, panels and data kept from opened files released
     BitmapCache,
-    ThreadPools, // worker pools told to quit
     Count
 };
 
