@@ -2,7 +2,6 @@
 
 #include "runtime/EventLoop.h"
 #include "runtime/SystemServices.h"
-#include "runtime/ThreadPool.h"
 
 #include <algorithm>
 
@@ -80,7 +79,6 @@ QorDocument::~QorDocument()
     for (size_t i = 0; i < size_t(DocumentTeardownStep::Count); ++i)
         if (const DocumentTeardownFunction& function = GetDocumentTeardownStep(DocumentTeardownStep(i)))
             function();
-    CleanupThreadPools();
     s_pDoc = nullptr;
 }
 
