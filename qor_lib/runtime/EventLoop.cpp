@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -79,7 +80,11 @@ void OnAboutToBlockInEventDispatcher()
 
 void ConnectEventLoopWaitTime()
 {
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
-                         &OnAboutToBlockInEventDispatcher, Qt::DirectConnection);
+    static QPointer<QAbstractEventDispatcher> s_Connected;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || dispatcher == s_Connected)
+        return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                     &OnAboutToBlockInEventDispatcher, Qt::DirectConnection);
+    s_Connected = dispatcher;
 }

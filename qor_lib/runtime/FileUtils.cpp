@@ -170,7 +170,11 @@ std::wstring GetFileExtension(const std::wstring& path, bool keepCase)
 
 std::wstring GetFileDirectory(const std::wstring& path)
 {
-    return FromQt(QFileInfo(ToQt(path)).path()) + L"/";
+    // The root folder already ends in the separator.
+    std::wstring folder = FromQt(QFileInfo(ToQt(path)).path());
+    if (folder.empty() || folder.back() != L'/')
+        folder += L'/';
+    return folder;
 }
 
 std::wstring GetFileFileName(const std::wstring& path)

@@ -83,6 +83,7 @@ TEST(FileUtils, Splitting)
 
     EXPECT_EQ(GetFileDirectory(L"a/b/c.txt"), L"a/b/");
     EXPECT_EQ(GetFileDirectory(L"c.txt"), L"./");
+    EXPECT_EQ(GetFileDirectory(L"/c.txt"), L"/");
     EXPECT_EQ(GetFileFileName(L"/a/b/c.tar.gz"), L"c.tar.gz");
     EXPECT_EQ(GetFileBaseName(L"/a/b/c.tar.gz"), L"c");
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include "runtime/Application.h"
 
 // The application object of a test process, made on first use and kept to the end of the process.
 inline QApplication* EnsureTestApplication()
@@ -10,5 +10,5 @@ inline QApplication* EnsureTestApplication()
     static int argc = 1;
     static char arg0[] = "test_runtime";
     static char* argv[] = {arg0, nullptr};
-    return new QApplication(argc, argv);
+    return new QQorApplication(argc, argv);
 }

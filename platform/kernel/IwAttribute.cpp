@@ -1,0 +1,96 @@
+#include "kernel/IwAttribute.h"
+
+IwAttribute::IwAttribute(IwContext& context, std::uint64_t id, long behaviour)
+    : IwObject(context), m_id(id), m_behaviour(behaviour)
+{
+}
+
+IwAttribute::~IwAttribute() = default;
+
+IwAttribute* IwAttribute::MakeCopy(IwContext&) const
+{
+    return nullptr;
+}
+
+void IwAttribute::Copy(IwAObject&, IwAObject& to)
+{
+    if (IwAttribute* copy = MakeCopy(*to.GetContext()))
+        to.AddAttribute(copy);
+}
+
+void IwAttribute::Destruction(IwAObject&)
+{
+}
+
+void IwAttribute::AddUser(IwAObject* user)
+{
+    if (!m_users.Contains(user))
+        m_users.Add(user);
+}
+
+void IwAttribute::RemoveUser(IwAObject* user)
+{
+    std::size_t index = 0;
+    if (m_users.FindElement(user, index))
+        m_users.RemoveAt(index);
+}
+
+IwAObject::~IwAObject()
+{
+    ReleaseAttributes();
+}
+
+IwAttribute* IwAObject::FindAttribute(std::uint64_t id) const
+{
+    for (IwAttribute* attribute : m_attributes)
+    {
+        if (attribute->GetAttributeID() == id)
+            return attribute;
+    }
+    return nullptr;
+}
+
+IwStatus IwAObject::AddAttribute(IwAttribute* attribute)
+{
+    if (!attribute || m_attributes.Contains(attribute))
+        return IW_ERR_GENERAL;
+    m_attributes.Add(attribute);
+    attribute->AddUser(this);
+    return IW_SUCCESS;
+}
+
+IwStatus IwAObject::RemoveAttribute(IwAttribute* attribute, long keep)
+{
+    std::size_t index = 0;
+    if (!attribute || !m_attributes.FindElement(attribute, index))
+        return IW_ERR_GENERAL;
+    m_attributes.RemoveAt(index);
+    attribute->RemoveUser(this);
+    if (!keep && attribute->GetUsers().IsEmpty())
+        delete attribute;
+    return IW_SUCCESS;
+}
+
+void IwAObject::GetAttributes(IwTArray<IwAttribute*>& attributes) const
+{
+    for (IwAttribute* attribute : m_attributes)
+        attributes.Add(attribute);
+}
+
+void IwAObject::CarryAttributesTo(IwAObject& target)
+{
+    // A snapshot: Copy may attach attributes to the target, and the target may be this object's twin.
+    const IwTArray<IwAttribute*> attributes = m_attributes;
+    for (IwAttribute* attribute : attributes)
+        attribute->Copy(*this, target);
+}
+
+void IwAObject::ReleaseAttributes()
+{
+    while (!m_attributes.IsEmpty())
+    {
+        IwAttribute* attribute = m_attributes.GetLast();
+        attribute->Destruction(*this);
+        RemoveAttribute(attribute, 0);
+    }
+}

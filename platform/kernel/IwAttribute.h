@@ -1,0 +1,78 @@
+#pragma once
+
+#include "kernel/IwObject.h"
+#include "kernel/IwTArray.h"
+
+#include <cstdint>
+
+class IwAObject;
+
+// Data that the host ties to kernel objects. One attribute may be carried by
+// several objects (its users); it is freed when its last user lets it go.
+//
+// When the kernel makes a new object from an old one (a copy, a piece of a
+// split, the result of an operation), it calls Copy(old, new) for every
+// attribute of the old object; the default asks MakeCopy for an attribute to
+// attach to the new object, and attaches nothing when MakeCopy gives null.
+// Before an object is destroyed, Destruction(object) is called for each of its
+// attributes.
+class IwAttribute : public IwObject
+{
+public:
+    IwAttribute(IwContext& context, std::uint64_t id, long behaviour = 0);
+    ~IwAttribute() override;
+
+    long GetType() const override { return IW_TYPE_ATTRIBUTE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_ATTRIBUTE || IwObject::IsKindOf(type); }
+
+    std::uint64_t GetAttributeID() const { return m_id; }
+    long GetBehaviour() const { return m_behaviour; }
+
+    virtual IwAttribute* MakeCopy(IwContext& context) const;
+    virtual void Copy(IwAObject& from, IwAObject& to);
+    virtual void Destruction(IwAObject& owner);
+
+    // Flat payload, for the kernel's own storage of attributes.
+    virtual long GetNumLongElements() const { return 0; }
+    virtual long GetNumDoubleElements() const { return 0; }
+    virtual long GetNumCharacterElements() const { return 0; }
+    virtual const long* GetLongElementsAddress() const { return nullptr; }
+    virtual const double* GetDoubleElementsAddress() const { return nullptr; }
+    virtual const char* GetCharacterElementsAddress() const { return nullptr; }
+
+    void AddUser(IwAObject* user);
+    void RemoveUser(IwAObject* user);
+    const IwTArray<IwAObject*>& GetUsers() const { return m_users; }
+
+private:
+    std::uint64_t m_id;
+    long m_behaviour;
+    IwTArray<IwAObject*> m_users;
+};
+
+// A kernel object that carries attributes.
+class IwAObject : public IwObject
+{
+public:
+    explicit IwAObject(IwContext& context) : IwObject(context) {}
+    ~IwAObject() override;
+
+    IwAttribute* FindAttribute(std::uint64_t id) const;
+    IwStatus AddAttribute(IwAttribute* attribute);
+    // Detaches the attribute; it is freed when this was its last user, unless
+    // keep is nonzero.
+    IwStatus RemoveAttribute(IwAttribute* attribute, long keep);
+    void GetAttributes(IwTArray<IwAttribute*>& attributes) const;
+
+    // Carries every attribute of this object to another through Copy, as the
+    // kernel does for each object it derives from this one.
+    void CarryAttributesTo(IwAObject& target);
+
+protected:
+    // Announces the end of the object to its attributes and lets them go. A class
+    // calls it in its own destructor when attributes must still see its kind.
+    void ReleaseAttributes();
+
+private:
+    IwTArray<IwAttribute*> m_attributes;
+};

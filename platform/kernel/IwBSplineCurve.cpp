@@ -1,0 +1,194 @@
+#include "kernel/IwBSplineCurve.h"
+
+#include "kernel/occt/OcctGeometry.h"
+
+#include <BSplCLib.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double kDegree = std::numbers::pi / 180.0;
+
+template <class T>
+T* CopyAs(const T& source, IwContext& context)
+{
+    auto* copy = new T(context, source.Geometry().Clone());
+    const_cast<T&>(source).CarryAttributesTo(*copy);
+    return copy;
+}
+
+// Runs an OCCT construction; its exceptions become a failure status.
+template <class F>
+IwStatus Construct(F&& make)
+{
+    try
+    {
+        return make() ? IW_SUCCESS : IW_ERR_GENERAL;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+}
+
+IwCurve* IwBSplineCurve::Copy(IwContext& context) const
+{
+    return CopyAs(*this, context);
+}
+
+long IwBSplineCurve::GetDegree() const
+{
+    return IsEmpty() ? 0 : Geometry().Nurbs()->Degree();
+}
+
+bool IwBSplineCurve::IsRational() const
+{
+    return !IsEmpty() && Geometry().Nurbs()->IsRational();
+}
+
+void IwBSplineCurve::GetControlPoints(IwTArray<IwPoint3d>& points) const
+{
+    if (IsEmpty())
+        return;
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    for (int i = 1; i <= nurbs->NbPoles(); ++i)
+        points.Add(FromOcct(nurbs->Pole(i).XYZ()));
+}
+
+void IwBSplineCurve::GetWeights(IwTArray<double>& weights) const
+{
+    if (IsEmpty())
+        return;
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    for (int i = 1; i <= nurbs->NbPoles(); ++i)
+        weights.Add(nurbs->Weight(i));
+}
+
+void IwBSplineCurve::GetKnots(IwTArray<double>& knots) const
+{
+    if (IsEmpty())
+        return;
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    for (double knot : nurbs->KnotSequence())
+        knots.Add(knot);
+}
+
+IwStatus IwBSplineCurve::CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,
+                                        const IwTArray<IwPoint3d>& points, const IwTArray<double>& weights,
+                                        IwBSplineCurve*& curve)
+{
+    curve = nullptr;
+    const int count = static_cast<int>(points.GetSize());
+    if (degree < 1 || count < degree + 1 || knots.GetSize() != points.GetSize() + degree + 1 ||
+        (!weights.IsEmpty() && weights.GetSize() != points.GetSize()))
+        return IW_ERR_GENERAL;
+    return Construct([&] {
+        TColStd_Array1OfReal flat(1, static_cast<int>(knots.GetSize()));
+        for (int i = 0; i < flat.Length(); ++i)
+            flat(i + 1) = knots[i];
+        TColStd_Array1OfReal distinct(1, BSplCLib::KnotsLength(flat));
+        TColStd_Array1OfInteger mults(1, distinct.Length());
+        BSplCLib::Knots(flat, distinct, mults);
+        TColStd_Array1OfReal w(1, count);
+        for (int i = 0; i < count; ++i)
+            w(i + 1) = weights.IsEmpty() ? 1.0 : weights[i];
+        IwCurveGeometry geometry;
+        if (dimension == 2)
+        {
+            TColgp_Array1OfPnt2d poles(1, count);
+            for (int i = 0; i < count; ++i)
+                poles(i + 1) = gp_Pnt2d(points[i].x, points[i].y);
+            geometry.curve2d = new Geom2d_BSplineCurve(poles, w, distinct, mults, static_cast<int>(degree));
+            geometry.interval = {geometry.curve2d->FirstParameter(), geometry.curve2d->LastParameter()};
+        }
+        else
+        {
+            TColgp_Array1OfPnt poles(1, count);
+            for (int i = 0; i < count; ++i)
+                poles(i + 1) = ToOcct(points[i]);
+            geometry.curve3d = new Geom_BSplineCurve(poles, w, distinct, mults, static_cast<int>(degree));
+            geometry.interval = {geometry.curve3d->FirstParameter(), geometry.curve3d->LastParameter()};
+        }
+        curve = new IwBSplineCurve(context, std::move(geometry));
+        return true;
+    });
+}
+
+IwStatus IwBSplineCurve::CreateArc(IwContext& context, long dimension, const IwAxis2Placement& frame, double radius,
+                                   double startDegrees, double endDegrees, IwBSplineCurve*& curve)
+{
+    curve = nullptr;
+    if (!(radius > 0) || !(endDegrees > startDegrees))
+        return IW_ERR_GENERAL;
+    return Construct([&] {
+        IwCurveGeometry geometry;
+        geometry.curve3d = new Geom_Circle(gp_Circ(ToOcct(frame), radius));
+        geometry.interval = {startDegrees * kDegree, endDegrees * kDegree};
+        curve = new IwBSplineCurve(context, std::move(geometry));
+        return true;
+    });
+}
+
+IwStatus IwBSplineCurve::CreateEllipse(IwContext& context, long dimension, const IwAxis2Placement& frame,
+                                       double xRadius, double yRadius, double startDegrees, double endDegrees,
+                                       IwBSplineCurve*& curve)
+{
+    curve = nullptr;
+    if (!(xRadius > 0) || !(yRadius > 0) || !(endDegrees > startDegrees))
+        return IW_ERR_GENERAL;
+    return Construct([&] {
+        IwCurveGeometry geometry;
+        double shift = 0;
+        if (xRadius >= yRadius)
+        {
+            geometry.curve3d = new Geom_Ellipse(gp_Elips(ToOcct(frame), xRadius, yRadius));
+        }
+        else
+        {
+            // The major axis must come first: lay it along y and shift the angles
+            // by a quarter turn, so that angle 0 still lies on the frame's x axis.
+            const gp_Ax2 axis(ToOcct(frame.GetOrigin()), ToOcct(frame.GetZAxis()).XYZ(),
+                              ToOcct(frame.GetYAxis()).XYZ());
+            geometry.curve3d = new Geom_Ellipse(gp_Elips(axis, yRadius, xRadius));
+            shift = -std::numbers::pi / 2;
+        }
+        geometry.interval = {startDegrees * kDegree + shift, endDegrees * kDegree + shift};
+        curve = new IwBSplineCurve(context, std::move(geometry));
+        return true;
+    });
+}
+
+IwCurve* IwLine::Copy(IwContext& context) const
+{
+    return CopyAs(*this, context);
+}
+
+IwStatus IwLine::CreateLineSegment(IwContext& context, long dimension, const IwPoint3d& start, const IwPoint3d& end,
+                                   IwLine*& line)
+{
+    line = nullptr;
+    if (start.DistanceBetween(end) <= 1e-12)
+        return IW_ERR_GENERAL;
+    return Construct([&] {
+        IwCurveGeometry geometry;
+        geometry.curve3d = new Geom_Line(ToOcct(start), gp_Dir(ToOcct(end).XYZ() - ToOcct(start).XYZ()));
+        geometry.interval = {0, start.DistanceBetween(end)};
+        line = new IwLine(context, std::move(geometry));
+        return true;
+    });
+}

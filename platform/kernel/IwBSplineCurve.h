@@ -1,0 +1,51 @@
+#pragma once
+
+#include "kernel/IwCurve.h"
+
+// A (possibly rational) B-spline curve. Curves made from analytic shapes keep
+// their exact form inside and show it as a B-spline.
+class IwBSplineCurve : public IwCurve
+{
+public:
+    using IwCurve::IwCurve;
+
+    long GetType() const override { return IW_TYPE_BSPLINE_CURVE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_BSPLINE_CURVE || IwCurve::IsKindOf(type); }
+    IwCurve* Copy(IwContext& context) const override;
+
+    long GetDegree() const;
+    bool IsRational() const;
+    // Control points (2D curves give z = 0), their weights (all 1 when not
+    // rational) and the full knot vector with repeated knots written out.
+    void GetControlPoints(IwTArray<IwPoint3d>& points) const;
+    void GetWeights(IwTArray<double>& weights) const;
+    void GetKnots(IwTArray<double>& knots) const;
+
+    // A curve from its data; weights may be empty for a non-rational curve.
+    static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,
+                                   const IwTArray<IwPoint3d>& points, const IwTArray<double>& weights,
+                                   IwBSplineCurve*& curve);
+    // A circular arc on the frame's x and y axes from startDegrees to endDegrees
+    // (endDegrees > startDegrees); 0 to 360 gives the full circle.
+    static IwStatus CreateArc(IwContext& context, long dimension, const IwAxis2Placement& frame, double radius,
+                              double startDegrees, double endDegrees, IwBSplineCurve*& curve);
+    // An elliptical arc with radii along the frame's x and y axes; angles as for arcs.
+    static IwStatus CreateEllipse(IwContext& context, long dimension, const IwAxis2Placement& frame,
+                                  double xRadius, double yRadius, double startDegrees, double endDegrees,
+                                  IwBSplineCurve*& curve);
+};
+
+// A straight line segment.
+class IwLine : public IwBSplineCurve
+{
+public:
+    using IwBSplineCurve::IwBSplineCurve;
+
+    long GetType() const override { return IW_TYPE_LINE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_LINE || IwBSplineCurve::IsKindOf(type); }
+    IwCurve* Copy(IwContext& context) const override;
+
+    // The segment from start to end, parametrised by length.
+    static IwStatus CreateLineSegment(IwContext& context, long dimension, const IwPoint3d& start,
+                                      const IwPoint3d& end, IwLine*& line);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kernel/IwSurface.h"
+
+// A (possibly rational) B-spline surface; analytic surfaces keep their exact
+// form inside and show it as a B-spline.
+class IwBSplineSurface : public IwSurface
+{
+public:
+    using IwSurface::IwSurface;
+
+    long GetType() const override { return IW_TYPE_BSPLINE_SURFACE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_BSPLINE_SURFACE || IwSurface::IsKindOf(type); }
+    IwSurface* Copy(IwContext& context) const override;
+
+    long GetDegreeU() const;
+    long GetDegreeV() const;
+    // The control net, rows of constant v with u running fastest.
+    void GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const;
+};
+
+// A plane: origin + u·size.x·xAxis + v·size.y·yAxis over its domain.
+class IwPlane : public IwBSplineSurface
+{
+public:
+    IwPlane(IwContext& context, const IwAxis2Placement& frame, const IwPoint2d& size, const IwExtent2d& domain);
+
+    long GetType() const override { return IW_TYPE_PLANE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_PLANE || IwBSplineSurface::IsKindOf(type); }
+    IwSurface* Copy(IwContext& context) const override;
+
+    void GetCanonical(IwAxis2Placement& frame) const { frame = m_frame; }
+    const IwPoint2d& GetSize() const { return m_size; }
+
+private:
+    IwAxis2Placement m_frame;
+    IwPoint2d m_size;
+};

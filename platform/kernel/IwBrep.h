@@ -1,0 +1,75 @@
+#pragma once
+
+#include "kernel/IwTopology.h"
+
+#include <memory>
+#include <vector>
+
+// One edge of a loop being built: the edge, the way the loop runs along it,
+// and optionally its curve in the face's parameter plane (adopted; it runs
+// with the edge).
+struct IwLoopEdge
+{
+    IwEdge* edge = nullptr;
+    IwOrientationType orientation = IW_OT_SAME;
+    IwCurve* uvCurve = nullptr;
+};
+
+// A boundary representation: owns its topology records and the surfaces and
+// curves they use. A new B-rep holds only its infinite region.
+class IwBrep : public IwAObject
+{
+public:
+    IwBrep(IwContext& context, double tolerance);
+    ~IwBrep() override;
+
+    long GetType() const override { return IW_TYPE_BREP; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_BREP || IwAObject::IsKindOf(type); }
+
+    // The kernel's copy: the same structure with new records, geometry copied,
+    // every attribute carried to its element's copy.
+    IwBrep* Copy(IwContext& context) const;
+
+    double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance, long) { m_tolerance = tolerance; }
+
+    IwRegion* GetInfiniteRegion() const { return m_regions[0]; }
+    // The infinite region first.
+    void GetRegions(IwTArray<IwRegion*>& regions) const;
+    void GetFaces(IwTArray<IwFace*>& faces) const;
+    void GetEdges(IwTArray<IwEdge*>& edges) const;
+    void GetVertices(IwTArray<IwVertex*>& vertices) const;
+    // The surfaces of the faces and the curves of the edges, each once, in face and edge order.
+    void GetSurfaces(IwTArray<IwSurface*>& surfaces) const;
+    void GetCurves(IwTArray<IwCurve*>& curves) const;
+
+    // One volume of material bounded by manifold edges only.
+    bool IsManifoldSolid() const;
+
+    // Building. Geometry handed to the B-rep is adopted by it.
+    // A region of material, or a void (cavity) region.
+    IwRegion* CreateRegion(bool isVoid = false);
+    IwShell* CreateShell(IwRegion& region);
+    IwVertex* CreateVertex(const IwPoint3d& point, double tolerance);
+    IwEdge* CreateEdge(IwCurve* curve, const IwExtent1d& interval, IwVertex* start, IwVertex* end);
+    // A face on a surface; several faces may share one surface. The same-side
+    // face use goes into sameSide, the other into oppositeSide.
+    IwFace* CreateFace(IwSurface* surface, IwShell& sameSide, IwShell& oppositeSide);
+    // A loop of the face in the order given for its same-side use; call for the outer loop first.
+    IwLoop* CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges);
+
+private:
+    template <class T, class... A>
+    T* Make(A&&... args);
+    void Adopt(IwSurface* surface);
+    void Adopt(IwCurve* curve);
+
+    double m_tolerance;
+    std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
+    std::vector<std::unique_ptr<IwSurface>> m_surfaces;
+    std::vector<std::unique_ptr<IwCurve>> m_curves;
+    std::vector<IwRegion*> m_regions;
+    std::vector<IwFace*> m_faces;
+    std::vector<IwEdge*> m_edges;
+    std::vector<IwVertex*> m_vertices;
+};

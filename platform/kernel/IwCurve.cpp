@@ -1,0 +1,142 @@
+#include "kernel/IwCurve.h"
+
+#include "kernel/occt/OcctGeometry.h"
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Geom2dConvert.hxx>
+#include <GeomConvert.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Vec.hxx>
+#include <gp_Vec2d.hxx>
+
+IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
+    : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>(std::move(geometry)))
+{
+}
+
+IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>())
+{
+}
+
+IwCurve::~IwCurve() = default;
+
+bool IwCurve::IsEmpty() const
+{
+    return m_geometry->curve3d.IsNull() && m_geometry->curve2d.IsNull();
+}
+
+long IwCurve::GetDim() const
+{
+    return m_geometry->curve2d.IsNull() ? 3 : 2;
+}
+
+IwExtent1d IwCurve::GetNaturalInterval() const
+{
+    return m_geometry->interval;
+}
+
+bool IwCurve::IsClosed() const
+{
+    if (IsEmpty())
+        return false;
+    IwPoint3d start, end;
+    EvaluatePoint(m_geometry->interval.min, start);
+    EvaluatePoint(m_geometry->interval.max, end);
+    return start.DistanceBetween(end) <= 1e-10;
+}
+
+bool IwCurve::IsPeriodic() const
+{
+    if (IsEmpty())
+        return false;
+    const IwExtent1d& t = m_geometry->interval;
+    if (!m_geometry->curve3d.IsNull())
+        return m_geometry->curve3d->IsPeriodic() &&
+               std::abs(t.GetLength() - m_geometry->curve3d->Period()) <= 1e-12 * (1 + t.GetLength());
+    return m_geometry->curve2d->IsPeriodic() &&
+           std::abs(t.GetLength() - m_geometry->curve2d->Period()) <= 1e-12 * (1 + t.GetLength());
+}
+
+IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const
+{
+    IwVector3d derivative;
+    return Evaluate(t, point, derivative);
+}
+
+IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const
+{
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        if (!m_geometry->curve3d.IsNull())
+        {
+            gp_Pnt p;
+            gp_Vec d;
+            m_geometry->curve3d->D1(t, p, d);
+            point = FromOcct(p.XYZ());
+            derivative = FromOcct(d.XYZ());
+        }
+        else
+        {
+            gp_Pnt2d p;
+            gp_Vec2d d;
+            m_geometry->curve2d->D1(t, p, d);
+            point = {p.X(), p.Y(), 0};
+            derivative = {d.X(), d.Y(), 0};
+        }
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwCurve* IwCurve::Copy(IwContext& context) const
+{
+    auto* copy = new IwCurve(context, m_geometry->Clone());
+    const_cast<IwCurve*>(this)->CarryAttributesTo(*copy);
+    return copy;
+}
+
+IwCurveGeometry IwCurveGeometry::Clone() const
+{
+    IwCurveGeometry copy;
+    if (!curve3d.IsNull())
+        copy.curve3d = Handle(Geom_Curve)::DownCast(curve3d->Copy());
+    if (!curve2d.IsNull())
+        copy.curve2d = Handle(Geom2d_Curve)::DownCast(curve2d->Copy());
+    copy.interval = interval;
+    return copy;
+}
+
+const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
+{
+    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()))
+        return nurbs;
+    if (!curve3d.IsNull())
+    {
+        nurbs = Handle(Geom_BSplineCurve)::DownCast(curve3d);
+        if (nurbs.IsNull() || nurbs->FirstParameter() != interval.min || nurbs->LastParameter() != interval.max)
+            nurbs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve3d, interval.min, interval.max));
+        return nurbs;
+    }
+    // A 2D curve is shown as a planar 3D B-spline with the same data.
+    Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(curve2d);
+    if (flat.IsNull() || flat->FirstParameter() != interval.min || flat->LastParameter() != interval.max)
+        flat = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(curve2d, interval.min, interval.max));
+    TColgp_Array1OfPnt poles(1, flat->NbPoles());
+    for (int i = 1; i <= flat->NbPoles(); ++i)
+        poles(i) = gp_Pnt(flat->Pole(i).X(), flat->Pole(i).Y(), 0);
+    TColStd_Array1OfReal weights(1, flat->NbPoles());
+    flat->Weights(weights);
+    TColStd_Array1OfReal knots(1, flat->NbKnots());
+    flat->Knots(knots);
+    TColStd_Array1OfInteger mults(1, flat->NbKnots());
+    flat->Multiplicities(mults);
+    nurbs = new Geom_BSplineCurve(poles, weights, knots, mults, flat->Degree(), flat->IsPeriodic());
+    return nurbs;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kernel/IwAttribute.h"
+
+#include <memory>
+
+struct IwCurveGeometry;
+
+// A parametric curve over its natural interval, in 3D, or in 2D when it lies in
+// a surface's parameter plane (the z of its points is then 0).
+class IwCurve : public IwAObject
+{
+public:
+    // An empty curve of dimension 3, to be given its data later.
+    explicit IwCurve(IwContext& context);
+    IwCurve(IwContext& context, IwCurveGeometry geometry);
+    ~IwCurve() override;
+
+    long GetType() const override { return IW_TYPE_CURVE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_CURVE || IwAObject::IsKindOf(type); }
+
+    bool IsEmpty() const;
+    long GetDim() const;
+    IwExtent1d GetNaturalInterval() const;
+    bool IsClosed() const;
+    bool IsPeriodic() const;
+
+    IwStatus EvaluatePoint(double t, IwPoint3d& point) const;
+    // Point and first derivative.
+    IwStatus Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const;
+
+    // The kernel's copy of the curve in a context, with its attributes carried over.
+    virtual IwCurve* Copy(IwContext& context) const;
+
+    // The object that owns the curve (an edge that it bounds, or none).
+    IwObject* GetOwner() const { return m_owner; }
+    void SetOwner(IwObject* owner) { m_owner = owner; }
+
+    IwCurveGeometry& Geometry() { return *m_geometry; }
+    const IwCurveGeometry& Geometry() const { return *m_geometry; }
+
+private:
+    std::unique_ptr<IwCurveGeometry> m_geometry;
+    IwObject* m_owner = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "kernel/IwPrimitiveCreation.h"
+
+#include "kernel/IwBrep.h"
+#include "kernel/occt/OcctConvert.h"
+#include "kernel/occt/OcctGeometry.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Standard_Failure.hxx>
+
+#include <numbers>
+
+namespace
+{
+template <class F>
+IwStatus Import(IwRegion* region, F&& make)
+{
+    if (!region)
+        return IW_ERR_GENERAL;
+    try
+    {
+        ImportOcctShape(*region->GetBrep(), make());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+}
+
+IwStatus IwPrimitiveCreation::CreateBox(double x, double y, double z, const IwAxis2Placement& frame)
+{
+    return Import(m_region, [&] { return BRepPrimAPI_MakeBox(ToOcct(frame), x, y, z).Solid(); });
+}
+
+IwStatus IwPrimitiveCreation::CreateCone(double height, double bottomRadius, double topRadius, double startDegrees,
+                                         double endDegrees, const IwAxis2Placement& frame)
+{
+    const double angle = (endDegrees - startDegrees) * std::numbers::pi / 180.0;
+    IwAxis2Placement start = frame;
+    if (startDegrees != 0)
+    {
+        const double a = startDegrees * std::numbers::pi / 180.0;
+        start.SetCanonical(frame.GetOrigin(), frame.GetXAxis() * std::cos(a) + frame.GetYAxis() * std::sin(a),
+                           frame.GetYAxis() * std::cos(a) - frame.GetXAxis() * std::sin(a));
+    }
+    return Import(m_region, [&]() -> TopoDS_Shape {
+        if (bottomRadius == topRadius)
+            return BRepPrimAPI_MakeCylinder(ToOcct(start), bottomRadius, height, angle).Solid();
+        return BRepPrimAPI_MakeCone(ToOcct(start), bottomRadius, topRadius, height, angle).Solid();
+    });
+}

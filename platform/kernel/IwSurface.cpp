@@ -1,0 +1,81 @@
+#include "kernel/IwSurface.h"
+
+#include "kernel/occt/OcctGeometry.h"
+
+#include <GeomConvert.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Vec.hxx>
+
+IwSurface::IwSurface(IwContext& context, IwSurfaceGeometry geometry)
+    : IwAObject(context), m_geometry(std::make_unique<IwSurfaceGeometry>(std::move(geometry)))
+{
+}
+
+IwSurface::~IwSurface() = default;
+
+IwExtent2d IwSurface::GetNaturalUVDomain() const
+{
+    return m_geometry->domain;
+}
+
+IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
+{
+    try
+    {
+        point = FromOcct(m_geometry->surface->Value(uv.x, uv.y).XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const
+{
+    try
+    {
+        gp_Pnt p;
+        gp_Vec du, dv;
+        m_geometry->surface->D1(uv.x, uv.y, p, du, dv);
+        const gp_Vec n = du.Crossed(dv);
+        if (n.Magnitude() <= 1e-300)
+            return IW_ERR_GENERAL;
+        normal = FromOcct(n.Normalized().XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwSurface* IwSurface::Copy(IwContext& context) const
+{
+    auto* copy = new IwSurface(context, m_geometry->Clone());
+    const_cast<IwSurface*>(this)->CarryAttributesTo(*copy);
+    return copy;
+}
+
+IwSurfaceGeometry IwSurfaceGeometry::Clone() const
+{
+    IwSurfaceGeometry copy;
+    copy.surface = Handle(Geom_Surface)::DownCast(surface->Copy());
+    copy.domain = domain;
+    return copy;
+}
+
+const Handle(Geom_BSplineSurface)& IwSurfaceGeometry::Nurbs() const
+{
+    if (!nurbs.IsNull())
+        return nurbs;
+    nurbs = Handle(Geom_BSplineSurface)::DownCast(surface);
+    double u0, u1, v0, v1;
+    if (!nurbs.IsNull())
+        nurbs->Bounds(u0, u1, v0, v1);
+    if (nurbs.IsNull() || u0 != domain.u.min || u1 != domain.u.max || v0 != domain.v.min || v1 != domain.v.max)
+        nurbs = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
+            surface, domain.u.min, domain.u.max, domain.v.min, domain.v.max));
+    return nurbs;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "kernel/IwAttribute.h"
+
+#include <memory>
+
+struct IwSurfaceGeometry;
+
+// A parametric surface over its natural parameter rectangle.
+class IwSurface : public IwAObject
+{
+public:
+    IwSurface(IwContext& context, IwSurfaceGeometry geometry);
+    ~IwSurface() override;
+
+    long GetType() const override { return IW_TYPE_SURFACE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_SURFACE || IwAObject::IsKindOf(type); }
+
+    IwExtent2d GetNaturalUVDomain() const;
+    IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const;
+    // The unit normal (the cross product of the u and v derivatives).
+    IwStatus EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const;
+
+    // The kernel's copy of the surface in a context, with its attributes carried over.
+    virtual IwSurface* Copy(IwContext& context) const;
+
+    IwSurfaceGeometry& Geometry() { return *m_geometry; }
+    const IwSurfaceGeometry& Geometry() const { return *m_geometry; }
+
+private:
+    std::unique_ptr<IwSurfaceGeometry> m_geometry;
+};

@@ -1,0 +1,440 @@
+#include "kernel/occt/OcctConvert.h"
+
+#include "kernel/IwBrep.h"
+#include "kernel/IwContext.h"
+#include "kernel/IwCurve.h"
+#include "kernel/IwSurface.h"
+#include "kernel/occt/OcctGeometry.h"
+
+#include <BRepClass3d.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <map>
+#include <set>
+#include <unordered_map>
+
+void IwShapeMap::Bind(const TopoDS_Shape& shape, IwTopology* element)
+{
+    if (m_elements.Bind(shape, element))
+        m_order.push_back(shape);
+}
+
+IwTopology* IwShapeMap::Find(const TopoDS_Shape& shape) const
+{
+    IwTopology* const* found = m_elements.Seek(shape);
+    return found ? *found : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Kernel B-rep to OCCT shape
+
+namespace
+{
+class ToShape
+{
+public:
+    ToShape(const IwBrep& brep, IwShapeMap* map) : m_brep(brep), m_map(map) {}
+
+    TopoDS_Shape Run()
+    {
+        IwTArray<IwRegion*> regions;
+        m_brep.GetRegions(regions);
+        std::vector<TopoDS_Shape> parts;
+        std::set<const IwFace*> inSolids;
+        for (std::size_t r = 1; r < regions.GetSize(); ++r)
+        {
+            if (regions[r]->IsVoidRegion())
+                continue;
+            TopoDS_Solid solid;
+            m_builder.MakeSolid(solid);
+            IwTArray<IwShell*> shells;
+            regions[r]->GetShells(shells);
+            for (IwShell* shell : shells)
+            {
+                TopoDS_Shell occtShell;
+                m_builder.MakeShell(occtShell);
+                IwTArray<IwFaceuse*> uses;
+                shell->GetFaceuses(uses);
+                for (IwFaceuse* use : uses)
+                {
+                    // The use looks into the material; the face's outward side is the other one.
+                    const TopAbs_Orientation orientation =
+                        use->GetOrientation() == IW_OT_OPPOSITE ? TopAbs_FORWARD : TopAbs_REVERSED;
+                    m_builder.Add(occtShell, Face(*use->GetFace()).Oriented(orientation));
+                    inSolids.insert(use->GetFace());
+                }
+                occtShell.Closed(true);
+                m_builder.Add(solid, occtShell);
+            }
+            if (!shells.IsEmpty())
+                parts.push_back(solid);
+        }
+        IwTArray<IwShell*> outer;
+        regions[0]->GetShells(outer);
+        for (IwShell* shell : outer)
+        {
+            TopoDS_Shell occtShell;
+            m_builder.MakeShell(occtShell);
+            bool any = false;
+            IwTArray<IwFaceuse*> uses;
+            shell->GetFaceuses(uses);
+            for (IwFaceuse* use : uses)
+            {
+                if (use->GetOrientation() != IW_OT_SAME || inSolids.count(use->GetFace()))
+                    continue;
+                m_builder.Add(occtShell, Face(*use->GetFace()));
+                any = true;
+            }
+            if (any)
+                parts.push_back(occtShell);
+        }
+        if (parts.size() == 1)
+            return parts.front();
+        TopoDS_Compound compound;
+        m_builder.MakeCompound(compound);
+        for (const TopoDS_Shape& part : parts)
+            m_builder.Add(compound, part);
+        return compound;
+    }
+
+private:
+    TopoDS_Vertex Vertex(const IwVertex& vertex)
+    {
+        if (auto it = m_vertices.find(&vertex); it != m_vertices.end())
+            return it->second;
+        TopoDS_Vertex v;
+        m_builder.MakeVertex(v, ToOcct(vertex.GetPoint()), std::max(vertex.GetTolerance(), Precision::Confusion()));
+        m_vertices.emplace(&vertex, v);
+        if (m_map)
+            m_map->Bind(v, const_cast<IwVertex*>(&vertex));
+        return v;
+    }
+
+    TopoDS_Edge Edge(const IwEdge& edge)
+    {
+        if (auto it = m_edges.find(&edge); it != m_edges.end())
+            return it->second;
+        TopoDS_Edge e;
+        const double tolerance = std::max(m_brep.GetTolerance() * 0.01, Precision::Confusion());
+        if (edge.GetCurve() && !OcctGeometry(*edge.GetCurve()).curve3d.IsNull())
+        {
+            m_builder.MakeEdge(e, OcctGeometry(*edge.GetCurve()).curve3d, tolerance);
+        }
+        else
+        {
+            m_builder.MakeEdge(e);
+            m_builder.Degenerated(e, true);
+        }
+        if (edge.GetStartVertex())
+            m_builder.Add(e, Vertex(*edge.GetStartVertex()).Oriented(TopAbs_FORWARD));
+        if (edge.GetEndVertex())
+            m_builder.Add(e, Vertex(*edge.GetEndVertex()).Oriented(TopAbs_REVERSED));
+        m_builder.Range(e, edge.GetInterval().min, edge.GetInterval().max);
+        m_edges.emplace(&edge, e);
+        if (m_map)
+            m_map->Bind(e, const_cast<IwEdge*>(&edge));
+        return e;
+    }
+
+    TopoDS_Face Face(const IwFace& face)
+    {
+        if (auto it = m_faces.find(&face); it != m_faces.end())
+            return it->second;
+        TopoDS_Face f;
+        const double tolerance = std::max(m_brep.GetTolerance() * 0.01, Precision::Confusion());
+        m_builder.MakeFace(f, OcctGeometry(*face.GetSurface()).surface, tolerance);
+        IwTArray<IwLoop*> loops;
+        face.GetLoops(loops);
+        // Parameter curves per edge, by direction of use: a seam has one of each.
+        std::map<const IwEdge*, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcurves;
+        std::vector<TopoDS_Wire> wires;
+        for (IwLoop* loop : loops)
+        {
+            TopoDS_Wire wire;
+            m_builder.MakeWire(wire);
+            IwTArray<IwEdgeuse*> uses;
+            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+            {
+                const bool forward = use->GetOrientation() == IW_OT_SAME;
+                m_builder.Add(wire, Edge(*use->GetEdge()).Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
+                if (IwCurve* uv = use->GetParameterSpaceCurve())
+                {
+                    auto& slot = pcurves[use->GetEdge()];
+                    (forward ? slot.first : slot.second) = OcctGeometry(*uv).curve2d;
+                }
+            }
+            wire.Closed(true);
+            wires.push_back(wire);
+        }
+        for (const auto& [edge, curves] : pcurves)
+        {
+            const TopoDS_Edge& e = m_edges.at(edge);
+            if (!curves.first.IsNull() && !curves.second.IsNull())
+                m_builder.UpdateEdge(e, curves.first, curves.second, f, tolerance);
+            else
+                m_builder.UpdateEdge(e, curves.first.IsNull() ? curves.second : curves.first, f, tolerance);
+        }
+        for (const TopoDS_Wire& wire : wires)
+            m_builder.Add(f, wire);
+        // Edges without a parameter curve get one computed on the surface.
+        ShapeFix_Edge fix;
+        for (const TopoDS_Wire& wire : wires)
+        {
+            for (TopoDS_Iterator it(wire); it.More(); it.Next())
+            {
+                const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+                double first, last;
+                if (BRep_Tool::CurveOnSurface(e, f, first, last).IsNull())
+                    fix.FixAddPCurve(e, f, false, tolerance);
+            }
+        }
+        m_faces.emplace(&face, f);
+        if (m_map)
+            m_map->Bind(f, const_cast<IwFace*>(&face));
+        return f;
+    }
+
+    const IwBrep& m_brep;
+    IwShapeMap* m_map;
+    BRep_Builder m_builder;
+    std::unordered_map<const IwVertex*, TopoDS_Vertex> m_vertices;
+    std::unordered_map<const IwEdge*, TopoDS_Edge> m_edges;
+    std::unordered_map<const IwFace*, TopoDS_Face> m_faces;
+};
+}
+
+TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map)
+{
+    return ToShape(brep, map).Run();
+}
+
+// ---------------------------------------------------------------------------
+// OCCT shape to kernel B-rep
+
+namespace
+{
+class FromShape
+{
+public:
+    FromShape(IwBrep& target, const TopoDS_Shape& shape, IwShapeMap* map)
+        : m_context(*target.GetContext()), m_shape(shape), m_brep(&target), m_map(map)
+    {
+    }
+
+    void Run()
+    {
+        TopExp::MapShapes(m_shape, TopAbs_VERTEX, m_occtVertices);
+        for (int i = 1; i <= m_occtVertices.Extent(); ++i)
+        {
+            const TopoDS_Vertex& v = TopoDS::Vertex(m_occtVertices(i));
+            m_vertices.push_back(m_brep->CreateVertex(FromOcct(BRep_Tool::Pnt(v).XYZ()), BRep_Tool::Tolerance(v)));
+            Bind(v, m_vertices.back());
+        }
+        TopExp::MapShapes(m_shape, TopAbs_EDGE, m_occtEdges);
+        for (int i = 1; i <= m_occtEdges.Extent(); ++i)
+            m_edges.push_back(MakeEdge(TopoDS::Edge(m_occtEdges(i))));
+
+        IwRegion* infinite = m_brep->GetInfiniteRegion();
+        for (TopExp_Explorer solids(m_shape, TopAbs_SOLID); solids.More(); solids.Next())
+        {
+            const TopoDS_Solid& solid = TopoDS::Solid(solids.Current());
+            const TopoDS_Shell outerShell = BRepClass3d::OuterShell(solid);
+            IwRegion* material = m_brep->CreateRegion();
+            for (TopoDS_Iterator shells(solid); shells.More(); shells.Next())
+            {
+                if (shells.Value().ShapeType() != TopAbs_SHELL)
+                    continue;
+                const bool outer = shells.Value().IsSame(outerShell);
+                IwShell* inside = m_brep->CreateShell(*material);
+                IwShell* outside = m_brep->CreateShell(outer ? *infinite : *m_brep->CreateRegion(true));
+                AddFaces(shells.Value(), [&](bool forward) {
+                    // A forward face's normal points out of the material.
+                    return forward ? std::pair{outside, inside} : std::pair{inside, outside};
+                });
+            }
+        }
+        // Faces that bound no volume lie in the infinite region on both sides.
+        for (TopExp_Explorer shells(m_shape, TopAbs_SHELL, TopAbs_SOLID); shells.More(); shells.Next())
+        {
+            IwShell* shell = m_brep->CreateShell(*infinite);
+            AddFaces(shells.Current(), [&](bool) { return std::pair{shell, shell}; });
+        }
+        for (TopExp_Explorer faces(m_shape, TopAbs_FACE, TopAbs_SHELL); faces.More(); faces.Next())
+        {
+            IwShell* shell = m_brep->CreateShell(*infinite);
+            AddFaces(faces.Current(), [&](bool) { return std::pair{shell, shell}; });
+        }
+    }
+
+private:
+    void Bind(const TopoDS_Shape& shape, IwTopology* element)
+    {
+        if (m_map)
+            m_map->Bind(shape, element);
+    }
+
+    IwEdge* MakeEdge(const TopoDS_Edge& edge)
+    {
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), first, last);
+        IwVertex* start = first.IsNull() ? nullptr : m_vertices[m_occtVertices.FindIndex(first) - 1];
+        IwVertex* end = last.IsNull() ? nullptr : m_vertices[m_occtVertices.FindIndex(last) - 1];
+        double t0 = 0, t1 = 0;
+        IwCurve* curve = nullptr;
+        if (!BRep_Tool::Degenerated(edge))
+        {
+            TopLoc_Location location;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(edge, location, t0, t1);
+            if (!c.IsNull())
+            {
+                if (!location.IsIdentity())
+                    c = Handle(Geom_Curve)::DownCast(c->Transformed(location.Transformation()));
+                curve = MakeIwCurve(m_context, c, t0, t1);
+            }
+        }
+        else
+        {
+            BRep_Tool::Range(edge, t0, t1);
+        }
+        IwEdge* result = m_brep->CreateEdge(curve, {t0, t1}, start, end);
+        Bind(edge, result);
+        return result;
+    }
+
+    template <class SidesOf>
+    void AddFaces(const TopoDS_Shape& container, SidesOf sidesOf)
+    {
+        for (TopExp_Explorer faces(container, TopAbs_FACE); faces.More(); faces.Next())
+        {
+            const TopoDS_Face& face = TopoDS::Face(faces.Current());
+            if (m_done.Contains(face))
+                continue;
+            m_done.Add(face);
+            const auto [sameSide, oppositeSide] = sidesOf(face.Orientation() != TopAbs_REVERSED);
+            IwFace* result = m_brep->CreateFace(MakeSurface(face), *sameSide, *oppositeSide);
+            Bind(face, result);
+            const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+            const TopoDS_Wire outer = BRepTools::OuterWire(forward);
+            if (!outer.IsNull())
+                MakeLoop(*result, forward, outer);
+            for (TopoDS_Iterator wires(forward); wires.More(); wires.Next())
+            {
+                if (wires.Value().ShapeType() == TopAbs_WIRE && !wires.Value().IsSame(outer))
+                    MakeLoop(*result, forward, TopoDS::Wire(wires.Value()));
+            }
+        }
+    }
+
+    IwSurface* MakeSurface(const TopoDS_Face& face)
+    {
+        TopLoc_Location location;
+        Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
+        if (!location.IsIdentity())
+            surface = Handle(Geom_Surface)::DownCast(surface->Transformed(location.Transformation()));
+        double u0, u1, v0, v1, fu0, fu1, fv0, fv1;
+        surface->Bounds(u0, u1, v0, v1);
+        BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
+        // Unbounded directions (of planes, cylinders, cones) take the face's extent.
+        IwExtent2d domain{{Precision::IsInfinite(u0) ? fu0 : u0, Precision::IsInfinite(u1) ? fu1 : u1},
+                          {Precision::IsInfinite(v0) ? fv0 : v0, Precision::IsInfinite(v1) ? fv1 : v1}};
+        return MakeIwSurface(m_context, surface, domain);
+    }
+
+    void MakeLoop(IwFace& face, const TopoDS_Face& forward, const TopoDS_Wire& wire)
+    {
+        std::vector<IwLoopEdge> entries;
+        auto add = [&](const TopoDS_Edge& edge) {
+            IwLoopEdge entry;
+            entry.edge = m_edges[m_occtEdges.FindIndex(edge) - 1];
+            entry.orientation = edge.Orientation() == TopAbs_REVERSED ? IW_OT_OPPOSITE : IW_OT_SAME;
+            double first, last;
+            Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+            if (!pcurve.IsNull())
+                entry.uvCurve = MakeIwCurve2d(m_context, pcurve, first, last);
+            entries.push_back(entry);
+        };
+        BRepTools_WireExplorer explorer(wire, forward);
+        if (explorer.More())
+        {
+            for (; explorer.More(); explorer.Next())
+                add(explorer.Current());
+        }
+        else
+        {
+            for (TopoDS_Iterator it(wire); it.More(); it.Next())
+                add(TopoDS::Edge(it.Value()));
+        }
+        m_brep->CreateLoop(face, entries);
+    }
+
+    IwContext& m_context;
+    const TopoDS_Shape& m_shape;
+    IwBrep* m_brep;
+    IwShapeMap* m_map;
+    TopTools_IndexedMapOfShape m_occtVertices, m_occtEdges, m_done;
+    std::vector<IwVertex*> m_vertices;
+    std::vector<IwEdge*> m_edges;
+};
+}
+
+IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map)
+{
+    auto* brep = new IwBrep(context, tolerance);
+    ImportOcctShape(*brep, shape, map);
+    return brep;
+}
+
+void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map)
+{
+    FromShape(brep, shape, map).Run();
+}
+
+// ---------------------------------------------------------------------------
+// Attributes through history
+
+void CarryAttributesThroughHistory(const IwShapeMap& inputs, const Handle(BRepTools_History) & history,
+                                   const IwShapeMap& results)
+{
+    std::set<const IwTopology*> done;
+    auto carry = [&](IwTopology* from, IwTopology* to) {
+        if (!done.insert(to).second)
+            return;
+        from->CarryAttributesTo(*to);
+        if (auto* face = dynamic_cast<IwFace*>(from))
+            face->GetSurface()->CarryAttributesTo(*static_cast<IwFace*>(to)->GetSurface());
+        if (auto* edge = dynamic_cast<IwEdge*>(from))
+        {
+            IwCurve* target = static_cast<IwEdge*>(to)->GetCurve();
+            if (edge->GetCurve() && target)
+                edge->GetCurve()->CarryAttributesTo(*target);
+        }
+    };
+    for (const TopoDS_Shape& shape : inputs.Shapes())
+    {
+        IwTopology* source = inputs.Find(shape);
+        if (IwTopology* same = results.Find(shape))
+            carry(source, same);
+        if (history.IsNull() || !history->IsSupportedType(shape))
+            continue;
+        for (const TopoDS_Shape& modified : history->Modified(shape))
+        {
+            if (IwTopology* target = results.Find(modified))
+                carry(source, target);
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// Conversion between the kernel's B-reps and OCCT shapes, and the carrying of
+// attributes from the elements of input B-reps to the elements of a result
+// through an OCCT algorithm's history. Only kernel sources include this.
+
+#include <BRepTools_History.hxx>
+#include <NCollection_DataMap.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <vector>
+
+class IwBrep;
+class IwContext;
+class IwTopology;
+
+// Which OCCT face, edge and vertex stands for which kernel element (orientation ignored).
+class IwShapeMap
+{
+public:
+    void Bind(const TopoDS_Shape& shape, IwTopology* element);
+    IwTopology* Find(const TopoDS_Shape& shape) const;
+    // Shapes in the order they were bound.
+    const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
+
+private:
+    NCollection_DataMap<TopoDS_Shape, IwTopology*, TopTools_ShapeMapHasher> m_elements;
+    std::vector<TopoDS_Shape> m_order;
+};
+
+// The B-rep as an OCCT shape: a solid for each enclosed region, a shell for the
+// faces that bound no volume; a compound when there is more than one.
+TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map = nullptr);
+
+// A new B-rep from an OCCT shape, made in the context.
+IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);
+// Adds the shape's elements to an existing B-rep.
+void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map = nullptr);
+
+// Gives every face, edge and vertex of a result the attributes of the input
+// element it came from (the same OCCT shape, or one the history reports as
+// modified from it), through the attributes' Copy; the surface and curve of a
+// result element receive those of its input's surface and curve. A result
+// element that came from several inputs takes the first input's attributes.
+void CarryAttributesThroughHistory(const IwShapeMap& inputs, const Handle(BRepTools_History) & history,
+                                   const IwShapeMap& results);

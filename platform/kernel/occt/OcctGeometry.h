@@ -1,0 +1,63 @@
+#pragma once
+
+// OCCT side of the kernel's curves and surfaces. Only kernel sources include this.
+
+#include "kernel/IwBase.h"
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Pnt.hxx>
+
+class IwContext;
+class IwCurve;
+class IwSurface;
+
+// The exact geometry of a curve over its interval: a 3D OCCT curve, or a 2D one
+// for curves in a surface's parameter plane. The NURBS form is derived on demand.
+struct IwCurveGeometry
+{
+    Handle(Geom_Curve) curve3d;
+    Handle(Geom2d_Curve) curve2d;
+    IwExtent1d interval;
+    mutable Handle(Geom_BSplineCurve) nurbs;
+
+    IwCurveGeometry Clone() const;
+    const Handle(Geom_BSplineCurve)& Nurbs() const;
+};
+
+// The exact geometry of a surface over its parameter rectangle.
+struct IwSurfaceGeometry
+{
+    Handle(Geom_Surface) surface;
+    IwExtent2d domain;
+    mutable Handle(Geom_BSplineSurface) nurbs;
+
+    IwSurfaceGeometry Clone() const;
+    const Handle(Geom_BSplineSurface)& Nurbs() const;
+};
+
+IwCurveGeometry& OcctGeometry(IwCurve& curve);
+const IwCurveGeometry& OcctGeometry(const IwCurve& curve);
+IwSurfaceGeometry& OcctGeometry(IwSurface& surface);
+const IwSurfaceGeometry& OcctGeometry(const IwSurface& surface);
+
+// Kernel objects over OCCT geometry, of the most specific kernel class
+// (a line, a plane, otherwise a B-spline).
+IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve)& curve, double first, double last);
+IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve)& curve, double first, double last);
+IwSurface* MakeIwSurface(IwContext& context, const Handle(Geom_Surface)& surface, const IwExtent2d& domain);
+
+inline gp_Pnt ToOcct(const IwPoint3d& p)
+{
+    return {p.x, p.y, p.z};
+}
+inline IwPoint3d FromOcct(const gp_XYZ& p)
+{
+    return {p.X(), p.Y(), p.Z()};
+}
+gp_Ax2 ToOcct(const IwAxis2Placement& axis);
+IwAxis2Placement FromOcct(const gp_Ax2& axis);

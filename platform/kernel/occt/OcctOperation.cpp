@@ -1,0 +1,34 @@
+#include "kernel/occt/OcctOperation.h"
+
+#include "kernel/IwBrep.h"
+#include "kernel/occt/OcctProgress.h"
+
+#include <Standard_Failure.hxx>
+
+IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
+                          const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
+                          IwBrep*& result)
+{
+    result = nullptr;
+    try
+    {
+        IwShapeMap inputMap;
+        std::vector<TopoDS_Shape> shapes;
+        for (const IwBrep* input : inputs)
+            shapes.push_back(ToOcctShape(*input, &inputMap));
+        Handle(IwCancelProgress) progress = new IwCancelProgress;
+        IwOcctRun run = algorithm(shapes, progress->Start());
+        if (run.result.IsNull())
+            return IW_ERR_GENERAL;
+        IwShapeMap resultMap;
+        result = FromOcctShape(context, run.result, tolerance, &resultMap);
+        CarryAttributesThroughHistory(inputMap, run.history, resultMap);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        delete result;
+        result = nullptr;
+        return IW_ERR_GENERAL;
+    }
+}

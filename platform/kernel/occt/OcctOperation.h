@@ -1,0 +1,30 @@
+#pragma once
+
+// The common frame of a kernel operation done by an OCCT algorithm: the input
+// B-reps become shapes, the algorithm runs (cancellable, its exceptions become
+// failure), and its result becomes a new B-rep whose elements carry the
+// attributes of the input elements they came from.
+
+#include "kernel/IwBase.h"
+#include "kernel/occt/OcctConvert.h"
+
+#include <Message_ProgressRange.hxx>
+
+#include <functional>
+#include <vector>
+
+class IwBrep;
+class IwContext;
+
+struct IwOcctRun
+{
+    TopoDS_Shape result;
+    Handle(BRepTools_History) history;
+};
+
+// Runs `algorithm` on the shapes of `inputs` (in order). The algorithm reports
+// failure by leaving the result null. On success `result` is the new B-rep, in
+// `context`, with tolerance `tolerance`.
+IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
+                          const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
+                          IwBrep*& result);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "runtime/ParamPlane.h"
+#include "runtime/Point.h"
+
+class IwAxis2Placement;
+class IwBrep;
+class IwBSplineCurve;
+class IwBSplineSurface;
+class IwContext;
+class IwPlane;
+struct IwExtent2d;
+
+// Every kernel object the system creates is made through these functions, in
+// the given context or, without one, in the calling thread's context. A failed
+// construction gives null.
+
+// A copy of the source, or an empty curve of dimension 3 for null.
+IwBSplineCurve* NewIwBSplineCurve(IwContext* context, const IwBSplineCurve* source);
+IwBSplineCurve* NewIwBSplineCurve(const IwBSplineCurve* source);
+// The kernel's own copy of the curve.
+IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve);
+IwBSplineCurve* CopyIwBSplineCurve(const IwBSplineCurve* curve);
+
+IwBSplineCurve* NewLine(IwContext* context, const BasePoint3D<double>& start, const BasePoint3D<double>& end,
+                        long dimension);
+IwBSplineCurve* NewLine(const BasePoint3D<double>& start, const BasePoint3D<double>& end, long dimension);
+// The full circle on the frame's x and y axes; null for a radius of 1e-12 or less.
+IwBSplineCurve* NewCircle(IwContext* context, const BaseParamPlane<double>& frame, double radius, long dimension);
+IwBSplineCurve* NewCircle(const BaseParamPlane<double>& frame, double radius, long dimension);
+// The arc from startDegrees to endDegrees counter-clockwise about the frame's z
+// axis; an arc across the x axis starts on a frame turned to the start angle.
+IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, double radius, double startDegrees,
+                       double endDegrees, long dimension);
+IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees, double endDegrees,
+                       long dimension);
+IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius, double yRadius,
+                           long dimension);
+IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius, long dimension);
+
+// A copy of the source surface; an empty source gives null.
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface* source);
+IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source);
+// The plane origin + u·width·x + v·height·y over the domain.
+IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,
+                  const IwExtent2d& domain);
+IwPlane* NewPlane(const BaseParamPlane<double>& frame, double width, double height, const IwExtent2d& domain);
+// A copy of a plane, made in the source plane's own context.
+IwPlane* NewPlane(const IwPlane* plane);
+
+// A copy of the source, or for null an empty B-rep with the model tolerance.
+IwBrep* NewIwBrep(IwContext* context, const IwBrep* source);
+IwBrep* NewIwBrep(const IwBrep* source);
+
+IwAxis2Placement ConvertParamPlane(const BaseParamPlane<double>& frame);
+BaseParamPlane<double> ConvertIwAxis2Placement(const IwAxis2Placement& placement);

@@ -1,0 +1,131 @@
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/IwBSplineSurface.h"
+#include "kernel/IwBrep.h"
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "runtime/Units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+const BaseParamPlane<double> c_Frame({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
+
+BasePoint3D<double> At(const IwCurve& curve, double t)
+{
+    IwPoint3d p;
+    EXPECT_EQ(curve.EvaluatePoint(t, p), IW_SUCCESS);
+    return {p.x, p.y, p.z};
+}
+
+// The point at `degrees` on a circle of the frame.
+BasePoint3D<double> OnCircle(double radius, double degrees)
+{
+    const double a = degrees * std::numbers::pi / 180;
+    return c_Frame.Evaluate(radius * std::cos(a), radius * std::sin(a), 0);
+}
+
+void ExpectNear(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    EXPECT_LT(a.DistanceTo(b), 1e-9) << a.x << ' ' << a.y << ' ' << a.z << " vs " << b.x << ' ' << b.y << ' ' << b.z;
+}
+}
+
+TEST(KernelConstruction, ArcsAcrossTheXAxisStartOnATurnedFrame)
+{
+    struct Case
+    {
+        double start, end, extent, mid;
+    };
+    for (const Case& c : {Case{350, 10, 20, 0}, Case{-90, 90, 180, 0}, Case{30, 120, 90, 75}, Case{-30, -10, 20, -20}})
+    {
+        std::unique_ptr<IwBSplineCurve> arc(NewArc(c_Frame, 2, c.start, c.end, 3));
+        ASSERT_NE(arc, nullptr) << c.start << ' ' << c.end;
+        const IwExtent1d t = arc->GetNaturalInterval();
+        EXPECT_NEAR(t.GetLength(), c.extent * std::numbers::pi / 180, 1e-12);
+        ExpectNear(At(*arc, t.min), OnCircle(2, c.start));
+        ExpectNear(At(*arc, (t.min + t.max) / 2), OnCircle(2, c.mid));
+        ExpectNear(At(*arc, t.max), OnCircle(2, c.end));
+    }
+}
+
+TEST(KernelConstruction, TinyRadiiGiveNull)
+{
+    EXPECT_EQ(NewCircle(c_Frame, 1e-12, 3), nullptr);
+    EXPECT_EQ(NewArc(c_Frame, 1e-12, 0, 90, 3), nullptr);
+    EXPECT_EQ(NewEllipse(c_Frame, 1, 1e-12, 3), nullptr);
+    std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_Frame, 2e-12, 3));
+    EXPECT_NE(circle, nullptr);
+}
+
+TEST(KernelConstruction, CirclesAndEllipsesRunFromTheFramesXAxis)
+{
+    std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_Frame, 3, 3));
+    ASSERT_NE(circle, nullptr);
+    EXPECT_TRUE(circle->IsClosed());
+    ExpectNear(At(*circle, circle->GetNaturalInterval().min), OnCircle(3, 0));
+
+    // Either radius may be the larger one.
+    for (const auto& [rx, ry] : {std::pair{4.0, 1.0}, std::pair{1.0, 4.0}})
+    {
+        std::unique_ptr<IwBSplineCurve> ellipse(NewEllipse(c_Frame, rx, ry, 3));
+        ASSERT_NE(ellipse, nullptr);
+        const IwExtent1d t = ellipse->GetNaturalInterval();
+        ExpectNear(At(*ellipse, t.min), c_Frame.Evaluate(rx, 0, 0));
+        ExpectNear(At(*ellipse, t.min + t.GetLength() / 4), c_Frame.Evaluate(0, ry, 0));
+    }
+}
+
+TEST(KernelConstruction, LinesCopiesAndEmptyCurves)
+{
+    std::unique_ptr<IwBSplineCurve> line(NewLine({0, 0, 0}, {3, 4, 0}, 3));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->IsKindOf(IW_TYPE_LINE));
+    EXPECT_TRUE(line->IsKindOf(IW_TYPE_BSPLINE_CURVE));
+    ExpectNear(At(*line, line->GetNaturalInterval().max), {3, 4, 0});
+    EXPECT_EQ(NewLine({1, 1, 1}, {1, 1, 1}, 3), nullptr);
+
+    std::unique_ptr<IwBSplineCurve> copy(CopyIwBSplineCurve(line.get()));
+    EXPECT_EQ(copy->GetType(), IW_TYPE_LINE);
+    ExpectNear(At(*copy, copy->GetNaturalInterval().max), {3, 4, 0});
+
+    std::unique_ptr<IwBSplineCurve> empty(NewIwBSplineCurve(nullptr));
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_EQ(empty->GetDim(), 3);
+}
+
+TEST(KernelConstruction, PlanesScaleTheirParameters)
+{
+    std::unique_ptr<IwPlane> plane(NewPlane(c_Frame, 5, 2, IwExtent2d{{0, 1}, {0, 1}}));
+    IwPoint3d p;
+    ASSERT_EQ(plane->EvaluatePoint({1, 1}, p), IW_SUCCESS);
+    ExpectNear({p.x, p.y, p.z}, c_Frame.Evaluate(5, 2, 0));
+    IwVector3d normal;
+    ASSERT_EQ(plane->EvaluateNormal({0.5, 0.5}, normal), IW_SUCCESS);
+    ExpectNear({normal.x, normal.y, normal.z}, c_Frame.zaxis);
+
+    std::unique_ptr<IwPlane> copy(NewPlane(plane.get()));
+    EXPECT_EQ(copy->GetContext(), plane->GetContext());
+    EXPECT_EQ(copy->GetSize(), plane->GetSize());
+}
+
+TEST(KernelConstruction, EmptyBrepTakesTheModelTolerance)
+{
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    EXPECT_EQ(brep->GetTolerance(), GetTolerance());
+    EXPECT_EQ(brep->GetContext(), GetIwContext());
+    IwTArray<IwRegion*> regions;
+    brep->GetRegions(regions);
+    ASSERT_EQ(regions.GetSize(), 1u);
+    EXPECT_TRUE(regions[0]->IsInfiniteRegion());
+}
+
+TEST(KernelConstruction, FramesConvertBothWays)
+{
+    const BaseParamPlane<double> back = ConvertIwAxis2Placement(ConvertParamPlane(c_Frame));
+    EXPECT_EQ(back, c_Frame);
+}
