@@ -1,6 +1,7 @@
 #include "runtime/FileLoader.h"
 
 #include "runtime/AsyncWaiter.h"
+#include "runtime/Document.h"
 #include "runtime/FileLoadPage.h"
 #include "runtime/FileUtils.h"
 #include "runtime/SystemServices.h"
@@ -65,6 +66,12 @@ void ShowJoiningOnMainThread()
         page->ShowUI(L"joining");
         page->EndUIUpdate();
     }
+}
+
+void SetBusyCursor(bool busy)
+{
+    if (QorDocument* document = QorDocument::Current())
+        document->SetBusyCursor(busy);
 }
 
 // Holds one reference to a worker thread.
@@ -172,7 +179,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
 {
     page.DisableLaunchingCommands(true);
     page.PushUI(c_FileLoadPageUrl);
-    page.SetBusyCursor(true);
+    SetBusyCursor(true);
     page.SetFileNameElement(GetFileFileName(m_FilePath), m_FilePath);
 
     auto state = std::make_shared<LoadWaitState>();
@@ -199,7 +206,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
     state->waiter.reset();
 
     page.PopUI();
-    page.SetBusyCursor(false);
+    SetBusyCursor(false);
     page.DisableLaunchingCommands(false);
 }
 

@@ -1,5 +1,8 @@
 #include "runtime/ThreadPool.h"
 
+#include "runtime/DocumentComponents.h"
+#include "runtime/Settings.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +17,12 @@ constexpr unsigned c_MaxPoolThreads = 128;
 
 boost::intrusive_ptr<RealtimeThreadPool> s_spRealtimeThreadPool;
 std::atomic<void (*)()> s_CleanupMeshThreadsHook{nullptr};
+
+const bool s_TeardownInstalled = []
+{
+    SetDocumentTeardownStep(DocumentTeardownStep::ThreadPools, &CleanupThreadPools);
+    return true;
+}();
 
 // Distinct (package, core) pairs of the online processors' topology.
 unsigned CountPhysicalCoresFromTopology()
@@ -277,5 +286,9 @@ void CleanupThreadPools()
 
 std::uint32_t ReadThreadLimitSetting(const std::wstring& section, const std::wstring& key)
 {
+    unsigned limit = 0;
+    if (Settings.GetValue(section, key, limit))
+        return limit;
+    Settings.AddBlankKeyIfNotPresent(section, key);
     return 0;
 }

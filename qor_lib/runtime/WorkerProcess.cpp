@@ -1,11 +1,11 @@
 #include "runtime/WorkerProcess.h"
 
+#include "runtime/FileUtils.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,12 +147,12 @@ bool WorkerProcess::Start(const std::wstring& path, const std::vector<std::wstri
         return false;
     EnsureSigChldNotifier();
 
-    std::vector<QByteArray> bytes;
-    bytes.push_back(QFile::encodeName(QString::fromStdWString(path)));
+    std::vector<std::string> bytes;
+    bytes.push_back(FileNameW2A(path));
     for (const std::wstring& argument : arguments)
-        bytes.push_back(QFile::encodeName(QString::fromStdWString(argument)));
+        bytes.push_back(FileNameW2A(argument));
     std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
+    for (std::string& argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
