@@ -127,6 +127,7 @@ public:
 
     void ThreadProc() override
     {
+        ApplyThreadPriority(QThread::LowPriority);
         m_Loader.WorkerThreadProc();
         if (m_pWaitState)
             FinishWaiterOnMainThread(m_pWaitState);

@@ -8,6 +8,8 @@
 #include <QFile>
 
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <set>
 #include <utility>
 
@@ -52,6 +54,7 @@ void ExecInline(const RealtimeThreadHandlerFactory& factory, std::uint32_t count
 void ThreadPool::ThreadPoolThread::run()
 {
     ThreadPool* pool = m_pPool;
+    ApplyThreadPriority(pool->m_Priority);
     WorkerThread::run();
     pool->Release();
 }
@@ -70,6 +73,7 @@ void ThreadPool::Start(QThread::Priority priority)
 {
     if (!m_Threads.empty())
         return;
+    m_Priority = priority;
     unsigned n = GetNumPhysicalProcessors();
     if (m_ThreadLimit != 0 && m_ThreadLimit < n)
         n = m_ThreadLimit;
@@ -118,6 +122,27 @@ void ThreadPool::AttemptQuickShutdown()
             break;
         thread->Wait(static_cast<unsigned long>(left));
     }
+}
+
+void ApplyThreadPriority(QThread::Priority priority)
+{
+    int nice = 0;
+    switch (priority)
+    {
+    case QThread::IdlePriority:
+        nice = 19;
+        break;
+    case QThread::LowestPriority:
+        nice = 15;
+        break;
+    case QThread::LowPriority:
+        nice = 10;
+        break;
+    default:
+        return;
+    }
+    // On Linux a thread id names just that thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
 unsigned GetNumPhysicalProcessors()

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <mutex>
 #include <numeric>
@@ -176,6 +179,27 @@ TEST_F(ThreadPoolTest, PoolThreadsFollowTheLimit)
         EXPECT_EQ(pool->m_Indices, indices);
         EXPECT_FALSE(pool->m_WrongThread);
     }
+}
+
+TEST_F(ThreadPoolTest, LowPriorityPoolThreadsAreNiced)
+{
+    struct NicePool : ThreadPool
+    {
+        void DoWorkOnThread(ThreadPoolThread*) override
+        {
+            errno = 0;
+            m_Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        std::atomic<int> m_Nice{-100};
+    };
+    boost::intrusive_ptr<NicePool> pool(new NicePool);
+    pool->SetThreadLimit(1);
+    pool->Start(QThread::LowPriority);
+    pool->WakeUp();
+    EXPECT_TRUE(WaitUntil([&] { return pool->m_Nice != -100; }));
+    EXPECT_GE(pool->m_Nice, 10);
+    pool->AttemptQuickShutdown();
+    pool->Wait();
 }
 
 TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
