@@ -84,7 +84,9 @@ void ThreadPool::Start(QThread::Priority priority)
     m_Threads.reserve(n);
     for (unsigned i = 0; i < n; ++i)
     {
-        boost::intrusive_ptr<ThreadPoolThread> thread(new ThreadPoolThread(this, i));
+        // Indices count started threads only, so that they stay 0 … size-1.
+        boost::intrusive_ptr<ThreadPoolThread> thread(
+            new ThreadPoolThread(this, static_cast<unsigned>(m_Threads.size())));
         AddRef();
         if (thread->Start(priority))
             m_Threads.push_back(std::move(thread));

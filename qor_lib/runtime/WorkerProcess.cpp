@@ -110,11 +110,13 @@ bool InitSigChldHandler()
         return true;
     if (pipe2(s_SigChldPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    // The previous handler is recorded before ours can run and chain to it.
+    sigaction(SIGCHLD, nullptr, &s_PreviousSigChld);
     struct sigaction action = {};
     action.sa_sigaction = SigChldHandler;
     action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGCHLD, &action, &s_PreviousSigChld);
+    sigaction(SIGCHLD, &action, nullptr);
     return true;
 }
 
