@@ -25,10 +25,19 @@
 #define HALVERN_API
 #endif
 
+/* C linkage for C++ callers, spelled as macros so that formatters do not
+ * indent the whole header. */
+/* clang-format off */
 #ifdef __cplusplus
-extern "C"
-{
+#define HALVERN_BEGIN_DECLS extern "C" {
+#define HALVERN_END_DECLS }
+#else
+#define HALVERN_BEGIN_DECLS
+#define HALVERN_END_DECLS
 #endif
+/* clang-format on */
+
+HALVERN_BEGIN_DECLS
 
 /* ---- Counted arrays ---------------------------------------------------- */
 
@@ -51,17 +60,17 @@ HALVERN_API void shvecv_free(void* v);
  * together with iges_bspline_sfc_free. */
 typedef struct iges_bspline_sfc
 {
-    int32_t K1;     /* upper control-point index in the first (s, u) direction: K1 + 1 points */
-    int32_t K2;     /* upper control-point index in the second (t, v) direction: K2 + 1 points */
-    int32_t M1;     /* degree in the first direction */
-    int32_t M2;     /* degree in the second direction */
-    int32_t PROP1;  /* non-zero: closed in the first direction */
-    int32_t PROP2;  /* non-zero: closed in the second direction */
-    int32_t PROP3;  /* IGES flag: 1 polynomial, 0 rational */
-    int32_t PROP4;  /* IGES flag: periodic in the first direction */
-    int32_t PROP5;  /* IGES flag: periodic in the second direction */
-    double* S;      /* first-direction knots, K1 + M1 + 2 values */
-    double* T;      /* second-direction knots, K2 + M2 + 2 values */
+    int32_t K1;        /* upper control-point index in the first (s, u) direction: K1 + 1 points */
+    int32_t K2;        /* upper control-point index in the second (t, v) direction: K2 + 1 points */
+    int32_t M1;        /* degree in the first direction */
+    int32_t M2;        /* degree in the second direction */
+    int32_t PROP1;     /* non-zero: closed in the first direction */
+    int32_t PROP2;     /* non-zero: closed in the second direction */
+    int32_t PROP3;     /* IGES flag: 1 polynomial, 0 rational */
+    int32_t PROP4;     /* IGES flag: periodic in the first direction */
+    int32_t PROP5;     /* IGES flag: periodic in the second direction */
+    double* S;         /* first-direction knots, K1 + M1 + 2 values */
+    double* T;         /* second-direction knots, K2 + M2 + 2 values */
     double (*ctrl)[4]; /* (K1 + 1)(K2 + 1) control points x, y, z, w; point (i, j) is entry
                           i + j (K1 + 1); x, y, z are not multiplied by the weight w */
 } iges_bspline_sfc;
@@ -81,13 +90,13 @@ typedef struct bbox_tree bbox_tree;
  * array and tree it points to. */
 typedef struct mesh_search
 {
-    bbox_tree** trees;   /* per level, the tree over a copy of the level's points; null until built */
-    double** points;     /* per level, nu * nv sample points (x, y, z); sample (i, j) at j * nu + i */
-    double** params;     /* per level, the (u, v) of each sample, same order */
-    int32_t (*dims)[2];  /* per level, the grid counts (nu, nv) */
-    double len_u;        /* extent of the surface along u, measured when level 0 is built */
-    double len_v;        /* extent of the surface along v, measured when level 0 is built */
-    int32_t levels;      /* number of level slots of the four arrays above */
+    bbox_tree** trees;  /* per level, the tree over a copy of the level's points; null until built */
+    double** points;    /* per level, nu * nv sample points (x, y, z); sample (i, j) at j * nu + i */
+    double** params;    /* per level, the (u, v) of each sample, same order */
+    int32_t (*dims)[2]; /* per level, the grid counts (nu, nv) */
+    double len_u;       /* extent of the surface along u, measured when level 0 is built */
+    double len_v;       /* extent of the surface along v, measured when level 0 is built */
+    int32_t levels;     /* number of level slots of the four arrays above */
 } mesh_search;
 
 /* ---- Triangle mesh record ---------------------------------------------- */
@@ -130,60 +139,58 @@ typedef struct tri_mesh_instance
  * grid variant (kind 4 to 7) shares the record up to grid_rows. */
 typedef struct tri_mesh
 {
-    double center[3];         /* centre of the bounding box */
-    double bbox_min[3];       /* smallest x, y, z of the vertices (and curve samples) */
-    double bbox_max[3];       /* largest x, y, z */
-    double value_min;         /* lower end of the range of values, for colour mapping */
-    double value_max;         /* upper end of that range */
-    double (*verts)[3];       /* vertex positions, numv entries */
-    double (*normals)[3];     /* vertex normals, numv entries */
-    int32_t* colors;          /* packed colours (red in the low byte, then green, blue, alpha),
-                                 per vertex, or per face when face_colors is set; or null */
-    double* values;           /* one scalar per vertex, or null */
-    double (*vectors)[3];     /* one vector per vertex, or null */
-    uint8_t* face_flags;      /* per face: 0 live, 1 deleted, 2 triangle of a quad or n-gon */
-    uint8_t* vert_flags;      /* per vertex: 0 normal, 1 unused or removed, 2 never merged */
-    uint32_t kind;            /* 0 positions, 1 + colours, 2 + normals, 3 + both; 4 to 7 the grid variants */
-    int32_t format;           /* storage format of the mesh's file: 0 ASCII, 1 binary, 2 with values,
-                                 3 with values and vectors */
-    int32_t numv;             /* vertex count */
-    int32_t numf;             /* triangle count */
-    int32_t face_colors;      /* 1 when colors holds one colour per face */
-    int32_t has_name;         /* 1 when name is set */
-    uint32_t flags;           /* which derived tables are current (bits 0x1, 0x2, 0x4, 0x8, 0x40, 0x400) */
-    char name[256];           /* mesh name, NUL-terminated */
-    int32_t grid_rows;        /* row count of the grid variant */
+    double center[3];     /* centre of the bounding box */
+    double bbox_min[3];   /* smallest x, y, z of the vertices (and curve samples) */
+    double bbox_max[3];   /* largest x, y, z */
+    double value_min;     /* lower end of the range of values, for colour mapping */
+    double value_max;     /* upper end of that range */
+    double (*verts)[3];   /* vertex positions, numv entries */
+    double (*normals)[3]; /* vertex normals, numv entries */
+    int32_t* colors;      /* packed colours (red in the low byte, then green, blue, alpha),
+                             per vertex, or per face when face_colors is set; or null */
+    double* values;       /* one scalar per vertex, or null */
+    double (*vectors)[3]; /* one vector per vertex, or null */
+    uint8_t* face_flags;  /* per face: 0 live, 1 deleted, 2 triangle of a quad or n-gon */
+    uint8_t* vert_flags;  /* per vertex: 0 normal, 1 unused or removed, 2 never merged */
+    uint32_t kind;        /* 0 positions, 1 + colours, 2 + normals, 3 + both; 4 to 7 the grid variants */
+    int32_t format;       /* storage format of the mesh's file: 0 ASCII, 1 binary, 2 with values,
+                             3 with values and vectors */
+    int32_t numv;         /* vertex count */
+    int32_t numf;         /* triangle count */
+    int32_t face_colors;  /* 1 when colors holds one colour per face */
+    int32_t has_name;     /* 1 when name is set */
+    uint32_t flags;       /* which derived tables are current (bits 0x1, 0x2, 0x4, 0x8, 0x40, 0x400) */
+    char name[256];       /* mesh name, NUL-terminated */
+    int32_t grid_rows;    /* row count of the grid variant */
     struct tri_mesh_edge_hash_entry* edge_hash; /* hash table of the edges, edge_hash_size + 1 slots */
-    uint32_t edge_hash_size;  /* table size, a prime */
-    uint32_t edge_hash_count; /* filled slots */
-    int32_t (*faces)[3];      /* vertex indices of each triangle, numf entries */
-    int32_t (*edges)[2];      /* end vertices of each edge, smaller first, nume entries */
+    uint32_t edge_hash_size;                    /* table size, a prime */
+    uint32_t edge_hash_count;                   /* filled slots */
+    int32_t (*faces)[3];                        /* vertex indices of each triangle, numf entries */
+    int32_t (*edges)[2];                        /* end vertices of each edge, smaller first, nume entries */
     int32_t (*edge_faces)[2]; /* the two faces on each edge, -1 for none (second -1: boundary edge) */
     int32_t (*face_edges)[3]; /* edge index of each face's sides: first-second, second-third, third-first */
     int32_t** vert_verts;     /* shvecv: per vertex, its neighbour vertices */
     int32_t** vert_faces;     /* shvecv: per vertex, the live faces that use it, ascending */
-    tri_mesh_edge_curve* edge_curves; /* hvec of curved edges sorted by (lo, hi); its first spare
-                                         header word is the number of equal parts */
-    int32_t (*quads)[4];      /* hvec of quads, each made of two triangles of faces */
-    int32_t (*quad_tris)[2];  /* per quad, its two triangles (lower first), -1 when not found */
-    uint8_t* vert_tags;       /* one byte per vertex, kept for the caller */
-    struct sfcdata* sfcdata;  /* attached surface description, or null */
-    int32_t nume;             /* edge count */
-    struct tri_octree* octree;               /* octree of the triangles, or null */
-    struct tri_octree_level* octree_levels;  /* hvec of the octree's coarse levels */
-    uint8_t (*trim)[24];      /* per vertex, a 24-byte trim record kept as raw bytes */
-    struct tri_mesh* ref_mesh;       /* a second mesh attached to this one, owned */
-    float (*texuv)[2];               /* texture coordinates (u, v) per vertex */
-    tri_mesh_instance* instances;    /* shvec of instance placements */
-    int32_t (*face_quads)[2];        /* face-to-quad table {face, quad}, two per quad, sorted by face */
-    tri_mesh_crease* creases;        /* shvec of crease records sorted by edge index */
-    int32_t** ngons;                 /* shvecv: vertex list of each n-gon (five or more corners) */
-    int32_t (*ngon_faces)[2];        /* shvec of {face, n-gon}, one per n-gon triangle, sorted */
-    int32_t** ngon_tris;             /* per n-gon, its n - 2 triangle indices */
+    tri_mesh_edge_curve* edge_curves;       /* hvec of curved edges sorted by (lo, hi); its first spare
+                                               header word is the number of equal parts */
+    int32_t (*quads)[4];                    /* hvec of quads, each made of two triangles of faces */
+    int32_t (*quad_tris)[2];                /* per quad, its two triangles (lower first), -1 when not found */
+    uint8_t* vert_tags;                     /* one byte per vertex, kept for the caller */
+    struct sfcdata* sfcdata;                /* attached surface description, or null */
+    int32_t nume;                           /* edge count */
+    struct tri_octree* octree;              /* octree of the triangles, or null */
+    struct tri_octree_level* octree_levels; /* hvec of the octree's coarse levels */
+    uint8_t (*trim)[24];                    /* per vertex, a 24-byte trim record kept as raw bytes */
+    struct tri_mesh* ref_mesh;              /* a second mesh attached to this one, owned */
+    float (*texuv)[2];                      /* texture coordinates (u, v) per vertex */
+    tri_mesh_instance* instances;           /* shvec of instance placements */
+    int32_t (*face_quads)[2]; /* face-to-quad table {face, quad}, two per quad, sorted by face */
+    tri_mesh_crease* creases; /* shvec of crease records sorted by edge index */
+    int32_t** ngons;          /* shvecv: vertex list of each n-gon (five or more corners) */
+    int32_t (*ngon_faces)[2]; /* shvec of {face, n-gon}, one per n-gon triangle, sorted */
+    int32_t** ngon_tris;      /* per n-gon, its n - 2 triangle indices */
 } tri_mesh;
 
-#ifdef __cplusplus
-}
-#endif
+HALVERN_END_DECLS
 
 #endif /* HALVERN_H */

@@ -36,9 +36,21 @@ void set_realloc_hook(realloc_hook_fn fn)
     realloc_hook = fn;
 }
 
+namespace
+{
+// Callers of the library test errno after allocating, whatever allocator a
+// hook installs.
+void* checked(void* block, bool wanted)
+{
+    if (!block && wanted)
+        errno = ENOMEM;
+    return block;
+}
+} // namespace
+
 void* lib_malloc(size_t bytes)
 {
-    return malloc_hook(bytes);
+    return checked(malloc_hook(bytes), bytes > 0);
 }
 
 void lib_free(void* block)
@@ -48,12 +60,12 @@ void lib_free(void* block)
 
 void* lib_calloc(size_t count, size_t size)
 {
-    return calloc_hook(count, size);
+    return checked(calloc_hook(count, size), count > 0 && size > 0);
 }
 
 void* lib_realloc(void* block, size_t bytes)
 {
-    return realloc_hook(block, bytes);
+    return checked(realloc_hook(block, bytes), bytes > 0);
 }
 
 void* mem_dup(const void* src, int32_t n, int32_t size)

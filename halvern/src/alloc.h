@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct iges_bspline_sfc;
 struct iges_bspline_curve;
 
 using malloc_hook_fn = void* (*)(size_t bytes);
@@ -21,6 +20,7 @@ void set_free_hook(free_hook_fn fn);
 void set_calloc_hook(calloc_hook_fn fn);
 void set_realloc_hook(realloc_hook_fn fn);
 
+// Call the hook; a failed allocation leaves errno at ENOMEM.
 void* lib_malloc(size_t bytes);
 void lib_free(void* block);
 void* lib_calloc(size_t count, size_t size);

@@ -282,8 +282,9 @@ int32_t* bbox_tree_k_nearest(int32_t k, const bbox_tree* root, double x, double 
     auto results = static_cast<keyed_record*>(lib_malloc(size_t(k) * sizeof(keyed_record)));
     if (!results)
         return nullptr;
-    bbox_tree_query q{results, 0, k, k, std::numeric_limits<double>::infinity(), root->data->points,
-                      root->data->index, {x, y, z}};
+    bbox_tree_query q{
+        results,           0,        k, k, std::numeric_limits<double>::infinity(), root->data->points,
+        root->data->index, {x, y, z}};
     bbox_tree_search(root, &q);
     if (q.count >= 2)
         sort_by_key(results, uint32_t(q.count));

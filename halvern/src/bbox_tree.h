@@ -18,15 +18,15 @@ struct bbox_tree_points
 
 struct bbox_tree
 {
-    int32_t axis;      // split axis: 0 x, 1 y, 2 z; 0 in leaves
-    double split;      // midpoint between left_max and right_min
-    double left_max;   // largest coordinate of the left child on the split axis
-    double right_min;  // smallest coordinate of the right child on the split axis
-    int32_t first;     // first tree position of the node's points
-    int32_t last;      // last tree position, inclusive
-    double box[6];     // x min, x max, y min, y max, z min, z max
-    bbox_tree* left;   // null in a leaf
-    bbox_tree* right;  // null in a leaf
+    int32_t axis;           // split axis: 0 x, 1 y, 2 z; 0 in leaves
+    double split;           // midpoint between left_max and right_min
+    double left_max;        // largest coordinate of the left child on the split axis
+    double right_min;       // smallest coordinate of the right child on the split axis
+    int32_t first;          // first tree position of the node's points
+    int32_t last;           // last tree position, inclusive
+    double box[6];          // x min, x max, y min, y max, z min, z max
+    bbox_tree* left;        // null in a leaf
+    bbox_tree* right;       // null in a leaf
     bbox_tree_points* data; // in the root only: the tree's points
 };
 
@@ -35,11 +35,11 @@ struct bbox_tree
 // is a max-heap of the k nearest points.
 struct bbox_tree_query
 {
-    keyed_record* results; // {squared distance, input index} records
-    int64_t count;         // records filled so far
-    int64_t capacity;      // room of the buffer
-    int32_t k;             // wanted count, 0 for the radius mode
-    double bound;          // squared distance bound: +inf for k-nearest, squared radius otherwise
+    keyed_record* results;     // {squared distance, input index} records
+    int64_t count;             // records filled so far
+    int64_t capacity;          // room of the buffer
+    int32_t k;                 // wanted count, 0 for the radius mode
+    double bound;              // squared distance bound: +inf for k-nearest, squared radius otherwise
     const double (*points)[3]; // the tree's points (from its root)
     const int32_t* index;      // the tree's index array (from its root)
     double p[3];               // query point

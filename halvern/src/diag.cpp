@@ -2,10 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cmath>
-#include <ctime>
 #include <string>
-#include <unistd.h>
 
 std::atomic<int32_t> log_level{0};
 std::atomic<int32_t> color_map_floor_white{1};
@@ -21,9 +18,6 @@ int vprint_flushed(FILE* stream, const char* fmt, va_list args)
     std::fflush(stream);
     return written;
 }
-
-// xorshift64* state; thread-local so that pipeline threads never race on it.
-thread_local uint64_t random_state = 1;
 } // namespace
 
 int print_warning(const char* fmt, ...)
@@ -69,52 +63,4 @@ void set_log_level(int32_t level)
 void set_color_map_floor_white(int32_t flag)
 {
     color_map_floor_white = flag;
-}
-
-timer_reading timer_now()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return {uint32_t(now.tv_sec), int64_t(now.tv_nsec)};
-}
-
-double timer_difference(timer_reading start, timer_reading end)
-{
-    const double seconds = double(int64_t(end.sec) - int64_t(start.sec));
-    if (end.nsec >= start.nsec)
-        return seconds + double(end.nsec - start.nsec) * 1e-9;
-    return seconds - 1 + double(end.nsec + 1000000000 - start.nsec) * 1e-9;
-}
-
-double timer_elapsed(const char* label, uint32_t start_sec, int64_t start_nsec)
-{
-    const double elapsed = timer_difference({start_sec, start_nsec}, timer_now());
-    if (label)
-    {
-        std::printf("%s: time=%f\n", label, elapsed);
-        std::fflush(stdout);
-    }
-    return elapsed;
-}
-
-double random_uniform(double a, double b)
-{
-    uint64_t x = random_state;
-    x ^= x >> 12;
-    x ^= x << 25;
-    x ^= x >> 27;
-    random_state = x;
-    return random_uniform_from(x * 0x2545F4914F6CDD1DULL, a, b);
-}
-
-double random_uniform_from(uint64_t r, double a, double b)
-{
-    const double value = a + double(r) * 0x1p-64 * (b - a);
-    // Rounding can land on b itself (r near 2^64); the range stays half-open.
-    return a < b && value >= b ? std::nextafter(b, a) : value;
-}
-
-int sleep_us(int32_t microseconds)
-{
-    return usleep(useconds_t(microseconds < 0 ? 0 : microseconds));
 }

@@ -1,5 +1,5 @@
-// Diagnostics, the log level, wall-clock timers, random numbers and the
-// process-wide switches of the library.
+// Diagnostics of the library on the standard streams, its log level and its
+// process-wide switches.
 #pragma once
 
 #include <atomic>
@@ -23,26 +23,3 @@ void print_warning_line(const char* func, int line, const char* fmt, ...)
 
 void set_log_level(int32_t level);
 void set_color_map_floor_white(int32_t flag);
-
-// A reading of the calendar clock.
-struct timer_reading
-{
-    uint32_t sec;  // whole seconds
-    int64_t nsec;  // nanoseconds within the second
-};
-
-timer_reading timer_now();
-// Seconds since the start reading; with a label, first prints
-// "<label>: time=<seconds>" on standard output.
-double timer_elapsed(const char* label, uint32_t start_sec, int64_t start_nsec);
-// Seconds between two readings.
-double timer_difference(timer_reading start, timer_reading end);
-
-// A uniform value in [a, b).  Every thread draws from its own generator,
-// which starts from the same state, so a thread's sequence is the same in
-// every run.
-double random_uniform(double a, double b);
-// The value random_uniform makes of the generator's output r.
-double random_uniform_from(uint64_t r, double a, double b);
-
-int sleep_us(int32_t microseconds);

@@ -89,6 +89,21 @@ bool parse_double(const char* text, double* value)
     *value = v;
     return true;
 }
+// One lookup of a scalar parameter on behalf of the named caller.
+template <class T>
+int read_scalar(char** table, const char* name, T* value, bool (*parse)(const char*, T*), const char* caller)
+{
+    if (!table)
+        return 0;
+    if (std::strlen(name) > max_name)
+        return -1;
+    if (!parse(find_value(table, name), value))
+    {
+        print_warning("%s couldn't read param %s\n", caller, name);
+        return -1;
+    }
+    return 0;
+}
 } // namespace
 
 int paramfile_line_compare(const void* a, const void* b)
@@ -117,30 +132,12 @@ char** read_paramfile(const char* path)
 
 int read_iparam_from_paramfile(char** table, const char* name, int* value)
 {
-    if (!table)
-        return 0;
-    if (std::strlen(name) > max_name)
-        return -1;
-    if (!parse_int(find_value(table, name), value))
-    {
-        print_warning("read_iparam_from_paramfile couldn't read param %s\n", name);
-        return -1;
-    }
-    return 0;
+    return read_scalar(table, name, value, parse_int, "read_iparam_from_paramfile");
 }
 
 int read_param_from_paramfile(char** table, const char* name, double* value)
 {
-    if (!table)
-        return 0;
-    if (std::strlen(name) > max_name)
-        return -1;
-    if (!parse_double(find_value(table, name), value))
-    {
-        print_warning("read_param_from_paramfile couldn't read param %s\n", name);
-        return -1;
-    }
-    return 0;
+    return read_scalar(table, name, value, parse_double, "read_param_from_paramfile");
 }
 
 int read_point3_from_paramfile(char** table, const char* name, double* point)

@@ -19,7 +19,8 @@ struct snap_record
 void snap_axis(snap_record* r, int32_t n, int axis, double tol)
 {
     // NaN coordinates go last, so that the order stays strict and the sort safe.
-    std::sort(r, r + n, [axis](const snap_record& a, const snap_record& b)
+    std::sort(r, r + n,
+              [axis](const snap_record& a, const snap_record& b)
               { return std::isnan(b.c[axis]) ? !std::isnan(a.c[axis]) : a.c[axis] < b.c[axis]; });
     for (int32_t first = 0; first < n;)
     {

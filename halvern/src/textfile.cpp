@@ -155,7 +155,9 @@ int copy_file_to_cwd(const char* path)
 
 int64_t file_size(const char* path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (!path || stat(path, &st) != 0)
         return -1;
     return int64_t(st.st_size);

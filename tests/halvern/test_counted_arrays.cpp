@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -24,7 +25,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
     const HookCase cases[] = {
         {"hvec_new", [] { hvec_free(hvec_new(3, 8)); }, 1, 0, 0},
         {"hvec_copy",
-         [] {
+         []
+         {
              void* v = hvec_new(3, 8);
              CountingAllocator::counts().malloc_calls = 0;
              hvec_free(hvec_copy(v));
@@ -32,7 +34,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
          },
          1, 0, 0},
         {"hvec_resize",
-         [] {
+         []
+         {
              void* v = hvec_new(3, 8);
              CountingAllocator::counts().malloc_calls = 0;
              hvec_free(hvec_resize(v, 5));
@@ -40,7 +43,8 @@ TEST(CountedArrays, EveryConstructorUsesItsHookOnce)
          0, 0, 1},
         {"shvec_new", [] { shvec_free(shvec_new(3, 4)); }, 1, 0, 0},
         {"shvec_resize",
-         [] {
+         []
+         {
              void* v = shvec_new(3, 4);
              CountingAllocator::counts().malloc_calls = 0;
              shvec_free(shvec_resize(v, 7, 4));
@@ -125,7 +129,9 @@ TEST(CountedArrays, FailedAllocationsLeaveInputsValid)
     void* v = hvec_new(3, 8);
     void* s = shvec_new(3, 4);
     hooks.fail_after(0);
+    errno = 0;
     EXPECT_EQ(hvec_new(3, 8), nullptr);
+    EXPECT_EQ(errno, ENOMEM);
     EXPECT_EQ(hvec_copy(v), nullptr);
     EXPECT_EQ(hvec_resize(v, 10), nullptr);
     EXPECT_EQ(shvec_resize(s, 10, 4), nullptr);

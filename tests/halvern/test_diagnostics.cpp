@@ -1,4 +1,6 @@
 #include "diag.h"
+#include "random.h"
+#include "timer.h"
 
 #include <gtest/gtest.h>
 

@@ -103,8 +103,8 @@ TEST(ParamFileLines, CompareByFirstWord)
         const char* b;
         int expected;
     };
-    for (const Case& c : {Case{"abc = 1", "abd = 0", -1}, Case{"  key = 1", "key\t= 2", 0},
-                          Case{"", "a", -1}, Case{"   ", "", 0}, Case{"ab", "a", 1}})
+    for (const Case& c : {Case{"abc = 1", "abd = 0", -1}, Case{"  key = 1", "key\t= 2", 0}, Case{"", "a", -1},
+                          Case{"   ", "", 0}, Case{"ab", "a", 1}})
     {
         EXPECT_EQ(paramfile_line_compare(&c.a, &c.b), c.expected) << c.a << " | " << c.b;
         EXPECT_EQ(paramfile_line_compare(&c.b, &c.a), -c.expected) << c.b << " | " << c.a;

@@ -149,8 +149,9 @@ TEST(PointTree, RadiusSearchAppendsWithinTheBufferOnly)
     ASSERT_GT(inside, 10u);
 
     std::vector<keyed_record> buffer(points.size());
-    bbox_tree_query query{buffer.data(), 0, int64_t(buffer.size()), 0, r2, tree->data->points,
-                          tree->data->index, {q[0], q[1], q[2]}};
+    bbox_tree_query query{
+        buffer.data(),     0, int64_t(buffer.size()), 0, r2, tree->data->points, tree->data->index,
+        {q[0], q[1], q[2]}};
     bbox_tree_search(tree, &query);
     EXPECT_EQ(size_t(query.count), inside);
     for (int64_t i = 0; i < query.count; ++i)
@@ -158,7 +159,8 @@ TEST(PointTree, RadiusSearchAppendsWithinTheBufferOnly)
 
     // A buffer with room for five records gets five and no more.
     std::vector<keyed_record> small(6, keyed_record{-1, -1});
-    bbox_tree_query limited{small.data(), 0, 5, 0, r2, tree->data->points, tree->data->index, {q[0], q[1], q[2]}};
+    bbox_tree_query limited{small.data(),      0, 5, 0, r2, tree->data->points, tree->data->index,
+                            {q[0], q[1], q[2]}};
     bbox_tree_search(tree, &limited);
     EXPECT_EQ(limited.count, 5);
     EXPECT_EQ(small[5].payload, -1);

@@ -20,7 +20,8 @@ TEST(Sorting, RadixRecordsOrderEqualKeysByPayload)
 {
     std::vector<uint64_t> records = {int_pair_pack(5, 2), int_pair_pack(1, 9), int_pair_pack(5, 1)};
     ASSERT_EQ(radix_sort_records(records.data(), 3), 0);
-    EXPECT_EQ(records, (std::vector<uint64_t>{int_pair_pack(1, 9), int_pair_pack(5, 1), int_pair_pack(5, 2)}));
+    EXPECT_EQ(records,
+              (std::vector<uint64_t>{int_pair_pack(1, 9), int_pair_pack(5, 1), int_pair_pack(5, 2)}));
 
     // Large arrays with many equal keys: the order is (key, payload), keys read unsigned.
     std::mt19937 rng(7);
@@ -163,9 +164,9 @@ TEST(Comparisons, ThreeWayWithoutOverflow)
     EXPECT_EQ(int_compare(small, big), -1);
     EXPECT_EQ(int_compare(big, big), 0);
 
-    const int32_t range_a[] = {-2000000000, 5};          // key -2000000000
+    const int32_t range_a[] = {-2000000000, 5};         // key -2000000000
     const int32_t range_b[] = {2000000000, 2100000000}; // key 2000000000
-    const int32_t reversed[] = {9, 3};                   // key 0
+    const int32_t reversed[] = {9, 3};                  // key 0
     const int32_t zero[] = {0, 0};
     EXPECT_EQ(int_range_start_compare(range_a, range_b), -1);
     EXPECT_EQ(int_range_start_compare(range_b, range_a), 1);
@@ -200,11 +201,11 @@ TEST(Comparisons, CurvePositionsMeetAtJunctions)
         int expected;
     };
     const Case cases[] = {
-        {at(2, 0), at(1, 1), 0, 0, 0},       // start of 2 is the end of 1
+        {at(2, 0), at(1, 1), 0, 0, 0}, // start of 2 is the end of 1
         {at(1, 1), at(2, 0), 0, 0, 0},
-        {at(0, 0), at(3, 1), 4, 0, 0},       // wrap of a closed curve of 4 segments
-        {at(0, 0), at(3, 1), 0, 0, -1},      // an open curve does not wrap
-        {at(2, 1e-10), at(1, 1), 0, 0, 1},   // not at the junction without tolerance
+        {at(0, 0), at(3, 1), 4, 0, 0},     // wrap of a closed curve of 4 segments
+        {at(0, 0), at(3, 1), 0, 0, -1},    // an open curve does not wrap
+        {at(2, 1e-10), at(1, 1), 0, 0, 1}, // not at the junction without tolerance
         {at(2, 1e-10), at(1, 1), 0, 1e-9, 0},
         {at(1, 0.5), at(1, 0.5 + 1e-12), 0, 1e-9, 0},
         {at(1, 0.5), at(1, 0.6), 0, 1e-9, -1},
@@ -250,8 +251,8 @@ TEST(IntegerSets, DifferenceSkipsEveryMemberOfB)
         std::vector<int32_t> a;
         std::vector<int32_t> expected;
     };
-    for (const Case& c : {Case{{1, 2, 3, 5}, {1, 3}}, Case{{2, 2, 5, 5, 8}, {8}}, Case{{}, {}},
-                          Case{{7, 9, 9}, {9, 9}}})
+    for (const Case& c :
+         {Case{{1, 2, 3, 5}, {1, 3}}, Case{{2, 2, 5, 5, 8}, {8}}, Case{{}, {}}, Case{{7, 9, 9}, {9, 9}}})
     {
         std::vector<int32_t> out(c.a.size() + 1);
         const int32_t n = int_set_difference(c.a.data(), int32_t(c.a.size()), b.data(), 3, out.data());

@@ -1,0 +1,85 @@
+#include "runtime/EventLoop.h"
+
+#include "runtime/SystemServices.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+std::vector<QorEventLoop*> s_EventLoops;
+std::atomic<uint64_t> s_LastMainThreadEventLoopWaitTime{0};
+} // namespace
+
+QorEventLoop::QorEventLoop()
+{
+    s_EventLoops.push_back(this);
+}
+
+QorEventLoop::~QorEventLoop()
+{
+    s_EventLoops.erase(std::remove(s_EventLoops.begin(), s_EventLoops.end(), this), s_EventLoops.end());
+}
+
+void QorEventLoop::ExecEventLoop()
+{
+    QEventLoop loop;
+    QEventLoop* const outer = m_pRunningLoop;
+    const int outerLevel = m_RunLevel;
+    m_pRunningLoop = &loop;
+    m_RunLevel = GetEventLoopNestingLevel() + 1;
+    loop.exec();
+    m_pRunningLoop = outer;
+    m_RunLevel = outerLevel;
+}
+
+void QorEventLoop::ExitEventLoop()
+{
+    if (!m_pRunningLoop)
+        return;
+    m_pRunningLoop->exit(0);
+    m_bExited = true;
+}
+
+bool QorEventLoop::IsInnermostRunningLoop() const
+{
+    return m_pRunningLoop && m_pRunningLoop->isRunning() && GetEventLoopNestingLevel() == m_RunLevel;
+}
+
+const std::vector<QorEventLoop*>& GetEventLoops()
+{
+    return s_EventLoops;
+}
+
+QorEventLoop* GetActiveHookLoop()
+{
+    if (s_EventLoops.empty() || !s_EventLoops.back()->IsInnermostRunningLoop())
+        return nullptr;
+    return s_EventLoops.back();
+}
+
+int GetEventLoopNestingLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+uint64_t GetLastMainThreadEventLoopWaitTime()
+{
+    return s_LastMainThreadEventLoopWaitTime;
+}
+
+void OnAboutToBlockInEventDispatcher()
+{
+    s_LastMainThreadEventLoopWaitTime = QorGetTickCount();
+}
+
+void ConnectEventLoopWaitTime()
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher,
+                         &OnAboutToBlockInEventDispatcher, Qt::DirectConnection);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Mouse-button, modifier and Escape state, asked for by viewports, pickers, shortcuts and the script runner.
+// Main thread, except EscapePressed, which any thread may poll.
+
+class QMouseEvent;
+
+// 0: the state as of the events processed so far (right inside an event handler). Any other value: the
+// keyboard's state at this moment (right in a long computation that processes no events).
+using KeyStateSource_t = int;
+
+bool IsLButtonDown();
+bool IsRButtonDown();
+bool IsMButtonDown();
+
+// The toolkit's modifiers name the keys' roles. The Command role (shortcuts such as copy and paste) is the
+// toolkit's control modifier, which is the Ctrl key on this platform; the Control role (secondary clicks
+// and drags) is the toolkit's meta modifier, the Super key here.
+bool IsShiftDown(KeyStateSource_t source);
+bool IsAltDown(KeyStateSource_t source);
+bool IsCtrlDown(KeyStateSource_t source);
+bool IsCmdDown(KeyStateSource_t source);
+
+// Prepares Escape polling before a long operation: on a display without a readable key map it starts
+// following Escape through the key events. Main thread.
+void InitEscapePressed();
+
+// Whether Escape is held now. Read from the X server's key map, which does not depend on the event queue;
+// where that cannot be read (no X display, Wayland, offscreen), from the Escape key events delivered so far.
+bool EscapePressed();
+
+bool IsMouseCaptured();
+
+// Mouse events are never synthesised from touch on this platform.
+inline bool IsMouseEventFromTouch(const QMouseEvent*)
+{
+    return false;
+}

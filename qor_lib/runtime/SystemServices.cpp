@@ -1,0 +1,34 @@
+#include "runtime/SystemServices.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+uint64_t QorGetTickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+void SleepMilliseconds(uint32_t ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void InitRand()
+{
+    // The toolkit's own generator (QRandomGenerator) seeds itself from the system.
+    srand(unsigned(time(nullptr)));
+}
+
+uint64_t GetSystemMemorySizeMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return (uint64_t(pages) * uint64_t(pageSize)) >> 20;
+}
