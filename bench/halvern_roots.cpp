@@ -3,6 +3,7 @@
 // companion-matrix solver over the whole line and the Sturm solver on [0, 1].
 #include "alloc.h"
 #include "hvec.h"
+#include "poly.h"
 #include "poly_realfast.h"
 #include "poly_roots.h"
 
@@ -17,17 +18,12 @@ namespace
 // [0, 1]; coefficients highest power first.
 std::vector<double> clustered(int degree)
 {
-    std::vector<double> c = {1.0};
+    std::vector<double> c(degree + 1, 0.0);
+    c[0] = 1.0;
     for (int k = 0; k < degree; ++k)
     {
-        const double r = k % 2 ? 0.39 + 0.02 * k / degree : 0.05 + 0.9 * k / degree;
-        std::vector<double> next(c.size() + 1, 0.0);
-        for (size_t i = 0; i < c.size(); ++i)
-        {
-            next[i] += c[i];
-            next[i + 1] -= r * c[i];
-        }
-        c = next;
+        const double factor[2] = {1.0, -(k % 2 ? 0.39 + 0.02 * k / degree : 0.05 + 0.9 * k / degree)};
+        poly_mul(c.data(), k, factor, 1, c.data());
     }
     return c;
 }
