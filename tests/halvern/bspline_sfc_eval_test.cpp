@@ -172,3 +172,21 @@ TEST(IgesBsplineSfcEval, WritesOnlyTheArraysAskedFor)
     for (double x : d2)
         EXPECT_EQ(x, 42.0);
 }
+
+// Degrees beyond the stack arrays of basis values take one heap block.
+TEST(IgesBsplineSfcEval, HighDegreeBezier)
+{
+    const int degree = 40;
+    std::vector<double> knots(2 * degree + 2, 0.0);
+    std::fill(knots.begin() + degree + 1, knots.end(), 1.0);
+    std::vector<std::array<double, 4>> net((degree + 1) * 2);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i <= degree; ++i)
+            net[i + j * (degree + 1)] = {static_cast<double>(i) / degree, static_cast<double>(j), 0, 1};
+    Surface sfc(degree, 1, knots, {0, 0, 1, 1}, net);
+    double p[3], d1[6];
+    iges_bspline_sfc_eval(p, &sfc.eval, d1, nullptr, 0.3, 0.25);
+    EXPECT_NEAR(p[0], 0.3, 1e-9); // linear precision of the Bernstein basis
+    EXPECT_NEAR(p[1], 0.25, 1e-12);
+    EXPECT_NEAR(d1[0], 1, 1e-7);
+}

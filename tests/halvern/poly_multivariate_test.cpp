@@ -203,3 +203,25 @@ TEST(Poly3d, ComposeAffineAndRestrictToLine)
                     poly3d_eval(p.p, 1 - s, 2 + 0.5 * s, 3 + 2 * s), 1e-12);
     shvec_free(g);
 }
+
+TEST(PolyExprParse, CoefficientsAndPowers)
+{
+    const char* end = nullptr;
+    EXPECT_EQ(poly_expr_parse_coeff("  - 2.5e1 x", &end), -25);
+    EXPECT_STREQ(end, "x");
+    EXPECT_EQ(poly_expr_parse_coeff("+ y", &end), 1);
+    EXPECT_EQ(poly_expr_parse_coeff("  -  ", &end), INFINITY);
+    EXPECT_EQ(poly_expr_parse_coeff("", &end), INFINITY);
+    int var = -1;
+    EXPECT_EQ(poly_expr_parse_power(" z ^ 3 * x", &var, &end), 3);
+    EXPECT_EQ(var, 2);
+    EXPECT_STREQ(end, "* x");
+    EXPECT_EQ(poly_expr_parse_power("y", &var, &end), 1);
+    EXPECT_EQ(var, 1);
+    EXPECT_EQ(poly_expr_parse_power(" + x", &var, &end), 0);
+    // An explicit exponent 0 reads as no factor: the rest of the text is then
+    // no term at all, and the parse ends in the term limit.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(init_poly2d_expr("2*x^0*y"), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too many coeffs"), std::string::npos);
+}
