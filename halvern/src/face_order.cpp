@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -354,6 +355,23 @@ int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, con
     return 0;
 }
 
+bool tri_mesh_faces_canonical(const tri_mesh* mesh)
+{
+    const auto starts_smallest = [](const int32_t* v, uint64_t n) {
+        return std::all_of(v, v + n, [&](int32_t x) { return uint32_t(v[0]) <= uint32_t(x); });
+    };
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        if (!starts_smallest(mesh->faces[f], 3) || (f > 0 && compare_int_triples(mesh->faces[f - 1], mesh->faces[f]) > 0))
+            return false;
+    for (uint64_t q = 0; q < hvec_size(mesh->quads); ++q)
+        if (!starts_smallest(mesh->quads[q], 4))
+            return false;
+    for (uint64_t g = 0; g < shvec_size(mesh->ngons); ++g)
+        if (!starts_smallest(mesh->ngons[g], shvec_size(mesh->ngons[g])))
+            return false;
+    return true;
+}
+
 int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map)
 {
     const int32_t nf = mesh->numf;
@@ -404,6 +422,7 @@ int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map)
         if (shvec_size(mesh->ngon_faces) >= 2)
             sort_int_pairs(mesh->ngon_faces, uint32_t(shvec_size(mesh->ngon_faces)));
     }
+    assert(tri_mesh_faces_canonical(mesh));
     return 0;
 }
 

@@ -38,6 +38,10 @@ int32_t tri_mesh_find_face(const tri_mesh* mesh, int32_t a, int32_t b, int32_t c
 // diagonal taken is (q0, q2) when (q0, q1, q2) exists, else (q1, q3).
 void quad_find_tris(const tri_mesh* mesh, const int32_t q[4], int32_t tris[2], int32_t diagonal[2]);
 
+// True when every face, quad and n-gon starts at its smallest index and the
+// faces are sorted: the invariant every lookup of a face by its corners
+// relies on.  Checked after each sort in debug builds.
+bool tri_mesh_faces_canonical(const tri_mesh* mesh);
 // Puts faces, quads and n-gons into canonical order; face_map[old] = new
 // when given.  0, or -1 when memory runs out.
 int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map);

@@ -8,6 +8,7 @@
 #include "coincide.h"
 #include "hvec.h"
 #include "hvec_clone.h"
+#include "poly3d.h"
 #include "tri_mesh.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ constexpr uint16_t payload_sizes[max_code + 1] = {
     104, 0,   120, 24, 0,  0,  0,   328, 120, 168, 144, 48,  144, 144, 216, 104, 136, 128, 152, 160,
 };
 
-typed_data_object_ops object_ops{};
+mesh_search_copy_fn search_copy_fn = nullptr;
 
 template <class T>
 T& field(void* payload, size_t offset)
@@ -222,15 +223,26 @@ void face_patches_free(void* v)
     hvec_free(v);
 }
 
+// Trivariate polynomials: all coefficients of one lie in one block that
+// starts at its first coefficient.
+size_t poly_coeff_count(int n)
+{
+    return size_t(n + 1) * size_t(n + 2) * size_t(n + 3) / 6;
+}
+
 void* poly_copy(const void* poly)
 {
-    return object_ops.poly_copy ? object_ops.poly_copy(poly) : nullptr;
+    auto p = static_cast<double***>(const_cast<void*>(poly));
+    const int n = poly3d_degree(p);
+    double*** copy = poly3d_new(n);
+    if (copy)
+        std::memcpy(copy[0][0], p[0][0], poly_coeff_count(n) * sizeof(double));
+    return copy;
 }
 
 void poly_free(void* poly)
 {
-    if (poly && object_ops.poly_free)
-        object_ops.poly_free(poly);
+    shvec_free_3d(poly);
 }
 
 int32_t tree_point_count(const bbox_tree* tree)
@@ -330,11 +342,22 @@ bool arrays_same(const double* a, const double* b, uint64_t n)
     return true;
 }
 
+// Same degree and coefficients within tol (tol 0: exactly equal).
 bool polys_equal(const void* a, const void* b, double tol)
 {
     if (!a || !b)
         return a == b;
-    return object_ops.poly_equal && object_ops.poly_equal(a, b, tol);
+    auto p = static_cast<double***>(const_cast<void*>(a));
+    auto q = static_cast<double***>(const_cast<void*>(b));
+    const int n = poly3d_degree(p);
+    if (n != poly3d_degree(q))
+        return false;
+    const double* x = p[0][0];
+    const double* y = q[0][0];
+    for (size_t i = 0; i < poly_coeff_count(n); ++i)
+        if (tol == 0 ? x[i] != y[i] : !(std::fabs(x[i] - y[i]) < tol))
+            return false;
+    return true;
 }
 
 bool grids_close(const void* a, const void* b)
@@ -480,9 +503,9 @@ size_t typed_data_size(uint32_t code)
     return code <= max_code ? payload_sizes[code] : 0;
 }
 
-void set_typed_data_object_ops(const typed_data_object_ops* ops)
+void set_mesh_search_copy_fn(mesh_search_copy_fn fn)
 {
-    object_ops = ops ? *ops : typed_data_object_ops{};
+    search_copy_fn = fn;
 }
 
 sfcdata* typed_data_new(uint32_t word)
@@ -709,7 +732,7 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
             if (!copy)
                 return false;
             for (int32_t i = 0; i < nm; ++i)
-                if (searches[i] && !(copy[i] = object_ops.search_copy ? object_ops.search_copy(searches[i]) : nullptr))
+                if (searches[i] && !(copy[i] = search_copy_fn ? search_copy_fn(searches[i]) : nullptr))
                     return false;
         }
         for (int off : {40, 48, 56})
@@ -742,7 +765,11 @@ void typed_data_free(uint32_t code, void* p)
         return;
     switch (code)
     {
-    case 11: case 12: case 15: case 16: case 21: case 24:
+    case 11: case 12: case 15: case 16: case 24:
+        return;
+    case 21:
+        // The record owns its polynomial: copies make a new one.
+        poly_free(p);
         return;
     case 9:
         hvecv_free(field<void*>(p, 136));

@@ -78,15 +78,8 @@ iges_bspline_sfc* iges_bspline_sfc_copy(const iges_bspline_sfc* s);
 // A copy of a tri_meshv; null v gives an empty vector, a failed element is null.
 tri_mesh** tri_meshv_copy(tri_mesh* const* v);
 
-// Operations on objects other subsystems own, installed by them: the
-// trivariate polynomials of codes 21, 29 and 39 and the surface searches of
-// code 39.  Until installed, copying such a part fails and freeing leaks
-// nothing only if the part is null.
-struct typed_data_object_ops
-{
-    void* (*poly_copy)(const void* poly);
-    void (*poly_free)(void* poly);
-    int (*poly_equal)(const void* a, const void* b, double tol); // tol 0: exact
-    mesh_search* (*search_copy)(const mesh_search* search);
-};
-void set_typed_data_object_ops(const typed_data_object_ops* ops);
+// Copies a surface's point-search record; installed by the surface code
+// that builds the searches.  Until installed, a code-39 copy whose searches
+// are present fails (a copy without them would not be the same surface).
+using mesh_search_copy_fn = mesh_search* (*)(const mesh_search* search);
+void set_mesh_search_copy_fn(mesh_search_copy_fn fn);

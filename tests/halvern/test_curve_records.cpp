@@ -7,6 +7,7 @@
 #include "counting_allocator.h"
 #include "hvec.h"
 #include "iges_bspline_curve.h"
+#include "poly3d.h"
 #include "typed_data.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,38 @@ TEST(TypedData, CopiesOwnedPartsAndReleasesSharedEntriesOnce)
         ASSERT_NE(patches_copy, nullptr);
         sfcdata_free(patches_copy);
         sfcdata_free(patches);
+    }
+    EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+TEST(TypedData, PolynomialPayloads)
+{
+    CountingAllocator counting;
+    {
+        // Code 21: the payload is the polynomial itself.
+        double*** poly = poly3d_new(2);
+        poly[0][0][0] = 3;
+        void* copy = nullptr;
+        ASSERT_EQ(typed_data_copy(21, &copy, poly), 0);
+        ASSERT_NE(copy, poly);
+        EXPECT_EQ(static_cast<double***>(copy)[0][0][0], 3);
+        typed_data_free(21, copy);
+        typed_data_free(21, poly);
+
+        // Code 29: equal when the polynomials agree exactly.
+        sfcdata* a = typed_data_new(29);
+        double*** pa = poly3d_new(1);
+        pa[0][0][1] = 0.5;
+        std::memcpy(static_cast<char*>(a->payload) + 128, &pa, sizeof pa);
+        sfcdata* b = sfcdata_copy(a);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(a), reinterpret_cast<typed_data*>(b)), 1);
+        double*** pb;
+        std::memcpy(&pb, static_cast<char*>(b->payload) + 128, sizeof pb);
+        pb[0][0][1] += 1e-15;
+        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(a), reinterpret_cast<typed_data*>(b)), 0);
+        sfcdata_free(a);
+        sfcdata_free(b);
     }
     EXPECT_EQ(CountingAllocator::counts().live, 0);
 }

@@ -181,14 +181,7 @@ TEST(MeshRebuild, RebuildNormalisesTheMesh)
         // Only the vertex-face lists of the normal computation are claimed.
         EXPECT_EQ(m->flags, uint32_t(TM_PLAIN | TM_VERT_FACES));
         EXPECT_EQ(m->face_quads, nullptr);
-        for (int32_t f = 0; f < m->numf; ++f)
-        {
-            EXPECT_EQ(*std::min_element(m->faces[f], m->faces[f] + 3), m->faces[f][0]);
-            if (f > 0)
-            {
-                EXPECT_LT(compare_int_triples(m->faces[f - 1], m->faces[f]), 0);
-            }
-        }
+        EXPECT_TRUE(tri_mesh_faces_canonical(m.get()));
         for (int32_t v = 0; v < m->numv; ++v)
             if (m->verts[v][0] == 0 && m->verts[v][1] == 1)
             {

@@ -164,6 +164,7 @@ TEST(MeshTopology, SortFacesRotatesSortsAndMaps)
     EXPECT_EQ(map[1], 0);
     EXPECT_EQ(map[2], 1);
     EXPECT_EQ(m->face_flags[2], 7);
+    EXPECT_TRUE(tri_mesh_faces_canonical(m.get()));
     EXPECT_EQ(tri_mesh_find_face(m.get(), 4, 5, 2), 2);
     EXPECT_EQ(tri_mesh_find_face(m.get(), 2, 5, 4), -1);
 }
@@ -209,6 +210,29 @@ TEST(MeshTopology, PentagonWithRepeatedVertexBecomesAQuad)
     EXPECT_EQ(std::vector<int32_t>(m->quads[0], m->quads[0] + 4), (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(m->quad_tris[0][0], 0);
     EXPECT_EQ(m->quad_tris[0][1], 1);
+}
+
+TEST(MeshTopology, RepeatedNgonsKeepOnlyTheFirst)
+{
+    mesh_ptr m = make_topology(5, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {1, 2, 3}, {1, 3, 4}, {1, 4, 0}});
+    const int32_t lists[2][5] = {{2, 3, 4, 0, 1}, {0, 1, 2, 3, 4}};
+    const int32_t tris[2][3] = {{3, 4, 5}, {0, 1, 2}};
+    m->ngons = static_cast<int32_t**>(shvec_new(2, sizeof(int32_t*)));
+    m->ngon_tris = static_cast<int32_t**>(lib_malloc(2 * sizeof(int32_t*)));
+    for (int g = 0; g < 2; ++g)
+    {
+        m->ngons[g] = static_cast<int32_t*>(shvec_new(5, sizeof(int32_t)));
+        std::memcpy(m->ngons[g], lists[g], sizeof lists[g]);
+        m->ngon_tris[g] = static_cast<int32_t*>(lib_malloc(sizeof tris[g]));
+        std::memcpy(m->ngon_tris[g], tris[g], sizeof tris[g]);
+    }
+    tri_mesh_build_ngon_faces(m.get());
+    ASSERT_EQ(shvec_size(m->ngon_faces), 6u);
+    tri_mesh_sort_ngons(m.get());
+    ASSERT_EQ(shvec_size(m->ngons), 1u);
+    EXPECT_EQ(m->ngons[0][0], 0);
+    EXPECT_EQ(m->ngon_tris[0][0], 3); // the first listed n-gon stays
+    EXPECT_EQ(shvec_size(m->ngon_faces), 3u);
 }
 
 TEST(MeshTopology, NormalsAreAngleWeightedAndSkipVanishingSides)
