@@ -373,9 +373,14 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
         return TOPO_CLEAN;
     if (!indices_valid(mesh))
         return TOPO_FAILED;
+    // Tables left without their edge list are released too.
     tri_mesh_free_adjacency(mesh);
     lib_free(mesh->edges);
+    lib_free(mesh->edge_faces);
+    shvecv_free(mesh->vert_verts);
     mesh->edges = nullptr;
+    mesh->edge_faces = nullptr;
+    mesh->vert_verts = nullptr;
     const int32_t nkeys = 3 * mesh->numf;
     mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
     auto swapped = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));

@@ -190,6 +190,70 @@ TEST(MeshRebuild, RebuildNormalisesTheMesh)
     }
 }
 
+TEST(MeshRebuild, RenumberingReversesEdgeCurves)
+{
+    // The merge numbers vertices by descending x, so the curve from vertex
+    // 0 (x = 0) to vertex 1 (x = 1) must turn round to run from new 0 to new 1.
+    mesh_ptr m = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    add_edge_curve(m.get(), 0, 1);
+    add_edge_curve(m.get(), 1, 0); // a second record of the same pair goes
+    tri_mesh_merge_vertices(m.get(), MERGE_EXACT, 0);
+    ASSERT_EQ(hvec_size(m->edge_curves), 1u);
+    const tri_mesh_edge_curve& c = m->edge_curves[0];
+    EXPECT_LT(c.lo, c.hi);
+    EXPECT_EQ(c.curve->p0[0], m->verts[c.lo][0]);
+    EXPECT_EQ(c.curve->p1[0], m->verts[c.hi][0]);
+}
+
+TEST(MeshRecord, PerFaceSurfaceSubsets)
+{
+    // A two-triangle quad carrying a per-face surface of type 25.
+    mesh_ptr m = make_grid(1);
+    set_quads(m.get(), {{0, 1, 3, 2}});
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    sfcdata* s = typed_data_new(SFC_MESH_PATCHES | (5u << 16));
+    auto entries = static_cast<void**>(hvec_new(2, sizeof(void*)));
+    for (int f = 0; f < 2; ++f)
+    {
+        auto entry = static_cast<void**>(hvec_new(1, sizeof(void*)));
+        entry[0] = hvec_new(3, sizeof(double));
+        static_cast<double*>(entry[0])[0] = f;
+        entries[f] = entry;
+    }
+    s->payload = entries;
+    s->vertex_uv = static_cast<double(*)[2]>(hvec_new(6, 2 * sizeof(double)));
+    for (int c = 0; c < 6; ++c)
+    {
+        s->vertex_uv[c][0] = c;
+        s->vertex_uv[c][1] = -c;
+    }
+    m->sfcdata = s;
+
+    // One face: a one-patch record with per-vertex parameters.
+    int32_t* one = face_list({1});
+    mesh_ptr single(tri_mesh_extract_faces(m.get(), one, nullptr));
+    shvec_free(one);
+    ASSERT_NE(single->sfcdata, nullptr);
+    EXPECT_EQ(single->sfcdata->code, SFC_FACE_PATCH);
+    EXPECT_EQ(single->sfcdata->version, 5);
+    ASSERT_EQ(hvec_size(single->sfcdata->vertex_uv), 3u);
+    void* patch;
+    std::memcpy(&patch, single->sfcdata->payload, sizeof patch);
+    EXPECT_EQ(static_cast<double*>(static_cast<void**>(patch)[0])[0], 1.0);
+    const double* frame = reinterpret_cast<const double*>(static_cast<char*>(single->sfcdata->payload) + 8);
+    EXPECT_EQ(frame[0], 1.0);
+    EXPECT_EQ(frame[4], 1.0);
+    // The face's corner k took corner pair 3 + k of the source.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(single->sfcdata->vertex_uv[single->faces[0][k]][0], 3 + k);
+
+    // A whole mesh copy keeps the type; sorting moves entries with faces.
+    mesh_ptr copy(tri_mesh_clone(m.get()));
+    ASSERT_NE(copy->sfcdata, nullptr);
+    EXPECT_EQ(copy->sfcdata->code, SFC_MESH_PATCHES);
+    EXPECT_EQ(hvec_size(copy->sfcdata->payload), 2u);
+}
+
 TEST(MeshRebuild, RemovesUnusedVerticesWithTheirData)
 {
     mesh_ptr m = make_mesh({{0, 0, 0}, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});

@@ -1,6 +1,8 @@
 // Edge table, topology classification, canonical face order and quads.
 #include "alloc.h"
+#include "compare.h"
 #include "diag.h"
+#include "edge_hash.h"
 #include "face_order.h"
 #include "hvec.h"
 #include "mesh_edges.h"
@@ -178,6 +180,31 @@ TEST(MeshTopology, RecordSortsMatchTheStandardSort)
     std::sort(expected.begin(), expected.end());
     sort_int_triples(records.data(), uint32_t(records.size()));
     EXPECT_EQ(records, expected);
+}
+
+TEST(MeshTopology, UniqueParallelArraysKeepTheFirstOfEachRun)
+{
+    int32_t a[6] = {1, 1, 2, 3, 3, 3};
+    double b[6] = {10, 11, 20, 30, 31, 32};
+    EXPECT_EQ(unique_parallel_arrays_cb(a, b, 6, sizeof(int32_t), sizeof(double), int_compare), 3);
+    EXPECT_EQ(a[2], 3);
+    EXPECT_EQ(b[1], 20);
+    EXPECT_EQ(b[2], 30);
+    EXPECT_EQ(unique_parallel_arrays_cb(a, b, 0, 4, 8, nullptr), 0);
+}
+
+TEST(MeshTopology, EdgeLookupThroughTheHashTable)
+{
+    // A table of size 7 holding the edge (2, 5) with value 4.
+    mesh_ptr m = make_topology(6, {{0, 1, 2}});
+    auto table = static_cast<tri_mesh_edge_hash_entry*>(lib_calloc(8, sizeof(tri_mesh_edge_hash_entry)));
+    const uint32_t h = edge_hash_of(2, 5);
+    const uint32_t slot = h % 7 + 1;
+    table[slot] = {uint64_t(2) | (uint64_t(5) << 32), 4, h};
+    m->edge_hash = table;
+    m->edge_hash_size = 7;
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 5, 2), 4);
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 1, 2), -1);
 }
 
 TEST(MeshTopology, DegenerateFacesAreRemoved)
