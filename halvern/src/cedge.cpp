@@ -31,36 +31,6 @@ bool has_intersection(const cedge* head)
     return false;
 }
 
-// Number of f64 of the plain-array types, 0 for types without such data.
-int32_t plain_data_count(const cedge* seg)
-{
-    switch (seg->type)
-    {
-    case SEG_CONIC:
-        return seg->planar ? 6 : 12;
-    case SEG_BIQUAD:
-        return 20;
-    case SEG_PQUAD:
-        return seg->n + 10;
-    case SEG_POLY:
-        return 2 * seg->n;
-    case SEG_PPOLY:
-        return 3 * seg->n;
-    case SEG_RAT:
-        return 4 * seg->n;
-    case SEG_SELLIPS:
-        return 3;
-    case SEG_GSELLIPS:
-        return 14;
-    case SEG_INTERSECTION:
-        return 8;
-    case SEG_TRIGCIRCLE:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 void free_surface_list(cedge* seg)
 {
     auto list = cedge_surface_list(seg);
@@ -422,6 +392,35 @@ void edge_network_free(edge_network* net)
     lib_free(net);
 }
 
+int64_t cedge_seg_data_count(const cedge* seg)
+{
+    switch (seg->type)
+    {
+    case SEG_CONIC:
+        return seg->planar ? 6 : 12;
+    case SEG_BIQUAD:
+        return 20;
+    case SEG_PQUAD:
+        return int64_t(seg->n) + 10;
+    case SEG_POLY:
+        return 2 * int64_t(seg->n);
+    case SEG_PPOLY:
+        return 3 * int64_t(seg->n);
+    case SEG_RAT:
+        return 4 * int64_t(seg->n);
+    case SEG_SELLIPS:
+        return 3;
+    case SEG_GSELLIPS:
+        return 14;
+    case SEG_INTERSECTION:
+        return 8;
+    case SEG_TRIGCIRCLE:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src)
 {
     if (!src)
@@ -475,10 +474,10 @@ int cedge_seg_copy_data(cedge* dst, const cedge* src, const cedge* prev)
         break;
     default:
     {
-        const int32_t count = plain_data_count(src);
-        if (count < 1)
+        const int64_t count = cedge_seg_data_count(src);
+        if (count < 1 || count > INT32_MAX)
             return 0;
-        dst->data = mem_dup(src->data, count, sizeof(double));
+        dst->data = mem_dup(src->data, int32_t(count), sizeof(double));
     }
     }
     return dst->data ? 0 : -1;

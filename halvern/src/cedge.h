@@ -151,6 +151,9 @@ int cedge_own_data(cedge* head);
 // When every segment has comp set, re-expresses the cedge in the surface's
 // parameter plane.
 void cedge_to_param_space(cedge* head);
+// Number of doubles in the data of the types whose data is a plain array
+// (CONIC to GSELLIPS, INTERSECTION, TRIGCIRCLE); 0 for the others.
+int64_t cedge_seg_data_count(const cedge* seg);
 // Deep copy of an IMPLICIT_POLY data record, null for null input or no memory.
 implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src);
 

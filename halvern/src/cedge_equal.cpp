@@ -20,36 +20,6 @@ bool close(const double* a, const double* b, int64_t n)
     return true;
 }
 
-// Number of doubles of the plain data types, -1 for the others.
-int64_t plain_count(const cedge& s)
-{
-    switch (s.type)
-    {
-    case SEG_CONIC:
-        return s.planar ? 6 : 12;
-    case SEG_BIQUAD:
-        return 20;
-    case SEG_PQUAD:
-        return int64_t(s.n) + 10;
-    case SEG_POLY:
-        return 2 * int64_t(s.n);
-    case SEG_PPOLY:
-        return 3 * int64_t(s.n);
-    case SEG_RAT:
-        return 4 * int64_t(s.n);
-    case SEG_SELLIPS:
-        return 3;
-    case SEG_GSELLIPS:
-        return 14;
-    case SEG_INTERSECTION:
-        return 8;
-    case SEG_TRIGCIRCLE:
-        return 2;
-    default:
-        return -1;
-    }
-}
-
 bool implicit_equal(const implicit_poly_data* a, const implicit_poly_data* b)
 {
     const hvec_header none{};
@@ -102,7 +72,7 @@ bool data_equal(const cedge& a, const cedge& b)
                              static_cast<const cedge_bspline_data*>(b.data));
     default:
     {
-        const int64_t n = plain_count(a);
+        const int64_t n = cedge_seg_data_count(&a);
         return n <= 0 || close(static_cast<const double*>(a.data), static_cast<const double*>(b.data), n);
     }
     }

@@ -1,6 +1,7 @@
 #include "face_order.h"
 
 #include "alloc.h"
+#include "compare.h"
 #include "hvec.h"
 #include "hvec_clone.h"
 #include "sort.h"
@@ -120,19 +121,7 @@ int compare_signed(const int32_t* a, const int32_t* b, int n)
 int32_t find_rotated(const tri_mesh* mesh, int32_t key[3])
 {
     rotate_canonical(key, 3);
-    int32_t lo = 0, hi = mesh->numf - 1;
-    while (lo <= hi)
-    {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const int c = compare_faces(mesh->faces[mid], key);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    return bsearch_index(key, mesh->faces, mesh->numf, sizeof(int32_t[3]), compare_faces);
 }
 
 bool has_ngons(const tri_mesh* mesh)

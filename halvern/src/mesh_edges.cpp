@@ -23,19 +23,7 @@ using edge_key = int32_t[2];
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
     const int32_t key[2] = {lo_v, hi_v};
-    int32_t lo = 0, hi = n - 1;
-    while (lo <= hi)
-    {
-        const int32_t mid = lo + (hi - lo) / 2;
-        const int c = int_pair_compare(keys[mid], key);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    return bsearch_index(key, keys, n, sizeof(int32_t[2]), int_pair_compare);
 }
 
 // Sorts keys and drops repeats; the count left, or -1 when memory runs out.

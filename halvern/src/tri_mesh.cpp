@@ -189,21 +189,9 @@ sfcdata* sfcdata_whole_copy(const sfcdata* src)
 // Searches face_quads for a face; the quad index or -1.
 int32_t quad_of_face(const tri_mesh* mesh, int32_t face)
 {
-    const int32_t n = int32_t(2 * hvec_size(mesh->quads));
-    const int32_t key[2] = {face, 0};
-    int32_t lo = 0, hi = n - 1;
-    while (lo <= hi)
-    {
-        const int32_t mid = (lo + hi) / 2;
-        const uint32_t f = uint32_t(mesh->face_quads[mid][0]);
-        if (f == uint32_t(key[0]))
-            return mesh->face_quads[mid][1];
-        if (f < uint32_t(key[0]))
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    const int32_t r = bsearch_index(&face, mesh->face_quads, int32_t(2 * hvec_size(mesh->quads)),
+                                    sizeof(int32_t[2]), int_compare);
+    return r >= 0 ? mesh->face_quads[r][1] : -1;
 }
 
 // The per-face surface of one face (or one quad) as a one-patch record,
@@ -533,19 +521,7 @@ int32_t tri_mesh_find_edge_curve(const tri_mesh* mesh, int32_t v, int32_t w)
     const int64_t parts = hvec_header_of(mesh->edge_curves)->extra1;
     const int64_t n = int64_t(hvec_size(mesh->edge_curves)) / (parts > 1 ? parts : 1);
     const int32_t key[2] = {std::min(v, w), std::max(v, w)};
-    int64_t lo = 0, hi = n - 1;
-    while (lo <= hi)
-    {
-        const int64_t mid = (lo + hi) / 2;
-        const int c = int_pair_compare(&mesh->edge_curves[mid], key);
-        if (c == 0)
-            return int32_t(mid);
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return -1;
+    return bsearch_index(key, mesh->edge_curves, int32_t(n), sizeof(tri_mesh_edge_curve), int_pair_compare);
 }
 
 void tri_mesh_normalize_edge_curves(tri_mesh* mesh)

@@ -171,24 +171,6 @@ void* cedgev_copy(const void* v)
     return copy;
 }
 
-tri_mesh* mesh_copy(const tri_mesh* src)
-{
-    tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
-    if (!copy)
-        return nullptr;
-    if (tri_mesh_copy(copy, src, 0) != 0)
-    {
-        tri_mesh_destroy(copy, TM_FREE_ALL);
-        return nullptr;
-    }
-    if (!src->colors)
-    {
-        lib_free(copy->colors);
-        copy->colors = nullptr;
-    }
-    return copy;
-}
-
 // Per-face entries of codes 25 and 26: each element an hvec of hvecs.
 void* face_patches_copy(const void* v)
 {
@@ -620,7 +602,7 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
         return !src || (*slot = face_patches_copy(src)) != nullptr;
     case 27:
         field<void*>(p, 128) = nullptr;
-        if (!copy_ptr_at(p, 0, [](const void* m) -> void* { return mesh_copy(static_cast<const tri_mesh*>(m)); }))
+        if (!copy_ptr_at(p, 0, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); }))
             return false;
         field<const void*>(p, 128) = field<const void*>(src, 128);
         return copy_ptr_at(p, 128, shvecv_copy);
@@ -688,7 +670,7 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
                 return false;
         }
         field<const void*>(p, 40) = field<const void*>(src, 40);
-        return copy_ptr_at(p, 40, [](const void* m) -> void* { return mesh_copy(static_cast<const tri_mesh*>(m)); });
+        return copy_ptr_at(p, 40, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); });
     }
     case 38:
     {
@@ -990,6 +972,6 @@ tri_mesh** tri_meshv_copy(tri_mesh* const* v)
         hvec_header_of(copy)->extra2 = hvec_header_of(v)->extra2;
     }
     for (int64_t i = 0; i < n; ++i)
-        copy[i] = v[i] ? mesh_copy(v[i]) : nullptr;
+        copy[i] = v[i] ? tri_mesh_clone(v[i]) : nullptr;
     return copy;
 }
