@@ -114,6 +114,23 @@ TEST(CurvedEdge, LinWithAndWithoutDataAreUnequal)
     EXPECT_EQ(cedge_equal(nullptr, nullptr), 1);
 }
 
+TEST(CurvedEdge, OwnDataReplacesBorrowedSurface)
+{
+    sfcdata* borrowed = plane_surface(3);
+    cedge* c = make_cedge(2, SEG_LIN, 0);
+    c[0].sfcdata = c[1].sfcdata = borrowed;
+    c[0].sfcdata_shared = c[1].sfcdata_shared = 1;
+    cedge* copy = cedge_copy(c);
+    EXPECT_EQ(copy[0].sfcdata, borrowed); // a copy keeps borrowing
+    ASSERT_EQ(cedge_own_data(c), 0);
+    EXPECT_NE(c[0].sfcdata, borrowed);
+    EXPECT_EQ(c[0].sfcdata, c[1].sfcdata);
+    EXPECT_EQ(c[1].sfcdata_shared, 0);
+    cedge_free(c);
+    cedge_free(copy);
+    sfcdata_free(borrowed);
+}
+
 TEST(CurvedEdge, NonHeadIsReportedAndKept)
 {
     cedge* c = make_cedge(4, SEG_LIN, 0);

@@ -74,6 +74,17 @@ TEST(MeshRecord, NewCloneAndDestroy)
     EXPECT_EQ(CountingAllocator::counts().live, 0);
 }
 
+TEST(MeshRecord, GridVariantIsFreedWithinItsShorterRecord)
+{
+    // The grid record ends two int32 after grid_rows.
+    const size_t size = offsetof(tri_mesh, grid_rows) + 3 * sizeof(int32_t);
+    auto grid = static_cast<tri_mesh*>(lib_calloc(1, size));
+    grid->kind = 4;
+    grid->verts = static_cast<double(*)[3]>(lib_calloc(4, sizeof(double[3])));
+    grid->vert_flags = static_cast<uint8_t*>(lib_calloc(4, 1));
+    tri_mesh_destroy(grid, TM_FREE_ALL);
+}
+
 TEST(MeshRecord, ColourArrayFitsVerticesOrFaces)
 {
     mesh_ptr a(tri_mesh_new(10, 30));
