@@ -205,8 +205,11 @@ int compare_faces(const void* a, const void* b)
 
 int compare_ngons(const void* a, const void* b)
 {
-    auto x = *static_cast<const uint32_t* const*>(a);
-    auto y = *static_cast<const uint32_t* const*>(b);
+    // The elements may sit unaligned in a sort's scratch buffer.
+    const uint32_t* x;
+    const uint32_t* y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
     const uint64_t nx = shvec_size(x), ny = shvec_size(y);
     for (uint64_t i = 0; i < std::min(nx, ny); ++i)
         if (int c = three_way_unsigned(x[i], y[i]))

@@ -465,6 +465,7 @@ void tri_mesh_destroy(tri_mesh* mesh, int32_t mode)
     lib_free(mesh->colors);
     lib_free(mesh->values);
     tri_mesh_free_adjacency(mesh);
+    lib_free(mesh->edge_hash);
     lib_free(mesh->edges);
     lib_free(mesh->edge_faces);
     lib_free(mesh->face_edges);
