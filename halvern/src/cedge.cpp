@@ -431,7 +431,8 @@ implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src)
     *copy = *src;
     copy->p = nullptr;
     copy->samples = nullptr;
-    if (src->p && hvec_size(src->p) < max_array_elements && !(copy->p = static_cast<double*>(hvec_copy(src->p))))
+    if (src->p && hvec_size(src->p) < max_array_elements &&
+        !(copy->p = static_cast<double*>(hvec_copy(src->p))))
     {
         lib_free(copy);
         return nullptr;
@@ -506,8 +507,8 @@ cedge* cedge_copy(const cedge* head)
             ok = false;
         if (ok && s.pre_xform && !(d.pre_xform = static_cast<double*>(mem_dup(s.pre_xform, 1, xform_bytes))))
             ok = false;
-        const bool shares_bspline = built > 0 && s.type == SEG_BSPLINE && head[built - 1].type == SEG_BSPLINE &&
-                                    head[built - 1].data == s.data;
+        const bool shares_bspline = built > 0 && s.type == SEG_BSPLINE &&
+                                    head[built - 1].type == SEG_BSPLINE && head[built - 1].data == s.data;
         if (ok && cedge_seg_copy_data(&d, &s, shares_bspline ? &copy[built - 1] : nullptr) != 0)
             ok = false;
     }
