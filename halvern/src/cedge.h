@@ -160,10 +160,3 @@ void cedge_to_param_space(cedge* head);
 int64_t cedge_seg_data_count(const cedge* seg);
 // Deep copy of an IMPLICIT_POLY data record, null for null input or no memory.
 implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src);
-
-// Reversal in place, installed by the curve-reversal code; 0, or -1 when
-// the cedge could not be reversed (it is then unchanged).  Until installed,
-// cedges whose segments need no data rewrite are reversed here.
-using cedge_reverse_fn = int (*)(cedge* head);
-void set_cedge_reverse_fn(cedge_reverse_fn fn);
-int cedge_update_cache(cedge* head);

@@ -2,6 +2,7 @@
 
 #include "alloc.h"
 #include "cedge.h"
+#include "cedge_reverse.h"
 #include "compare.h"
 #include "face_order.h"
 #include "hvec.h"
@@ -535,7 +536,7 @@ void tri_mesh_normalize_edge_curves(tri_mesh* mesh)
         if (curves[i].lo > curves[i].hi)
         {
             std::swap(curves[i].lo, curves[i].hi);
-            cedge_update_cache(curves[i].curve);
+            cedge_reverse(curves[i].curve);
         }
     std::stable_sort(curves, curves + n,
                      [](const tri_mesh_edge_curve& a, const tri_mesh_edge_curve& b)
