@@ -49,33 +49,30 @@ void BM_DoEdges(benchmark::State& state)
 }
 BENCHMARK(BM_DoEdges)->Arg(32)->Arg(256);
 
-void BM_SortFaces(benchmark::State& state)
+// Times op on a fresh scrambled grid per iteration.
+template <class Op> void on_fresh_grid(benchmark::State& state, Op op)
 {
     for (auto _ : state)
     {
         state.PauseTiming();
         tri_mesh* m = grid(int32_t(state.range(0)));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(tri_mesh_sort_faces(m, nullptr));
+        benchmark::DoNotOptimize(op(m));
         state.PauseTiming();
         tri_mesh_destroy(m, TM_FREE_ALL);
         state.ResumeTiming();
     }
 }
+
+void BM_SortFaces(benchmark::State& state)
+{
+    on_fresh_grid(state, [](tri_mesh* m) { return tri_mesh_sort_faces(m, nullptr); });
+}
 BENCHMARK(BM_SortFaces)->Arg(32)->Arg(256);
 
 void BM_RebuildDerived(benchmark::State& state)
 {
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        tri_mesh* m = grid(int32_t(state.range(0)));
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(tri_mesh_rebuild_derived(m, 1, MERGE_SNAP, 0, 0));
-        state.PauseTiming();
-        tri_mesh_destroy(m, TM_FREE_ALL);
-        state.ResumeTiming();
-    }
+    on_fresh_grid(state, [](tri_mesh* m) { return tri_mesh_rebuild_derived(m, 1, MERGE_SNAP, 0, 0); });
 }
 BENCHMARK(BM_RebuildDerived)->Arg(32)->Arg(256);
 } // namespace

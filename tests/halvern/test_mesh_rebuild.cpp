@@ -266,6 +266,16 @@ TEST(MeshRecord, PerFaceSurfaceSubsets)
     EXPECT_EQ(hvec_size(copy->sfcdata->payload), 2u);
 }
 
+TEST(MeshRebuild, WithoutNormalsOnlyThePlainFlagStays)
+{
+    mesh_ptr m = make_grid(2);
+    m->flags = TM_EDGES | TM_STALE_NBRS;
+    EXPECT_EQ(tri_mesh_rebuild_derived(m.get(), 0, MERGE_EXACT, 0, 0), 0);
+    EXPECT_EQ(m->flags, uint32_t(TM_PLAIN));
+    EXPECT_EQ(m->numf, 8);
+    EXPECT_EQ(tri_mesh_do_edges(m.get()), 0);
+}
+
 TEST(MeshRebuild, RemovesUnusedVerticesWithTheirData)
 {
     mesh_ptr m = make_mesh({{0, 0, 0}, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
