@@ -159,6 +159,21 @@ protected:
         QTimer::singleShot(ms, [] { s_Waiters.front()->Cancel(); });
     }
 
+    // Presses Escape once the first item has run, however slowly the pool starts on a busy machine.
+    static void CancelOnceAnItemRan(const PoolReader::Counters& counters)
+    {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout,
+                         [poll, &counters]
+                         {
+                             if (counters.ran == 0)
+                                 return;
+                             s_Waiters.front()->Cancel();
+                             poll->deleteLater();
+                         });
+        poll->start(5);
+    }
+
     RecordingPage m_Page;
 };
 } // namespace
@@ -188,7 +203,7 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     PoolReader::Counters counters;
     {
         PoolReader reader(counters, 400, std::chrono::milliseconds(20));
-        CancelAfter(150);
+        CancelOnceAnItemRan(counters);
         reader.LoadWithWorkerThread();
         EXPECT_TRUE(reader.IsCancelled());
         // Items in work when Escape came finish; no other starts.
