@@ -1,0 +1,37 @@
+#pragma once
+
+// Kernel curves and surfaces as fitting-library records, and the in-place
+// clamping and unclamping built on them.
+
+#include "kernel/NLib.h"
+
+class IwBSplineCurve;
+class IwBSplineSurface;
+
+// A workspace for one use of the fitting library: N_inurbs on construction,
+// N_enurbs on every way out.
+class NLibScope
+{
+public:
+    NLibScope() { N_inurbs(m_workspace); }
+    ~NLibScope() { N_enurbs(m_workspace); }
+    NLibScope(const NLibScope&) = delete;
+    NLibScope& operator=(const NLibScope&) = delete;
+
+    NLibWorkspace& Workspace() { return m_workspace; }
+
+private:
+    NLibWorkspace m_workspace;
+};
+
+// A record of the curve in the workspace, or null (reported as kernel error 1001).
+NLibCurve* my_create_nlib_curve(const IwBSplineCurve* curve, NLibWorkspace& workspace);
+NLibSurface* my_create_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace);
+
+// Each changes the object in place only when the library succeeded, and says whether it did.
+bool UnclampCurve(IwBSplineCurve* curve);
+// Clamps to the interval from knot p to knot k − p − 1 (degree p, k knots).
+bool ClampCurve(IwBSplineCurve* curve);
+// Direction 0 u, 1 v, 2 both; any other code changes nothing.
+bool UnclampSurface(IwBSplineSurface* surface, int direction);
+bool ClampSurface(IwBSplineSurface* surface);
