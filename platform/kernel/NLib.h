@@ -58,3 +58,8 @@ int N_igsccp(NLibCurve& curve, double start, double end);
 int N_surunc(NLibSurface& surface, int direction);
 // Clamps the surface to [u0, u1] × [v0, v1].
 int N_igsscp(NLibSurface& surface, double u0, double u1, double v0, double v1);
+
+// Reweights the curve over its interval [start, end] (a rational reparametrization:
+// the shape and the control points stay) so that its end weights become the given ones.
+int N_gprcew(NLibCurve& curve, double start, double end, double weight);
+int N_gprsew(NLibCurve& curve, double start, double end, double startWeight, double endWeight);

@@ -91,3 +91,16 @@ bool ClampSurface(IwBSplineSurface* surface)
         return N_igsscp(record, u0, u1, v0, v1);
     });
 }
+
+bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight)
+{
+    return NLibSetEndWeights(curve, weight, weight);
+}
+
+bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeight)
+{
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    return OnCurve(curve, [&](NLibCurve& record) {
+        return N_gprsew(record, interval.min, interval.max, startWeight, endWeight);
+    });
+}

@@ -35,3 +35,8 @@ bool ClampCurve(IwBSplineCurve* curve);
 // Direction 0 u, 1 v, 2 both; any other code changes nothing.
 bool UnclampSurface(IwBSplineSurface* surface, int direction);
 bool ClampSurface(IwBSplineSurface* surface);
+
+// Reweights the rational curve so that both end weights become `weight` (its
+// shape stays); false and the curve unchanged when the library refuses.
+bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight);
+bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeight);

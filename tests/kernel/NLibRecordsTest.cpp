@@ -111,3 +111,46 @@ TEST(NLibRecords, AnEmptyCurveGivesNoRecordAndAnError)
     EXPECT_NE(ReadLog().find("1001 at NLib:258"), std::string::npos);
     EXPECT_FALSE(ClampCurve(empty.get()));
 }
+
+TEST(NLibRecords, EndWeightsChangeAndTheShapeStays)
+{
+    IwBSplineCurve* raw = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 3, 2, {0, 0, 0, 0.5, 1, 1, 1},
+                                             {{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 1, 0}}, {1, 0.5, 2, 3}, raw),
+              IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> curve(raw);
+    std::unique_ptr<IwBSplineCurve> original(CopyIwBSplineCurve(curve.get()));
+    IwTArray<IwPoint3d> before, after;
+    curve->GetControlPoints(before);
+
+    ASSERT_TRUE(NLibSetEndWeights(curve.get(), 2, 5));
+    IwTArray<double> weights;
+    curve->GetWeights(weights);
+    EXPECT_NEAR(weights[0], 2, 1e-12);
+    EXPECT_NEAR(weights[3], 5, 1e-12);
+    curve->GetControlPoints(after);
+    for (std::size_t i = 0; i < before.GetSize(); ++i)
+        EXPECT_LT(after[i].DistanceBetween(before[i]), 1e-12);
+    // Every point of the reweighted curve lies on the original.
+    const IwExtent1d t = curve->GetNaturalInterval();
+    for (int i = 0; i <= 10; ++i)
+    {
+        IwPoint3d p;
+        curve->EvaluatePoint(t.min + t.GetLength() * i / 10, p);
+        double nearest = 1e9;
+        for (int j = 0; j <= 20000; ++j)
+        {
+            IwPoint3d q;
+            original->EvaluatePoint(t.min + t.GetLength() * j / 20000, q);
+            nearest = std::min(nearest, p.DistanceBetween(q));
+        }
+        EXPECT_LT(nearest, 2e-4);
+    }
+
+    ASSERT_TRUE(NLibSetEndWeightsEqual(curve.get(), 1));
+    weights.RemoveAll();
+    curve->GetWeights(weights);
+    EXPECT_NEAR(weights[0], 1, 1e-12);
+    EXPECT_NEAR(weights[3], 1, 1e-12);
+    EXPECT_FALSE(NLibSetEndWeightsEqual(curve.get(), 0));
+}
