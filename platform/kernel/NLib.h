@@ -63,3 +63,32 @@ int N_igsscp(NLibSurface& surface, double u0, double u1, double v0, double v1);
 // the shape and the control points stay) so that its end weights become the given ones.
 int N_gprcew(NLibCurve& curve, double start, double end, double weight);
 int N_gprsew(NLibCurve& curve, double start, double end, double startWeight, double endWeight);
+
+// Points are given as 3 doubles each.
+
+// Parameters of the points in [0, 1]: method 1 chord length, 2 centripetal, 3 uniform.
+int N_fitcpa(const double* points, long count, int method, std::vector<double>& parameters);
+// Knots for interpolating at the parameters with the degree (averaging).
+int N_fitkni(const std::vector<double>& parameters, long degree, std::vector<double>& knots);
+// The curve of the degree and knots through the points at the parameters.
+int N_fitciu(NLibWorkspace& workspace, const double* points, const std::vector<double>& parameters,
+             const std::vector<double>& knots, long degree, NLibCurve*& curve);
+// The curve through the points with the given end derivatives (either may be
+// null), its knots chosen here.
+int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<double>& parameters, long degree,
+             const double* startTangent, const double* endTangent, NLibCurve*& curve);
+// Knots for a least-squares fit with `controlCount` control points.
+int N_fitkna(const std::vector<double>& parameters, long controlCount, long degree, std::vector<double>& knots);
+// Weighted least-squares fit; a point weight of −1 holds that point exactly
+// (only the first and the last point may be held).
+int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<double>& weights,
+             const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
+             NLibCurve*& curve);
+// The least-squares plane a·x + b·y + c·z + d = 0 with (a, b, c) of unit length.
+int G_lsqpln(const double* points, long count, double plane[4]);
+// Knots for interpolating points and a derivative at every point (degree 2 or 3).
+int N_fitkad(const std::vector<double>& parameters, long degree, std::vector<double>& knots);
+// The curve through the points with the derivatives (3 doubles each) at the parameters.
+int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* derivatives,
+             const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
+             NLibCurve*& curve);

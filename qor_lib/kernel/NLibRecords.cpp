@@ -104,3 +104,26 @@ bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeig
         return N_gprsew(record, interval.min, interval.max, startWeight, endWeight);
     });
 }
+
+bool MakePeriodic(IwBSplineCurve* curve, bool lastWins)
+{
+    return OnCurve(curve, [lastWins](NLibCurve& record) {
+        const long p = record.degree;
+        const long n = record.controlCount - 1;
+        if (n + 1 < 2 * p)
+            return 1;
+        for (long k = 0; k < p; ++k)
+        {
+            double* first = &record.points[4 * k];
+            double* last = &record.points[4 * (n - p + 1 + k)];
+            std::copy(lastWins ? last : first, (lastWins ? last : first) + 4, lastWins ? first : last);
+        }
+        std::vector<double>& U = record.knots;
+        for (long i = 0; i < p; ++i)
+        {
+            U[p - 1 - i] = U[p - i] - (U[n + 1 - i] - U[n - i]);
+            U[n + 2 + i] = U[n + 1 + i] + (U[p + 1 + i] - U[p + i]);
+        }
+        return 0;
+    });
+}

@@ -40,3 +40,8 @@ bool ClampSurface(IwBSplineSurface* surface);
 // shape stays); false and the curve unchanged when the library refuses.
 bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight);
 bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeight);
+
+// Makes the (unclamped) curve periodic: its first `degree` control points are
+// copied over the last ones (the reverse with lastWins) and its end knots take
+// the spacing of the knots at the other end.
+bool MakePeriodic(IwBSplineCurve* curve, bool lastWins);
