@@ -46,6 +46,21 @@ LinBezBuffers& ThreadBuffers()
     return *s_Vars.localData();
 }
 
+// The thread's buffers, their addresses stored where asked.
+LinBezBuffers& PublishThreadBuffers(Buffer<Point3>** points, Buffer<double>** params)
+{
+    LinBezBuffers& buffers = ThreadBuffers();
+    if (points)
+    {
+        *points = &buffers.points;
+    }
+    if (params)
+    {
+        *params = &buffers.params;
+    }
+    return buffers;
+}
+
 // The tests a part may still need; a test switched off, or passed by an enclosing
 // part, is not repeated.
 enum Test
@@ -293,15 +308,7 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
                                double maxAngleDegrees, Buffer<BasePoint3D<double>>** points,
                                Buffer<double>** params)
 {
-    LinBezBuffers& buffers = ThreadBuffers();
-    if (points)
-    {
-        *points = &buffers.points;
-    }
-    if (params)
-    {
-        *params = &buffers.params;
-    }
+    LinBezBuffers& buffers = PublishThreadBuffers(points, params);
     LinearizeCurveHighDensity(curve, maxLength, maxDeviation, maxAngleDegrees, buffers.points,
                               buffers.params);
 }
@@ -337,15 +344,7 @@ void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth,
                                 uint32_t minDepthLast, double maxLength, Buffer<BasePoint3D<double>>** points,
                                 Buffer<double>** params)
 {
-    LinBezBuffers& buffers = ThreadBuffers();
-    if (points)
-    {
-        *points = &buffers.points;
-    }
-    if (params)
-    {
-        *params = &buffers.params;
-    }
+    LinBezBuffers& buffers = PublishThreadBuffers(points, params);
     LinearizeBezierHighDensity(bezier, minDepth, minDepthFirst, minDepthLast, maxLength, buffers.points,
                                buffers.params);
 }
