@@ -1,5 +1,32 @@
 #include "kernel/IwAttribute.h"
 
+#include <map>
+#include <mutex>
+
+namespace
+{
+std::mutex s_factoryLock;
+
+std::map<std::uint64_t, IwAttributeFactory>& Factories()
+{
+    static std::map<std::uint64_t, IwAttributeFactory> factories;
+    return factories;
+}
+}
+
+void IwRegisterAttributeFactory(std::uint64_t id, IwAttributeFactory factory)
+{
+    std::lock_guard lock(s_factoryLock);
+    Factories()[id] = factory;
+}
+
+IwAttributeFactory IwFindAttributeFactory(std::uint64_t id)
+{
+    std::lock_guard lock(s_factoryLock);
+    const auto it = Factories().find(id);
+    return it == Factories().end() ? nullptr : it->second;
+}
+
 IwAttribute::IwAttribute(IwContext& context, std::uint64_t id, long behaviour)
     : IwObject(context), m_id(id), m_behaviour(behaviour)
 {
@@ -19,6 +46,10 @@ void IwAttribute::Copy(IwAObject&, IwAObject& to)
 }
 
 void IwAttribute::Destruction(IwAObject&)
+{
+}
+
+void IwAttribute::GetElements(IwAttributeElements&) const
 {
 }
 

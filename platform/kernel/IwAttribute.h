@@ -4,8 +4,25 @@
 #include "kernel/IwTArray.h"
 
 #include <cstdint>
+#include <vector>
 
 class IwAObject;
+class IwAttribute;
+
+// An attribute's payload as flat lists.
+struct IwAttributeElements
+{
+    std::vector<std::int64_t> longs;
+    std::vector<double> doubles;
+    std::vector<char> characters;
+};
+
+// Makes an attribute of a registered id from its stored payload; null when the payload does not fit.
+using IwAttributeFactory = IwAttribute* (*)(IwContext& context, long behaviour, const IwAttributeElements& elements);
+
+// Registers the factory of an id (once per id, before B-reps are read; a second call replaces the first).
+void IwRegisterAttributeFactory(std::uint64_t id, IwAttributeFactory factory);
+IwAttributeFactory IwFindAttributeFactory(std::uint64_t id);
 
 // Data that the host ties to kernel objects. One attribute may be carried by
 // several objects (its users); it is freed when its last user lets it go.
@@ -32,13 +49,9 @@ public:
     virtual void Copy(IwAObject& from, IwAObject& to);
     virtual void Destruction(IwAObject& owner);
 
-    // Flat payload, for the kernel's own storage of attributes.
-    virtual long GetNumLongElements() const { return 0; }
-    virtual long GetNumDoubleElements() const { return 0; }
-    virtual long GetNumCharacterElements() const { return 0; }
-    virtual const long* GetLongElementsAddress() const { return nullptr; }
-    virtual const double* GetDoubleElementsAddress() const { return nullptr; }
-    virtual const char* GetCharacterElementsAddress() const { return nullptr; }
+    // The payload as flat elements, for the kernel's storage of B-reps and curves;
+    // attributes are stored only when a factory for their id is registered.
+    virtual void GetElements(IwAttributeElements& elements) const;
 
     void AddUser(IwAObject* user);
     void RemoveUser(IwAObject* user);

@@ -21,6 +21,13 @@ public:
     void GetWeights(IwTArray<double>& weights) const;
     void GetKnots(IwTArray<double>& knots) const;
 
+    // The data of the clamped (non-periodic) form for bulk algorithms, copied into
+    // caller storage without allocating: GetControlPointCount homogeneous points
+    // (w·x, w·y, w·z, w: four doubles each) and count + degree + 1 knots. A
+    // periodic curve is shown as its clamped equivalent.
+    long GetControlPointCount() const;
+    void CopyHomogeneousData(double* knots, double* points) const;
+
     // A curve from its data; weights may be empty for a non-rational curve.
     static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,
                                    const IwTArray<IwPoint3d>& points, const IwTArray<double>& weights,

@@ -83,6 +83,16 @@ struct IwExtent2d
     bool operator==(const IwExtent2d& o) const = default;
 };
 
+// An axis-aligned box; empty until a point is added.
+struct IwExtent3d
+{
+    IwPoint3d min, max;
+    bool valid = false;
+
+    void Add(const IwPoint3d& point);
+    double GetDiagonalLength() const { return valid ? (max - min).Length() : 0; }
+};
+
 // An origin with a right-handed orthonormal frame.
 class IwAxis2Placement
 {

@@ -43,6 +43,9 @@ public:
     void GetSurfaces(IwTArray<IwSurface*>& surfaces) const;
     void GetCurves(IwTArray<IwCurve*>& curves) const;
 
+    // The tight box of the faces (of the edges and vertices when there are no faces).
+    IwStatus CalcBoundingBox(IwExtent3d& box) const;
+
     // One volume of material bounded by manifold edges only.
     bool IsManifoldSolid() const;
 

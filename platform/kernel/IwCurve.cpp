@@ -2,6 +2,11 @@
 
 #include "kernel/occt/OcctGeometry.h"
 
+#include <BndLib_Add2dCurve.hxx>
+#include <BndLib_Add3dCurve.hxx>
+#include <Bnd_Box.hxx>
+#include <Bnd_Box2d.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -87,6 +92,41 @@ IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) c
             point = {p.X(), p.Y(), 0};
             derivative = {d.X(), d.Y(), 0};
         }
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwCurve::CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval) const
+{
+    box = IwExtent3d();
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    const IwExtent1d t = interval ? *interval : m_geometry->interval;
+    try
+    {
+        Bnd_Box occt;
+        if (!m_geometry->curve3d.IsNull())
+        {
+            BndLib_Add3dCurve::AddOptimal(GeomAdaptor_Curve(m_geometry->curve3d, t.min, t.max), 0, occt);
+        }
+        else
+        {
+            Bnd_Box2d flat;
+            BndLib_Add2dCurve::AddOptimal(m_geometry->curve2d, t.min, t.max, 0, flat);
+            double x0, y0, x1, y1;
+            flat.Get(x0, y0, x1, y1);
+            occt.Update(x0, y0, 0, x1, y1, 0);
+        }
+        if (occt.IsVoid())
+            return IW_ERR_GENERAL;
+        double x0, y0, z0, x1, y1, z1;
+        occt.Get(x0, y0, z0, x1, y1, z1);
+        box.Add({x0, y0, z0});
+        box.Add({x1, y1, z1});
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

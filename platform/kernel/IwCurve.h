@@ -29,6 +29,9 @@ public:
     // Point and first derivative.
     IwStatus Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const;
 
+    // The tight box of the curve over its natural interval, or over `interval` when given.
+    IwStatus CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval = nullptr) const;
+
     // The kernel's copy of the curve in a context, with its attributes carried over.
     virtual IwCurve* Copy(IwContext& context) const;
 

@@ -2,6 +2,9 @@
 
 #include "kernel/occt/OcctGeometry.h"
 
+#include <BndLib_AddSurface.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Bnd_Box.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Standard_Failure.hxx>
@@ -43,6 +46,28 @@ IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) cons
         if (n.Magnitude() <= 1e-300)
             return IW_ERR_GENERAL;
         normal = FromOcct(n.Normalized().XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
+{
+    box = IwExtent3d();
+    const IwExtent2d& d = m_geometry->domain;
+    try
+    {
+        Bnd_Box occt;
+        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(m_geometry->surface), d.u.min, d.u.max, d.v.min, d.v.max, 0, occt);
+        if (occt.IsVoid())
+            return IW_ERR_GENERAL;
+        double x0, y0, z0, x1, y1, z1;
+        occt.Get(x0, y0, z0, x1, y1, z1);
+        box.Add({x0, y0, z0});
+        box.Add({x1, y1, z1});
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

@@ -21,6 +21,9 @@ public:
     // The unit normal (the cross product of the u and v derivatives).
     IwStatus EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const;
 
+    // The tight box of the surface over its natural domain.
+    IwStatus CalcBoundingBox(IwExtent3d& box) const;
+
     // The kernel's copy of the surface in a context, with its attributes carried over.
     virtual IwSurface* Copy(IwContext& context) const;
 

@@ -56,3 +56,53 @@ IwAttribute* BoolAttribute::MakeCopy(IwContext& context) const
 {
     return new BoolAttribute(context, GetAttributeID(), m_value);
 }
+
+void UUIDAttribute::GetElements(IwAttributeElements& elements) const
+{
+    const QByteArray bytes = m_id.toRfc4122();
+    elements.characters.assign(bytes.begin(), bytes.end());
+}
+
+void FlagsAttribute::GetElements(IwAttributeElements& elements) const
+{
+    elements.longs = {m_flags};
+}
+
+void ObjectStateAttribute::GetElements(IwAttributeElements& elements) const
+{
+    if (!m_data)
+        return;
+    elements.longs = {m_data->m_topLevel ? 1 : 0};
+    elements.characters.assign(m_data->m_bytes.begin(), m_data->m_bytes.end());
+}
+
+void BoolAttribute::GetElements(IwAttributeElements& elements) const
+{
+    elements.longs = {m_value ? 1 : 0};
+}
+
+namespace
+{
+// The stored attributes come back through these when the kernel reads a B-rep or curve.
+const bool s_factoriesRegistered = [] {
+    IwRegisterAttributeFactory(UUIDAttributeID, [](IwContext& context, long, const IwAttributeElements& e) -> IwAttribute* {
+        if (e.characters.size() != 16)
+            return nullptr;
+        return new UUIDAttribute(context, QUuid::fromRfc4122(QByteArray(e.characters.data(), 16)));
+    });
+    IwRegisterAttributeFactory(FlagsAttributeID, [](IwContext& context, long, const IwAttributeElements& e) -> IwAttribute* {
+        return e.longs.size() == 1 ? new FlagsAttribute(context, static_cast<std::uint32_t>(e.longs[0])) : nullptr;
+    });
+    IwRegisterAttributeFactory(ObjectStateAttributeID, [](IwContext& context, long behaviour,
+                                                          const IwAttributeElements& e) -> IwAttribute* {
+        auto* data = new ObjectStateAttribute::ObjectStateData;
+        data->m_topLevel = !e.longs.empty() && e.longs[0] != 0;
+        data->m_bytes.assign(e.characters.begin(), e.characters.end());
+        return new ObjectStateAttribute(context, ObjectStateAttributeID, behaviour, data);
+    });
+    IwRegisterAttributeFactory(BoolAttributeID, [](IwContext& context, long, const IwAttributeElements& e) -> IwAttribute* {
+        return e.longs.size() == 1 ? new BoolAttribute(context, BoolAttributeID, e.longs[0] != 0) : nullptr;
+    });
+    return true;
+}();
+}

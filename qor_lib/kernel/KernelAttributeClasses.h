@@ -12,7 +12,9 @@ class GeomObjectBase;
 class IwCurve;
 class IwEdge;
 
-// The system's attributes on kernel objects, by id. The kernel's own colour
+// The system's attributes on kernel objects, by id. The id, flag, state and
+// boolean attributes are kept when the kernel stores a B-rep or curve; the
+// pointers are not (they mean nothing once read back). The kernel's own colour
 // attribute has id 100; ids 10006 and 10009 belong to the boolean and offset
 // operations.
 constexpr std::uint64_t QorPointerAttributeID = 10000;
@@ -84,6 +86,7 @@ class UUIDAttribute : public IwAttribute
 public:
     UUIDAttribute(IwContext& context, const QUuid& id) : IwAttribute(context, UUIDAttributeID), m_id(id) {}
     IwAttribute* MakeCopy(IwContext& context) const override;
+    void GetElements(IwAttributeElements& elements) const override;
 
     QUuid m_id;
 };
@@ -100,6 +103,7 @@ public:
     {
     }
     IwAttribute* MakeCopy(IwContext& context) const override;
+    void GetElements(IwAttributeElements& elements) const override;
 
     std::uint32_t m_flags;
 };
@@ -122,6 +126,7 @@ public:
     {
     }
     IwAttribute* MakeCopy(IwContext& context) const override;
+    void GetElements(IwAttributeElements& elements) const override;
 
     CRefPtr<ObjectStateData> m_data;
 };
@@ -132,6 +137,7 @@ class BoolAttribute : public IwAttribute
 public:
     BoolAttribute(IwContext& context, std::uint64_t id, bool value) : IwAttribute(context, id), m_value(value) {}
     IwAttribute* MakeCopy(IwContext& context) const override;
+    void GetElements(IwAttributeElements& elements) const override;
 
     bool m_value;
 };

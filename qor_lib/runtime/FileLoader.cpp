@@ -1,6 +1,7 @@
 #include "runtime/FileLoader.h"
 
 #include "runtime/AsyncWaiter.h"
+#include "runtime/Document.h"
 #include "runtime/FileLoadPage.h"
 #include "runtime/FileUtils.h"
 #include "runtime/SystemServices.h"
@@ -67,6 +68,12 @@ void ShowJoiningOnMainThread()
     }
 }
 
+void SetBusyCursor(bool busy)
+{
+    if (QorDocument* document = QorDocument::Current())
+        document->SetBusyCursor(busy);
+}
+
 // Holds one reference to a worker thread.
 template <typename T> class ThreadRef
 {
@@ -120,6 +127,7 @@ public:
 
     void ThreadProc() override
     {
+        ApplyThreadPriority(QThread::LowPriority);
         m_Loader.WorkerThreadProc();
         if (m_pWaitState)
             FinishWaiterOnMainThread(m_pWaitState);
@@ -172,7 +180,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
 {
     page.DisableLaunchingCommands(true);
     page.PushUI(c_FileLoadPageUrl);
-    page.SetBusyCursor(true);
+    SetBusyCursor(true);
     page.SetFileNameElement(GetFileFileName(m_FilePath), m_FilePath);
 
     auto state = std::make_shared<LoadWaitState>();
@@ -199,7 +207,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
     state->waiter.reset();
 
     page.PopUI();
-    page.SetBusyCursor(false);
+    SetBusyCursor(false);
     page.DisableLaunchingCommands(false);
 }
 

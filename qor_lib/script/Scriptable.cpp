@@ -114,7 +114,8 @@ bool QorScriptable::PutProperty(const std::wstring& name, QorVariant& value)
     return IsIndex(name, index) && PutIndexedProperty(index, value);
 }
 
-bool QorScriptable::CallMethod(const std::wstring& name, size_t argc, const QorVariant* args, QorVariant& result)
+bool QorScriptable::CallMethod(const std::wstring& name, size_t argc, const QorVariant* args,
+                               QorVariant& result)
 {
     const FuncData& data = ScriptableGetFuncData();
     auto method = data.methods.find(LowerCaseScriptName(name));

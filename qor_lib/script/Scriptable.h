@@ -61,7 +61,8 @@ public:
     // True when handled; a setter reports failure by turning value into an exception value.
     virtual bool PutProperty(const std::wstring& name, QorVariant& value);
     // True when a method of that name ran.
-    virtual bool CallMethod(const std::wstring& name, size_t argc, const QorVariant* args, QorVariant& result);
+    virtual bool CallMethod(const std::wstring& name, size_t argc, const QorVariant* args,
+                            QorVariant& result);
     virtual bool HasIndexedProperty(uint32_t index);
     virtual bool GetIndexedProperty(uint32_t index, QorVariant& out);
     virtual bool PutIndexedProperty(uint32_t index, QorVariant& value);
@@ -126,8 +127,7 @@ bool IsIndex(const std::wstring& name, uint32_t& index);
 
 // Collects one class's members while its table is built.  Accessors behind
 // properties are named get_ and put_ followed by the property name.
-template <class T>
-class ScriptMemberTable
+template <class T> class ScriptMemberTable
 {
 public:
     explicit ScriptMemberTable(QorScriptable::FuncData& data) : m_Data(data) {}
@@ -155,7 +155,7 @@ private:
 };
 
 // In the class body of a class with script members.
-#define QOR_SCRIPTABLE_CLASS(Class)                                                                           \
+#define QOR_SCRIPTABLE_CLASS(Class)                                                                          \
 public:                                                                                                      \
     const FuncData& ScriptableGetFuncData() override;                                                        \
     static FuncData s_##Class##ScriptableFuncData;                                                           \
@@ -166,7 +166,7 @@ private:                                                                        
 
 // In the class's source file, followed by the body that declares its members
 // through `table`, in order.  Base is the direct base class.
-#define QOR_SCRIPTABLE_MEMBERS(Class, Base)                                                                   \
+#define QOR_SCRIPTABLE_MEMBERS(Class, Base)                                                                  \
     QorScriptable::FuncData Class::s_##Class##ScriptableFuncData;                                            \
     std::atomic<bool> Class::s_##Class##ScriptableFuncDataInitialized{false};                                \
     const QorScriptable::FuncData& Class::ScriptableGetFuncData()                                            \

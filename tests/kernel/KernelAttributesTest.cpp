@@ -1,6 +1,7 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwBrepIO.h"
 #include "kernel/IwPrimitiveCreation.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
@@ -205,4 +206,40 @@ TEST(KernelAttributes, ReversedFlagsAndBulkRemoval)
     box->GetEdges(edges);
     EXPECT_EQ(GetAncestorAttribute(faces[0]->GetSurface()), nullptr);
     EXPECT_EQ(GetAncestorAttribute(edges[0]->GetCurve()), nullptr);
+}
+
+TEST(KernelAttributes, StoredBrepKeepsIdsFlagsStatesAndOrientationButNoPointers)
+{
+    auto box = Box();
+    IwTArray<IwFace*> faces;
+    box->GetFaces(faces);
+    const QUuid id = QUuid::createUuid();
+    SetUUID(faces[2], id);
+    SetFlag(faces[2], FlagsAttribute::Locked, true);
+    SetReversedFlag(faces[2], true);
+    SetQorPointer(faces[2], FakeDocumentObject());
+    InitializeAncestorAttribute(faces[2]);
+    std::vector<std::uint8_t> state{9, 8, 7};
+    SetObjectState(faces[2]->GetSurface(), state, true);
+
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*box);
+    std::unique_ptr<IwBrep> back(IwReadBrep(*GetIwContext(), bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    IwTArray<IwFace*> backFaces;
+    back->GetFaces(backFaces);
+    IwFace* face = backFaces[2];
+    QUuid backId;
+    EXPECT_TRUE(GetUUID(face, backId));
+    EXPECT_EQ(backId, id);
+    EXPECT_TRUE(GetFlag(face, FlagsAttribute::Locked));
+    bool reversed = false;
+    EXPECT_TRUE(GetReversedFlag(face, reversed));
+    EXPECT_TRUE(reversed);
+    const std::vector<std::uint8_t>* backState = nullptr;
+    bool topLevel = false;
+    ASSERT_TRUE(GetObjectState(face->GetSurface(), backState, &topLevel));
+    EXPECT_EQ(*backState, (std::vector<std::uint8_t>{9, 8, 7}));
+    EXPECT_TRUE(topLevel);
+    EXPECT_EQ(face->FindAttribute(QorPointerAttributeID), nullptr);
+    EXPECT_EQ(GetAncestorAttribute(face), nullptr);
 }

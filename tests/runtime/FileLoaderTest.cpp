@@ -2,14 +2,17 @@
 
 #include "runtime/AsyncWaiter.h"
 #include "runtime/FileLoadPage.h"
+#include "runtime/Settings.h"
 
 #include "ShellTestApp.h"
 
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +26,6 @@ public:
     bool IsMainWindowInitialized() const override { return m_WindowShown; }
     bool IsAppExitCalled() const override { return m_ExitCalled; }
     void DisableLaunchingCommands(bool disable) override { Record(disable ? "disable" : "enable"); }
-    void SetBusyCursor(bool busy) override { Record(busy ? "busy" : "idle"); }
     void PushUI(const std::wstring& url) override { Record("push " + QString::fromStdWString(url).toStdString()); }
     void PopUI() override { Record("pop"); }
     void SetFileNameElement(const std::wstring& text, const std::wstring& title) override
@@ -174,9 +176,10 @@ TEST_F(FileLoaderTest, ManyQuickItemsSetTheBarOnlyAtStartAndEnd)
     EXPECT_EQ(counters.deleted, 1000);
     EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
     const std::vector<std::string> calls = {
-        "disable",    "push qor://ui/FileLoad.htm", "busy", "filename part.3dm /models/part.3dm",
-        "begin",      "hide scanning",              "show processing", "show progressbar",
-        "end",        "pop",                        "idle", "enable"};
+        "disable", "push qor://ui/FileLoad.htm", "filename part.3dm /models/part.3dm",
+        "begin",   "hide scanning",              "show processing",
+        "show progressbar", "end",               "pop",
+        "enable"};
     EXPECT_EQ(m_Page.m_Calls, calls);
 }
 
@@ -197,7 +200,7 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     EXPECT_EQ(counters.deleted, 400);
     EXPECT_TRUE(std::find(m_Page.m_Progress.begin(), m_Page.m_Progress.end(), 100) == m_Page.m_Progress.end());
     ASSERT_GE(m_Page.m_Calls.size(), 3u);
-    EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 3], "pop");
+    EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 2], "pop");
 }
 
 TEST_F(FileLoaderTest, ExitDuringALoadWaitsForTheReader)
@@ -239,7 +242,7 @@ TEST_F(FileLoaderTest, PageStatesOfTheLoaderThread)
     const std::vector<std::string> expected = {
         "begin", "hide scanning", "show processingdots", "end",
         "begin", "hide scanning", "hide processing", "hide processingdots", "hide progressbar", "show joining", "end"};
-    const std::vector<std::string> states(m_Page.m_Calls.begin() + 4, m_Page.m_Calls.end() - 3);
+    const std::vector<std::string> states(m_Page.m_Calls.begin() + 3, m_Page.m_Calls.end() - 2);
     EXPECT_EQ(states, expected);
 }
 
@@ -265,4 +268,18 @@ TEST_F(FileLoaderTest, LoadBeforeTheWindowShowedUsesNoPageAndServesMainThreadCal
     EXPECT_FALSE(pooled.IsInteractive());
     pooled.LoadWithWorkerThread();
     EXPECT_EQ(counters.ran, 20);
+}
+
+TEST_F(FileLoaderTest, ThreadLimitOneConvertsInIndexOrder)
+{
+    QTemporaryDir dir;
+    Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+    Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 1u);
+    PoolReader::Counters counters;
+    PoolReader reader(counters, 30, std::chrono::milliseconds(0));
+    reader.LoadWithWorkerThread();
+    std::vector<int> expected(30);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(counters.order, expected);
+    Settings.SetIniFile(std::wstring());
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,20 @@ TEST_F(WorkerProcessTest, OtherChildrenAreNotReaped)
     int status = 0;
     ASSERT_EQ(waitpid(foreign, &status, WNOHANG), foreign);
     EXPECT_EQ(WEXITSTATUS(status), 6);
+}
+
+TEST_F(WorkerProcessTest, ToolkitProcessesStillLearnTheirEnd)
+{
+    WorkerProcess process;
+    std::vector<int> codes;
+    ASSERT_TRUE(StartShell(process, L"exit 1", codes));
+    QProcess toolkit;
+    toolkit.start("/bin/sh", {"-c", "exit 4"});
+    ASSERT_TRUE(toolkit.waitForFinished(5000));
+    EXPECT_EQ(toolkit.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(toolkit.exitCode(), 4);
+    EXPECT_TRUE(process.WaitForFinished(5000));
+    EXPECT_EQ(codes, std::vector<int>{1});
 }
 
 TEST_F(WorkerProcessTest, DestroyingARunningProcessKillsItAndReportsOne)

@@ -1,0 +1,131 @@
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/IwBrep.h"
+#include "kernel/IwBrepIO.h"
+#include "kernel/IwContext.h"
+#include "kernel/IwMerge.h"
+#include "kernel/IwPrimitiveCreation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+IwContext& Context()
+{
+    static IwContext context(nullptr, 1000, 200, 200, 200);
+    return context;
+}
+
+// An attribute the kernel stores: a number.
+constexpr std::uint64_t c_TagID = 20001;
+class Tag : public IwAttribute
+{
+public:
+    Tag(IwContext& context, std::int64_t value) : IwAttribute(context, c_TagID), m_value(value) {}
+    void GetElements(IwAttributeElements& elements) const override { elements.longs = {m_value}; }
+    std::int64_t m_value;
+};
+
+const bool s_tagRegistered = [] {
+    IwRegisterAttributeFactory(c_TagID, [](IwContext& context, long, const IwAttributeElements& e) -> IwAttribute* {
+        return e.longs.size() == 1 ? new Tag(context, e.longs[0]) : nullptr;
+    });
+    return true;
+}();
+
+// A box with a cylindrical hole: planes, a cylinder, seam edges, inner loops.
+std::unique_ptr<IwBrep> PiercedBox()
+{
+    IwBrep box(Context(), 0.001), tool(Context(), 0.001);
+    IwPrimitiveCreation(box.GetInfiniteRegion()).CreateBox(10, 10, 10, IwAxis2Placement());
+    IwPrimitiveCreation(tool.GetInfiniteRegion())
+        .CreateCone(20, 2, 2, 0, 360, IwAxis2Placement({5, 5, -5}, {1, 0, 0}, {0, 1, 0}));
+    IwBrep* result = nullptr;
+    EXPECT_EQ(IwMerge(Context(), &box, &tool, 0.001, 0.35).ManifoldBoolean(2, result), IW_SUCCESS);
+    return std::unique_ptr<IwBrep>(result);
+}
+
+template <class T>
+std::size_t CountOf(const IwBrep& brep, void (IwBrep::*get)(IwTArray<T*>&) const)
+{
+    IwTArray<T*> items;
+    (brep.*get)(items);
+    return items.GetSize();
+}
+}
+
+TEST(BrepIO, BrepRoundTripsExactly)
+{
+    auto brep = PiercedBox();
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (std::size_t i = 0; i < faces.GetSize(); ++i)
+        faces[i]->AddAttribute(new Tag(Context(), static_cast<std::int64_t>(i) * 7));
+
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    std::unique_ptr<IwBrep> back(IwReadBrep(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    // Writing the copy gives the same bytes: structure, geometry and attributes came back unchanged.
+    EXPECT_EQ(IwWriteBrep(*back), bytes);
+    EXPECT_EQ(CountOf(*back, &IwBrep::GetFaces), faces.GetSize());
+    EXPECT_EQ(CountOf(*back, &IwBrep::GetEdges), CountOf(*brep, &IwBrep::GetEdges));
+    EXPECT_EQ(CountOf(*back, &IwBrep::GetVertices), CountOf(*brep, &IwBrep::GetVertices));
+    EXPECT_TRUE(back->IsManifoldSolid());
+    IwTArray<IwFace*> backFaces;
+    back->GetFaces(backFaces);
+    for (std::size_t i = 0; i < backFaces.GetSize(); ++i)
+    {
+        auto* tag = static_cast<Tag*>(backFaces[i]->FindAttribute(c_TagID));
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->m_value, static_cast<std::int64_t>(i) * 7);
+    }
+}
+
+TEST(BrepIO, MalformedDataGivesNull)
+{
+    auto brep = PiercedBox();
+    std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    for (std::size_t size = 0; size < bytes.size(); size += 13)
+        EXPECT_EQ(IwReadBrep(Context(), bytes.data(), size), nullptr) << size;
+
+    std::vector<std::uint8_t> newer = bytes;
+    newer[4] = 99; // an unknown version
+    EXPECT_EQ(IwReadBrep(Context(), newer.data(), newer.size()), nullptr);
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0);
+    EXPECT_EQ(IwReadBrep(Context(), longer.data(), longer.size()), nullptr);
+    // A curve record is not a B-rep.
+    IwLine* line = nullptr;
+    IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 0, 0}, line);
+    const std::vector<std::uint8_t> curve = IwWriteCurve(*line);
+    EXPECT_EQ(IwReadBrep(Context(), curve.data(), curve.size()), nullptr);
+    delete line;
+}
+
+TEST(BrepIO, CurvesRoundTripExactly)
+{
+    IwBSplineCurve* spline = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromData(Context(), 3, 3, {0, 0, 0, 0, 0.3, 1, 1, 1, 1},
+                                             {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0.5, 0}, {4, 0, 0}},
+                                             {1, 0.5, 2, 1, 1}, spline),
+              IW_SUCCESS);
+    IwBSplineCurve* arc = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateArc(Context(), 3, IwAxis2Placement(), 2, 10, 200, arc), IW_SUCCESS);
+    for (IwCurve* curve : {static_cast<IwCurve*>(spline), static_cast<IwCurve*>(arc)})
+    {
+        curve->AddAttribute(new Tag(Context(), 42));
+        const std::vector<std::uint8_t> bytes = IwWriteCurve(*curve);
+        std::unique_ptr<IwCurve> back(IwReadCurve(Context(), bytes.data(), bytes.size()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(IwWriteCurve(*back), bytes);
+        EXPECT_EQ(back->GetType(), curve->GetType());
+        EXPECT_EQ(back->GetNaturalInterval(), curve->GetNaturalInterval());
+        IwPoint3d a, b;
+        curve->EvaluatePoint(0.37 * curve->GetNaturalInterval().max, a);
+        back->EvaluatePoint(0.37 * curve->GetNaturalInterval().max, b);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(static_cast<Tag*>(back->FindAttribute(c_TagID))->m_value, 42);
+        delete curve;
+    }
+}
