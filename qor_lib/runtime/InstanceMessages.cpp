@@ -201,6 +201,7 @@ void SendMessageToOtherQorProcesses(const std::wstring& message, std::vector<OSX
 
     QTimer timeout;
     timeout.setSingleShot(true);
+    timeout.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timeout, &QTimer::timeout, &loop, [&loop] { loop.exit(); });
     timeout.start(c_InstanceReplyTimeoutMs);
     // Every peer may have answered while the requests were posted.
