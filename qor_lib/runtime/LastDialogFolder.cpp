@@ -1,5 +1,6 @@
 #include "runtime/LastDialogFolder.h"
 
+#include "runtime/DocumentComponents.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Settings.h"
 
@@ -11,6 +12,22 @@ const std::wstring c_Section = L"Settings";
 const std::wstring c_LastFolderKey = L"LastFileDialogDirectory";
 const std::wstring c_StartupFolderKey = L"StartupWorkingDirectory";
 const std::wstring c_SaveAtExitKey = L"SaveWorkingDirectoryAtExit";
+
+bool BuildStartupWorkingDirectory(const QorDocumentStartInfo&)
+{
+    InitStartupWorkingDirectory();
+    // The object model writes the start-up folder among its settings; until it is there, this is all there
+    // is to write.
+    if (!GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings))
+        SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings, &SaveStartupWorkingDirectory);
+    return true;
+}
+
+const bool s_StepInstalled = []
+{
+    SetDocumentBuildStep(DocumentBuildStep::StartupWorkingDirectory, &BuildStartupWorkingDirectory);
+    return true;
+}();
 } // namespace
 
 void SetLastFileDialogDirectory(const std::wstring& folder)
