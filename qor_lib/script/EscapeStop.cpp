@@ -8,8 +8,6 @@
 #include <cwchar>
 #include <vector>
 
-bool g_RunningCommandLineStartupScript = false;
-
 const wchar_t* pwzScriptInterruptedException = L"User canceled with escape";
 
 // The engine exports this; its declaring header is not installed.

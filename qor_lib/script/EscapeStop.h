@@ -1,12 +1,13 @@
 #pragma once
 
+#include "runtime/Assert.h"
+
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
 
-// Set by the main window while the script named on the command line runs;
-// Escape never stops that script.
-extern bool g_RunningCommandLineStartupScript;
+// Escape never stops the script named on the command line, while
+// g_RunningCommandLineStartupScript is set.
 
 // The text thrown into a script stopped with Escape.
 extern const wchar_t* pwzScriptInterruptedException;
