@@ -7,6 +7,7 @@
 #include "runtime/CrashHandler.h"
 #include "runtime/Document.h"
 #include "runtime/FileUtils.h"
+#include "runtime/InstanceMessages.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "runtime/SystemServices.h"
@@ -108,7 +109,8 @@ int QorMain(int argc, char** argv)
 
     InitMainThread();
     RunHook(s_Hooks.initWebEngine);
-    RunHook(s_Hooks.listenForInstanceMessages);
+    if (!MacInitDistributedNotifications())
+        QOR_LOG("Not listening for messages from other windows");
 
     int exitCode = -1;
     bool loopRan = false;
