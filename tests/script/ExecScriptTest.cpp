@@ -129,6 +129,7 @@ TEST_F(ExecScriptTest, UnhandledWritesStayOnTheEngineObject)
     // Each read of a native object gives a new engine object.
     probe->m_Kept = probe.Get();
     EXPECT_EQ(Run(L"qor.giveBack() === qor.giveBack()").ToBool(), false);
+    probe->m_Kept.Clear();
 }
 
 TEST_F(ExecScriptTest, EngineObjectsThroughWrappers)
