@@ -3,6 +3,8 @@
 #include "runtime/AppFolders.h"
 #include "runtime/Application.h"
 #include "runtime/CommandLine.h"
+#include "runtime/CrashDialog.h"
+#include "runtime/CrashHandler.h"
 #include "runtime/Document.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Log.h"
@@ -86,6 +88,7 @@ void InitQtPluginsPath()
 int QorMain(int argc, char** argv)
 {
     QOR_LOG("Qor starting up");
+    InitCrashHandler();
     InitRand();
     InitQtPluginsPath();
 
@@ -94,6 +97,8 @@ int QorMain(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     RegisterApplicationFonts();
     QApplication::setFont(QFont(QStringLiteral("Open Sans"), c_DefaultFontSize));
+    // A crash of the last run is told now: its handler could only write a report.
+    ShowPreviousCrashReport();
 
     // The settings are read before any component exists: every constructor reads its keys with defaults.
     GetCommandLineArgs(g_CommandLineArgs, argc, argv);
