@@ -7,6 +7,7 @@
 #include "runtime/CrashHandler.h"
 #include "runtime/Document.h"
 #include "runtime/FileUtils.h"
+#include "runtime/InstanceMessages.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "runtime/SystemServices.h"
@@ -110,13 +111,16 @@ int QorMain(int argc, char** argv)
 
     InitMainThread();
     RunHook(s_Hooks.initWebEngine);
-    RunHook(s_Hooks.listenForInstanceMessages);
+    if (!MacInitDistributedNotifications())
+        QOR_LOG("Not listening for messages from other windows");
 
     int exitCode = -1;
     bool loopRan = false;
     if (QorDocument::Init(request.fileToOpen, request.startupScript, request.showWindow))
     {
         g_Initialized = true;
+        // A crash of an earlier run is reported once the window's components exist.
+        ShowPreviousCrashReport();
         exitCode = QApplication::exec();
         loopRan = true;
         g_ShuttingDown = true;

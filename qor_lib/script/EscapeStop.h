@@ -1,13 +1,12 @@
 #pragma once
 
-#include <JavaScriptCore/JavaScript.h>
-
 #include "runtime/Assert.h"
+
+#include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
 
-// Escape never stops the script named on the command line
-// (g_RunningCommandLineStartupScript, declared with the assertions).
+// Escape never stops the script named on the command line (g_RunningCommandLineStartupScript).
 
 // The text thrown into a script stopped with Escape.
 extern const wchar_t* pwzScriptInterruptedException;
