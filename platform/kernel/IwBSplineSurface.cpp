@@ -29,6 +29,17 @@ long IwBSplineSurface::GetDegreeV() const
     return Geometry().Nurbs()->VDegree();
 }
 
+IwBSplineSurface* IwBSplineSurface::CreateFromRecord(IwContext& context, const NLibSurface& record)
+{
+    Handle(Geom_BSplineSurface) surface = FromNLib(record);
+    if (surface.IsNull())
+        return nullptr;
+    IwSurfaceGeometry geometry;
+    surface->Bounds(geometry.domain.u.min, geometry.domain.u.max, geometry.domain.v.min, geometry.domain.v.max);
+    geometry.surface = surface;
+    return new IwBSplineSurface(context, std::move(geometry));
+}
+
 IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
 {
     Handle(Geom_BSplineSurface) surface = FromNLib(record);

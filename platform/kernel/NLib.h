@@ -113,3 +113,11 @@ int N_surxsr(NLibSurface& surface, int direction, int end, int mode, double leng
 // outside the domain (the end spans continue): out[0] S, [1] Su, [2] Sv, [3] Suu,
 // [4] Suv, [5] Svv, 3 doubles each.
 int N_sureve(const NLibSurface& surface, double u, double v, int order, int mode, double out[18]);
+
+// A non-rational curve through `pointCount` points of the arc of `radius` about
+// `centre` from centre + radius·x to centre + radius·(cos(angle)·x + sin(angle)·y)
+// (x, y orthonormal, angle in radians); `mode` 3: a cubic.
+int N_appcu2(NLibWorkspace& workspace, const double centre[3], const double x[3], const double y[3], double radius,
+             double angle, long pointCount, int mode, NLibCurve*& curve);
+// Records a fitting-library error of a routine in the host's log.
+void E_seterr(int code, const char* routine);
