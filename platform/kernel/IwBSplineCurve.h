@@ -23,6 +23,13 @@ public:
     void GetWeights(IwTArray<double>& weights) const;
     void GetKnots(IwTArray<double>& knots) const;
 
+    // The data of the clamped (non-periodic) form for bulk algorithms, copied into
+    // caller storage without allocating: GetControlPointCount homogeneous points
+    // (w·x, w·y, w·z, w: four doubles each) and count + degree + 1 knots. A
+    // periodic curve is shown as its clamped equivalent.
+    long GetControlPointCount() const;
+    void CopyHomogeneousData(double* knots, double* points) const;
+
     // Replaces the curve's shape from a fitting-library record, keeping the
     // object and its attributes; a dimension of 2 keeps the curve in a
     // parameter plane.

@@ -24,6 +24,12 @@ public:
 
     // The control net, rows of constant v with u running fastest.
     void GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const;
+
+    // The data of the clamped form for bulk algorithms, copied into caller storage:
+    // countU × countV homogeneous points (w·x, w·y, w·z, w), rows of constant v with
+    // u running fastest, and countU + degreeU + 1 and countV + degreeV + 1 knots.
+    void GetControlPointCounts(long& countU, long& countV) const;
+    void CopyHomogeneousData(double* knotsU, double* knotsV, double* points) const;
 };
 
 // A plane: origin + u·size.x·xAxis + v·size.y·yAxis over its domain.

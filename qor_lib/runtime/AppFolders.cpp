@@ -73,7 +73,8 @@ std::wstring UserConfigDir()
     return PrivateTempDir();
 }
 
-// The root of the source tree when the executable lies in a CMake build folder, with a separator.
+// The root of the source tree when the executable lies in a CMake build folder of this project, with a
+// separator.
 std::wstring SourceTreeOfBuild()
 {
     QDir dir(QString::fromStdWString(GetBundlePath()));
@@ -82,14 +83,18 @@ std::wstring SourceTreeOfBuild()
         QFile cache(dir.filePath(QStringLiteral("CMakeCache.txt")));
         if (cache.open(QIODevice::ReadOnly | QIODevice::Text))
         {
-            const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+            const QByteArray sourceKey = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+            bool ours = false;
+            QByteArray source;
             while (!cache.atEnd())
             {
                 const QByteArray line = cache.readLine().trimmed();
-                if (line.startsWith(key))
-                    return WithSeparator(FileNameA2W(line.mid(key.size()).toStdString()));
+                ours = ours || line == "CMAKE_PROJECT_NAME:STATIC=Qor";
+                if (line.startsWith(sourceKey))
+                    source = line.mid(sourceKey.size());
             }
-            return std::wstring();
+            return ours && !source.isEmpty() ? WithSeparator(FileNameA2W(source.toStdString()))
+                                             : std::wstring();
         }
         if (!dir.cdUp())
             break;

@@ -1,6 +1,7 @@
 #include "runtime/CrashHandler.h"
 
-#include <QFile>
+#include "runtime/AppFolders.h"
+#include "runtime/FileUtils.h"
 #include "runtime/Log.h"
 
 #include <QDir>
@@ -169,6 +170,11 @@ void InstallAlternateStack()
 } // namespace
 
 
+std::wstring GetCrashReportsDir()
+{
+    return GetAppDataDir() + L"CrashReports/";
+}
+
 void SetSignalHandler(void (*handler)(int), int flags)
 {
     struct sigaction action = {};
@@ -182,7 +188,7 @@ void SetSignalHandler(void (*handler)(int), int flags)
 void InitCrashHandler(const std::wstring& reportsDir)
 {
     QDir().mkpath(QString::fromStdWString(reportsDir));
-    const std::string bytes = QFile::encodeName(QString::fromStdWString(reportsDir)).toStdString();
+    const std::string bytes = FileNameW2A(reportsDir);
     if (bytes.size() < sizeof(s_ReportsDir))
         std::memcpy(s_ReportsDir, bytes.c_str(), bytes.size() + 1);
     // The first backtrace loads the unwinder, which allocates: do it now.

@@ -15,7 +15,7 @@ constexpr int c_CrashExitCode = 17;
 std::wstring GetCrashReportsDir();
 
 // Installs SignalHandler, writing reports into `reportsDir` (start-up).
-void InitCrashHandler(const std::wstring& reportsDir);
+void InitCrashHandler(const std::wstring& reportsDir = GetCrashReportsDir());
 // Installs SilentExitSignalHandler (command-processor process).
 void InitSilentCrashHandler();
 

@@ -1,5 +1,7 @@
 #include "runtime/DialogServices.h"
 
+#include "runtime/ModalState.h"
+
 #include <utility>
 
 namespace
@@ -26,4 +28,31 @@ void RememberDialogSize(const std::wstring& name, int width, int height)
 {
     if (s_Services.setDialogSize)
         s_Services.setDialogSize(name, width, height);
+}
+
+int ShowMessageBox(const std::wstring& titleKey, const std::wstring& message, int flags)
+{
+    if (s_Services.messageBox)
+        return s_Services.messageBox(titleKey, message, flags);
+    QtMessageBox(message, GetDialogText(titleKey));
+    return c_MessageBoxOK;
+}
+
+QWidget* GetDialogParentWindow()
+{
+    if (s_Services.getModalDialogWindow)
+        if (QWidget* window = s_Services.getModalDialogWindow())
+            return window;
+    return GetMainWindowWidget();
+}
+
+QWidget* GetMainWindowWidget()
+{
+    return s_Services.getMainWindow ? s_Services.getMainWindow() : nullptr;
+}
+
+void ClearActiveAndHovered()
+{
+    if (s_Services.clearActiveAndHovered)
+        s_Services.clearActiveAndHovered();
 }

@@ -1,6 +1,7 @@
 #include "runtime/Document.h"
 
 #include "runtime/EventLoop.h"
+#include "runtime/SystemServices.h"
 
 #include <algorithm>
 
@@ -66,6 +67,7 @@ bool QorDocument::Build(const QorDocumentStartInfo& startInfo)
         }
         return true;
     };
+    SetMaxProcessMemoryUse();
     if (!steps(DocumentBuildStep::StartupWorkingDirectory, DocumentBuildStep::MainWindow))
         return false;
     ConnectEventLoopWaitTime();

@@ -46,7 +46,7 @@ enum class DocumentTeardownStep
     CommandManager,
     ObjectModel, // database, selection, panels and data kept from opened files released
     BitmapCache,
-    ThreadPools, // worker pools told to quit
+    ThreadPools, // worker pools told to quit and waited for
     Count
 };
 

@@ -18,7 +18,6 @@ public:
     virtual bool IsAppExitCalled() const = 0;
 
     virtual void DisableLaunchingCommands(bool disable) = 0;
-    virtual void SetBusyCursor(bool busy) = 0;
 
     // Pushes the page into the command area; returns once it has loaded.
     virtual void PushUI(const std::wstring& url) = 0;

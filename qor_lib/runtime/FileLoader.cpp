@@ -1,6 +1,7 @@
 #include "runtime/FileLoader.h"
 
 #include "runtime/AsyncWaiter.h"
+#include "runtime/Document.h"
 #include "runtime/FileLoadPage.h"
 #include "runtime/FileUtils.h"
 #include "runtime/SystemServices.h"
@@ -34,37 +35,29 @@ void FinishWaiterOnMainThread(std::shared_ptr<LoadWaitState> state)
         state->waiter->SetFinished();
 }
 
-void ShowProcessingNoProgressBarOnMainThread()
+// Hides, then shows, elements of the progress page in one update.
+void ChangePageElements(std::vector<std::wstring> hide, std::vector<std::wstring> show)
 {
     if (!IsMainThread())
     {
-        RunOnMainThreadImpl(true, &ShowProcessingNoProgressBarOnMainThread);
+        RunOnMainThreadImpl(true, &ChangePageElements, std::move(hide), std::move(show));
         return;
     }
     if (FileLoadPage* page = GetFileLoadPage())
     {
         page->BeginUIUpdate();
-        page->HideUI(L"scanning");
-        page->ShowUI(L"processingdots");
+        for (const std::wstring& id : hide)
+            page->HideUI(id);
+        for (const std::wstring& id : show)
+            page->ShowUI(id);
         page->EndUIUpdate();
     }
 }
 
-void ShowJoiningOnMainThread()
+void SetBusyCursor(bool busy)
 {
-    if (!IsMainThread())
-    {
-        RunOnMainThreadImpl(true, &ShowJoiningOnMainThread);
-        return;
-    }
-    if (FileLoadPage* page = GetFileLoadPage())
-    {
-        page->BeginUIUpdate();
-        for (const wchar_t* id : {L"scanning", L"processing", L"processingdots", L"progressbar"})
-            page->HideUI(id);
-        page->ShowUI(L"joining");
-        page->EndUIUpdate();
-    }
+    if (QorDocument* document = QorDocument::Current())
+        document->SetBusyCursor(busy);
 }
 
 // Holds one reference to a worker thread.
@@ -95,19 +88,7 @@ void UpdateProgressOnMainThread(unsigned percent)
 
 void ShowProgressBarOnMainThread()
 {
-    if (!IsMainThread())
-    {
-        RunOnMainThreadImpl(true, &ShowProgressBarOnMainThread);
-        return;
-    }
-    if (FileLoadPage* page = GetFileLoadPage())
-    {
-        page->BeginUIUpdate();
-        page->HideUI(L"scanning");
-        page->ShowUI(L"processing");
-        page->ShowUI(L"progressbar");
-        page->EndUIUpdate();
-    }
+    ChangePageElements({L"scanning"}, {L"processing", L"progressbar"});
 }
 
 class FileLoader::LoaderThread : public WorkerThread
@@ -120,6 +101,7 @@ public:
 
     void ThreadProc() override
     {
+        ApplyThreadPriority(QThread::LowPriority);
         m_Loader.WorkerThreadProc();
         if (m_pWaitState)
             FinishWaiterOnMainThread(m_pWaitState);
@@ -172,7 +154,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
 {
     page.DisableLaunchingCommands(true);
     page.PushUI(c_FileLoadPageUrl);
-    page.SetBusyCursor(true);
+    SetBusyCursor(true);
     page.SetFileNameElement(GetFileFileName(m_FilePath), m_FilePath);
 
     auto state = std::make_shared<LoadWaitState>();
@@ -199,7 +181,7 @@ void FileLoader::LoadInteractive(FileLoadPage& page)
     state->waiter.reset();
 
     page.PopUI();
-    page.SetBusyCursor(false);
+    SetBusyCursor(false);
     page.DisableLaunchingCommands(false);
 }
 
@@ -296,11 +278,11 @@ void FileLoader::EndProgress()
 void FileLoader::ShowProcessingNoProgressBar()
 {
     if (m_Interactive)
-        ShowProcessingNoProgressBarOnMainThread();
+        ChangePageElements({L"scanning"}, {L"processingdots"});
 }
 
 void FileLoader::ShowJoining()
 {
     if (m_Interactive)
-        ShowJoiningOnMainThread();
+        ChangePageElements({L"scanning", L"processing", L"processingdots", L"progressbar"}, {L"joining"});
 }

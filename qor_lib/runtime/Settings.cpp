@@ -445,7 +445,7 @@ bool SettingsManager::GetValue(const std::wstring& section, const std::wstring& 
     return GetString(section, key, text) && ParseNumber(text, value);
 }
 
-template <typename T>
+template <std::integral T>
 bool SettingsManager::SetValue(const std::wstring& section, const std::wstring& key, const T& value)
 {
     return SetString(section, key, std::to_wstring(value));

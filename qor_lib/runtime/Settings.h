@@ -11,6 +11,7 @@
 
 #include <QReadWriteLock>
 
+#include <concepts>
 #include <list>
 #include <map>
 #include <string>
@@ -76,8 +77,9 @@ public:
     // Numbers: int, unsigned int, unsigned long, float and double.  The whole text must convert; unsigned
     // types refuse a minus sign.
     template <typename T> bool GetValue(const std::wstring& section, const std::wstring& key, T& value) const;
-    // int, unsigned int and unsigned long.
-    template <typename T> bool SetValue(const std::wstring& section, const std::wstring& key, const T& value);
+    // int, unsigned int and unsigned long; floating-point values go to the fixed-decimals overload.
+    template <std::integral T>
+    bool SetValue(const std::wstring& section, const std::wstring& key, const T& value);
     // Stored verbatim.
     bool SetValue(const std::wstring& section, const std::wstring& key, const wchar_t* value);
 

@@ -1,8 +1,12 @@
 #include "runtime/SystemServices.h"
 
+#include "runtime/Settings.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,4 +35,22 @@ uint64_t GetSystemMemorySizeMB()
     if (pages <= 0 || pageSize <= 0)
         return 0;
     return (uint64_t(pages) * uint64_t(pageSize)) >> 20;
+}
+
+void SetMaxProcessMemoryUse()
+{
+    const std::wstring section = L"Settings";
+    const std::wstring key = L"MaxProcessMemoryUseGB";
+    double gigabytes = 0;
+    if (!Settings.GetValue(section, key, gigabytes) || gigabytes < 2 || gigabytes > 1000)
+    {
+        Settings.AddBlankKeyIfNotPresent(section, key);
+        return;
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_DATA, &limit) != 0)
+        return;
+    const auto bytes = rlim_t(gigabytes * 1024.0 * 1024.0 * 1024.0);
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, limit.rlim_max);
+    setrlimit(RLIMIT_DATA, &limit);
 }

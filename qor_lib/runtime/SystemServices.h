@@ -14,6 +14,12 @@ void InitRand();
 
 uint64_t GetSystemMemorySizeMB();
 
+// Applies "MaxProcessMemoryUseGB" of section "Settings" (2 to 1000 gigabytes) as the limit of the
+// process's data memory, so that allocations beyond it fail instead of driving the machine into swapping.
+// When the value is absent or out of range, makes sure the key exists, blank, so that users find it in
+// the settings file. Called when the document is built.
+void SetMaxProcessMemoryUse();
+
 // The application always runs natively.
 inline bool RunningOnWine()
 {

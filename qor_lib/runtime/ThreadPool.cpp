@@ -1,10 +1,15 @@
 #include "runtime/ThreadPool.h"
 
+#include "runtime/DocumentComponents.h"
+#include "runtime/Settings.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <set>
 #include <utility>
 
@@ -14,6 +19,12 @@ constexpr unsigned c_MaxPoolThreads = 128;
 
 boost::intrusive_ptr<RealtimeThreadPool> s_spRealtimeThreadPool;
 std::atomic<void (*)()> s_CleanupMeshThreadsHook{nullptr};
+
+const bool s_TeardownInstalled = []
+{
+    SetDocumentTeardownStep(DocumentTeardownStep::ThreadPools, &CleanupThreadPools);
+    return true;
+}();
 
 // Distinct (package, core) pairs of the online processors' topology.
 unsigned CountPhysicalCoresFromTopology()
@@ -43,6 +54,7 @@ void ExecInline(const RealtimeThreadHandlerFactory& factory, std::uint32_t count
 void ThreadPool::ThreadPoolThread::run()
 {
     ThreadPool* pool = m_pPool;
+    ApplyThreadPriority(pool->m_Priority);
     WorkerThread::run();
     pool->Release();
 }
@@ -61,6 +73,7 @@ void ThreadPool::Start(QThread::Priority priority)
 {
     if (!m_Threads.empty())
         return;
+    m_Priority = priority;
     unsigned n = GetNumPhysicalProcessors();
     if (m_ThreadLimit != 0 && m_ThreadLimit < n)
         n = m_ThreadLimit;
@@ -71,7 +84,9 @@ void ThreadPool::Start(QThread::Priority priority)
     m_Threads.reserve(n);
     for (unsigned i = 0; i < n; ++i)
     {
-        boost::intrusive_ptr<ThreadPoolThread> thread(new ThreadPoolThread(this, i));
+        // Indices count started threads only, so that they stay 0 … size-1.
+        boost::intrusive_ptr<ThreadPoolThread> thread(
+            new ThreadPoolThread(this, static_cast<unsigned>(m_Threads.size())));
         AddRef();
         if (thread->Start(priority))
             m_Threads.push_back(std::move(thread));
@@ -109,6 +124,27 @@ void ThreadPool::AttemptQuickShutdown()
             break;
         thread->Wait(static_cast<unsigned long>(left));
     }
+}
+
+void ApplyThreadPriority(QThread::Priority priority)
+{
+    int nice = 0;
+    switch (priority)
+    {
+    case QThread::IdlePriority:
+        nice = 19;
+        break;
+    case QThread::LowestPriority:
+        nice = 15;
+        break;
+    case QThread::LowPriority:
+        nice = 10;
+        break;
+    default:
+        return;
+    }
+    // On Linux a thread id names just that thread.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
 }
 
 unsigned GetNumPhysicalProcessors()
@@ -277,5 +313,9 @@ void CleanupThreadPools()
 
 std::uint32_t ReadThreadLimitSetting(const std::wstring& section, const std::wstring& key)
 {
+    unsigned limit = 0;
+    if (Settings.GetValue(section, key, limit))
+        return limit;
+    Settings.AddBlankKeyIfNotPresent(section, key);
     return 0;
 }

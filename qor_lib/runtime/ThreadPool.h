@@ -77,10 +77,16 @@ protected:
 
 private:
     std::atomic<int> m_RefCount{0};
+    QThread::Priority m_Priority = QThread::InheritPriority;
     std::vector<boost::intrusive_ptr<ThreadPoolThread>> m_Threads;
     std::atomic<bool> m_ShuttingDown{false};
     std::uint32_t m_ThreadLimit = 0;
 };
+
+// Gives the calling thread the nice value of a toolkit priority below normal
+// (the toolkit's own priorities have no effect under Linux's default
+// scheduler); normal and higher priorities leave it as it is.
+void ApplyThreadPriority(QThread::Priority priority);
 
 // Physical cores of the machine, read once; at least 1.
 unsigned GetNumPhysicalProcessors();

@@ -1,11 +1,11 @@
 #include "runtime/WorkerProcess.h"
 
+#include "runtime/FileUtils.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,11 +110,13 @@ bool InitSigChldHandler()
         return true;
     if (pipe2(s_SigChldPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    // The previous handler is recorded before ours can run and chain to it.
+    sigaction(SIGCHLD, nullptr, &s_PreviousSigChld);
     struct sigaction action = {};
     action.sa_sigaction = SigChldHandler;
     action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGCHLD, &action, &s_PreviousSigChld);
+    sigaction(SIGCHLD, &action, nullptr);
     return true;
 }
 
@@ -147,12 +149,12 @@ bool WorkerProcess::Start(const std::wstring& path, const std::vector<std::wstri
         return false;
     EnsureSigChldNotifier();
 
-    std::vector<QByteArray> bytes;
-    bytes.push_back(QFile::encodeName(QString::fromStdWString(path)));
+    std::vector<std::string> bytes;
+    bytes.push_back(FileNameW2A(path));
     for (const std::wstring& argument : arguments)
-        bytes.push_back(QFile::encodeName(QString::fromStdWString(argument)));
+        bytes.push_back(FileNameW2A(argument));
     std::vector<char*> argv;
-    for (QByteArray& argument : bytes)
+    for (std::string& argument : bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 

@@ -72,7 +72,8 @@ QorVariant MakeException(const std::wstring& text)
 
 QorVariant ThrowInvalidIndex(int index, size_t length)
 {
-    return MakeException(L"Invalid index: " + std::to_wstring(index) + L"   length = " + std::to_wstring(length));
+    return MakeException(L"Invalid index: " + std::to_wstring(index) + L"   length = " +
+                         std::to_wstring(length));
 }
 
 QorVariant ThrowInvalidArgument(int index)

@@ -34,16 +34,14 @@ private:
 };
 
 // Adds and drops references through the object's own AddRef and Release.
-template <class T>
-struct QorRefHandler
+template <class T> struct QorRefHandler
 {
     static void AddRef(T* object) { object->AddRef(); }
     static void Release(T* object) { object->Release(); }
 };
 
 // A pointer holding one counted reference to its object, or null.
-template <class T, class Handler = QorRefHandler<T>>
-class CRefPtr
+template <class T, class Handler = QorRefHandler<T>> class CRefPtr
 {
 public:
     CRefPtr() = default;

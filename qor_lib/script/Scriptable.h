@@ -44,6 +44,9 @@ public:
         std::unordered_map<std::wstring, Getter> getters;
         std::unordered_map<std::wstring, Setter> setters;
         std::unordered_map<std::wstring, Method> methods;
+        // The name each member was declared with, for listings that show names
+        // (pages build their view of a native object from them).
+        std::unordered_map<std::wstring, std::wstring> names;
     };
 
     static const FuncData s_EmptyFuncData;
@@ -61,7 +64,8 @@ public:
     // True when handled; a setter reports failure by turning value into an exception value.
     virtual bool PutProperty(const std::wstring& name, QorVariant& value);
     // True when a method of that name ran.
-    virtual bool CallMethod(const std::wstring& name, size_t argc, const QorVariant* args, QorVariant& result);
+    virtual bool CallMethod(const std::wstring& name, size_t argc, const QorVariant* args,
+                            QorVariant& result);
     virtual bool HasIndexedProperty(uint32_t index);
     virtual bool GetIndexedProperty(uint32_t index, QorVariant& out);
     virtual bool PutIndexedProperty(uint32_t index, QorVariant& value);
@@ -126,19 +130,18 @@ bool IsIndex(const std::wstring& name, uint32_t& index);
 
 // Collects one class's members while its table is built.  Accessors behind
 // properties are named get_ and put_ followed by the property name.
-template <class T>
-class ScriptMemberTable
+template <class T> class ScriptMemberTable
 {
 public:
     explicit ScriptMemberTable(QorScriptable::FuncData& data) : m_Data(data) {}
 
     void Getter(std::wstring_view name, QorVariant (T::*getter)())
     {
-        m_Data.getters[LowerCaseScriptName(name)] = static_cast<QorScriptable::Getter>(getter);
+        m_Data.getters[Key(name)] = static_cast<QorScriptable::Getter>(getter);
     }
     void Setter(std::wstring_view name, void (T::*setter)(QorVariant&))
     {
-        m_Data.setters[LowerCaseScriptName(name)] = static_cast<QorScriptable::Setter>(setter);
+        m_Data.setters[Key(name)] = static_cast<QorScriptable::Setter>(setter);
     }
     void Property(std::wstring_view name, QorVariant (T::*getter)(), void (T::*setter)(QorVariant&))
     {
@@ -147,15 +150,22 @@ public:
     }
     void Method(std::wstring_view name, QorVariant (T::*method)(MethodArgs&))
     {
-        m_Data.methods[LowerCaseScriptName(name)] = static_cast<QorScriptable::Method>(method);
+        m_Data.methods[Key(name)] = static_cast<QorScriptable::Method>(method);
     }
 
 private:
+    std::wstring Key(std::wstring_view name)
+    {
+        std::wstring key = LowerCaseScriptName(name);
+        m_Data.names[key] = name;
+        return key;
+    }
+
     QorScriptable::FuncData& m_Data;
 };
 
 // In the class body of a class with script members.
-#define QOR_SCRIPTABLE_CLASS(Class)                                                                           \
+#define QOR_SCRIPTABLE_CLASS(Class)                                                                          \
 public:                                                                                                      \
     const FuncData& ScriptableGetFuncData() override;                                                        \
     static FuncData s_##Class##ScriptableFuncData;                                                           \
@@ -166,7 +176,7 @@ private:                                                                        
 
 // In the class's source file, followed by the body that declares its members
 // through `table`, in order.  Base is the direct base class.
-#define QOR_SCRIPTABLE_MEMBERS(Class, Base)                                                                   \
+#define QOR_SCRIPTABLE_MEMBERS(Class, Base)                                                                  \
     QorScriptable::FuncData Class::s_##Class##ScriptableFuncData;                                            \
     std::atomic<bool> Class::s_##Class##ScriptableFuncDataInitialized{false};                                \
     const QorScriptable::FuncData& Class::ScriptableGetFuncData()                                            \

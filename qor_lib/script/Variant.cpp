@@ -37,7 +37,8 @@ bool ParseCNumber(const std::wstring& text, double& value)
 int32_t TruncateToInt32(double value)
 {
     const double truncated = std::trunc(value);
-    if (!(truncated >= std::numeric_limits<int32_t>::min() && truncated <= std::numeric_limits<int32_t>::max()))
+    if (!(truncated >= std::numeric_limits<int32_t>::min() &&
+          truncated <= std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(truncated);
 }

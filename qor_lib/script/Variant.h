@@ -65,8 +65,7 @@ public:
     QorScriptable* ToObject() const;
 
     // Sets out to the object when it is of class T, else to null; true when non-null.
-    template <class T>
-    bool ToClass(CRefPtr<T>& out) const
+    template <class T> bool ToClass(CRefPtr<T>& out) const
     {
         T* object = dynamic_cast<T*>(ToObject());
         out = object;

@@ -6,26 +6,11 @@
 #include <vector>
 
 #include "hvec.h"
+#include "poly_from_roots.h"
 #include "poly_realfast.h"
 
 namespace
 {
-
-std::vector<double> from_roots(const std::vector<double>& roots, double lead = 1.0)
-{
-    std::vector<double> c = {lead};
-    for (double r : roots)
-    {
-        std::vector<double> next(c.size() + 1, 0.0);
-        for (size_t i = 0; i < c.size(); ++i)
-        {
-            next[i] += c[i];
-            next[i + 1] -= r * c[i];
-        }
-        c = next;
-    }
-    return c;
-}
 
 std::vector<double> realfast(const std::vector<double>& c, double lo, double hi)
 {

@@ -7,26 +7,11 @@
 
 #include "alloc.h"
 #include "poly.h"
+#include "poly_from_roots.h"
 #include "poly_roots.h"
 
 namespace
 {
-
-std::vector<double> from_roots(const std::vector<double>& roots, double lead = 1.0)
-{
-    std::vector<double> c = {lead};
-    for (double r : roots)
-    {
-        std::vector<double> next(c.size() + 1, 0.0);
-        for (size_t i = 0; i < c.size(); ++i)
-        {
-            next[i] += c[i];
-            next[i + 1] -= r * c[i];
-        }
-        c = next;
-    }
-    return c;
-}
 
 std::vector<double> solve(const std::vector<double>& c, int polish = 1)
 {

@@ -41,33 +41,27 @@ public:
     bool m_bConsumeKeys = false;
 };
 
-// Ignores keys and passes each one on to its parent itself, as some widgets do.
-class ForwardingChild : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    int m_Seen = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        ++m_Seen;
-        QApplication::sendEvent(parentWidget(), event);
-    }
-};
-
+// Counts the key presses it receives. A forwarding widget passes each one on to its parent itself, as
+// some widgets do.
 class CountingWidget : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    explicit CountingWidget(QWidget* parent = nullptr, bool forward = false)
+        : QWidget(parent), m_bForward(forward)
+    {
+    }
     int m_Seen = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         ++m_Seen;
-        event->accept();
+        if (m_bForward)
+            QApplication::sendEvent(parentWidget(), event);
     }
+
+private:
+    bool m_bForward;
 };
 
 class ApplicationTest : public ::testing::Test
@@ -126,7 +120,7 @@ TEST_F(ApplicationTest, KeyConsumedByTheInnermostLoopReachesNeitherShortcutsNorR
 TEST_F(ApplicationTest, KeyHandedOnToTheParentIsOfferedOnce)
 {
     CountingWidget parent;
-    auto* child = new ForwardingChild(&parent);
+    auto* child = new CountingWidget(&parent, true);
     PressKey(child);
     EXPECT_EQ(1, child->m_Seen);
     EXPECT_EQ(1, parent.m_Seen);

@@ -2,14 +2,18 @@
 
 #include "runtime/AsyncWaiter.h"
 #include "runtime/FileLoadPage.h"
+#include "runtime/Settings.h"
 
 #include "ShellTestApp.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +27,6 @@ public:
     bool IsMainWindowInitialized() const override { return m_WindowShown; }
     bool IsAppExitCalled() const override { return m_ExitCalled; }
     void DisableLaunchingCommands(bool disable) override { Record(disable ? "disable" : "enable"); }
-    void SetBusyCursor(bool busy) override { Record(busy ? "busy" : "idle"); }
     void PushUI(const std::wstring& url) override { Record("push " + QString::fromStdWString(url).toStdString()); }
     void PopUI() override { Record("pop"); }
     void SetFileNameElement(const std::wstring& text, const std::wstring& title) override
@@ -151,12 +154,21 @@ protected:
         s_Waiters.clear();
     }
 
-    // Presses Escape (cancels the load's first waiter) after `ms` in its nested loop.
-    static void CancelAfter(int ms)
+    // Presses Escape (cancels the load's first waiter) once some items were converted.
+    void CancelOnceConverting(const PoolReader::Counters& counters)
     {
-        QTimer::singleShot(ms, [] { s_Waiters.front()->Cancel(); });
+        QObject::connect(&m_EscapeTimer, &QTimer::timeout,
+                         [this, &counters]
+                         {
+                             if (counters.ran == 0 || s_Waiters.empty())
+                                 return;
+                             m_EscapeTimer.stop();
+                             s_Waiters.front()->Cancel();
+                         });
+        m_EscapeTimer.start(5);
     }
 
+    QTimer m_EscapeTimer;
     RecordingPage m_Page;
 };
 } // namespace
@@ -164,19 +176,31 @@ protected:
 TEST_F(FileLoaderTest, ManyQuickItemsSetTheBarOnlyAtStartAndEnd)
 {
     PoolReader::Counters counters;
+    QElapsedTimer clock;
+    clock.start();
     {
         PoolReader reader(counters, 1000, std::chrono::milliseconds(0));
         EXPECT_TRUE(reader.IsInteractive());
         reader.LoadWithWorkerThread();
         EXPECT_FALSE(reader.IsCancelled());
     }
+    const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(counters.ran, 1000);
     EXPECT_EQ(counters.deleted, 1000);
-    EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
+    // Within the first half second nothing but the start and the end is sent (a loaded machine may take
+    // longer, and then show a step between).
+    if (elapsed < 500)
+    {
+        EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
+    }
+    ASSERT_GE(m_Page.m_Progress.size(), 2u);
+    EXPECT_EQ(m_Page.m_Progress.front(), 0);
+    EXPECT_EQ(m_Page.m_Progress.back(), 100);
     const std::vector<std::string> calls = {
-        "disable",    "push qor://ui/FileLoad.htm", "busy", "filename part.3dm /models/part.3dm",
-        "begin",      "hide scanning",              "show processing", "show progressbar",
-        "end",        "pop",                        "idle", "enable"};
+        "disable", "push qor://ui/FileLoad.htm", "filename part.3dm /models/part.3dm",
+        "begin",   "hide scanning",              "show processing",
+        "show progressbar", "end",               "pop",
+        "enable"};
     EXPECT_EQ(m_Page.m_Calls, calls);
 }
 
@@ -185,7 +209,7 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     PoolReader::Counters counters;
     {
         PoolReader reader(counters, 400, std::chrono::milliseconds(20));
-        CancelAfter(150);
+        CancelOnceConverting(counters);
         reader.LoadWithWorkerThread();
         EXPECT_TRUE(reader.IsCancelled());
         // Items in work when Escape came finish; no other starts.
@@ -197,17 +221,18 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     EXPECT_EQ(counters.deleted, 400);
     EXPECT_TRUE(std::find(m_Page.m_Progress.begin(), m_Page.m_Progress.end(), 100) == m_Page.m_Progress.end());
     ASSERT_GE(m_Page.m_Calls.size(), 3u);
-    EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 3], "pop");
+    EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 2], "pop");
 }
 
 TEST_F(FileLoaderTest, ExitDuringALoadWaitsForTheReader)
 {
     PoolReader::Counters counters;
     m_Page.m_ExitCalled = true;
-    PoolReader reader(counters, 50, std::chrono::milliseconds(20));
-    CancelAfter(100);
+    PoolReader reader(counters, 400, std::chrono::milliseconds(20));
+    CancelOnceConverting(counters);
     reader.LoadWithWorkerThread();
     EXPECT_TRUE(reader.IsCancelled());
+    EXPECT_LT(counters.ran, 400);
     EXPECT_EQ(m_Page.m_Calls.back(), "enable");
 }
 
@@ -239,7 +264,7 @@ TEST_F(FileLoaderTest, PageStatesOfTheLoaderThread)
     const std::vector<std::string> expected = {
         "begin", "hide scanning", "show processingdots", "end",
         "begin", "hide scanning", "hide processing", "hide processingdots", "hide progressbar", "show joining", "end"};
-    const std::vector<std::string> states(m_Page.m_Calls.begin() + 4, m_Page.m_Calls.end() - 3);
+    const std::vector<std::string> states(m_Page.m_Calls.begin() + 3, m_Page.m_Calls.end() - 2);
     EXPECT_EQ(states, expected);
 }
 
@@ -265,4 +290,18 @@ TEST_F(FileLoaderTest, LoadBeforeTheWindowShowedUsesNoPageAndServesMainThreadCal
     EXPECT_FALSE(pooled.IsInteractive());
     pooled.LoadWithWorkerThread();
     EXPECT_EQ(counters.ran, 20);
+}
+
+TEST_F(FileLoaderTest, ThreadLimitOneConvertsInIndexOrder)
+{
+    QTemporaryDir dir;
+    Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+    Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 1u);
+    PoolReader::Counters counters;
+    PoolReader reader(counters, 30, std::chrono::milliseconds(0));
+    reader.LoadWithWorkerThread();
+    std::vector<int> expected(30);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(counters.order, expected);
+    Settings.SetIniFile(std::wstring());
 }

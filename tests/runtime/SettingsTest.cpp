@@ -220,6 +220,7 @@ TEST_F(SettingsFile, TypedValues)
     m_store.SetValue(L"N", L"D", 0.125, 6);
     m_store.SetValue(L"N", L"E", -1.0);
     m_store.SetValue(L"N", L"F", 20.0, 0);
+    m_store.SetValue(L"N", L"G", 1.5f);
     std::wstring text;
     for (const auto& [key, expected] : std::vector<std::pair<std::wstring, std::wstring>>{{L"A", L"2.5"},
                                                                                           {L"B", L"3.0"},

@@ -1,10 +1,17 @@
 #include "runtime/ThreadPool.h"
 
+#include "runtime/Settings.h"
+
 #include "ShellTestApp.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <mutex>
 #include <numeric>
@@ -123,7 +130,7 @@ struct SlowPool : ThreadPool
     void DoWorkOnThread(ThreadPoolThread*) override
     {
         s_Working = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     static inline std::atomic<bool> s_Working{false};
     static inline std::atomic<bool> s_Destroyed{false};
@@ -172,6 +179,27 @@ TEST_F(ThreadPoolTest, PoolThreadsFollowTheLimit)
         EXPECT_EQ(pool->m_Indices, indices);
         EXPECT_FALSE(pool->m_WrongThread);
     }
+}
+
+TEST_F(ThreadPoolTest, LowPriorityPoolThreadsAreNiced)
+{
+    struct NicePool : ThreadPool
+    {
+        void DoWorkOnThread(ThreadPoolThread*) override
+        {
+            errno = 0;
+            m_Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        std::atomic<int> m_Nice{-100};
+    };
+    boost::intrusive_ptr<NicePool> pool(new NicePool);
+    pool->SetThreadLimit(1);
+    pool->Start(QThread::LowPriority);
+    pool->WakeUp();
+    EXPECT_TRUE(WaitUntil([&] { return pool->m_Nice != -100; }));
+    EXPECT_GE(pool->m_Nice, 10);
+    pool->AttemptQuickShutdown();
+    pool->Wait();
 }
 
 TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
@@ -246,4 +274,70 @@ TEST_F(ThreadPoolTest, MainThreadItemQueuedOutsideThePoolRunsAtOnce)
     RunLog log;
     QueueMainThreadWorkItem(new FlushItem(log, 7));
     EXPECT_EQ(log.flushed, std::vector<unsigned long>{7});
+}
+
+namespace
+{
+// Runs `check` in a fresh process, where the display thread limit has not been read yet, with a settings
+// file of its own. The process exits 0 when `check` returns true.
+template <typename Check> void InFreshProcess(Check check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EnsureTestApplication();
+            QTemporaryDir dir;
+            Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+            const bool ok = check();
+            CleanupThreadPools();
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+} // namespace
+
+TEST(ThreadPoolSettings, DisplayThreadLimitOneRunsInlineInIndexOrder)
+{
+    InFreshProcess(
+        []
+        {
+            Settings.SetValue(L"View", L"DisplayThreadLimit", 1u);
+            RunLog log;
+            ExecRealtimeThreadPool(Factory(log), 50);
+            return log.threadIndices == std::vector<int>{-1} && log.items == Iota(50) &&
+                   log.endProcessingCalls == 1 && log.handlersDeleted == 1 && GetNumRunningWorkerThreads() == 0;
+        });
+}
+
+TEST(ThreadPoolSettings, AbsentOrBadDisplayThreadLimitMeansOneThreadPerCoreAndShowsTheKey)
+{
+    InFreshProcess(
+        []
+        {
+            Settings.SetValue(L"View", L"DisplayThreadLimit", L"many");
+            RunLog log;
+            ExecRealtimeThreadPool(Factory(log), 50);
+            return GetRealtimeThreadLimit() == 0 &&
+                   log.threadIndices.size() == (GetNumPhysicalProcessors() == 1 ? 1u : GetNumPhysicalProcessors());
+        });
+    InFreshProcess(
+        []
+        {
+            std::wstring value = L"unset";
+            return GetRealtimeThreadLimit() == 0 && Settings.GetString(L"View", L"DisplayThreadLimit", value) &&
+                   value.empty();
+        });
+}
+
+TEST(ThreadPoolSettings, ThreadLimitSettingIsReadEachTime)
+{
+    QTemporaryDir dir;
+    Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+    EXPECT_EQ(ReadThreadLimitSetting(L"Settings", L"FileLoaderThreadLimit"), 0u);
+    std::wstring value = L"unset";
+    EXPECT_TRUE(Settings.GetString(L"Settings", L"FileLoaderThreadLimit", value));
+    EXPECT_EQ(value, L"");
+    Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 3u);
+    EXPECT_EQ(ReadThreadLimitSetting(L"Settings", L"FileLoaderThreadLimit"), 3u);
+    Settings.SetIniFile(std::wstring());
 }

@@ -1,5 +1,5 @@
-#include "script/MethodArgs.h"
 #include "script/Scriptable.h"
+#include "script/MethodArgs.h"
 #include "script/Variant.h"
 
 #include <gtest/gtest.h>
@@ -127,9 +127,10 @@ TEST(Scriptable, IsIndex)
         bool isIndex;
         uint32_t index;
     };
-    const Case cases[] = {{L"0", true, 0},           {L"007", true, 7},       {L"4294967295", true, 4294967295u},
-                          {L"4294967296", false, 0}, {L"99999999999", false, 0}, {L"", false, 0},
-                          {L"1a", false, 0},         {L"-1", false, 0},       {L" 1", false, 0}};
+    const Case cases[] = {
+        {L"0", true, 0},           {L"007", true, 7},          {L"4294967295", true, 4294967295u},
+        {L"4294967296", false, 0}, {L"99999999999", false, 0}, {L"", false, 0},
+        {L"1a", false, 0},         {L"-1", false, 0},          {L" 1", false, 0}};
     for (const Case& c : cases)
     {
         uint32_t index = 12345;
@@ -242,7 +243,8 @@ TEST(Scriptable, TablesBuiltOnceUnderConcurrentLookups)
                 while (!go)
                     std::this_thread::yield();
                 const QorScriptable::FuncData& data = shape.ScriptableGetFuncData();
-                if (data.getters.count(L"extra") && data.getters.count(L"numpoints") && data.methods.count(L"fail"))
+                if (data.getters.count(L"extra") && data.getters.count(L"numpoints") &&
+                    data.methods.count(L"fail"))
                     ++complete;
             });
     go = true;

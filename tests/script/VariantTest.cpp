@@ -1,6 +1,6 @@
+#include "script/Variant.h"
 #include "script/MethodArgs.h"
 #include "script/Scriptable.h"
-#include "script/Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,59 @@
+// links: halvern_static
+// The two real-root solvers on polynomials whose roots cluster: the
+// companion-matrix solver over the whole line and the Sturm solver on [0, 1].
+#include "alloc.h"
+#include "hvec.h"
+#include "poly.h"
+#include "poly_realfast.h"
+#include "poly_roots.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+// Half the roots in a cluster of width 0.02 around 0.4, the rest spread over
+// [0, 1]; coefficients highest power first.
+std::vector<double> clustered(int degree)
+{
+    std::vector<double> c(degree + 1, 0.0);
+    c[0] = 1.0;
+    for (int k = 0; k < degree; ++k)
+    {
+        const double factor[2] = {1.0, -(k % 2 ? 0.39 + 0.02 * k / degree : 0.05 + 0.9 * k / degree)};
+        poly_mul(c.data(), k, factor, 1, c.data());
+    }
+    return c;
+}
+
+void BM_SolvePoly(benchmark::State& state)
+{
+    const int degree = static_cast<int>(state.range(0));
+    const std::vector<double> c = clustered(degree);
+    for (auto _ : state)
+    {
+        int count = 0;
+        double* roots = solve_poly(c.data(), degree, &count, 1);
+        benchmark::DoNotOptimize(roots);
+        lib_free(roots);
+    }
+}
+
+void BM_SolvePolyRealfast(benchmark::State& state)
+{
+    const int degree = static_cast<int>(state.range(0));
+    const std::vector<double> c = clustered(degree);
+    for (auto _ : state)
+    {
+        double* roots = solve_poly_realfast(c.data(), degree, 0.0, 1.0);
+        benchmark::DoNotOptimize(roots);
+        shvec_free(roots);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SolvePoly)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
+BENCHMARK(BM_SolvePolyRealfast)->Arg(5)->Arg(10)->Arg(20)->Arg(50);

@@ -1,0 +1,87 @@
+// Raw data access of B-spline curves and surfaces for the Bezier decomposition.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/IwBSplineSurface.h"
+
+#include "kernel/occt/OcctGeometry.h"
+
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#pragma GCC diagnostic pop
+
+namespace
+{
+// Periodic B-splines store their poles once and their knots wrapped; the clamped
+// copy lists them the way every caller expects. Only periodic curves pay for it.
+Handle(Geom_BSplineCurve) Clamped(const Handle(Geom_BSplineCurve)& nurbs)
+{
+    if (nurbs.IsNull() || !nurbs->IsPeriodic())
+        return nurbs;
+    Handle(Geom_BSplineCurve) copy = Handle(Geom_BSplineCurve)::DownCast(nurbs->Copy());
+    copy->SetNotPeriodic();
+    return copy;
+}
+
+Handle(Geom_BSplineSurface) Clamped(const Handle(Geom_BSplineSurface)& nurbs)
+{
+    if (nurbs.IsNull() || (!nurbs->IsUPeriodic() && !nurbs->IsVPeriodic()))
+        return nurbs;
+    Handle(Geom_BSplineSurface) copy = Handle(Geom_BSplineSurface)::DownCast(nurbs->Copy());
+    copy->SetUNotPeriodic();
+    copy->SetVNotPeriodic();
+    return copy;
+}
+
+void CopyKnots(const TColStd_Array1OfReal& sequence, double* knots)
+{
+    for (int i = sequence.Lower(); i <= sequence.Upper(); ++i)
+        *knots++ = sequence(i);
+}
+
+void StoreHomogeneous(const gp_Pnt& pole, double weight, double* out)
+{
+    out[0] = pole.X() * weight;
+    out[1] = pole.Y() * weight;
+    out[2] = pole.Z() * weight;
+    out[3] = weight;
+}
+}
+
+long IwBSplineCurve::GetControlPointCount() const
+{
+    return IsEmpty() ? 0 : Clamped(Geometry().Nurbs())->NbPoles();
+}
+
+void IwBSplineCurve::CopyHomogeneousData(double* knots, double* points) const
+{
+    if (IsEmpty())
+        return;
+    const Handle(Geom_BSplineCurve) nurbs = Clamped(Geometry().Nurbs());
+    CopyKnots(nurbs->KnotSequence(), knots);
+    const TColgp_Array1OfPnt& poles = nurbs->Poles();
+    const TColStd_Array1OfReal* weights = nurbs->Weights();
+    for (int i = poles.Lower(); i <= poles.Upper(); ++i, points += 4)
+        StoreHomogeneous(poles(i), weights ? (*weights)(i) : 1.0, points);
+}
+
+void IwBSplineSurface::GetControlPointCounts(long& countU, long& countV) const
+{
+    const Handle(Geom_BSplineSurface) nurbs = Clamped(Geometry().Nurbs());
+    countU = nurbs.IsNull() ? 0 : nurbs->NbUPoles();
+    countV = nurbs.IsNull() ? 0 : nurbs->NbVPoles();
+}
+
+void IwBSplineSurface::CopyHomogeneousData(double* knotsU, double* knotsV, double* points) const
+{
+    const Handle(Geom_BSplineSurface) nurbs = Clamped(Geometry().Nurbs());
+    if (nurbs.IsNull())
+        return;
+    CopyKnots(nurbs->UKnotSequence(), knotsU);
+    CopyKnots(nurbs->VKnotSequence(), knotsV);
+    const TColgp_Array2OfPnt& poles = nurbs->Poles();
+    const TColStd_Array2OfReal* weights = nurbs->Weights();
+    for (int j = poles.LowerCol(); j <= poles.UpperCol(); ++j)
+        for (int i = poles.LowerRow(); i <= poles.UpperRow(); ++i, points += 4)
+            StoreHomogeneous(poles(i, j), weights ? (*weights)(i, j) : 1.0, points);
+}

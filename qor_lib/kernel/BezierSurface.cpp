@@ -1,0 +1,220 @@
+#include "kernel/BezierSurface.h"
+
+#include "kernel/Bezier.h"
+
+#include <cassert>
+#include <utility>
+
+namespace
+{
+using Point4 = BasePoint4D<double>;
+using Point3 = BasePoint3D<double>;
+
+Point4 Lerp(const Point4& a, const Point4& b, double s, double t)
+{
+    return {s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z, s * a.w + t * b.w};
+}
+
+// Below this squared length a direction counts as collapsed (1e-8 squared).
+constexpr double c_DegenerateDirectionSq = 1e-8 * 1e-8;
+// How far a parameter moves inward to get away from a collapsed edge.
+constexpr double c_NormalNudge = 0.01;
+
+double NudgeInward(double parameter)
+{
+    return parameter < 0.5 ? parameter + c_NormalNudge : parameter - c_NormalNudge;
+}
+
+// Splits the curve of order points that starts at first and whose points lie
+// stride apart, writing the halves with the same stride.
+void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left,
+                      Point4* right)
+{
+    switch (order)
+    {
+    case 2:
+    {
+        left[0] = first[0];
+        right[stride] = first[stride];
+        left[stride] = right[0] = Lerp(first[0], first[stride], 1 - t, t);
+        return;
+    }
+    case 3:
+        SubdivideQuadraticBezier(first, t, left, right, stride);
+        return;
+    case 4:
+        SubdivideCubicBezier(first, t, left, right, stride);
+        return;
+    default:
+    {
+        Point4 scratch[c_MaxBezierOrder];
+        for (uint32_t i = 0; i < order; ++i)
+        {
+            scratch[i] = first[size_t(i) * stride];
+        }
+        SubdivideBezier(scratch, order, t, left, right, stride);
+    }
+    }
+}
+} // namespace
+
+RationalBezierSurface::RationalBezierSurface(RationalBezierSurface&& other) noexcept
+    : points(std::exchange(other.points, nullptr)), orderU(std::exchange(other.orderU, 0)),
+      orderV(std::exchange(other.orderV, 0))
+{
+}
+
+RationalBezierSurface& RationalBezierSurface::operator=(RationalBezierSurface&& other) noexcept
+{
+    if (this != &other)
+    {
+        delete[] points;
+        points = std::exchange(other.points, nullptr);
+        orderU = std::exchange(other.orderU, 0);
+        orderV = std::exchange(other.orderV, 0);
+    }
+    return *this;
+}
+
+void RationalBezierSurface::Allocate(uint32_t pointsU, uint32_t pointsV)
+{
+    Point4* fresh = new Point4[size_t(pointsU) * pointsV];
+    delete[] points;
+    points = fresh;
+    orderU = pointsU;
+    orderV = pointsV;
+}
+
+void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, double u, double v,
+                                                BasePoint3D<double>& point, BasePoint3D<double>* uDirection,
+                                                BasePoint3D<double>* vDirection) const
+{
+    const size_t stride = orderU;
+    for (size_t i = 0; i < size_t(orderU) * orderV; ++i)
+    {
+        scratch[i] = points[i];
+    }
+    const double su = 1 - u, sv = 1 - v;
+    uint32_t rows = orderV, columns = orderU;
+    while (rows > 2 || columns > 2)
+    {
+        if (rows > 2)
+        {
+            --rows;
+            for (uint32_t j = 0; j < rows; ++j)
+            {
+                for (uint32_t i = 0; i < columns; ++i)
+                {
+                    scratch[j * stride + i] =
+                        Lerp(scratch[j * stride + i], scratch[(j + 1) * stride + i], sv, v);
+                }
+            }
+        }
+        if (columns > 2)
+        {
+            --columns;
+            for (uint32_t j = 0; j < rows; ++j)
+            {
+                for (uint32_t i = 0; i < columns; ++i)
+                {
+                    scratch[j * stride + i] =
+                        Lerp(scratch[j * stride + i], scratch[j * stride + i + 1], su, u);
+                }
+            }
+        }
+    }
+    // Orders of 1 in a direction leave a single row or column: it stands for both.
+    const Point4 p00 = scratch[0];
+    const Point4 p10 = scratch[columns > 1 ? 1 : 0];
+    const Point4 p01 = scratch[rows > 1 ? stride : 0];
+    const Point4 p11 = scratch[(rows > 1 ? stride : 0) + (columns > 1 ? 1 : 0)];
+    const Point4 a = Lerp(p00, p10, su, u);
+    const Point4 b = Lerp(p01, p11, su, u);
+    point = Lerp(a, b, sv, v).Dehomogenize();
+    if (vDirection)
+    {
+        *vDirection = b.Dehomogenize() - a.Dehomogenize();
+    }
+    if (uDirection)
+    {
+        *uDirection = Lerp(p10, p11, sv, v).Dehomogenize() - Lerp(p00, p01, sv, v).Dehomogenize();
+    }
+}
+
+void RationalBezierSurface::DeCasteljauEvaluateLowOrder(double u, double v, BasePoint3D<double>& point,
+                                                        BasePoint3D<double>* uDirection,
+                                                        BasePoint3D<double>* vDirection) const
+{
+    assert(orderU <= 6 && orderV <= 6);
+    Point4 scratch[36];
+    DeCasteljauEvaluate(scratch, u, v, point, uDirection, vDirection);
+}
+
+void RationalBezierSurface::DeCasteljauEvaluateHighOrder(double u, double v, BasePoint3D<double>& point,
+                                                         BasePoint3D<double>* uDirection,
+                                                         BasePoint3D<double>* vDirection) const
+{
+    Point4 scratch[c_MaxBezierOrder * c_MaxBezierOrder];
+    DeCasteljauEvaluate(scratch, u, v, point, uDirection, vDirection);
+}
+
+bool RationalBezierSurface::Evaluate(double u, double v, BasePoint3D<double>& point) const
+{
+    DeCasteljauEvaluateHighOrder(u, v, point, nullptr, nullptr);
+    return true;
+}
+
+bool RationalBezierSurface::Evaluate(double u, double v, BasePoint3D<double>& point,
+                                     BasePoint3D<double>& normal) const
+{
+    Point3 du, dv;
+    DeCasteljauEvaluateHighOrder(u, v, point, &du, &dv);
+    const bool duDegenerate = du.LengthSq() < c_DegenerateDirectionSq;
+    const bool dvDegenerate = dv.LengthSq() < c_DegenerateDirectionSq;
+    if (duDegenerate || dvDegenerate)
+    {
+        const double movedU = dvDegenerate ? NudgeInward(u) : u;
+        const double movedV = duDegenerate ? NudgeInward(v) : v;
+        Point3 unused, du2, dv2;
+        DeCasteljauEvaluateHighOrder(movedU, movedV, unused, &du2, &dv2);
+        if (duDegenerate)
+        {
+            du = du2;
+        }
+        if (dvDegenerate)
+        {
+            dv = dv2;
+        }
+        if ((duDegenerate && du.LengthSq() < c_ZeroLengthSq) ||
+            (dvDegenerate && dv.LengthSq() < c_ZeroLengthSq))
+        {
+            return false;
+        }
+    }
+    normal = du.Cross(dv);
+    if (normal.LengthSq() < c_ZeroLengthSq)
+    {
+        return false;
+    }
+    normal.Normalize();
+    return true;
+}
+
+void RationalBezierSurface::SubdivideU(double u, RationalBezierSurface& left,
+                                       RationalBezierSurface& right) const
+{
+    for (uint32_t j = 0; j < orderV; ++j)
+    {
+        const size_t row = size_t(j) * orderU;
+        SubdivideStrided(points + row, orderU, 1, u, left.points + row, right.points + row);
+    }
+}
+
+void RationalBezierSurface::SubdivideV(double v, RationalBezierSurface& left,
+                                       RationalBezierSurface& right) const
+{
+    for (uint32_t i = 0; i < orderU; ++i)
+    {
+        SubdivideStrided(points + i, orderV, orderU, v, left.points + i, right.points + i);
+    }
+}

@@ -1,0 +1,92 @@
+#include "runtime/CrashDialog.h"
+
+#include "runtime/ChildProcess.h"
+#include "runtime/ModalState.h"
+#include "runtime/Thread.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#ifndef QOR_SUPPORT_EMAIL
+#define QOR_SUPPORT_EMAIL "support@qor3d.example"
+#endif
+
+namespace
+{
+std::function<bool()> s_CrashRecoverySave;
+
+// Remembers, by its time, up to which report the user was told.
+const char c_ReportedMarker[] = ".reported";
+} // namespace
+
+void SetCrashRecoverySave(std::function<bool()> save)
+{
+    s_CrashRecoverySave = std::move(save);
+}
+
+std::wstring BuildCrashDialogText(const std::wstring& reportLocation)
+{
+    return L"Qor detected an unexpected condition and had to close.\nYou can use Save Model As to save out a "
+           L"copy of the model data that could be recovered.\n\nA crash report file was created in\n" +
+           reportLocation + L"\n\nIf you can please send the crash report file to " + L"" QOR_SUPPORT_EMAIL +
+           L", it\ncould help in diagnosing and fixing this crash.\n";
+}
+
+void ShowCrashDialog(const std::wstring& reportLocation)
+{
+    if (!IsMainThread())
+    {
+        RunOnMainThreadImpl(false, &ShowCrashDialog, reportLocation);
+        return;
+    }
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(QStringLiteral("Unexpected condition (crash)"));
+    box.setIcon(QMessageBox::Critical);
+    box.setText(QString::fromStdWString(BuildCrashDialogText(reportLocation)));
+
+    QPushButton* save = nullptr;
+    if (s_CrashRecoverySave)
+    {
+        save = box.addButton(QStringLiteral("   Save Model As   "), QMessageBox::AcceptRole);
+        box.setDefaultButton(save);
+    }
+    box.addButton(QStringLiteral("   Close   "), QMessageBox::RejectRole);
+
+    // Save Model As leaves the dialog open; any other button closes it.
+    if (auto* buttons = box.findChild<QDialogButtonBox*>(QStringLiteral("qt_msgbox_buttonbox")))
+    {
+        buttons->disconnect();
+        QObject::connect(buttons, &QDialogButtonBox::clicked, &box,
+                         [&box, save](QAbstractButton* clicked)
+                         {
+                             if (clicked == save && s_CrashRecoverySave)
+                                 s_CrashRecoverySave();
+                             else
+                                 box.done(-1);
+                         });
+    }
+    ExecQMessageBox(box);
+}
+
+bool ShowPreviousCrashReport(const std::wstring& reportsDir)
+{
+    const QDir dir(QString::fromStdWString(reportsDir));
+    const QFileInfo marker(dir.filePath(c_ReportedMarker));
+    const QFileInfoList reports = dir.entryInfoList({QStringLiteral("*.crash")}, QDir::Files, QDir::Time);
+    if (reports.isEmpty() || (marker.exists() && reports.front().lastModified() <= marker.lastModified()))
+        return false;
+
+    QFile touch(marker.filePath());
+    if (touch.open(QIODevice::WriteOnly))
+        touch.setFileTime(reports.front().lastModified(), QFileDevice::FileModificationTime);
+    touch.close();
+    ShowCrashDialog(QDir::toNativeSeparators(reports.front().filePath()).toStdWString());
+    QorShellExecute(dir.absolutePath().toStdWString(), std::wstring());
+    return true;
+}

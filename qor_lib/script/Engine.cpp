@@ -1,0 +1,106 @@
+#include "script/Engine.h"
+
+#include "runtime/DocumentComponents.h"
+#include "runtime/Thread.h"
+#include "script/EscapeStop.h"
+
+#include <mutex>
+#include <vector>
+
+// Declared by the engine's private headers, exported by its library.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+
+namespace
+{
+
+thread_local int s_FinalizeDepth = 0;
+
+std::mutex s_DeferredMutex;
+std::vector<std::function<void()>> s_Deferred;
+
+// At shutdown, script wrappers drop their references to native objects first.
+const bool s_TeardownInstalled = []
+{
+    SetDocumentTeardownStep(DocumentTeardownStep::ScriptGarbageCollect, &ScriptGarbageCollect);
+    return true;
+}();
+
+} // namespace
+
+JSContextGroupRef GetCommonVM()
+{
+    static const JSContextGroupRef group = []
+    {
+        JSContextGroupRef created = JSContextGroupCreate();
+        InstallEscapeStop(created);
+        return created;
+    }();
+    return group;
+}
+
+JSGlobalContextRef CreateGlobalContext()
+{
+    return JSGlobalContextCreateInGroup(GetCommonVM(), nullptr);
+}
+
+void ScriptGarbageCollect()
+{
+    FlushDeferredEngineWork();
+    JSGlobalContextRef context = CreateGlobalContext();
+    JSSynchronousGarbageCollectForDebugging(context);
+    JSGlobalContextRelease(context);
+    // Finalized engine objects may have deferred the release of wrappers they held.
+    FlushDeferredEngineWork();
+}
+
+bool CanTouchEngineNow()
+{
+    return IsMainThread() && s_FinalizeDepth == 0;
+}
+
+void RunWhenEngineIsFree(std::function<void()> work)
+{
+    if (CanTouchEngineNow())
+    {
+        work();
+        return;
+    }
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(s_DeferredMutex);
+        first = s_Deferred.empty();
+        s_Deferred.push_back(std::move(work));
+    }
+    // Without the main thread's receiver (before start-up, after shutdown) the work
+    // waits for the next flush on the main thread.
+    if (first)
+        RunOnMainThreadImpl(true, &FlushDeferredEngineWork);
+}
+
+void FlushDeferredEngineWork()
+{
+    if (!CanTouchEngineNow())
+        return;
+    for (;;)
+    {
+        std::vector<std::function<void()>> work;
+        {
+            std::lock_guard<std::mutex> lock(s_DeferredMutex);
+            work.swap(s_Deferred);
+        }
+        if (work.empty())
+            return;
+        for (std::function<void()>& item : work)
+            item();
+    }
+}
+
+EngineFinalizeScope::EngineFinalizeScope()
+{
+    ++s_FinalizeDepth;
+}
+
+EngineFinalizeScope::~EngineFinalizeScope()
+{
+    --s_FinalizeDepth;
+}

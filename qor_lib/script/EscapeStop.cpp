@@ -1,0 +1,114 @@
+#include "script/EscapeStop.h"
+
+#include "runtime/EventLoop.h"
+#include "runtime/InputState.h"
+#include "runtime/SystemServices.h"
+#include "script/EngineStrings.h"
+
+#include <cwchar>
+#include <vector>
+
+const wchar_t* pwzScriptInterruptedException = L"User canceled with escape";
+
+// The engine exports this; its declaring header is not installed.
+extern "C"
+{
+    typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* data);
+    void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
+                                             JSShouldTerminateCallback callback, void* data);
+}
+
+namespace
+{
+
+constexpr uint64_t c_CheckInterval = 250;
+constexpr uint64_t c_StopAfter = 3000;
+
+EscapeStopHooks s_Hooks = GetDefaultEscapeStopHooks();
+
+std::vector<JSContextRef> s_ActiveContexts;
+uint64_t s_ExecScriptStartTime = 0;
+uint64_t s_LastCheck = 0;
+bool s_Stopped = false;
+
+bool EscapeStopArmed()
+{
+    return !g_RunningCommandLineStartupScript && !s_ActiveContexts.empty() && s_ExecScriptStartTime != 0;
+}
+
+// At most every 250 ms: the outermost script ran 3000 ms, the event loop has
+// not gone idle for 3000 ms, and Escape is down now.
+bool EscapeStopDue()
+{
+    if (s_Stopped)
+        return true;
+    const uint64_t now = s_Hooks.tickCount();
+    if (now - s_LastCheck < c_CheckInterval)
+        return false;
+    s_LastCheck = now;
+    s_Stopped = now - s_ExecScriptStartTime >= c_StopAfter &&
+                now - s_Hooks.lastEventLoopWaitTime() >= c_StopAfter && s_Hooks.escapePressed();
+    return s_Stopped;
+}
+
+bool ShouldTerminate(JSContextRef, void* group)
+{
+    // The engine asks once per time limit; setting the limit again asks again,
+    // also after a stop, for the scripts that called the stopped one.
+    InstallEscapeStop(static_cast<JSContextGroupRef>(group));
+    return EscapeStopArmed() && EscapeStopDue();
+}
+
+} // namespace
+
+EscapeStopHooks GetDefaultEscapeStopHooks()
+{
+    return EscapeStopHooks{&QorGetTickCount, &EscapePressed, &InitEscapePressed,
+                           &GetLastMainThreadEventLoopWaitTime};
+}
+
+EscapeStopHooks SetEscapeStopHooks(const EscapeStopHooks& hooks)
+{
+    const EscapeStopHooks previous = s_Hooks;
+    s_Hooks = hooks;
+    return previous;
+}
+
+void InstallEscapeStop(JSContextGroupRef group)
+{
+    JSContextGroupSetExecutionTimeLimit(group, c_CheckInterval / 1000.0, &ShouldTerminate,
+                                        const_cast<OpaqueJSContextGroup*>(group));
+}
+
+void BeginScriptRun(JSContextRef context)
+{
+    if (s_ActiveContexts.empty())
+    {
+        s_Hooks.initEscapePressed();
+        s_ExecScriptStartTime = s_Hooks.tickCount();
+        s_Stopped = false;
+    }
+    s_ActiveContexts.push_back(context);
+}
+
+void EndScriptRun()
+{
+    s_ActiveContexts.pop_back();
+    if (s_ActiveContexts.empty())
+        s_ExecScriptStartTime = 0;
+}
+
+bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
+{
+    if (!exception || !EscapeStopArmed() || !EscapeStopDue())
+        return false;
+    const wchar_t* text = pwzScriptInterruptedException ? pwzScriptInterruptedException : L"";
+    JSStringHolder thrown(JSStringCreateWithUTF32(text, std::wcslen(text)));
+    *exception = JSValueMakeString(context, thrown.Get());
+    return true;
+}
+
+bool ScriptStoppedByEscape()
+{
+    return s_Stopped && !s_ActiveContexts.empty();
+}

@@ -1,0 +1,293 @@
+#include "kernel/Bezier.h"
+#include "kernel/BezierDecomposition.h"
+#include "kernel/IwBSplineSurface.h"
+#include "kernel/IwBrep.h"
+#include "kernel/IwPrimitiveCreation.h"
+#include "kernel/IwSurface.h"
+#include "kernel/IwTopology.h"
+#include "kernel/KernelConstruction.h"
+
+#include "../runtime/GeometryExpect.h"
+#include "BezierTestCurves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace
+{
+using Point3 = BasePoint3D<double>;
+using Point4 = BasePoint4D<double>;
+
+Point4 Weighted(const Point3& p, double w)
+{
+    return {p.x * w, p.y * w, p.z * w, w};
+}
+
+// A wavy cubic over four spans, one interior knot doubled, with uneven weights.
+std::unique_ptr<IwBSplineCurve> WavyCurve(bool rational)
+{
+    const std::vector<Point3> points = {{0, 0, 0}, {1, 2, 1}, {2, -1, 0}, {3, 3, -1},
+                                        {4, 0, 2}, {5, 1, 0}, {6, -2, 1}};
+    const std::vector<double> knots = {0, 0, 0, 0, 0.5, 1.5, 1.5, 2, 2, 2, 2};
+    return MakeCurve(3, 3, knots, points,
+                     rational ? std::vector<double>{1, 2, 0.5, 1, 3, 1, 1} : std::vector<double>{});
+}
+} // namespace
+
+TEST(Bezier, DecompositionReproducesTheCurveSpanBySpan)
+{
+    for (bool rational : {false, true})
+    {
+        auto curve = WavyCurve(rational);
+        ASSERT_TRUE(curve);
+        std::vector<RationalBezier> pieces;
+        std::vector<double>* boundaries = nullptr;
+        CreateBeziers(curve.get(), pieces, false, &boundaries);
+        ASSERT_EQ(pieces.size(), 3u);
+        ASSERT_NE(boundaries, nullptr);
+        EXPECT_EQ(*boundaries, (std::vector<double>{0, 0.5, 1.5, 2}));
+        for (size_t n = 0; n < pieces.size(); ++n)
+        {
+            EXPECT_EQ(pieces[n].order, 4u);
+            EXPECT_FALSE(pieces[n].owned);
+            for (double t : {0.0, 0.3, 0.5, 0.9, 1.0})
+            {
+                Point3 p;
+                pieces[n].Evaluate(t, p);
+                const double u = (*boundaries)[n] + t * ((*boundaries)[n + 1] - (*boundaries)[n]);
+                ExpectNear(p, CurvePoint(*curve, u), 1e-12);
+            }
+        }
+    }
+}
+
+TEST(Bezier, CircleDecomposesIntoRationalSpansOnTheCircle)
+{
+    std::unique_ptr<IwBSplineCurve> circle(NewCircle(BaseParamPlane<double>(), 2, 3));
+    std::vector<RationalBezier> pieces;
+    CreateBeziers(circle.get(), pieces, true, nullptr);
+    ASSERT_FALSE(pieces.empty());
+    for (const RationalBezier& piece : pieces)
+    {
+        EXPECT_TRUE(piece.owned);
+        EXPECT_EQ(piece.order, 3u);
+        for (double t : {0.0, 0.25, 0.5, 1.0})
+        {
+            Point3 p;
+            piece.Evaluate(t, p);
+            EXPECT_NEAR(p.Length(), 2, 1e-12);
+        }
+    }
+}
+
+TEST(Bezier, PlanarNonRationalCurveGetsUnitWeightsAndZeroZ)
+{
+    auto curve = MakeCurve(2, 2, UniformKnots(4, 2), {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}});
+    ASSERT_TRUE(curve);
+    std::vector<RationalBezier> pieces;
+    CreateBeziers(curve.get(), pieces, false, nullptr);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const RationalBezier& piece : pieces)
+        for (uint32_t k = 0; k < piece.order; ++k)
+        {
+            EXPECT_EQ(piece.points[k].w, 1);
+            EXPECT_EQ(piece.points[k].z, 0);
+        }
+}
+
+TEST(Bezier, BorrowedSpansLiveUntilTheNextDecompositionOfTheirOrder)
+{
+    auto cubic = WavyCurve(false);
+    auto line = MakeCurve(3, 1, UniformKnots(3, 1), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    auto other = MakeCurve(3, 3, UniformKnots(4, 3), {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}});
+    std::vector<RationalBezier> first, lines, copies, second;
+    CreateBeziers(cubic.get(), copies, true, nullptr);
+    CreateBeziers(cubic.get(), first, false, nullptr);
+    CreateBeziers(line.get(), lines, false, nullptr);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(first[0].IsCurrent());
+    EXPECT_TRUE(lines[0].IsCurrent());
+    Point3 before;
+    copies[0].Evaluate(0, before);
+
+    // Another cubic reuses the same scratch: the first borrowed spans now show it.
+    CreateBeziers(other.get(), second, false, nullptr);
+    EXPECT_FALSE(first[0].IsCurrent());
+    EXPECT_TRUE(second[0].IsCurrent());
+    EXPECT_TRUE(lines[0].IsCurrent());
+    EXPECT_EQ(first[0].points, second[0].points);
+    Point3 after;
+    copies[0].Evaluate(0, after);
+    EXPECT_EQ(before, after);
+}
+
+TEST(Bezier, ScratchIsPerThread)
+{
+    auto cubic = WavyCurve(false);
+    std::vector<RationalBezier> mine;
+    CreateBeziers(cubic.get(), mine, false, nullptr);
+    std::thread(
+        []
+        {
+            auto other = MakeCurve(3, 3, UniformKnots(4, 3), {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}, {6, 6, 6}});
+            std::vector<RationalBezier> theirs;
+            CreateBeziers(other.get(), theirs, false, nullptr);
+            EXPECT_EQ(theirs.size(), 1u);
+        })
+        .join();
+    EXPECT_TRUE(mine[0].IsCurrent());
+    Point3 p;
+    mine[0].Evaluate(0, p);
+    EXPECT_EQ(p, (Point3{0, 0, 0}));
+}
+
+TEST(Bezier, NothingForNullOrTooHighDegree)
+{
+    std::vector<RationalBezier> pieces;
+    pieces.emplace_back();
+    std::vector<double>* boundaries = nullptr;
+    CreateBeziers(nullptr, pieces, false, &boundaries);
+    EXPECT_EQ(boundaries, nullptr);
+    EXPECT_EQ(pieces.size(), 1u);
+
+    // The kernel's own degree limit lies below the span limit: its highest degree decomposes.
+    std::vector<Point3> points;
+    for (int i = 0; i < 26; ++i)
+        points.push_back({double(i), std::sin(i), 0});
+    auto high = MakeCurve(3, 25, UniformKnots(26, 25), points);
+    ASSERT_TRUE(high);
+    CreateBeziers(high.get(), pieces, false, &boundaries);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[1].order, 26u);
+    EXPECT_EQ(boundaries->size(), 2u);
+}
+
+TEST(Bezier, EvaluationAndSubdivisionAgreeForEveryOrder)
+{
+    for (uint32_t order : {2u, 3u, 4u, 5u, 33u})
+    {
+        std::vector<Point4> points;
+        for (uint32_t i = 0; i < order; ++i)
+            points.push_back(Weighted({double(i), std::cos(i), 0.5 * i * i}, 1 + 0.1 * i));
+        RationalBezier bezier(points.data(), order);
+        std::vector<Point4> scratch(points), left(order), right(order);
+        SubdivideBezier(scratch.data(), order, 0.3, left.data(), right.data(), 1);
+        RationalBezier l(left.data(), order), r(right.data(), order);
+        for (double t : {0.0, 0.4, 1.0})
+        {
+            Point3 whole, part;
+            bezier.Evaluate(0.3 * t, whole);
+            l.Evaluate(t, part);
+            ExpectNear(part, whole, 1e-9);
+            bezier.Evaluate(0.3 + 0.7 * t, whole);
+            r.Evaluate(t, part);
+            ExpectNear(part, whole, 1e-9);
+        }
+        if (order == 3 || order == 4)
+        {
+            std::vector<Point4> closedLeft(order), closedRight(order);
+            (order == 3 ? SubdivideQuadraticBezier
+                        : SubdivideCubicBezier)(points.data(), 0.3, closedLeft.data(), closedRight.data(), 1);
+            for (uint32_t k = 0; k < order; ++k)
+            {
+                ExpectNear(closedLeft[k].Dehomogenize(), left[k].Dehomogenize(), 1e-12);
+                ExpectNear(closedRight[k].Dehomogenize(), right[k].Dehomogenize(), 1e-12);
+            }
+        }
+    }
+}
+
+TEST(Bezier, InterpolatingQuadraticPassesThroughTheMiddlePoint)
+{
+    const Point3 p0{0, 0, 0}, p1{1, 2, 0}, p2{4, 0, 0};
+    const Point3 control = ComputeInterpolatingQuadraticControlPoint(p0, p1, p2);
+    Point4 points[3] = {Weighted(p0, 1), Weighted(control, 1), Weighted(p2, 1)};
+    const double d0 = p1.DistanceTo(p0), d1 = p1.DistanceTo(p2);
+    Point3 at;
+    RationalBezier(points, 3).Evaluate(d0 / (d0 + d1), at);
+    ExpectNear(at, p1, 1e-12);
+    ExpectNear(ComputeInterpolatingQuadraticControlPoint(p0, p0, p2), {2, 0, 0});
+}
+
+TEST(BezierSurface, ConePatchesMatchTheKernelSurface)
+{
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(4, 2, 1, 0, 360, IwAxis2Placement());
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    bool tested = false;
+    for (IwFace* face : faces)
+    {
+        auto* surface = dynamic_cast<IwBSplineSurface*>(face->GetSurface());
+        if (!surface || surface->IsKindOf(IW_TYPE_PLANE))
+            continue;
+        std::vector<RationalBezierSurface> patches;
+        CreateBeziers(surface, patches);
+        ASSERT_GT(patches.size(), 1u);
+        const IwExtent2d domain = surface->GetNaturalUVDomain();
+        // The patches of the lateral face lie on the cone between its radii.
+        for (const RationalBezierSurface& patch : patches)
+        {
+            for (double u : {0.0, 0.5, 1.0})
+                for (double v : {0.0, 0.7})
+                {
+                    Point3 p, n;
+                    ASSERT_TRUE(patch.Evaluate(u, v, p, n));
+                    const double radius = std::hypot(p.x, p.y);
+                    EXPECT_NEAR(radius, 2 - p.z / 4, 1e-9);
+                    EXPECT_NEAR(n.Length(), 1, 1e-12);
+                }
+        }
+        // The first patch starts where the surface starts.
+        Point3 corner;
+        patches[0].Evaluate(0, 0, corner);
+        IwPoint3d expected;
+        surface->EvaluatePoint({domain.u.min, domain.v.min}, expected);
+        ExpectNear(corner, {expected.x, expected.y, expected.z}, 1e-12);
+        tested = true;
+    }
+    EXPECT_TRUE(tested);
+}
+
+TEST(BezierSurface, SubdivisionKeepsTheSurfaceAndCollapsedEdgesHaveNormals)
+{
+    // A biquadratic dome whose v = 0 row collapses into its apex.
+    RationalBezierSurface patch;
+    patch.Allocate(3, 4);
+    for (uint32_t j = 0; j < 4; ++j)
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            const Point3 p =
+                j == 0 ? Point3{0, 0, 2} : Point3{double(i) - 1, double(j), 2.0 - j * 0.5 + i * 0.1};
+            patch.points[j * 3 + i] = Weighted(p, 1 + 0.2 * i);
+        }
+    Point3 p, n;
+    ASSERT_TRUE(patch.Evaluate(0.3, 0, p, n));
+    EXPECT_NEAR(n.Length(), 1, 1e-12);
+
+    RationalBezierSurface left, right;
+    for (bool inU : {true, false})
+    {
+        left.Allocate(3, 4);
+        right.Allocate(3, 4);
+        if (inU)
+            patch.SubdivideU(0.4, left, right);
+        else
+            patch.SubdivideV(0.4, left, right);
+        Point3 whole, part;
+        patch.Evaluate(inU ? 0.2 : 0.6, inU ? 0.6 : 0.2, whole);
+        left.Evaluate(inU ? 0.5 : 0.6, inU ? 0.6 : 0.5, part);
+        ExpectNear(part, whole, 1e-12);
+        patch.Evaluate(inU ? 0.7 : 0.6, inU ? 0.6 : 0.7, whole);
+        right.Evaluate(inU ? 0.5 : 0.6, inU ? 0.6 : 0.5, part);
+        ExpectNear(part, whole, 1e-12);
+    }
+
+    // Both scratch sizes give the same point.
+    Point3 low, high;
+    patch.DeCasteljauEvaluateLowOrder(0.25, 0.75, low, nullptr, nullptr);
+    patch.DeCasteljauEvaluateHighOrder(0.25, 0.75, high, nullptr, nullptr);
+    EXPECT_EQ(low, high);
+}

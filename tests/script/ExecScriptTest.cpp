@@ -1,0 +1,182 @@
+#include "ScriptTestObjects.h"
+
+#include "script/Engine.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+std::vector<ScriptErrorInfo> s_Shown;
+
+void RecordError(const ScriptErrorInfo& info, const std::wstring&)
+{
+    s_Shown.push_back(info);
+}
+
+class ExecScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Shown.clear();
+        SetScriptErrorDisplay(&RecordError);
+    }
+    void TearDown() override { SetScriptErrorDisplay(nullptr); }
+
+    // Runs a script with the probe as "qor" and returns its completion value.
+    QorVariant Run(const wchar_t* script, bool expectSuccess = true)
+    {
+        QorVariant result;
+        EXPECT_EQ(ExecScript(script, L"test.js", probe.Get(), nullptr, &result, true), expectSuccess)
+            << std::string(script, script + wcslen(script));
+        return result;
+    }
+
+    CRefPtr<Probe> probe{new Probe};
+};
+
+TEST_F(ExecScriptTest, CompletionValue)
+{
+    QorVariant result;
+    EXPECT_TRUE(ExecScript(L"1+1", nullptr, nullptr, nullptr, &result));
+    EXPECT_EQ(result.GetKind(), QorVariant::KindDouble);
+    EXPECT_EQ(result.ToDouble(), 2.0);
+    EXPECT_FALSE(ExecScript(L""));
+    EXPECT_FALSE(ExecScript(nullptr));
+    // An undefined completion leaves the result untouched.
+    result = L"kept";
+    EXPECT_TRUE(ExecScript(L"var a = 1;", nullptr, nullptr, nullptr, &result));
+    EXPECT_EQ(result.ToString(), L"kept");
+}
+
+TEST_F(ExecScriptTest, ErrorInfo)
+{
+    ScriptErrorInfo info;
+    EXPECT_FALSE(ExecScript(L"\n\nthrow 'plain'", L"a.js", nullptr, nullptr, nullptr, false, nullptr, &info));
+    EXPECT_EQ(info.message, L"plain");
+    EXPECT_EQ(info.line, 1);
+    EXPECT_EQ(info.source, L"");
+
+    EXPECT_FALSE(ExecScript(L"var x = 1;\nnoSuchFunction();", L"b.js", nullptr, nullptr, nullptr, true,
+                            nullptr, &info));
+    EXPECT_NE(info.message.find(L"noSuchFunction"), std::wstring::npos);
+    EXPECT_EQ(info.line, 2);
+    EXPECT_EQ(info.source, L"b.js");
+    ASSERT_EQ(s_Shown.size(), 1u);
+    EXPECT_EQ(s_Shown[0].line, 2);
+
+    // Syntax errors report too.
+    EXPECT_FALSE(ExecScript(L"\n\n)", L"c.js", nullptr, nullptr, nullptr, false, nullptr, &info));
+    EXPECT_EQ(info.line, 3);
+    EXPECT_EQ(s_Shown.size(), 1u);
+}
+
+TEST_F(ExecScriptTest, GlobalsAndPrelude)
+{
+    CRefPtr<Probe> other(new Probe);
+    other->m_Value = L"other";
+    probe->m_Value = L"probe";
+    const ScriptGlobals globals = {{L"n", QorVariant(5.0)}, {L"qor", QorVariant(other.Get())}};
+    QorVariant result;
+    EXPECT_TRUE(ExecScript(L"qor.value + n + pre", nullptr, probe.Get(), &globals, &result, false,
+                           L"var pre = '!'; throw 'ignored';"));
+    EXPECT_EQ(result.ToString(), L"other5!");
+    // Without an object model or a root one, "qor" is null.
+    EXPECT_TRUE(ExecScript(L"qor === null", nullptr, nullptr, nullptr, &result));
+    EXPECT_TRUE(result.ToBool());
+}
+
+TEST_F(ExecScriptTest, NativeMembers)
+{
+    probe->m_Value = 3.0;
+    EXPECT_EQ(Run(L"qor.VALUE * 2").ToDouble(), 6.0);
+    Run(L"qor.value = 'set'");
+    EXPECT_EQ(probe->m_Value.ToString(), L"set");
+    EXPECT_EQ(Run(L"typeof qor.kindof").ToString(), L"function");
+    // Numbers arrive as doubles, null as a null object that is true.
+    EXPECT_EQ(Run(L"qor.kindOf(4)").ToString(), L"3 true");
+    EXPECT_EQ(Run(L"qor.kindOf(null)").ToString(), L"5 true");
+    EXPECT_EQ(Run(L"qor.kindOf('')").ToString(), L"4 false");
+    EXPECT_EQ(Run(L"typeof qor.nothing()").ToString(), L"undefined");
+    EXPECT_EQ(Run(L"'missing' in qor").ToBool(), false);
+    EXPECT_EQ(Run(L"'Value' in qor").ToBool(), true);
+}
+
+TEST_F(ExecScriptTest, NativeErrorsBecomeThrownStrings)
+{
+    EXPECT_EQ(Run(L"try { qor.broken; 'no' } catch (e) { typeof e + ':' + e }").ToString(),
+              L"string:Operation failed");
+    EXPECT_EQ(Run(L"try { qor.kindOf() } catch (e) { e }").ToString(),
+              L"Required function argument 1 (variant) missing.");
+    EXPECT_EQ(Run(L"try { qor.checked = -1; 'no' } catch (e) { e }").ToString(),
+              L"Invalid function argument 1");
+    ScriptErrorInfo info;
+    EXPECT_FALSE(ExecScript(L"qor.broken", nullptr, probe.Get(), nullptr, nullptr, false, nullptr, &info));
+    EXPECT_EQ(info.message, L"Operation failed");
+}
+
+TEST_F(ExecScriptTest, UnhandledWritesStayOnTheEngineObject)
+{
+    probe->m_Value = 1.0;
+    // Undefined is not passed on; the engine keeps it on that one engine object.
+    EXPECT_EQ(
+        Run(L"var q = qor; q.value = undefined; q.extra = 7; q.extra + ':' + typeof q.value").ToString(),
+        L"7:number");
+    EXPECT_EQ(probe->m_Value.ToDouble(), 1.0);
+    // Each read of a native object gives a new engine object.
+    probe->m_Kept = probe.Get();
+    EXPECT_EQ(Run(L"qor.giveBack() === qor.giveBack()").ToBool(), false);
+}
+
+TEST_F(ExecScriptTest, EngineObjectsThroughWrappers)
+{
+    Run(L"qor.keep({x: 1, y: 2, z: 3, get bad() { throw 'no way'; }, n: 4, f: function(a) { return a * 2; "
+        L"}})");
+    QorScriptable* object = probe->m_Kept.ToObject();
+    ASSERT_NE(object, nullptr);
+    for (auto [name, expected] : {std::pair{L"x", 1.0}, {L"y", 2.0}, {L"z", 3.0}})
+    {
+        QorVariant value;
+        EXPECT_TRUE(object->GetProperty(name, value));
+        EXPECT_EQ(value.GetKind(), QorVariant::KindDouble);
+        EXPECT_EQ(value.ToDouble(), expected);
+    }
+    QorVariant value;
+    EXPECT_FALSE(object->GetProperty(L"missing", value));
+    EXPECT_TRUE(object->HasProperty(L"toString"));
+    EXPECT_TRUE(object->GetProperty(L"bad", value));
+    EXPECT_TRUE(value.IsException());
+    EXPECT_EQ(value.GetText(), L"no way");
+    EXPECT_FALSE(object->CallMethod(L"n", 0, nullptr, value));
+    const QorVariant args[] = {QorVariant(21.0)};
+    EXPECT_TRUE(object->CallMethod(L"f", 1, args, value));
+    EXPECT_EQ(value.ToDouble(), 42.0);
+    QorVariant written(L"w");
+    EXPECT_TRUE(object->PutProperty(L"w", written));
+    EXPECT_TRUE(object->GetProperty(L"w", value));
+    EXPECT_EQ(value.ToString(), L"w");
+    // Converting a wrapper back gives the very engine object.
+    EXPECT_TRUE(Run(L"var o = {}; qor.keep(o); qor.giveBack() === o").ToBool());
+}
+
+TEST_F(ExecScriptTest, CallbacksKeptAfterTheRun)
+{
+    Run(L"var count = 10; qor.keep(function(a) { if (a === 'boom') throw new Error('bad ' + a); return "
+        L"++count; })");
+    QorScriptable* callback = probe->m_Kept.ToObject();
+    ASSERT_NE(callback, nullptr);
+    EXPECT_EQ(callback->CallFunctionObject(0, nullptr).ToDouble(), 11.0);
+    ScriptGarbageCollect();
+    EXPECT_EQ(callback->CallFunctionObject(0, nullptr).ToDouble(), 12.0);
+    const QorVariant args[] = {QorVariant(L"boom")};
+    const QorVariant error = callback->CallFunctionObject(1, args);
+    EXPECT_TRUE(error.IsException());
+    EXPECT_EQ(error.GetText(), L"Error: bad boom");
+    probe->m_Kept.Clear();
+    ScriptGarbageCollect();
+}
+
+} // namespace
