@@ -1,4 +1,5 @@
 #include "kernel/NLib.h"
+#include "kernel/NLibSupport.h"
 #include "kernel/occt/OcctNLib.h"
 
 #include <GeomLib.hxx>
@@ -12,72 +13,6 @@
 
 namespace
 {
-// Derivatives 0..2 of the degree + 1 nonzero basis functions at u: ders[k][j].
-// Returns the index of the first of them.
-long BasisDerivatives(const std::vector<double>& U, long p, long controlCount, double u,
-                      std::array<std::vector<double>, 3>& ders)
-{
-    const long n = controlCount - 1;
-    long span = p;
-    while (span < n && u >= U[span + 1])
-        ++span;
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1));
-    std::vector<double> left(p + 1), right(p + 1);
-    ndu[0][0] = 1;
-    for (long j = 1; j <= p; ++j)
-    {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0;
-        for (long r = 0; r < j; ++r)
-        {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (auto& row : ders)
-        row.assign(p + 1, 0);
-    for (long j = 0; j <= p; ++j)
-        ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1));
-    for (long r = 0; r <= p; ++r)
-    {
-        long s1 = 0, s2 = 1;
-        a[0][0] = 1;
-        for (long k = 1; k <= 2 && k <= p; ++k)
-        {
-            double d = 0;
-            const long rk = r - k, pk = p - k;
-            if (r >= k)
-            {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const long j1 = rk >= -1 ? 1 : -rk;
-            const long j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (long j = j1; j <= j2; ++j)
-            {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk)
-            {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    for (long k = 1, factor = p; k <= 2; ++k, factor *= (p - k + 1))
-        for (long j = 0; j <= p; ++j)
-            ders[k][j] *= static_cast<double>(factor);
-    return span - p;
-}
-
 // Derivatives 0..2 of the rational basis functions R_i = w_i·N_i / Σ w_j·N_j.
 void Rationalize(std::array<std::vector<double>, 3>& ders, const std::vector<double>& weights)
 {
@@ -132,19 +67,6 @@ void MovePoint(double* p, const std::array<double, 3>& change)
     for (int c = 0; c < 3; ++c)
         p[c] += change[c] * p[3];
 }
-
-template <class F>
-int Guard(F&& work)
-{
-    try
-    {
-        return work() ? 0 : 1;
-    }
-    catch (const Standard_Failure&)
-    {
-        return 1;
-    }
-}
 }
 
 int N_shacca(NLibCurve& curve, const std::vector<int>& freeFlags, const std::vector<double>& parameters,
@@ -165,7 +87,7 @@ int N_shacca(NLibCurve& curve, const std::vector<int>& freeFlags, const std::vec
     const long rows = static_cast<long>(orders.size());
     if (freeCount == 0 || rows == 0)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         math_Matrix B(1, rows, 1, freeCount, 0.0);
         std::vector<std::array<double, 3>> c(rows);
         for (std::size_t g = 0; g < parameters.size(); ++g)
@@ -219,7 +141,7 @@ int N_shasca(NLibSurface& surface, const std::vector<int>& freeU, const std::vec
         }
     if (freeCount == 0)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         math_Matrix B(1, static_cast<int>(count), 1, freeCount, 0.0);
         std::vector<std::array<double, 3>> c(count);
         for (std::size_t k = 0; k < count; ++k)
@@ -263,7 +185,7 @@ int N_surxsr(NLibSurface& surface, int direction, int end, int mode, double leng
 {
     if ((direction != 1 && direction != 2) || (end != 1 && end != 2) || !(length > 0))
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         Handle(Geom_BSplineSurface) occt = FromNLib(surface);
         if (occt.IsNull())
             return false;
@@ -279,7 +201,7 @@ int N_sureve(const NLibSurface& surface, double u, double v, int order, int, dou
 {
     if (order < 0 || order > 2)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         Handle(Geom_BSplineSurface) occt = FromNLib(surface);
         if (occt.IsNull())
             return false;
