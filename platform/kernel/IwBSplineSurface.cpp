@@ -29,14 +29,31 @@ long IwBSplineSurface::GetDegreeV() const
     return Geometry().Nurbs()->VDegree();
 }
 
-IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
+namespace
+{
+// The geometry of a record over its whole domain; false when the record is not a valid surface.
+bool RecordGeometry(const NLibSurface& record, IwSurfaceGeometry& geometry)
 {
     Handle(Geom_BSplineSurface) surface = FromNLib(record);
     if (surface.IsNull())
-        return IW_ERR_GENERAL;
-    IwSurfaceGeometry geometry;
+        return false;
     surface->Bounds(geometry.domain.u.min, geometry.domain.u.max, geometry.domain.v.min, geometry.domain.v.max);
     geometry.surface = surface;
+    return true;
+}
+}
+
+IwBSplineSurface* IwBSplineSurface::CreateFromRecord(IwContext& context, const NLibSurface& record)
+{
+    IwSurfaceGeometry geometry;
+    return RecordGeometry(record, geometry) ? new IwBSplineSurface(context, std::move(geometry)) : nullptr;
+}
+
+IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
+{
+    IwSurfaceGeometry geometry;
+    if (!RecordGeometry(record, geometry))
+        return IW_ERR_GENERAL;
     Geometry() = std::move(geometry);
     return IW_SUCCESS;
 }

@@ -17,6 +17,8 @@ public:
 
     long GetDegreeU() const;
     long GetDegreeV() const;
+    // A new surface from a fitting-library record; null when the record is not a valid surface.
+    static IwBSplineSurface* CreateFromRecord(IwContext& context, const NLibSurface& record);
     // Replaces the surface's shape from a fitting-library record, keeping the object and its attributes.
     IwStatus SetFromGwNurbs(const NLibSurface& record);
 

@@ -279,9 +279,11 @@ public:
                 break;
             }
             elements.longs.resize(longs.size() / sizeof(std::int64_t));
-            std::memcpy(elements.longs.data(), longs.data(), longs.size());
+            if (!longs.empty())
+                std::memcpy(elements.longs.data(), longs.data(), longs.size());
             elements.doubles.resize(doubles.size() / sizeof(double));
-            std::memcpy(elements.doubles.data(), doubles.data(), doubles.size());
+            if (!doubles.empty())
+                std::memcpy(elements.doubles.data(), doubles.data(), doubles.size());
             elements.characters.assign(characters.begin(), characters.end());
             if (IwAttributeFactory factory = IwFindAttributeFactory(id))
             {

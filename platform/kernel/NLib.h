@@ -92,3 +92,32 @@ int N_fitkad(const std::vector<double>& parameters, long degree, std::vector<dou
 int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* derivatives,
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
              NLibCurve*& curve);
+
+// Shapes the curve so that each constraint group holds: at group g's parameter,
+// the derivatives of the listed orders (0 the point itself) change by the listed
+// vectors. Group g's orders and vectors start at starts[g] and number
+// extraCounts[g] + 1. Only control points whose free flag is 1 move; the change
+// is the smallest that meets the constraints. Orders above 2 are refused.
+int N_shacca(NLibCurve& curve, const std::vector<int>& freeFlags, const std::vector<double>& parameters,
+             const std::vector<long>& starts, const std::vector<long>& extraCounts, const std::vector<int>& orders,
+             const std::vector<double>& changes);
+// The same for a surface: constraint k at (u[k], v[k]) with orders (orderU[k],
+// orderV[k]) changes by changes[3k..3k+2]; free flags per row (u index) and per
+// column (v index). Mixed orders on rational surfaces are refused.
+int N_shasca(NLibSurface& surface, const std::vector<int>& freeU, const std::vector<int>& freeV,
+             const std::vector<double>& u, const std::vector<double>& v, const std::vector<int>& orderU,
+             const std::vector<int>& orderV, const std::vector<double>& changes);
+// Extends the surface past one of its ends (direction 1 u, 2 v; end 1 start, 2 end) by a length.
+int N_surxsr(NLibSurface& surface, int direction, int end, int mode, double length);
+// The point and the partial derivatives up to order 2 at (u, v), which may lie
+// outside the domain (the end spans continue): out[0] S, [1] Su, [2] Sv, [3] Suu,
+// [4] Suv, [5] Svv, 3 doubles each.
+int N_sureve(const NLibSurface& surface, double u, double v, int order, int mode, double out[18]);
+
+// A non-rational curve through `pointCount` points of the arc of `radius` about
+// `centre` from centre + radius·x to centre + radius·(cos(angle)·x + sin(angle)·y)
+// (x, y orthonormal, angle in radians); `mode` 3: a cubic.
+int N_appcu2(NLibWorkspace& workspace, const double centre[3], const double x[3], const double y[3], double radius,
+             double angle, long pointCount, int mode, NLibCurve*& curve);
+// Records a fitting-library error of a routine in the host's log.
+void E_seterr(int code, const char* routine);

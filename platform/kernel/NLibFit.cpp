@@ -1,4 +1,5 @@
 #include "kernel/NLib.h"
+#include "kernel/NLibSupport.h"
 
 #include <Standard_Failure.hxx>
 #include <math_Gauss.hxx>
@@ -10,55 +11,6 @@
 
 namespace
 {
-// The knot span of u: knots[span] <= u < knots[span + 1], clamped to the valid spans.
-long FindSpan(const std::vector<double>& knots, long degree, long controlCount, double u)
-{
-    const long n = controlCount - 1;
-    if (u >= knots[n + 1])
-        return n;
-    long span = degree;
-    while (span < n && u >= knots[span + 1])
-        ++span;
-    return span;
-}
-
-// The degree + 1 nonzero basis functions at u, and their first derivatives.
-void Basis(const std::vector<double>& U, long p, long span, double u, std::vector<double>& N,
-           std::vector<double>& D)
-{
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1));
-    std::vector<double> left(p + 1), right(p + 1);
-    ndu[0][0] = 1;
-    for (long j = 1; j <= p; ++j)
-    {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0;
-        for (long r = 0; r < j; ++r)
-        {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    N.assign(p + 1, 0);
-    D.assign(p + 1, 0);
-    for (long j = 0; j <= p; ++j)
-        N[j] = ndu[j][p];
-    for (long r = 0; r <= p; ++r)
-    {
-        // First derivative: p · (N(r−1, p−1) / Δ − N(r, p−1) / Δ').
-        double d = 0;
-        if (r >= 1)
-            d += ndu[r - 1][p - 1] / ndu[p][r - 1];
-        if (r <= p - 1)
-            d -= ndu[r][p - 1] / ndu[p][r];
-        D[r] = p * d;
-    }
-}
-
 // Solves A·X = B for the three coordinates; false when A is singular.
 bool Solve(const math_Matrix& A, const std::vector<std::array<double, 3>>& rhs, NLibCurve& curve)
 {
@@ -88,19 +40,6 @@ bool Increasing(const std::vector<double>& values)
             return false;
     }
     return true;
-}
-
-template <class F>
-int Guard(F&& work)
-{
-    try
-    {
-        return work() ? 0 : 1;
-    }
-    catch (const Standard_Failure&)
-    {
-        return 1;
-    }
 }
 }
 
@@ -153,16 +92,15 @@ int N_fitciu(NLibWorkspace& workspace, const double* points, const std::vector<d
     curve = S_getcur(workspace, count, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         math_Matrix A(1, count, 1, count, 0.0);
         std::vector<std::array<double, 3>> rhs(count);
-        std::vector<double> N, D;
+        std::array<std::vector<double>, 3> ders;
         for (long k = 0; k < count; ++k)
         {
-            const long span = FindSpan(knots, degree, count, parameters[k]);
-            Basis(knots, degree, span, parameters[k], N, D);
+            const long first = BasisDerivatives(knots, degree, count, parameters[k], ders);
             for (long j = 0; j <= degree; ++j)
-                A(k + 1, span - degree + j + 1) = N[j];
+                A(k + 1, first + j + 1) = ders[0][j];
             rhs[k] = {points[3 * k], points[3 * k + 1], points[3 * k + 2]};
         }
         curve->knots = knots;
@@ -201,16 +139,15 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
     curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         math_Matrix A(1, controlCount, 1, controlCount, 0.0);
         std::vector<std::array<double, 3>> rhs;
-        std::vector<double> N, D;
+        std::array<std::vector<double>, 3> ders;
         auto row = [&](double u, bool derivative, const double* value) {
-            const long span = FindSpan(knots, degree, controlCount, u);
-            Basis(knots, degree, span, u, N, D);
+            const long first = BasisDerivatives(knots, degree, controlCount, u, ders);
             const int r = static_cast<int>(rhs.size()) + 1;
             for (long j = 0; j <= degree; ++j)
-                A(r, span - degree + j + 1) = derivative ? D[j] : N[j];
+                A(r, first + j + 1) = ders[derivative ? 1 : 0][j];
             rhs.push_back({value[0], value[1], value[2]});
         };
         row(parameters.front(), false, points);
@@ -260,7 +197,7 @@ int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<d
     if (!curve)
         return 1;
     const bool holdStart = weights.front() < 0, holdEnd = weights.back() < 0;
-    return Guard([&] {
+    return NLibGuard([&] {
         // Normal equations over the free control points; held ends move to the right side.
         const long first = holdStart ? 1 : 0, last = holdEnd ? controlCount - 2 : controlCount - 1;
         const long free = last - first + 1;
@@ -270,14 +207,14 @@ int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<d
         std::array<double, 3> end{points[3 * count - 3], points[3 * count - 2], points[3 * count - 1]};
         math_Matrix A(1, free, 1, free, 0.0);
         std::vector<std::array<double, 3>> rhs(free, {0, 0, 0});
-        std::vector<double> N, D;
+        std::array<std::vector<double>, 3> ders;
         for (long k = 0; k < count; ++k)
         {
             if ((k == 0 && holdStart) || (k == count - 1 && holdEnd))
                 continue;
             const double w = std::abs(weights[k]);
-            const long span = FindSpan(knots, degree, controlCount, parameters[k]);
-            Basis(knots, degree, span, parameters[k], N, D);
+            const long span = BasisDerivatives(knots, degree, controlCount, parameters[k], ders) + degree;
+            const std::vector<double>& N = ders[0];
             std::array<double, 3> target{points[3 * k], points[3 * k + 1], points[3 * k + 2]};
             for (long a = 0; a <= degree; ++a)
             {
@@ -353,19 +290,18 @@ int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* deriv
     curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         math_Matrix A(1, controlCount, 1, controlCount, 0.0);
         std::vector<std::array<double, 3>> rhs;
-        std::vector<double> N, D;
+        std::array<std::vector<double>, 3> ders;
         for (long k = 0; k < count; ++k)
         {
-            const long span = FindSpan(knots, degree, controlCount, parameters[k]);
-            Basis(knots, degree, span, parameters[k], N, D);
+            const long first = BasisDerivatives(knots, degree, controlCount, parameters[k], ders);
             for (int derivative = 0; derivative < 2; ++derivative)
             {
                 const int r = static_cast<int>(rhs.size()) + 1;
                 for (long j = 0; j <= degree; ++j)
-                    A(r, span - degree + j + 1) = derivative ? D[j] : N[j];
+                    A(r, first + j + 1) = ders[derivative][j];
                 const double* value = (derivative ? derivatives : points) + 3 * k;
                 rhs.push_back({value[0], value[1], value[2]});
             }
@@ -379,7 +315,7 @@ int G_lsqpln(const double* points, long count, double plane[4])
 {
     if (count < 3)
         return 1;
-    return Guard([&] {
+    return NLibGuard([&] {
         double centre[3] = {0, 0, 0};
         for (long i = 0; i < count; ++i)
             for (int c = 0; c < 3; ++c)

@@ -1,4 +1,5 @@
 #include "kernel/NLib.h"
+#include "kernel/NLibSupport.h"
 #include "kernel/occt/OcctNLib.h"
 
 #include <Standard_Failure.hxx>
@@ -58,24 +59,11 @@ bool Unclamp(std::vector<double>& U, long p, long n, const PointAt& Pw)
     U[n + p + 1] = U[n + p] + (U[2 * p] - U[2 * p - 1]);
     return true;
 }
-
-template <class F>
-int Guard(F&& work)
-{
-    try
-    {
-        return work() ? 0 : 1;
-    }
-    catch (const Standard_Failure&)
-    {
-        return 1;
-    }
-}
 }
 
 int N_igsccp(NLibCurve& curve, double start, double end)
 {
-    return Guard([&] {
+    return NLibGuard([&] {
         Handle(Geom_BSplineCurve) occt = FromNLib(curve);
         if (occt.IsNull() || !(end > start))
             return false;
@@ -101,7 +89,7 @@ int N_curunc(NLibCurve& curve)
 
 int N_igsscp(NLibSurface& surface, double u0, double u1, double v0, double v1)
 {
-    return Guard([&] {
+    return NLibGuard([&] {
         Handle(Geom_BSplineSurface) occt = FromNLib(surface);
         if (occt.IsNull() || !(u1 > u0) || !(v1 > v0))
             return false;

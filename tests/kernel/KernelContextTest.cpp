@@ -86,16 +86,17 @@ TEST(KernelContext, TwoStepHandOverEndsUntrackedInTheMainContext)
 
 TEST(KernelContext, NullEntriesAndEmptyListsAreHarmless)
 {
-    IwBrep* brep = NewIwBrep(nullptr);
-    const long index = brep->GetTrackIndex();
-    TransferIwContextToCurrentThread({});
-    TransferIwContextToCurrentThread({nullptr, brep, nullptr});
-    EXPECT_EQ(brep->GetContext(), GetIwContext());
-    // Not the main context (never recorded here): the object is tracked for a further hand-over.
-    EXPECT_GE(brep->GetTrackIndex(), 0);
-    EXPECT_NE(index, brep->GetTrackIndex());
-    std::vector<IwObject*> collected;
-    EndWorkerThreadIwContext(collected);
-    EXPECT_EQ(collected, std::vector<IwObject*>{brep});
-    delete brep;
+    OnThread([] {
+        IwBrep* brep = NewIwBrep(nullptr);
+        TransferIwContextToCurrentThread({});
+        EXPECT_EQ(brep->GetTrackIndex(), -1);
+        TransferIwContextToCurrentThread({nullptr, brep, nullptr});
+        EXPECT_EQ(brep->GetContext(), GetIwContext());
+        // A worker's context is not the main one: the object is tracked for a further hand-over.
+        EXPECT_GE(brep->GetTrackIndex(), 0);
+        std::vector<IwObject*> collected;
+        EndWorkerThreadIwContext(collected);
+        EXPECT_EQ(collected, std::vector<IwObject*>{brep});
+        delete brep;
+    });
 }

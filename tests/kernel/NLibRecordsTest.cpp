@@ -1,3 +1,4 @@
+#include "KernelTestCurves.h"
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/KernelConstruction.h"
@@ -13,12 +14,7 @@ namespace
 {
 std::unique_ptr<IwBSplineCurve> Spline()
 {
-    IwBSplineCurve* curve = nullptr;
-    EXPECT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 3, 3, {0, 0, 0, 0, 0.4, 1, 1, 1, 1},
-                                             {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0.5, 0}, {4, 0, 0}}, {},
-                                             curve),
-              IW_SUCCESS);
-    return std::unique_ptr<IwBSplineCurve>(curve);
+    return TestSpline();
 }
 
 // The largest distance between the curves at 50 parameters of the first one's interval.
