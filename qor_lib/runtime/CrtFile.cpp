@@ -1,5 +1,6 @@
 #include "runtime/CrtFile.h"
 
+#include "runtime/Assert.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileOverwriteBackup.h"
 #include "runtime/FileUtils.h"
@@ -169,7 +170,7 @@ void CrtFile::DiscardReplacement()
 
 void ShowFileWriteErrorDialog(const std::wstring& path)
 {
-    if (path.empty())
+    if (path.empty() || g_RunningCommandLineStartupScript)
         return;
     const std::wstring format = GetDialogText(L"File write error dialog text");
     std::wstring text = FormatString(format, {path});

@@ -3,8 +3,11 @@
 #include "runtime/AppFolders.h"
 #include "runtime/Application.h"
 #include "runtime/CommandLine.h"
+#include "runtime/CrashDialog.h"
+#include "runtime/CrashHandler.h"
 #include "runtime/Document.h"
 #include "runtime/FileUtils.h"
+#include "runtime/InstanceMessages.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "runtime/SystemServices.h"
@@ -86,6 +89,7 @@ void InitQtPluginsPath()
 int QorMain(int argc, char** argv)
 {
     QOR_LOG("Qor starting up");
+    InitCrashHandler();
     InitRand();
     InitQtPluginsPath();
 
@@ -105,13 +109,16 @@ int QorMain(int argc, char** argv)
 
     InitMainThread();
     RunHook(s_Hooks.initWebEngine);
-    RunHook(s_Hooks.listenForInstanceMessages);
+    if (!MacInitDistributedNotifications())
+        QOR_LOG("Not listening for messages from other windows");
 
     int exitCode = -1;
     bool loopRan = false;
     if (QorDocument::Init(request.fileToOpen, request.startupScript, request.showWindow))
     {
         g_Initialized = true;
+        // A crash of an earlier run is reported once the window's components exist.
+        ShowPreviousCrashReport();
         exitCode = QApplication::exec();
         loopRan = true;
         g_ShuttingDown = true;

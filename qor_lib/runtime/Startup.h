@@ -18,13 +18,11 @@ extern bool g_AttachedToCommandProcessor;
 // surrounding double quotes in place, so later readers see the stripped text.
 extern std::vector<std::wstring> g_CommandLineArgs;
 
-// Start-up services of parts not built into this library's lower layers: the web engine of the interface
-// framework and the messages between running instances. Each member may stay empty until its owner installs
-// it, which it does when the library loads.
+// Start-up services of the web engine of the interface framework, above this library's lower layers. Each
+// member may stay empty until its owner installs it, which it does when the library loads.
 struct StartupHooks
 {
     std::function<void()> initWebEngine;
-    std::function<void()> listenForInstanceMessages;
     std::function<void()> cleanupWebEngine;
 };
 void SetStartupHooks(StartupHooks hooks);

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// Escape never stops the script named on the command line, while
-// g_RunningCommandLineStartupScript is set.
+// Escape never stops the script named on the command line (g_RunningCommandLineStartupScript).
 
 // The text thrown into a script stopped with Escape.
 extern const wchar_t* pwzScriptInterruptedException;

@@ -1,5 +1,6 @@
 #include "runtime/CrtFile.h"
 
+#include "runtime/Assert.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileOverwriteBackup.h"
 
@@ -142,6 +143,12 @@ TEST_F(CrtFileTest, FailedOpensReportOnlyInWriteMode)
     EXPECT_TRUE(m_Messages.empty());
     CrtFile file;
     EXPECT_FALSE(file.Open(missing, L"wb"));
+    EXPECT_EQ(1u, m_Messages.size());
+
+    // The script named on the command line runs unattended.
+    g_RunningCommandLineStartupScript = true;
+    EXPECT_FALSE(file.Open(missing, L"wb"));
+    g_RunningCommandLineStartupScript = false;
     EXPECT_EQ(1u, m_Messages.size());
 }
 

@@ -21,17 +21,19 @@ protected:
     void SetUp() override
     {
         EnsureTestApplication();
-        SetDialogServices({[](const std::wstring& key) { return L"[" + key + L"]"; },
-                           [this](const std::wstring& name, int& w, int& h)
-                           {
-                               auto found = m_Sizes.find(name);
-                               if (found == m_Sizes.end())
-                                   return false;
-                               w = found->second.width();
-                               h = found->second.height();
-                               return true;
-                           },
-                           [this](const std::wstring& name, int w, int h) { m_Sizes[name] = QSize(w, h); }});
+        DialogServices services;
+        services.getText = [](const std::wstring& key) { return L"[" + key + L"]"; };
+        services.getDialogSize = [this](const std::wstring& name, int& w, int& h)
+        {
+            auto found = m_Sizes.find(name);
+            if (found == m_Sizes.end())
+                return false;
+            w = found->second.width();
+            h = found->second.height();
+            return true;
+        };
+        services.setDialogSize = [this](const std::wstring& name, int w, int h) { m_Sizes[name] = QSize(w, h); };
+        SetDialogServices(services);
     }
     void TearDown() override { SetDialogServices({}); }
 
