@@ -3,9 +3,10 @@
 # project builds on, then configures and builds.  Safe to run again: when all
 # packages are present it installs nothing and only brings the build up to date.
 #
-#   ./setup.sh            install, configure and build (Release)
+#   ./setup.sh [args]     install, configure, build (Release) and start Qor
+#                         with the given arguments (files, scripts, -showwindow)
 #   ./setup.sh --deps     install packages only
-#   BUILD_TYPE=Debug ./setup.sh   sanitizer build in build-debug/
+#   ./setup.sh --build    install and build, without starting Qor
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,8 +42,10 @@ if ((${#missing[@]})); then
 fi
 [ "${1:-}" = "--deps" ] && exit 0
 
-BUILD_TYPE="${BUILD_TYPE:-Release}"
 BUILD_DIR="${BUILD_DIR:-build}"
-[ "$BUILD_TYPE" = "Debug" ] && BUILD_DIR="${BUILD_DIR/%build/build-debug}"
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD_DIR"
+[ "${1:-}" = "--build" ] && exit 0
+
+exec "$BUILD_DIR/app/qor" "$@"

@@ -197,63 +197,7 @@ bool copy_surfaces(cedge* dst, const cedge* src)
     return true;
 }
 
-int reverse_simple(cedge* head);
-cedge_reverse_fn reverse_fn = reverse_simple;
-
-// Reverses a cedge whose segments are fixed by their ends: segment order,
-// ends and tangents, and the two-entry (u, v) lists of the surface data.
-int reverse_simple(cedge* head)
-{
-    const int32_t last = head->last;
-    for (int32_t i = 0; i <= last; ++i)
-        switch (head[i].type)
-        {
-        case SEG_LIN:
-        case SEG_CONIC:
-        case SEG_BIQUAD:
-        case SEG_SELLIPS:
-        case SEG_OFFSET:
-        case SEG_IMPLICIT_POLY:
-            break;
-        default:
-            print_warning("cedge_update_cache(): segment type %d cannot be reversed here\n", head[i].type);
-            return -1;
-        }
-    std::reverse(head, head + last + 1);
-    for (int32_t i = 0; i <= last; ++i)
-    {
-        cedge& s = head[i];
-        for (int k = 0; k < 3; ++k)
-        {
-            std::swap(s.p0[k], s.p1[k]);
-            const double t0 = s.t0[k];
-            s.t0[k] = -s.t1[k];
-            s.t1[k] = -t0;
-        }
-        s.idx = i;
-        s.last = last;
-    }
-    const int32_t treated = cedge_has_distinct_sfcdata(head) ? last : 0;
-    for (int32_t i = 0; i <= treated; ++i)
-    {
-        auto s = static_cast<sfcdata*>(head[i].sfcdata);
-        if (s && !head[i].sfcdata_shared && hvec_size(s->vertex_uv) == 2)
-            for (int k = 0; k < 2; ++k)
-                std::swap(s->vertex_uv[0][k], s->vertex_uv[1][k]);
-    }
-    return 0;
-}
 } // namespace
-
-void set_cedge_reverse_fn(cedge_reverse_fn fn)
-{
-    reverse_fn = fn ? fn : reverse_simple;
-}
-
-int cedge_update_cache(cedge* head)
-{
-    return head ? reverse_fn(head) : 0;
-}
 
 void cedge_seg_free_data(cedge* seg)
 {
@@ -431,7 +375,8 @@ implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src)
     *copy = *src;
     copy->p = nullptr;
     copy->samples = nullptr;
-    if (src->p && hvec_size(src->p) < max_array_elements && !(copy->p = static_cast<double*>(hvec_copy(src->p))))
+    if (src->p && hvec_size(src->p) < max_array_elements &&
+        !(copy->p = static_cast<double*>(hvec_copy(src->p))))
     {
         lib_free(copy);
         return nullptr;
@@ -506,8 +451,8 @@ cedge* cedge_copy(const cedge* head)
             ok = false;
         if (ok && s.pre_xform && !(d.pre_xform = static_cast<double*>(mem_dup(s.pre_xform, 1, xform_bytes))))
             ok = false;
-        const bool shares_bspline = built > 0 && s.type == SEG_BSPLINE && head[built - 1].type == SEG_BSPLINE &&
-                                    head[built - 1].data == s.data;
+        const bool shares_bspline = built > 0 && s.type == SEG_BSPLINE &&
+                                    head[built - 1].type == SEG_BSPLINE && head[built - 1].data == s.data;
         if (ok && cedge_seg_copy_data(&d, &s, shares_bspline ? &copy[built - 1] : nullptr) != 0)
             ok = false;
     }

@@ -51,12 +51,12 @@ struct cedge
     int32_t last;      // index of the last segment, the same in every segment
     int32_t idx;       // index of this segment, 0 in the head
     int32_t reserved0;
-    int32_t n;             // count that sizes data (per type)
-    int32_t arclen_panels; // cache: panels of the adaptive integration of arclen
-    uint8_t type;          // cedge_seg_type
-    uint8_t planar;        // 1: planar graph form in z = 0 (CONIC 6 coefficients, POLY one polynomial);
-                           // INTERSECTION: 1 or 2, the parameter plane the point is given in
-    uint8_t comp;          // k > 0: the local (x, y) are (u, v) on a surface that is then evaluated
+    int32_t n;              // count that sizes data (per type)
+    int32_t arclen_panels;  // cache: panels of the adaptive integration of arclen
+    uint8_t type;           // cedge_seg_type
+    uint8_t planar;         // 1: planar graph form in z = 0 (CONIC 6 coefficients, POLY one polynomial);
+                            // INTERSECTION: 1 or 2, the parameter plane the point is given in
+    uint8_t comp;           // k > 0: the local (x, y) are (u, v) on a surface that is then evaluated
     uint8_t sfcdata_shared; // 1: the surface data is borrowed, not owned
     uint8_t knot_span;      // 1: cut from a B-spline record; t_start, t_end are knot values
     uint8_t fixed_z;        // 1: replace the evaluated z by z_value
@@ -65,11 +65,15 @@ struct cedge
 
 static_assert(sizeof(cedge) == 200);
 static_assert(offsetof(cedge, p1) == 24 && offsetof(cedge, t0) == 48 && offsetof(cedge, t1) == 72);
-static_assert(offsetof(cedge, arclen) == 96 && offsetof(cedge, data) == 104 && offsetof(cedge, sfcdata) == 112);
+static_assert(offsetof(cedge, arclen) == 96 && offsetof(cedge, data) == 104 &&
+              offsetof(cedge, sfcdata) == 112);
 static_assert(offsetof(cedge, xform) == 120 && offsetof(cedge, pre_xform) == 128);
-static_assert(offsetof(cedge, z_value) == 136 && offsetof(cedge, t_start) == 144 && offsetof(cedge, t_end) == 152);
-static_assert(offsetof(cedge, param_len) == 160 && offsetof(cedge, last) == 168 && offsetof(cedge, idx) == 172);
-static_assert(offsetof(cedge, n) == 180 && offsetof(cedge, arclen_panels) == 184 && offsetof(cedge, type) == 188);
+static_assert(offsetof(cedge, z_value) == 136 && offsetof(cedge, t_start) == 144 &&
+              offsetof(cedge, t_end) == 152);
+static_assert(offsetof(cedge, param_len) == 160 && offsetof(cedge, last) == 168 &&
+              offsetof(cedge, idx) == 172);
+static_assert(offsetof(cedge, n) == 180 && offsetof(cedge, arclen_panels) == 184 &&
+              offsetof(cedge, type) == 188);
 static_assert(offsetof(cedge, planar) == 189 && offsetof(cedge, comp) == 190 &&
               offsetof(cedge, sfcdata_shared) == 191);
 static_assert(offsetof(cedge, knot_span) == 192 && offsetof(cedge, fixed_z) == 193);
@@ -84,11 +88,11 @@ struct cedge_bspline_data
 // Data of an IMPLICIT_POLY segment.
 struct implicit_poly_data
 {
-    double* p;             // hvec of n coefficients; its spare header words hold two int parameters
-    double param;          // carried along unread
-    double scale;          // factor applied to evaluated points when not 1
-    double (*samples)[2];  // m sample points
-    int32_t m;             // number of samples
+    double* p;            // hvec of n coefficients; its spare header words hold two int parameters
+    double param;         // carried along unread
+    double scale;         // factor applied to evaluated points when not 1
+    double (*samples)[2]; // m sample points
+    int32_t m;            // number of samples
 };
 static_assert(sizeof(implicit_poly_data) == 40);
 
@@ -113,10 +117,10 @@ inline typed_data** cedge_surface_list(const cedge* seg)
 // The hole-covering code's network of curved edges.
 struct edge_network
 {
-    int32_t count;      // number of cedges
-    cedge** cedges;     // count cedge pointers
-    char* name;         // path of the file the network was read from, or null
-    void* array1;       // plain arrays of the hole-covering code
+    int32_t count;  // number of cedges
+    cedge** cedges; // count cedge pointers
+    char* name;     // path of the file the network was read from, or null
+    void* array1;   // plain arrays of the hole-covering code
     struct bbox_tree* tree;
     void* array2;
     void* array3;
@@ -156,10 +160,3 @@ void cedge_to_param_space(cedge* head);
 int64_t cedge_seg_data_count(const cedge* seg);
 // Deep copy of an IMPLICIT_POLY data record, null for null input or no memory.
 implicit_poly_data* implicit_poly_data_copy(const implicit_poly_data* src);
-
-// Reversal in place, installed by the curve-reversal code; 0, or -1 when
-// the cedge could not be reversed (it is then unchanged).  Until installed,
-// cedges whose segments need no data rewrite are reversed here.
-using cedge_reverse_fn = int (*)(cedge* head);
-void set_cedge_reverse_fn(cedge_reverse_fn fn);
-int cedge_update_cache(cedge* head);

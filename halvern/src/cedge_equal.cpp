@@ -81,7 +81,8 @@ bool data_equal(const cedge& a, const cedge& b)
 bool surfaces_equal(const cedge& a, const cedge& b)
 {
     if (a.type != SEG_INTERSECTION)
-        return typed_data_equal(static_cast<const typed_data*>(a.sfcdata), static_cast<const typed_data*>(b.sfcdata));
+        return typed_data_equal(static_cast<const typed_data*>(a.sfcdata),
+                                static_cast<const typed_data*>(b.sfcdata));
     auto x = cedge_surface_list(&a);
     auto y = cedge_surface_list(&b);
     const uint64_t n = shvec_size(x);

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -204,7 +204,8 @@ int ellipse_points(double out[2][2], const conic_frame& f, double px, double py,
 
 int conic_arc_contains(double px, double py, double x0, double y0, double x1, double y1, const conic_frame& f)
 {
-    if ((std::fabs(px - x0) < eps && std::fabs(py - y0) < eps) || (std::fabs(px - x1) < eps && std::fabs(py - y1) < eps))
+    if ((std::fabs(px - x0) < eps && std::fabs(py - y0) < eps) ||
+        (std::fabs(px - x1) < eps && std::fabs(py - y1) < eps))
         return 1;
     if (f.straight)
     {
@@ -229,7 +230,8 @@ int conic_arc_contains(double px, double py, double x0, double y0, double x1, do
             const double s0 = (x0 - f.cx) * wy - (y0 - f.cy) * wx;
             const double s1 = (x1 - f.cx) * wy - (y1 - f.cy) * wx;
             if ((s0 > 0 && s1 < 0) || (s0 < 0 && s1 > 0))
-                long_way = angle_between(x0 - f.vx, y0 - f.vy, -wx, -wy) + angle_between(x1 - f.vx, y1 - f.vy, -wx, -wy) >
+                long_way = angle_between(x0 - f.vx, y0 - f.vy, -wx, -wy) +
+                               angle_between(x1 - f.vx, y1 - f.vy, -wx, -wy) >
                            pi;
             rx = f.vx;
             ry = f.vy;
@@ -245,8 +247,8 @@ int conic_arc_contains(double px, double py, double x0, double y0, double x1, do
     return span >= pi ? inside : 1 - inside;
 }
 
-int quadric_section_point(double out[2][2], double x0, double y0, double x1, double y1, const conic_line& line,
-                          const conic_frame& f)
+int quadric_section_point(double out[2][2], double x0, double y0, double x1, double y1,
+                          const conic_line& line, const conic_frame& f)
 {
     const bool vertical = std::isfinite(line.xv);
     // Two points of the query line.
@@ -273,7 +275,8 @@ int quadric_section_point(double out[2][2], double x0, double y0, double x1, dou
         double roots[2];
         if (vertical)
         {
-            n = solve_quadratic(roots, q[CC], q[CB] * line.xv + q[CE], q[CA] * line.xv * line.xv + q[CD] * line.xv + q[CF] - 1);
+            n = solve_quadratic(roots, q[CC], q[CB] * line.xv + q[CE],
+                                q[CA] * line.xv * line.xv + q[CD] * line.xv + q[CF] - 1);
             for (int i = 0; i < n; ++i)
             {
                 candidates[i][0] = line.xv;
@@ -283,7 +286,8 @@ int quadric_section_point(double out[2][2], double x0, double y0, double x1, dou
         else
         {
             const double m = line.m, c = line.c;
-            n = solve_quadratic(roots, q[CA] + q[CB] * m + q[CC] * m * m, q[CB] * c + 2 * q[CC] * m * c + q[CD] + q[CE] * m,
+            n = solve_quadratic(roots, q[CA] + q[CB] * m + q[CC] * m * m,
+                                q[CB] * c + 2 * q[CC] * m * c + q[CD] + q[CE] * m,
                                 q[CC] * c * c + q[CE] * c + q[CF] - 1);
             for (int i = 0; i < n; ++i)
             {
@@ -319,7 +323,8 @@ point_list line_conic_intersect(const double l[6], const double q[6])
     else
     {
         const double k = -l[CD] / l[CE], d = (1 - l[CF]) / l[CE];
-        n = solve_quadratic(roots, q[CA] + q[CB] * k + q[CC] * k * k, q[CB] * d + 2 * q[CC] * k * d + q[CD] + q[CE] * k,
+        n = solve_quadratic(roots, q[CA] + q[CB] * k + q[CC] * k * k,
+                            q[CB] * d + 2 * q[CC] * k * d + q[CD] + q[CE] * k,
                             q[CC] * d * d + q[CE] * d + q[CF] - 1);
         for (int i = 0; i < n; ++i)
             add_point(points, roots[i], k * roots[i] + d);
@@ -365,7 +370,8 @@ point_list conic_pair_intersect(const double p_in[6], const double o_in[6])
                 for (double other : xo)
                 {
                     const double diff = std::fabs(x - other);
-                    if (diff == 0 || diff < 1e-6 * std::max({1.0, std::fabs(x), std::fabs(other)}) || diff < 1e-6)
+                    if (diff == 0 || diff < 1e-6 * std::max({1.0, std::fabs(x), std::fabs(other)}) ||
+                        diff < 1e-6)
                     {
                         add_point(points, x, y);
                         break;
@@ -403,7 +409,8 @@ point_list conic_pair_intersect(const double p_in[6], const double o_in[6])
         double ys[2];
         const int n = solve_quadratic(ys, p[CC], p[CE], p[CF] - 1);
         for (int i = 0; i < n; ++i)
-            add_point(points, -(o[CC] * ys[i] * ys[i] + o[CE] * ys[i] + o[CF] - 1) / (o[CB] * ys[i] + o[CD]), ys[i]);
+            add_point(points, -(o[CC] * ys[i] * ys[i] + o[CE] * ys[i] + o[CF] - 1) / (o[CB] * ys[i] + o[CD]),
+                      ys[i]);
     }
     else
     {

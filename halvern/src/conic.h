@@ -26,10 +26,11 @@ struct conic_line
 
 // The points (at most two) where the line meets the arc from (x0, y0) to
 // (x1, y1); returns their number.
-int quadric_section_point(double out[2][2], double x0, double y0, double x1, double y1, const conic_line& line,
-                          const conic_frame& frame);
+int quadric_section_point(double out[2][2], double x0, double y0, double x1, double y1,
+                          const conic_line& line, const conic_frame& frame);
 // 1 when the point of the conic lies on the arc from (x0, y0) to (x1, y1).
-int conic_arc_contains(double px, double py, double x0, double y0, double x1, double y1, const conic_frame& frame);
+int conic_arc_contains(double px, double py, double x0, double y0, double x1, double y1,
+                       const conic_frame& frame);
 // The common points of two conics as an hvec of (x, y) pairs, or null for
 // none.  The caller's coefficient arrays are left unchanged.
 double (*conic_pair_intersect(const double p[6], const double o[6]))[2];

@@ -17,14 +17,12 @@
 
 namespace
 {
-template <int N>
-struct int_record
+template <int N> struct int_record
 {
     int32_t v[N];
 };
 
-template <int N>
-bool record_less(const int_record<N>& a, const int_record<N>& b)
+template <int N> bool record_less(const int_record<N>& a, const int_record<N>& b)
 {
     for (int i = 0; i < N; ++i)
         if (a.v[i] != b.v[i])
@@ -37,8 +35,7 @@ constexpr int64_t insertion_cutover = 33;
 
 // Quicksort with an explicit stack (the smaller side is partitioned next,
 // so 64 levels hold any array) and a final insertion pass.
-template <int N>
-void sort_records(void* data, uint32_t count)
+template <int N> void sort_records(void* data, uint32_t count)
 {
     if (!data || count < 2)
         return;
@@ -205,8 +202,11 @@ int compare_faces(const void* a, const void* b)
 
 int compare_ngons(const void* a, const void* b)
 {
-    auto x = *static_cast<const uint32_t* const*>(a);
-    auto y = *static_cast<const uint32_t* const*>(b);
+    // The elements may sit unaligned in a sort's scratch buffer.
+    const uint32_t* x;
+    const uint32_t* y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
     const uint64_t nx = shvec_size(x), ny = shvec_size(y);
     for (uint64_t i = 0; i < std::min(nx, ny); ++i)
         if (int c = three_way_unsigned(x[i], y[i]))
@@ -293,9 +293,9 @@ int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, con
     const uint64_t n_entries = hvec_size(old_entries);
     const uint64_t n_uv = hvec_size(old_uv);
     auto entries = static_cast<void**>(hvec_new(uint64_t(std::max(new_count, 0)), sizeof(void*)));
-    double(*uv)[2] = old_uv ? static_cast<double(*)[2]>(hvec_new(3 * uint64_t(std::max(new_count, 0)),
-                                                                 2 * sizeof(double)))
-                            : nullptr;
+    double(*uv)[2] =
+        old_uv ? static_cast<double(*)[2]>(hvec_new(3 * uint64_t(std::max(new_count, 0)), 2 * sizeof(double)))
+               : nullptr;
     if (!entries || (old_uv && !uv))
     {
         hvec_free(entries);
@@ -346,11 +346,11 @@ int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, con
 
 bool tri_mesh_faces_canonical(const tri_mesh* mesh)
 {
-    const auto starts_smallest = [](const int32_t* v, uint64_t n) {
-        return std::all_of(v, v + n, [&](int32_t x) { return uint32_t(v[0]) <= uint32_t(x); });
-    };
+    const auto starts_smallest = [](const int32_t* v, uint64_t n)
+    { return std::all_of(v, v + n, [&](int32_t x) { return uint32_t(v[0]) <= uint32_t(x); }); };
     for (int32_t f = 0; f < mesh->numf; ++f)
-        if (!starts_smallest(mesh->faces[f], 3) || (f > 0 && compare_int_triples(mesh->faces[f - 1], mesh->faces[f]) > 0))
+        if (!starts_smallest(mesh->faces[f], 3) ||
+            (f > 0 && compare_int_triples(mesh->faces[f - 1], mesh->faces[f]) > 0))
             return false;
     for (uint64_t q = 0; q < hvec_size(mesh->quads); ++q)
         if (!starts_smallest(mesh->quads[q], 4))
@@ -564,9 +564,11 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
     {
         return -1;
     }
-    const auto same_point = [&](int32_t a, int32_t b) {
-        return a >= 0 && b >= 0 && a < mesh->numv && b < mesh->numv && mesh->verts[a][0] == mesh->verts[b][0] &&
-               mesh->verts[a][1] == mesh->verts[b][1] && mesh->verts[a][2] == mesh->verts[b][2];
+    const auto same_point = [&](int32_t a, int32_t b)
+    {
+        return a >= 0 && b >= 0 && a < mesh->numv && b < mesh->numv &&
+               mesh->verts[a][0] == mesh->verts[b][0] && mesh->verts[a][1] == mesh->verts[b][1] &&
+               mesh->verts[a][2] == mesh->verts[b][2];
     };
     int32_t kept = 0;
     for (int32_t f = 0; f < nf; ++f)
@@ -636,8 +638,8 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         // The array keeps its size as the vertex count implies; unused
         // slots hold -1.
         std::fill(tris, tris + std::max<int64_t>(nu - 2, 0), -1);
-        std::copy(left.begin(), left.begin() + std::min<int64_t>(int64_t(left.size()), std::max<int64_t>(nu - 2, 0)),
-                  tris);
+        std::copy(left.begin(),
+                  left.begin() + std::min<int64_t>(int64_t(left.size()), std::max<int64_t>(nu - 2, 0)), tris);
         mesh->ngons[ngons_kept] = verts;
         mesh->ngon_tris[ngons_kept++] = tris;
     }
@@ -648,7 +650,8 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
     if (mesh->quads || new_nq > 0)
     {
         void* q = mesh->quads ? hvec_resize(mesh->quads, new_nq) : hvec_new(new_nq, sizeof(int32_t[4]));
-        auto t = static_cast<int32_t(*)[2]>(lib_realloc(mesh->quad_tris, std::max<uint64_t>(new_nq, 1) * sizeof(int32_t[2])));
+        auto t = static_cast<int32_t(*)[2]>(
+            lib_realloc(mesh->quad_tris, std::max<uint64_t>(new_nq, 1) * sizeof(int32_t[2])));
         if (q)
             mesh->quads = static_cast<int32_t(*)[4]>(q);
         if (t)

@@ -55,7 +55,8 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
     const face_growth_params& p = params ? *params : none;
     std::vector<int32_t> grown(seeds, seeds + shvec_size(seeds));
     std::vector<int32_t> frontier = grown;
-    const auto store = [&]() {
+    const auto store = [&]()
+    {
         int32_t* list = to_shvec(grown);
         if (!list)
             return false;
@@ -66,7 +67,8 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
     if (!store() || !mesh->vert_faces)
         return -1;
     const auto blocked = [&](int32_t f) { return p.stop && p.stop[f] != 0; };
-    const auto around = [&](int32_t f, auto&& visit) {
+    const auto around = [&](int32_t f, auto&& visit)
+    {
         for (int k = 0; k < 3; ++k)
         {
             const int32_t v = mesh->faces[f][k];
@@ -83,11 +85,13 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
     {
         std::vector<int32_t> candidates;
         for (int32_t f : frontier)
-            around(f, [&](int32_t g) {
-                if (!blocked(g) && mesh->face_flags[g] != FACE_DELETED)
-                    candidates.push_back(g);
-                return false;
-            });
+            around(f,
+                   [&](int32_t g)
+                   {
+                       if (!blocked(g) && mesh->face_flags[g] != FACE_DELETED)
+                           candidates.push_back(g);
+                       return false;
+                   });
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         frontier.clear();
@@ -97,7 +101,8 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
         if (p.target >= 0)
             target_reached = std::binary_search(frontier.begin(), frontier.end(), p.target);
         else if (size_limit == 0)
-            std::erase_if(frontier, [&](int32_t f) { return !p.box || !reaches_box(mesh, f, p.box, p.matrix); });
+            std::erase_if(frontier,
+                          [&](int32_t f) { return !p.box || !reaches_box(mesh, f, p.box, p.matrix); });
         if (frontier.empty())
             return -1;
         std::vector<int32_t> merged;
@@ -111,12 +116,14 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
         {
             int32_t next = -1;
             for (int32_t f : frontier)
-                if (around(f, [&](int32_t g) {
-                        if (std::binary_search(grown.begin(), grown.end(), g) || blocked(g))
-                            return false;
-                        next = g;
-                        return true;
-                    }))
+                if (around(f,
+                           [&](int32_t g)
+                           {
+                               if (std::binary_search(grown.begin(), grown.end(), g) || blocked(g))
+                                   return false;
+                               next = g;
+                               return true;
+                           }))
                     break;
             return next;
         }
@@ -127,7 +134,8 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
 {
     const int32_t nf = mesh->numf;
     std::vector<int32_t*> parts;
-    const auto result = [&]() -> int32_t** {
+    const auto result = [&]() -> int32_t**
+    {
         auto out = static_cast<int32_t**>(shvec_new(parts.size(), sizeof(int32_t*)));
         if (out)
             std::copy(parts.begin(), parts.end(), out);

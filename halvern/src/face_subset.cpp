@@ -38,7 +38,8 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
 
-bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const std::vector<int32_t>& verts)
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist,
+                const std::vector<int32_t>& verts)
 {
     if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
         return false;
@@ -57,11 +58,12 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
             c[size_t(4 + k)] = src->quad_tris ? position(list, nlist, src->quad_tris[q][k]) : -1;
         candidates.push_back(c);
     }
-    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-        return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4);
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b)
+              { return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4); });
     candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                 [](const auto& a, const auto& b) { return std::equal(a.begin(), a.begin() + 4, b.begin()); }),
+                                 [](const auto& a, const auto& b)
+                                 { return std::equal(a.begin(), a.begin() + 4, b.begin()); }),
                      candidates.end());
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
@@ -147,7 +149,8 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
     }
     // A crease survives when both of its ends occur at exactly their
     // positions and the edge between them exists in the new mesh.
-    const auto find_vertex = [&](const double* p) -> int32_t {
+    const auto find_vertex = [&](const double* p) -> int32_t
+    {
         int32_t* nearest = bbox_tree_k_nearest(1, tree, p[0], p[1], p[2]);
         const int32_t v = shvec_size(nearest) == 1 ? nearest[0] : -1;
         shvec_free(nearest);
@@ -167,7 +170,8 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
     }
     bbox_tree_destroy(tree);
     shvec_set_size(creases, kept);
-    std::sort(creases, creases + kept, [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
+    std::sort(creases, creases + kept,
+              [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
     return true;
 }
 
@@ -226,8 +230,7 @@ bool copy_vertex_params(tri_mesh* out, const tri_mesh* src, const std::vector<in
     return true;
 }
 
-template <class T>
-bool gather_into(T** dst, const T* src, const std::vector<int32_t>& verts)
+template <class T> bool gather_into(T** dst, const T* src, const std::vector<int32_t>& verts)
 {
     if (!src || verts.empty())
         return true;
@@ -240,8 +243,8 @@ bool gather_into(T** dst, const T* src, const std::vector<int32_t>& verts)
 }
 
 // Fills the new mesh block by block; false when memory runs out.
-bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, const std::vector<int32_t>& verts,
-          int32_t* vertex_map)
+bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
+          const std::vector<int32_t>& verts, int32_t* vertex_map)
 {
     const int32_t nv = int32_t(verts.size());
     out->kind = source->kind;
@@ -258,7 +261,8 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         lib_free(out->colors);
         out->colors = nullptr;
     }
-    if (!gather_into(&out->values, source->values, verts) || !gather_into(&out->vectors, source->vectors, verts) ||
+    if (!gather_into(&out->values, source->values, verts) ||
+        !gather_into(&out->vectors, source->vectors, verts) ||
         !gather_into(&out->texuv, source->texuv, verts))
         return false;
     if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&

@@ -22,8 +22,11 @@ using edge_key = int32_t[2];
 
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    const int32_t key[2] = {lo_v, hi_v};
-    return bsearch_index(key, keys, n, sizeof(int32_t[2]), int_pair_compare);
+    // Every lookup of the build goes through here: an inlined search.
+    const auto less = [](const int32_t* k, std::pair<int32_t, int32_t> v)
+    { return k[0] < v.first || (k[0] == v.first && k[1] < v.second); };
+    auto it = std::lower_bound(keys, keys + std::max(n, 0), std::pair{lo_v, hi_v}, less);
+    return it != keys + std::max(n, 0) && (*it)[0] == lo_v && (*it)[1] == hi_v ? int32_t(it - keys) : -1;
 }
 
 // Sorts keys and drops repeats; the count left, or -1 when memory runs out.
@@ -165,8 +168,9 @@ bool fill_quad_tris(tri_mesh* mesh, std::vector<uint8_t>* removed)
             flag_edge(mesh, *removed, diagonal[0], diagonal[1]);
         if (mesh->quad_tris[q][1] < 0)
         {
-            print_warning("fill_quad_tris_from_quads(): couldn't find triangles of quad %d, try cleaning mesh\n",
-                          int32_t(q));
+            print_warning(
+                "fill_quad_tris_from_quads(): couldn't find triangles of quad %d, try cleaning mesh\n",
+                int32_t(q));
             ok = false;
         }
     }
@@ -219,7 +223,8 @@ void remove_flagged_edges(tri_mesh* mesh, const std::vector<uint8_t>& removed)
 void set_polygon_flags(tri_mesh* mesh)
 {
     std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
-    const auto mark = [&](int32_t f) {
+    const auto mark = [&](int32_t f)
+    {
         if (f >= 0 && f < mesh->numf)
             mesh->face_flags[f] = FACE_IN_POLYGON;
     };
@@ -298,7 +303,7 @@ int side_of(const int32_t* f, int32_t a, int32_t b)
 // Turns every face to the orientation of the first face of its component.
 int32_t orient_faces(tri_mesh* mesh)
 {
-    int32_t (*quads)[4] = mesh->quads;
+    int32_t(*quads)[4] = mesh->quads;
     mesh->quads = nullptr;
     if (quads)
         std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
@@ -322,7 +327,8 @@ int32_t orient_faces(tri_mesh* mesh)
                     const int32_t e = mesh->face_edges[f][k];
                     if (e < 0 || e >= mesh->nume)
                         continue;
-                    const int32_t g = mesh->edge_faces[e][0] == f ? mesh->edge_faces[e][1] : mesh->edge_faces[e][0];
+                    const int32_t g =
+                        mesh->edge_faces[e][0] == f ? mesh->edge_faces[e][1] : mesh->edge_faces[e][0];
                     if (g < 0 || done[size_t(g)])
                         continue;
                     done[size_t(g)] = 1;
@@ -374,7 +380,8 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     auto swapped = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
     lib_free(mesh->face_edges);
     mesh->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(mesh->numf) * sizeof(int32_t[3])));
-    const auto fail = [&] {
+    const auto fail = [&]
+    {
         lib_free(swapped);
         return TOPO_FAILED;
     };
@@ -436,8 +443,8 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
         return TOPO_FAILED;
     if (result == TOPO_CLEAN)
         result = boundary_result(mesh);
-    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES |
-                  TM_STALE_NBRS;
+    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
+                  TM_EDGES | TM_STALE_NBRS;
     return result;
 }
 
@@ -516,7 +523,8 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
             if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
                 ++count[size_t(mesh->faces[f][k])];
     for (int32_t v = 0; v < mesh->numv; ++v)
-        if (!(mesh->vert_faces[v] = static_cast<int32_t*>(shvec_new(uint64_t(count[size_t(v)]), sizeof(int32_t)))))
+        if (!(mesh->vert_faces[v] =
+                  static_cast<int32_t*>(shvec_new(uint64_t(count[size_t(v)]), sizeof(int32_t)))))
             return -1;
     std::fill(count.begin(), count.end(), 0);
     for (int32_t f = 0; f < mesh->numf; ++f)
@@ -536,10 +544,12 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)
         return mesh->numv > 0 && mesh->numf > 0 ? -1 : 0;
-    auto face_normals = static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
+    auto face_normals =
+        static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
     if (!face_normals)
         return -1;
-    const auto sub = [&](int32_t a, int32_t b, double out[3]) {
+    const auto sub = [&](int32_t a, int32_t b, double out[3])
+    {
         for (int i = 0; i < 3; ++i)
             out[i] = mesh->verts[a][i] - mesh->verts[b][i];
     };
@@ -574,7 +584,8 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
             // A corner with a vanishing side has no angle; it contributes nothing.
             if (!(la >= 1e-13 && lb >= 1e-13))
                 continue;
-            const double cosine = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
+            const double cosine =
+                std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
             const double angle = std::acos(cosine);
             for (int i = 0; i < 3; ++i)
                 sum[i] += angle * face_normals[f][i];

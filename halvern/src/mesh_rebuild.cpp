@@ -28,8 +28,7 @@ bool surface_per_vertex(const tri_mesh* mesh)
 }
 
 // new[g] = old[source[g]] for one per-vertex array, in a fresh block.
-template <class T>
-bool gather(T** array, const std::vector<int32_t>& source)
+template <class T> bool gather(T** array, const std::vector<int32_t>& source)
 {
     if (!*array)
         return true;
@@ -47,9 +46,9 @@ bool gather(T** array, const std::vector<int32_t>& source)
 // source[g]; vertex lists of dropped vertices are released.
 bool gather_vertex_arrays(tri_mesh* mesh, const std::vector<int32_t>& source)
 {
-    bool ok = gather(&mesh->verts, source) && gather(&mesh->normals, source) && gather(&mesh->vectors, source) &&
-              gather(&mesh->texuv, source) && gather(&mesh->trim, source) && gather(&mesh->vert_flags, source) &&
-              gather(&mesh->vert_tags, source);
+    bool ok = gather(&mesh->verts, source) && gather(&mesh->normals, source) &&
+              gather(&mesh->vectors, source) && gather(&mesh->texuv, source) && gather(&mesh->trim, source) &&
+              gather(&mesh->vert_flags, source) && gather(&mesh->vert_tags, source);
     if (ok && !mesh->face_colors)
         ok = gather(&mesh->colors, source) && gather(&mesh->values, source);
     if (ok && surface_per_vertex(mesh))
@@ -112,10 +111,7 @@ void renumber_vertices(tri_mesh* mesh, const std::vector<int32_t>& map, bool ski
 struct disjoint_sets
 {
     std::vector<int32_t> parent;
-    explicit disjoint_sets(size_t n) : parent(n)
-    {
-        std::iota(parent.begin(), parent.end(), 0);
-    }
+    explicit disjoint_sets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
     int32_t find(int32_t x)
     {
         while (parent[size_t(x)] != x)
@@ -138,22 +134,26 @@ std::vector<int32_t> merge_groups(const tri_mesh* mesh, double tolerance)
     const int32_t nv = mesh->numv;
     const auto v = mesh->verts;
     const auto apart = [&](int32_t i) { return mesh->vert_flags && mesh->vert_flags[i] == VERT_KEEP_APART; };
-    const auto same_uv = [&](int32_t a, int32_t b) {
-        return !mesh->texuv || (mesh->texuv[a][0] == mesh->texuv[b][0] && mesh->texuv[a][1] == mesh->texuv[b][1]);
+    const auto same_uv = [&](int32_t a, int32_t b)
+    {
+        return !mesh->texuv ||
+               (mesh->texuv[a][0] == mesh->texuv[b][0] && mesh->texuv[a][1] == mesh->texuv[b][1]);
     };
     // Descending by position; inside a run of equal points ordinary
     // vertices come first, so that they merge with each other and every
     // vertex flagged 2 stays alone.
     std::vector<int32_t> order(static_cast<size_t>(nv));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        for (int k = 0; k < 3; ++k)
-            if (v[a][k] != v[b][k])
-                return v[a][k] > v[b][k];
-        if (apart(a) != apart(b))
-            return !apart(a);
-        return a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](int32_t a, int32_t b)
+              {
+                  for (int k = 0; k < 3; ++k)
+                      if (v[a][k] != v[b][k])
+                          return v[a][k] > v[b][k];
+                  if (apart(a) != apart(b))
+                      return !apart(a);
+                  return a < b;
+              });
     disjoint_sets sets(static_cast<size_t>(nv));
     for (size_t i = 0; i < order.size(); ++i)
     {

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-void quadric_transform(double quad[6], double lin[3], double* k, const double* r, double tx, double ty, double tz)
+void quadric_transform(double quad[6], double lin[3], double* k, const double* r, double tx, double ty,
+                       double tz)
 {
     const double m[3][3] = {{quad[0], quad[1] / 2, quad[2] / 2},
                             {quad[1] / 2, quad[3], quad[4] / 2},

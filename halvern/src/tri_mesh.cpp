@@ -2,6 +2,7 @@
 
 #include "alloc.h"
 #include "cedge.h"
+#include "cedge_reverse.h"
 #include "compare.h"
 #include "face_order.h"
 #include "hvec.h"
@@ -18,8 +19,7 @@ tri_octree_free_fn octree_free_fn = nullptr;
 
 // Copies n elements of src into a new block stored in *dst; false (with
 // *dst null) when memory runs out.  A null source or n < 1 stores null.
-template <class T>
-bool dup_into(T** dst, const T* src, int64_t n)
+template <class T> bool dup_into(T** dst, const T* src, int64_t n)
 {
     *dst = nullptr;
     if (!src || n < 1)
@@ -32,8 +32,7 @@ bool dup_into(T** dst, const T* src, int64_t n)
 }
 
 // Copies into an existing destination array, allocating it when absent.
-template <class T>
-bool copy_into(T** dst, const T* src, int64_t n)
+template <class T> bool copy_into(T** dst, const T* src, int64_t n)
 {
     if (!src || n < 1)
         return true;
@@ -173,7 +172,8 @@ sfcdata* sfcdata_whole_copy(const sfcdata* src)
     copy->chunk_mode = src->chunk_mode;
     copy->implicit = src->implicit;
     copy->version = version;
-    if (version >= 5 && src->vertex_uv && !(copy->vertex_uv = static_cast<double(*)[2]>(hvec_copy(src->vertex_uv))))
+    if (version >= 5 && src->vertex_uv &&
+        !(copy->vertex_uv = static_cast<double(*)[2]>(hvec_copy(src->vertex_uv))))
     {
         sfcdata_free(copy);
         return nullptr;
@@ -345,7 +345,8 @@ int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
     std::memcpy(dst->bbox_min, src->bbox_min, sizeof dst->bbox_min);
     std::memcpy(dst->bbox_max, src->bbox_max, sizeof dst->bbox_max);
     if (!copy_into(&dst->verts, src->verts, nv) || !copy_into(&dst->faces, src->faces, nf) ||
-        !copy_into(&dst->vert_flags, src->vert_flags, nv) || !copy_into(&dst->face_flags, src->face_flags, nf))
+        !copy_into(&dst->vert_flags, src->vert_flags, nv) ||
+        !copy_into(&dst->face_flags, src->face_flags, nf))
         return 1;
     if (dst->normals && src->normals)
         std::memcpy(dst->normals, src->normals, size_t(nv) * sizeof(double[3]));
@@ -465,6 +466,7 @@ void tri_mesh_destroy(tri_mesh* mesh, int32_t mode)
     lib_free(mesh->colors);
     lib_free(mesh->values);
     tri_mesh_free_adjacency(mesh);
+    lib_free(mesh->edge_hash);
     lib_free(mesh->edges);
     lib_free(mesh->edge_faces);
     lib_free(mesh->face_edges);
@@ -534,11 +536,11 @@ void tri_mesh_normalize_edge_curves(tri_mesh* mesh)
         if (curves[i].lo > curves[i].hi)
         {
             std::swap(curves[i].lo, curves[i].hi);
-            cedge_update_cache(curves[i].curve);
+            cedge_reverse(curves[i].curve);
         }
-    std::stable_sort(curves, curves + n, [](const tri_mesh_edge_curve& a, const tri_mesh_edge_curve& b) {
-        return compare_edge_curves(&a, &b) < 0;
-    });
+    std::stable_sort(curves, curves + n,
+                     [](const tri_mesh_edge_curve& a, const tri_mesh_edge_curve& b)
+                     { return compare_edge_curves(&a, &b) < 0; });
     uint64_t kept = 0;
     for (uint64_t i = 0; i < n; ++i)
     {

@@ -9,13 +9,13 @@
 // flags bits: which derived tables are current.
 enum tri_mesh_flag : uint32_t
 {
-    TM_PLAIN = 0x1,         // no derived table claimed
-    TM_VERT_FACES = 0x2,    // vert_faces built
-    TM_EDGES = 0x4,         // sorted edge table with edge_faces, face_edges, vert_verts
-    TM_EDGE_LIST = 0x8,     // unsorted edges with edge_hash
-    TM_REFINED = 0x40,      // set by the quad refinement of the creased-mesh conversion
+    TM_PLAIN = 0x1,      // no derived table claimed
+    TM_VERT_FACES = 0x2, // vert_faces built
+    TM_EDGES = 0x4,      // sorted edge table with edge_faces, face_edges, vert_verts
+    TM_EDGE_LIST = 0x8,  // unsorted edges with edge_hash
+    TM_REFINED = 0x40,   // set by the quad refinement of the creased-mesh conversion
     TM_EDGE_LIST_AUX = 0x200,
-    TM_STALE_NBRS = 0x400,  // vert_verts may list removed diagonals; prune before use
+    TM_STALE_NBRS = 0x400, // vert_verts may list removed diagonals; prune before use
 };
 
 // Face and vertex flag bytes.

@@ -22,20 +22,18 @@ constexpr uint32_t max_code = 39;
 constexpr double equal_tol = 1e-13;
 
 constexpr uint16_t payload_sizes[max_code + 1] = {
-    0,   32,  32,  32, 56, 56, 80,  120, 128, 144, 24,  0,   0,   0,   0,   0,   0,   120, 104, 104,
-    104, 0,   120, 24, 0,  0,  0,   328, 120, 168, 144, 48,  144, 144, 216, 104, 136, 128, 152, 160,
+    0,   32, 32,  32, 56, 56, 80, 120, 128, 144, 24,  0,  0,   0,   0,   0,   0,   120, 104, 104,
+    104, 0,  120, 24, 0,  0,  0,  328, 120, 168, 144, 48, 144, 144, 216, 104, 136, 128, 152, 160,
 };
 
 mesh_search_copy_fn search_copy_fn = nullptr;
 
-template <class T>
-T& field(void* payload, size_t offset)
+template <class T> T& field(void* payload, size_t offset)
 {
     return *reinterpret_cast<T*>(static_cast<char*>(payload) + offset);
 }
 
-template <class T>
-const T& field(const void* payload, size_t offset)
+template <class T> const T& field(const void* payload, size_t offset)
 {
     return *reinterpret_cast<const T*>(static_cast<const char*>(payload) + offset);
 }
@@ -45,17 +43,28 @@ int frame_offset(uint32_t code)
 {
     switch (code)
     {
-    case 18: case 19: case 20: case 35: case 36:
+    case 18:
+    case 19:
+    case 20:
+    case 35:
+    case 36:
         return 8;
-    case 17: case 28: case 37:
+    case 17:
+    case 28:
+    case 37:
         return 16;
-    case 7: case 22:
+    case 7:
+    case 22:
         return 24;
-    case 8: case 29: case 30: case 32:
+    case 8:
+    case 29:
+    case 30:
+    case 32:
         return 32;
     case 9:
         return 40;
-    case 33: case 38:
+    case 33:
+    case 38:
         return 48;
     case 39:
         return 64;
@@ -88,8 +97,7 @@ void free_cedge_at(void* payload, size_t offset)
     cedge_free(field<cedge*>(payload, offset));
 }
 
-template <class Copy>
-bool copy_ptr_at(void* payload, size_t offset, Copy copy)
+template <class Copy> bool copy_ptr_at(void* payload, size_t offset, Copy copy)
 {
     void*& slot = field<void*>(payload, offset);
     if (!slot)
@@ -394,11 +402,12 @@ bool code39_equal(const void* a, const void* b)
         if (x->numv != y->numv)
             return false;
         for (int32_t v = 0; v < x->numv; ++v)
-            if (!points_coincide(x->verts[v][0], x->verts[v][1], x->verts[v][2], y->verts[v][0], y->verts[v][1],
-                                 y->verts[v][2]))
+            if (!points_coincide(x->verts[v][0], x->verts[v][1], x->verts[v][2], y->verts[v][0],
+                                 y->verts[v][1], y->verts[v][2]))
                 return false;
     }
-    return cedges_equal(a, b, 40) && cedges_equal(a, b, 48) && cedges_equal(a, b, 56) && frames_equal(39, a, b);
+    return cedges_equal(a, b, 40) && cedges_equal(a, b, 48) && cedges_equal(a, b, 56) &&
+           frames_equal(39, a, b);
 }
 
 bool payload_equal(uint32_t code, const void* a, const void* b)
@@ -445,7 +454,8 @@ bool payload_equal(uint32_t code, const void* a, const void* b)
                polys_equal(field<void*>(a, 128), field<void*>(b, 128), 0);
     case 30:
     case 32:
-        return cedges_equal(a, b, 0) && cedges_equal(a, b, 8) && cedges_equal(a, b, 16) && frames_equal(code, a, b);
+        return cedges_equal(a, b, 0) && cedges_equal(a, b, 8) && cedges_equal(a, b, 16) &&
+               frames_equal(code, a, b);
     case 31:
         return ints_same(a, b, 24) && ints_same(a, b, 28) && ints_same(a, b, 32) && grids_close(a, b);
     case 34:
@@ -519,7 +529,8 @@ namespace
 void null_owned_parts(uint32_t code, void* p)
 {
     // Offsets of pointer fields that are owned, per code.
-    static const std::vector<std::vector<int>> owned = [] {
+    static const std::vector<std::vector<int>> owned = []
+    {
         std::vector<std::vector<int>> t(max_code + 1);
         t[9] = {136};
         t[10] = {0, 8, 16};
@@ -557,9 +568,9 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
     {
         auto sfc = field<const iges_bspline_sfc*>(src, 0);
         field<void*>(p, 8) = field<void*>(p, 16) = nullptr;
-        if (!copy_ptr_at(p, 0, [](const void* s) -> void* {
-                return iges_bspline_sfc_copy(static_cast<const iges_bspline_sfc*>(s));
-            }))
+        if (!copy_ptr_at(p, 0,
+                         [](const void* s) -> void*
+                         { return iges_bspline_sfc_copy(static_cast<const iges_bspline_sfc*>(s)); }))
             return false;
         if (!sfc)
             return true;
@@ -602,7 +613,8 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
         return !src || (*slot = face_patches_copy(src)) != nullptr;
     case 27:
         field<void*>(p, 128) = nullptr;
-        if (!copy_ptr_at(p, 0, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); }))
+        if (!copy_ptr_at(
+                p, 0, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); }))
             return false;
         field<const void*>(p, 128) = field<const void*>(src, 128);
         return copy_ptr_at(p, 128, shvecv_copy);
@@ -620,9 +632,9 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
         if (!copy_ptr_at(p, 128, poly_copy))
             return false;
         field<const void*>(p, 136) = field<const void*>(src, 136);
-        if (!copy_ptr_at(p, 136, [](const void* t) -> void* {
-                return bbox_tree_copy(static_cast<const bbox_tree*>(t));
-            }))
+        if (!copy_ptr_at(p, 136,
+                         [](const void* t) -> void*
+                         { return bbox_tree_copy(static_cast<const bbox_tree*>(t)); }))
             return false;
         field<const void*>(p, 144) = field<const void*>(src, 144);
         return copy_ptr_at(p, 144, [](const void* v) -> void* { return plain_shvec_copy(v, 8); });
@@ -670,7 +682,8 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
                 return false;
         }
         field<const void*>(p, 40) = field<const void*>(src, 40);
-        return copy_ptr_at(p, 40, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); });
+        return copy_ptr_at(
+            p, 40, [](const void* m) -> void* { return tri_mesh_clone(static_cast<const tri_mesh*>(m)); });
     }
     case 38:
     {
@@ -747,7 +760,11 @@ void typed_data_free(uint32_t code, void* p)
         return;
     switch (code)
     {
-    case 11: case 12: case 15: case 16: case 24:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 24:
         return;
     case 21:
         // The record owns its polynomial: copies make a new one.

@@ -20,11 +20,11 @@ static_assert(sizeof(typed_data) == 16);
 // typed_data, so a pointer to it serves as one.
 struct sfcdata
 {
-    uint16_t code;       // surface code 0-39
-    uint16_t version;    // record version 0-6; vertex_uv exists from 5 on
-    void* payload;       // the code's payload record, owned
-    int32_t nsub[3];     // per-side sampling factors of the chunk pipeline, 1 by default
-    int32_t chunk_mode;  // chunk-pipeline mode (low 4 bits), 2 by default, 1 for code 32
+    uint16_t code;          // surface code 0-39
+    uint16_t version;       // record version 0-6; vertex_uv exists from 5 on
+    void* payload;          // the code's payload record, owned
+    int32_t nsub[3];        // per-side sampling factors of the chunk pipeline, 1 by default
+    int32_t chunk_mode;     // chunk-pipeline mode (low 4 bits), 2 by default, 1 for code 32
     double (*vertex_uv)[2]; // hvec of (u, v): per vertex of the carrying mesh, per end of a segment,
                             // or (types 25 and 26 on a mesh) three per face, corner order
     int32_t implicit;       // 1 for codes without a (u, v) parametrisation

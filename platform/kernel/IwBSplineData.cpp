@@ -10,26 +10,50 @@
 #include <TColgp_Array2OfPnt.hxx>
 #pragma GCC diagnostic pop
 
+#include <type_traits>
+
 namespace
 {
-// Periodic B-splines store their poles once and their knots wrapped; the clamped
-// copy lists them the way every caller expects. Only periodic curves pay for it.
-Handle(Geom_BSplineCurve) Clamped(const Handle(Geom_BSplineCurve)& nurbs)
+bool IsClamped(const Handle(Geom_BSplineCurve) & nurbs)
 {
-    if (nurbs.IsNull() || !nurbs->IsPeriodic())
-        return nurbs;
-    Handle(Geom_BSplineCurve) copy = Handle(Geom_BSplineCurve)::DownCast(nurbs->Copy());
-    copy->SetNotPeriodic();
-    return copy;
+    const int ends = nurbs->Degree() + 1;
+    return !nurbs->IsPeriodic() && nurbs->Multiplicity(1) == ends &&
+           nurbs->Multiplicity(nurbs->NbKnots()) == ends;
 }
 
-Handle(Geom_BSplineSurface) Clamped(const Handle(Geom_BSplineSurface)& nurbs)
+bool IsClamped(const Handle(Geom_BSplineSurface) & nurbs)
 {
-    if (nurbs.IsNull() || (!nurbs->IsUPeriodic() && !nurbs->IsVPeriodic()))
+    const int endsU = nurbs->UDegree() + 1, endsV = nurbs->VDegree() + 1;
+    return !nurbs->IsUPeriodic() && !nurbs->IsVPeriodic() && nurbs->UMultiplicity(1) == endsU &&
+           nurbs->UMultiplicity(nurbs->NbUKnots()) == endsU && nurbs->VMultiplicity(1) == endsV &&
+           nurbs->VMultiplicity(nurbs->NbVKnots()) == endsV;
+}
+
+// Periodic B-splines store their poles once and their knots wrapped, unclamped
+// ones reach beyond their domain with their end knots; the clamped copy over the
+// same domain lists them the way every caller expects. Only such curves pay for it.
+template <class Nurbs> Nurbs Clamped(const Nurbs& nurbs)
+{
+    if (nurbs.IsNull() || IsClamped(nurbs))
         return nurbs;
-    Handle(Geom_BSplineSurface) copy = Handle(Geom_BSplineSurface)::DownCast(nurbs->Copy());
-    copy->SetUNotPeriodic();
-    copy->SetVNotPeriodic();
+    Nurbs copy = Nurbs::DownCast(nurbs->Copy());
+    if constexpr (std::is_same_v<Nurbs, Handle(Geom_BSplineCurve)>)
+    {
+        copy->SetNotPeriodic();
+        if (!IsClamped(copy))
+            copy->Segment(copy->FirstParameter(), copy->LastParameter());
+    }
+    else
+    {
+        copy->SetUNotPeriodic();
+        copy->SetVNotPeriodic();
+        if (!IsClamped(copy))
+        {
+            double u0, u1, v0, v1;
+            copy->Bounds(u0, u1, v0, v1);
+            copy->Segment(u0, u1, v0, v1);
+        }
+    }
     return copy;
 }
 
@@ -46,7 +70,7 @@ void StoreHomogeneous(const gp_Pnt& pole, double weight, double* out)
     out[2] = pole.Z() * weight;
     out[3] = weight;
 }
-}
+} // namespace
 
 long IwBSplineCurve::GetControlPointCount() const
 {

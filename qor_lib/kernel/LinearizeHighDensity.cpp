@@ -3,8 +3,9 @@
 #include "kernel/BezierDecomposition.h"
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/LinearizeBezier.h"
-#include "runtime/BoundingBox.h"
+#include "kernel/KernelTolerance.h"
 #include "runtime/Line.h"
+#include "runtime/Units.h"
 
 #include <QThreadStorage>
 
@@ -89,21 +90,6 @@ struct LinBezParams
     double spanStart = 0;
     double spanEnd = 1;
 };
-
-// The size-relative tolerance of a box: the model tolerance for
-// boxes with a diagonal from 1 to 50 units, 1e-5 of the diagonal beyond, and never
-// above the model tolerance for small boxes.
-double RelativeTolerance(const BoundingBox& box)
-{
-    constexpr double modelTolerance = 0.001;
-    const double diagonal = box.valid ? box.DiagonalLength() : 0;
-    if (diagonal < 1e-12 || (diagonal >= 1 && diagonal <= 50))
-    {
-        return modelTolerance;
-    }
-    const double scaled = diagonal * 1e-5;
-    return diagonal < 1 ? std::min(modelTolerance, scaled) : std::max(modelTolerance, scaled);
-}
 
 // Whether the control polygon, leg by leg, turns by no more than the angle, both
 // at each corner and in total.
@@ -280,12 +266,7 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
     state.maxDeviationSq = maxDeviation * maxDeviation;
     state.cosMaxAngle = std::cos(maxAngle);
     state.cosMaxAngleSigned = state.cosMaxAngle * std::abs(state.cosMaxAngle);
-    BoundingBox box;
-    for (const RationalBezier& bezier : beziers)
-    {
-        box.Union(bezier.points, bezier.order);
-    }
-    const double relTolerance = RelativeTolerance(box);
+    const double relTolerance = GetRelativeTolerance(curve);
     state.relToleranceSq = relTolerance * relTolerance;
     state.points = &points;
     state.params = &params;
@@ -323,9 +304,7 @@ void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth,
     LinBezParams state;
     state.degree = bezier.order - 1;
     state.maxLengthSq = maxLength * maxLength;
-    BoundingBox box;
-    box.Initialize(bezier.points, bezier.order);
-    const double relTolerance = RelativeTolerance(box);
+    const double relTolerance = GetRelativeTolerance(bezier.points, bezier.order);
     state.relToleranceSq = relTolerance * relTolerance;
     state.points = &points;
     state.params = &params;

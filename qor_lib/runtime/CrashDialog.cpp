@@ -12,10 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#ifndef QOR_SUPPORT_EMAIL
-#define QOR_SUPPORT_EMAIL "support@qor3d.example"
-#endif
-
 namespace
 {
 std::function<bool()> s_CrashRecoverySave;

@@ -169,7 +169,6 @@ void InstallAlternateStack()
 }
 } // namespace
 
-
 std::wstring GetCrashReportsDir()
 {
     return GetAppDataDir() + L"CrashReports/";

@@ -135,7 +135,8 @@ private:
 };
 
 FileLoader::FileLoader(const std::wstring& path)
-    : m_FilePath(path), m_Interactive(GetFileLoadPage() != nullptr && GetFileLoadPage()->IsMainWindowInitialized())
+    : m_FilePath(path),
+      m_Interactive(GetFileLoadPage() != nullptr && GetFileLoadPage()->IsMainWindowInitialized())
 {
 }
 

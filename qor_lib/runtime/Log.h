@@ -34,11 +34,11 @@ std::pair<std::string_view, std::string_view> GetLogRingUnlocked();
 
 // Writes one line of the debug stream with the writer's source location as
 // prefix ("file line: message").
-#define QOR_LOG(message)                                                                                   \
-    do                                                                                                     \
-    {                                                                                                      \
-        QMutexLocker qorLogLocker_(&g_LogLock);                                                            \
-        cdbg << __FILE__ << ' ' << __LINE__ << ": " << message << std::endl;                               \
+#define QOR_LOG(message)                                                                                     \
+    do                                                                                                       \
+    {                                                                                                        \
+        QMutexLocker qorLogLocker_(&g_LogLock);                                                              \
+        cdbg << __FILE__ << ' ' << __LINE__ << ": " << message << std::endl;                                 \
     } while (false)
 
 // Sends text to the system log.

@@ -98,6 +98,8 @@ int QorMain(int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     RegisterApplicationFonts();
     QApplication::setFont(QFont(QStringLiteral("Open Sans"), c_DefaultFontSize));
+    // A crash of the last run is told now: its handler could only write a report.
+    ShowPreviousCrashReport();
 
     // The settings are read before any component exists: every constructor reads its keys with defaults.
     GetCommandLineArgs(g_CommandLineArgs, argc, argv);

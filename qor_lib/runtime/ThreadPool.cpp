@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include <memory>
+#include <set>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <set>
 #include <utility>
 
 namespace

@@ -126,7 +126,8 @@ void EnsureSigChldNotifier()
 {
     if (s_pSigChldNotifier || QCoreApplication::instance() == nullptr)
         return;
-    s_pSigChldNotifier = new QSocketNotifier(s_SigChldPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    s_pSigChldNotifier =
+        new QSocketNotifier(s_SigChldPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(s_pSigChldNotifier, &QSocketNotifier::activated, [] { OnSIGCHLD(); });
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "script/MethodArgs.h"
 
+#include "script/CoordinateFrameOM.h"
+#include "script/PointOM.h"
 #include "script/Variant.h"
 
 bool MethodArgs::GetArg(size_t index, bool& out) const
@@ -56,6 +58,20 @@ bool MethodArgs::GetArg(size_t index, QorVariant& out) const
         return false;
     out = m_Args[index];
     return true;
+}
+
+bool MethodArgs::GetArg(size_t index, BasePoint3D<double>& out) const
+{
+    if (index >= m_Count || !m_Args[index].IsObject())
+        return false;
+    return PointFromInterface(out, m_Args[index].ToObject());
+}
+
+bool MethodArgs::GetArg(size_t index, BaseParamPlane<double>& out) const
+{
+    if (index >= m_Count || !m_Args[index].IsObject())
+        return false;
+    return PlaneFromCoordinateFrame(out, m_Args[index].ToObject());
 }
 
 namespace
@@ -140,4 +156,14 @@ QorVariant ThrowRequiredArgMissing(size_t index, QorScriptable*)
 QorVariant ThrowRequiredArgMissing(size_t index, const QorVariant&)
 {
     return ThrowRequiredArgMissingMsg(index, L"variant");
+}
+
+QorVariant ThrowRequiredArgMissing(size_t index, const BasePoint3D<double>&)
+{
+    return ThrowRequiredArgMissingMsg(index, L"point");
+}
+
+QorVariant ThrowRequiredArgMissing(size_t index, const BaseParamPlane<double>&)
+{
+    return ThrowRequiredArgMissingMsg(index, L"coordinate frame");
 }

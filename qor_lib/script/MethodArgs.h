@@ -5,6 +5,8 @@
 
 class QorScriptable;
 class QorVariant;
+template <typename T> struct BasePoint3D;
+template <typename T> struct BaseParamPlane;
 
 // The arguments of one script method call; it does not own them.  Each GetArg
 // returns false, leaving out untouched, when the argument is not there.
@@ -24,6 +26,9 @@ public:
     // No reference is added; false for the script's null.
     bool GetArg(size_t index, QorScriptable*& out) const;
     bool GetArg(size_t index, QorVariant& out) const;
+    // Read from a point-like (frame-like) object; other arguments leave out untouched.
+    bool GetArg(size_t index, BasePoint3D<double>& out) const;
+    bool GetArg(size_t index, BaseParamPlane<double>& out) const;
 
 private:
     size_t m_Count;
@@ -48,3 +53,5 @@ QorVariant ThrowRequiredArgMissing(size_t index, unsigned int);
 QorVariant ThrowRequiredArgMissing(size_t index, const std::wstring&);
 QorVariant ThrowRequiredArgMissing(size_t index, QorScriptable*);
 QorVariant ThrowRequiredArgMissing(size_t index, const QorVariant&);
+QorVariant ThrowRequiredArgMissing(size_t index, const BasePoint3D<double>&);
+QorVariant ThrowRequiredArgMissing(size_t index, const BaseParamPlane<double>&);

@@ -1,8 +1,7 @@
 #include "script/Variant.h"
 
+#include "runtime/ParseNumber.h"
 #include "script/Scriptable.h"
-
-#include <boost/lexical_cast.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -13,25 +12,6 @@ namespace
 {
 
 const std::wstring s_EmptyText;
-
-// A number in C form, blanks at both ends ignored, the rest converted as a
-// whole.  Stands in for the runtime's locale-free number parser.
-bool ParseCNumber(const std::wstring& text, double& value)
-{
-    const wchar_t* blanks = L" \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::wstring::npos)
-        return false;
-    const size_t last = text.find_last_not_of(blanks);
-    std::string narrow;
-    for (size_t i = first; i <= last; ++i)
-    {
-        if (text[i] > 0x7f)
-            return false;
-        narrow += static_cast<char>(text[i]);
-    }
-    return boost::conversion::try_lexical_convert(narrow, value);
-}
 
 // Truncates toward zero; out of range or NaN gives the lowest 32-bit value.
 int32_t TruncateToInt32(double value)
@@ -229,7 +209,7 @@ int32_t QorVariant::ToInt32() const
     case KindString:
     {
         double value = 0;
-        return ParseCNumber(*m_Text, value) ? TruncateToInt32(value) : 0;
+        return ParseNumberNoLocale(*m_Text, value) ? TruncateToInt32(value) : 0;
     }
     default:
         return 0;
@@ -249,7 +229,7 @@ double QorVariant::ToDouble() const
     case KindString:
     {
         double value = 0;
-        return ParseCNumber(*m_Text, value) ? value : 0;
+        return ParseNumberNoLocale(*m_Text, value) ? value : 0;
     }
     default:
         return 0;

@@ -61,7 +61,8 @@ inline void add_cube(std::vector<std::array<double, 3>>& verts, std::vector<std:
     const int32_t base = int32_t(verts.size());
     for (int k = 0; k < 8; ++k)
         verts.push_back({ox + (k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-    const int32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const int32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads)
     {
         faces.push_back({base + q[0], base + q[1], base + q[2]});

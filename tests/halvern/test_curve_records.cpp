@@ -61,9 +61,9 @@ TEST(PointsCoincide, Table)
         int expected;
     };
     const row rows[] = {
-        {{0, 0, 0}, {1e-14, 0, 0}, 1},     {{0, 0, 0}, {2e-13, 0, 0}, 0},
+        {{0, 0, 0}, {1e-14, 0, 0}, 1},        {{0, 0, 0}, {2e-13, 0, 0}, 0},
         {{1e6, 0, 0}, {1e6 + 5e-8, 0, 0}, 1}, {{1e6, 0, 0}, {1e6 + 2e-7, 0, 0}, 0},
-        {{inf, 0, 0}, {inf, 0, 0}, 0},     {{nan, 0, 0}, {nan, 0, 0}, 0},
+        {{inf, 0, 0}, {inf, 0, 0}, 0},        {{nan, 0, 0}, {nan, 0, 0}, 0},
     };
     for (const row& r : rows)
         EXPECT_EQ(points_coincide(r.a[0], r.a[1], r.a[2], r.b[0], r.b[1], r.b[2]), r.expected) << r.b[0];
@@ -112,6 +112,23 @@ TEST(CurvedEdge, LinWithAndWithoutDataAreUnequal)
     cedge_free(a);
     cedge_free(b);
     EXPECT_EQ(cedge_equal(nullptr, nullptr), 1);
+}
+
+TEST(CurvedEdge, OwnDataReplacesBorrowedSurface)
+{
+    sfcdata* borrowed = plane_surface(3);
+    cedge* c = make_cedge(2, SEG_LIN, 0);
+    c[0].sfcdata = c[1].sfcdata = borrowed;
+    c[0].sfcdata_shared = c[1].sfcdata_shared = 1;
+    cedge* copy = cedge_copy(c);
+    EXPECT_EQ(copy[0].sfcdata, borrowed); // a copy keeps borrowing
+    ASSERT_EQ(cedge_own_data(c), 0);
+    EXPECT_NE(c[0].sfcdata, borrowed);
+    EXPECT_EQ(c[0].sfcdata, c[1].sfcdata);
+    EXPECT_EQ(c[1].sfcdata_shared, 0);
+    cedge_free(c);
+    cedge_free(copy);
+    sfcdata_free(borrowed);
 }
 
 TEST(CurvedEdge, NonHeadIsReportedAndKept)
@@ -239,18 +256,22 @@ TEST(TypedData, EqualityRules)
 {
     sfcdata* plane = plane_surface(1);
     sfcdata* near_plane = plane_surface(1 + 1e-15);
-    EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(plane), reinterpret_cast<typed_data*>(plane)), 1);
-    EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(plane), reinterpret_cast<typed_data*>(near_plane)), 1);
+    EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(plane), reinterpret_cast<typed_data*>(plane)),
+              1);
+    EXPECT_EQ(
+        typed_data_equal(reinterpret_cast<typed_data*>(plane), reinterpret_cast<typed_data*>(near_plane)), 1);
 
     sfcdata* grid = typed_data_new(9);
     sfcdata* near_grid = typed_data_new(9);
     static_cast<double*>(near_grid->payload)[0] = 1e-15;
-    EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(grid), reinterpret_cast<typed_data*>(near_grid)), 0);
+    EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(grid), reinterpret_cast<typed_data*>(near_grid)),
+              0);
 
     for (uint32_t code : {10u, 27u, 33u})
     {
         sfcdata* s = typed_data_new(code);
-        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(s), reinterpret_cast<typed_data*>(s)), 0) << code;
+        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(s), reinterpret_cast<typed_data*>(s)), 0)
+            << code;
         sfcdata_free(s);
     }
     double frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -275,7 +296,8 @@ TEST(TypedData, CopiesOwnedPartsAndReleasesSharedEntriesOnce)
         cedge* copied;
         std::memcpy(&copied, copy->payload, sizeof copied);
         EXPECT_NE(copied, curve);
-        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(strip), reinterpret_cast<typed_data*>(copy)), 1);
+        EXPECT_EQ(typed_data_equal(reinterpret_cast<typed_data*>(strip), reinterpret_cast<typed_data*>(copy)),
+                  1);
         sfcdata_free(copy);
         sfcdata_free(strip);
 

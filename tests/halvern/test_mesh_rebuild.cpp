@@ -39,7 +39,8 @@ cedge* line_curve(const double a[3], const double b[3])
 void add_edge_curve(tri_mesh* m, int32_t lo, int32_t hi)
 {
     const uint64_t n = hvec_size(m->edge_curves);
-    void* grown = m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
+    void* grown =
+        m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
     m->edge_curves = static_cast<tri_mesh_edge_curve*>(grown);
     m->edge_curves[n] = {lo, hi, line_curve(m->verts[lo], m->verts[hi])};
 }
@@ -72,6 +73,17 @@ TEST(MeshRecord, NewCloneAndDestroy)
         EXPECT_EQ(std::memcmp(copy->verts, grid->verts, sizeof(double[3]) * 9), 0);
     }
     EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+TEST(MeshRecord, GridVariantIsFreedWithinItsShorterRecord)
+{
+    // The grid record ends two int32 after grid_rows.
+    const size_t size = offsetof(tri_mesh, grid_rows) + 3 * sizeof(int32_t);
+    auto grid = static_cast<tri_mesh*>(lib_calloc(1, size));
+    grid->kind = 4;
+    grid->verts = static_cast<double(*)[3]>(lib_calloc(4, sizeof(double[3])));
+    grid->vert_flags = static_cast<uint8_t*>(lib_calloc(4, 1));
+    tri_mesh_destroy(grid, TM_FREE_ALL);
 }
 
 TEST(MeshRecord, ColourArrayFitsVerticesOrFaces)
@@ -254,6 +266,16 @@ TEST(MeshRecord, PerFaceSurfaceSubsets)
     EXPECT_EQ(hvec_size(copy->sfcdata->payload), 2u);
 }
 
+TEST(MeshRebuild, WithoutNormalsOnlyThePlainFlagStays)
+{
+    mesh_ptr m = make_grid(2);
+    m->flags = TM_EDGES | TM_STALE_NBRS;
+    EXPECT_EQ(tri_mesh_rebuild_derived(m.get(), 0, MERGE_EXACT, 0, 0), 0);
+    EXPECT_EQ(m->flags, uint32_t(TM_PLAIN));
+    EXPECT_EQ(m->numf, 8);
+    EXPECT_EQ(tri_mesh_do_edges(m.get()), 0);
+}
+
 TEST(MeshRebuild, RemovesUnusedVerticesWithTheirData)
 {
     mesh_ptr m = make_mesh({{0, 0, 0}, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}}, {{0, 2, 3}});
@@ -370,6 +392,53 @@ TEST(FaceRegions, GrowthThroughSharedVertices)
     // Size limit 0 without a box keeps the seeds.
     EXPECT_EQ(grow_face_regions(m.get(), seeds, &region, 0, &params), -1);
     EXPECT_EQ(shvec_size(region), 1u);
+    shvec_free(region);
+    shvec_free(seeds);
+}
+
+TEST(FaceSubset, NgonWithAllTrianglesListedOccursOnce)
+{
+    // A pentagon fan (0, 1, 2, 3, 4) and a separate triangle.
+    mesh_ptr m = make_topology(8, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {5, 6, 7}});
+    m->ngons = static_cast<int32_t**>(shvec_new(1, sizeof(int32_t*)));
+    m->ngons[0] = static_cast<int32_t*>(shvec_new(5, sizeof(int32_t)));
+    for (int i = 0; i < 5; ++i)
+        m->ngons[0][i] = i;
+    m->ngon_tris = static_cast<int32_t**>(lib_malloc(sizeof(int32_t*)));
+    m->ngon_tris[0] = static_cast<int32_t*>(lib_malloc(3 * sizeof(int32_t)));
+    for (int i = 0; i < 3; ++i)
+        m->ngon_tris[0][i] = i;
+    tri_mesh_build_ngon_faces(m.get());
+    int32_t* list = face_list({0, 1, 2});
+    mesh_ptr part(tri_mesh_extract_faces(m.get(), list, nullptr));
+    shvec_free(list);
+    ASSERT_EQ(shvec_size(part->ngons), 1u);
+    EXPECT_EQ(shvec_size(part->ngon_faces), 3u);
+    EXPECT_EQ(part->ngon_tris[0][2], 2);
+}
+
+TEST(FaceRegions, BoxKeepsOnlyFacesReachingIntoIt)
+{
+    mesh_ptr grid = make_grid(4);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(grid.get()), 0);
+    // A box around x in (0.5, 1.5): faces touching vertices with x = 1.
+    const double box[6] = {0.5, 1.5, -1, 5, -1, 1};
+    face_growth_params params{1, nullptr, box, nullptr, -1};
+    int32_t* seeds = face_list({0});
+    int32_t* region = nullptr;
+    EXPECT_EQ(grow_face_regions(grid.get(), seeds, &region, 0, &params), -1);
+    for (uint64_t i = 0; i < shvec_size(region); ++i)
+    {
+        const int32_t* f = grid->faces[region[i]];
+        bool touches = region[i] == 0;
+        for (int k = 0; k < 3; ++k)
+            touches = touches || grid->verts[f[k]][0] == 1.0;
+        EXPECT_TRUE(touches) << region[i];
+    }
+    EXPECT_GT(shvec_size(region), 1u);
+    // The target face stops the growth as soon as it is reached.
+    face_growth_params to_target{1, nullptr, nullptr, nullptr, 31};
+    EXPECT_EQ(grow_face_regions(grid.get(), seeds, &region, 1000, &to_target), 31);
     shvec_free(region);
     shvec_free(seeds);
 }

@@ -265,8 +265,8 @@ TEST(MeshTopology, RepeatedNgonsKeepOnlyTheFirst)
 TEST(MeshTopology, NormalsAreAngleWeightedAndSkipVanishingSides)
 {
     // Faces 0 and 1 in z = 0; face 2 has two corners at one point.
-    mesh_ptr m = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 0}},
-                           {{0, 1, 2}, {1, 3, 2}, {3, 4, 2}});
+    mesh_ptr m =
+        make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}, {3, 4, 2}});
     ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
     ASSERT_EQ(tri_mesh_compute_normals(m.get(), 0), 0);
     for (int32_t v = 0; v < 4; ++v)

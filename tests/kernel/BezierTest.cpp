@@ -6,6 +6,7 @@
 #include "kernel/IwSurface.h"
 #include "kernel/IwTopology.h"
 #include "kernel/KernelConstruction.h"
+#include "kernel/NLibRecords.h"
 
 #include "../runtime/GeometryExpect.h"
 #include "BezierTestCurves.h"
@@ -61,6 +62,29 @@ TEST(Bezier, DecompositionReproducesTheCurveSpanBySpan)
             }
         }
     }
+}
+
+TEST(Bezier, UnclampedCurveDecomposesOverItsDomain)
+{
+    auto curve = MakeCurve(3, 3, UniformKnots(7, 3),
+                           {{0, 0, 0}, {1, 2, 1}, {2, -1, 0}, {3, 3, -1}, {4, 0, 2}, {5, 1, 0}, {6, -2, 1}});
+    ASSERT_TRUE(UnclampCurve(curve.get()));
+    std::vector<RationalBezier> pieces;
+    std::vector<double>* boundaries = nullptr;
+    CreateBeziers(curve.get(), pieces, false, &boundaries);
+    ASSERT_EQ(pieces.size(), 4u);
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    EXPECT_EQ(boundaries->front(), interval.GetMin());
+    EXPECT_EQ(boundaries->back(), interval.GetMax());
+    for (size_t n = 0; n < pieces.size(); ++n)
+        for (double t : {0.0, 0.5, 1.0})
+        {
+            Point3 p;
+            pieces[n].Evaluate(t, p);
+            ExpectNear(p,
+                       CurvePoint(*curve, (*boundaries)[n] + t * ((*boundaries)[n + 1] - (*boundaries)[n])),
+                       1e-9);
+        }
 }
 
 TEST(Bezier, CircleDecomposesIntoRationalSpansOnTheCircle)

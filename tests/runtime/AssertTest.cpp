@@ -98,7 +98,8 @@ TEST_F(AssertTest, DialogShowsTheAssertionAndBreakIsReported)
     EXPECT_EQ(answerer.m_Shown.text, "Assert failed   File: geometry.cpp  Line: 12\n\np != nullptr\n");
     EXPECT_EQ(answerer.m_Shown.buttons,
               QStringList({"   Report   ", "   Ignore   ", "   Ignore All   ", "Brk"}));
-    EXPECT_NE(ReadLog().find("Assert failed   File: geometry.cpp  Line: 12\n\np != nullptr\n\n"), std::string::npos);
+    EXPECT_NE(ReadLog().find("Assert failed   File: geometry.cpp  Line: 12\n\np != nullptr\n\n"),
+              std::string::npos);
 }
 
 TEST_F(AssertTest, GenericAssertionsHaveNoBreak)
@@ -108,7 +109,8 @@ TEST_F(AssertTest, GenericAssertionsHaveNoBreak)
         DialogAnswerer answerer("Report");
         const char* expression = generic ? "x" : nullptr;
         EXPECT_FALSE(DoAssert(expression, "message", "f.cpp", 1, generic));
-        EXPECT_TRUE(answerer.m_Shown.text.startsWith("Qor has detected an unexpected condition (non-fatal)."));
+        EXPECT_TRUE(
+            answerer.m_Shown.text.startsWith("Qor has detected an unexpected condition (non-fatal)."));
         EXPECT_EQ(answerer.m_Shown.buttons.size(), 3);
         EXPECT_FALSE(answerer.m_Shown.buttons.contains("Brk"));
     }

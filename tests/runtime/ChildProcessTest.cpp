@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+
 namespace
 {
 class ChildProcessTest : public ::testing::Test
@@ -73,23 +76,34 @@ TEST_F(ChildProcessTest, ChildReadingItsInputSeesTheEnd)
 
 TEST_F(ChildProcessTest, CancellingKillsTheChild)
 {
-    SetAsyncWaiterFactory(&RememberingWaiterFactory);
-    QTimer::singleShot(50,
-                       []
-                       {
-                           if (auto waiter = s_LastWaiter.lock())
-                               waiter->Cancel();
-                       });
     QTemporaryDir dir;
-    const QString marker = dir.filePath(QStringLiteral("survived"));
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    SetAsyncWaiterFactory(&RememberingWaiterFactory);
+    // Cancel once the child is known to run.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout,
+                     [&]
+                     {
+                         QFile file(pidFile);
+                         if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n'))
+                             if (auto waiter = s_LastWaiter.lock())
+                                 waiter->Cancel();
+                     });
+    poll.start(10);
+
     const uint64_t start = QorGetTickCount();
     int exitCode = 0;
-    EXPECT_FALSE(ExecProcessWaitForFinished(
-        L"sh", (L"-c \"sleep 0.5; touch '" + marker.toStdWString() + L"'\"").c_str(), &exitCode, nullptr));
+    const std::wstring script = L"-c \"echo $$ > '" + pidFile.toStdWString() + L"'; exec sleep 30\"";
+    EXPECT_FALSE(ExecProcessWaitForFinished(L"sh", script, &exitCode, nullptr));
     EXPECT_EQ(-1, exitCode);
-    EXPECT_LT(QorGetTickCount() - start, 450u);
-    SleepMilliseconds(700);
-    EXPECT_FALSE(QFile::exists(marker)) << "the child must have been killed";
+    EXPECT_LT(QorGetTickCount() - start, 20000u) << "the wait must not last until the child ends";
+
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(-1, kill(pid, 0)) << "the child must be gone";
+    EXPECT_EQ(ESRCH, errno);
 }
 
 TEST_F(ChildProcessTest, ShellExecuteWithArgumentsStartsADetachedProgram)

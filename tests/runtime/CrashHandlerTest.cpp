@@ -21,7 +21,8 @@ QString ReadOnlyReport(const QString& dir)
     EXPECT_EQ(reports.size(), 1) << reports.join(' ').toStdString();
     if (reports.size() != 1)
         return QString();
-    EXPECT_TRUE(QRegularExpression("^Qor_\\d{4}-\\d\\d-\\d\\d-\\d{6}_\\d+\\.crash$").match(reports[0]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^Qor_\\d{4}-\\d\\d-\\d\\d-\\d{6}_\\d+\\.crash$").match(reports[0]).hasMatch())
         << reports[0].toStdString();
     QFile file(dir + "/" + reports[0]);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
@@ -65,7 +66,8 @@ TEST(CrashHandler, ReportIsWrittenAndTheProcessDiesOfTheSignal)
             },
             testing::KilledBySignal(c.signal), "");
         const QString report = ReadOnlyReport(dir.path() + "/reports");
-        EXPECT_TRUE(report.startsWith(QString("Qor crash report\n") + c.line + "\nTime: ")) << report.toStdString();
+        EXPECT_TRUE(report.startsWith(QString("Qor crash report\n") + c.line + "\nTime: "))
+            << report.toStdString();
         EXPECT_TRUE(report.contains("\nBacktrace:\n"));
         EXPECT_TRUE(report.contains("\nLog:\n"));
         EXPECT_TRUE(report.endsWith("the last thing logged\n"));

@@ -104,8 +104,8 @@ TEST_F(EmergencyMemoryTest, WorkerCompactsItsOwnBuffersAndPostsTheRestToTheMainT
 
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    const std::vector<std::string> all = {"tessellate worker",   "arc lengths worker", "tessellate worker",
-                                          "arc lengths worker",  "hit-test map main",  "display meshes main",
-                                          "undo main",           "told main"};
+    const std::vector<std::string> all = {"tessellate worker",  "arc lengths worker", "tessellate worker",
+                                          "arc lengths worker", "hit-test map main",  "display meshes main",
+                                          "undo main",          "told main"};
     EXPECT_EQ(s_Calls, all);
 }

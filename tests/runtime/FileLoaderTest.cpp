@@ -27,7 +27,10 @@ public:
     bool IsMainWindowInitialized() const override { return m_WindowShown; }
     bool IsAppExitCalled() const override { return m_ExitCalled; }
     void DisableLaunchingCommands(bool disable) override { Record(disable ? "disable" : "enable"); }
-    void PushUI(const std::wstring& url) override { Record("push " + QString::fromStdWString(url).toStdString()); }
+    void PushUI(const std::wstring& url) override
+    {
+        Record("push " + QString::fromStdWString(url).toStdString());
+    }
     void PopUI() override { Record("pop"); }
     void SetFileNameElement(const std::wstring& text, const std::wstring& title) override
     {
@@ -40,8 +43,14 @@ public:
         m_Progress.push_back(value);
     }
     void BeginUIUpdate() override { Record("begin"); }
-    void ShowUI(const std::wstring& id) override { Record("show " + QString::fromStdWString(id).toStdString()); }
-    void HideUI(const std::wstring& id) override { Record("hide " + QString::fromStdWString(id).toStdString()); }
+    void ShowUI(const std::wstring& id) override
+    {
+        Record("show " + QString::fromStdWString(id).toStdString());
+    }
+    void HideUI(const std::wstring& id) override
+    {
+        Record("hide " + QString::fromStdWString(id).toStdString());
+    }
     void EndUIUpdate() override { Record("end"); }
 
     void Record(const std::string& call)
@@ -113,7 +122,8 @@ private:
 class PlainReader : public FileLoader
 {
 public:
-    explicit PlainReader(std::function<void()> work) : FileLoader(L"/models/plain.igs"), m_Work(std::move(work))
+    explicit PlainReader(std::function<void()> work)
+        : FileLoader(L"/models/plain.igs"), m_Work(std::move(work))
     {
     }
 
@@ -196,11 +206,16 @@ TEST_F(FileLoaderTest, ManyQuickItemsSetTheBarOnlyAtStartAndEnd)
     ASSERT_GE(m_Page.m_Progress.size(), 2u);
     EXPECT_EQ(m_Page.m_Progress.front(), 0);
     EXPECT_EQ(m_Page.m_Progress.back(), 100);
-    const std::vector<std::string> calls = {
-        "disable", "push qor://ui/FileLoad.htm", "filename part.3dm /models/part.3dm",
-        "begin",   "hide scanning",              "show processing",
-        "show progressbar", "end",               "pop",
-        "enable"};
+    const std::vector<std::string> calls = {"disable",
+                                            "push qor://ui/FileLoad.htm",
+                                            "filename part.3dm /models/part.3dm",
+                                            "begin",
+                                            "hide scanning",
+                                            "show processing",
+                                            "show progressbar",
+                                            "end",
+                                            "pop",
+                                            "enable"};
     EXPECT_EQ(m_Page.m_Calls, calls);
 }
 
@@ -219,7 +234,8 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     }
     // The loader deletes the items no thread took.
     EXPECT_EQ(counters.deleted, 400);
-    EXPECT_TRUE(std::find(m_Page.m_Progress.begin(), m_Page.m_Progress.end(), 100) == m_Page.m_Progress.end());
+    EXPECT_TRUE(std::find(m_Page.m_Progress.begin(), m_Page.m_Progress.end(), 100) ==
+                m_Page.m_Progress.end());
     ASSERT_GE(m_Page.m_Calls.size(), 3u);
     EXPECT_EQ(m_Page.m_Calls[m_Page.m_Calls.size() - 2], "pop");
 }
@@ -261,9 +277,17 @@ TEST_F(FileLoaderTest, PageStatesOfTheLoaderThread)
             reader.ShowJoining();
         });
     reader.LoadWithWorkerThread();
-    const std::vector<std::string> expected = {
-        "begin", "hide scanning", "show processingdots", "end",
-        "begin", "hide scanning", "hide processing", "hide processingdots", "hide progressbar", "show joining", "end"};
+    const std::vector<std::string> expected = {"begin",
+                                               "hide scanning",
+                                               "show processingdots",
+                                               "end",
+                                               "begin",
+                                               "hide scanning",
+                                               "hide processing",
+                                               "hide processingdots",
+                                               "hide progressbar",
+                                               "show joining",
+                                               "end"};
     const std::vector<std::string> states(m_Page.m_Calls.begin() + 3, m_Page.m_Calls.end() - 2);
     EXPECT_EQ(states, expected);
 }

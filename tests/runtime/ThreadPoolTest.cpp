@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <chrono>
 #include <mutex>
 #include <numeric>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,11 +24,11 @@ namespace
 struct RunLog
 {
     std::mutex mutex;
-    std::vector<unsigned long> items;       // in the order they ran
-    std::vector<int> threadIndices;          // of the handlers made
+    std::vector<unsigned long> items; // in the order they ran
+    std::vector<int> threadIndices;   // of the handlers made
     int endProcessingCalls = 0;
     int handlersDeleted = 0;
-    std::vector<unsigned long> flushed;      // main-thread items, in the order they ran
+    std::vector<unsigned long> flushed; // main-thread items, in the order they ran
     bool flushOffMainThread = false;
 };
 
@@ -305,7 +305,8 @@ TEST(ThreadPoolSettings, DisplayThreadLimitOneRunsInlineInIndexOrder)
             RunLog log;
             ExecRealtimeThreadPool(Factory(log), 50);
             return log.threadIndices == std::vector<int>{-1} && log.items == Iota(50) &&
-                   log.endProcessingCalls == 1 && log.handlersDeleted == 1 && GetNumRunningWorkerThreads() == 0;
+                   log.endProcessingCalls == 1 && log.handlersDeleted == 1 &&
+                   GetNumRunningWorkerThreads() == 0;
         });
 }
 
@@ -318,14 +319,15 @@ TEST(ThreadPoolSettings, AbsentOrBadDisplayThreadLimitMeansOneThreadPerCoreAndSh
             RunLog log;
             ExecRealtimeThreadPool(Factory(log), 50);
             return GetRealtimeThreadLimit() == 0 &&
-                   log.threadIndices.size() == (GetNumPhysicalProcessors() == 1 ? 1u : GetNumPhysicalProcessors());
+                   log.threadIndices.size() ==
+                       (GetNumPhysicalProcessors() == 1 ? 1u : GetNumPhysicalProcessors());
         });
     InFreshProcess(
         []
         {
             std::wstring value = L"unset";
-            return GetRealtimeThreadLimit() == 0 && Settings.GetString(L"View", L"DisplayThreadLimit", value) &&
-                   value.empty();
+            return GetRealtimeThreadLimit() == 0 &&
+                   Settings.GetString(L"View", L"DisplayThreadLimit", value) && value.empty();
         });
 }
 

@@ -145,9 +145,9 @@ TEST_F(WorkerProcessTest, TryShutdownThenNormalExitReportsZero)
     const QString ready = dir.filePath("trap-set");
     WorkerProcess process;
     std::vector<int> codes;
-    ASSERT_TRUE(StartShell(process,
-                           L"trap 'exit 0' TERM; : > '" + ready.toStdWString() + L"'; while :; do sleep 0.05; done",
-                           codes));
+    ASSERT_TRUE(StartShell(
+        process, L"trap 'exit 0' TERM; : > '" + ready.toStdWString() + L"'; while :; do sleep 0.05; done",
+        codes));
     EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(ready); }));
     EXPECT_TRUE(process.IsRunning());
     process.TryShutdown();

@@ -129,6 +129,7 @@ TEST_F(ExecScriptTest, UnhandledWritesStayOnTheEngineObject)
     // Each read of a native object gives a new engine object.
     probe->m_Kept = probe.Get();
     EXPECT_EQ(Run(L"qor.giveBack() === qor.giveBack()").ToBool(), false);
+    probe->m_Kept.Clear();
 }
 
 TEST_F(ExecScriptTest, EngineObjectsThroughWrappers)
@@ -158,6 +159,10 @@ TEST_F(ExecScriptTest, EngineObjectsThroughWrappers)
     EXPECT_TRUE(object->PutProperty(L"w", written));
     EXPECT_TRUE(object->GetProperty(L"w", value));
     EXPECT_EQ(value.ToString(), L"w");
+    // A native method reads a point from a plain script object.
+    EXPECT_EQ(Run(L"qor.pointText({x: 1, y: 2.5, z: -3})").ToString(), L"1,2.5,-3");
+    EXPECT_EQ(Run(L"try { qor.pointText(7) } catch (e) { e }").ToString(),
+              L"Required function argument 1 (point) missing.");
     // Converting a wrapper back gives the very engine object.
     EXPECT_TRUE(Run(L"var o = {}; qor.keep(o); qor.giveBack() === o").ToBool());
 }

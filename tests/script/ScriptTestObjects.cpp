@@ -9,5 +9,6 @@ QOR_SCRIPTABLE_MEMBERS(Probe, QorScriptableBase)
     table.Method(L"keep", &Probe::keep);
     table.Method(L"giveBack", &Probe::giveBack);
     table.Method(L"nothing", &Probe::nothing);
+    table.Method(L"pointText", &Probe::pointText);
     table.Method(L"ping", &Probe::ping);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/Point.h"
 #include "script/MethodArgs.h"
 #include "script/Scriptable.h"
 #include "script/Variant.h"
@@ -36,6 +37,14 @@ public:
     }
     QorVariant giveBack(MethodArgs&) { return m_Kept; }
     QorVariant nothing(MethodArgs&) { return QorVariant(); }
+    QorVariant pointText(MethodArgs& args)
+    {
+        BasePoint3D<double> point{};
+        if (!args.GetArg(0, point))
+            return ThrowRequiredArgMissing(0, point);
+        return QorVariant(QorVariant(point.x).ToString() + L"," + QorVariant(point.y).ToString() + L"," +
+                          QorVariant(point.z).ToString());
+    }
     QorVariant ping(MethodArgs&)
     {
         if (m_OnPing)
