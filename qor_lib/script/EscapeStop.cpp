@@ -4,19 +4,12 @@
 #include "runtime/InputState.h"
 #include "runtime/SystemServices.h"
 #include "script/EngineStrings.h"
+#include "script/EngineTimeLimit.h"
 
 #include <cwchar>
 #include <vector>
 
 const wchar_t* pwzScriptInterruptedException = L"User canceled with escape";
-
-// The engine exports this; its declaring header is not installed.
-extern "C"
-{
-    typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* data);
-    void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                             JSShouldTerminateCallback callback, void* data);
-}
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "runtime/NumberText.h"
 #include "script/EngineStrings.h"
+#include "script/EngineTimeLimit.h"
 #include "script/QorObjClass.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
@@ -12,14 +13,6 @@
 #include <cmath>
 #include <string_view>
 #include <vector>
-
-// The engine exports this; its declaring header is not installed.
-extern "C"
-{
-    typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* data);
-    void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit,
-                                             JSShouldTerminateCallback callback, void* data);
-}
 
 namespace
 {

@@ -130,7 +130,9 @@ TEST(ParseExpressionPoint, CommasOrParentheses)
         const bool parsed = ParseExpressionPoint(c.text, p.x, p.y, p.z);
         EXPECT_EQ(parsed, c.point.has_value()) << Narrow(c.text);
         if (c.point)
+        {
             EXPECT_EQ(p, *c.point) << Narrow(c.text);
+        }
     }
 }
 

@@ -83,6 +83,11 @@ TEST_F(PointOMTest, ReadersAndWriterOfScriptObjects)
     EXPECT_EQ(point->Point3D(), (BasePoint3D<double>{1, 2, 3}));
     EXPECT_FALSE(SetPointObject(nullptr, {1, 2, 3}));
     EXPECT_FALSE(PointFromInterface(p3, QorVariant(5.0)));
+
+    // A coordinate whose getter fails is no coordinate.
+    Run(L"probe.keep({get x() { throw 'no x'; }, y: 1, z: 1})");
+    EXPECT_FALSE(PointFromInterface(p3, probe->m_Kept));
+    EXPECT_FALSE(PointFromInterface(p2, probe->m_Kept));
 }
 
 TEST_F(PointOMTest, ReferenceActsOnItsOwnerAndKeepsItAlive)
