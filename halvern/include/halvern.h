@@ -191,6 +191,19 @@ typedef struct tri_mesh
     int32_t** ngon_tris;      /* per n-gon, its n - 2 triangle indices */
 } tri_mesh;
 
+/* Releases the mesh with every array, curve, surface and attached mesh it
+ * owns; null is ignored. */
+HALVERN_API void tri_mesh_free(tri_mesh* mesh);
+/* Builds the mesh's edge table and classifies its topology: 0 clean,
+ * 1 non-manifold, 2 inconsistently oriented, 3 a vertex without boundary
+ * edge has exactly two edges, -1 failure (out of memory, more than 1000
+ * neighbours at a vertex, a bad n-gon or quad, a face naming a vertex
+ * outside the mesh).  Quad and n-gon diagonals leave the edge table. */
+HALVERN_API int32_t tri_mesh_do_edges(tri_mesh* mesh);
+/* Builds the face-to-quad table face_quads when the mesh has quads and no
+ * table yet; 0, or -1 when memory runs out. */
+HALVERN_API int32_t tri_mesh_tri_to_quad(tri_mesh* mesh);
+
 HALVERN_END_DECLS
 
 #endif /* HALVERN_H */

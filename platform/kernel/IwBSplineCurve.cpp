@@ -1,6 +1,7 @@
 #include "kernel/IwBSplineCurve.h"
 
 #include "kernel/occt/OcctGeometry.h"
+#include "kernel/occt/OcctNLib.h"
 
 #include <BSplCLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -86,6 +87,31 @@ void IwBSplineCurve::GetKnots(IwTArray<double>& knots) const
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
     for (double knot : nurbs->KnotSequence())
         knots.Add(knot);
+}
+
+IwStatus IwBSplineCurve::ReplaceFromRecord(const NLibCurve& record, long dimension)
+{
+    Handle(Geom_BSplineCurve) curve = FromNLib(record);
+    if (curve.IsNull())
+        return IW_ERR_GENERAL;
+    IwCurveGeometry geometry;
+    geometry.interval = {curve->FirstParameter(), curve->LastParameter()};
+    if (dimension == 2)
+    {
+        TColgp_Array1OfPnt2d poles(1, curve->NbPoles());
+        for (int i = 1; i <= curve->NbPoles(); ++i)
+            poles(i) = gp_Pnt2d(curve->Pole(i).X(), curve->Pole(i).Y());
+        TColStd_Array1OfReal weights(1, curve->NbPoles());
+        curve->Weights(weights);
+        geometry.curve2d = new Geom2d_BSplineCurve(poles, weights, curve->Knots(), curve->Multiplicities(),
+                                                   curve->Degree());
+    }
+    else
+    {
+        geometry.curve3d = curve;
+    }
+    Geometry() = std::move(geometry);
+    return IW_SUCCESS;
 }
 
 IwStatus IwBSplineCurve::CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,

@@ -2,6 +2,8 @@
 
 #include "kernel/IwCurve.h"
 
+struct NLibCurve;
+
 // A (possibly rational) B-spline curve. Curves made from analytic shapes keep
 // their exact form inside and show it as a B-spline.
 class IwBSplineCurve : public IwCurve
@@ -27,6 +29,11 @@ public:
     // periodic curve is shown as its clamped equivalent.
     long GetControlPointCount() const;
     void CopyHomogeneousData(double* knots, double* points) const;
+
+    // Replaces the curve's shape from a fitting-library record, keeping the
+    // object and its attributes; a dimension of 2 keeps the curve in a
+    // parameter plane.
+    IwStatus ReplaceFromRecord(const NLibCurve& record, long dimension);
 
     // A curve from its data; weights may be empty for a non-rational curve.
     static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,

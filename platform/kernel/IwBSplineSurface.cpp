@@ -4,6 +4,7 @@
 #include "kernel/IwBSplineSurface.h"
 
 #include "kernel/occt/OcctGeometry.h"
+#include "kernel/occt/OcctNLib.h"
 
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -26,6 +27,18 @@ long IwBSplineSurface::GetDegreeU() const
 long IwBSplineSurface::GetDegreeV() const
 {
     return Geometry().Nurbs()->VDegree();
+}
+
+IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
+{
+    Handle(Geom_BSplineSurface) surface = FromNLib(record);
+    if (surface.IsNull())
+        return IW_ERR_GENERAL;
+    IwSurfaceGeometry geometry;
+    surface->Bounds(geometry.domain.u.min, geometry.domain.u.max, geometry.domain.v.min, geometry.domain.v.max);
+    geometry.surface = surface;
+    Geometry() = std::move(geometry);
+    return IW_SUCCESS;
 }
 
 void IwBSplineSurface::GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const

@@ -2,6 +2,8 @@
 
 #include "kernel/IwSurface.h"
 
+struct NLibSurface;
+
 // A (possibly rational) B-spline surface; analytic surfaces keep their exact
 // form inside and show it as a B-spline.
 class IwBSplineSurface : public IwSurface
@@ -15,6 +17,9 @@ public:
 
     long GetDegreeU() const;
     long GetDegreeV() const;
+    // Replaces the surface's shape from a fitting-library record, keeping the object and its attributes.
+    IwStatus SetFromGwNurbs(const NLibSurface& record);
+
     // The control net, rows of constant v with u running fastest.
     void GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const;
 

@@ -36,6 +36,14 @@ enum IwTypeCode : long
     IW_TYPE_VERTEXUSE = 16022,
 };
 
+// How parameters are given to points that a curve or surface passes through.
+enum IwCurveParameterizationType : int
+{
+    IW_CP_CHORDLENGTH = 0,
+    IW_CP_CENTRIPETAL = 1,
+    IW_CP_UNIFORM = 2,
+};
+
 struct IwVector3d
 {
     double x = 0, y = 0, z = 0;

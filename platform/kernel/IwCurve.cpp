@@ -2,6 +2,7 @@
 
 #include "kernel/occt/OcctGeometry.h"
 
+#include <BSplCLib.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
@@ -133,6 +134,54 @@ IwStatus IwCurve::CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval) c
     {
         return IW_ERR_GENERAL;
     }
+}
+
+namespace
+{
+// Replaces a 3D curve's geometry by an edited copy of its B-spline form.
+template <class Edit>
+IwStatus EditNurbs(IwCurveGeometry& geometry, Edit edit)
+{
+    if (geometry.curve3d.IsNull())
+        return IW_ERR_GENERAL;
+    try
+    {
+        Handle(Geom_BSplineCurve) nurbs = Handle(Geom_BSplineCurve)::DownCast(geometry.Nurbs()->Copy());
+        if (!edit(*nurbs))
+            return IW_ERR_GENERAL;
+        geometry.curve3d = nurbs;
+        geometry.nurbs = nurbs;
+        geometry.interval = {nurbs->FirstParameter(), nurbs->LastParameter()};
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+}
+
+IwStatus IwCurve::Trim(const IwExtent1d& interval)
+{
+    const IwExtent1d current = m_geometry->interval;
+    if (!(interval.max > interval.min) || interval.min < current.min || interval.max > current.max)
+        return IW_ERR_GENERAL;
+    return EditNurbs(*m_geometry, [&](Geom_BSplineCurve& nurbs) {
+        nurbs.Segment(interval.min, interval.max);
+        return true;
+    });
+}
+
+IwStatus IwCurve::EditParameterization(const IwExtent1d& interval)
+{
+    if (!(interval.max > interval.min))
+        return IW_ERR_GENERAL;
+    return EditNurbs(*m_geometry, [&](Geom_BSplineCurve& nurbs) {
+        TColStd_Array1OfReal knots = nurbs.Knots();
+        BSplCLib::Reparametrize(interval.min, interval.max, knots);
+        nurbs.SetKnots(knots);
+        return true;
+    });
 }
 
 IwCurve* IwCurve::Copy(IwContext& context) const

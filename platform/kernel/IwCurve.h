@@ -32,6 +32,11 @@ public:
     // The tight box of the curve over its natural interval, or over `interval` when given.
     IwStatus CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval = nullptr) const;
 
+    // Cuts the curve down to a part of its interval; the curve becomes its B-spline form (3D curves).
+    IwStatus Trim(const IwExtent1d& interval);
+    // Maps the interval linearly onto a new one; the curve becomes its B-spline form (3D curves).
+    IwStatus EditParameterization(const IwExtent1d& interval);
+
     // The kernel's copy of the curve in a context, with its attributes carried over.
     virtual IwCurve* Copy(IwContext& context) const;
 

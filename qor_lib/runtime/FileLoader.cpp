@@ -35,35 +35,21 @@ void FinishWaiterOnMainThread(std::shared_ptr<LoadWaitState> state)
         state->waiter->SetFinished();
 }
 
-void ShowProcessingNoProgressBarOnMainThread()
+// Hides, then shows, elements of the progress page in one update.
+void ChangePageElements(std::vector<std::wstring> hide, std::vector<std::wstring> show)
 {
     if (!IsMainThread())
     {
-        RunOnMainThreadImpl(true, &ShowProcessingNoProgressBarOnMainThread);
+        RunOnMainThreadImpl(true, &ChangePageElements, std::move(hide), std::move(show));
         return;
     }
     if (FileLoadPage* page = GetFileLoadPage())
     {
         page->BeginUIUpdate();
-        page->HideUI(L"scanning");
-        page->ShowUI(L"processingdots");
-        page->EndUIUpdate();
-    }
-}
-
-void ShowJoiningOnMainThread()
-{
-    if (!IsMainThread())
-    {
-        RunOnMainThreadImpl(true, &ShowJoiningOnMainThread);
-        return;
-    }
-    if (FileLoadPage* page = GetFileLoadPage())
-    {
-        page->BeginUIUpdate();
-        for (const wchar_t* id : {L"scanning", L"processing", L"processingdots", L"progressbar"})
+        for (const std::wstring& id : hide)
             page->HideUI(id);
-        page->ShowUI(L"joining");
+        for (const std::wstring& id : show)
+            page->ShowUI(id);
         page->EndUIUpdate();
     }
 }
@@ -102,19 +88,7 @@ void UpdateProgressOnMainThread(unsigned percent)
 
 void ShowProgressBarOnMainThread()
 {
-    if (!IsMainThread())
-    {
-        RunOnMainThreadImpl(true, &ShowProgressBarOnMainThread);
-        return;
-    }
-    if (FileLoadPage* page = GetFileLoadPage())
-    {
-        page->BeginUIUpdate();
-        page->HideUI(L"scanning");
-        page->ShowUI(L"processing");
-        page->ShowUI(L"progressbar");
-        page->EndUIUpdate();
-    }
+    ChangePageElements({L"scanning"}, {L"processing", L"progressbar"});
 }
 
 class FileLoader::LoaderThread : public WorkerThread
@@ -304,11 +278,11 @@ void FileLoader::EndProgress()
 void FileLoader::ShowProcessingNoProgressBar()
 {
     if (m_Interactive)
-        ShowProcessingNoProgressBarOnMainThread();
+        ChangePageElements({L"scanning"}, {L"processingdots"});
 }
 
 void FileLoader::ShowJoining()
 {
     if (m_Interactive)
-        ShowJoiningOnMainThread();
+        ChangePageElements({L"scanning", L"processing", L"processingdots", L"progressbar"}, {L"joining"});
 }

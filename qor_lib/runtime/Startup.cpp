@@ -3,6 +3,8 @@
 #include "runtime/AppFolders.h"
 #include "runtime/Application.h"
 #include "runtime/CommandLine.h"
+#include "runtime/CrashDialog.h"
+#include "runtime/CrashHandler.h"
 #include "runtime/Document.h"
 #include "runtime/FileUtils.h"
 #include "runtime/InstanceMessages.h"
@@ -87,6 +89,7 @@ void InitQtPluginsPath()
 int QorMain(int argc, char** argv)
 {
     QOR_LOG("Qor starting up");
+    InitCrashHandler();
     InitRand();
     InitQtPluginsPath();
 
@@ -114,6 +117,8 @@ int QorMain(int argc, char** argv)
     if (QorDocument::Init(request.fileToOpen, request.startupScript, request.showWindow))
     {
         g_Initialized = true;
+        // A crash of an earlier run is reported once the window's components exist.
+        ShowPreviousCrashReport();
         exitCode = QApplication::exec();
         loopRan = true;
         g_ShuttingDown = true;

@@ -23,6 +23,7 @@ private:
 QorScriptable::FuncData::FuncData()
 {
     getters.max_load_factor(1.0f);
+    names.max_load_factor(1.0f);
     setters.max_load_factor(1.0f);
     methods.max_load_factor(1.0f);
 }
@@ -32,6 +33,7 @@ void QorScriptable::FuncData::Clear()
     getters.clear();
     setters.clear();
     methods.clear();
+    names.clear();
 }
 
 void QorScriptable::FuncData::InsertFrom(const FuncData& base)
@@ -39,6 +41,7 @@ void QorScriptable::FuncData::InsertFrom(const FuncData& base)
     getters.insert(base.getters.begin(), base.getters.end());
     setters.insert(base.setters.begin(), base.setters.end());
     methods.insert(base.methods.begin(), base.methods.end());
+    names.insert(base.names.begin(), base.names.end());
 }
 
 std::wstring LowerCaseScriptName(std::wstring_view name)

@@ -44,6 +44,9 @@ public:
         std::unordered_map<std::wstring, Getter> getters;
         std::unordered_map<std::wstring, Setter> setters;
         std::unordered_map<std::wstring, Method> methods;
+        // The name each member was declared with, for listings that show names
+        // (pages build their view of a native object from them).
+        std::unordered_map<std::wstring, std::wstring> names;
     };
 
     static const FuncData s_EmptyFuncData;
@@ -134,11 +137,11 @@ public:
 
     void Getter(std::wstring_view name, QorVariant (T::*getter)())
     {
-        m_Data.getters[LowerCaseScriptName(name)] = static_cast<QorScriptable::Getter>(getter);
+        m_Data.getters[Key(name)] = static_cast<QorScriptable::Getter>(getter);
     }
     void Setter(std::wstring_view name, void (T::*setter)(QorVariant&))
     {
-        m_Data.setters[LowerCaseScriptName(name)] = static_cast<QorScriptable::Setter>(setter);
+        m_Data.setters[Key(name)] = static_cast<QorScriptable::Setter>(setter);
     }
     void Property(std::wstring_view name, QorVariant (T::*getter)(), void (T::*setter)(QorVariant&))
     {
@@ -147,10 +150,17 @@ public:
     }
     void Method(std::wstring_view name, QorVariant (T::*method)(MethodArgs&))
     {
-        m_Data.methods[LowerCaseScriptName(name)] = static_cast<QorScriptable::Method>(method);
+        m_Data.methods[Key(name)] = static_cast<QorScriptable::Method>(method);
     }
 
 private:
+    std::wstring Key(std::wstring_view name)
+    {
+        std::wstring key = LowerCaseScriptName(name);
+        m_Data.names[key] = name;
+        return key;
+    }
+
     QorScriptable::FuncData& m_Data;
 };
 

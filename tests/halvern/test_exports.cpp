@@ -14,7 +14,8 @@
 namespace
 {
 const std::set<std::string> exported = {
-    "hvec_size", "hvec_free", "shvec_size", "shvec_free", "shvecv_free", "iges_bspline_sfc_free",
+    "hvec_size",     "hvec_free",         "shvec_size",          "shvec_free", "shvecv_free",
+    "iges_bspline_sfc_free", "tri_mesh_free", "tri_mesh_do_edges", "tri_mesh_tri_to_quad",
 };
 
 // Names of the defined global symbols of the dynamic symbol table.

@@ -6,6 +6,7 @@
 
 #include "ShellTestApp.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -153,12 +154,21 @@ protected:
         s_Waiters.clear();
     }
 
-    // Presses Escape (cancels the load's first waiter) after `ms` in its nested loop.
-    static void CancelAfter(int ms)
+    // Presses Escape (cancels the load's first waiter) once some items were converted.
+    void CancelOnceConverting(const PoolReader::Counters& counters)
     {
-        QTimer::singleShot(ms, [] { s_Waiters.front()->Cancel(); });
+        QObject::connect(&m_EscapeTimer, &QTimer::timeout,
+                         [this, &counters]
+                         {
+                             if (counters.ran == 0 || s_Waiters.empty())
+                                 return;
+                             m_EscapeTimer.stop();
+                             s_Waiters.front()->Cancel();
+                         });
+        m_EscapeTimer.start(5);
     }
 
+    QTimer m_EscapeTimer;
     RecordingPage m_Page;
 };
 } // namespace
@@ -166,15 +176,26 @@ protected:
 TEST_F(FileLoaderTest, ManyQuickItemsSetTheBarOnlyAtStartAndEnd)
 {
     PoolReader::Counters counters;
+    QElapsedTimer clock;
+    clock.start();
     {
         PoolReader reader(counters, 1000, std::chrono::milliseconds(0));
         EXPECT_TRUE(reader.IsInteractive());
         reader.LoadWithWorkerThread();
         EXPECT_FALSE(reader.IsCancelled());
     }
+    const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(counters.ran, 1000);
     EXPECT_EQ(counters.deleted, 1000);
-    EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
+    // Within the first half second nothing but the start and the end is sent (a loaded machine may take
+    // longer, and then show a step between).
+    if (elapsed < 500)
+    {
+        EXPECT_EQ(m_Page.m_Progress, (std::vector<int>{0, 100}));
+    }
+    ASSERT_GE(m_Page.m_Progress.size(), 2u);
+    EXPECT_EQ(m_Page.m_Progress.front(), 0);
+    EXPECT_EQ(m_Page.m_Progress.back(), 100);
     const std::vector<std::string> calls = {
         "disable", "push qor://ui/FileLoad.htm", "filename part.3dm /models/part.3dm",
         "begin",   "hide scanning",              "show processing",
@@ -188,7 +209,7 @@ TEST_F(FileLoaderTest, EscapeStopsNewItemsAndThePageIsPopped)
     PoolReader::Counters counters;
     {
         PoolReader reader(counters, 400, std::chrono::milliseconds(20));
-        CancelAfter(150);
+        CancelOnceConverting(counters);
         reader.LoadWithWorkerThread();
         EXPECT_TRUE(reader.IsCancelled());
         // Items in work when Escape came finish; no other starts.
@@ -207,10 +228,11 @@ TEST_F(FileLoaderTest, ExitDuringALoadWaitsForTheReader)
 {
     PoolReader::Counters counters;
     m_Page.m_ExitCalled = true;
-    PoolReader reader(counters, 50, std::chrono::milliseconds(20));
-    CancelAfter(100);
+    PoolReader reader(counters, 400, std::chrono::milliseconds(20));
+    CancelOnceConverting(counters);
     reader.LoadWithWorkerThread();
     EXPECT_TRUE(reader.IsCancelled());
+    EXPECT_LT(counters.ran, 400);
     EXPECT_EQ(m_Page.m_Calls.back(), "enable");
 }
 

@@ -6,13 +6,6 @@
 #include <cstring>
 #include <new>
 
-// A request too large for any machine fails at once; the sanitizer build must
-// report that as null instead of stopping the program.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
-
 namespace
 {
 int s_EmergencyCalls = 0;

@@ -26,6 +26,8 @@ protected:
         if (QCoreApplication::instance())
             GTEST_SKIP() << "this process already has an application object";
         ASSERT_TRUE(m_Dir.isValid());
+        // Crash reports and other application data stay inside the test's folder.
+        qputenv("XDG_CONFIG_HOME", m_Dir.path().toLocal8Bit());
         m_IniPath = m_Dir.filePath(QStringLiteral("test.ini"));
         QFile file(m_IniPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -97,6 +99,7 @@ TEST(QorExecutable, StartsHeadlessAndRunsItsLoop)
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
     process.setProcessEnvironment(environment);
     process.start(qor, {dir.filePath(QStringLiteral("qor.ini"))});
     ASSERT_TRUE(process.waitForStarted(5000));

@@ -130,7 +130,7 @@ struct SlowPool : ThreadPool
     void DoWorkOnThread(ThreadPoolThread*) override
     {
         s_Working = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
     static inline std::atomic<bool> s_Working{false};
     static inline std::atomic<bool> s_Destroyed{false};

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -139,11 +141,15 @@ TEST_F(WorkerProcessTest, DestroyingARunningProcessKillsItAndReportsOne)
 
 TEST_F(WorkerProcessTest, TryShutdownThenNormalExitReportsZero)
 {
+    QTemporaryDir dir;
+    const QString ready = dir.filePath("trap-set");
     WorkerProcess process;
     std::vector<int> codes;
-    ASSERT_TRUE(StartShell(process, L"trap 'exit 0' TERM; while :; do sleep 0.05; done", codes));
-    // Give the shell time to set its trap.
-    EXPECT_FALSE(process.WaitForFinished(300));
+    ASSERT_TRUE(StartShell(process,
+                           L"trap 'exit 0' TERM; : > '" + ready.toStdWString() + L"'; while :; do sleep 0.05; done",
+                           codes));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QFile::exists(ready); }));
+    EXPECT_TRUE(process.IsRunning());
     process.TryShutdown();
     EXPECT_TRUE(process.WaitForFinished(5000));
     EXPECT_EQ(codes, std::vector<int>{0});

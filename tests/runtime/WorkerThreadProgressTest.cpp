@@ -74,11 +74,17 @@ TEST_F(WorkerThreadProgressTest, PageAndBusyFlagLastAsLongAsTheHandler)
 TEST_F(WorkerThreadProgressTest, BarShowsThePercentageAtMostEveryFifteenHundredMs)
 {
     WorkerThreadProgressHandler handler(L"", 4);
+    // Neither an unknown total nor a count beyond it moves the bar.
+    WorkerThreadProgressHandler withoutTotal(L"", 0);
+    WorkerThreadProgressHandler overrun(L"", 2);
     ReportFromWorker(handler, 2);
+    ReportFromWorker(overrun, 2);
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_Display.values.empty()) << "too soon after the start";
     SleepMilliseconds(1550);
     ReportFromWorker(handler, 1);
+    ReportFromWorker(withoutTotal, 1);
+    ReportFromWorker(overrun, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(std::vector<int>{75}, m_Display.values);
     ReportFromWorker(handler, 1);

@@ -1,0 +1,67 @@
+// Canonical face order and the quad and n-gon bookkeeping built on it.
+// Every triangle, quad and n-gon starts at its smallest vertex index (a
+// cyclic rotation, so the orientation stays) and the faces are sorted, so
+// that a face is found by binary search on its corners.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// Record sorts: ascending by the records' int32 fields as a signed tuple.
+void sort_int_pairs(void* records, uint32_t n);
+void sort_int_triples(void* records, uint32_t n);
+void sort_int_quads(void* records, uint32_t n);
+// -1, 0, 1 by three signed int32.
+int compare_int_triples(const void* a, const void* b);
+// -1, 0, 1 by three int32 compared unsigned.
+int compare_faces(const void* a, const void* b);
+// -1, 0, 1 by four signed int32.
+int compare_int_quads(const void* a, const void* b);
+// Two n-gon lists (shvecs of int32): unsigned lexicographic over the common
+// length, then the shorter first.
+int compare_ngons(const void* a, const void* b);
+// On two parallel arrays sorted by a, keeps the first of each run whose a
+// elements compare equal (compare(current, last kept) != 0 keeps the
+// current one), moving the kept ones to the front of both.  The number
+// kept; 0 for n < 1.
+int unique_parallel_arrays_cb(void* a, void* b, int32_t n, int32_t size_a, int32_t size_b,
+                              int (*compare)(const void*, const void*));
+
+// Rotates n indices so that the smallest (unsigned; the earlier on ties)
+// comes first; returns the position that came first.
+int rotate_canonical(int32_t* v, int n);
+// Index of the face (a, b, c) (any rotation) among the canonically sorted
+// faces, or -1.
+int32_t tri_mesh_find_face(const tri_mesh* mesh, int32_t a, int32_t b, int32_t c);
+// The two triangles of a quad, lower first, -1 for one not found; the
+// diagonal taken is (q0, q2) when (q0, q1, q2) exists, else (q1, q3).
+void quad_find_tris(const tri_mesh* mesh, const int32_t q[4], int32_t tris[2], int32_t diagonal[2]);
+
+// True when every face, quad and n-gon starts at its smallest index and the
+// faces are sorted: the invariant every lookup of a face by its corners
+// relies on.  Checked after each sort in debug builds.
+bool tri_mesh_faces_canonical(const tri_mesh* mesh);
+// Puts faces, quads and n-gons into canonical order; face_map[old] = new
+// when given.  0, or -1 when memory runs out.
+int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map);
+int tri_mesh_sort_faces_wrap(tri_mesh* mesh);
+void tri_mesh_build_quad_tris(tri_mesh* mesh);
+// Drops deleted and degenerate faces and the quads and n-gons that lose
+// them; the number removed, or -1 when memory runs out.
+int tri_mesh_remove_degenerate_faces(tri_mesh* mesh);
+int tri_mesh_build_ngon_faces(tri_mesh* mesh);
+// Rotates, sorts and de-duplicates the n-gons, carrying ngon_tris and
+// ngon_faces along.
+void tri_mesh_sort_ngons(tri_mesh* mesh);
+// Moves the per-face surface entries and corner parameters of a type-25/26
+// surface to new face indices: old face f goes to new_index[f] turned by
+// rotation[f] (-1 index: dropped and released).  0, or -1 when memory runs out.
+int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, const int32_t* new_index,
+                       const uint8_t* rotation);
+// Replaces every n-gon triangle f (of old_count faces) by map[f].
+void tri_mesh_renumber_ngon_faces(tri_mesh* mesh, const int32_t* map, int32_t old_count);
+// Moves face f to map[f] (map[f] <= f, -1 drops it) with its flag byte,
+// per-face surface data and n-gon references; numf becomes new_count.  0,
+// or -1 when memory runs out (nothing moved).
+int tri_mesh_apply_face_map(tri_mesh* mesh, const int32_t* map, int32_t new_count);

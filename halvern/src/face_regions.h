@@ -1,0 +1,30 @@
+// Growth of face regions ring by ring through shared vertices, and the
+// split of a mesh into its connected parts.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+struct face_growth_params
+{
+    int32_t min_rings;    // the size limit ends the growth only after this many rings
+    const int32_t* stop;  // per face, non-zero: never entered; or null
+    const double* box;    // x min, x max, y min, y max, z min, z max; or null
+    const double* matrix; // nine values applied to corners before the box test; or null
+    int32_t target;       // the growth stops when it reaches this face; -1 for none
+};
+
+// Grows *region (an shvec of ascending faces, replaced as it grows and owned
+// by the caller) from the seeds (ascending, or null) over vert_faces.
+// Returns the target face when reached, a face next to the region when a
+// positive size limit stopped the growth, or -1 (exhausted, or out of memory).
+int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** region, int32_t size_limit,
+                          const face_growth_params* params);
+// The faces of each connected part (limit numf - 1), or patches of about
+// limit faces; an shvec of face-list shvecs, null when memory runs out.
+int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit);
+// The connected parts as separate meshes, the part holding face 0 first; an
+// hvec of meshes (count 0 when no part list could be made), null when its
+// own vector cannot be allocated.
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh);

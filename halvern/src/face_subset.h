@@ -1,0 +1,13 @@
+// A new mesh from a chosen subset of another mesh's faces.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// The listed faces (an shvec of ascending face indices; null or empty gives
+// an empty mesh) as a mesh of their own, with compact vertex numbering and
+// every optional block that can be restricted to them.  vertex_map, when
+// given, receives the source index of each new vertex.  The source gains its
+// face_quads table when it has quads without one.  Null when memory runs out.
+tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map);

@@ -1,0 +1,37 @@
+// The edge table and vertex adjacency of a mesh, its topology check and the
+// angle-weighted vertex normals.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// Results of the edge-table build.
+enum tri_mesh_topology : int32_t
+{
+    TOPO_FAILED = -1,        // out of memory, a vertex of too high valence, bad n-gon or quad, bad index
+    TOPO_CLEAN = 0,          // no problem found
+    TOPO_NONMANIFOLD = 1,    // an edge with three faces, or a vertex with more than two boundary edges
+    TOPO_MISORIENTED = 2,    // two faces on an edge run it the same way
+    TOPO_INNER_VALENCE2 = 3, // a vertex without boundary edge has exactly two edges
+};
+
+// Neighbours a vertex may have.
+constexpr int32_t max_vertex_neighbours = 1000;
+
+// Builds edges, edge_faces, face_edges and vert_verts and classifies the
+// mesh.  Option 1 also drops quad and n-gon diagonals from the edges.
+int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
+// The index of the edge joining v and w (either order), or -1.
+int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
+// Position in a of the first side that b also has, or -1.
+int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3]);
+void tri_mesh_free_adjacency(tri_mesh* mesh);
+// Per vertex, the live faces that use it, ascending.  0, or -1 when memory runs out.
+int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh);
+// Angle-weighted unit vertex normals (needs vert_faces); with orient set,
+// the faces are first turned to one consistent orientation per component.
+// 0, or -1 when memory runs out or the orientation walk fails.
+int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient);
+void tri_meshv_build_edges(tri_mesh** meshes);
+void tri_meshv_build_vertex_faces(tri_mesh** meshes);

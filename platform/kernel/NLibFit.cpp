@@ -1,0 +1,412 @@
+#include "kernel/NLib.h"
+
+#include <Standard_Failure.hxx>
+#include <math_Gauss.hxx>
+#include <math_Jacobi.hxx>
+#include <math_Matrix.hxx>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+// The knot span of u: knots[span] <= u < knots[span + 1], clamped to the valid spans.
+long FindSpan(const std::vector<double>& knots, long degree, long controlCount, double u)
+{
+    const long n = controlCount - 1;
+    if (u >= knots[n + 1])
+        return n;
+    long span = degree;
+    while (span < n && u >= knots[span + 1])
+        ++span;
+    return span;
+}
+
+// The degree + 1 nonzero basis functions at u, and their first derivatives.
+void Basis(const std::vector<double>& U, long p, long span, double u, std::vector<double>& N,
+           std::vector<double>& D)
+{
+    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1));
+    std::vector<double> left(p + 1), right(p + 1);
+    ndu[0][0] = 1;
+    for (long j = 1; j <= p; ++j)
+    {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0;
+        for (long r = 0; r < j; ++r)
+        {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            const double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    N.assign(p + 1, 0);
+    D.assign(p + 1, 0);
+    for (long j = 0; j <= p; ++j)
+        N[j] = ndu[j][p];
+    for (long r = 0; r <= p; ++r)
+    {
+        // First derivative: p · (N(r−1, p−1) / Δ − N(r, p−1) / Δ').
+        double d = 0;
+        if (r >= 1)
+            d += ndu[r - 1][p - 1] / ndu[p][r - 1];
+        if (r <= p - 1)
+            d -= ndu[r][p - 1] / ndu[p][r];
+        D[r] = p * d;
+    }
+}
+
+// Solves A·X = B for the three coordinates; false when A is singular.
+bool Solve(const math_Matrix& A, const std::vector<std::array<double, 3>>& rhs, NLibCurve& curve)
+{
+    math_Gauss gauss(A);
+    if (!gauss.IsDone())
+        return false;
+    const int size = A.RowNumber();
+    for (int c = 0; c < 3; ++c)
+    {
+        math_Vector b(1, size), x(1, size);
+        for (int i = 0; i < size; ++i)
+            b(i + 1) = rhs[i][c];
+        gauss.Solve(b, x);
+        for (int i = 0; i < size; ++i)
+            curve.points[4 * i + c] = x(i + 1);
+    }
+    for (int i = 0; i < size; ++i)
+        curve.points[4 * i + 3] = 1;
+    return true;
+}
+
+bool Increasing(const std::vector<double>& values)
+{
+    for (std::size_t i = 1; i < values.size(); ++i)
+    {
+        if (!(values[i] > values[i - 1]))
+            return false;
+    }
+    return true;
+}
+
+template <class F>
+int Guard(F&& work)
+{
+    try
+    {
+        return work() ? 0 : 1;
+    }
+    catch (const Standard_Failure&)
+    {
+        return 1;
+    }
+}
+}
+
+int N_fitcpa(const double* points, long count, int method, std::vector<double>& parameters)
+{
+    if (count < 2 || method < 1 || method > 3)
+        return 1;
+    parameters.assign(count, 0);
+    for (long i = 1; i < count; ++i)
+    {
+        const double dx = points[3 * i] - points[3 * i - 3], dy = points[3 * i + 1] - points[3 * i - 2],
+                     dz = points[3 * i + 2] - points[3 * i - 1];
+        const double chord = std::sqrt(dx * dx + dy * dy + dz * dz);
+        parameters[i] = parameters[i - 1] + (method == 1 ? chord : method == 2 ? std::sqrt(chord) : 1.0);
+    }
+    const double total = parameters.back();
+    if (!(total > 0))
+        return 1;
+    for (double& t : parameters)
+        t /= total;
+    parameters.back() = 1;
+    return 0;
+}
+
+int N_fitkni(const std::vector<double>& parameters, long degree, std::vector<double>& knots)
+{
+    const long count = static_cast<long>(parameters.size());
+    if (degree < 1 || count < degree + 1 || !Increasing(parameters))
+        return 1;
+    knots.assign(count + degree + 1, 0);
+    for (long i = 0; i <= degree; ++i)
+    {
+        knots[i] = parameters.front();
+        knots[count + i] = parameters.back();
+    }
+    for (long j = 1; j < count - degree; ++j)
+    {
+        double sum = 0;
+        for (long i = j; i < j + degree; ++i)
+            sum += parameters[i];
+        knots[j + degree] = sum / degree;
+    }
+    return 0;
+}
+
+int N_fitciu(NLibWorkspace& workspace, const double* points, const std::vector<double>& parameters,
+             const std::vector<double>& knots, long degree, NLibCurve*& curve)
+{
+    const long count = static_cast<long>(parameters.size());
+    curve = S_getcur(workspace, count, degree, static_cast<long>(knots.size()));
+    if (!curve)
+        return 1;
+    return Guard([&] {
+        math_Matrix A(1, count, 1, count, 0.0);
+        std::vector<std::array<double, 3>> rhs(count);
+        std::vector<double> N, D;
+        for (long k = 0; k < count; ++k)
+        {
+            const long span = FindSpan(knots, degree, count, parameters[k]);
+            Basis(knots, degree, span, parameters[k], N, D);
+            for (long j = 0; j <= degree; ++j)
+                A(k + 1, span - degree + j + 1) = N[j];
+            rhs[k] = {points[3 * k], points[3 * k + 1], points[3 * k + 2]};
+        }
+        curve->knots = knots;
+        return Solve(A, rhs, *curve);
+    });
+}
+
+int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<double>& parameters, long degree,
+             const double* startTangent, const double* endTangent, NLibCurve*& curve)
+{
+    const long count = static_cast<long>(parameters.size());
+    const long extra = (startTangent ? 1 : 0) + (endTangent ? 1 : 0);
+    const long controlCount = count + extra;
+    if (degree < 1 || controlCount < degree + 1 || !Increasing(parameters))
+        return 1;
+    // Knots by averaging over the parameter list with each derivative's end repeated.
+    std::vector<double> averaged;
+    if (startTangent)
+        averaged.push_back(parameters.front());
+    averaged.insert(averaged.end(), parameters.begin(), parameters.end());
+    if (endTangent)
+        averaged.push_back(parameters.back());
+    std::vector<double> knots(controlCount + degree + 1);
+    for (long i = 0; i <= degree; ++i)
+    {
+        knots[i] = parameters.front();
+        knots[controlCount + i] = parameters.back();
+    }
+    for (long j = 1; j < controlCount - degree; ++j)
+    {
+        double sum = 0;
+        for (long i = j; i < j + degree; ++i)
+            sum += averaged[i];
+        knots[j + degree] = sum / degree;
+    }
+    curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
+    if (!curve)
+        return 1;
+    return Guard([&] {
+        math_Matrix A(1, controlCount, 1, controlCount, 0.0);
+        std::vector<std::array<double, 3>> rhs;
+        std::vector<double> N, D;
+        auto row = [&](double u, bool derivative, const double* value) {
+            const long span = FindSpan(knots, degree, controlCount, u);
+            Basis(knots, degree, span, u, N, D);
+            const int r = static_cast<int>(rhs.size()) + 1;
+            for (long j = 0; j <= degree; ++j)
+                A(r, span - degree + j + 1) = derivative ? D[j] : N[j];
+            rhs.push_back({value[0], value[1], value[2]});
+        };
+        row(parameters.front(), false, points);
+        if (startTangent)
+            row(parameters.front(), true, startTangent);
+        for (long k = 1; k < count - 1; ++k)
+            row(parameters[k], false, points + 3 * k);
+        if (endTangent)
+            row(parameters.back(), true, endTangent);
+        row(parameters.back(), false, points + 3 * (count - 1));
+        curve->knots = knots;
+        return Solve(A, rhs, *curve);
+    });
+}
+
+int N_fitkna(const std::vector<double>& parameters, long controlCount, long degree, std::vector<double>& knots)
+{
+    const long count = static_cast<long>(parameters.size());
+    if (degree < 1 || controlCount < degree + 1 || count < controlCount || !Increasing(parameters))
+        return 1;
+    knots.assign(controlCount + degree + 1, 0);
+    for (long i = 0; i <= degree; ++i)
+    {
+        knots[i] = parameters.front();
+        knots[controlCount + i] = parameters.back();
+    }
+    // Every knot span receives at least one parameter.
+    const double d = static_cast<double>(count) / static_cast<double>(controlCount - degree);
+    for (long j = 1; j < controlCount - degree; ++j)
+    {
+        const long i = static_cast<long>(j * d);
+        const double alpha = j * d - i;
+        knots[j + degree] = (1 - alpha) * parameters[i - 1] + alpha * parameters[i];
+    }
+    return 0;
+}
+
+int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<double>& weights,
+             const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
+             NLibCurve*& curve)
+{
+    const long count = static_cast<long>(parameters.size());
+    const long controlCount = static_cast<long>(knots.size()) - degree - 1;
+    if (static_cast<long>(weights.size()) != count || count < controlCount)
+        return 1;
+    curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
+    if (!curve)
+        return 1;
+    const bool holdStart = weights.front() < 0, holdEnd = weights.back() < 0;
+    return Guard([&] {
+        // Normal equations over the free control points; held ends move to the right side.
+        const long first = holdStart ? 1 : 0, last = holdEnd ? controlCount - 2 : controlCount - 1;
+        const long free = last - first + 1;
+        if (free < 1)
+            return false;
+        std::array<double, 3> start{points[0], points[1], points[2]};
+        std::array<double, 3> end{points[3 * count - 3], points[3 * count - 2], points[3 * count - 1]};
+        math_Matrix A(1, free, 1, free, 0.0);
+        std::vector<std::array<double, 3>> rhs(free, {0, 0, 0});
+        std::vector<double> N, D;
+        for (long k = 0; k < count; ++k)
+        {
+            if ((k == 0 && holdStart) || (k == count - 1 && holdEnd))
+                continue;
+            const double w = std::abs(weights[k]);
+            const long span = FindSpan(knots, degree, controlCount, parameters[k]);
+            Basis(knots, degree, span, parameters[k], N, D);
+            std::array<double, 3> target{points[3 * k], points[3 * k + 1], points[3 * k + 2]};
+            for (long a = 0; a <= degree; ++a)
+            {
+                const long ia = span - degree + a;
+                if (ia == 0 && holdStart)
+                    for (int c = 0; c < 3; ++c)
+                        target[c] -= N[a] * start[c];
+                if (ia == controlCount - 1 && holdEnd)
+                    for (int c = 0; c < 3; ++c)
+                        target[c] -= N[a] * end[c];
+            }
+            for (long a = 0; a <= degree; ++a)
+            {
+                const long ia = span - degree + a - first;
+                if (ia < 0 || ia >= free)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    rhs[ia][c] += w * N[a] * target[c];
+                for (long b = 0; b <= degree; ++b)
+                {
+                    const long ib = span - degree + b - first;
+                    if (ib >= 0 && ib < free)
+                        A(ia + 1, ib + 1) += w * N[a] * N[b];
+                }
+            }
+        }
+        NLibCurve inner;
+        inner.points.resize(4 * free);
+        if (!Solve(A, rhs, inner))
+            return false;
+        for (long i = 0; i < controlCount; ++i)
+        {
+            double* p = &curve->points[4 * i];
+            const double* source = i < first ? start.data() : i > last ? end.data() : &inner.points[4 * (i - first)];
+            p[0] = source[0];
+            p[1] = source[1];
+            p[2] = source[2];
+            p[3] = 1;
+        }
+        curve->knots = knots;
+        return true;
+    });
+}
+
+int N_fitkad(const std::vector<double>& parameters, long degree, std::vector<double>& knots)
+{
+    const long count = static_cast<long>(parameters.size());
+    if ((degree != 2 && degree != 3) || count < 2 || !Increasing(parameters))
+        return 1;
+    knots.assign(degree + 1, parameters.front());
+    for (long i = 1; i < count; ++i)
+    {
+        // Cubics: every inner parameter twice; quadratics: the midpoints and the inner parameters.
+        if (degree == 2)
+            knots.push_back((parameters[i - 1] + parameters[i]) / 2);
+        if (i < count - 1)
+        {
+            knots.push_back(parameters[i]);
+            if (degree == 3)
+                knots.push_back(parameters[i]);
+        }
+    }
+    knots.insert(knots.end(), degree + 1, parameters.back());
+    return static_cast<long>(knots.size()) == 2 * count + degree + 1 ? 0 : 1;
+}
+
+int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* derivatives,
+             const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
+             NLibCurve*& curve)
+{
+    const long count = static_cast<long>(parameters.size());
+    const long controlCount = 2 * count;
+    curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
+    if (!curve)
+        return 1;
+    return Guard([&] {
+        math_Matrix A(1, controlCount, 1, controlCount, 0.0);
+        std::vector<std::array<double, 3>> rhs;
+        std::vector<double> N, D;
+        for (long k = 0; k < count; ++k)
+        {
+            const long span = FindSpan(knots, degree, controlCount, parameters[k]);
+            Basis(knots, degree, span, parameters[k], N, D);
+            for (int derivative = 0; derivative < 2; ++derivative)
+            {
+                const int r = static_cast<int>(rhs.size()) + 1;
+                for (long j = 0; j <= degree; ++j)
+                    A(r, span - degree + j + 1) = derivative ? D[j] : N[j];
+                const double* value = (derivative ? derivatives : points) + 3 * k;
+                rhs.push_back({value[0], value[1], value[2]});
+            }
+        }
+        curve->knots = knots;
+        return Solve(A, rhs, *curve);
+    });
+}
+
+int G_lsqpln(const double* points, long count, double plane[4])
+{
+    if (count < 3)
+        return 1;
+    return Guard([&] {
+        double centre[3] = {0, 0, 0};
+        for (long i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                centre[c] += points[3 * i + c] / count;
+        math_Matrix covariance(1, 3, 1, 3, 0.0);
+        for (long i = 0; i < count; ++i)
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    covariance(a + 1, b + 1) += (points[3 * i + a] - centre[a]) * (points[3 * i + b] - centre[b]);
+        math_Jacobi jacobi(covariance);
+        if (!jacobi.IsDone())
+            return false;
+        // The normal is the direction of least spread.
+        int smallest = 1;
+        for (int i = 2; i <= 3; ++i)
+        {
+            if (jacobi.Value(i) < jacobi.Value(smallest))
+                smallest = i;
+        }
+        math_Vector normal(1, 3);
+        jacobi.Vector(smallest, normal);
+        const double length = normal.Norm();
+        if (!(length > 0))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            plane[c] = normal(c + 1) / length;
+        plane[3] = -(plane[0] * centre[0] + plane[1] * centre[1] + plane[2] * centre[2]);
+        return true;
+    });
+}

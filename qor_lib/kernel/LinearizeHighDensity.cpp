@@ -1,0 +1,362 @@
+#include "kernel/LinearizeHighDensity.h"
+
+#include "kernel/BezierDecomposition.h"
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/LinearizeBezier.h"
+#include "runtime/BoundingBox.h"
+#include "runtime/Line.h"
+
+#include <QThreadStorage>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using Point3 = BasePoint3D<double>;
+using Point4 = BasePoint4D<double>;
+
+constexpr double c_NoLimit = 1e-12;
+constexpr double c_RadiansPerDegree = 0.017453292519943295;
+
+struct LinBezBuffers
+{
+    LinBezBuffers()
+    {
+        beziers.reserve(200);
+        points.reserve(6000);
+        params.reserve(6000);
+    }
+
+    std::vector<RationalBezier> beziers;
+    Buffer<Point3> points;
+    Buffer<double> params;
+};
+
+QThreadStorage<LinBezBuffers*> s_Vars;
+
+LinBezBuffers& ThreadBuffers()
+{
+    if (!s_Vars.hasLocalData())
+    {
+        s_Vars.setLocalData(new LinBezBuffers);
+    }
+    return *s_Vars.localData();
+}
+
+// The thread's buffers, their addresses stored where asked.
+LinBezBuffers& PublishThreadBuffers(Buffer<Point3>** points, Buffer<double>** params)
+{
+    LinBezBuffers& buffers = ThreadBuffers();
+    if (points)
+    {
+        *points = &buffers.points;
+    }
+    if (params)
+    {
+        *params = &buffers.params;
+    }
+    return buffers;
+}
+
+// The tests a part may still need; a test switched off, or passed by an enclosing
+// part, is not repeated.
+enum Test
+{
+    c_AngleTest,
+    c_DeviationTest,
+    c_LengthTest,
+    c_TurningTest,
+    c_TestCount
+};
+
+struct LinBezParams
+{
+    uint32_t degree = 0;
+    double maxLengthSq = 0;
+    double maxDeviationSq = 0;
+    double cosMaxAngle = 1;
+    double cosMaxAngleSigned = 1;
+    double relToleranceSq = 0;
+    Buffer<Point3>* points = nullptr;
+    Buffer<double>* params = nullptr;
+    uint32_t minDepth = 0;
+    uint32_t minDepthFirst = 0;
+    uint32_t minDepthLast = 0;
+    uint32_t maxDepth = 14;
+    double spanStart = 0;
+    double spanEnd = 1;
+};
+
+// The size-relative tolerance of a box: the model tolerance for
+// boxes with a diagonal from 1 to 50 units, 1e-5 of the diagonal beyond, and never
+// above the model tolerance for small boxes.
+double RelativeTolerance(const BoundingBox& box)
+{
+    constexpr double modelTolerance = 0.001;
+    const double diagonal = box.valid ? box.DiagonalLength() : 0;
+    if (diagonal < 1e-12 || (diagonal >= 1 && diagonal <= 50))
+    {
+        return modelTolerance;
+    }
+    const double scaled = diagonal * 1e-5;
+    return diagonal < 1 ? std::min(modelTolerance, scaled) : std::max(modelTolerance, scaled);
+}
+
+// Whether the control polygon, leg by leg, turns by no more than the angle, both
+// at each corner and in total.
+bool TurnsLittle(const LinBezParams& params, const Point3* polygon)
+{
+    Point3 previous;
+    bool havePrevious = false;
+    double total = 1;
+    for (uint32_t k = 0; k < params.degree; ++k)
+    {
+        Point3 leg = polygon[k + 1] - polygon[k];
+        if (leg.LengthSq() < c_ZeroLengthSq)
+        {
+            continue;
+        }
+        leg.Normalize();
+        if (havePrevious)
+        {
+            const double c = previous.Dot(leg);
+            if (c < params.cosMaxAngle)
+            {
+                return false;
+            }
+            total =
+                total * c - std::sqrt(std::max(0.0, 1 - total * total)) * std::sqrt(std::max(0.0, 1 - c * c));
+            if (total < params.cosMaxAngle)
+            {
+                return false;
+            }
+        }
+        previous = leg;
+        havePrevious = true;
+    }
+    return true;
+}
+
+// Runs the tests still open, in order; the first failure decides and each pass is
+// remembered for the sub-parts. True when a test asks for a split.
+bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed)[c_TestCount])
+{
+    const uint32_t n = params.degree;
+    const Point3& start = polygon[0];
+    const Point3& end = polygon[n];
+    const double chordSq = (end - start).LengthSq();
+    for (int test = 0; test < c_TestCount; ++test)
+    {
+        if (passed[test])
+        {
+            continue;
+        }
+        bool pass = true;
+        switch (test)
+        {
+        case c_AngleTest:
+            pass =
+                IsWithinAngle(polygon[1] - polygon[0], polygon[n] - polygon[n - 1], params.cosMaxAngleSigned);
+            break;
+        case c_DeviationTest:
+            if (chordSq >= c_ZeroLengthSq && n >= 2)
+            {
+                const BaseLine3D<double> chord{start, end};
+                for (uint32_t k = 1; k < n && pass; ++k)
+                {
+                    pass = chord.DistanceSq(polygon[k]) <= params.maxDeviationSq;
+                }
+            }
+            break;
+        case c_LengthTest:
+            pass = chordSq <= params.maxLengthSq;
+            break;
+        case c_TurningTest:
+            pass = TurnsLittle(params, polygon);
+            break;
+        }
+        if (!pass)
+        {
+            return true;
+        }
+        passed[test] = true;
+    }
+    return false;
+}
+
+void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlPoints, double t0, double t1,
+                              uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
+{
+    const uint32_t order = params.degree + 1;
+    uint32_t minDepth = params.minDepth;
+    if (t0 == 0 && t1 != 1)
+    {
+        minDepth = std::max(minDepth, params.minDepthFirst);
+    }
+    else if (t1 == 1 && t0 != 0)
+    {
+        minDepth = std::max(minDepth, params.minDepthLast);
+    }
+    bool passed[c_TestCount];
+    std::copy(enclosingPassed, enclosingPassed + c_TestCount, passed);
+
+    Point3 polygon[c_MaxBezierOrder];
+    for (uint32_t k = 0; k < order; ++k)
+    {
+        polygon[k] = controlPoints[k].Dehomogenize();
+    }
+    const Point3& start = polygon[0];
+    const Point3& end = polygon[order - 1];
+    bool split = depth < minDepth || FailsATest(params, polygon, passed);
+
+    if (depth < params.maxDepth)
+    {
+        Point4 left[c_MaxBezierOrder], right[c_MaxBezierOrder], scratch[c_MaxBezierOrder];
+        SubdivideBezierAtMiddle(controlPoints, order, left, right, scratch);
+        if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
+        {
+            // A part whose midpoint lies far from the chord's midpoint is not
+            // parametrized evenly along the chord: interpolating between its ends
+            // would misplace parameters.
+            Point3 foot;
+            BaseLine3D<double>{start, end}.ClosestPoint(right[0].Dehomogenize(), foot);
+            split = (foot - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
+        }
+        if (split)
+        {
+            const double tm = (t0 + t1) / 2;
+            RecursiveSubdivideBezier(params, left, t0, tm, depth + 1, passed);
+            RecursiveSubdivideBezier(params, right, tm, t1, depth + 1, passed);
+            return;
+        }
+    }
+    params.points->push_back(end);
+    params.params->push_back(t1 == 1 ? params.spanEnd
+                                     : params.spanStart + (params.spanEnd - params.spanStart) * t1);
+}
+
+double Limit(double value)
+{
+    return value < c_NoLimit ? 0 : value;
+}
+} // namespace
+
+void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
+                               double maxAngleDegrees, Buffer<BasePoint3D<double>>& points,
+                               Buffer<double>& params)
+{
+    points.clear();
+    params.clear();
+    if (!curve)
+    {
+        return;
+    }
+    std::vector<RationalBezier>& beziers = ThreadBuffers().beziers;
+    beziers.clear();
+    std::vector<double>* boundaries = nullptr;
+    CreateBeziers(curve, beziers, false, &boundaries);
+    if (beziers.empty() || boundaries->size() < beziers.size() + 1)
+    {
+        const IwExtent1d interval = curve->GetNaturalInterval();
+        IwPoint3d start, end;
+        curve->EvaluatePoint(interval.GetMin(), start);
+        curve->EvaluatePoint(interval.GetMax(), end);
+        points.push_back({start.x, start.y, start.z});
+        points.push_back({end.x, end.y, end.z});
+        params.push_back(interval.GetMin());
+        params.push_back(interval.GetMax());
+        return;
+    }
+
+    LinBezParams state;
+    maxLength = Limit(maxLength);
+    maxDeviation = Limit(maxDeviation);
+    const double maxAngle = Limit(maxAngleDegrees) * c_RadiansPerDegree;
+    state.degree = beziers[0].order - 1;
+    state.maxLengthSq = maxLength * maxLength;
+    state.maxDeviationSq = maxDeviation * maxDeviation;
+    state.cosMaxAngle = std::cos(maxAngle);
+    state.cosMaxAngleSigned = state.cosMaxAngle * std::abs(state.cosMaxAngle);
+    BoundingBox box;
+    for (const RationalBezier& bezier : beziers)
+    {
+        box.Union(bezier.points, bezier.order);
+    }
+    const double relTolerance = RelativeTolerance(box);
+    state.relToleranceSq = relTolerance * relTolerance;
+    state.points = &points;
+    state.params = &params;
+    bool switchedOff[c_TestCount] = {};
+    switchedOff[c_AngleTest] = switchedOff[c_TurningTest] = maxAngle == 0 || state.degree == 1;
+    switchedOff[c_DeviationTest] = maxDeviation == 0 || state.degree == 1;
+    switchedOff[c_LengthTest] = maxLength == 0;
+
+    points.push_back(beziers[0].points[0].Dehomogenize());
+    params.push_back((*boundaries)[0]);
+    for (size_t i = 0; i < beziers.size(); ++i)
+    {
+        state.spanStart = (*boundaries)[i];
+        state.spanEnd = (*boundaries)[i + 1];
+        RecursiveSubdivideBezier(state, beziers[i].points, 0, 1, 0, switchedOff);
+    }
+}
+
+void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
+                               double maxAngleDegrees, Buffer<BasePoint3D<double>>** points,
+                               Buffer<double>** params)
+{
+    LinBezBuffers& buffers = PublishThreadBuffers(points, params);
+    LinearizeCurveHighDensity(curve, maxLength, maxDeviation, maxAngleDegrees, buffers.points,
+                              buffers.params);
+}
+
+void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth, uint32_t minDepthFirst,
+                                uint32_t minDepthLast, double maxLength, Buffer<BasePoint3D<double>>& points,
+                                Buffer<double>& params)
+{
+    assert(bezier.IsCurrent());
+    points.clear();
+    params.clear();
+    LinBezParams state;
+    state.degree = bezier.order - 1;
+    state.maxLengthSq = maxLength * maxLength;
+    BoundingBox box;
+    box.Initialize(bezier.points, bezier.order);
+    const double relTolerance = RelativeTolerance(box);
+    state.relToleranceSq = relTolerance * relTolerance;
+    state.points = &points;
+    state.params = &params;
+    state.minDepth = minDepth;
+    state.minDepthFirst = minDepthFirst;
+    state.minDepthLast = minDepthLast;
+    state.maxDepth = std::max(16u, minDepth);
+    bool switchedOff[c_TestCount] = {true, true, maxLength == 0, true};
+
+    points.push_back(bezier.points[0].Dehomogenize());
+    params.push_back(0);
+    RecursiveSubdivideBezier(state, bezier.points, 0, 1, 0, switchedOff);
+}
+
+void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth, uint32_t minDepthFirst,
+                                uint32_t minDepthLast, double maxLength, Buffer<BasePoint3D<double>>** points,
+                                Buffer<double>** params)
+{
+    LinBezBuffers& buffers = PublishThreadBuffers(points, params);
+    LinearizeBezierHighDensity(bezier, minDepth, minDepthFirst, minDepthLast, maxLength, buffers.points,
+                               buffers.params);
+}
+
+void CompactLinearizeCurveHighDensityBuffers()
+{
+    if (!s_Vars.hasLocalData())
+    {
+        return;
+    }
+    LinBezBuffers& buffers = *s_Vars.localData();
+    buffers.beziers.clear();
+    buffers.points = Buffer<Point3>();
+    buffers.params = Buffer<double>();
+}

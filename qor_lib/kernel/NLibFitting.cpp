@@ -1,0 +1,223 @@
+#include "kernel/NLibFitting.h"
+
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "kernel/NLibRecords.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+int MethodOf(IwCurveParameterizationType type)
+{
+    return type == IW_CP_CHORDLENGTH ? 1 : type == IW_CP_CENTRIPETAL ? 2 : 3;
+}
+
+std::vector<double> Flat(const std::vector<BasePoint3D<double>>& points)
+{
+    std::vector<double> flat;
+    flat.reserve(3 * points.size());
+    for (const BasePoint3D<double>& p : points)
+        flat.insert(flat.end(), {p.x, p.y, p.z});
+    return flat;
+}
+
+// The items of a closed list (first repeated as last) extended at both ends by
+// `extra` items that continue it around.
+template <class T>
+std::vector<T> ExtendClosed(const std::vector<T>& items, std::size_t extra)
+{
+    const long distinct = static_cast<long>(items.size()) - 1;
+    std::vector<T> front, back;
+    for (long k = 0; k < static_cast<long>(extra); ++k)
+    {
+        front.push_back(items[((distinct - 1 - k) % distinct + distinct) % distinct]);
+        back.push_back(items[1 + k % distinct]);
+    }
+    std::vector<T> extended(front.rbegin(), front.rend());
+    extended.insert(extended.end(), items.begin(), items.end());
+    extended.insert(extended.end(), back.begin(), back.end());
+    return extended;
+}
+
+// Parameters extended by the differences of the items they continue.
+std::vector<double> ExtendClosedParameters(const std::vector<double>& t, std::size_t extra)
+{
+    const long distinct = static_cast<long>(t.size()) - 1;
+    std::vector<double> front, back;
+    double first = t.front(), last = t.back();
+    for (long k = 0; k < static_cast<long>(extra); ++k)
+    {
+        const long before = ((distinct - 1 - k) % distinct + distinct) % distinct;
+        first -= t[before + 1] - t[before];
+        front.push_back(first);
+        const long after = 1 + k % distinct;
+        last += t[after] - t[after - 1];
+        back.push_back(last);
+    }
+    std::vector<double> extended(front.rbegin(), front.rend());
+    extended.insert(extended.end(), t.begin(), t.end());
+    extended.insert(extended.end(), back.begin(), back.end());
+    return extended;
+}
+
+std::unique_ptr<IwBSplineCurve> ToKernel(const NLibCurve* record)
+{
+    auto curve = std::make_unique<IwBSplineCurve>(*GetIwContext());
+    if (!record || curve->ReplaceFromRecord(*record, 3) != IW_SUCCESS)
+        return nullptr;
+    return curve;
+}
+
+// Cuts an interpolation of an extended closed list back to [t0, t1] and closes it smoothly.
+bool CloseExtended(IwBSplineCurve& curve, double t0, double t1)
+{
+    const double epsilon = 1e-6 * (t1 - t0);
+    IwTArray<double> knots;
+    curve.GetKnots(knots);
+    double start = t0, end = t1;
+    for (double knot : knots)
+    {
+        if (std::abs(knot - start) <= epsilon)
+            start = knot;
+        if (std::abs(knot - end) <= epsilon)
+            end = knot;
+    }
+    return curve.Trim({start, end}) == IW_SUCCESS && curve.EditParameterization({t0, t1}) == IW_SUCCESS &&
+           UnclampCurve(&curve) && MakePeriodic(&curve, false) && ClampCurve(&curve);
+}
+}
+
+bool Parameterize(const BasePoint3D<double>* points, std::size_t count, IwCurveParameterizationType type,
+                  std::vector<double>& parameters)
+{
+    parameters.resize(count);
+    const std::vector<double> flat = Flat(std::vector<BasePoint3D<double>>(points, points + count));
+    return N_fitcpa(flat.data(), static_cast<long>(count), MethodOf(type), parameters) == 0;
+}
+
+IwBSplineCurve* NLibInterpolateCurve(const BasePoint3D<double>* points, const BasePoint3D<double>* tangents,
+                                     std::size_t count, long degree, bool closed, IwCurveParameterizationType type,
+                                     const double* parameters, const BasePoint3D<double>* startTangent,
+                                     const BasePoint3D<double>* endTangent)
+{
+    if (!points || count < 2 || degree <= 0 || (tangents && degree != 2 && degree != 3))
+        return nullptr;
+    std::vector<BasePoint3D<double>> p(points, points + count);
+    std::vector<BasePoint3D<double>> d = tangents ? std::vector<BasePoint3D<double>>(tangents, tangents + count)
+                                                  : std::vector<BasePoint3D<double>>();
+    std::vector<double> t = parameters ? std::vector<double>(parameters, parameters + count) : std::vector<double>();
+    std::size_t extra = 0;
+    if (closed && count > 2)
+    {
+        // A closed list repeats its first item as its last; one that does not is closed here.
+        if (!(p.front() == p.back()))
+        {
+            if (parameters)
+                return nullptr;
+            p.push_back(p.front());
+            if (tangents)
+                d.push_back(d.front());
+        }
+        extra = static_cast<std::size_t>(degree) + 4;
+        const std::size_t given = p.size();
+        p = ExtendClosed(p, extra);
+        if (tangents)
+            d = ExtendClosed(d, extra);
+        if (parameters)
+            t = ExtendClosedParameters(t, extra);
+        startTangent = endTangent = nullptr;
+        count = given;
+    }
+    const long total = static_cast<long>(p.size());
+    degree = std::min(degree, total - 1);
+    if (degree < 2)
+        startTangent = endTangent = nullptr;
+    if (t.empty() && !Parameterize(p.data(), p.size(), type, t))
+        return nullptr;
+
+    NLibScope scope;
+    NLibCurve* record = nullptr;
+    const std::vector<double> flat = Flat(p);
+    std::vector<double> knots;
+    int status = 1;
+    if (tangents)
+    {
+        const std::vector<double> derivatives = Flat(d);
+        status = N_fitkad(t, degree, knots) ||
+                 N_fitcfu(scope.Workspace(), flat.data(), derivatives.data(), t, knots, degree, record);
+    }
+    else if (startTangent || endTangent)
+    {
+        const double start[3] = {startTangent ? startTangent->x : 0, startTangent ? startTangent->y : 0,
+                                 startTangent ? startTangent->z : 0};
+        const double end[3] = {endTangent ? endTangent->x : 0, endTangent ? endTangent->y : 0,
+                               endTangent ? endTangent->z : 0};
+        status = N_fitcik(scope.Workspace(), flat.data(), t, degree, startTangent ? start : nullptr,
+                          endTangent ? end : nullptr, record);
+    }
+    else
+    {
+        status = N_fitkni(t, degree, knots) || N_fitciu(scope.Workspace(), flat.data(), t, knots, degree, record);
+    }
+    if (status != 0)
+        return nullptr;
+    std::unique_ptr<IwBSplineCurve> curve = ToKernel(record);
+    if (curve && extra && !CloseExtended(*curve, t[extra], t[extra + count - 1]))
+        return nullptr;
+    return curve.release();
+}
+
+IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, const BasePoint3D<double>* tangents,
+                                         std::size_t count, long controlPointCount, long degree, bool flag,
+                                         IwCurveParameterizationType type, const double* parameters)
+{
+    if (!points || count < 2 || degree <= 0 || tangents)
+        return nullptr;
+    const long n = static_cast<long>(count);
+    const long constraints = flag ? 0 : 2;
+    const long m = std::max(2L, std::min(controlPointCount, n));
+    const long a = constraints < m ? m - 1 : constraints;
+    const long u = n - (flag ? 0 : 2);
+    const long controlCount = std::max(2L, (a + constraints - 1 < u ? a : u - constraints) + 1);
+    degree = std::min({degree, controlPointCount - 1, controlCount - 1});
+    if (degree <= 0)
+        return nullptr;
+
+    if (controlCount == 2)
+    {
+        IwBSplineCurve* line = NewLine(points[0], points[count - 1], 3);
+        if (line && parameters && line->EditParameterization({parameters[0], parameters[count - 1]}) != IW_SUCCESS)
+        {
+            delete line;
+            return nullptr;
+        }
+        return line;
+    }
+    std::vector<double> t = parameters ? std::vector<double>(parameters, parameters + count) : std::vector<double>();
+    if (t.empty() && !Parameterize(points, count, type, t))
+        return nullptr;
+    std::vector<double> weights(count, 1.0);
+    if (!flag)
+        weights.front() = weights.back() = -1;
+    NLibScope scope;
+    std::vector<double> knots;
+    NLibCurve* record = nullptr;
+    const std::vector<double> flat = Flat(std::vector<BasePoint3D<double>>(points, points + count));
+    if (N_fitkna(t, controlCount, degree, knots) != 0 ||
+        N_fitcwu(scope.Workspace(), flat.data(), weights, t, knots, degree, record) != 0)
+        return nullptr;
+    return ToKernel(record).release();
+}
+
+bool NLibLeastSquaresFitPlane(const BasePoint3D<double>* points, std::size_t count, BasePlane<double>& plane)
+{
+    const std::vector<double> flat = Flat(std::vector<BasePoint3D<double>>(points, points + count));
+    double result[4];
+    if (G_lsqpln(flat.data(), static_cast<long>(count), result) != 0)
+        return false;
+    plane = BasePlane<double>(result[0], result[1], result[2], result[3]);
+    return true;
+}

@@ -1,0 +1,129 @@
+#include "kernel/NLibRecords.h"
+
+#include "kernel/IwBSplineCurve.h"
+#include "kernel/IwBSplineSurface.h"
+#include "kernel/IwErrors.h"
+
+NLibCurve* my_create_nlib_curve(const IwBSplineCurve* curve, NLibWorkspace& workspace)
+{
+    IwTArray<double> knots;
+    curve->GetKnots(knots);
+    NLibCurve* record = S_getcur(workspace, static_cast<long>(knots.GetSize()) - curve->GetDegree() - 1,
+                                 curve->GetDegree(), static_cast<long>(knots.GetSize()));
+    if (!record || U_curcop(*curve, *record) != 0)
+    {
+        iwos_ErrorMessage(IW_ERR_GENERAL, "NLib", 258, "the curve cannot be copied");
+        return nullptr;
+    }
+    return record;
+}
+
+NLibSurface* my_create_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace)
+{
+    long countU = 0, countV = 0;
+    IwTArray<IwPoint3d> points;
+    surface->GetControlPoints(countU, countV, points);
+    const long degreeU = surface->GetDegreeU(), degreeV = surface->GetDegreeV();
+    NLibSurface* record =
+        S_getsur(workspace, countU, countV, degreeU, degreeV, countU + degreeU + 1, countV + degreeV + 1);
+    if (!record || U_surcop(*surface, *record) != 0)
+    {
+        iwos_ErrorMessage(IW_ERR_GENERAL, "NLib", 274, "the surface cannot be copied");
+        return nullptr;
+    }
+    return record;
+}
+
+namespace
+{
+template <class Operation>
+bool OnCurve(IwBSplineCurve* curve, Operation operation)
+{
+    if (!curve || curve->IsEmpty())
+        return false;
+    NLibScope scope;
+    NLibCurve* record = my_create_nlib_curve(curve, scope.Workspace());
+    return record && operation(*record) == 0 && curve->ReplaceFromRecord(*record, curve->GetDim()) == IW_SUCCESS;
+}
+
+template <class Operation>
+bool OnSurface(IwBSplineSurface* surface, Operation operation)
+{
+    if (!surface)
+        return false;
+    NLibScope scope;
+    NLibSurface* record = my_create_nlib_surface(surface, scope.Workspace());
+    return record && operation(*record) == 0 && surface->SetFromGwNurbs(*record) == IW_SUCCESS;
+}
+
+// The interval from knot p to knot k − p − 1.
+std::pair<double, double> ClampInterval(const std::vector<double>& knots, long degree)
+{
+    return {knots[degree], knots[knots.size() - degree - 1]};
+}
+}
+
+bool UnclampCurve(IwBSplineCurve* curve)
+{
+    return OnCurve(curve, [](NLibCurve& record) { return N_curunc(record); });
+}
+
+bool ClampCurve(IwBSplineCurve* curve)
+{
+    return OnCurve(curve, [](NLibCurve& record) {
+        const auto [start, end] = ClampInterval(record.knots, record.degree);
+        return N_igsccp(record, start, end);
+    });
+}
+
+bool UnclampSurface(IwBSplineSurface* surface, int direction)
+{
+    if (direction < 0 || direction > 2)
+        return false;
+    return OnSurface(surface, [direction](NLibSurface& record) { return N_surunc(record, direction + 1); });
+}
+
+bool ClampSurface(IwBSplineSurface* surface)
+{
+    return OnSurface(surface, [](NLibSurface& record) {
+        const auto [u0, u1] = ClampInterval(record.knotsU, record.degreeU);
+        const auto [v0, v1] = ClampInterval(record.knotsV, record.degreeV);
+        return N_igsscp(record, u0, u1, v0, v1);
+    });
+}
+
+bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight)
+{
+    return NLibSetEndWeights(curve, weight, weight);
+}
+
+bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeight)
+{
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    return OnCurve(curve, [&](NLibCurve& record) {
+        return N_gprsew(record, interval.min, interval.max, startWeight, endWeight);
+    });
+}
+
+bool MakePeriodic(IwBSplineCurve* curve, bool lastWins)
+{
+    return OnCurve(curve, [lastWins](NLibCurve& record) {
+        const long p = record.degree;
+        const long n = record.controlCount - 1;
+        if (n + 1 < 2 * p)
+            return 1;
+        for (long k = 0; k < p; ++k)
+        {
+            double* first = &record.points[4 * k];
+            double* last = &record.points[4 * (n - p + 1 + k)];
+            std::copy(lastWins ? last : first, (lastWins ? last : first) + 4, lastWins ? first : last);
+        }
+        std::vector<double>& U = record.knots;
+        for (long i = 0; i < p; ++i)
+        {
+            U[p - 1 - i] = U[p - i] - (U[n + 1 - i] - U[n - i]);
+            U[n + 2 + i] = U[n + 1 + i] + (U[p + 1 + i] - U[p + i]);
+        }
+        return 0;
+    });
+}

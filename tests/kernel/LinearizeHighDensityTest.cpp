@@ -1,0 +1,133 @@
+#include "kernel/LinearizeHighDensity.h"
+
+#include "../runtime/GeometryExpect.h"
+#include "BezierTestCurves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Point3 = BasePoint3D<double>;
+
+struct Dense
+{
+    Buffer<Point3> points;
+    Buffer<double> params;
+};
+
+Dense Linearize(IwBSplineCurve* curve, double maxLength, double maxDeviation, double maxAngle)
+{
+    Dense result;
+    LinearizeCurveHighDensity(curve, maxLength, maxDeviation, maxAngle, result.points, result.params);
+    return result;
+}
+
+// Every point is the curve's point at its parameter, and the parameters rise
+// from the start of the interval to its end.
+void ExpectOnCurve(const IwBSplineCurve& curve, const Dense& dense)
+{
+    ASSERT_EQ(dense.points.size(), dense.params.size());
+    const IwExtent1d interval = curve.GetNaturalInterval();
+    EXPECT_EQ(dense.params[0], interval.GetMin());
+    EXPECT_EQ(dense.params[dense.params.size() - 1], interval.GetMax());
+    for (uint64_t i = 0; i < dense.points.size(); ++i)
+    {
+        ExpectNear(dense.points[i], CurvePoint(curve, dense.params[i]), 1e-9);
+        if (i > 0)
+        {
+            EXPECT_LT(dense.params[i - 1], dense.params[i]);
+        }
+    }
+}
+} // namespace
+
+TEST(LinearizeHighDensity, StraightLineWithoutLimitsGivesItsEnds)
+{
+    auto line = MakeCurve(3, 1, {0, 0, 2, 2}, {{0, 0, 0}, {4, 2, 0}});
+    const Dense dense = Linearize(line.get(), 0, 0, 0);
+    ASSERT_EQ(dense.points.size(), 2u);
+    EXPECT_EQ(dense.params[0], 0);
+    EXPECT_EQ(dense.params[1], 2);
+    ExpectNear(dense.points[1], {4, 2, 0});
+}
+
+TEST(LinearizeHighDensity, LengthLimitHalvesStraightCubicsEvenlyOrByParametrization)
+{
+    auto even = MakeCurve(3, 3, UniformKnots(4, 3), {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    const Dense dense = Linearize(even.get(), 0.8, 0, 0);
+    ASSERT_EQ(dense.params.size(), 5u);
+    for (uint64_t i = 0; i < 5; ++i)
+        EXPECT_EQ(dense.params[i], i / 4.0);
+    ExpectOnCurve(*even, dense);
+
+    // The same line, crowded towards its start: the parameter is not proportional
+    // to the position, so parts are split further until it nearly is.
+    auto uneven = MakeCurve(3, 3, UniformKnots(4, 3), {{0, 0, 0}, {0.1, 0, 0}, {0.2, 0, 0}, {3, 0, 0}});
+    const Dense finer = Linearize(uneven.get(), 0.8, 0, 0);
+    EXPECT_GT(finer.points.size(), 5u);
+    ExpectOnCurve(*uneven, finer);
+    for (uint64_t i = 1; i < finer.points.size(); ++i)
+        EXPECT_LE(finer.points[i].DistanceTo(finer.points[i - 1]), 0.8);
+}
+
+TEST(LinearizeHighDensity, TurningTestSplitsAnSCurveWhoseEndLegsAreParallel)
+{
+    auto s = MakeCurve(3, 3, UniformKnots(4, 3), {{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}});
+    const Dense dense = Linearize(s.get(), 0, 0, 10);
+    EXPECT_GT(dense.points.size(), 8u);
+    ExpectOnCurve(*s, dense);
+}
+
+TEST(LinearizeHighDensity, QuadraticWithoutAngleIsDecidedByDeviationAndLength)
+{
+    auto arc = MakeCurve(3, 2, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}});
+    const Dense coarse = Linearize(arc.get(), 0, 0.5, 0);
+    const Dense fine = Linearize(arc.get(), 0, 0.01, 0);
+    const Dense shortSegments = Linearize(arc.get(), 0.2, 0, 0);
+    ExpectOnCurve(*arc, coarse);
+    ExpectOnCurve(*arc, fine);
+    ExpectOnCurve(*arc, shortSegments);
+    EXPECT_LT(coarse.points.size(), fine.points.size());
+    for (uint64_t i = 1; i < shortSegments.points.size(); ++i)
+        EXPECT_LE(shortSegments.points[i].DistanceTo(shortSegments.points[i - 1]), 0.2);
+}
+
+TEST(LinearizeHighDensity, ThreadBuffersAreReusedFromCallToCall)
+{
+    auto line = MakeCurve(3, 1, {0, 0, 1, 1}, {{0, 0, 0}, {1, 0, 0}});
+    Buffer<Point3>* points = nullptr;
+    Buffer<double>* params = nullptr;
+    LinearizeCurveHighDensity(line.get(), 0.3, 0, 0, &points, &params);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->size(), 5u);
+    Buffer<Point3>* again = nullptr;
+    LinearizeCurveHighDensity(line.get(), 0, 0, 0, &again, nullptr);
+    EXPECT_EQ(again, points);
+    EXPECT_EQ(points->size(), 2u);
+
+    CompactLinearizeCurveHighDensityBuffers();
+    EXPECT_EQ(points->capacity(), 0u);
+    EXPECT_EQ(params->size(), 0u);
+}
+
+TEST(LinearizeHighDensity, SingleSpanHonoursItsMinimumDepths)
+{
+    // Straight and evenly parametrized: only the depths decide.
+    BasePoint4D<double> points[3] = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 2, 0, 1}};
+    const RationalBezier bezier(points, 3);
+    Dense dense;
+    LinearizeBezierHighDensity(bezier, 1, 3, 2, 0, dense.points, dense.params);
+    // Every part is split once; the parts at the span's start down to depth 3, those
+    // at its end down to depth 2.
+    const double expected[] = {0, 0.125, 0.25, 0.5, 0.75, 1};
+    ASSERT_EQ(dense.params.size(), std::size(expected));
+    for (uint64_t i = 0; i < dense.params.size(); ++i)
+    {
+        EXPECT_EQ(dense.params[i], expected[i]);
+        Point3 p;
+        bezier.Evaluate(expected[i], p);
+        ExpectNear(dense.points[i], p);
+    }
+}

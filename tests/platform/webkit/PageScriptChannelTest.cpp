@@ -1,0 +1,145 @@
+#include "webkit/PageScriptChannel.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// One native object, handle 1, with a property "size", a method "twice" and a
+// property whose reads fail; calls and writes are recorded.
+class FakeHost : public PageObjectHost
+{
+public:
+    QString Describe(double) override
+    {
+        return QStringLiteral(R"({"callable": false, "methods": ["twice"], "properties": [
+            {"name": "size", "get": true, "set": true}, {"name": "broken", "get": true, "set": false}]})");
+    }
+    QString Get(double, const QString& name) override
+    {
+        if (name == QLatin1String("broken"))
+            return QStringLiteral(R"({"t": "e", "v": "read failed"})");
+        return QStringLiteral(R"({"t": "v", "v": %1})").arg(size);
+    }
+    QString Set(double, const QString&, const QString& value) override
+    {
+        lastSet = value;
+        return QStringLiteral(R"({"t": "u"})");
+    }
+    QString Call(double, const QString& name, const QString& arguments) override
+    {
+        lastCall = name + QLatin1Char(' ') + arguments;
+        return QStringLiteral(R"({"t": "d", "v": "Infinity"})");
+    }
+    void PageCleared() override { ++cleared; }
+
+    int size = 4;
+    QString lastSet;
+    QString lastCall;
+    int cleared = 0;
+};
+
+FakeHost* s_Host = nullptr;
+
+std::unique_ptr<PageObjectHost> MakeFakeHost(const std::shared_ptr<PageScriptChannel>&)
+{
+    auto host = std::make_unique<FakeHost>();
+    s_Host = host.get();
+    return host;
+}
+
+class PageScriptChannelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_platform_webkit";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    void Load(const QString& html)
+    {
+        bool loaded = false;
+        QEventLoop loop;
+        QObject::connect(frame, &QWebFrame::loadFinished, &loop,
+                         [&]
+                         {
+                             loaded = true;
+                             loop.quit();
+                         });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        frame->setHtml(html);
+        if (!loaded)
+            loop.exec();
+        ASSERT_TRUE(loaded);
+    }
+
+    QWebPage page;
+    QWebFrame* frame = page.mainFrame();
+};
+
+TEST_F(PageScriptChannelTest, PageSeesNativeObjectsThroughTheShim)
+{
+    Load(QStringLiteral("<html><body></body></html>"));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &MakeFakeHost);
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(PageScriptChannel::ForFrame(frame, &MakeFakeHost), channel);
+    EXPECT_EQ(PageScriptChannel::ForFrame(nullptr, &MakeFakeHost), nullptr);
+
+    channel->Evaluate(QStringLiteral("__qor.setGlobal('native', JSON.stringify({t: 'o', h: 1}))"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("native.size * 10")), QStringLiteral("40"));
+    channel->Evaluate(QStringLiteral("native.size = 'big'"));
+    EXPECT_EQ(s_Host->lastSet, QStringLiteral(R"({"t":"v","v":"big"})"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("String(native.twice(null, {k: 1}, native, NaN))")),
+              QStringLiteral("Infinity"));
+    EXPECT_EQ(s_Host->lastCall,
+              QStringLiteral(R"(twice [{"t":"n"},{"t":"p","h":1},{"t":"o","h":1},{"t":"d","v":"NaN"}])"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("try { native.broken; 'no' } catch (e) { e }")),
+              QStringLiteral("read failed"));
+    // The page object handed over stays in the page's table until released.
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("__qor.get(1, 'k')")), QStringLiteral(R"({"t":"v","v":1})"));
+    channel->Evaluate(QStringLiteral("__qor.release(1)"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("String(__qor.has(1, 'k'))")), QStringLiteral("false"));
+}
+
+TEST_F(PageScriptChannelTest, ShimComesBackAfterANewPage)
+{
+    Load(QStringLiteral("<html><body></body></html>"));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &MakeFakeHost);
+    const int generation = channel->GetGeneration();
+    Load(QStringLiteral("<html><body><script>var early = typeof __qor;</script></body></html>"));
+    EXPECT_GT(channel->GetGeneration(), generation);
+    EXPECT_GE(s_Host->cleared, 1);
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("early")), QStringLiteral("object"));
+}
+
+TEST_F(PageScriptChannelTest, ErrorsOfPageFunctions)
+{
+    Load(QStringLiteral(
+        "<html><body><script>\nfunction fail() {\n throw new Error('bad'); }</script></body></html>"));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &MakeFakeHost);
+    const QString failure = channel->Evaluate(QStringLiteral("__qor.callGlobal('fail', '[]')"));
+    EXPECT_TRUE(failure.contains(QStringLiteral(R"("t":"e")"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(R"("v":"Error: bad")"))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral(R"("line":3)"))) << failure.toStdString();
+    // A callable-looking object that is no function throws too.
+    EXPECT_TRUE(channel->Evaluate(QStringLiteral("__qor.callGlobal('document', '[]')"))
+                    .startsWith(QStringLiteral(R"({"t":"e")")));
+}
+
+TEST(PageScriptChannel, QuoteForPageScript)
+{
+    EXPECT_EQ(QuoteForPageScript(QStringLiteral("a\"b\\c\n")), QStringLiteral(R"("a\"b\\c\n")"));
+    EXPECT_EQ(QuoteForPageScript(QString(QChar(0x2028))), QStringLiteral(R"("\u2028")"));
+}
+
+} // namespace

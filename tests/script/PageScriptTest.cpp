@@ -1,0 +1,164 @@
+#include "ScriptTestObjects.h"
+
+#include "script/PageObjectWrapper.h"
+#include "script/PageScript.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+int s_Shown = 0;
+
+void CountShown(const ScriptErrorInfo&, const std::wstring&)
+{
+    ++s_Shown;
+}
+
+const char* const c_TestPage = R"HTML(<html><body><script>
+var answer = 42;
+var notAFunction = 3;
+function useProbe() { probe.value = 'from page'; return probe.kindOf(4) + '|' + probe.value; }
+function catchBroken() { try { probe.broken; return 'no'; } catch (e) { return e; } }
+function keepPoint() { var o = {x: 1, y: 2, z: 3}; probe.keep(o); return probe.giveBack() === o; }
+function add(a, b) { return a + b; }
+function fail() { throw new Error('page failure'); }
+function fromCommand() { return cmd.a + cmd.f(4); }
+</script></body></html>)HTML";
+
+class PageScriptTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_script";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        s_Shown = 0;
+        SetScriptErrorDisplay(&CountShown);
+        Load(c_TestPage);
+        SetGlobal(frame, L"probe", QorVariant(probe.Get()));
+    }
+    void TearDown() override { SetScriptErrorDisplay(nullptr); }
+
+    void Load(const char* html)
+    {
+        bool loaded = false;
+        QEventLoop loop;
+        QObject::connect(frame, &QWebFrame::loadFinished, &loop,
+                         [&]
+                         {
+                             loaded = true;
+                             loop.quit();
+                         });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        frame->setHtml(QString::fromUtf8(html));
+        if (!loaded)
+            loop.exec();
+        ASSERT_TRUE(loaded);
+    }
+
+    QorVariant Call(const wchar_t* name) { return CallScriptFunctionVar(frame, name); }
+
+    CRefPtr<Probe> probe{new Probe};
+    QWebPage page;
+    QWebFrame* frame = page.mainFrame();
+};
+
+TEST_F(PageScriptTest, Globals)
+{
+    int answer = 0;
+    EXPECT_TRUE(GetGlobal(frame, L"answer", answer));
+    EXPECT_EQ(answer, 42);
+    int absent = 7;
+    std::wstring text;
+    GetGlobal(frame, L"absent", absent);
+    GetGlobal(frame, L"absent", text);
+    EXPECT_EQ(absent, 0);
+    EXPECT_EQ(text, L"undefined");
+    SetGlobal(frame, L"odd \"name\"\u2028", QorVariant(L"quoted\u2029'\""));
+    GetGlobal(frame, L"odd \"name\"\u2028", text);
+    EXPECT_EQ(text, L"quoted\u2029'\"");
+    EXPECT_TRUE(HasGlobal(frame, L"answer"));
+    DeleteGlobal(frame, L"odd \"name\"\u2028");
+    EXPECT_FALSE(HasGlobal(frame, L"odd \"name\"\u2028"));
+    EXPECT_FALSE(HasGlobal(static_cast<QWebFrame*>(nullptr), L"answer"));
+}
+
+TEST_F(PageScriptTest, CallingPageFunctions)
+{
+    const QorVariant args[] = {QorVariant(2.0), QorVariant(int32_t(3))};
+    EXPECT_EQ(CallScriptFunctionVar(frame, L"add", args, 2).ToDouble(), 5.0);
+    EXPECT_TRUE(Call(L"notAFunction").IsUndefined());
+    EXPECT_TRUE(Call(L"missing").IsUndefined());
+    EXPECT_EQ(s_Shown, 0);
+    EXPECT_TRUE(Call(L"fail").IsUndefined());
+    EXPECT_EQ(s_Shown, 1);
+    EXPECT_TRUE(CallScriptFunctionVar(static_cast<QWebFrame*>(nullptr), L"add", args, 2).IsUndefined());
+}
+
+TEST_F(PageScriptTest, NativeObjectsInThePage)
+{
+    EXPECT_EQ(Call(L"useProbe").ToString(), L"3 true|from page");
+    EXPECT_EQ(probe->m_Value.ToString(), L"from page");
+    EXPECT_EQ(Call(L"catchBroken").ToString(), L"Operation failed");
+}
+
+TEST_F(PageScriptTest, PageObjectsInNativeCode)
+{
+    EXPECT_TRUE(Call(L"keepPoint").ToBool());
+    QorScriptable* point = probe->m_Kept.ToObject();
+    ASSERT_NE(point, nullptr);
+    for (auto [name, expected] : {std::pair{L"x", 1.0}, {L"y", 2.0}, {L"z", 3.0}})
+    {
+        QorVariant value;
+        EXPECT_TRUE(point->GetProperty(name, value));
+        EXPECT_EQ(value.GetKind(), QorVariant::KindDouble);
+        EXPECT_EQ(value.ToDouble(), expected);
+    }
+    QorVariant value;
+    EXPECT_FALSE(point->GetProperty(L"missing", value));
+
+    CRefPtr<QorScriptable> window(CreateQorScriptableWrapper(frame));
+    ASSERT_TRUE(window);
+    const QorVariant args[] = {QorVariant(L"a"), QorVariant(L"b")};
+    EXPECT_TRUE(window->CallMethod(L"add", 2, args, value));
+    EXPECT_EQ(value.ToString(), L"ab");
+    EXPECT_FALSE(window->CallMethod(L"answer", 0, nullptr, value));
+
+    // A new page: objects of the old one are gone.
+    Load("<html><body></body></html>");
+    EXPECT_FALSE(point->GetProperty(L"x", value));
+    EXPECT_FALSE(window->HasProperty(L"answer"));
+}
+
+TEST_F(PageScriptTest, ValuesCrossBetweenPagesAndCommandScripts)
+{
+    // A page object used by a command script.
+    Call(L"keepPoint");
+    const ScriptGlobals globals = {{L"point", probe->m_Kept}};
+    QorVariant result;
+    EXPECT_TRUE(ExecScript(L"point.x + point.y + point.z", nullptr, probe.Get(), &globals, &result));
+    EXPECT_EQ(result.ToDouble(), 6.0);
+
+    // A command script's object and callback used by a page.
+    EXPECT_TRUE(ExecScript(L"qor.keep({a: 5, f: function(v) { return v * 2; }})", nullptr, probe.Get()));
+    SetGlobal(frame, L"cmd", probe->m_Kept);
+    EXPECT_EQ(Call(L"fromCommand").ToDouble(), 13.0);
+}
+
+} // namespace
