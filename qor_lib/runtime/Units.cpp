@@ -151,6 +151,11 @@ void SetUnitSystemHost(IUnitSystemHost* host)
     s_Host = host;
 }
 
+UnitSystem_Type GetDocumentUnitSystem()
+{
+    return s_Host ? s_Host->GetUnitSystem() : UnitSystem_None;
+}
+
 void UnitSystemChange(UnitSystem_Type from, UnitSystem_Type to)
 {
     if (to == from || !s_Host)

@@ -94,6 +94,8 @@ public:
 
 // Installs the host (null: none). Main thread only.
 void SetUnitSystemHost(IUnitSystemHost* host);
+// The document's unit system as the host reports it; none without a host.
+UnitSystem_Type GetDocumentUnitSystem();
 
 // Changes the document's unit system; scales the model in the command "Change
 // unit system" when both systems are real and "ScaleOnUnitChange" is on.

@@ -1,0 +1,21 @@
+#include "runtime/NumberDisplay.h"
+
+namespace
+{
+NumberDisplayHooks s_Hooks;
+}
+
+void SetNumberDisplayHooks(const NumberDisplayHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+NumberDisplayDefaults GetNumberDisplayDefaults()
+{
+    return s_Hooks.defaults ? s_Hooks.defaults() : NumberDisplayDefaults();
+}
+
+bool IsFeetAndInchesDisplay()
+{
+    return s_Hooks.isFeetAndInchesDisplay && s_Hooks.isFeetAndInchesDisplay();
+}
