@@ -8,7 +8,8 @@
 
 std::string GetExecutablePathUTF8(int pid)
 {
-    const std::string link = pid == 0 ? std::string("/proc/self/exe") : "/proc/" + std::to_string(pid) + "/exe";
+    const std::string link =
+        pid == 0 ? std::string("/proc/self/exe") : "/proc/" + std::to_string(pid) + "/exe";
     char buffer[PATH_MAX];
     const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)

@@ -249,7 +249,8 @@ void MacGetWindowFiles(std::vector<MacWindowFile>& list)
             name = GetDialogText(L"Untitled window menu item");
         list.push_back({reply.pid, reply.value, name});
     }
-    std::stable_sort(list.begin(), list.end(), [](const MacWindowFile& a, const MacWindowFile& b)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MacWindowFile& a, const MacWindowFile& b)
                      { return a.displayName < b.displayName; });
 }
 

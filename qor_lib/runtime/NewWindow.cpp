@@ -10,7 +10,8 @@
 
 bool OpenNewWindowOSX(const std::vector<std::wstring>& args)
 {
-    if (const DocumentTeardownFunction& saveSettings = GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings))
+    if (const DocumentTeardownFunction& saveSettings =
+            GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings))
         saveSettings();
     Settings.WriteIniFile();
 

@@ -40,7 +40,8 @@ TEST(MenuBar, WindowMenuListsThisWindowCheckedAndActivatesIt)
     // Opening the menu twice rebuilds the list rather than adding to it.
     for (int i = 0; i < 2; ++i)
         emit GetWindowMenu()->aboutToShow();
-    EXPECT_EQ((QStringList{"New window menu item", "-", "Untitled window menu item"}), Texts(GetWindowMenu()));
+    EXPECT_EQ((QStringList{"New window menu item", "-", "Untitled window menu item"}),
+              Texts(GetWindowMenu()));
     QAction* own = GetWindowMenu()->actions().back();
     EXPECT_TRUE(own->isChecked());
 
