@@ -6,13 +6,20 @@
 
 #include <climits>
 
-std::string GetBundlePathUTF8()
+std::string GetExecutablePathUTF8(int pid)
 {
+    const std::string link =
+        pid == 0 ? std::string("/proc/self/exe") : "/proc/" + std::to_string(pid) + "/exe";
     char buffer[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)
         return std::string();
-    std::string path(buffer, static_cast<size_t>(length));
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string GetBundlePathUTF8(int pid)
+{
+    std::string path = GetExecutablePathUTF8(pid);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::string();

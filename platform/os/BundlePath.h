@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The executable of a running process, this one for pid 0; empty when it cannot be determined.
+std::string GetExecutablePathUTF8(int pid = 0);
+
 // The executable's folder without a trailing separator; empty when it cannot be determined.
 std::wstring GetBundlePath();
-std::string GetBundlePathUTF8();
+// The same for a running process, this one for pid 0.
+std::string GetBundlePathUTF8(int pid = 0);

@@ -58,7 +58,8 @@ bool BeginAccessPlatformClipboardData(const QByteArray* block, const uint8_t*& b
 
 // Replaces the clipboard's content by the items' data (their blocks are consumed) and the promised formats.
 // Promises need an item to render from: without items the call fails and the clipboard stays as it was.
-bool SetClipboard(std::vector<SetClipboardInfo>& items, const std::vector<ClipboardFormat_t>& promisedFormats);
+bool SetClipboard(std::vector<SetClipboardInfo>& items,
+                  const std::vector<ClipboardFormat_t>& promisedFormats);
 
 QClipboard* GetPasteboard();
 // The MIME type of a format; empty for formats without one.

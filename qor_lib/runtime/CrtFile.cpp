@@ -84,12 +84,14 @@ bool CrtFile::OpenReplacement(const std::string& target, const std::string& mode
     }
 
     const size_t slash = m_TargetPath.rfind('/');
-    const std::string prefix = (slash == std::string::npos ? std::string() : m_TargetPath.substr(0, slash + 1)) +
-                               "." + m_TargetPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? std::string() : m_TargetPath.substr(0, slash + 1)) + "." +
+        m_TargetPath.substr(slash == std::string::npos ? 0 : slash + 1);
     const int access = mode.find('+') != std::string::npos ? O_RDWR : O_WRONLY;
     for (int attempt = 0; attempt < 16 && !m_File; ++attempt)
     {
-        const std::string candidate = prefix + "." + std::to_string(QRandomGenerator::system()->generate()) + ".tmp";
+        const std::string candidate =
+            prefix + "." + std::to_string(QRandomGenerator::system()->generate()) + ".tmp";
         const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
         {

@@ -20,8 +20,9 @@ namespace
 {
 bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y)
-                                              { return std::towlower(x) == std::towlower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
 }
 
 QString FilterText(const FileFilterInfo& row)
@@ -103,8 +104,8 @@ bool GetSaveFileNameDialog(std::wstring& path, const FileFilterInfo* filters, un
     return GetFileNameDialog(path, filters, count, filterMemory, title, FileDialog_Save);
 }
 
-bool GetFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterMemory,
-                       const std::wstring& title, FileDialog_t mode)
+bool GetFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                       unsigned& filterMemory, const std::wstring& title, FileDialog_t mode)
 {
     ClearActiveAndHovered();
 
@@ -142,8 +143,10 @@ bool GetFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsign
     {
         // A name typed without extension gets the one of the filter selected at that moment.
         dialog.setDefaultSuffix(SuffixOf(filters, count, filterMemory));
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& text)
-                         { dialog.setDefaultSuffix(SuffixOf(filters, count, RowOfFilter(filters, count, text))); });
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& text)
+            { dialog.setDefaultSuffix(SuffixOf(filters, count, RowOfFilter(filters, count, text))); });
     }
 
     BeginInModalNativeDialog();

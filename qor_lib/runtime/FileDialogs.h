@@ -9,8 +9,8 @@
 // One row of a filter table.
 struct FileFilterInfo
 {
-    const wchar_t* description; // "IGES (*.igs; *.iges)"
-    const wchar_t* patterns;    // "*.igs;*.iges"
+    const wchar_t* description;      // "IGES (*.igs; *.iges)"
+    const wchar_t* patterns;         // "*.igs;*.iges"
     const wchar_t* defaultExtension; // ".igs"
 };
 
@@ -23,8 +23,8 @@ enum FileDialog_t
 // On entry `path` is the proposed file (may be empty or relative); on success the chosen file, on cancel
 // empty. `filterMemory` is the caller's row of the filter chosen last, updated with the user's choice. A
 // save name typed without extension gets the selected filter's default extension.
-bool GetFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterMemory,
-                       const std::wstring& title, FileDialog_t mode);
+bool GetFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                       unsigned& filterMemory, const std::wstring& title, FileDialog_t mode);
 bool GetOpenFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
                            unsigned& filterMemory, const std::wstring& title, bool* flag = nullptr);
 bool GetSaveFileNameDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,

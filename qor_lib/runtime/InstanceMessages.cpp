@@ -183,6 +183,9 @@ void SendMessageToOtherQorProcesses(const std::wstring& message, std::vector<OSX
         RunOnMainThreadImpl(false, [&] { SendMessageToOtherQorProcesses(message, replies); });
         return;
     }
+    // One request at a time: a second one from inside the wait would end the first one's loop.
+    if (s_pEventLoop)
+        return;
     const std::vector<int> pids = GetOtherQorProcesses();
     if (pids.empty())
         return;
@@ -196,8 +199,10 @@ void SendMessageToOtherQorProcesses(const std::wstring& message, std::vector<OSX
     const QJsonObject request{{c_Message, QString::fromStdWString(message)},
                               {c_CallingPid, OwnPid()},
                               {c_TransactionId, s_CurrentTransactionId}};
+    // A process that takes no message cannot answer either.
     for (int pid : pids)
-        PostNotification(pid, request);
+        if (!PostNotification(pid, request))
+            s_PendingReplies.erase(pid);
 
     QTimer timeout;
     timeout.setSingleShot(true);
@@ -244,7 +249,8 @@ void MacGetWindowFiles(std::vector<MacWindowFile>& list)
             name = GetDialogText(L"Untitled window menu item");
         list.push_back({reply.pid, reply.value, name});
     }
-    std::stable_sort(list.begin(), list.end(), [](const MacWindowFile& a, const MacWindowFile& b)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MacWindowFile& a, const MacWindowFile& b)
                      { return a.displayName < b.displayName; });
 }
 

@@ -56,7 +56,8 @@ void SaveStartupWorkingDirectory()
     if (saveAtExit)
     {
         Settings.SetString(c_Section, c_StartupFolderKey,
-                           s_LastFileDialogDirectory.empty() ? QorGetCurrentDirectory() : s_LastFileDialogDirectory);
+                           s_LastFileDialogDirectory.empty() ? QorGetCurrentDirectory()
+                                                             : s_LastFileDialogDirectory);
     }
     else
     {

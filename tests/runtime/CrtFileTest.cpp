@@ -112,7 +112,8 @@ TEST_F(CrtFileTest, WriteErrorHalfWayKeepsBackupAndIncompleteFile)
     EXPECT_EQ("old", Read("a_bak.3dm"));
     EXPECT_EQ(4096, Read("a.3dm").size());
     ASSERT_EQ(1u, m_Messages.size());
-    EXPECT_EQ(L"File write error dialog title|File write error dialog text " + Path("a.3dm") + L"|9", m_Messages[0]);
+    EXPECT_EQ(L"File write error dialog title|File write error dialog text " + Path("a.3dm") + L"|9",
+              m_Messages[0]);
 }
 
 TEST_F(CrtFileTest, WriteErrorNeverReplacesAFileThatHasNoBackup)

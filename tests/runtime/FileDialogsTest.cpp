@@ -60,8 +60,9 @@ protected:
 TEST(ProcessFilter, ToolkitForm)
 {
     EXPECT_EQ(L"IGES (*.igs *.iges)", ProcessFilter(L"IGES (*.igs; *.iges)", L"*.igs;*.iges"));
-    EXPECT_EQ(L"All supported (*.3dm *.igs *.iges *.sat *.stp *.step *.ai *.eps *.pdf *.dxf)",
-              ProcessFilter(L"All supported", L"*.3dm;*.igs;*.iges;*.sat;*.stp;*.step;*.ai;*.eps;*.pdf;*.dxf"));
+    EXPECT_EQ(
+        L"All supported (*.3dm *.igs *.iges *.sat *.stp *.step *.ai *.eps *.pdf *.dxf)",
+        ProcessFilter(L"All supported", L"*.3dm;*.igs;*.iges;*.sat;*.stp;*.step;*.ai;*.eps;*.pdf;*.dxf"));
     // Separators outside the parentheses are text.
     EXPECT_EQ(L"Text; tables (*.txt *.csv)", ProcessFilter(L"Text; tables", L"*.txt,*.csv"));
 }
@@ -73,11 +74,8 @@ TEST(FitFileExtensionToFilter, ReplacesOnlyAnExtensionNoPatternMatches)
         const wchar_t* proposed;
         const wchar_t* expected;
     } cases[] = {
-        {L"/d/part.3dm", L"/d/part.igs"},
-        {L"/d/part.IGES", L"/d/part.IGES"},
-        {L"/d/part", L"/d/part"},
-        {L"/d/my.part.3dm", L"/d/my.part.igs"},
-        {L"/d.x/part", L"/d.x/part"},
+        {L"/d/part.3dm", L"/d/part.igs"},       {L"/d/part.IGES", L"/d/part.IGES"}, {L"/d/part", L"/d/part"},
+        {L"/d/my.part.3dm", L"/d/my.part.igs"}, {L"/d.x/part", L"/d.x/part"},
     };
     for (const auto& c : cases)
     {

@@ -32,7 +32,8 @@ protected:
             h = found->second.height();
             return true;
         };
-        services.setDialogSize = [this](const std::wstring& name, int w, int h) { m_Sizes[name] = QSize(w, h); };
+        services.setDialogSize = [this](const std::wstring& name, int w, int h)
+        { m_Sizes[name] = QSize(w, h); };
         SetDialogServices(services);
     }
     void TearDown() override { SetDialogServices({}); }
