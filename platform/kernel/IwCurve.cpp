@@ -122,13 +122,7 @@ IwStatus IwCurve::CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval) c
             flat.Get(x0, y0, x1, y1);
             occt.Update(x0, y0, 0, x1, y1, 0);
         }
-        if (occt.IsVoid())
-            return IW_ERR_GENERAL;
-        double x0, y0, z0, x1, y1, z1;
-        occt.Get(x0, y0, z0, x1, y1, z1);
-        box.Add({x0, y0, z0});
-        box.Add({x1, y1, z1});
-        return IW_SUCCESS;
+        return ExtentFromOcctBox(occt, box);
     }
     catch (const Standard_Failure&)
     {
@@ -204,6 +198,7 @@ IwCurveGeometry IwCurveGeometry::Clone() const
 
 const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
 {
+    std::lock_guard lock(DerivedNurbsLock());
     if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()))
         return nurbs;
     if (!curve3d.IsNull())

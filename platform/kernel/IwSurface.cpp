@@ -62,13 +62,7 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
     {
         Bnd_Box occt;
         BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(m_geometry->surface), d.u.min, d.u.max, d.v.min, d.v.max, 0, occt);
-        if (occt.IsVoid())
-            return IW_ERR_GENERAL;
-        double x0, y0, z0, x1, y1, z1;
-        occt.Get(x0, y0, z0, x1, y1, z1);
-        box.Add({x0, y0, z0});
-        box.Add({x1, y1, z1});
-        return IW_SUCCESS;
+        return ExtentFromOcctBox(occt, box);
     }
     catch (const Standard_Failure&)
     {
@@ -93,6 +87,7 @@ IwSurfaceGeometry IwSurfaceGeometry::Clone() const
 
 const Handle(Geom_BSplineSurface)& IwSurfaceGeometry::Nurbs() const
 {
+    std::lock_guard lock(DerivedNurbsLock());
     if (!nurbs.IsNull())
         return nurbs;
     nurbs = Handle(Geom_BSplineSurface)::DownCast(surface);

@@ -1,5 +1,6 @@
 #include "kernel/IwBrep.h"
 #include "kernel/occt/OcctConvert.h"
+#include "kernel/occt/OcctGeometry.h"
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
@@ -14,13 +15,7 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
         BRepBndLib::AddOptimal(ToOcctShape(*this), occt, false, false);
         for (const IwVertex* vertex : m_vertices)
             occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
-        if (occt.IsVoid())
-            return IW_ERR_GENERAL;
-        double x0, y0, z0, x1, y1, z1;
-        occt.Get(x0, y0, z0, x1, y1, z1);
-        box.Add({x0, y0, z0});
-        box.Add({x1, y1, z1});
-        return IW_SUCCESS;
+        return ExtentFromOcctBox(occt, box);
     }
     catch (const Standard_Failure&)
     {

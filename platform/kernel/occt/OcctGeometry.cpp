@@ -3,10 +3,28 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 
+#include <Bnd_Box.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
+
+std::mutex& DerivedNurbsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box)
+{
+    if (occt.IsVoid())
+        return IW_ERR_GENERAL;
+    double x0, y0, z0, x1, y1, z1;
+    occt.Get(x0, y0, z0, x1, y1, z1);
+    box.Add({x0, y0, z0});
+    box.Add({x1, y1, z1});
+    return IW_SUCCESS;
+}
 
 IwCurveGeometry& OcctGeometry(IwCurve& curve)
 {

@@ -12,6 +12,10 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
 
+#include <mutex>
+
+class Bnd_Box;
+
 class IwContext;
 class IwCurve;
 class IwSurface;
@@ -39,6 +43,13 @@ struct IwSurfaceGeometry
     IwSurfaceGeometry Clone() const;
     const Handle(Geom_BSplineSurface)& Nurbs() const;
 };
+
+// Serialises the first-use fill of the derived NURBS forms: display workers may
+// ask for the same curve's or surface's form at the same time.
+std::mutex& DerivedNurbsLock();
+
+// The kernel's box of an OCCT box; an error for a void box.
+IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box);
 
 IwCurveGeometry& OcctGeometry(IwCurve& curve);
 const IwCurveGeometry& OcctGeometry(const IwCurve& curve);
