@@ -93,6 +93,35 @@ int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* deriv
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
              NLibCurve*& curve);
 
+// Parameters of a grid of nu × nv points (rows of nu, u fastest) in [0, 1]:
+// each direction's values are the averages of its rows' (or columns') parameters
+// by the method.
+int N_fitspa(const double* points, long nu, long nv, int method, std::vector<double>& u,
+             std::vector<double>& v);
+// The surface of the degrees and knots through the grid at the parameters.
+int N_fitsiu(NLibWorkspace& workspace, const double* points, const std::vector<double>& u,
+             const std::vector<double>& v, const std::vector<double>& knotsU,
+             const std::vector<double>& knotsV, long degreeU, long degreeV, NLibSurface*& surface);
+
+// Boundary tangents of a grid (3 doubles each, null for a list not given):
+// uStart and uEnd one per row (nv) for the u boundaries, vStart and vEnd one
+// per column (nu) for the v boundaries. Mode 1 takes them as derivatives by the
+// parameter; mode 2 as directions, scaled by the length of their row or column
+// per parameter. A zero vector in a given list is estimated from its row or column.
+struct NLibGridTangents
+{
+    const double* uStart = nullptr;
+    const double* uEnd = nullptr;
+    const double* vStart = nullptr;
+    const double* vEnd = nullptr;
+    int mode = 1;
+};
+// The surface through the grid with the boundary tangents, knots chosen here
+// (the corners' cross derivatives are zero).
+int N_fitsit(NLibWorkspace& workspace, const double* points, const std::vector<double>& u,
+             const std::vector<double>& v, long degreeU, long degreeV, const NLibGridTangents& tangents,
+             NLibSurface*& surface);
+
 // Shapes the curve so that each constraint group holds: at group g's parameter,
 // the derivatives of the listed orders (0 the point itself) change by the listed
 // vectors. Group g's orders and vectors start at starts[g] and number

@@ -116,26 +116,7 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
     const long controlCount = count + extra;
     if (degree < 1 || controlCount < degree + 1 || !Increasing(parameters))
         return 1;
-    // Knots by averaging over the parameter list with each derivative's end repeated.
-    std::vector<double> averaged;
-    if (startTangent)
-        averaged.push_back(parameters.front());
-    averaged.insert(averaged.end(), parameters.begin(), parameters.end());
-    if (endTangent)
-        averaged.push_back(parameters.back());
-    std::vector<double> knots(controlCount + degree + 1);
-    for (long i = 0; i <= degree; ++i)
-    {
-        knots[i] = parameters.front();
-        knots[controlCount + i] = parameters.back();
-    }
-    for (long j = 1; j < controlCount - degree; ++j)
-    {
-        double sum = 0;
-        for (long i = j; i < j + degree; ++i)
-            sum += averaged[i];
-        knots[j + degree] = sum / degree;
-    }
+    const std::vector<double> knots = DerivativeEndKnots(parameters, degree, startTangent, endTangent);
     curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;

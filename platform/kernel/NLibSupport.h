@@ -12,6 +12,11 @@
 long BasisDerivatives(const std::vector<double>& knots, long degree, long controlCount, double u,
                       std::array<std::vector<double>, 3>& ders);
 
+// Knots of the degree by averaging the parameters, each end repeated once more
+// for a derivative given there: for interpolation with end derivatives.
+std::vector<double> DerivativeEndKnots(const std::vector<double>& parameters, long degree,
+                                       bool startDerivative, bool endDerivative);
+
 // Runs a computation: 0 when it succeeds, 1 when it fails or OCCT throws.
 template <class F>
 int NLibGuard(F&& work)
