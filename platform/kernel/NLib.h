@@ -80,10 +80,12 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
 // Knots for a least-squares fit with `controlCount` control points.
 int N_fitkna(const std::vector<double>& parameters, long controlCount, long degree, std::vector<double>& knots);
 // Weighted least-squares fit; a point weight of −1 holds that point exactly
-// (only the first and the last point may be held).
+// (only the first and the last point may be held). With derivatives (one per
+// point, 3 doubles each) the curve's first derivatives are fitted too, with the
+// point's weight; at a held end the derivative is held as well.
 int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<double>& weights,
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
-             NLibCurve*& curve);
+             NLibCurve*& curve, const double* derivatives = nullptr);
 // The least-squares plane a·x + b·y + c·z + d = 0 with (a, b, c) of unit length.
 int G_lsqpln(const double* points, long count, double plane[4]);
 // Knots for interpolating points and a derivative at every point (degree 2 or 3).

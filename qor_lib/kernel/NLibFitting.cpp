@@ -361,13 +361,15 @@ IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, cons
                                          std::size_t count, long controlPointCount, long degree, bool flag,
                                          IwCurveParameterizationType type, const double* parameters)
 {
-    if (!points || count < 2 || degree <= 0 || tangents)
+    if (!points || count < 2 || degree <= 0)
         return nullptr;
+    // Held ends (flag clear) are constraints, and with tangents so are the end
+    // tangents; every tangent adds equations to fit.
     const long n = static_cast<long>(count);
-    const long constraints = flag ? 0 : 2;
+    const long constraints = flag ? 0 : tangents ? 4 : 2;
     const long m = std::max(2L, std::min(controlPointCount, n));
     const long a = constraints < m ? m - 1 : constraints;
-    const long u = n - (flag ? 0 : 2);
+    const long u = n - (flag ? 0 : 2) + (tangents ? (flag ? n : n - 2) : 0);
     const long controlCount = std::max(2L, (a + constraints - 1 < u ? a : u - constraints) + 1);
     degree = std::min({degree, controlPointCount - 1, controlCount - 1});
     if (degree <= 0)
@@ -393,8 +395,11 @@ IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, cons
     std::vector<double> knots;
     NLibCurve* record = nullptr;
     const std::vector<double> flat = Flat(std::vector<BasePoint3D<double>>(points, points + count));
+    const std::vector<double> derivatives =
+        tangents ? Flat(std::vector<BasePoint3D<double>>(tangents, tangents + count)) : std::vector<double>();
     if (N_fitkna(t, controlCount, degree, knots) != 0 ||
-        N_fitcwu(scope.Workspace(), flat.data(), weights, t, knots, degree, record) != 0)
+        N_fitcwu(scope.Workspace(), flat.data(), weights, t, knots, degree, record,
+                 tangents ? derivatives.data() : nullptr) != 0)
         return nullptr;
     return ToKernel(record).release();
 }

@@ -55,8 +55,9 @@ IwBSplineCurve* NLibInterpolateCurve(const BasePoint3D<double>* points, const Ba
                                      const BasePoint3D<double>* endTangent);
 
 // A least-squares curve with about controlPointCount control points; with
-// `flag` clear its ends are held at the first and last point. Tangents are not
-// taken yet: passing them gives null.
+// `flag` clear its ends are held at the first and last point. Optional: one
+// tangent per point (a derivative by the parameter), fitted along with the
+// points and held at held ends; the parameters of the points.
 IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, const BasePoint3D<double>* tangents,
                                          std::size_t count, long controlPointCount, long degree, bool flag,
                                          IwCurveParameterizationType type, const double* parameters);
