@@ -3,7 +3,9 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwGwSurfaceRecord.h"
 #include "kernel/KernelContext.h"
+#include "kernel/NLib.h"
 #include "runtime/Units.h"
 
 #include <cmath>
@@ -54,6 +56,20 @@ IwBSplineCurve* NewIwBSplineCurve(IwContext* context, const IwBSplineCurve* sour
 IwBSplineCurve* NewIwBSplineCurve(const IwBSplineCurve* source)
 {
     return NewIwBSplineCurve(GetIwContext(), source);
+}
+
+IwBSplineCurve* NewIwBSplineCurve(IwContext* context, long dimension, const NLibCurve& record)
+{
+    auto* curve = new IwBSplineCurve(*context);
+    if (curve->ReplaceFromRecord(record, dimension) == IW_SUCCESS)
+        return curve;
+    delete curve;
+    return nullptr;
+}
+
+IwBSplineCurve* NewIwBSplineCurve(long dimension, const NLibCurve& record)
+{
+    return NewIwBSplineCurve(GetIwContext(), dimension, record);
 }
 
 IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve)
@@ -138,6 +154,30 @@ IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface
 IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source)
 {
     return NewIwBSplineSurface(GetIwContext(), source);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwGwSurfaceHeader* record)
+{
+    if (!record)
+        return nullptr;
+    NLibSurface surface;
+    GwSurfaceToNLib(*record, surface);
+    return IwBSplineSurface::CreateFromRecord(*context, surface);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(const IwGwSurfaceHeader* record)
+{
+    return NewIwBSplineSurface(GetIwContext(), record);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, IwGwSurfaceHeader* record, long)
+{
+    return NewIwBSplineSurface(context, static_cast<const IwGwSurfaceHeader*>(record));
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwGwSurfaceHeader* record, long flag)
+{
+    return NewIwBSplineSurface(GetIwContext(), record, flag);
 }
 
 IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,
