@@ -3,6 +3,7 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwCompositeCurve.h"
 #include "kernel/IwGwSurfaceRecord.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLib.h"
@@ -70,6 +71,20 @@ IwBSplineCurve* NewIwBSplineCurve(IwContext* context, long dimension, const NLib
 IwBSplineCurve* NewIwBSplineCurve(long dimension, const NLibCurve& record)
 {
     return NewIwBSplineCurve(GetIwContext(), dimension, record);
+}
+
+IwCompositeCurve* NewIwCompositeCurve(IwContext* context, long dimension, const IwTArray<IwCurve*>& curves,
+                                      bool closed, const std::vector<long>* flags,
+                                      const std::vector<double>* parameters)
+{
+    return new IwCompositeCurve(*context, dimension, curves, closed, flags ? *flags : std::vector<long>(),
+                                parameters ? *parameters : std::vector<double>());
+}
+
+IwCompositeCurve* NewIwCompositeCurve(long dimension, const IwTArray<IwCurve*>& curves, bool closed,
+                                      const std::vector<long>* flags, const std::vector<double>* parameters)
+{
+    return NewIwCompositeCurve(GetIwContext(), dimension, curves, closed, flags, parameters);
 }
 
 IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve)

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "kernel/IwTArray.h"
 #include "runtime/ParamPlane.h"
 #include "runtime/Point.h"
+
+#include <vector>
 
 class IwAxis2Placement;
 class IwBrep;
 class IwBSplineCurve;
 class IwBSplineSurface;
+class IwCompositeCurve;
 class IwContext;
+class IwCurve;
 class IwPlane;
 struct IwExtent2d;
 struct IwGwSurfaceHeader;
@@ -24,6 +29,13 @@ IwBSplineCurve* NewIwBSplineCurve(const IwBSplineCurve* source);
 // when the record is not a valid curve.
 IwBSplineCurve* NewIwBSplineCurve(IwContext* context, long dimension, const NLibCurve& record);
 IwBSplineCurve* NewIwBSplineCurve(long dimension, const NLibCurve& record);
+// A composite curve over the curves, which it takes over; the optional lists
+// (per-curve integers, parameters) may be null.
+IwCompositeCurve* NewIwCompositeCurve(IwContext* context, long dimension, const IwTArray<IwCurve*>& curves,
+                                      bool closed, const std::vector<long>* flags,
+                                      const std::vector<double>* parameters);
+IwCompositeCurve* NewIwCompositeCurve(long dimension, const IwTArray<IwCurve*>& curves, bool closed,
+                                      const std::vector<long>* flags, const std::vector<double>* parameters);
 // The kernel's own copy of the curve.
 IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve);
 IwBSplineCurve* CopyIwBSplineCurve(const IwBSplineCurve* curve);
