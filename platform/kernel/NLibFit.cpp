@@ -33,16 +33,6 @@ bool Solve(const math_Matrix& A, const std::vector<std::array<double, 3>>& rhs, 
         curve.points[4 * i + 3] = 1;
     return true;
 }
-
-bool Increasing(const std::vector<double>& values)
-{
-    for (std::size_t i = 1; i < values.size(); ++i)
-    {
-        if (!(values[i] > values[i - 1]))
-            return false;
-    }
-    return true;
-}
 }
 
 int N_fitcpa(const double* points, long count, int method, std::vector<double>& parameters)
@@ -71,19 +61,7 @@ int N_fitkni(const std::vector<double>& parameters, long degree, std::vector<dou
     const long count = static_cast<long>(parameters.size());
     if (degree < 1 || count < degree + 1 || !Increasing(parameters))
         return 1;
-    knots.assign(count + degree + 1, 0);
-    for (long i = 0; i <= degree; ++i)
-    {
-        knots[i] = parameters.front();
-        knots[count + i] = parameters.back();
-    }
-    for (long j = 1; j < count - degree; ++j)
-    {
-        double sum = 0;
-        for (long i = j; i < j + degree; ++i)
-            sum += parameters[i];
-        knots[j + degree] = sum / degree;
-    }
+    knots = AveragedKnots(parameters, degree, false, false);
     return 0;
 }
 
@@ -118,7 +96,7 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
     const long controlCount = count + extra;
     if (degree < 1 || controlCount < degree + 1 || !Increasing(parameters))
         return 1;
-    const std::vector<double> knots = DerivativeEndKnots(parameters, degree, startTangent, endTangent);
+    const std::vector<double> knots = AveragedKnots(parameters, degree, startTangent, endTangent);
     curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;

@@ -66,8 +66,8 @@ long BasisDerivatives(const std::vector<double>& U, long p, long controlCount, d
     return span - p;
 }
 
-std::vector<double> DerivativeEndKnots(const std::vector<double>& parameters, long degree,
-                                       bool startDerivative, bool endDerivative)
+std::vector<double> AveragedKnots(const std::vector<double>& parameters, long degree, bool startDerivative,
+                                  bool endDerivative)
 {
     std::vector<double> averaged;
     if (startDerivative)
@@ -90,4 +90,14 @@ std::vector<double> DerivativeEndKnots(const std::vector<double>& parameters, lo
         knots[j + degree] = sum / degree;
     }
     return knots;
+}
+
+bool Increasing(const std::vector<double>& values)
+{
+    for (std::size_t i = 1; i < values.size(); ++i)
+    {
+        if (!(values[i] > values[i - 1]))
+            return false;
+    }
+    return true;
 }

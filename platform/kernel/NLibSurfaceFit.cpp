@@ -135,16 +135,6 @@ Vector3 EndTangent(const double* given, const std::vector<Vector3>& items, const
     return d;
 }
 
-bool Increasing(const std::vector<double>& values)
-{
-    for (std::size_t i = 1; i < values.size(); ++i)
-    {
-        if (!(values[i] > values[i - 1]))
-            return false;
-    }
-    return true;
-}
-
 // Tensor-product interpolation: every row of conditions in v (the grid's rows,
 // then the v boundary derivatives) is interpolated in u, and every column of
 // the results in v.
@@ -288,7 +278,7 @@ int N_fitsit(NLibWorkspace& workspace, const double* points, const std::vector<d
 {
     if (tangents.mode != 1 && tangents.mode != 2)
         return 1;
-    const std::vector<double> knotsU = DerivativeEndKnots(u, degreeU, tangents.uStart, tangents.uEnd);
-    const std::vector<double> knotsV = DerivativeEndKnots(v, degreeV, tangents.vStart, tangents.vEnd);
+    const std::vector<double> knotsU = AveragedKnots(u, degreeU, tangents.uStart, tangents.uEnd);
+    const std::vector<double> knotsV = AveragedKnots(v, degreeV, tangents.vStart, tangents.vEnd);
     return InterpolateGrid(workspace, points, u, v, knotsU, knotsV, degreeU, degreeV, tangents, surface);
 }
