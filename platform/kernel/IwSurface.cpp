@@ -70,6 +70,29 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
     }
 }
 
+IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
+{
+    const IwExtent2d& current = m_geometry->domain;
+    if (!(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) || domain.u.min < current.u.min ||
+        domain.u.max > current.u.max || domain.v.min < current.v.min || domain.v.max > current.v.max)
+        return IW_ERR_GENERAL;
+    try
+    {
+        Handle(Geom_BSplineSurface) nurbs =
+            Handle(Geom_BSplineSurface)::DownCast(m_geometry->Nurbs()->Copy());
+        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
+        m_geometry->surface = nurbs;
+        m_geometry->nurbs = nurbs;
+        nurbs->Bounds(m_geometry->domain.u.min, m_geometry->domain.u.max, m_geometry->domain.v.min,
+                      m_geometry->domain.v.max);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
 IwSurface* IwSurface::Copy(IwContext& context) const
 {
     auto* copy = new IwSurface(context, m_geometry->Clone());

@@ -21,6 +21,9 @@ public:
     // The unit normal (the cross product of the u and v derivatives).
     IwStatus EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const;
 
+    // Cuts the surface down to a rectangle inside its natural domain (a B-spline afterwards).
+    IwStatus TrimWithDomain(const IwExtent2d& domain);
+
     // The tight box of the surface over its natural domain.
     IwStatus CalcBoundingBox(IwExtent3d& box) const;
 

@@ -80,10 +80,12 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
 // Knots for a least-squares fit with `controlCount` control points.
 int N_fitkna(const std::vector<double>& parameters, long controlCount, long degree, std::vector<double>& knots);
 // Weighted least-squares fit; a point weight of −1 holds that point exactly
-// (only the first and the last point may be held).
+// (only the first and the last point may be held). With derivatives (one per
+// point, 3 doubles each) the curve's first derivatives are fitted too, with the
+// point's weight; at a held end the derivative is held as well.
 int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<double>& weights,
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
-             NLibCurve*& curve);
+             NLibCurve*& curve, const double* derivatives = nullptr);
 // The least-squares plane a·x + b·y + c·z + d = 0 with (a, b, c) of unit length.
 int G_lsqpln(const double* points, long count, double plane[4]);
 // Knots for interpolating points and a derivative at every point (degree 2 or 3).
@@ -92,6 +94,35 @@ int N_fitkad(const std::vector<double>& parameters, long degree, std::vector<dou
 int N_fitcfu(NLibWorkspace& workspace, const double* points, const double* derivatives,
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
              NLibCurve*& curve);
+
+// Parameters of a grid of nu × nv points (rows of nu, u fastest) in [0, 1]:
+// each direction's values are the averages of its rows' (or columns') parameters
+// by the method.
+int N_fitspa(const double* points, long nu, long nv, int method, std::vector<double>& u,
+             std::vector<double>& v);
+// The surface of the degrees and knots through the grid at the parameters.
+int N_fitsiu(NLibWorkspace& workspace, const double* points, const std::vector<double>& u,
+             const std::vector<double>& v, const std::vector<double>& knotsU,
+             const std::vector<double>& knotsV, long degreeU, long degreeV, NLibSurface*& surface);
+
+// Boundary tangents of a grid (3 doubles each, null for a list not given):
+// uStart and uEnd one per row (nv) for the u boundaries, vStart and vEnd one
+// per column (nu) for the v boundaries. Mode 1 takes them as derivatives by the
+// parameter; mode 2 as directions, scaled by the length of their row or column
+// per parameter. A zero vector in a given list is estimated from its row or column.
+struct NLibGridTangents
+{
+    const double* uStart = nullptr;
+    const double* uEnd = nullptr;
+    const double* vStart = nullptr;
+    const double* vEnd = nullptr;
+    int mode = 1;
+};
+// The surface through the grid with the boundary tangents, knots chosen here
+// (the corners' cross derivatives are zero).
+int N_fitsit(NLibWorkspace& workspace, const double* points, const std::vector<double>& u,
+             const std::vector<double>& v, long degreeU, long degreeV, const NLibGridTangents& tangents,
+             NLibSurface*& surface);
 
 // Shapes the curve so that each constraint group holds: at group g's parameter,
 // the derivatives of the listed orders (0 the point itself) change by the listed

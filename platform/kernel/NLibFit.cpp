@@ -6,8 +6,10 @@
 #include <math_Jacobi.hxx>
 #include <math_Matrix.hxx>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -29,16 +31,6 @@ bool Solve(const math_Matrix& A, const std::vector<std::array<double, 3>>& rhs, 
     }
     for (int i = 0; i < size; ++i)
         curve.points[4 * i + 3] = 1;
-    return true;
-}
-
-bool Increasing(const std::vector<double>& values)
-{
-    for (std::size_t i = 1; i < values.size(); ++i)
-    {
-        if (!(values[i] > values[i - 1]))
-            return false;
-    }
     return true;
 }
 }
@@ -69,19 +61,7 @@ int N_fitkni(const std::vector<double>& parameters, long degree, std::vector<dou
     const long count = static_cast<long>(parameters.size());
     if (degree < 1 || count < degree + 1 || !Increasing(parameters))
         return 1;
-    knots.assign(count + degree + 1, 0);
-    for (long i = 0; i <= degree; ++i)
-    {
-        knots[i] = parameters.front();
-        knots[count + i] = parameters.back();
-    }
-    for (long j = 1; j < count - degree; ++j)
-    {
-        double sum = 0;
-        for (long i = j; i < j + degree; ++i)
-            sum += parameters[i];
-        knots[j + degree] = sum / degree;
-    }
+    knots = AveragedKnots(parameters, degree, false, false);
     return 0;
 }
 
@@ -116,26 +96,7 @@ int N_fitcik(NLibWorkspace& workspace, const double* points, const std::vector<d
     const long controlCount = count + extra;
     if (degree < 1 || controlCount < degree + 1 || !Increasing(parameters))
         return 1;
-    // Knots by averaging over the parameter list with each derivative's end repeated.
-    std::vector<double> averaged;
-    if (startTangent)
-        averaged.push_back(parameters.front());
-    averaged.insert(averaged.end(), parameters.begin(), parameters.end());
-    if (endTangent)
-        averaged.push_back(parameters.back());
-    std::vector<double> knots(controlCount + degree + 1);
-    for (long i = 0; i <= degree; ++i)
-    {
-        knots[i] = parameters.front();
-        knots[controlCount + i] = parameters.back();
-    }
-    for (long j = 1; j < controlCount - degree; ++j)
-    {
-        double sum = 0;
-        for (long i = j; i < j + degree; ++i)
-            sum += averaged[i];
-        knots[j + degree] = sum / degree;
-    }
+    const std::vector<double> knots = AveragedKnots(parameters, degree, startTangent, endTangent);
     curve = S_getcur(workspace, controlCount, degree, static_cast<long>(knots.size()));
     if (!curve)
         return 1;
@@ -187,7 +148,7 @@ int N_fitkna(const std::vector<double>& parameters, long controlCount, long degr
 
 int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<double>& weights,
              const std::vector<double>& parameters, const std::vector<double>& knots, long degree,
-             NLibCurve*& curve)
+             NLibCurve*& curve, const double* derivatives)
 {
     const long count = static_cast<long>(parameters.size());
     const long controlCount = static_cast<long>(knots.size()) - degree - 1;
@@ -197,66 +158,96 @@ int N_fitcwu(NLibWorkspace& workspace, const double* points, const std::vector<d
     if (!curve)
         return 1;
     const bool holdStart = weights.front() < 0, holdEnd = weights.back() < 0;
-    return NLibGuard([&] {
-        // Normal equations over the free control points; held ends move to the right side.
-        const long first = holdStart ? 1 : 0, last = holdEnd ? controlCount - 2 : controlCount - 1;
-        const long free = last - first + 1;
-        if (free < 1)
-            return false;
-        std::array<double, 3> start{points[0], points[1], points[2]};
-        std::array<double, 3> end{points[3 * count - 3], points[3 * count - 2], points[3 * count - 1]};
-        math_Matrix A(1, free, 1, free, 0.0);
-        std::vector<std::array<double, 3>> rhs(free, {0, 0, 0});
-        std::array<std::vector<double>, 3> ders;
-        for (long k = 0; k < count; ++k)
+    return NLibGuard(
+        [&]
         {
-            if ((k == 0 && holdStart) || (k == count - 1 && holdEnd))
-                continue;
-            const double w = std::abs(weights[k]);
-            const long span = BasisDerivatives(knots, degree, controlCount, parameters[k], ders) + degree;
-            const std::vector<double>& N = ders[0];
-            std::array<double, 3> target{points[3 * k], points[3 * k + 1], points[3 * k + 2]};
-            for (long a = 0; a <= degree; ++a)
+            // Held control points: a held end point, and next to it the one its held
+            // derivative fixes (C'(start) = p / (U[p+1] − U[1]) · (P1 − P0) on clamped knots).
+            std::vector<std::optional<std::array<double, 3>>> held(controlCount);
+            auto hold = [&](long index, const double* value)
             {
-                const long ia = span - degree + a;
-                if (ia == 0 && holdStart)
-                    for (int c = 0; c < 3; ++c)
-                        target[c] -= N[a] * start[c];
-                if (ia == controlCount - 1 && holdEnd)
-                    for (int c = 0; c < 3; ++c)
-                        target[c] -= N[a] * end[c];
+                if (held[index])
+                    return false;
+                held[index] = std::array<double, 3>{value[0], value[1], value[2]};
+                return true;
+            };
+            if (holdStart && !hold(0, points))
+                return false;
+            if (holdEnd && !hold(controlCount - 1, points + 3 * (count - 1)))
+                return false;
+            if (derivatives && holdStart)
+            {
+                const double s = (knots[degree + 1] - knots[1]) / degree;
+                const double p1[3] = {points[0] + s * derivatives[0], points[1] + s * derivatives[1],
+                                      points[2] + s * derivatives[2]};
+                if (!hold(1, p1))
+                    return false;
             }
-            for (long a = 0; a <= degree; ++a)
+            if (derivatives && holdEnd)
             {
-                const long ia = span - degree + a - first;
-                if (ia < 0 || ia >= free)
-                    continue;
-                for (int c = 0; c < 3; ++c)
-                    rhs[ia][c] += w * N[a] * target[c];
-                for (long b = 0; b <= degree; ++b)
+                const double s = (knots[controlCount - 1 + degree] - knots[controlCount - 1]) / degree;
+                const double* end = points + 3 * (count - 1);
+                const double* d = derivatives + 3 * (count - 1);
+                const double p1[3] = {end[0] - s * d[0], end[1] - s * d[1], end[2] - s * d[2]};
+                if (!hold(controlCount - 2, p1))
+                    return false;
+            }
+            // Normal equations over the free control points; held ones move to the right side.
+            std::vector<long> freeIndex(controlCount, -1);
+            long free = 0;
+            for (long i = 0; i < controlCount; ++i)
+            {
+                if (!held[i])
+                    freeIndex[i] = free++;
+            }
+            math_Matrix A(1, std::max(free, 1L), 1, std::max(free, 1L), 0.0);
+            std::vector<std::array<double, 3>> rhs(free, {0, 0, 0});
+            std::array<std::vector<double>, 3> ders;
+            auto addRow = [&](long first, const std::vector<double>& N, const double* value, double w)
+            {
+                std::array<double, 3> target{value[0], value[1], value[2]};
+                for (long a = 0; a <= degree; ++a)
+                    if (held[first + a])
+                        for (int c = 0; c < 3; ++c)
+                            target[c] -= N[a] * (*held[first + a])[c];
+                for (long a = 0; a <= degree; ++a)
                 {
-                    const long ib = span - degree + b - first;
-                    if (ib >= 0 && ib < free)
-                        A(ia + 1, ib + 1) += w * N[a] * N[b];
+                    const long ia = freeIndex[first + a];
+                    if (ia < 0)
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        rhs[ia][c] += w * N[a] * target[c];
+                    for (long b = 0; b <= degree; ++b)
+                    {
+                        const long ib = freeIndex[first + b];
+                        if (ib >= 0)
+                            A(ia + 1, ib + 1) += w * N[a] * N[b];
+                    }
                 }
+            };
+            for (long k = 0; k < count; ++k)
+            {
+                if ((k == 0 && holdStart) || (k == count - 1 && holdEnd))
+                    continue;
+                const long first = BasisDerivatives(knots, degree, controlCount, parameters[k], ders);
+                addRow(first, ders[0], points + 3 * k, std::abs(weights[k]));
+                if (derivatives)
+                    addRow(first, ders[1], derivatives + 3 * k, std::abs(weights[k]));
             }
-        }
-        NLibCurve inner;
-        inner.points.resize(4 * free);
-        if (!Solve(A, rhs, inner))
-            return false;
-        for (long i = 0; i < controlCount; ++i)
-        {
-            double* p = &curve->points[4 * i];
-            const double* source = i < first ? start.data() : i > last ? end.data() : &inner.points[4 * (i - first)];
-            p[0] = source[0];
-            p[1] = source[1];
-            p[2] = source[2];
-            p[3] = 1;
-        }
-        curve->knots = knots;
-        return true;
-    });
+            NLibCurve inner;
+            inner.points.resize(4 * free);
+            if (free > 0 && !Solve(A, rhs, inner))
+                return false;
+            for (long i = 0; i < controlCount; ++i)
+            {
+                double* p = &curve->points[4 * i];
+                const double* source = held[i] ? held[i]->data() : &inner.points[4 * freeIndex[i]];
+                std::copy(source, source + 3, p);
+                p[3] = 1;
+            }
+            curve->knots = knots;
+            return true;
+        });
 }
 
 int N_fitkad(const std::vector<double>& parameters, long degree, std::vector<double>& knots)

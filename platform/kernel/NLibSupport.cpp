@@ -65,3 +65,39 @@ long BasisDerivatives(const std::vector<double>& U, long p, long controlCount, d
             ders[k][j] *= static_cast<double>(factor);
     return span - p;
 }
+
+std::vector<double> AveragedKnots(const std::vector<double>& parameters, long degree, bool startDerivative,
+                                  bool endDerivative)
+{
+    std::vector<double> averaged;
+    if (startDerivative)
+        averaged.push_back(parameters.front());
+    averaged.insert(averaged.end(), parameters.begin(), parameters.end());
+    if (endDerivative)
+        averaged.push_back(parameters.back());
+    const long controlCount = static_cast<long>(averaged.size());
+    std::vector<double> knots(controlCount + degree + 1);
+    for (long i = 0; i <= degree; ++i)
+    {
+        knots[i] = parameters.front();
+        knots[controlCount + i] = parameters.back();
+    }
+    for (long j = 1; j < controlCount - degree; ++j)
+    {
+        double sum = 0;
+        for (long i = j; i < j + degree; ++i)
+            sum += averaged[i];
+        knots[j + degree] = sum / degree;
+    }
+    return knots;
+}
+
+bool Increasing(const std::vector<double>& values)
+{
+    for (std::size_t i = 1; i < values.size(); ++i)
+    {
+        if (!(values[i] > values[i - 1]))
+            return false;
+    }
+    return true;
+}

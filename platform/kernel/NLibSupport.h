@@ -12,6 +12,14 @@
 long BasisDerivatives(const std::vector<double>& knots, long degree, long controlCount, double u,
                       std::array<std::vector<double>, 3>& ders);
 
+// Knots of the degree for interpolation, by averaging the parameters; each end
+// is repeated once more for a derivative given there.
+std::vector<double> AveragedKnots(const std::vector<double>& parameters, long degree, bool startDerivative,
+                                  bool endDerivative);
+
+// Whether the values strictly increase.
+bool Increasing(const std::vector<double>& values);
+
 // Runs a computation: 0 when it succeeds, 1 when it fails or OCCT throws.
 template <class F>
 int NLibGuard(F&& work)

@@ -3,7 +3,10 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwCompositeCurve.h"
+#include "kernel/IwGwSurfaceRecord.h"
 #include "kernel/KernelContext.h"
+#include "kernel/NLib.h"
 #include "runtime/Units.h"
 
 #include <cmath>
@@ -54,6 +57,34 @@ IwBSplineCurve* NewIwBSplineCurve(IwContext* context, const IwBSplineCurve* sour
 IwBSplineCurve* NewIwBSplineCurve(const IwBSplineCurve* source)
 {
     return NewIwBSplineCurve(GetIwContext(), source);
+}
+
+IwBSplineCurve* NewIwBSplineCurve(IwContext* context, long dimension, const NLibCurve& record)
+{
+    auto* curve = new IwBSplineCurve(*context);
+    if (curve->ReplaceFromRecord(record, dimension) == IW_SUCCESS)
+        return curve;
+    delete curve;
+    return nullptr;
+}
+
+IwBSplineCurve* NewIwBSplineCurve(long dimension, const NLibCurve& record)
+{
+    return NewIwBSplineCurve(GetIwContext(), dimension, record);
+}
+
+IwCompositeCurve* NewIwCompositeCurve(IwContext* context, long dimension, const IwTArray<IwCurve*>& curves,
+                                      bool closed, const std::vector<long>* flags,
+                                      const std::vector<double>* parameters)
+{
+    return new IwCompositeCurve(*context, dimension, curves, closed, flags ? *flags : std::vector<long>(),
+                                parameters ? *parameters : std::vector<double>());
+}
+
+IwCompositeCurve* NewIwCompositeCurve(long dimension, const IwTArray<IwCurve*>& curves, bool closed,
+                                      const std::vector<long>* flags, const std::vector<double>* parameters)
+{
+    return NewIwCompositeCurve(GetIwContext(), dimension, curves, closed, flags, parameters);
 }
 
 IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve)
@@ -138,6 +169,30 @@ IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface
 IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source)
 {
     return NewIwBSplineSurface(GetIwContext(), source);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwGwSurfaceHeader* record)
+{
+    if (!record)
+        return nullptr;
+    NLibSurface surface;
+    GwSurfaceToNLib(*record, surface);
+    return IwBSplineSurface::CreateFromRecord(*context, surface);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(const IwGwSurfaceHeader* record)
+{
+    return NewIwBSplineSurface(GetIwContext(), record);
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, IwGwSurfaceHeader* record, long)
+{
+    return NewIwBSplineSurface(context, static_cast<const IwGwSurfaceHeader*>(record));
+}
+
+IwBSplineSurface* NewIwBSplineSurface(IwGwSurfaceHeader* record, long flag)
+{
+    return NewIwBSplineSurface(GetIwContext(), record, flag);
 }
 
 IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,

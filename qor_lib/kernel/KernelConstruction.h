@@ -1,15 +1,22 @@
 #pragma once
 
+#include "kernel/IwTArray.h"
 #include "runtime/ParamPlane.h"
 #include "runtime/Point.h"
+
+#include <vector>
 
 class IwAxis2Placement;
 class IwBrep;
 class IwBSplineCurve;
 class IwBSplineSurface;
+class IwCompositeCurve;
 class IwContext;
+class IwCurve;
 class IwPlane;
 struct IwExtent2d;
+struct IwGwSurfaceHeader;
+struct NLibCurve;
 
 // Every kernel object the system creates is made through these functions, in
 // the given context or, without one, in the calling thread's context. A failed
@@ -18,6 +25,17 @@ struct IwExtent2d;
 // A copy of the source, or an empty curve of dimension 3 for null.
 IwBSplineCurve* NewIwBSplineCurve(IwContext* context, const IwBSplineCurve* source);
 IwBSplineCurve* NewIwBSplineCurve(const IwBSplineCurve* source);
+// A curve from a fitting-library record (the kernel's raw curve form); null
+// when the record is not a valid curve.
+IwBSplineCurve* NewIwBSplineCurve(IwContext* context, long dimension, const NLibCurve& record);
+IwBSplineCurve* NewIwBSplineCurve(long dimension, const NLibCurve& record);
+// A composite curve over the curves, which it takes over; the optional lists
+// (per-curve integers, parameters) may be null.
+IwCompositeCurve* NewIwCompositeCurve(IwContext* context, long dimension, const IwTArray<IwCurve*>& curves,
+                                      bool closed, const std::vector<long>* flags,
+                                      const std::vector<double>* parameters);
+IwCompositeCurve* NewIwCompositeCurve(long dimension, const IwTArray<IwCurve*>& curves, bool closed,
+                                      const std::vector<long>* flags, const std::vector<double>* parameters);
 // The kernel's own copy of the curve.
 IwBSplineCurve* CopyIwBSplineCurve(IwContext* context, const IwBSplineCurve* curve);
 IwBSplineCurve* CopyIwBSplineCurve(const IwBSplineCurve* curve);
@@ -41,6 +59,13 @@ IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, 
 // A copy of the source surface; an empty source gives null.
 IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface* source);
 IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source);
+// A surface from a raw record (see GwSurfaceRecords.h); null when the record
+// is not a valid surface. The stand-in always copies the record, so the form
+// with a flag (records the caller laid out itself) builds the same surface.
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwGwSurfaceHeader* record);
+IwBSplineSurface* NewIwBSplineSurface(const IwGwSurfaceHeader* record);
+IwBSplineSurface* NewIwBSplineSurface(IwContext* context, IwGwSurfaceHeader* record, long flag);
+IwBSplineSurface* NewIwBSplineSurface(IwGwSurfaceHeader* record, long flag);
 // The plane origin + u·width·x + v·height·y over the domain.
 IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,
                   const IwExtent2d& domain);

@@ -4,6 +4,9 @@
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwErrors.h"
 
+#include <algorithm>
+#include <vector>
+
 NLibCurve* my_create_nlib_curve(const IwBSplineCurve* curve, NLibWorkspace& workspace)
 {
     IwTArray<double> knots;
@@ -105,25 +108,76 @@ bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeig
     });
 }
 
+namespace
+{
+// Makes one line of control points periodic (degree p, last index n): the first
+// p points copied over the last ones (the reverse with lastWins), the end knots
+// spaced like the knots at the other end. False when there are too few points.
+template <class PointAt>
+bool MakeLinePeriodic(std::vector<double>& U, long p, long n, bool lastWins, PointAt pointAt)
+{
+    if (n + 1 < 2 * p)
+        return false;
+    for (long k = 0; k < p; ++k)
+    {
+        double* first = pointAt(k);
+        double* last = pointAt(n - p + 1 + k);
+        std::copy(lastWins ? last : first, (lastWins ? last : first) + 4, lastWins ? first : last);
+    }
+    for (long i = 0; i < p; ++i)
+    {
+        U[p - 1 - i] = U[p - i] - (U[n + 1 - i] - U[n - i]);
+        U[n + 2 + i] = U[n + 1 + i] + (U[p + 1 + i] - U[p + i]);
+    }
+    return true;
+}
+} // namespace
+
 bool MakePeriodic(IwBSplineCurve* curve, bool lastWins)
 {
-    return OnCurve(curve, [lastWins](NLibCurve& record) {
-        const long p = record.degree;
-        const long n = record.controlCount - 1;
-        if (n + 1 < 2 * p)
-            return 1;
-        for (long k = 0; k < p; ++k)
+    return OnCurve(curve,
+                   [lastWins](NLibCurve& record)
+                   {
+                       const bool done =
+                           MakeLinePeriodic(record.knots, record.degree, record.controlCount - 1, lastWins,
+                                            [&](long k) { return &record.points[4 * k]; });
+                       return done ? 0 : 1;
+                   });
+}
+
+bool MakePeriodic(IwBSplineSurface* surface, int direction)
+{
+    if (direction < 0 || direction > 2)
+        return false;
+    return OnSurface(
+        surface,
+        [direction](NLibSurface& record)
         {
-            double* first = &record.points[4 * k];
-            double* last = &record.points[4 * (n - p + 1 + k)];
-            std::copy(lastWins ? last : first, (lastWins ? last : first) + 4, lastWins ? first : last);
-        }
-        std::vector<double>& U = record.knots;
-        for (long i = 0; i < p; ++i)
-        {
-            U[p - 1 - i] = U[p - i] - (U[n + 1 - i] - U[n - i]);
-            U[n + 2 + i] = U[n + 1 + i] + (U[p + 1 + i] - U[p + i]);
-        }
-        return 0;
-    });
+            const long nu = record.countU, nv = record.countV;
+            bool done = true;
+            if (direction != 1)
+            {
+                // Every row edits the same knot vector in the same way; the last result is kept.
+                std::vector<double> knots;
+                for (long j = 0; j < nv && done; ++j)
+                {
+                    knots = record.knotsU;
+                    done = MakeLinePeriodic(knots, record.degreeU, nu - 1, false,
+                                            [&](long i) { return &record.points[4 * (i + nu * j)]; });
+                }
+                record.knotsU = knots;
+            }
+            if (direction != 0)
+            {
+                std::vector<double> knots;
+                for (long i = 0; i < nu && done; ++i)
+                {
+                    knots = record.knotsV;
+                    done = MakeLinePeriodic(knots, record.degreeV, nv - 1, false,
+                                            [&](long j) { return &record.points[4 * (i + nu * j)]; });
+                }
+                record.knotsV = knots;
+            }
+            return done ? 0 : 1;
+        });
 }

@@ -45,3 +45,5 @@ bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeig
 // copied over the last ones (the reverse with lastWins) and its end knots take
 // the spacing of the knots at the other end.
 bool MakePeriodic(IwBSplineCurve* curve, bool lastWins);
+// The same for a surface in direction 0 (u), 1 (v) or 2 (both), the first points winning.
+bool MakePeriodic(IwBSplineSurface* surface, int direction);

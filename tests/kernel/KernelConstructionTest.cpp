@@ -1,7 +1,8 @@
+#include "kernel/KernelConstruction.h"
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
-#include "kernel/KernelConstruction.h"
+#include "kernel/IwCompositeCurve.h"
 #include "kernel/KernelContext.h"
 #include "runtime/Units.h"
 
@@ -128,4 +129,18 @@ TEST(KernelConstruction, FramesConvertBothWays)
 {
     const BaseParamPlane<double> back = ConvertIwAxis2Placement(ConvertParamPlane(c_Frame));
     EXPECT_EQ(back, c_Frame);
+}
+
+TEST(KernelConstruction, CompositeCurvesOwnTheirCurves)
+{
+    IwTArray<IwCurve*> curves;
+    curves.Add(NewLine({0, 0, 0}, {1, 0, 0}, 3));
+    curves.Add(NewLine({1, 0, 0}, {1, 1, 0}, 3));
+    std::unique_ptr<IwCompositeCurve> composite(NewIwCompositeCurve(3, curves, false, nullptr, nullptr));
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->GetDim(), 3);
+    EXPECT_FALSE(composite->IsClosed());
+    ASSERT_EQ(composite->GetCurveCount(), 2u);
+    EXPECT_EQ(composite->GetCurve(1), curves[1]);
+    EXPECT_TRUE(composite->GetParameters().empty());
 }

@@ -159,6 +159,35 @@ TEST(NLibFitting, LeastSquaresHoldsTheEndsAndFollowsThePoints)
         EXPECT_LT(DistanceTo(*fit, p), 2e-3);
 }
 
+TEST(NLibFitting, LeastSquaresWithTangentsFollowsThemAndHoldsTheEndOnes)
+{
+    // y = sin x sampled at its own parameter x, with its derivatives.
+    std::vector<BasePoint3D<double>> wave, slopes;
+    std::vector<double> t;
+    for (int i = 0; i <= 40; ++i)
+    {
+        t.push_back(i * 0.25);
+        wave.push_back({t.back(), std::sin(t.back()), 0});
+        slopes.push_back({1, std::cos(t.back()), 0});
+    }
+    for (bool flag : {false, true})
+    {
+        Curve fit(NLibLeastSquaresFitCurve(wave.data(), slopes.data(), wave.size(), 16, 3, flag,
+                                           IW_CP_CHORDLENGTH, t.data()));
+        ASSERT_NE(fit, nullptr) << flag;
+        for (std::size_t i = 0; i < wave.size(); ++i)
+        {
+            EXPECT_LT(At(*fit, t[i]).DistanceBetween(ToIw(wave[i])), 5e-3) << flag << ' ' << i;
+            EXPECT_LT(DerivativeAt(*fit, t[i]).DistanceBetween(ToIw(slopes[i])), 5e-2) << flag << ' ' << i;
+        }
+        if (!flag)
+        {
+            EXPECT_LT(DerivativeAt(*fit, t.front()).DistanceBetween(ToIw(slopes.front())), 1e-9);
+            EXPECT_LT(DerivativeAt(*fit, t.back()).DistanceBetween(ToIw(slopes.back())), 1e-9);
+        }
+    }
+}
+
 TEST(NLibFitting, PlaneFit)
 {
     std::vector<BasePoint3D<double>> points;
