@@ -3,6 +3,7 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwBrepData.h"
 #include "kernel/IwCompositeCurve.h"
 #include "kernel/IwGwSurfaceRecord.h"
 #include "kernel/IwSurfaceCache.h"
@@ -225,6 +226,16 @@ IwBrep* NewIwBrep(IwContext* context, const IwBrep* source)
 IwBrep* NewIwBrep(const IwBrep* source)
 {
     return NewIwBrep(GetIwContext(), source);
+}
+
+IwBrepData* NewIwBrepData(IwContext* context)
+{
+    return new IwBrepData(*context);
+}
+
+IwBrepData* NewIwBrepData()
+{
+    return NewIwBrepData(GetIwContext());
 }
 
 IwSurfaceCache* NewIwSurfaceCache(IwContext* context, const IwSurface* surface, const IwExtent2d& extent,

@@ -9,6 +9,7 @@
 
 class IwAxis2Placement;
 class IwBrep;
+class IwBrepData;
 class IwBSplineCurve;
 class IwBSplineSurface;
 class IwCompositeCurve;
@@ -81,6 +82,10 @@ IwPlane* NewPlane(const IwPlane* plane);
 // A copy of the source, or for null an empty B-rep with the model tolerance.
 IwBrep* NewIwBrep(IwContext* context, const IwBrep* source);
 IwBrep* NewIwBrep(const IwBrep* source);
+
+// An empty B-rep storage record.
+IwBrepData* NewIwBrepData(IwContext* context);
+IwBrepData* NewIwBrepData();
 
 // An evaluation cache of the surface over the extent, which must be a
 // rectangle of positive size inside the surface's natural domain; the six
