@@ -3,8 +3,8 @@
 #include "kernel/occt/OcctGeometry.h"
 
 #include <BndLib_AddSurface.hxx>
-#include <GeomAdaptor_Surface.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomConvert.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Standard_Failure.hxx>
@@ -42,11 +42,7 @@ IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) cons
         gp_Pnt p;
         gp_Vec du, dv;
         m_geometry->surface->D1(uv.x, uv.y, p, du, dv);
-        const gp_Vec n = du.Crossed(dv);
-        if (n.Magnitude() <= 1e-300)
-            return IW_ERR_GENERAL;
-        normal = FromOcct(n.Normalized().XYZ());
-        return IW_SUCCESS;
+        return UnitNormal(du, dv, normal);
     }
     catch (const Standard_Failure&)
     {
@@ -61,7 +57,8 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
     try
     {
         Bnd_Box occt;
-        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(m_geometry->surface), d.u.min, d.u.max, d.v.min, d.v.max, 0, occt);
+        BndLib_AddSurface::AddOptimal(GeomAdaptor_Surface(m_geometry->surface), d.u.min, d.u.max, d.v.min,
+                                      d.v.max, 0, occt);
         return ExtentFromOcctBox(occt, box);
     }
     catch (const Standard_Failure&)
@@ -108,7 +105,7 @@ IwSurfaceGeometry IwSurfaceGeometry::Clone() const
     return copy;
 }
 
-const Handle(Geom_BSplineSurface)& IwSurfaceGeometry::Nurbs() const
+const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
 {
     std::lock_guard lock(DerivedNurbsLock());
     if (!nurbs.IsNull())
@@ -117,7 +114,8 @@ const Handle(Geom_BSplineSurface)& IwSurfaceGeometry::Nurbs() const
     double u0, u1, v0, v1;
     if (!nurbs.IsNull())
         nurbs->Bounds(u0, u1, v0, v1);
-    if (nurbs.IsNull() || u0 != domain.u.min || u1 != domain.u.max || v0 != domain.v.min || v1 != domain.v.max)
+    if (nurbs.IsNull() || u0 != domain.u.min || u1 != domain.u.max || v0 != domain.v.min ||
+        v1 != domain.v.max)
         nurbs = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
             surface, domain.u.min, domain.u.max, domain.v.min, domain.v.max));
     return nurbs;

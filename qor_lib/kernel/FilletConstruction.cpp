@@ -1,5 +1,7 @@
 #include "kernel/FilletConstruction.h"
 
+#include "kernel/IwBSplineCurve.h"
+
 #include "kernel/IwFilletDefinitions.h"
 #include "kernel/IwSweepRail.h"
 #include "kernel/KernelContext.h"
@@ -40,6 +42,35 @@ IwBSplineFilletLaw* NewIwBSplineFilletLaw(const std::vector<double>& parameters,
             parameters.end())
         return nullptr;
     return new IwBSplineFilletLaw(*GetIwContext(), parameters, radii);
+}
+
+IwBSplineFilletLaw* NewIwBSplineFilletLaw(const IwBSplineCurve* curve)
+{
+    if (!curve || curve->IsEmpty())
+        return nullptr;
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    IwTArray<double> knots;
+    curve->GetKnots(knots);
+    std::vector<double> breaks{interval.min};
+    for (std::size_t i = 0; i < knots.GetSize(); ++i)
+        if (knots[i] > breaks.back() && knots[i] < interval.max)
+            breaks.push_back(knots[i]);
+    breaks.push_back(interval.max);
+
+    const long steps = curve->GetDegree() <= 1 ? 1 : 4 * curve->GetDegree();
+    std::vector<double> parameters, radii;
+    for (std::size_t span = 0; span + 1 < breaks.size(); ++span)
+        for (long step = 0; step < steps; ++step)
+            parameters.push_back(breaks[span] + (breaks[span + 1] - breaks[span]) * step / steps);
+    parameters.push_back(interval.max);
+    for (double t : parameters)
+    {
+        IwPoint3d point;
+        if (curve->EvaluatePoint(t, point) != IW_SUCCESS)
+            return nullptr;
+        radii.push_back(point.y);
+    }
+    return NewIwBSplineFilletLaw(parameters, radii);
 }
 
 IwCircularCrossSectionFSG* NewIwCircularCrossSectionFSG(bool flag1, double value, bool flag2, bool flag3)

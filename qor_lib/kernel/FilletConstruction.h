@@ -31,6 +31,13 @@ IwVariableRadiusFS* NewIwVariableRadiusFS(double tolerance, double angle1, doubl
 // equally long, not empty, and the parameters increase.
 IwBSplineFilletLaw* NewIwBSplineFilletLaw(const std::vector<double>& parameters,
                                           const std::vector<double>& radii);
+// A radius law from a curve over its natural interval: the radius at a curve
+// parameter is the height of the curve's point above the x axis (its y), so a
+// law curve is drawn in the xy plane. The law keeps the curve as samples at
+// its knots, and between knots of a curved span at 4 * degree steps, since the
+// fillet operation reads a law as radii at parameters. Null for a null or
+// empty curve.
+IwBSplineFilletLaw* NewIwBSplineFilletLaw(const IwBSplineCurve* curve);
 
 IwCircularCrossSectionFSG* NewIwCircularCrossSectionFSG(bool flag1, double value, bool flag2, bool flag3);
 IwLinearCrossSectionFSG* NewIwLinearCrossSectionFSG();

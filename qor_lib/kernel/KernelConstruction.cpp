@@ -3,12 +3,15 @@
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
+#include "kernel/IwBrepData.h"
 #include "kernel/IwCompositeCurve.h"
 #include "kernel/IwGwSurfaceRecord.h"
+#include "kernel/IwSurfaceCache.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLib.h"
 #include "runtime/Units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,19 +36,19 @@ double ReduceDegrees(double degrees)
     return reduced < 0 ? reduced + 360.0 : reduced;
 }
 
-IwBSplineCurve* Ellipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius, double yRadius,
-                        double startDegrees, double endDegrees, long dimension)
+IwBSplineCurve* Ellipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius,
+                        double yRadius, double startDegrees, double endDegrees, long dimension)
 {
     IwBSplineCurve* curve = nullptr;
     const IwAxis2Placement axis = ConvertParamPlane(frame);
     const IwStatus status =
         xRadius == yRadius
             ? IwBSplineCurve::CreateArc(*context, dimension, axis, xRadius, startDegrees, endDegrees, curve)
-            : IwBSplineCurve::CreateEllipse(*context, dimension, axis, xRadius, yRadius, startDegrees, endDegrees,
-                                            curve);
+            : IwBSplineCurve::CreateEllipse(*context, dimension, axis, xRadius, yRadius, startDegrees,
+                                            endDegrees, curve);
     return status == IW_SUCCESS ? curve : nullptr;
 }
-}
+} // namespace
 
 IwBSplineCurve* NewIwBSplineCurve(IwContext* context, const IwBSplineCurve* source)
 {
@@ -111,7 +114,8 @@ IwBSplineCurve* NewLine(const BasePoint3D<double>& start, const BasePoint3D<doub
     return NewLine(GetIwContext(), start, end, dimension);
 }
 
-IwBSplineCurve* NewCircle(IwContext* context, const BaseParamPlane<double>& frame, double radius, long dimension)
+IwBSplineCurve* NewCircle(IwContext* context, const BaseParamPlane<double>& frame, double radius,
+                          long dimension)
 {
     if (radius <= c_MinRadius)
         return nullptr;
@@ -123,8 +127,8 @@ IwBSplineCurve* NewCircle(const BaseParamPlane<double>& frame, double radius, lo
     return NewCircle(GetIwContext(), frame, radius, dimension);
 }
 
-IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, double radius, double startDegrees,
-                       double endDegrees, long dimension)
+IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, double radius,
+                       double startDegrees, double endDegrees, long dimension)
 {
     if (radius <= c_MinRadius)
         return nullptr;
@@ -142,21 +146,22 @@ IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, 
     return Ellipse(context, turned, radius, radius, 0, 360 - start + end, dimension);
 }
 
-IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees, double endDegrees,
-                       long dimension)
+IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees,
+                       double endDegrees, long dimension)
 {
     return NewArc(GetIwContext(), frame, radius, startDegrees, endDegrees, dimension);
 }
 
-IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius, double yRadius,
-                           long dimension)
+IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius,
+                           double yRadius, long dimension)
 {
     if (xRadius <= c_MinRadius || yRadius <= c_MinRadius)
         return nullptr;
     return Ellipse(context, frame, xRadius, yRadius, 0, 360, dimension);
 }
 
-IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius, long dimension)
+IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius,
+                           long dimension)
 {
     return NewEllipse(GetIwContext(), frame, xRadius, yRadius, dimension);
 }
@@ -221,6 +226,38 @@ IwBrep* NewIwBrep(IwContext* context, const IwBrep* source)
 IwBrep* NewIwBrep(const IwBrep* source)
 {
     return NewIwBrep(GetIwContext(), source);
+}
+
+IwBrepData* NewIwBrepData(IwContext* context)
+{
+    return new IwBrepData(*context);
+}
+
+IwBrepData* NewIwBrepData()
+{
+    return NewIwBrepData(GetIwContext());
+}
+
+IwSurfaceCache* NewIwSurfaceCache(IwContext* context, const IwSurface* surface, const IwExtent2d& extent,
+                                  const std::array<double, 6>& values)
+{
+    if (!surface)
+        return nullptr;
+    const IwExtent2d domain = surface->GetNaturalUVDomain();
+    const auto inside = [](const IwExtent1d& part, const IwExtent1d& whole)
+    {
+        const double slack = 1e-12 * std::max(1.0, whole.GetLength());
+        return part.min < part.max && part.min >= whole.min - slack && part.max <= whole.max + slack;
+    };
+    if (!inside(extent.u, domain.u) || !inside(extent.v, domain.v))
+        return nullptr;
+    return new IwSurfaceCache(*context, *surface, extent, values);
+}
+
+IwSurfaceCache* NewIwSurfaceCache(const IwSurface* surface, const IwExtent2d& extent,
+                                  const std::array<double, 6>& values)
+{
+    return NewIwSurfaceCache(GetIwContext(), surface, extent, values);
 }
 
 IwAxis2Placement ConvertParamPlane(const BaseParamPlane<double>& frame)

@@ -4,16 +4,20 @@
 #include "runtime/ParamPlane.h"
 #include "runtime/Point.h"
 
+#include <array>
 #include <vector>
 
 class IwAxis2Placement;
 class IwBrep;
+class IwBrepData;
 class IwBSplineCurve;
 class IwBSplineSurface;
 class IwCompositeCurve;
 class IwContext;
 class IwCurve;
 class IwPlane;
+class IwSurface;
+class IwSurfaceCache;
 struct IwExtent2d;
 struct IwGwSurfaceHeader;
 struct NLibCurve;
@@ -44,17 +48,19 @@ IwBSplineCurve* NewLine(IwContext* context, const BasePoint3D<double>& start, co
                         long dimension);
 IwBSplineCurve* NewLine(const BasePoint3D<double>& start, const BasePoint3D<double>& end, long dimension);
 // The full circle on the frame's x and y axes; null for a radius of 1e-12 or less.
-IwBSplineCurve* NewCircle(IwContext* context, const BaseParamPlane<double>& frame, double radius, long dimension);
+IwBSplineCurve* NewCircle(IwContext* context, const BaseParamPlane<double>& frame, double radius,
+                          long dimension);
 IwBSplineCurve* NewCircle(const BaseParamPlane<double>& frame, double radius, long dimension);
 // The arc from startDegrees to endDegrees counter-clockwise about the frame's z
 // axis; an arc across the x axis starts on a frame turned to the start angle.
-IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, double radius, double startDegrees,
+IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, double radius,
+                       double startDegrees, double endDegrees, long dimension);
+IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees,
                        double endDegrees, long dimension);
-IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees, double endDegrees,
-                       long dimension);
-IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius, double yRadius,
+IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& frame, double xRadius,
+                           double yRadius, long dimension);
+IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius,
                            long dimension);
-IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius, long dimension);
 
 // A copy of the source surface; an empty source gives null.
 IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface* source);
@@ -76,6 +82,18 @@ IwPlane* NewPlane(const IwPlane* plane);
 // A copy of the source, or for null an empty B-rep with the model tolerance.
 IwBrep* NewIwBrep(IwContext* context, const IwBrep* source);
 IwBrep* NewIwBrep(const IwBrep* source);
+
+// An empty B-rep storage record.
+IwBrepData* NewIwBrepData(IwContext* context);
+IwBrepData* NewIwBrepData();
+
+// An evaluation cache of the surface over the extent, which must be a
+// rectangle of positive size inside the surface's natural domain; the six
+// values are kept as given. Null otherwise.
+IwSurfaceCache* NewIwSurfaceCache(IwContext* context, const IwSurface* surface, const IwExtent2d& extent,
+                                  const std::array<double, 6>& values);
+IwSurfaceCache* NewIwSurfaceCache(const IwSurface* surface, const IwExtent2d& extent,
+                                  const std::array<double, 6>& values);
 
 IwAxis2Placement ConvertParamPlane(const BaseParamPlane<double>& frame);
 BaseParamPlane<double> ConvertIwAxis2Placement(const IwAxis2Placement& placement);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 TEST(FilletConstruction, DefinitionsKeepTheirValuesAndTheDriverOwnsThem)
@@ -59,4 +60,36 @@ TEST(FilletConstruction, CrossSectionsAndRails)
     EXPECT_EQ(rail->GetCurve(), curve.get());
     EXPECT_EQ(rail->GetKind(), 0);
     EXPECT_EQ(rail->GetDirection(), (IwVector3d{0, 0, 1}));
+}
+
+TEST(FilletConstruction, LawFromACurveFollowsItsHeightOverItsInterval)
+{
+    std::unique_ptr<IwBSplineCurve> line(NewLine({0, 1, 0}, {10, 3, 0}, 3));
+    std::unique_ptr<IwBSplineFilletLaw> straight(NewIwBSplineFilletLaw(line.get()));
+    ASSERT_NE(straight, nullptr);
+    EXPECT_EQ(straight->GetInterval(), line->GetNaturalInterval());
+    EXPECT_EQ(straight->GetRadii(), (std::vector<double>{1, 3}));
+
+    // A half circle of radius 2 about (0, 1): the radius rises to 3 and falls back to 1.
+    const BaseParamPlane<double> frame({0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    std::unique_ptr<IwBSplineCurve> arc(NewArc(frame, 2, 0, 180, 3));
+    std::unique_ptr<IwBSplineFilletLaw> curved(NewIwBSplineFilletLaw(arc.get()));
+    ASSERT_NE(curved, nullptr);
+    EXPECT_EQ(curved->GetInterval(), arc->GetNaturalInterval());
+    const auto& parameters = curved->GetParameters();
+    const auto& radii = curved->GetRadii();
+    ASSERT_GT(parameters.size(), 8u);
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+    {
+        IwPoint3d point;
+        ASSERT_EQ(arc->EvaluatePoint(parameters[i], point), IW_SUCCESS);
+        EXPECT_NEAR(radii[i], point.y, 1e-12);
+        EXPECT_LE(radii[i], 3 + 1e-9);
+        EXPECT_GE(radii[i], 1 - 1e-9);
+    }
+    EXPECT_NEAR(*std::max_element(radii.begin(), radii.end()), 3, 0.01);
+
+    EXPECT_EQ(NewIwBSplineFilletLaw(static_cast<const IwBSplineCurve*>(nullptr)), nullptr);
+    std::unique_ptr<IwBSplineCurve> empty(NewIwBSplineCurve(nullptr));
+    EXPECT_EQ(NewIwBSplineFilletLaw(empty.get()), nullptr);
 }

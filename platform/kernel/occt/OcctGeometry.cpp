@@ -46,7 +46,7 @@ const IwSurfaceGeometry& OcctGeometry(const IwSurface& surface)
     return surface.Geometry();
 }
 
-IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve)& curve, double first, double last)
+IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve) & curve, double first, double last)
 {
     IwCurveGeometry geometry;
     // A trimmed curve's basis carries the exact form; the interval holds the trim.
@@ -60,7 +60,7 @@ IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve)& curve, double
     return new IwBSplineCurve(context, std::move(geometry));
 }
 
-IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve)& curve, double first, double last)
+IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve) & curve, double first, double last)
 {
     IwCurveGeometry geometry;
     geometry.curve2d = curve;
@@ -70,13 +70,14 @@ IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve)& curve, do
     return new IwBSplineCurve(context, std::move(geometry));
 }
 
-IwSurface* MakeIwSurface(IwContext& context, const Handle(Geom_Surface)& surface, const IwExtent2d& domain)
+IwSurface* MakeIwSurface(IwContext& context, const Handle(Geom_Surface) & surface, const IwExtent2d& domain)
 {
     if (auto plane = Handle(Geom_Plane)::DownCast(surface))
     {
         const gp_Ax3& axis = plane->Position();
         return new IwPlane(context,
-                           IwAxis2Placement(FromOcct(axis.Location().XYZ()), FromOcct(axis.XDirection().XYZ()),
+                           IwAxis2Placement(FromOcct(axis.Location().XYZ()),
+                                            FromOcct(axis.XDirection().XYZ()),
                                             FromOcct(axis.YDirection().XYZ())),
                            {1, 1}, domain);
     }
@@ -96,4 +97,13 @@ IwAxis2Placement FromOcct(const gp_Ax2& axis)
 {
     return IwAxis2Placement(FromOcct(axis.Location().XYZ()), FromOcct(axis.XDirection().XYZ()),
                             FromOcct(axis.YDirection().XYZ()));
+}
+
+IwStatus UnitNormal(const gp_Vec& du, const gp_Vec& dv, IwVector3d& normal)
+{
+    const gp_Vec n = du.Crossed(dv);
+    if (n.Magnitude() <= 1e-300)
+        return IW_ERR_GENERAL;
+    normal = FromOcct(n.Normalized().XYZ());
+    return IW_SUCCESS;
 }

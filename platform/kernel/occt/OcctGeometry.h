@@ -11,6 +11,7 @@
 #include <Geom_Surface.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
 
 #include <mutex>
 
@@ -30,7 +31,7 @@ struct IwCurveGeometry
     mutable Handle(Geom_BSplineCurve) nurbs;
 
     IwCurveGeometry Clone() const;
-    const Handle(Geom_BSplineCurve)& Nurbs() const;
+    const Handle(Geom_BSplineCurve) & Nurbs() const;
 };
 
 // The exact geometry of a surface over its parameter rectangle.
@@ -41,7 +42,7 @@ struct IwSurfaceGeometry
     mutable Handle(Geom_BSplineSurface) nurbs;
 
     IwSurfaceGeometry Clone() const;
-    const Handle(Geom_BSplineSurface)& Nurbs() const;
+    const Handle(Geom_BSplineSurface) & Nurbs() const;
 };
 
 // Serialises the first-use fill of the derived NURBS forms: display workers may
@@ -58,9 +59,9 @@ const IwSurfaceGeometry& OcctGeometry(const IwSurface& surface);
 
 // Kernel objects over OCCT geometry, of the most specific kernel class
 // (a line, a plane, otherwise a B-spline).
-IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve)& curve, double first, double last);
-IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve)& curve, double first, double last);
-IwSurface* MakeIwSurface(IwContext& context, const Handle(Geom_Surface)& surface, const IwExtent2d& domain);
+IwCurve* MakeIwCurve(IwContext& context, const Handle(Geom_Curve) & curve, double first, double last);
+IwCurve* MakeIwCurve2d(IwContext& context, const Handle(Geom2d_Curve) & curve, double first, double last);
+IwSurface* MakeIwSurface(IwContext& context, const Handle(Geom_Surface) & surface, const IwExtent2d& domain);
 
 inline gp_Pnt ToOcct(const IwPoint3d& p)
 {
@@ -71,4 +72,6 @@ inline IwPoint3d FromOcct(const gp_XYZ& p)
     return {p.X(), p.Y(), p.Z()};
 }
 gp_Ax2 ToOcct(const IwAxis2Placement& axis);
+// The unit normal of a surface from its u and v derivatives; an error where they are parallel.
+IwStatus UnitNormal(const gp_Vec& du, const gp_Vec& dv, IwVector3d& normal);
 IwAxis2Placement FromOcct(const gp_Ax2& axis);
