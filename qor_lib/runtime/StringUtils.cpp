@@ -176,42 +176,42 @@ locale_t GetUnixLocale(QorCP_t codePage)
     return Locales().Get(codePage);
 }
 
+namespace
+{
+// Converts between narrow and wide text under the code page's locale with
+// mbsrtowcs or wcsrtombs: a counting pass, then the conversion into the room
+// the result allocates. Text that does not convert gives "".
+template <typename From, typename To>
+void ConvertUnderLocale(const From* text, QorCP_t codePage, QorConvertedText<To>& result,
+                        size_t (*convert)(To*, const From**, size_t, std::mbstate_t*))
+{
+    ScopedThreadLocale scoped(GetUnixLocale(codePage));
+    const From* source = text;
+    std::mbstate_t state{};
+    size_t count = convert(nullptr, &source, 0, &state);
+    if (count == static_cast<size_t>(-1))
+        count = 0;
+    To* target = result.Allocate(count + 1);
+    source = text;
+    state = std::mbstate_t{};
+    if (count > 0)
+        convert(target, &source, count, &state);
+    target[count] = To{};
+}
+} // namespace
+
 void QorCA2W::Init(const char* narrow, QorCP_t codePage)
 {
     Clear();
-    if (!narrow)
-        return;
-    ScopedThreadLocale scoped(GetUnixLocale(codePage));
-    const char* source = narrow;
-    std::mbstate_t state{};
-    size_t count = std::mbsrtowcs(nullptr, &source, 0, &state);
-    if (count == static_cast<size_t>(-1))
-        count = 0;
-    wchar_t* target = Allocate(count + 1);
-    source = narrow;
-    state = std::mbstate_t{};
-    if (count > 0)
-        std::mbsrtowcs(target, &source, count, &state);
-    target[count] = L'\0';
+    if (narrow)
+        ConvertUnderLocale(narrow, codePage, *this, &std::mbsrtowcs);
 }
 
 void QorCW2A::Init(const wchar_t* wide, QorCP_t codePage)
 {
     Clear();
-    if (!wide)
-        return;
-    ScopedThreadLocale scoped(GetUnixLocale(codePage));
-    const wchar_t* source = wide;
-    std::mbstate_t state{};
-    size_t count = std::wcsrtombs(nullptr, &source, 0, &state);
-    if (count == static_cast<size_t>(-1))
-        count = 0;
-    char* target = Allocate(count + 1);
-    source = wide;
-    state = std::mbstate_t{};
-    if (count > 0)
-        std::wcsrtombs(target, &source, count, &state);
-    target[count] = '\0';
+    if (wide)
+        ConvertUnderLocale(wide, codePage, *this, &std::wcsrtombs);
 }
 
 TokenizerBase::TokenizerBase(std::wstring text, const std::wstring& separators)
