@@ -34,6 +34,8 @@ enum IwTypeCode : long
     IW_TYPE_EDGEUSE = 16017,
     IW_TYPE_VERTEX = 16021,
     IW_TYPE_VERTEXUSE = 16022,
+    IW_TYPE_POLY_BREP = 16101,
+    IW_TYPE_POLY_VERTEX = 16102,
 };
 
 // How parameters are given to points that a curve or surface passes through.

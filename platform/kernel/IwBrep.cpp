@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 IwBrep::IwBrep(IwContext& context, double tolerance) : IwAObject(context), m_tolerance(tolerance)
 {
@@ -46,6 +47,17 @@ void IwBrep::GetRegions(IwTArray<IwRegion*>& regions) const
         regions.Add(region);
 }
 
+void IwBrep::GetCFaces(IwTArray<IwCFace*>& cfaces) const
+{
+    for (IwCFace* cface : m_cfaces)
+    {
+        IwTArray<IwFace*> members;
+        cface->GetFaces(members);
+        if (members.GetSize() >= 2)
+            cfaces.Add(cface);
+    }
+}
+
 void IwBrep::GetFaces(IwTArray<IwFace*>& faces) const
 {
     for (IwFace* face : m_faces)
@@ -68,7 +80,7 @@ void IwBrep::GetSurfaces(IwTArray<IwSurface*>& surfaces) const
 {
     for (IwFace* face : m_faces)
     {
-        if (!surfaces.Contains(face->GetSurface()))
+        if (face->GetSurface() && !surfaces.Contains(face->GetSurface()))
             surfaces.Add(face->GetSurface());
     }
 }
@@ -107,83 +119,175 @@ IwShell* IwBrep::CreateShell(IwRegion& region)
 
 IwVertex* IwBrep::CreateVertex(const IwPoint3d& point, double tolerance)
 {
-    IwVertex* vertex = Make<IwVertex>(point, tolerance);
-    m_vertices.push_back(vertex);
+    IwVertex* vertex = CreateEmpty<IwVertex>();
+    vertex->SetPoint(point);
+    vertex->SetTolerance(tolerance);
+    AddVertex(*vertex);
     return vertex;
 }
 
 IwEdge* IwBrep::CreateEdge(IwCurve* curve, const IwExtent1d& interval, IwVertex* start, IwVertex* end)
 {
-    IwEdge* edge = Make<IwEdge>(curve, interval, start, end);
-    if (curve)
-    {
-        Adopt(curve);
-        if (!curve->GetOwner())
-            curve->SetOwner(edge);
-    }
-    for (IwVertex* vertex : {start, end})
-    {
-        if (vertex && !vertex->m_edges.Contains(edge))
-            vertex->m_edges.Add(edge);
-    }
-    m_edges.push_back(edge);
+    IwEdge* edge = CreateEmpty<IwEdge>();
+    edge->SetCurve(curve);
+    edge->SetInterval(interval);
+    edge->SetVertices(start, end);
+    AddEdge(*edge);
     return edge;
 }
 
 IwFace* IwBrep::CreateFace(IwSurface* surface, IwShell& sameSide, IwShell& oppositeSide)
 {
-    Adopt(surface);
-    IwFace* face = Make<IwFace>(surface);
+    IwFace* face = CreateEmpty<IwFace>();
+    face->SetSurface(surface);
     for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
     {
-        IwShell& shell = side == IW_OT_SAME ? sameSide : oppositeSide;
-        IwFaceuse* faceuse = Make<IwFaceuse>(*face, side);
-        faceuse->m_shell = &shell;
-        shell.m_faceuses.Add(faceuse);
-        face->m_uses[side == IW_OT_SAME ? 0 : 1] = faceuse;
+        IwFaceuse* faceuse = CreateEmpty<IwFaceuse>();
+        face->SetFaceuse(*faceuse, side);
+        (side == IW_OT_SAME ? sameSide : oppositeSide).AddFaceuse(*faceuse);
     }
-    m_faces.push_back(face);
+    AddFace(*face);
     return face;
 }
 
 IwLoop* IwBrep::CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges)
 {
-    IwLoop* loop = Make<IwLoop>(face);
-    face.m_loops.Add(loop);
-    IwLoopuse* same = Make<IwLoopuse>(*loop, *face.GetFaceuse(IW_OT_SAME));
-    IwLoopuse* opposite = Make<IwLoopuse>(*loop, *face.GetFaceuse(IW_OT_OPPOSITE));
-    loop->m_uses[0] = same;
-    loop->m_uses[1] = opposite;
-    face.GetFaceuse(IW_OT_SAME)->m_loopuses.Add(same);
-    face.GetFaceuse(IW_OT_OPPOSITE)->m_loopuses.Add(opposite);
+    IwLoop* loop = CreateEmpty<IwLoop>();
+    face.AddLoop(*loop);
+    IwLoopuse* same = CreateEmpty<IwLoopuse>();
+    IwLoopuse* opposite = CreateEmpty<IwLoopuse>();
+    loop->SetLoopuse(*same, *face.GetFaceuse(IW_OT_SAME));
+    loop->SetLoopuse(*opposite, *face.GetFaceuse(IW_OT_OPPOSITE));
 
-    auto makeUse = [&](IwLoopuse& loopuse, const IwLoopEdge& entry, IwOrientationType orientation) {
-        IwEdgeuse* use = Make<IwEdgeuse>(*entry.edge, loopuse, orientation);
-        IwVertex* start = orientation == IW_OT_SAME ? entry.edge->GetStartVertex() : entry.edge->GetEndVertex();
-        use->m_startVertexuse = Make<IwVertexuse>(start, use);
-        loopuse.m_edgeuses.Add(use);
-        entry.edge->m_uses.Add(use);
+    auto makeUse = [&](IwLoopuse& loopuse, IwEdge& edge, IwOrientationType orientation) {
+        IwEdgeuse* use = CreateEmpty<IwEdgeuse>();
+        loopuse.AddEdgeuse(*use, edge, orientation);
+        IwVertex* start = orientation == IW_OT_SAME ? edge.GetStartVertex() : edge.GetEndVertex();
+        if (start)
+            use->SetStartVertexuse(*CreateEmpty<IwVertexuse>(), *start);
         return use;
     };
     std::vector<IwEdgeuse*> sameUses;
     for (const IwLoopEdge& entry : edges)
     {
-        IwEdgeuse* use = makeUse(*same, entry, entry.orientation);
-        use->m_uvCurve.reset(entry.uvCurve);
+        IwEdgeuse* use = makeUse(*same, *entry.edge, entry.orientation);
+        use->SetParameterSpaceCurve(entry.uvCurve);
         sameUses.push_back(use);
     }
     // The other side runs the loop backwards.
     for (std::size_t i = edges.size(); i-- > 0;)
-    {
-        IwEdgeuse* use = makeUse(*opposite, edges[i], Opposite(edges[i].orientation));
-        use->m_mate = sameUses[i];
-        sameUses[i]->m_mate = use;
-    }
+        makeUse(*opposite, *edges[i].edge, Opposite(edges[i].orientation))->SetMate(*sameUses[i]);
     return loop;
+}
+
+IwCFace* IwBrep::CreateCFace(IwFace& first, IwFace& second)
+{
+    if (&first == &second || first.GetBrep() != this || second.GetBrep() != this || first.GetCFace() ||
+        second.GetCFace() || !first.GetSurface() || first.GetSurface() != second.GetSurface())
+        return nullptr;
+    IwCFace* cface = CreateEmpty<IwCFace>();
+    cface->AddFace(first);
+    cface->AddFace(second);
+    m_cfaces.push_back(cface);
+    return cface;
+}
+
+template <class T>
+T* IwBrep::CreateEmpty()
+{
+    return Make<T>();
+}
+
+template IwFace* IwBrep::CreateEmpty<IwFace>();
+template IwCFace* IwBrep::CreateEmpty<IwCFace>();
+template IwFaceuse* IwBrep::CreateEmpty<IwFaceuse>();
+template IwLoop* IwBrep::CreateEmpty<IwLoop>();
+template IwLoopuse* IwBrep::CreateEmpty<IwLoopuse>();
+template IwEdge* IwBrep::CreateEmpty<IwEdge>();
+template IwEdgeuse* IwBrep::CreateEmpty<IwEdgeuse>();
+template IwVertex* IwBrep::CreateEmpty<IwVertex>();
+template IwVertexuse* IwBrep::CreateEmpty<IwVertexuse>();
+
+namespace
+{
+template <class T>
+IwStatus AddOnce(IwBrep& brep, std::vector<T*>& list, T& item)
+{
+    if (item.GetBrep() != &brep || std::find(list.begin(), list.end(), &item) != list.end())
+        return IW_ERR_GENERAL;
+    list.push_back(&item);
+    return IW_SUCCESS;
+}
+}
+
+IwStatus IwBrep::AddFace(IwFace& face)
+{
+    return AddOnce(*this, m_faces, face);
+}
+
+IwStatus IwBrep::AddEdge(IwEdge& edge)
+{
+    return AddOnce(*this, m_edges, edge);
+}
+
+IwStatus IwBrep::AddVertex(IwVertex& vertex)
+{
+    return AddOnce(*this, m_vertices, vertex);
+}
+
+IwStatus IwBrep::CheckTopology() const
+{
+    const std::unordered_set<const IwVertex*> vertices(m_vertices.begin(), m_vertices.end());
+    const std::unordered_set<const IwEdge*> edges(m_edges.begin(), m_edges.end());
+    auto listedVertex = [&](const IwVertex* vertex) { return !vertex || vertices.count(vertex); };
+    for (const IwEdge* edge : m_edges)
+    {
+        if (!listedVertex(edge->GetStartVertex()) || !listedVertex(edge->GetEndVertex()))
+            return IW_ERR_GENERAL;
+    }
+    // An edge use starts at its edge's start (running along it) or end, or has
+    // no vertex use where the edge has no vertex.
+    auto completeUse = [&](const IwEdgeuse* use) {
+        const IwEdge* edge = use->GetEdge();
+        if (!edges.count(edge) || !use->GetMate())
+            return false;
+        const IwVertex* expected =
+            use->GetOrientation() == IW_OT_SAME ? edge->GetStartVertex() : edge->GetEndVertex();
+        const IwVertexuse* start = use->GetStartVertexuse();
+        return start ? start->GetVertex() == expected : !expected;
+    };
+    for (const IwFace* face : m_faces)
+    {
+        if (!face->GetSurface())
+            return IW_ERR_GENERAL;
+        for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
+        {
+            if (!face->GetFaceuse(side) || !face->GetFaceuse(side)->GetShell())
+                return IW_ERR_GENERAL;
+        }
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        for (const IwLoop* loop : loops)
+        {
+            for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
+            {
+                const IwLoopuse* loopuse = loop->GetLoopuse(side);
+                if (!loopuse)
+                    return IW_ERR_GENERAL;
+                IwTArray<IwEdgeuse*> uses;
+                loopuse->GetEdgeuses(uses);
+                if (!std::all_of(uses.begin(), uses.end(), completeUse))
+                    return IW_ERR_GENERAL;
+            }
+        }
+    }
+    return IW_SUCCESS;
 }
 
 IwBrep* IwBrep::Copy(IwContext& context) const
 {
+    if (CheckTopology() != IW_SUCCESS)
+        return nullptr;
     auto* copy = new IwBrep(context, m_tolerance);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
@@ -229,16 +333,32 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         IwFace* newFace = copy->CreateFace(mapped(face->GetSurface()), *mapped(face->GetFaceuse(IW_OT_SAME)->GetShell()),
                                            *mapped(face->GetFaceuse(IW_OT_OPPOSITE)->GetShell()));
         carry(face, newFace);
-        for (IwLoop* loop : face->m_loops)
+        map[face] = newFace;
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        for (IwLoop* loop : loops)
         {
             std::vector<IwLoopEdge> entries;
-            for (IwEdgeuse* use : loop->GetLoopuse(IW_OT_SAME)->m_edgeuses)
+            IwTArray<IwEdgeuse*> uses;
+            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
             {
                 IwCurve* uv = use->GetParameterSpaceCurve();
                 entries.push_back({mapped(use->GetEdge()), use->GetOrientation(), uv ? uv->Copy(context) : nullptr});
             }
             carry(loop, copy->CreateLoop(*newFace, entries));
         }
+    }
+    for (IwCFace* cface : m_cfaces)
+    {
+        IwTArray<IwFace*> members;
+        cface->GetFaces(members);
+        if (members.GetSize() < 2)
+            continue;
+        IwCFace* newCFace = copy->CreateCFace(*mapped(members[0]), *mapped(members[1]));
+        for (std::size_t i = 2; i < members.GetSize(); ++i)
+            newCFace->AddFace(*mapped(members[i]));
+        carry(cface, newCFace);
     }
     // Geometry that no element uses still belongs to the copy.
     for (const auto& curve : m_curves)

@@ -27,13 +27,16 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_BREP || IwAObject::IsKindOf(type); }
 
     // The kernel's copy: the same structure with new records, geometry copied,
-    // every attribute carried to its element's copy.
+    // every attribute carried to its element's copy. Null while the topology is
+    // incomplete (CheckTopology).
     IwBrep* Copy(IwContext& context) const;
 
     double GetTolerance() const { return m_tolerance; }
     void SetTolerance(double tolerance, long) { m_tolerance = tolerance; }
 
     IwRegion* GetInfiniteRegion() const { return m_regions[0]; }
+    // Composite faces with at least two members.
+    void GetCFaces(IwTArray<IwCFace*>& cfaces) const;
     // The infinite region first.
     void GetRegions(IwTArray<IwRegion*>& regions) const;
     void GetFaces(IwTArray<IwFace*>& faces) const;
@@ -60,12 +63,31 @@ public:
     IwFace* CreateFace(IwSurface* surface, IwShell& sameSide, IwShell& oppositeSide);
     // A loop of the face in the order given for its same-side use; call for the outer loop first.
     IwLoop* CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges);
+    // A composite face of two faces of this B-rep on one surface; null otherwise.
+    IwCFace* CreateCFace(IwFace& first, IwFace& second);
+
+    // Building step by step: an empty face, face use, loop, loop use, edge,
+    // edge use, vertex or vertex use, held by the B-rep until it ends and
+    // linked in with the records' Set.../Add... calls. Faces, edges and
+    // vertices join the B-rep's lists through AddFace, AddEdge and AddVertex.
+    template <class T>
+    T* CreateEmpty();
+    IwStatus AddFace(IwFace& face);
+    IwStatus AddEdge(IwEdge& edge);
+    IwStatus AddVertex(IwVertex& vertex);
+    // IW_SUCCESS when every listed face has its surface and both face uses in
+    // shells, every loop both loop uses, every edge use its edge, mate and start
+    // vertex, and the edges and vertices used are listed. Copying, storing and
+    // OCCT operations refuse a B-rep that fails.
+    IwStatus CheckTopology() const;
+
+    // The B-rep takes the geometry over (once, however often it is handed in).
+    void Adopt(IwSurface* surface);
+    void Adopt(IwCurve* curve);
 
 private:
     template <class T, class... A>
     T* Make(A&&... args);
-    void Adopt(IwSurface* surface);
-    void Adopt(IwCurve* curve);
 
     double m_tolerance;
     std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
@@ -75,4 +97,5 @@ private:
     std::vector<IwFace*> m_faces;
     std::vector<IwEdge*> m_edges;
     std::vector<IwVertex*> m_vertices;
+    std::vector<IwCFace*> m_cfaces;
 };

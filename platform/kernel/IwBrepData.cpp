@@ -4,7 +4,10 @@
 
 IwStatus IwBrepData::FromBrep(const IwBrep& brep)
 {
-    m_stored = IwWriteBrep(brep);
+    std::vector<std::uint8_t> stored = IwWriteBrep(brep);
+    if (stored.empty())
+        return IW_ERR_GENERAL;
+    m_stored = std::move(stored);
     return IW_SUCCESS;
 }
 

@@ -20,7 +20,8 @@ public:
 
     bool IsEmpty() const { return m_stored.empty(); }
 
-    // Replaces the record's content with the B-rep's storage.
+    // Replaces the record's content with the B-rep's storage; a B-rep with
+    // incomplete topology is refused and the record keeps what it held.
     IwStatus FromBrep(const IwBrep& brep);
     // A new B-rep in the context built from the record; null when the record is empty.
     IwBrep* MakeBrep(IwContext& context) const;

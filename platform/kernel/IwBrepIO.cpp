@@ -196,6 +196,7 @@ public:
 
         IwTArray<IwFace*> faces;
         brep.GetFaces(faces);
+        const auto faceIndex = Index(faces);
         m_out.Put<std::uint32_t>(static_cast<std::uint32_t>(faces.GetSize()));
         for (IwFace* face : faces)
         {
@@ -222,6 +223,19 @@ public:
                         Curve(*uv);
                 }
             }
+        }
+
+        IwTArray<IwCFace*> cfaces;
+        brep.GetCFaces(cfaces);
+        m_out.Put<std::uint32_t>(static_cast<std::uint32_t>(cfaces.GetSize()));
+        for (IwCFace* cface : cfaces)
+        {
+            Attributes(*cface);
+            IwTArray<IwFace*> members;
+            cface->GetFaces(members);
+            m_out.Put<std::uint32_t>(static_cast<std::uint32_t>(members.GetSize()));
+            for (IwFace* member : members)
+                m_out.Put<std::uint32_t>(faceIndex.at(member));
         }
     }
 
@@ -459,6 +473,7 @@ public:
         std::vector<IwSurface*> surfacePointers;
         for (auto& surface : surfaces)
             surfacePointers.push_back(surface.get());
+        std::vector<IwFace*> faces;
         const std::size_t faceCount = m_in.GetCount(16);
         for (std::size_t i = 0; i < faceCount && m_in.Ok(); ++i)
         {
@@ -472,11 +487,16 @@ public:
             }
             surfaces[surface].release();
             IwFace* face = brep->CreateFace(surfacePointers[surface], *shells[same], *shells[opposite]);
+            faces.push_back(face);
             Attributes(*face);
             const std::size_t loopCount = m_in.GetCount(8);
             for (std::size_t l = 0; l < loopCount && m_in.Ok(); ++l)
                 Loop(*brep, *face, edges);
         }
+
+        const std::size_t cfaceCount = m_in.GetCount(12);
+        for (std::size_t i = 0; i < cfaceCount && m_in.Ok(); ++i)
+            CFace(*brep, faces);
         if (!m_in.Ok())
             return nullptr;
         return brep;
@@ -522,6 +542,36 @@ private:
             loop->AddAttribute(attribute.release());
     }
 
+    void CFace(IwBrep& brep, const std::vector<IwFace*>& faces)
+    {
+        std::vector<std::unique_ptr<IwAttribute>> attributes;
+        for (IwAttribute* attribute : ReadAttributes())
+            attributes.emplace_back(attribute);
+        std::vector<IwFace*> members;
+        const std::size_t memberCount = m_in.GetCount(4);
+        for (std::size_t i = 0; i < memberCount && m_in.Ok(); ++i)
+        {
+            const auto face = m_in.Get<std::uint32_t>();
+            if (face >= faces.size())
+                m_in.Fail();
+            else
+                members.push_back(faces[face]);
+        }
+        IwCFace* cface = m_in.Ok() && members.size() >= 2 ? brep.CreateCFace(*members[0], *members[1]) : nullptr;
+        for (std::size_t i = 2; cface && i < members.size(); ++i)
+        {
+            if (cface->AddFace(*members[i]) != IW_SUCCESS)
+                cface = nullptr;
+        }
+        if (!cface)
+        {
+            m_in.Fail();
+            return;
+        }
+        for (auto& attribute : attributes)
+            cface->AddAttribute(attribute.release());
+    }
+
     IwContext& m_context;
     IwBinaryReader m_in;
 };
@@ -546,6 +596,8 @@ auto Guarded(F&& read) -> decltype(read())
 
 std::vector<std::uint8_t> IwWriteBrep(const IwBrep& brep)
 {
+    if (brep.CheckTopology() != IW_SUCCESS)
+        return {};
     std::vector<std::uint8_t> bytes;
     Writer writer(bytes);
     writer.Header(c_KindBrep);

@@ -4,9 +4,22 @@
 #include "kernel/IwContext.h"
 #include "kernel/IwCurve.h"
 
-IwTopology::IwTopology(IwBrep& owner) : IwAObject(*owner.GetContext()), m_brep(&owner)
+namespace
 {
+bool SameBrep(const IwTopology& a, const IwTopology& b)
+{
+    return a.GetBrep() == b.GetBrep();
 }
+
+template <class T> void RemoveFrom(IwTArray<T*>& items, T* item)
+{
+    std::size_t index = 0;
+    if (items.FindElement(item, index))
+        items.RemoveAt(index);
+}
+} // namespace
+
+IwTopology::IwTopology(IwBrep& owner) : IwAObject(*owner.GetContext()), m_brep(&owner) {}
 
 unsigned long IwTopology::NewMark2(IwContext& context)
 {
@@ -35,6 +48,49 @@ void IwShell::GetFaceuses(IwTArray<IwFaceuse*>& faceuses) const
         faceuses.Add(faceuse);
 }
 
+IwStatus IwShell::AddFaceuse(IwFaceuse& faceuse)
+{
+    if (!SameBrep(*this, faceuse))
+        return IW_ERR_GENERAL;
+    if (faceuse.m_shell == this)
+        return IW_SUCCESS;
+    if (faceuse.m_shell)
+        RemoveFrom(faceuse.m_shell->m_faceuses, &faceuse);
+    faceuse.m_shell = this;
+    m_faceuses.Add(&faceuse);
+    return IW_SUCCESS;
+}
+
+IwStatus IwFace::SetSurface(IwSurface* surface)
+{
+    if (m_cface)
+        return IW_ERR_GENERAL;
+    if (surface)
+        GetBrep()->Adopt(surface);
+    m_surface = surface;
+    return IW_SUCCESS;
+}
+
+IwStatus IwFace::AddLoop(IwLoop& loop)
+{
+    if (!SameBrep(*this, loop) || loop.m_face)
+        return IW_ERR_GENERAL;
+    loop.m_face = this;
+    m_loops.Add(&loop);
+    return IW_SUCCESS;
+}
+
+IwStatus IwFace::SetFaceuse(IwFaceuse& faceuse, IwOrientationType side)
+{
+    IwFaceuse*& slot = m_uses[side == IW_OT_SAME ? 0 : 1];
+    if (!SameBrep(*this, faceuse) || faceuse.m_face || slot)
+        return IW_ERR_GENERAL;
+    faceuse.m_face = this;
+    faceuse.m_side = side;
+    slot = &faceuse;
+    return IW_SUCCESS;
+}
+
 void IwFace::GetLoops(IwTArray<IwLoop*>& loops) const
 {
     for (IwLoop* loop : m_loops)
@@ -46,7 +102,8 @@ void IwFace::GetEdges(IwTArray<IwEdge*>& edges) const
     for (IwLoop* loop : m_loops)
     {
         IwTArray<IwEdge*> loopEdges;
-        loop->GetLoopuse(IW_OT_SAME)->GetEdges(loopEdges);
+        if (IwLoopuse* loopuse = loop->GetLoopuse(IW_OT_SAME))
+            loopuse->GetEdges(loopEdges);
         for (IwEdge* edge : loopEdges)
         {
             if (!edges.Contains(edge))
@@ -55,10 +112,52 @@ void IwFace::GetEdges(IwTArray<IwEdge*>& edges) const
     }
 }
 
+IwSurface* IwCFace::GetSurface() const
+{
+    return m_faces.GetSize() ? m_faces[0]->GetSurface() : nullptr;
+}
+
+void IwCFace::GetFaces(IwTArray<IwFace*>& faces) const
+{
+    for (IwFace* face : m_faces)
+        faces.Add(face);
+}
+
+IwStatus IwCFace::AddFace(IwFace& face)
+{
+    if (!SameBrep(*this, face) || face.m_cface || !face.GetSurface() ||
+        (m_faces.GetSize() && face.GetSurface() != GetSurface()))
+        return IW_ERR_GENERAL;
+    face.m_cface = this;
+    m_faces.Add(&face);
+    return IW_SUCCESS;
+}
+
+IwStatus IwCFace::RemoveFace(IwFace& face)
+{
+    if (face.m_cface != this)
+        return IW_ERR_GENERAL;
+    face.m_cface = nullptr;
+    RemoveFrom(m_faces, &face);
+    return IW_SUCCESS;
+}
+
 void IwFaceuse::GetLoopuses(IwTArray<IwLoopuse*>& loopuses) const
 {
     for (IwLoopuse* loopuse : m_loopuses)
         loopuses.Add(loopuse);
+}
+
+IwStatus IwLoop::SetLoopuse(IwLoopuse& loopuse, IwFaceuse& faceuse)
+{
+    IwLoopuse*& slot = m_uses[faceuse.GetOrientation() == IW_OT_SAME ? 0 : 1];
+    if (!SameBrep(*this, loopuse) || !m_face || faceuse.GetFace() != m_face || loopuse.m_loop || slot)
+        return IW_ERR_GENERAL;
+    loopuse.m_loop = this;
+    loopuse.m_faceuse = &faceuse;
+    slot = &loopuse;
+    faceuse.m_loopuses.Add(&loopuse);
+    return IW_SUCCESS;
 }
 
 void IwLoopuse::GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const
@@ -73,29 +172,62 @@ void IwLoopuse::GetEdges(IwTArray<IwEdge*>& edges) const
         edges.Add(edgeuse->GetEdge());
 }
 
-IwEdgeuse::IwEdgeuse(IwBrep& owner, IwEdge& edge, IwLoopuse& loopuse, IwOrientationType orientation)
-    : IwTopology(owner), m_edge(&edge), m_loopuse(&loopuse), m_orientation(orientation)
+IwEdgeuse* IwLoopuse::Neighbour(const IwEdgeuse& edgeuse, bool next) const
 {
+    std::size_t index = 0;
+    m_edgeuses.FindElement(const_cast<IwEdgeuse*>(&edgeuse), index);
+    const std::size_t count = m_edgeuses.GetSize();
+    return m_edgeuses[next ? (index + 1) % count : (index + count - 1) % count];
 }
+
+IwStatus IwLoopuse::AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationType orientation)
+{
+    if (!SameBrep(*this, edgeuse) || !SameBrep(*this, edge) || edgeuse.m_loopuse)
+        return IW_ERR_GENERAL;
+    edgeuse.m_loopuse = this;
+    edgeuse.m_edge = &edge;
+    edgeuse.m_orientation = orientation;
+    m_edgeuses.Add(&edgeuse);
+    edge.m_uses.Add(&edgeuse);
+    return IW_SUCCESS;
+}
+
+IwEdgeuse::IwEdgeuse(IwBrep& owner) : IwTopology(owner) {}
 
 IwEdgeuse::~IwEdgeuse() = default;
 
 IwEdgeuse* IwEdgeuse::GetNextInLoop() const
 {
-    IwTArray<IwEdgeuse*> uses;
-    m_loopuse->GetEdgeuses(uses);
-    std::size_t index = 0;
-    uses.FindElement(const_cast<IwEdgeuse*>(this), index);
-    return uses[(index + 1) % uses.GetSize()];
+    return m_loopuse ? m_loopuse->Neighbour(*this, true) : nullptr;
 }
 
 IwEdgeuse* IwEdgeuse::GetPreviousInLoop() const
 {
-    IwTArray<IwEdgeuse*> uses;
-    m_loopuse->GetEdgeuses(uses);
-    std::size_t index = 0;
-    uses.FindElement(const_cast<IwEdgeuse*>(this), index);
-    return uses[(index + uses.GetSize() - 1) % uses.GetSize()];
+    return m_loopuse ? m_loopuse->Neighbour(*this, false) : nullptr;
+}
+
+IwStatus IwEdgeuse::SetMate(IwEdgeuse& mate)
+{
+    if (!SameBrep(*this, mate) || &mate == this || m_mate || mate.m_mate)
+        return IW_ERR_GENERAL;
+    m_mate = &mate;
+    mate.m_mate = this;
+    return IW_SUCCESS;
+}
+
+IwStatus IwEdgeuse::SetStartVertexuse(IwVertexuse& vertexuse, IwVertex& vertex)
+{
+    if (!SameBrep(*this, vertexuse) || !SameBrep(*this, vertex) || vertexuse.m_edgeuse || m_startVertexuse)
+        return IW_ERR_GENERAL;
+    vertexuse.m_edgeuse = this;
+    vertexuse.m_vertex = &vertex;
+    m_startVertexuse = &vertexuse;
+    return IW_SUCCESS;
+}
+
+void IwEdgeuse::SetParameterSpaceCurve(IwCurve* curve)
+{
+    m_uvCurve.reset(curve);
 }
 
 IwCurve* IwEdgeuse::GetParameterSpaceCurve() const
@@ -111,6 +243,36 @@ IwEdge::~IwEdge()
     ReleaseAttributes();
 }
 
+void IwEdge::SetCurve(IwCurve* curve)
+{
+    if (curve)
+    {
+        GetBrep()->Adopt(curve);
+        if (!curve->GetOwner())
+            curve->SetOwner(this);
+    }
+    m_curve = curve;
+}
+
+IwStatus IwEdge::SetVertices(IwVertex* start, IwVertex* end)
+{
+    if ((start && !SameBrep(*this, *start)) || (end && !SameBrep(*this, *end)))
+        return IW_ERR_GENERAL;
+    for (IwVertex* old : {m_start, m_end})
+    {
+        if (old)
+            RemoveFrom(old->m_edges, this);
+    }
+    m_start = start;
+    m_end = end;
+    for (IwVertex* vertex : {start, end})
+    {
+        if (vertex && !vertex->m_edges.Contains(this))
+            vertex->m_edges.Add(this);
+    }
+    return IW_SUCCESS;
+}
+
 void IwEdge::GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const
 {
     for (IwEdgeuse* edgeuse : m_uses)
@@ -121,8 +283,9 @@ void IwEdge::GetFaces(IwTArray<IwFace*>& faces) const
 {
     for (IwEdgeuse* edgeuse : m_uses)
     {
-        IwFace* face = edgeuse->GetLoopuse()->GetLoop()->GetFace();
-        if (!faces.Contains(face))
+        IwLoop* loop = edgeuse->GetLoopuse()->GetLoop();
+        IwFace* face = loop ? loop->GetFace() : nullptr;
+        if (face && !faces.Contains(face))
             faces.Add(face);
     }
 }

@@ -19,6 +19,7 @@
 class IwBrep;
 class IwCurve;
 class IwSurface;
+class IwCFace;
 class IwRegion;
 class IwShell;
 class IwFace;
@@ -65,7 +66,10 @@ private:
 class IwRegion : public IwTopology
 {
 public:
-    IwRegion(IwBrep& owner, bool infinite, bool isVoid) : IwTopology(owner), m_infinite(infinite), m_void(isVoid) {}
+    IwRegion(IwBrep& owner, bool infinite, bool isVoid)
+        : IwTopology(owner), m_infinite(infinite), m_void(isVoid)
+    {
+    }
 
     long GetType() const override { return IW_TYPE_REGION; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_REGION || IwTopology::IsKindOf(type); }
@@ -92,9 +96,10 @@ public:
 
     IwRegion* GetRegion() const { return m_region; }
     void GetFaceuses(IwTArray<IwFaceuse*>& faceuses) const;
+    // Moves the face use into this shell, out of the shell that held it.
+    IwStatus AddFaceuse(IwFaceuse& faceuse);
 
 private:
-    friend class IwBrep;
     IwRegion* m_region;
     IwTArray<IwFaceuse*> m_faceuses;
 };
@@ -102,29 +107,58 @@ private:
 class IwFace : public IwTopology
 {
 public:
-    IwFace(IwBrep& owner, IwSurface* surface) : IwTopology(owner), m_surface(surface) {}
+    explicit IwFace(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_FACE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_FACE || IwTopology::IsKindOf(type); }
 
     IwSurface* GetSurface() const { return m_surface; }
+    // The B-rep takes the surface over; several faces may share one surface.
+    // Refused while the face is part of a composite face (its members share one surface).
+    IwStatus SetSurface(IwSurface* surface);
     // The outer loop first.
     void GetLoops(IwTArray<IwLoop*>& loops) const;
+    IwStatus AddLoop(IwLoop& loop);
     IwFaceuse* GetFaceuse(IwOrientationType side) const { return m_uses[side == IW_OT_SAME ? 0 : 1]; }
+    // The face use becomes this face's use on the given side.
+    IwStatus SetFaceuse(IwFaceuse& faceuse, IwOrientationType side);
     // Each edge once, in loop order.
     void GetEdges(IwTArray<IwEdge*>& edges) const;
+    // The composite face this face is a member of, or null.
+    IwCFace* GetCFace() const { return m_cface; }
 
 private:
-    friend class IwBrep;
-    IwSurface* m_surface;
+    friend class IwCFace;
+    IwSurface* m_surface = nullptr;
     IwFaceuse* m_uses[2] = {nullptr, nullptr};
     IwTArray<IwLoop*> m_loops;
+    IwCFace* m_cface = nullptr;
+};
+
+// Several faces of one B-rep on one surface that act as one face.
+class IwCFace : public IwTopology
+{
+public:
+    explicit IwCFace(IwBrep& owner) : IwTopology(owner) {}
+
+    long GetType() const override { return IW_TYPE_CFACE; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_CFACE || IwTopology::IsKindOf(type); }
+
+    // The members' surface; null without members.
+    IwSurface* GetSurface() const;
+    void GetFaces(IwTArray<IwFace*>& faces) const;
+    // A face of the same B-rep, on the members' surface and in no composite face yet.
+    IwStatus AddFace(IwFace& face);
+    IwStatus RemoveFace(IwFace& face);
+
+private:
+    IwTArray<IwFace*> m_faces;
 };
 
 class IwFaceuse : public IwTopology
 {
 public:
-    IwFaceuse(IwBrep& owner, IwFace& face, IwOrientationType side) : IwTopology(owner), m_face(&face), m_side(side) {}
+    explicit IwFaceuse(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_FACEUSE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_FACEUSE || IwTopology::IsKindOf(type); }
@@ -132,13 +166,15 @@ public:
     IwFace* GetFace() const { return m_face; }
     IwShell* GetShell() const { return m_shell; }
     IwOrientationType GetOrientation() const { return m_side; }
-    IwFaceuse* GetMate() const { return m_face->GetFaceuse(Opposite(m_side)); }
+    IwFaceuse* GetMate() const { return m_face ? m_face->GetFaceuse(Opposite(m_side)) : nullptr; }
     void GetLoopuses(IwTArray<IwLoopuse*>& loopuses) const;
 
 private:
-    friend class IwBrep;
-    IwFace* m_face;
-    IwOrientationType m_side;
+    friend class IwFace;
+    friend class IwShell;
+    friend class IwLoop;
+    IwFace* m_face = nullptr;
+    IwOrientationType m_side = IW_OT_SAME;
     IwShell* m_shell = nullptr;
     IwTArray<IwLoopuse*> m_loopuses;
 };
@@ -146,48 +182,57 @@ private:
 class IwLoop : public IwTopology
 {
 public:
-    IwLoop(IwBrep& owner, IwFace& face) : IwTopology(owner), m_face(&face) {}
+    explicit IwLoop(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_LOOP; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_LOOP || IwTopology::IsKindOf(type); }
 
     IwFace* GetFace() const { return m_face; }
     IwLoopuse* GetLoopuse(IwOrientationType side) const { return m_uses[side == IW_OT_SAME ? 0 : 1]; }
+    // The loop use becomes this loop's use on the face use's side, last among
+    // the face use's loop uses. The loop must belong to the face use's face.
+    IwStatus SetLoopuse(IwLoopuse& loopuse, IwFaceuse& faceuse);
 
 private:
-    friend class IwBrep;
-    IwFace* m_face;
+    friend class IwFace;
+    IwFace* m_face = nullptr;
     IwLoopuse* m_uses[2] = {nullptr, nullptr};
 };
 
 class IwLoopuse : public IwTopology
 {
 public:
-    IwLoopuse(IwBrep& owner, IwLoop& loop, IwFaceuse& faceuse) : IwTopology(owner), m_loop(&loop), m_faceuse(&faceuse)
-    {
-    }
+    explicit IwLoopuse(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_LOOPUSE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_LOOPUSE || IwTopology::IsKindOf(type); }
 
     IwLoop* GetLoop() const { return m_loop; }
     IwFaceuse* GetFaceuse() const { return m_faceuse; }
-    IwLoopuse* GetMate() const { return m_loop->GetLoopuse(Opposite(m_faceuse->GetOrientation())); }
+    IwLoopuse* GetMate() const
+    {
+        return m_loop && m_faceuse ? m_loop->GetLoopuse(Opposite(m_faceuse->GetOrientation())) : nullptr;
+    }
     void GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const;
     // The edges of the edge uses, in order (an edge used twice appears twice).
     void GetEdges(IwTArray<IwEdge*>& edges) const;
+    // Appends the edge use, running along the edge (IW_OT_SAME) or against it.
+    IwStatus AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationType orientation);
 
 private:
-    friend class IwBrep;
-    IwLoop* m_loop;
-    IwFaceuse* m_faceuse;
+    friend class IwLoop;
+    friend class IwEdgeuse;
+    // The edge use after (or before) the given one, around the loop.
+    IwEdgeuse* Neighbour(const IwEdgeuse& edgeuse, bool next) const;
+    IwLoop* m_loop = nullptr;
+    IwFaceuse* m_faceuse = nullptr;
     IwTArray<IwEdgeuse*> m_edgeuses;
 };
 
 class IwEdgeuse : public IwTopology
 {
 public:
-    IwEdgeuse(IwBrep& owner, IwEdge& edge, IwLoopuse& loopuse, IwOrientationType orientation);
+    explicit IwEdgeuse(IwBrep& owner);
     ~IwEdgeuse() override;
 
     long GetType() const override { return IW_TYPE_EDGEUSE; }
@@ -199,17 +244,23 @@ public:
     IwOrientationType GetOrientation() const { return m_orientation; }
     // The use of the same edge and loop on the face's other side.
     IwEdgeuse* GetMate() const { return m_mate; }
+    // Pairs the two uses; both must be free of a mate.
+    IwStatus SetMate(IwEdgeuse& mate);
     IwEdgeuse* GetNextInLoop() const;
     IwEdgeuse* GetPreviousInLoop() const;
     IwVertexuse* GetStartVertexuse() const { return m_startVertexuse; }
+    // The vertex use becomes this use's start, at the given vertex.
+    IwStatus SetStartVertexuse(IwVertexuse& vertexuse, IwVertex& vertex);
     // The edge's curve in the face's parameter plane, running with the edge; null when not known.
     IwCurve* GetParameterSpaceCurve() const;
+    // Takes the curve over (null drops the one held).
+    void SetParameterSpaceCurve(IwCurve* curve);
 
 private:
-    friend class IwBrep;
-    IwEdge* m_edge;
-    IwLoopuse* m_loopuse;
-    IwOrientationType m_orientation;
+    friend class IwLoopuse;
+    IwEdge* m_edge = nullptr;
+    IwLoopuse* m_loopuse = nullptr;
+    IwOrientationType m_orientation = IW_OT_SAME;
     IwEdgeuse* m_mate = nullptr;
     IwVertexuse* m_startVertexuse = nullptr;
     std::unique_ptr<IwCurve> m_uvCurve; // held by the same-side use
@@ -218,20 +269,22 @@ private:
 class IwEdge : public IwTopology
 {
 public:
-    IwEdge(IwBrep& owner, IwCurve* curve, const IwExtent1d& interval, IwVertex* start, IwVertex* end)
-        : IwTopology(owner), m_curve(curve), m_interval(interval), m_start(start), m_end(end)
-    {
-    }
+    explicit IwEdge(IwBrep& owner) : IwTopology(owner) {}
     ~IwEdge() override;
 
     long GetType() const override { return IW_TYPE_EDGE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_EDGE || IwTopology::IsKindOf(type); }
 
     IwCurve* GetCurve() const { return m_curve; }
+    // The B-rep takes the curve over; a curve without owner becomes this edge's.
+    void SetCurve(IwCurve* curve);
     IwExtent1d GetInterval() const { return m_interval; }
+    void SetInterval(const IwExtent1d& interval) { m_interval = interval; }
     IwVertex* GetStartVertex() const { return m_start; }
     IwVertex* GetEndVertex() const { return m_end; }
     IwVertex* GetOtherVertex(const IwVertex* vertex) const { return vertex == m_start ? m_end : m_start; }
+    // Vertices of the same B-rep, or null.
+    IwStatus SetVertices(IwVertex* start, IwVertex* end);
     // Every use of the edge, on both sides of every face.
     void GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const;
     // The faces that use the edge, each once.
@@ -242,51 +295,51 @@ public:
     bool IsManifold() const;
 
 private:
-    friend class IwBrep;
-    IwCurve* m_curve;
+    friend class IwLoopuse;
+    IwCurve* m_curve = nullptr;
     IwExtent1d m_interval;
-    IwVertex* m_start;
-    IwVertex* m_end;
+    IwVertex* m_start = nullptr;
+    IwVertex* m_end = nullptr;
     IwTArray<IwEdgeuse*> m_uses;
 };
 
 class IwVertex : public IwTopology
 {
 public:
-    IwVertex(IwBrep& owner, const IwPoint3d& point, double tolerance)
-        : IwTopology(owner), m_point(point), m_tolerance(tolerance)
-    {
-    }
+    explicit IwVertex(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_VERTEX; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_VERTEX || IwTopology::IsKindOf(type); }
 
     const IwPoint3d& GetPoint() const { return m_point; }
+    void SetPoint(const IwPoint3d& point) { m_point = point; }
     double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance) { m_tolerance = tolerance; }
     void GetEdges(IwTArray<IwEdge*>& edges) const;
 
 private:
-    friend class IwBrep;
+    friend class IwEdge;
     IwPoint3d m_point;
-    double m_tolerance;
+    double m_tolerance = 0.0;
     IwTArray<IwEdge*> m_edges;
 };
 
 class IwVertexuse : public IwTopology
 {
 public:
-    IwVertexuse(IwBrep& owner, IwVertex* vertex, IwEdgeuse* edgeuse)
-        : IwTopology(owner), m_vertex(vertex), m_edgeuse(edgeuse)
-    {
-    }
+    explicit IwVertexuse(IwBrep& owner) : IwTopology(owner) {}
 
     long GetType() const override { return IW_TYPE_VERTEXUSE; }
-    bool IsKindOf(long type) const override { return type == IW_TYPE_VERTEXUSE || IwTopology::IsKindOf(type); }
+    bool IsKindOf(long type) const override
+    {
+        return type == IW_TYPE_VERTEXUSE || IwTopology::IsKindOf(type);
+    }
 
     IwVertex* GetVertex() const { return m_vertex; }
     IwEdgeuse* GetEdgeuse() const { return m_edgeuse; }
 
 private:
-    IwVertex* m_vertex;
-    IwEdgeuse* m_edgeuse;
+    friend class IwEdgeuse;
+    IwVertex* m_vertex = nullptr;
+    IwEdgeuse* m_edgeuse = nullptr;
 };

@@ -9,6 +9,8 @@
 IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
+    if (CheckTopology() != IW_SUCCESS)
+        return IW_ERR_GENERAL;
     try
     {
         Bnd_Box occt;

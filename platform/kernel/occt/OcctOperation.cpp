@@ -10,6 +10,11 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
                           IwBrep*& result)
 {
     result = nullptr;
+    for (const IwBrep* input : inputs)
+    {
+        if (input->CheckTopology() != IW_SUCCESS)
+            return IW_ERR_GENERAL;
+    }
     try
     {
         IwShapeMap inputMap;
