@@ -372,9 +372,8 @@ IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, cons
     const long u = n - (flag ? 0 : 2) + (tangents ? (flag ? n : n - 2) : 0);
     const long controlCount = std::max(2L, (a + constraints - 1 < u ? a : u - constraints) + 1);
     degree = std::min({degree, controlPointCount - 1, controlCount - 1});
-    if (degree <= 0)
-        return nullptr;
 
+    // The straight line needs no degree: asking for one control point or fewer still gives it.
     if (controlCount == 2)
     {
         IwBSplineCurve* line = NewLine(points[0], points[count - 1], 3);
@@ -385,6 +384,8 @@ IwBSplineCurve* NLibLeastSquaresFitCurve(const BasePoint3D<double>* points, cons
         }
         return line;
     }
+    if (degree <= 0)
+        return nullptr;
     std::vector<double> t = parameters ? std::vector<double>(parameters, parameters + count) : std::vector<double>();
     if (t.empty() && !Parameterize(points, count, type, t))
         return nullptr;

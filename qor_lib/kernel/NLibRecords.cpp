@@ -97,11 +97,17 @@ bool ClampSurface(IwBSplineSurface* surface)
 
 bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight)
 {
-    return NLibSetEndWeights(curve, weight, weight);
+    if (!curve)
+        return false;
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    return OnCurve(curve,
+                   [&](NLibCurve& record) { return N_gprcew(record, interval.min, interval.max, weight); });
 }
 
 bool NLibSetEndWeights(IwBSplineCurve* curve, double startWeight, double endWeight)
 {
+    if (!curve)
+        return false;
     const IwExtent1d interval = curve->GetNaturalInterval();
     return OnCurve(curve, [&](NLibCurve& record) {
         return N_gprsew(record, interval.min, interval.max, startWeight, endWeight);

@@ -143,6 +143,13 @@ TEST(NLibFitting, LeastSquaresHoldsTheEndsAndFollowsThePoints)
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetDegree(), 1);
     EXPECT_LT(At(*line, line->GetNaturalInterval().max).DistanceBetween(ToIw(c_Points[1])), 1e-12);
+    // Asking for a single control point gives the line from the first point to the last.
+    Curve chord(NLibLeastSquaresFitCurve(c_Points.data(), nullptr, c_Points.size(), 1, 3, true,
+                                         IW_CP_CHORDLENGTH, nullptr));
+    ASSERT_NE(chord, nullptr);
+    EXPECT_EQ(chord->GetDegree(), 1);
+    EXPECT_LT(At(*chord, chord->GetNaturalInterval().min).DistanceBetween(ToIw(c_Points.front())), 1e-12);
+    EXPECT_LT(At(*chord, chord->GetNaturalInterval().max).DistanceBetween(ToIw(c_Points.back())), 1e-12);
 
     std::vector<BasePoint3D<double>> wave;
     for (int i = 0; i <= 40; ++i)

@@ -149,4 +149,5 @@ TEST(NLibRecords, EndWeightsChangeAndTheShapeStays)
     EXPECT_NEAR(weights[0], 1, 1e-12);
     EXPECT_NEAR(weights[3], 1, 1e-12);
     EXPECT_FALSE(NLibSetEndWeightsEqual(curve.get(), 0));
+    EXPECT_FALSE(NLibSetEndWeightsEqual(nullptr, 1));
 }
