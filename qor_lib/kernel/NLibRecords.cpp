@@ -118,24 +118,25 @@ namespace
 {
 // Makes one line of control points periodic (degree p, last index n): the first
 // p points copied over the last ones (the reverse with lastWins), the end knots
-// spaced like the knots at the other end. False when there are too few points.
+// spaced like the knots at the other end. With fewer spans than the degree the
+// copies overlap; copying in order from the winning end then repeats the points
+// with the period of the spans, which is still a periodic curve.
 template <class PointAt>
-bool MakeLinePeriodic(std::vector<double>& U, long p, long n, bool lastWins, PointAt pointAt)
+void MakeLinePeriodic(std::vector<double>& U, long p, long n, bool lastWins, PointAt pointAt)
 {
-    if (n + 1 < 2 * p)
-        return false;
+    const long spans = n - p + 1;
     for (long k = 0; k < p; ++k)
     {
-        double* first = pointAt(k);
-        double* last = pointAt(n - p + 1 + k);
-        std::copy(lastWins ? last : first, (lastWins ? last : first) + 4, lastWins ? first : last);
+        if (lastWins)
+            std::copy(pointAt(p - 1 - k + spans), pointAt(p - 1 - k + spans) + 4, pointAt(p - 1 - k));
+        else
+            std::copy(pointAt(k), pointAt(k) + 4, pointAt(k + spans));
     }
     for (long i = 0; i < p; ++i)
     {
         U[p - 1 - i] = U[p - i] - (U[n + 1 - i] - U[n - i]);
         U[n + 2 + i] = U[n + 1 + i] + (U[p + 1 + i] - U[p + i]);
     }
-    return true;
 }
 } // namespace
 
@@ -144,10 +145,9 @@ bool MakePeriodic(IwBSplineCurve* curve, bool lastWins)
     return OnCurve(curve,
                    [lastWins](NLibCurve& record)
                    {
-                       const bool done =
-                           MakeLinePeriodic(record.knots, record.degree, record.controlCount - 1, lastWins,
-                                            [&](long k) { return &record.points[4 * k]; });
-                       return done ? 0 : 1;
+                       MakeLinePeriodic(record.knots, record.degree, record.controlCount - 1, lastWins,
+                                        [&](long k) { return &record.points[4 * k]; });
+                       return 0;
                    });
 }
 
@@ -160,30 +160,29 @@ bool MakePeriodic(IwBSplineSurface* surface, int direction)
         [direction](NLibSurface& record)
         {
             const long nu = record.countU, nv = record.countV;
-            bool done = true;
+            // Every line edits the same knot vector in the same way; the last result is kept.
             if (direction != 1)
             {
-                // Every row edits the same knot vector in the same way; the last result is kept.
                 std::vector<double> knots;
-                for (long j = 0; j < nv && done; ++j)
+                for (long j = 0; j < nv; ++j)
                 {
                     knots = record.knotsU;
-                    done = MakeLinePeriodic(knots, record.degreeU, nu - 1, false,
-                                            [&](long i) { return &record.points[4 * (i + nu * j)]; });
+                    MakeLinePeriodic(knots, record.degreeU, nu - 1, false,
+                                     [&](long i) { return &record.points[4 * (i + nu * j)]; });
                 }
                 record.knotsU = knots;
             }
             if (direction != 0)
             {
                 std::vector<double> knots;
-                for (long i = 0; i < nu && done; ++i)
+                for (long i = 0; i < nu; ++i)
                 {
                     knots = record.knotsV;
-                    done = MakeLinePeriodic(knots, record.degreeV, nv - 1, false,
-                                            [&](long j) { return &record.points[4 * (i + nu * j)]; });
+                    MakeLinePeriodic(knots, record.degreeV, nv - 1, false,
+                                     [&](long j) { return &record.points[4 * (i + nu * j)]; });
                 }
                 record.knotsV = knots;
             }
-            return done ? 0 : 1;
+            return 0;
         });
 }

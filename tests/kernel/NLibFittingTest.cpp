@@ -135,6 +135,16 @@ TEST(NLibFitting, ClosedCurvesComeBackPeriodicOverTheGivenRange)
         EXPECT_LT(DistanceTo(*closed, p), 1e-3);
     EXPECT_EQ(NLibInterpolateCurve(open.data(), nullptr, open.size(), 3, true, IW_CP_CHORDLENGTH, t, nullptr, nullptr),
               nullptr);
+
+    // A degree above the number of distinct points still closes smoothly near them.
+    Curve high(NLibInterpolateCurve(square.data(), nullptr, square.size(), 5, true, IW_CP_CHORDLENGTH, t,
+                                    nullptr, nullptr));
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(high->GetDegree(), 5);
+    EXPECT_LT(At(*high, 0).DistanceBetween(At(*high, 14)), 1e-9);
+    EXPECT_LT(DerivativeAt(*high, 0).DistanceBetween(DerivativeAt(*high, 14)), 1e-7);
+    for (const BasePoint3D<double>& p : square)
+        EXPECT_LT(DistanceTo(*high, p), 1e-2);
 }
 
 TEST(NLibFitting, LeastSquaresHoldsTheEndsAndFollowsThePoints)

@@ -151,3 +151,30 @@ TEST(NLibRecords, EndWeightsChangeAndTheShapeStays)
     EXPECT_FALSE(NLibSetEndWeightsEqual(curve.get(), 0));
     EXPECT_FALSE(NLibSetEndWeightsEqual(nullptr, 1));
 }
+
+TEST(NLibRecords, MakePeriodicClosesSmoothlyFromEitherEnd)
+{
+    // Two spans of a cubic: fewer spans than the degree, so the copied points overlap.
+    for (bool lastWins : {false, true})
+    {
+        auto curve = Spline();
+        ASSERT_TRUE(UnclampCurve(curve.get()));
+        ASSERT_TRUE(MakePeriodic(curve.get(), lastWins));
+        ASSERT_TRUE(ClampCurve(curve.get()));
+        const IwExtent1d t = curve->GetNaturalInterval();
+        IwPoint3d start, end;
+        IwVector3d startDerivative, endDerivative;
+        curve->Evaluate(t.min, start, startDerivative);
+        curve->Evaluate(t.max, end, endDerivative);
+        EXPECT_LT(start.DistanceBetween(end), 1e-12) << lastWins;
+        EXPECT_LT(startDerivative.DistanceBetween(endDerivative), 1e-9) << lastWins;
+        const double h = 1e-5 * t.GetLength();
+        IwPoint3d p;
+        IwVector3d afterStart, beforeEnd;
+        curve->Evaluate(t.min + h, p, afterStart);
+        curve->Evaluate(t.max - h, p, beforeEnd);
+        const IwVector3d secondStart = (afterStart - startDerivative) * (1 / h);
+        const IwVector3d secondEnd = (endDerivative - beforeEnd) * (1 / h);
+        EXPECT_LT(secondStart.DistanceBetween(secondEnd), 1e-3 * (1 + secondStart.Length())) << lastWins;
+    }
+}
