@@ -7,10 +7,13 @@
 #include "kernel/occt/OcctNLib.h"
 
 #include <Geom_Plane.hxx>
+#include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #pragma GCC diagnostic pop
+
+#include <cmath>
 
 IwSurface* IwBSplineSurface::Copy(IwContext& context) const
 {
@@ -21,12 +24,12 @@ IwSurface* IwBSplineSurface::Copy(IwContext& context) const
 
 long IwBSplineSurface::GetDegreeU() const
 {
-    return Geometry().Nurbs()->UDegree();
+    return IsEmpty() ? 0 : Geometry().Nurbs()->UDegree();
 }
 
 long IwBSplineSurface::GetDegreeV() const
 {
-    return Geometry().Nurbs()->VDegree();
+    return IsEmpty() ? 0 : Geometry().Nurbs()->VDegree();
 }
 
 namespace
@@ -60,6 +63,9 @@ IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
 
 void IwBSplineSurface::GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const
 {
+    countU = countV = 0;
+    if (IsEmpty())
+        return;
     const Handle(Geom_BSplineSurface)& nurbs = Geometry().Nurbs();
     countU = nurbs->NbUPoles();
     countV = nurbs->NbVPoles();
@@ -106,6 +112,30 @@ IwSurfaceGeometry PlaneGeometry(const IwAxis2Placement& frame, const IwPoint2d& 
 IwPlane::IwPlane(IwContext& context, const IwAxis2Placement& frame, const IwPoint2d& size, const IwExtent2d& domain)
     : IwBSplineSurface(context, PlaneGeometry(frame, size, domain)), m_frame(frame), m_size(size)
 {
+}
+
+IwStatus IwPlane::CreatePlane(IwContext& context, const IwAxis2Placement& frame, const IwPoint2d& size,
+                              const IwExtent2d& domain, IwPlane*& plane)
+{
+    plane = nullptr;
+    // The frame keeps unit axes; a zero or parallel axis stays zero.
+    const auto unit = [](const IwVector3d& axis) { return std::abs(axis.Length() - 1) < 1e-9; };
+    const auto finite = [](double value) { return std::isfinite(value); };
+    const auto rectangle = [&](const IwExtent1d& side)
+    { return finite(side.min) && finite(side.max) && side.max > side.min; };
+    if (!unit(frame.GetXAxis()) || !unit(frame.GetYAxis()) || !finite(frame.GetOrigin().x) ||
+        !finite(frame.GetOrigin().y) || !finite(frame.GetOrigin().z) || !finite(size.x) || !finite(size.y) ||
+        size.x == 0 || size.y == 0 || !rectangle(domain.u) || !rectangle(domain.v))
+        return IW_ERR_GENERAL;
+    try
+    {
+        plane = new IwPlane(context, frame, size, domain);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 IwSurface* IwPlane::Copy(IwContext& context) const

@@ -38,6 +38,11 @@ class IwPlane : public IwBSplineSurface
 public:
     IwPlane(IwContext& context, const IwAxis2Placement& frame, const IwPoint2d& size, const IwExtent2d& domain);
 
+    // The plane as above; an error when the frame's axes are zero or parallel, a
+    // size is zero or not finite, or the domain is not a rectangle of positive size.
+    static IwStatus CreatePlane(IwContext& context, const IwAxis2Placement& frame, const IwPoint2d& size,
+                                const IwExtent2d& domain, IwPlane*& plane);
+
     long GetType() const override { return IW_TYPE_PLANE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_PLANE || IwBSplineSurface::IsKindOf(type); }
     IwSurface* Copy(IwContext& context) const override;

@@ -258,7 +258,7 @@ IwStatus IwBrep::CheckTopology() const
     };
     for (const IwFace* face : m_faces)
     {
-        if (!face->GetSurface())
+        if (!face->GetSurface() || face->GetSurface()->IsEmpty())
             return IW_ERR_GENERAL;
         for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
         {

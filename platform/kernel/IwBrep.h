@@ -75,7 +75,7 @@ public:
     IwStatus AddFace(IwFace& face);
     IwStatus AddEdge(IwEdge& edge);
     IwStatus AddVertex(IwVertex& vertex);
-    // IW_SUCCESS when every listed face has its surface and both face uses in
+    // IW_SUCCESS when every listed face has its (non-empty) surface and both face uses in
     // shells, every loop both loop uses, every edge use its edge, mate and start
     // vertex, and the edges and vertices used are listed. Copying, storing and
     // OCCT operations refuse a B-rep that fails.

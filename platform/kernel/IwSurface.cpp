@@ -15,7 +15,17 @@ IwSurface::IwSurface(IwContext& context, IwSurfaceGeometry geometry)
 {
 }
 
+IwSurface::IwSurface(IwContext& context)
+    : IwAObject(context), m_geometry(std::make_unique<IwSurfaceGeometry>())
+{
+}
+
 IwSurface::~IwSurface() = default;
+
+bool IwSurface::IsEmpty() const
+{
+    return m_geometry->surface.IsNull();
+}
 
 IwExtent2d IwSurface::GetNaturalUVDomain() const
 {
@@ -24,6 +34,8 @@ IwExtent2d IwSurface::GetNaturalUVDomain() const
 
 IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
 {
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
     try
     {
         point = FromOcct(m_geometry->surface->Value(uv.x, uv.y).XYZ());
@@ -37,6 +49,8 @@ IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
 
 IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const
 {
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
     try
     {
         gp_Pnt p;
@@ -53,6 +67,8 @@ IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) cons
 IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
     const IwExtent2d& d = m_geometry->domain;
     try
     {
@@ -70,8 +86,9 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
 IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
 {
     const IwExtent2d& current = m_geometry->domain;
-    if (!(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) || domain.u.min < current.u.min ||
-        domain.u.max > current.u.max || domain.v.min < current.v.min || domain.v.max > current.v.max)
+    if (IsEmpty() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) ||
+        domain.u.min < current.u.min || domain.u.max > current.u.max || domain.v.min < current.v.min ||
+        domain.v.max > current.v.max)
         return IW_ERR_GENERAL;
     try
     {
@@ -100,7 +117,8 @@ IwSurface* IwSurface::Copy(IwContext& context) const
 IwSurfaceGeometry IwSurfaceGeometry::Clone() const
 {
     IwSurfaceGeometry copy;
-    copy.surface = Handle(Geom_Surface)::DownCast(surface->Copy());
+    if (!surface.IsNull())
+        copy.surface = Handle(Geom_Surface)::DownCast(surface->Copy());
     copy.domain = domain;
     return copy;
 }
@@ -108,7 +126,7 @@ IwSurfaceGeometry IwSurfaceGeometry::Clone() const
 const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
 {
     std::lock_guard lock(DerivedNurbsLock());
-    if (!nurbs.IsNull())
+    if (!nurbs.IsNull() || surface.IsNull())
         return nurbs;
     nurbs = Handle(Geom_BSplineSurface)::DownCast(surface);
     double u0, u1, v0, v1;

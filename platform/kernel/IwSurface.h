@@ -10,12 +10,16 @@ struct IwSurfaceGeometry;
 class IwSurface : public IwAObject
 {
 public:
+    // An empty surface, to be given its shape later (SetFromGwNurbs); it
+    // evaluates nothing and no face may use it.
+    explicit IwSurface(IwContext& context);
     IwSurface(IwContext& context, IwSurfaceGeometry geometry);
     ~IwSurface() override;
 
     long GetType() const override { return IW_TYPE_SURFACE; }
     bool IsKindOf(long type) const override { return type == IW_TYPE_SURFACE || IwAObject::IsKindOf(type); }
 
+    bool IsEmpty() const;
     IwExtent2d GetNaturalUVDomain() const;
     IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const;
     // The unit normal (the cross product of the u and v derivatives).

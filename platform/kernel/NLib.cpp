@@ -63,7 +63,7 @@ int U_curcop(const IwBSplineCurve& source, NLibCurve& target)
 int U_surcop(const IwBSplineSurface& source, NLibSurface& target)
 {
     NLibSurface copy;
-    if (!ToNLib(*OcctGeometry(source).Nurbs(), copy) || copy.countU != target.countU ||
+    if (source.IsEmpty() || !ToNLib(*OcctGeometry(source).Nurbs(), copy) || copy.countU != target.countU ||
         copy.countV != target.countV || copy.degreeU != target.degreeU || copy.degreeV != target.degreeV ||
         copy.knotsU.size() != target.knotsU.size() || copy.knotsV.size() != target.knotsV.size())
         return 1;

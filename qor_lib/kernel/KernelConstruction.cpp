@@ -168,7 +168,9 @@ IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, 
 
 IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface* source)
 {
-    return source ? static_cast<IwBSplineSurface*>(source->Copy(*context)) : nullptr;
+    if (source)
+        return static_cast<IwBSplineSurface*>(source->Copy(*context));
+    return new IwBSplineSurface(*context);
 }
 
 IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source)
@@ -203,7 +205,9 @@ IwBSplineSurface* NewIwBSplineSurface(IwGwSurfaceHeader* record, long flag)
 IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,
                   const IwExtent2d& domain)
 {
-    return new IwPlane(*context, ConvertParamPlane(frame), {width, height}, domain);
+    IwPlane* plane = nullptr;
+    IwPlane::CreatePlane(*context, ConvertParamPlane(frame), {width, height}, domain, plane);
+    return plane;
 }
 
 IwPlane* NewPlane(const BaseParamPlane<double>& frame, double width, double height, const IwExtent2d& domain)
@@ -241,7 +245,7 @@ IwBrepData* NewIwBrepData()
 IwSurfaceCache* NewIwSurfaceCache(IwContext* context, const IwSurface* surface, const IwExtent2d& extent,
                                   const std::array<double, 6>& values)
 {
-    if (!surface)
+    if (!surface || surface->IsEmpty())
         return nullptr;
     const IwExtent2d domain = surface->GetNaturalUVDomain();
     const auto inside = [](const IwExtent1d& part, const IwExtent1d& whole)

@@ -62,7 +62,8 @@ IwBSplineCurve* NewEllipse(IwContext* context, const BaseParamPlane<double>& fra
 IwBSplineCurve* NewEllipse(const BaseParamPlane<double>& frame, double xRadius, double yRadius,
                            long dimension);
 
-// A copy of the source surface; an empty source gives null.
+// A copy of the source surface, or an empty surface for null (to be given its
+// shape with SetFromGwNurbs).
 IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwBSplineSurface* source);
 IwBSplineSurface* NewIwBSplineSurface(const IwBSplineSurface* source);
 // A surface from a raw record (see GwSurfaceRecords.h); null when the record
@@ -72,7 +73,8 @@ IwBSplineSurface* NewIwBSplineSurface(IwContext* context, const IwGwSurfaceHeade
 IwBSplineSurface* NewIwBSplineSurface(const IwGwSurfaceHeader* record);
 IwBSplineSurface* NewIwBSplineSurface(IwContext* context, IwGwSurfaceHeader* record, long flag);
 IwBSplineSurface* NewIwBSplineSurface(IwGwSurfaceHeader* record, long flag);
-// The plane origin + u·width·x + v·height·y over the domain.
+// The plane origin + u·width·x + v·height·y over the domain; null when the
+// frame's axes are zero or parallel, a size is zero or the domain is empty.
 IwPlane* NewPlane(IwContext* context, const BaseParamPlane<double>& frame, double width, double height,
                   const IwExtent2d& domain);
 IwPlane* NewPlane(const BaseParamPlane<double>& frame, double width, double height, const IwExtent2d& domain);

@@ -1,5 +1,6 @@
 #include "kernel/KernelTolerance.h"
 
+#include "kernel/Bezier.h"
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
@@ -105,6 +106,11 @@ double GetRelativeTolerance(const IwSurface* surface)
 double GetRelativeTolerance(const IwCurve* curve)
 {
     return GetRelativeTolerance(CurveBox(curve));
+}
+
+double GetRelativeTolerance(const RationalBezier& bezier)
+{
+    return GetRelativeTolerance(bezier.points, bezier.order);
 }
 
 double GetRelativeTolerance(const std::vector<IwBSplineCurve*>& curves, bool perCurve)

@@ -12,6 +12,7 @@ class IwBSplineSurface;
 class IwCurve;
 class IwEdge;
 class IwSurface;
+struct RationalBezier;
 
 // Of the B-rep's box; with useEdges lowered to its smallest edge, but never
 // below a hundredth of the box's value. 0.001 when there is no box.
@@ -21,6 +22,8 @@ double GetRelativeTolerance(const IwBrep* brep, bool useEdges);
 double GetRelativeTolerance(const IwEdge* edge);
 double GetRelativeTolerance(const IwSurface* surface);
 double GetRelativeTolerance(const IwCurve* curve);
+// Of the box of the span's homogeneous control points, each at its weighted position.
+double GetRelativeTolerance(const RationalBezier& bezier);
 // Of the union of the curves' boxes; with perCurve lowered to the smallest
 // curve's own value. Null entries are skipped.
 double GetRelativeTolerance(const std::vector<IwBSplineCurve*>& curves, bool perCurve);

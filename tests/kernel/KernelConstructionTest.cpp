@@ -4,6 +4,7 @@
 #include "kernel/IwBrep.h"
 #include "kernel/IwCompositeCurve.h"
 #include "kernel/KernelContext.h"
+#include "kernel/NLib.h"
 #include "runtime/Units.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,52 @@ TEST(KernelConstruction, PlanesScaleTheirParameters)
     std::unique_ptr<IwPlane> copy(NewPlane(plane.get()));
     EXPECT_EQ(copy->GetContext(), plane->GetContext());
     EXPECT_EQ(copy->GetSize(), plane->GetSize());
+}
+
+TEST(KernelConstruction, PlanesThatCannotBeMadeGiveNull)
+{
+    const IwExtent2d unit{{0, 1}, {0, 1}};
+    const BaseParamPlane<double> zeroAxis({0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const BaseParamPlane<double> parallelAxes({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, 1});
+    EXPECT_EQ(NewPlane(zeroAxis, 1, 1, unit), nullptr);
+    EXPECT_EQ(NewPlane(parallelAxes, 5, 2, unit), nullptr);
+    EXPECT_EQ(NewPlane(c_Frame, 0, 2, unit), nullptr);
+    EXPECT_EQ(NewPlane(c_Frame, 5, 2, IwExtent2d{{0, 1}, {1, 1}}), nullptr);
+    EXPECT_EQ(NewPlane(c_Frame, 1, 1, IwExtent2d{{2, 1}, {0, 1}}), nullptr);
+    // A negative size mirrors the plane; it is still a plane.
+    std::unique_ptr<IwPlane> mirrored(NewPlane(c_Frame, -5, 2, unit));
+    EXPECT_NE(mirrored, nullptr);
+}
+
+TEST(KernelConstruction, EmptySurfaceIsShapedLater)
+{
+    std::unique_ptr<IwBSplineSurface> surface(
+        NewIwBSplineSurface(static_cast<const IwBSplineSurface*>(nullptr)));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->IsEmpty());
+    IwPoint3d p;
+    EXPECT_NE(surface->EvaluatePoint({0, 0}, p), IW_SUCCESS);
+    IwExtent3d box;
+    EXPECT_NE(surface->CalcBoundingBox(box), IW_SUCCESS);
+    EXPECT_EQ(surface->GetDegreeU(), 0);
+    long countU = -1, countV = -1;
+    IwTArray<IwPoint3d> points;
+    surface->GetControlPoints(countU, countV, points);
+    EXPECT_EQ(countU * countV, 0);
+    std::unique_ptr<IwBSplineSurface> copy(NewIwBSplineSurface(surface.get()));
+    EXPECT_TRUE(copy->IsEmpty());
+    EXPECT_EQ(NewIwSurfaceCache(surface.get(), IwExtent2d{{0, 1}, {0, 1}}, {}), nullptr);
+
+    // A bilinear patch from a record.
+    NLibSurface record;
+    record.countU = record.countV = 2;
+    record.degreeU = record.degreeV = 1;
+    record.knotsU = record.knotsV = {0, 0, 1, 1};
+    record.points = {0, 0, 0, 1, 3, 0, 0, 1, 0, 2, 0, 1, 3, 2, 0, 1};
+    ASSERT_EQ(surface->SetFromGwNurbs(record), IW_SUCCESS);
+    EXPECT_FALSE(surface->IsEmpty());
+    ASSERT_EQ(surface->EvaluatePoint({1, 1}, p), IW_SUCCESS);
+    ExpectNear({p.x, p.y, p.z}, {3, 2, 0});
 }
 
 TEST(KernelConstruction, EmptyBrepTakesTheModelTolerance)

@@ -1,3 +1,4 @@
+#include "kernel/Bezier.h"
 #include "kernel/IwBSplineCurve.h"
 #include "kernel/IwBSplineSurface.h"
 #include "kernel/IwBrep.h"
@@ -42,6 +43,10 @@ TEST(KernelTolerance, CurveSetsByTheirUnionOrTheirSmallestCurve)
     IwTArray<IwCurve*> array{longLine.get(), shortLine.get()};
     EXPECT_NEAR(GetRelativeTolerance(array, true), 5e-6, 1e-15);
     EXPECT_NEAR(GetRelativeTolerance(longLine.get()), 0.02, 1e-12);
+
+    // A Bezier span counts its control points at their weighted positions.
+    BasePoint4D<double> points[3] = {{0, 0, 0, 1}, {1000, 0, 0, 1}, {4000, 0, 0, 2}};
+    EXPECT_NEAR(GetRelativeTolerance(RationalBezier(points, 3)), 0.02, 1e-12);
 }
 
 TEST(KernelTolerance, SurfaceBySmallestControlPointRow)

@@ -34,7 +34,8 @@ struct IwCurveGeometry
     const Handle(Geom_BSplineCurve) & Nurbs() const;
 };
 
-// The exact geometry of a surface over its parameter rectangle.
+// The exact geometry of a surface over its parameter rectangle; no surface (and
+// no NURBS form) while the kernel surface is empty.
 struct IwSurfaceGeometry
 {
     Handle(Geom_Surface) surface;

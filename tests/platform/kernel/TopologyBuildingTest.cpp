@@ -190,7 +190,7 @@ TEST(TopologyBuilding, TwoFacesCopiedRecordByRecordShareTheirCommonEdge)
 
 TEST(TopologyBuilding, IncompleteBrepIsRefusedByWholeStructureOperations)
 {
-    // A listed face without face uses, and an edge use without a mate.
+    // A listed face without face uses, an edge use without a mate, and a face on a surface without shape.
     auto faceWithoutUses = Box();
     IwFace* face = faceWithoutUses->CreateEmpty<IwFace>();
     face->SetSurface(FacesOf(*faceWithoutUses)[0]->GetSurface());
@@ -208,7 +208,10 @@ TEST(TopologyBuilding, IncompleteBrepIsRefusedByWholeStructureOperations)
                             IW_OT_SAME);
     }
 
-    for (IwBrep* brep : {faceWithoutUses.get(), useWithoutMate.get()})
+    auto emptySurface = Box();
+    FacesOf(*emptySurface)[0]->SetSurface(new IwBSplineSurface(Context()));
+
+    for (IwBrep* brep : {faceWithoutUses.get(), useWithoutMate.get(), emptySurface.get()})
     {
         EXPECT_EQ(brep->CheckTopology(), IW_ERR_GENERAL);
         EXPECT_EQ(brep->Copy(Context()), nullptr);
