@@ -5,6 +5,9 @@
 
 #include <BSplCLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
@@ -14,8 +17,11 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Ax22d.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Circ2d.hxx>
 #include <gp_Elips.hxx>
+#include <gp_Elips2d.hxx>
 
 #include <cmath>
 #include <numbers>
@@ -30,6 +36,22 @@ T* CopyAs(const T& source, IwContext& context)
     auto* copy = new T(context, source.Geometry().Clone());
     const_cast<T&>(source).CarryAttributesTo(*copy);
     return copy;
+}
+
+bool IsCurveDimension(long dimension)
+{
+    return dimension == 2 || dimension == 3;
+}
+
+// A two-dimensional curve takes the x and y of its frame, which must lie in a
+// plane parallel to the xy plane; a frame facing down runs clockwise.
+bool FlatPlacement(const IwVector3d& origin, const IwVector3d& x, const IwVector3d& y, const IwVector3d& z,
+                   gp_Ax22d& placement)
+{
+    if (std::abs(z.x) > 1e-9 || std::abs(z.y) > 1e-9)
+        return false;
+    placement = gp_Ax22d(gp_Pnt2d(origin.x, origin.y), gp_Dir2d(x.x, x.y), gp_Dir2d(y.x, y.y));
+    return true;
 }
 
 // Runs an OCCT construction; its exceptions become a failure status.
@@ -159,11 +181,21 @@ IwStatus IwBSplineCurve::CreateArc(IwContext& context, long dimension, const IwA
                                    double startDegrees, double endDegrees, IwBSplineCurve*& curve)
 {
     curve = nullptr;
-    if (!(radius > 0) || !(endDegrees > startDegrees))
+    if (!(radius > 0) || !(endDegrees > startDegrees) || !IsCurveDimension(dimension))
         return IW_ERR_GENERAL;
     return Construct([&] {
         IwCurveGeometry geometry;
-        geometry.curve3d = new Geom_Circle(gp_Circ(ToOcct(frame), radius));
+        if (dimension == 2)
+        {
+            gp_Ax22d placement;
+            if (!FlatPlacement(frame.GetOrigin(), frame.GetXAxis(), frame.GetYAxis(), frame.GetZAxis(), placement))
+                return false;
+            geometry.curve2d = new Geom2d_Circle(gp_Circ2d(placement, radius));
+        }
+        else
+        {
+            geometry.curve3d = new Geom_Circle(gp_Circ(ToOcct(frame), radius));
+        }
         geometry.interval = {startDegrees * kDegree, endDegrees * kDegree};
         curve = new IwBSplineCurve(context, std::move(geometry));
         return true;
@@ -175,23 +207,30 @@ IwStatus IwBSplineCurve::CreateEllipse(IwContext& context, long dimension, const
                                        IwBSplineCurve*& curve)
 {
     curve = nullptr;
-    if (!(xRadius > 0) || !(yRadius > 0) || !(endDegrees > startDegrees))
+    if (!(xRadius > 0) || !(yRadius > 0) || !(endDegrees > startDegrees) || !IsCurveDimension(dimension))
         return IW_ERR_GENERAL;
     return Construct([&] {
         IwCurveGeometry geometry;
-        double shift = 0;
-        if (xRadius >= yRadius)
+        // The major axis must come first: when it is y, lay the ellipse's first
+        // axis along y (the second then runs along -x) and shift the angles by a
+        // quarter turn, so that angle 0 still lies on the frame's x axis.
+        const bool majorAlongX = xRadius >= yRadius;
+        const IwVector3d first = majorAlongX ? frame.GetXAxis() : frame.GetYAxis();
+        const IwVector3d second = majorAlongX ? frame.GetYAxis() : frame.GetXAxis() * -1.0;
+        const double major = std::max(xRadius, yRadius);
+        const double minor = std::min(xRadius, yRadius);
+        const double shift = majorAlongX ? 0 : -std::numbers::pi / 2;
+        if (dimension == 2)
         {
-            geometry.curve3d = new Geom_Ellipse(gp_Elips(ToOcct(frame), xRadius, yRadius));
+            gp_Ax22d placement;
+            if (!FlatPlacement(frame.GetOrigin(), first, second, frame.GetZAxis(), placement))
+                return false;
+            geometry.curve2d = new Geom2d_Ellipse(gp_Elips2d(placement, major, minor));
         }
         else
         {
-            // The major axis must come first: lay it along y and shift the angles
-            // by a quarter turn, so that angle 0 still lies on the frame's x axis.
-            const gp_Ax2 axis(ToOcct(frame.GetOrigin()), ToOcct(frame.GetZAxis()).XYZ(),
-                              ToOcct(frame.GetYAxis()).XYZ());
-            geometry.curve3d = new Geom_Ellipse(gp_Elips(axis, yRadius, xRadius));
-            shift = -std::numbers::pi / 2;
+            const gp_Ax2 axis(ToOcct(frame.GetOrigin()), ToOcct(frame.GetZAxis()).XYZ(), ToOcct(first).XYZ());
+            geometry.curve3d = new Geom_Ellipse(gp_Elips(axis, major, minor));
         }
         geometry.interval = {startDegrees * kDegree + shift, endDegrees * kDegree + shift};
         curve = new IwBSplineCurve(context, std::move(geometry));
@@ -208,12 +247,21 @@ IwStatus IwLine::CreateLineSegment(IwContext& context, long dimension, const IwP
                                    IwLine*& line)
 {
     line = nullptr;
-    if (start.DistanceBetween(end) <= 1e-12)
+    if (!IsCurveDimension(dimension))
+        return IW_ERR_GENERAL;
+    // A two-dimensional line joins the points' x and y.
+    const IwPoint3d from = dimension == 2 ? IwPoint3d(start.x, start.y, 0) : start;
+    const IwPoint3d to = dimension == 2 ? IwPoint3d(end.x, end.y, 0) : end;
+    const double length = from.DistanceBetween(to);
+    if (length <= 1e-12)
         return IW_ERR_GENERAL;
     return Construct([&] {
         IwCurveGeometry geometry;
-        geometry.curve3d = new Geom_Line(ToOcct(start), gp_Dir(ToOcct(end).XYZ() - ToOcct(start).XYZ()));
-        geometry.interval = {0, start.DistanceBetween(end)};
+        if (dimension == 2)
+            geometry.curve2d = new Geom2d_Line(gp_Pnt2d(from.x, from.y), gp_Dir2d(to.x - from.x, to.y - from.y));
+        else
+            geometry.curve3d = new Geom_Line(ToOcct(from), gp_Dir(ToOcct(to).XYZ() - ToOcct(from).XYZ()));
+        geometry.interval = {0, length};
         line = new IwLine(context, std::move(geometry));
         return true;
     });

@@ -82,6 +82,30 @@ TEST(KernelConstruction, CirclesAndEllipsesRunFromTheFramesXAxis)
     }
 }
 
+TEST(KernelConstruction, TwoDimensionalCurvesTakeTheFramesXAndY)
+{
+    // A frame in a plane parallel to xy, facing down: its curves run clockwise.
+    const BaseParamPlane<double> flat({1, 2, 5}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1});
+    std::unique_ptr<IwBSplineCurve> line(NewLine({0, 0, 7}, {3, 4, 9}, 2));
+    std::unique_ptr<IwBSplineCurve> arc(NewArc(flat, 2, 0, 90, 2));
+    std::unique_ptr<IwBSplineCurve> ellipse(NewEllipse(flat, 1, 3, 2));
+    for (const IwBSplineCurve* curve : {line.get(), arc.get(), ellipse.get()})
+    {
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->GetDim(), 2);
+    }
+    EXPECT_DOUBLE_EQ(line->GetNaturalInterval().GetLength(), 5);
+    ExpectNear(At(*line, line->GetNaturalInterval().max), {3, 4, 0});
+    ExpectNear(At(*arc, arc->GetNaturalInterval().max), {3, 2, 0});
+    const IwExtent1d t = ellipse->GetNaturalInterval();
+    ExpectNear(At(*ellipse, t.min + t.GetLength() / 4), {4, 2, 0});
+
+    // A frame across the xy plane has no two-dimensional form; nor do other dimensions.
+    EXPECT_EQ(NewCircle(BaseParamPlane<double>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}), 1, 2), nullptr);
+    EXPECT_EQ(NewLine({0, 0, 0}, {0, 0, 1}, 2), nullptr);
+    EXPECT_EQ(NewLine({0, 0, 0}, {1, 0, 0}, 4), nullptr);
+}
+
 TEST(KernelConstruction, LinesCopiesAndEmptyCurves)
 {
     std::unique_ptr<IwBSplineCurve> line(NewLine({0, 0, 0}, {3, 4, 0}, 3));
