@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -345,22 +346,26 @@ unsigned CeilingPowerOfTwo(unsigned n)
     return std::bit_ceil(n);
 }
 
-double SnapValue(double value, double step)
+namespace
 {
-    if (step == 0.0)
-        return 0.0;
+// The two multiples of a nonzero step around the value: the nearer first (the
+// upper one on a tie), then the other.
+std::pair<double, double> NeighbouringMultiples(double value, double step)
+{
     const double lo = std::floor(value / step) * step;
     const double hi = lo + step;
-    return std::fabs(value - lo) < std::fabs(hi - value) ? lo : hi;
+    return std::fabs(value - lo) < std::fabs(hi - value) ? std::pair{lo, hi} : std::pair{hi, lo};
+}
+}
+
+double SnapValue(double value, double step)
+{
+    return step == 0.0 ? 0.0 : NeighbouringMultiples(value, step).first;
 }
 
 double SnapValueOpposite(double value, double step)
 {
-    if (step == 0.0)
-        return 0.0;
-    const double lo = std::floor(value / step) * step;
-    const double hi = lo + step;
-    return std::fabs(value - lo) < std::fabs(hi - value) ? hi : lo;
+    return step == 0.0 ? 0.0 : NeighbouringMultiples(value, step).second;
 }
 
 int GCD(int a, int b)
