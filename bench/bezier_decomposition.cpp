@@ -2,7 +2,7 @@
 // Cutting kernel B-splines into rational Bezier spans: borrowed spans in the
 // thread's scratch (the steady state of drawing and measuring) and owned copies.
 #include "kernel/BezierDecomposition.h"
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelContext.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // Display linearization of a long curve with many spans: the per-frame cost of
 // drawing a curve, fully in view and crossing the view's edges.
 #include "kernel/BezierDecomposition.h"
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelContext.h"
 #include "kernel/LinearizeDisplay.h"
 

@@ -1,6 +1,13 @@
 # Compile settings shared by every target of the project's own code.
 
-if(QOR_SANITIZE)
+if(QOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QOR_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QOR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -34,11 +41,11 @@ function(qor_has_units out)
 endfunction()
 
 # A stand-in under platform/<name>: a static library qor_platform_<name>
-# whose folder is its include root (headers are included as "<name>/...").
+# included with their folder from the project root ("platform/<name>/...").
 function(qor_add_platform_library name)
   qor_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(qor_platform_${name} STATIC ${sources})
-  target_include_directories(qor_platform_${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+  target_include_directories(qor_platform_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(qor_platform_${name} PROPERTIES AUTOMOC ON)
   qor_target_defaults(qor_platform_${name})
   set_property(GLOBAL APPEND PROPERTY QOR_PLATFORM_LIBRARIES qor_platform_${name})

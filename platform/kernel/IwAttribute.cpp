@@ -1,4 +1,4 @@
-#include "kernel/IwAttribute.h"
+#include "platform/kernel/IwAttribute.h"
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kernel/IwObject.h"
-#include "kernel/IwTArray.h"
+#include "platform/kernel/IwObject.h"
+#include "platform/kernel/IwTArray.h"
 
 #include <cstdint>
 #include <vector>

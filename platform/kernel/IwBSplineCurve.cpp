@@ -1,7 +1,7 @@
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 
-#include "kernel/occt/OcctGeometry.h"
-#include "kernel/occt/OcctNLib.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctNLib.h"
 
 #include <BSplCLib.hxx>
 #include <Geom2d_BSplineCurve.hxx>

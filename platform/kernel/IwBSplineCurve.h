@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwCurve.h"
+#include "platform/kernel/IwCurve.h"
 
 struct NLibCurve;
 

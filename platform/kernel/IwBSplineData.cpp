@@ -1,10 +1,10 @@
 // Raw data access of B-spline curves and surfaces for the Bezier decomposition.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>

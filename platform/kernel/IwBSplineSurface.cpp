@@ -1,10 +1,10 @@
 // GCC 12 misreads the row table of OCCT's two-dimensional arrays as overrun.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineSurface.h"
 
-#include "kernel/occt/OcctGeometry.h"
-#include "kernel/occt/OcctNLib.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctNLib.h"
 
 #include <Geom_Plane.hxx>
 #include <Standard_Failure.hxx>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwSurface.h"
+#include "platform/kernel/IwSurface.h"
 
 struct NLibSurface;
 

@@ -1,4 +1,4 @@
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "kernel/IwBrep.h"
+#include "platform/kernel/IwBrep.h"
 
-#include "kernel/IwContext.h"
-#include "kernel/IwCurve.h"
-#include "kernel/IwSurface.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
 
 #include <algorithm>
 #include <unordered_map>

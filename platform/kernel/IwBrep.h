@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwTopology.h"
+#include "platform/kernel/IwTopology.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "kernel/IwBrepData.h"
+#include "platform/kernel/IwBrepData.h"
 
-#include "kernel/IwBrepIO.h"
+#include "platform/kernel/IwBrepIO.h"
 
 IwStatus IwBrepData::FromBrep(const IwBrep& brep)
 {

@@ -6,7 +6,7 @@
 // give an equal B-rep back later. Writing the record to a database stream
 // arrives with the object stream.
 
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "kernel/IwBrepIO.h"
+#include "platform/kernel/IwBrepIO.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwBinaryStream.h"
-#include "kernel/IwBrep.h"
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBinaryStream.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BinTools_Curve2dSet.hxx>
 #include <BinTools_CurveSet.hxx>

@@ -1,6 +1,6 @@
-#include "kernel/IwCompositeCurve.h"
+#include "platform/kernel/IwCompositeCurve.h"
 
-#include "kernel/IwCurve.h"
+#include "platform/kernel/IwCurve.h"
 
 IwCompositeCurve::IwCompositeCurve(IwContext& context, long dimension, const IwTArray<IwCurve*>& curves,
                                    bool closed, std::vector<long> flags, std::vector<double> parameters)

@@ -4,8 +4,8 @@
 // parameterization. It owns its curves. The operations on the whole (offsets
 // with trimmed corners) arrive with the commands that call them.
 
-#include "kernel/IwObject.h"
-#include "kernel/IwTArray.h"
+#include "platform/kernel/IwObject.h"
+#include "platform/kernel/IwTArray.h"
 
 #include <memory>
 #include <vector>

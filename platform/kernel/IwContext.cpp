@@ -1,6 +1,6 @@
-#include "kernel/IwContext.h"
+#include "platform/kernel/IwContext.h"
 
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,6 +1,6 @@
-#include "kernel/IwCurve.h"
+#include "platform/kernel/IwCurve.h"
 
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BSplCLib.hxx>
 #include <BndLib_Add2dCurve.hxx>

@@ -1,4 +1,4 @@
-#include "kernel/IwErrors.h"
+#include "platform/kernel/IwErrors.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 
 // Reports a kernel error to the host's log. The host (the main library) exports
 // the plain functions LogCharBuffer(const char*) and IwAssert(), which the

@@ -5,7 +5,7 @@
 // corners and filleting) arrives with the fillet command; until then these are
 // definitions only.
 
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
 #include <memory>
 #include <optional>

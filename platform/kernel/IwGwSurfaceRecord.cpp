@@ -1,6 +1,6 @@
-#include "kernel/IwGwSurfaceRecord.h"
+#include "platform/kernel/IwGwSurfaceRecord.h"
 
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
-#include "kernel/IwMerge.h"
+#include "platform/kernel/IwMerge.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/occt/OcctOperation.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>

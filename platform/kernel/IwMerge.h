@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 
 class IwBrep;
 class IwContext;

@@ -1,6 +1,6 @@
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
-#include "kernel/IwContext.h"
+#include "platform/kernel/IwContext.h"
 
 IwObject::IwObject(IwContext& context) : m_context(&context)
 {

@@ -1,4 +1,4 @@
-#include "kernel/IwPolyBrep.h"
+#include "platform/kernel/IwPolyBrep.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/occt/OcctConvert.h"
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>

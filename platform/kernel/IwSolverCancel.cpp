@@ -1,4 +1,4 @@
-#include "kernel/IwSolverCancel.h"
+#include "platform/kernel/IwSolverCancel.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "kernel/IwSurface.h"
+#include "platform/kernel/IwSurface.h"
 
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BndLib_AddSurface.hxx>
 #include <Bnd_Box.hxx>

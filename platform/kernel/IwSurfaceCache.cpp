@@ -1,7 +1,7 @@
-#include "kernel/IwSurfaceCache.h"
+#include "platform/kernel/IwSurfaceCache.h"
 
-#include "kernel/IwSurface.h"
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>

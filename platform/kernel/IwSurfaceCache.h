@@ -5,7 +5,7 @@
 // own snapshot of the surface's geometry, so later edits of the surface do not
 // reach it; make a new cache after changing the surface.
 
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
 #include <array>
 #include <memory>

@@ -4,7 +4,7 @@
 // direction that fixes the profile's roll. The sweep operation that reads it
 // arrives with the sweep commands.
 
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwObject.h"
 
 class IwBSplineCurve;
 

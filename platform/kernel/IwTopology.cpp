@@ -1,8 +1,8 @@
-#include "kernel/IwTopology.h"
+#include "platform/kernel/IwTopology.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/IwContext.h"
-#include "kernel/IwCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwAttribute.h"
+#include "platform/kernel/IwAttribute.h"
 
 #include <memory>
 

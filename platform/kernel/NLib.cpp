@@ -1,9 +1,9 @@
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/occt/OcctGeometry.h"
-#include "kernel/occt/OcctNLib.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctNLib.h"
 
 int N_inurbs(NLibWorkspace& workspace)
 {

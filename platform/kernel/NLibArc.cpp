@@ -1,5 +1,5 @@
-#include "kernel/IwErrors.h"
-#include "kernel/NLib.h"
+#include "platform/kernel/IwErrors.h"
+#include "platform/kernel/NLib.h"
 
 #include <cmath>
 #include <string>

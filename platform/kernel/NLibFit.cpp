@@ -1,5 +1,5 @@
-#include "kernel/NLib.h"
-#include "kernel/NLibSupport.h"
+#include "platform/kernel/NLib.h"
+#include "platform/kernel/NLibSupport.h"
 
 #include <Standard_Failure.hxx>
 #include <math_Gauss.hxx>

@@ -1,6 +1,6 @@
-#include "kernel/NLib.h"
-#include "kernel/NLibSupport.h"
-#include "kernel/occt/OcctNLib.h"
+#include "platform/kernel/NLib.h"
+#include "platform/kernel/NLibSupport.h"
+#include "platform/kernel/occt/OcctNLib.h"
 
 #include <GeomLib.hxx>
 #include <Standard_Failure.hxx>

@@ -1,4 +1,4 @@
-#include "kernel/NLibSupport.h"
+#include "platform/kernel/NLibSupport.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "os/BundlePath.h"
+#include "platform/os/BundlePath.h"
 
 #include <QFile>
 

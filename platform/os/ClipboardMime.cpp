@@ -1,4 +1,4 @@
-#include "os/ClipboardMime.h"
+#include "platform/os/ClipboardMime.h"
 
 namespace
 {

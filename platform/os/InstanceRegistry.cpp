@@ -1,6 +1,6 @@
-#include "os/InstanceRegistry.h"
+#include "platform/os/InstanceRegistry.h"
 
-#include "os/BundlePath.h"
+#include "platform/os/BundlePath.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "os/NewWindowProcess.h"
+#include "platform/os/NewWindowProcess.h"
 
-#include "os/BundlePath.h"
+#include "platform/os/BundlePath.h"
 
 #include <QFile>
 #include <QProcess>

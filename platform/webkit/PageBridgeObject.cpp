@@ -1,6 +1,6 @@
-#include "webkit/PageBridgeObject.h"
+#include "platform/webkit/PageBridgeObject.h"
 
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
 QString PageBridgeObject::describe(double handle)
 {

@@ -1,7 +1,7 @@
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
-#include "webkit/PageBridgeObject.h"
-#include "webkit/PageShim.h"
+#include "platform/webkit/PageBridgeObject.h"
+#include "platform/webkit/PageShim.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>

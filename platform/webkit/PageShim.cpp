@@ -1,4 +1,4 @@
-#include "webkit/PageShim.h"
+#include "platform/webkit/PageShim.h"
 
 // Values cross the bridge as JSON text of one encoded value:
 //   {t:"u"} undefined, {t:"n"} null, {t:"v", v} a boolean, finite number or

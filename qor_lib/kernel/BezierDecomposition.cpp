@@ -1,7 +1,7 @@
 #include "kernel/BezierDecomposition.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/MemoryBuffer.h"
 
 #include <QThreadStorage>

@@ -1,9 +1,9 @@
 #include "kernel/FilletConstruction.h"
 
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 
-#include "kernel/IwFilletDefinitions.h"
-#include "kernel/IwSweepRail.h"
+#include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwSweepRail.h"
 #include "kernel/KernelContext.h"
 
 #include <algorithm>

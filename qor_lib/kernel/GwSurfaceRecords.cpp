@@ -1,6 +1,6 @@
 #include "kernel/GwSurfaceRecords.h"
 
-#include "kernel/IwGwSurfaceRecord.h"
+#include "platform/kernel/IwGwSurfaceRecord.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "kernel/KernelAttributeClasses.h"
 
-#include "kernel/IwTopology.h"
+#include "platform/kernel/IwTopology.h"
 
 IwAttribute* QorPointerAttribute::MakeCopy(IwContext& context) const
 {

@@ -1,14 +1,14 @@
 #include "kernel/KernelConstruction.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwBrep.h"
-#include "kernel/IwBrepData.h"
-#include "kernel/IwCompositeCurve.h"
-#include "kernel/IwGwSurfaceRecord.h"
-#include "kernel/IwSurfaceCache.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepData.h"
+#include "platform/kernel/IwCompositeCurve.h"
+#include "platform/kernel/IwGwSurfaceRecord.h"
+#include "platform/kernel/IwSurfaceCache.h"
 #include "kernel/KernelContext.h"
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 #include "runtime/Units.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwTArray.h"
+#include "platform/kernel/IwTArray.h"
 #include "runtime/ParamPlane.h"
 #include "runtime/Point.h"
 

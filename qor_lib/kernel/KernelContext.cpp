@@ -1,7 +1,7 @@
 #include "kernel/KernelContext.h"
 
-#include "kernel/IwContext.h"
-#include "kernel/IwObject.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwObject.h"
 
 #include <QThreadStorage>
 

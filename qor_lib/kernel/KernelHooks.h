@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kernel/IwSolverCancel.h"
+#include "platform/kernel/IwSolverCancel.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "kernel/KernelTolerance.h"
 
 #include "kernel/Bezier.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwBrep.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
 #include "kernel/KernelAttributes.h"
 #include "runtime/BoundingBox.h"
 #include "runtime/Units.h"

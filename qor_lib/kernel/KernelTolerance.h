@@ -2,7 +2,7 @@
 
 // Size-relative tolerances of kernel geometry (the rule of GetRelativeTolerance(BoundingBox)).
 
-#include "kernel/IwTArray.h"
+#include "platform/kernel/IwTArray.h"
 
 #include <vector>
 

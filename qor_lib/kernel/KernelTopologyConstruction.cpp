@@ -1,7 +1,7 @@
 #include "kernel/KernelTopologyConstruction.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/IwPolyBrep.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwPolyBrep.h"
 #include "kernel/KernelContext.h"
 #include "runtime/Units.h"
 

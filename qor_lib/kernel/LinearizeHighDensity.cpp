@@ -1,7 +1,7 @@
 #include "kernel/LinearizeHighDensity.h"
 
 #include "kernel/BezierDecomposition.h"
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/LinearizeBezier.h"
 #include "kernel/KernelTolerance.h"
 #include "runtime/Line.h"

@@ -3,7 +3,7 @@
 // Curves through points and least-squares fits by the fitting library, handed
 // back as kernel objects in the calling thread's context.
 
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 #include "runtime/Plane.h"
 #include "runtime/Point.h"
 

@@ -1,8 +1,8 @@
 #include "kernel/NLibRecords.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwErrors.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwErrors.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // Kernel curves and surfaces as fitting-library records, and the in-place
 // clamping and unclamping built on them.
 
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
 class IwBSplineCurve;
 class IwBSplineSurface;

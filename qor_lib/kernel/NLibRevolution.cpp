@@ -1,7 +1,7 @@
 #include "kernel/NLibRevolution.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
 

@@ -3,7 +3,7 @@
 // Shaping curves and surfaces in place to meet point and derivative
 // constraints, and extending surfaces past their edges.
 
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 #include "runtime/Point.h"
 
 #include <cstdint>

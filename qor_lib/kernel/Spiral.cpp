@@ -1,6 +1,6 @@
 #include "kernel/Spiral.h"
 
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelContext.h"
 #include "runtime/Point.h"
 

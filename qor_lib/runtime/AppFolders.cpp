@@ -1,6 +1,6 @@
 #include "runtime/AppFolders.h"
 
-#include "os/BundlePath.h"
+#include "platform/os/BundlePath.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"

@@ -1,6 +1,6 @@
 #include "runtime/ClipboardFormats.h"
 
-#include "os/ClipboardMime.h"
+#include "platform/os/ClipboardMime.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

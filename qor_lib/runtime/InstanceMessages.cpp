@@ -6,8 +6,8 @@
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
 
-#include "os/InstanceChannel.h"
-#include "os/InstanceRegistry.h"
+#include "platform/os/InstanceChannel.h"
+#include "platform/os/InstanceRegistry.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 
-#include "os/NewWindowProcess.h"
+#include "platform/os/NewWindowProcess.h"
 
 #include <QString>
 

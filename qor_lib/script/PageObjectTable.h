@@ -3,7 +3,7 @@
 #include "script/RefCounted.h"
 #include "script/Scriptable.h"
 
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
 #include <QJsonValue>
 

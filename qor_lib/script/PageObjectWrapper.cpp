@@ -4,7 +4,7 @@
 #include "script/PageObjectTable.h"
 #include "script/Variant.h"
 
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,7 +6,7 @@
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
 
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

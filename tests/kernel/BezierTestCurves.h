@@ -3,7 +3,7 @@
 // Kernel curves for the Bezier and linearization tests, made in the thread's
 // kernel context and freed by the returned pointer.
 
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelContext.h"
 #include "runtime/Point.h"
 

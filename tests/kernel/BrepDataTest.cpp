@@ -1,6 +1,6 @@
-#include "kernel/IwBrep.h"
-#include "kernel/IwBrepData.h"
-#include "kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepData.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 

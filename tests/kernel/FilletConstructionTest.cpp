@@ -1,8 +1,8 @@
 #include "kernel/FilletConstruction.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBrep.h"
-#include "kernel/IwFilletDefinitions.h"
-#include "kernel/IwSweepRail.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwSweepRail.h"
 #include "kernel/KernelConstruction.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "kernel/KernelConstruction.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwBrep.h"
-#include "kernel/IwCompositeCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCompositeCurve.h"
 #include "kernel/KernelContext.h"
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 #include "runtime/Units.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "kernel/IwBrep.h"
-#include "kernel/IwContext.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 

@@ -2,10 +2,10 @@
 // the result carries what the attribute classes' MakeCopy and Copy give for the
 // element it came from.
 
-#include "kernel/IwBrep.h"
-#include "kernel/IwMerge.h"
-#include "kernel/IwPrimitiveCreation.h"
-#include "kernel/IwSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwSurface.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"

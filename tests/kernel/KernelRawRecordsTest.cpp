@@ -1,9 +1,9 @@
 #include "kernel/GwSurfaceRecords.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwGwSurfaceRecord.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwGwSurfaceRecord.h"
 #include "kernel/KernelConstruction.h"
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
 #include <gtest/gtest.h>
 

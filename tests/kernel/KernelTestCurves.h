@@ -2,7 +2,7 @@
 
 // Curves shared by the kernel tests.
 
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelContext.h"
 
 #include <gtest/gtest.h>

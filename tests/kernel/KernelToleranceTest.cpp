@@ -1,8 +1,8 @@
 #include "kernel/Bezier.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwBrep.h"
-#include "kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
 

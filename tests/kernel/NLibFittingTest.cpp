@@ -1,4 +1,4 @@
-#include "kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/NLibFitting.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "KernelTestCurves.h"
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"

@@ -1,5 +1,5 @@
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/NLibRevolution.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/NLibFitting.h"
 
 #include <gtest/gtest.h>

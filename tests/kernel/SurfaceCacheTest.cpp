@@ -1,6 +1,6 @@
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwSurfaceCache.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwSurfaceCache.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/NLibRevolution.h"
 

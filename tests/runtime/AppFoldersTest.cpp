@@ -1,7 +1,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/FileUtils.h"
 
-#include "os/BundlePath.h"
+#include "platform/os/BundlePath.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "runtime/LastDialogFolder.h"
 #include "runtime/Startup.h"
 
-#include "os/InstanceChannel.h"
+#include "platform/os/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "kernel/IwBrep.h"
-#include "kernel/occt/OcctConvert.h"
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>

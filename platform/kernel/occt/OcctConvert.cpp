@@ -1,10 +1,10 @@
-#include "kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/IwContext.h"
-#include "kernel/IwCurve.h"
-#include "kernel/IwSurface.h"
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepClass3d.hxx>
 #include <BRepTools.hxx>

@@ -1,7 +1,7 @@
-#include "kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 
 #include <Bnd_Box.hxx>
 #include <Geom2d_Line.hxx>

@@ -2,7 +2,7 @@
 
 // OCCT side of the kernel's curves and surfaces. Only kernel sources include this.
 
-#include "kernel/IwBase.h"
+#include "platform/kernel/IwBase.h"
 
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>

@@ -1,7 +1,7 @@
 // GCC 12 misreads the row table of OCCT's two-dimensional arrays as overrun.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#include "kernel/occt/OcctNLib.h"
+#include "platform/kernel/occt/OcctNLib.h"
 
 #include <BSplCLib.hxx>
 #include <Standard_Failure.hxx>

@@ -2,7 +2,7 @@
 
 // Fitting-library records to and from OCCT B-splines. Only kernel sources include this.
 
-#include "kernel/NLib.h"
+#include "platform/kernel/NLib.h"
 
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>

@@ -1,7 +1,7 @@
-#include "kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctOperation.h"
 
-#include "kernel/IwBrep.h"
-#include "kernel/occt/OcctProgress.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctProgress.h"
 
 #include <Standard_Failure.hxx>
 

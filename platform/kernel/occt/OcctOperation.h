@@ -5,8 +5,8 @@
 // failure), and its result becomes a new B-rep whose elements carry the
 // attributes of the input elements they came from.
 
-#include "kernel/IwBase.h"
-#include "kernel/occt/OcctConvert.h"
+#include "platform/kernel/IwBase.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <Message_ProgressRange.hxx>
 

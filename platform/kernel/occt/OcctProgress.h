@@ -3,7 +3,7 @@
 // An OCCT progress indicator that asks the calling thread's solver cancel
 // function whether to stop. Only kernel sources include this.
 
-#include "kernel/IwSolverCancel.h"
+#include "platform/kernel/IwSolverCancel.h"
 
 #include <Message_ProgressIndicator.hxx>
 

@@ -1,9 +1,9 @@
-#include "kernel/IwBSplineCurve.h"
-#include "kernel/IwBrep.h"
-#include "kernel/IwBrepIO.h"
-#include "kernel/IwContext.h"
-#include "kernel/IwMerge.h"
-#include "kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepIO.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "kernel/IwBrep.h"
-#include "kernel/IwBSplineSurface.h"
-#include "kernel/IwContext.h"
-#include "kernel/IwCurve.h"
-#include "kernel/IwMerge.h"
-#include "kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 
 #include <gtest/gtest.h>
 

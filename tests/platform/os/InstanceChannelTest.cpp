@@ -1,4 +1,4 @@
-#include "os/InstanceChannel.h"
+#include "platform/os/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "os/InstanceRegistry.h"
+#include "platform/os/InstanceRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "os/NewWindowProcess.h"
+#include "platform/os/NewWindowProcess.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptChannel.h"
 
 #include <QApplication>
 #include <QEventLoop>
