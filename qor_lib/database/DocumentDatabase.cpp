@@ -18,6 +18,7 @@ GeomObjectBase* FindInDocument(const QUuid& id)
     return database ? database->FindObject(id) : nullptr;
 }
 
+// A call handed over from another thread may arrive after the document went.
 void AddPointToDocument(const BasePoint3D<double>& position)
 {
     if (GeometryDatabase* database = GetGeometryDatabase())
@@ -53,7 +54,6 @@ const bool s_Installed = []
     ObjectServices& services = GetObjectServices();
     services.incrementRevision = &IncrementGeometryDatabaseRevision;
     services.findObject = &FindInDocument;
-    SetAddPointHandler(&AddPointToDocument);
     SetDocumentBuildStep(DocumentBuildStep::ObjectModel, &BuildDocumentDatabase);
     SetDocumentTeardownStep(DocumentTeardownStep::ObjectModel, &TearDownDocumentDatabase);
     return true;
@@ -68,10 +68,13 @@ GeometryDatabase* GetGeometryDatabase()
 GeometryDatabase* CreateDocumentGeometryDatabase()
 {
     s_DocumentDatabase = new GeometryDatabase();
+    // Points come from outside the library only while there is a document to add them to.
+    SetAddPointHandler(&AddPointToDocument);
     return s_DocumentDatabase.Get();
 }
 
 void ReleaseDocumentGeometryDatabase()
 {
+    SetAddPointHandler(nullptr);
     s_DocumentDatabase.Reset();
 }

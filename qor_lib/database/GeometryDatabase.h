@@ -8,10 +8,11 @@
 
 #include "database/UpdateThrottler.h"
 #include "objects/GeomObjectBase.h"
+#include "objects/ObjectIdHash.h"
 #include "script/Scriptable.h"
 
 #include <list>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ private:
     void OnThrottledGeometryDatabaseChange();
 
     std::list<CRefPtr<GeomObjectBase>> m_Objects;
-    std::map<QUuid, GeomObjectBase*> m_IdMap;
+    std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> m_IdMap;
     std::list<GeomObjectBase*> m_Curves;
     std::list<GeomObjectBase*> m_ConstructionLines;
     std::list<GeomObjectBase*> m_PointObjects;

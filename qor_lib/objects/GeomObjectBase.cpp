@@ -1,5 +1,6 @@
 #include "objects/GeomObjectBase.h"
 
+#include "objects/ObjectIdHash.h"
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
 #include "runtime/BoundingBox.h"
@@ -8,14 +9,14 @@
 #include <QMutex>
 
 #include <cassert>
-#include <map>
+#include <unordered_map>
 
 namespace
 {
 // Every live object under its id.  Objects are made and destroyed on worker threads too, so each use holds
 // the mutex.
 QMutex s_IdObjMapMutex;
-std::map<QUuid, GeomObjectBase*> s_IdObjMap;
+std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> s_IdObjMap;
 } // namespace
 
 GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(type)
