@@ -383,3 +383,15 @@ bool IBoundingPointCallback::AddPolyline(const BasePoint3D<double>* points, uint
 {
     return AddPoints(points, count);
 }
+
+bool IBoundingPointCallback::AddMesh(const DisplayMeshVertices& mesh)
+{
+    for (uint32_t i = 0; i < mesh.count; ++i)
+    {
+        const DisplayMeshVertex& vertex = mesh.vertices[i];
+        const BasePoint3D<double> point{vertex.x, vertex.y, vertex.z};
+        if (!AddPoints(&point, 1))
+            return false;
+    }
+    return true;
+}

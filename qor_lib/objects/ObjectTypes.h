@@ -3,6 +3,7 @@
 // The small types that every document object and its users share: kinds, database states, display modes,
 // the flag word, edit points, selection snapshots, transferable properties and construction history.
 
+#include "runtime/DisplayMeshVertices.h"
 #include "runtime/Point.h"
 
 #include <QUuid>
@@ -118,4 +119,6 @@ public:
     virtual ~IBoundingPointCallback() = default;
     virtual bool AddPoints(const BasePoint3D<double>* points, uint64_t count);
     virtual bool AddPolyline(const BasePoint3D<double>* points, uint64_t count);
+    // Each vertex position in turn, widened to doubles; stops at the first false answer.
+    bool AddMesh(const DisplayMeshVertices& mesh);
 };

@@ -105,3 +105,24 @@ TEST(ConstructionLineTest, EditRaisesRevisionUnlessQuietEvenOutsideDatabase)
     EXPECT_TRUE(line->IsTemporary());
 }
 } // namespace
+
+namespace
+{
+TEST(BoundingPointCallbackTest, MeshVerticesGoOneByOneUntilRefused)
+{
+    struct Sink : IBoundingPointCallback
+    {
+        bool AddPoints(const BasePoint3D<double>* points, uint64_t count) override
+        {
+            received.insert(received.end(), points, points + count);
+            return received.size() < 2;
+        }
+        std::vector<BasePoint3D<double>> received;
+    } sink;
+    const DisplayMeshVertex vertices[3] = {{1, 2, 3, 0, 0, 1, 0}, {4, 5, 6, 0, 0, 1, 0}, {7, 8, 9, 0, 0, 1, 0}};
+    EXPECT_FALSE(sink.AddMesh({vertices, 3}));
+    ASSERT_EQ(sink.received.size(), 2u);
+    EXPECT_EQ(sink.received[1], (BasePoint3D<double>{4, 5, 6}));
+    EXPECT_FALSE(sink.AddPolyline(nullptr, 0));
+}
+} // namespace
