@@ -60,14 +60,14 @@ void GeomObjectBase::CopySelectionFrom(const SavedSelection& saved)
             for (size_t i = 0; i < subObjects.size(); ++i)
                 subObjects[i]->CopySelectionInfoFrom(saved.subObjects[i]);
     }
-    std::vector<EditPoint>* points = GetSelectableEditPoints();
-    if (saved.editPoints.empty() || !points || points->empty())
+    if (saved.editPoints.empty() || !HasEditPoints())
     {
         SetFlagBits(ObjectFlags::ShowPoints, false);
         return;
     }
     SetFlagBits(ObjectFlags::ShowPoints, true);
-    if (saved.editPoints.size() != points->size())
+    std::vector<EditPoint>* points = GetSelectableEditPoints();
+    if (!points || saved.editPoints.size() != points->size())
         return;
     for (size_t i = 0; i < points->size(); ++i)
     {
