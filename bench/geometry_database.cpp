@@ -43,8 +43,7 @@ FilledStore& StoreWith(int64_t points)
         store->database = new GeometryDatabase();
         for (int64_t i = 0; i < points + points / 10; ++i)
         {
-            GeomObjectBase* object =
-                i % 11 == 10 ? MakeCurveObject() : CreatePointObject({double(i), 0, 0});
+            GeomObjectBase* object = i % 11 == 10 ? MakeCurveObject() : CreatePointObject({double(i), 0, 0});
             store->database->AddObject(object);
             store->ids.push_back(object->GetId());
         }
@@ -66,8 +65,8 @@ void BM_AddAndRemove(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 4);
     state.counters["objects"] = double(store.database->GetObjectCount());
-    state.counters["per_op_ns"] =
-        benchmark::Counter(double(state.iterations() * 4), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_op_ns"] = benchmark::Counter(
+        double(state.iterations() * 4), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FindById(benchmark::State& state)

@@ -78,7 +78,8 @@ void GeometryDatabase::AddObject(GeomObjectBase* object)
     links.objectsPosition = m_Objects.insert(m_Objects.end(), CRefPtr<GeomObjectBase>(object));
     m_IdMap[object->GetId()] = object;
 
-    bool selectionChange = object->IsSelected() || (object->IsShowingPoints() && AnySelectedEditPoint(object));
+    bool selectionChange =
+        object->IsSelected() || (object->IsShowingPoints() && AnySelectedEditPoint(object));
     const uint32_t activeStyle = ObjectService::GetActiveStyle();
     if (object->GetRawStyleIndex() == c_NoStyle)
         object->SetStyleIndex(activeStyle, false);
@@ -123,8 +124,8 @@ void GeometryDatabase::RemoveObject(GeomObjectBase* object)
     }
     m_IdMap.erase(object->GetId());
 
-    bool selectionChange = object->IsSelected() ||
-                           (object->IsShowingPoints() && object->HasEditPoints() && AnySelectedEditPoint(object));
+    bool selectionChange = object->IsSelected() || (object->IsShowingPoints() && object->HasEditPoints() &&
+                                                    AnySelectedEditPoint(object));
     for (GeomObjectBase* sub = object->GetFirstSubObject(); sub; sub = object->GetNextSubObject(sub))
     {
         selectionChange = selectionChange || sub->IsSelected();

@@ -12,8 +12,8 @@
 #include "script/Scriptable.h"
 
 #include <list>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class GeometryDatabase : public QorScriptableBase, public UpdateThrottler

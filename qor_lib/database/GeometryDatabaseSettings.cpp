@@ -58,7 +58,8 @@ void GeometryDatabase::LoadSettings()
 
 void GeometryDatabase::SaveSettings()
 {
-    Settings.SetString(c_Units, c_UnitSystemKey, UnitsToString(static_cast<UnitSystem_Type>(m_DefaultUnitSystem)));
+    Settings.SetString(c_Units, c_UnitSystemKey,
+                       UnitsToString(static_cast<UnitSystem_Type>(m_DefaultUnitSystem)));
     Settings.SetString(c_Units, c_DistanceDisplayKey,
                        DistanceDisplayToString(static_cast<DistanceDisplay_Type>(m_DefaultDistanceDisplay)));
     Settings.SetValue(c_Units, c_ScaleOnUnitChangeKey, m_ScaleOnUnitChange);

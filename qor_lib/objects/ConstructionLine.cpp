@@ -33,7 +33,8 @@ void ConstructionLine::Clone(CRefPtr<GeomObjectBase>& result) const
 void ConstructionLine::Transform(const BaseMatrix<double>& m, const BaseMatrix<double>&,
                                  CRefPtr<GeomObjectBase>& result) const
 {
-    const BaseLine3D<double> moved{m.Transform(m_Line.start).Dehomogenize(), m.Transform(m_Line.end).Dehomogenize()};
+    const BaseLine3D<double> moved{m.Transform(m_Line.start).Dehomogenize(),
+                                   m.Transform(m_Line.end).Dehomogenize()};
     result = CreateConstructionLine(moved, m_IsTemporary);
 }
 
@@ -55,7 +56,7 @@ ConstructionLine* CreateConstructionLine(const BaseLine3D<double>& line, bool is
 ConstructionLine* CastToConstructionLine(GeomObjectBase* object)
 {
     return object && object->GetType() == GeomObject_ConstructionLine ? static_cast<ConstructionLine*>(object)
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 const ConstructionLine* CastToConstructionLine(const GeomObjectBase* object)

@@ -40,7 +40,8 @@ private:
     double m_DivisionSnap = 0;
 };
 
-ConstructionLine* CreateConstructionLine(const BaseLine3D<double>& line, bool isTemporary, const QUuid& id = QUuid());
+ConstructionLine* CreateConstructionLine(const BaseLine3D<double>& line, bool isTemporary,
+                                         const QUuid& id = QUuid());
 
 ConstructionLine* CastToConstructionLine(GeomObjectBase* object);
 const ConstructionLine* CastToConstructionLine(const GeomObjectBase* object);

@@ -47,13 +47,14 @@ public:
     // False when the object has no box.
     virtual bool GetBoundingBox(BoundingBox& box) const;
     // Hands the points that bound the object to the callback; false when the callback stopped it.
-    virtual bool GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch) const;
+    virtual bool GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                        Buffer<BasePoint3D<double>>& scratch) const;
     // The object's tight box measured in the frame's coordinates.
     virtual bool GetAccurateTightBoundingBox(BoundingBox& box, const BaseParamPlane<double>& frame) const;
     virtual bool HasEditPoints() const;
     virtual const std::vector<EditPoint>& GetEditPoints() const;
-    virtual void UpdateEditPoints(const std::vector<BasePoint3D<double>>& points, CRefPtr<GeomObjectBase>& result,
-                                  const BaseMatrix<double>* transform) const;
+    virtual void UpdateEditPoints(const std::vector<BasePoint3D<double>>& points,
+                                  CRefPtr<GeomObjectBase>& result, const BaseMatrix<double>* transform) const;
     // Leaves result untouched when the kind cannot be cloned.
     virtual void Clone(CRefPtr<GeomObjectBase>& result) const;
     virtual void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t mode,
@@ -131,7 +132,8 @@ public:
     void CopySelectionFrom(const SavedSelection& saved);
     void CopySelectionFrom(const GeomObjectBase* other);
     void CopySelectionInfoFrom(const SelectionInfo& info);
-    void SetPickData(int32_t pickKind, const BasePoint3D<double>& rayOrigin, const BasePoint3D<double>& rayDirection);
+    void SetPickData(int32_t pickKind, const BasePoint3D<double>& rayOrigin,
+                     const BasePoint3D<double>& rayDirection);
 
     bool HasSelectionUndo() const { return m_SavedSelection != nullptr; }
     void ClearSelectionUndo() { m_SavedSelection.reset(); }

@@ -58,7 +58,8 @@ uint32_t GeomObjectBase::GetWireColor() const
         color = EdgeColor(style);
     else if (IsStandaloneCurve(this) && s_Settings.curveColorMode == ObjectColorMode_FixedColor)
         color = Opaque(s_Settings.curveFixedColor);
-    else if (GetType() == GeomObject_Annotation && s_Settings.annotationColorMode == ObjectColorMode_FixedColor)
+    else if (GetType() == GeomObject_Annotation &&
+             s_Settings.annotationColorMode == ObjectColorMode_FixedColor)
         color = Opaque(s_Settings.annotationFixedColor);
     else
         color = ObjectService::GetStyleCurveColor(style);

@@ -110,7 +110,8 @@ bool IsSingleFaceBRep(const GeomObjectBase* object)
     if (!object || object->GetType() != GeomObject_BRep)
         return false;
     int faces = 0;
-    for (GeomObjectBase* sub = object->GetFirstSubObject(); sub && faces < 2; sub = object->GetNextSubObject(sub))
+    for (GeomObjectBase* sub = object->GetFirstSubObject(); sub && faces < 2;
+         sub = object->GetNextSubObject(sub))
         faces += sub->GetType() == GeomObject_Face ? 1 : 0;
     return faces == 1;
 }

@@ -26,8 +26,8 @@ void GeomObjectBase::CopySelectionTo(SavedSelection& saved) const
     saved.own = {IsSelected(), m_PickKind, m_PickRayOrigin, m_PickRayDirection, m_SelectionOrder};
     saved.subObjects.clear();
     for (GeomObjectBase* sub = GetFirstSubObject(); sub; sub = GetNextSubObject(sub))
-        saved.subObjects.push_back(
-            {sub->IsSelected(), sub->m_PickKind, sub->m_PickRayOrigin, sub->m_PickRayDirection, sub->m_SelectionOrder});
+        saved.subObjects.push_back({sub->IsSelected(), sub->m_PickKind, sub->m_PickRayOrigin,
+                                    sub->m_PickRayDirection, sub->m_SelectionOrder});
     saved.editPoints.clear();
     if (IsShowingPoints())
     {

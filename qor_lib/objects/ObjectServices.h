@@ -58,8 +58,10 @@ struct ObjectServices
 
     // The object stream's versioned object state (without sub-objects). Defaults: no blob is written and
     // none is applied, so only the show-points flag passes between objects.
-    bool (*serializeVersionedObjectState)(const GeomObjectBase* object, std::vector<unsigned char>& blob) = nullptr;
-    bool (*unserializeVersionedObjectState)(GeomObjectBase* object, const std::vector<unsigned char>& blob) = nullptr;
+    bool (*serializeVersionedObjectState)(const GeomObjectBase* object,
+                                          std::vector<unsigned char>& blob) = nullptr;
+    bool (*unserializeVersionedObjectState)(GeomObjectBase* object,
+                                            const std::vector<unsigned char>& blob) = nullptr;
 
     // Command framework: the input ids named by a serialized factory, and which objects' histories name
     // which objects. Defaults: no ids, no children.

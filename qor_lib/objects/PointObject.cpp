@@ -66,7 +66,8 @@ QorVariant PointObject::get_pt()
     return QorVariant(static_cast<QorScriptable*>(CreatePoint(m_Point)));
 }
 
-PointObject* CreatePointObject(const BasePoint3D<double>& point, const PointObject* propertiesFrom, const QUuid& id)
+PointObject* CreatePointObject(const BasePoint3D<double>& point, const PointObject* propertiesFrom,
+                               const QUuid& id)
 {
     auto* object = new PointObject(point, id);
     if (propertiesFrom)
@@ -83,7 +84,8 @@ PointObject* CreateLabelPointObject(const BasePoint3D<double>& point, const std:
 
 PointObject* CastToPointObject(GeomObjectBase* object)
 {
-    return object && object->GetType() == GeomObject_PointObject ? static_cast<PointObject*>(object) : nullptr;
+    return object && object->GetType() == GeomObject_PointObject ? static_cast<PointObject*>(object)
+                                                                 : nullptr;
 }
 
 const PointObject* CastToPointObject(const GeomObjectBase* object)

@@ -31,7 +31,8 @@ public:
                    CRefPtr<GeomObjectBase>& result) const override;
     using GeomObjectBase::Transform;
     PointObject* Transform(const BaseMatrix<double>& m) const;
-    void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, CRefPtr<PointObject>& result) const;
+    void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2,
+                   CRefPtr<PointObject>& result) const;
 
     QorVariant get_pt();
 

@@ -28,7 +28,8 @@ TEST_F(DatabaseTest, SubObjectsAndSegmentsAreIgnored)
     CRefPtr<TestOwner> curve = MakeTestCurve(1);
     CRefPtr<GeomObjectBase> lone = new TestSubObject(GeomObject_CurveSegment, nullptr);
     const uint64_t before = m_Database->GetRevision();
-    for (GeomObjectBase* object : {brep->Sub(0), brep->Sub(1), curve->Sub(0), lone.Get(), (GeomObjectBase*)nullptr})
+    for (GeomObjectBase* object :
+         {brep->Sub(0), brep->Sub(1), curve->Sub(0), lone.Get(), (GeomObjectBase*)nullptr})
         m_Database->AddObject(object);
     EXPECT_EQ(m_Database->GetObjectCount(), 0u);
     EXPECT_EQ(m_Database->GetRevision(), before);
@@ -199,7 +200,8 @@ TEST_F(DatabaseTest, KindListsKeepOrderThroughRemoval)
     m_Database->AddObject(line);
     m_Database->RemoveObject(points[1]);
     m_Database->RemoveObject(points[3]);
-    std::vector<GeomObjectBase*> left(m_Database->GetPointObjects().begin(), m_Database->GetPointObjects().end());
+    std::vector<GeomObjectBase*> left(m_Database->GetPointObjects().begin(),
+                                      m_Database->GetPointObjects().end());
     EXPECT_EQ(left, (std::vector<GeomObjectBase*>{points[0], points[2]}));
     EXPECT_EQ(m_Database->GetConstructionLines().size(), 1u);
     EXPECT_EQ(m_Database->GetObjects().back().Get(), line.Get());

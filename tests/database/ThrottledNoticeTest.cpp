@@ -3,7 +3,6 @@
 #include "database/UpdateThrottler.h"
 #include "objects/PointObject.h"
 
-
 namespace
 {
 uint64_t s_Now = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 void PutInDatabase(GeomObjectBase* object)
@@ -28,6 +30,39 @@ TEST(GeomObjectIdTest, LiveIdIsReplacedAndLoggedNullIdFindsNothing)
     const QUuid secondId = second->GetId();
     second.Reset();
     EXPECT_EQ(GeomObjectFromId(secondId), nullptr);
+}
+
+// Worker threads make and drop objects while the main thread looks them up.
+TEST(GeomObjectIdTest, IdMapServesManyThreads)
+{
+    CRefPtr<GeomObjectBase> kept = new GeomObjectBase(GeomObject_PointObject, QUuid());
+    std::vector<std::thread> workers;
+    std::vector<std::vector<QUuid>> made(4);
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back(
+            [&made, t, id = kept->GetId()]
+            {
+                for (int i = 0; i < 500; ++i)
+                {
+                    // Asking for a live object's id always gives a fresh one.
+                    CRefPtr<GeomObjectBase> object = new GeomObjectBase(GeomObject_PointObject, id);
+                    made[t].push_back(object->GetId());
+                    if (GeomObjectFromId(object->GetId()) != object.Get())
+                        made[t].clear();
+                }
+            });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::set<QUuid> all;
+    for (const auto& ids : made)
+    {
+        EXPECT_EQ(ids.size(), 500u);
+        all.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(all.size(), 2000u);
+    EXPECT_EQ(all.count(kept->GetId()), 0u);
+    EXPECT_EQ(GeomObjectFromId(kept->GetId()), kept.Get());
+    EXPECT_EQ(GeomObjectFromId(*all.begin()), nullptr);
 }
 
 TEST(GeomObjectIdTest, GivenFreeIdIsKept)

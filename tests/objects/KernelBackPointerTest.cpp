@@ -1,9 +1,9 @@
 #include "TestObjects.h"
 
-#include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "objects/KernelBackPointer.h"
+#include "platform/kernel/IwBSplineCurve.h"
 
 #include <gtest/gtest.h>
 

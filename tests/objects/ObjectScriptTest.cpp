@@ -100,7 +100,8 @@ TEST(ObjectScriptTest, MethodErrorsAndIgnoredArguments)
 
     // A script object that is no document object is ignored.
     CRefPtr<QorList> list = CreateList();
-    EXPECT_TRUE(Call(base, L"copyPropertiesFrom", {QorVariant(static_cast<QorScriptable*>(list.Get()))}).IsUndefined());
+    EXPECT_TRUE(Call(base, L"copyPropertiesFrom", {QorVariant(static_cast<QorScriptable*>(list.Get()))})
+                    .IsUndefined());
 
     Call(base, L"setHitTest", {false});
     EXPECT_TRUE(base->HasFlag(ObjectFlags::NotHitTestable));

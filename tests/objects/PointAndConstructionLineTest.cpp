@@ -119,7 +119,8 @@ TEST(BoundingPointCallbackTest, MeshVerticesGoOneByOneUntilRefused)
         }
         std::vector<BasePoint3D<double>> received;
     } sink;
-    const DisplayMeshVertex vertices[3] = {{1, 2, 3, 0, 0, 1, 0}, {4, 5, 6, 0, 0, 1, 0}, {7, 8, 9, 0, 0, 1, 0}};
+    const DisplayMeshVertex vertices[3] = {
+        {1, 2, 3, 0, 0, 1, 0}, {4, 5, 6, 0, 0, 1, 0}, {7, 8, 9, 0, 0, 1, 0}};
     EXPECT_FALSE(sink.AddMesh({vertices, 3}));
     ASSERT_EQ(sink.received.size(), 2u);
     EXPECT_EQ(sink.received[1], (BasePoint3D<double>{4, 5, 6}));

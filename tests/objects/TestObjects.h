@@ -15,7 +15,10 @@
 class TestSubObject : public GeomObjectBase
 {
 public:
-    TestSubObject(GeomObject_Type type, GeomObjectBase* owner) : GeomObjectBase(type, QUuid()) { SetOwner(owner); }
+    TestSubObject(GeomObject_Type type, GeomObjectBase* owner) : GeomObjectBase(type, QUuid())
+    {
+        SetOwner(owner);
+    }
 };
 
 // Owns its sub-objects; lists the first kind, then the second.
@@ -32,10 +35,14 @@ public:
             m_Subs.emplace_back(new TestSubObject(secondKind, this));
     }
 
-    GeomObjectBase* GetFirstSubObject() const override { return m_Subs.empty() ? nullptr : m_Subs.front().Get(); }
+    GeomObjectBase* GetFirstSubObject() const override
+    {
+        return m_Subs.empty() ? nullptr : m_Subs.front().Get();
+    }
     GeomObjectBase* GetNextSubObject(GeomObjectBase* current) const override
     {
-        auto it = std::find_if(m_Subs.begin(), m_Subs.end(), [current](auto& s) { return s.Get() == current; });
+        auto it =
+            std::find_if(m_Subs.begin(), m_Subs.end(), [current](auto& s) { return s.Get() == current; });
         return it == m_Subs.end() || ++it == m_Subs.end() ? nullptr : it->Get();
     }
     GeomObjectBase* Sub(size_t i) const { return m_Subs.at(i).Get(); }
