@@ -3,6 +3,8 @@
 #include "database/UpdateThrottler.h"
 #include "objects/PointObject.h"
 
+#include <QElapsedTimer>
+
 namespace
 {
 uint64_t s_Now = 0;
@@ -61,6 +63,22 @@ TEST(UpdateThrottlerTest, TenChangesGiveOneNoticeAfterTheQuietPeriod)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_GE(notices[0] - last, 250u);
     EXPECT_LE(notices[0] - last, 375u);
+    EXPECT_FALSE(throttler.IsTimerRunning());
+}
+
+// The ticks come from the toolkit's timer in the event loop.
+TEST(UpdateThrottlerTest, EventLoopTimerDeliversTheNotice)
+{
+    EnsureTestCoreApplication();
+    int notices = 0;
+    UpdateThrottler throttler([&] { ++notices; }, 20);
+    throttler.OnChange();
+    EXPECT_TRUE(throttler.IsTimerRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (notices == 0 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(notices, 1);
     EXPECT_FALSE(throttler.IsTimerRunning());
 }
 
