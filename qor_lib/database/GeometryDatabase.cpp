@@ -27,10 +27,11 @@ void InvalidateCacheOf(const GeomObjectBase* object)
 }
 } // namespace
 
+// Never destroyed: objects and documents still alive at exit call through it.
 DatabaseServices& GetDatabaseServices()
 {
-    static DatabaseServices services;
-    return services;
+    static DatabaseServices* services = new DatabaseServices;
+    return *services;
 }
 
 GeometryDatabase::GeometryDatabase()

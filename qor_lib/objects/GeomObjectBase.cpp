@@ -14,19 +14,29 @@
 namespace
 {
 // Every live object under its id.  Objects are made and destroyed on worker threads too, so each use holds
-// the mutex.
-QMutex s_IdObjMapMutex;
-std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> s_IdObjMap;
+// the mutex.  Never destroyed: objects still held at exit (by statics) leave it in their destructors.
+struct IdObjMap
+{
+    QMutex mutex;
+    std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> objects;
+};
+
+IdObjMap& GetIdObjMap()
+{
+    static IdObjMap* map = new IdObjMap;
+    return *map;
+}
 } // namespace
 
 GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(type)
 {
     QUuid workingId = id.isNull() ? QUuid::createUuid() : id;
     {
-        QMutexLocker lock(&s_IdObjMapMutex);
-        while (s_IdObjMap.count(workingId))
+        IdObjMap& map = GetIdObjMap();
+        QMutexLocker lock(&map.mutex);
+        while (map.objects.count(workingId))
             workingId = QUuid::createUuid();
-        s_IdObjMap.emplace(workingId, this);
+        map.objects.emplace(workingId, this);
     }
     m_Id = workingId;
     // A replaced id breaks references by id (history, relations) unless the reader remaps them; say so.
@@ -39,19 +49,21 @@ GeomObjectBase::~GeomObjectBase()
 {
     // Every kernel object that named this one must have been let go of by now (KernelBackPointer).
     assert(m_KernelBackPointers == 0);
-    QMutexLocker lock(&s_IdObjMapMutex);
-    auto it = s_IdObjMap.find(m_Id);
-    if (it != s_IdObjMap.end() && it->second == this)
-        s_IdObjMap.erase(it);
+    IdObjMap& map = GetIdObjMap();
+    QMutexLocker lock(&map.mutex);
+    auto it = map.objects.find(m_Id);
+    if (it != map.objects.end() && it->second == this)
+        map.objects.erase(it);
 }
 
 GeomObjectBase* GeomObjectFromId(const QUuid& id)
 {
     if (id.isNull())
         return nullptr;
-    QMutexLocker lock(&s_IdObjMapMutex);
-    auto it = s_IdObjMap.find(id);
-    return it == s_IdObjMap.end() ? nullptr : it->second;
+    IdObjMap& map = GetIdObjMap();
+    QMutexLocker lock(&map.mutex);
+    auto it = map.objects.find(id);
+    return it == map.objects.end() ? nullptr : it->second;
 }
 
 const QUuid& GetId(const GeomObjectBase* object)

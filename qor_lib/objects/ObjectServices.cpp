@@ -13,10 +13,11 @@ constexpr uint32_t c_DefaultSurfaceColor = 0xFFC8C8C8;
 uint32_t s_SelectionCounter = 0;
 } // namespace
 
+// Never destroyed: objects and documents still alive at exit call through it.
 ObjectServices& GetObjectServices()
 {
-    static ObjectServices services;
-    return services;
+    static ObjectServices* services = new ObjectServices;
+    return *services;
 }
 
 namespace ObjectService
