@@ -281,6 +281,7 @@ void GlRenderer::ExecuteFrame()
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
     for (QWindow* window : windowsDrawn)
     {
+        DriverTimer timer(stats);
         m_Context->makeCurrent(window);
         m_Context->swapBuffers(window);
     }

@@ -3,6 +3,7 @@
 #include <QOffscreenSurface>
 #include <QSurfaceFormat>
 
+#include <chrono>
 #include <cstring>
 
 namespace bgfx
@@ -56,6 +57,23 @@ GLenum DepthFuncOf(uint64_t test)
     return test < std::size(funcs) ? funcs[test] : GL_ALWAYS;
 }
 } // namespace
+
+namespace
+{
+int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+DriverTimer::DriverTimer(Stats& stats) : m_Stats(stats), m_Start(NowNanoseconds()) {}
+
+DriverTimer::~DriverTimer()
+{
+    m_Stats.driverNanoseconds += uint64_t(NowNanoseconds() - m_Start);
+}
 
 GlRenderer* GetGlRenderer()
 {
@@ -241,6 +259,9 @@ void GlRenderer::clearDrawStates(uint32_t count, const uint32_t* ids)
 
 void GlRenderer::draw(uint32_t vertexCount, uint32_t firstVertex)
 {
+    ++stats.drawCalls;
+    stats.drawnElements += vertexCount;
+    DriverTimer timer(stats);
     gl->glDrawArrays(m_Primitive, GLint(firstVertex), GLsizei(vertexCount));
     initMultiBufferDraw();
 }
@@ -248,6 +269,9 @@ void GlRenderer::draw(uint32_t vertexCount, uint32_t firstVertex)
 void GlRenderer::drawIndexed(uint32_t indexCount, uint32_t firstIndex)
 {
     const uintptr_t offset = uintptr_t(firstIndex) * (m_IndexType == GL_UNSIGNED_INT ? 4 : 2);
+    ++stats.drawCalls;
+    stats.drawnElements += indexCount;
+    DriverTimer timer(stats);
     gl->glDrawElements(m_Primitive, GLsizei(indexCount), m_IndexType, reinterpret_cast<const void*>(offset));
     initMultiBufferDraw();
 }
@@ -287,7 +311,10 @@ void GlRenderer::clear(uint16_t flags, uint32_t rgba, float depth, uint8_t stenc
         bits |= GL_STENCIL_BUFFER_BIT;
     }
     if (bits)
+    {
+        DriverTimer timer(stats);
         gl->glClear(bits);
+    }
     gl->glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
     gl->glDepthMask(depthMask);
 }
@@ -405,6 +432,26 @@ void reset(bool vsync)
 {
     if (s_Renderer)
         s_Renderer->vsync = vsync;
+}
+
+void flushDriver()
+{
+    if (s_Renderer)
+        s_Renderer->gl->glFlush();
+}
+
+void finishDriver()
+{
+    if (s_Renderer)
+    {
+        DriverTimer timer(s_Renderer->stats);
+        s_Renderer->gl->glFinish();
+    }
+}
+
+const Stats* getStats()
+{
+    return s_Renderer ? &s_Renderer->stats : nullptr;
 }
 
 RendererContextI* GetRendererContext()

@@ -172,6 +172,7 @@ public:
     HandleTable<GlTexture> textures;
     HandleTable<GlFrameBuffer> frameBuffers;
 
+    Stats stats;
     std::array<ViewState, 256> views;
     PendingState pending;
     std::vector<DrawCallbackItem> items;
@@ -191,6 +192,18 @@ private:
     GLenum m_IndexType = GL_UNSIGNED_SHORT;
     bool m_VertexArrayBound = false;
     int64_t m_DedicatedVRAM = -1;
+};
+
+// Adds the time of its scope to the driver time of the statistics.
+class DriverTimer
+{
+public:
+    explicit DriverTimer(Stats& stats);
+    ~DriverTimer();
+
+private:
+    Stats& m_Stats;
+    int64_t m_Start;
 };
 
 // The running back end; null when the renderer is not running.

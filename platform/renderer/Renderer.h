@@ -180,6 +180,21 @@ void discard();
 using DrawCallback = void (*)();
 void submitDrawCallback(ViewId id, ProgramHandle program, DrawCallback callback, bool preserveState);
 
+// Counters since init: draw calls, vertices or indices they drew, and the time
+// spent inside the OpenGL driver by draws, clears, buffer mappings, finishes
+// and presentation.
+struct Stats
+{
+    uint64_t drawCalls = 0;
+    uint64_t drawnElements = 0;
+    uint64_t driverNanoseconds = 0;
+};
+const Stats* getStats();
+
+// Hands queued OpenGL commands to the driver; finish also waits until they ran.
+void flushDriver();
+void finishDriver();
+
 // Executes the recorded items view by view, in view-id order, presents window
 // frame buffers and starts a new frame. Returns the frame number.
 uint32_t frame();

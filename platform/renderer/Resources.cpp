@@ -94,6 +94,7 @@ void* MapBuffer(HandleTable<GlBuffer>& table, uint16_t index)
     if (!buffer || buffer->mapped)
         return nullptr;
     r->MakeCurrent();
+    DriverTimer timer(r->stats);
     r->gl->glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->id);
     void* data = r->gl->glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, buffer->bytes,
                                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
@@ -109,6 +110,7 @@ void UnmapBuffer(HandleTable<GlBuffer>& table, uint16_t index)
     if (!buffer || !buffer->mapped)
         return;
     r->MakeCurrent();
+    DriverTimer timer(r->stats);
     r->gl->glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->id);
     r->gl->glUnmapBuffer(GL_COPY_WRITE_BUFFER);
     r->gl->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
