@@ -7,11 +7,9 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <memory>
 
 inline bool EnsureGlTestApp()
 {
-    static std::unique_ptr<QGuiApplication> s_App;
     if (QGuiApplication::instance())
         return true;
     if (!std::getenv("DISPLAY"))
@@ -20,7 +18,9 @@ inline bool EnsureGlTestApp()
     static int argc = 1;
     static char name[] = "gl_test";
     static char* argv[] = {name, nullptr};
-    s_App = std::make_unique<QGuiApplication>(argc, argv);
+    // Kept to the end of the process: a static destructor would run after the X
+    // connection is gone and crash on exit.
+    new QGuiApplication(argc, argv);
     return true;
 }
 
