@@ -246,3 +246,36 @@ TEST_F(RenderBatchTest, EightWorkersFillWhileMainThreadDraws)
     EXPECT_GT(queue.Queued(), uint64_t(c_Workers));
     EXPECT_EQ(DrawnElements() - elementsBefore, added.load());
 }
+
+namespace
+{
+// A display-pool handler that streams line vertices through its thread's batch.
+class LineStreamHandler : public RealtimeThreadHandler
+{
+public:
+    LineStreamHandler(int threadIndex, std::atomic<uint64_t>& added) : m_Batch(threadIndex), m_Added(added) {}
+    void Exec(unsigned long item) override
+    {
+        const uint64_t count = 1 + item * 7919 % 2500;
+        if (AddLineVertices(m_Batch, count))
+            m_Added += count;
+    }
+
+private:
+    LineRenderBatch m_Batch;
+    std::atomic<uint64_t>& m_Added;
+};
+} // namespace
+
+// The production road: the display pool's threads fill their batches and the
+// waiting main thread draws what they hand over.
+using DisplayPoolBatchTest = RendererFixture;
+
+TEST_F(DisplayPoolBatchTest, WorkersStreamThroughTheirBatches)
+{
+    std::atomic<uint64_t> added{0};
+    const uint64_t elementsBefore = DrawnElements();
+    ExecRealtimeThreadPool([&](int threadIndex) { return new LineStreamHandler(threadIndex, added); }, 4000);
+    EXPECT_GT(added.load(), 4000u);
+    EXPECT_EQ(DrawnElements() - elementsBefore, added.load());
+}

@@ -187,3 +187,60 @@ TEST(RendererSetup, NothingIsDrawnOrMadeWithoutRenderer)
     void* room = nullptr;
     EXPECT_FALSE(batch.BeginAddToBatch(3, 3, room));
 }
+
+namespace
+{
+bgfx::TextureHandle s_FaceColors;
+
+// Two faces side by side in static-face form: the vertex colour bytes hold the
+// face index (face 4097 on the left, in the second row of the colour texture;
+// face 1 on the right).
+void DrawStaticFacesCallback()
+{
+    MeshRenderBatch batch(-1);
+    void* room = nullptr;
+    uint16_t* indices = nullptr;
+    uint16_t base = 0;
+    ASSERT_TRUE(batch.BeginAddToBatch(8, 12, room, &indices, &base));
+    auto* v = static_cast<DisplayMeshVertex*>(room);
+    const uint32_t faces[2] = {4097, 1};
+    for (int f = 0; f < 2; ++f)
+    {
+        const float x0 = f == 0 ? -1.0f : 0.0f, x1 = x0 + 1.0f;
+        const float corners[4][2] = {{x0, -1}, {x1, -1}, {x1, 1}, {x0, 1}};
+        for (int c = 0; c < 4; ++c)
+            v[f * 4 + c] = {corners[c][0], corners[c][1], 0, 0, 0, -1, faces[f]};
+        const uint16_t quad[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < 6; ++i)
+            indices[f * 6 + i] = uint16_t(base + f * 4 + quad[i]);
+    }
+    ASSERT_TRUE(batch.EndAddToBatch(8, 12));
+}
+} // namespace
+
+// Without light maps the shading is black; what matters is which faces are drawn.
+TEST_F(RendererSetupTest, StaticFaceWithTransparentColourTexelIsNotDrawn)
+{
+    std::vector<uint32_t> texels(4096 * 2, 0xFF00FF00);
+    texels[1] = 0x00FFFFFF; // face 1: alpha 0
+    s_FaceColors = bgfx::createTexture2D(4096, 2, bgfx::TextureFormat::BGRA8,
+                                         bgfx::c_SamplerPoint | bgfx::c_SamplerClampU | bgfx::c_SamplerClampV,
+                                         texels.data());
+    ASSERT_TRUE(bgfx::isValid(s_FaceColors));
+    FrameBuffer target(QSize(c_Size, c_Size));
+    bgfx::setViewFrameBuffer(c_ViewId, target.handle);
+    bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
+    bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor | bgfx::c_ClearDepth, 0xFFFFFFFF, 1.0f, 0);
+    bgfx::setViewTransform(c_ViewId, nullptr, nullptr);
+    MeshRenderBatch::SetRenderState(true, false, true);
+    bgfx::setTexture(2, GetTexStaticFaceColorUniform(), s_FaceColors);
+    const float params[4] = {0, 0, 0, 0};
+    bgfx::setUniform(GetParamsUniform(), params);
+    bgfx::submitDrawCallback(c_ViewId, GetDisplayMeshStaticFaceProgram(), DrawStaticFacesCallback, false);
+    bgfx::frame();
+    std::vector<uint32_t> pixels(c_Size * c_Size);
+    ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
+    EXPECT_EQ(Pixel(pixels, 16, 32), c_Background); // face 4097: drawn (unlit)
+    EXPECT_EQ(Pixel(pixels, 48, 32), 0xFFFFFFFFu);  // face 1: hidden, the clear colour stays
+    bgfx::destroyTexture(s_FaceColors);
+}
