@@ -3,7 +3,6 @@
 
 #include "platform/renderer/GlRenderer.h"
 
-#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -166,12 +165,13 @@ GLint GlRenderer::UniformLocation(GlProgram& program, UniformHandle handle)
     return location;
 }
 
-void GlRenderer::BindViewTarget(const ViewState& view, std::vector<QWindow*>& windowsDrawn)
+bool GlRenderer::BindViewTarget(const ViewState& view, std::vector<QPointer<QWindow>>& windowsDrawn)
 {
     const GlFrameBuffer* target = frameBuffers.Get(view.frameBuffer.idx);
-    if (target && target->window)
+    if (target && target->onWindow)
     {
-        m_Context->makeCurrent(target->window);
+        if (!target->window || !m_Context->makeCurrent(target->window))
+            return false;
         gl->glBindFramebuffer(GL_FRAMEBUFFER, m_Context->defaultFramebufferObject());
         if (std::find(windowsDrawn.begin(), windowsDrawn.end(), target->window) == windowsDrawn.end())
             windowsDrawn.push_back(target->window);
@@ -189,6 +189,7 @@ void GlRenderer::BindViewTarget(const ViewState& view, std::vector<QWindow*>& wi
         clear(view.clearFlags, view.clearRgba, view.clearDepth, view.clearStencil);
         gl->glDisable(GL_SCISSOR_TEST);
     }
+    return true;
 }
 
 void GlRenderer::ApplyItem(const DrawCallbackItem& item, const ViewState& view)
@@ -258,7 +259,7 @@ void GlRenderer::ExecuteFrame()
     // Views in id order; within a view, in submission order.
     std::stable_sort(frameItems.begin(), frameItems.end(),
                      [](const DrawCallbackItem& a, const DrawCallbackItem& b) { return a.view < b.view; });
-    std::vector<QWindow*> windowsDrawn;
+    std::vector<QPointer<QWindow>> windowsDrawn;
     std::size_t next = 0;
     for (int id = 0; id < int(views.size()); ++id)
     {
@@ -267,9 +268,11 @@ void GlRenderer::ExecuteFrame()
         if (!hasItems && !view.touched)
             continue;
         view.touched = false;
-        BindViewTarget(view, windowsDrawn);
+        const bool bound = BindViewTarget(view, windowsDrawn);
         for (; next < frameItems.size() && frameItems[next].view == id; ++next)
         {
+            if (!bound)
+                continue;
             const DrawCallbackItem& item = frameItems[next];
             ApplyItem(item, view);
             if (item.callback)
@@ -279,8 +282,10 @@ void GlRenderer::ExecuteFrame()
     }
     gl->glUseProgram(0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    for (QWindow* window : windowsDrawn)
+    for (const QPointer<QWindow>& window : windowsDrawn)
     {
+        if (!window)
+            continue;
         DriverTimer timer(stats);
         m_Context->makeCurrent(window);
         m_Context->swapBuffers(window);

@@ -10,6 +10,8 @@
 #include "platform/renderer/RendererContext.h"
 
 #include <QOpenGLContext>
+#include <QPointer>
+#include <QWindow>
 #include <QOpenGLFunctions_3_3_Core>
 
 #include <array>
@@ -18,7 +20,6 @@
 #include <vector>
 
 class QOffscreenSurface;
-class QWindow;
 
 namespace bgfx
 {
@@ -71,7 +72,9 @@ struct GlTexture
 struct GlFrameBuffer
 {
     GLuint fbo = 0;
-    QWindow* window = nullptr;
+    // Cleared when the window goes first; its view then draws nothing.
+    QPointer<QWindow> window;
+    bool onWindow = false;
     uint16_t width = 0, height = 0;
     std::vector<TextureHandle> textures;
     bool destroyTextures = false;
@@ -179,7 +182,8 @@ public:
     uint32_t frameNumber = 0;
 
 private:
-    void BindViewTarget(const ViewState& view, std::vector<QWindow*>& windowsDrawn);
+    // False when the view's window is gone; its items are then skipped.
+    bool BindViewTarget(const ViewState& view, std::vector<QPointer<QWindow>>& windowsDrawn);
     void ApplyRenderState(uint64_t state);
     void ApplyItem(const DrawCallbackItem& item, const ViewState& view);
     void DeleteVertexArray(GlDrawState& state);

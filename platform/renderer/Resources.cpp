@@ -3,7 +3,6 @@
 
 #include "platform/renderer/GlRenderer.h"
 
-#include <QWindow>
 
 #include <string>
 
@@ -419,6 +418,7 @@ FrameBufferHandle createFrameBuffer(QWindow* window, uint16_t width, uint16_t he
     window->create();
     GlFrameBuffer frameBuffer;
     frameBuffer.window = window;
+    frameBuffer.onWindow = true;
     frameBuffer.width = width;
     frameBuffer.height = height;
     return FrameBufferHandle{r->frameBuffers.Add(std::move(frameBuffer))};

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,4 +201,36 @@ TEST_F(RendererTest, OnlyViewsWithWorkOrTouchedAreCleared)
     ASSERT_TRUE(readTexture(color, pixels.data()));
     EXPECT_EQ(pixels[0], 0xFF00FF00u);
     destroyFrameBuffer(target);
+}
+
+TEST_F(RendererTest, WindowFrameBufferPresentsAndOffScreenDrawingGoesOn)
+{
+    auto window = std::make_unique<QWindow>();
+    window->resize(32, 32);
+    const FrameBufferHandle onWindow = createFrameBuffer(window.get(), 32, 32);
+    ASSERT_TRUE(isValid(onWindow));
+    TextureHandle color;
+    const FrameBufferHandle offScreen = MakeTarget(8, color);
+    setViewFrameBuffer(4, onWindow);
+    setViewRect(4, 0, 0, 32, 32);
+    setViewClear(4, c_ClearColor, 0x336699FF);
+    touch(4);
+    setViewFrameBuffer(5, offScreen);
+    setViewRect(5, 0, 0, 8, 8);
+    setViewClear(5, c_ClearColor, 0x00FF00FF);
+    touch(5);
+    frame();
+    std::vector<uint32_t> pixels(64);
+    ASSERT_TRUE(readTexture(color, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    // A window that goes before its frame buffer leaves its view without a target.
+    window.reset();
+    touch(4);
+    setViewClear(5, c_ClearColor, 0xFF0000FF);
+    touch(5);
+    frame();
+    ASSERT_TRUE(readTexture(color, pixels.data()));
+    EXPECT_EQ(pixels[0], 0xFF0000FFu);
+    destroyFrameBuffer(onWindow);
+    destroyFrameBuffer(offScreen);
 }
