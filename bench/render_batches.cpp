@@ -3,7 +3,8 @@
 // 1024 × 1024 off-screen frame buffer and reports frames per second and the
 // shares of the frame time spent filling vertices, in our renderer layer and
 // render batches, and inside the OpenGL driver (draws, mappings, clears and the
-// final finish). Needs an X display (xvfb-run).
+// final finish); once from the main thread's batch, once from the display
+// pool's workers. Needs an X display (xvfb-run).
 
 #include "platform/renderer/Renderer.h"
 #include "render/FrameBuffer.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <vector>
 
@@ -27,7 +29,7 @@ constexpr uint64_t c_TrianglesPerFrame = 1000000;
 
 std::vector<DisplayMeshVertex> s_Vertices;
 std::vector<uint16_t> s_Indices;
-int64_t s_FillNanoseconds = 0;
+std::atomic<int64_t> s_FillNanoseconds{0};
 
 int64_t Now()
 {
@@ -51,17 +53,18 @@ void MakeChunk()
         }
 }
 
-void DrawMillionTrianglesCallback()
+constexpr int c_ChunksPerFrame = int((c_TrianglesPerFrame + c_ChunkTriangles - 1) / c_ChunkTriangles);
+
+// Writes chunk number `chunk` into the batch; the time spent writing goes to
+// `fillNanoseconds`.
+bool AddChunk(RenderBatch& batch, int chunk, std::atomic<int64_t>& fillNanoseconds)
 {
-    SolidColorDisplayMeshRenderBatch batch;
-    int chunk = 0;
-    for (uint64_t drawn = 0; drawn < c_TrianglesPerFrame; drawn += c_ChunkTriangles, ++chunk)
+    void* room = nullptr;
+    uint16_t* indices = nullptr;
+    uint16_t base = 0;
+    if (!batch.BeginAddToBatch(s_Vertices.size(), s_Indices.size(), room, &indices, &base))
+        return false;
     {
-        void* room = nullptr;
-        uint16_t* indices = nullptr;
-        uint16_t base = 0;
-        if (!batch.BeginAddToBatch(s_Vertices.size(), s_Indices.size(), room, &indices, &base))
-            return;
         const int64_t start = Now();
         // Each chunk covers its own 64 × 64 pixel tile of the target.
         const float dx = float(chunk % 16) / 8 - 1, dy = float(chunk / 16 % 16) / 8 - 1;
@@ -74,25 +77,56 @@ void DrawMillionTrianglesCallback()
         }
         for (size_t i = 0; i < s_Indices.size(); ++i)
             indices[i] = uint16_t(s_Indices[i] + base);
-        s_FillNanoseconds += Now() - start;
-        batch.EndAddToBatch(s_Vertices.size(), s_Indices.size());
+        fillNanoseconds += Now() - start;
     }
+    return batch.EndAddToBatch(s_Vertices.size(), s_Indices.size());
 }
 
-void BM_MillionTrianglesInBatches(benchmark::State& state)
+void DrawMillionTrianglesCallback()
+{
+    SolidColorDisplayMeshRenderBatch batch;
+    for (int chunk = 0; chunk < c_ChunksPerFrame; ++chunk)
+        if (!AddChunk(batch, chunk, s_FillNanoseconds))
+            return;
+}
+
+// One display-pool thread's share of the chunks, through its own ring.
+class ChunkHandler : public RealtimeThreadHandler
+{
+public:
+    explicit ChunkHandler(int threadIndex) : m_Batch(threadIndex) {}
+    void Exec(unsigned long item) override { AddChunk(m_Batch, int(item), s_FillNanoseconds); }
+
+private:
+    MeshRenderBatch m_Batch;
+};
+
+void DrawMillionTrianglesOnDisplayPoolCallback()
+{
+    RenderBatch::InitMultiBufferDraw();
+    ExecRealtimeThreadPool([](int threadIndex) { return new ChunkHandler(threadIndex); }, c_ChunksPerFrame);
+}
+
+// fill_share is the writers' time over the frame time: with the display pool
+// several writers run at once, so it can exceed the main thread's share.
+void RunMillionTriangles(benchmark::State& state, bool displayPool)
 {
     static int argc = 1;
     static char name[] = "bench_render_batches";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
+    if (!QGuiApplication::instance())
+    {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        new QGuiApplication(argc, argv); // kept to the end of the process
+    }
     InitializeBGFX();
     if (!IsBGFXInitialized())
     {
         state.SkipWithError("no OpenGL (run under xvfb-run)");
         return;
     }
-    MakeChunk();
+    if (s_Vertices.empty())
+        MakeChunk();
     {
         FrameBuffer target(QSize(1024, 1024));
         const uint8_t view = GetUniqueViewId();
@@ -105,21 +139,43 @@ void BM_MillionTrianglesInBatches(benchmark::State& state)
         for (auto _ : state)
         {
             const int64_t start = Now();
-            SolidColorDisplayMeshRenderBatch::SetRenderState(false, false, false);
-            bgfx::submitDrawCallback(view, GetDisplayMeshSolidColorProgram(), DrawMillionTrianglesCallback, false);
+            if (displayPool)
+            {
+                MeshRenderBatch::SetRenderState(false, false, false);
+                bgfx::submitDrawCallback(view, GetDisplayMeshProgram(), DrawMillionTrianglesOnDisplayPoolCallback,
+                                         false);
+            }
+            else
+            {
+                SolidColorDisplayMeshRenderBatch::SetRenderState(false, false, false);
+                bgfx::submitDrawCallback(view, GetDisplayMeshSolidColorProgram(), DrawMillionTrianglesCallback,
+                                         false);
+            }
             bgfx::frame();
             QorGlFinsh();
             total += Now() - start;
         }
         const double driver = double(bgfx::getStats()->driverNanoseconds - driverBefore);
         state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["triangles"] = double(c_TrianglesPerFrame - c_TrianglesPerFrame % c_ChunkTriangles +
-                                             (c_TrianglesPerFrame % c_ChunkTriangles ? c_ChunkTriangles : 0));
+        state.counters["triangles"] = double(c_ChunksPerFrame * c_ChunkTriangles);
         state.counters["driver_share"] = driver / double(total);
-        state.counters["fill_share"] = double(s_FillNanoseconds) / double(total);
-        state.counters["layer_share"] = 1 - (driver + double(s_FillNanoseconds)) / double(total);
+        state.counters["fill_share"] = double(s_FillNanoseconds.load()) / double(total);
+        if (!displayPool)
+            state.counters["layer_share"] = 1 - (driver + double(s_FillNanoseconds.load())) / double(total);
+        else
+            state.counters["layer_and_wait_share"] = 1 - driver / double(total);
     }
     ShutdownBGFX();
 }
+void BM_MillionTrianglesInBatches(benchmark::State& state)
+{
+    RunMillionTriangles(state, false);
+}
 BENCHMARK(BM_MillionTrianglesInBatches)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_MillionTrianglesFromDisplayPool(benchmark::State& state)
+{
+    RunMillionTriangles(state, true);
+}
+BENCHMARK(BM_MillionTrianglesFromDisplayPool)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 } // namespace
