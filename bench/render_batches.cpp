@@ -33,7 +33,8 @@ std::atomic<int64_t> s_FillNanoseconds{0};
 
 int64_t Now()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -41,8 +42,8 @@ void MakeChunk()
 {
     for (int y = 0; y < c_GridY; ++y)
         for (int x = 0; x < c_GridX; ++x)
-            s_Vertices.push_back({float(x) / (c_GridX - 1) / 8, float(y) / (c_GridY - 1) / 8, 0, 0, 0, 1,
-                                  0xFF804020});
+            s_Vertices.push_back(
+                {float(x) / (c_GridX - 1) / 8, float(y) / (c_GridY - 1) / 8, 0, 0, 0, 1, 0xFF804020});
     for (int y = 0; y + 1 < c_GridY; ++y)
         for (int x = 0; x + 1 < c_GridX; ++x)
         {
@@ -142,14 +143,14 @@ void RunMillionTriangles(benchmark::State& state, bool displayPool)
             if (displayPool)
             {
                 MeshRenderBatch::SetRenderState(false, false, false);
-                bgfx::submitDrawCallback(view, GetDisplayMeshProgram(), DrawMillionTrianglesOnDisplayPoolCallback,
-                                         false);
+                bgfx::submitDrawCallback(view, GetDisplayMeshProgram(),
+                                         DrawMillionTrianglesOnDisplayPoolCallback, false);
             }
             else
             {
                 SolidColorDisplayMeshRenderBatch::SetRenderState(false, false, false);
-                bgfx::submitDrawCallback(view, GetDisplayMeshSolidColorProgram(), DrawMillionTrianglesCallback,
-                                         false);
+                bgfx::submitDrawCallback(view, GetDisplayMeshSolidColorProgram(),
+                                         DrawMillionTrianglesCallback, false);
             }
             bgfx::frame();
             QorGlFinsh();

@@ -3,7 +3,6 @@
 
 #include "platform/renderer/GlRenderer.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -96,8 +95,9 @@ void setUniform(UniformHandle handle, const void* value, uint16_t count)
     if (!uniform || !value)
         return;
     const std::size_t floats =
-        std::size_t(std::min(count, uniform->count)) *
-        (uniform->type == UniformType::Mat4 ? 16 : uniform->type == UniformType::Mat3 ? 9 : 4);
+        std::size_t(std::min(count, uniform->count)) * (uniform->type == UniformType::Mat4   ? 16
+                                                        : uniform->type == UniformType::Mat3 ? 9
+                                                                                             : 4);
     const float* data = static_cast<const float*>(value);
     r->pending.uniforms.emplace_back(handle, std::vector<float>(data, data + floats));
 }

@@ -43,9 +43,16 @@ GLenum PrimitiveOf(uint64_t state)
 
 GLenum BlendFactorOf(uint64_t factor)
 {
-    static const GLenum factors[] = {GL_ZERO,       GL_ZERO,      GL_ONE,           GL_SRC_COLOR,
-                                     GL_ONE_MINUS_SRC_COLOR,      GL_SRC_ALPHA,     GL_ONE_MINUS_SRC_ALPHA,
-                                     GL_DST_ALPHA,  GL_ONE_MINUS_DST_ALPHA,         GL_DST_COLOR,
+    static const GLenum factors[] = {GL_ZERO,
+                                     GL_ZERO,
+                                     GL_ONE,
+                                     GL_SRC_COLOR,
+                                     GL_ONE_MINUS_SRC_COLOR,
+                                     GL_SRC_ALPHA,
+                                     GL_ONE_MINUS_SRC_ALPHA,
+                                     GL_DST_ALPHA,
+                                     GL_ONE_MINUS_DST_ALPHA,
+                                     GL_DST_COLOR,
                                      GL_ONE_MINUS_DST_COLOR};
     return factor < std::size(factors) ? factors[factor] : GL_ONE;
 }
@@ -95,10 +102,12 @@ GlRenderer::~GlRenderer()
     vertexBuffers.ForEach([this](uint16_t, GlBuffer& b) { gl->glDeleteBuffers(1, &b.id); });
     indexBuffers.ForEach([this](uint16_t, GlBuffer& b) { gl->glDeleteBuffers(1, &b.id); });
     programs.ForEach([this](uint16_t, GlProgram& p) { gl->glDeleteProgram(p.id); });
-    frameBuffers.ForEach([this](uint16_t, GlFrameBuffer& f) {
-        if (f.fbo)
-            gl->glDeleteFramebuffers(1, &f.fbo);
-    });
+    frameBuffers.ForEach(
+        [this](uint16_t, GlFrameBuffer& f)
+        {
+            if (f.fbo)
+                gl->glDeleteFramebuffers(1, &f.fbo);
+        });
     textures.ForEach([this](uint16_t, GlTexture& t) { gl->glDeleteTextures(1, &t.id); });
     m_Context->doneCurrent();
 }
@@ -127,7 +136,8 @@ bool GlRenderer::Init(const bgfx::Init& init)
         failure = "Unable to create an OpenGL context.";
     else if (m_Context->format().version() < qMakePair(3, 3) || !m_Context->makeCurrent(m_Surface.get()))
         failure = "The OpenGL driver offers no OpenGL 3.3 core context.";
-    else if (!(gl = m_Context->versionFunctions<QOpenGLFunctions_3_3_Core>()) || !gl->initializeOpenGLFunctions())
+    else if (!(gl = m_Context->versionFunctions<QOpenGLFunctions_3_3_Core>()) ||
+             !gl->initializeOpenGLFunctions())
         failure = "The OpenGL 3.3 core functions cannot be resolved.";
     if (failure)
     {
@@ -161,8 +171,8 @@ void GlRenderer::MakeCurrent()
 }
 
 uint32_t GlRenderer::createDrawState(ProgramHandle program, uint8_t streamCount,
-                                     const VertexBufferHandle* vertexBufferHandles, const VertexLayout* const* layouts,
-                                     IndexBufferHandle indexBuffer)
+                                     const VertexBufferHandle* vertexBufferHandles,
+                                     const VertexLayout* const* layouts, IndexBufferHandle indexBuffer)
 {
     if (streamCount > c_MaxDrawStateStreams)
         return c_InvalidDrawState;
@@ -173,8 +183,8 @@ uint32_t GlRenderer::createDrawState(ProgramHandle program, uint8_t streamCount,
 }
 
 void GlRenderer::updateDrawState(uint32_t id, ProgramHandle program, uint8_t streamCount,
-                                 const VertexBufferHandle* vertexBufferHandles, const VertexLayout* const* layouts,
-                                 IndexBufferHandle indexBuffer)
+                                 const VertexBufferHandle* vertexBufferHandles,
+                                 const VertexLayout* const* layouts, IndexBufferHandle indexBuffer)
 {
     if (id >= m_DrawStates.size() || streamCount > c_MaxDrawStateStreams)
         return;
@@ -216,7 +226,8 @@ bool GlRenderer::activateDrawState(uint32_t id)
                 continue;
             gl->glEnableVertexAttribArray(GLuint(a));
             gl->glVertexAttribPointer(GLuint(a), layout.getCount(attrib),
-                                      layout.getType(attrib) == AttribType::Float ? GL_FLOAT : GL_UNSIGNED_BYTE,
+                                      layout.getType(attrib) == AttribType::Float ? GL_FLOAT
+                                                                                  : GL_UNSIGNED_BYTE,
                                       layout.isNormalized(attrib) ? GL_TRUE : GL_FALSE, layout.getStride(),
                                       reinterpret_cast<const void*>(uintptr_t(layout.getOffset(attrib))));
         }
@@ -240,7 +251,8 @@ void GlRenderer::DeleteVertexArray(GlDrawState& state)
 
 void GlRenderer::clearDrawStates(uint32_t count, const uint32_t* ids)
 {
-    auto clearOne = [this](GlDrawState& state) {
+    auto clearOne = [this](GlDrawState& state)
+    {
         DeleteVertexArray(state);
         state = GlDrawState();
     };
@@ -324,8 +336,10 @@ void GlRenderer::ApplySampler(const GlTexture& texture, uint64_t flags)
     const bool pointMin = flags & c_SamplerPointMin, pointMag = flags & c_SamplerPointMag;
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, pointMin ? GL_NEAREST : GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pointMag ? GL_NEAREST : GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (flags & c_SamplerClampU) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (flags & c_SamplerClampV) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
+                        (flags & c_SamplerClampU) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
+                        (flags & c_SamplerClampV) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 }
 
 void GlRenderer::setTexture(uint8_t stage, TextureHandle handle, uint32_t flags)

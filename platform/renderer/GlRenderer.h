@@ -10,9 +10,9 @@
 #include "platform/renderer/RendererContext.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QPointer>
 #include <QWindow>
-#include <QOpenGLFunctions_3_3_Core>
 
 #include <array>
 #include <memory>
@@ -27,8 +27,6 @@ struct GlBuffer
 {
     GLuint id = 0;
     uint32_t bytes = 0;
-    // Bytes an element: the vertex size, or 2 or 4 for indices.
-    uint16_t stride = 0;
     bool index32 = false;
     bool mapped = false;
 };
@@ -142,8 +140,9 @@ public:
 
     bool Init(const Init& init);
 
-    uint32_t createDrawState(ProgramHandle program, uint8_t streamCount, const VertexBufferHandle* vertexBuffers,
-                             const VertexLayout* const* layouts, IndexBufferHandle indexBuffer) override;
+    uint32_t createDrawState(ProgramHandle program, uint8_t streamCount,
+                             const VertexBufferHandle* vertexBuffers, const VertexLayout* const* layouts,
+                             IndexBufferHandle indexBuffer) override;
     void updateDrawState(uint32_t id, ProgramHandle program, uint8_t streamCount,
                          const VertexBufferHandle* vertexBuffers, const VertexLayout* const* layouts,
                          IndexBufferHandle indexBuffer) override;

@@ -38,10 +38,7 @@ public:
     }
 
     // Null for an invalid or freed index.
-    T* Get(uint16_t index)
-    {
-        return index < m_Items.size() && m_Used[index] ? &m_Items[index] : nullptr;
-    }
+    T* Get(uint16_t index) { return index < m_Items.size() && m_Used[index] ? &m_Items[index] : nullptr; }
 
     void Remove(uint16_t index)
     {

@@ -86,9 +86,6 @@ DynamicVertexBufferHandle createDynamicVertexBuffer(uint32_t vertexCount, const 
 void destroyDynamicVertexBuffer(DynamicVertexBufferHandle handle);
 DynamicIndexBufferHandle createDynamicIndexBuffer(uint32_t indexCount, uint16_t flags);
 void destroyDynamicIndexBuffer(DynamicIndexBufferHandle handle);
-// Copies data into the buffer from the element `start` on.
-void updateDynamicVertexBuffer(DynamicVertexBufferHandle handle, uint32_t start, const void* data, uint32_t bytes);
-void updateDynamicIndexBuffer(DynamicIndexBufferHandle handle, uint32_t start, const void* data, uint32_t bytes);
 // The whole storage, writable, previous contents discarded; null when invalid or
 // when the driver refuses. Other threads may write the memory until the unmap.
 void* mapDynamicVertexBuffer(DynamicVertexBufferHandle handle);
@@ -134,8 +131,6 @@ constexpr uint32_t c_SamplerFromTexture = 0xFFFFFFFF;
 // data may be null (contents undefined); rows from the first row of data.
 TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
                               const void* data = nullptr);
-void updateTexture2D(TextureHandle handle, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
-                     const void* data);
 void destroyTexture(TextureHandle handle);
 // Copies level 0 of a colour texture (4 bytes a texel, rows bottom first).
 bool readTexture(TextureHandle handle, void* data);
@@ -155,7 +150,8 @@ enum class ViewMode
 };
 void setViewFrameBuffer(ViewId id, FrameBufferHandle handle);
 void setViewRect(ViewId id, uint16_t x, uint16_t y, uint16_t width, uint16_t height);
-void setViewClear(ViewId id, uint16_t flags, uint32_t rgba = 0x000000FF, float depth = 1.0f, uint8_t stencil = 0);
+void setViewClear(ViewId id, uint16_t flags, uint32_t rgba = 0x000000FF, float depth = 1.0f,
+                  uint8_t stencil = 0);
 void setViewMode(ViewId id, ViewMode mode);
 // Row-vector matrices (translation in the last row), 16 floats each; null keeps
 // the identity.

@@ -23,8 +23,8 @@ public:
     // A new draw state, or c_InvalidDrawState for more than four streams. Ids are
     // never handed out twice, also after clearDrawStates.
     virtual uint32_t createDrawState(ProgramHandle program, uint8_t streamCount,
-                                     const VertexBufferHandle* vertexBuffers, const VertexLayout* const* layouts,
-                                     IndexBufferHandle indexBuffer) = 0;
+                                     const VertexBufferHandle* vertexBuffers,
+                                     const VertexLayout* const* layouts, IndexBufferHandle indexBuffer) = 0;
     // Ignored for an id not created; keeps the vertex array already built.
     virtual void updateDrawState(uint32_t id, ProgramHandle program, uint8_t streamCount,
                                  const VertexBufferHandle* vertexBuffers, const VertexLayout* const* layouts,

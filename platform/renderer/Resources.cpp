@@ -3,7 +3,6 @@
 
 #include "platform/renderer/GlRenderer.h"
 
-
 #include <string>
 
 namespace bgfx
@@ -49,7 +48,6 @@ HandleT CreateBuffer(HandleTable<GlBuffer>& table, uint32_t count, uint16_t stri
     r->MakeCurrent();
     GlBuffer buffer;
     buffer.bytes = uint32_t(bytes);
-    buffer.stride = stride;
     buffer.index32 = index32;
     r->gl->glGenBuffers(1, &buffer.id);
     // Allocated through the copy target so that no vertex array's bindings change.
@@ -71,19 +69,6 @@ void DestroyBuffer(HandleTable<GlBuffer>& table, uint16_t index)
     r->MakeCurrent();
     r->gl->glDeleteBuffers(1, &buffer->id);
     table.Remove(index);
-}
-
-void UpdateBuffer(HandleTable<GlBuffer>& table, uint16_t index, uint32_t start, const void* data, uint32_t bytes)
-{
-    GlRenderer* r = GetGlRenderer();
-    GlBuffer* buffer = r ? table.Get(index) : nullptr;
-    const uint64_t offset = buffer ? uint64_t(start) * buffer->stride : 0;
-    if (!buffer || !data || buffer->mapped || offset > buffer->bytes || bytes > buffer->bytes - offset)
-        return;
-    r->MakeCurrent();
-    r->gl->glBindBuffer(GL_COPY_WRITE_BUFFER, buffer->id);
-    r->gl->glBufferSubData(GL_COPY_WRITE_BUFFER, offset, bytes, data);
-    r->gl->glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
 }
 
 void* MapBuffer(HandleTable<GlBuffer>& table, uint16_t index)
@@ -135,10 +120,12 @@ GLuint CompileShader(GlRenderer& r, GLenum stage, const std::string& source)
 }
 } // namespace
 
-DynamicVertexBufferHandle createDynamicVertexBuffer(uint32_t vertexCount, const VertexLayout& layout, uint16_t)
+DynamicVertexBufferHandle createDynamicVertexBuffer(uint32_t vertexCount, const VertexLayout& layout,
+                                                    uint16_t)
 {
     GlRenderer* r = GetGlRenderer();
-    return r ? CreateBuffer<DynamicVertexBufferHandle>(r->vertexBuffers, vertexCount, layout.getStride(), false)
+    return r ? CreateBuffer<DynamicVertexBufferHandle>(r->vertexBuffers, vertexCount, layout.getStride(),
+                                                       false)
              : DynamicVertexBufferHandle();
 }
 
@@ -160,18 +147,6 @@ void destroyDynamicIndexBuffer(DynamicIndexBufferHandle handle)
 {
     if (GlRenderer* r = GetGlRenderer())
         DestroyBuffer(r->indexBuffers, handle.idx);
-}
-
-void updateDynamicVertexBuffer(DynamicVertexBufferHandle handle, uint32_t start, const void* data, uint32_t bytes)
-{
-    if (GlRenderer* r = GetGlRenderer())
-        UpdateBuffer(r->vertexBuffers, handle.idx, start, data, bytes);
-}
-
-void updateDynamicIndexBuffer(DynamicIndexBufferHandle handle, uint32_t start, const void* data, uint32_t bytes)
-{
-    if (GlRenderer* r = GetGlRenderer())
-        UpdateBuffer(r->indexBuffers, handle.idx, start, data, bytes);
 }
 
 void* mapDynamicVertexBuffer(DynamicVertexBufferHandle handle)
@@ -271,10 +246,12 @@ UniformHandle createUniform(const char* name, UniformType type, uint16_t count)
     if (!r || !name)
         return UniformHandle();
     UniformHandle found;
-    r->uniforms.ForEach([&](uint16_t index, GlUniform& uniform) {
-        if (uniform.name == name && uniform.type == type)
-            found.idx = index;
-    });
+    r->uniforms.ForEach(
+        [&](uint16_t index, GlUniform& uniform)
+        {
+            if (uniform.name == name && uniform.type == type)
+                found.idx = index;
+        });
     if (GlUniform* uniform = r->uniforms.Get(found.idx))
     {
         ++uniform->refs;
@@ -291,10 +268,12 @@ void destroyUniform(UniformHandle handle)
     {
         r->uniforms.Remove(handle.idx);
         // A later uniform may take the index under another name.
-        r->programs.ForEach([&](uint16_t, GlProgram& program) {
-            if (handle.idx < program.locations.size())
-                program.locations[handle.idx] = -2;
-        });
+        r->programs.ForEach(
+            [&](uint16_t, GlProgram& program)
+            {
+                if (handle.idx < program.locations.size())
+                    program.locations[handle.idx] = -2;
+            });
     }
 }
 
@@ -315,8 +294,8 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat for
     r->gl->glActiveTexture(GL_TEXTURE0);
     r->gl->glBindTexture(GL_TEXTURE_2D, texture.id);
     r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    r->gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.internalFormat), width, height, 0, info.format, info.type,
-                        format == TextureFormat::D24S8 ? nullptr : data);
+    r->gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.internalFormat), width, height, 0, info.format,
+                        info.type, format == TextureFormat::D24S8 ? nullptr : data);
     r->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     r->ApplySampler(texture, flags);
     r->gl->glBindTexture(GL_TEXTURE_2D, 0);
@@ -325,21 +304,6 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat for
     if (index == c_InvalidHandle)
         r->gl->glDeleteTextures(1, &id);
     return TextureHandle{index};
-}
-
-void updateTexture2D(TextureHandle handle, uint16_t x, uint16_t y, uint16_t width, uint16_t height, const void* data)
-{
-    GlRenderer* r = GetGlRenderer();
-    GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
-    if (!texture || !data || x + width > texture->width || y + height > texture->height)
-        return;
-    r->MakeCurrent();
-    const TextureFormatInfo info = FormatInfo(texture->format);
-    r->gl->glActiveTexture(GL_TEXTURE0);
-    r->gl->glBindTexture(GL_TEXTURE_2D, texture->id);
-    r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    r->gl->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, info.format, info.type, data);
-    r->gl->glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void destroyTexture(TextureHandle handle)
@@ -383,8 +347,9 @@ FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textureH
         const GlTexture* texture = r->textures.Get(textureHandles[i].idx);
         if (!texture)
             continue;
-        const GLenum attachment = texture->format == TextureFormat::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                          : GL_COLOR_ATTACHMENT0 + colorAttachments++;
+        const GLenum attachment = texture->format == TextureFormat::D24S8
+                                      ? GL_DEPTH_STENCIL_ATTACHMENT
+                                      : GL_COLOR_ATTACHMENT0 + colorAttachments++;
         r->gl->glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, texture->id, 0);
         frameBuffer.width = texture->width;
         frameBuffer.height = texture->height;

@@ -26,8 +26,8 @@ FrameBuffer::FrameBuffer(QSize size)
         return;
     width = uint32_t(size.width());
     height = uint32_t(size.height());
-    const uint64_t flags = bgfx::c_TextureRenderTarget | bgfx::c_SamplerPoint | bgfx::c_SamplerClampU |
-                           bgfx::c_SamplerClampV;
+    const uint64_t flags =
+        bgfx::c_TextureRenderTarget | bgfx::c_SamplerPoint | bgfx::c_SamplerClampU | bgfx::c_SamplerClampV;
     bgfx::TextureHandle textures[2] = {
         bgfx::createTexture2D(uint16_t(width), uint16_t(height), bgfx::TextureFormat::RGBA8, flags),
         bgfx::createTexture2D(uint16_t(width), uint16_t(height), bgfx::TextureFormat::D24S8, flags)};

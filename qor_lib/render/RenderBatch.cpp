@@ -35,9 +35,11 @@ void RenderBatch::Finish()
     m_Initialized = false;
 }
 
-bool RenderBatch::Initialize(const std::vector<bgfx::DynamicVertexBufferHandle>& vertexBuffers, uint64_t maxVertices,
-                             const std::vector<bgfx::DynamicIndexBufferHandle>& indexBuffers, uint64_t maxIndices,
-                             const std::vector<uint32_t>& drawStates, uint32_t vertexSize, Primitive primitive)
+bool RenderBatch::Initialize(const std::vector<bgfx::DynamicVertexBufferHandle>& vertexBuffers,
+                             uint64_t maxVertices,
+                             const std::vector<bgfx::DynamicIndexBufferHandle>& indexBuffers,
+                             uint64_t maxIndices, const std::vector<uint32_t>& drawStates,
+                             uint32_t vertexSize, Primitive primitive)
 {
     m_Current = 0;
     m_MaxVertices = maxVertices;
@@ -62,13 +64,14 @@ bool RenderBatch::Initialize(const std::vector<bgfx::DynamicVertexBufferHandle>&
 }
 
 bool RenderBatch::Initialize(bgfx::DynamicVertexBufferHandle vertexBuffer, uint64_t maxVertices,
-                             bgfx::DynamicIndexBufferHandle indexBuffer, uint64_t maxIndices, uint32_t drawState,
-                             uint32_t vertexSize, Primitive primitive)
+                             bgfx::DynamicIndexBufferHandle indexBuffer, uint64_t maxIndices,
+                             uint32_t drawState, uint32_t vertexSize, Primitive primitive)
 {
     std::vector<bgfx::DynamicIndexBufferHandle> indexBuffers;
     if (bgfx::isValid(indexBuffer))
         indexBuffers.push_back(indexBuffer);
-    return Initialize({vertexBuffer}, maxVertices, indexBuffers, maxIndices, {drawState}, vertexSize, primitive);
+    return Initialize({vertexBuffer}, maxVertices, indexBuffers, maxIndices, {drawState}, vertexSize,
+                      primitive);
 }
 
 bool RenderBatch::Lock(size_t index)
@@ -188,7 +191,8 @@ bool RenderBatch::Flush(size_t index, bool final)
     if (buffer.vertexPointer)
         Unlock(index);
     bgfx::RendererContextI* context = bgfx::GetRendererContext();
-    if (context && buffer.drawState != bgfx::c_InvalidDrawState && context->activateDrawState(buffer.drawState))
+    if (context && buffer.drawState != bgfx::c_InvalidDrawState &&
+        context->activateDrawState(buffer.drawState))
     {
         if (indexed)
             context->drawIndexed(uint32_t(buffer.indexCount), 0);

@@ -42,8 +42,8 @@ void SetMeshState(bool writeAlpha, bool keepBuffers, bool noDepth)
 } // namespace
 
 PooledRenderBatch::PooledRenderBatch(int threadIndex, bool multiBuffer, VertexPool pool, BatchKind kind,
-                                     const bgfx::VertexLayout& layout, bgfx::ProgramHandle program, bool withIndex,
-                                     Primitive primitive)
+                                     const bgfx::VertexLayout& layout, bgfx::ProgramHandle program,
+                                     bool withIndex, Primitive primitive)
     : RenderBatch(multiBuffer ? threadIndex : -1), m_Pool(pool), m_WithIndex(withIndex)
 {
     const bool worker = multiBuffer && threadIndex >= 0;
@@ -57,7 +57,8 @@ PooledRenderBatch::PooledRenderBatch(int threadIndex, bool multiBuffer, VertexPo
         if (!ClaimBatchSlot(pool, slot, withIndex))
             continue;
         const bgfx::DynamicVertexBufferHandle vertexBuffer = GetVertexBuffer(slot, pool, layout);
-        const bgfx::DynamicIndexBufferHandle indexBuffer = withIndex ? GetIndexBuffer(slot) : bgfx::DynamicIndexBufferHandle();
+        const bgfx::DynamicIndexBufferHandle indexBuffer =
+            withIndex ? GetIndexBuffer(slot) : bgfx::DynamicIndexBufferHandle();
         if (!bgfx::isValid(vertexBuffer) || (withIndex && !bgfx::isValid(indexBuffer)))
         {
             ReleaseBatchSlot(pool, slot, withIndex);
@@ -70,8 +71,8 @@ PooledRenderBatch::PooledRenderBatch(int threadIndex, bool multiBuffer, VertexPo
         drawStates.push_back(GetDrawStateId(slot, kind, vertexBuffer, indexBuffer, program, layout));
     }
     if (!vertexBuffers.empty())
-        Initialize(vertexBuffers, c_BatchVertexCount, indexBuffers, withIndex ? c_BatchIndexCount : 0, drawStates,
-                   layout.getStride(), primitive);
+        Initialize(vertexBuffers, c_BatchVertexCount, indexBuffers, withIndex ? c_BatchIndexCount : 0,
+                   drawStates, layout.getStride(), primitive);
 }
 
 PooledRenderBatch::~PooledRenderBatch()
@@ -82,8 +83,8 @@ PooledRenderBatch::~PooledRenderBatch()
 }
 
 LineRenderBatch::LineRenderBatch(int threadIndex)
-    : PooledRenderBatch(threadIndex, true, VertexPool::Line, BatchKind::Line, LineVertex::ms_decl, GetLineProgram(),
-                        true, c_Triangles)
+    : PooledRenderBatch(threadIndex, true, VertexPool::Line, BatchKind::Line, LineVertex::ms_decl,
+                        GetLineProgram(), true, c_Triangles)
 {
 }
 
@@ -93,14 +94,15 @@ void LineRenderBatch::SetRenderState(uint64_t state)
 }
 
 AliasedLineRenderBatch::AliasedLineRenderBatch()
-    : PooledRenderBatch(-1, false, VertexPool::AliasedLine, BatchKind::AliasedLine, AliasedLineVertex::ms_decl,
-                        GetSolidColorProgram(), true, c_Lines)
+    : PooledRenderBatch(-1, false, VertexPool::AliasedLine, BatchKind::AliasedLine,
+                        AliasedLineVertex::ms_decl, GetSolidColorProgram(), true, c_Lines)
 {
 }
 
 void AliasedLineRenderBatch::SetRenderState(uint64_t state)
 {
-    SetBGFXState(state, VertexPool::AliasedLine, AliasedLineVertex::ms_decl, bgfx::state::PtLines, false, false);
+    SetBGFXState(state, VertexPool::AliasedLine, AliasedLineVertex::ms_decl, bgfx::state::PtLines, false,
+                 false);
 }
 
 TextureVertexRenderBatch::TextureVertexRenderBatch()
@@ -126,8 +128,8 @@ void MeshRenderBatch::SetRenderState(bool writeAlpha, bool keepBuffers, bool noD
 }
 
 SolidColorDisplayMeshRenderBatch::SolidColorDisplayMeshRenderBatch()
-    : PooledRenderBatch(-1, false, VertexPool::Mesh, BatchKind::SolidColorDisplayMesh, g_DisplayMeshVertexDecl,
-                        GetDisplayMeshSolidColorProgram(), true, c_Triangles)
+    : PooledRenderBatch(-1, false, VertexPool::Mesh, BatchKind::SolidColorDisplayMesh,
+                        g_DisplayMeshVertexDecl, GetDisplayMeshSolidColorProgram(), true, c_Triangles)
 {
 }
 
@@ -137,8 +139,8 @@ void SolidColorDisplayMeshRenderBatch::SetRenderState(bool writeAlpha, bool keep
 }
 
 SolidColorMeshRenderBatch::SolidColorMeshRenderBatch()
-    : PooledRenderBatch(-1, false, VertexPool::SolidColor, BatchKind::SolidColorMesh, SolidColorVertex::ms_decl,
-                        GetSolidColorMeshProgram(), false, c_Triangles)
+    : PooledRenderBatch(-1, false, VertexPool::SolidColor, BatchKind::SolidColorMesh,
+                        SolidColorVertex::ms_decl, GetSolidColorMeshProgram(), false, c_Triangles)
 {
 }
 
@@ -149,14 +151,15 @@ void SolidColorMeshRenderBatch::SetRenderState(bool noDepth)
 }
 
 SolidColorPointRenderBatch::SolidColorPointRenderBatch()
-    : PooledRenderBatch(-1, false, VertexPool::SolidColor, BatchKind::SolidColorPoint, SolidColorVertex::ms_decl,
-                        GetSolidColorProgram(), false, c_Points)
+    : PooledRenderBatch(-1, false, VertexPool::SolidColor, BatchKind::SolidColorPoint,
+                        SolidColorVertex::ms_decl, GetSolidColorProgram(), false, c_Points)
 {
 }
 
 void SolidColorPointRenderBatch::SetRenderState()
 {
-    SetBGFXState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::WriteZ | bgfx::state::DepthTestLequal,
+    SetBGFXState(bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::WriteZ |
+                     bgfx::state::DepthTestLequal,
                  VertexPool::SolidColor, SolidColorVertex::ms_decl, bgfx::state::PtPoints, true, false);
 }
 

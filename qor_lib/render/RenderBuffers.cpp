@@ -35,13 +35,15 @@ template <typename Entry> Entry& EntryAt(std::vector<Entry>& pool, size_t slot)
 }
 } // namespace
 
-bgfx::DynamicVertexBufferHandle GetVertexBuffer(size_t slot, VertexPool pool, const bgfx::VertexLayout& layout)
+bgfx::DynamicVertexBufferHandle GetVertexBuffer(size_t slot, VertexPool pool,
+                                                const bgfx::VertexLayout& layout)
 {
     VertexBufferEntry& entry = EntryAt(s_VertexPools[size_t(pool)], slot);
     if (entry.capacity < c_BatchVertexCount)
     {
         bgfx::destroyDynamicVertexBuffer(entry.handle);
-        entry.handle = bgfx::createDynamicVertexBuffer(uint32_t(c_BatchVertexCount), layout, bgfx::c_BufferAllowMap);
+        entry.handle =
+            bgfx::createDynamicVertexBuffer(uint32_t(c_BatchVertexCount), layout, bgfx::c_BufferAllowMap);
         entry.capacity = bgfx::isValid(entry.handle) ? c_BatchVertexCount : 0;
     }
     return entry.handle;

@@ -38,7 +38,8 @@ enum class BatchKind
 
 // The slot's buffer, made (or remade when smaller) with room for the batch
 // counts; invalid when the renderer cannot make it.
-bgfx::DynamicVertexBufferHandle GetVertexBuffer(size_t slot, VertexPool pool, const bgfx::VertexLayout& layout);
+bgfx::DynamicVertexBufferHandle GetVertexBuffer(size_t slot, VertexPool pool,
+                                                const bgfx::VertexLayout& layout);
 bgfx::DynamicIndexBufferHandle GetIndexBuffer(size_t slot);
 // The slot's draw state of a batch kind, made on first use.
 uint32_t GetDrawStateId(size_t slot, BatchKind kind, bgfx::DynamicVertexBufferHandle vertexBuffer,

@@ -29,11 +29,13 @@ void RunReleaseStep(RendererReleaseStep step)
 
 const bool s_StepsInstalled = []
 {
-    SetDocumentBuildStep(DocumentBuildStep::Renderer, [](const QorDocumentStartInfo&) {
-        // A renderer that cannot start leaves the application running without drawing.
-        InitializeBGFX();
-        return true;
-    });
+    SetDocumentBuildStep(DocumentBuildStep::Renderer,
+                         [](const QorDocumentStartInfo&)
+                         {
+                             // A renderer that cannot start leaves the application running without drawing.
+                             InitializeBGFX();
+                             return true;
+                         });
     SetDocumentTeardownStep(DocumentTeardownStep::Renderer, &ShutdownBGFX);
     return true;
 }();
@@ -72,9 +74,9 @@ void InitializeBGFX()
 
 void ShutdownBGFX()
 {
-    for (RendererReleaseStep step : {RendererReleaseStep::ViewportFrameBuffers, RendererReleaseStep::FontTextures,
-                                     RendererReleaseStep::HitTestResources, RendererReleaseStep::TextureCache,
-                                     RendererReleaseStep::LightMaps})
+    for (RendererReleaseStep step : {RendererReleaseStep::ViewportFrameBuffers,
+                                     RendererReleaseStep::FontTextures, RendererReleaseStep::HitTestResources,
+                                     RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
     DestroyShaderProgramsAndUniforms();
     if (s_ReleaseSteps[size_t(RendererReleaseStep::StaticDisplayBuffers)])
@@ -94,7 +96,8 @@ uint8_t GetUniqueViewId()
 
 void InitTextureReadbackFlags()
 {
-    static const bool s_Read = [] {
+    static const bool s_Read = []
+    {
         bool swap = false;
         if (Settings.GetValue(L"View", L"TextureReadbackSwapRB", swap) && swap)
             g_TextureReadbackSwapRB = true;

@@ -22,11 +22,20 @@ void ShutdownBGFX();
 // 1, 2, … 255, 0, 1, …: one per viewport and per hit-test map.
 uint8_t GetUniqueViewId();
 // The view id reserved for read-back copies.
-inline uint8_t GetBlitId() { return 255; }
+inline uint8_t GetBlitId()
+{
+    return 255;
+}
 // Read-back maps or reads render targets directly rather than blitting first.
-inline bool UseBlit() { return false; }
+inline bool UseBlit()
+{
+    return false;
+}
 // The colour format of off-screen frame buffers.
-inline bgfx::TextureFormat GetBGFXTextureFormat() { return bgfx::TextureFormat::RGBA8; }
+inline bgfx::TextureFormat GetBGFXTextureFormat()
+{
+    return bgfx::TextureFormat::RGBA8;
+}
 // Reads [View] TextureReadbackSwapRB on its first call.
 void InitTextureReadbackFlags();
 

@@ -105,28 +105,91 @@ bgfx::ProgramHandle CreateProgram(const ProgramSource& source)
 }
 } // namespace
 
-bgfx::ProgramHandle GetSolidColorProgram() { return s_Programs[c_SolidColor]; }
-bgfx::ProgramHandle GetSolidColorMeshProgram() { return s_Programs[c_SolidColorMesh]; }
-bgfx::ProgramHandle GetDisplayMeshProgram() { return s_Programs[c_DisplayMesh]; }
-bgfx::ProgramHandle GetDisplayMeshSolidColorProgram() { return s_Programs[c_DisplayMeshSolidColor]; }
-bgfx::ProgramHandle GetDisplayMeshStaticFaceProgram() { return s_Programs[c_DisplayMeshStaticFace]; }
-bgfx::ProgramHandle GetLineProgram() { return s_Programs[c_Line]; }
-bgfx::ProgramHandle GetLineHaloProgram() { return s_Programs[c_LineHalo]; }
-bgfx::ProgramHandle GetTextureMapProgram() { return s_Programs[c_TextureMap]; }
-bgfx::ProgramHandle GetTextureBitBltProgram() { return s_Programs[c_TextureBitBlt]; }
-bgfx::ProgramHandle GetTextProgram() { return s_Programs[c_Text]; }
-bgfx::ProgramHandle GetTextSolidColorProgram() { return s_Programs[c_TextSolidColor]; }
-bgfx::ProgramHandle GetTextHaloProgram() { return s_Programs[c_TextHalo]; }
-bgfx::ProgramHandle GetText3DProgram() { return s_Programs[c_Text3D]; }
-bgfx::ProgramHandle GetText3DSolidColorProgram() { return s_Programs[c_Text3DSolidColor]; }
-bgfx::ProgramHandle GetText3DHaloProgram() { return s_Programs[c_Text3DHalo]; }
+bgfx::ProgramHandle GetSolidColorProgram()
+{
+    return s_Programs[c_SolidColor];
+}
+bgfx::ProgramHandle GetSolidColorMeshProgram()
+{
+    return s_Programs[c_SolidColorMesh];
+}
+bgfx::ProgramHandle GetDisplayMeshProgram()
+{
+    return s_Programs[c_DisplayMesh];
+}
+bgfx::ProgramHandle GetDisplayMeshSolidColorProgram()
+{
+    return s_Programs[c_DisplayMeshSolidColor];
+}
+bgfx::ProgramHandle GetDisplayMeshStaticFaceProgram()
+{
+    return s_Programs[c_DisplayMeshStaticFace];
+}
+bgfx::ProgramHandle GetLineProgram()
+{
+    return s_Programs[c_Line];
+}
+bgfx::ProgramHandle GetLineHaloProgram()
+{
+    return s_Programs[c_LineHalo];
+}
+bgfx::ProgramHandle GetTextureMapProgram()
+{
+    return s_Programs[c_TextureMap];
+}
+bgfx::ProgramHandle GetTextureBitBltProgram()
+{
+    return s_Programs[c_TextureBitBlt];
+}
+bgfx::ProgramHandle GetTextProgram()
+{
+    return s_Programs[c_Text];
+}
+bgfx::ProgramHandle GetTextSolidColorProgram()
+{
+    return s_Programs[c_TextSolidColor];
+}
+bgfx::ProgramHandle GetTextHaloProgram()
+{
+    return s_Programs[c_TextHalo];
+}
+bgfx::ProgramHandle GetText3DProgram()
+{
+    return s_Programs[c_Text3D];
+}
+bgfx::ProgramHandle GetText3DSolidColorProgram()
+{
+    return s_Programs[c_Text3DSolidColor];
+}
+bgfx::ProgramHandle GetText3DHaloProgram()
+{
+    return s_Programs[c_Text3DHalo];
+}
 
-bgfx::UniformHandle GetNormalsXFormUniform() { return s_Uniforms[c_NormalsXForm]; }
-bgfx::UniformHandle GetParamsUniform() { return s_Uniforms[c_Params]; }
-bgfx::UniformHandle GetLineParamsUniform() { return s_Uniforms[c_LineParams]; }
-bgfx::UniformHandle GetTexCube0Uniform() { return s_Uniforms[c_TexCube0]; }
-bgfx::UniformHandle GetTexCube1Uniform() { return s_Uniforms[c_TexCube1]; }
-bgfx::UniformHandle GetTexStaticFaceColorUniform() { return s_Uniforms[c_TexStaticFaceColor]; }
+bgfx::UniformHandle GetNormalsXFormUniform()
+{
+    return s_Uniforms[c_NormalsXForm];
+}
+bgfx::UniformHandle GetParamsUniform()
+{
+    return s_Uniforms[c_Params];
+}
+bgfx::UniformHandle GetLineParamsUniform()
+{
+    return s_Uniforms[c_LineParams];
+}
+bgfx::UniformHandle GetTexCube0Uniform()
+{
+    return s_Uniforms[c_TexCube0];
+}
+bgfx::UniformHandle GetTexCube1Uniform()
+{
+    return s_Uniforms[c_TexCube1];
+}
+bgfx::UniformHandle GetTexStaticFaceColorUniform()
+{
+    return s_Uniforms[c_TexStaticFaceColor];
+}
 
 void CreateShaderPrograms()
 {

@@ -11,7 +11,8 @@ bgfx::VertexLayout SolidColorVertex::ms_decl;
 
 void InitVertexLayouts()
 {
-    auto positionAndColor = [](bgfx::VertexLayout& layout) -> bgfx::VertexLayout& {
+    auto positionAndColor = [](bgfx::VertexLayout& layout) -> bgfx::VertexLayout&
+    {
         return layout.begin()
             .add(Attrib::Position, 3, AttribType::Float)
             .add(Attrib::Color0, 4, AttribType::Uint8, true);

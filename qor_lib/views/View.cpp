@@ -112,7 +112,8 @@ void View::AdvanceRevision()
     }
 }
 
-void View::SetToDefaultView(const BaseParamPlane<double>& plane, int type, bool resetScale, bool resetProjection)
+void View::SetToDefaultView(const BaseParamPlane<double>& plane, int type, bool resetScale,
+                            bool resetProjection)
 {
     double defaultScale;
     if (type == View_3D)
@@ -172,8 +173,8 @@ void View::CalculateViewAxes()
     NegRightAxis = -RightAxis;
     NegTrueUpAxis = -TrueUpAxis;
 
-    const BasePoint3D<double> normals[6] = {Direction, -Direction, NegRightAxis, RightAxis, TrueUpAxis,
-                                            NegTrueUpAxis};
+    const BasePoint3D<double> normals[6] = {Direction, -Direction, NegRightAxis,
+                                            RightAxis, TrueUpAxis, NegTrueUpAxis};
     for (int i = 0; i < 6; ++i)
     {
         EyePlanes[i] = BasePlane<double>(Camera, normals[i]);
@@ -321,7 +322,8 @@ void View::CalculateViewMatrix()
     ViewMatrix.m[0][0] = r.x, ViewMatrix.m[0][1] = u.x, ViewMatrix.m[0][2] = d.x;
     ViewMatrix.m[1][0] = r.y, ViewMatrix.m[1][1] = u.y, ViewMatrix.m[1][2] = d.y;
     ViewMatrix.m[2][0] = r.z, ViewMatrix.m[2][1] = u.z, ViewMatrix.m[2][2] = d.z;
-    ViewMatrix.m[3][0] = -r.Dot(Camera), ViewMatrix.m[3][1] = -u.Dot(Camera), ViewMatrix.m[3][2] = -d.Dot(Camera);
+    ViewMatrix.m[3][0] = -r.Dot(Camera), ViewMatrix.m[3][1] = -u.Dot(Camera),
+    ViewMatrix.m[3][2] = -d.Dot(Camera);
     ViewMatrix.m[3][3] = 1;
 
     CalculateProjectionMatrix(NearClip, FarClip, ProjectionMatrix);
@@ -388,8 +390,8 @@ void View::UpdateFrustumCorners()
         CornerIndices[2 * i + 1] = (plane.a >= 0 ? 4 : 0) | (plane.b >= 0 ? 2 : 0) | (plane.c >= 0 ? 1 : 0);
     }
     const BasePlane<double> volumePlanes[ViewVolume::c_PlaneCount] = {
-        FrustumPlanes[c_LeftPlane], FrustumPlanes[c_RightPlane], FrustumPlanes[c_TopPlane],
-        FrustumPlanes[c_BottomPlane], FrustumPlanes[c_NearPlane], FrustumPlanes[c_FarPlane]};
+        FrustumPlanes[c_LeftPlane],   FrustumPlanes[c_RightPlane], FrustumPlanes[c_TopPlane],
+        FrustumPlanes[c_BottomPlane], FrustumPlanes[c_NearPlane],  FrustumPlanes[c_FarPlane]};
     Volume.SetClipPlanes(volumePlanes);
     Volume.perspective = Perspective;
 }
@@ -508,7 +510,8 @@ void View::SwitchToParallel()
     }
 }
 
-void View::ProjectPointsToScreen(uint32_t count, const BasePoint3D<double>* points, BasePoint2D<double>* out) const
+void View::ProjectPointsToScreen(uint32_t count, const BasePoint3D<double>* points,
+                                 BasePoint2D<double>* out) const
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -541,7 +544,8 @@ bool View::IsPerspectiveBehindEye(const BasePoint3D<double>& point) const
     return Perspective && EyePlanes[0].Value(point) <= 1e-12;
 }
 
-bool View::ProjectPointToScreenCheckPerspective(const BasePoint3D<double>& point, BasePoint2D<double>& out) const
+bool View::ProjectPointToScreenCheckPerspective(const BasePoint3D<double>& point,
+                                                BasePoint2D<double>& out) const
 {
     if (IsPerspectiveBehindEye(point))
     {
@@ -551,8 +555,8 @@ bool View::ProjectPointToScreenCheckPerspective(const BasePoint3D<double>& point
     return true;
 }
 
-void View::ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint32_t count, BasePoint3D<double>* out,
-                                         const LineDrawData& lineDrawData) const
+void View::ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint32_t count,
+                                         BasePoint3D<double>* out, const LineDrawData& lineDrawData) const
 {
     const double* m = lineDrawData.Matrix;
     for (uint32_t i = 0; i < count; ++i)
@@ -579,8 +583,8 @@ void View::ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint
     ProjectPointsToPixelClipSpace(points, count, out, LineData);
 }
 
-void View::ProjectPointsToPixelClipSpace(const BasePoint4D<double>* points, uint32_t count, BasePoint4D<double>* out,
-                                         const LineDrawData& lineDrawData)
+void View::ProjectPointsToPixelClipSpace(const BasePoint4D<double>* points, uint32_t count,
+                                         BasePoint4D<double>* out, const LineDrawData& lineDrawData)
 {
     lineDrawData.ToMatrix().Transform(count, points, out);
 }
@@ -591,7 +595,8 @@ double View::CameraSpaceDepthToClipSpace(double depth) const
                        : depth * LineData.ParallelDepthScale + LineData.ParallelDepthOffset;
 }
 
-void View::ScreenPointsToPixelClipSpace(uint32_t count, const BasePoint2D<double>* in, BasePoint3D<double>* out) const
+void View::ScreenPointsToPixelClipSpace(uint32_t count, const BasePoint2D<double>* in,
+                                        BasePoint3D<double>* out) const
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -599,7 +604,8 @@ void View::ScreenPointsToPixelClipSpace(uint32_t count, const BasePoint2D<double
     }
 }
 
-void View::PixelClipSpacePointsToScreen(uint32_t count, const BasePoint3D<double>* in, BasePoint2D<double>* out) const
+void View::PixelClipSpacePointsToScreen(uint32_t count, const BasePoint3D<double>* in,
+                                        BasePoint2D<double>* out) const
 {
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -607,12 +613,13 @@ void View::PixelClipSpacePointsToScreen(uint32_t count, const BasePoint3D<double
     }
 }
 
-void View::ScreenPointsToClipSpace(uint32_t count, const BasePoint2D<double>* in, BasePoint3D<float>* out) const
+void View::ScreenPointsToClipSpace(uint32_t count, const BasePoint2D<double>* in,
+                                   BasePoint3D<float>* out) const
 {
     for (uint32_t i = 0; i < count; ++i)
     {
-        out[i] = {float((in[i].x - ScreenCenterX) * TwoOverWidth), float(-(in[i].y - ScreenCenterY) * TwoOverHeight),
-                  g_ZBufferFront};
+        out[i] = {float((in[i].x - ScreenCenterX) * TwoOverWidth),
+                  float(-(in[i].y - ScreenCenterY) * TwoOverHeight), g_ZBufferFront};
     }
 }
 
@@ -670,7 +677,8 @@ void View::CreateScreenRay(double x, double y, BaseLine3D<double>& line) const
     }
 }
 
-void View::CreateScreenRay(double x, double y, BasePoint3D<double>& start, BasePoint3D<double>& direction) const
+void View::CreateScreenRay(double x, double y, BasePoint3D<double>& start,
+                           BasePoint3D<double>& direction) const
 {
     BaseLine3D<double> line;
     CreateScreenRay(x, y, line);

@@ -121,7 +121,8 @@ public:
     uint64_t Revision = 1;
     bool ScreenSizeSet = false;
 
-    void SetToDefaultView(const BaseParamPlane<double>& plane, int type, bool resetScale, bool resetProjection);
+    void SetToDefaultView(const BaseParamPlane<double>& plane, int type, bool resetScale,
+                          bool resetProjection);
     void CalculateViewAxes();
     void SetDefaultClipPlanes();
     // Refuses a scale that is not a positive finite number.
@@ -151,25 +152,29 @@ public:
     void ProjectPointToScreen(const BasePoint3D<double>& point, int& x, int& y) const;
     static void RoundProjectedPoint(const BasePoint2D<double>& p, int& x, int& y);
     bool IsPerspectiveBehindEye(const BasePoint3D<double>& point) const;
-    bool ProjectPointToScreenCheckPerspective(const BasePoint3D<double>& point, BasePoint2D<double>& out) const;
+    bool ProjectPointToScreenCheckPerspective(const BasePoint3D<double>& point,
+                                              BasePoint2D<double>& out) const;
 
-    void ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint32_t count, BasePoint3D<double>* out,
-                                       const LineDrawData& lineDrawData) const;
+    void ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint32_t count,
+                                       BasePoint3D<double>* out, const LineDrawData& lineDrawData) const;
     void ProjectPointsToPixelClipSpace(const BasePoint3D<double>* points, uint32_t count,
                                        BasePoint3D<double>* out) const override;
     static void ProjectPointsToPixelClipSpace(const BasePoint4D<double>* points, uint32_t count,
                                               BasePoint4D<double>* out, const LineDrawData& lineDrawData);
     double CameraSpaceDepthToClipSpace(double depth) const;
-    void ScreenPointsToPixelClipSpace(uint32_t count, const BasePoint2D<double>* in, BasePoint3D<double>* out) const;
+    void ScreenPointsToPixelClipSpace(uint32_t count, const BasePoint2D<double>* in,
+                                      BasePoint3D<double>* out) const;
     void PixelClipSpacePointsToScreen(uint32_t count, const BasePoint3D<double>* in,
                                       BasePoint2D<double>* out) const override;
-    void ScreenPointsToClipSpace(uint32_t count, const BasePoint2D<double>* in, BasePoint3D<float>* out) const;
+    void ScreenPointsToClipSpace(uint32_t count, const BasePoint2D<double>* in,
+                                 BasePoint3D<float>* out) const;
 
     bool ProjectVectorToScreen(const BasePoint3D<double>& point, const BasePoint3D<double>& vector,
                                BasePoint2D<double>& screenPoint, BasePoint2D<double>& screenDir) const;
     bool ProjectExtendedLineToScreen(const BaseLine3D<double>& line3d, BaseLine2D<double>& line2d) const;
     void CreateScreenRay(double x, double y, BaseLine3D<double>& line) const;
-    void CreateScreenRay(double x, double y, BasePoint3D<double>& start, BasePoint3D<double>& direction) const;
+    void CreateScreenRay(double x, double y, BasePoint3D<double>& start,
+                         BasePoint3D<double>& direction) const;
     void FitLineToViewVolume(BaseLine3D<double>& line) const;
     bool ViewingPlaneDegenerateOrtho(const BasePoint3D<double>& normal) const;
     bool ViewingPlaneDegenerateOrtho(const BaseParamPlane<double>& frame) const;

@@ -172,13 +172,15 @@ TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilFirstIsDrawn)
     ASSERT_EQ(batch->GetBufferCount(), 4u);
     const uint64_t draws = DrawCalls();
     std::atomic<int> fills{0};
-    std::thread worker([&] {
-        for (int i = 0; i < 5; ++i)
+    std::thread worker(
+        [&]
         {
-            ASSERT_TRUE(AddLineVertices(*batch, 10000));
-            ++fills;
-        }
-    });
+            for (int i = 0; i < 5; ++i)
+            {
+                ASSERT_TRUE(AddLineVertices(*batch, 10000));
+                ++fills;
+            }
+        });
     // Four fills go through; the fifth waits for buffer 0.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (queue.Pending() < 4 && std::chrono::steady_clock::now() < deadline)
@@ -220,20 +222,22 @@ TEST_F(RenderBatchTest, EightWorkersFillWhileMainThreadDraws)
     std::vector<std::thread> workers;
     for (int t = 0; t < c_Workers; ++t)
     {
-        workers.emplace_back([&, t] {
-            std::mt19937 random{unsigned(t)};
-            std::uniform_int_distribution<uint64_t> size(1, 3000);
-            uint64_t mine = 0;
-            while (std::chrono::steady_clock::now() < end)
+        workers.emplace_back(
+            [&, t]
             {
-                const uint64_t count = size(random);
-                if (!AddLineVertices(*batches[size_t(t)], count))
-                    break;
-                mine += count;
-            }
-            added += mine;
-            --running;
-        });
+                std::mt19937 random{unsigned(t)};
+                std::uniform_int_distribution<uint64_t> size(1, 3000);
+                uint64_t mine = 0;
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    const uint64_t count = size(random);
+                    if (!AddLineVertices(*batches[size_t(t)], count))
+                        break;
+                    mine += count;
+                }
+                added += mine;
+                --running;
+            });
     }
     while (running.load() > 0 || queue.Pending() > 0)
         queue.RunOne(5);

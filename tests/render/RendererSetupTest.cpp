@@ -100,8 +100,9 @@ TEST_F(RendererSetupTest, ProgramsUniformsAndClipSpaceAreSetUp)
           GetTextSolidColorProgram(), GetTextHaloProgram(), GetText3DProgram(), GetText3DSolidColorProgram(),
           GetText3DHaloProgram()})
         EXPECT_TRUE(bgfx::isValid(program));
-    for (bgfx::UniformHandle uniform : {GetNormalsXFormUniform(), GetParamsUniform(), GetLineParamsUniform(),
-                                        GetTexCube0Uniform(), GetTexCube1Uniform(), GetTexStaticFaceColorUniform()})
+    for (bgfx::UniformHandle uniform :
+         {GetNormalsXFormUniform(), GetParamsUniform(), GetLineParamsUniform(), GetTexCube0Uniform(),
+          GetTexCube1Uniform(), GetTexStaticFaceColorUniform()})
         EXPECT_TRUE(bgfx::isValid(uniform));
     EXPECT_TRUE(g_UseOpenGLClipSpace);
     EXPECT_EQ(g_ZBufferFront, -1.0f);
@@ -148,11 +149,11 @@ TEST_F(RendererSetupTest, DrawsTriangleMeshAndWideLineIntoOffScreenFrameBuffer)
     // The line: full colour on its centre inside a dash, nothing in a gap or
     // beyond its width, and a soft edge.
     EXPECT_EQ(Pixel(pixels, 7, 10), c_LineColor);
-    EXPECT_EQ(Pixel(pixels, 20, 10), c_Background);  // 20 lies in the gap 14..26
-    EXPECT_EQ(Pixel(pixels, 30, 10), c_LineColor);   // the second dash starts at 26
-    EXPECT_EQ(Pixel(pixels, 7, 12), c_LineColor);  // 2 pixels off the centre: full coverage
-    EXPECT_EQ(Pixel(pixels, 7, 14), c_Background); // 4 pixels off: none
-    const uint32_t fringe = Pixel(pixels, 7, 13);  // 3 pixels off: coverage 1 / 1.5
+    EXPECT_EQ(Pixel(pixels, 20, 10), c_Background); // 20 lies in the gap 14..26
+    EXPECT_EQ(Pixel(pixels, 30, 10), c_LineColor);  // the second dash starts at 26
+    EXPECT_EQ(Pixel(pixels, 7, 12), c_LineColor);   // 2 pixels off the centre: full coverage
+    EXPECT_EQ(Pixel(pixels, 7, 14), c_Background);  // 4 pixels off: none
+    const uint32_t fringe = Pixel(pixels, 7, 13);   // 3 pixels off: coverage 1 / 1.5
     EXPECT_NEAR(double(fringe >> 16 & 0xFF), 255 * 2 / 3.0, 2);
     EXPECT_EQ(fringe & 0xFFFF, 0u);
 }

@@ -54,7 +54,10 @@ protected:
         Init init;
         init.callback = &callback;
         ASSERT_TRUE(bgfx::init(init)) << (callback.fatals.empty() ? "" : callback.fatals.front());
-        layout.begin().add(Attrib::Position, 3, AttribType::Float).add(Attrib::Color0, 4, AttribType::Uint8, true).end();
+        layout.begin()
+            .add(Attrib::Position, 3, AttribType::Float)
+            .add(Attrib::Color0, 4, AttribType::Uint8, true)
+            .end();
     }
     void TearDown() override
     {
@@ -157,7 +160,8 @@ TEST_F(RendererTest, DrawStateIdsAreNeverReusedAndStreamsAreLimited)
     RendererContextI* context = GetRendererContext();
     const VertexBufferHandle streams[5];
     const VertexLayout* layouts[5] = {&layout, &layout, &layout, &layout, &layout};
-    EXPECT_EQ(context->createDrawState(ProgramHandle(), 5, streams, layouts, IndexBufferHandle()), c_InvalidDrawState);
+    EXPECT_EQ(context->createDrawState(ProgramHandle(), 5, streams, layouts, IndexBufferHandle()),
+              c_InvalidDrawState);
     std::vector<uint32_t> ids;
     for (int i = 0; i < 3000; ++i)
         ids.push_back(context->createDrawState(ProgramHandle(), 1, streams, layouts, IndexBufferHandle()));
@@ -172,7 +176,8 @@ TEST_F(RendererTest, DrawStateIdsAreNeverReusedAndStreamsAreLimited)
 TEST_F(RendererTest, InvalidHandlesAndOversizedTexturesAreRefused)
 {
     EXPECT_EQ(mapDynamicVertexBuffer(DynamicVertexBufferHandle()), nullptr);
-    EXPECT_FALSE(isValid(createTexture2D(uint16_t(getCaps()->maxTextureSize + 1), 4, TextureFormat::RGBA8, 0)));
+    EXPECT_FALSE(
+        isValid(createTexture2D(uint16_t(getCaps()->maxTextureSize + 1), 4, TextureFormat::RGBA8, 0)));
     EXPECT_FALSE(isValid(createProgram("#version 330 core\nnot glsl", c_FragmentShader)));
     // Mapping twice without an unmap is refused.
     const DynamicVertexBufferHandle vb = createDynamicVertexBuffer(4, layout, c_BufferAllowMap);
