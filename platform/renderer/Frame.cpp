@@ -181,11 +181,14 @@ bool GlRenderer::BindViewTarget(const ViewState& view, std::vector<QPointer<QWin
         MakeCurrent();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : m_Context->defaultFramebufferObject());
     }
-    gl->glViewport(view.x, view.y, view.width, view.height);
+    // View rectangles count rows from the top, OpenGL from the bottom.
+    const int targetHeight = target ? target->height : view.y + view.height;
+    const int y = targetHeight - view.y - view.height;
+    gl->glViewport(view.x, y, view.width, view.height);
     if (view.clearFlags)
     {
         gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(view.x, view.y, view.width, view.height);
+        gl->glScissor(view.x, y, view.width, view.height);
         clear(view.clearFlags, view.clearRgba, view.clearDepth, view.clearStencil);
         gl->glDisable(GL_SCISSOR_TEST);
     }

@@ -205,6 +205,14 @@ TEST_F(RendererTest, OnlyViewsWithWorkOrTouchedAreCleared)
     frame(); // nothing submitted, not touched: the view keeps its pixels
     ASSERT_TRUE(readTexture(color, pixels.data()));
     EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    // A rectangle counts rows from the top: the top-left quarter is the last rows read back.
+    setViewRect(2, 0, 0, 4, 4);
+    touch(2);
+    frame();
+    ASSERT_TRUE(readTexture(color, pixels.data()));
+    EXPECT_EQ(pixels[7 * 8 + 0], 0xFF0000FFu);
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(pixels[7 * 8 + 4], 0xFF00FF00u);
     destroyFrameBuffer(target);
 }
 
