@@ -113,6 +113,7 @@ TEST_F(RendererSetupTest, ProgramsUniformsAndClipSpaceAreSetUp)
     // The key was absent, so start-up wrote it; the read-back key is never written.
     std::wstring vsync;
     EXPECT_TRUE(Settings.GetString(L"View", L"VSync", vsync));
+    EXPECT_EQ(vsync, L"n");
     InitTextureReadbackFlags();
     std::wstring swap;
     EXPECT_FALSE(Settings.GetString(L"View", L"TextureReadbackSwapRB", swap));
