@@ -246,3 +246,49 @@ TEST_F(RendererSetupTest, StaticFaceWithTransparentColourTexelIsNotDrawn)
     EXPECT_EQ(Pixel(pixels, 48, 32), 0xFFFFFFFFu);  // face 1: hidden, the clear colour stays
     bgfx::destroyTexture(s_FaceColors);
 }
+
+namespace
+{
+// A screen quad over the whole target with texture coordinates 0..1.
+void DrawTexturedQuadCallback()
+{
+    TextureVertexRenderBatch batch;
+    void* room = nullptr;
+    ASSERT_TRUE(batch.BeginAddToBatch(6, 0, room));
+    auto* v = static_cast<TextureVertex*>(room);
+    const TextureVertex corners[4] = {{-1, -1, 0, c_LineColor, 0, 0},
+                                      {1, -1, 0, c_LineColor, 1, 0},
+                                      {1, 1, 0, c_LineColor, 1, 1},
+                                      {-1, 1, 0, c_LineColor, 0, 1}};
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        v[i] = corners[order[i]];
+    ASSERT_TRUE(batch.EndAddToBatch(6, 0));
+}
+} // namespace
+
+// Text takes its coverage from the red channel of a glyph texture bound to stage 0.
+TEST_F(RendererSetupTest, TextProgramTakesCoverageFromGlyphTexture)
+{
+    const uint8_t glyph[2] = {255, 0}; // left texel inside a glyph, right outside
+    const bgfx::TextureHandle texture =
+        bgfx::createTexture2D(2, 1, bgfx::TextureFormat::R8,
+                              bgfx::c_SamplerPoint | bgfx::c_SamplerClampU | bgfx::c_SamplerClampV, glyph);
+    ASSERT_TRUE(bgfx::isValid(texture));
+    const bgfx::UniformHandle sampler = bgfx::createUniform("s_texColor0", bgfx::UniformType::Sampler);
+    FrameBuffer target(QSize(c_Size, c_Size));
+    bgfx::setViewFrameBuffer(c_ViewId, target.handle);
+    bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
+    bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0x000000FF, 1.0f, 0);
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::WriteA |
+                                             bgfx::state::BlendAlpha);
+    bgfx::setTexture(0, sampler, texture);
+    bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), DrawTexturedQuadCallback, false);
+    bgfx::frame();
+    std::vector<uint32_t> pixels(c_Size * c_Size);
+    ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
+    EXPECT_EQ(Pixel(pixels, 10, 32) & 0x00FFFFFF, c_LineColor & 0x00FFFFFF);
+    EXPECT_EQ(Pixel(pixels, 54, 32) & 0x00FFFFFF, 0u);
+    bgfx::destroyUniform(sampler);
+    bgfx::destroyTexture(texture);
+}
