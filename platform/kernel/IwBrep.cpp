@@ -100,7 +100,8 @@ bool IwBrep::IsManifoldSolid() const
         return !region->IsInfiniteRegion() && !region->IsVoidRegion();
     });
     return material == 1 && !m_edges.empty() &&
-           std::all_of(m_edges.begin(), m_edges.end(), [](const IwEdge* edge) { return edge->IsManifold(); });
+           std::all_of(m_edges.begin(), m_edges.end(),
+                       [](const IwEdge* edge) { return edge->IsDegenerate() || edge->IsManifold(); });
 }
 
 IwRegion* IwBrep::CreateRegion(bool isVoid)
@@ -325,6 +326,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
                                            edge->GetEndVertex() ? mapped(edge->GetEndVertex()) : nullptr);
         if (curve && edge->GetCurve()->GetOwner() != edge && curve->GetOwner() == newEdge)
             curve->SetOwner(nullptr);
+        newEdge->SetTolerance(edge->GetTolerance());
         carry(edge, newEdge);
         map[edge] = newEdge;
     }
@@ -332,6 +334,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     {
         IwFace* newFace = copy->CreateFace(mapped(face->GetSurface()), *mapped(face->GetFaceuse(IW_OT_SAME)->GetShell()),
                                            *mapped(face->GetFaceuse(IW_OT_OPPOSITE)->GetShell()));
+        newFace->SetTolerance(face->GetTolerance());
         carry(face, newFace);
         map[face] = newFace;
         IwTArray<IwLoop*> loops;

@@ -292,7 +292,7 @@ void IwEdge::GetFaces(IwTArray<IwFace*>& faces) const
 
 bool IwEdge::IsLamina() const
 {
-    return m_uses.GetSize() == 2;
+    return m_uses.GetSize() == 2 && !IsDegenerate();
 }
 
 bool IwEdge::IsManifold() const

@@ -113,6 +113,9 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_FACE || IwTopology::IsKindOf(type); }
 
     IwSurface* GetSurface() const { return m_surface; }
+    // How far the face's boundary may lie off its surface; 0 until set.
+    double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
     // The B-rep takes the surface over; several faces may share one surface.
     // Refused while the face is part of a composite face (its members share one surface).
     IwStatus SetSurface(IwSurface* surface);
@@ -130,6 +133,7 @@ public:
 private:
     friend class IwCFace;
     IwSurface* m_surface = nullptr;
+    double m_tolerance = 0.0;
     IwFaceuse* m_uses[2] = {nullptr, nullptr};
     IwTArray<IwLoop*> m_loops;
     IwCFace* m_cface = nullptr;
@@ -280,6 +284,10 @@ public:
     void SetCurve(IwCurve* curve);
     IwExtent1d GetInterval() const { return m_interval; }
     void SetInterval(const IwExtent1d& interval) { m_interval = interval; }
+    // How far the edge's curve, its curves in the faces' parameter planes and
+    // its vertices may lie apart; 0 until set (the B-rep's own tolerance then applies).
+    double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
     IwVertex* GetStartVertex() const { return m_start; }
     IwVertex* GetEndVertex() const { return m_end; }
     IwVertex* GetOtherVertex(const IwVertex* vertex) const { return vertex == m_start ? m_end : m_start; }
@@ -289,7 +297,10 @@ public:
     void GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const;
     // The faces that use the edge, each once.
     void GetFaces(IwTArray<IwFace*>& faces) const;
-    // Used by one face only, along one side of it (a naked edge).
+    // Collapsed to a point (a sphere's pole, a cone's apex): no curve in space,
+    // only its curve in the face's parameter plane.
+    bool IsDegenerate() const { return m_curve == nullptr; }
+    // Used by one face only, along one side of it (a naked edge); never degenerate.
     bool IsLamina() const;
     // Used by exactly two face sides, as in the boundary of a closed solid.
     bool IsManifold() const;
@@ -298,6 +309,7 @@ private:
     friend class IwLoopuse;
     IwCurve* m_curve = nullptr;
     IwExtent1d m_interval;
+    double m_tolerance = 0.0;
     IwVertex* m_start = nullptr;
     IwVertex* m_end = nullptr;
     IwTArray<IwEdgeuse*> m_uses;
@@ -314,7 +326,7 @@ public:
     const IwPoint3d& GetPoint() const { return m_point; }
     void SetPoint(const IwPoint3d& point) { m_point = point; }
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
     void GetEdges(IwTArray<IwEdge*>& edges) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                           const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
@@ -25,6 +26,8 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         IwOcctRun run = algorithm(shapes, progress->Start());
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
+        if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
+            return IW_EMPTY_RESULT;
         IwShapeMap resultMap;
         result = FromOcctShape(context, run.result, tolerance, &resultMap);
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);

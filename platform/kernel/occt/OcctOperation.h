@@ -23,8 +23,9 @@ struct IwOcctRun
 };
 
 // Runs `algorithm` on the shapes of `inputs` (in order). The algorithm reports
-// failure by leaving the result null. On success `result` is the new B-rep, in
-// `context`, with tolerance `tolerance`.
+// failure by leaving the result null; a result without faces is IW_EMPTY_RESULT
+// and makes no B-rep. On success `result` is the new B-rep, in `context`, with
+// tolerance `tolerance`.
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                           const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
                           IwBrep*& result);

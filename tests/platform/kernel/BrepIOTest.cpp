@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -80,6 +83,46 @@ TEST(BrepIO, BrepRoundTripsExactly)
         ASSERT_NE(tag, nullptr);
         EXPECT_EQ(tag->m_value, static_cast<std::int64_t>(i) * 7);
     }
+}
+
+TEST(BrepIO, EdgeAndFaceTolerancesAreStored)
+{
+    auto brep = PiercedBox();
+    IwTArray<IwEdge*> edges;
+    IwTArray<IwFace*> faces;
+    brep->GetEdges(edges);
+    brep->GetFaces(faces);
+    edges[2]->SetTolerance(0.05, 0);
+    faces[1]->SetTolerance(0.02, 0);
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    std::unique_ptr<IwBrep> back(IwReadBrep(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    IwTArray<IwEdge*> backEdges;
+    IwTArray<IwFace*> backFaces;
+    back->GetEdges(backEdges);
+    back->GetFaces(backFaces);
+    EXPECT_EQ(backEdges[2]->GetTolerance(), 0.05);
+    EXPECT_EQ(backFaces[1]->GetTolerance(), 0.02);
+    EXPECT_EQ(backEdges[0]->GetTolerance(), edges[0]->GetTolerance());
+}
+
+TEST(BrepIO, FirstVersionIsStillRead)
+{
+    // Written before edges and faces kept tolerances: they read as unset.
+    std::ifstream file(std::string(QOR_TESTDATA_DIR) + "/kernel/pierced-box-v1.qkrn", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(bytes.empty());
+    std::unique_ptr<IwBrep> old(IwReadBrep(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(old, nullptr);
+    auto brep = PiercedBox();
+    EXPECT_EQ(CountOf(*old, &IwBrep::GetFaces), CountOf(*brep, &IwBrep::GetFaces));
+    EXPECT_EQ(CountOf(*old, &IwBrep::GetEdges), CountOf(*brep, &IwBrep::GetEdges));
+    EXPECT_TRUE(old->IsManifoldSolid());
+    IwTArray<IwEdge*> edges;
+    old->GetEdges(edges);
+    EXPECT_TRUE(std::all_of(edges.begin(), edges.end(), [](IwEdge* edge) { return edge->GetTolerance() == 0; }));
+    IwExtent3d box;
+    EXPECT_EQ(old->CalcBoundingBox(box), IW_SUCCESS);
 }
 
 TEST(BrepIO, MalformedDataGivesNull)
