@@ -236,7 +236,7 @@ IwStatus IwBrep::AddVertex(IwVertex& vertex)
     return AddOnce(*this, m_vertices, vertex);
 }
 
-IwStatus IwBrep::CheckTopology() const
+IwStatus IwBrep::CheckLinks() const
 {
     const std::unordered_set<const IwVertex*> vertices(m_vertices.begin(), m_vertices.end());
     const std::unordered_set<const IwEdge*> edges(m_edges.begin(), m_edges.end());
@@ -287,7 +287,7 @@ IwStatus IwBrep::CheckTopology() const
 
 IwBrep* IwBrep::Copy(IwContext& context) const
 {
-    if (CheckTopology() != IW_SUCCESS)
+    if (CheckLinks() != IW_SUCCESS)
         return nullptr;
     auto* copy = new IwBrep(context, m_tolerance);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);

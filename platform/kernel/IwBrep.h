@@ -28,7 +28,7 @@ public:
 
     // The kernel's copy: the same structure with new records, geometry copied,
     // every attribute carried to its element's copy. Null while the topology is
-    // incomplete (CheckTopology).
+    // incomplete (CheckLinks).
     IwBrep* Copy(IwContext& context) const;
 
     double GetTolerance() const { return m_tolerance; }
@@ -79,6 +79,10 @@ public:
     // shells, every loop both loop uses, every edge use its edge, mate and start
     // vertex, and the edges and vertices used are listed. Copying, storing and
     // OCCT operations refuse a B-rep that fails.
+    IwStatus CheckLinks() const;
+    // CheckLinks, then the geometry: the B-rep converts to an OCCT shape that
+    // OCCT's checker accepts (curves within their tolerances of the surfaces and
+    // vertices, loops closed and not crossing, shells oriented).
     IwStatus CheckTopology() const;
 
     // The B-rep takes the geometry over (once, however often it is handed in).

@@ -617,7 +617,7 @@ auto Guarded(F&& read) -> decltype(read())
 
 std::vector<std::uint8_t> IwWriteBrep(const IwBrep& brep)
 {
-    if (brep.CheckTopology() != IW_SUCCESS)
+    if (brep.CheckLinks() != IW_SUCCESS)
         return {};
     std::vector<std::uint8_t> bytes;
     Writer writer(bytes);

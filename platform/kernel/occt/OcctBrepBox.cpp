@@ -9,7 +9,7 @@
 IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
-    if (CheckTopology() != IW_SUCCESS)
+    if (CheckLinks() != IW_SUCCESS)
         return IW_ERR_GENERAL;
     try
     {

@@ -33,6 +33,13 @@ void IwShapeMap::Bind(const TopoDS_Shape& shape, IwTopology* element)
 {
     if (m_elements.Bind(shape, element))
         m_order.push_back(shape);
+    m_shapes.emplace(element, shape);
+}
+
+TopoDS_Shape IwShapeMap::FindShape(const IwTopology* element) const
+{
+    const auto found = m_shapes.find(element);
+    return found == m_shapes.end() ? TopoDS_Shape() : found->second;
 }
 
 IwTopology* IwShapeMap::Find(const TopoDS_Shape& shape) const

@@ -9,6 +9,7 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <unordered_map>
 #include <vector>
 
 class IwBrep;
@@ -21,16 +22,21 @@ class IwShapeMap
 public:
     void Bind(const TopoDS_Shape& shape, IwTopology* element);
     IwTopology* Find(const TopoDS_Shape& shape) const;
+    // The shape that stands for the element; null when it has none.
+    TopoDS_Shape FindShape(const IwTopology* element) const;
     // Shapes in the order they were bound.
     const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
 
 private:
     NCollection_DataMap<TopoDS_Shape, IwTopology*, TopTools_ShapeMapHasher> m_elements;
+    std::unordered_map<const IwTopology*, TopoDS_Shape> m_shapes;
     std::vector<TopoDS_Shape> m_order;
 };
 
 // The B-rep as an OCCT shape: a solid for each enclosed region, a shell for the
-// faces that bound no volume; a compound when there is more than one.
+// faces that bound no volume; a compound when there is more than one. Every
+// edge is same-parameter within its tolerance; the shape is null when an edge's
+// parameter-plane curves cannot be made to run with it.
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map = nullptr);
 
 // A new B-rep from an OCCT shape, made in the context.

@@ -7,13 +7,12 @@
 #include <TopExp_Explorer.hxx>
 
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
-                          const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
-                          IwBrep*& result)
+                          const IwOcctAlgorithm& algorithm, IwBrep*& result)
 {
     result = nullptr;
     for (const IwBrep* input : inputs)
     {
-        if (input->CheckTopology() != IW_SUCCESS)
+        if (input->CheckLinks() != IW_SUCCESS)
             return IW_ERR_GENERAL;
     }
     try
@@ -21,9 +20,13 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         IwShapeMap inputMap;
         std::vector<TopoDS_Shape> shapes;
         for (const IwBrep* input : inputs)
+        {
             shapes.push_back(ToOcctShape(*input, &inputMap));
+            if (shapes.back().IsNull())
+                return IW_ERR_GENERAL;
+        }
         Handle(IwCancelProgress) progress = new IwCancelProgress;
-        IwOcctRun run = algorithm(shapes, progress->Start());
+        IwOcctRun run = algorithm(shapes, inputMap, progress->Start());
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())

@@ -9,6 +9,7 @@
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
@@ -446,4 +447,49 @@ TEST(Validity, SharedModelsKeepValidityAreaAndVolume)
         ExpectRoundTrip(shape, name);
     }
     EXPECT_EQ(models, 16);
+}
+
+TEST(Validity, CheckTopologyRefusesGeometryOcctRefuses)
+{
+    auto brep = Kernel(Box(0, 0, 0, 10, 10, 10));
+    EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
+    IwTArray<IwVertex*> vertices;
+    brep->GetVertices(vertices);
+    // The links are whole, but the corner no longer lies on its edges.
+    vertices[0]->SetPoint(vertices[0]->GetPoint() + IwVector3d(1, 1, 1));
+    EXPECT_EQ(brep->CheckLinks(), IW_SUCCESS);
+    EXPECT_EQ(brep->CheckTopology(), IW_ERR_GENERAL);
+}
+
+TEST(Validity, OperationsFindTheShapesOfChosenElements)
+{
+    // A fillet of one chosen kernel edge, written as an operation.
+    const TopoDS_Shape box = Box(0, 0, 0, 10, 10, 10);
+    auto brep = Kernel(box);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    IwEdge* chosen = edges[3];
+    IwBrep* raw = nullptr;
+    const IwStatus status = RunOcctOperation(
+        Context(), {brep.get()}, 0.001,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&) -> IwOcctRun {
+            BRepFilletAPI_MakeFillet fillet(shapes[0]);
+            fillet.Add(1, TopoDS::Edge(map.FindShape(chosen)));
+            fillet.Build();
+            if (!fillet.IsDone())
+                return {};
+            TopTools_ListOfShape arguments;
+            arguments.Append(shapes[0]);
+            return {fillet.Shape(), new BRepTools_History(arguments, fillet)};
+        },
+        raw);
+    ASSERT_EQ(status, IW_SUCCESS);
+    std::unique_ptr<IwBrep> result(raw);
+
+    // OCCT's own fillet of the same edge of the source box.
+    TopTools_IndexedMapOfShape occtEdges;
+    TopExp::MapShapes(box, TopAbs_EDGE, occtEdges);
+    BRepFilletAPI_MakeFillet fillet(box);
+    fillet.Add(1, TopoDS::Edge(occtEdges(4)));
+    ExpectValid(*result, Measure(fillet.Shape()), "fillet of a chosen edge");
 }
