@@ -31,13 +31,13 @@ T* IwBrep::Make(A&&... args)
 
 void IwBrep::Adopt(IwSurface* surface)
 {
-    if (std::none_of(m_surfaces.begin(), m_surfaces.end(), [&](const auto& s) { return s.get() == surface; }))
+    if (m_adopted.insert(surface).second)
         m_surfaces.emplace_back(surface);
 }
 
 void IwBrep::Adopt(IwCurve* curve)
 {
-    if (std::none_of(m_curves.begin(), m_curves.end(), [&](const auto& c) { return c.get() == curve; }))
+    if (m_adopted.insert(curve).second)
         m_curves.emplace_back(curve);
 }
 
@@ -78,18 +78,20 @@ void IwBrep::GetVertices(IwTArray<IwVertex*>& vertices) const
 
 void IwBrep::GetSurfaces(IwTArray<IwSurface*>& surfaces) const
 {
+    std::unordered_set<const IwSurface*> seen(surfaces.begin(), surfaces.end());
     for (IwFace* face : m_faces)
     {
-        if (face->GetSurface() && !surfaces.Contains(face->GetSurface()))
+        if (face->GetSurface() && seen.insert(face->GetSurface()).second)
             surfaces.Add(face->GetSurface());
     }
 }
 
 void IwBrep::GetCurves(IwTArray<IwCurve*>& curves) const
 {
+    std::unordered_set<const IwCurve*> seen(curves.begin(), curves.end());
     for (IwEdge* edge : m_edges)
     {
-        if (edge->GetCurve() && !curves.Contains(edge->GetCurve()))
+        if (edge->GetCurve() && seen.insert(edge->GetCurve()).second)
             curves.Add(edge->GetCurve());
     }
 }
@@ -212,9 +214,9 @@ template IwVertexuse* IwBrep::CreateEmpty<IwVertexuse>();
 namespace
 {
 template <class T>
-IwStatus AddOnce(IwBrep& brep, std::vector<T*>& list, T& item)
+IwStatus AddOnce(IwBrep& brep, std::unordered_set<const IwTopology*>& listed, std::vector<T*>& list, T& item)
 {
-    if (item.GetBrep() != &brep || std::find(list.begin(), list.end(), &item) != list.end())
+    if (item.GetBrep() != &brep || !listed.insert(&item).second)
         return IW_ERR_GENERAL;
     list.push_back(&item);
     return IW_SUCCESS;
@@ -223,17 +225,17 @@ IwStatus AddOnce(IwBrep& brep, std::vector<T*>& list, T& item)
 
 IwStatus IwBrep::AddFace(IwFace& face)
 {
-    return AddOnce(*this, m_faces, face);
+    return AddOnce(*this, m_listed, m_faces, face);
 }
 
 IwStatus IwBrep::AddEdge(IwEdge& edge)
 {
-    return AddOnce(*this, m_edges, edge);
+    return AddOnce(*this, m_listed, m_edges, edge);
 }
 
 IwStatus IwBrep::AddVertex(IwVertex& vertex)
 {
-    return AddOnce(*this, m_vertices, vertex);
+    return AddOnce(*this, m_listed, m_vertices, vertex);
 }
 
 IwStatus IwBrep::CheckLinks() const

@@ -3,6 +3,7 @@
 #include "platform/kernel/IwTopology.h"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 // One edge of a loop being built: the edge, the way the loop runs along it,
@@ -97,6 +98,8 @@ private:
     std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;
+    std::unordered_set<const void*> m_adopted; // the geometry above
+    std::unordered_set<const IwTopology*> m_listed; // the faces, edges and vertices below
     std::vector<IwRegion*> m_regions;
     std::vector<IwFace*> m_faces;
     std::vector<IwEdge*> m_edges;

@@ -174,8 +174,7 @@ void IwLoopuse::GetEdges(IwTArray<IwEdge*>& edges) const
 
 IwEdgeuse* IwLoopuse::Neighbour(const IwEdgeuse& edgeuse, bool next) const
 {
-    std::size_t index = 0;
-    m_edgeuses.FindElement(const_cast<IwEdgeuse*>(&edgeuse), index);
+    const std::size_t index = edgeuse.m_index;
     const std::size_t count = m_edgeuses.GetSize();
     return m_edgeuses[next ? (index + 1) % count : (index + count - 1) % count];
 }
@@ -187,6 +186,7 @@ IwStatus IwLoopuse::AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationTy
     edgeuse.m_loopuse = this;
     edgeuse.m_edge = &edge;
     edgeuse.m_orientation = orientation;
+    edgeuse.m_index = m_edgeuses.GetSize();
     m_edgeuses.Add(&edgeuse);
     edge.m_uses.Add(&edgeuse);
     return IW_SUCCESS;

@@ -230,7 +230,7 @@ private:
     IwEdgeuse* Neighbour(const IwEdgeuse& edgeuse, bool next) const;
     IwLoop* m_loop = nullptr;
     IwFaceuse* m_faceuse = nullptr;
-    IwTArray<IwEdgeuse*> m_edgeuses;
+    IwTArray<IwEdgeuse*> m_edgeuses; // each knows its place (IwEdgeuse::m_index)
 };
 
 class IwEdgeuse : public IwTopology
@@ -264,6 +264,7 @@ private:
     friend class IwLoopuse;
     IwEdge* m_edge = nullptr;
     IwLoopuse* m_loopuse = nullptr;
+    std::size_t m_index = 0; // in the loop use
     IwOrientationType m_orientation = IW_OT_SAME;
     IwEdgeuse* m_mate = nullptr;
     IwVertexuse* m_startVertexuse = nullptr;
