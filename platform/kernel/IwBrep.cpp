@@ -26,6 +26,7 @@ T* IwBrep::Make(A&&... args)
     auto record = std::make_unique<T>(*this, std::forward<A>(args)...);
     T* raw = record.get();
     m_records.push_back(std::move(record));
+    Changed();
     return raw;
 }
 
@@ -225,16 +226,19 @@ IwStatus AddOnce(IwBrep& brep, std::unordered_set<const IwTopology*>& listed, st
 
 IwStatus IwBrep::AddFace(IwFace& face)
 {
+    Changed();
     return AddOnce(*this, m_listed, m_faces, face);
 }
 
 IwStatus IwBrep::AddEdge(IwEdge& edge)
 {
+    Changed();
     return AddOnce(*this, m_listed, m_edges, edge);
 }
 
 IwStatus IwBrep::AddVertex(IwVertex& vertex)
 {
+    Changed();
     return AddOnce(*this, m_listed, m_vertices, vertex);
 }
 

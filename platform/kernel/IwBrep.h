@@ -2,7 +2,9 @@
 
 #include "platform/kernel/IwTopology.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +17,8 @@ struct IwLoopEdge
     IwOrientationType orientation = IW_OT_SAME;
     IwCurve* uvCurve = nullptr;
 };
+
+struct IwOcctShape;
 
 // A boundary representation: owns its topology records and the surfaces and
 // curves they use. A new B-rep holds only its infinite region.
@@ -33,7 +37,11 @@ public:
     IwBrep* Copy(IwContext& context) const;
 
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance, long) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
 
     IwRegion* GetInfiniteRegion() const { return m_regions[0]; }
     // Composite faces with at least two members.
@@ -91,10 +99,21 @@ public:
     void Adopt(IwCurve* curve);
 
 private:
+    friend class IwTopology;
+    friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+
     template <class T, class... A>
     T* Make(A&&... args);
+    // Every change of the records or the tolerance counts; the cached shape is
+    // kept while the count (and the geometry's, IwGeometryRevision) stays.
+    void Changed() { ++m_revision; }
 
     double m_tolerance;
+    std::uint64_t m_revision = 0;
+    // The B-rep converted to OCCT, made on first use by bounding boxes, checks
+    // and operations; guarded because display workers may ask at the same time.
+    mutable std::mutex m_shapeLock;
+    mutable std::shared_ptr<const IwOcctShape> m_shape;
     std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;

@@ -4,6 +4,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBinaryStream.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctBinaryCheck.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BinTools_Curve2dSet.hxx>
@@ -322,8 +323,10 @@ public:
         IwCurveGeometry geometry;
         geometry.interval.min = m_in.Get<double>();
         geometry.interval.max = m_in.Get<double>();
-        std::istringstream blob(m_in.GetBytes());
-        if (!m_in.Ok() || type > CurveClass::Line || dimension == 1 || dimension > 3)
+        const std::string bytes = m_in.GetBytes();
+        std::istringstream blob(bytes);
+        if (!m_in.Ok() || type > CurveClass::Line || dimension == 1 || dimension > 3 ||
+            (dimension != 0 && !BinaryCurveFits(bytes, dimension)))
         {
             m_in.Fail();
             return nullptr;
@@ -377,10 +380,11 @@ public:
         }
         else
         {
-            std::istringstream blob(m_in.GetBytes());
+            const std::string bytes = m_in.GetBytes();
+            std::istringstream blob(bytes);
             IwSurfaceGeometry geometry;
             geometry.domain = domain;
-            if (!m_in.Ok() || type > SurfaceClass::Plane)
+            if (!m_in.Ok() || type > SurfaceClass::Plane || !BinarySurfaceFits(bytes))
             {
                 m_in.Fail();
                 return nullptr;

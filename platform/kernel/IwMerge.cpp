@@ -24,6 +24,8 @@ IwOcctRun Boolean(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, co
     Algorithm algorithm;
     algorithm.SetArguments(arguments);
     algorithm.SetTools(tools);
+    // The operands are the B-reps' cached shapes: OCCT must not grow their tolerances.
+    algorithm.SetNonDestructive(true);
     algorithm.Build(progress);
     if (!algorithm.IsDone() || algorithm.HasErrors())
         return {};
@@ -37,6 +39,7 @@ IwOcctRun GeneralFuse(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&
     arguments.Append(shapes[1]);
     BRepAlgoAPI_BuilderAlgo algorithm;
     algorithm.SetArguments(arguments);
+    algorithm.SetNonDestructive(true);
     algorithm.Build(progress);
     if (!algorithm.IsDone() || algorithm.HasErrors())
         return {};

@@ -58,6 +58,10 @@ public:
     void ClearMark() { m_mark = 0; }
     bool IsMarked() const;
 
+protected:
+    // Tells the B-rep that its shape changed (what it caches of it is stale).
+    void Changed();
+
 private:
     IwBrep* m_brep;
     unsigned long m_mark = 0;
@@ -115,7 +119,11 @@ public:
     IwSurface* GetSurface() const { return m_surface; }
     // How far the face's boundary may lie off its surface; 0 until set.
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     // The B-rep takes the surface over; several faces may share one surface.
     // Refused while the face is part of a composite face (its members share one surface).
     IwStatus SetSurface(IwSurface* surface);
@@ -284,11 +292,19 @@ public:
     // The B-rep takes the curve over; a curve without owner becomes this edge's.
     void SetCurve(IwCurve* curve);
     IwExtent1d GetInterval() const { return m_interval; }
-    void SetInterval(const IwExtent1d& interval) { m_interval = interval; }
+    void SetInterval(const IwExtent1d& interval)
+    {
+        m_interval = interval;
+        Changed();
+    }
     // How far the edge's curve, its curves in the faces' parameter planes and
     // its vertices may lie apart; 0 until set (the B-rep's own tolerance then applies).
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     IwVertex* GetStartVertex() const { return m_start; }
     IwVertex* GetEndVertex() const { return m_end; }
     IwVertex* GetOtherVertex(const IwVertex* vertex) const { return vertex == m_start ? m_end : m_start; }
@@ -325,9 +341,17 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_VERTEX || IwTopology::IsKindOf(type); }
 
     const IwPoint3d& GetPoint() const { return m_point; }
-    void SetPoint(const IwPoint3d& point) { m_point = point; }
+    void SetPoint(const IwPoint3d& point)
+    {
+        m_point = point;
+        Changed();
+    }
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance, long = 0) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     void GetEdges(IwTArray<IwEdge*>& edges) const;
 
 private:

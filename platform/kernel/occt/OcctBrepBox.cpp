@@ -14,7 +14,9 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
     try
     {
         Bnd_Box occt;
-        BRepBndLib::AddOptimal(ToOcctShape(*this), occt, false, false);
+        const TopoDS_Shape& shape = CachedOcctShape(*this)->shape;
+        if (!shape.IsNull())
+            BRepBndLib::AddOptimal(shape, occt, false, false);
         for (const IwVertex* vertex : m_vertices)
             occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
         return ExtentFromOcctBox(occt, box);

@@ -10,7 +10,7 @@ IwStatus IwBrep::CheckTopology() const
         return IW_ERR_GENERAL;
     try
     {
-        const TopoDS_Shape shape = ToOcctShape(*this);
+        const TopoDS_Shape& shape = CachedOcctShape(*this)->shape;
         return !shape.IsNull() && BRepCheck_Analyzer(shape).IsValid() ? IW_SUCCESS : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure&)

@@ -36,6 +36,12 @@ void IwShapeMap::Bind(const TopoDS_Shape& shape, IwTopology* element)
     m_shapes.emplace(element, shape);
 }
 
+void IwShapeMap::Add(const IwShapeMap& other)
+{
+    for (const TopoDS_Shape& shape : other.m_order)
+        Bind(shape, other.Find(shape));
+}
+
 TopoDS_Shape IwShapeMap::FindShape(const IwTopology* element) const
 {
     const auto found = m_shapes.find(element);
@@ -280,6 +286,20 @@ private:
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map)
 {
     return ToShape(brep, map).Run();
+}
+
+std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::uint64_t geometry = IwGeometryRevision();
+    if (brep.m_shape && brep.m_shape->revision == brep.m_revision && brep.m_shape->geometryRevision == geometry)
+        return brep.m_shape;
+    auto made = std::make_shared<IwOcctShape>();
+    made->shape = ToOcctShape(brep, &made->map);
+    made->revision = brep.m_revision;
+    made->geometryRevision = geometry;
+    brep.m_shape = made;
+    return made;
 }
 
 // ---------------------------------------------------------------------------

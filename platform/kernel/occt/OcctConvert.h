@@ -9,6 +9,8 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
     IwTopology* Find(const TopoDS_Shape& shape) const;
     // The shape that stands for the element; null when it has none.
     TopoDS_Shape FindShape(const IwTopology* element) const;
+    // Binds every shape of another map too.
+    void Add(const IwShapeMap& other);
     // Shapes in the order they were bound.
     const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
 
@@ -38,6 +42,20 @@ private:
 // edge is same-parameter within its tolerance; the shape is null when an edge's
 // parameter-plane curves cannot be made to run with it.
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map = nullptr);
+
+// A B-rep's shape and the map of its elements as cached on the B-rep, with the
+// counts of changes it was made at.
+struct IwOcctShape
+{
+    TopoDS_Shape shape;
+    IwShapeMap map;
+    std::uint64_t revision = 0;
+    std::uint64_t geometryRevision = 0;
+};
+
+// The B-rep's shape (ToOcctShape), converted again only after the B-rep or any
+// curve or surface changed. The shape is shared: nothing may change it.
+std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
 
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);

@@ -21,9 +21,11 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         std::vector<TopoDS_Shape> shapes;
         for (const IwBrep* input : inputs)
         {
-            shapes.push_back(ToOcctShape(*input, &inputMap));
-            if (shapes.back().IsNull())
+            const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
+            if (converted->shape.IsNull())
                 return IW_ERR_GENERAL;
+            shapes.push_back(converted->shape);
+            inputMap.Add(converted->map);
         }
         Handle(IwCancelProgress) progress = new IwCancelProgress;
         IwOcctRun run = algorithm(shapes, inputMap, progress->Start());

@@ -22,7 +22,8 @@ struct IwOcctRun
     Handle(BRepTools_History) history;
 };
 
-// What an operation's algorithm gets: the input shapes (in order), the map
+// What an operation's algorithm gets: the input shapes (in order; shared with
+// the B-reps' caches, so the algorithm must leave them unchanged), the map
 // from their OCCT faces, edges and vertices to the input B-reps' elements (for
 // operations on chosen elements: map.FindShape(edge)), and a progress range
 // whose UserBreak polls the calling thread's cancel function.

@@ -49,6 +49,12 @@ std::unique_ptr<IwBrep> PiercedBox()
     return std::unique_ptr<IwBrep>(result);
 }
 
+std::vector<std::uint8_t> TestFile(const std::string& name)
+{
+    std::ifstream file(std::string(QOR_TESTDATA_DIR) + "/kernel/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 template <class T>
 std::size_t CountOf(const IwBrep& brep, void (IwBrep::*get)(IwTArray<T*>&) const)
 {
@@ -109,8 +115,7 @@ TEST(BrepIO, EdgeAndFaceTolerancesAreStored)
 TEST(BrepIO, FirstVersionIsStillRead)
 {
     // Written before edges and faces kept tolerances: they read as unset.
-    std::ifstream file(std::string(QOR_TESTDATA_DIR) + "/kernel/pierced-box-v1.qkrn", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::vector<std::uint8_t> bytes = TestFile("pierced-box-v1.qkrn");
     ASSERT_FALSE(bytes.empty());
     std::unique_ptr<IwBrep> old(IwReadBrep(Context(), bytes.data(), bytes.size()));
     ASSERT_NE(old, nullptr);
@@ -138,6 +143,10 @@ TEST(BrepIO, MalformedDataGivesNull)
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);
     EXPECT_EQ(IwReadBrep(Context(), longer.data(), longer.size()), nullptr);
+    // A curve whose pole count is far beyond the bytes that hold it.
+    const std::vector<std::uint8_t> huge = TestFile("huge-pole-count.qkrn");
+    ASSERT_FALSE(huge.empty());
+    EXPECT_EQ(IwReadBrep(Context(), huge.data(), huge.size()), nullptr);
     // A curve record is not a B-rep.
     IwLine* line = nullptr;
     IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 0, 0}, line);
