@@ -13,6 +13,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Precision.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -129,20 +130,31 @@ public:
     }
 
     // Every edge's parameter-plane curves run with the edge, within its
-    // tolerance (OCCT's algorithms take this for granted). Curves that do not
-    // are reparametrised, and the edge's tolerance grows to what is left.
+    // tolerance (OCCT's algorithms take this for granted). Curves held over the
+    // edge's interval are checked at the points OCCT's checker uses; the others,
+    // and those off the edge, are reparametrised and the edge's tolerance grows
+    // to what is left. A curve that still lies farther off the edge than the
+    // edge's own tolerance or the B-rep's is refused.
     bool SameParameter()
     {
+        ShapeAnalysis_Edge analysis;
         for (const auto& [edge, e] : m_edges)
         {
-            // A degenerate edge has no curve in space to agree with.
+            // Checked as same-parameter; a degenerate edge has no curve in space to agree with.
+            m_builder.SameParameter(e, true);
             if (BRep_Tool::Degenerated(e))
-            {
-                m_builder.SameParameter(e, true);
                 continue;
+            const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
+            double deviation = 0;
+            if (BRep_Tool::SameRange(e))
+            {
+                analysis.CheckSameParameter(e, deviation);
+                if (!analysis.Status(ShapeExtend_FAIL) && deviation <= BRep_Tool::Tolerance(e))
+                    continue;
             }
+            m_builder.SameParameter(e, false);
             BRepLib::SameParameter(e, BRep_Tool::Tolerance(e));
-            if (!BRep_Tool::SameParameter(e))
+            if (!BRep_Tool::SameParameter(e) || BRep_Tool::Tolerance(e) > allowed)
                 return false;
         }
         return true;
@@ -181,8 +193,6 @@ private:
         if (edge.GetEndVertex())
             m_builder.Add(e, Vertex(*edge.GetEndVertex()).Oriented(TopAbs_REVERSED));
         m_builder.Range(e, edge.GetInterval().min, edge.GetInterval().max);
-        // Parameter-plane curves are checked against the edge once the faces are made.
-        m_builder.SameParameter(e, false);
         m_edges.emplace(&edge, e);
         if (m_map)
             m_map->Bind(e, const_cast<IwEdge*>(&edge));

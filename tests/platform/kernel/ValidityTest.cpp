@@ -387,34 +387,52 @@ TEST(Validity, BooleansOfOverlappingIdenticalAndDisjointBoxes)
     }
 }
 
-TEST(Validity, TrimsParametrisedUnlikeTheirEdgesAreMadeSameParameter)
+// A 10 x 10 face on a plane scaled by 10, whose parameter-plane trims run over
+// 0..1 while the edges run over 0..10; the trims lie `off` away from the edges
+// in the parameter plane.
+std::unique_ptr<IwBrep> ScaledPlaneFace(double off)
 {
-    // A 10 x 10 face on a plane scaled by 10, whose parameter-plane trims run
-    // over 0..1 while the edges run over 0..10.
-    IwBrep brep(Context(), 0.001);
+    auto brep = std::make_unique<IwBrep>(Context(), 0.001);
     auto* plane = new IwPlane(Context(), IwAxis2Placement(), {10, 10}, {{0, 1}, {0, 1}});
     const IwPoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
     const gp_Pnt2d uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     IwVertex* vertices[4];
     for (int i = 0; i < 4; ++i)
-        vertices[i] = brep.CreateVertex(corners[i], 0.0001);
-    IwShell* shell = brep.CreateShell(*brep.GetInfiniteRegion());
-    IwFace* face = brep.CreateFace(plane, *shell, *shell);
+        vertices[i] = brep->CreateVertex(corners[i], 0.0001);
+    IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
+    IwFace* face = brep->CreateFace(plane, *shell, *shell);
     std::vector<IwLoopEdge> loop;
     for (int i = 0; i < 4; ++i)
     {
         IwLine* line = nullptr;
-        ASSERT_EQ(IwLine::CreateLineSegment(Context(), 3, corners[i], corners[(i + 1) % 4], line), IW_SUCCESS);
-        IwEdge* edge = brep.CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]);
+        IwLine::CreateLineSegment(Context(), 3, corners[i], corners[(i + 1) % 4], line);
+        IwEdge* edge = brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]);
         const gp_Vec2d step(uv[i], uv[(i + 1) % 4]);
         loop.push_back({edge, IW_OT_SAME,
-                        MakeIwCurve2d(Context(), new Geom2d_Line(uv[i], gp_Dir2d(step)), 0, step.Magnitude())});
+                        MakeIwCurve2d(Context(), new Geom2d_Line(uv[i].Translated(gp_Vec2d(off, 0)), gp_Dir2d(step)), 0,
+                                      step.Magnitude())});
     }
-    brep.CreateLoop(*face, loop);
+    brep->CreateLoop(*face, loop);
+    return brep;
+}
+
+TEST(Validity, TrimsParametrisedUnlikeTheirEdgesAreMadeSameParameter)
+{
     Measures want;
     want.faces = 1;
     want.area = 100;
-    ExpectValid(brep, want, "face on a scaled plane");
+    ExpectValid(*ScaledPlaneFace(0), want, "face on a scaled plane");
+}
+
+TEST(Validity, TrimsOffTheirEdgesAreRefused)
+{
+    // A tenth of the plane's parameter range is 1 unit off the edges.
+    auto brep = ScaledPlaneFace(0.1);
+    EXPECT_EQ(brep->CheckLinks(), IW_SUCCESS);
+    EXPECT_EQ(brep->CheckTopology(), IW_ERR_GENERAL);
+    EXPECT_TRUE(ToOcctShape(*brep).IsNull());
+    IwExtent3d box;
+    EXPECT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS); // from its vertices
 }
 
 TEST(Validity, SharedModelsKeepValidityAreaAndVolume)
