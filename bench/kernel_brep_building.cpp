@@ -1,13 +1,16 @@
 // links: qor_platform_kernel
 // Building kernel B-reps of many faces: from an OCCT shape, by the kernel's
 // copy and from storage, at 12k, 24k and 48k faces. The time per face should
-// not grow with the face count.
+// not grow with the face count. OCCT's own copy and binary reading of the same
+// shapes run alongside for comparison.
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BinTools.hxx>
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -15,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -88,9 +92,33 @@ void Read(benchmark::State& state)
         std::unique_ptr<IwBrep>(IwReadBrep(Context(), bytes.data(), bytes.size()));
     PerFace(state);
 }
+void OcctCopy(benchmark::State& state)
+{
+    const TopoDS_Shape& shape = Boxes(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BRepBuilderAPI_Copy(shape).Shape());
+    PerFace(state);
+}
+
+void OcctRead(benchmark::State& state)
+{
+    std::ostringstream out;
+    BinTools::Write(Boxes(state.range(0)), out);
+    const std::string bytes = out.str();
+    for (auto _ : state)
+    {
+        std::istringstream in(bytes);
+        TopoDS_Shape shape;
+        BinTools::Read(shape, in);
+        benchmark::DoNotOptimize(shape);
+    }
+    PerFace(state);
+}
 } // namespace
 
 BENCHMARK(FromShape)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToShape)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Copy)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctCopy)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctRead)->Arg(12000)->Arg(24000)->Arg(48000)->Unit(benchmark::kMillisecond);
