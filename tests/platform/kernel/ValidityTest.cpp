@@ -118,11 +118,14 @@ std::unique_ptr<IwBrep> Stored(const IwBrep& brep)
     return std::unique_ptr<IwBrep>(IwReadBrep(Context(), bytes.data(), bytes.size()));
 }
 
-// The B-rep, and its storage round trip, convert to shapes like `want`.
+// The B-rep, its copy and its storage round trip convert to shapes like `want`.
 void ExpectValid(const IwBrep& brep, const Measures& want, const std::string& what)
 {
     ASSERT_EQ(brep.CheckTopology(), IW_SUCCESS) << what;
     ExpectLike(Measure(ToOcctShape(brep)), want, what);
+    std::unique_ptr<IwBrep> copy(brep.Copy(Context()));
+    ASSERT_TRUE(copy) << what;
+    ExpectLike(Measure(ToOcctShape(*copy)), want, what + " after copying");
     auto stored = Stored(brep);
     ASSERT_TRUE(stored) << what;
     ExpectLike(Measure(ToOcctShape(*stored)), want, what + " after storage");
