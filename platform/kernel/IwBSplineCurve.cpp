@@ -133,6 +133,7 @@ IwStatus IwBSplineCurve::ReplaceFromRecord(const NLibCurve& record, long dimensi
         geometry.curve3d = curve;
     }
     Geometry() = std::move(geometry);
+    IwGeometryChanged();
     return IW_SUCCESS;
 }
 

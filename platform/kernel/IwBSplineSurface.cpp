@@ -58,6 +58,7 @@ IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
     if (!RecordGeometry(record, geometry))
         return IW_ERR_GENERAL;
     Geometry() = std::move(geometry);
+    IwGeometryChanged();
     return IW_SUCCESS;
 }
 

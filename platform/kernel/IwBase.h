@@ -7,6 +7,8 @@
 using IwStatus = long;
 constexpr IwStatus IW_SUCCESS = 1000;
 constexpr IwStatus IW_ERR_GENERAL = 1001;
+// An operation that ran and left nothing (an empty intersection, a body minus itself).
+constexpr IwStatus IW_EMPTY_RESULT = 1002;
 constexpr IwStatus IW_ERR_ASSERT = 1005;
 
 // Class codes answered by GetType and tested by IsKindOf.

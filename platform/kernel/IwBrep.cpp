@@ -26,18 +26,19 @@ T* IwBrep::Make(A&&... args)
     auto record = std::make_unique<T>(*this, std::forward<A>(args)...);
     T* raw = record.get();
     m_records.push_back(std::move(record));
+    Changed();
     return raw;
 }
 
 void IwBrep::Adopt(IwSurface* surface)
 {
-    if (std::none_of(m_surfaces.begin(), m_surfaces.end(), [&](const auto& s) { return s.get() == surface; }))
+    if (m_adopted.insert(surface).second)
         m_surfaces.emplace_back(surface);
 }
 
 void IwBrep::Adopt(IwCurve* curve)
 {
-    if (std::none_of(m_curves.begin(), m_curves.end(), [&](const auto& c) { return c.get() == curve; }))
+    if (m_adopted.insert(curve).second)
         m_curves.emplace_back(curve);
 }
 
@@ -78,18 +79,20 @@ void IwBrep::GetVertices(IwTArray<IwVertex*>& vertices) const
 
 void IwBrep::GetSurfaces(IwTArray<IwSurface*>& surfaces) const
 {
+    std::unordered_set<const IwSurface*> seen(surfaces.begin(), surfaces.end());
     for (IwFace* face : m_faces)
     {
-        if (face->GetSurface() && !surfaces.Contains(face->GetSurface()))
+        if (face->GetSurface() && seen.insert(face->GetSurface()).second)
             surfaces.Add(face->GetSurface());
     }
 }
 
 void IwBrep::GetCurves(IwTArray<IwCurve*>& curves) const
 {
+    std::unordered_set<const IwCurve*> seen(curves.begin(), curves.end());
     for (IwEdge* edge : m_edges)
     {
-        if (edge->GetCurve() && !curves.Contains(edge->GetCurve()))
+        if (edge->GetCurve() && seen.insert(edge->GetCurve()).second)
             curves.Add(edge->GetCurve());
     }
 }
@@ -100,7 +103,8 @@ bool IwBrep::IsManifoldSolid() const
         return !region->IsInfiniteRegion() && !region->IsVoidRegion();
     });
     return material == 1 && !m_edges.empty() &&
-           std::all_of(m_edges.begin(), m_edges.end(), [](const IwEdge* edge) { return edge->IsManifold(); });
+           std::all_of(m_edges.begin(), m_edges.end(),
+                       [](const IwEdge* edge) { return edge->IsDegenerate() || edge->IsManifold(); });
 }
 
 IwRegion* IwBrep::CreateRegion(bool isVoid)
@@ -211,9 +215,9 @@ template IwVertexuse* IwBrep::CreateEmpty<IwVertexuse>();
 namespace
 {
 template <class T>
-IwStatus AddOnce(IwBrep& brep, std::vector<T*>& list, T& item)
+IwStatus AddOnce(IwBrep& brep, std::unordered_set<const IwTopology*>& listed, std::vector<T*>& list, T& item)
 {
-    if (item.GetBrep() != &brep || std::find(list.begin(), list.end(), &item) != list.end())
+    if (item.GetBrep() != &brep || !listed.insert(&item).second)
         return IW_ERR_GENERAL;
     list.push_back(&item);
     return IW_SUCCESS;
@@ -222,20 +226,23 @@ IwStatus AddOnce(IwBrep& brep, std::vector<T*>& list, T& item)
 
 IwStatus IwBrep::AddFace(IwFace& face)
 {
-    return AddOnce(*this, m_faces, face);
+    Changed();
+    return AddOnce(*this, m_listed, m_faces, face);
 }
 
 IwStatus IwBrep::AddEdge(IwEdge& edge)
 {
-    return AddOnce(*this, m_edges, edge);
+    Changed();
+    return AddOnce(*this, m_listed, m_edges, edge);
 }
 
 IwStatus IwBrep::AddVertex(IwVertex& vertex)
 {
-    return AddOnce(*this, m_vertices, vertex);
+    Changed();
+    return AddOnce(*this, m_listed, m_vertices, vertex);
 }
 
-IwStatus IwBrep::CheckTopology() const
+IwStatus IwBrep::CheckLinks() const
 {
     const std::unordered_set<const IwVertex*> vertices(m_vertices.begin(), m_vertices.end());
     const std::unordered_set<const IwEdge*> edges(m_edges.begin(), m_edges.end());
@@ -286,7 +293,7 @@ IwStatus IwBrep::CheckTopology() const
 
 IwBrep* IwBrep::Copy(IwContext& context) const
 {
-    if (CheckTopology() != IW_SUCCESS)
+    if (CheckLinks() != IW_SUCCESS)
         return nullptr;
     auto* copy = new IwBrep(context, m_tolerance);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
@@ -325,6 +332,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
                                            edge->GetEndVertex() ? mapped(edge->GetEndVertex()) : nullptr);
         if (curve && edge->GetCurve()->GetOwner() != edge && curve->GetOwner() == newEdge)
             curve->SetOwner(nullptr);
+        newEdge->SetTolerance(edge->GetTolerance());
         carry(edge, newEdge);
         map[edge] = newEdge;
     }
@@ -332,6 +340,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     {
         IwFace* newFace = copy->CreateFace(mapped(face->GetSurface()), *mapped(face->GetFaceuse(IW_OT_SAME)->GetShell()),
                                            *mapped(face->GetFaceuse(IW_OT_OPPOSITE)->GetShell()));
+        newFace->SetTolerance(face->GetTolerance());
         carry(face, newFace);
         map[face] = newFace;
         IwTArray<IwLoop*> loops;

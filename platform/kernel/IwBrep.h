@@ -2,7 +2,10 @@
 
 #include "platform/kernel/IwTopology.h"
 
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_set>
 #include <vector>
 
 // One edge of a loop being built: the edge, the way the loop runs along it,
@@ -14,6 +17,8 @@ struct IwLoopEdge
     IwOrientationType orientation = IW_OT_SAME;
     IwCurve* uvCurve = nullptr;
 };
+
+struct IwOcctShape;
 
 // A boundary representation: owns its topology records and the surfaces and
 // curves they use. A new B-rep holds only its infinite region.
@@ -28,11 +33,15 @@ public:
 
     // The kernel's copy: the same structure with new records, geometry copied,
     // every attribute carried to its element's copy. Null while the topology is
-    // incomplete (CheckTopology).
+    // incomplete (CheckLinks).
     IwBrep* Copy(IwContext& context) const;
 
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance, long) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
 
     IwRegion* GetInfiniteRegion() const { return m_regions[0]; }
     // Composite faces with at least two members.
@@ -79,6 +88,10 @@ public:
     // shells, every loop both loop uses, every edge use its edge, mate and start
     // vertex, and the edges and vertices used are listed. Copying, storing and
     // OCCT operations refuse a B-rep that fails.
+    IwStatus CheckLinks() const;
+    // CheckLinks, then the geometry: the B-rep converts to an OCCT shape that
+    // OCCT's checker accepts (curves within their tolerances of the surfaces and
+    // vertices, loops closed and not crossing, shells oriented).
     IwStatus CheckTopology() const;
 
     // The B-rep takes the geometry over (once, however often it is handed in).
@@ -86,13 +99,26 @@ public:
     void Adopt(IwCurve* curve);
 
 private:
+    friend class IwTopology;
+    friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+
     template <class T, class... A>
     T* Make(A&&... args);
+    // Every change of the records or the tolerance counts; the cached shape is
+    // kept while the count (and the geometry's, IwGeometryRevision) stays.
+    void Changed() { ++m_revision; }
 
     double m_tolerance;
+    std::uint64_t m_revision = 0;
+    // The B-rep converted to OCCT, made on first use by bounding boxes, checks
+    // and operations; guarded because display workers may ask at the same time.
+    mutable std::mutex m_shapeLock;
+    mutable std::shared_ptr<const IwOcctShape> m_shape;
     std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;
+    std::unordered_set<const void*> m_adopted; // the geometry above
+    std::unordered_set<const IwTopology*> m_listed; // the faces, edges and vertices below
     std::vector<IwRegion*> m_regions;
     std::vector<IwFace*> m_faces;
     std::vector<IwEdge*> m_edges;

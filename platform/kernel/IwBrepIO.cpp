@@ -4,6 +4,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBinaryStream.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctBinaryCheck.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BinTools_Curve2dSet.hxx>
@@ -12,6 +13,7 @@
 #include <BinTools_SurfaceSet.hxx>
 #include <Standard_Failure.hxx>
 
+#include <cmath>
 #include <map>
 #include <new>
 #include <sstream>
@@ -19,7 +21,9 @@
 namespace
 {
 constexpr std::uint32_t c_Magic = 0x4E524B51; // "QKRN"
-constexpr std::uint16_t c_Version = 1;
+// Version 2 added the tolerances of edges and faces; version 1 is still read.
+constexpr std::uint16_t c_Version = 2;
+constexpr std::uint16_t c_FirstVersion = 1;
 constexpr std::uint8_t c_KindBrep = 1;
 constexpr std::uint8_t c_KindCurve = 2;
 
@@ -189,6 +193,7 @@ public:
             m_out.Put<std::uint8_t>(edge->GetCurve() && edge->GetCurve()->GetOwner() == edge ? 1 : 0);
             m_out.Put(edge->GetInterval().min);
             m_out.Put(edge->GetInterval().max);
+            m_out.Put(edge->GetTolerance());
             m_out.Put<std::int32_t>(edge->GetStartVertex() ? vertexIndex.at(edge->GetStartVertex()) : -1);
             m_out.Put<std::int32_t>(edge->GetEndVertex() ? vertexIndex.at(edge->GetEndVertex()) : -1);
             Attributes(*edge);
@@ -203,6 +208,7 @@ public:
             m_out.Put<std::uint32_t>(surfaceIndex.at(face->GetSurface()));
             m_out.Put<std::uint32_t>(shells.at(face->GetFaceuse(IW_OT_SAME)->GetShell()));
             m_out.Put<std::uint32_t>(shells.at(face->GetFaceuse(IW_OT_OPPOSITE)->GetShell()));
+            m_out.Put(face->GetTolerance());
             Attributes(*face);
             IwTArray<IwLoop*> loops;
             face->GetLoops(loops);
@@ -262,8 +268,10 @@ public:
 
     bool Header(std::uint8_t kind)
     {
-        return m_in.Get<std::uint32_t>() == c_Magic && m_in.Get<std::uint16_t>() == c_Version &&
-               m_in.Get<std::uint8_t>() == kind && m_in.Ok();
+        if (m_in.Get<std::uint32_t>() != c_Magic)
+            return false;
+        m_version = m_in.Get<std::uint16_t>();
+        return m_version >= c_FirstVersion && m_version <= c_Version && m_in.Get<std::uint8_t>() == kind && m_in.Ok();
     }
 
     bool Done() const { return m_in.Ok() && m_in.AtEnd(); }
@@ -315,8 +323,10 @@ public:
         IwCurveGeometry geometry;
         geometry.interval.min = m_in.Get<double>();
         geometry.interval.max = m_in.Get<double>();
-        std::istringstream blob(m_in.GetBytes());
-        if (!m_in.Ok() || type > CurveClass::Line || dimension == 1 || dimension > 3)
+        const std::string bytes = m_in.GetBytes();
+        std::istringstream blob(bytes);
+        if (!m_in.Ok() || type > CurveClass::Line || dimension == 1 || dimension > 3 ||
+            (dimension != 0 && !BinaryCurveFits(bytes, dimension)))
         {
             m_in.Fail();
             return nullptr;
@@ -370,10 +380,11 @@ public:
         }
         else
         {
-            std::istringstream blob(m_in.GetBytes());
+            const std::string bytes = m_in.GetBytes();
+            std::istringstream blob(bytes);
             IwSurfaceGeometry geometry;
             geometry.domain = domain;
-            if (!m_in.Ok() || type > SurfaceClass::Plane)
+            if (!m_in.Ok() || type > SurfaceClass::Plane || !BinarySurfaceFits(bytes))
             {
                 m_in.Fail();
                 return nullptr;
@@ -451,6 +462,7 @@ public:
             IwExtent1d interval;
             interval.min = m_in.Get<double>();
             interval.max = m_in.Get<double>();
+            const double edgeTolerance = Tolerance();
             const auto start = m_in.Get<std::int32_t>();
             const auto end = m_in.Get<std::int32_t>();
             if (!m_in.Ok() || !Valid(curve, curves.size()) || !Valid(start, vertices.size()) ||
@@ -467,6 +479,7 @@ public:
                                              end < 0 ? nullptr : vertices[end]));
             if (ownerFree && !ownedByEdge)
                 edgeCurve->SetOwner(nullptr);
+            edges.back()->SetTolerance(edgeTolerance);
             Attributes(*edges.back());
         }
 
@@ -480,6 +493,7 @@ public:
             const auto surface = m_in.Get<std::uint32_t>();
             const auto same = m_in.Get<std::uint32_t>();
             const auto opposite = m_in.Get<std::uint32_t>();
+            const double faceTolerance = Tolerance();
             if (!m_in.Ok() || surface >= surfaces.size() || same >= shells.size() || opposite >= shells.size())
             {
                 m_in.Fail();
@@ -487,6 +501,7 @@ public:
             }
             surfaces[surface].release();
             IwFace* face = brep->CreateFace(surfacePointers[surface], *shells[same], *shells[opposite]);
+            face->SetTolerance(faceTolerance);
             faces.push_back(face);
             Attributes(*face);
             const std::size_t loopCount = m_in.GetCount(8);
@@ -503,6 +518,15 @@ public:
     }
 
 private:
+    // An element's tolerance: absent before version 2, where it is 0 (not set).
+    double Tolerance()
+    {
+        const double tolerance = m_version >= 2 ? m_in.Get<double>() : 0.0;
+        if (!(tolerance >= 0) || !std::isfinite(tolerance))
+            m_in.Fail();
+        return tolerance;
+    }
+
     static bool Valid(std::int32_t index, std::size_t count)
     {
         return index >= -1 && index < static_cast<std::int64_t>(count);
@@ -574,6 +598,7 @@ private:
 
     IwContext& m_context;
     IwBinaryReader m_in;
+    std::uint16_t m_version = 0;
 };
 
 template <class F>
@@ -596,7 +621,7 @@ auto Guarded(F&& read) -> decltype(read())
 
 std::vector<std::uint8_t> IwWriteBrep(const IwBrep& brep)
 {
-    if (brep.CheckTopology() != IW_SUCCESS)
+    if (brep.CheckLinks() != IW_SUCCESS)
         return {};
     std::vector<std::uint8_t> bytes;
     Writer writer(bytes);

@@ -16,7 +16,7 @@ IwMerge::IwMerge(IwContext& context, IwBrep* first, IwBrep* second, double toler
 namespace
 {
 template <class Algorithm>
-IwOcctRun Boolean(const std::vector<TopoDS_Shape>& shapes, const Message_ProgressRange& progress)
+IwOcctRun Boolean(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange& progress)
 {
     TopTools_ListOfShape arguments, tools;
     arguments.Append(shapes[0]);
@@ -24,19 +24,22 @@ IwOcctRun Boolean(const std::vector<TopoDS_Shape>& shapes, const Message_Progres
     Algorithm algorithm;
     algorithm.SetArguments(arguments);
     algorithm.SetTools(tools);
+    // The operands are the B-reps' cached shapes: OCCT must not grow their tolerances.
+    algorithm.SetNonDestructive(true);
     algorithm.Build(progress);
     if (!algorithm.IsDone() || algorithm.HasErrors())
         return {};
     return {algorithm.Shape(), algorithm.History()};
 }
 
-IwOcctRun GeneralFuse(const std::vector<TopoDS_Shape>& shapes, const Message_ProgressRange& progress)
+IwOcctRun GeneralFuse(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange& progress)
 {
     TopTools_ListOfShape arguments;
     arguments.Append(shapes[0]);
     arguments.Append(shapes[1]);
     BRepAlgoAPI_BuilderAlgo algorithm;
     algorithm.SetArguments(arguments);
+    algorithm.SetNonDestructive(true);
     algorithm.Build(progress);
     if (!algorithm.IsDone() || algorithm.HasErrors())
         return {};
@@ -49,7 +52,7 @@ IwStatus IwMerge::ManifoldBoolean(long operation, IwBrep*& result)
     result = nullptr;
     if (!m_first || !m_second)
         return IW_ERR_GENERAL;
-    using Algorithm = IwOcctRun (*)(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&);
+    using Algorithm = IwOcctRun (*)(const std::vector<TopoDS_Shape>&, const IwShapeMap&, const Message_ProgressRange&);
     Algorithm algorithm = nullptr;
     switch (operation)
     {

@@ -15,6 +15,8 @@ public:
 
     // operation: 0 union, 1 intersection, 2 difference (first minus second),
     // 3 merge (one body keeping every piece of both, meeting along the intersection).
+    // IW_EMPTY_RESULT and no B-rep when nothing is left (disjoint bodies
+    // intersected, a body minus itself).
     IwStatus ManifoldBoolean(long operation, IwBrep*& result);
 
 private:

@@ -99,6 +99,7 @@ IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
         m_geometry->nurbs = nurbs;
         nurbs->Bounds(m_geometry->domain.u.min, m_geometry->domain.u.max, m_geometry->domain.v.min,
                       m_geometry->domain.v.max);
+        IwGeometryChanged();
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

@@ -21,6 +21,11 @@ template <class T> void RemoveFrom(IwTArray<T*>& items, T* item)
 
 IwTopology::IwTopology(IwBrep& owner) : IwAObject(*owner.GetContext()), m_brep(&owner) {}
 
+void IwTopology::Changed()
+{
+    m_brep->Changed();
+}
+
 unsigned long IwTopology::NewMark2(IwContext& context)
 {
     return context.NewMark();
@@ -58,6 +63,7 @@ IwStatus IwShell::AddFaceuse(IwFaceuse& faceuse)
         RemoveFrom(faceuse.m_shell->m_faceuses, &faceuse);
     faceuse.m_shell = this;
     m_faceuses.Add(&faceuse);
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -68,6 +74,7 @@ IwStatus IwFace::SetSurface(IwSurface* surface)
     if (surface)
         GetBrep()->Adopt(surface);
     m_surface = surface;
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -77,6 +84,7 @@ IwStatus IwFace::AddLoop(IwLoop& loop)
         return IW_ERR_GENERAL;
     loop.m_face = this;
     m_loops.Add(&loop);
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -88,6 +96,7 @@ IwStatus IwFace::SetFaceuse(IwFaceuse& faceuse, IwOrientationType side)
     faceuse.m_face = this;
     faceuse.m_side = side;
     slot = &faceuse;
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -157,6 +166,7 @@ IwStatus IwLoop::SetLoopuse(IwLoopuse& loopuse, IwFaceuse& faceuse)
     loopuse.m_faceuse = &faceuse;
     slot = &loopuse;
     faceuse.m_loopuses.Add(&loopuse);
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -174,8 +184,7 @@ void IwLoopuse::GetEdges(IwTArray<IwEdge*>& edges) const
 
 IwEdgeuse* IwLoopuse::Neighbour(const IwEdgeuse& edgeuse, bool next) const
 {
-    std::size_t index = 0;
-    m_edgeuses.FindElement(const_cast<IwEdgeuse*>(&edgeuse), index);
+    const std::size_t index = edgeuse.m_index;
     const std::size_t count = m_edgeuses.GetSize();
     return m_edgeuses[next ? (index + 1) % count : (index + count - 1) % count];
 }
@@ -187,8 +196,10 @@ IwStatus IwLoopuse::AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationTy
     edgeuse.m_loopuse = this;
     edgeuse.m_edge = &edge;
     edgeuse.m_orientation = orientation;
+    edgeuse.m_index = m_edgeuses.GetSize();
     m_edgeuses.Add(&edgeuse);
     edge.m_uses.Add(&edgeuse);
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -212,6 +223,7 @@ IwStatus IwEdgeuse::SetMate(IwEdgeuse& mate)
         return IW_ERR_GENERAL;
     m_mate = &mate;
     mate.m_mate = this;
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -222,12 +234,14 @@ IwStatus IwEdgeuse::SetStartVertexuse(IwVertexuse& vertexuse, IwVertex& vertex)
     vertexuse.m_edgeuse = this;
     vertexuse.m_vertex = &vertex;
     m_startVertexuse = &vertexuse;
+    Changed();
     return IW_SUCCESS;
 }
 
 void IwEdgeuse::SetParameterSpaceCurve(IwCurve* curve)
 {
     m_uvCurve.reset(curve);
+    Changed();
 }
 
 IwCurve* IwEdgeuse::GetParameterSpaceCurve() const
@@ -252,6 +266,7 @@ void IwEdge::SetCurve(IwCurve* curve)
             curve->SetOwner(this);
     }
     m_curve = curve;
+    Changed();
 }
 
 IwStatus IwEdge::SetVertices(IwVertex* start, IwVertex* end)
@@ -270,6 +285,7 @@ IwStatus IwEdge::SetVertices(IwVertex* start, IwVertex* end)
         if (vertex && !vertex->m_edges.Contains(this))
             vertex->m_edges.Add(this);
     }
+    Changed();
     return IW_SUCCESS;
 }
 
@@ -292,7 +308,7 @@ void IwEdge::GetFaces(IwTArray<IwFace*>& faces) const
 
 bool IwEdge::IsLamina() const
 {
-    return m_uses.GetSize() == 2;
+    return m_uses.GetSize() == 2 && !IsDegenerate();
 }
 
 bool IwEdge::IsManifold() const

@@ -58,6 +58,10 @@ public:
     void ClearMark() { m_mark = 0; }
     bool IsMarked() const;
 
+protected:
+    // Tells the B-rep that its shape changed (what it caches of it is stale).
+    void Changed();
+
 private:
     IwBrep* m_brep;
     unsigned long m_mark = 0;
@@ -113,6 +117,13 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_FACE || IwTopology::IsKindOf(type); }
 
     IwSurface* GetSurface() const { return m_surface; }
+    // How far the face's boundary may lie off its surface; 0 until set.
+    double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     // The B-rep takes the surface over; several faces may share one surface.
     // Refused while the face is part of a composite face (its members share one surface).
     IwStatus SetSurface(IwSurface* surface);
@@ -130,6 +141,7 @@ public:
 private:
     friend class IwCFace;
     IwSurface* m_surface = nullptr;
+    double m_tolerance = 0.0;
     IwFaceuse* m_uses[2] = {nullptr, nullptr};
     IwTArray<IwLoop*> m_loops;
     IwCFace* m_cface = nullptr;
@@ -226,7 +238,7 @@ private:
     IwEdgeuse* Neighbour(const IwEdgeuse& edgeuse, bool next) const;
     IwLoop* m_loop = nullptr;
     IwFaceuse* m_faceuse = nullptr;
-    IwTArray<IwEdgeuse*> m_edgeuses;
+    IwTArray<IwEdgeuse*> m_edgeuses; // each knows its place (IwEdgeuse::m_index)
 };
 
 class IwEdgeuse : public IwTopology
@@ -260,6 +272,7 @@ private:
     friend class IwLoopuse;
     IwEdge* m_edge = nullptr;
     IwLoopuse* m_loopuse = nullptr;
+    std::size_t m_index = 0; // in the loop use
     IwOrientationType m_orientation = IW_OT_SAME;
     IwEdgeuse* m_mate = nullptr;
     IwVertexuse* m_startVertexuse = nullptr;
@@ -279,7 +292,19 @@ public:
     // The B-rep takes the curve over; a curve without owner becomes this edge's.
     void SetCurve(IwCurve* curve);
     IwExtent1d GetInterval() const { return m_interval; }
-    void SetInterval(const IwExtent1d& interval) { m_interval = interval; }
+    void SetInterval(const IwExtent1d& interval)
+    {
+        m_interval = interval;
+        Changed();
+    }
+    // How far the edge's curve, its curves in the faces' parameter planes and
+    // its vertices may lie apart; 0 until set (the B-rep's own tolerance then applies).
+    double GetTolerance() const { return m_tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     IwVertex* GetStartVertex() const { return m_start; }
     IwVertex* GetEndVertex() const { return m_end; }
     IwVertex* GetOtherVertex(const IwVertex* vertex) const { return vertex == m_start ? m_end : m_start; }
@@ -289,7 +314,10 @@ public:
     void GetEdgeuses(IwTArray<IwEdgeuse*>& edgeuses) const;
     // The faces that use the edge, each once.
     void GetFaces(IwTArray<IwFace*>& faces) const;
-    // Used by one face only, along one side of it (a naked edge).
+    // Collapsed to a point (a sphere's pole, a cone's apex): no curve in space,
+    // only its curve in the face's parameter plane.
+    bool IsDegenerate() const { return m_curve == nullptr; }
+    // Used by one face only, along one side of it (a naked edge); never degenerate.
     bool IsLamina() const;
     // Used by exactly two face sides, as in the boundary of a closed solid.
     bool IsManifold() const;
@@ -298,6 +326,7 @@ private:
     friend class IwLoopuse;
     IwCurve* m_curve = nullptr;
     IwExtent1d m_interval;
+    double m_tolerance = 0.0;
     IwVertex* m_start = nullptr;
     IwVertex* m_end = nullptr;
     IwTArray<IwEdgeuse*> m_uses;
@@ -312,9 +341,17 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_VERTEX || IwTopology::IsKindOf(type); }
 
     const IwPoint3d& GetPoint() const { return m_point; }
-    void SetPoint(const IwPoint3d& point) { m_point = point; }
+    void SetPoint(const IwPoint3d& point)
+    {
+        m_point = point;
+        Changed();
+    }
     double GetTolerance() const { return m_tolerance; }
-    void SetTolerance(double tolerance) { m_tolerance = tolerance; }
+    void SetTolerance(double tolerance, long = 0)
+    {
+        m_tolerance = tolerance;
+        Changed();
+    }
     void GetEdges(IwTArray<IwEdge*>& edges) const;
 
 private:

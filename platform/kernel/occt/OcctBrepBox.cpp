@@ -9,12 +9,14 @@
 IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
-    if (CheckTopology() != IW_SUCCESS)
+    if (CheckLinks() != IW_SUCCESS)
         return IW_ERR_GENERAL;
     try
     {
         Bnd_Box occt;
-        BRepBndLib::AddOptimal(ToOcctShape(*this), occt, false, false);
+        const TopoDS_Shape& shape = CachedOcctShape(*this)->shape;
+        if (!shape.IsNull())
+            BRepBndLib::AddOptimal(shape, occt, false, false);
         for (const IwVertex* vertex : m_vertices)
             occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
         return ExtentFromOcctBox(occt, box);

@@ -7,11 +7,13 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepClass3d.hxx>
+#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Precision.hxx>
+#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -26,11 +28,25 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 void IwShapeMap::Bind(const TopoDS_Shape& shape, IwTopology* element)
 {
     if (m_elements.Bind(shape, element))
         m_order.push_back(shape);
+    m_shapes.emplace(element, shape);
+}
+
+void IwShapeMap::Add(const IwShapeMap& other)
+{
+    for (const TopoDS_Shape& shape : other.m_order)
+        Bind(shape, other.Find(shape));
+}
+
+TopoDS_Shape IwShapeMap::FindShape(const IwTopology* element) const
+{
+    const auto found = m_shapes.find(element);
+    return found == m_shapes.end() ? TopoDS_Shape() : found->second;
 }
 
 IwTopology* IwShapeMap::Find(const TopoDS_Shape& shape) const
@@ -102,6 +118,8 @@ public:
             if (any)
                 parts.push_back(occtShell);
         }
+        if (!SameParameter())
+            return {};
         if (parts.size() == 1)
             return parts.front();
         TopoDS_Compound compound;
@@ -109,6 +127,37 @@ public:
         for (const TopoDS_Shape& part : parts)
             m_builder.Add(compound, part);
         return compound;
+    }
+
+    // Every edge's parameter-plane curves run with the edge, within its
+    // tolerance (OCCT's algorithms take this for granted). Curves held over the
+    // edge's interval are checked at the points OCCT's checker uses; the others,
+    // and those off the edge, are reparametrised and the edge's tolerance grows
+    // to what is left. A curve that still lies farther off the edge than the
+    // edge's own tolerance or the B-rep's is refused.
+    bool SameParameter()
+    {
+        ShapeAnalysis_Edge analysis;
+        for (const auto& [edge, e] : m_edges)
+        {
+            // Checked as same-parameter; a degenerate edge has no curve in space to agree with.
+            m_builder.SameParameter(e, true);
+            if (BRep_Tool::Degenerated(e))
+                continue;
+            const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
+            double deviation = 0;
+            if (BRep_Tool::SameRange(e))
+            {
+                analysis.CheckSameParameter(e, deviation);
+                if (!analysis.Status(ShapeExtend_FAIL) && deviation <= BRep_Tool::Tolerance(e))
+                    continue;
+            }
+            m_builder.SameParameter(e, false);
+            BRepLib::SameParameter(e, BRep_Tool::Tolerance(e));
+            if (!BRep_Tool::SameParameter(e) || BRep_Tool::Tolerance(e) > allowed)
+                return false;
+        }
+        return true;
     }
 
 private:
@@ -129,7 +178,7 @@ private:
         if (auto it = m_edges.find(&edge); it != m_edges.end())
             return it->second;
         TopoDS_Edge e;
-        const double tolerance = std::max(m_brep.GetTolerance() * 0.01, Precision::Confusion());
+        const double tolerance = Tolerance(edge.GetTolerance());
         if (edge.GetCurve() && !OcctGeometry(*edge.GetCurve()).curve3d.IsNull())
         {
             m_builder.MakeEdge(e, OcctGeometry(*edge.GetCurve()).curve3d, tolerance);
@@ -155,12 +204,22 @@ private:
         if (auto it = m_faces.find(&face); it != m_faces.end())
             return it->second;
         TopoDS_Face f;
-        const double tolerance = std::max(m_brep.GetTolerance() * 0.01, Precision::Confusion());
-        m_builder.MakeFace(f, OcctGeometry(*face.GetSurface()).surface, tolerance);
+        // OCCT keeps an edge's parameter-plane curves per surface, so faces
+        // sharing a surface would overwrite each other's: each face after the
+        // first on a surface gets a copy of its own.
+        Handle(Geom_Surface) surface = OcctGeometry(*face.GetSurface()).surface;
+        if (!m_surfaces.insert(surface.get()).second)
+            surface = Handle(Geom_Surface)::DownCast(surface->Copy());
+        m_builder.MakeFace(f, surface, Tolerance(face.GetTolerance()));
         IwTArray<IwLoop*> loops;
         face.GetLoops(loops);
         // Parameter curves per edge, by direction of use: a seam has one of each.
-        std::map<const IwEdge*, std::pair<Handle(Geom2d_Curve), Handle(Geom2d_Curve)>> pcurves;
+        struct PCurves
+        {
+            Handle(Geom2d_Curve) forward, reversed;
+            IwExtent1d interval;
+        };
+        std::map<const IwEdge*, PCurves> pcurves;
         std::vector<TopoDS_Wire> wires;
         for (IwLoop* loop : loops)
         {
@@ -174,8 +233,9 @@ private:
                 m_builder.Add(wire, Edge(*use->GetEdge()).Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
                 if (IwCurve* uv = use->GetParameterSpaceCurve())
                 {
-                    auto& slot = pcurves[use->GetEdge()];
-                    (forward ? slot.first : slot.second) = OcctGeometry(*uv).curve2d;
+                    PCurves& slot = pcurves[use->GetEdge()];
+                    (forward ? slot.forward : slot.reversed) = OcctGeometry(*uv).curve2d;
+                    slot.interval = OcctGeometry(*uv).interval;
                 }
             }
             wire.Closed(true);
@@ -184,10 +244,18 @@ private:
         for (const auto& [edge, curves] : pcurves)
         {
             const TopoDS_Edge& e = m_edges.at(edge);
-            if (!curves.first.IsNull() && !curves.second.IsNull())
-                m_builder.UpdateEdge(e, curves.first, curves.second, f, tolerance);
+            const double tolerance = BRep_Tool::Tolerance(e);
+            if (curves.forward.IsNull() || curves.reversed.IsNull())
+                m_builder.UpdateEdge(e, curves.forward.IsNull() ? curves.reversed : curves.forward, f, tolerance);
             else
-                m_builder.UpdateEdge(e, curves.first.IsNull() ? curves.second : curves.first, f, tolerance);
+                m_builder.UpdateEdge(e, curves.forward, curves.reversed, f, tolerance);
+            // A curve held over another interval than the edge's is brought to it
+            // when the edge is made same-parameter.
+            if (curves.interval.min != edge->GetInterval().min || curves.interval.max != edge->GetInterval().max)
+            {
+                m_builder.Range(e, f, curves.interval.min, curves.interval.max);
+                m_builder.SameRange(e, false);
+            }
         }
         for (const TopoDS_Wire& wire : wires)
             m_builder.Add(f, wire);
@@ -200,7 +268,7 @@ private:
                 const TopoDS_Edge& e = TopoDS::Edge(it.Value());
                 double first, last;
                 if (BRep_Tool::CurveOnSurface(e, f, first, last).IsNull())
-                    fix.FixAddPCurve(e, f, false, tolerance);
+                    fix.FixAddPCurve(e, f, false, BRep_Tool::Tolerance(e));
             }
         }
         m_faces.emplace(&face, f);
@@ -209,9 +277,16 @@ private:
         return f;
     }
 
+    // An element's own tolerance, or a hundredth of the B-rep's where it has none.
+    double Tolerance(double own) const
+    {
+        return std::max(own > 0 ? own : m_brep.GetTolerance() * 0.01, Precision::Confusion());
+    }
+
     const IwBrep& m_brep;
     IwShapeMap* m_map;
     BRep_Builder m_builder;
+    std::unordered_set<const Geom_Surface*> m_surfaces;
     std::unordered_map<const IwVertex*, TopoDS_Vertex> m_vertices;
     std::unordered_map<const IwEdge*, TopoDS_Edge> m_edges;
     std::unordered_map<const IwFace*, TopoDS_Face> m_faces;
@@ -221,6 +296,20 @@ private:
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map)
 {
     return ToShape(brep, map).Run();
+}
+
+std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::uint64_t geometry = IwGeometryRevision();
+    if (brep.m_shape && brep.m_shape->revision == brep.m_revision && brep.m_shape->geometryRevision == geometry)
+        return brep.m_shape;
+    auto made = std::make_shared<IwOcctShape>();
+    made->shape = ToOcctShape(brep, &made->map);
+    made->revision = brep.m_revision;
+    made->geometryRevision = geometry;
+    brep.m_shape = made;
+    return made;
 }
 
 // ---------------------------------------------------------------------------
@@ -250,9 +339,12 @@ public:
             m_edges.push_back(MakeEdge(TopoDS::Edge(m_occtEdges(i))));
 
         IwRegion* infinite = m_brep->GetInfiniteRegion();
-        for (TopExp_Explorer solids(m_shape, TopAbs_SOLID); solids.More(); solids.Next())
+        // A compound may reach one solid along several paths (a general fuse's result does).
+        TopTools_IndexedMapOfShape solids;
+        TopExp::MapShapes(m_shape, TopAbs_SOLID, solids);
+        for (int i = 1; i <= solids.Extent(); ++i)
         {
-            const TopoDS_Solid& solid = TopoDS::Solid(solids.Current());
+            const TopoDS_Solid& solid = TopoDS::Solid(solids(i));
             const TopoDS_Shell outerShell = BRepClass3d::OuterShell(solid);
             IwRegion* material = m_brep->CreateRegion();
             for (TopoDS_Iterator shells(solid); shells.More(); shells.Next())
@@ -262,7 +354,7 @@ public:
                 const bool outer = shells.Value().IsSame(outerShell);
                 IwShell* inside = m_brep->CreateShell(*material);
                 IwShell* outside = m_brep->CreateShell(outer ? *infinite : *m_brep->CreateRegion(true));
-                AddFaces(shells.Value(), [&](bool forward) {
+                AddFaces(shells.Value(), inside, [&](bool forward) {
                     // A forward face's normal points out of the material.
                     return forward ? std::pair{outside, inside} : std::pair{inside, outside};
                 });
@@ -272,12 +364,12 @@ public:
         for (TopExp_Explorer shells(m_shape, TopAbs_SHELL, TopAbs_SOLID); shells.More(); shells.Next())
         {
             IwShell* shell = m_brep->CreateShell(*infinite);
-            AddFaces(shells.Current(), [&](bool) { return std::pair{shell, shell}; });
+            AddFaces(shells.Current(), nullptr, [&](bool) { return std::pair{shell, shell}; });
         }
         for (TopExp_Explorer faces(m_shape, TopAbs_FACE, TopAbs_SHELL); faces.More(); faces.Next())
         {
             IwShell* shell = m_brep->CreateShell(*infinite);
-            AddFaces(faces.Current(), [&](bool) { return std::pair{shell, shell}; });
+            AddFaces(faces.Current(), nullptr, [&](bool) { return std::pair{shell, shell}; });
         }
     }
 
@@ -312,21 +404,32 @@ private:
             BRep_Tool::Range(edge, t0, t1);
         }
         IwEdge* result = m_brep->CreateEdge(curve, {t0, t1}, start, end);
+        result->SetTolerance(BRep_Tool::Tolerance(edge));
         Bind(edge, result);
         return result;
     }
 
+    // The faces of a shell or face; `material` is the shell of the solid's
+    // material that the shell bounds, or null outside solids.
     template <class SidesOf>
-    void AddFaces(const TopoDS_Shape& container, SidesOf sidesOf)
+    void AddFaces(const TopoDS_Shape& container, IwShell* material, SidesOf sidesOf)
     {
         for (TopExp_Explorer faces(container, TopAbs_FACE); faces.More(); faces.Next())
         {
             const TopoDS_Face& face = TopoDS::Face(faces.Current());
-            if (m_done.Contains(face))
+            const bool isForward = face.Orientation() != TopAbs_REVERSED;
+            if (const int index = m_done.FindIndex(face))
+            {
+                // A face between two solids: its use on this solid's side joins this solid.
+                if (material)
+                    material->AddFaceuse(*m_faces[index - 1]->GetFaceuse(isForward ? IW_OT_OPPOSITE : IW_OT_SAME));
                 continue;
+            }
             m_done.Add(face);
-            const auto [sameSide, oppositeSide] = sidesOf(face.Orientation() != TopAbs_REVERSED);
+            const auto [sameSide, oppositeSide] = sidesOf(isForward);
             IwFace* result = m_brep->CreateFace(MakeSurface(face), *sameSide, *oppositeSide);
+            result->SetTolerance(BRep_Tool::Tolerance(face));
+            m_faces.push_back(result);
             Bind(face, result);
             const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
             const TopoDS_Wire outer = BRepTools::OuterWire(forward);
@@ -340,19 +443,33 @@ private:
         }
     }
 
+    // Faces on one OCCT surface (at one location) share one kernel surface.
     IwSurface* MakeSurface(const TopoDS_Face& face)
     {
         TopLoc_Location location;
-        Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
-        if (!location.IsIdentity())
-            surface = Handle(Geom_Surface)::DownCast(surface->Transformed(location.Transformation()));
+        const Handle(Geom_Surface)& source = BRep_Tool::Surface(face, location);
         double u0, u1, v0, v1, fu0, fu1, fv0, fv1;
-        surface->Bounds(u0, u1, v0, v1);
+        source->Bounds(u0, u1, v0, v1);
         BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
-        // Unbounded directions (of planes, cylinders, cones) take the face's extent.
+        // Unbounded directions (of planes, cylinders, cones) take the extent of the faces on it.
         IwExtent2d domain{{Precision::IsInfinite(u0) ? fu0 : u0, Precision::IsInfinite(u1) ? fu1 : u1},
                           {Precision::IsInfinite(v0) ? fv0 : v0, Precision::IsInfinite(v1) ? fv1 : v1}};
-        return MakeIwSurface(m_context, surface, domain);
+        for (const auto& [at, made] : m_surfaces[source.get()])
+        {
+            if (at.IsEqual(location))
+            {
+                IwExtent2d& shared = OcctGeometry(*made).domain;
+                shared.u = {std::min(shared.u.min, domain.u.min), std::max(shared.u.max, domain.u.max)};
+                shared.v = {std::min(shared.v.min, domain.v.min), std::max(shared.v.max, domain.v.max)};
+                return made;
+            }
+        }
+        Handle(Geom_Surface) surface = source;
+        if (!location.IsIdentity())
+            surface = Handle(Geom_Surface)::DownCast(source->Transformed(location.Transformation()));
+        IwSurface* made = MakeIwSurface(m_context, surface, domain);
+        m_surfaces[source.get()].emplace_back(location, made);
+        return made;
     }
 
     void MakeLoop(IwFace& face, const TopoDS_Face& forward, const TopoDS_Wire& wire)
@@ -389,6 +506,8 @@ private:
     TopTools_IndexedMapOfShape m_occtVertices, m_occtEdges, m_done;
     std::vector<IwVertex*> m_vertices;
     std::vector<IwEdge*> m_edges;
+    std::vector<IwFace*> m_faces; // in the order of m_done
+    std::unordered_map<const Geom_Surface*, std::vector<std::pair<TopLoc_Location, IwSurface*>>> m_surfaces;
 };
 }
 

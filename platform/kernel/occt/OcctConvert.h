@@ -9,6 +9,9 @@
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class IwBrep;
@@ -21,17 +24,38 @@ class IwShapeMap
 public:
     void Bind(const TopoDS_Shape& shape, IwTopology* element);
     IwTopology* Find(const TopoDS_Shape& shape) const;
+    // The shape that stands for the element; null when it has none.
+    TopoDS_Shape FindShape(const IwTopology* element) const;
+    // Binds every shape of another map too.
+    void Add(const IwShapeMap& other);
     // Shapes in the order they were bound.
     const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
 
 private:
     NCollection_DataMap<TopoDS_Shape, IwTopology*, TopTools_ShapeMapHasher> m_elements;
+    std::unordered_map<const IwTopology*, TopoDS_Shape> m_shapes;
     std::vector<TopoDS_Shape> m_order;
 };
 
 // The B-rep as an OCCT shape: a solid for each enclosed region, a shell for the
-// faces that bound no volume; a compound when there is more than one.
+// faces that bound no volume; a compound when there is more than one. Every
+// edge is same-parameter within its tolerance; the shape is null when an edge's
+// parameter-plane curves cannot be made to run with it.
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map = nullptr);
+
+// A B-rep's shape and the map of its elements as cached on the B-rep, with the
+// counts of changes it was made at.
+struct IwOcctShape
+{
+    TopoDS_Shape shape;
+    IwShapeMap map;
+    std::uint64_t revision = 0;
+    std::uint64_t geometryRevision = 0;
+};
+
+// The B-rep's shape (ToOcctShape), converted again only after the B-rep or any
+// curve or surface changed. The shape is shared: nothing may change it.
+std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
 
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);

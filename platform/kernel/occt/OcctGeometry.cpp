@@ -9,10 +9,27 @@
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 
+#include <atomic>
+
 std::mutex& DerivedNurbsLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+namespace
+{
+std::atomic<std::uint64_t> s_geometryRevision{0};
+}
+
+std::uint64_t IwGeometryRevision()
+{
+    return s_geometryRevision.load();
+}
+
+void IwGeometryChanged()
+{
+    ++s_geometryRevision;
 }
 
 IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box)

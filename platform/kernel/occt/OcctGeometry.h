@@ -13,6 +13,7 @@
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
 
+#include <cstdint>
 #include <mutex>
 
 class Bnd_Box;
@@ -49,6 +50,11 @@ struct IwSurfaceGeometry
 // Serialises the first-use fill of the derived NURBS forms: display workers may
 // ask for the same curve's or surface's form at the same time.
 std::mutex& DerivedNurbsLock();
+
+// Counts the changes made in place to the shape of any kernel curve or surface
+// (shapes converted from B-reps are cached until it moves).
+std::uint64_t IwGeometryRevision();
+void IwGeometryChanged();
 
 // The kernel's box of an OCCT box; an error for a void box.
 IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box);

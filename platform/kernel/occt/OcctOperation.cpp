@@ -4,15 +4,15 @@
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
 
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
-                          const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
-                          IwBrep*& result)
+                          const IwOcctAlgorithm& algorithm, IwBrep*& result)
 {
     result = nullptr;
     for (const IwBrep* input : inputs)
     {
-        if (input->CheckTopology() != IW_SUCCESS)
+        if (input->CheckLinks() != IW_SUCCESS)
             return IW_ERR_GENERAL;
     }
     try
@@ -20,11 +20,19 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         IwShapeMap inputMap;
         std::vector<TopoDS_Shape> shapes;
         for (const IwBrep* input : inputs)
-            shapes.push_back(ToOcctShape(*input, &inputMap));
+        {
+            const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
+            if (converted->shape.IsNull())
+                return IW_ERR_GENERAL;
+            shapes.push_back(converted->shape);
+            inputMap.Add(converted->map);
+        }
         Handle(IwCancelProgress) progress = new IwCancelProgress;
-        IwOcctRun run = algorithm(shapes, progress->Start());
+        IwOcctRun run = algorithm(shapes, inputMap, progress->Start());
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
+        if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
+            return IW_EMPTY_RESULT;
         IwShapeMap resultMap;
         result = FromOcctShape(context, run.result, tolerance, &resultMap);
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);

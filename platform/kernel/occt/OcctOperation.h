@@ -22,9 +22,17 @@ struct IwOcctRun
     Handle(BRepTools_History) history;
 };
 
-// Runs `algorithm` on the shapes of `inputs` (in order). The algorithm reports
-// failure by leaving the result null. On success `result` is the new B-rep, in
-// `context`, with tolerance `tolerance`.
+// What an operation's algorithm gets: the input shapes (in order; shared with
+// the B-reps' caches, so the algorithm must leave them unchanged), the map
+// from their OCCT faces, edges and vertices to the input B-reps' elements (for
+// operations on chosen elements: map.FindShape(edge)), and a progress range
+// whose UserBreak polls the calling thread's cancel function.
+using IwOcctAlgorithm =
+    std::function<IwOcctRun(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)>;
+
+// Runs `algorithm` on the shapes of `inputs`. The algorithm reports
+// failure by leaving the result null; a result without faces is IW_EMPTY_RESULT
+// and makes no B-rep. On success `result` is the new B-rep, in `context`, with
+// tolerance `tolerance`.
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
-                          const std::function<IwOcctRun(const std::vector<TopoDS_Shape>&, const Message_ProgressRange&)>& algorithm,
-                          IwBrep*& result);
+                          const IwOcctAlgorithm& algorithm, IwBrep*& result);

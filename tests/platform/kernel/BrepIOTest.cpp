@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -46,6 +49,12 @@ std::unique_ptr<IwBrep> PiercedBox()
     return std::unique_ptr<IwBrep>(result);
 }
 
+std::vector<std::uint8_t> TestFile(const std::string& name)
+{
+    std::ifstream file(std::string(QOR_TESTDATA_DIR) + "/kernel/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 template <class T>
 std::size_t CountOf(const IwBrep& brep, void (IwBrep::*get)(IwTArray<T*>&) const)
 {
@@ -82,6 +91,45 @@ TEST(BrepIO, BrepRoundTripsExactly)
     }
 }
 
+TEST(BrepIO, EdgeAndFaceTolerancesAreStored)
+{
+    auto brep = PiercedBox();
+    IwTArray<IwEdge*> edges;
+    IwTArray<IwFace*> faces;
+    brep->GetEdges(edges);
+    brep->GetFaces(faces);
+    edges[2]->SetTolerance(0.05, 0);
+    faces[1]->SetTolerance(0.02, 0);
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    std::unique_ptr<IwBrep> back(IwReadBrep(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    IwTArray<IwEdge*> backEdges;
+    IwTArray<IwFace*> backFaces;
+    back->GetEdges(backEdges);
+    back->GetFaces(backFaces);
+    EXPECT_EQ(backEdges[2]->GetTolerance(), 0.05);
+    EXPECT_EQ(backFaces[1]->GetTolerance(), 0.02);
+    EXPECT_EQ(backEdges[0]->GetTolerance(), edges[0]->GetTolerance());
+}
+
+TEST(BrepIO, FirstVersionIsStillRead)
+{
+    // Written before edges and faces kept tolerances: they read as unset.
+    const std::vector<std::uint8_t> bytes = TestFile("pierced-box-v1.qkrn");
+    ASSERT_FALSE(bytes.empty());
+    std::unique_ptr<IwBrep> old(IwReadBrep(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(old, nullptr);
+    auto brep = PiercedBox();
+    EXPECT_EQ(CountOf(*old, &IwBrep::GetFaces), CountOf(*brep, &IwBrep::GetFaces));
+    EXPECT_EQ(CountOf(*old, &IwBrep::GetEdges), CountOf(*brep, &IwBrep::GetEdges));
+    EXPECT_TRUE(old->IsManifoldSolid());
+    IwTArray<IwEdge*> edges;
+    old->GetEdges(edges);
+    EXPECT_TRUE(std::all_of(edges.begin(), edges.end(), [](IwEdge* edge) { return edge->GetTolerance() == 0; }));
+    IwExtent3d box;
+    EXPECT_EQ(old->CalcBoundingBox(box), IW_SUCCESS);
+}
+
 TEST(BrepIO, MalformedDataGivesNull)
 {
     auto brep = PiercedBox();
@@ -95,6 +143,10 @@ TEST(BrepIO, MalformedDataGivesNull)
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);
     EXPECT_EQ(IwReadBrep(Context(), longer.data(), longer.size()), nullptr);
+    // A curve whose pole count is far beyond the bytes that hold it.
+    const std::vector<std::uint8_t> huge = TestFile("huge-pole-count.qkrn");
+    ASSERT_FALSE(huge.empty());
+    EXPECT_EQ(IwReadBrep(Context(), huge.data(), huge.size()), nullptr);
     // A curve record is not a B-rep.
     IwLine* line = nullptr;
     IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 0, 0}, line);

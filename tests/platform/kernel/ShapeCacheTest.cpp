@@ -1,0 +1,42 @@
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/occt/OcctConvert.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+IwContext& Context()
+{
+    static IwContext context(nullptr, 1000, 200, 200, 200);
+    return context;
+}
+}
+
+TEST(ShapeCache, KeptUntilTheBrepOrItsGeometryChanges)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.001));
+    const auto first = CachedOcctShape(*brep);
+    IwExtent3d box;
+    ASSERT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS);
+    EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
+    EXPECT_EQ(CachedOcctShape(*brep), first);
+
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    edges[0]->SetTolerance(0.01);
+    const auto afterTolerance = CachedOcctShape(*brep);
+    EXPECT_NE(afterTolerance, first);
+    EXPECT_EQ(CachedOcctShape(*brep), afterTolerance);
+
+    // A curve changed in place: the edge now ends short of its vertex.
+    IwCurve* curve = edges[0]->GetCurve();
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    ASSERT_EQ(curve->Trim({interval.min, interval.min + 1}), IW_SUCCESS);
+    EXPECT_NE(CachedOcctShape(*brep), afterTolerance);
+}
