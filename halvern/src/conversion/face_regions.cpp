@@ -3,17 +3,19 @@
 #include "runtime/alloc.h"
 #include "mesh/face_subset.h"
 #include "runtime/hvec.h"
+#include "runtime/diag.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
-int32_t* to_shvec(const std::vector<int32_t>& v)
+int32_t* to_shvec(const lib_array<int32_t>& v)
 {
     auto out = static_cast<int32_t*>(shvec_new(v.size(), sizeof(int32_t)));
     if (out)
@@ -51,10 +53,20 @@ bool reaches_box(const tri_mesh* mesh, int32_t f, const double* box, const doubl
 int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** region, int32_t size_limit,
                           const face_growth_params* params)
 {
+    if (!region || !tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "grow_face_regions"))
+        return -1;
+    const uint64_t nseeds = shvec_size(seeds);
+    for (uint64_t i = 0; i < nseeds; ++i)
+        if (seeds[i] < 0 || seeds[i] >= mesh->numf || (i > 0 && seeds[i] <= seeds[i - 1]))
+        {
+            print_warning("grow_face_regions(): seed %d is not an ascending face of the mesh\n", seeds[i]);
+            return -1;
+        }
     const face_growth_params none{0, nullptr, nullptr, nullptr, -1};
     const face_growth_params& p = params ? *params : none;
-    std::vector<int32_t> grown(seeds, seeds + shvec_size(seeds));
-    std::vector<int32_t> frontier = grown;
+    lib_array<int32_t> grown, frontier, candidates, merged;
+    if (!grown.assign(seeds, nseeds) || !frontier.assign(seeds, nseeds))
+        return -1;
     const auto store = [&]()
     {
         int32_t* list = to_shvec(grown);
@@ -83,31 +95,40 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
     };
     for (int32_t ring = 1;; ++ring)
     {
-        std::vector<int32_t> candidates;
+        bool ok = true;
+        candidates.clear();
         for (int32_t f : frontier)
             around(f,
                    [&](int32_t g)
                    {
                        if (!blocked(g) && mesh->face_flags[g] != FACE_DELETED)
-                           candidates.push_back(g);
-                       return false;
+                           ok = ok && candidates.push_back(g);
+                       return !ok;
                    });
+        if (!ok)
+            return -1;
         std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        frontier.clear();
-        std::set_difference(candidates.begin(), candidates.end(), grown.begin(), grown.end(),
-                            std::back_inserter(frontier));
+        candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
+        // The new frontier: candidates not yet in the region.
+        if (!frontier.resize(candidates.size()))
+            return -1;
+        frontier.truncate(size_t(std::set_difference(candidates.begin(), candidates.end(), grown.begin(),
+                                                     grown.end(), frontier.begin()) -
+                                 frontier.begin()));
         bool target_reached = false;
         if (p.target >= 0)
             target_reached = std::binary_search(frontier.begin(), frontier.end(), p.target);
         else if (size_limit == 0)
-            std::erase_if(frontier,
-                          [&](int32_t f) { return !p.box || !reaches_box(mesh, f, p.box, p.matrix); });
+            frontier.truncate(size_t(std::remove_if(frontier.begin(), frontier.end(),
+                                                    [&](int32_t f)
+                                                    { return !p.box || !reaches_box(mesh, f, p.box, p.matrix); }) -
+                                     frontier.begin()));
         if (frontier.empty())
             return -1;
-        std::vector<int32_t> merged;
-        std::merge(grown.begin(), grown.end(), frontier.begin(), frontier.end(), std::back_inserter(merged));
-        grown.swap(merged);
+        if (!merged.resize(grown.size() + frontier.size()))
+            return -1;
+        std::merge(grown.begin(), grown.end(), frontier.begin(), frontier.end(), merged.begin());
+        std::swap(grown, merged);
         if (!store())
             return -1;
         if (target_reached)
@@ -132,8 +153,10 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
 
 int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
 {
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components"))
+        return nullptr;
     const int32_t nf = mesh->numf;
-    std::vector<int32_t*> parts;
+    lib_array<int32_t*> parts;
     const auto result = [&]() -> int32_t**
     {
         auto out = static_cast<int32_t**>(shvec_new(parts.size(), sizeof(int32_t*)));
@@ -148,17 +171,25 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
         return result();
     if (limit >= nf || nf == 1)
     {
-        std::vector<int32_t> all(static_cast<size_t>(nf));
+        lib_array<int32_t> all;
+        if (!all.resize(size_t(nf)))
+            return nullptr;
         for (int32_t f = 0; f < nf; ++f)
             all[size_t(f)] = f;
         int32_t* part = to_shvec(all);
         if (!part)
             return nullptr;
-        parts.push_back(part);
+        if (!parts.push_back(part))
+        {
+            shvec_free(part);
+            return nullptr;
+        }
         return result();
     }
     const int32_t growth_limit = nf == limit + 1 ? nf : limit;
-    std::vector<int32_t> assigned(size_t(nf), 0);
+    lib_array<int32_t> assigned;
+    if (!assigned.resize(size_t(nf), 0))
+        return nullptr;
     const face_growth_params params{1, assigned.data(), nullptr, nullptr, -1};
     int32_t seed = 0, search_from = 0;
     for (;;)
@@ -177,7 +208,13 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
         }
         for (uint64_t i = 0; i < shvec_size(region); ++i)
             assigned[size_t(region[i])] = 1;
-        parts.push_back(region);
+        if (!parts.push_back(region))
+        {
+            shvec_free(region);
+            for (int32_t* part : parts)
+                shvec_free(part);
+            return nullptr;
+        }
         if (next >= 0)
         {
             seed = next;
@@ -194,7 +231,8 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
 
 tri_mesh** tri_mesh_split_components(tri_mesh* mesh)
 {
-    tri_mesh_build_vertex_faces(mesh);
+    if (tri_mesh_build_vertex_faces(mesh) != 0)
+        return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     int32_t** parts = tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
     auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));

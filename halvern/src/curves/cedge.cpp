@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -238,14 +237,20 @@ int cedge_has_distinct_sfcdata(const cedge* head)
 {
     if (head->sfcdata_shared || head->last == 0)
         return 0;
-    std::vector<const void*> pointers;
+    // Distinct when two segments name two different surfaces; segments
+    // without one do not count.
+    const void* first = nullptr;
     for (int32_t i = 0; i <= head->last; ++i)
-        pointers.push_back(head[i].sfcdata);
-    std::sort(pointers.begin(), pointers.end());
-    pointers.erase(std::unique(pointers.begin(), pointers.end()), pointers.end());
-    if (pointers.size() == 1 || (pointers.size() == 2 && pointers[0] == nullptr))
-        return 0;
-    return 1;
+    {
+        const void* s = head[i].sfcdata;
+        if (!s)
+            continue;
+        if (!first)
+            first = s;
+        else if (s != first)
+            return 1;
+    }
+    return 0;
 }
 
 void cedge_free_sfcdata(cedge* head)

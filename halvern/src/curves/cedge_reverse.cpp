@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -25,11 +24,16 @@ void reverse_bspline(cedge_bspline_data* d)
         return;
     std::reverse(c->ctrl, c->ctrl + c->K + 1);
     const int m = c->K + c->M + 1;
-    std::vector<double> knots(size_t(m) + 1);
-    knots[0] = c->knots[0];
-    for (int i = 1; i <= m; ++i)
-        knots[size_t(i)] = knots[size_t(i - 1)] + (c->knots[m - i + 1] - c->knots[m - i]);
-    std::copy(knots.begin(), knots.end(), c->knots);
+    // Knot i of the reversed curve lies as far from the first knot as knot
+    // m - i lay from the last; pairs (i, m - i) are exchanged in place.
+    double* k = c->knots;
+    const double first = k[0], last = k[m];
+    for (int i = 0; i <= m - i; ++i)
+    {
+        const double a = k[i], b = k[m - i];
+        k[i] = first + (last - b);
+        k[m - i] = first + (last - a);
+    }
     if (d->span_table)
     {
         free_2d(reinterpret_cast<void**>(d->span_table));
@@ -133,14 +137,16 @@ void cedge_reverse(cedge* head)
         return;
     const int32_t last = head->last;
     // Each B-spline record once, however many segments share it.
-    std::vector<void*> done;
+    const auto seen_before = [&](int32_t i)
+    {
+        for (int32_t j = 0; j < i; ++j)
+            if (head[j].type == SEG_BSPLINE && head[j].data == head[i].data)
+                return true;
+        return false;
+    };
     for (int32_t i = 0; i <= last; ++i)
-        if (head[i].type == SEG_BSPLINE && head[i].data &&
-            std::find(done.begin(), done.end(), head[i].data) == done.end())
-        {
-            done.push_back(head[i].data);
+        if (head[i].type == SEG_BSPLINE && head[i].data && !seen_before(i))
             reverse_bspline(static_cast<cedge_bspline_data*>(head[i].data));
-        }
     std::reverse(head, head + last + 1);
     for (int32_t k = 0; k <= last; ++k)
     {

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <vector>
 
 namespace
 {
@@ -40,16 +39,33 @@ bool is_linear(const double* q)
     return negligible(q[CA]) && negligible(q[CB]) && negligible(q[CC]);
 }
 
-point_list make_list(const std::vector<std::array<double, 2>>& points)
+// The common points of two conics found so far: at most four, from a
+// quartic or from two quadratics of two roots each.
+struct point_set
 {
-    if (points.empty())
+    double p[8][2];
+    int n = 0;
+};
+
+// At most four real roots of a polynomial of degree up to 4.
+struct root_set
+{
+    double r[4];
+    int n = 0;
+    const double* begin() const { return r; }
+    const double* end() const { return r + n; }
+};
+
+point_list make_list(const point_set& points)
+{
+    if (points.n == 0)
         return nullptr;
-    auto list = static_cast<point_list>(hvec_new(points.size(), 2 * sizeof(double)));
+    auto list = static_cast<point_list>(hvec_new(uint64_t(points.n), 2 * sizeof(double)));
     if (list)
-        for (size_t i = 0; i < points.size(); ++i)
+        for (int i = 0; i < points.n; ++i)
         {
-            list[i][0] = points[i][0];
-            list[i][1] = points[i][1];
+            list[i][0] = points.p[i][0];
+            list[i][1] = points.p[i][1];
         }
     return list;
 }
@@ -87,7 +103,7 @@ int monic_x_roots(const double* q, double y, double x[2])
     return 2;
 }
 
-std::vector<double> real_roots(const double* c, int degree)
+root_set real_roots(const double* c, int degree)
 {
     // Leading coefficients lost to cancellation would only add far roots.
     double scale = 0;
@@ -98,18 +114,19 @@ std::vector<double> real_roots(const double* c, int degree)
         ++c;
         --degree;
     }
-    std::vector<double> roots;
+    root_set roots;
     int count = 0;
     double* r = degree > 0 ? solve_poly(c, degree, &count, 1) : nullptr;
     if (r)
-        roots.assign(r, r + count);
+        for (int i = 0; i < count && i < 4; ++i)
+            roots.r[roots.n++] = r[i];
     lib_free(r);
     return roots;
 }
 
 // The quartic in y after x = n(y) / d(y) (n of degree 2, d of degree 1) is
 // put into the monic conic q: n^2 + (B y + D) n d + (C y^2 + E y + F - 1) d^2.
-std::vector<double> substituted_roots(const double n[3], const double d[2], const double* q)
+root_set substituted_roots(const double n[3], const double d[2], const double* q)
 {
     double result[5] = {0, 0, 0, 0, 0};
     double nn[5], nd[4], bd[2] = {q[CB], q[CD]}, bnd[5], dd[3], cdd[5];
@@ -124,10 +141,13 @@ std::vector<double> substituted_roots(const double n[3], const double d[2], cons
     return real_roots(result, 4);
 }
 
-void add_point(std::vector<std::array<double, 2>>& points, double x, double y)
+void add_point(point_set& points, double x, double y)
 {
-    if (std::isfinite(x) && std::isfinite(y))
-        points.push_back({x, y});
+    if (std::isfinite(x) && std::isfinite(y) && points.n < 8)
+    {
+        points.p[points.n][0] = x;
+        points.p[points.n++][1] = y;
+    }
 }
 
 double angle_between(double ax, double ay, double bx, double by)
@@ -161,9 +181,9 @@ void scaled_form(const double* in, double out[6])
     std::copy(in, in + 6, out);
     out[CF] -= 1.0;
     double largest = 0;
-    for (double v : std::vector<double>(out, out + 6))
-        if (std::isfinite(v) && v != 0)
-            largest = std::max(largest, std::fabs(v));
+    for (int i = 0; i < 6; ++i)
+        if (std::isfinite(out[i]) && out[i] != 0)
+            largest = std::max(largest, std::fabs(out[i]));
     if (largest > 0)
         for (int i = 0; i < 6; ++i)
             out[i] /= largest;
@@ -310,7 +330,7 @@ int quadric_section_point(double out[2][2], double x0, double y0, double x1, dou
 
 point_list line_conic_intersect(const double l[6], const double q[6])
 {
-    std::vector<std::array<double, 2>> points;
+    point_set points;
     double roots[2];
     int n = 0;
     if (negligible(l[CE]))
@@ -345,14 +365,16 @@ point_list conic_pair_intersect(const double p_in[6], const double o_in[6])
         double x[2];
         if (solve2x2_copy(a, b, x) != 0)
             return nullptr;
-        return make_list({{x[0], x[1]}});
+        point_set one;
+        add_point(one, x[0], x[1]);
+        return make_list(one);
     }
     if (is_linear(p))
         return line_conic_intersect(p, o);
     if (is_linear(o))
         return line_conic_intersect(o, p);
 
-    std::vector<std::array<double, 2>> points;
+    point_set points;
     const bool p_quadratic = !negligible(p[CA]), o_quadratic = !negligible(o[CA]);
     if (p_quadratic && o_quadratic)
     {

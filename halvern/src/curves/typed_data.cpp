@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -526,35 +525,60 @@ sfcdata* typed_data_new(uint32_t word)
 
 namespace
 {
+// Offsets of the pointer fields a payload owns.
+struct owned_fields
+{
+    int count;
+    int offsets[8];
+};
+
+constexpr owned_fields owned_fields_of(uint32_t code)
+{
+    switch (code)
+    {
+    case 9:
+        return {1, {136}};
+    case 10:
+    case 31:
+        return {3, {0, 8, 16}};
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 36:
+        return {1, {0}};
+    case 23:
+        return {1, {8}};
+    case 27:
+        return {2, {0, 128}};
+    case 28:
+    case 34:
+    case 37:
+        return {2, {0, 8}};
+    case 29:
+        return {3, {128, 136, 144}};
+    case 30:
+    case 32:
+        return {5, {0, 8, 16, 24, 128}};
+    case 33:
+        return {5, {0, 8, 16, 24, 40}};
+    case 38:
+        return {6, {0, 8, 16, 24, 32, 40}};
+    case 39:
+        return {8, {0, 8, 16, 24, 32, 40, 48, 56}};
+    default:
+        return {0, {}};
+    }
+}
+
 void null_owned_parts(uint32_t code, void* p)
 {
-    // Offsets of pointer fields that are owned, per code.
-    static const std::vector<std::vector<int>> owned = []
-    {
-        std::vector<std::vector<int>> t(max_code + 1);
-        t[9] = {136};
-        t[10] = {0, 8, 16};
-        t[17] = {0};
-        t[18] = t[19] = t[20] = {0};
-        t[22] = {0};
-        t[23] = {8};
-        t[27] = {0, 128};
-        t[28] = {0, 8};
-        t[29] = {128, 136, 144};
-        t[30] = t[32] = {0, 8, 16, 24, 128};
-        t[31] = {0, 8, 16};
-        t[33] = {0, 8, 16, 24, 40};
-        t[34] = {0, 8};
-        t[36] = {0};
-        t[37] = {0, 8};
-        t[38] = {0, 8, 16, 24, 32, 40};
-        t[39] = {0, 8, 16, 24, 32, 40, 48, 56};
-        return t;
-    }();
     if (code > max_code || !p)
         return;
-    for (int off : owned[code])
-        field<void*>(p, off) = nullptr;
+    const owned_fields owned = owned_fields_of(code);
+    for (int i = 0; i < owned.count; ++i)
+        field<void*>(p, owned.offsets[i]) = nullptr;
 }
 
 bool copy_owned_parts(uint32_t code, void** slot, const void* src)

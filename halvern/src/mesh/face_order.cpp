@@ -3,6 +3,8 @@
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
 #include "mesh/hvec_clone.h"
 #include "runtime/sort.h"
 #include "mesh/tri_mesh.h"
@@ -13,7 +15,6 @@
 #include <cassert>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -131,6 +132,13 @@ int64_t ngon_tri_count(const tri_mesh* mesh, uint64_t g)
 {
     return std::max<int64_t>(int64_t(shvec_size(mesh->ngons[g])) - 2, 0);
 }
+
+// A quad kept by the compaction, with its two triangles.
+struct quad_record
+{
+    int32_t corners[4];
+    int32_t tris[2];
+};
 } // namespace
 
 void tri_mesh_renumber_ngon_faces(tri_mesh* mesh, const int32_t* map, int32_t old_count)
@@ -305,14 +313,22 @@ int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, con
     std::fill(entries, entries + new_count, nullptr);
     if (uv)
         std::memset(uv, 0, 3 * size_t(new_count) * 2 * sizeof(double));
-    std::vector<bool> filled(size_t(std::max(new_count, 0)), false);
-    std::vector<void*> kept;
+    lib_array<uint8_t> filled;
+    lib_array<void*> kept;
+    lib_array<void*> dropped;
+    if (!filled.resize(size_t(std::max(new_count, 0)), 0) || !kept.reserve(n_entries) ||
+        !dropped.reserve(n_entries))
+    {
+        hvec_free(entries);
+        hvec_free(uv);
+        return -1;
+    }
     for (int32_t f = 0; f < old_count; ++f)
     {
         const int32_t g = new_index[f];
         if (g < 0 || g >= new_count || filled[size_t(g)])
             continue;
-        filled[size_t(g)] = true;
+        filled[size_t(g)] = 1;
         if (uint64_t(f) < n_entries)
         {
             entries[g] = old_entries[f];
@@ -329,12 +345,11 @@ int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, con
     // Release the entries no new face holds; an entry may be named by
     // several faces, so each address goes once.
     std::sort(kept.begin(), kept.end());
-    std::vector<void*> dropped;
     for (uint64_t f = 0; f < n_entries; ++f)
         if (old_entries[f] && !std::binary_search(kept.begin(), kept.end(), old_entries[f]))
             dropped.push_back(old_entries[f]);
     std::sort(dropped.begin(), dropped.end());
-    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    dropped.truncate(size_t(std::unique(dropped.begin(), dropped.end()) - dropped.begin()));
     for (void* e : dropped)
         hvecv_free(e);
     hvec_free(old_entries);
@@ -363,30 +378,26 @@ bool tri_mesh_faces_canonical(const tri_mesh* mesh)
 
 int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map)
 {
-    const int32_t nf = mesh->numf;
-    std::vector<uint8_t> rotation;
-    std::vector<int_record<4>> records;
-    try
-    {
-        rotation.resize(size_t(std::max(nf, 0)));
-        records.resize(size_t(std::max(nf, 0)));
-    }
-    catch (const std::bad_alloc&)
-    {
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES, "tri_mesh_sort_faces"))
         return -1;
-    }
+    const int32_t nf = mesh->numf;
+    lib_array<uint8_t> rotation;
+    lib_array<int_record<4>> records;
+    lib_array<int32_t> map;
+    lib_array<uint8_t> flags;
+    if (!rotation.resize(size_t(nf)) || !records.resize(size_t(nf)) || !map.resize(size_t(nf)) ||
+        !flags.assign(mesh->face_flags, size_t(nf)))
+        return -1;
     for (int32_t f = 0; f < nf; ++f)
     {
         rotation[size_t(f)] = uint8_t(rotate_canonical(mesh->faces[f], 3));
         records[size_t(f)] = {{mesh->faces[f][0], mesh->faces[f][1], mesh->faces[f][2], f}};
     }
-    std::vector<int32_t> map(size_t(std::max(nf, 0)));
     for (int32_t f = 0; f < nf; ++f)
         map[size_t(f)] = f;
     if (nf >= 2)
     {
         sort_int_quads(records.data(), uint32_t(nf));
-        std::vector<uint8_t> flags(mesh->face_flags, mesh->face_flags + nf);
         for (int32_t g = 0; g < nf; ++g)
         {
             const int32_t old = records[size_t(g)].v[3];
@@ -422,6 +433,8 @@ int tri_mesh_sort_faces_wrap(tri_mesh* mesh)
 
 void tri_mesh_build_quad_tris(tri_mesh* mesh)
 {
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES, "tri_mesh_build_quad_tris"))
+        return;
     lib_free(mesh->quad_tris);
     mesh->quad_tris = nullptr;
     const uint64_t nq = hvec_size(mesh->quads);
@@ -439,7 +452,9 @@ void tri_mesh_build_quad_tris(tri_mesh* mesh)
 
 int tri_mesh_tri_to_quad(tri_mesh* mesh)
 {
-    if (!mesh || mesh->face_quads || hvec_size(mesh->quads) == 0)
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_tri_to_quad"))
+        return -1;
+    if (mesh->face_quads || hvec_size(mesh->quads) == 0)
         return 0;
     const uint64_t nq = hvec_size(mesh->quads);
     if (!mesh->quad_tris)
@@ -468,7 +483,7 @@ int tri_mesh_tri_to_quad(tri_mesh* mesh)
 
 int tri_mesh_build_ngon_faces(tri_mesh* mesh)
 {
-    if (mesh->ngon_faces || !has_ngons(mesh) || !mesh->ngon_tris)
+    if (!mesh || mesh->ngon_faces || !has_ngons(mesh) || !mesh->ngon_tris)
         return 0;
     const uint64_t ng = shvec_size(mesh->ngons);
     uint64_t total = 0;
@@ -500,17 +515,19 @@ void tri_mesh_sort_ngons(tri_mesh* mesh)
     for (uint64_t g = 0; g < ng; ++g)
         if (mesh->ngons[g])
             rotate_canonical(mesh->ngons[g], int(shvec_size(mesh->ngons[g])));
-    std::vector<int32_t> order(ng);
+    lib_array<int32_t> order;
+    lib_array<int32_t*> tris;
+    lib_array<int32_t> new_index;
+    if (!order.resize(ng) || !tris.resize(ng) || !new_index.resize(ng, -1))
+        return;
     for (uint64_t g = 0; g < ng; ++g)
         order[g] = int32_t(g);
     if (sort_parallel_arrays(mesh->ngons, order.data(), int32_t(ng), sizeof(int32_t*), sizeof(int32_t),
                              compare_ngons) != 0)
         return;
     // Carry the triangle arrays along, then drop repeated n-gons.
-    std::vector<int32_t*> tris(ng);
     for (uint64_t g = 0; g < ng; ++g)
         tris[g] = mesh->ngon_tris[order[g]];
-    std::vector<int32_t> new_index(ng, -1);
     uint64_t kept = 0;
     for (uint64_t g = 0; g < ng; ++g)
     {
@@ -543,6 +560,8 @@ void tri_mesh_sort_ngons(tri_mesh* mesh)
 
 int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
 {
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_remove_degenerate_faces"))
+        return -1;
     const int32_t nf = mesh->numf;
     if (nf <= 0)
         return 0;
@@ -555,15 +574,11 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         if (!mesh->quad_tris)
             return -1;
     }
-    std::vector<int32_t> map;
-    try
-    {
-        map.resize(size_t(nf));
-    }
-    catch (const std::bad_alloc&)
-    {
+    lib_array<int32_t> map;
+    lib_array<quad_record> quads;
+    lib_array<int32_t> left;
+    if (!map.resize(size_t(nf)) || !quads.reserve(nq))
         return -1;
-    }
     const auto same_point = [&](int32_t a, int32_t b)
     {
         return a >= 0 && b >= 0 && a < mesh->numv && b < mesh->numv &&
@@ -591,12 +606,11 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
     const auto through = [&](int32_t f) { return f >= 0 && f < nf ? map[size_t(f)] : -1; };
 
     // Quads stay when both triangles stay.
-    std::vector<std::pair<std::array<int32_t, 4>, std::array<int32_t, 2>>> quads;
     for (uint64_t q = 0; q < nq; ++q)
     {
         const int32_t a = through(mesh->quad_tris[q][0]), b = through(mesh->quad_tris[q][1]);
         if (a >= 0 && b >= 0)
-            quads.push_back({{mesh->quads[q][0], mesh->quads[q][1], mesh->quads[q][2], mesh->quads[q][3]},
+            quads.push_back(quad_record{{mesh->quads[q][0], mesh->quads[q][1], mesh->quads[q][2], mesh->quads[q][3]},
                              {std::min(a, b), std::max(a, b)}});
     }
     lib_free(mesh->face_quads);
@@ -612,7 +626,10 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         int32_t* tris = mesh->ngon_tris ? mesh->ngon_tris[g] : nullptr;
         const int64_t nv = int64_t(shvec_size(verts));
         const int64_t nt = nv >= 3 ? nv - 2 : 0;
-        std::vector<int32_t> left;
+        // Never more than nt entries: left's reserve keeps every push in place.
+        left.clear();
+        if (!left.reserve(size_t(nt)))
+            return -1;
         for (int64_t k = 0; tris && k < nt; ++k)
             if (through(tris[k]) >= 0)
                 left.push_back(through(tris[k]));
@@ -629,8 +646,9 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         shvec_set_size(verts, uint64_t(nu));
         if (nu == 4 && left.size() == 2)
         {
-            quads.push_back({{verts[0], verts[1], verts[2], verts[3]},
-                             {std::min(left[0], left[1]), std::max(left[0], left[1])}});
+            if (!quads.push_back(quad_record{{verts[0], verts[1], verts[2], verts[3]},
+                                             {std::min(left[0], left[1]), std::max(left[0], left[1])}}))
+                return -1;
             shvec_free(verts);
             lib_free(tris);
             continue;
@@ -660,8 +678,8 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
             return -1;
         for (uint64_t i = 0; i < new_nq; ++i)
         {
-            std::copy(quads[i].first.begin(), quads[i].first.end(), mesh->quads[i]);
-            std::copy(quads[i].second.begin(), quads[i].second.end(), mesh->quad_tris[i]);
+            std::copy(quads[i].corners, quads[i].corners + 4, mesh->quads[i]);
+            std::copy(quads[i].tris, quads[i].tris + 2, mesh->quad_tris[i]);
         }
     }
     shvec_free(mesh->ngon_faces);

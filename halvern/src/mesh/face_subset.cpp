@@ -5,6 +5,9 @@
 #include "curves/cedge.h"
 #include "mesh/face_order.h"
 #include "runtime/hvec.h"
+#include "runtime/diag.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "curves/typed_data.h"
@@ -12,12 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
 
 namespace
 {
 // Position of value in a sorted array, or -1.
-int32_t position(const std::vector<int32_t>& sorted, int32_t value)
+int32_t position(const lib_array<int32_t>& sorted, int32_t value)
 {
     auto it = std::lower_bound(sorted.begin(), sorted.end(), value);
     return it != sorted.end() && *it == value ? int32_t(it - sorted.begin()) : -1;
@@ -39,12 +41,14 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
 }
 
 bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist,
-                const std::vector<int32_t>& verts)
+                const lib_array<int32_t>& verts)
 {
     if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
-    std::vector<std::array<int32_t, 6>> candidates; // four corners, two triangles
+    lib_array<std::array<int32_t, 6>> candidates; // four corners, two triangles
+    if (!candidates.reserve(size_t(nlist)))
+        return false;
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t r = find_face_record(src->face_quads, nrec, list[i]);
@@ -56,15 +60,15 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
             c[size_t(k)] = position(verts, src->quads[q][k]);
         for (int k = 0; k < 2; ++k)
             c[size_t(4 + k)] = src->quad_tris ? position(list, nlist, src->quad_tris[q][k]) : -1;
-        candidates.push_back(c);
+        candidates.push_back(c); // one per listed face: within the reserved room
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const auto& a, const auto& b)
               { return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4); });
-    candidates.erase(std::unique(candidates.begin(), candidates.end(),
-                                 [](const auto& a, const auto& b)
-                                 { return std::equal(a.begin(), a.begin() + 4, b.begin()); }),
-                     candidates.end());
+    candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
+                                           [](const auto& a, const auto& b)
+                                           { return std::equal(a.begin(), a.begin() + 4, b.begin()); }) -
+                               candidates.begin()));
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
     out->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
@@ -79,15 +83,17 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
 }
 
 bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist,
-                const std::vector<int32_t>& verts)
+                const lib_array<int32_t>& verts)
 {
     const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
-    std::vector<int32_t> owners;
+    lib_array<int32_t> owners;
+    if (!owners.reserve(size_t(nlist)))
+        return false;
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t r = src->ngon_faces ? find_face_record(src->ngon_faces, nrec, list[i]) : -1;
         if (r >= 0)
-            owners.push_back(src->ngon_faces[r][1]);
+            owners.push_back(src->ngon_faces[r][1]); // within the reserved room
     }
     const uint64_t ng = owners.size();
     out->ngons = static_cast<int32_t**>(shvec_new(ng, sizeof(int32_t*)));
@@ -160,7 +166,8 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
     for (uint64_t i = 0; tree && src->edges && i < n; ++i)
     {
         const int32_t e = src->creases[i].edge;
-        if (e < 0 || e >= src->nume)
+        if (e < 0 || e >= src->nume || src->edges[e][0] < 0 || src->edges[e][0] >= src->numv ||
+            src->edges[e][1] < 0 || src->edges[e][1] >= src->numv)
             continue;
         const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
         const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
@@ -178,9 +185,15 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
 // Curves of the edges that survive.  New vertex j is source vertex
 // verts[j], so an edge's ends name their source vertices directly, in the
 // same order.
-bool copy_edge_curves(tri_mesh* out, const tri_mesh* src, const std::vector<int32_t>& verts)
+bool copy_edge_curves(tri_mesh* out, const tri_mesh* src, const lib_array<int32_t>& verts)
 {
-    std::vector<tri_mesh_edge_curve> found;
+    lib_array<tri_mesh_edge_curve> found;
+    const auto release = [&]
+    {
+        for (auto& c : found)
+            cedge_free(c.curve);
+        return false;
+    };
     for (int32_t e = 0; e < out->nume; ++e)
     {
         const int32_t a = out->edges[e][0], b = out->edges[e][1];
@@ -189,28 +202,24 @@ bool copy_edge_curves(tri_mesh* out, const tri_mesh* src, const std::vector<int3
         const int32_t i = tri_mesh_find_edge_curve(src, verts[size_t(a)], verts[size_t(b)]);
         if (i < 0 || !src->edge_curves[i].curve)
             continue;
-        found.push_back({a, b, nullptr});
-        if (!(found.back().curve = cedge_copy(src->edge_curves[i].curve)))
+        cedge* copy = cedge_copy(src->edge_curves[i].curve);
+        if (!copy)
+            return release();
+        if (!found.push_back({a, b, copy}))
         {
-            found.pop_back();
-            for (auto& c : found)
-                cedge_free(c.curve);
-            return false;
+            cedge_free(copy);
+            return release();
         }
     }
     auto curves = static_cast<tri_mesh_edge_curve*>(hvec_new(found.size(), sizeof(tri_mesh_edge_curve)));
     if (!curves)
-    {
-        for (auto& c : found)
-            cedge_free(c.curve);
-        return false;
-    }
+        return release();
     std::copy(found.begin(), found.end(), curves);
     out->edge_curves = curves;
     return true;
 }
 
-bool copy_vertex_params(tri_mesh* out, const tri_mesh* src, const std::vector<int32_t>& verts)
+bool copy_vertex_params(tri_mesh* out, const tri_mesh* src, const lib_array<int32_t>& verts)
 {
     sfcdata* rec = typed_data_new(SFC_VERTEX_PARAMS | (5u << 16));
     if (!rec)
@@ -230,7 +239,7 @@ bool copy_vertex_params(tri_mesh* out, const tri_mesh* src, const std::vector<in
     return true;
 }
 
-template <class T> bool gather_into(T** dst, const T* src, const std::vector<int32_t>& verts)
+template <class T> bool gather_into(T** dst, const T* src, const lib_array<int32_t>& verts)
 {
     if (!src || verts.empty())
         return true;
@@ -244,7 +253,7 @@ template <class T> bool gather_into(T** dst, const T* src, const std::vector<int
 
 // Fills the new mesh block by block; false when memory runs out.
 bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
-          const std::vector<int32_t>& verts, int32_t* vertex_map)
+          const lib_array<int32_t>& verts, int32_t* vertex_map)
 {
     const int32_t nv = int32_t(verts.size());
     out->kind = source->kind;
@@ -305,22 +314,35 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
 
 tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
 {
-    const int32_t nlist = int32_t(shvec_size(faces));
-    if (nlist == 0)
+    const uint64_t count = shvec_size(faces);
+    if (count == 0)
         return tri_mesh_new(0, 0);
+    if (!tri_mesh_check(source, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces"))
+        return nullptr;
+    // Positions in the list are found by binary search: it must hold faces
+    // of the mesh in ascending order.
+    for (uint64_t i = 0; i < count; ++i)
+        if (faces[i] < 0 || faces[i] >= source->numf || (i > 0 && faces[i] < faces[i - 1]))
+        {
+            print_warning("tri_mesh_extract_faces(): face list entry %d is not an ascending face of the mesh\n",
+                          faces[i]);
+            return nullptr;
+        }
+    const int32_t nlist = int32_t(count);
     // The vertices of the live listed faces, ascending, are the new numbering.
-    std::vector<int32_t> verts;
+    lib_array<int32_t> verts;
+    if (!verts.reserve(3 * count))
+        return nullptr;
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t f = faces[i];
-        if (f < 0 || f >= source->numf || source->face_flags[f] == FACE_DELETED)
+        if (source->face_flags[f] == FACE_DELETED)
             continue;
         for (int k = 0; k < 3; ++k)
-            if (source->faces[f][k] >= 0 && source->faces[f][k] < source->numv)
-                verts.push_back(source->faces[f][k]);
+            verts.push_back(source->faces[f][k]); // within the reserved room
     }
     std::sort(verts.begin(), verts.end());
-    verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
+    verts.truncate(size_t(std::unique(verts.begin(), verts.end()) - verts.begin()));
     tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
     if (out && !fill(out, source, faces, nlist, verts, vertex_map))
     {

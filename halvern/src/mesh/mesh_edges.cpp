@@ -6,7 +6,9 @@
 #include "runtime/diag.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
+#include "mesh/mesh_check.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
 #include "runtime/sort.h"
 #include "mesh/tri_mesh.h"
 
@@ -14,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -83,19 +84,6 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
     return e >= 0 && mesh->edge_faces[e][1] == -1;
 }
 
-bool indices_valid(const tri_mesh* mesh)
-{
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; k < 3; ++k)
-            if (mesh->faces[f][k] < 0 || mesh->faces[f][k] >= mesh->numv)
-            {
-                print_warning("tri_mesh_do_edges(): face %d names vertex %d outside the mesh\n", f,
-                              mesh->faces[f][k]);
-                return false;
-            }
-    return true;
-}
-
 // The neighbour lists: from the sorted keys (larger neighbours) and the
 // sorted swapped keys (smaller neighbours).  0, or -1.
 int32_t build_vert_verts(tri_mesh* mesh, const int32_t (*swapped)[2], int32_t nswapped)
@@ -147,7 +135,7 @@ void drop_missing_edge_curves(tri_mesh* mesh)
     hvec_set_size(curves, kept);
 }
 
-void flag_edge(const tri_mesh* mesh, std::vector<uint8_t>& removed, int32_t a, int32_t b)
+void flag_edge(const tri_mesh* mesh, lib_array<uint8_t>& removed, int32_t a, int32_t b)
 {
     const int32_t e = tri_mesh_find_edge(mesh, a, b);
     if (e >= 0)
@@ -156,7 +144,7 @@ void flag_edge(const tri_mesh* mesh, std::vector<uint8_t>& removed, int32_t a, i
 
 // Quad triangles and (option 1) their diagonals; false when a quad's
 // triangles are missing.
-bool fill_quad_tris(tri_mesh* mesh, std::vector<uint8_t>* removed)
+bool fill_quad_tris(tri_mesh* mesh, lib_array<uint8_t>* removed)
 {
     const uint64_t nq = hvec_size(mesh->quads);
     bool ok = true;
@@ -178,16 +166,17 @@ bool fill_quad_tris(tri_mesh* mesh, std::vector<uint8_t>* removed)
 }
 
 // Flags the diagonals inside every n-gon; false for an n-gon of fewer than
-// five vertices.
-bool flag_ngon_diagonals(tri_mesh* mesh, std::vector<uint8_t>& removed)
+// five vertices or when memory runs out.
+bool flag_ngon_diagonals(tri_mesh* mesh, lib_array<uint8_t>& removed)
 {
     const uint64_t ng = shvec_size(mesh->ngons);
+    lib_array<std::array<int32_t, 2>> keys;
     for (uint64_t g = 0; g < ng; ++g)
     {
         const int64_t nv = int64_t(shvec_size(mesh->ngons[g]));
         if (nv < 5)
             return false;
-        std::vector<std::array<int32_t, 2>> keys;
+        keys.clear();
         for (int64_t t = 0; mesh->ngon_tris && mesh->ngon_tris[g] && t < nv - 2; ++t)
         {
             const int32_t f = mesh->ngon_tris[g][t];
@@ -196,7 +185,8 @@ bool flag_ngon_diagonals(tri_mesh* mesh, std::vector<uint8_t>& removed)
             for (int k = 0; k < 3; ++k)
             {
                 const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
-                keys.push_back({std::min(a, b), std::max(a, b)});
+                if (!keys.push_back({std::min(a, b), std::max(a, b)}))
+                    return false;
             }
         }
         if (keys.size() >= 2)
@@ -208,7 +198,7 @@ bool flag_ngon_diagonals(tri_mesh* mesh, std::vector<uint8_t>& removed)
     return true;
 }
 
-void remove_flagged_edges(tri_mesh* mesh, const std::vector<uint8_t>& removed)
+void remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
 {
     int32_t kept = 0;
     for (int32_t e = 0; e < mesh->nume; ++e)
@@ -310,15 +300,17 @@ int32_t orient_faces(tri_mesh* mesh)
     int32_t rc = tri_mesh_build_edges(mesh, 1);
     if (rc >= 0)
     {
-        std::vector<uint8_t> done(size_t(mesh->numf), 0);
-        std::vector<int32_t> queue;
-        queue.reserve(size_t(mesh->numf));
-        for (int32_t seed = 0; seed < mesh->numf; ++seed)
+        // Every face enters the queue once, so it never holds more than numf.
+        lib_array<uint8_t> done;
+        lib_array<int32_t> queue;
+        rc = done.resize(size_t(mesh->numf), 0) && queue.reserve(size_t(mesh->numf)) ? 0 : -1;
+        for (int32_t seed = 0; rc == 0 && seed < mesh->numf; ++seed)
         {
             if (done[size_t(seed)])
                 continue;
             done[size_t(seed)] = 1;
-            queue.assign(1, seed);
+            queue.clear();
+            queue.push_back(seed);
             for (size_t head = 0; head < queue.size(); ++head)
             {
                 const int32_t f = queue[head];
@@ -339,7 +331,6 @@ int32_t orient_faces(tri_mesh* mesh)
                 }
             }
         }
-        rc = 0;
     }
     if (quads)
     {
@@ -363,10 +354,11 @@ int32_t orient_faces(tri_mesh* mesh)
 
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
 {
-    if (!mesh || mesh->numf <= 0 || mesh->numv <= 0 || mesh->kind > 3)
-        return TOPO_CLEAN;
-    if (!indices_valid(mesh))
+    // Every face, deleted or not, becomes edges here.
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return TOPO_FAILED;
+    if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
+        return TOPO_CLEAN;
     // Tables left without their edge list are released too.
     tri_mesh_free_adjacency(mesh);
     lib_free(mesh->edges);
@@ -423,9 +415,9 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     mesh->quad_tris = nullptr;
     if (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2])))))
         return TOPO_FAILED;
-    std::vector<uint8_t> removed;
-    if (option != 0)
-        removed.assign(size_t(nume), 0);
+    lib_array<uint8_t> removed;
+    if (option != 0 && !removed.resize(size_t(nume), 0))
+        return TOPO_FAILED;
     const bool quads_ok = fill_quad_tris(mesh, option != 0 ? &removed : nullptr);
     if (option != 0)
     {
@@ -455,6 +447,8 @@ int32_t tri_mesh_do_edges(tri_mesh* mesh)
 
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w)
 {
+    if (!mesh)
+        return -1;
     const uint32_t lo = uint32_t(std::min(v, w)), hi = uint32_t(std::max(v, w));
     if (!mesh->edge_hash)
     {
@@ -509,14 +503,18 @@ void tri_mesh_free_adjacency(tri_mesh* mesh)
 
 int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 {
-    if (mesh->numf <= 0 || mesh->numv <= 0 || mesh->kind > 3)
+    if (!tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces"))
+        return -1;
+    if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
     shvecv_free(mesh->vert_faces);
     mesh->vert_faces = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
     if (!mesh->vert_faces)
         return -1;
     std::fill(mesh->vert_faces, mesh->vert_faces + mesh->numv, nullptr);
-    std::vector<int32_t> count(size_t(mesh->numv), 0);
+    lib_array<int32_t> count;
+    if (!count.resize(size_t(mesh->numv), 0))
+        return -1;
     const auto live = [&](int32_t f) { return mesh->face_flags[f] != FACE_DELETED; };
     for (int32_t f = 0; f < mesh->numf; ++f)
         for (int k = 0; live(f) && k < 3; ++k)
@@ -540,6 +538,9 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
 {
+    // Normals of a grid are not computed from faces.
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_compute_normals"))
+        return -1;
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)
@@ -553,9 +554,17 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
         for (int i = 0; i < 3; ++i)
             out[i] = mesh->verts[a][i] - mesh->verts[b][i];
     };
+    // Deleted faces may name no vertex (-1); they carry no normal.
+    const auto usable = [&](const int32_t* t)
+    { return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv; };
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
         double u[3], w[3];
+        if (!usable(mesh->faces[f]))
+        {
+            face_normals[f][0] = face_normals[f][1] = face_normals[f][2] = 0;
+            continue;
+        }
         sub(mesh->faces[f][1], mesh->faces[f][0], u);
         sub(mesh->faces[f][2], mesh->faces[f][0], w);
         double* n = face_normals[f];
@@ -575,6 +584,8 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
         {
             const int32_t f = faces[k];
             const int32_t* t = mesh->faces[f];
+            if (!usable(t) || (t[0] != v && t[1] != v && t[2] != v))
+                continue;
             const int c = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
             double a[3], b[3];
             sub(t[(c + 1) % 3], v, a);
@@ -601,7 +612,8 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
 void tri_meshv_build_edges(tri_mesh** meshes)
 {
     for (uint64_t i = 0; i < hvec_size(meshes); ++i)
-        tri_mesh_build_edges(meshes[i], 1);
+        if (meshes[i])
+            tri_mesh_build_edges(meshes[i], 1);
 }
 
 void tri_meshv_build_vertex_faces(tri_mesh** meshes)

@@ -5,7 +5,10 @@
 #include "curves/cedge_reverse.h"
 #include "runtime/compare.h"
 #include "mesh/face_order.h"
+#include "runtime/diag.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
 #include "mesh/hvec_clone.h"
 #include "mesh/mesh_edges.h"
 #include "curves/typed_data.h"
@@ -160,6 +163,37 @@ int compare_edge_curves(const void* a, const void* b)
     return int_pair_compare(a, b);
 }
 
+// Sorts the records by their vertex pair, keeping the order of equal pairs
+// (the first of them is the one that stays).
+void sort_edge_curves_stable(tri_mesh_edge_curve* curves, uint64_t n)
+{
+    lib_array<uint64_t> order;
+    lib_array<tri_mesh_edge_curve> copy;
+    if (order.resize(n) && copy.assign(curves, n))
+    {
+        for (uint64_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](uint64_t a, uint64_t b)
+                  {
+                      const int c = compare_edge_curves(&copy[a], &copy[b]);
+                      return c != 0 ? c < 0 : a < b;
+                  });
+        for (uint64_t i = 0; i < n; ++i)
+            curves[i] = copy[order[i]];
+        return;
+    }
+    // Without scratch memory: insertion, stable and in place.
+    for (uint64_t i = 1; i < n; ++i)
+    {
+        const tri_mesh_edge_curve x = curves[i];
+        uint64_t j = i;
+        for (; j > 0 && compare_edge_curves(&x, &curves[j - 1]) < 0; --j)
+            curves[j] = curves[j - 1];
+        curves[j] = x;
+    }
+}
+
 // Deep copy of src's surface as a record of its own type.
 sfcdata* sfcdata_whole_copy(const sfcdata* src)
 {
@@ -286,15 +320,20 @@ void set_tri_octree_free_fn(tri_octree_free_fn fn)
 
 tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 {
+    if (nv < 0 || nf < 0)
+    {
+        print_warning("tri_mesh_new(): negative count (%d vertices, %d faces)\n", nv, nf);
+        return nullptr;
+    }
     auto m = static_cast<tri_mesh*>(lib_calloc(1, sizeof(tri_mesh)));
     if (!m)
         return nullptr;
     m->numv = nv;
     m->numf = nf;
     m->flags = TM_PLAIN;
-    const size_t v = size_t(std::max(nv, 0));
-    const size_t f = size_t(std::max(nf, 0));
-    const size_t c = size_t(std::max({nv, nf, 0}));
+    const size_t v = size_t(nv);
+    const size_t f = size_t(nf);
+    const size_t c = size_t(std::max(nv, nf));
     // Zero-length arrays are real (empty) blocks, so that a mesh without
     // vertices still has its arrays.
     m->verts = static_cast<double(*)[3]>(lib_malloc(v * sizeof(double[3]) + 1));
@@ -313,7 +352,7 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 
 tri_mesh* tri_mesh_clone(const tri_mesh* src)
 {
-    if (!src)
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
         return nullptr;
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
@@ -333,9 +372,15 @@ tri_mesh* tri_mesh_clone(const tri_mesh* src)
 
 int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
 {
-    dst->numv = src->numv;
-    dst->numf = src->numf;
-    if (src->numv <= 0)
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_copy"))
+        return 1;
+    // The destination's arrays are sized by its counts.
+    if (!dst || dst->numv != src->numv || dst->numf != src->numf)
+    {
+        print_warning("tri_mesh_copy(): the destination was not made with the source's counts\n");
+        return 1;
+    }
+    if (src->numv == 0)
         return 0;
     const int64_t nv = src->numv;
     const int64_t nf = src->numf;
@@ -398,10 +443,18 @@ int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
 
 int tri_mesh_copy_sfcdata_subset(tri_mesh* dst, tri_mesh* src, const int32_t* faces)
 {
+    if (!dst || !src)
+        return -1;
     const sfcdata* s = src->sfcdata;
     if (!s)
         return 0;
     const uint64_t n = shvec_size(faces);
+    for (uint64_t i = 0; i < n; ++i)
+        if (faces[i] < 0 || faces[i] >= src->numf)
+        {
+            print_warning("tri_mesh_copy_sfcdata_subset(): face %d outside the mesh\n", faces[i]);
+            return -1;
+        }
     sfcdata* rec = nullptr;
     if (!sfc_is_per_face(s) || !faces)
         rec = sfcdata_whole_copy(s);
@@ -518,7 +571,7 @@ void tri_mesh_replace(tri_mesh** slot, tri_mesh* mesh)
 
 int32_t tri_mesh_find_edge_curve(const tri_mesh* mesh, int32_t v, int32_t w)
 {
-    if (!mesh->edge_curves)
+    if (!mesh || !mesh->edge_curves)
         return -1;
     const int64_t parts = hvec_header_of(mesh->edge_curves)->extra1;
     const int64_t n = int64_t(hvec_size(mesh->edge_curves)) / (parts > 1 ? parts : 1);
@@ -538,9 +591,7 @@ void tri_mesh_normalize_edge_curves(tri_mesh* mesh)
             std::swap(curves[i].lo, curves[i].hi);
             cedge_reverse(curves[i].curve);
         }
-    std::stable_sort(curves, curves + n,
-                     [](const tri_mesh_edge_curve& a, const tri_mesh_edge_curve& b)
-                     { return compare_edge_curves(&a, &b) < 0; });
+    sort_edge_curves_stable(curves, n);
     uint64_t kept = 0;
     for (uint64_t i = 0; i < n; ++i)
     {

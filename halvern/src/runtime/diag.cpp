@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string>
 
 std::atomic<int32_t> log_level{0};
 std::atomic<int32_t> color_map_floor_white{1};
@@ -40,19 +39,17 @@ int print_info(const char* fmt, ...)
 
 void print_warning_line(const char* func, int line, const char* fmt, ...)
 {
-    // Formatted first and written in one call, so that output of another
-    // thread cannot fall between the pieces of the line.
+    // The stream stays locked for the whole line, so that output of another
+    // thread cannot fall between its pieces.
     va_list args;
     va_start(args, fmt);
-    va_list measure;
-    va_copy(measure, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, measure);
-    va_end(measure);
-    std::string message(size_t(length > 0 ? length : 0), '\0');
-    std::vsnprintf(message.data(), message.size() + 1, fmt, args);
-    va_end(args);
-    std::fprintf(stderr, "%s(): %s, line %d of %s\n", func, message.c_str(), line, source_name);
+    flockfile(stderr);
+    std::fprintf(stderr, "%s(): ", func);
+    std::vfprintf(stderr, fmt, args);
+    std::fprintf(stderr, ", line %d of %s\n", line, source_name);
+    funlockfile(stderr);
     std::fflush(stderr);
+    va_end(args);
 }
 
 void set_log_level(int32_t level)

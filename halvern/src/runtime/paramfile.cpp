@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -55,14 +55,22 @@ const char* match_literal(const char* text, const char* literal)
 
 // The line whose first word is the key's, matched as "key = " with the
 // value following; null when there is none.
-const char* find_value(char** table, const std::string& key)
+// Keys are names of at most max_name characters, with ".x" and the like
+// appended for points.
+const char* find_value(char** table, const char* key)
 {
-    const char* probe = key.c_str();
+    char probe_text[max_name + 8];
+    const int n = std::snprintf(probe_text, sizeof probe_text, "%s = ", key);
+    if (n < 0 || size_t(n) >= sizeof probe_text)
+        return nullptr;
+    probe_text[n - 3] = 0; // the bare key for the search
+    const char* probe = probe_text;
     auto found = static_cast<char**>(
         std::bsearch(&probe, table, shvec_size(table), sizeof(char*), paramfile_line_compare));
     if (!found)
         return nullptr;
-    return match_literal(*found, (key + " = ").c_str());
+    probe_text[n - 3] = ' ';
+    return match_literal(*found, probe_text);
 }
 
 bool parse_int(const char* text, int* value)
@@ -149,7 +157,9 @@ int read_point3_from_paramfile(char** table, const char* name, double* point)
     static const char axes[3] = {'x', 'y', 'z'};
     for (int i = 0; i < 3; ++i)
     {
-        if (!parse_double(find_value(table, std::string(name) + '.' + axes[i]), &point[i]))
+        char key[max_name + 3];
+        std::snprintf(key, sizeof key, "%s.%c", name, axes[i]);
+        if (!parse_double(find_value(table, key), &point[i]))
         {
             print_warning("read_point3_from_paramfile couldn't read %c field of %s\n", axes[i], name);
             return -1;

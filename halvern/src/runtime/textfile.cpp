@@ -9,7 +9,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
-#include <string>
 #include <sys/stat.h>
 
 namespace
@@ -149,8 +148,15 @@ int copy_file(const char* dest, const char* src)
 int copy_file_to_cwd(const char* path)
 {
     const char* name = path_basename(path);
-    const std::string dest = std::string("./") + (name ? name : "");
-    return copy_file(dest.c_str(), path);
+    const size_t length = std::strlen(name ? name : "");
+    auto dest = static_cast<char*>(lib_malloc(length + 3));
+    if (!dest)
+        return -1;
+    std::memcpy(dest, "./", 2);
+    std::memcpy(dest + 2, name ? name : "", length + 1);
+    const int rc = copy_file(dest, path);
+    lib_free(dest);
+    return rc;
 }
 
 int64_t file_size(const char* path)

@@ -76,7 +76,10 @@ private:
     static void* count_realloc(void* block, size_t bytes)
     {
         ++counts().realloc_calls;
-        return may_allocate() ? std::realloc(block, bytes) : nullptr;
+        if (!may_allocate())
+            return nullptr;
+        // Growing nothing is a new block.
+        return block ? std::realloc(block, bytes) : handed_out(std::realloc(block, bytes));
     }
     static void count_free(void* block)
     {
