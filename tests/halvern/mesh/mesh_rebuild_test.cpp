@@ -16,35 +16,6 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
-int32_t* face_list(const std::vector<int32_t>& faces)
-{
-    auto list = static_cast<int32_t*>(shvec_new(faces.size(), sizeof(int32_t)));
-    std::copy(faces.begin(), faces.end(), list);
-    return list;
-}
-
-// A straight one-segment curve from a to b.
-cedge* line_curve(const double a[3], const double b[3])
-{
-    auto c = static_cast<cedge*>(lib_calloc(1, sizeof(cedge)));
-    std::memcpy(c->p0, a, sizeof c->p0);
-    std::memcpy(c->p1, b, sizeof c->p1);
-    for (int k = 0; k < 3; ++k)
-        c->t0[k] = c->t1[k] = b[k] - a[k];
-    return c;
-}
-
-void add_edge_curve(tri_mesh* m, int32_t lo, int32_t hi)
-{
-    const uint64_t n = hvec_size(m->edge_curves);
-    void* grown =
-        m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
-    m->edge_curves = static_cast<tri_mesh_edge_curve*>(grown);
-    m->edge_curves[n] = {lo, hi, line_curve(m->verts[lo], m->verts[hi])};
-}
-
 TEST(MeshRecord, NewCloneAndDestroy)
 {
     CountingAllocator counting;
@@ -482,4 +453,3 @@ TEST(FaceRegions, TwoCubesSplitIntoTwoMeshes)
     EXPECT_EQ(tri_mesh_do_edges(parts[0]), 0);
     tri_meshv_free(parts);
 }
-} // namespace

@@ -1,6 +1,8 @@
 // Meshes built in code for the mesh tests: lists, grids, cubes and fans.
 #pragma once
 
+#include "curves/cedge.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "mesh/tri_mesh.h"
 
@@ -76,4 +78,32 @@ inline void set_quads(tri_mesh* m, const std::vector<std::array<int32_t, 4>>& qu
     m->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])));
     for (size_t q = 0; q < quads.size(); ++q)
         std::memcpy(m->quads[q], quads[q].data(), sizeof(int32_t[4]));
+}
+
+// A face list (shvec of ints) owned by the caller.
+inline int32_t* face_list(const std::vector<int32_t>& faces)
+{
+    auto list = static_cast<int32_t*>(shvec_new(faces.size(), sizeof(int32_t)));
+    std::copy(faces.begin(), faces.end(), list);
+    return list;
+}
+
+// A straight one-segment curve from a to b.
+inline cedge* line_curve(const double a[3], const double b[3])
+{
+    auto c = static_cast<cedge*>(lib_calloc(1, sizeof(cedge)));
+    std::memcpy(c->p0, a, sizeof c->p0);
+    std::memcpy(c->p1, b, sizeof c->p1);
+    for (int k = 0; k < 3; ++k)
+        c->t0[k] = c->t1[k] = b[k] - a[k];
+    return c;
+}
+
+inline void add_edge_curve(tri_mesh* m, int32_t lo, int32_t hi)
+{
+    const uint64_t n = hvec_size(m->edge_curves);
+    void* grown =
+        m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
+    m->edge_curves = static_cast<tri_mesh_edge_curve*>(grown);
+    m->edge_curves[n] = {lo, hi, line_curve(m->verts[lo], m->verts[hi])};
 }
