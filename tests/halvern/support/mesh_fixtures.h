@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -80,12 +81,23 @@ inline void set_quads(tri_mesh* m, const std::vector<std::array<int32_t, 4>>& qu
         std::memcpy(m->quads[q], quads[q].data(), sizeof(int32_t[4]));
 }
 
-// A face list (shvec of ints) owned by the caller.
+// A face list (shvec of ints) owned by the caller; null when memory runs out.
+inline int32_t* face_list(const int32_t* faces, size_t n)
+{
+    auto list = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+    if (list)
+        std::copy(faces, faces + n, list);
+    return list;
+}
+
+inline int32_t* face_list(std::initializer_list<int32_t> faces)
+{
+    return face_list(faces.begin(), faces.size());
+}
+
 inline int32_t* face_list(const std::vector<int32_t>& faces)
 {
-    auto list = static_cast<int32_t*>(shvec_new(faces.size(), sizeof(int32_t)));
-    std::copy(faces.begin(), faces.end(), list);
-    return list;
+    return face_list(faces.data(), faces.size());
 }
 
 // A straight one-segment curve from a to b.
