@@ -8,6 +8,7 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "numerics/poly.h"
+#include "numerics/poly_leading.h"
 #include "numerics/poly_roots.h"
 
 namespace
@@ -17,11 +18,10 @@ constexpr double kLeadCut = 1e-15;
 constexpr double kZeroRootCut = 1e-26;
 constexpr double kSignCut = 1e-13;
 constexpr double kAcceptResidual = 1e-10;
-// A remainder of normalised polynomials that is zero in exact arithmetic
-// comes out as rounding noise (up to about 1e-9 for a double root of a
-// degree-9 polynomial); normalised to 1 it would enter the Sturm chain or the gcd as
-// a spurious constant and spoil the root count.
-constexpr double kVanishingRemainder = 1e-8;
+// A remainder of normalised polynomials below this counts as zero.  A
+// larger cut would also swallow the true remainders of close simple roots
+// and lose them.
+constexpr double kVanishingRemainder = 1e-13;
 constexpr double kPolishWindow = 9e-7;
 constexpr int kIntervalNewtonSteps = 49;
 constexpr int kPolishIterations = 50;
@@ -527,15 +527,18 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi)
 {
     if (deg < 0 || !c)
         return nullptr;
+    if (!poly_coefficients_finite(c, deg))
+    {
+        print_warning("solve_poly_realfast(): a coefficient is not finite\n");
+        return nullptr;
+    }
     double* p = new_poly(deg + 1);
     if (!p)
         return nullptr;
     std::memcpy(p, c, (deg + 1) * sizeof(double));
     normalize(p);
-    int lead = 0;
-    while (lead <= deg && !(std::fabs(p[lead]) >= kLeadCut))
-        ++lead;
-    if (lead >= deg)
+    const int lead = poly_leading_index(p, deg, kLeadCut);
+    if (lead < 0 || lead >= deg)
     {
         hvec_free(p);
         return nullptr;

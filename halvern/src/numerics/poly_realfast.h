@@ -12,7 +12,8 @@
 // caller frees it with shvec_free): roots at zero first, one per
 // multiplicity (reported whether or not 0 lies in the interval); then the
 // roots of each pass in ascending order.  Every non-zero root occurs once.
-// Null for a negative degree, a constant or the zero polynomial.
+// Null for a negative degree, a constant or the zero polynomial, and for a
+// coefficient that is not finite.
 double* solve_poly_realfast(const double* c, int deg, double lo, double hi);
 
 // Long division of the coefficient hvec *numerator by divisor.  Returns the

@@ -7,12 +7,14 @@
 #include "runtime/diag.h"
 #include "numerics/lapack.h"
 #include "numerics/poly.h"
+#include "numerics/poly_leading.h"
 #include "runtime/sort.h"
 
 namespace
 {
 
 constexpr int kMaxDegree = 50;
+constexpr double kLeadCut = 1e-15;
 constexpr double kQuadraticResidual = 4.440892098500626e-16; // 2^-51
 constexpr double kNewtonTolerance = 2.220446049250313e-16;   // 2^-52
 constexpr int kNewtonIterations = 10;
@@ -49,7 +51,8 @@ private:
 };
 
 // Real parts of the eigenvalues of the companion matrix of the monic w
-// whose residual is small; returns how many were written to roots.
+// whose residual is small; returns how many were written to roots, or -1
+// when memory runs out.
 int companion_candidates(const double* w, int n, double* roots)
 {
     ScratchBlocks scratch;
@@ -58,7 +61,7 @@ int companion_candidates(const double* w, int n, double* roots)
     double* wi = scratch.calloc<double>(n);
     double* work = scratch.calloc<double>(11 * static_cast<std::size_t>(n));
     if (!h || !wr || !wi || !work)
-        return 0;
+        return -1;
     // Column-major: first row -w[1..n], ones on the subdiagonal; no balancing.
     for (int j = 0; j < n; ++j)
         h[j * n] = -w[j + 1];
@@ -157,7 +160,7 @@ void polish_roots(const double* w, int n, double* roots, int count)
         int count_d = 0;
         double* r = solve_poly(d, deg_d, &count_d, 0);
         count_d = solve_poly_merge_roots(d, deg_d, r, count_d);
-        if (count_d == 0)
+        if (count_d <= 0)
         {
             lib_free(r);
             break;
@@ -375,18 +378,15 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
     }
     if (deg < 0 || !c)
         return nullptr;
-
-    double largest = 0.0;
-    for (int i = 0; i <= deg; ++i)
-        if (std::isfinite(c[i]))
-            largest = std::fmax(largest, std::fabs(c[i]));
-    int lead = -1;
-    for (int i = 0; i <= deg && lead < 0; ++i)
+    // A NaN or infinite coefficient has no meaningful roots: ignoring it
+    // would answer for another polynomial.
+    if (!poly_coefficients_finite(c, deg))
     {
-        const double rel = largest > 0.0 ? std::fabs(c[i]) / largest : std::fabs(c[i]);
-        if (rel >= 1e-15)
-            lead = i;
+        print_warning("solve_poly(): a coefficient is not finite\n");
+        *count = -1;
+        return nullptr;
     }
+    const int lead = poly_leading_index(c, deg, kLeadCut);
     const int n = lead < 0 ? 0 : deg - lead;
     if (n == 0)
         return nullptr;
@@ -397,7 +397,10 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
         w[i] = c[lead + i] / c[lead];
     auto* roots = static_cast<double*>(lib_malloc(n * sizeof(double)));
     if (!roots)
+    {
+        *count = -1;
         return nullptr;
+    }
 
     if (n == 1)
     {
@@ -410,7 +413,14 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
         *count = solve_quadratic(roots, 1.0, w[1], w[2]);
         return roots;
     }
-    *count = solve_poly_merge_roots(w, n, roots, companion_candidates(w, n, roots));
+    const int candidates = companion_candidates(w, n, roots);
+    if (candidates < 0)
+    {
+        lib_free(roots);
+        *count = -1;
+        return nullptr;
+    }
+    *count = solve_poly_merge_roots(w, n, roots, candidates);
     if (polish)
         polish_roots(w, n, roots, *count);
     return roots;

@@ -6,9 +6,11 @@
 // from lib_malloc (the caller frees it with lib_free, also when *count
 // is 0) holding *count roots: ascending from working degree 3 on, the order
 // of solve_quadratic for working degree 2.  Null with *count = 0 for a degree
-// above 50, a negative degree, a constant or the zero polynomial.  With
-// polish set, the roots are refined to full precision, repeated ones on the
-// derivatives of the polynomial.
+// above 50, a negative degree, a constant or the zero polynomial; null with
+// *count = -1 for a coefficient that is not finite or when memory runs
+// out.  Leading terms that are negligible at the size of the other roots
+// are dropped first.  With polish set, the roots are refined to full
+// precision, repeated ones on the derivatives of the polynomial.
 double* solve_poly(const double* c, int deg, int* count, int polish);
 
 // Real roots of a x^2 + b x + c: returns 0, 1 or 2.  Two roots are not

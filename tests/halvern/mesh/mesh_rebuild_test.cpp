@@ -48,13 +48,17 @@ TEST(MeshRecord, NewCloneAndDestroy)
 
 TEST(MeshRecord, GridVariantIsFreedWithinItsShorterRecord)
 {
-    // The grid record ends two int32 after grid_rows.
+    // The grid record ends two int32 after grid_rows: under ASan a read of
+    // any field beyond them fails, and every block is released.
+    CountingAllocator counting;
     const size_t size = offsetof(tri_mesh, grid_rows) + 3 * sizeof(int32_t);
     auto grid = static_cast<tri_mesh*>(lib_calloc(1, size));
     grid->kind = 4;
     grid->verts = static_cast<double(*)[3]>(lib_calloc(4, sizeof(double[3])));
     grid->vert_flags = static_cast<uint8_t*>(lib_calloc(4, 1));
     tri_mesh_destroy(grid, TM_FREE_ALL);
+    EXPECT_EQ(CountingAllocator::counts().live, 0);
+    EXPECT_EQ(CountingAllocator::counts().free_calls, 3);
 }
 
 TEST(MeshRecord, ColourArrayFitsVerticesOrFaces)

@@ -66,9 +66,11 @@ TEST(SolvePolyRealfast, Table)
 TEST(SolvePolyRealfast, HigherMultiplicities)
 {
     testing::internal::CaptureStderr();
+    // A root of multiplicity m is determined to about the m-th root of the
+    // rounding unit: 6e-6 for a triple root, 1.2e-4 for a fourfold one.
     auto r = realfast(from_roots({1, 1, 1, 3}), 0, 4);
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_NEAR(r[0], 1, 1e-4);
+    EXPECT_NEAR(r[0], 1, 2e-5);
     EXPECT_NEAR(r[1], 3, 1e-10);
     r = realfast(from_roots({1, 1, 1, 1, 3}), 0, 4);
     ASSERT_EQ(r.size(), 2u);
@@ -88,38 +90,67 @@ TEST(SolvePolyRealfast, DegenerateIntervalsTerminate)
     EXPECT_NEAR(at_end[1], 1.0, 1e-12);
 }
 
+// Random known roots in [0, 1] (and one outside): simple roots 0.01 apart
+// up to degree 11, each found to within what the acceptance residual 1e-10
+// of the normalised polynomial allows (polishing reaches full precision
+// when the root lies within its window); with a double root, roots 0.08
+// apart up to degree 9, the double root found or missing (the gcd's
+// remainders are rounding noise there) but never made up.
 TEST(SolvePolyRealfast, RecoversKnownRoots)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> pick(0.05, 0.95);
-    for (int trial = 0; trial < 60; ++trial)
+    for (int trial = 0; trial < 80; ++trial)
     {
+        const bool has_double = trial % 2 == 1;
+        const int n = has_double ? 3 + trial % 5 : 3 + trial % 8;
+        const double spacing = has_double ? 0.08 : 0.01;
         std::vector<double> distinct;
-        const int n = 3 + trial % 5;
         while (static_cast<int>(distinct.size()) < n)
         {
-            const double r = std::round(pick(rng) * 200) / 200;
+            const double r = std::round(pick(rng) * 1000) / 1000;
             bool far = true;
             for (double d : distinct)
-                far = far && std::fabs(d - r) > 0.08;
+                far = far && std::fabs(d - r) > spacing;
             if (far)
                 distinct.push_back(r);
         }
         std::vector<double> all = distinct;
         all.push_back(4.0); // outside the interval
-        if (trial % 2)
+        if (has_double)
             all.push_back(distinct[0]);
+        const std::vector<double> c = from_roots(all, 1.0 + trial);
+        double largest = 0;
+        for (double v : c)
+            largest = std::fmax(largest, std::fabs(v));
         testing::internal::CaptureStderr();
-        const auto found = realfast(from_roots(all, 1.0 + trial), 0, 1);
+        const auto found = realfast(c, 0, 1);
         testing::internal::GetCapturedStderr();
-        ASSERT_EQ(found.size(), distinct.size()) << "trial " << trial;
+        ASSERT_GE(found.size(), distinct.size() - (has_double ? 1 : 0)) << "trial " << trial;
+        ASSERT_LE(found.size(), distinct.size()) << "trial " << trial;
         for (double d : distinct)
         {
             double best = INFINITY;
             for (double f : found)
                 best = std::fmin(best, std::fabs(f - d));
-            EXPECT_LT(best, d == distinct[0] && trial % 2 ? 1e-6 : 1e-9)
-                << "trial " << trial << " root " << d;
+            if (has_double && d == distinct[0])
+            {
+                EXPECT_TRUE(best < 1e-6 || found.size() < distinct.size()) << "trial " << trial;
+                continue;
+            }
+            // The slope of the normalised polynomial at the root.
+            double slope = (1.0 + trial) / largest;
+            for (double other : all)
+                if (other != d)
+                    slope *= std::fabs(d - other);
+            EXPECT_LT(best, std::fmax(1e-12, 2e-10 / slope)) << "trial " << trial << " root " << d;
+        }
+        for (double f : found)
+        {
+            double best = INFINITY;
+            for (double d : distinct)
+                best = std::fmin(best, std::fabs(f - d));
+            EXPECT_LT(best, 1e-6) << "trial " << trial << " made-up root " << f;
         }
     }
 }

@@ -89,33 +89,41 @@ TEST(SolvePoly, DegreeAbove50IsRefused)
     lib_free(r);
 }
 
-// Polynomials built from random known roots, double roots included, give
-// back every root.
+// Polynomials built from random known roots give back every root: simple
+// roots 0.01 apart up to degree 12; with a double root, roots 0.05 apart up
+// to degree 9 (closer or higher, the eigenvalues of a double root come out
+// too far apart for the merge, see the closing cases of root_reference_test).
 TEST(SolvePoly, RecoversKnownRoots)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> pick(-3.0, 3.0);
-    for (int trial = 0; trial < 60; ++trial)
+    for (int trial = 0; trial < 80; ++trial)
     {
+        const bool with_double = trial % 2 == 1;
+        const int n = with_double ? 3 + trial % 6 : 3 + trial % 10;
+        const double spacing = with_double ? 0.05 : 0.01;
         std::vector<double> distinct;
-        const int n = 3 + trial % 6;
         while (static_cast<int>(distinct.size()) < n)
         {
-            const double r = std::round(pick(rng) * 100) / 100;
+            const double r = std::round(pick(rng) * 1000) / 1000;
             bool far = true;
             for (double d : distinct)
-                far = far && std::fabs(d - r) > 0.05;
+                far = far && std::fabs(d - r) > spacing;
             if (far)
                 distinct.push_back(r);
         }
         std::vector<double> all = distinct;
-        if (trial % 2)
+        if (with_double)
             all.push_back(distinct[0]);
         const auto found = solve(from_roots(all, 0.5 + trial));
+        const double repeated = distinct[0];
         std::sort(distinct.begin(), distinct.end());
         ASSERT_EQ(found.size(), distinct.size()) << "trial " << trial;
+        // A double root is only determined to about the square root of the
+        // rounding unit; simple ones to full precision.
         for (size_t i = 0; i < found.size(); ++i)
-            EXPECT_NEAR(found[i], distinct[i], 1e-7) << "trial " << trial;
+            EXPECT_NEAR(found[i], distinct[i], with_double && distinct[i] == repeated ? 2e-6 : 1e-9)
+                << "trial " << trial;
     }
 }
 
