@@ -1,11 +1,14 @@
 #include "numerics/fair_quintic.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "numerics/linalg.h"
+#include "curves/cedge.h"
+#include "curves/cedge_polyline.h"
 #include "curves/rotation_frames.h"
 
 namespace
@@ -174,9 +177,11 @@ void assemble(const Span* spans, int nseg, int n, double* q, double* g)
 }
 
 // Minimises the energy: q m = -g / 2 over the variables that the energy
-// reaches at all; the others stay 0.  A system without right-hand side or a
-// singular one leaves every variable 0.
-void solve_curvatures(double* q, const double* g, int dim, double* m)
+// reaches at all; the others stay 0.  The kept rows are compacted into
+// sparse rows (the diagonal first, then the entries whose column is kept),
+// ordered by column, cleared of negligible entries and solved densely.  A
+// system without right-hand side or a singular one leaves every variable 0.
+void solve_curvatures(const double* q, const double* g, int dim, double* m)
 {
     double largest = 0.0;
     for (int i = 0; i < dim; ++i)
@@ -184,26 +189,36 @@ void solve_curvatures(double* q, const double* g, int dim, double* m)
             largest = std::fmax(largest, std::fabs(q[i * dim + i]));
     if (largest == 0.0)
         return;
+    const std::size_t cells = static_cast<std::size_t>(dim) * dim;
     int* kept = static_cast<int*>(lib_malloc(dim * sizeof(int)));
-    double* a = static_cast<double*>(lib_malloc(static_cast<std::size_t>(dim) * dim * sizeof(double)));
+    int* renumbered = static_cast<int*>(lib_malloc(dim * sizeof(int)));
+    auto* row = static_cast<sparse_entry*>(lib_malloc(dim * sizeof(sparse_entry)));
+    double* a = static_cast<double*>(lib_calloc(cells, sizeof(double)));
     double* r = static_cast<double*>(lib_malloc(dim * sizeof(double)));
-    if (kept && a && r)
+    if (kept && renumbered && row && a && r)
     {
         int nk = 0;
         for (int i = 0; i < dim; ++i)
-            if (std::fabs(q[i * dim + i]) / largest >= 1e-13)
+        {
+            renumbered[i] = std::fabs(q[i * dim + i]) / largest >= 1e-13 ? nk : -1;
+            if (renumbered[i] >= 0)
                 kept[nk++] = i;
+        }
         double rhs_scale = 0.0;
         for (int i = 0; i < nk; ++i)
         {
-            r[i] = -0.5 * g[kept[i]] / largest;
+            const int v = kept[i];
+            r[i] = -0.5 * g[v] / largest;
             if (std::isfinite(r[i]))
                 rhs_scale = std::fmax(rhs_scale, std::fabs(r[i]));
-            for (int j = 0; j < nk; ++j)
-            {
-                const double v = q[kept[i] * dim + kept[j]] / largest;
-                a[i * nk + j] = std::fabs(v) < 1e-12 ? 0.0 : v;
-            }
+            int count = 0;
+            row[count++] = {q[v * dim + v] / largest, i};
+            for (int w = 0; w < dim; ++w)
+                if (w != v && renumbered[w] >= 0 && q[v * dim + w] != 0.0)
+                    row[count++] = {q[v * dim + w] / largest, renumbered[w]};
+            std::qsort(row, count, sizeof(sparse_entry), sparse_entry_compare);
+            for (int k = 0; k < count; ++k)
+                a[i * nk + row[k].column] = std::fabs(row[k].value) < 1e-12 ? 0.0 : row[k].value;
         }
         if (rhs_scale > 0.0)
         {
@@ -219,6 +234,8 @@ void solve_curvatures(double* q, const double* g, int dim, double* m)
         }
     }
     lib_free(kept);
+    lib_free(renumbered);
+    lib_free(row);
     lib_free(a);
     lib_free(r);
 }
@@ -298,4 +315,47 @@ fair_quintic_segment* fair_quintic_segments(const point3* points, const point3* 
         return nullptr;
     }
     return out;
+}
+
+int sparse_entry_compare(const void* a, const void* b)
+{
+    const int x = static_cast<const sparse_entry*>(a)->column;
+    const int y = static_cast<const sparse_entry*>(b)->column;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+cedge* cedge_fair_quintic_through_points(const point3* points, const point3* tangents, const point3* normals,
+                                         int n, int closed)
+{
+    fair_quintic_segment* segs = fair_quintic_segments(points, tangents, normals, n, closed);
+    if (!segs)
+        return nullptr;
+    static_assert(sizeof(point3) == 3 * sizeof(double));
+    cedge* head = cedge_polyline_3d(reinterpret_cast<const double(*)[3]>(points), n, closed);
+    bool ok = head != nullptr;
+    for (uint64_t k = 0; ok && k < hvec_size(segs); ++k)
+    {
+        cedge& c = head[k];
+        const fair_quintic_segment& s = segs[k];
+        c.xform = static_cast<double*>(lib_malloc(sizeof s.xform));
+        c.data = lib_malloc(sizeof s.coeffs);
+        ok = c.xform && c.data;
+        if (!ok)
+            break;
+        std::memcpy(c.xform, s.xform, sizeof s.xform);
+        std::memcpy(c.data, s.coeffs, sizeof s.coeffs);
+        std::memset(c.p0, 0, sizeof c.p0);
+        std::memcpy(c.p1, s.end, sizeof c.p1);
+        std::memcpy(c.t0, s.t0, sizeof c.t0);
+        std::memcpy(c.t1, s.t1, sizeof c.t1);
+        c.type = SEG_POLY;
+        c.n = 6;
+    }
+    hvec_free(segs);
+    if (!ok)
+    {
+        cedge_free(head);
+        return nullptr;
+    }
+    return head;
 }

@@ -6,6 +6,10 @@
 
 #include "numerics/geom.h"
 
+#include <cstdint>
+
+struct cedge;
+
 // One segment, in the local frame of its span.
 struct fair_quintic_segment
 {
@@ -23,3 +27,21 @@ struct fair_quintic_segment
 // memory runs out.
 fair_quintic_segment* fair_quintic_segments(const point3* points, const point3* tangents,
                                             const point3* normals, int n, int closed);
+
+// The fair curve as a curved edge: one POLY segment per span, in the span's
+// local frame (start at the origin, end at (L, Y1, Z1), tangents (1, y', z'),
+// six coefficients of y(t) and then of z(t), t = x / L), with the span's
+// frame and start point as its transform.  Null where fair_quintic_segments
+// gives null.
+cedge* cedge_fair_quintic_through_points(const point3* points, const point3* tangents, const point3* normals,
+                                         int n, int closed);
+
+// One entry of a sparse matrix row.
+struct sparse_entry
+{
+    double value;
+    int32_t column;
+};
+
+// -1, 0 or 1 by ascending column, for qsort.
+int sparse_entry_compare(const void* a, const void* b);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "curves/cedge.h"
+#include "curves/cedge_polyline.h"
 #include "numerics/fair_quintic.h"
 #include "runtime/hvec.h"
 #include "numerics/poly.h"
@@ -167,4 +171,80 @@ TEST(FairQuinticSegments, DegenerateInput)
         EXPECT_NEAR(x, 0, 1e-15);
     EXPECT_NEAR(segs[0].end[0], 2, 1e-15);
     hvec_free(segs);
+}
+
+// The curved edge carries the same segments as POLY segments in place of the
+// straight ones it started from.
+TEST(FairQuinticCedge, PolySegmentsThroughThePoints)
+{
+    const Circle c(8, M_PI);
+    for (int closed : {0, 1})
+    {
+        fair_quintic_segment* segs = fair_quintic_segments(c.p.data(), c.t.data(), c.n.data(), 8, closed);
+        cedge* edge = cedge_fair_quintic_through_points(c.p.data(), c.t.data(), c.n.data(), 8, closed);
+        ASSERT_NE(edge, nullptr);
+        const int count = closed ? 8 : 7;
+        ASSERT_EQ(edge[0].last, count - 1);
+        for (int s = 0; s < count; ++s)
+        {
+            const cedge& e = edge[s];
+            EXPECT_EQ(e.idx, s);
+            EXPECT_EQ(e.type, SEG_POLY);
+            EXPECT_EQ(e.n, 6);
+            EXPECT_EQ(e.p0[0], 0);
+            EXPECT_EQ(e.p0[1], 0);
+            EXPECT_EQ(e.p0[2], 0);
+            EXPECT_EQ(std::memcmp(e.p1, segs[s].end, sizeof e.p1), 0);
+            EXPECT_EQ(e.t0[0], 1);
+            EXPECT_EQ(std::memcmp(e.t1, segs[s].t1, sizeof e.t1), 0);
+            ASSERT_NE(e.data, nullptr);
+            ASSERT_NE(e.xform, nullptr);
+            const auto* coeffs = static_cast<const double*>(e.data);
+            EXPECT_EQ(std::memcmp(coeffs, segs[s].coeffs, sizeof segs[s].coeffs), 0);
+            // y(0) = z(0) = 0, and the end maps to the next point.
+            EXPECT_EQ(coeffs[5], 0);
+            EXPECT_EQ(coeffs[11], 0);
+            const double* f = e.xform;
+            const double x = e.p1[0], y = poly_eval(coeffs, 5, 1), z = poly_eval(coeffs + 6, 5, 1);
+            const point3 end = {x * f[0] + y * f[3] + z * f[6] + f[9], x * f[1] + y * f[4] + z * f[7] + f[10],
+                                x * f[2] + y * f[5] + z * f[8] + f[11]};
+            EXPECT_NEAR(point3_distance(end, c.p[(s + 1) % 8]), 0, 1e-13);
+        }
+        cedge_free(edge);
+        hvec_free(segs);
+    }
+    EXPECT_EQ(cedge_fair_quintic_through_points(c.p.data(), c.t.data(), c.n.data(), 1, 0), nullptr);
+}
+
+TEST(SparseEntryCompare, OrdersByColumn)
+{
+    sparse_entry row[3] = {{1.5, 5}, {-2.0, 2}, {0.25, 9}};
+    std::qsort(row, 3, sizeof(sparse_entry), sparse_entry_compare);
+    EXPECT_EQ(row[0].column, 2);
+    EXPECT_EQ(row[1].column, 5);
+    EXPECT_EQ(row[2].column, 9);
+    EXPECT_EQ(row[1].value, 1.5);
+    const sparse_entry a{1, 4}, b{7, 4};
+    EXPECT_EQ(sparse_entry_compare(&a, &b), 0);
+    EXPECT_EQ(sparse_entry_compare(&row[2], &row[0]), 1);
+}
+
+TEST(CedgePolyline, StraightSegmentsWithUnitTangents)
+{
+    const double pts[3][3] = {{0, 0, 0}, {2, 0, 0}, {2, 0, 3}};
+    cedge* open = cedge_polyline_3d(pts, 3, 0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open[0].last, 1);
+    EXPECT_EQ(open[1].idx, 1);
+    EXPECT_EQ(open[1].type, SEG_LIN);
+    EXPECT_EQ(open[1].t0[2], 1);
+    EXPECT_EQ(open[1].p1[2], 3);
+    cedge_free(open);
+    cedge* closed = cedge_polyline_3d(pts, 3, 1);
+    ASSERT_NE(closed, nullptr);
+    EXPECT_EQ(closed[2].p1[0], 0);
+    EXPECT_NEAR(closed[2].t0[0], -2 / std::sqrt(13.0), 1e-15);
+    cedge_free(closed);
+    EXPECT_EQ(cedge_polyline_3d(nullptr, 3, 0), nullptr);
+    EXPECT_EQ(cedge_polyline_3d(pts, 0, 1), nullptr);
 }
