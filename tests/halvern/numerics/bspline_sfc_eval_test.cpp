@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -9,20 +10,16 @@
 #include "numerics/bspline_basis.h"
 #include "numerics/bspline_sfc_eval.h"
 
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+
 namespace
 {
 
 using Point = std::array<double, 3>;
-
-// Independent oracle: de Casteljau on the rows, then on the column.
-Point de_casteljau(std::vector<Point> p, double t)
-{
-    for (size_t n = p.size(); n > 1; --n)
-        for (size_t i = 0; i + 1 < n; ++i)
-            for (int c = 0; c < 3; ++c)
-                p[i][c] = (1 - t) * p[i][c] + t * p[i + 1][c];
-    return p[0];
-}
 
 struct Surface
 {
@@ -74,52 +71,89 @@ const std::vector<double> kBezierKnots = {0, 0, 0, 0, 1, 1, 1, 1};
 
 } // namespace
 
-TEST(IgesBsplineSfcEval, BicubicBezierMatchesDeCasteljau)
+// The same surface as OCCT's Geom_BSplineSurface: the flat knot vectors
+// become distinct knots with multiplicities, control point (i, j) the pole
+// (i + 1, j + 1).
+opencascade::handle<Geom_BSplineSurface> occt_surface(const Surface& s)
 {
-    Surface sfc(3, 3, kBezierKnots, kBezierKnots, random_net(16, 1, 1, 1));
-    for (double u : {0.0, 0.25, 0.5, 0.9, 1.0})
-        for (double v : {0.0, 0.5, 0.7, 1.0})
-        {
-            std::vector<Point> column;
-            for (int j = 0; j < 4; ++j)
+    const auto knots_and_mults = [](const std::vector<double>& flat)
+    {
+        std::vector<double> knots;
+        std::vector<int> mults;
+        for (double k : flat)
+            if (!knots.empty() && knots.back() == k)
+                ++mults.back();
+            else
             {
-                std::vector<Point> row;
-                for (int i = 0; i < 4; ++i)
-                {
-                    const auto& c = sfc.ctrl[i + 4 * j];
-                    row.push_back({c[0], c[1], c[2]});
-                }
-                column.push_back(de_casteljau(row, u));
+                knots.push_back(k);
+                mults.push_back(1);
             }
-            const Point ref = de_casteljau(column, v);
-            const Point p = sfc.at(u, v);
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(p[c], ref[c], 1e-14) << u << " " << v;
+        TColStd_Array1OfReal k(1, int(knots.size()));
+        TColStd_Array1OfInteger m(1, int(mults.size()));
+        for (size_t i = 0; i < knots.size(); ++i)
+        {
+            k(int(i) + 1) = knots[i];
+            m(int(i) + 1) = mults[i];
+        }
+        return std::pair{k, m};
+    };
+    const int nu = s.rec.K1 + 1, nv = s.rec.K2 + 1;
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    TColStd_Array2OfReal weights(1, nu, 1, nv);
+    for (int j = 0; j < nv; ++j)
+        for (int i = 0; i < nu; ++i)
+        {
+            const auto& c = s.ctrl[size_t(i + j * nu)];
+            poles(i + 1, j + 1) = gp_Pnt(c[0], c[1], c[2]);
+            weights(i + 1, j + 1) = c[3];
+        }
+    const auto [uk, um] = knots_and_mults(s.s);
+    const auto [vk, vm] = knots_and_mults(s.t);
+    return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, s.rec.M1, s.rec.M2);
+}
+
+// Point, first and second derivatives against OCCT at a grid of parameters,
+// relative to the size of the OCCT values.
+void expect_matches_occt(const Surface& sfc, double tolerance)
+{
+    const auto occt = occt_surface(sfc);
+    double u0, u1, v0, v1;
+    occt->Bounds(u0, u1, v0, v1);
+    for (int a = 0; a <= 6; ++a)
+        for (int b = 0; b <= 6; ++b)
+        {
+            const double u = u0 + (u1 - u0) * a / 6, v = v0 + (v1 - v0) * b / 6;
+            double p[3], d1[6], d2[9];
+            iges_bspline_sfc_eval(p, &sfc.eval, d1, d2, u, v);
+            gp_Pnt P;
+            gp_Vec Du, Dv, Duu, Dvv, Duv;
+            occt->D2(u, v, P, Du, Dv, Duu, Dvv, Duv);
+            const gp_XYZ expected[6] = {P.XYZ(), Du.XYZ(), Dv.XYZ(), Duu.XYZ(), Duv.XYZ(), Dvv.XYZ()};
+            const double* got[6] = {p, d1, d1 + 3, d2, d2 + 3, d2 + 6};
+            for (int k = 0; k < 6; ++k)
+            {
+                const double scale = std::max(1.0, expected[k].Modulus());
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(got[k][c], expected[k].Coord(c + 1), tolerance * scale)
+                        << "value " << k << " at (" << u << ", " << v << ")";
+            }
         }
 }
 
-TEST(IgesBsplineSfcEval, DerivativesMatchDifferences)
+TEST(IgesBsplineSfcEval, BicubicBezierMatchesOcct)
 {
-    Surface sfc(3, 2, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}, random_net(20, 0.5, 2, 2));
-    const double h = 1e-5;
-    for (double u : {0.1, 0.45, 0.8})
-        for (double v : {0.2, 0.6})
-        {
-            double p[3], d1[6], d2[9];
-            iges_bspline_sfc_eval(p, &sfc.eval, d1, d2, u, v);
-            const Point pu = sfc.at(u + h, v), mu = sfc.at(u - h, v), pv = sfc.at(u, v + h),
-                        mv = sfc.at(u, v - h);
-            const Point pp = sfc.at(u + h, v + h), pm = sfc.at(u + h, v - h), mp = sfc.at(u - h, v + h),
-                        mm = sfc.at(u - h, v - h);
-            for (int c = 0; c < 3; ++c)
-            {
-                EXPECT_NEAR(d1[c], (pu[c] - mu[c]) / (2 * h), 1e-7);
-                EXPECT_NEAR(d1[3 + c], (pv[c] - mv[c]) / (2 * h), 1e-7);
-                EXPECT_NEAR(d2[c], (pu[c] - 2 * p[c] + mu[c]) / (h * h), 1e-3);
-                EXPECT_NEAR(d2[3 + c], (pp[c] - pm[c] - mp[c] + mm[c]) / (4 * h * h), 1e-4);
-                EXPECT_NEAR(d2[6 + c], (pv[c] - 2 * p[c] + mv[c]) / (h * h), 1e-3);
-            }
-        }
+    expect_matches_occt(Surface(3, 3, kBezierKnots, kBezierKnots, random_net(16, 1, 1, 1)), 1e-13);
+}
+
+TEST(IgesBsplineSfcEval, RationalWithInteriorKnotsMatchesOcct)
+{
+    expect_matches_occt(
+        Surface(3, 2, {0, 0, 0, 0, 0.4, 1, 1, 1, 1}, {0, 0, 0, 0.5, 1, 1, 1}, random_net(20, 0.5, 2, 2)), 1e-12);
+    // Repeated interior knots (a tangent break in u), higher degrees, knots
+    // away from 0 and 1.
+    expect_matches_occt(Surface(4, 5, {2, 2, 2, 2, 2, 2.5, 2.5, 2.5, 3.25, 4, 4, 4, 4, 4},
+                                {-1, -1, -1, -1, -1, -1, 0, 1, 1, 1, 1, 1, 1}, random_net(9 * 7, 0.25, 4, 5)),
+                        1e-11);
 }
 
 TEST(IgesBsplineSfcEval, DoublingWeightsChangesNothing)
