@@ -117,6 +117,7 @@ public:
     {
         const int k = degree_of(p);
         polys_ = static_cast<double**>(lib_calloc(k + 1, sizeof(double*)));
+        slots_ = polys_ ? k + 1 : 0;
         if (!polys_ || !(polys_[0] = copy_poly(p)) || !(polys_[1] = derivative(p)))
             return;
         normalize(polys_[0]);
@@ -152,9 +153,8 @@ public:
     }
     ~SturmChain()
     {
-        if (!polys_)
-            return;
-        for (int i = 0; i < count_; ++i)
+        // Every slot: a chain left half built holds polynomials past count_.
+        for (int i = 0; i < slots_; ++i)
             hvec_free(polys_[i]);
         lib_free(polys_);
     }
@@ -180,6 +180,7 @@ public:
 
 private:
     double** polys_ = nullptr;
+    int slots_ = 0;
     int count_ = 0;
     bool valid_ = false;
 };
@@ -378,12 +379,15 @@ void refine_intervals(const double* c, const double* p0, const Interval* interva
             continue;
         double lo = std::fmax(intervals[i].a - x, -kPolishWindow);
         double hi = std::fmin(intervals[i].b - x, kPolishWindow);
+        // Without memory for the shifted frame the root stays unpolished.
         std::memcpy(scratch, c, (d + 1) * sizeof(double));
-        poly_compose_linear(scratch, d, 1.0, x);
-        int iterations = kPolishIterations;
-        const double t = poly_bracketed_newton(1e-13, scratch, d, &lo, &hi, &iterations);
-        if (iterations < kPolishIterations)
-            x += t;
+        if (poly_compose_linear(scratch, d, 1.0, x) == 0)
+        {
+            int iterations = kPolishIterations;
+            const double t = poly_bracketed_newton(1e-13, scratch, d, &lo, &hi, &iterations);
+            if (iterations < kPolishIterations)
+                x += t;
+        }
         roots[(*count)++] = x;
         flags[i] = 1;
     }

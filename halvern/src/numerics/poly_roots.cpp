@@ -91,23 +91,27 @@ int companion_candidates(const double* w, int n, double* roots)
     return found;
 }
 
-// Refines x0 + t on the bracket [lo, hi] of t, where q(t) = d(x0 + t); true
+// Refines x0 + t on the bracket [lo, hi] of t, where q(t) = d(x0 + t): 1
 // when the iteration converged and the result beats the old residual f_old
-// of the original polynomial w.
-bool refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0,
-                             double lo, double hi, double f_old, double* refined)
+// of the original polynomial w (stored in *refined), 0 when it did not, -1
+// when memory ran out.
+int refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0, double lo,
+                            double hi, double f_old, double* refined)
 {
     std::memcpy(q, d, (deg_d + 1) * sizeof(double));
-    poly_compose_linear(q, deg_d, 1.0, x0);
+    if (poly_compose_linear(q, deg_d, 1.0, x0) != 0)
+        return -1;
     if (!(poly_eval(q, deg_d, lo) * poly_eval(q, deg_d, hi) < 0.0))
-        return false;
+        return 0;
     int iterations = kNewtonIterations;
     const double t = poly_bracketed_newton(kNewtonTolerance, q, deg_d, &lo, &hi, &iterations);
+    if (std::isinf(t))
+        return -1;
     const double x = x0 + t;
     if (iterations >= kNewtonIterations || !(std::fabs(poly_eval(w, n, x)) < std::fabs(f_old)))
-        return false;
+        return 0;
     *refined = x;
-    return true;
+    return 1;
 }
 
 // Index of the value of v[0..n) nearest to x, the lowest on ties.
@@ -122,15 +126,16 @@ int nearest_index(const double* v, int n, double x)
 
 // Pass 1 refines simple roots within the half-gaps to their neighbours;
 // pass 2 finds a root of multiplicity m as a simple root of the (m-1)-th
-// derivative.
-void polish_roots(const double* w, int n, double* roots, int count)
+// derivative.  False when memory runs out (the roots are then not all
+// polished).
+bool polish_roots(const double* w, int n, double* roots, int count)
 {
     ScratchBlocks scratch;
     char* done = scratch.calloc<char>(count);
     double* q = scratch.calloc<double>(n + 1);
     double* d = scratch.calloc<double>(n + 1);
     if (!done || !q || !d)
-        return;
+        return false;
 
     int remaining = count;
     for (int i = 0; i < count; ++i)
@@ -138,7 +143,10 @@ void polish_roots(const double* w, int n, double* roots, int count)
         const double x = roots[i];
         const double lo = i == 0 ? -kEndHalfWidth : -(x - roots[i - 1]) / 2;
         const double hi = i == count - 1 ? kEndHalfWidth : (roots[i + 1] - x) / 2;
-        if (refine_in_shifted_frame(w, n, w, n, q, x, lo, hi, poly_eval(w, n, x), &roots[i]))
+        const int refined = refine_in_shifted_frame(w, n, w, n, q, x, lo, hi, poly_eval(w, n, x), &roots[i]);
+        if (refined < 0)
+            return false;
+        if (refined > 0)
         {
             done[i] = 1;
             --remaining;
@@ -159,6 +167,8 @@ void polish_roots(const double* w, int n, double* roots, int count)
 
         int count_d = 0;
         double* r = solve_poly(d, deg_d, &count_d, 0);
+        if (count_d < 0)
+            return false;
         count_d = solve_poly_merge_roots(d, deg_d, r, count_d);
         if (count_d <= 0)
         {
@@ -173,8 +183,13 @@ void polish_roots(const double* w, int n, double* roots, int count)
             const double lo = j == 0 ? -kEndHalfWidth : -(r[j] - r[j - 1]) / 2;
             const double hi = j == count_d - 1 ? kEndHalfWidth : (r[j + 1] - r[j]) / 2;
             double x = 0.0;
-            if (refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x) &&
-                nearest_index(roots, count, x) == i)
+            const int refined = refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x);
+            if (refined < 0)
+            {
+                lib_free(r);
+                return false;
+            }
+            if (refined > 0 && nearest_index(roots, count, x) == i)
             {
                 roots[i] = x;
                 done[i] = 1;
@@ -183,6 +198,7 @@ void polish_roots(const double* w, int n, double* roots, int count)
         }
         lib_free(r);
     }
+    return true;
 }
 
 } // namespace
@@ -244,14 +260,14 @@ int solve_quadratic(double roots[2], double a, double b, double c)
     return 2;
 }
 
-void poly_compose_linear(double* c, int n, double a, double b)
+int poly_compose_linear(double* c, int n, double a, double b)
 {
     if (!c || n <= 0)
-        return;
+        return 0;
     auto* block =
         static_cast<long double*>(lib_calloc(2 * (static_cast<std::size_t>(n) + 1), sizeof(long double)));
     if (!block)
-        return;
+        return -1;
     long double* power = block; // (a t + b)^k, highest first
     long double* result = block + n + 1;
     power[0] = a;
@@ -273,6 +289,7 @@ void poly_compose_linear(double* c, int n, double a, double b)
     for (int i = 0; i <= n; ++i)
         c[i] = static_cast<double>(result[i]);
     lib_free(block);
+    return 0;
 }
 
 double poly_bracketed_newton(double tol, const double* c, int n, double* lo, double* hi, int* iterations)
@@ -421,7 +438,11 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
         return nullptr;
     }
     *count = solve_poly_merge_roots(w, n, roots, candidates);
-    if (polish)
-        polish_roots(w, n, roots, *count);
+    if (polish && !polish_roots(w, n, roots, *count))
+    {
+        lib_free(roots);
+        *count = -1;
+        return nullptr;
+    }
     return roots;
 }

@@ -19,9 +19,9 @@ double* solve_poly(const double* c, int deg, int* count, int polish);
 // returned.
 int solve_quadratic(double roots[2], double a, double b, double c);
 
-// Replaces p(x) by p(a t + b), computed in extended precision.  The
-// coefficients stay unchanged when scratch memory cannot be had.
-void poly_compose_linear(double* c, int n, double a, double b);
+// Replaces p(x) by p(a t + b), computed in extended precision.  0, or -1
+// with the coefficients unchanged when scratch memory cannot be had.
+int poly_compose_linear(double* c, int n, double a, double b);
 
 // Safeguarded Newton iteration on a bracket with p(*lo) p(*hi) < 0.  The
 // bracket is narrowed in place; *iterations is the limit on entry and the

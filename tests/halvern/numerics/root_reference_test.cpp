@@ -7,6 +7,7 @@
 #include "numerics/poly_roots.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/counting_allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +210,48 @@ TEST(RootReference, NegligibleLeadingTermsStillGo)
     EXPECT_NEAR(r[0], 1, 1e-14);
     EXPECT_NEAR(r[2], 3, 1e-14);
     lib_free(r);
+}
+} // namespace
+
+namespace
+{
+// The companion solver with an allocator that fails at each allocation in
+// turn: the roots come out exact as without failures, or count -1; nothing
+// leaks.  The interval solver only has to stay safe and leak-free.
+TEST(RootReference, FailingAllocationsGiveExactRootsOrFailure)
+{
+    const std::vector<double> c = {1.0, -1.3001, 0.5101, -0.063021};
+    const std::vector<double> repeated = {1, -5, 9, -7, 2}; // (x - 1)^3 (x - 2)
+    for (const auto* poly : {&c, &repeated, &wilkinson})
+    {
+        const int deg = int(poly->size()) - 1;
+        int reference_count = 0;
+        double* reference = solve_poly(poly->data(), deg, &reference_count, 1);
+        ASSERT_GT(reference_count, 0);
+        CountingAllocator counting;
+        bool finished = false;
+        for (int allowed = 0; !finished && allowed < 5000; ++allowed)
+        {
+            counting.fail_after(allowed);
+            int count = 0;
+            double* r = solve_poly(poly->data(), deg, &count, 1);
+            double* fast = solve_poly_realfast(poly->data(), deg, 0, 21);
+            finished = CountingAllocator::counts().fail_after > 0;
+            counting.fail_after(-1);
+            if (count >= 0)
+            {
+                ASSERT_EQ(count, reference_count) << allowed;
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(r[i], reference[i]) << allowed;
+            }
+            else
+                EXPECT_EQ(r, nullptr);
+            lib_free(r);
+            shvec_free(fast);
+            ASSERT_EQ(CountingAllocator::counts().live, 0) << allowed;
+        }
+        EXPECT_TRUE(finished);
+        lib_free(reference);
+    }
 }
 } // namespace
