@@ -45,6 +45,12 @@ int solve_without_first_column(const double a[9], const double b[3], double x[3]
     return 1;
 }
 
+double determinant3(const double a[9])
+{
+    return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+           a[2] * (a[3] * a[7] - a[4] * a[6]);
+}
+
 // Moves the row with the largest first entry to the top; a later row wins
 // only when strictly larger.
 void pivot_first_column(double a[9], double b[3])
@@ -144,21 +150,29 @@ int solve2x2_copy(const double a_in[4], const double b_in[2], double x[2])
 
 int solve3x3(const double a_in[9], const double b_in[3], double x[3])
 {
+    // A NaN or infinite entry has no solution to offer.
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(a_in[i]) || (i < 3 && !std::isfinite(b_in[i])))
+        {
+            x[0] = x[1] = x[2] = 0.0;
+            return 1;
+        }
     double a[9];
     double b[3];
     std::memcpy(a, a_in, sizeof a);
     std::memcpy(b, b_in, sizeof b);
     scale_rows_pow2(a, b, 3);
+    // Singular also when the elimination hides it from the inner 2x2 test.
+    const bool singular = !(std::fabs(determinant3(a)) >= 1e-15);
     pivot_first_column(a, b);
-    return solve3x3_pivoted(a, b, x);
+    const int result = solve3x3_pivoted(a, b, x);
+    return singular ? 1 : result;
 }
 
 int solve3x3_from_vectors(double a[9], double b[3], double x[3])
 {
     scale_rows_pow2(a, b, 3);
-    const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
-                       a[2] * (a[3] * a[7] - a[4] * a[6]);
-    if (!(std::fabs(det) >= 1e-15))
+    if (!(std::fabs(determinant3(a)) >= 1e-15))
         return 1;
     pivot_first_column(a, b);
     solve3x3_pivoted(a, b, x);

@@ -13,7 +13,9 @@ int solve2x2(double a[4], double b[2], double x[2], double tol);
 // As solve2x2 on copies with the tolerance 1e-15; only x is written.
 int solve2x2_copy(const double a[4], const double b[2], double x[2]);
 // Solves the 3x3 system on copies; the result is that of the inner 2x2
-// solve.  A zero first column gives x1 = 0, the least-squares (x2, x3) and 1.
+// solve, and 1 also when the scaled determinant is below 1e-15.  A zero
+// first column gives x1 = 0, the least-squares (x2, x3) and 1.  A NaN or
+// infinite entry gives x = 0 and 1.
 int solve3x3(const double a[9], const double b[3], double x[3]);
 // Solves in place (a and b are scaled and the pivot row swapped); 1 with x
 // untouched when the scaled determinant is below 1e-15, else 0.

@@ -121,6 +121,10 @@ int matrix_inverse(double* a, int n)
 {
     if (n < 1)
         return 1;
+    const std::size_t cells = static_cast<std::size_t>(n) * n;
+    for (std::size_t i = 0; i < cells; ++i)
+        if (!std::isfinite(a[i]))
+            return 1;
     int* pivots = static_cast<int*>(lib_malloc(n * sizeof(int)));
     double query = 0.0;
     int lwork = -1;
@@ -137,6 +141,10 @@ int matrix_inverse(double* a, int n)
         if (info == 0)
             dgetri_(&n, a, &n, pivots, work, &lwork, &info);
         status = info;
+        // A matrix this close to singular has no inverse in double.
+        for (std::size_t i = 0; status == 0 && i < cells; ++i)
+            if (!std::isfinite(a[i]))
+                status = 1;
     }
     lib_free(pivots);
     lib_free(work);

@@ -6,7 +6,8 @@
 
 // Inverts the n x n matrix in place (LAPACK LU factorisation and inversion).
 // 0 on success; non-zero for a singular matrix (the block then holds the LU
-// factors) or when memory runs out (the block is unchanged).
+// factors, or values that are not finite), for an entry that is not finite
+// or when memory runs out (the block is then unchanged).
 int matrix_inverse(double* a, int n);
 // The block holds m rows of n columns; afterwards n rows of m.  Unchanged when
 // scratch memory cannot be had.

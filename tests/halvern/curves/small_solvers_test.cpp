@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -133,3 +134,21 @@ TEST(SmallSolvers, ExtendedGaussReportsSingularAndMemory)
     EXPECT_EQ(solve_nxn_ext(id, c, 0), 0);
 }
 } // namespace
+
+TEST(SmallSolvers, ThreeByThreeReportsSingularAndNonFiniteSystems)
+{
+    double x[3];
+    // Rank 2: the third row is the sum of the first two.
+    const double rank2[9] = {1, 2, 3, 4, 5, 6, 5, 7, 9};
+    const double b[3] = {1, 2, 3};
+    EXPECT_EQ(solve3x3(rank2, b, x), 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double with_nan[9] = {1, 0, 0, 0, nan, 0, 0, 0, 1};
+    EXPECT_EQ(solve3x3(with_nan, b, x), 1);
+    EXPECT_EQ(x[1], 0);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double b_inf[3] = {1, std::numeric_limits<double>::infinity(), 0};
+    EXPECT_EQ(solve3x3(identity, b_inf, x), 1);
+    EXPECT_EQ(solve3x3(identity, b, x), 0);
+    EXPECT_EQ(x[2], 3);
+}

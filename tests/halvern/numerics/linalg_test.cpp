@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "numerics/linalg.h"
@@ -130,4 +131,16 @@ TEST(BestFitPlane, FlatSquareAndTiltedPoints)
     for (const point3& q : tilted)
         EXPECT_NEAR(point3_dot(p.n, q) + p.d, 0, 1e-13);
     EXPECT_NEAR(point3_norm(p.n), 1, 1e-15);
+}
+
+TEST(MatrixInverse, EntriesThatAreNotFiniteAreRefused)
+{
+    double a[4] = {4, std::numeric_limits<double>::quiet_NaN(), 2, 6};
+    EXPECT_NE(matrix_inverse(a, 2), 0);
+    EXPECT_EQ(a[0], 4); // unchanged
+    double b[4] = {std::numeric_limits<double>::infinity(), 7, 2, 6};
+    EXPECT_NE(matrix_inverse(b, 2), 0);
+    // Nearly singular beyond double: the inverse overflows.
+    double c[4] = {1e-300, 1, 0, 1e-300};
+    EXPECT_NE(matrix_inverse(c, 2), 0);
 }
