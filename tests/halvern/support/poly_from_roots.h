@@ -2,6 +2,7 @@
 // first.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 inline std::vector<double> from_roots(const std::vector<double>& roots, double lead = 1.0)
