@@ -1,10 +1,10 @@
 // links: halvern_static
 // The mesh core on grids of growing size: the edge-table build with its
 // topology check, the canonical face sort and the normalising rebuild.
-#include "face_order.h"
-#include "mesh_edges.h"
-#include "mesh_rebuild.h"
-#include "tri_mesh.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/mesh_rebuild.h"
+#include "mesh/tri_mesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // links: halvern_static
 // The two real-root solvers on polynomials whose roots cluster: the
 // companion-matrix solver over the whole line and the Sturm solver on [0, 1].
-#include "alloc.h"
-#include "hvec.h"
-#include "poly.h"
-#include "poly_realfast.h"
-#include "poly_roots.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+#include "numerics/poly.h"
+#include "numerics/poly_realfast.h"
+#include "numerics/poly_roots.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // links: halvern_static
 // The library's hot runtime paths: radix sorts of indices and k-nearest
 // searches in the point tree.
-#include "alloc.h"
-#include "bbox_tree.h"
-#include "hvec.h"
-#include "sort.h"
+#include "runtime/alloc.h"
+#include "runtime/bbox_tree.h"
+#include "runtime/hvec.h"
+#include "runtime/sort.h"
 
 #include <benchmark/benchmark.h>
 

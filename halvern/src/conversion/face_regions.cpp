@@ -1,0 +1,248 @@
+#include "conversion/face_regions.h"
+
+#include "runtime/alloc.h"
+#include "mesh/face_subset.h"
+#include "runtime/hvec.h"
+#include "runtime/diag.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+int32_t* to_shvec(const lib_array<int32_t>& v)
+{
+    auto out = static_cast<int32_t*>(shvec_new(v.size(), sizeof(int32_t)));
+    if (out)
+        std::copy(v.begin(), v.end(), out);
+    return out;
+}
+
+bool inside(double c, double lo, double hi)
+{
+    return lo <= c && c <= hi && std::fabs(c - lo) >= 1e-13 && std::fabs(c - hi) >= 1e-13;
+}
+
+// Whether one of the face's corners (in order) lies inside the box.
+bool reaches_box(const tri_mesh* mesh, int32_t f, const double* box, const double* m)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        const int32_t v = mesh->faces[f][k];
+        if (v < 0 || v >= mesh->numv)
+            continue;
+        double p[3] = {mesh->verts[v][0], mesh->verts[v][1], mesh->verts[v][2]};
+        if (m)
+        {
+            const double x = p[0], y = p[1], z = p[2];
+            for (int i = 0; i < 3; ++i)
+                p[i] = x * m[i] + y * m[3 + i] + z * m[6 + i];
+        }
+        if (inside(p[0], box[0], box[1]) && inside(p[1], box[2], box[3]) && inside(p[2], box[4], box[5]))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** region, int32_t size_limit,
+                          const face_growth_params* params)
+{
+    if (!region || !tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "grow_face_regions"))
+        return -1;
+    const uint64_t nseeds = shvec_size(seeds);
+    for (uint64_t i = 0; i < nseeds; ++i)
+        if (seeds[i] < 0 || seeds[i] >= mesh->numf || (i > 0 && seeds[i] <= seeds[i - 1]))
+        {
+            print_warning("grow_face_regions(): seed %d is not an ascending face of the mesh\n", seeds[i]);
+            return -1;
+        }
+    const face_growth_params none{0, nullptr, nullptr, nullptr, -1};
+    const face_growth_params& p = params ? *params : none;
+    lib_array<int32_t> grown, frontier, candidates, merged;
+    if (!grown.assign(seeds, nseeds) || !frontier.assign(seeds, nseeds))
+        return -1;
+    const auto store = [&]()
+    {
+        int32_t* list = to_shvec(grown);
+        if (!list)
+            return false;
+        shvec_free(*region);
+        *region = list;
+        return true;
+    };
+    if (!store() || !mesh->vert_faces)
+        return -1;
+    const auto blocked = [&](int32_t f) { return p.stop && p.stop[f] != 0; };
+    const auto around = [&](int32_t f, auto&& visit)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t v = mesh->faces[f][k];
+            if (v < 0 || v >= mesh->numv)
+                continue;
+            const int32_t* faces = mesh->vert_faces[v];
+            for (uint64_t i = 0; i < shvec_size(faces); ++i)
+                if (visit(faces[i]))
+                    return true;
+        }
+        return false;
+    };
+    for (int32_t ring = 1;; ++ring)
+    {
+        bool ok = true;
+        candidates.clear();
+        for (int32_t f : frontier)
+            around(f,
+                   [&](int32_t g)
+                   {
+                       if (!blocked(g) && mesh->face_flags[g] != FACE_DELETED)
+                           ok = ok && candidates.push_back(g);
+                       return !ok;
+                   });
+        if (!ok)
+            return -1;
+        std::sort(candidates.begin(), candidates.end());
+        candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
+        // The new frontier: candidates not yet in the region.
+        if (!frontier.resize(candidates.size()))
+            return -1;
+        frontier.truncate(size_t(std::set_difference(candidates.begin(), candidates.end(), grown.begin(),
+                                                     grown.end(), frontier.begin()) -
+                                 frontier.begin()));
+        bool target_reached = false;
+        if (p.target >= 0)
+            target_reached = std::binary_search(frontier.begin(), frontier.end(), p.target);
+        else if (size_limit == 0)
+            frontier.truncate(size_t(std::remove_if(frontier.begin(), frontier.end(),
+                                                    [&](int32_t f)
+                                                    { return !p.box || !reaches_box(mesh, f, p.box, p.matrix); }) -
+                                     frontier.begin()));
+        if (frontier.empty())
+            return -1;
+        if (!merged.resize(grown.size() + frontier.size()))
+            return -1;
+        std::merge(grown.begin(), grown.end(), frontier.begin(), frontier.end(), merged.begin());
+        std::swap(grown, merged);
+        if (!store())
+            return -1;
+        if (target_reached)
+            return p.target;
+        if (size_limit > 0 && int64_t(grown.size()) >= size_limit && ring >= p.min_rings)
+        {
+            int32_t next = -1;
+            for (int32_t f : frontier)
+                if (around(f,
+                           [&](int32_t g)
+                           {
+                               if (std::binary_search(grown.begin(), grown.end(), g) || blocked(g))
+                                   return false;
+                               next = g;
+                               return true;
+                           }))
+                    break;
+            return next;
+        }
+    }
+}
+
+int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
+{
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components"))
+        return nullptr;
+    const int32_t nf = mesh->numf;
+    lib_array<int32_t*> parts;
+    const auto result = [&]() -> int32_t**
+    {
+        auto out = static_cast<int32_t**>(shvec_new(parts.size(), sizeof(int32_t*)));
+        if (out)
+            std::copy(parts.begin(), parts.end(), out);
+        else
+            for (int32_t* part : parts)
+                shvec_free(part);
+        return out;
+    };
+    if (nf <= 0)
+        return result();
+    if (limit >= nf || nf == 1)
+    {
+        lib_array<int32_t> all;
+        if (!all.resize(size_t(nf)))
+            return nullptr;
+        for (int32_t f = 0; f < nf; ++f)
+            all[size_t(f)] = f;
+        int32_t* part = to_shvec(all);
+        if (!part)
+            return nullptr;
+        if (!parts.push_back(part))
+        {
+            shvec_free(part);
+            return nullptr;
+        }
+        return result();
+    }
+    const int32_t growth_limit = nf == limit + 1 ? nf : limit;
+    lib_array<int32_t> assigned;
+    if (!assigned.resize(size_t(nf), 0))
+        return nullptr;
+    const face_growth_params params{1, assigned.data(), nullptr, nullptr, -1};
+    int32_t seed = 0, search_from = 0;
+    for (;;)
+    {
+        int32_t* seeds = static_cast<int32_t*>(shvec_new(1, sizeof(int32_t)));
+        int32_t* region = nullptr;
+        if (seeds)
+            seeds[0] = seed;
+        const int32_t next = seeds ? grow_face_regions(mesh, seeds, &region, growth_limit, &params) : -1;
+        shvec_free(seeds);
+        if (!region)
+        {
+            for (int32_t* part : parts)
+                shvec_free(part);
+            return nullptr;
+        }
+        for (uint64_t i = 0; i < shvec_size(region); ++i)
+            assigned[size_t(region[i])] = 1;
+        if (!parts.push_back(region))
+        {
+            shvec_free(region);
+            for (int32_t* part : parts)
+                shvec_free(part);
+            return nullptr;
+        }
+        if (next >= 0)
+        {
+            seed = next;
+            continue;
+        }
+        while (search_from < nf && assigned[size_t(search_from)])
+            ++search_from;
+        if (search_from >= nf)
+            break;
+        seed = search_from;
+    }
+    return result();
+}
+
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh)
+{
+    if (tri_mesh_build_vertex_faces(mesh) != 0)
+        return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
+    int32_t** parts = tri_mesh_face_components(mesh, mesh->numf - 1);
+    const uint64_t n = shvec_size(parts);
+    auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));
+    if (!meshes)
+    {
+        shvecv_free(parts);
+        return nullptr;
+    }
+    for (uint64_t i = 0; i < n; ++i)
+        meshes[i] = tri_mesh_extract_faces(mesh, parts[i], nullptr);
+    shvecv_free(parts);
+    return meshes;
+}

@@ -1,0 +1,353 @@
+#include "mesh/face_subset.h"
+
+#include "runtime/alloc.h"
+#include "runtime/bbox_tree.h"
+#include "curves/cedge.h"
+#include "mesh/face_order.h"
+#include "runtime/hvec.h"
+#include "runtime/diag.h"
+#include "runtime/lib_array.h"
+#include "mesh/mesh_check.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "curves/typed_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace
+{
+// Position of value in a sorted array, or -1.
+int32_t position(const lib_array<int32_t>& sorted, int32_t value)
+{
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), value);
+    return it != sorted.end() && *it == value ? int32_t(it - sorted.begin()) : -1;
+}
+
+int32_t position(const int32_t* sorted, int32_t n, int32_t value)
+{
+    auto it = std::lower_bound(sorted, sorted + n, value);
+    return it != sorted + n && *it == value ? int32_t(it - sorted) : -1;
+}
+
+// Index of the first record for face in a table of {face, x} sorted by
+// face (unsigned), or -1.
+int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
+{
+    auto first = std::partition_point(table, table + n,
+                                      [face](const int32_t* r) { return uint32_t(r[0]) < uint32_t(face); });
+    return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
+}
+
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist,
+                const lib_array<int32_t>& verts)
+{
+    if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
+        return false;
+    const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
+    lib_array<std::array<int32_t, 6>> candidates; // four corners, two triangles
+    if (!candidates.reserve(size_t(nlist)))
+        return false;
+    for (int32_t i = 0; i < nlist; ++i)
+    {
+        const int32_t r = find_face_record(src->face_quads, nrec, list[i]);
+        if (r < 0)
+            continue;
+        const int32_t q = src->face_quads[r][1];
+        std::array<int32_t, 6> c{};
+        for (int k = 0; k < 4; ++k)
+            c[size_t(k)] = position(verts, src->quads[q][k]);
+        for (int k = 0; k < 2; ++k)
+            c[size_t(4 + k)] = src->quad_tris ? position(list, nlist, src->quad_tris[q][k]) : -1;
+        candidates.push_back(c); // one per listed face: within the reserved room
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b)
+              { return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4); });
+    candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
+                                           [](const auto& a, const auto& b)
+                                           { return std::equal(a.begin(), a.begin() + 4, b.begin()); }) -
+                               candidates.begin()));
+    const uint64_t nq = candidates.size();
+    out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
+    out->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
+    if (!out->quads || !out->quad_tris)
+        return false;
+    for (uint64_t q = 0; q < nq; ++q)
+    {
+        std::copy(candidates[q].begin(), candidates[q].begin() + 4, out->quads[q]);
+        std::copy(candidates[q].begin() + 4, candidates[q].end(), out->quad_tris[q]);
+    }
+    return true;
+}
+
+bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist,
+                const lib_array<int32_t>& verts)
+{
+    const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
+    lib_array<int32_t> owners;
+    if (!owners.reserve(size_t(nlist)))
+        return false;
+    for (int32_t i = 0; i < nlist; ++i)
+    {
+        const int32_t r = src->ngon_faces ? find_face_record(src->ngon_faces, nrec, list[i]) : -1;
+        if (r >= 0)
+            owners.push_back(src->ngon_faces[r][1]); // within the reserved room
+    }
+    const uint64_t ng = owners.size();
+    out->ngons = static_cast<int32_t**>(shvec_new(ng, sizeof(int32_t*)));
+    out->ngon_tris = static_cast<int32_t**>(lib_calloc(std::max<uint64_t>(ng, 1), sizeof(int32_t*)));
+    if (!out->ngons || !out->ngon_tris)
+        return false;
+    std::fill(out->ngons, out->ngons + ng, nullptr);
+    uint64_t records = 0;
+    for (uint64_t g = 0; g < ng; ++g)
+    {
+        const int32_t* corners = src->ngons[owners[g]];
+        const int64_t nv = int64_t(shvec_size(corners));
+        int32_t* copy = static_cast<int32_t*>(shvec_new(uint64_t(nv), sizeof(int32_t)));
+        out->ngons[g] = copy;
+        if (!copy)
+            return false;
+        for (int64_t k = 0; k < nv; ++k)
+            copy[k] = position(verts, corners[k]);
+        if (nv > 2)
+        {
+            auto tris = static_cast<int32_t*>(lib_malloc(size_t(nv - 2) * sizeof(int32_t)));
+            out->ngon_tris[g] = tris;
+            if (!tris)
+                return false;
+            for (int64_t k = 0; k < nv - 2; ++k)
+                tris[k] = src->ngon_tris && src->ngon_tris[owners[g]]
+                              ? position(list, nlist, src->ngon_tris[owners[g]][k])
+                              : -1;
+            records += uint64_t(nv - 2);
+        }
+    }
+    auto faces = static_cast<int32_t(*)[2]>(shvec_new(records, 2 * sizeof(int32_t)));
+    out->ngon_faces = faces;
+    if (!faces)
+        return false;
+    uint64_t k = 0;
+    for (uint64_t g = 0; g < ng; ++g)
+        for (int64_t t = 0; t < int64_t(shvec_size(out->ngons[g])) - 2; ++t)
+        {
+            faces[k][0] = out->ngon_tris[g][t];
+            faces[k++][1] = int32_t(g);
+        }
+    sort_int_pairs(faces, uint32_t(records));
+    tri_mesh_sort_ngons(out);
+    return true;
+}
+
+bool copy_creases(tri_mesh* out, const tri_mesh* src)
+{
+    const uint64_t n = shvec_size(src->creases);
+    auto points = static_cast<double(*)[3]>(mem_dup(out->verts, out->numv, sizeof(double[3])));
+    bbox_tree* tree = points ? bbox_tree_create(points, out->numv) : nullptr;
+    auto creases = static_cast<tri_mesh_crease*>(shvec_new(n, sizeof(tri_mesh_crease)));
+    out->creases = creases;
+    if (!creases || (out->numv > 0 && !tree))
+    {
+        bbox_tree_destroy(tree);
+        return false;
+    }
+    // A crease survives when both of its ends occur at exactly their
+    // positions and the edge between them exists in the new mesh.
+    const auto find_vertex = [&](const double* p) -> int32_t
+    {
+        int32_t* nearest = bbox_tree_k_nearest(1, tree, p[0], p[1], p[2]);
+        const int32_t v = shvec_size(nearest) == 1 ? nearest[0] : -1;
+        shvec_free(nearest);
+        return v >= 0 && std::memcmp(out->verts[v], p, sizeof(double[3])) == 0 ? v : -1;
+    };
+    uint64_t kept = 0;
+    for (uint64_t i = 0; tree && src->edges && i < n; ++i)
+    {
+        const int32_t e = src->creases[i].edge;
+        if (e < 0 || e >= src->nume || src->edges[e][0] < 0 || src->edges[e][0] >= src->numv ||
+            src->edges[e][1] < 0 || src->edges[e][1] >= src->numv)
+            continue;
+        const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
+        const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
+        const int32_t ne = a >= 0 && b >= 0 ? tri_mesh_find_edge(out, a, b) : -1;
+        if (ne >= 0)
+            creases[kept++] = {ne, src->creases[i].sharpness};
+    }
+    bbox_tree_destroy(tree);
+    shvec_set_size(creases, kept);
+    std::sort(creases, creases + kept,
+              [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
+    return true;
+}
+
+// Curves of the edges that survive.  New vertex j is source vertex
+// verts[j], so an edge's ends name their source vertices directly, in the
+// same order.
+bool copy_edge_curves(tri_mesh* out, const tri_mesh* src, const lib_array<int32_t>& verts)
+{
+    lib_array<tri_mesh_edge_curve> found;
+    const auto release = [&]
+    {
+        for (auto& c : found)
+            cedge_free(c.curve);
+        return false;
+    };
+    for (int32_t e = 0; e < out->nume; ++e)
+    {
+        const int32_t a = out->edges[e][0], b = out->edges[e][1];
+        if (a < 0 || b < 0)
+            continue;
+        const int32_t i = tri_mesh_find_edge_curve(src, verts[size_t(a)], verts[size_t(b)]);
+        if (i < 0 || !src->edge_curves[i].curve)
+            continue;
+        cedge* copy = cedge_copy(src->edge_curves[i].curve);
+        if (!copy)
+            return release();
+        if (!found.push_back({a, b, copy}))
+        {
+            cedge_free(copy);
+            return release();
+        }
+    }
+    auto curves = static_cast<tri_mesh_edge_curve*>(hvec_new(found.size(), sizeof(tri_mesh_edge_curve)));
+    if (!curves)
+        return release();
+    std::copy(found.begin(), found.end(), curves);
+    out->edge_curves = curves;
+    return true;
+}
+
+bool copy_vertex_params(tri_mesh* out, const tri_mesh* src, const lib_array<int32_t>& verts)
+{
+    sfcdata* rec = typed_data_new(SFC_VERTEX_PARAMS | (5u << 16));
+    if (!rec)
+        return false;
+    rec->version = 5;
+    out->sfcdata = rec;
+    rec->vertex_uv = static_cast<double(*)[2]>(hvec_new(verts.size(), 2 * sizeof(double)));
+    if (!rec->vertex_uv)
+        return false;
+    const uint64_t n = hvec_size(src->sfcdata->vertex_uv);
+    for (size_t j = 0; j < verts.size(); ++j)
+    {
+        const uint64_t s = uint64_t(verts[j]);
+        rec->vertex_uv[j][0] = s < n ? src->sfcdata->vertex_uv[s][0] : 0;
+        rec->vertex_uv[j][1] = s < n ? src->sfcdata->vertex_uv[s][1] : 0;
+    }
+    return true;
+}
+
+template <class T> bool gather_into(T** dst, const T* src, const lib_array<int32_t>& verts)
+{
+    if (!src || verts.empty())
+        return true;
+    *dst = static_cast<T*>(lib_malloc(verts.size() * sizeof(T)));
+    if (!*dst)
+        return false;
+    for (size_t j = 0; j < verts.size(); ++j)
+        std::memcpy(&(*dst)[j], &src[verts[j]], sizeof(T));
+    return true;
+}
+
+// Fills the new mesh block by block; false when memory runs out.
+bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
+          const lib_array<int32_t>& verts, int32_t* vertex_map)
+{
+    const int32_t nv = int32_t(verts.size());
+    out->kind = source->kind;
+    out->format = source->format;
+    std::memcpy(out->name, source->name, sizeof out->name);
+    out->name[sizeof out->name - 1] = 0;
+    if (!source->normals)
+    {
+        lib_free(out->normals);
+        out->normals = nullptr;
+    }
+    if (!source->colors)
+    {
+        lib_free(out->colors);
+        out->colors = nullptr;
+    }
+    if (!gather_into(&out->values, source->values, verts) ||
+        !gather_into(&out->vectors, source->vectors, verts) ||
+        !gather_into(&out->texuv, source->texuv, verts))
+        return false;
+    if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&
+        !copy_vertex_params(out, source, verts))
+        return false;
+    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, verts))
+        return false;
+    for (int32_t j = 0; j < nv; ++j)
+    {
+        const int32_t s = verts[size_t(j)];
+        std::memcpy(out->verts[j], source->verts[s], sizeof(double[3]));
+        if (out->normals)
+            std::memcpy(out->normals[j], source->normals[s], sizeof(double[3]));
+        if (out->colors)
+            out->colors[j] = source->colors[s];
+        if (vertex_map)
+            vertex_map[j] = s;
+    }
+    for (int32_t i = 0; i < nlist; ++i)
+    {
+        const bool ok = list[i] >= 0 && list[i] < source->numf;
+        for (int k = 0; k < 3; ++k)
+            out->faces[i][k] = ok ? position(verts, source->faces[list[i]][k]) : -1;
+        out->face_flags[i] = ok ? source->face_flags[list[i]] : uint8_t(FACE_LIVE);
+    }
+    if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, verts))
+        return false;
+    if (tri_mesh_build_vertex_faces(out) != 0)
+        return false;
+    if (source->edges || source->edge_curves || source->creases)
+        tri_mesh_build_edges(out, 1);
+    if (source->creases && !copy_creases(out, source))
+        return false;
+    if (source->edge_curves && !copy_edge_curves(out, source, verts))
+        return false;
+    return !(source->sfcdata && source->sfcdata->code != SFC_VERTEX_PARAMS &&
+             tri_mesh_copy_sfcdata_subset(out, source, list) != 0);
+}
+} // namespace
+
+tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
+{
+    const uint64_t count = shvec_size(faces);
+    if (count == 0)
+        return tri_mesh_new(0, 0);
+    if (!tri_mesh_check(source, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces"))
+        return nullptr;
+    // Positions in the list are found by binary search: it must hold faces
+    // of the mesh in ascending order.
+    for (uint64_t i = 0; i < count; ++i)
+        if (faces[i] < 0 || faces[i] >= source->numf || (i > 0 && faces[i] < faces[i - 1]))
+        {
+            print_warning("tri_mesh_extract_faces(): face list entry %d is not an ascending face of the mesh\n",
+                          faces[i]);
+            return nullptr;
+        }
+    const int32_t nlist = int32_t(count);
+    // The vertices of the live listed faces, ascending, are the new numbering.
+    lib_array<int32_t> verts;
+    if (!verts.reserve(3 * count))
+        return nullptr;
+    for (int32_t i = 0; i < nlist; ++i)
+    {
+        const int32_t f = faces[i];
+        if (source->face_flags[f] == FACE_DELETED)
+            continue;
+        for (int k = 0; k < 3; ++k)
+            verts.push_back(source->faces[f][k]); // within the reserved room
+    }
+    std::sort(verts.begin(), verts.end());
+    verts.truncate(size_t(std::unique(verts.begin(), verts.end()) - verts.begin()));
+    tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
+    if (out && !fill(out, source, faces, nlist, verts, vertex_map))
+    {
+        tri_mesh_destroy(out, TM_FREE_ALL);
+        return nullptr;
+    }
+    return out;
+}

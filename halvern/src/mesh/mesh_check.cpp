@@ -1,0 +1,156 @@
+#include "mesh/mesh_check.h"
+
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "mesh/tri_mesh.h"
+
+#include <cmath>
+
+namespace
+{
+bool in(int64_t v, int64_t lo, int64_t end)
+{
+    return v >= lo && v < end;
+}
+
+// Every entry of n records of width w lies in [lo, end).
+bool all_in(const int32_t* v, uint64_t n, int w, int64_t lo, int64_t end)
+{
+    for (uint64_t i = 0; i < n * uint64_t(w); ++i)
+        if (!in(v[i], lo, end))
+            return false;
+    return true;
+}
+
+template <class R> const int32_t* flat(const R* records)
+{
+    return reinterpret_cast<const int32_t*>(records);
+}
+
+const char* face_problem(const tri_mesh* m, uint32_t options)
+{
+    if (m->numf > 0 && (!m->faces || !m->face_flags))
+        return "faces without their arrays";
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        const bool deleted = m->face_flags[f] == FACE_DELETED && !(options & CHECK_ALL_FACES_LIVE);
+        for (int k = 0; k < 3; ++k)
+            if (!in(m->faces[f][k], deleted ? -1 : 0, m->numv))
+                return "a face names a vertex outside the mesh";
+    }
+    return nullptr;
+}
+
+const char* polygon_problem(const tri_mesh* m)
+{
+    const uint64_t nq = hvec_size(m->quads);
+    if (!all_in(flat(m->quads), nq, 4, -1, m->numv))
+        return "a quad names a vertex outside the mesh";
+    const uint64_t ng = shvec_size(m->ngons);
+    if (ng > 0 && !m->ngon_tris)
+        return "n-gons without their triangles";
+    for (uint64_t g = 0; g < ng; ++g)
+    {
+        const uint64_t n = shvec_size(m->ngons[g]);
+        if (!all_in(m->ngons[g], n, 1, -1, m->numv))
+            return "an n-gon names a vertex outside the mesh";
+        if (n >= 3 && (!m->ngon_tris[g] || !all_in(m->ngon_tris[g], n - 2, 1, -1, m->numf)))
+            return "an n-gon names a face outside the mesh";
+    }
+    const uint64_t nr = shvec_size(m->ngon_faces);
+    for (uint64_t i = 0; i < nr; ++i)
+        if (!in(m->ngon_faces[i][0], -1, m->numf) || !in(m->ngon_faces[i][1], 0, int64_t(ng)))
+            return "an n-gon record names a face or n-gon outside the mesh";
+    return nullptr;
+}
+
+const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
+{
+    if (!lists)
+        return nullptr;
+    if (shvec_size(lists) != uint64_t(count))
+        return "a per-vertex list table of the wrong size";
+    for (int32_t v = 0; v < count; ++v)
+        if (!all_in(lists[v], shvec_size(lists[v]), 1, 0, end))
+            return "a per-vertex list names an entry outside the mesh";
+    return nullptr;
+}
+
+const char* quad_table_problem(const tri_mesh* m)
+{
+    const uint64_t nq = hvec_size(m->quads);
+    if (m->quad_tris && !all_in(flat(m->quad_tris), nq, 2, -1, m->numf))
+        return "a quad names a face outside the mesh";
+    if (m->face_quads)
+        for (uint64_t i = 0; i < 2 * nq; ++i)
+            if (!in(m->face_quads[i][0], -1, m->numf) || !in(m->face_quads[i][1], 0, int64_t(nq)))
+                return "the face-to-quad table names a face or quad outside the mesh";
+    return nullptr;
+}
+
+const char* edge_problem(const tri_mesh* m)
+{
+    if (m->edges)
+    {
+        if (!all_in(flat(m->edges), uint64_t(m->nume), 2, 0, m->numv))
+            return "an edge names a vertex outside the mesh";
+        if (m->edge_faces && !all_in(flat(m->edge_faces), uint64_t(m->nume), 2, -1, m->numf))
+            return "an edge names a face outside the mesh";
+        // A side that lost its edge (a quad or n-gon diagonal) holds nume.
+        if (m->face_edges && !all_in(flat(m->face_edges), uint64_t(m->numf), 3, -1, int64_t(m->nume) + 1))
+            return "a face names an edge outside the mesh";
+    }
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        if (!m->edges || !in(m->creases[i].edge, 0, m->nume))
+            return "a crease names an edge outside the mesh";
+    return lists_problem(m->vert_verts, m->numv, m->numv);
+}
+
+const char* problem(const tri_mesh* m, uint32_t options)
+{
+    // A grid record ends after grid_rows: nothing beyond it is read for kinds 4 to 7.
+    if (m->numv < 0 || m->numf < 0)
+        return "a negative count";
+    if (m->kind > 7)
+        return "an unknown kind";
+    if ((options & CHECK_TRIANGLES) && m->kind > 3)
+        return "a grid where triangles are needed";
+    if (m->numv > 0 && !m->verts)
+        return "vertices without positions";
+    if (options & CHECK_FINITE)
+        for (int32_t v = 0; v < m->numv; ++v)
+            for (int k = 0; k < 3; ++k)
+                if (!std::isfinite(m->verts[v][k]))
+                    return "a vertex position that is not finite";
+    if (m->kind > 3)
+        return nullptr; // a grid: only its vertex arrays are read
+    if (m->nume < 0)
+        return "a negative count";
+    if (const char* p = face_problem(m, options))
+        return p;
+    if (const char* p = polygon_problem(m))
+        return p;
+    if (options & CHECK_QUAD_TABLES)
+        if (const char* p = quad_table_problem(m))
+            return p;
+    if (options & CHECK_VERT_FACES)
+        if (const char* p = lists_problem(m->vert_faces, m->numv, m->numf))
+            return p;
+    return (options & CHECK_EDGES) ? edge_problem(m) : nullptr;
+}
+} // namespace
+
+bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller)
+{
+    if (!mesh)
+    {
+        print_warning("%s(): invalid mesh: null\n", caller);
+        return false;
+    }
+    if (const char* p = problem(mesh, options))
+    {
+        print_warning("%s(): invalid mesh: %s\n", caller, p);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,624 @@
+#include "mesh/mesh_edges.h"
+
+#include "runtime/alloc.h"
+#include "curves/cedge.h"
+#include "runtime/compare.h"
+#include "runtime/diag.h"
+#include "mesh/edge_hash.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_check.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+#include "runtime/sort.h"
+#include "mesh/tri_mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using edge_key = int32_t[2];
+
+int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
+{
+    // Every lookup of the build goes through here: an inlined search.
+    const auto less = [](const int32_t* k, std::pair<int32_t, int32_t> v)
+    { return k[0] < v.first || (k[0] == v.first && k[1] < v.second); };
+    auto it = std::lower_bound(keys, keys + std::max(n, 0), std::pair{lo_v, hi_v}, less);
+    return it != keys + std::max(n, 0) && (*it)[0] == lo_v && (*it)[1] == hi_v ? int32_t(it - keys) : -1;
+}
+
+// Sorts keys and drops repeats; the count left, or -1 when memory runs out.
+int32_t sort_unique_keys(int32_t (*keys)[2], int32_t n)
+{
+    if (radix_sort_records(reinterpret_cast<uint64_t*>(keys), n) != 0)
+        return -1;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (kept == 0 || keys[i][0] != keys[kept - 1][0] || keys[i][1] != keys[kept - 1][1])
+        {
+            keys[kept][0] = keys[i][0];
+            keys[kept++][1] = keys[i][1];
+        }
+    return kept;
+}
+
+void fill_face_edges(tri_mesh* mesh, int32_t missing)
+{
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+            const int32_t e = find_key(mesh->edges, mesh->nume, std::min(a, b), std::max(a, b));
+            mesh->face_edges[f][k] = e >= 0 ? e : missing;
+        }
+}
+
+// Fills edge_faces; true when some edge has a third face.
+bool fill_edge_faces(tri_mesh* mesh)
+{
+    bool third = false;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = mesh->face_edges[f][k];
+            if (e < 0 || e >= mesh->nume)
+                continue;
+            int32_t* ef = mesh->edge_faces[e];
+            if (ef[0] == -1)
+                ef[0] = f;
+            else if (f != ef[0] && ef[1] == -1)
+                ef[1] = f;
+            else if (f != ef[0] && f != ef[1])
+                third = true;
+        }
+    return third;
+}
+
+bool is_boundary(const tri_mesh* mesh, int32_t e)
+{
+    return e >= 0 && mesh->edge_faces[e][1] == -1;
+}
+
+// The neighbour lists: from the sorted keys (larger neighbours) and the
+// sorted swapped keys (smaller neighbours).  0, or -1.
+int32_t build_vert_verts(tri_mesh* mesh, const int32_t (*swapped)[2], int32_t nswapped)
+{
+    mesh->vert_verts = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
+    if (!mesh->vert_verts)
+        return -1;
+    std::fill(mesh->vert_verts, mesh->vert_verts + mesh->numv, nullptr);
+    int32_t buffer[max_vertex_neighbours];
+    int32_t e = 0, s = 0;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        int32_t count = 0;
+        for (; e < mesh->nume && mesh->edges[e][0] == v; ++e, ++count)
+            if (count < max_vertex_neighbours)
+                buffer[count] = mesh->edges[e][1];
+        for (; s < nswapped && swapped[s][0] == v; ++s, ++count)
+            if (count < max_vertex_neighbours)
+                buffer[count] = swapped[s][1];
+        if (count > max_vertex_neighbours)
+        {
+            print_warning("tri_mesh_do_edges(): too many edges at vertex %d\n", v);
+            return -1;
+        }
+        auto list = static_cast<int32_t*>(shvec_new(uint64_t(count), sizeof(int32_t)));
+        if (!list)
+            return -1;
+        std::memcpy(list, buffer, size_t(count) * sizeof(int32_t));
+        mesh->vert_verts[v] = list;
+    }
+    return 0;
+}
+
+void drop_missing_edge_curves(tri_mesh* mesh)
+{
+    tri_mesh_edge_curve* curves = mesh->edge_curves;
+    if (!curves)
+        return;
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < hvec_size(curves); ++i)
+    {
+        if (tri_mesh_find_edge(mesh, curves[i].lo, curves[i].hi) < 0)
+        {
+            cedge_free(curves[i].curve);
+            continue;
+        }
+        curves[kept++] = curves[i];
+    }
+    hvec_set_size(curves, kept);
+}
+
+void flag_edge(const tri_mesh* mesh, lib_array<uint8_t>& removed, int32_t a, int32_t b)
+{
+    const int32_t e = tri_mesh_find_edge(mesh, a, b);
+    if (e >= 0)
+        removed[size_t(e)] = 1;
+}
+
+// Quad triangles and (option 1) their diagonals; false when a quad's
+// triangles are missing.
+bool fill_quad_tris(tri_mesh* mesh, lib_array<uint8_t>* removed)
+{
+    const uint64_t nq = hvec_size(mesh->quads);
+    bool ok = true;
+    for (uint64_t q = 0; q < nq; ++q)
+    {
+        int32_t diagonal[2];
+        quad_find_tris(mesh, mesh->quads[q], mesh->quad_tris[q], diagonal);
+        if (removed)
+            flag_edge(mesh, *removed, diagonal[0], diagonal[1]);
+        if (mesh->quad_tris[q][1] < 0)
+        {
+            print_warning(
+                "fill_quad_tris_from_quads(): couldn't find triangles of quad %d, try cleaning mesh\n",
+                int32_t(q));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Flags the diagonals inside every n-gon; false for an n-gon of fewer than
+// five vertices or when memory runs out.
+bool flag_ngon_diagonals(tri_mesh* mesh, lib_array<uint8_t>& removed)
+{
+    const uint64_t ng = shvec_size(mesh->ngons);
+    lib_array<std::array<int32_t, 2>> keys;
+    for (uint64_t g = 0; g < ng; ++g)
+    {
+        const int64_t nv = int64_t(shvec_size(mesh->ngons[g]));
+        if (nv < 5)
+            return false;
+        keys.clear();
+        for (int64_t t = 0; mesh->ngon_tris && mesh->ngon_tris[g] && t < nv - 2; ++t)
+        {
+            const int32_t f = mesh->ngon_tris[g][t];
+            if (f < 0 || f >= mesh->numf)
+                continue;
+            for (int k = 0; k < 3; ++k)
+            {
+                const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+                if (!keys.push_back({std::min(a, b), std::max(a, b)}))
+                    return false;
+            }
+        }
+        if (keys.size() >= 2)
+            sort_int_pairs(keys.data(), uint32_t(keys.size()));
+        for (size_t i = 0; i + 1 < keys.size(); ++i)
+            if (keys[i] == keys[i + 1])
+                flag_edge(mesh, removed, keys[i][0], keys[i][1]);
+    }
+    return true;
+}
+
+void remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
+{
+    int32_t kept = 0;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        if (!removed[size_t(e)])
+        {
+            mesh->edges[kept][0] = mesh->edges[e][0];
+            mesh->edges[kept++][1] = mesh->edges[e][1];
+        }
+    mesh->nume = kept;
+}
+
+void set_polygon_flags(tri_mesh* mesh)
+{
+    std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
+    const auto mark = [&](int32_t f)
+    {
+        if (f >= 0 && f < mesh->numf)
+            mesh->face_flags[f] = FACE_IN_POLYGON;
+    };
+    for (uint64_t q = 0; mesh->quad_tris && q < hvec_size(mesh->quads); ++q)
+    {
+        mark(mesh->quad_tris[q][0]);
+        mark(mesh->quad_tris[q][1]);
+    }
+    for (uint64_t g = 0; mesh->ngon_tris && g < shvec_size(mesh->ngons); ++g)
+        for (int64_t t = 0; mesh->ngon_tris[g] && t < int64_t(shvec_size(mesh->ngons[g])) - 2; ++t)
+            mark(mesh->ngon_tris[g][t]);
+}
+
+bool bad_orientation(tri_mesh* mesh)
+{
+    for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        const int32_t f0 = mesh->edge_faces[e][0], f1 = mesh->edge_faces[e][1];
+        if (f0 < 0 || f1 < 0)
+            continue;
+        const int32_t i = tri_edge_keys_lookup(mesh->faces[f0], mesh->faces[f1]);
+        const int32_t j = tri_edge_keys_lookup(mesh->faces[f1], mesh->faces[f0]);
+        if (i >= 0 && j >= 0 && mesh->faces[f0][i] == mesh->faces[f1][j])
+        {
+            if (log_level != 0)
+                print_info("triangles %d and %d have incompatible orientation\n", f0, f1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t boundary_result(const tri_mesh* mesh)
+{
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const int32_t* nbrs = mesh->vert_verts[v];
+        int32_t boundary = 0, edges = 0;
+        for (uint64_t k = 0; k < shvec_size(nbrs); ++k)
+        {
+            const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[k]);
+            if (e < 0)
+                continue;
+            ++edges;
+            boundary += is_boundary(mesh, e);
+        }
+        if (boundary == 0 && edges == 2)
+            return TOPO_INNER_VALENCE2;
+    }
+    return TOPO_CLEAN;
+}
+
+bool too_many_boundary_edges(const tri_mesh* mesh)
+{
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const int32_t* nbrs = mesh->vert_verts[v];
+        int32_t boundary = 0;
+        for (uint64_t k = 0; k < shvec_size(nbrs); ++k)
+            boundary += is_boundary(mesh, tri_mesh_find_edge(mesh, v, nbrs[k]));
+        if (boundary > 2)
+            return true;
+    }
+    return false;
+}
+
+// Position of the side (a, b) in face f, or -1.
+int side_of(const int32_t* f, int32_t a, int32_t b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (f[k] == a && f[(k + 1) % 3] == b)
+            return k;
+    return -1;
+}
+
+// Turns every face to the orientation of the first face of its component.
+int32_t orient_faces(tri_mesh* mesh)
+{
+    int32_t(*quads)[4] = mesh->quads;
+    mesh->quads = nullptr;
+    if (quads)
+        std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
+    int32_t rc = tri_mesh_build_edges(mesh, 1);
+    if (rc >= 0)
+    {
+        // Every face enters the queue once, so it never holds more than numf.
+        lib_array<uint8_t> done;
+        lib_array<int32_t> queue;
+        rc = done.resize(size_t(mesh->numf), 0) && queue.reserve(size_t(mesh->numf)) ? 0 : -1;
+        for (int32_t seed = 0; rc == 0 && seed < mesh->numf; ++seed)
+        {
+            if (done[size_t(seed)])
+                continue;
+            done[size_t(seed)] = 1;
+            queue.clear();
+            queue.push_back(seed);
+            for (size_t head = 0; head < queue.size(); ++head)
+            {
+                const int32_t f = queue[head];
+                for (int k = 0; k < 3; ++k)
+                {
+                    const int32_t e = mesh->face_edges[f][k];
+                    if (e < 0 || e >= mesh->nume)
+                        continue;
+                    const int32_t g =
+                        mesh->edge_faces[e][0] == f ? mesh->edge_faces[e][1] : mesh->edge_faces[e][0];
+                    if (g < 0 || done[size_t(g)])
+                        continue;
+                    done[size_t(g)] = 1;
+                    const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+                    if (side_of(mesh->faces[g], a, b) >= 0)
+                        std::swap(mesh->faces[g][1], mesh->faces[g][2]);
+                    queue.push_back(g);
+                }
+            }
+        }
+    }
+    if (quads)
+    {
+        if (tri_mesh_sort_faces(mesh, nullptr) != 0 || tri_mesh_build_vertex_faces(mesh) != 0)
+            rc = -1;
+        mesh->quads = quads;
+        for (uint64_t q = 0; q < hvec_size(quads); ++q)
+        {
+            int32_t tris[2], diagonal[2];
+            quad_find_tris(mesh, quads[q], tris, diagonal);
+            if (tris[1] >= 0)
+                mesh->face_flags[tris[0]] = mesh->face_flags[tris[1]] = FACE_IN_POLYGON;
+            else
+                std::reverse(quads[q], quads[q] + 4);
+        }
+    }
+    tri_mesh_free_adjacency(mesh);
+    return rc;
+}
+} // namespace
+
+int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
+{
+    // Every face, deleted or not, becomes edges here.
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return TOPO_FAILED;
+    if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
+        return TOPO_CLEAN;
+    // Tables left without their edge list are released too.
+    tri_mesh_free_adjacency(mesh);
+    lib_free(mesh->edges);
+    lib_free(mesh->edge_faces);
+    shvecv_free(mesh->vert_verts);
+    mesh->edges = nullptr;
+    mesh->edge_faces = nullptr;
+    mesh->vert_verts = nullptr;
+    const int32_t nkeys = 3 * mesh->numf;
+    mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
+    auto swapped = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
+    lib_free(mesh->face_edges);
+    mesh->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(mesh->numf) * sizeof(int32_t[3])));
+    const auto fail = [&]
+    {
+        lib_free(swapped);
+        return TOPO_FAILED;
+    };
+    if (!mesh->edges || !swapped || !mesh->face_edges)
+        return fail();
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+            mesh->edges[3 * f + k][0] = std::min(a, b);
+            mesh->edges[3 * f + k][1] = std::max(a, b);
+            swapped[3 * f + k][0] = std::max(a, b);
+            swapped[3 * f + k][1] = std::min(a, b);
+        }
+    const int32_t nume = sort_unique_keys(mesh->edges, nkeys);
+    const int32_t nswapped = sort_unique_keys(swapped, nkeys);
+    if (nume < 0 || nswapped < 0)
+        return fail();
+    mesh->nume = nume;
+    if (auto shrunk = lib_realloc(mesh->edges, size_t(std::max(nume, 1)) * sizeof(edge_key)))
+        mesh->edges = static_cast<int32_t(*)[2]>(shrunk);
+    fill_face_edges(mesh, -1);
+    if (build_vert_verts(mesh, swapped, nswapped) != 0)
+        return fail();
+    lib_free(swapped);
+
+    mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    if (!mesh->edge_faces)
+        return TOPO_FAILED;
+    int32_t result = fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
+    if (result == TOPO_CLEAN && too_many_boundary_edges(mesh))
+        result = TOPO_NONMANIFOLD;
+    if (result == TOPO_CLEAN && bad_orientation(mesh))
+        result = TOPO_MISORIENTED;
+    drop_missing_edge_curves(mesh);
+
+    const uint64_t nq = hvec_size(mesh->quads);
+    lib_free(mesh->quad_tris);
+    mesh->quad_tris = nullptr;
+    if (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2])))))
+        return TOPO_FAILED;
+    lib_array<uint8_t> removed;
+    if (option != 0 && !removed.resize(size_t(nume), 0))
+        return TOPO_FAILED;
+    const bool quads_ok = fill_quad_tris(mesh, option != 0 ? &removed : nullptr);
+    if (option != 0)
+    {
+        if (!flag_ngon_diagonals(mesh, removed))
+            return TOPO_FAILED;
+        remove_flagged_edges(mesh, removed);
+    }
+    set_polygon_flags(mesh);
+    if (option != 0)
+    {
+        fill_face_edges(mesh, mesh->nume);
+        fill_edge_faces(mesh);
+    }
+    if (!quads_ok)
+        return TOPO_FAILED;
+    if (result == TOPO_CLEAN)
+        result = boundary_result(mesh);
+    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
+                  TM_EDGES | TM_STALE_NBRS;
+    return result;
+}
+
+int32_t tri_mesh_do_edges(tri_mesh* mesh)
+{
+    return tri_mesh_build_edges(mesh, 1);
+}
+
+int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w)
+{
+    if (!mesh)
+        return -1;
+    const uint32_t lo = uint32_t(std::min(v, w)), hi = uint32_t(std::max(v, w));
+    if (!mesh->edge_hash)
+    {
+        if (!mesh->edges || mesh->nume <= 0)
+            return -1;
+        return find_key(mesh->edges, mesh->nume, int32_t(lo), int32_t(hi));
+    }
+    return tri_mesh_edge_hash_find(mesh, lo, hi);
+}
+
+int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3])
+{
+    int32_t keys[3][2];
+    for (int k = 0; k < 3; ++k)
+    {
+        keys[k][0] = std::min(b[k], b[(k + 1) % 3]);
+        keys[k][1] = std::max(b[k], b[(k + 1) % 3]);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const int32_t lo = std::min(a[i], a[(i + 1) % 3]), hi = std::max(a[i], a[(i + 1) % 3]);
+        for (int k = 0; k < 3; ++k)
+            if (keys[k][0] == lo && keys[k][1] == hi)
+                return i;
+    }
+    return -1;
+}
+
+void tri_mesh_free_adjacency(tri_mesh* mesh)
+{
+    if (!mesh->edges)
+        return;
+    if (mesh->vert_verts)
+    {
+        shvecv_free(mesh->vert_verts);
+        lib_free(mesh->face_edges);
+        lib_free(mesh->edges);
+        lib_free(mesh->edge_faces);
+        mesh->vert_verts = nullptr;
+        mesh->face_edges = nullptr;
+        mesh->edges = nullptr;
+        mesh->edge_faces = nullptr;
+        return;
+    }
+    lib_free(mesh->edges);
+    mesh->edges = nullptr;
+    lib_free(mesh->edge_hash);
+    mesh->edge_hash = nullptr;
+    mesh->edge_hash_size = 0;
+    mesh->edge_hash_count = 0;
+}
+
+int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces"))
+        return -1;
+    if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
+        return 0;
+    shvecv_free(mesh->vert_faces);
+    mesh->vert_faces = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
+    if (!mesh->vert_faces)
+        return -1;
+    std::fill(mesh->vert_faces, mesh->vert_faces + mesh->numv, nullptr);
+    lib_array<int32_t> count;
+    if (!count.resize(size_t(mesh->numv), 0))
+        return -1;
+    const auto live = [&](int32_t f) { return mesh->face_flags[f] != FACE_DELETED; };
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; live(f) && k < 3; ++k)
+            if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
+                ++count[size_t(mesh->faces[f][k])];
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        if (!(mesh->vert_faces[v] =
+                  static_cast<int32_t*>(shvec_new(uint64_t(count[size_t(v)]), sizeof(int32_t)))))
+            return -1;
+    std::fill(count.begin(), count.end(), 0);
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; live(f) && k < 3; ++k)
+        {
+            const int32_t v = mesh->faces[f][k];
+            if (v >= 0 && v < mesh->numv)
+                mesh->vert_faces[v][count[size_t(v)]++] = f;
+        }
+    mesh->flags |= TM_VERT_FACES;
+    return 0;
+}
+
+int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
+{
+    // Normals of a grid are not computed from faces.
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_compute_normals"))
+        return -1;
+    if (orient != 0 && orient_faces(mesh) != 0)
+        return -1;
+    if (!mesh->normals || !mesh->vert_faces)
+        return mesh->numv > 0 && mesh->numf > 0 ? -1 : 0;
+    auto face_normals =
+        static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
+    if (!face_normals)
+        return -1;
+    const auto sub = [&](int32_t a, int32_t b, double out[3])
+    {
+        for (int i = 0; i < 3; ++i)
+            out[i] = mesh->verts[a][i] - mesh->verts[b][i];
+    };
+    // Deleted faces may name no vertex (-1); they carry no normal.
+    const auto usable = [&](const int32_t* t)
+    { return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv; };
+    for (int32_t f = 0; f < mesh->numf; ++f)
+    {
+        double u[3], w[3];
+        if (!usable(mesh->faces[f]))
+        {
+            face_normals[f][0] = face_normals[f][1] = face_normals[f][2] = 0;
+            continue;
+        }
+        sub(mesh->faces[f][1], mesh->faces[f][0], u);
+        sub(mesh->faces[f][2], mesh->faces[f][0], w);
+        double* n = face_normals[f];
+        n[0] = u[1] * w[2] - u[2] * w[1];
+        n[1] = u[2] * w[0] - u[0] * w[2];
+        n[2] = u[0] * w[1] - u[1] * w[0];
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (len != 0)
+            for (int i = 0; i < 3; ++i)
+                n[i] /= len;
+    }
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        double sum[3] = {0, 0, 0};
+        const int32_t* faces = mesh->vert_faces[v];
+        for (uint64_t k = 0; k < shvec_size(faces); ++k)
+        {
+            const int32_t f = faces[k];
+            const int32_t* t = mesh->faces[f];
+            if (!usable(t) || (t[0] != v && t[1] != v && t[2] != v))
+                continue;
+            const int c = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
+            double a[3], b[3];
+            sub(t[(c + 1) % 3], v, a);
+            sub(t[(c + 2) % 3], v, b);
+            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            // A corner with a vanishing side has no angle; it contributes nothing.
+            if (!(la >= 1e-13 && lb >= 1e-13))
+                continue;
+            const double cosine =
+                std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
+            const double angle = std::acos(cosine);
+            for (int i = 0; i < 3; ++i)
+                sum[i] += angle * face_normals[f][i];
+        }
+        const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+        for (int i = 0; i < 3; ++i)
+            mesh->normals[v][i] = len != 0 ? sum[i] / len : sum[i];
+    }
+    lib_free(face_normals);
+    return 0;
+}
+
+void tri_meshv_build_edges(tri_mesh** meshes)
+{
+    for (uint64_t i = 0; i < hvec_size(meshes); ++i)
+        if (meshes[i])
+            tri_mesh_build_edges(meshes[i], 1);
+}
+
+void tri_meshv_build_vertex_faces(tri_mesh** meshes)
+{
+    for (uint64_t i = 0; i < hvec_size(meshes); ++i)
+        if (meshes[i])
+            tri_mesh_build_vertex_faces(meshes[i]);
+}

@@ -1,0 +1,53 @@
+#include "numerics/poly_leading.h"
+
+#include <cmath>
+
+namespace
+{
+// Fujiwara's bound on the moduli of the roots of c[0..n] (c[0] != 0):
+// 2 max |c[k] / c[0]|^(1/k); 0 when every root is 0, 1 for a constant.
+double root_bound(const double* c, int n)
+{
+    if (n == 0)
+        return 1.0;
+    double bound = 0.0;
+    for (int k = 1; k <= n; ++k)
+        if (c[k] != 0.0)
+            bound = std::fmax(bound, std::pow(std::fabs(c[k] / c[0]), 1.0 / k));
+    return 2.0 * bound;
+}
+} // namespace
+
+bool poly_coefficients_finite(const double* c, int deg)
+{
+    for (int i = 0; i <= deg; ++i)
+        if (!std::isfinite(c[i]))
+            return false;
+    return true;
+}
+
+int poly_leading_index(const double* c, int deg, double cut)
+{
+    for (int i = 0; i <= deg; ++i)
+    {
+        if (c[i] == 0.0)
+            continue;
+        int next = i + 1;
+        while (next <= deg && c[next] == 0.0)
+            ++next;
+        if (next > deg)
+            return i; // the only term left
+        // Roots all at 0 give no scale: the plain relative cut applies.
+        const double bound = root_bound(c + next, deg - next);
+        const double log_r = std::log(bound > 0.0 ? bound : 1.0);
+        // Compared in logarithms: R^(deg - j) overflows for large roots.
+        const auto log_term = [&](int j)
+        { return c[j] == 0.0 ? -INFINITY : std::log(std::fabs(c[j])) + (deg - j) * log_r; };
+        double largest = -INFINITY;
+        for (int j = i; j <= deg; ++j)
+            largest = std::fmax(largest, log_term(j));
+        if (log_term(i) - largest >= std::log(cut))
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,37 @@
+// Real roots of a polynomial inside an interval without eigenvalues: Sturm
+// isolation, safeguarded Newton refinement, polishing in a frame shifted to
+// the root, and further passes on the greatest common divisor of the
+// reduced polynomial and its derivative for the repeated roots.
+#pragma once
+
+#include <cstdint>
+
+#include "numerics/geom.h"
+
+// Roots of c[0] x^deg + ... + c[deg] in [lo, hi] as an shvec of doubles (the
+// caller frees it with shvec_free): roots at zero first, one per
+// multiplicity (reported whether or not 0 lies in the interval); then the
+// roots of each pass in ascending order.  Every non-zero root occurs once.
+// Null for a negative degree, a constant or the zero polynomial, and for a
+// coefficient that is not finite.
+double* solve_poly_realfast(const double* c, int deg, double lo, double hi);
+
+// Long division of the coefficient hvec *numerator by divisor.  Returns the
+// quotient as a new hvec and replaces *numerator by the remainder; returns
+// null, leaving *numerator unchanged, when the divisor has the higher degree.
+// A numerator without a coefficient of magnitude 1e-13 or more gives the
+// quotient {0}.
+double* hvec_poly_divide(double** numerator, const double* divisor);
+
+struct solve_poly_root
+{
+    double key; // |root|
+    int32_t index;
+};
+
+// qsort comparison: ascending key, ties by index.
+int solve_poly_root_compare(const void* x, const void* y);
+
+// Three polynomials of degree n stored one after another (n + 1 coefficients
+// each, highest first) evaluated at t.
+point3 poly_curve3_eval(const double* c, int n, double t);

@@ -1,0 +1,289 @@
+// Edge table, topology classification, canonical face order and quads.
+#include "runtime/alloc.h"
+#include "runtime/compare.h"
+#include "runtime/diag.h"
+#include "mesh/edge_hash.h"
+#include "mesh/face_order.h"
+#include "runtime/hvec.h"
+#include "mesh/mesh_edges.h"
+#include "support/mesh_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using faces_t = std::vector<std::array<int32_t, 3>>;
+
+TEST(MeshTopology, DoEdgesClassifiesMeshes)
+{
+    struct row
+    {
+        const char* what;
+        int32_t nv;
+        faces_t faces;
+        int32_t expected;
+    };
+    const row rows[] = {
+        {"one triangle", 3, {{0, 1, 2}}, TOPO_CLEAN},
+        {"two consistent triangles", 4, {{0, 1, 2}, {0, 2, 3}}, TOPO_CLEAN},
+        {"second triangle flipped", 4, {{0, 1, 2}, {0, 3, 2}}, TOPO_MISORIENTED},
+        {"three triangles on one edge", 5, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, TOPO_NONMANIFOLD},
+        {"glued pair", 3, {{0, 1, 2}, {1, 0, 2}}, TOPO_INNER_VALENCE2},
+        {"glued pair, same first side start", 3, {{0, 1, 2}, {0, 2, 1}}, TOPO_MISORIENTED},
+        {"vertex outside the mesh", 3, {{0, 1, 7}}, TOPO_FAILED},
+        {"negative vertex", 3, {{0, -1, 2}}, TOPO_FAILED},
+    };
+    for (const row& r : rows)
+    {
+        mesh_ptr m = make_topology(r.nv, r.faces);
+        EXPECT_EQ(tri_mesh_do_edges(m.get()), r.expected) << r.what;
+    }
+}
+
+TEST(MeshTopology, SingleTriangleTables)
+{
+    mesh_ptr m = make_topology(3, {{0, 1, 2}});
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    EXPECT_EQ(m->nume, 3);
+    for (int32_t e = 0; e < 3; ++e)
+        EXPECT_EQ(m->edge_faces[e][1], -1);
+    for (int32_t v = 0; v < 3; ++v)
+        EXPECT_EQ(shvec_size(m->vert_verts[v]), 2u);
+    EXPECT_EQ(m->flags & (TM_EDGES | TM_STALE_NBRS), uint32_t(TM_EDGES | TM_STALE_NBRS));
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 2, 0), tri_mesh_find_edge(m.get(), 0, 2));
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 0, 5), -1);
+}
+
+TEST(MeshTopology, EmptyMeshBuildsNothing)
+{
+    mesh_ptr m = make_topology(0, {});
+    EXPECT_EQ(tri_mesh_do_edges(m.get()), 0);
+    EXPECT_EQ(m->edges, nullptr);
+}
+
+TEST(MeshTopology, NeighbourLimitIsAThousand)
+{
+    for (int32_t fan : {999, 1000})
+    {
+        // A fan around vertex 0 with `fan` triangles has fan + 1 rim vertices.
+        faces_t faces;
+        for (int32_t i = 1; i <= fan; ++i)
+            faces.push_back({0, i, i + 1});
+        mesh_ptr m = make_topology(fan + 2, faces);
+        EXPECT_EQ(tri_mesh_do_edges(m.get()), fan + 1 <= max_vertex_neighbours ? 0 : -1) << fan;
+    }
+}
+
+TEST(MeshTopology, QuadDiagonalsLeaveTheEdgeTable)
+{
+    // One quad split along (q1, q3) and one along (q0, q2).
+    mesh_ptr m = make_topology(6, {{0, 1, 3}, {1, 2, 3}, {2, 4, 5}, {2, 5, 3}});
+    set_quads(m.get(), {{0, 1, 2, 3}, {2, 4, 5, 3}});
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 1, 3), -1);
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 2, 5), -1);
+    EXPECT_EQ(m->nume, 7);
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        EXPECT_EQ(m->face_flags[f], FACE_IN_POLYGON);
+        EXPECT_EQ(std::count(m->face_edges[f], m->face_edges[f] + 3, m->nume), 1);
+    }
+    for (uint64_t q = 0; q < 2; ++q)
+        EXPECT_GE(m->quad_tris[q][0], 0);
+
+    // The face-to-quad table is built once.
+    ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    auto table = m->face_quads;
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(table[i][0], i);
+    EXPECT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    EXPECT_EQ(m->face_quads, table);
+}
+
+TEST(MeshTopology, BadPolygonsFailTheBuild)
+{
+    mesh_ptr missing = make_topology(5, {{0, 1, 2}});
+    set_quads(missing.get(), {{0, 1, 2, 4}});
+    EXPECT_EQ(tri_mesh_do_edges(missing.get()), -1);
+
+    mesh_ptr small = make_topology(4, {{0, 1, 2}, {0, 2, 3}});
+    small->ngons = static_cast<int32_t**>(shvec_new(1, sizeof(int32_t*)));
+    small->ngons[0] = static_cast<int32_t*>(shvec_new(4, sizeof(int32_t)));
+    for (int i = 0; i < 4; ++i)
+        small->ngons[0][i] = i;
+    small->ngon_tris = static_cast<int32_t**>(lib_calloc(1, sizeof(int32_t*)));
+    EXPECT_EQ(tri_mesh_do_edges(small.get()), -1);
+}
+
+TEST(MeshTopology, DeletedFlagIsClearedByTheBuild)
+{
+    mesh_ptr m = make_topology(4, {{0, 1, 2}, {0, 2, 3}});
+    m->face_flags[1] = FACE_DELETED;
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    EXPECT_EQ(m->face_flags[1], FACE_LIVE);
+}
+
+TEST(MeshTopology, EdgeCurvesOffTheEdgesAreDropped)
+{
+    mesh_ptr m = make_topology(4, {{0, 1, 2}});
+    m->edge_curves = static_cast<tri_mesh_edge_curve*>(hvec_new(2, sizeof(tri_mesh_edge_curve)));
+    m->edge_curves[0] = {0, 1, nullptr};
+    m->edge_curves[1] = {0, 3, nullptr};
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    ASSERT_EQ(hvec_size(m->edge_curves), 1u);
+    EXPECT_EQ(tri_mesh_find_edge_curve(m.get(), 1, 0), 0);
+    EXPECT_EQ(tri_mesh_find_edge_curve(m.get(), 3, 0), -1);
+}
+
+TEST(MeshTopology, CanonicalRotation)
+{
+    struct row
+    {
+        std::vector<int32_t> in, out;
+    };
+    const row rows[] = {
+        {{5, 2, 9}, {2, 9, 5}}, {{4, 1, 1}, {1, 1, 4}}, {{7, 3, 8, 3}, {3, 8, 3, 7}}, {{0, 1, 2}, {0, 1, 2}}};
+    for (row r : rows)
+    {
+        rotate_canonical(r.in.data(), int(r.in.size()));
+        EXPECT_EQ(r.in, r.out);
+    }
+}
+
+TEST(MeshTopology, SortFacesRotatesSortsAndMaps)
+{
+    mesh_ptr m = make_topology(6, {{5, 2, 4}, {3, 1, 0}, {2, 4, 1}});
+    m->face_flags[0] = 7;
+    int32_t map[3];
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), map), 0);
+    EXPECT_EQ(std::vector<int32_t>(&m->faces[0][0], &m->faces[0][0] + 9),
+              (std::vector<int32_t>{0, 3, 1, 1, 2, 4, 2, 4, 5}));
+    EXPECT_EQ(map[0], 2);
+    EXPECT_EQ(map[1], 0);
+    EXPECT_EQ(map[2], 1);
+    EXPECT_EQ(m->face_flags[2], 7);
+    EXPECT_TRUE(tri_mesh_faces_canonical(m.get()));
+    EXPECT_EQ(tri_mesh_find_face(m.get(), 4, 5, 2), 2);
+    EXPECT_EQ(tri_mesh_find_face(m.get(), 2, 5, 4), -1);
+}
+
+TEST(MeshTopology, RecordSortsMatchTheStandardSort)
+{
+    std::vector<std::array<int32_t, 3>> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back({(i * 7919) % 13 - 6, (i * 104729) % 5, (i * 31) % 1000 - 500});
+    auto expected = records;
+    std::sort(expected.begin(), expected.end());
+    sort_int_triples(records.data(), uint32_t(records.size()));
+    EXPECT_EQ(records, expected);
+}
+
+TEST(MeshTopology, UniqueParallelArraysKeepTheFirstOfEachRun)
+{
+    int32_t a[6] = {1, 1, 2, 3, 3, 3};
+    double b[6] = {10, 11, 20, 30, 31, 32};
+    EXPECT_EQ(unique_parallel_arrays_cb(a, b, 6, sizeof(int32_t), sizeof(double), int_compare), 3);
+    EXPECT_EQ(a[2], 3);
+    EXPECT_EQ(b[1], 20);
+    EXPECT_EQ(b[2], 30);
+    EXPECT_EQ(unique_parallel_arrays_cb(a, b, 0, 4, 8, nullptr), 0);
+}
+
+TEST(MeshTopology, EdgeLookupThroughTheHashTable)
+{
+    // A table of size 7 holding the edge (2, 5) with value 4.
+    mesh_ptr m = make_topology(6, {{0, 1, 2}});
+    auto table = static_cast<tri_mesh_edge_hash_entry*>(lib_calloc(8, sizeof(tri_mesh_edge_hash_entry)));
+    const uint32_t h = edge_hash_of(2, 5);
+    const uint32_t slot = h % 7 + 1;
+    table[slot] = {uint64_t(2) | (uint64_t(5) << 32), 4, h};
+    m->edge_hash = table;
+    m->edge_hash_size = 7;
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 5, 2), 4);
+    EXPECT_EQ(tri_mesh_find_edge(m.get(), 1, 2), -1);
+}
+
+TEST(MeshTopology, DegenerateFacesAreRemoved)
+{
+    // Face 1 has two corners at one position, face 2 repeats an index,
+    // face 3 is deleted.
+    mesh_ptr m = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}},
+                           {{0, 1, 2}, {1, 3, 4}, {2, 2, 4}, {1, 4, 2}});
+    m->face_flags[3] = FACE_DELETED;
+    EXPECT_EQ(tri_mesh_remove_degenerate_faces(m.get()), 3);
+    EXPECT_EQ(m->numf, 1);
+    EXPECT_EQ(tri_mesh_remove_degenerate_faces(m.get()), 0);
+}
+
+TEST(MeshTopology, PentagonWithRepeatedVertexBecomesAQuad)
+{
+    // Pentagon (0, 1, 2, 3, 1): its triangle (3, 1, 1) is degenerate.
+    mesh_ptr m = make_topology(4, {{0, 1, 2}, {0, 2, 3}, {1, 1, 3}});
+    m->ngons = static_cast<int32_t**>(shvec_new(1, sizeof(int32_t*)));
+    m->ngons[0] = static_cast<int32_t*>(shvec_new(5, sizeof(int32_t)));
+    const int32_t corners[5] = {0, 1, 2, 3, 1};
+    std::memcpy(m->ngons[0], corners, sizeof corners);
+    m->ngon_tris = static_cast<int32_t**>(lib_malloc(sizeof(int32_t*)));
+    m->ngon_tris[0] = static_cast<int32_t*>(lib_malloc(3 * sizeof(int32_t)));
+    const int32_t tris[3] = {0, 1, 2};
+    std::memcpy(m->ngon_tris[0], tris, sizeof tris);
+    ASSERT_EQ(tri_mesh_remove_degenerate_faces(m.get()), 1);
+    EXPECT_EQ(shvec_size(m->ngons), 0u);
+    ASSERT_EQ(hvec_size(m->quads), 1u);
+    EXPECT_EQ(std::vector<int32_t>(m->quads[0], m->quads[0] + 4), (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(m->quad_tris[0][0], 0);
+    EXPECT_EQ(m->quad_tris[0][1], 1);
+}
+
+TEST(MeshTopology, RepeatedNgonsKeepOnlyTheFirst)
+{
+    mesh_ptr m = make_topology(5, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {1, 2, 3}, {1, 3, 4}, {1, 4, 0}});
+    const int32_t lists[2][5] = {{2, 3, 4, 0, 1}, {0, 1, 2, 3, 4}};
+    const int32_t tris[2][3] = {{3, 4, 5}, {0, 1, 2}};
+    m->ngons = static_cast<int32_t**>(shvec_new(2, sizeof(int32_t*)));
+    m->ngon_tris = static_cast<int32_t**>(lib_malloc(2 * sizeof(int32_t*)));
+    for (int g = 0; g < 2; ++g)
+    {
+        m->ngons[g] = static_cast<int32_t*>(shvec_new(5, sizeof(int32_t)));
+        std::memcpy(m->ngons[g], lists[g], sizeof lists[g]);
+        m->ngon_tris[g] = static_cast<int32_t*>(lib_malloc(sizeof tris[g]));
+        std::memcpy(m->ngon_tris[g], tris[g], sizeof tris[g]);
+    }
+    tri_mesh_build_ngon_faces(m.get());
+    ASSERT_EQ(shvec_size(m->ngon_faces), 6u);
+    tri_mesh_sort_ngons(m.get());
+    ASSERT_EQ(shvec_size(m->ngons), 1u);
+    EXPECT_EQ(m->ngons[0][0], 0);
+    EXPECT_EQ(m->ngon_tris[0][0], 3); // the first listed n-gon stays
+    EXPECT_EQ(shvec_size(m->ngon_faces), 3u);
+}
+
+TEST(MeshTopology, NormalsAreAngleWeightedAndSkipVanishingSides)
+{
+    // Faces 0 and 1 in z = 0; face 2 has two corners at one point.
+    mesh_ptr m =
+        make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}, {3, 4, 2}});
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_compute_normals(m.get(), 0), 0);
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        EXPECT_FALSE(std::isnan(m->normals[v][0])) << v;
+        EXPECT_NEAR(m->normals[v][2], 1.0, 1e-12) << v;
+    }
+}
+
+TEST(MeshTopology, OrientationWalkMakesFacesConsistent)
+{
+    mesh_ptr m = make_grid(3);
+    std::swap(m->faces[4][1], m->faces[4][2]);
+    std::swap(m->faces[9][1], m->faces[9][2]);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_compute_normals(m.get(), 1), 0);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+}
+} // namespace
