@@ -400,7 +400,7 @@ void edge_collapse_cost(edge_collapse_eval* out, const double* quadrics, uint64_
     else
         for (const int32_t end : {a, b})
         {
-            const int32_t* list = mesh->vert_faces[end];
+            const int32_t* list = mesh->vert_faces ? mesh->vert_faces[end] : nullptr;
             for (int32_t i = 0; i < int32_t(shvec_size(list)); ++i)
             {
                 const int32_t* f = mesh->faces[list[i]];
