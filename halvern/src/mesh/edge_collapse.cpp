@@ -57,17 +57,6 @@ bool face_has(const int32_t* face, int32_t v)
     return corner_of(face, v) < 3;
 }
 
-// The first two faces of v's list that also use w; -1 for missing ones.
-void faces_on_edge(const tri_mesh* mesh, int32_t v, int32_t w, int32_t out[2])
-{
-    out[0] = out[1] = -1;
-    const int32_t* list = mesh->vert_faces ? mesh->vert_faces[v] : nullptr;
-    int found = 0;
-    for (int32_t i = 0; i < list_size(list) && found < 2; ++i)
-        if (face_has(mesh->faces[list[i]], w))
-            out[found++] = list[i];
-}
-
 // Ring of v into out: distinct neighbours, ascending.  False when memory runs out.
 bool one_ring_into(lib_array<int32_t>& out, const int32_t (*faces)[3], const int32_t* list, int32_t v)
 {
@@ -128,6 +117,16 @@ bool grow_edge_hash(tri_mesh* mesh)
     return true;
 }
 } // namespace
+
+void vertex_edge_faces(const tri_mesh* mesh, int32_t v, int32_t w, int32_t out[2])
+{
+    out[0] = out[1] = -1;
+    const int32_t* list = mesh->vert_faces ? mesh->vert_faces[v] : nullptr;
+    int found = 0;
+    for (int32_t i = 0; i < list_size(list) && found < 2; ++i)
+        if (face_has(mesh->faces[list[i]], w))
+            out[found++] = list[i];
+}
 
 void tri_mesh_free_edge_hash(tri_mesh* mesh)
 {
@@ -307,7 +306,7 @@ int32_t edge_collapse_allowed(const tri_mesh* mesh, uint64_t pair)
         }
     }
     int32_t on_edge[2];
-    faces_on_edge(mesh, a, b, on_edge);
+    vertex_edge_faces(mesh, a, b, on_edge);
     if (common > 2 || (common == 2 && on_edge[1] < 0))
         return 0;
     return 1;
@@ -417,7 +416,7 @@ uint64_t tri_mesh_flip_edge(tri_mesh* mesh, uint64_t pair)
     if (!mesh->vert_faces)
         return no_edge;
     int32_t on_edge[2];
-    faces_on_edge(mesh, a, b, on_edge);
+    vertex_edge_faces(mesh, a, b, on_edge);
     const int32_t F = on_edge[0], G = on_edge[1];
     if (G < 0)
         return no_edge;

@@ -55,6 +55,9 @@ inline bool is_boundary_vertex(const vertex_bdry_edges& b)
     return b.neighbour[0] != -1;
 }
 
+// The first two faces in v's face list that also use w; -1 for missing ones.
+void vertex_edge_faces(const tri_mesh* mesh, int32_t v, int32_t w, int32_t faces[2]);
+
 // A new shvec of the distinct neighbours of v over the listed faces,
 // ascending, with room for twice the face count; null when memory runs out.
 int32_t* vertex_one_ring(const int32_t (*faces)[3], const int32_t* faces_of_v, int32_t v);
