@@ -126,7 +126,9 @@ TEST(Decimate, FailedAllocationsLeaveAValidMeshAndNoLeak)
         tri_mesh* r = tri_mesh_decimate(m.get(), 10, 0, 1, 1, 0.3);
         counting.fail_after(-1);
         if (r)
+        {
             EXPECT_EQ(tri_mesh_do_edges(m.get()), 0) << n;
+        }
         m.reset();
         EXPECT_EQ(CountingAllocator::counts().live, live) << n;
     }

@@ -5,6 +5,7 @@
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/counting_allocator.h"
+#include "support/edge_curves.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,58 @@ TEST(MeshMerge, AppendCarriesColoursAndQuads)
     EXPECT_EQ(d->quad_tris[1][0], s->quad_tris[0][0] + 2);
     EXPECT_EQ(d->quad_tris[1][1], s->quad_tris[0][1] + 2);
     EXPECT_EQ(d->verts[5][0], 6);
+}
+
+// A 2 x 2 grid whose curves on the listed vertex pairs are split into two
+// halves when halves is set.
+mesh_ptr grid_with_curves(const std::vector<std::pair<int32_t, int32_t>>& pairs, bool halves)
+{
+    mesh_ptr m = make_grid(2);
+    for (const auto& [lo, hi] : pairs)
+        add_edge_curve(m.get(), lo, hi);
+    hvec_header_of(m->edge_curves)->extra1 = halves ? 2 : 0;
+    return m;
+}
+
+std::vector<std::pair<int32_t, int32_t>> curve_pairs(const tri_mesh* m)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (uint64_t i = 0; i < hvec_size(m->edge_curves); ++i)
+    {
+        out.emplace_back(m->edge_curves[i].lo, m->edge_curves[i].hi);
+        EXPECT_NE(m->edge_curves[i].curve, nullptr);
+    }
+    return out;
+}
+
+TEST(MeshMerge, CurveHalvesStayTogether)
+{
+    using pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct row
+    {
+        const char* what;
+        pairs d;
+        bool d_halves;
+        pairs s;
+        bool s_halves;
+        pairs expected;
+        int64_t flag;
+    };
+    const row rows[] = {
+        {"both in halves", {{0, 1}, {2, 5}}, true, {{0, 1}, {1, 2}}, true, {{0, 1}, {9, 10}, {2, 5}, {10, 11}}, 2},
+        {"destination in halves", {{0, 1}, {2, 5}}, true, {{3, 4}}, false, {{0, 1}, {12, 13}}, 0},
+        {"source in halves", {{0, 1}}, false, {{0, 1}, {1, 2}}, true, {{0, 1}, {9, 10}}, 0},
+        {"neither", {{0, 1}}, false, {{3, 4}}, false, {{0, 1}, {12, 13}}, 0},
+    };
+    for (const row& r : rows)
+    {
+        mesh_ptr d = grid_with_curves(r.d, r.d_halves);
+        mesh_ptr s = grid_with_curves(r.s, r.s_halves);
+        ASSERT_EQ(tri_mesh_add0(d.get(), s.get()), 0) << r.what;
+        EXPECT_EQ(curve_pairs(d.get()), r.expected) << r.what;
+        EXPECT_EQ(hvec_header_of(d->edge_curves)->extra1, r.flag) << r.what;
+        EXPECT_NE(d->edge_curves[hvec_size(d->edge_curves) - 1].curve, s->edge_curves[0].curve) << r.what;
+    }
 }
 
 TEST(MeshMerge, InconsistentColouringFailsTheMerge)
@@ -198,7 +251,9 @@ TEST(MeshMerge, FailedAllocationsLeakNothing)
             mesh_ptr merged(tri_meshv_merge(v.v, 0, 0, 1, 1));
             counting.fail_after(-1);
             if (merged)
+            {
                 EXPECT_EQ(merged->numv, 15) << n;
+            }
         }
         EXPECT_EQ(CountingAllocator::counts().live, live) << n;
     }
