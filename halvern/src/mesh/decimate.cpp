@@ -348,8 +348,9 @@ bool main_loop(decimation& d, int32_t target, int32_t interior_only, int32_t fac
         faces -= d.boundary(top.keep) && d.boundary(top.remove) ? 1 : 2;
 
         const int32_t* list = mesh->vert_faces[top.keep];
+        const int32_t count = int32_t(shvec_size(list));
         ring.clear();
-        for (int32_t i = 0; i < int32_t(shvec_size(list)); ++i)
+        for (int32_t i = 0; i < count; ++i)
             for (int k = 0; k < 3; ++k)
                 if (const int32_t w = mesh->faces[list[i]][k]; w != top.keep && !ring.push_back(w))
                     return false;
@@ -401,7 +402,8 @@ void edge_collapse_cost(edge_collapse_eval* out, const double* quadrics, uint64_
         for (const int32_t end : {a, b})
         {
             const int32_t* list = mesh->vert_faces ? mesh->vert_faces[end] : nullptr;
-            for (int32_t i = 0; i < int32_t(shvec_size(list)); ++i)
+            const int32_t count = int32_t(shvec_size(list));
+            for (int32_t i = 0; i < count; ++i)
             {
                 const int32_t* f = mesh->faces[list[i]];
                 vec3 before[3], after[3];

@@ -57,31 +57,56 @@ bool face_has(const int32_t* face, int32_t v)
     return corner_of(face, v) < 3;
 }
 
-// Ring of v into out: distinct neighbours, ascending.  False when memory runs out.
-bool one_ring_into(lib_array<int32_t>& out, const int32_t (*faces)[3], const int32_t* list, int32_t v)
+// The one-ring of a vertex: its distinct neighbours, ascending, gathered
+// without allocating for ordinary valences.
+class ring_scratch
 {
-    const int32_t k = list_size(list);
-    out.clear();
-    if (!out.reserve(size_t(2 * k)))
-        return false;
-    for (int32_t i = 0; i < k; ++i)
-    {
-        const int32_t* f = faces[list[i]];
-        const int c = corner_of(f, v);
-        out.push_back(f[(c + 1) % 3]);
-        out.push_back(f[(c + 2) % 3]);
-    }
-    std::sort(out.begin(), out.end());
-    out.truncate(size_t(std::unique(out.begin(), out.end()) - out.begin()));
-    return true;
-}
+public:
+    ring_scratch() = default;
+    ring_scratch(const ring_scratch&) = delete;
+    ring_scratch& operator=(const ring_scratch&) = delete;
 
-int32_t* ring_to_shvec(const lib_array<int32_t>& ring, uint64_t room)
+    // False when memory runs out.
+    bool gather(const int32_t (*faces)[3], const int32_t* list, int32_t v)
+    {
+        const size_t k = size_t(list_size(list));
+        int32_t* out = local_;
+        if (2 * k > std::size(local_))
+        {
+            if (!heap_.resize(2 * k))
+                return false;
+            out = heap_.data();
+        }
+        size_t n = 0;
+        for (size_t i = 0; i < k; ++i)
+        {
+            const int32_t* f = faces[list[i]];
+            const int c = corner_of(f, v);
+            out[n++] = f[(c + 1) % 3];
+            out[n++] = f[(c + 2) % 3];
+        }
+        std::sort(out, out + n);
+        data_ = out;
+        size_ = size_t(std::unique(out, out + n) - out);
+        return true;
+    }
+    const int32_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    int32_t local_[96];
+    lib_array<int32_t> heap_;
+    int32_t* data_ = local_;
+    size_t size_ = 0;
+};
+
+// A new shvec holding the ring, with room for at least room entries.
+int32_t* ring_to_shvec(const ring_scratch& ring, uint64_t room)
 {
     auto v = static_cast<int32_t*>(shvec_new(std::max<uint64_t>(room, ring.size()), sizeof(int32_t)));
     if (!v)
         return nullptr;
-    if (!ring.empty())
+    if (ring.size() > 0)
         std::memcpy(v, ring.data(), ring.size() * sizeof(int32_t));
     shvec_set_size(v, ring.size());
     return v;
@@ -122,8 +147,9 @@ void vertex_edge_faces(const tri_mesh* mesh, int32_t v, int32_t w, int32_t out[2
 {
     out[0] = out[1] = -1;
     const int32_t* list = mesh->vert_faces ? mesh->vert_faces[v] : nullptr;
+    const int32_t n = list_size(list);
     int found = 0;
-    for (int32_t i = 0; i < list_size(list) && found < 2; ++i)
+    for (int32_t i = 0; i < n && found < 2; ++i)
         if (face_has(mesh->faces[list[i]], w))
             out[found++] = list[i];
 }
@@ -268,16 +294,16 @@ vertex_bdry_edges tri_mesh_vertex_bdry_edges(int32_t v, const int32_t* faces_of_
 
 int32_t* vertex_one_ring(const int32_t (*faces)[3], const int32_t* faces_of_v, int32_t v)
 {
-    lib_array<int32_t> ring;
-    if (!one_ring_into(ring, faces, faces_of_v, v))
+    ring_scratch ring;
+    if (!ring.gather(faces, faces_of_v, v))
         return nullptr;
     return ring_to_shvec(ring, uint64_t(2 * list_size(faces_of_v)));
 }
 
 int32_t* vertex_one_ring_compact(const int32_t (*faces)[3], const int32_t* faces_of_v, int32_t v)
 {
-    lib_array<int32_t> ring;
-    if (!one_ring_into(ring, faces, faces_of_v, v))
+    ring_scratch ring;
+    if (!ring.gather(faces, faces_of_v, v))
         return nullptr;
     return ring_to_shvec(ring, 0);
 }
@@ -287,16 +313,17 @@ int32_t edge_collapse_allowed(const tri_mesh* mesh, uint64_t pair)
     const int32_t a = pair_low(pair), b = pair_high(pair);
     if (!mesh->vert_faces)
         return 0;
-    lib_array<int32_t> ring_a, ring_b;
-    if (!one_ring_into(ring_a, mesh->faces, mesh->vert_faces[a], a) ||
-        !one_ring_into(ring_b, mesh->faces, mesh->vert_faces[b], b))
+    ring_scratch ring_a, ring_b;
+    if (!ring_a.gather(mesh->faces, mesh->vert_faces[a], a) || !ring_b.gather(mesh->faces, mesh->vert_faces[b], b))
         return 0;
     int32_t common = 0;
+    const int32_t* ra = ring_a.data();
+    const int32_t* rb = ring_b.data();
     for (size_t i = 0, j = 0; i < ring_a.size() && j < ring_b.size();)
     {
-        if (ring_a[i] < ring_b[j])
+        if (ra[i] < rb[j])
             ++i;
-        else if (ring_b[j] < ring_a[i])
+        else if (rb[j] < ra[i])
             ++j;
         else
         {
