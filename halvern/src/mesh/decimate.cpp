@@ -85,8 +85,8 @@ void place(const double q[16], vec3 a, vec3 b, vec3* position, double* error, do
     double m[9] = {q[0], q[1], q[2], q[4], q[5], q[6], q[8], q[9], q[10]};
     double r[3] = {-q[3], -q[7], -q[11]};
     scale_rows_pow2(m, r, 3);
-    const double det =
-        m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
     if (std::fabs(det) >= 1e-9)
     {
         double x[3];
@@ -389,7 +389,9 @@ void edge_collapse_cost(edge_collapse_eval* out, const double* quadrics, uint64_
 
     int32_t colour = 0;
     if (mesh->colors && !mesh->face_colors)
-        colour = t == 0 ? mesh->colors[a] : t == 1 ? mesh->colors[b] : blend_colour(mesh->colors[a], mesh->colors[b]);
+        colour = t == 0   ? mesh->colors[a]
+                 : t == 1 ? mesh->colors[b]
+                          : blend_colour(mesh->colors[a], mesh->colors[b]);
 
     double worst_shape = std::numeric_limits<double>::infinity();
     double worst_turn = 1;
@@ -490,7 +492,8 @@ tri_mesh* tri_mesh_decimate(tri_mesh* mesh, int32_t target, int32_t interior_onl
     timer_report_cycles("total computation time", t0);
 
     if (!mesh->normals)
-        mesh->normals = static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numv, 1)) * sizeof(double[3])));
+        mesh->normals =
+            static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numv, 1)) * sizeof(double[3])));
     if (!mesh->normals)
         return nullptr;
     if (tri_mesh_prepare_search(mesh, 1, 1) < 0 || !done)

@@ -9,14 +9,14 @@
 // What collapsing one edge would give.
 struct edge_collapse_eval
 {
-    double cost;         // error / (shape x normal), lower is better
-    double shape;        // P: worst shape of the moved faces, capped
-    double normal;       // Q: (1 + worst cosine between old and new face normals) / 2
-    double error;        // O: quadric error at the new position, floored
-    double position[3];  // where the kept vertex goes
-    int32_t keep;        // the vertex that stays
-    int32_t remove;      // the vertex that goes
-    int32_t color;       // the kept vertex's new packed colour
+    double cost;        // error / (shape x normal), lower is better
+    double shape;       // P: worst shape of the moved faces, capped
+    double normal;      // Q: (1 + worst cosine between old and new face normals) / 2
+    double error;       // O: quadric error at the new position, floored
+    double position[3]; // where the kept vertex goes
+    int32_t keep;       // the vertex that stays
+    int32_t remove;     // the vertex that goes
+    int32_t color;      // the kept vertex's new packed colour
 };
 
 // Evaluates collapsing the pair (kept vertex low, removed vertex high) with

@@ -1,10 +1,10 @@
 #include "mesh/edge_collapse.h"
 
+#include "curves/typed_data.h"
 #include "mesh/edge_hash.h"
 #include "mesh/mesh_check.h"
 #include "mesh/open_table.h"
 #include "mesh/tri_mesh.h"
-#include "curves/typed_data.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/hvec.h"
@@ -124,7 +124,8 @@ bool grow_edge_hash(tri_mesh* mesh)
     const uint32_t size = open_table_size(2 * mesh->edge_hash_size);
     if (size == 0)
         return false;
-    auto slots = static_cast<tri_mesh_edge_hash_entry*>(lib_calloc(size_t(size) + 1, sizeof(tri_mesh_edge_hash_entry)));
+    auto slots = static_cast<tri_mesh_edge_hash_entry*>(
+        lib_calloc(size_t(size) + 1, sizeof(tri_mesh_edge_hash_entry)));
     if (!slots)
         return false;
     for (uint32_t i = 1; i <= mesh->edge_hash_size; ++i)
@@ -181,7 +182,8 @@ int32_t tri_mesh_do_edges_fast(tri_mesh* mesh)
                     (size_t(mesh->edge_hash_size) + 1) * sizeof(tri_mesh_edge_hash_entry));
     else
     {
-        const uint32_t size = open_table_size(uint32_t(std::min<int64_t>(2 * (int64_t(mesh->numv) + mesh->numf), UINT32_MAX / 2)));
+        const uint32_t size = open_table_size(
+            uint32_t(std::min<int64_t>(2 * (int64_t(mesh->numv) + mesh->numf), UINT32_MAX / 2)));
         mesh->edge_hash = static_cast<tri_mesh_edge_hash_entry*>(
             lib_calloc(size_t(size) + 1, sizeof(tri_mesh_edge_hash_entry)));
         if (!mesh->edge_hash)
@@ -274,7 +276,8 @@ vertex_bdry_edges tri_mesh_vertex_bdry_edges(int32_t v, const int32_t* faces_of_
                 continue;
             const uint32_t h = vertex_hash(w);
             const open_table_probe p = open_table_find(
-                size, h, [&](uint32_t s) { return table[s].hash; }, [&](uint32_t s) { return table[s].vertex == w; });
+                size, h, [&](uint32_t s) { return table[s].hash; },
+                [&](uint32_t s) { return table[s].vertex == w; });
             if (p.found)
                 ++table[p.slot].count;
             else if (p.slot != 0) // at most 2k distinct neighbours in 4k slots: never full
@@ -314,7 +317,8 @@ int32_t edge_collapse_allowed(const tri_mesh* mesh, uint64_t pair)
     if (!mesh->vert_faces)
         return 0;
     ring_scratch ring_a, ring_b;
-    if (!ring_a.gather(mesh->faces, mesh->vert_faces[a], a) || !ring_b.gather(mesh->faces, mesh->vert_faces[b], b))
+    if (!ring_a.gather(mesh->faces, mesh->vert_faces[a], a) ||
+        !ring_b.gather(mesh->faces, mesh->vert_faces[b], b))
         return 0;
     int32_t common = 0;
     const int32_t* ra = ring_a.data();

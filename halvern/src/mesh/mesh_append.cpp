@@ -106,7 +106,8 @@ bool join_curves(const tri_mesh* d, const tri_mesh* s, int32_t shift, curve_join
         free_curves(out.copies);
         return false;
     }
-    out.vector = static_cast<tri_mesh_edge_curve*>(hvec_new(d_keep + out.copies.size(), sizeof(tri_mesh_edge_curve)));
+    out.vector =
+        static_cast<tri_mesh_edge_curve*>(hvec_new(d_keep + out.copies.size(), sizeof(tri_mesh_edge_curve)));
     if (!out.vector)
     {
         free_curves(out.copies);
@@ -256,12 +257,14 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
     int32_t** vert_faces = d->vert_faces;
     double(*uv)[2] = sfc_per_vertex ? d->sfcdata->vertex_uv : nullptr;
     bool ok = join_curves(d, s, nv_d, curves) && (!with_lists || copy_face_lists(s, nf_d, lists)) &&
-              (ng_s == 0 || copy_ngons(s, nv_d, nf_d, ngons)) && grow(&d->verts, nv) && grow(&d->vert_flags, nv) &&
-              grow(&d->normals, nv) && grow(&d->colors, std::max(ncolors, std::max(nv, nf))) &&
-              grow(&d->values, nv) && grow(&d->vectors, nv) && grow(&d->texuv, nv) && grow(&d->vert_tags, nv) &&
-              grow(&d->trim, nv) && grow(&d->faces, nf) && grow(&d->face_flags, nf);
+              (ng_s == 0 || copy_ngons(s, nv_d, nf_d, ngons)) && grow(&d->verts, nv) &&
+              grow(&d->vert_flags, nv) && grow(&d->normals, nv) &&
+              grow(&d->colors, std::max(ncolors, std::max(nv, nf))) && grow(&d->values, nv) &&
+              grow(&d->vectors, nv) && grow(&d->texuv, nv) && grow(&d->vert_tags, nv) && grow(&d->trim, nv) &&
+              grow(&d->faces, nf) && grow(&d->face_flags, nf);
     if (ok && with_lists)
-        ok = (vert_faces = static_cast<int32_t**>(shvec_resize(d->vert_faces, uint64_t(nv), sizeof(int32_t*))));
+        ok = (vert_faces =
+                  static_cast<int32_t**>(shvec_resize(d->vert_faces, uint64_t(nv), sizeof(int32_t*))));
     if (ok && vert_faces)
         d->vert_faces = vert_faces;
     if (ok && uv)
@@ -292,9 +295,9 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
             d->ngon_tris = static_cast<int32_t**>(t);
         if (ok && np_s > 0)
         {
-            ngon_faces = static_cast<int32_t(*)[2]>(d->ngon_faces
-                                                        ? shvec_resize(d->ngon_faces, np_d + np_s, 2 * sizeof(int32_t))
-                                                        : shvec_new(np_s, 2 * sizeof(int32_t)));
+            ngon_faces = static_cast<int32_t(*)[2]>(
+                d->ngon_faces ? shvec_resize(d->ngon_faces, np_d + np_s, 2 * sizeof(int32_t))
+                              : shvec_new(np_s, 2 * sizeof(int32_t)));
             if ((ok = ngon_faces != nullptr))
                 d->ngon_faces = ngon_faces;
         }
@@ -370,7 +373,8 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
         for (int k = 0; k < 4; ++k)
             d->quads[nq_d + q][k] = s->quads[q][k] < 0 ? -1 : s->quads[q][k] + nv_d;
         for (int k = 0; k < 2 && d->quad_tris; ++k)
-            d->quad_tris[nq_d + q][k] = !s->quad_tris || s->quad_tris[q][k] < 0 ? -1 : s->quad_tris[q][k] + nf_d;
+            d->quad_tris[nq_d + q][k] =
+                !s->quad_tris || s->quad_tris[q][k] < 0 ? -1 : s->quad_tris[q][k] + nf_d;
     }
     if (nq_s > 0)
     {

@@ -106,8 +106,10 @@ int32_t flip_pass(tri_mesh* mesh, double flip_angle)
         if (joined)
             continue;
         const auto v = mesh->verts;
-        const double min_old = std::fmin(triangle_min_angle(v[e0], v[e1], v[a]), triangle_min_angle(v[e0], v[e1], v[c]));
-        const double min_new = std::fmin(triangle_min_angle(v[a], v[c], v[e0]), triangle_min_angle(v[a], v[c], v[e1]));
+        const double min_old =
+            std::fmin(triangle_min_angle(v[e0], v[e1], v[a]), triangle_min_angle(v[e0], v[e1], v[c]));
+        const double min_new =
+            std::fmin(triangle_min_angle(v[a], v[c], v[e0]), triangle_min_angle(v[a], v[c], v[e1]));
         const double dih_old = edge_dihedral_angle(v[e0], v[e1], v[a], v[c]);
         const double dih_new = edge_dihedral_angle(v[a], v[c], v[e0], v[e1]);
         if (flip_angle > min_old && min_new > min_old && (dih_new > dih_old || dih_new > open_fold) &&

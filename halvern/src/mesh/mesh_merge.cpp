@@ -52,8 +52,9 @@ bool split_vertices_per_face(tri_mesh* mesh)
     const int32_t nf = mesh->numf;
     const size_t n = size_t(3) * size_t(nf);
     auto verts = static_cast<double(*)[3]>(lib_malloc(std::max<size_t>(n, 1) * sizeof(double[3])));
-    auto normals = mesh->normals ? static_cast<double(*)[3]>(lib_malloc(std::max<size_t>(n, 1) * sizeof(double[3])))
-                                 : nullptr;
+    auto normals = mesh->normals
+                       ? static_cast<double(*)[3]>(lib_malloc(std::max<size_t>(n, 1) * sizeof(double[3])))
+                       : nullptr;
     auto flags = static_cast<uint8_t*>(lib_calloc(n + 1, 1));
     if (!verts || !flags || (mesh->normals && !normals))
     {
@@ -70,8 +71,10 @@ bool split_vertices_per_face(tri_mesh* mesh)
         if (!normals)
             continue;
         const double* p = verts[3 * f];
-        const double u[3] = {verts[3 * f + 1][0] - p[0], verts[3 * f + 1][1] - p[1], verts[3 * f + 1][2] - p[2]};
-        const double v[3] = {verts[3 * f + 2][0] - p[0], verts[3 * f + 2][1] - p[1], verts[3 * f + 2][2] - p[2]};
+        const double u[3] = {verts[3 * f + 1][0] - p[0], verts[3 * f + 1][1] - p[1],
+                             verts[3 * f + 1][2] - p[2]};
+        const double v[3] = {verts[3 * f + 2][0] - p[0], verts[3 * f + 2][1] - p[1],
+                             verts[3 * f + 2][2] - p[2]};
         double nrm[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
         const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
         if (len > 0)
@@ -176,7 +179,8 @@ tri_mesh* start_copy(const tri_mesh* first, uint32_t kind, int32_t format)
 }
 } // namespace
 
-tri_mesh* tri_meshv_merge(tri_mesh* const* meshes, uint32_t kind, int32_t format, int32_t rebuild, int32_t search)
+tri_mesh* tri_meshv_merge(tri_mesh* const* meshes, uint32_t kind, int32_t format, int32_t rebuild,
+                          int32_t search)
 {
     const uint64_t n = hvec_size(meshes);
     uint64_t first = 0;
@@ -189,7 +193,8 @@ tri_mesh* tri_meshv_merge(tri_mesh* const* meshes, uint32_t kind, int32_t format
             return nullptr;
     // Meshes coloured per face and per vertex cannot share one colour array.
     for (uint64_t i = first + 1; i < n; ++i)
-        if (meshes[i] && meshes[i]->numv > 0 && (meshes[i]->face_colors != 0) != (meshes[first]->face_colors != 0))
+        if (meshes[i] && meshes[i]->numv > 0 &&
+            (meshes[i]->face_colors != 0) != (meshes[first]->face_colors != 0))
         {
             print_warning("tri_mesh_add0(): inconsistent coloring\n");
             return nullptr;

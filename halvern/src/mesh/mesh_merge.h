@@ -12,7 +12,8 @@
 // is set.  The inputs are not changed.  Null for a null or empty vector,
 // meshes that cannot be joined (one coloured per face, another not), an
 // invalid mesh, or when memory runs out.
-tri_mesh* tri_meshv_merge(tri_mesh* const* meshes, uint32_t kind, int32_t format, int32_t rebuild, int32_t search);
+tri_mesh* tri_meshv_merge(tri_mesh* const* meshes, uint32_t kind, int32_t format, int32_t rebuild,
+                          int32_t search);
 // Appends source to destination, growing the destination's arrays: vertex
 // indices of the appended faces, quads, n-gons and curves move by the
 // destination's vertex count, face indices by its face count.  A destination

@@ -48,7 +48,8 @@ bool circumcentre(const double* a, const double* b, const double* c, double cent
     n[0] = u[1] * v[2] - u[2] * v[1];
     n[1] = u[2] * v[0] - u[0] * v[2];
     n[2] = u[0] * v[1] - u[1] * v[0];
-    const auto sq = [](const double* p) { return (long double)p[0] * p[0] + (long double)p[1] * p[1] + (long double)p[2] * p[2]; };
+    const auto sq = [](const double* p)
+    { return (long double)p[0] * p[0] + (long double)p[1] * p[1] + (long double)p[2] * p[2]; };
     for (int k = 0; k < 3; ++k)
     {
         m[k] = u[k];
@@ -110,8 +111,8 @@ bool test_face(sweep_state& s, const bbox_tree* tree, const lib_array<int32_t>& 
         if (std::fabs(n[0] * q[0] + n[1] * q[1] + n[2] * q[2] - d) > 0.1 * longest)
             continue;
         // q - c = alpha (a - c) + beta (b - c) - t n
-        const double m[9] = {a[0] - c[0], b[0] - c[0], -n[0], a[1] - c[1], b[1] - c[1], -n[1],
-                             a[2] - c[2], b[2] - c[2], -n[2]};
+        const double m[9] = {a[0] - c[0], b[0] - c[0], -n[0],       a[1] - c[1], b[1] - c[1],
+                             -n[1],       a[2] - c[2], b[2] - c[2], -n[2]};
         const double rhs[3] = {q[0] - c[0], q[1] - c[1], q[2] - c[2]};
         double x[3];
         solve3x3(m, rhs, x);
@@ -148,7 +149,8 @@ int32_t sweep(tri_mesh* mesh, int32_t allow_boundary, int32_t verbose, double* s
     if (!tree)
         return -1;
     if (verbose)
-        print_info("%s: time=%f\n", "remove_overlapping_vertices kdtree creation", timer_report_cycles(nullptr, start));
+        print_info("%s: time=%f\n", "remove_overlapping_vertices kdtree creation",
+                   timer_report_cycles(nullptr, start));
 
     sweep_state s{mesh, allow_boundary, {}, {}};
     lib_array<uint8_t> overlapping;
@@ -199,7 +201,8 @@ int32_t sweep(tri_mesh* mesh, int32_t allow_boundary, int32_t verbose, double* s
         shvec_free(ring);
         if (nearest < 0)
             continue;
-        if (!collapsed.push_back(edge_key(p, nearest)) || vertex_list_update(mesh, vertex_pair(nearest, p)) != 0)
+        if (!collapsed.push_back(edge_key(p, nearest)) ||
+            vertex_list_update(mesh, vertex_pair(nearest, p)) != 0)
             return -1;
         if (removed++ == 0)
             first = p;

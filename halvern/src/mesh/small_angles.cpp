@@ -31,7 +31,8 @@ double side_length(const tri_mesh* mesh, int32_t v, int32_t w)
 {
     const double* p = mesh->verts[v];
     const double* q = mesh->verts[w];
-    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                     (p[2] - q[2]) * (p[2] - q[2]));
 }
 
 struct vertex_pair_rec
@@ -41,7 +42,8 @@ struct vertex_pair_rec
 
 // The edges the pass looks at; false when the length mode finds more short
 // edges than faces or memory runs out.
-bool collect_edges(const tri_mesh* mesh, int32_t length_mode, double threshold, lib_array<vertex_pair_rec>& out)
+bool collect_edges(const tri_mesh* mesh, int32_t length_mode, double threshold,
+                   lib_array<vertex_pair_rec>& out)
 {
     if (!out.reserve(size_t(mesh->numf)))
         return false;
@@ -66,8 +68,9 @@ bool collect_edges(const tri_mesh* mesh, int32_t length_mode, double threshold, 
                     continue;
                 if (out.size() == size_t(mesh->numf))
                 {
-                    print_warning("eliminate_small_angles(): number of edges below threshold length is greater "
-                                  "than number of triangles\n");
+                    print_warning(
+                        "eliminate_small_angles(): number of edges below threshold length is greater "
+                        "than number of triangles\n");
                     return false;
                 }
                 out.push_back({std::min(v, w), std::max(v, w)}); // within the reserved room
@@ -151,12 +154,14 @@ int32_t eliminate_small_angles(tri_mesh* mesh, int32_t allow_boundary, int32_t l
             continue;
         const vertex_bdry_edges G = tri_mesh_vertex_bdry_edges(g, mesh->vert_faces[g], mesh->faces);
         const vertex_bdry_edges H = tri_mesh_vertex_bdry_edges(h, mesh->vert_faces[h], mesh->faces);
-        const bool boundary_edge = G.neighbour[0] == h || G.neighbour[1] == h || H.neighbour[0] == g ||
-                                   H.neighbour[1] == g;
+        const bool boundary_edge =
+            G.neighbour[0] == h || G.neighbour[1] == h || H.neighbour[0] == g || H.neighbour[1] == g;
         if (boundary_edge && !allow_boundary)
             continue;
-        const double q_hg = vertex_move_quality(mesh, h, mesh->verts[g][0], mesh->verts[g][1], mesh->verts[g][2]);
-        const double q_gh = vertex_move_quality(mesh, g, mesh->verts[h][0], mesh->verts[h][1], mesh->verts[h][2]);
+        const double q_hg =
+            vertex_move_quality(mesh, h, mesh->verts[g][0], mesh->verts[g][1], mesh->verts[g][2]);
+        const double q_gh =
+            vertex_move_quality(mesh, g, mesh->verts[h][0], mesh->verts[h][1], mesh->verts[h][2]);
         if (!edge_collapse_allowed(mesh, vertex_pair(g, h)))
             continue;
         const bool g_bdry = is_boundary_vertex(G), h_bdry = is_boundary_vertex(H);

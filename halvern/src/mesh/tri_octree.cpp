@@ -280,7 +280,8 @@ int32_t tri_mesh_octree_create(tri_mesh* mesh)
             listed += shvec_size(tree->cell_faces[c]);
         print_info("avg faces per cell = %g\n", double(listed) / double(std::max(tree->cell_count, 1)));
     }
-    auto levels = static_cast<tri_octree_level*>(hvec_new(uint64_t(tree->depth - 1), sizeof(tri_octree_level)));
+    auto levels =
+        static_cast<tri_octree_level*>(hvec_new(uint64_t(tree->depth - 1), sizeof(tri_octree_level)));
     if (!levels)
     {
         octree_release(tree);

@@ -16,7 +16,8 @@ namespace
 {
 double distance(const double* p, const double* q)
 {
-    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                     (p[2] - q[2]) * (p[2] - q[2]));
 }
 
 bool finite_point(const double* p)
@@ -75,7 +76,8 @@ double tri_mesh_zerotol(const double (*points)[3], int32_t n)
         for (size_t i = 0; ok && i < good.size(); ++i)
         {
             const double* p = points[good[i]];
-            int32_t* near = bbox_tree_k_nearest(std::min<int32_t>(int32_t(good.size()), 20), tree, p[0], p[1], p[2]);
+            int32_t* near =
+                bbox_tree_k_nearest(std::min<int32_t>(int32_t(good.size()), 20), tree, p[0], p[1], p[2]);
             ok = near != nullptr;
             for (uint64_t k = 0; ok && k < shvec_size(near); ++k)
             {
@@ -90,9 +92,10 @@ double tri_mesh_zerotol(const double (*points)[3], int32_t n)
         return 0;
     if (bound / dups < 2)
     {
-        print_warning("tri_mesh_zerotol(): minimum distance between vertices (%g) is too close to crude upper "
-                      "bound (%g)\n",
-                      dups, bound);
+        print_warning(
+            "tri_mesh_zerotol(): minimum distance between vertices (%g) is too close to crude upper "
+            "bound (%g)\n",
+            dups, bound);
         print_warning("\tclean might not be necessary\n");
         return 0;
     }

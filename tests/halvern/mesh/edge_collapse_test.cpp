@@ -38,7 +38,8 @@ mesh_ptr split_tetrahedron()
 
 TEST(OpenTable, SizesArePrimesFromFive)
 {
-    const std::pair<uint32_t, uint32_t> rows[] = {{0, 5}, {3, 5}, {5, 5}, {6, 7}, {8, 11}, {24, 29}, {120, 127}};
+    const std::pair<uint32_t, uint32_t> rows[] = {{0, 5},  {3, 5},   {5, 5},    {6, 7},
+                                                  {8, 11}, {24, 29}, {120, 127}};
     for (const auto& [min, size] : rows)
         EXPECT_EQ(open_table_size(min), size) << min;
 }
@@ -86,7 +87,8 @@ TEST(EdgeList, ListsLiveTriangleEdgesOnceAndGrowsAFullTable)
         for (int32_t e = 0; e < m->nume; ++e)
         {
             EXPECT_LT(m->edges[e][0], m->edges[e][1]);
-            EXPECT_EQ(tri_mesh_edge_hash_find(m.get(), uint32_t(m->edges[e][0]), uint32_t(m->edges[e][1])), 0);
+            EXPECT_EQ(tri_mesh_edge_hash_find(m.get(), uint32_t(m->edges[e][0]), uint32_t(m->edges[e][1])),
+                      0);
         }
     }
     // Deleted faces and triangles of quads give no edges.
@@ -162,12 +164,15 @@ TEST(EdgeCollapse, InteriorEdgeDeletesItsTwoFacesAndJoinsTheFans)
     std::vector<int32_t> expected;
     for (const int32_t v : {keep, remove})
         for (const int32_t f : list_of(m->vert_faces[v]))
-            if (std::count(m->faces[f], m->faces[f] + 3, keep) + std::count(m->faces[f], m->faces[f] + 3, remove) == 1)
+            if (std::count(m->faces[f], m->faces[f] + 3, keep) +
+                    std::count(m->faces[f], m->faces[f] + 3, remove) ==
+                1)
                 expected.push_back(f);
     std::sort(expected.begin(), expected.end());
     std::vector<int32_t> on_edge;
     for (int32_t f = 0; f < m->numf; ++f)
-        if (std::count(m->faces[f], m->faces[f] + 3, keep) && std::count(m->faces[f], m->faces[f] + 3, remove))
+        if (std::count(m->faces[f], m->faces[f] + 3, keep) &&
+            std::count(m->faces[f], m->faces[f] + 3, remove))
             on_edge.push_back(f);
     ASSERT_EQ(on_edge.size(), 2u);
 
@@ -204,7 +209,8 @@ TEST(EdgeCollapse, QuadCornersFollowTheKeptVertex)
 
 TEST(EdgeFlip, QuadDiagonalTurnsAndBoundaryEdgeRefuses)
 {
-    mesh_ptr m = with_vertex_faces(make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}));
+    mesh_ptr m =
+        with_vertex_faces(make_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 2, 3}}));
     EXPECT_EQ(tri_mesh_flip_edge(m.get(), vertex_pair(0, 1)), no_edge);
     EXPECT_EQ(m->faces[0][1], 1);
     EXPECT_EQ(tri_mesh_flip_edge(m.get(), vertex_pair(0, 2)), edge_key(1, 3));
@@ -215,7 +221,8 @@ TEST(EdgeFlip, QuadDiagonalTurnsAndBoundaryEdgeRefuses)
         const double* b = m->verts[m->faces[f][1]];
         const double* c = m->verts[m->faces[f][2]];
         EXPECT_GT((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]), 0) << f;
-        EXPECT_TRUE(std::count(m->faces[f], m->faces[f] + 3, 1) && std::count(m->faces[f], m->faces[f] + 3, 3));
+        EXPECT_TRUE(std::count(m->faces[f], m->faces[f] + 3, 1) &&
+                    std::count(m->faces[f], m->faces[f] + 3, 3));
     }
     EXPECT_EQ(list_of(m->vert_faces[0]).size(), 1u);
     EXPECT_EQ(list_of(m->vert_faces[2]).size(), 1u);

@@ -3,8 +3,8 @@
 #include "mesh/mesh_clean.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/triangle_geometry.h"
-#include "runtime/bbox_tree_radius.h"
 #include "runtime/alloc.h"
+#include "runtime/bbox_tree_radius.h"
 #include "runtime/hvec.h"
 #include "support/mesh_fixtures.h"
 
@@ -171,8 +171,14 @@ TEST(MeshClean, MoveThatTurnsAFaceOverCostsOne)
 // around vertex 3.
 mesh_ptr triangle_under_a_fan()
 {
-    return make_mesh({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {3, 3, 0.05}, {3.5, 3, 0.05}, {3, 3.5, 0.05},
-                      {2.5, 3, 0.05}, {3, 2.5, 0.05}},
+    return make_mesh({{0, 0, 0},
+                      {10, 0, 0},
+                      {0, 10, 0},
+                      {3, 3, 0.05},
+                      {3.5, 3, 0.05},
+                      {3, 3.5, 0.05},
+                      {2.5, 3, 0.05},
+                      {3, 2.5, 0.05}},
                      {{0, 1, 2}, {3, 4, 5}, {3, 5, 6}, {3, 6, 7}, {3, 7, 4}});
 }
 

@@ -31,7 +31,8 @@ bool has_face(const tri_mesh* m, std::array<int32_t, 3> face)
 {
     for (int32_t f = 0; f < m->numf; ++f)
         for (int r = 0; r < 3; ++r)
-            if (m->faces[f][r] == face[0] && m->faces[f][(r + 1) % 3] == face[1] && m->faces[f][(r + 2) % 3] == face[2])
+            if (m->faces[f][r] == face[0] && m->faces[f][(r + 1) % 3] == face[1] &&
+                m->faces[f][(r + 2) % 3] == face[2])
                 return true;
     return false;
 }
@@ -130,7 +131,13 @@ TEST(MeshMerge, CurveHalvesStayTogether)
         int64_t flag;
     };
     const row rows[] = {
-        {"both in halves", {{0, 1}, {2, 5}}, true, {{0, 1}, {1, 2}}, true, {{0, 1}, {9, 10}, {2, 5}, {10, 11}}, 2},
+        {"both in halves",
+         {{0, 1}, {2, 5}},
+         true,
+         {{0, 1}, {1, 2}},
+         true,
+         {{0, 1}, {9, 10}, {2, 5}, {10, 11}},
+         2},
         {"destination in halves", {{0, 1}, {2, 5}}, true, {{3, 4}}, false, {{0, 1}, {12, 13}}, 0},
         {"source in halves", {{0, 1}}, false, {{0, 1}, {1, 2}}, true, {{0, 1}, {9, 10}}, 0},
         {"neither", {{0, 1}}, false, {{3, 4}}, false, {{0, 1}, {12, 13}}, 0},
@@ -220,11 +227,12 @@ TEST(ZeroTolerance, DuplicatesAgainstTheBoundAndLegitimateDistances)
     pts.resize(n);
     for (size_t i = 0; i < n; i += 3)
         pts.push_back({pts[i][0] + 1e-12, pts[i][1], pts[i][2]});
-    EXPECT_NEAR(tri_mesh_zerotol(reinterpret_cast<const double(*)[3]>(pts.data()), int32_t(pts.size())), 1e-12, 1e-13);
+    EXPECT_NEAR(tri_mesh_zerotol(reinterpret_cast<const double(*)[3]>(pts.data()), int32_t(pts.size())),
+                1e-12, 1e-13);
 
     // Closest pair 4e-10 apart, next distances below 4e-9: no clear gap.
-    std::vector<std::array<double, 3>> tight = {{0.1, 0.1, 0.1}, {0.1 + 4e-10, 0.1, 0.1}, {0.1 + 3e-9, 0.1, 0.1},
-                                                {0.5, 0.5, 0.5}};
+    std::vector<std::array<double, 3>> tight = {
+        {0.1, 0.1, 0.1}, {0.1 + 4e-10, 0.1, 0.1}, {0.1 + 3e-9, 0.1, 0.1}, {0.5, 0.5, 0.5}};
     testing::internal::CaptureStderr();
     EXPECT_EQ(tri_mesh_zerotol(reinterpret_cast<const double(*)[3]>(tight.data()), 4), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),

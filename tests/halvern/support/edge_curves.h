@@ -22,7 +22,8 @@ inline cedge* line_curve(const double a[3], const double b[3])
 inline void add_edge_curve(tri_mesh* m, int32_t lo, int32_t hi)
 {
     const uint64_t n = hvec_size(m->edge_curves);
-    void* grown = m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
+    void* grown =
+        m->edge_curves ? hvec_resize(m->edge_curves, n + 1) : hvec_new(1, sizeof(tri_mesh_edge_curve));
     m->edge_curves = static_cast<tri_mesh_edge_curve*>(grown);
     m->edge_curves[n] = {lo, hi, line_curve(m->verts[lo], m->verts[hi])};
 }

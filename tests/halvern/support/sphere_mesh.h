@@ -72,9 +72,12 @@ inline plain_mesh make_cube_sphere(int32_t n)
 }
 
 // The point of triangle (a, b, c) nearest to p.
-inline std::array<double, 3> closest_on_triangle(const double* p, const double* a, const double* b, const double* c)
+inline std::array<double, 3> closest_on_triangle(const double* p, const double* a, const double* b,
+                                                 const double* c)
 {
-    const auto sub = [](const double* x, const double* y) { return std::array<double, 3>{x[0] - y[0], x[1] - y[1], x[2] - y[2]}; };
+    const auto sub = [](const double* x, const double* y) {
+        return std::array<double, 3>{x[0] - y[0], x[1] - y[1], x[2] - y[2]};
+    };
     const auto dot = [](const std::array<double, 3>& x, const std::array<double, 3>& y)
     { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
     const auto comb = [&](double u, double v, double w)
@@ -127,7 +130,7 @@ inline double sphere_hausdorff(const plain_mesh& m, int32_t sphere_samples = 200
         for (int s = 0; s <= 6; ++s)
         {
             // The corners, the centroid and the side midpoints.
-            static const double w[7][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1 / 3., 1 / 3., 1 / 3.},
+            static const double w[7][3] = {{1, 0, 0},   {0, 1, 0},   {0, 0, 1},  {1 / 3., 1 / 3., 1 / 3.},
                                            {.5, .5, 0}, {0, .5, .5}, {.5, 0, .5}};
             double p[3];
             for (int c = 0; c < 3; ++c)
@@ -138,7 +141,8 @@ inline double sphere_hausdorff(const plain_mesh& m, int32_t sphere_samples = 200
     auto centroids = static_cast<double(*)[3]>(lib_malloc(size_t(nf) * sizeof(double[3])));
     for (int32_t i = 0; i < nf; ++i)
         for (int c = 0; c < 3; ++c)
-            centroids[i][c] = (m.verts[m.faces[i][0]][c] + m.verts[m.faces[i][1]][c] + m.verts[m.faces[i][2]][c]) / 3;
+            centroids[i][c] =
+                (m.verts[m.faces[i][0]][c] + m.verts[m.faces[i][1]][c] + m.verts[m.faces[i][2]][c]) / 3;
     bbox_tree* tree = bbox_tree_create(centroids, nf);
     // Fibonacci points on the sphere.
     const double golden = M_PI * (3 - std::sqrt(5.0));
@@ -151,7 +155,8 @@ inline double sphere_hausdorff(const plain_mesh& m, int32_t sphere_samples = 200
         for (uint64_t k = 0; k < shvec_size(near); ++k)
         {
             const auto& f = m.faces[size_t(near[k])];
-            const auto q = closest_on_triangle(p, m.verts[f[0]].data(), m.verts[f[1]].data(), m.verts[f[2]].data());
+            const auto q =
+                closest_on_triangle(p, m.verts[f[0]].data(), m.verts[f[1]].data(), m.verts[f[2]].data());
             best = std::min(best, std::hypot(q[0] - p[0], q[1] - p[1], q[2] - p[2]));
         }
         shvec_free(near);
