@@ -187,8 +187,7 @@ TEST(EdgeCollapse, InteriorEdgeDeletesItsTwoFacesAndJoinsTheFans)
     EXPECT_EQ(m->vert_faces[remove], nullptr);
     EXPECT_EQ(list_of(m->vert_faces[keep]), expected);
     for (int32_t f = 0; f < m->numf; ++f)
-        if (m->face_flags[f] == FACE_LIVE)
-            EXPECT_EQ(std::count(m->faces[f], m->faces[f] + 3, remove), 0) << f;
+        EXPECT_TRUE(m->face_flags[f] != FACE_LIVE || std::count(m->faces[f], m->faces[f] + 3, remove) == 0) << f;
     // No live list still names a deleted face.
     for (int32_t v = 0; v < m->numv; ++v)
         for (const int32_t f : list_of(m->vert_faces[v]))
