@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <sstream>
 #include <string>
 
 namespace
@@ -165,6 +167,67 @@ TEST(MeshClean, MoveThatTurnsAFaceOverCostsOne)
     ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
     EXPECT_EQ(vertex_move_quality(m.get(), 2, 0.5, -1, 0), 1.0);
     EXPECT_NEAR(vertex_move_quality(m.get(), 2, 0, 2, 0), 2 / std::sqrt(5.0), 1e-12);
+}
+
+// The iteration at which the cleaning stops, from the counts it printed:
+// the first with nothing done, or the second of two with equal counts; 6
+// after six iterations.  which tells the rule that stopped it.
+int32_t expected_stop(const std::string& trail, int* which)
+{
+    std::istringstream in(trail);
+    std::string line;
+    std::vector<std::pair<int, int>> counts; // (cntlarge, cntsmall1) per iteration
+    int large = 0;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("cntlarge=", 0) == 0)
+            large = std::stoi(line.substr(9));
+        else if (line.rfind("cntsmall1=", 0) == 0)
+            counts.emplace_back(large, std::stoi(line.substr(10)));
+    }
+    for (size_t r = 0; r < counts.size(); ++r)
+    {
+        if (counts[r].first == 0 && counts[r].second == 0)
+            return *which = 1, int32_t(r);
+        if (r > 0 && counts[r] == counts[r - 1])
+            return *which = 2, int32_t(r);
+    }
+    *which = 3;
+    return 6;
+}
+
+TEST(MeshClean, StopsWhenNothingChangesOrTheCountsRepeat)
+{
+    int seen[4] = {};
+    // Seed 713 ends on repeated counts.
+    std::vector<int> seeds{713};
+    for (int seed = 0; seed < 40; ++seed)
+        seeds.push_back(seed);
+    for (const int seed : seeds)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> noise(-0.45, 0.45);
+        mesh_ptr m = make_grid(6);
+        for (int32_t v = 0; v < m->numv; ++v)
+        {
+            const int32_t i = v % 7, j = v / 7;
+            if (i > 0 && j > 0 && i < 6 && j < 6)
+            {
+                m->verts[v][0] += noise(rng);
+                m->verts[v][1] += noise(rng);
+            }
+            m->verts[v][2] = 0.3 * noise(rng);
+        }
+        testing::internal::CaptureStdout();
+        const int32_t r = advanced_clean(m.get(), 1, 0, 1, 0.25, 0.6, 0);
+        const std::string trail = testing::internal::GetCapturedStdout();
+        int which = 0;
+        EXPECT_EQ(r, expected_stop(trail, &which)) << "seed " << seed << "\n" << trail;
+        EXPECT_LE(r, 6);
+        ++seen[which];
+    }
+    EXPECT_GT(seen[1], 0) << "some cleanings end with nothing left to do";
+    EXPECT_GT(seen[2], 0) << "some end on repeated counts";
 }
 
 // A large triangle at z = 0 and, 0.05 above it, a small fan of four faces
