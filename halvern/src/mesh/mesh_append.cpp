@@ -251,8 +251,10 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
     ngon_copies ngons;
     curve_join curves;
     const bool with_lists = d->vert_faces && s->vert_faces;
-    const bool sfc_per_vertex = d->sfcdata && s->sfcdata && d->sfcdata->vertex_uv && s->sfcdata->vertex_uv &&
-                                !sfc_is_per_face(d->sfcdata) && !sfc_is_per_face(s->sfcdata);
+    const bool sfc_per_vertex = d->sfcdata && s->sfcdata && !sfc_is_per_face(d->sfcdata) &&
+                                !sfc_is_per_face(s->sfcdata) && d->sfcdata->vertex_uv && s->sfcdata->vertex_uv &&
+                                hvec_size(d->sfcdata->vertex_uv) == uint64_t(nv_d) &&
+                                hvec_size(s->sfcdata->vertex_uv) == uint64_t(nv_s);
     const int64_t ncolors = d->face_colors ? nf : nv;
     int32_t** vert_faces = d->vert_faces;
     double(*uv)[2] = sfc_per_vertex ? d->sfcdata->vertex_uv : nullptr;
@@ -268,7 +270,11 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
     if (ok && vert_faces)
         d->vert_faces = vert_faces;
     if (ok && uv)
-        ok = (uv = static_cast<double(*)[2]>(hvec_resize(uv, uint64_t(nv)))) != nullptr;
+    {
+        uv = static_cast<double(*)[2]>(hvec_resize(uv, uint64_t(nv)));
+        if ((ok = uv != nullptr))
+            d->sfcdata->vertex_uv = uv;
+    }
     int32_t(*quads)[4] = d->quads;
     if (ok && nq_s > 0)
         ok = (quads = static_cast<int32_t(*)[4]>(d->quads ? hvec_resize(d->quads, nq_d + nq_s)
@@ -292,7 +298,12 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
             d->ngons = ngon_lists;
         void* t = ok ? lib_realloc(d->ngon_tris, (ng_d + ng_s) * sizeof(int32_t*)) : nullptr;
         if ((ok = ok && t))
+        {
+            // N-gons without triangle lists get empty ones.
+            if (!d->ngon_tris)
+                std::fill(static_cast<int32_t**>(t), static_cast<int32_t**>(t) + ng_d, nullptr);
             d->ngon_tris = static_cast<int32_t**>(t);
+        }
         if (ok && np_s > 0)
         {
             ngon_faces = static_cast<int32_t(*)[2]>(
@@ -322,10 +333,7 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
         return -1;
     }
     if (uv)
-    {
         std::memcpy(uv + nv_d, s->sfcdata->vertex_uv, size_t(nv_s) * sizeof(double[2]));
-        d->sfcdata->vertex_uv = uv;
-    }
 
     append(d->verts, nv_d, s->verts, nv_s);
     append(d->vert_flags, nv_d, s->vert_flags, nv_s);

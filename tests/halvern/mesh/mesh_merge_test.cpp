@@ -1,4 +1,5 @@
 // Joining meshes and the zero tolerance of a point set.
+#include "curves/typed_data.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_merge.h"
@@ -78,6 +79,14 @@ TEST(MeshMerge, AppendCarriesColoursAndQuads)
     s->colors = nullptr;
     set_quads(d.get(), {{0, 1, 3, 2}});
     set_quads(s.get(), {{0, 1, 3, 2}});
+    // Parameters per vertex: (vertex, mesh).
+    for (tri_mesh* m : {d.get(), s.get()})
+    {
+        m->sfcdata = typed_data_new(SFC_VERTEX_PARAMS | (5u << 16));
+        m->sfcdata->vertex_uv = static_cast<double(*)[2]>(hvec_new(4, sizeof(double[2])));
+        for (int32_t v = 0; v < 4; ++v)
+            m->sfcdata->vertex_uv[v][0] = v, m->sfcdata->vertex_uv[v][1] = m == s.get();
+    }
     for (tri_mesh* m : {d.get(), s.get()})
     {
         ASSERT_EQ(tri_mesh_sort_faces(m, nullptr), 0);
@@ -93,6 +102,10 @@ TEST(MeshMerge, AppendCarriesColoursAndQuads)
     EXPECT_EQ(d->quad_tris[1][0], s->quad_tris[0][0] + 2);
     EXPECT_EQ(d->quad_tris[1][1], s->quad_tris[0][1] + 2);
     EXPECT_EQ(d->verts[5][0], 6);
+    ASSERT_EQ(hvec_size(d->sfcdata->vertex_uv), 8u);
+    EXPECT_EQ(d->sfcdata->vertex_uv[6][0], 2);
+    EXPECT_EQ(d->sfcdata->vertex_uv[6][1], 1);
+    EXPECT_EQ(d->sfcdata->vertex_uv[3][1], 0);
 }
 
 // A 2 x 2 grid whose curves on the listed vertex pairs are split into two
@@ -254,6 +267,12 @@ TEST(MeshMerge, FailedAllocationsLeakNothing)
             mesh_ptr a = make_grid(2);
             mesh_ptr b = make_grid(2, 2 + 1e-12);
             set_quads(b.get(), {{0, 1, 4, 3}});
+            for (tri_mesh* m : {a.get(), b.get()})
+            {
+                m->sfcdata = typed_data_new(SFC_VERTEX_PARAMS | (5u << 16));
+                m->sfcdata->vertex_uv = static_cast<double(*)[2]>(hvec_new(9, sizeof(double[2])));
+                std::fill(&m->sfcdata->vertex_uv[0][0], &m->sfcdata->vertex_uv[0][0] + 18, 0.0);
+            }
             mesh_vector v({a.get(), b.get()});
             counting.fail_after(n);
             mesh_ptr merged(tri_meshv_merge(v.v, 0, 0, 1, 1));
