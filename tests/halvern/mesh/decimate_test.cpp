@@ -35,9 +35,9 @@ TEST(Decimate, SphereStaysClosedManifoldAndClose)
     EXPECT_LE(m->numf, 1000);
     EXPECT_GE(m->numf, 996);
     EXPECT_EQ(m->numv, m->numf / 2 + 2) << "a closed genus-0 mesh";
-    const plain_mesh before = make_cube_sphere(20);
-    const double original = sphere_hausdorff(before);
-    EXPECT_LT(sphere_hausdorff(to_plain(m.get())), std::max(0.02, 4 * original));
+    // 1000 even triangles on the unit sphere sag about 0.005 between their
+    // corners; the 4800 of the input about 0.0025.
+    EXPECT_LT(sphere_hausdorff(to_plain(m.get())), 0.012);
 }
 
 TEST(Decimate, TargetAtOrAboveTheFaceCountOnlyRebuilds)
