@@ -26,6 +26,8 @@ PACKAGES=(
   libdime-dev libpodofo-dev lib3ds-dev libassimp-dev
   # utilities and numerics
   libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
+  # peer of the decimation benchmark (not linked by the library)
+  libopenmesh-dev
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
 )
