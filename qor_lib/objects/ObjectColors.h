@@ -1,0 +1,34 @@
+#pragma once
+
+// The colour settings of the views that decide how document objects are coloured.  The view settings
+// object owns them (section "View") and installs its values; until it does, the defaults below hold.
+
+#include <cstdint>
+
+enum ObjectColorMode_Type : int32_t
+{
+    ObjectColorMode_ByStyle = 0,
+    ObjectColorMode_Darkened = 1,
+    ObjectColorMode_Lightened = 2,
+    ObjectColorMode_FixedColor = 3,
+};
+
+struct ObjectColorSettings
+{
+    bool lockedObjectsUseAlternateColor = false;
+    // Fixed colours are RGB; they are drawn opaque.
+    uint32_t lockedObjectsColor = 0x808080;
+    ObjectColorMode_Type surfaceColorMode = ObjectColorMode_ByStyle;
+    uint32_t surfaceFixedColor = 0xC8C8C8;
+    ObjectColorMode_Type edgeColorMode = ObjectColorMode_ByStyle;
+    uint32_t edgeFixedColor = 0x000000;
+    double edgeLightenFactor = 0.5;
+    double edgeDarkenFactor = 0.5;
+    ObjectColorMode_Type curveColorMode = ObjectColorMode_ByStyle;
+    uint32_t curveFixedColor = 0x000000;
+    ObjectColorMode_Type annotationColorMode = ObjectColorMode_ByStyle;
+    uint32_t annotationFixedColor = 0x000000;
+};
+
+const ObjectColorSettings& GetObjectColorSettings();
+void SetObjectColorSettings(const ObjectColorSettings& settings);

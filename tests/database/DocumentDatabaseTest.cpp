@@ -1,0 +1,41 @@
+#include "../objects/TestObjects.h"
+
+#include "database/GeometryDatabase.h"
+#include "objects/PointObject.h"
+#include "runtime/AddPoint.h"
+#include "runtime/DocumentComponents.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST(DocumentDatabaseTest, ObjectModelStepMakesTheDatabaseAndShutdownReleasesIt)
+{
+    EnsureTestCoreApplication();
+    const DocumentBuildFunction& build = GetDocumentBuildStep(DocumentBuildStep::ObjectModel);
+    ASSERT_TRUE(build);
+    ASSERT_EQ(GetGeometryDatabase(), nullptr);
+    EXPECT_FALSE(AddPoint({0, 0, 0}));
+    ASSERT_TRUE(build(QorDocumentStartInfo()));
+    GeometryDatabase* database = GetGeometryDatabase();
+    ASSERT_NE(database, nullptr);
+
+    // The library's exported entry adds a point object to the document.
+    EXPECT_TRUE(AddPoint({1, 2, 3}));
+    ASSERT_EQ(database->GetPointObjects().size(), 1u);
+    CRefPtr<GeomObjectBase> point = database->GetPointObjects().front();
+    EXPECT_EQ(CastToPointObject(point.Get())->GetPoint(), (BasePoint3D<double>{1, 2, 3}));
+
+    const uint64_t before = database->GetRevision();
+    IncrementGeometryDatabaseRevision();
+    EXPECT_EQ(database->GetRevision(), before + 1);
+
+    GetDocumentTeardownStep(DocumentTeardownStep::ObjectModel)();
+    EXPECT_EQ(GetGeometryDatabase(), nullptr);
+    EXPECT_EQ(point->GetObjectDatabaseState(), ObjectDatabaseState_Removed);
+    // Without a document nothing is raised and nothing found.
+    IncrementGeometryDatabaseRevision();
+    EXPECT_EQ(ObjectService::FindObject(point->GetId()), nullptr);
+    EXPECT_FALSE(AddPoint({0, 0, 0}));
+}
+} // namespace
