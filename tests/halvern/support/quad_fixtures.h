@@ -43,6 +43,7 @@ struct quad_fixture
     std::map<std::pair<int, int>, int32_t> vertex_at;
 
     int32_t quad(int x, int y) const { return quad_at.at({x, y}); }
+    int32_t quad(lattice_cell c) const { return quad_at.at({c.x, c.y}); }
     int32_t vertex(int i, int j) const { return vertex_at.at(key(i, j)); }
     int32_t nquad() const { return int32_t(hvec_size(mesh->quads)); }
 
@@ -56,6 +57,20 @@ struct quad_fixture
     {
         static const lattice_cell dirs[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
         return dirs[r];
+    }
+
+    // The cell of a block that lies in the given corner of the block as the
+    // fixture's orientation shows it (bottom: the last row, right: the last column).
+    lattice_cell corner_cell(bool bottom, bool right_side) const
+    {
+        lattice_cell c{w / 2, h / 2};
+        const lattice_cell d = down(), rt = right();
+        const auto inside = [&](lattice_cell p) { return p.x >= 0 && p.x < w && p.y >= 0 && p.y < h; };
+        for (lattice_cell s = bottom ? d : lattice_cell{-d.x, -d.y}; inside({c.x + s.x, c.y + s.y});)
+            c = {c.x + s.x, c.y + s.y};
+        for (lattice_cell s = right_side ? rt : lattice_cell{-rt.x, -rt.y}; inside({c.x + s.x, c.y + s.y});)
+            c = {c.x + s.x, c.y + s.y};
+        return c;
     }
 
     std::pair<int, int> key(int i, int j) const
