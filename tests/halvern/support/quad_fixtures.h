@@ -45,6 +45,13 @@ struct quad_fixture
     int32_t quad(int x, int y) const { return quad_at.at({x, y}); }
     int32_t quad(lattice_cell c) const { return quad_at.at({c.x, c.y}); }
     int32_t vertex(int i, int j) const { return vertex_at.at(key(i, j)); }
+    lattice_cell vertex_pos(int32_t v) const
+    {
+        for (const auto& [k, id] : vertex_at)
+            if (id == v)
+                return {k.first, k.second};
+        return {-1, -1};
+    }
     int32_t nquad() const { return int32_t(hvec_size(mesh->quads)); }
 
     // Grid directions in lattice steps: a step to the right and a step down.
