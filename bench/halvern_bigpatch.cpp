@@ -88,7 +88,8 @@ void BM_GrowEverySeedBetweenBarriers(benchmark::State& state)
         for (int32_t seed = 0; seed < nquad; ++seed)
         {
             int32_t rows = 0, cols = 0;
-            int32_t* grid = grow_bigpatch(b->mesh, b->regularity.data(), seed, nullptr, 0, &rows, &cols, barriers);
+            int32_t* grid =
+                grow_bigpatch(b->mesh, b->regularity.data(), seed, nullptr, 0, &rows, &cols, barriers);
             benchmark::DoNotOptimize(grid);
             lib_free(grid);
         }

@@ -71,7 +71,8 @@ struct open_sides
     int32_t corner = -1; // the one irregular corner (0 top-left .. 3 bottom-left), or -1
 };
 
-open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned_grid& g, int32_t bigpatch_type)
+open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned_grid& g,
+                    int32_t bigpatch_type)
 {
     open_sides s;
     if (bigpatch_type == 0)
@@ -86,7 +87,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned
     }
     else
     {
-        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows) * cols - 1], c[int64_t(rows - 1) * cols]};
+        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows) * cols - 1],
+                                         c[int64_t(rows - 1) * cols]};
         bool regular[4];
         int32_t irregular = 0;
         for (int32_t k = 0; k < 4; ++k)
@@ -108,8 +110,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned
 
 // The square `back` steps before the n x n square, from the directions of
 // the steps that built it; an empty grid when that is size 0 or less.
-owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<uint8_t>& directions, int32_t back,
-                         bool& failed)
+owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<uint8_t>& directions,
+                         int32_t back, bool& failed)
 {
     const int32_t size = n - back;
     if (size <= 0)
@@ -191,11 +193,11 @@ struct growth_inputs
     int32_t* counts;
 };
 
-int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, int32_t line_type, int32_t* line,
-                  int32_t* flag)
+int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, int32_t line_type,
+                  int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded, line_type,
-                              line, flag, nullptr, in.barriers, in.counts);
+    return bigpatch_next_line(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
+                              line_type, line, flag, nullptr, in.barriers, in.counts);
 }
 
 struct trim_result
@@ -246,7 +248,8 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const open_sid
 
 bool any_member(const lib_array<int32_t>& sorted_members, const int32_t* line, int32_t n)
 {
-    return std::any_of(line, line + n, [&](int32_t q)
+    return std::any_of(line, line + n,
+                       [&](int32_t q)
                        { return std::binary_search(sorted_members.begin(), sorted_members.end(), q); });
 }
 
@@ -267,15 +270,16 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     if (!mesh || !regularity || (bigpatch_type != 0 && bigpatch_type != 1) || seed < 0 ||
         seed >= mesh_quad_total(mesh))
     {
-        print_warning("grow_bigpatch(): seed %d or bigpatch type %d does not fit the mesh\n", seed, bigpatch_type);
+        print_warning("grow_bigpatch(): seed %d or bigpatch type %d does not fit the mesh\n", seed,
+                      bigpatch_type);
         return nullptr;
     }
     const uint64_t nbarriers = shvec_size(barriers);
     lib_array<int32_t> counts;
     if (!counts.resize(size_t(nbarriers), 0))
         return nullptr;
-    const growth_inputs in{mesh,          regularity, excluded, bigpatch_type, nbarriers > 0 ? barriers : nullptr,
-                           counts.data()};
+    const growth_inputs in{
+        mesh, regularity, excluded, bigpatch_type, nbarriers > 0 ? barriers : nullptr, counts.data()};
     bigpatch_count_barrier_edges(mesh, &seed, 1, in.barriers, in.counts);
 
     // Square phase; the directions taken give back every smaller square.
@@ -288,8 +292,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     for (;;)
     {
         int32_t flag = 0, direction = 0;
-        int32_t* next = bigpatch_grow_square_step(mesh, square.cells(), n, regularity, excluded, bigpatch_type,
-                                                  &flag, in.barriers, in.counts, &direction);
+        int32_t* next = bigpatch_grow_square_step(mesh, square.cells(), n, regularity, excluded,
+                                                  bigpatch_type, &flag, in.barriers, in.counts, &direction);
         if (next)
         {
             square = owned_grid(next, n + 1, n + 1);
@@ -370,7 +374,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (bigpatch_type == 1)
             sides = sides_of(mesh, regularity, rect, bigpatch_type);
         const int32_t length = side_length(first, rect.rows(), rect.cols());
-        if (!line.resize(size_t(length)) || !members.assign(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
+        if (!line.resize(size_t(length)) ||
+            !members.assign(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
             return nullptr;
         std::sort(members.begin(), members.end());
         const auto stops = [&](int32_t flag)

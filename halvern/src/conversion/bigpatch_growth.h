@@ -9,15 +9,8 @@
 
 #include <cstdint>
 
-// A bigpatch as growth leaves it.
-struct bigpatch
-{
-    int32_t* grid; // rows x cols quad indices, row-major (see bigpatch_grid.h); owned
-    int32_t rows;  // 0 for an empty bigpatch
-    int32_t cols;
-};
-
-// Grows the bigpatch of the seed quad.  Type 0 takes fully regular quads
+// Grows the bigpatch of the seed quad: its quad grid (rows x cols quad
+// indices, row-major, see bigpatch_grid.h) and its counts.  Type 0 takes fully regular quads
 // only; type 1 starts at a quad at an irregular vertex and keeps that vertex
 // at a corner.  regularity holds one value per vertex (4: regular); the
 // excluded vertices (ascending shvec) and the barrier edges (ascending shvec

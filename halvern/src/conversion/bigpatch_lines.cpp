@@ -37,7 +37,8 @@ side_lines lines_of(grid_side side, int32_t rows, int32_t cols)
 bool quads_fit(const tri_mesh* mesh, const int32_t* quads, int32_t n)
 {
     const int32_t nquad = mesh_quad_total(mesh);
-    return n >= 0 && (n == 0 || quads) && std::all_of(quads, quads + n, [&](int32_t q) { return q >= 0 && q < nquad; });
+    return n >= 0 && (n == 0 || quads) &&
+           std::all_of(quads, quads + n, [&](int32_t q) { return q >= 0 && q < nquad; });
 }
 
 int32_t barrier_position(const int32_t* barriers, int32_t edge)
@@ -49,8 +50,9 @@ int32_t barrier_position(const int32_t* barriers, int32_t edge)
 
 // The conflict test on a copy of the counts, left in copy: 1 conflict, 0
 // none (also without a barrier list), -1 failure.
-int32_t barrier_conflict_counts(const tri_mesh* mesh, const int32_t* quads, int32_t n, const int32_t* barriers,
-                                const int32_t* barrier_counts, lib_array<int32_t>& copy)
+int32_t barrier_conflict_counts(const tri_mesh* mesh, const int32_t* quads, int32_t n,
+                                const int32_t* barriers, const int32_t* barrier_counts,
+                                lib_array<int32_t>& copy)
 {
     if (!mesh || !quads_fit(mesh, quads, n))
         return -1;
@@ -99,8 +101,8 @@ int32_t barrier_edge_conflict(const tri_mesh* mesh, const int32_t* quads, int32_
     return conflict;
 }
 
-void bigpatch_count_barrier_edges(const tri_mesh* mesh, const int32_t* quads, int32_t n, const int32_t* barriers,
-                                  int32_t* barrier_counts)
+void bigpatch_count_barrier_edges(const tri_mesh* mesh, const int32_t* quads, int32_t n,
+                                  const int32_t* barriers, int32_t* barrier_counts)
 {
     if (!mesh || !quads || !barrier_counts || shvec_size(barriers) == 0)
         return;
@@ -111,16 +113,17 @@ void bigpatch_count_barrier_edges(const tri_mesh* mesh, const int32_t* quads, in
             continue;
         const int32_t* c = mesh->quads[quads[i]];
         for (int32_t k = 0; k < 4; ++k)
-            if (const int32_t pos = barrier_position(barriers, tri_mesh_find_edge(mesh, c[k], c[(k + 1) % 4]));
+            if (const int32_t pos =
+                    barrier_position(barriers, tri_mesh_find_edge(mesh, c[k], c[(k + 1) % 4]));
                 pos >= 0)
                 ++barrier_counts[pos];
     }
 }
 
-int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
-                           const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                           int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                           const int32_t* barrier_counts)
+int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                           int32_t cols, const int32_t* regularity, const int32_t* excluded,
+                           int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                           const int32_t* barriers, const int32_t* barrier_counts)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -140,8 +143,10 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t q = line[size_t(i)];
-        const bool exempt = line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
-        if (q >= 0 && (!quad_usable(mesh, q, excluded) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
+        const bool exempt =
+            line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
+        if (q >= 0 &&
+            (!quad_usable(mesh, q, excluded) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
             valid = false;
     }
     if (valid && line_type == LINE_REGULAR_INNER)
@@ -154,7 +159,8 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
     if (valid && barriers)
     {
         lib_array<int32_t> unused;
-        const int32_t conflict = barrier_conflict_counts(mesh, line.data(), n, barriers, barrier_counts, unused);
+        const int32_t conflict =
+            barrier_conflict_counts(mesh, line.data(), n, barriers, barrier_counts, unused);
         if (conflict < 0)
             return -1;
         valid = conflict == 0;
@@ -198,8 +204,8 @@ int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32
 
 int32_t bigpatch_next_column_left(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                   const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                                  int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                                  const int32_t* barrier_counts)
+                                  int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                  const int32_t* barriers, const int32_t* barrier_counts)
 {
     return bigpatch_next_line(SIDE_LEFT, mesh, grid, rows, cols, regularity, excluded, line_type, line_out,
                               overlap, repeat, barriers, barrier_counts);
@@ -216,8 +222,8 @@ int32_t bigpatch_next_row_above(const tri_mesh* mesh, const int32_t* grid, int32
 
 int32_t bigpatch_next_column_right(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                    const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                                   int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                                   const int32_t* barrier_counts)
+                                   int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                   const int32_t* barriers, const int32_t* barrier_counts)
 {
     return bigpatch_next_line(SIDE_RIGHT, mesh, grid, rows, cols, regularity, excluded, line_type, line_out,
                               overlap, repeat, barriers, barrier_counts);

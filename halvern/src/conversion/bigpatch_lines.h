@@ -16,9 +16,9 @@
 // Line types: what the candidate quads must be beyond usable.
 enum bigpatch_line_type : int32_t
 {
-    LINE_REGULAR = 0,      // all fully regular
+    LINE_REGULAR = 0,       // all fully regular
     LINE_REGULAR_INNER = 1, // all but the first and the last fully regular
-    LINE_ANY = 2,          // no regularity demanded
+    LINE_ANY = 2,           // no regularity demanded
 };
 
 // Overlap flag values.
@@ -37,10 +37,10 @@ enum bigpatch_overlap : int32_t
 // overlap flag, 0 on entry; repeat (or null) receives, for line type 1 and a
 // line still valid, whether two candidates share their first irregular
 // corner.  The barrier counts are only read.
-int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
-                           const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                           int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                           const int32_t* barrier_counts);
+int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                           int32_t cols, const int32_t* regularity, const int32_t* excluded,
+                           int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                           const int32_t* barriers, const int32_t* barrier_counts);
 
 // The four sides by name.
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
@@ -49,16 +49,16 @@ int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32
                                 const int32_t* barrier_counts);
 int32_t bigpatch_next_column_left(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                   const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                                  int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                                  const int32_t* barrier_counts);
+                                  int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                  const int32_t* barriers, const int32_t* barrier_counts);
 int32_t bigpatch_next_row_above(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                 const int32_t* regularity, const int32_t* excluded, int32_t line_type,
                                 int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
                                 const int32_t* barrier_counts);
 int32_t bigpatch_next_column_right(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                    const int32_t* regularity, const int32_t* excluded, int32_t line_type,
-                                   int32_t* line_out, int32_t* overlap, int32_t* repeat, const int32_t* barriers,
-                                   const int32_t* barrier_counts);
+                                   int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                   const int32_t* barriers, const int32_t* barrier_counts);
 
 // 1 when no two of the n quads share their first irregular corner (a fully
 // regular quad has none), 0 otherwise; repeat (or null) receives 1 for a
@@ -76,5 +76,5 @@ int32_t barrier_edge_conflict(const tri_mesh* mesh, const int32_t* quads, int32_
 // Adds one to the count of every barrier edge that is a side of one of the
 // n quads; nothing without a barrier list or counts, or for n below 1.
 // Quads outside the mesh are skipped.
-void bigpatch_count_barrier_edges(const tri_mesh* mesh, const int32_t* quads, int32_t n, const int32_t* barriers,
-                                  int32_t* barrier_counts);
+void bigpatch_count_barrier_edges(const tri_mesh* mesh, const int32_t* quads, int32_t n,
+                                  const int32_t* barriers, int32_t* barrier_counts);

@@ -43,9 +43,12 @@ bool compare_with_square(const int32_t* grid, int32_t n, const square_direction&
 {
     const int32_t far_col = d.column == SIDE_RIGHT ? 0 : n - 1, far_row = d.row == SIDE_BELOW ? 0 : n - 1;
     const int32_t results[6] = {
-        grid_line_overlap(grid, column, n, 0, far_col, n, n), grid_line_overlap(grid, row, n, 1, far_row, n, n),
-        grid_line_overlap(grid, column, n, 1, 0, n, n),       grid_line_overlap(grid, column, n, 1, n - 1, n, n),
-        grid_line_overlap(grid, row, n, 0, 0, n, n),          grid_line_overlap(grid, row, n, 0, n - 1, n, n),
+        grid_line_overlap(grid, column, n, 0, far_col, n, n),
+        grid_line_overlap(grid, row, n, 1, far_row, n, n),
+        grid_line_overlap(grid, column, n, 1, 0, n, n),
+        grid_line_overlap(grid, column, n, 1, n - 1, n, n),
+        grid_line_overlap(grid, row, n, 0, 0, n, n),
+        grid_line_overlap(grid, row, n, 0, n - 1, n, n),
     };
     if (std::any_of(results, results + 6, [](int32_t r) { return r < 0; }))
         return false;
@@ -135,9 +138,9 @@ int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const 
 enum class attempt
 {
     grown,
-    unfit,      // a missing, unusable or irregular quad
-    blocked,    // the new line is the far line, or a barrier is in the way
-    stop,       // the flag is set: the caller steps back
+    unfit,   // a missing, unusable or irregular quad
+    blocked, // the new line is the far line, or a barrier is in the way
+    stop,    // the flag is set: the caller steps back
     failed,
 };
 } // namespace
@@ -161,17 +164,17 @@ int32_t bigpatch_corners_share_irregular_vertex(const tri_mesh* mesh, const int3
     return std::adjacent_find(vertices.begin(), vertices.begin() + count) != vertices.begin() + count ? 1 : 0;
 }
 
-int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
-                                   const int32_t* excluded, int32_t bigpatch_type, int32_t* flag,
-                                   const int32_t* barriers, int32_t* barrier_counts, int32_t* direction)
+int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                   const int32_t* regularity, const int32_t* excluded, int32_t bigpatch_type,
+                                   int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
+                                   int32_t* direction)
 {
     int32_t ignored_flag = 0;
     if (!flag)
         flag = &ignored_flag;
     *flag = 0;
     if (!grid_fits(mesh, grid, n, n) || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
-        (bigpatch_type != 0 && bigpatch_type != 1) ||
-        (shvec_size(barriers) > 0 && !barrier_counts))
+        (bigpatch_type != 0 && bigpatch_type != 1) || (shvec_size(barriers) > 0 && !barrier_counts))
     {
         print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
         *flag = -1;
@@ -195,13 +198,15 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
         side_candidates(mesh, grid, n, n, d.column, column.data());
         side_candidates(mesh, grid, n, n, d.row, row.data());
         // The cells next to the anchor corner continue the square's sides.
-        const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0, row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
+        const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
+                      row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
         if (!line_fit(mesh, column, n - 1 - column_end, regularity, excluded, bigpatch_type) ||
             !line_fit(mesh, row, n - 1 - row_end, regularity, excluded, bigpatch_type))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[size_t(column_end)]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[size_t(row_end)]]);
-        const int32_t corner = c < 0 ? -1 : quad_across(mesh, column[size_t(column_end)], (c + d.corner_turn) % 4);
+        const int32_t corner =
+            c < 0 ? -1 : quad_across(mesh, column[size_t(column_end)], (c + d.corner_turn) % 4);
         if (corner < 0 || !quad_usable(mesh, corner, excluded) ||
             (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
             return attempt::unfit;
@@ -211,8 +216,8 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
         added.push_back(corner);
         if (bigpatch_type == 1)
         {
-            const int32_t distinct =
-                first_irregular_vertices_distinct(mesh, added.data(), int32_t(added.size()), regularity, nullptr);
+            const int32_t distinct = first_irregular_vertices_distinct(
+                mesh, added.data(), int32_t(added.size()), regularity, nullptr);
             if (distinct < 0)
                 return attempt::failed;
             if (distinct == 0)

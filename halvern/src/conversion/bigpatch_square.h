@@ -18,9 +18,10 @@
 // fit the mesh, no memory).  The barrier counts take the new quads' barrier
 // sides when a step succeeds.  direction (or null) receives the direction
 // taken.
-int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
-                                   const int32_t* excluded, int32_t bigpatch_type, int32_t* flag,
-                                   const int32_t* barriers, int32_t* barrier_counts, int32_t* direction);
+int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                   const int32_t* regularity, const int32_t* excluded, int32_t bigpatch_type,
+                                   int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
+                                   int32_t* direction);
 
 // The step without reporting its direction.
 int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,

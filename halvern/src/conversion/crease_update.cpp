@@ -20,8 +20,10 @@ constexpr double same_point_bound = 1e-26;
 void vertices_at(const bbox_tree* tree, const double* p, lib_array<keyed_record>& buffer,
                  lib_array<int32_t>& hits)
 {
-    bbox_tree_query q{buffer.data(), 0,   int64_t(buffer.size()), 0, same_point_bound, tree->data->points,
-                      tree->data->index, {p[0], p[1], p[2]}};
+    bbox_tree_query q{buffer.data(),          0,
+                      int64_t(buffer.size()), 0,
+                      same_point_bound,       tree->data->points,
+                      tree->data->index,      {p[0], p[1], p[2]}};
     bbox_tree_search(tree, &q);
     std::sort(buffer.begin(), buffer.begin() + q.count,
               [](const keyed_record& a, const keyed_record& b)
@@ -45,7 +47,7 @@ int32_t update_creased_edge_array_ei(tri_mesh* mesh, const double (*ends)[2][3],
     }
     if (n == 0)
         return 0;
-    if (mesh->numv <= 0 || !mesh->verts || !mesh->edges)
+    if (mesh->numv <= 0 || !mesh->verts || (!mesh->edges && !mesh->edge_hash))
         return -1;
     auto points = static_cast<double(*)[3]>(mem_dup(mesh->verts, mesh->numv, sizeof(double[3])));
     bbox_tree* tree = points ? bbox_tree_create(points, mesh->numv) : nullptr; // takes the points over
@@ -76,7 +78,8 @@ int32_t update_creased_edge_array_ei(tri_mesh* mesh, const double (*ends)[2][3],
         kept.push_back({edge, mesh->creases[i].sharpness});
     }
     bbox_tree_destroy(tree);
-    std::sort(kept.begin(), kept.end(), [](const tri_mesh_crease& a, const tri_mesh_crease& b)
+    std::sort(kept.begin(), kept.end(),
+              [](const tri_mesh_crease& a, const tri_mesh_crease& b)
               { return a.edge < b.edge || (a.edge == b.edge && a.sharpness < b.sharpness); });
     std::copy(kept.begin(), kept.end(), mesh->creases);
     shvec_set_size(mesh->creases, kept.size());

@@ -96,7 +96,8 @@ int64_t edge_quads(const tri_mesh* mesh, uint64_t edge_key, int32_t nquad)
 {
     if (!mesh || !quad_count_fits(mesh, nquad))
         return -1;
-    const int32_t e = tri_mesh_find_edge(mesh, int32_t(uint32_t(edge_key)), int32_t(uint32_t(edge_key >> 32)));
+    const int32_t e =
+        tri_mesh_find_edge(mesh, int32_t(uint32_t(edge_key)), int32_t(uint32_t(edge_key >> 32)));
     if (e < 0 || e >= mesh->nume || !mesh->edge_faces)
         return -1;
     const int32_t q1 = quad_of_face(mesh, nquad, mesh->edge_faces[e][0]);
@@ -117,7 +118,8 @@ int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side
         return -1;
     const int32_t nquad = mesh_quad_count(mesh);
     const int64_t pair = edge_quads(mesh, (uint64_t(uint32_t(b)) << 32) | uint32_t(a), nquad);
-    const int32_t candidates[2] = {int32_t(uint32_t(uint64_t(pair))), int32_t(uint32_t(uint64_t(pair) >> 32))};
+    const int32_t candidates[2] = {int32_t(uint32_t(uint64_t(pair))),
+                                   int32_t(uint32_t(uint64_t(pair) >> 32))};
     for (int32_t k = 0; k < 4; ++k)
         for (const int32_t q : candidates)
             if (q >= 0 && mesh->quads[q][k] == a && mesh->quads[q][(k + 1) % 4] == b)

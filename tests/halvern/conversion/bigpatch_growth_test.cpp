@@ -1,5 +1,5 @@
-#include "conversion/bigpatch_growth.h"
 #include "conversion/bigpatch_grid.h"
+#include "conversion/bigpatch_growth.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
 #include "support/counting_allocator.h"
@@ -22,7 +22,8 @@ grown grow(const quad_fixture& f, const std::vector<int32_t>& reg, int32_t seed,
            const int32_t* excluded = nullptr, const int32_t* barriers = nullptr)
 {
     grown g;
-    int32_t* cells = grow_bigpatch(f.mesh.get(), reg.data(), seed, excluded, type, &g.rows, &g.cols, barriers);
+    int32_t* cells =
+        grow_bigpatch(f.mesh.get(), reg.data(), seed, excluded, type, &g.rows, &g.cols, barriers);
     g.null = !cells;
     if (cells && g.rows > 0 && g.cols > 0)
         g.grid.assign(cells, cells + g.rows * g.cols);
@@ -59,7 +60,8 @@ int uses_of_edge(const quad_fixture& f, const grown& g, int32_t edge)
     int uses = 0;
     for (const int32_t q : g.grid)
         for (int k = 0; k < 4; ++k)
-            uses += tri_mesh_find_edge(f.mesh.get(), f.mesh->quads[q][k], f.mesh->quads[q][(k + 1) % 4]) == edge;
+            uses +=
+                tri_mesh_find_edge(f.mesh.get(), f.mesh->quads[q][k], f.mesh->quads[q][(k + 1) % 4]) == edge;
     return uses;
 }
 } // namespace
@@ -93,7 +95,8 @@ TEST(BigpatchGrowth, RegularBlockFromEveryCorner)
     {
         const quad_fixture f = make_quad_fixture(9, 4, r);
         const std::vector<int32_t> reg = regular_values(f);
-        for (const lattice_cell seed : {lattice_cell{0, 0}, lattice_cell{8, 0}, lattice_cell{8, 3}, lattice_cell{0, 3}})
+        for (const lattice_cell seed :
+             {lattice_cell{0, 0}, lattice_cell{8, 0}, lattice_cell{8, 3}, lattice_cell{0, 3}})
         {
             const grown g = grow(f, reg, f.quad(seed), 0);
             EXPECT_EQ(g.rows * g.cols, 36) << "r " << r << " seed " << seed.x << "," << seed.y;
@@ -137,7 +140,8 @@ TEST(BigpatchGrowth, TypeOneSquareIsCutToTheIrregularVertexBeyondIt)
         const int32_t anchor = f.mesh->quads[seed][0]; // top-left vertex of the seed
         const lattice_cell a = f.vertex_pos(anchor);
         // Beyond the right side of the 4 x 4 square, at row 1 (and 2).
-        const lattice_cell beyond{a.x + 5 * f.right().x + 2 * f.down().x, a.y + 5 * f.right().y + 2 * f.down().y};
+        const lattice_cell beyond{a.x + 5 * f.right().x + 2 * f.down().x,
+                                  a.y + 5 * f.right().y + 2 * f.down().y};
         const std::vector<int32_t> reg = regular_values(f, {{anchor, 3}, {f.vertex(beyond.x, beyond.y), 5}});
         const grown g = grow(f, reg, seed, 1);
         EXPECT_EQ(g.rows, 2) << r;

@@ -15,14 +15,15 @@ struct line_result
     int32_t repeat = -7;
 };
 
-line_result test_side(const quad_fixture& f, grid_side side, const std::vector<int32_t>& grid, int rows, int cols,
-                      const std::vector<int32_t>& regularity, int32_t line_type, const int32_t* excluded = nullptr,
-                      const int32_t* barriers = nullptr, const int32_t* counts = nullptr)
+line_result test_side(const quad_fixture& f, grid_side side, const std::vector<int32_t>& grid, int rows,
+                      int cols, const std::vector<int32_t>& regularity, int32_t line_type,
+                      const int32_t* excluded = nullptr, const int32_t* barriers = nullptr,
+                      const int32_t* counts = nullptr)
 {
     line_result r;
     r.line.assign(size_t(side_length(side, rows, cols)), -9);
-    r.result = bigpatch_next_line(side, f.mesh.get(), grid.data(), rows, cols, regularity.data(), excluded, line_type,
-                                  r.line.data(), &r.overlap, &r.repeat, barriers, counts);
+    r.result = bigpatch_next_line(side, f.mesh.get(), grid.data(), rows, cols, regularity.data(), excluded,
+                                  line_type, r.line.data(), &r.overlap, &r.repeat, barriers, counts);
     return r;
 }
 
@@ -88,11 +89,12 @@ TEST(BigpatchLines, CandidatesOfEverySideInEveryOrientation)
                         expected = f.step(f.step(origin, f.down(), n), left);
                         break;
                     case SIDE_RIGHT:
-                        expected = f.step(f.step(f.step(origin, f.down(), n), f.right(), cols - 1), f.right());
+                        expected =
+                            f.step(f.step(f.step(origin, f.down(), n), f.right(), cols - 1), f.right());
                         break;
                     }
-                    EXPECT_EQ(got.line[i], f.quad(expected)) << "r " << r << " shape " << rows << "x" << cols
-                                                             << " side " << s << " cell " << i;
+                    EXPECT_EQ(got.line[i], f.quad(expected))
+                        << "r " << r << " shape " << rows << "x" << cols << " side " << s << " cell " << i;
                 }
             }
         }
@@ -104,15 +106,16 @@ TEST(BigpatchLines, NamedTestsAreTheFourSides)
     const quad_fixture f = make_quad_fixture(5, 5, 1);
     const std::vector<int32_t> reg = regular_values(f);
     const std::vector<int32_t> grid = f.grid(centred(f, 1, 1), 1, 1);
-    using test_fn = int32_t (*)(const tri_mesh*, const int32_t*, int32_t, int32_t, const int32_t*, const int32_t*,
-                                int32_t, int32_t*, int32_t*, int32_t*, const int32_t*, const int32_t*);
+    using test_fn =
+        int32_t (*)(const tri_mesh*, const int32_t*, int32_t, int32_t, const int32_t*, const int32_t*,
+                    int32_t, int32_t*, int32_t*, int32_t*, const int32_t*, const int32_t*);
     const test_fn named[4] = {bigpatch_next_row_below, bigpatch_next_column_left, bigpatch_next_row_above,
                               bigpatch_next_column_right};
     for (int s = 0; s < 4; ++s)
     {
         int32_t line = -1;
-        EXPECT_EQ(named[s](f.mesh.get(), grid.data(), 1, 1, reg.data(), nullptr, 0, &line, nullptr, nullptr, nullptr,
-                           nullptr),
+        EXPECT_EQ(named[s](f.mesh.get(), grid.data(), 1, 1, reg.data(), nullptr, 0, &line, nullptr, nullptr,
+                           nullptr, nullptr),
                   1);
         EXPECT_EQ(line, test_side(f, grid_side(s), grid, 1, 1, reg, 0).line[0]);
     }
@@ -139,11 +142,13 @@ TEST(BigpatchLines, RingClosesOntoItsFirstColumn)
         // The ring along the fixture's +x, and the side that looks further along it.
         const bool along_cols = f.right().x != 0;
         const int rows = along_cols ? 1 : 6, cols = along_cols ? 6 : 1;
-        const lattice_cell origin = f.right().x < 0 || f.down().x < 0 ? lattice_cell{5, 0} : lattice_cell{0, 0};
+        const lattice_cell origin =
+            f.right().x < 0 || f.down().x < 0 ? lattice_cell{5, 0} : lattice_cell{0, 0};
         const std::vector<int32_t> grid = f.grid(origin, rows, cols);
-        const grid_side ahead = f.right().x > 0 ? SIDE_RIGHT : f.right().x < 0 ? SIDE_LEFT
-                                : f.down().x > 0                  ? SIDE_BELOW
-                                                                  : SIDE_ABOVE;
+        const grid_side ahead = f.right().x > 0   ? SIDE_RIGHT
+                                : f.right().x < 0 ? SIDE_LEFT
+                                : f.down().x > 0  ? SIDE_BELOW
+                                                  : SIDE_ABOVE;
         const line_result got = test_side(f, ahead, grid, rows, cols, regular_values(f), LINE_REGULAR);
         EXPECT_EQ(got.result, 0) << r;
         EXPECT_EQ(got.overlap, OVERLAP_FULL) << r;
@@ -168,13 +173,15 @@ TEST(BigpatchLines, RegularityDemandsOfTheLineTypes)
 
         const line_result strict = test_side(f, SIDE_BELOW, grid, 2, 2, one, LINE_REGULAR);
         EXPECT_EQ(strict.result, 0);
-        EXPECT_EQ(strict.line, test_side(f, SIDE_BELOW, grid, 2, 2, regular_values(f), 0).line); // output still full
+        EXPECT_EQ(strict.line,
+                  test_side(f, SIDE_BELOW, grid, 2, 2, regular_values(f), 0).line); // output still full
 
         // Type 1: both candidates are line ends, but they meet at the same irregular vertex.
         const line_result repeated = test_side(f, SIDE_BELOW, grid, 2, 2, one, LINE_REGULAR_INNER);
         EXPECT_EQ(repeated.result, 0);
         EXPECT_EQ(repeated.repeat, 1);
-        const std::vector<int32_t> two = regular_values(f, {{f.mesh->quads[q][3], 3}, {f.mesh->quads[f.quad(f.step(below_left, f.right()))][2], 5}});
+        const std::vector<int32_t> two = regular_values(
+            f, {{f.mesh->quads[q][3], 3}, {f.mesh->quads[f.quad(f.step(below_left, f.right()))][2], 5}});
         const line_result apart = test_side(f, SIDE_BELOW, grid, 2, 2, two, LINE_REGULAR_INNER);
         EXPECT_EQ(apart.result, 1);
         EXPECT_EQ(apart.repeat, 0);
@@ -247,7 +254,8 @@ TEST(BigpatchLines, FailuresAreNotAnswers)
         alloc.fail_after(0);
         EXPECT_EQ(barrier_edge_conflict(f.mesh.get(), ok.line.data(), 2, barriers.p, &count, 1), -1);
         EXPECT_EQ(grid_line_overlap(grid.data(), ok.line.data(), 2, 1, 0, 2, 2), -1);
-        EXPECT_EQ(first_irregular_vertices_distinct(f.mesh.get(), ok.line.data(), 2, reg.data(), nullptr), -1);
+        EXPECT_EQ(first_irregular_vertices_distinct(f.mesh.get(), ok.line.data(), 2, reg.data(), nullptr),
+                  -1);
         EXPECT_EQ(test_side(f, SIDE_BELOW, grid, 2, 2, reg, 0, nullptr, barriers.p, &count).result, -1);
     }
     EXPECT_EQ(count, 0);

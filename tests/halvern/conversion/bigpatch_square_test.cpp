@@ -15,8 +15,9 @@ struct step_result
     int32_t direction = -1;
 };
 
-step_result grow(const quad_fixture& f, const std::vector<int32_t>& square, int n, const std::vector<int32_t>& reg,
-                 int32_t type, const int32_t* barriers = nullptr, int32_t* counts = nullptr)
+step_result grow(const quad_fixture& f, const std::vector<int32_t>& square, int n,
+                 const std::vector<int32_t>& reg, int32_t type, const int32_t* barriers = nullptr,
+                 int32_t* counts = nullptr)
 {
     step_result s;
     int32_t* g = bigpatch_grow_square_step(f.mesh.get(), square.data(), n, reg.data(), nullptr, type, &s.flag,
@@ -50,8 +51,11 @@ TEST(BigpatchSquare, FirstDirectionThatFits)
             int32_t direction;
         };
         const seed_case cases[] = {
-            {f.corner_cell(false, false), 0}, {f.corner_cell(false, true), 1}, {f.corner_cell(true, true), 2},
-            {f.corner_cell(true, false), 3},  {{2, 2}, 0},
+            {f.corner_cell(false, false), 0},
+            {f.corner_cell(false, true), 1},
+            {f.corner_cell(true, true), 2},
+            {f.corner_cell(true, false), 3},
+            {{2, 2}, 0},
         };
         for (const auto& c : cases)
         {
@@ -60,7 +64,8 @@ TEST(BigpatchSquare, FirstDirectionThatFits)
             ASSERT_EQ(s.grid.size(), 4u) << r;
             EXPECT_EQ(s.flag, 0);
             EXPECT_EQ(s.direction, c.direction) << "r " << r << " seed " << c.seed.x << "," << c.seed.y;
-            EXPECT_EQ(s.grid[size_t(square_offset[c.direction][0] * 2 + square_offset[c.direction][1])], seed[0]);
+            EXPECT_EQ(s.grid[size_t(square_offset[c.direction][0] * 2 + square_offset[c.direction][1])],
+                      seed[0]);
             const grid_cover cover = cover_of(f, s.grid.data(), 2, 2);
             EXPECT_TRUE(cover.consistent) << r;
         }
@@ -120,7 +125,8 @@ TEST(BigpatchSquare, TypeOneCornersAtOneIrregularVertex)
         EXPECT_EQ(same.flag, 1) << r;
         EXPECT_EQ(bigpatch_corners_share_irregular_vertex(m, square.data(), 2, 2, shared.data()), 1);
         // Outer corners of the top-left and bottom-right cells: two vertices.
-        const std::vector<int32_t> apart = regular_values(f, {{m->quads[square[0]][0], 3}, {m->quads[square[3]][2], 5}});
+        const std::vector<int32_t> apart =
+            regular_values(f, {{m->quads[square[0]][0], 3}, {m->quads[square[3]][2], 5}});
         const step_result different = grow(f, square, 2, apart, 1);
         EXPECT_TRUE(different.grid.empty());
         EXPECT_EQ(different.flag, 0) << r;

@@ -30,7 +30,10 @@ struct shvec_ptr
 {
     int32_t* p;
     ~shvec_ptr() { shvec_free(p); }
-    std::vector<int32_t> values() const { return p ? std::vector<int32_t>(p, p + shvec_size(p)) : std::vector<int32_t>{}; }
+    std::vector<int32_t> values() const
+    {
+        return p ? std::vector<int32_t>(p, p + shvec_size(p)) : std::vector<int32_t>{};
+    }
 };
 } // namespace
 
@@ -53,8 +56,9 @@ TEST(QuadTopology, EdgeQuadsOnDiagonalBoundaryAndSharedEdges)
     EXPECT_EQ(shared.low, std::min(q0, q1));
     EXPECT_EQ(shared.high, std::max(q0, q1));
 
-    EXPECT_EQ(quads_on(f, f.vertex(0, 0), f.vertex(2, 1)), -1);                          // no such edge
-    EXPECT_EQ(edge_quads(f.mesh.get(), int_pair_pack(f.vertex(1, 0), f.vertex(1, 1)), 0), -1); // no quads asked
+    EXPECT_EQ(quads_on(f, f.vertex(0, 0), f.vertex(2, 1)), -1); // no such edge
+    EXPECT_EQ(edge_quads(f.mesh.get(), int_pair_pack(f.vertex(1, 0), f.vertex(1, 1)), 0),
+              -1); // no quads asked
     EXPECT_EQ(edge_quads(f.mesh.get(), int_pair_pack(f.vertex(1, 0), f.vertex(1, 1)), 5), -1); // wrong count
 }
 
@@ -117,7 +121,8 @@ TEST(QuadTopology, QuadsAroundVertexInRotationalOrder)
             {
                 // A boundary vertex starts at the quad with the side v -> boundary neighbour.
                 int32_t side = -1;
-                const int32_t first = quad_with_side(m, v, f.vertex(0, 0), &side) >= 0 ? f.vertex(0, 0) : f.vertex(2, 0);
+                const int32_t first =
+                    quad_with_side(m, v, f.vertex(0, 0), &side) >= 0 ? f.vertex(0, 0) : f.vertex(2, 0);
                 EXPECT_EQ(list[0], quad_with_side(m, v, first, &side));
             }
         }
@@ -194,7 +199,8 @@ TEST(QuadTopology, HoleWalkStaysOnOneLoopThroughAPinchVertex)
             shvec_ptr loop{tri_mesh_hole_vertex_bdry(m, tri_mesh_find_edge(m, a, b))};
             ASSERT_NE(loop.p, nullptr) << r;
             const std::vector<int32_t> got = loop.values();
-            const std::set<int32_t> expected = {a, b, f.vertex(hole.x + 1, hole.y + 1), f.vertex(hole.x, hole.y + 1)};
+            const std::set<int32_t> expected = {a, b, f.vertex(hole.x + 1, hole.y + 1),
+                                                f.vertex(hole.x, hole.y + 1)};
             EXPECT_EQ(got.size(), 4u) << r;
             EXPECT_EQ(std::set<int32_t>(got.begin(), got.end()), expected) << r;
             // The loop runs the way of the triangle on its first edge.
@@ -211,7 +217,8 @@ TEST(QuadTopology, HoleWalkStaysOnOneLoopThroughAPinchVertex)
         ASSERT_NE(outer.p, nullptr);
         EXPECT_EQ(shvec_size(outer.p), 16u);
         // An inner edge is no start.
-        EXPECT_EQ(tri_mesh_hole_vertex_bdry(m, tri_mesh_find_edge(m, f.vertex(0, 1), f.vertex(1, 1))), nullptr);
+        EXPECT_EQ(tri_mesh_hole_vertex_bdry(m, tri_mesh_find_edge(m, f.vertex(0, 1), f.vertex(1, 1))),
+                  nullptr);
     }
 }
 
@@ -235,7 +242,7 @@ TEST(QuadTopology, CreasesFoundAgainAfterRenumbering)
     tri_mesh* m = after.mesh.get();
     m->creases = static_cast<tri_mesh_crease*>(shvec_new(3, sizeof(tri_mesh_crease)));
     for (int i = 0; i < 3; ++i)
-        m->creases[i] = {i, float(i + 1)}; // stale edge indices
+        m->creases[i] = {i, float(i + 1)};                      // stale edge indices
     EXPECT_EQ(update_creased_edge_array_ei(m, as_ends, 2), -1); // one end pair short
     EXPECT_EQ(shvec_size(m->creases), 3u);
     EXPECT_EQ(update_creased_edge_array_ei(m, as_ends, 3), 0);
@@ -251,7 +258,8 @@ TEST(QuadTopology, CreasesFoundAgainAfterRenumbering)
         EXPECT_EQ(found[e], float(i + 1));
     }
     EXPECT_TRUE(std::is_sorted(m->creases, m->creases + 3,
-                               [](const tri_mesh_crease& a, const tri_mesh_crease& b) { return a.edge < b.edge; }));
+                               [](const tri_mesh_crease& a, const tri_mesh_crease& b)
+                               { return a.edge < b.edge; }));
 
     // Move the shared end of the first two creases by more than 1e-13.
     m->creases[0] = {0, 1};

@@ -38,7 +38,7 @@ struct quad_fixture
     mesh_ptr mesh;
     int w = 0, h = 0, r = 0;
     band kind = band::block;
-    std::vector<lattice_cell> cell_of;      // per quad index
+    std::vector<lattice_cell> cell_of;              // per quad index
     std::map<std::pair<int, int>, int32_t> quad_at; // lattice cell -> quad index
     std::map<std::pair<int, int>, int32_t> vertex_at;
 
@@ -120,7 +120,8 @@ struct quad_fixture
 };
 
 // Regularity values: 4 everywhere but at the given vertices.
-inline std::vector<int32_t> regular_values(const quad_fixture& f, std::initializer_list<std::pair<int32_t, int32_t>> irregular = {})
+inline std::vector<int32_t> regular_values(const quad_fixture& f,
+                                           std::initializer_list<std::pair<int32_t, int32_t>> irregular = {})
 {
     std::vector<int32_t> v(size_t(f.mesh->numv), 4);
     for (const auto& [vertex, value] : irregular)
@@ -225,7 +226,7 @@ inline grid_cover cover_of(const quad_fixture& f, const int32_t* grid, int rows,
     c.consistent = true;
     for (int gr = 0; gr < rows; ++gr)
         for (int gc = 0; gc < cols; ++gc)
-            c.consistent = c.consistent &&
-                           f.cell_of[size_t(grid[gr * cols + gc])] == f.step(f.step(c.origin, f.down(), gr), f.right(), gc);
+            c.consistent = c.consistent && f.cell_of[size_t(grid[gr * cols + gc])] ==
+                                               f.step(f.step(c.origin, f.down(), gr), f.right(), gc);
     return c;
 }
