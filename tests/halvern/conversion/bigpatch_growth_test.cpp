@@ -222,14 +222,21 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
                 std::sort(sorted.begin(), sorted.end());
                 EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a quad twice";
                 if (kind == band::block)
+                {
                     EXPECT_TRUE(cover_of(f, g.grid.data(), g.rows, g.cols).consistent);
+                }
                 for (const int32_t e : wall)
                     EXPECT_LE(uses_of_edge(f, g, e), 1);
-                if (type == 0)
-                    for (const int32_t q : g.grid)
-                        if (q != seed)
-                            EXPECT_TRUE(quad_fully_regular(f.mesh.get(), q, reg.data()) &&
-                                        quad_usable(f.mesh.get(), q, excluded.p));
+                if (type != 0)
+                    continue;
+                for (const int32_t q : g.grid)
+                {
+                    if (q != seed)
+                    {
+                        EXPECT_TRUE(quad_fully_regular(f.mesh.get(), q, reg.data()) &&
+                                    quad_usable(f.mesh.get(), q, excluded.p));
+                    }
+                }
             }
     }
 }
