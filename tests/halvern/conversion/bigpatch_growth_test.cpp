@@ -111,23 +111,34 @@ TEST(BigpatchGrowth, FullCircumferenceLineIsRefusedWithoutStop)
 {
     // The square stops at the rims (height 3); columns then run round the
     // band until the next one would be the first again.
-    const quad_fixture f = make_quad_fixture(6, 3, 0, band::cylinder);
-    const grown g = grow(f, regular_values(f), f.quad(0, 0), 0);
-    EXPECT_EQ(g.rows, 3);
-    EXPECT_EQ(g.cols, 6);
-    EXPECT_EQ(cells_of(f, g), rect(0, 0, 5, 2));
+    for (int r = 0; r < 4; ++r)
+    {
+        const quad_fixture f = make_quad_fixture(6, 3, r, band::cylinder);
+        const grown g = grow(f, regular_values(f), f.quad(1, 0), 0);
+        EXPECT_EQ(g.rows * g.cols, 18) << r;
+        EXPECT_EQ(std::min(g.rows, g.cols), 3) << r;
+        EXPECT_EQ(cells_of(f, g), rect(0, 0, 5, 2)) << r;
+    }
 }
 
 TEST(BigpatchGrowth, PartialOverlapStepsBackTwoLines)
 {
-    // On a helix the column after x = 5 is column 0 one row lower: it shares
-    // two of its three quads with the first column.  Columns 3, 4, 5 were
-    // added; two steps back leaves columns 0 to 3.
-    const quad_fixture f = make_quad_fixture(6, 3, 0, band::helix);
-    const grown g = grow(f, regular_values(f), f.quad(0, 0), 0);
-    EXPECT_EQ(g.rows, 3);
-    EXPECT_EQ(g.cols, 4);
-    EXPECT_EQ(cells_of(f, g), rect(0, 0, 3, 2));
+    // On a helix the column after the sixth is the first one row lower: it
+    // shares two of its three quads with the first column.  Growth stops
+    // there and steps back two lines, leaving four of the six columns.
+    for (int r = 0; r < 4; ++r)
+    {
+        const quad_fixture f = make_quad_fixture(6, 3, r, band::helix);
+        const grown g = grow(f, regular_values(f), f.quad(1, 0), 0);
+        EXPECT_EQ(g.rows * g.cols, 12) << r;
+        EXPECT_EQ(std::min(g.rows, g.cols), 3) << r;
+        // Four whole columns: six reached round the band, less two lines.
+        const auto cells = cells_of(f, g);
+        ASSERT_FALSE(cells.empty());
+        const int x0 = cells.begin()->first;
+        EXPECT_EQ(cells, rect(x0, 0, x0 + 3, 2)) << r;
+        EXPECT_TRUE(cells.count({1, 0})) << r;
+    }
 }
 
 TEST(BigpatchGrowth, TypeOneSquareIsCutToTheIrregularVertexBeyondIt)
