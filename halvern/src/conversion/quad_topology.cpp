@@ -133,7 +133,7 @@ int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side
 
 int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
 {
-    if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_faces || !mesh->vert_verts)
+    if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_faces || !mesh->vert_verts || !mesh->edge_faces)
     {
         print_warning("quads_at_vertex(): vertex %d does not fit the mesh\n", v);
         return nullptr;
