@@ -1,0 +1,154 @@
+#include "conversion/bigpatch_grid.h"
+
+#include "conversion/quad_topology.h"
+#include "runtime/alloc.h"
+#include "runtime/compare.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+
+namespace
+{
+// How one side of a grid is seen: the line runs along a row or a column and
+// lies at the first or the last one; depth counts lines inwards from it.
+struct side_view
+{
+    bool along_row;
+    bool at_last;
+    int32_t single_side; // the side of the quad of a 1 x 1 grid
+    int32_t first_turn;  // one line thick: outward = shared side + this for the first cell
+    int32_t other_turn;  // and + this for the others
+};
+
+constexpr side_view views[4] = {
+    {true, true, 2, 1, 3},   // below
+    {false, false, 3, 1, 3}, // left
+    {true, false, 0, 3, 1},  // above
+    {false, true, 1, 3, 1},  // right
+};
+
+int32_t cell(const int32_t* grid, int32_t rows, int32_t cols, const side_view& v, int32_t i, int32_t depth)
+{
+    const int32_t r = v.along_row ? (v.at_last ? rows - 1 - depth : depth) : i;
+    const int32_t c = v.along_row ? i : (v.at_last ? cols - 1 - depth : depth);
+    return grid[int64_t(r) * cols + c];
+}
+
+bool vertex_regular(const tri_mesh* mesh, int32_t v, const int32_t* regularity)
+{
+    return v >= 0 && v < mesh->numv && regularity[v] == regular_valence;
+}
+} // namespace
+
+int32_t mesh_quad_total(const tri_mesh* mesh)
+{
+    const uint64_t n = hvec_size(mesh->quads);
+    return n > uint64_t(INT32_MAX) / 2 ? 0 : int32_t(n);
+}
+
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
+{
+    if (!mesh || !grid || rows < 1 || cols < 1 || int64_t(rows) * cols > INT32_MAX)
+        return false;
+    const int32_t nquad = mesh_quad_total(mesh);
+    return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
+}
+
+int32_t side_length(grid_side side, int32_t rows, int32_t cols)
+{
+    return views[side].along_row ? cols : rows;
+}
+
+int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
+{
+    const int32_t* c = mesh->quads[q];
+    const int64_t pair = edge_quads(mesh, int_pair_pack(c[s], c[(s + 1) % 4]), mesh_quad_total(mesh));
+    if (pair == -1)
+        return -1;
+    const auto low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));
+    const int32_t other = low == q ? high : low;
+    return other == q ? -1 : other;
+}
+
+int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                        int32_t* out)
+{
+    const side_view& v = views[side];
+    const int32_t length = v.along_row ? cols : rows, depth = v.along_row ? rows : cols;
+    int32_t missing = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const int32_t q = cell(grid, rows, cols, v, i, 0);
+        int32_t outward = v.single_side;
+        if (depth > 1)
+        {
+            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[cell(grid, rows, cols, v, i, 1)]);
+            outward = k < 0 ? -1 : (k + 2) % 4;
+        }
+        else if (length > 1)
+        {
+            const int32_t ref = cell(grid, rows, cols, v, i == 0 ? 1 : i - 1, 0);
+            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[ref]);
+            outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
+        }
+        out[i] = outward < 0 ? -1 : quad_across(mesh, q, outward);
+        missing += out[i] < 0;
+    }
+    return missing;
+}
+
+bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
+{
+    return first_irregular_corner(mesh, q, regularity) < 0;
+}
+
+bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
+{
+    return quad_avoids_vertices(mesh, q, excluded) == 1;
+}
+
+int32_t first_irregular_corner(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
+{
+    for (int32_t k = 0; k < 4; ++k)
+        if (!vertex_regular(mesh, mesh->quads[q][k], regularity))
+            return k;
+    return -1;
+}
+
+int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,
+                          int32_t rows, int32_t row_length)
+{
+    if (!grid || n < 0 || (n > 0 && !line) || rows < 1 || row_length < 1 || index < 0 ||
+        index >= (is_row ? rows : row_length))
+        return -1;
+    const int32_t m = is_row ? row_length : rows;
+    lib_array<int32_t> a, b;
+    if (!a.assign(line, size_t(n)) || !b.reserve(size_t(m)))
+        return -1;
+    for (int32_t i = 0; i < m; ++i)
+        b.push_back(is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    int32_t common = 0;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();)
+    {
+        if (a[i] < b[j])
+            ++i;
+        else if (b[j] < a[i])
+            ++j;
+        else
+            ++common, ++i, ++j;
+    }
+    return common == 0 ? 0 : common == n ? 1 : 2;
+}
+
+int32_t* grid_crop(const int32_t* grid, int32_t cols, int32_t r0, int32_t c0, int32_t nr, int32_t nc)
+{
+    auto out = static_cast<int32_t*>(array4_new(nr * nc));
+    if (!out)
+        return nullptr;
+    for (int32_t r = 0; r < nr; ++r)
+        std::copy_n(grid + int64_t(r0 + r) * cols + c0, nc, out + int64_t(r) * nc);
+    return out;
+}

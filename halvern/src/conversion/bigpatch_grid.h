@@ -1,0 +1,61 @@
+// Quad grids of bigpatches: rows x cols quad indices, row-major, row 0 at
+// the top and column 0 at the left.  In a 1 x 1 grid corner 0 of the quad
+// is top-left, 1 top-right, 2 bottom-right and 3 bottom-left, so side 0 is
+// its top, 1 its right, 2 its bottom and 3 its left; larger grids grow from
+// such a seed and keep its orientation.  The four sides of a grid are one
+// case seen in four orientations; this file holds that orientation table and
+// what the growth tests share.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// The sides a grid grows from, in the order of the one-line tests.
+enum grid_side : int32_t
+{
+    SIDE_BELOW = 0,
+    SIDE_LEFT = 1,
+    SIDE_ABOVE = 2,
+    SIDE_RIGHT = 3,
+};
+
+// Regularity value of a regular vertex.
+constexpr int32_t regular_valence = 4;
+
+// The quad counts of the mesh as an int (0 when it has none or too many).
+int32_t mesh_quad_total(const tri_mesh* mesh);
+
+// True when the grid is present, both counts are positive and every cell
+// names a quad of the mesh.
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
+
+// Cells of a grid's line on the given side (cols for a row, rows for a column).
+int32_t side_length(grid_side side, int32_t rows, int32_t cols);
+
+// The quad just beyond each cell of the given side, in line order (left to
+// right along a row, top to bottom along a column), -1 where the side of the
+// cell lies on the boundary or the face beyond is not in a quad.  Returns
+// the number of cells without one.
+int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                        int32_t* out);
+
+// The quad on the other side of side s of quad q, or -1.
+int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
+
+// Every corner of q has the regular value (corners outside the mesh do not).
+bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regularity);
+// No corner of q is in the excluded list (ascending shvec, or null).
+bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
+// The first corner (0 to 3) of q whose value is not regular, or -1.
+int32_t first_irregular_corner(const tri_mesh* mesh, int32_t q, const int32_t* regularity);
+
+// Compares a line of n quads with row (is_row 1) or column (is_row 0) index
+// of a rows x row_length grid: 0 no quad in common, 1 every quad of the line
+// in the grid line, 2 some; -1 for an index outside the grid or no memory.
+int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,
+                          int32_t rows, int32_t row_length);
+
+// A new grid (from the allocator hooks) holding the nr x nc block of a
+// rows x cols grid whose top-left cell is (r0, c0); null when memory runs out.
+int32_t* grid_crop(const int32_t* grid, int32_t cols, int32_t r0, int32_t c0, int32_t nr, int32_t nc);

@@ -1,0 +1,293 @@
+#include "conversion/bigpatch_square.h"
+
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+// A growth direction: the sides the new column and the new row come from,
+// the turn from the first shared corner c of the column-end and row-end
+// quads to the side of the column-end quad that leads to the corner quad,
+// and where the old square lies in the new one.
+struct square_direction
+{
+    grid_side column;
+    grid_side row;
+    int32_t corner_turn;
+    int32_t square_row; // offset of the old square in the new grid
+    int32_t square_col;
+};
+
+constexpr square_direction directions[4] = {
+    {SIDE_RIGHT, SIDE_BELOW, 3, 0, 0},
+    {SIDE_LEFT, SIDE_BELOW, 0, 0, 1},
+    {SIDE_LEFT, SIDE_ABOVE, 3, 1, 1},
+    {SIDE_RIGHT, SIDE_ABOVE, 0, 1, 0},
+};
+
+struct overlap_result
+{
+    bool equal;   // the new column or row is the square's far column or row
+    bool partial; // some test found a partial overlap
+};
+
+// The six comparisons of a new column and row with the square: each with
+// its far line, then with the two lines that meet its side.  False on failure.
+bool compare_with_square(const int32_t* grid, int32_t n, const square_direction& d, const int32_t* column,
+                         const int32_t* row, overlap_result& out)
+{
+    const int32_t far_col = d.column == SIDE_RIGHT ? 0 : n - 1, far_row = d.row == SIDE_BELOW ? 0 : n - 1;
+    const int32_t results[6] = {
+        grid_line_overlap(grid, column, n, 0, far_col, n, n),
+        grid_line_overlap(grid, row, n, 1, far_row, n, n),
+        grid_line_overlap(grid, column, n, 1, 0, n, n),
+        grid_line_overlap(grid, column, n, 1, n - 1, n, n),
+        grid_line_overlap(grid, row, n, 0, 0, n, n),
+        grid_line_overlap(grid, row, n, 0, n - 1, n, n),
+    };
+    if (std::any_of(results, results + 6, [](int32_t r) { return r < 0; }))
+        return false;
+    out.equal = results[0] == OVERLAP_FULL || results[1] == OVERLAP_FULL;
+    // A line whose quads all lie on a line that meets its side overlaps the
+    // square as much as a partial overlap does.
+    out.partial = results[0] == OVERLAP_PARTIAL || results[1] == OVERLAP_PARTIAL ||
+                  std::any_of(results + 2, results + 6, [](int32_t r) { return r != OVERLAP_NONE; });
+    return true;
+}
+
+bool line_fit(const tri_mesh* mesh, const lib_array<int32_t>& line, int32_t exempt, const int32_t* regularity,
+              const int32_t* excluded, int32_t bigpatch_type)
+{
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        const int32_t q = line[i];
+        if (q < 0 || !quad_usable(mesh, q, excluded))
+            return false;
+        if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && int32_t(i) == exempt))
+            return false;
+    }
+    return true;
+}
+
+// First corner of quad a that is also a corner of quad b, or -1.
+int32_t first_shared_corner(const int32_t* a, const int32_t* b)
+{
+    for (int32_t k = 0; k < 4; ++k)
+        if (std::find(b, b + 4, a[k]) != b + 4)
+            return k;
+    return -1;
+}
+
+// The directions to try, in order; false when the type-1 square has two or
+// more irregular corner quads (nothing tried).
+bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
+                       int32_t bigpatch_type, lib_array<int32_t>& out)
+{
+    if (bigpatch_type == 0)
+    {
+        for (int32_t d = 0; d < 4; ++d)
+            out.push_back(d);
+        return true;
+    }
+    if (n == 1)
+    {
+        if (const int32_t k = first_irregular_corner(mesh, grid[0], regularity); k >= 0)
+            out.push_back(k);
+        return true;
+    }
+    const int32_t corners[4] = {grid[0], grid[n - 1], grid[n * n - 1], grid[(n - 1) * n]};
+    int32_t irregular = 0, first = -1;
+    for (int32_t d = 0; d < 4; ++d)
+        if (!quad_fully_regular(mesh, corners[d], regularity))
+        {
+            ++irregular;
+            if (first < 0)
+                first = d;
+        }
+    if (irregular >= 2)
+        return false;
+    if (first >= 0)
+        out.push_back(first);
+    return true;
+}
+
+int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const lib_array<int32_t>& column,
+               const lib_array<int32_t>& row, int32_t corner)
+{
+    const int32_t m = n + 1;
+    auto out = static_cast<int32_t*>(array4_new(m * m));
+    if (!out)
+        return nullptr;
+    for (int32_t r = 0; r < n; ++r)
+        std::copy_n(grid + r * n, n, out + (r + d.square_row) * m + d.square_col);
+    const int32_t col_index = d.column == SIDE_RIGHT ? n : 0, row_index = d.row == SIDE_BELOW ? n : 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        out[(i + d.square_row) * m + col_index] = column[size_t(i)];
+        out[row_index * m + i + d.square_col] = row[size_t(i)];
+    }
+    out[row_index * m + col_index] = corner;
+    return out;
+}
+
+enum class attempt
+{
+    grown,
+    unfit,   // a missing, unusable or irregular quad
+    blocked, // the new line is the far line, or a barrier is in the way
+    stop,    // the flag is set: the caller steps back
+    failed,
+};
+} // namespace
+
+int32_t bigpatch_corners_share_irregular_vertex(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                                                int32_t cols, const int32_t* regularity)
+{
+    if (!grid_fits(mesh, grid, rows, cols) || !regularity)
+        return -1;
+    std::array<int32_t, 4> corners = {grid[0], grid[cols - 1], grid[int64_t(rows - 1) * cols],
+                                      grid[int64_t(rows) * cols - 1]};
+    std::sort(corners.begin(), corners.end());
+    const auto end = std::unique(corners.begin(), corners.end());
+    std::array<int32_t, 16> vertices;
+    size_t count = 0;
+    for (auto it = corners.begin(); it != end; ++it)
+        for (const int32_t v : mesh->quads[*it])
+            if (v < 0 || v >= mesh->numv || regularity[v] != regular_valence)
+                vertices[count++] = v;
+    std::sort(vertices.begin(), vertices.begin() + count);
+    return std::adjacent_find(vertices.begin(), vertices.begin() + count) != vertices.begin() + count ? 1 : 0;
+}
+
+int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                   const int32_t* regularity, const int32_t* excluded, int32_t bigpatch_type,
+                                   int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
+                                   int32_t* direction)
+{
+    int32_t ignored_flag = 0;
+    if (!flag)
+        flag = &ignored_flag;
+    *flag = 0;
+    if (!grid_fits(mesh, grid, n, n) || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
+        (bigpatch_type != 0 && bigpatch_type != 1) || (shvec_size(barriers) > 0 && !barrier_counts))
+    {
+        print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
+        *flag = -1;
+        return nullptr;
+    }
+    lib_array<int32_t> column, row, added, tried;
+    if (!column.resize(size_t(n)) || !row.resize(size_t(n)) || !added.reserve(size_t(2 * n + 1)) ||
+        !tried.reserve(4))
+    {
+        *flag = -1;
+        return nullptr;
+    }
+    if (!directions_to_try(mesh, grid, n, regularity, bigpatch_type, tried))
+    {
+        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
+        return nullptr;
+    }
+
+    const auto try_direction = [&](const square_direction& d, int32_t*& result) -> attempt
+    {
+        side_candidates(mesh, grid, n, n, d.column, column.data());
+        side_candidates(mesh, grid, n, n, d.row, row.data());
+        // The cells next to the anchor corner continue the square's sides.
+        const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
+                      row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
+        if (!line_fit(mesh, column, n - 1 - column_end, regularity, excluded, bigpatch_type) ||
+            !line_fit(mesh, row, n - 1 - row_end, regularity, excluded, bigpatch_type))
+            return attempt::unfit;
+        const int32_t* x = mesh->quads[column[size_t(column_end)]];
+        const int32_t c = first_shared_corner(x, mesh->quads[row[size_t(row_end)]]);
+        const int32_t corner =
+            c < 0 ? -1 : quad_across(mesh, column[size_t(column_end)], (c + d.corner_turn) % 4);
+        if (corner < 0 || !quad_usable(mesh, corner, excluded) ||
+            (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
+            return attempt::unfit;
+        added.assign(column.data(), column.size());
+        for (const int32_t q : row)
+            added.push_back(q);
+        added.push_back(corner);
+        if (bigpatch_type == 1)
+        {
+            const int32_t distinct = first_irregular_vertices_distinct(
+                mesh, added.data(), int32_t(added.size()), regularity, nullptr);
+            if (distinct < 0)
+                return attempt::failed;
+            if (distinct == 0)
+                return attempt::unfit;
+        }
+        overlap_result overlap{};
+        if (!compare_with_square(grid, n, d, column.data(), row.data(), overlap))
+            return attempt::failed;
+        if (overlap.equal && bigpatch_type == 0)
+            return attempt::blocked;
+        if (overlap.equal || overlap.partial)
+        {
+            *flag = 1;
+            return attempt::stop;
+        }
+        const int32_t conflict =
+            barrier_edge_conflict(mesh, added.data(), int32_t(added.size()), barriers, barrier_counts, 1);
+        if (conflict < 0)
+            return attempt::failed;
+        if (conflict > 0)
+            return attempt::blocked;
+        result = place(grid, n, d, column, row, corner);
+        return result ? attempt::grown : attempt::failed;
+    };
+
+    bool blocked = false;
+    for (const int32_t t : tried)
+    {
+        int32_t* result = nullptr;
+        switch (try_direction(directions[t], result))
+        {
+        case attempt::grown:
+            if (direction)
+                *direction = t;
+            return result;
+        case attempt::failed:
+            *flag = -1;
+            return nullptr;
+        case attempt::stop:
+            return nullptr;
+        case attempt::blocked:
+            blocked = true;
+            break;
+        case attempt::unfit:
+            break;
+        }
+    }
+    if (bigpatch_type == 1)
+        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
+    // Unfit quads may hide that the square has already reached around onto
+    // itself: look right and down once more, without the fitness tests.
+    if (!blocked && side_candidates(mesh, grid, n, n, SIDE_RIGHT, column.data()) == 0 &&
+        side_candidates(mesh, grid, n, n, SIDE_BELOW, row.data()) == 0)
+    {
+        overlap_result overlap{};
+        if (!compare_with_square(grid, n, directions[0], column.data(), row.data(), overlap))
+        {
+            *flag = -1;
+            return nullptr;
+        }
+        if (overlap.partial)
+            *flag = 1;
+    }
+    return nullptr;
+}
+
+int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
+                              const int32_t* excluded, int32_t bigpatch_type, int32_t* flag,
+                              const int32_t* barriers, int32_t* barrier_counts)
+{
+    return bigpatch_grow_square_step(mesh, grid, n, regularity, excluded, bigpatch_type, flag, barriers,
+                                     barrier_counts, nullptr);
+}

@@ -1,0 +1,35 @@
+// One step of the square growth of a bigpatch: an n x n quad grid becomes
+// (n + 1) x (n + 1) by a new column, a new row and the corner quad between
+// them.  The direction names the corner of the square that keeps its place:
+// 0 top-left (grows right and down), 1 top-right (left and down),
+// 2 bottom-right (left and up), 3 bottom-left (right and up).
+#pragma once
+
+#include "conversion/bigpatch_lines.h"
+
+#include <cstdint>
+
+// The new grid (from the allocator hooks, owned by the caller), or null
+// when the square cannot grow.  Bigpatch type 0 tries the directions in
+// turn and demands fully regular quads; type 1 takes the one direction that
+// keeps the square's irregular corner fixed.  *flag is 0, or 1 when growth
+// ran into the square itself (or, type 1, two corners meet at one irregular
+// vertex): the caller then steps back; -1 on failure (arguments that do not
+// fit the mesh, no memory).  The barrier counts take the new quads' barrier
+// sides when a step succeeds.  direction (or null) receives the direction
+// taken.
+int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                   const int32_t* regularity, const int32_t* excluded, int32_t bigpatch_type,
+                                   int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
+                                   int32_t* direction);
+
+// The step without reporting its direction.
+int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
+                              const int32_t* excluded, int32_t bigpatch_type, int32_t* flag,
+                              const int32_t* barriers, int32_t* barrier_counts);
+
+// 1 when two different corner quads of the grid (first and last cell of its
+// first and last row) touch the same irregular vertex, else 0; -1 when the
+// grid does not fit the mesh.
+int32_t bigpatch_corners_share_irregular_vertex(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                                                int32_t cols, const int32_t* regularity);

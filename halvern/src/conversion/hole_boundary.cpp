@@ -1,0 +1,152 @@
+#include "conversion/hole_boundary.h"
+
+#include "mesh/mesh_edges.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+struct vec3
+{
+    double x, y, z;
+};
+
+vec3 sub(const double* a, const double* b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(vec3 a, vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+vec3 cross(vec3 a, vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double norm(vec3 a)
+{
+    return std::sqrt(dot(a, a));
+}
+
+// The triangle on boundary edge (a, b), or -1 when the edge is not a
+// boundary edge of the mesh.
+int32_t boundary_face(const tri_mesh* mesh, int32_t a, int32_t b)
+{
+    const int32_t e = tri_mesh_find_edge(mesh, a, b);
+    if (e < 0 || e >= mesh->nume || mesh->edge_faces[e][1] >= 0)
+        return -1;
+    const int32_t f = mesh->edge_faces[e][0];
+    return f >= 0 && f < mesh->numf ? f : -1;
+}
+
+bool runs(const int32_t* f, int32_t a, int32_t b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (f[k] == a && f[(k + 1) % 3] == b)
+            return true;
+    return false;
+}
+
+// The corner of triangle f that is neither a nor b, or -1.
+int32_t third_corner(const int32_t* f, int32_t a, int32_t b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (f[k] != a && f[k] != b)
+            return f[k];
+    return -1;
+}
+
+// The angle across the hole at cur from the edge to prev (on triangle F)
+// to the edge to w (on triangle T); negative when it has none.
+double hole_angle(const tri_mesh* mesh, int32_t prev, int32_t cur, int32_t w, int32_t F, int32_t T)
+{
+    const double* c = mesh->verts[cur];
+    const vec3 u = sub(mesh->verts[prev], c), v = sub(mesh->verts[w], c);
+    const double lu = norm(u), lv = norm(v);
+    if (lu < 1e-13 || lv < 1e-13)
+        return -1;
+    const double theta = std::acos(std::clamp(dot(u, v) / (lu * lv), -1.0, 1.0));
+    vec3 n = cross(u, v);
+    if (const double ln = norm(n); ln > 0)
+        n = {n.x / ln, n.y / ln, n.z / ln};
+    const int32_t s = third_corner(mesh->faces[F], prev, cur), t = third_corner(mesh->faces[T], cur, w);
+    if (s < 0 || s >= mesh->numv || t < 0 || t >= mesh->numv)
+        return -1;
+    // Projecting S and T into the plane through cur with normal n leaves
+    // these products unchanged, since u x n and v x n lie in that plane.
+    const bool s_inside = dot(sub(mesh->verts[s], c), cross(u, n)) < 0;
+    const bool t_inside = dot(sub(mesh->verts[t], c), cross(v, n)) > 0;
+    return s_inside && t_inside ? 2 * std::numbers::pi - theta : theta;
+}
+
+int32_t* to_shvec(const lib_array<int32_t>& loop)
+{
+    auto out = static_cast<int32_t*>(shvec_new(loop.size(), sizeof(int32_t)));
+    if (out)
+        std::copy(loop.begin(), loop.end(), out);
+    return out;
+}
+} // namespace
+
+int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e)
+{
+    if (!mesh || e < 0 || e >= mesh->nume || !mesh->edges || !mesh->edge_faces || !mesh->vert_verts ||
+        !mesh->faces || !mesh->verts)
+        return nullptr;
+    const int32_t a = mesh->edges[e][0], b = mesh->edges[e][1];
+    const int32_t f = mesh->edge_faces[e][0];
+    if (mesh->edge_faces[e][1] >= 0 || f < 0 || f >= mesh->numf || a < 0 || a >= mesh->numv || b < 0 ||
+        b >= mesh->numv)
+        return nullptr;
+    lib_array<int32_t> loop;
+    if (!loop.reserve(size_t(mesh->numv)))
+        return nullptr;
+    // The first step runs against the winding of the starting triangle.
+    loop.push_back(runs(mesh->faces[f], a, b) ? b : a);
+    loop.push_back(runs(mesh->faces[f], a, b) ? a : b);
+    for (;;)
+    {
+        const int32_t prev = loop[loop.size() - 2], cur = loop.back();
+        const int32_t F = boundary_face(mesh, prev, cur);
+        if (F < 0)
+            return nullptr;
+        const int32_t* nbrs = mesh->vert_verts[cur];
+        int32_t best = -1;
+        double best_angle = 0;
+        for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
+        {
+            const int32_t w = nbrs[i];
+            if (w == prev || w < 0 || w >= mesh->numv)
+                continue;
+            const int32_t T = boundary_face(mesh, cur, w);
+            if (T < 0)
+                continue;
+            if (w == loop[0])
+            {
+                const int32_t first = boundary_face(mesh, loop[0], loop[1]);
+                if (loop.size() > 2 && first >= 0 && !runs(mesh->faces[first], loop[0], loop[1]))
+                    std::reverse(loop.begin(), loop.end());
+                return to_shvec(loop);
+            }
+            const double angle = hole_angle(mesh, prev, cur, w, F, T);
+            if (angle >= 0 && (best < 0 || angle < best_angle))
+            {
+                best = w;
+                best_angle = angle;
+            }
+        }
+        if (best < 0)
+            return nullptr;
+        if (loop.size() >= size_t(mesh->numv))
+        {
+            print_warning("tri_mesh_hole_vertex_bdry(): couldn't find hole boundary, face idx is %d\n", f);
+            return nullptr;
+        }
+        loop.push_back(best);
+    }
+}

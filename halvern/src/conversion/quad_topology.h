@@ -1,0 +1,43 @@
+// Read-only queries on the quads of a triangle mesh whose triangles are
+// paired into quads (face_quads built): quads at an edge or a vertex, the
+// quad with a directed side, shared sides and corner tests.  Every lookup is
+// a bisection in the mesh's sorted tables.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// The quad that contains triangle f, or -1 (no table, nquad 0, f not in a quad).
+int32_t quad_of_face(const tri_mesh* mesh, int32_t nquad, int32_t f);
+
+// Number of distinct quads among the triangles at v: 0 for a vertex without
+// triangles or nquad 0; -1 when memory runs out or the arguments do not fit
+// the mesh.
+int32_t vertex_quad_count(const tri_mesh* mesh, int32_t v, int32_t nquad);
+
+// The quads on the two sides of the edge whose vertices the key packs (first
+// vertex in the low 32 bits): both found, the smaller in the low half and
+// the larger in the high half (a quad's diagonal gives the quad twice);
+// one found, that quad in the low half and -1 in the high half.  -1 (all
+// bits set) when the edge does not exist or no side lies in a quad.
+int64_t edge_quads(const tri_mesh* mesh, uint64_t edge_key, int32_t nquad);
+
+// The quad with the directed side a -> b, with in *side the position k of a
+// (corner k + 1 mod 4 is b); -1 when neither quad on the edge has it.
+int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side);
+
+// The quads around v in rotational order (each shares with the next the side
+// from v to the corner that precedes v in it), as an shvec; a vertex with
+// fewer than two quads gives them as they are.  Null for a vertex without
+// triangles, a fan broken by a face that is not a quad, more than two
+// boundary edges, or no memory.
+int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v);
+
+// Position k of the first side (a[k], a[k + 1 mod 4]) of quad a that is also
+// a side of quad b in either direction; -1 when none.
+int32_t quad_shared_side(const int32_t a[4], const int32_t b[4]);
+
+// 1 when no corner of quad q is in the ascending shvec of vertices (null:
+// none), else 0; -1 for a quad outside the mesh.
+int32_t quad_avoids_vertices(const tri_mesh* mesh, int32_t q, const int32_t* vertices);
