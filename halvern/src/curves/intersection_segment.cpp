@@ -115,6 +115,41 @@ vec second_form(const surface_jet& j, double du, double dv)
     return add(add(scale(du * du, j.Suu), scale(2 * du * dv, j.Suv)), scale(dv * dv, j.Svv));
 }
 
+// The intersection curve at a pair of surface points: its unit tangent T,
+// its curvature vector K, and the first and second parameter steps of both
+// surfaces along it.
+struct curve_jet
+{
+    vec T, K;
+    double step[2][2], second[2][2];
+};
+
+curve_jet curve_at(const surface_jet j[2], vec chord_n)
+{
+    curve_jet c;
+    const vec N1 = point3_normalize(point3_cross(j[0].Su, j[0].Sv));
+    const vec N2 = point3_normalize(point3_cross(j[1].Su, j[1].Sv));
+    c.T = point3_normalize(point3_cross(N1, N2));
+    // The surfaces' order and orientation fix the sign of N1 x N2; the steps
+    // are measured forwards along the chord.
+    if (dot(c.T, chord_n) < 0)
+        c.T = scale(-1, c.T);
+    vec q[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        parameter_step(j[i], c.T, c.step[i]);
+        q[i] = second_form(j[i], c.step[i][0], c.step[i][1]);
+    }
+    double rows[9] = {N1.x, N1.y, N1.z, N2.x, N2.y, N2.z, c.T.x, c.T.y, c.T.z};
+    double rhs[3] = {dot(N1, q[0]), dot(N2, q[1]), 0};
+    double k[3] = {0, 0, 0};
+    solve3x3_from_vectors(rows, rhs, k);
+    c.K = at(k);
+    for (int i = 0; i < 2; ++i)
+        parameter_step(j[i], sub(c.K, q[i]), c.second[i]);
+    return c;
+}
+
 // The step e along the curve from M to the plane, by the rules of t: none
 // near the stored end the iteration starts from, else the root on the side
 // of t.  False when there is no root on that side.
@@ -242,41 +277,17 @@ void intersection_seg_uv(double out[4], const cedge* seg, double t)
 
     // Predictor: the curve's tangent and curvature at the stored end.
     surface_jet j[2] = {evaluate(surf[0], p[0], p[1], true), evaluate(surf[1], p[2], p[3], true)};
-    const vec N1 = point3_normalize(point3_cross(j[0].Su, j[0].Sv));
-    const vec N2 = point3_normalize(point3_cross(j[1].Su, j[1].Sv));
-    vec T = point3_normalize(point3_cross(N1, N2));
-    // The surfaces' order and orientation fix the sign of N1 x N2; the steps
-    // below measure forwards along the chord.
-    if (dot(T, chord.n) < 0)
-        T = scale(-1, T);
-    double step[2][2], q_rhs[3];
-    vec q[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        parameter_step(j[i], T, step[i]);
-        q[i] = second_form(j[i], step[i][0], step[i][1]);
-    }
-    double rows[9] = {N1.x, N1.y, N1.z, N2.x, N2.y, N2.z, T.x, T.y, T.z};
-    q_rhs[0] = dot(N1, q[0]);
-    q_rhs[1] = dot(N2, q[1]);
-    q_rhs[2] = 0;
-    double k[3] = {0, 0, 0};
-    solve3x3_from_vectors(rows, q_rhs, k);
-    const vec K = at(k);
-    double second[2][2];
-    for (int i = 0; i < 2; ++i)
-        parameter_step(j[i], sub(K, q[i]), second[i]);
-
+    const curve_jet c = curve_at(j, chord.n);
     const vec M = scale(0.5, add(j[0].X, j[1].X));
     double e;
-    if (!plane_step(t, dot(chord.n, K) / 2, dot(chord.n, T), dot(chord.n, M) - h, e))
+    if (!plane_step(t, dot(chord.n, c.K) / 2, dot(chord.n, c.T), dot(chord.n, M) - h, e))
     {
         set_infinite(out, 4);
         return;
     }
     for (int i = 0; i < 2; ++i)
-        for (int c = 0; c < 2; ++c)
-            p[2 * i + c] += e * step[i][c] + e * e / 2 * second[i][c];
+        for (int k = 0; k < 2; ++k)
+            p[2 * i + k] += e * c.step[i][k] + e * e / 2 * c.second[i][k];
 
     // Corrector: the point on the plane where both surfaces meet.
     double last = inf;
@@ -316,6 +327,27 @@ void intersection_seg_uv(double out[4], const cedge* seg, double t)
         out[i] = p[i];
 }
 
+namespace
+{
+void first_derivative(double out[3], const derivative_setup& s)
+{
+    const surface_jet& a = s.j[0];
+    finish(out, s.seg, s.first, add(scale(double(s.first[0]), a.Su), scale(double(s.first[1]), a.Sv)));
+}
+
+void second_derivative(double out[3], derivative_setup& s)
+{
+    vec Q[2];
+    for (int i = 0; i < 2; ++i)
+        Q[i] = second_form(s.j[i], double(s.first[2 * i]), double(s.first[2 * i + 1]));
+    const vec rhs = sub(Q[1], Q[0]);
+    long double second[4] = {-dot(s.chord.n, Q[0]), rhs.x, rhs.y, rhs.z};
+    solve_nxn_ext(s.m, second, 4);
+    const surface_jet& a = s.j[0];
+    finish(out, s.seg, second, add(Q[0], add(scale(double(second[0]), a.Su), scale(double(second[1]), a.Sv))));
+}
+} // namespace
+
 int intersection_seg_deriv1(double out[3], const cedge* edge, const cedge_point_rec& pt)
 {
     derivative_setup s;
@@ -324,9 +356,7 @@ int intersection_seg_deriv1(double out[3], const cedge* edge, const cedge_point_
         set_infinite(out, 3);
         return -1;
     }
-    const surface_jet& a = s.j[0];
-    finish(out, s.seg, s.first,
-           add(scale(double(s.first[0]), a.Su), scale(double(s.first[1]), a.Sv)));
+    first_derivative(out, s);
     return 0;
 }
 
@@ -338,14 +368,36 @@ int intersection_seg_deriv2(double out[3], const cedge* edge, const cedge_point_
         set_infinite(out, 3);
         return -1;
     }
-    vec Q[2];
-    for (int i = 0; i < 2; ++i)
-        Q[i] = second_form(s.j[i], double(s.first[2 * i]), double(s.first[2 * i + 1]));
-    const vec rhs = sub(Q[1], Q[0]);
-    long double second[4] = {-dot(s.chord.n, Q[0]), rhs.x, rhs.y, rhs.z};
-    solve_nxn_ext(s.m, second, 4);
-    const surface_jet& a = s.j[0];
-    finish(out, s.seg, second,
-           add(Q[0], add(scale(double(second[0]), a.Su), scale(double(second[1]), a.Sv))));
+    second_derivative(out, s);
+    return 0;
+}
+
+int intersection_seg_curvature(double out[3], const cedge* edge, const cedge_point_rec& pt)
+{
+    derivative_setup s;
+    if (!prepare(s, edge, pt, true))
+    {
+        set_infinite(out, 3);
+        return -1;
+    }
+    if (!s.seg->planar && !s.seg->xform)
+    {
+        const vec K = curve_at(s.j, s.chord.n).K;
+        out[0] = K.x;
+        out[1] = K.y;
+        out[2] = K.z;
+        return 0;
+    }
+    // A map does not carry curvature vectors linearly: the curvature is that
+    // of the curve whose derivatives the segment reports.
+    double d1[3], d2[3];
+    first_derivative(d1, s);
+    second_derivative(d2, s);
+    const vec r1 = at(d1), r2 = at(d2);
+    const double speed2 = dot(r1, r1);
+    const vec K = scale(1 / (speed2 * speed2), sub(scale(speed2, r2), scale(dot(r1, r2), r1)));
+    out[0] = K.x;
+    out[1] = K.y;
+    out[2] = s.seg->planar ? 0 : K.z;
     return 0;
 }

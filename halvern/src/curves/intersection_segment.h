@@ -21,3 +21,7 @@ void intersection_seg_uv(double out[4], const cedge* seg, double t);
 // pt.seg is not an INTERSECTION segment of the cedge.
 int intersection_seg_deriv1(double out[3], const cedge* edge, const cedge_point_rec& pt);
 int intersection_seg_deriv2(double out[3], const cedge* edge, const cedge_point_rec& pt);
+// The curvature vector of that segment at pt, in the same frame as its
+// derivatives: planar 1 or 2 in the parameter plane (z = 0), otherwise in
+// space after the segment's xform.  0, or -1 as above.
+int intersection_seg_curvature(double out[3], const cedge* edge, const cedge_point_rec& pt);

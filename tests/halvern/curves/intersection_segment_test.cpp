@@ -244,6 +244,15 @@ TEST_F(IntersectionSegment, DerivativesShareTheSegmentMap)
     EXPECT_NEAR(d2[0], x2, 1e-11);
     EXPECT_NEAR(d2[1], 2 * x * x2 + 2 * x1 * x1, 1e-11);
 
+    // The curvature vector of y = x^2 at x.
+    double k[3];
+    ASSERT_EQ(intersection_seg_curvature(k, &two[0], pt), 0);
+    const double slope = 2 * x, kappa = 2 / std::pow(1 + slope * slope, 1.5);
+    const double normal[2] = {-slope / std::hypot(1, slope), 1 / std::hypot(1, slope)};
+    EXPECT_NEAR(k[0], kappa * normal[0], 1e-10);
+    EXPECT_NEAR(k[1], kappa * normal[1], 1e-10);
+    EXPECT_NEAR(k[2], 0, 1e-10);
+
     // Both derivatives are mapped through the linear part of xform.
     double stretch[12] = {2, 0, 0, 0, 3, 0, 0, 0, 4, 100, 100, 100};
     two[1].xform = stretch;
@@ -255,6 +264,11 @@ TEST_F(IntersectionSegment, DerivativesShareTheSegmentMap)
         EXPECT_NEAR(m1[i], (i + 2) * d1[i], 1e-12);
         EXPECT_NEAR(m2[i], (i + 2) * d2[i], 1e-11);
     }
+    // The curvature is that of the mapped curve: y = 3 (x / 2)^2 after the stretch.
+    ASSERT_EQ(intersection_seg_curvature(k, &two[0], pt), 0);
+    const double X = 2 * x, mapped_slope = 1.5 * X, mapped_kappa = 1.5 / std::pow(1 + mapped_slope * mapped_slope, 1.5);
+    EXPECT_NEAR(std::hypot(k[0], k[1]), mapped_kappa, 1e-10);
+    EXPECT_NEAR(k[0] * 1 + k[1] * mapped_slope, 0, 1e-10); // normal to the mapped tangent
 
     // Parameter-plane form: unmapped (u', v', 0) of the chosen surface; t = -1
     // at the end point is evaluated at t = 1.
