@@ -103,7 +103,9 @@ TEST(SegmentOwnership, IntersectionSurfaceLists)
             EXPECT_NE(copied[0], list[0]);
             EXPECT_EQ(typed_data_equal(copied[1], list[1]), 1);
             if (entries == 3)
+            {
                 EXPECT_EQ(copied[2] == borrowed, shared == 1);
+            }
             cedge_free(copy);
             cedge_free(c);
         }
