@@ -7,7 +7,6 @@
 #include "curves/intersection_segment.h"
 #include "numerics/bspline_curve.h"
 #include "numerics/poly.h"
-#include "runtime/hvec.h"
 #include "surfaces/surface_point.h"
 
 #include <cmath>
@@ -108,7 +107,7 @@ void graph_point(double out[3], const cedge* seg, double t)
     {
     case SEG_CONIC:
         if (!d)
-            set(out, x, inf, inf);
+            set(out, x, inf, planar ? 0 : inf);
         else
             set(out, x, conic_ordinate(seg, d, 1, x), planar ? 0 : conic_ordinate(seg, d + 6, 2, x));
         return;
@@ -129,8 +128,8 @@ void graph_point(double out[3], const cedge* seg, double t)
         // polynomials, so the space form has ordinates 0.
         if (planar && d)
             set(out, x,
-                sellips_y(static_cast<int>(d[2]), d[0], d[1], seg->p0[0], seg->p0[1], seg->p1[0],
-                          seg->p1[1], x),
+                sellips_y(static_cast<int>(d[2]), d[0], d[1], seg->p0[0], seg->p0[1], seg->p1[0], seg->p1[1],
+                          x),
                 0);
         else
             set(out, x, 0, 0);

@@ -20,7 +20,8 @@ void conic_canonical_form(conic_frame* out, const double q[6], double x0, double
     const double theta = negligible(A - C) ? std::numbers::pi / 4 : std::atan(B / (A - C)) / 2;
     const double c = std::cos(theta), s = std::sin(theta);
     // (x, y) = (c u - s v, s u + c v) turns the principal frame (u, v) back.
-    auto turn_back = [c, s](double u, double v, double& x, double& y) {
+    auto turn_back = [c, s](double u, double v, double& x, double& y)
+    {
         x = c * u - s * v;
         y = s * u + c * v;
     };

@@ -5,7 +5,6 @@
 #include "curves/poly_newton.h"
 #include "numerics/poly.h"
 #include "numerics/poly_roots.h"
-#include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -105,8 +104,8 @@ double sellips_y(int p, double a, double b, double x0, double y0, double x1, dou
         const double L = x1 - x0, s = (x - x0) / L;
         const double d0 = e0.m * L, dd0 = e0.k * L * L, d1 = e1.m * L, dd1 = e1.k * L * L;
         const double D0 = y1 - y0 - d0 - dd0 / 2, D1 = d1 - d0 - dd0, D2 = dd1 - dd0;
-        const double coeffs[6] = {6 * D0 - 3 * D1 + D2 / 2, -15 * D0 + 7 * D1 - D2,
-                                  10 * D0 - 4 * D1 + D2 / 2, dd0 / 2, d0, y0};
+        const double coeffs[6] = {
+            6 * D0 - 3 * D1 + D2 / 2, -15 * D0 + 7 * D1 - D2, 10 * D0 - 4 * D1 + D2 / 2, dd0 / 2, d0, y0};
         const double start = poly_eval(coeffs, 5, s);
         y = poly_newton_root(first, p, start, std::max(std::fabs(x0), std::fabs(x1)));
     }
@@ -128,9 +127,9 @@ double implicit_poly_y(const cedge* seg, double x)
     // The stored sample nearest in x starts the iteration.
     const double(*samples)[2] = rec->samples;
     const int m = rec->m;
-    int hi = static_cast<int>(std::lower_bound(samples, samples + m, x,
-                                               [](const double* s, double v) { return s[0] < v; }) -
-                              samples);
+    int hi = static_cast<int>(
+        std::lower_bound(samples, samples + m, x, [](const double* s, double v) { return s[0] < v; }) -
+        samples);
     int nearest;
     if (hi == 0)
         nearest = 0;
@@ -176,7 +175,7 @@ void biquad_point(double out[3], const cedge* seg, double x)
     if (end_point_at(out, seg, x))
         return;
     const auto* q = static_cast<const double*>(seg->data);
-    double (*pairs)[2] = nullptr;
+    double(*pairs)[2] = nullptr;
     if (q)
     {
         // Each quadric in the plane at x is a conic in (y, z).
@@ -184,8 +183,8 @@ void biquad_point(double out[3], const cedge* seg, double x)
         for (int k = 0; k < 2; ++k)
         {
             const double* r = q + 10 * k;
-            const double c[6] = {r[3], r[4], r[5], r[1] * x + r[7], r[2] * x + r[8],
-                                 r[0] * x * x + r[6] * x + r[9] + 1};
+            const double c[6] = {
+                r[3], r[4], r[5], r[1] * x + r[7], r[2] * x + r[8], r[0] * x * x + r[6] * x + r[9] + 1};
             std::copy(c, c + 6, conics[k]);
         }
         pairs = conic_pair_intersect(conics[0], conics[1]);

@@ -101,8 +101,8 @@ bool odd_signs(const cedge* seg, const gsellips_data& g, const double Q[3], cons
     {
         print_warning("line_intersect_sellips(): line does not intersect surface bounding box, retval=%d\n",
                       found);
-        print_warning("\tP=(%g,%g,%g), v=(%g,%g,%g), a=%g, b=%g, c=%g\n", Q[0], Q[1], Q[2], w[0], w[1],
-                      w[2], g.size[0], g.size[1], g.size[2]);
+        print_warning("\tP=(%g,%g,%g), v=(%g,%g,%g), a=%g, b=%g, c=%g\n", Q[0], Q[1], Q[2], w[0], w[1], w[2],
+                      g.size[0], g.size[1], g.size[2]);
         return false;
     }
     const double* h = chord_distance2(seg, hits[0]) < chord_distance2(seg, hits[1]) ? hits[0] : hits[1];
@@ -225,7 +225,8 @@ int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point
     const double l2 = -(p - 1) * sum2 / M;
     double sum3 = 0;
     for (int i = 0; i < 3; ++i)
-        sum3 += 3.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l2 + double(p - 1) * (p - 2) * fi[i] * d[i] * d[i] * d[i];
+        sum3 +=
+            3.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l2 + double(p - 1) * (p - 2) * fi[i] * d[i] * d[i] * d[i];
     const double l3 = -sum3 / M;
 
     const double A = dot(chord, g.g);

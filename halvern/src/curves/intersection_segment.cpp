@@ -88,8 +88,7 @@ surface_jet evaluate(const typed_data* s, double u, double v, bool second)
 bool surfaces_of(const cedge* seg, const typed_data* s[2])
 {
     typed_data** list = cedge_surface_list(seg);
-    if (seg->type != SEG_INTERSECTION || !seg->data || !list || shvec_size(list) < 2 || !list[0] ||
-        !list[1])
+    if (seg->type != SEG_INTERSECTION || !seg->data || !list || shvec_size(list) < 2 || !list[0] || !list[1])
         return false;
     s[0] = list[0];
     s[1] = list[1];
@@ -309,8 +308,8 @@ void intersection_seg_uv(double out[4], const cedge* seg, double t)
             last = inf;
             break;
         }
-        last = std::sqrt(double(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2] +
-                                delta[3] * delta[3]));
+        last = std::sqrt(
+            double(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2] + delta[3] * delta[3]));
         if (!(last <= 1))
             break;
         for (int i = 0; i < 4; ++i)
@@ -344,7 +343,8 @@ void second_derivative(double out[3], derivative_setup& s)
     long double second[4] = {-dot(s.chord.n, Q[0]), rhs.x, rhs.y, rhs.z};
     solve_nxn_ext(s.m, second, 4);
     const surface_jet& a = s.j[0];
-    finish(out, s.seg, second, add(Q[0], add(scale(double(second[0]), a.Su), scale(double(second[1]), a.Sv))));
+    finish(out, s.seg, second,
+           add(Q[0], add(scale(double(second[0]), a.Su), scale(double(second[1]), a.Sv))));
 }
 } // namespace
 

@@ -22,8 +22,8 @@ const double inf = std::numeric_limits<double>::infinity();
 // The test surfaces, named by their payload.
 enum surface_kind
 {
-    PLANE_XY,      // (u, v, 0)
-    PARABOLIC,     // (u, v, v - u^2): meets the xy plane in y = x^2
+    PLANE_XY,         // (u, v, 0)
+    PARABOLIC,        // (u, v, v - u^2): meets the xy plane in y = x^2
     PLANE_XZ_SHIFTED, // (u - 10, 0, v)
 };
 
@@ -266,7 +266,8 @@ TEST_F(IntersectionSegment, DerivativesShareTheSegmentMap)
     }
     // The curvature is that of the mapped curve: y = 3 (x / 2)^2 after the stretch.
     ASSERT_EQ(intersection_seg_curvature(k, &two[0], pt), 0);
-    const double X = 2 * x, mapped_slope = 1.5 * X, mapped_kappa = 1.5 / std::pow(1 + mapped_slope * mapped_slope, 1.5);
+    const double X = 2 * x, mapped_slope = 1.5 * X,
+                 mapped_kappa = 1.5 / std::pow(1 + mapped_slope * mapped_slope, 1.5);
     EXPECT_NEAR(std::hypot(k[0], k[1]), mapped_kappa, 1e-10);
     EXPECT_NEAR(k[0] * 1 + k[1] * mapped_slope, 0, 1e-10); // normal to the mapped tangent
 

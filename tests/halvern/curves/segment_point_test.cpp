@@ -6,8 +6,8 @@
 #include "curves/conic_canonical.h"
 #include "curves/graph_segments.h"
 #include "curves/gsellips.h"
-#include "curves/intersection_segment.h"
 #include "curves/iges_bspline_curve.h"
+#include "curves/intersection_segment.h"
 #include "curves/poly_newton.h"
 #include "curves/typed_data.h"
 #include "numerics/bspline_basis.h"
@@ -359,8 +359,9 @@ TEST(SegmentPoint, SuperellipsoidTraces)
     out[0] = 7;
     EXPECT_EQ(line_intersect_sellips(&odd, out, outside, up), 1);
     EXPECT_EQ(out[0], 7);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("does not intersect surface bounding box, retval=0"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("does not intersect surface bounding box, retval=0"),
+        std::string::npos);
     // In the octant of the nearer crossing: x^3 + z^3 = 1 at x = 0.5.
     const point q = eval(odd, 0.5);
     EXPECT_NEAR(q.x, 0.5, 1e-15);
@@ -376,7 +377,8 @@ TEST(SegmentPoint, SuperellipsoidTraces)
 TEST(SegmentPoint, SuperellipsoidTraceDerivatives)
 {
     gsellips_data sphere(1, 1, 1, 2, {1, 0, 0}, {0, 0, 1});
-    cedge two[2] = {segment(SEG_LIN, {-1, 0, 0}, {0, 0, 1}), segment(SEG_GSELLIPS, {0, 0, 1}, {1, 0, 0}, sphere.d)};
+    cedge two[2] = {segment(SEG_LIN, {-1, 0, 0}, {0, 0, 1}),
+                    segment(SEG_GSELLIPS, {0, 0, 1}, {1, 0, 0}, sphere.d)};
     two[0].last = two[1].last = 1;
     two[1].idx = 1;
     // x = t, z = sqrt(1 - t^2) at t = 0.6.
@@ -384,8 +386,10 @@ TEST(SegmentPoint, SuperellipsoidTraceDerivatives)
     double d[12];
     ASSERT_EQ(gsellips_seg_derivs(&two[0], 3, d, pt), 0);
     const double z = 0.8, t = 0.6;
-    const double expected[12] = {1, 0, -t / z, 0, 0, -(1 / z + t * t / (z * z * z)), 0, 0,
-                                 -3 * t / std::pow(z, 3) - 3 * t * t * t / std::pow(z, 5), 0, 0, 0};
+    const double expected[12] = {1, 0, -t / z,
+                                 0, 0, -(1 / z + t * t / (z * z * z)),
+                                 0, 0, -3 * t / std::pow(z, 3) - 3 * t * t * t / std::pow(z, 5),
+                                 0, 0, 0};
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(d[i], expected[i], 1e-12) << i;
     const cedge_point_rec bad{{0, 0, 0}, 0, 0, 2, 1};
