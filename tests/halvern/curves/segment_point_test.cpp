@@ -180,9 +180,9 @@ TEST(ConicCanonicalForm, CentralConicsAndParabolas)
     EXPECT_NEAR(f.vx, 1, 1e-15);
     conic_canonical_form(&f, hyperbola, -1, 0);
     EXPECT_NEAR(f.vx, -1, 1e-15);
-    // x y = 1 (axes turned by pi/4): the branch through (1, 1) has the focus (1, 1).
+    // x y = 1 (axes turned by pi/4): the branch through (0.5, 2) has the focus (1, 1).
     const double turned[6] = {0, 1, 0, 0, 0, 0};
-    conic_canonical_form(&f, turned, 1, 1);
+    conic_canonical_form(&f, turned, 0.5, 2);
     EXPECT_NEAR(f.vx, 1, 1e-15);
     EXPECT_NEAR(f.vy, 1, 1e-15);
 
@@ -213,11 +213,11 @@ TEST(SegmentPoint, ConicArcs)
     EXPECT_EQ(far.y, inf);
     EXPECT_EQ(far.z, inf);
 
-    // x y = 1 from (1, 1) to (2, 0.5), and the other branch from (-1, -1) to (-2, -0.5).
+    // x y = 1 from (0.5, 2) to (2, 0.5), and the other branch from (-1, -1) to (-2, -0.5).
     double hyperbola[6] = {0, 1, 0, 0, 0, 0};
-    cedge right = segment(SEG_CONIC, {1, 1, 0}, {2, 0.5, 0}, hyperbola);
+    cedge right = segment(SEG_CONIC, {0.5, 2, 0}, {2, 0.5, 0}, hyperbola);
     right.planar = 1;
-    expect_point(eval(right, 0.5), 1.5, 1 / 1.5, 0);
+    expect_point(eval(right, 0.5), 1.25, 0.8, 0);
     cedge left = segment(SEG_CONIC, {-1, -1, 0}, {-2, -0.5, 0}, hyperbola);
     left.planar = 1;
     expect_point(eval(left, 0.5), -1.5, -1 / 1.5, 0);
