@@ -200,7 +200,7 @@ vec map_linear(const double* m, vec v)
             v.x * m[2] + v.y * m[5] + v.z * m[8]};
 }
 
-// What both derivative routines share: the segment, its surfaces and chord,
+// What the derivative routines share: the segment, its surfaces and chord,
 // the parameters at t, the surface jets there and the first derivatives of
 // the four parameters.
 struct derivative_setup
