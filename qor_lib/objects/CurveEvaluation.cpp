@@ -122,10 +122,7 @@ bool EvaluatePointAndTangent(const IwCurve* curve, double t, BasePoint3D<double>
     return true;
 }
 
-namespace
-{
-// Sample parameters: the knots inside the interval, each span cut into pieces.
-std::vector<double> SampleParameters(const IwCurve* curve)
+std::vector<double> CurveSampleParameters(const IwCurve* curve)
 {
     const IwExtent1d interval = curve->GetNaturalInterval();
     std::vector<double> breaks;
@@ -156,7 +153,6 @@ std::vector<double> SampleParameters(const IwCurve* curve)
     samples.push_back(interval.max);
     return samples;
 }
-}
 
 std::vector<double> FindRisingZeros(
     const IwCurve* curve,
@@ -172,7 +168,7 @@ std::vector<double> FindRisingZeros(
         v = f(p, d);
         return std::isfinite(v);
     };
-    const std::vector<double> samples = SampleParameters(curve);
+    const std::vector<double> samples = CurveSampleParameters(curve);
     double previousT = samples[0], previous = 0;
     bool havePrevious = value(previousT, previous);
     for (size_t i = 1; i < samples.size(); ++i)

@@ -37,6 +37,10 @@ double GetClosestPoint(const IwCurve* curve, const BasePoint3D<double>& point);
 bool IsPointOnCurve(const IwCurve* curve, const BasePoint3D<double>& point, double* t = nullptr,
                     double tolerance = 0);
 
+// Parameters spread over the natural interval: the knots of the B-spline form where they lie on the
+// curve's own parameters, each span cut into at least 8 pieces.
+std::vector<double> CurveSampleParameters(const IwCurve* curve);
+
 // The parameters in [t0, t1] where the function (continuous in t, given the point and derivative there)
 // crosses zero from below; sampled densely between the curve's knots and refined to full precision.
 std::vector<double> FindRisingZeros(
