@@ -14,17 +14,36 @@ bool ReadCurveNurbs(const IwBSplineCurve* curve, CurveNurbs& data)
 {
     if (!curve || curve->IsEmpty())
         return false;
-    const long count = curve->GetControlPointCount();
     const long degree = curve->GetDegree();
-    std::vector<double> knots(count + degree + 1);
-    std::vector<double> flat(4 * count);
-    curve->CopyHomogeneousData(knots.data(), flat.data());
+    IwTArray<double> knots, weights;
+    IwTArray<IwPoint3d> points;
+    curve->GetKnots(knots);
+    curve->GetControlPoints(points);
+    curve->GetWeights(weights);
     data.dimension = curve->GetDim();
     data.degree = degree;
     data.rational = curve->IsRational();
-    data.knots = std::move(knots);
-    data.points.resize(count);
-    for (long i = 0; i < count; ++i)
+    const size_t count = points.GetSize();
+    if (knots.GetSize() == count + degree + 1 && weights.GetSize() == count)
+    {
+        // The curve as it is stored, unclamped ends included.
+        data.knots.assign(knots.begin(), knots.end());
+        data.points.resize(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const double w = weights[i];
+            data.points[i] = {points[i].x * w, points[i].y * w, points[i].z * w, w};
+        }
+        return true;
+    }
+    // A periodic form is read as its clamped equivalent.
+    const long clampedCount = curve->GetControlPointCount();
+    std::vector<double> clampedKnots(clampedCount + degree + 1);
+    std::vector<double> flat(4 * clampedCount);
+    curve->CopyHomogeneousData(clampedKnots.data(), flat.data());
+    data.knots = std::move(clampedKnots);
+    data.points.resize(clampedCount);
+    for (long i = 0; i < clampedCount; ++i)
         data.points[i] = {flat[4 * i], flat[4 * i + 1], flat[4 * i + 2], flat[4 * i + 3]};
     return true;
 }

@@ -131,18 +131,29 @@ void CurveSegment::Classify()
     }
 }
 
+namespace
+{
+// The first or last control point of a clamped curve (exactly its end); an unclamped curve is evaluated.
+BasePoint3D<double> EndPoint(const IwBSplineCurve* curve, bool atEnd)
+{
+    if (!curve)
+        return {};
+    if (!IsClamped(curve))
+        return atEnd ? ::GetEndPoint(curve) : ::GetStartPoint(curve);
+    std::vector<BasePoint4D<double>> points;
+    ::GetControlPoints(curve, points);
+    return points.empty() ? BasePoint3D<double>() : (atEnd ? points.back() : points.front()).Dehomogenize();
+}
+}
+
 BasePoint3D<double> CurveSegment::GetStartPoint() const
 {
-    std::vector<BasePoint4D<double>> points;
-    ::GetControlPoints(m_Curve, points);
-    return points.empty() ? BasePoint3D<double>() : points.front().Dehomogenize();
+    return EndPoint(m_Curve, false);
 }
 
 BasePoint3D<double> CurveSegment::GetEndPoint() const
 {
-    std::vector<BasePoint4D<double>> points;
-    ::GetControlPoints(m_Curve, points);
-    return points.empty() ? BasePoint3D<double>() : points.back().Dehomogenize();
+    return EndPoint(m_Curve, true);
 }
 
 IwExtent1d CurveSegment::GetDomain() const
