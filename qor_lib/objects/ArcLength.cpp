@@ -301,8 +301,12 @@ IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t cou
             return nullptr;
         points.push_back(p);
     }
-    const BasePoint3D<double> start = GetStartTangent(curve);
-    const BasePoint3D<double> end = GetEndTangent(curve);
+    // End derivatives of the chord-length parameterization over [0, 1].
+    double chords = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        chords += points[i].DistanceTo(points[i - 1]);
+    const BasePoint3D<double> start = GetStartTangent(curve) * chords;
+    const BasePoint3D<double> end = GetEndTangent(curve) * chords;
     return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr, &start,
                                 &end);
 }

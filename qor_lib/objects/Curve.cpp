@@ -212,7 +212,8 @@ void Curve::CalculateBBox()
 void Curve::CalculateIsClosed()
 {
     m_Closed = false;
-    if (m_Segments.empty() || (m_Box.valid && m_Box.min == m_Box.max))
+    // A curve without a box (no numbers to measure) or of a single point is never closed.
+    if (m_Segments.empty() || !m_Box.valid || m_Box.min == m_Box.max)
         return;
     const double gap = m_Segments.front()->GetStartPoint().DistanceTo(m_Segments.back()->GetEndPoint());
     m_Closed = gap < GetRelativeTolerance(m_Box) * 0.001;

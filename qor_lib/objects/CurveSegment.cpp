@@ -376,8 +376,12 @@ IwBSplineCurve* ApproximateArc(const BaseParamPlane<double>& frame, double radiu
         const double a = sweep * i / points;
         through.push_back(frame.Evaluate(radius * std::cos(a), radius * std::sin(a), 0));
     }
-    const BasePoint3D<double> startTangent = frame.yaxis;
-    const BasePoint3D<double> endTangent = frame.EvaluateVector({-std::sin(sweep), std::cos(sweep), 0});
+    // End derivatives of the chord-length parameterization over [0, 1].
+    double chords = 0;
+    for (size_t i = 1; i < through.size(); ++i)
+        chords += through[i].DistanceTo(through[i - 1]);
+    const BasePoint3D<double> startTangent = frame.yaxis * chords;
+    const BasePoint3D<double> endTangent = frame.EvaluateVector({-std::sin(sweep), std::cos(sweep), 0}) * chords;
     return NLibInterpolateCurve(through.data(), nullptr, through.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr,
                                 closed ? nullptr : &startTangent, closed ? nullptr : &endTangent);
 }

@@ -6,6 +6,7 @@
 #include "objects/CurveNurbs.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -279,7 +280,25 @@ BoundingBox GetBoundingBox(const IwCurve* curve)
         return box;
     box.min = {extent.min.x, extent.min.y, extent.min.z};
     box.max = {extent.max.x, extent.max.y, extent.max.z};
-    box.valid = box.min.IsFinite() && box.max.IsFinite();
+    // The kernel's box may carry a small margin; a B-spline also lies inside the box of its control
+    // points, so the tighter of the two bounds is kept on every side.
+    if (curve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+    {
+        std::vector<BasePoint3D<double>> points;
+        GetControlPoints(static_cast<const IwBSplineCurve*>(curve), points);
+        // Control points that are not numbers give no box at all.
+        if (!std::all_of(points.begin(), points.end(), [](const BasePoint3D<double>& p) { return p.IsFinite(); }))
+            return BoundingBox();
+        BoundingBox hull;
+        hull.Initialize(points.data(), points.size());
+        if (hull.valid)
+        {
+            box.min = {std::max(box.min.x, hull.min.x), std::max(box.min.y, hull.min.y), std::max(box.min.z, hull.min.z)};
+            box.max = {std::min(box.max.x, hull.max.x), std::min(box.max.y, hull.max.y), std::min(box.max.z, hull.max.z)};
+        }
+    }
+    box.valid = box.min.IsFinite() && box.max.IsFinite() && box.min.x <= box.max.x && box.min.y <= box.max.y &&
+                box.min.z <= box.max.z;
     if (box.valid)
         box.UpdateBoxPoints();
     return box;
