@@ -1,5 +1,6 @@
 #include "objects/ArcLength.h"
 
+#include "kernel/KernelTolerance.h"
 #include "kernel/LinearizeHighDensity.h"
 #include "kernel/NLibFitting.h"
 #include "objects/Curve.h"
@@ -65,21 +66,22 @@ double ParameterInSpan(const ArcLengthInfo& table, uint64_t k, double sigma)
     double param = width != 0 ? t[k] + (t[k + 1] - t[k]) * (sigma - L[k]) / width : t[k];
     if (!table.curve || sigma < L[k] || sigma > L[k + 1])
         return param;
-    // Newton's method on the length along the curve, kept inside the span.
+    // Newton's method on the length along the curve, kept inside the span by bisection.
+    const bool increasing = t[k + 1] >= t[k];
     double lo = std::min(t[k], t[k + 1]), hi = std::max(t[k], t[k + 1]);
     for (int iteration = 0; iteration < 8; ++iteration)
     {
         const double error = L[k] + IntegrateLength(table.curve, t[k], param) - sigma;
         BasePoint3D<double> p, d;
-        if (!EvaluateCurve(table.curve, param, p, d) || d.Length() == 0)
+        if (error == 0 || !EvaluateCurve(table.curve, param, p, d) || d.Length() == 0)
             break;
-        const double step = error / d.Length() * (t[k + 1] >= t[k] ? 1 : -1);
-        if ((error > 0) == (t[k + 1] >= t[k]))
+        // Too long: the parameter lies before param in the direction of the span.
+        if ((error > 0) == increasing)
             hi = param;
         else
             lo = param;
-        double next = param - step;
-        if (!(next > lo && next < hi))
+        double next = param - (increasing ? error : -error) / d.Length();
+        if (!(next >= lo && next <= hi))
             next = 0.5 * (lo + hi);
         if (std::abs(next - param) <= 1e-15 * std::max(1.0, std::abs(param)))
             return next;
@@ -301,14 +303,18 @@ IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t cou
             return nullptr;
         points.push_back(p);
     }
+    // A closed list repeats its first point exactly as its last.
+    if (closed && points.size() > 1 && points.front().DistanceTo(points.back()) <= GetRelativeTolerance(curve))
+        points.back() = points.front();
     // End derivatives of the chord-length parameterization over [0, 1].
     double chords = 0;
     for (size_t i = 1; i < points.size(); ++i)
         chords += points[i].DistanceTo(points[i - 1]);
     const BasePoint3D<double> start = GetStartTangent(curve) * chords;
     const BasePoint3D<double> end = GetEndTangent(curve) * chords;
-    return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr, &start,
-                                &end);
+    // A closed curve is smooth across its seam: its ends take no tangents of their own.
+    return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr,
+                                closed ? nullptr : &start, closed ? nullptr : &end);
 }
 
 void CompactArcLengthBuffers()
