@@ -30,18 +30,17 @@ ArcLengthBuffers& ThreadArcLengthBuffers()
     return buffers;
 }
 
-// Five-point Gauss-Legendre nodes and weights on [−1, 1].
-constexpr double c_GaussNodes[5] = {0.0, -0.5384693101056831, 0.5384693101056831, -0.9061798459386640,
-                                    0.9061798459386640};
-constexpr double c_GaussWeights[5] = {0.5688888888888889, 0.4786286704993665, 0.4786286704993665,
-                                      0.2369268850561891, 0.2369268850561891};
+// Three-point Gauss-Legendre nodes and weights on [−1, 1]: exact for polynomials of degree 5, and the
+// spans of a dense polyline turn by half a degree at most, over which the speed is that smooth.
+constexpr double c_GaussNodes[3] = {0.0, -0.7745966692414834, 0.7745966692414834};
+constexpr double c_GaussWeights[3] = {0.8888888888888888, 0.5555555555555556, 0.5555555555555556};
 
 // The length of the curve from a to b (b may lie below a: the result is then negative).
 double IntegrateLength(const IwCurve* curve, double a, double b)
 {
     const double half = 0.5 * (b - a), middle = 0.5 * (a + b);
     double sum = 0;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 3; ++i)
     {
         BasePoint3D<double> p, d;
         if (EvaluateCurve(curve, middle + half * c_GaussNodes[i], p, d))
