@@ -4,6 +4,9 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/NLib.h"
 
+#include <algorithm>
+#include <cmath>
+
 bool CurveNurbs::IsConsistent() const
 {
     return degree >= 1 && points.size() >= static_cast<size_t>(degree + 1) &&
@@ -204,4 +207,103 @@ bool InsertCurveKnot(CurveNurbs& data, double knot)
     data.points = std::move(points);
     u.insert(u.begin() + k + 1, knot);
     return true;
+}
+
+namespace
+{
+BasePoint4D<double> Combine(const BasePoint4D<double>& a, double fa, const BasePoint4D<double>& b, double fb)
+{
+    return {a.x * fa + b.x * fb, a.y * fa + b.y * fb, a.z * fa + b.z * fb, a.w * fa + b.w * fb};
+}
+
+double Distance4D(const BasePoint4D<double>& a, const BasePoint4D<double>& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z) +
+                     (a.w - b.w) * (a.w - b.w));
+}
+}
+
+int RemoveCurveKnot(CurveNurbs& data, double knot, int times, double tolerance)
+{
+    if (!data.IsConsistent() || times < 1)
+        return 0;
+    std::vector<double>& U = data.knots;
+    std::vector<BasePoint4D<double>>& Pw = data.points;
+    const long p = data.degree;
+    const long n = static_cast<long>(Pw.size()) - 1;
+    const long m = n + p + 1;
+    long r = -1, s = 0;
+    for (long i = 0; i <= m; ++i)
+        if (U[i] == knot)
+        {
+            r = i;
+            ++s;
+        }
+    // Only interior knots, and no more copies than there are.
+    if (r < 0 || r - s + 1 <= p || r >= n + 1)
+        return 0;
+    times = std::min<int>(times, static_cast<int>(s));
+    // A homogeneous tolerance that bounds the Euclidean deviation by the tolerance.
+    double wMin = Pw[0].w, pMax = 0;
+    for (const BasePoint4D<double>& q : Pw)
+    {
+        wMin = std::min(wMin, data.rational ? q.w : 1.0);
+        pMax = std::max(pMax, q.w != 0 ? q.Dehomogenize().Length() : 0.0);
+    }
+    const double tol = tolerance * wMin / (1 + pMax);
+    const long ord = p + 1;
+    const long fout = (2 * r - s - p) / 2;
+    long last = r - s, first = r - p;
+    std::vector<BasePoint4D<double>> temp(2 * p + 1);
+    int t = 0;
+    for (; t < times; ++t)
+    {
+        const long off = first - 1;
+        temp[0] = Pw[off];
+        temp[last + 1 - off] = Pw[last + 1];
+        long i = first, j = last, ii = 1, jj = last - off;
+        while (j - i > t)
+        {
+            const double alfi = (knot - U[i]) / (U[i + ord + t] - U[i]);
+            const double alfj = (knot - U[j - t]) / (U[j + ord] - U[j - t]);
+            temp[ii] = Combine(Pw[i], 1 / alfi, temp[ii - 1], -(1 - alfi) / alfi);
+            temp[jj] = Combine(Pw[j], 1 / (1 - alfj), temp[jj + 1], -alfj / (1 - alfj));
+            ++i, ++ii, --j, --jj;
+        }
+        bool removable = false;
+        if (j - i < t)
+            removable = Distance4D(temp[ii - 1], temp[jj + 1]) <= tol;
+        else
+        {
+            const double alfi = (knot - U[i]) / (U[i + ord + t] - U[i]);
+            removable = Distance4D(Pw[i], Combine(temp[ii + t + 1], alfi, temp[ii - 1], 1 - alfi)) <= tol;
+        }
+        if (!removable)
+            break;
+        i = first;
+        j = last;
+        while (j - i > t)
+        {
+            Pw[i] = temp[i - off];
+            Pw[j] = temp[j - off];
+            ++i, --j;
+        }
+        --first;
+        ++last;
+    }
+    if (t == 0)
+        return 0;
+    for (long k = r + 1; k <= m; ++k)
+        U[k - t] = U[k];
+    long j = fout, i = j;
+    for (long k = 1; k < t; ++k)
+        if (k % 2 == 1)
+            ++i;
+        else
+            --j;
+    for (long k = i + 1; k <= n; ++k)
+        Pw[j++] = Pw[k];
+    U.resize(m + 1 - t);
+    Pw.resize(n + 1 - t);
+    return t;
 }

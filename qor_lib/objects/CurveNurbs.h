@@ -40,3 +40,6 @@ bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, BasePo
 bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int order, BasePoint3D<double>* values);
 // Inserts the knot once (Boehm's algorithm), keeping the shape; false outside the clamped interval.
 bool InsertCurveKnot(CurveNurbs& data, double knot);
+// Removes the knot up to `times` times where the shape moves by at most `tolerance` (Tiller's algorithm on
+// the homogeneous points); the number of copies removed.
+int RemoveCurveKnot(CurveNurbs& data, double knot, int times, double tolerance);

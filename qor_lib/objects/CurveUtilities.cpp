@@ -220,6 +220,56 @@ bool IsUniform(const IwBSplineCurve* curve)
     return true;
 }
 
+bool RemoveAllInteriorMultipleKnots(IwBSplineCurve* curve, double tolerance)
+{
+    CurveNurbs data;
+    if (!ReadCurveNurbs(curve, data) || !data.IsConsistent())
+        return false;
+    // The distinct knots of the clamped interval and their multiplicities.
+    std::vector<double> distinct;
+    std::vector<int> multiplicity;
+    for (size_t i = data.degree; i <= data.Count(); ++i)
+    {
+        if (!distinct.empty() && distinct.back() == data.knots[i])
+            ++multiplicity.back();
+        else
+        {
+            distinct.push_back(data.knots[i]);
+            multiplicity.push_back(1);
+        }
+    }
+    if (distinct.size() < 3)
+        return true;
+    bool complete = true;
+    bool changed = false;
+    for (size_t k = 1; k + 1 < distinct.size(); ++k)
+    {
+        const double t = distinct[k];
+        int remaining = multiplicity[k] - 1;
+        double p = distinct[k - 1], q = distinct[k + 1];
+        // Knots inserted on both sides give the removal room to keep the shape.
+        for (int attempt = 0; attempt < 6 && remaining > 0; ++attempt)
+        {
+            p = (p + t) / 2;
+            q = (t + q) / 2;
+            CurveNurbs trial = data;
+            if (!InsertCurveKnot(trial, p) || !InsertCurveKnot(trial, q))
+                break;
+            const int removed = RemoveCurveKnot(trial, t, remaining, tolerance);
+            if (removed == 0)
+                continue;
+            data = std::move(trial);
+            remaining -= removed;
+            changed = true;
+        }
+        // What the tolerance does not allow to go stays: the shape is never changed silently.
+        complete = complete && remaining == 0;
+    }
+    if (changed)
+        WriteCurveNurbs(curve, data);
+    return complete;
+}
+
 void ChangePeriodicSeam(IwBSplineCurve* curve, double s)
 {
     if (!curve)

@@ -53,6 +53,10 @@ void MakeKnotVectorPeriodic(std::vector<double>& knots, long degree);
 bool IsClamped(const IwBSplineCurve* curve);
 // Whether all knot spans are equal (within 1e-6), ignoring the clamped end knots.
 bool IsUniform(const IwBSplineCurve* curve);
+// Reduces every interior knot to multiplicity 1 where the shape moves by at most the tolerance; a knot
+// that cannot be reduced so far keeps its remaining copies, and the answer is then false (also for a null
+// curve).
+bool RemoveAllInteriorMultipleKnots(IwBSplineCurve* curve, double tolerance);
 // Moves the start of a closed periodic curve to the parameter, keeping its shape; the interval becomes
 // [s, s + length].  Nothing at or outside the ends of the interval.
 void ChangePeriodicSeam(IwBSplineCurve* curve, double parameter);

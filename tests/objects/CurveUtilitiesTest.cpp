@@ -1,8 +1,11 @@
 #include "CurveTestCurves.h"
 
+#include "kernel/KernelConstruction.h"
 #include "objects/CurveEvaluation.h"
+#include "objects/CurveNurbs.h"
 #include "objects/CurveUtilities.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -206,4 +209,51 @@ TEST(CurveUtilitiesTest, AccurateTightBoxOfACircle)
     ASSERT_TRUE(CalculateAccurateTightBoundingBox(circle.get(), box, turned));
     EXPECT_NEAR(box.max.x, 2, 1e-12);
     EXPECT_NEAR(box.min.y, -2, 1e-12);
+}
+
+namespace
+{
+size_t Multiplicity(const IwBSplineCurve* curve, double knot)
+{
+    std::vector<double> knots;
+    GetKnots(curve, knots);
+    return static_cast<size_t>(std::count(knots.begin(), knots.end(), knot));
+}
+
+double MaxDistanceFrom(const IwBSplineCurve* curve, const IwBSplineCurve* reference)
+{
+    double worst = 0;
+    const IwExtent1d t = curve->GetNaturalInterval();
+    for (int i = 0; i <= 40; ++i)
+    {
+        BasePoint3D<double> p, q;
+        EXPECT_TRUE(EvaluateCurvePoint(curve, t.min + (t.max - t.min) * i / 40, p));
+        EXPECT_TRUE(EvaluateCurvePoint(reference, GetClosestPoint(reference, p), q));
+        worst = std::max(worst, p.DistanceTo(q));
+    }
+    return worst;
+}
+}
+
+TEST(CurveUtilitiesTest, RemovingMultipleKnotsKeepsTheShape)
+{
+    // A smooth cubic with a knot inserted three times more: every extra copy can go.
+    Spline smooth(MakeWiggle(3, 3));
+    Spline doubled(NewIwBSplineCurve(smooth.get()));
+    CurveNurbs data;
+    ASSERT_TRUE(ReadCurveNurbs(doubled.get(), data));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(InsertCurveKnot(data, 1.0));
+    ASSERT_TRUE(WriteCurveNurbs(doubled.get(), data));
+    ASSERT_EQ(Multiplicity(doubled.get(), 1.0), 3u);
+    EXPECT_TRUE(RemoveAllInteriorMultipleKnots(doubled.get(), 1e-9));
+    EXPECT_EQ(Multiplicity(doubled.get(), 1.0), 1u);
+    EXPECT_LT(MaxDistanceFrom(doubled.get(), smooth.get()), 1e-9);
+
+    // A kink cannot go within the tolerance: it stays, and the curve keeps its shape.
+    Spline kinked(MakeSpline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
+    Spline original(NewIwBSplineCurve(kinked.get()));
+    EXPECT_FALSE(RemoveAllInteriorMultipleKnots(kinked.get(), 1e-6));
+    EXPECT_EQ(Multiplicity(kinked.get(), 1.0), 2u);
+    EXPECT_LT(MaxDistanceFrom(kinked.get(), original.get()), 1e-12);
 }
