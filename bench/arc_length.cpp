@@ -95,7 +95,7 @@ void OcctEqualSpacing(benchmark::State& state)
         benchmark::DoNotOptimize(spacing.Parameter(2));
     }
 }
-}
+} // namespace
 
 BENCHMARK(QorArcLength)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctArcLength)->RangeMultiplier(10)->Range(1, 1000)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ double SpanLength(const ArcLengthInfo& table, uint64_t k)
 {
     const Buffer<BasePoint3D<double>>& points = *table.points;
     const Buffer<double>& params = *table.params;
-    return table.curve ? IntegrateLength(table.curve, params[k], params[k + 1]) : points[k].DistanceTo(points[k + 1]);
+    return table.curve ? IntegrateLength(table.curve, params[k], params[k + 1])
+                       : points[k].DistanceTo(points[k + 1]);
 }
 
 // The parameter in span k at the length sigma from the curve's start.
@@ -102,10 +103,10 @@ double LengthInSpan(const ArcLengthInfo& table, uint64_t k, double param)
 
 bool Usable(const ArcLengthInfo& table)
 {
-    return table.totalLength != 0 && table.points && table.params && table.lengths && table.lengths->size() >= 2 &&
-           table.params->size() == table.lengths->size();
+    return table.totalLength != 0 && table.points && table.params && table.lengths &&
+           table.lengths->size() >= 2 && table.params->size() == table.lengths->size();
 }
-}
+} // namespace
 
 void PrepareArcLength(const IwExtent1d& interval, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                       ArcLengthInfo& table)
@@ -145,8 +146,8 @@ void PrepareArcLength(const IwExtent1d& interval, Buffer<BasePoint3D<double>>& p
     table.interval = interval;
 }
 
-void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t minDepthFirst, uint32_t minDepthLast,
-                      double maxLength, ArcLengthInfo& table)
+void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t minDepthFirst,
+                      uint32_t minDepthLast, double maxLength, ArcLengthInfo& table)
 {
     Buffer<BasePoint3D<double>>* points = nullptr;
     Buffer<double>* params = nullptr;
@@ -303,7 +304,8 @@ IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t cou
         points.push_back(p);
     }
     // A closed list repeats its first point exactly as its last.
-    if (closed && points.size() > 1 && points.front().DistanceTo(points.back()) <= GetRelativeTolerance(curve))
+    if (closed && points.size() > 1 &&
+        points.front().DistanceTo(points.back()) <= GetRelativeTolerance(curve))
         points.back() = points.front();
     // End derivatives of the chord-length parameterization over [0, 1].
     double chords = 0;

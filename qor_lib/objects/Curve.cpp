@@ -17,9 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-QOR_SCRIPTABLE_MEMBERS(Curve, GeomObjectBase)
-{
-}
+QOR_SCRIPTABLE_MEMBERS(Curve, GeomObjectBase) {}
 
 namespace
 {
@@ -41,7 +39,8 @@ std::vector<double> KinkParameters(const IwBSplineCurve* curve)
         if (static_cast<long>(j - i + 1) >= data.degree)
         {
             BasePoint3D<double> p, below, above;
-            if (EvaluateCurveNurbs(data, k[i], true, p, below) && EvaluateCurveNurbs(data, k[i], false, p, above) &&
+            if (EvaluateCurveNurbs(data, k[i], true, p, below) &&
+                EvaluateCurveNurbs(data, k[i], false, p, above) &&
                 below.Normalized().Dot(above.Normalized()) < 1 - 1e-12)
                 kinks.push_back(k[i]);
         }
@@ -86,7 +85,7 @@ void SplitAtKinks(IwBSplineCurve* curve, std::vector<IwBSplineCurve*>& parts)
     delete curve;
     parts.insert(parts.end(), pieces.begin(), pieces.end());
 }
-}
+} // namespace
 
 bool HasInteriorFullyMultipleKnots(const IwBSplineCurve* curve)
 {
@@ -229,7 +228,8 @@ void Curve::CalculateOsnapEndPoints()
         CurveSegment* segment = m_Segments.front().Get();
         const IwBSplineCurve* curve = segment->GetCurve();
         BasePoint3D<double> start;
-        if (!curve || ::IsPeriodic(curve) || !EvaluateCurvePoint(curve, curve->GetNaturalInterval().min, start))
+        if (!curve || ::IsPeriodic(curve) ||
+            !EvaluateCurvePoint(curve, curve->GetNaturalInterval().min, start))
             return;
         const IwExtent1d t = curve->GetNaturalInterval();
         m_EndSnaps.push_back({start, t.min, segment});
@@ -254,9 +254,9 @@ void Curve::CalculateOsnapEndPoints()
 void Curve::CalculateOsnapMidPoints()
 {
     m_MidSnaps.clear();
-    const bool anyLineOrArc = std::any_of(m_Segments.begin(), m_Segments.end(), [](auto& s) {
-        return s->IsLine() || (s->GetAnalyticType() == CurveAnalytic_Arc && !s->IsClosed());
-    });
+    const bool anyLineOrArc = std::any_of(
+        m_Segments.begin(), m_Segments.end(),
+        [](auto& s) { return s->IsLine() || (s->GetAnalyticType() == CurveAnalytic_Arc && !s->IsClosed()); });
     if (!anyLineOrArc)
         return;
     for (const CRefPtr<CurveSegment>& segment : m_Segments)
@@ -266,7 +266,8 @@ void Curve::CalculateOsnapMidPoints()
         if (segment->IsLine())
         {
             const IwExtent1d t = segment->GetDomain();
-            const BasePoint3D<double> middle = (segment->EvaluatePoint(t.min) + segment->EvaluatePoint(t.max)) * 0.5;
+            const BasePoint3D<double> middle =
+                (segment->EvaluatePoint(t.min) + segment->EvaluatePoint(t.max)) * 0.5;
             const double tm = (t.min + t.max) / 2;
             const bool onCurve = (segment->EvaluatePoint(tm) - middle).LengthSq() < c_ZeroLengthSq;
             m_MidSnaps.push_back({middle, onCurve ? tm : WeakCurveOsnapPoint::c_NoParameter, segment.Get()});
@@ -274,9 +275,8 @@ void Curve::CalculateOsnapMidPoints()
         else if (segment->IsArc(&frame, &radius, &sweep))
         {
             const double half = sweep / 2;
-            m_MidSnaps.push_back(
-                {frame.Evaluate(radius * std::cos(half), radius * std::sin(half), 0), WeakCurveOsnapPoint::c_NoParameter,
-                 segment.Get()});
+            m_MidSnaps.push_back({frame.Evaluate(radius * std::cos(half), radius * std::sin(half), 0),
+                                  WeakCurveOsnapPoint::c_NoParameter, segment.Get()});
         }
     }
 }
@@ -301,7 +301,8 @@ void Curve::CalculateOsnapCenPoints()
     {
         const CurveAnalytic_Type type = segment->GetAnalyticType();
         if (type == CurveAnalytic_Arc || type == CurveAnalytic_Ellipse)
-            m_CenterSnaps.push_back({segment->GetConicFrame().origin, WeakCurveOsnapPoint::c_NoParameter, segment.Get()});
+            m_CenterSnaps.push_back(
+                {segment->GetConicFrame().origin, WeakCurveOsnapPoint::c_NoParameter, segment.Get()});
     }
 }
 
@@ -354,12 +355,14 @@ IwBSplineCurve* Curve::GetJoinedSpline() const
 {
     if (m_Segments.size() == 1)
         return m_Segments.front()->GetCurve();
-    std::call_once(m_JoinedSplineMade, [this] {
-        std::vector<const IwBSplineCurve*> curves;
-        for (const CRefPtr<CurveSegment>& segment : m_Segments)
-            curves.push_back(segment->GetCurve());
-        m_JoinedSpline.reset(JoinCurves(curves, GetRelativeTolerance(m_Box)));
-    });
+    std::call_once(m_JoinedSplineMade,
+                   [this]
+                   {
+                       std::vector<const IwBSplineCurve*> curves;
+                       for (const CRefPtr<CurveSegment>& segment : m_Segments)
+                           curves.push_back(segment->GetCurve());
+                       m_JoinedSpline.reset(JoinCurves(curves, GetRelativeTolerance(m_Box)));
+                   });
     return m_JoinedSpline.get();
 }
 
@@ -393,23 +396,26 @@ bool Curve::IsPointOnCurve(const BasePoint3D<double>& point, double* t) const
 
 const std::vector<BasePoint3D<double>>& Curve::GetControlPoints() const
 {
-    std::call_once(m_ControlPointsMade, [this] {
-        if (m_Segments.size() == 1)
-        {
-            m_Segments.front()->GetControlPoints(m_ControlPoints);
-            return;
-        }
-        if (m_Segments.empty())
-            return;
-        m_ControlPoints.push_back(m_Segments.front()->GetStartPoint());
-        for (const CRefPtr<CurveSegment>& segment : m_Segments)
-        {
-            std::vector<BasePoint3D<double>> points;
-            segment->GetControlPoints(points);
-            if (!points.empty())
-                m_ControlPoints.insert(m_ControlPoints.end(), points.begin() + 1, points.end());
-        }
-    });
+    std::call_once(m_ControlPointsMade,
+                   [this]
+                   {
+                       if (m_Segments.size() == 1)
+                       {
+                           m_Segments.front()->GetControlPoints(m_ControlPoints);
+                           return;
+                       }
+                       if (m_Segments.empty())
+                           return;
+                       m_ControlPoints.push_back(m_Segments.front()->GetStartPoint());
+                       for (const CRefPtr<CurveSegment>& segment : m_Segments)
+                       {
+                           std::vector<BasePoint3D<double>> points;
+                           segment->GetControlPoints(points);
+                           if (!points.empty())
+                               m_ControlPoints.insert(m_ControlPoints.end(), points.begin() + 1,
+                                                      points.end());
+                       }
+                   });
     return m_ControlPoints;
 }
 
@@ -518,10 +524,13 @@ bool Curve::IsEllipse(BaseParamPlane<double>* frame, double* radiusX, double* ra
 
 bool Curve::AnyRationalSegments(bool alsoAboveCubic) const
 {
-    return std::any_of(m_Segments.begin(), m_Segments.end(), [alsoAboveCubic](auto& s) {
-        const IwBSplineCurve* curve = s->GetCurve();
-        return curve && (curve->IsRational() || (alsoAboveCubic && curve->GetDegree() > 3));
-    });
+    return std::any_of(m_Segments.begin(), m_Segments.end(),
+                       [alsoAboveCubic](auto& s)
+                       {
+                           const IwBSplineCurve* curve = s->GetCurve();
+                           return curve &&
+                                  (curve->IsRational() || (alsoAboveCubic && curve->GetDegree() > 3));
+                       });
 }
 
 bool Curve::HasMergeableLines() const
@@ -594,11 +603,13 @@ IwCompositeCurve* Curve::CreateCompositeCurve() const
 }
 
 bool FindClosestPointToScreenRay(const IwCurve* curve, const BasePoint3D<double>& rayPoint,
-                                 const BasePoint3D<double>& rayDirection, double& t, BasePoint3D<double>& point)
+                                 const BasePoint3D<double>& rayDirection, double& t,
+                                 BasePoint3D<double>& point)
 {
     if (!curve)
         return false;
-    auto offset = [&](const BasePoint3D<double>& p) {
+    auto offset = [&](const BasePoint3D<double>& p)
+    {
         const BasePoint3D<double> q = p - rayPoint;
         return q - rayDirection * q.Dot(rayDirection);
     };
@@ -638,7 +649,8 @@ bool Curve::GetClickSelectionPoint(BasePoint3D<double>* point, double* t) const
         return false;
     double parameter = 0;
     BasePoint3D<double> found;
-    if (!FindClosestPointToScreenRay(GetJoinedSpline(), GetPickRayOrigin(), GetPickRayDirection(), parameter, found))
+    if (!FindClosestPointToScreenRay(GetJoinedSpline(), GetPickRayOrigin(), GetPickRayDirection(), parameter,
+                                     found))
         return false;
     if (point)
         *point = found;
@@ -712,7 +724,8 @@ bool Curve::GetBoundingBox(BoundingBox& box) const
     return box.valid;
 }
 
-bool Curve::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch) const
+bool Curve::GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                   Buffer<BasePoint3D<double>>& scratch) const
 {
     for (const CRefPtr<CurveSegment>& segment : m_Segments)
         if (!segment->GetTightBoundingPoints(callback, scratch))

@@ -184,7 +184,8 @@ bool HasInteriorFullyMultipleKnots(const IwBSplineCurve* curve);
 bool GetPolylineCenterOsnap(const BasePoint3D<double>* points, size_t count, BasePoint3D<double>& centre);
 // The point of the curve nearest to the ray through rayPoint along the unit rayDirection.
 bool FindClosestPointToScreenRay(const IwCurve* curve, const BasePoint3D<double>& rayPoint,
-                                 const BasePoint3D<double>& rayDirection, double& t, BasePoint3D<double>& point);
+                                 const BasePoint3D<double>& rayDirection, double& t,
+                                 BasePoint3D<double>& point);
 
 Curve* CastToCurve(GeomObjectBase* object);
 const Curve* CastToCurve(const GeomObjectBase* object);

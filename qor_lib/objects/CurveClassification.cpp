@@ -20,7 +20,7 @@ bool SamplePoints(const IwCurve* curve, std::vector<BasePoint3D<double>>& points
     }
     return points.size() >= 3;
 }
-}
+} // namespace
 
 bool IsCurveLine(const IwCurve* curve, double tolerance)
 {
@@ -74,7 +74,8 @@ bool IsCurveArc(const IwCurve* curve, double tolerance, BaseParamPlane<double>& 
     const BasePoint3D<double> normal = (b - a).Cross(c - a).Normalized();
     const double r = a.DistanceTo(centre);
     for (const BasePoint3D<double>& p : points)
-        if (!(std::abs(p.DistanceTo(centre) - r) <= tolerance) || !(std::abs((p - centre).Dot(normal)) <= tolerance))
+        if (!(std::abs(p.DistanceTo(centre) - r) <= tolerance) ||
+            !(std::abs((p - centre).Dot(normal)) <= tolerance))
             return false;
     const BasePoint3D<double> x = (a - centre).Normalized();
     const BasePoint3D<double> tangent = EvaluateTangent(curve, curve->GetNaturalInterval().min, false);

@@ -26,7 +26,8 @@ IwBSplineCurve* NewLineOver(const BasePoint3D<double>& start, const BasePoint3D<
                             const IwExtent1d& interval)
 {
     IwBSplineCurve* line = NewLine(start, end, 3);
-    if (line && !(line->GetNaturalInterval() == interval) && line->EditParameterization(interval) != IW_SUCCESS)
+    if (line && !(line->GetNaturalInterval() == interval) &&
+        line->EditParameterization(interval) != IW_SUCCESS)
     {
         delete line;
         return nullptr;
@@ -46,7 +47,7 @@ double Cross2D(const BasePoint2D<double>& a, const BasePoint2D<double>& b)
 {
     return a.x * b.y - a.y * b.x;
 }
-}
+} // namespace
 
 Curve* CreateLineCurve(const BasePoint3D<double>& start, const BasePoint3D<double>& end)
 {
@@ -128,8 +129,8 @@ Curve* CreatePolygonStarCurve(const BaseParamPlane<double>& plane, double radius
     return CreatePolylineCurve(vertices.data(), vertices.size());
 }
 
-bool CircleFrom3Points(const BasePoint3D<double>& p1, const BasePoint3D<double>& p2, const BasePoint3D<double>& p3,
-                       BaseParamPlane<double>& plane, double& radius)
+bool CircleFrom3Points(const BasePoint3D<double>& p1, const BasePoint3D<double>& p2,
+                       const BasePoint3D<double>& p3, BaseParamPlane<double>& plane, double& radius)
 {
     if ((p2 - p1).LengthSq() <= 1e-24 || (p3 - p2).Length() <= 1e-24 ||
         !((p1 - p2).Cross(p3 - p2).LengthSq() >= 1e-24))
@@ -160,7 +161,8 @@ bool ArcFrom3Points(const BasePoint3D<double>& start, const BasePoint3D<double>&
 {
     if (!CircleFrom3Points(start, middle, end, plane, radius))
         return false;
-    auto angle = [](const BasePoint2D<double>& p) {
+    auto angle = [](const BasePoint2D<double>& p)
+    {
         const double length = std::sqrt(p.x * p.x + p.y * p.y);
         double a = std::acos(std::clamp(p.x / length, -1.0, 1.0));
         if (p.y < 0)
@@ -224,7 +226,7 @@ void NormalizeRectangle(BaseParamPlane<double>& plane, double& width, double& he
         height = -height;
     }
 }
-}
+} // namespace
 
 Curve* CreateRectangle(const BaseParamPlane<double>& frame, double width, double height)
 {
@@ -248,7 +250,8 @@ Curve* CreateRoundedRectangle(const BaseParamPlane<double>& frame, double width,
     const double r = std::min({radius, w / 2, h / 2});
     std::vector<IwBSplineCurve*> parts;
     bool failed = false;
-    auto line = [&](double x0, double y0, double x1, double y1, double length) {
+    auto line = [&](double x0, double y0, double x1, double y1, double length)
+    {
         if (failed || !(length > 1e-12))
             return;
         IwBSplineCurve* curve = NewLine(plane.Evaluate(x0, y0, 0), plane.Evaluate(x1, y1, 0), 3);
@@ -256,7 +259,8 @@ Curve* CreateRoundedRectangle(const BaseParamPlane<double>& frame, double width,
         if (curve)
             parts.push_back(curve);
     };
-    auto arc = [&](double cx, double cy, double a0, double a1) {
+    auto arc = [&](double cx, double cy, double a0, double a1)
+    {
         if (failed)
             return;
         BaseParamPlane<double> corner = plane;
@@ -320,7 +324,8 @@ std::vector<BasePoint4D<double>> Homogeneous(const BasePoint3D<double>* points, 
     return result;
 }
 
-std::vector<BasePoint4D<double>> Homogeneous(const BasePoint4D<double>* points, size_t count, bool nonRational)
+std::vector<BasePoint4D<double>> Homogeneous(const BasePoint4D<double>* points, size_t count,
+                                             bool nonRational)
 {
     std::vector<BasePoint4D<double>> result(points, points + count);
     if (nonRational)
@@ -357,14 +362,15 @@ IwBSplineCurve* ClosedUniformSpline(std::vector<BasePoint4D<double>> points, lon
     }
     return curve;
 }
-}
+} // namespace
 
 IwBSplineCurve* CreateUniformSpline(const BasePoint3D<double>* points, size_t count, long degree)
 {
     return points ? UniformSpline(Homogeneous(points, count), degree, false) : nullptr;
 }
 
-IwBSplineCurve* CreateUniformSpline(const BasePoint4D<double>* points, size_t count, long degree, bool nonRational)
+IwBSplineCurve* CreateUniformSpline(const BasePoint4D<double>* points, size_t count, long degree,
+                                    bool nonRational)
 {
     return points ? UniformSpline(Homogeneous(points, count, nonRational), degree, !nonRational) : nullptr;
 }
@@ -377,7 +383,8 @@ IwBSplineCurve* CreateClosedUniformSpline(const BasePoint3D<double>* points, siz
 IwBSplineCurve* CreateClosedUniformSpline(const BasePoint4D<double>* points, size_t count, long degree,
                                           bool nonRational)
 {
-    return points ? ClosedUniformSpline(Homogeneous(points, count, nonRational), degree, !nonRational) : nullptr;
+    return points ? ClosedUniformSpline(Homogeneous(points, count, nonRational), degree, !nonRational)
+                  : nullptr;
 }
 
 Curve* CreateUniformCurve(const BasePoint3D<double>* points, size_t count, long degree)
@@ -411,7 +418,8 @@ Curve* CreateLinearExtensionCurve(const Curve* curve, bool extendStart, bool ext
     const size_t count = curve->GetSegmentCount();
     std::vector<IwBSplineCurve*> parts;
     auto lineData = [](const CurveSegment* segment, BasePoint3D<double>& s, BasePoint3D<double>& e,
-                       BasePoint3D<double>& u, IwExtent1d& t, double& scale) {
+                       BasePoint3D<double>& u, IwExtent1d& t, double& scale)
+    {
         s = segment->GetStartPoint();
         e = segment->GetEndPoint();
         u = (e - s).Normalized();
@@ -419,7 +427,8 @@ Curve* CreateLinearExtensionCurve(const Curve* curve, bool extendStart, bool ext
         const double chord = s.DistanceTo(e);
         scale = (t.max - t.min) / (chord < 1e-12 ? 1.0 : chord);
     };
-    auto add = [&parts](IwBSplineCurve* part) {
+    auto add = [&parts](IwBSplineCurve* part)
+    {
         if (!part)
             return false;
         parts.push_back(part);
@@ -434,7 +443,8 @@ Curve* CreateLinearExtensionCurve(const Curve* curve, bool extendStart, bool ext
     if (extendStart && extendEnd && count == 1 && first->IsLine())
     {
         lineData(first, s, e, u, t, scale);
-        ok = add(NewLineOver(s - u * length, e + u * length, {t.min - scale * length, t.max + scale * length}));
+        ok = add(
+            NewLineOver(s - u * length, e + u * length, {t.min - scale * length, t.max + scale * length}));
     }
     else
     {
@@ -514,7 +524,8 @@ Curve* CreateTrimmedCurve(const Curve* curve, const IwExtent1d& interval)
             break;
         if (e <= a + 1e-12)
             continue;
-        auto snap = [s, e](double v) {
+        auto snap = [s, e](double v)
+        {
             if (std::abs(v - s) <= 1e-12)
                 v = s;
             if (std::abs(v - e) <= 1e-12)

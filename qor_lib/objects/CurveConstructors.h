@@ -26,12 +26,13 @@ Curve* CreatePolygonCurve(const BaseParamPlane<double>& plane, double radius, in
 // The inner radius at which a star's edges run along the chords of its outer polygon (R / 4 for 4 points
 // or fewer).
 double CalculateAutoPolygonStarRadius2(double radius, int points);
-Curve* CreatePolygonStarCurve(const BaseParamPlane<double>& plane, double radius1, double radius2, int points);
+Curve* CreatePolygonStarCurve(const BaseParamPlane<double>& plane, double radius1, double radius2,
+                              int points);
 
 // The circle through three points, its frame running counter-clockwise through them; false when points
 // coincide or are collinear.
-bool CircleFrom3Points(const BasePoint3D<double>& p1, const BasePoint3D<double>& p2, const BasePoint3D<double>& p3,
-                       BaseParamPlane<double>& plane, double& radius);
+bool CircleFrom3Points(const BasePoint3D<double>& p1, const BasePoint3D<double>& p2,
+                       const BasePoint3D<double>& p3, BaseParamPlane<double>& plane, double& radius);
 // The arc from start through middle to end: its circle's frame and the start and end angles.
 bool ArcFrom3Points(const BasePoint3D<double>& start, const BasePoint3D<double>& middle,
                     const BasePoint3D<double>& end, BaseParamPlane<double>& plane, double& radius,
@@ -46,7 +47,8 @@ Curve* CreateEllipseCurve(const BaseParamPlane<double>& plane, double radiusX, d
 // Four lines from the plane's origin; negative sizes extend along the negative axes.
 Curve* CreateRectangle(const BaseParamPlane<double>& plane, double width, double height);
 // With quarter-circle corners (radius limited to half the smaller side); null for a negative radius.
-Curve* CreateRoundedRectangle(const BaseParamPlane<double>& plane, double width, double height, double radius);
+Curve* CreateRoundedRectangle(const BaseParamPlane<double>& plane, double width, double height,
+                              double radius);
 
 // Clamped uniform knots for n control points of degree d: d + 1 zeros, 1 … n − d − 1, d + 1 times n − d.
 void CreateUniformKnotVector(long n, long d, std::vector<double>& knots);
@@ -55,7 +57,8 @@ void CreateUniformPeriodicKnotVector(long n, long d, std::vector<double>& knots)
 // Clamped uniform B-splines; the degree drops to count − 1 when higher.  Null for fewer than 2 points or
 // degree 0.  Homogeneous points are (w·x, w·y, w·z, w); with nonRational their w is ignored.
 IwBSplineCurve* CreateUniformSpline(const BasePoint3D<double>* points, size_t count, long degree);
-IwBSplineCurve* CreateUniformSpline(const BasePoint4D<double>* points, size_t count, long degree, bool nonRational);
+IwBSplineCurve* CreateUniformSpline(const BasePoint4D<double>* points, size_t count, long degree,
+                                    bool nonRational);
 // Closed uniform B-splines (smooth across the seam); null for fewer than 3 points.
 IwBSplineCurve* CreateClosedUniformSpline(const BasePoint3D<double>* points, size_t count, long degree);
 IwBSplineCurve* CreateClosedUniformSpline(const BasePoint4D<double>* points, size_t count, long degree,

@@ -13,7 +13,8 @@
 #include <limits>
 #include <memory>
 
-bool EvaluateCurve(const IwCurve* curve, double t, BasePoint3D<double>& point, BasePoint3D<double>& derivative)
+bool EvaluateCurve(const IwCurve* curve, double t, BasePoint3D<double>& point,
+                   BasePoint3D<double>& derivative)
 {
     if (!curve)
         return false;
@@ -36,7 +37,8 @@ namespace
 {
 const IwBSplineCurve* AsBSpline(const IwCurve* curve)
 {
-    return curve && curve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(curve) : nullptr;
+    return curve && curve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(curve)
+                                                           : nullptr;
 }
 
 // Whether t is an interior knot of multiplicity ≥ degree: the tangent may change there.
@@ -64,7 +66,7 @@ BasePoint3D<double> ChordDirection(const IwCurve* curve, double t, bool fromBelo
     const BasePoint3D<double> chord = fromBelow ? a - b : b - a;
     return chord.LengthSq() < c_ZeroLengthSq ? BasePoint3D<double>() : chord.Normalized();
 }
-}
+} // namespace
 
 BasePoint3D<double> EvaluateTangent(const IwCurve* curve, double t, bool fromBelow)
 {
@@ -161,7 +163,8 @@ std::vector<double> FindRisingZeros(
     std::vector<double> zeros;
     if (!curve)
         return zeros;
-    auto value = [&](double t, double& v) {
+    auto value = [&](double t, double& v)
+    {
         BasePoint3D<double> p, d;
         if (!EvaluateCurve(curve, t, p, d))
             return false;
@@ -181,7 +184,8 @@ std::vector<double> FindRisingZeros(
             // Regula falsi with the Illinois change, kept inside the bracket.
             double a = previousT, fa = previous, b = t, fb = current;
             int side = 0;
-            for (int iteration = 0; iteration < 100 && b - a > 1e-15 * std::max(1.0, std::abs(b)); ++iteration)
+            for (int iteration = 0; iteration < 100 && b - a > 1e-15 * std::max(1.0, std::abs(b));
+                 ++iteration)
             {
                 double c = (a * fb - b * fa) / (fb - fa);
                 if (!(c > a && c < b))
@@ -225,8 +229,9 @@ double GetClosestPoint(const IwCurve* curve, const BasePoint3D<double>& point)
     if (!curve)
         return 0;
     const IwExtent1d interval = curve->GetNaturalInterval();
-    std::vector<double> candidates = FindRisingZeros(
-        curve, [&point](const BasePoint3D<double>& p, const BasePoint3D<double>& d) { return (p - point).Dot(d); });
+    std::vector<double> candidates =
+        FindRisingZeros(curve, [&point](const BasePoint3D<double>& p, const BasePoint3D<double>& d)
+                        { return (p - point).Dot(d); });
     candidates.push_back(interval.min);
     candidates.push_back(interval.max);
     std::sort(candidates.begin(), candidates.end());
@@ -266,7 +271,8 @@ namespace
 {
 bool Near(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double tolerance)
 {
-    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance && std::abs(a.z - b.z) <= tolerance;
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
+           std::abs(a.z - b.z) <= tolerance;
 }
 
 bool Near(const BasePoint4D<double>& a, const BasePoint4D<double>& b, double tolerance)
@@ -274,7 +280,7 @@ bool Near(const BasePoint4D<double>& a, const BasePoint4D<double>& b, double tol
     return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance &&
            std::abs(a.z - b.z) <= tolerance && std::abs(a.w - b.w) <= tolerance;
 }
-}
+} // namespace
 
 bool IsPeriodic(const IwBSplineCurve* curve)
 {
@@ -326,7 +332,8 @@ void TransformCurve(IwBSplineCurve* curve, const BaseMatrix<double>& matrix)
     CurveNurbs data;
     if (!ReadCurveNurbs(curve, data))
         return;
-    const bool affine = matrix.m[0][3] == 0 && matrix.m[1][3] == 0 && matrix.m[2][3] == 0 && matrix.m[3][3] == 1;
+    const bool affine =
+        matrix.m[0][3] == 0 && matrix.m[1][3] == 0 && matrix.m[2][3] == 0 && matrix.m[3][3] == 1;
     if (!affine)
         data.rational = true;
     for (BasePoint4D<double>& p : data.points)
@@ -369,8 +376,9 @@ bool CalculateAccurateTightBoundingBox(const IwBSplineCurve* curve, BoundingBox&
     for (const BasePoint3D<double>& axis : {frame.xaxis, frame.yaxis, frame.zaxis})
         for (double sign : {1.0, -1.0})
         {
-            const std::vector<double> extremes = FindRisingZeros(
-                curve, [&](const BasePoint3D<double>&, const BasePoint3D<double>& d) { return sign * d.Dot(axis); });
+            const std::vector<double> extremes =
+                FindRisingZeros(curve, [&](const BasePoint3D<double>&, const BasePoint3D<double>& d)
+                                { return sign * d.Dot(axis); });
             candidates.insert(candidates.end(), extremes.begin(), extremes.end());
         }
     for (double t : candidates)

@@ -17,7 +17,8 @@ class IwBSplineCurve;
 class IwCurve;
 
 // The point and first derivative at t; false when the kernel cannot evaluate.
-bool EvaluateCurve(const IwCurve* curve, double t, BasePoint3D<double>& point, BasePoint3D<double>& derivative);
+bool EvaluateCurve(const IwCurve* curve, double t, BasePoint3D<double>& point,
+                   BasePoint3D<double>& derivative);
 bool EvaluateCurvePoint(const IwCurve* curve, double t, BasePoint3D<double>& point);
 
 // The unit tangent at t; at a knot where the curve is not tangent-continuous, fromBelow takes the limit

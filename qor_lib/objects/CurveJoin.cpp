@@ -20,8 +20,8 @@ Points Elevate(const Points& p)
     for (size_t i = 1; i < n; ++i)
     {
         const double a = static_cast<double>(i) / n;
-        q[i] = {a * p[i - 1].x + (1 - a) * p[i].x, a * p[i - 1].y + (1 - a) * p[i].y, a * p[i - 1].z + (1 - a) * p[i].z,
-                a * p[i - 1].w + (1 - a) * p[i].w};
+        q[i] = {a * p[i - 1].x + (1 - a) * p[i].x, a * p[i - 1].y + (1 - a) * p[i].y,
+                a * p[i - 1].z + (1 - a) * p[i].z, a * p[i - 1].w + (1 - a) * p[i].w};
     }
     return q;
 }
@@ -31,7 +31,7 @@ struct Span
     Points points;
     double start = 0, end = 0;
 };
-}
+} // namespace
 
 IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance)
 {
@@ -79,7 +79,8 @@ IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, dou
         if (!(scale > 0) || last.Dehomogenize().DistanceTo(points.front().Dehomogenize()) > tolerance)
             return nullptr;
         for (size_t i = 1; i < points.size(); ++i)
-            joined.points.push_back({points[i].x * scale, points[i].y * scale, points[i].z * scale, points[i].w * scale});
+            joined.points.push_back(
+                {points[i].x * scale, points[i].y * scale, points[i].z * scale, points[i].w * scale});
         joined.knots.insert(joined.knots.end(), degree, spans[s].start);
     }
     joined.knots.insert(joined.knots.end(), degree + 1, spans.back().end);

@@ -12,7 +12,7 @@ void VisitSpans(const CurveSegment& segment, const std::function<void(const Rati
     for (size_t i = 0; i < count; ++i)
         visit(first[i]);
 }
-}
+} // namespace
 
 void LinearizeCurveSegment(const CurveSegment& segment, Buffer<BasePoint3D<double>>& points,
                            Buffer<uint64_t>& breaks, double tolerance, const ViewProjection& view,
@@ -22,7 +22,8 @@ void LinearizeCurveSegment(const CurveSegment& segment, Buffer<BasePoint3D<doubl
     BoundingBox box;
     segment.GetBoundingBox(box);
     LinearizeCurveSpans(
-        box, [&segment](const std::function<void(const RationalBezier&)>& visit) { VisitSpans(segment, visit); },
+        box,
+        [&segment](const std::function<void(const RationalBezier&)>& visit) { VisitSpans(segment, visit); },
         segment.IsClosed(), points, breaks, tolerance, view, lineData, clipInfo, transform);
 }
 
@@ -34,7 +35,8 @@ void LinearizeCurve(const Curve& curve, Buffer<BasePoint3D<double>>& points, Buf
     curve.GetBoundingBox(box);
     LinearizeCurveSpans(
         box,
-        [&curve](const std::function<void(const RationalBezier&)>& visit) {
+        [&curve](const std::function<void(const RationalBezier&)>& visit)
+        {
             for (size_t i = 0; i < curve.GetSegmentCount(); ++i)
                 VisitSpans(*curve.GetSegment(i), visit);
         },

@@ -68,7 +68,7 @@ NLibCurve ToRecord(const CurveNurbs& data)
     }
     return record;
 }
-}
+} // namespace
 
 bool WriteCurveNurbs(IwBSplineCurve* curve, const CurveNurbs& data)
 {
@@ -94,7 +94,8 @@ BasePoint4D<double> Lerp(const BasePoint4D<double>& a, const BasePoint4D<double>
 
 // De Boor's algorithm on the degree + 1 points d (d[j] standing for point span − degree + j) over the
 // knots u (u[i] is knot i).
-BasePoint4D<double> DeBoor(std::vector<BasePoint4D<double>> d, const double* u, long degree, long span, double t)
+BasePoint4D<double> DeBoor(std::vector<BasePoint4D<double>> d, const double* u, long degree, long span,
+                           double t)
 {
     for (long r = 1; r <= degree; ++r)
         for (long j = degree; j >= r; --j)
@@ -122,9 +123,10 @@ long FindSpan(const CurveNurbs& data, double t, bool fromBelow)
             return k;
     return hi;
 }
-}
+} // namespace
 
-bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int order, BasePoint3D<double>* values)
+bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int order,
+                        BasePoint3D<double>* values)
 {
     if (!data.IsConsistent() || order < 0 || order > 2)
         return false;
@@ -166,7 +168,8 @@ bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int or
     if (order >= 1)
         values[1] = (xyz(homogeneous[1]) - values[0] * homogeneous[1].w) / a.w;
     if (order >= 2)
-        values[2] = (xyz(homogeneous[2]) - values[1] * (2 * homogeneous[1].w) - values[0] * homogeneous[2].w) / a.w;
+        values[2] =
+            (xyz(homogeneous[2]) - values[1] * (2 * homogeneous[1].w) - values[0] * homogeneous[2].w) / a.w;
     return true;
 }
 
@@ -221,7 +224,7 @@ double Distance4D(const BasePoint4D<double>& a, const BasePoint4D<double>& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z) +
                      (a.w - b.w) * (a.w - b.w));
 }
-}
+} // namespace
 
 int RemoveCurveKnot(CurveNurbs& data, double knot, int times, double tolerance)
 {

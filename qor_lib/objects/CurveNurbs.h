@@ -37,7 +37,8 @@ IwBSplineCurve* NewCurveFromNurbs(const CurveNurbs& data);
 bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, BasePoint3D<double>& point,
                         BasePoint3D<double>& derivative);
 // The point and its derivatives up to order (at most 2) into values[0 … order].
-bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int order, BasePoint3D<double>* values);
+bool EvaluateCurveNurbs(const CurveNurbs& data, double t, bool fromBelow, int order,
+                        BasePoint3D<double>* values);
 // Inserts the knot once (Boehm's algorithm), keeping the shape; false outside the clamped interval.
 bool InsertCurveKnot(CurveNurbs& data, double knot);
 // Removes the knot up to `times` times where the shape moves by at most `tolerance` (Tiller's algorithm on

@@ -21,9 +21,7 @@
 #include <numbers>
 
 // The script members of segments and curves arrive with their script interface.
-QOR_SCRIPTABLE_MEMBERS(CurveSegment, GeomObjectBase)
-{
-}
+QOR_SCRIPTABLE_MEMBERS(CurveSegment, GeomObjectBase) {}
 
 namespace
 {
@@ -32,7 +30,8 @@ constexpr double c_MinArcOpeningDegrees = 2.0;
 
 // The angle in degrees between the 2D directions of a and b from the frame's origin; negative when either
 // is too short to have one.
-double OpeningDegrees(const BaseParamPlane<double>& frame, const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+double OpeningDegrees(const BaseParamPlane<double>& frame, const BasePoint3D<double>& a,
+                      const BasePoint3D<double>& b)
 {
     const BasePoint2D<double> sa = frame.ConvertCoordinateBasis2D(a);
     const BasePoint2D<double> sb = frame.ConvertCoordinateBasis2D(b);
@@ -41,7 +40,7 @@ double OpeningDegrees(const BaseParamPlane<double>& frame, const BasePoint3D<dou
     const double cosine = std::clamp(sa.Dot(sb) / (sa.Length() * sb.Length()), -1.0, 1.0);
     return std::acos(cosine) * c_DegreesPerRadian;
 }
-}
+} // namespace
 
 CurveSegment::CurveSegment(const QUuid& id) : GeomObjectBase(GeomObject_CurveSegment, id) {}
 
@@ -51,8 +50,8 @@ CurveSegment::~CurveSegment()
     ReleaseCurve();
 }
 
-CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve,
-                                   bool keepCurveAsGiven)
+CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id,
+                                   bool callerOwnsCurve, bool keepCurveAsGiven)
 {
     auto* segment = new CurveSegment(id);
     segment->SetParent(parent);
@@ -144,7 +143,7 @@ BasePoint3D<double> EndPoint(const IwBSplineCurve* curve, bool atEnd)
     ::GetControlPoints(curve, points);
     return points.empty() ? BasePoint3D<double>() : (atEnd ? points.back() : points.front()).Dehomogenize();
 }
-}
+} // namespace
 
 BasePoint3D<double> CurveSegment::GetStartPoint() const
 {
@@ -206,10 +205,12 @@ void CurveSegment::GetControlPoints(std::vector<BasePoint3D<double>>& points) co
 
 void CurveSegment::GetBeziers(const RationalBezier*& first, size_t& count) const
 {
-    std::call_once(m_BeziersFilled, [this] {
-        if (m_Curve)
-            CreateBeziers(m_Curve, m_Beziers, true, nullptr);
-    });
+    std::call_once(m_BeziersFilled,
+                   [this]
+                   {
+                       if (m_Curve)
+                           CreateBeziers(m_Curve, m_Beziers, true, nullptr);
+                   });
     first = m_Beziers.empty() ? nullptr : m_Beziers.data();
     count = m_Beziers.size();
 }
@@ -365,7 +366,8 @@ bool CurveSegment::IsG1ToAdjacentSegment(unsigned next) const
 namespace
 {
 // A non-rational cubic through points of the arc at equal angles, with the arc's end tangents.
-IwBSplineCurve* ApproximateArc(const BaseParamPlane<double>& frame, double radius, double sweepDegrees, int count)
+IwBSplineCurve* ApproximateArc(const BaseParamPlane<double>& frame, double radius, double sweepDegrees,
+                               int count)
 {
     const double sweep = sweepDegrees / c_DegreesPerRadian;
     const bool closed = std::abs(sweepDegrees - 360) < 1e-12;
@@ -381,11 +383,12 @@ IwBSplineCurve* ApproximateArc(const BaseParamPlane<double>& frame, double radiu
     for (size_t i = 1; i < through.size(); ++i)
         chords += through[i].DistanceTo(through[i - 1]);
     const BasePoint3D<double> startTangent = frame.yaxis * chords;
-    const BasePoint3D<double> endTangent = frame.EvaluateVector({-std::sin(sweep), std::cos(sweep), 0}) * chords;
-    return NLibInterpolateCurve(through.data(), nullptr, through.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr,
-                                closed ? nullptr : &startTangent, closed ? nullptr : &endTangent);
+    const BasePoint3D<double> endTangent =
+        frame.EvaluateVector({-std::sin(sweep), std::cos(sweep), 0}) * chords;
+    return NLibInterpolateCurve(through.data(), nullptr, through.size(), 3, closed, IW_CP_CHORDLENGTH,
+                                nullptr, closed ? nullptr : &startTangent, closed ? nullptr : &endTangent);
 }
-}
+} // namespace
 
 bool CurveSegment::HasReplacementEditPoints(IwBSplineCurve** replacement) const
 {
@@ -473,9 +476,11 @@ bool CurveSegment::GetTightBoundingPoints(IBoundingPointCallback* callback,
     }
     const IwExtent1d t = GetDomain();
     const BasePoint2D<double> s = plane.ConvertCoordinateBasis2D(GetStartPoint());
-    const BasePoint2D<double> m = plane.ConvertCoordinateBasis2D(EvaluatePoint(t.min + (t.max - t.min) * 0.5));
+    const BasePoint2D<double> m =
+        plane.ConvertCoordinateBasis2D(EvaluatePoint(t.min + (t.max - t.min) * 0.5));
     const BasePoint2D<double> e = plane.ConvertCoordinateBasis2D(GetEndPoint());
-    if (OpeningDegrees(plane, GetStartPoint(), EvaluatePoint(t.min + (t.max - t.min) * 0.5)) < c_MinArcOpeningDegrees)
+    if (OpeningDegrees(plane, GetStartPoint(), EvaluatePoint(t.min + (t.max - t.min) * 0.5)) <
+        c_MinArcOpeningDegrees)
         return true;
     auto side = [&](const BasePoint2D<double>& q) { return (q - s).Cross(e - s) > 0; };
     const bool middleSide = side(m);
@@ -501,7 +506,8 @@ bool CurveSegment::GetAccurateTightBoundingBox(BoundingBox& box, const BaseParam
 
 CurveSegment* CastToCurveSegment(GeomObjectBase* object)
 {
-    return object && object->GetType() == GeomObject_CurveSegment ? static_cast<CurveSegment*>(object) : nullptr;
+    return object && object->GetType() == GeomObject_CurveSegment ? static_cast<CurveSegment*>(object)
+                                                                  : nullptr;
 }
 
 const CurveSegment* CastToCurveSegment(const GeomObjectBase* object)

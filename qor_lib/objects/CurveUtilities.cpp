@@ -73,7 +73,7 @@ bool ReadForWriting(const IwBSplineCurve* curve, size_t count, CurveNurbs& data)
 {
     return ReadCurveNurbs(curve, data) && data.dimension == 3 && data.Count() == count;
 }
-}
+} // namespace
 
 bool SetControlPoints(IwBSplineCurve* curve, const BasePoint4D<double>* points, size_t count)
 {
@@ -337,18 +337,21 @@ BoundingBox GetBoundingBox(const IwCurve* curve)
         std::vector<BasePoint3D<double>> points;
         GetControlPoints(static_cast<const IwBSplineCurve*>(curve), points);
         // Control points that are not numbers give no box at all.
-        if (!std::all_of(points.begin(), points.end(), [](const BasePoint3D<double>& p) { return p.IsFinite(); }))
+        if (!std::all_of(points.begin(), points.end(),
+                         [](const BasePoint3D<double>& p) { return p.IsFinite(); }))
             return BoundingBox();
         BoundingBox hull;
         hull.Initialize(points.data(), points.size());
         if (hull.valid)
         {
-            box.min = {std::max(box.min.x, hull.min.x), std::max(box.min.y, hull.min.y), std::max(box.min.z, hull.min.z)};
-            box.max = {std::min(box.max.x, hull.max.x), std::min(box.max.y, hull.max.y), std::min(box.max.z, hull.max.z)};
+            box.min = {std::max(box.min.x, hull.min.x), std::max(box.min.y, hull.min.y),
+                       std::max(box.min.z, hull.min.z)};
+            box.max = {std::min(box.max.x, hull.max.x), std::min(box.max.y, hull.max.y),
+                       std::min(box.max.z, hull.max.z)};
         }
     }
-    box.valid = box.min.IsFinite() && box.max.IsFinite() && box.min.x <= box.max.x && box.min.y <= box.max.y &&
-                box.min.z <= box.max.z;
+    box.valid = box.min.IsFinite() && box.max.IsFinite() && box.min.x <= box.max.x &&
+                box.min.y <= box.max.y && box.min.z <= box.max.z;
     if (box.valid)
         box.UpdateBoxPoints();
     return box;

@@ -26,8 +26,8 @@ struct CurvePair
     Handle(Geom_Curve) reference;
 };
 
-CurvePair NurbsPair(long degree, const std::vector<double>& knots, const std::vector<BasePoint3D<double>>& points,
-                    const std::vector<double>& weights = {})
+CurvePair NurbsPair(long degree, const std::vector<double>& knots,
+                    const std::vector<BasePoint3D<double>>& points, const std::vector<double>& weights = {})
 {
     CurvePair pair;
     pair.curve.reset(MakeSpline(degree, knots, points, weights));
@@ -113,20 +113,20 @@ void ExpectAgreesWithReference(const CurvePair& pair, uint32_t divisions, const 
         EXPECT_NEAR(along, reference * i / divisions, 1e-9 * reference) << name << " division " << i;
     }
 }
-}
+} // namespace
 
 TEST(ArcLengthTest, AgreesWithAdaptiveIntegrationOnAnalyticCurves)
 {
     const gp_Ax2 world(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
     const double degree = std::numbers::pi / 180;
-    ExpectAgreesWithReference(ExactPair(NewLine({1, 2, 3}, {4, 6, 3}, 3),
-                                        new Geom_Line(gp_Pnt(1, 2, 3), gp_Dir(3, 4, 0))),
-                              4, "line");
+    ExpectAgreesWithReference(
+        ExactPair(NewLine({1, 2, 3}, {4, 6, 3}, 3), new Geom_Line(gp_Pnt(1, 2, 3), gp_Dir(3, 4, 0))), 4,
+        "line");
     ExpectAgreesWithReference(NurbsPair(1, {0, 0, 1, 1}, {{0, 0, 0}, {3, 4, 12}}), 3, "line as NURBS");
-    ExpectAgreesWithReference(ExactPair(NewArc(c_WorldPlane, 2, 30, 250, 3), new Geom_Circle(gp_Circ(world, 2))), 9,
-                              "arc");
-    ExpectAgreesWithReference(ExactPair(NewEllipse(c_WorldPlane, 3, 1, 3), new Geom_Ellipse(gp_Elips(world, 3, 1))),
-                              12, "ellipse");
+    ExpectAgreesWithReference(
+        ExactPair(NewArc(c_WorldPlane, 2, 30, 250, 3), new Geom_Circle(gp_Circ(world, 2))), 9, "arc");
+    ExpectAgreesWithReference(
+        ExactPair(NewEllipse(c_WorldPlane, 3, 1, 3), new Geom_Ellipse(gp_Elips(world, 3, 1))), 12, "ellipse");
     (void)degree;
     // The same shapes as rational quadratic NURBS.
     for (const auto& [rx, ry, sweep, pieces] :
@@ -150,7 +150,8 @@ TEST(ArcLengthTest, AgreesWithAdaptiveIntegrationOnAnalyticCurves)
             knots.insert(knots.end(), {double(i + 1), double(i + 1)});
         }
         knots.push_back(pieces);
-        ExpectAgreesWithReference(NurbsPair(2, knots, points, weights), 7, rx == ry ? "NURBS arc" : "NURBS ellipse");
+        ExpectAgreesWithReference(NurbsPair(2, knots, points, weights), 7,
+                                  rx == ry ? "NURBS arc" : "NURBS ellipse");
     }
 }
 

@@ -33,9 +33,10 @@ IwBSplineCurve* PolynomialArc(double radius, double degrees)
         points.push_back({radius * std::cos(sweep * i / 60), radius * std::sin(sweep * i / 60), 0});
     // End derivatives of the interpolation's chord-length parameterization over [0, 1].
     const double chords = 2 * 60 * radius * std::sin(sweep / 120);
-    const BasePoint3D<double> start{0, chords, 0}, end{-std::sin(sweep) * chords, std::cos(sweep) * chords, 0};
-    return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, false, IW_CP_CHORDLENGTH, nullptr, &start,
-                                &end);
+    const BasePoint3D<double> start{0, chords, 0},
+        end{-std::sin(sweep) * chords, std::cos(sweep) * chords, 0};
+    return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, false, IW_CP_CHORDLENGTH, nullptr,
+                                &start, &end);
 }
 
 // A straight polyline of degree 1 whose middle point lies `offset` off the chord.
@@ -43,13 +44,14 @@ IwBSplineCurve* BentLine(double offset)
 {
     return MakeSpline(1, {0, 0, 1, 2, 2}, {{0, 0, 0}, {2, offset, 0}, {4, 0, 0}});
 }
-}
+} // namespace
 
 TEST(CurveSegmentTest, ClassificationOfKnownShapes)
 {
     const double lineTol = GetTolerance() * 1e-7;
     const BaseParamPlane<double> tilted({1, 2, 3}, BasePoint3D<double>{1, 1, 0}.Normalized(),
-                                        BasePoint3D<double>{0, 0, 1}, BasePoint3D<double>{1, -1, 0}.Normalized());
+                                        BasePoint3D<double>{0, 0, 1},
+                                        BasePoint3D<double>{1, -1, 0}.Normalized());
     struct Case
     {
         const char* name;
@@ -58,7 +60,8 @@ TEST(CurveSegmentTest, ClassificationOfKnownShapes)
     } cases[] = {
         {"single point", MakeSpline(1, {0, 0, 1, 1}, {{1, 1, 1}, {1, 1, 1}}), CurveAnalytic_None},
         {"cubic line with coincident points",
-         MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {2, 2, 0}}), CurveAnalytic_Line},
+         MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {2, 2, 0}}),
+         CurveAnalytic_Line},
         {"line just inside", BentLine(lineTol * 0.5), CurveAnalytic_Line},
         {"line just outside", BentLine(lineTol * 2), CurveAnalytic_None},
         {"rational circle", MakeCircle(2), CurveAnalytic_Arc},
@@ -103,7 +106,8 @@ TEST(CurveSegmentTest, DegenerateInputHasNoType)
         EXPECT_FALSE(curve->GetBoundingBox(box));
         EXPECT_FALSE(curve->IsClosed());
     }
-    CRefPtr<Curve> point = Wrap(MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<BasePoint3D<double>>(4, {2, 2, 2})));
+    CRefPtr<Curve> point =
+        Wrap(MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1}, std::vector<BasePoint3D<double>>(4, {2, 2, 2})));
     EXPECT_FALSE(point->IsClosed()) << "a single point is never closed";
     EXPECT_EQ(point->GetSegment(0)->GetAnalyticType(), CurveAnalytic_None);
     EXPECT_TRUE(point->IsDegenerate());
@@ -136,7 +140,8 @@ TEST(CurveSegmentTest, EllipseAndCircleAnswerOnlyAsWholeClosedCurves)
 
 TEST(CurveSegmentTest, ArcSweeps)
 {
-    for (const auto& [degrees, sweep] : {std::pair{90.0, std::numbers::pi / 2}, std::pair{270.0, 3 * std::numbers::pi / 2}})
+    for (const auto& [degrees, sweep] :
+         {std::pair{90.0, std::numbers::pi / 2}, std::pair{270.0, 3 * std::numbers::pi / 2}})
     {
         CRefPtr<Curve> arc = Wrap(MakeConicArc(c_WorldPlane, 2, 2, 0, degrees * std::numbers::pi / 180, 3));
         BaseParamPlane<double> frame;
@@ -195,11 +200,13 @@ TEST(CurveSegmentTest, BeziersAreFilledOnceAcrossThreads)
     std::vector<const RationalBezier*> seen(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] {
-            size_t count = 0;
-            segment->GetBeziers(seen[i], count);
-            EXPECT_EQ(count, 40u);
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                size_t count = 0;
+                segment->GetBeziers(seen[i], count);
+                EXPECT_EQ(count, 40u);
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (const RationalBezier* first : seen)

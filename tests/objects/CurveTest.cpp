@@ -17,7 +17,7 @@ IwBSplineCurve* MakeLine(const BasePoint3D<double>& a, const BasePoint3D<double>
 {
     return MakeSpline(1, {t0, t0, t1, t1}, {a, b});
 }
-}
+} // namespace
 
 TEST(CurveTest, KinksSplitIntoChainedSegmentsUnlessKeptAsGiven)
 {
@@ -152,7 +152,8 @@ TEST(CurveTest, JoinedSplineFollowsTheSegments)
         for (double f : {0.0, 0.3, 0.77, 1.0})
         {
             const double u = t.min + f * (t.max - t.min);
-            EXPECT_NEAR(mixed->EvaluatePoint(u).DistanceTo(mixed->GetSegment(s)->EvaluatePoint(u)), 0, 1e-12) << u;
+            EXPECT_NEAR(mixed->EvaluatePoint(u).DistanceTo(mixed->GetSegment(s)->EvaluatePoint(u)), 0, 1e-12)
+                << u;
         }
     }
     EXPECT_EQ(mixed->GetControlPoints().size(), 10u) << "the joint is listed once";

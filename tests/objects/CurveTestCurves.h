@@ -13,8 +13,8 @@
 #include <vector>
 
 // A B-spline from its full knot vector, points and (optional) weights; null when the kernel refuses it.
-inline IwBSplineCurve* MakeSpline(long degree, std::vector<double> knots, std::vector<BasePoint3D<double>> points,
-                                  std::vector<double> weights = {})
+inline IwBSplineCurve* MakeSpline(long degree, std::vector<double> knots,
+                                  std::vector<BasePoint3D<double>> points, std::vector<double> weights = {})
 {
     IwTArray<double> k, w;
     IwTArray<IwPoint3d> p;
@@ -31,8 +31,8 @@ inline IwBSplineCurve* MakeSpline(long degree, std::vector<double> knots, std::v
 
 // A rational quadratic arc of a circle or ellipse (radii rx, ry) on the frame, from a0 to a1 radians, in
 // `pieces` Bezier spans joined by double knots.
-inline IwBSplineCurve* MakeConicArc(const BaseParamPlane<double>& frame, double rx, double ry, double a0, double a1,
-                                    int pieces)
+inline IwBSplineCurve* MakeConicArc(const BaseParamPlane<double>& frame, double rx, double ry, double a0,
+                                    double a1, int pieces)
 {
     std::vector<double> knots = {0, 0, 0};
     std::vector<BasePoint3D<double>> points;

@@ -118,17 +118,22 @@ TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
     ASSERT_TRUE(EvaluateCurvePoint(curve.get(), after.min, start));
     EXPECT_NEAR(start.DistanceTo(atSeam), 0, 1e-9);
     // Every point of the moved curve lies on the old shape.
-    Spline original(MakeSpline(3, [] {
-        std::vector<double> k;
-        for (int i = 0; i <= 11; ++i)
-            k.push_back(i - 3);
-        return k;
-    }(), [&] {
-        std::vector<BasePoint3D<double>> w(std::begin(points), std::end(points));
-        for (int i = 0; i < 3; ++i)
-            w.push_back(points[i]);
-        return w;
-    }()));
+    Spline original(MakeSpline(
+        3,
+        []
+        {
+            std::vector<double> k;
+            for (int i = 0; i <= 11; ++i)
+                k.push_back(i - 3);
+            return k;
+        }(),
+        [&]
+        {
+            std::vector<BasePoint3D<double>> w(std::begin(points), std::end(points));
+            for (int i = 0; i < 3; ++i)
+                w.push_back(points[i]);
+            return w;
+        }()));
     for (double f : {0.1, 0.35, 0.6, 0.9})
     {
         BasePoint3D<double> p;
@@ -140,7 +145,8 @@ TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
 TEST(CurveUtilitiesTest, OneSidedTangentsAtAKink)
 {
     // An L made of two legs meeting at a knot of full multiplicity.
-    Spline curve(MakeSpline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
+    Spline curve(
+        MakeSpline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
     ASSERT_TRUE(curve);
     const BasePoint3D<double> below = EvaluateTangent(curve.get(), 1, true);
     const BasePoint3D<double> above = EvaluateTangent(curve.get(), 1, false);
@@ -233,7 +239,7 @@ double MaxDistanceFrom(const IwBSplineCurve* curve, const IwBSplineCurve* refere
     }
     return worst;
 }
-}
+} // namespace
 
 TEST(CurveUtilitiesTest, RemovingMultipleKnotsKeepsTheShape)
 {
@@ -251,7 +257,8 @@ TEST(CurveUtilitiesTest, RemovingMultipleKnotsKeepsTheShape)
     EXPECT_LT(MaxDistanceFrom(doubled.get(), smooth.get()), 1e-9);
 
     // A kink cannot go within the tolerance: it stays, and the curve keeps its shape.
-    Spline kinked(MakeSpline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
+    Spline kinked(
+        MakeSpline(2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}}));
     Spline original(NewIwBSplineCurve(kinked.get()));
     EXPECT_FALSE(RemoveAllInteriorMultipleKnots(kinked.get(), 1e-6));
     EXPECT_EQ(Multiplicity(kinked.get(), 1.0), 2u);
