@@ -5,6 +5,8 @@
 #include "objects/CurveEvaluation.h"
 #include "runtime/Units.h"
 
+#include <thread>
+
 namespace
 {
 // An L of two legs meeting at a knot of full multiplicity: a kink at parameter 1.
@@ -201,4 +203,59 @@ TEST(CurveTest, SubObjectWalkAndStates)
     EXPECT_EQ(CastToCurveSegment(first)->GetPrevSegment(), nullptr);
     EXPECT_FALSE(CastToCurveSegment(second)->IsG1ToAdjacentSegment(1));
     EXPECT_FALSE(CastToCurveSegment(second)->IsG1ToAdjacentSegment(0)) << "a right angle";
+}
+
+TEST(CurveTest, LazyCachesAreFilledOnceAcrossThreads)
+{
+    const BasePoint3D<double> points[] = {{0, 0, 0}, {3, 0, 0}, {3, 4, 0}, {0, 4, 0}};
+    CRefPtr<Curve> curve(CreatePolylineCurve(points, 4));
+    std::vector<const IwBSplineCurve*> joined(8);
+    std::vector<const std::vector<BasePoint3D<double>>*> controls(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < joined.size(); ++i)
+        threads.emplace_back([&, i] {
+            joined[i] = curve->GetJoinedSpline();
+            controls[i] = &curve->GetControlPoints();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < joined.size(); ++i)
+    {
+        EXPECT_EQ(joined[i], joined[0]);
+        EXPECT_EQ(controls[i]->size(), 4u);
+    }
+}
+
+TEST(CurveTest, TightBoxesAndBoundingPoints)
+{
+    CRefPtr<Curve> arc(CreateArcCurve(c_WorldPlane, 2, 45, 135, nullptr));
+    BoundingBox box;
+    ASSERT_TRUE(arc->GetAccurateTightBoundingBox(box, c_WorldPlane));
+    EXPECT_NEAR(box.max.y, 2, 1e-12) << "the arc's top, between its ends";
+    EXPECT_NEAR(box.min.y, std::sqrt(2.0), 1e-12);
+    BoundingBox cached;
+    ASSERT_TRUE(arc->GetAccurateTightBoundingBox(cached, c_WorldPlane));
+    EXPECT_EQ(cached.max, box.max);
+
+    // The quadrant point on the arc's side of its chord is passed on; those beyond are not.
+    struct Collector : IBoundingPointCallback
+    {
+        bool AddPoints(const BasePoint3D<double>* points, uint64_t count) override
+        {
+            single.insert(single.end(), points, points + count);
+            return true;
+        }
+        bool AddPolyline(const BasePoint3D<double>*, uint64_t) override
+        {
+            ++polylines;
+            return true;
+        }
+        std::vector<BasePoint3D<double>> single;
+        int polylines = 0;
+    } collector;
+    Buffer<BasePoint3D<double>> scratch;
+    ASSERT_TRUE(arc->GetTightBoundingPoints(&collector, scratch));
+    EXPECT_GT(collector.polylines, 0);
+    ASSERT_EQ(collector.single.size(), 1u);
+    EXPECT_NEAR(collector.single[0].DistanceTo({0, 2, 0}), 0, 1e-12);
 }
