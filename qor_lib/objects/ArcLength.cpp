@@ -158,6 +158,11 @@ void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t 
 
 void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
 {
+    if (!curve || curve->IsEmpty())
+    {
+        table.totalLength = 0;
+        return;
+    }
     const double polygon = GetControlPolygonLength(curve);
     auto* source = const_cast<IwBSplineCurve*>(curve);
     table.curve = curve;
@@ -170,7 +175,7 @@ void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
     Buffer<BasePoint3D<double>>* points = nullptr;
     Buffer<double>* params = nullptr;
     LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, &points, &params);
-    PrepareArcLength(curve ? curve->GetNaturalInterval() : IwExtent1d(), *points, *params, table);
+    PrepareArcLength(curve->GetNaturalInterval(), *points, *params, table);
 }
 
 bool GetArcLengthParams(const ArcLengthInfo& table, uint32_t n, std::vector<double>& params)
