@@ -213,10 +213,12 @@ TEST(CurveTest, LazyCachesAreFilledOnceAcrossThreads)
     std::vector<const std::vector<BasePoint3D<double>>*> controls(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < joined.size(); ++i)
-        threads.emplace_back([&, i] {
-            joined[i] = curve->GetJoinedSpline();
-            controls[i] = &curve->GetControlPoints();
-        });
+        threads.emplace_back(
+            [&, i]
+            {
+                joined[i] = curve->GetJoinedSpline();
+                controls[i] = &curve->GetControlPoints();
+            });
     for (std::thread& thread : threads)
         thread.join();
     for (size_t i = 0; i < joined.size(); ++i)
