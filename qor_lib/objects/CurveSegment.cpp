@@ -51,7 +51,7 @@ CurveSegment::~CurveSegment()
 }
 
 CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id,
-                                   bool callerOwnsCurve, bool keepCurveAsGiven)
+                                   bool callerOwnsCurve, [[maybe_unused]] bool keepCurveAsGiven)
 {
     auto* segment = new CurveSegment(id);
     segment->SetParent(parent);
@@ -61,8 +61,7 @@ CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const Q
     segment->m_Box = ::GetBoundingBox(curve);
     segment->Classify();
     // The stand-in kernel has no analytic form that keeps a curve's parameters, so lines and arcs stay
-    // the B-splines they were given as (keepCurveAsGiven changes nothing further here).
-    (void)keepCurveAsGiven;
+    // the B-splines they were given as, and keepCurveAsGiven has nothing further to prevent.
     segment->m_BackPointer.Set(curve, segment);
     return segment;
 }

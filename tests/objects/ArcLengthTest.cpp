@@ -118,7 +118,6 @@ void ExpectAgreesWithReference(const CurvePair& pair, uint32_t divisions, const 
 TEST(ArcLengthTest, AgreesWithAdaptiveIntegrationOnAnalyticCurves)
 {
     const gp_Ax2 world(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
-    const double degree = std::numbers::pi / 180;
     ExpectAgreesWithReference(
         ExactPair(NewLine({1, 2, 3}, {4, 6, 3}, 3), new Geom_Line(gp_Pnt(1, 2, 3), gp_Dir(3, 4, 0))), 4,
         "line");
@@ -127,7 +126,6 @@ TEST(ArcLengthTest, AgreesWithAdaptiveIntegrationOnAnalyticCurves)
         ExactPair(NewArc(c_WorldPlane, 2, 30, 250, 3), new Geom_Circle(gp_Circ(world, 2))), 9, "arc");
     ExpectAgreesWithReference(
         ExactPair(NewEllipse(c_WorldPlane, 3, 1, 3), new Geom_Ellipse(gp_Elips(world, 3, 1))), 12, "ellipse");
-    (void)degree;
     // The same shapes as rational quadratic NURBS.
     for (const auto& [rx, ry, sweep, pieces] :
          {std::tuple{2.0, 2.0, 4.0, 3}, std::tuple{3.0, 1.0, 2 * std::numbers::pi, 4}})
