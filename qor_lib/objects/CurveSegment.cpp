@@ -60,7 +60,7 @@ CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const Q
         segment->m_SegmentFlags |= c_OwnsCurve;
     segment->m_Box = ::GetBoundingBox(curve);
     segment->Classify();
-    // The stand-in kernel has no analytic form that keeps a curve's parameters, so lines and arcs stay
+    // The kernel offers no analytic form that keeps a curve's parameters, so lines and arcs stay
     // the B-splines they were given as, and keepCurveAsGiven has nothing further to prevent.
     segment->m_BackPointer.Set(curve, segment);
     return segment;
