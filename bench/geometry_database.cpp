@@ -2,6 +2,8 @@
 // The document store at 10 thousand and 1.1 million objects (ten points to each curve): adding and removing
 // an object, and finding objects by id, each reported per operation.
 #include "database/GeometryDatabase.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Curve.h"
 #include "objects/PointObject.h"
 
 #include <QCoreApplication>
@@ -14,11 +16,10 @@
 
 namespace
 {
-// The store sees an object's kind and id only; a plain object of the curve kind stands for a standalone
-// curve here.
+// A standalone curve of one straight segment.
 GeomObjectBase* MakeCurveObject()
 {
-    return new GeomObjectBase(GeomObject_Curve, QUuid());
+    return CreateLineCurve({0, 0, 0}, {1, 0, 0});
 }
 
 struct FilledStore

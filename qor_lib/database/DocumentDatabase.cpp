@@ -54,6 +54,14 @@ const bool s_Installed = []
     ObjectServices& services = GetObjectServices();
     services.incrementRevision = &IncrementGeometryDatabaseRevision;
     services.findObject = &FindInDocument;
+    services.addObjectToDocument = [](GeomObjectBase* object)
+    {
+        GeometryDatabase* database = GetGeometryDatabase();
+        if (!database || !object)
+            return false;
+        database->AddObject(object);
+        return true;
+    };
     SetDocumentBuildStep(DocumentBuildStep::ObjectModel, &BuildDocumentDatabase);
     SetDocumentTeardownStep(DocumentTeardownStep::ObjectModel, &TearDownDocumentDatabase);
     return true;

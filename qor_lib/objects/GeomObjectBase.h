@@ -87,6 +87,9 @@ public:
     void SetAddedRevision(uint64_t revision) { m_AddedRevision = revision; }
 
     int32_t GetPickKind() const { return m_PickKind; }
+    // The pick ray of the click that selected the object.
+    const BasePoint3D<double>& GetPickRayOrigin() const { return m_PickRayOrigin; }
+    const BasePoint3D<double>& GetPickRayDirection() const { return m_PickRayDirection; }
     uint32_t GetSelectionOrder() const { return m_SelectionOrder; }
     DisplayMode_Type GetDisplayMode() const { return m_DisplayMode; }
 

@@ -19,9 +19,10 @@ using HistoryChildrenMap = std::map<GeomObjectBase*, std::set<GeomObjectBase*>>;
 
 struct ObjectServices
 {
-    // Geometry database. Defaults: no revision, nothing found.
+    // Geometry database. Defaults: no revision, nothing found, no document to add objects to (false).
     void (*incrementRevision)() = nullptr;
     GeomObjectBase* (*findObject)(const QUuid& id) = nullptr;
+    bool (*addObjectToDocument)(GeomObjectBase* object) = nullptr;
 
     // Selection. Defaults: no notice; a program-wide counter here; no command running, so nothing counts
     // as picked during one (the counter value at command start is UINT32_MAX).

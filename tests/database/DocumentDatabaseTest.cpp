@@ -1,6 +1,8 @@
 #include "../objects/TestObjects.h"
 
+#include "DatabaseFixture.h"
 #include "database/GeometryDatabase.h"
+#include "objects/CurveDiagnostics.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
 #include "runtime/DocumentComponents.h"
@@ -39,3 +41,14 @@ TEST(DocumentDatabaseTest, ObjectModelStepMakesTheDatabaseAndShutdownReleasesIt)
     EXPECT_FALSE(AddPoint({0, 0, 0}));
 }
 } // namespace
+
+TEST_F(DatabaseTest, DiagnosticCurvesLandInTheDocument)
+{
+    AddLine({0, 0, 0}, {1, 0, 0});
+    AddFrame(c_WorldPlane);
+    EXPECT_EQ(m_Database->GetObjectCount(), 4u);
+    CRefPtr<Curve> circle(CreateCircleCurve(c_WorldPlane, 2, nullptr));
+    AddCurveCopy(circle.Get());
+    EXPECT_EQ(m_Database->GetObjectCount(), 5u);
+    EXPECT_EQ(circle->GetObjectDatabaseState(), ObjectDatabaseState_New) << "the copy went in, not the curve";
+}

@@ -25,11 +25,12 @@ TEST_F(DatabaseTest, AddingTwiceGivesOneEntryAndOneRevision)
 TEST_F(DatabaseTest, SubObjectsAndSegmentsAreIgnored)
 {
     CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
-    CRefPtr<TestOwner> curve = MakeTestCurve(1);
-    CRefPtr<GeomObjectBase> lone = new TestSubObject(GeomObject_CurveSegment, nullptr);
+    CRefPtr<Curve> curve = MakeTestCurve(1);
+    CRefPtr<GeomObjectBase> lone = new CurveSegment(QUuid());
     const uint64_t before = m_Database->GetRevision();
     for (GeomObjectBase* object :
-         {brep->Sub(0), brep->Sub(1), curve->Sub(0), lone.Get(), (GeomObjectBase*)nullptr})
+         {brep->Sub(0), brep->Sub(1), static_cast<GeomObjectBase*>(curve->GetSegment(0)), lone.Get(),
+          (GeomObjectBase*)nullptr})
         m_Database->AddObject(object);
     EXPECT_EQ(m_Database->GetObjectCount(), 0u);
     EXPECT_EQ(m_Database->GetRevision(), before);
@@ -214,9 +215,9 @@ TEST_F(DatabaseTest, KindListsKeepOrderThroughRemoval)
 TEST_F(DatabaseTest, SelectedObjectsSkipHiddenLockedAndSelectionLocked)
 {
     CRefPtr<TestOwner> brep = MakeTestBRep(2, 1);
-    CRefPtr<TestOwner> lockedCurve = MakeTestCurve();
-    CRefPtr<TestOwner> pinned = MakeTestCurve();
-    for (GeomObjectBase* object : {brep.Get(), lockedCurve.Get(), pinned.Get()})
+    CRefPtr<Curve> lockedCurve = MakeTestCurve();
+    CRefPtr<Curve> pinned = MakeTestCurve();
+    for (GeomObjectBase* object : {static_cast<GeomObjectBase*>(brep.Get()), static_cast<GeomObjectBase*>(lockedCurve.Get()), static_cast<GeomObjectBase*>(pinned.Get())})
         m_Database->AddObject(object);
     brep->Sub(0)->SetSelected(true);
     brep->Sub(2)->SetSelected(true);

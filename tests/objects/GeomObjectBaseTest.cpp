@@ -78,8 +78,8 @@ TEST(GeomObjectIdTest, GivenFreeIdIsKept)
 TEST(GeomObjectOwnerTest, ParentsAndTopLevel)
 {
     CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
-    CRefPtr<TestOwner> curve = MakeTestCurve(1);
-    CRefPtr<GeomObjectBase> lone = new TestSubObject(GeomObject_CurveSegment, nullptr);
+    CRefPtr<Curve> curve = MakeTestCurve(1);
+    CRefPtr<GeomObjectBase> lone = new CurveSegment(QUuid());
     GeomObjectBase* face = brep->Sub(0);
     GeomObjectBase* edge = brep->Sub(1);
     CRefPtr<GeomObjectBase> edgeSegment = new TestSubObject(GeomObject_CurveSegment, edge);
@@ -88,13 +88,13 @@ TEST(GeomObjectOwnerTest, ParentsAndTopLevel)
     EXPECT_EQ(GetParentBRep(edgeSegment), brep.Get());
     EXPECT_EQ(GetParentObject(edgeSegment), edge);
     EXPECT_EQ(GetTopLevelParent(edgeSegment), brep.Get());
-    EXPECT_EQ(GetTopLevelParent(curve->Sub(0)), curve.Get());
+    EXPECT_EQ(GetTopLevelParent(curve->GetSegment(0)), curve.Get());
     EXPECT_EQ(GetTopLevelParent(curve), curve.Get());
     EXPECT_EQ(GetTopLevelParent(lone), nullptr);
     EXPECT_EQ(GetParentObject(curve), nullptr);
     EXPECT_TRUE(IsBRepSubObject(edgeSegment));
-    EXPECT_FALSE(IsBRepSubObject(curve->Sub(0)));
-    EXPECT_FALSE(IsTopLevelObject(curve->Sub(0)));
+    EXPECT_FALSE(IsBRepSubObject(curve->GetSegment(0)));
+    EXPECT_FALSE(IsTopLevelObject(curve->GetSegment(0)));
     EXPECT_TRUE(IsTopLevelObject(curve));
     EXPECT_FALSE(IsTopLevelObject(edge));
     EXPECT_TRUE(IsSingleFaceBRep(brep));
@@ -164,7 +164,7 @@ TEST(GeomObjectFlagRulesTest, HidingDeselectsObjectAndSubObjects)
 TEST(GeomObjectFlagRulesTest, LockingDeselectsAndOutsideDatabaseNoRevision)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> curve = MakeTestCurve();
+    CRefPtr<Curve> curve = MakeTestCurve();
     curve->SetSelected(true);
     curve->SetLocked(true);
     EXPECT_TRUE(curve->IsLocked());
@@ -178,7 +178,7 @@ TEST(GeomObjectFlagRulesTest, RestoreSelectionUndoNeverHidesSelectedObject)
 {
     ServiceCounter counter;
     CRefPtr<TestOwner> brep = MakeTestBRep();
-    CRefPtr<TestOwner> other = MakeTestCurve();
+    CRefPtr<Curve> other = MakeTestCurve();
     PutInDatabase(brep);
     brep->SetHidden(true);
     other->SetHidden(true);
@@ -193,7 +193,7 @@ TEST(GeomObjectFlagRulesTest, RestoreSelectionUndoNeverHidesSelectedObject)
     EXPECT_TRUE(brep->IsHidden());
 
     // With the saved selection made while selected, the restore keeps it selected and shown.
-    CRefPtr<TestOwner> third = MakeTestCurve();
+    CRefPtr<Curve> third = MakeTestCurve();
     third->SetSelected(true);
     third->SaveSelectionUndo();
     third->SetFlagBits(ObjectFlags::HiddenAtSelectionSave, true);
@@ -206,13 +206,13 @@ TEST(GeomObjectFlagRulesTest, RestoreSelectionUndoNeverHidesSelectedObject)
 
 TEST(GeomObjectFlagRulesTest, PropertiesChangedPassesToTopLevelOwner)
 {
-    CRefPtr<TestOwner> curve = MakeTestCurve();
-    CRefPtr<GeomObjectBase> lone = new TestSubObject(GeomObject_CurveSegment, nullptr);
+    CRefPtr<Curve> curve = MakeTestCurve();
+    CRefPtr<GeomObjectBase> lone = new CurveSegment(QUuid());
     curve->ClearPropertiesChanged();
     lone->ClearPropertiesChanged();
-    EXPECT_FALSE(curve->Sub(0)->HasFlag(ObjectFlags::PropertiesChanged));
+    EXPECT_FALSE(curve->GetSegment(0)->HasFlag(ObjectFlags::PropertiesChanged));
 
-    curve->Sub(0)->SetPropertiesChanged();
+    curve->GetSegment(0)->SetPropertiesChanged();
     EXPECT_TRUE(curve->HasFlag(ObjectFlags::PropertiesChanged));
     lone->SetPropertiesChanged();
     EXPECT_TRUE(lone->HasFlag(ObjectFlags::PropertiesChanged));

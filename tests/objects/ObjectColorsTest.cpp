@@ -52,7 +52,7 @@ TEST_F(ObjectColorsTest, EdgeModesBlendButKeepOpaqueBlack)
 
 TEST_F(ObjectColorsTest, FixedAndLockedColours)
 {
-    CRefPtr<TestOwner> curve = MakeTestCurve(1);
+    CRefPtr<Curve> curve = MakeTestCurve(1);
     ObjectColorSettings settings;
     settings.curveColorMode = ObjectColorMode_FixedColor;
     settings.curveFixedColor = 0x123456;
@@ -67,7 +67,7 @@ TEST_F(ObjectColorsTest, FixedAndLockedColours)
     settings.lockedObjectsColor = 0x111111;
     SetObjectColorSettings(settings);
     curve->SetFlagBits(ObjectFlags::Locked, true);
-    EXPECT_EQ(curve->Sub(0)->GetWireColor(), 0xFF111111u);
+    EXPECT_EQ(curve->GetSegment(0)->GetWireColor(), 0xFF111111u);
     EXPECT_EQ(curve->GetSurfaceColor(), 0xFF111111u);
 }
 } // namespace

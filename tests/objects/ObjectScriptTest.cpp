@@ -63,8 +63,8 @@ TEST(ObjectScriptTest, StyleIndexOnBRepReachesEverySubObjectWithOneRevision)
 
 TEST(ObjectScriptTest, KindTestsAndParents)
 {
-    CRefPtr<TestOwner> curve = MakeTestCurve(1);
-    GeomObjectBase* segment = curve->Sub(0);
+    CRefPtr<Curve> curve = MakeTestCurve(1);
+    GeomObjectBase* segment = curve->GetSegment(0);
     EXPECT_FALSE(Get(segment, L"isTopLevelObject").ToBool());
     EXPECT_TRUE(Get(segment, L"isCurveSegment").ToBool());
     EXPECT_FALSE(Get(segment, L"isEdgeCurveSegment").ToBool());

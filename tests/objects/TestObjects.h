@@ -1,9 +1,11 @@
 #pragma once
 
 // Small document objects with owners, for the rules that pass between an object and its owners: a B-rep
-// with faces and edge curves, a curve with segments, and an object with edit points.  They stand for the
-// owner links only; the real B-rep, face, curve and segment classes are built on the same base.
+// with faces and edge curves, and an object with edit points.  They stand for the owner links only; the
+// real B-rep and face classes are built on the same base.  Curves and segments are the real ones.
 
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/ObjectServices.h"
 
@@ -58,10 +60,13 @@ inline TestOwner* MakeTestBRep(int faces = 2, int edges = 3)
     return new TestOwner(GeomObject_BRep, GeomObject_Face, faces, GeomObject_Curve, edges);
 }
 
-// A standalone curve with segments.
-inline TestOwner* MakeTestCurve(int segments = 2)
+// A standalone polyline curve of the given number of segments.
+inline Curve* MakeTestCurve(int segments = 2)
 {
-    return new TestOwner(GeomObject_Curve, GeomObject_CurveSegment, segments, GeomObject_CurveSegment, 0);
+    std::vector<BasePoint3D<double>> points;
+    for (int i = 0; i <= segments; ++i)
+        points.push_back({double(i), double(i % 2), 0});
+    return CreatePolylineCurve(points.data(), points.size());
 }
 
 // A curve object that shows edit points.
