@@ -74,46 +74,60 @@ private:
         const char* name;
     };
 
-    template <typename T> const T* At(quint64 offset, quint64 count = 1) const
+    // Whether `count` records of T fit at `offset` in the file.
+    template <typename T> bool Fits(quint64 offset, quint64 count = 1) const
     {
-        if (offset > m_Size || count > (m_Size - offset) / sizeof(T))
-            return nullptr;
-        return reinterpret_cast<const T*>(m_Data + offset);
+        return offset <= m_Size && count <= (m_Size - offset) / sizeof(T);
+    }
+
+    // Record `index` of an array of T at `offset`, copied: a file may place its tables at any alignment.
+    template <typename T> T Record(quint64 offset, quint64 index = 0) const
+    {
+        T record;
+        std::memcpy(&record, m_Data + offset + index * sizeof(T), sizeof(T));
+        return record;
     }
 
     void Read()
     {
-        const Elf64_Ehdr* header = At<Elf64_Ehdr>(0);
-        if (!header || header->e_phentsize != sizeof(Elf64_Phdr) ||
-            (header->e_shnum != 0 && header->e_shentsize != sizeof(Elf64_Shdr)))
+        if (!Fits<Elf64_Ehdr>(0))
             return;
-        if (const Elf64_Phdr* segments = At<Elf64_Phdr>(header->e_phoff, header->e_phnum))
-            for (int i = 0; i < header->e_phnum; ++i)
-                if (segments[i].p_type == PT_LOAD)
-                    m_Segments.push_back(segments[i]);
+        const auto header = Record<Elf64_Ehdr>(0);
+        if (header.e_phentsize != sizeof(Elf64_Phdr) ||
+            (header.e_shnum != 0 && header.e_shentsize != sizeof(Elf64_Shdr)))
+            return;
+        if (Fits<Elf64_Phdr>(header.e_phoff, header.e_phnum))
+            for (quint64 i = 0; i < header.e_phnum; ++i)
+                if (const auto segment = Record<Elf64_Phdr>(header.e_phoff, i); segment.p_type == PT_LOAD)
+                    m_Segments.push_back(segment);
         m_Valid = !m_Segments.empty();
 
-        const Elf64_Shdr* sections = At<Elf64_Shdr>(header->e_shoff, header->e_shnum);
-        if (!sections)
+        if (!Fits<Elf64_Shdr>(header.e_shoff, header.e_shnum))
             return;
+        std::vector<Elf64_Shdr> sections;
+        for (quint64 i = 0; i < header.e_shnum; ++i)
+            sections.push_back(Record<Elf64_Shdr>(header.e_shoff, i));
         // The full symbol table when the file was not stripped, else the exported ones.
         const Elf64_Shdr* table = nullptr;
-        for (int i = 0; i < header->e_shnum && !table; ++i)
-            if (sections[i].sh_type == SHT_SYMTAB)
-                table = &sections[i];
-        for (int i = 0; i < header->e_shnum && !table; ++i)
-            if (sections[i].sh_type == SHT_DYNSYM)
-                table = &sections[i];
-        if (!table || table->sh_link >= header->e_shnum || table->sh_entsize != sizeof(Elf64_Sym))
+        for (const Elf64_Shdr& section : sections)
+            if (!table && section.sh_type == SHT_SYMTAB)
+                table = &section;
+        for (const Elf64_Shdr& section : sections)
+            if (!table && section.sh_type == SHT_DYNSYM)
+                table = &section;
+        if (!table || table->sh_link >= sections.size() || table->sh_entsize != sizeof(Elf64_Sym))
             return;
         const Elf64_Shdr& strings = sections[table->sh_link];
-        const Elf64_Sym* symbols = At<Elf64_Sym>(table->sh_offset, table->sh_size / sizeof(Elf64_Sym));
-        const char* names = At<char>(strings.sh_offset, strings.sh_size);
-        if (!symbols || !names || strings.sh_size == 0 || names[strings.sh_size - 1] != 0)
+        const quint64 count = table->sh_size / sizeof(Elf64_Sym);
+        if (!Fits<Elf64_Sym>(table->sh_offset, count) || !Fits<char>(strings.sh_offset, strings.sh_size) ||
+            strings.sh_size == 0)
             return;
-        for (quint64 i = 0; i < table->sh_size / sizeof(Elf64_Sym); ++i)
+        const char* names = reinterpret_cast<const char*>(m_Data + strings.sh_offset);
+        if (names[strings.sh_size - 1] != 0)
+            return;
+        for (quint64 i = 0; i < count; ++i)
         {
-            const Elf64_Sym& symbol = symbols[i];
+            const auto symbol = Record<Elf64_Sym>(table->sh_offset, i);
             const int type = ELF64_ST_TYPE(symbol.st_info);
             if ((type == STT_FUNC || type == STT_GNU_IFUNC) && symbol.st_value != 0 &&
                 symbol.st_shndx != SHN_UNDEF && symbol.st_name < strings.sh_size)

@@ -182,3 +182,25 @@ TEST(CrashReport, FramesOutsideEveryModuleAndFilesThatChangedAreSaid)
     EXPECT_EQ("#9 0x0000000000000001", lines.back().isEmpty() ? lines[lines.size() - 2] : lines.back())
         << "the log is not the backtrace";
 }
+
+TEST(CrashReport, BrokenOrMissingModuleFilesGiveNoNames)
+{
+    QTemporaryDir dir;
+    // An ELF header whose tables point past the end of the file, then no file at all.
+    QByteArray broken("\x7f"
+                      "ELF\x02\x01\x01",
+                      7);
+    broken += QByteArray(57, '\xff');
+    QFile file(dir.filePath("broken.so"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(broken);
+    file.close();
+    for (const QString& module : {dir.filePath("broken.so"), dir.filePath("gone.so")})
+    {
+        const QString report = "Backtrace:\n#0 0x0000000000400010\n\nMappings:\n"
+                               "00400000-00500000 r-xp 00000000 08:01 1 " +
+                               module + "\n";
+        EXPECT_EQ("#0 0x0000000000400010 in " + module + "+0x10",
+                  ResolveCrashReportFrames(report).split('\n')[1]);
+    }
+}
