@@ -186,13 +186,26 @@ std::wstring GetAppDataDirHelper(int, const std::wstring& name, bool* created)
     return path;
 }
 
+std::vector<std::wstring> GetBuildDropDirCandidates(const std::wstring& name)
+{
+    std::vector<std::wstring> candidates;
+    if (RunningFromBuildDrop())
+        candidates.push_back(SourceTree() + name);
+    candidates.push_back(GetProcessDir() + name);
+    return candidates;
+}
+
 std::wstring GetBuildDropDirHelper(const std::wstring& name)
 {
     std::wstring folder;
-    if (RunningFromBuildDrop() && DirExists(SourceTree() + name))
-        folder = SourceTree() + name;
-    else if (DirExists(GetProcessDir() + name))
-        folder = GetProcessDir() + name;
+    for (const std::wstring& candidate : GetBuildDropDirCandidates(name))
+    {
+        if (DirExists(candidate))
+        {
+            folder = candidate;
+            break;
+        }
+    }
     if (folder.empty())
     {
         QOR_LOG("The application folder \"" << FileNameW2A(name) << "\" is missing");

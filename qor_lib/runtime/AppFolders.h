@@ -37,6 +37,8 @@ const std::wstring& GetUIDir();
 const std::wstring& GetCommandsDir();
 const std::wstring& GetDocsDir();
 std::wstring GetBuildDropDirHelper(const std::wstring& name);
+// The places GetBuildDropDirHelper looks for the folder `name`, in its order, without separator.
+std::vector<std::wstring> GetBuildDropDirCandidates(const std::wstring& name);
 // True when the program runs from a build folder of the source tree.
 bool RunningFromBuildDrop();
 

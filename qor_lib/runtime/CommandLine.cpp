@@ -42,19 +42,45 @@ CommandLineRequest ReadCommandLine(std::vector<std::wstring>& args)
     for (size_t i = 1; i < args.size(); ++i)
     {
         std::wstring& arg = args[i];
+        CommandLineArgumentKind kind = CommandLineArgumentKind::NotUnderstood;
         if (arg.empty())
+        {
+            request.arguments.push_back({arg, CommandLineArgumentKind::Empty});
             continue;
+        }
         if (arg.size() >= 3 && arg.front() == L'"' && arg.back() == L'"')
             arg = arg.substr(1, arg.size() - 2);
 
         if (arg.size() >= 5 && EndsWithIgnoringCase(arg, L".ini"))
+        {
             request.settingsFiles.push_back(arg);
+            kind = CommandLineArgumentKind::SettingsFile;
+        }
         else if (GetGeometryFileType(arg) != 0 && IsOpenableFileType(arg))
+        {
             request.fileToOpen = arg;
+            kind = CommandLineArgumentKind::FileToOpen;
+        }
         else if (HasScriptFileExtension(arg))
+        {
             request.startupScript = arg;
+            kind = CommandLineArgumentKind::StartupScript;
+        }
         else if (EqualsIgnoringCase(arg, L"/showwindow") || EqualsIgnoringCase(arg, L"-showwindow"))
+        {
             request.showWindow = true;
+            kind = CommandLineArgumentKind::ShowWindow;
+        }
+        else if (GetGeometryFileType(arg) != 0)
+        {
+            kind = CommandLineArgumentKind::ExportOnlyFile;
+        }
+        if (kind == CommandLineArgumentKind::FileToOpen || kind == CommandLineArgumentKind::StartupScript ||
+            kind == CommandLineArgumentKind::ShowWindow)
+            for (CommandLineArgument& earlier : request.arguments)
+                if (earlier.kind == kind)
+                    earlier.replaced = true;
+        request.arguments.push_back({arg, kind});
     }
     return request;
 }

@@ -6,6 +6,26 @@
 #include <string>
 #include <vector>
 
+// What an argument after the program path was taken for.
+enum class CommandLineArgumentKind
+{
+    Empty,          // skipped
+    SettingsFile,   // ".ini": read in turn, the last one stays the settings file
+    FileToOpen,     // a geometry file of a type that opens as a document
+    StartupScript,  // ".js"
+    ShowWindow,     // "/showwindow" or "-showwindow": the start-up script runs after the window first showed
+    ExportOnlyFile, // a geometry file of a type that can only be written (the mesh types): ignored
+    NotUnderstood,  // anything else: ignored
+};
+
+struct CommandLineArgument
+{
+    std::wstring text; // quotes stripped
+    CommandLineArgumentKind kind = CommandLineArgumentKind::NotUnderstood;
+    // A later argument of the same kind replaces this one (never for settings files, which are all read).
+    bool replaced = false;
+};
+
 struct CommandLineRequest
 {
     // ".ini" arguments in order: each is read in turn, the last one stays the settings file.
@@ -14,6 +34,8 @@ struct CommandLineRequest
     std::wstring startupScript;
     // The start-up script runs after the main window first showed instead of before.
     bool showWindow = false;
+    // Every argument after the program path, in order, with what it was taken for.
+    std::vector<CommandLineArgument> arguments;
 };
 
 // Fills list with the argc arguments, each decoded as a file name.

@@ -1,6 +1,7 @@
 #include "runtime/CrashDialog.h"
 
 #include "runtime/ChildProcess.h"
+#include "runtime/CrashReport.h"
 #include "runtime/ModalState.h"
 #include "runtime/Thread.h"
 
@@ -25,11 +26,13 @@ void SetCrashRecoverySave(std::function<bool()> save)
     s_CrashRecoverySave = std::move(save);
 }
 
-std::wstring BuildCrashDialogText(const std::wstring& reportLocation)
+std::wstring BuildCrashDialogText(const std::wstring& reportLocation, bool offersSave)
 {
-    return L"Qor detected an unexpected condition and had to close.\nYou can use Save Model As to save out a "
-           L"copy of the model data that could be recovered.\n\nA crash report file was created in\n" +
-           reportLocation + L"\n\nIf you can please send the crash report file to " + L"" QOR_SUPPORT_EMAIL +
+    std::wstring text = L"Qor detected an unexpected condition and had to close.\n";
+    if (offersSave)
+        text += L"You can use Save Model As to save out a copy of the model data that could be recovered.\n";
+    return text + L"\nA crash report file was created in\n" + reportLocation +
+           L"\n\nIf you can please send the crash report file to " + L"" QOR_SUPPORT_EMAIL +
            L", it\ncould help in diagnosing and fixing this crash.\n";
 }
 
@@ -44,7 +47,7 @@ void ShowCrashDialog(const std::wstring& reportLocation)
     box.setTextFormat(Qt::PlainText);
     box.setWindowTitle(QStringLiteral("Unexpected condition (crash)"));
     box.setIcon(QMessageBox::Critical);
-    box.setText(QString::fromStdWString(BuildCrashDialogText(reportLocation)));
+    box.setText(QString::fromStdWString(BuildCrashDialogText(reportLocation, bool(s_CrashRecoverySave))));
 
     QPushButton* save = nullptr;
     if (s_CrashRecoverySave)
@@ -70,19 +73,32 @@ void ShowCrashDialog(const std::wstring& reportLocation)
     ExecQMessageBox(box);
 }
 
-bool ShowPreviousCrashReport(const std::wstring& reportsDir)
+std::wstring TakeNewCrashReport(const std::wstring& reportsDir)
 {
     const QDir dir(QString::fromStdWString(reportsDir));
     const QFileInfo marker(dir.filePath(c_ReportedMarker));
     const QFileInfoList reports = dir.entryInfoList({QStringLiteral("*.crash")}, QDir::Files, QDir::Time);
     if (reports.isEmpty() || (marker.exists() && reports.front().lastModified() <= marker.lastModified()))
-        return false;
+        return std::wstring();
+
+    // Names for the frames, which the crash handler could not look up; the files keep their times.
+    for (const QFileInfo& report : reports)
+        if (!marker.exists() || report.lastModified() > marker.lastModified())
+            ResolveCrashReportFile(report.filePath());
 
     QFile touch(marker.filePath());
     if (touch.open(QIODevice::WriteOnly))
         touch.setFileTime(reports.front().lastModified(), QFileDevice::FileModificationTime);
     touch.close();
-    ShowCrashDialog(QDir::toNativeSeparators(reports.front().filePath()).toStdWString());
-    QorShellExecute(dir.absolutePath().toStdWString(), std::wstring());
+    return QDir::toNativeSeparators(reports.front().filePath()).toStdWString();
+}
+
+bool ShowPreviousCrashReport(const std::wstring& reportsDir)
+{
+    const std::wstring report = TakeNewCrashReport(reportsDir);
+    if (report.empty())
+        return false;
+    ShowCrashDialog(report);
+    QorShellExecute(QDir(QString::fromStdWString(reportsDir)).absolutePath().toStdWString(), std::wstring());
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -74,6 +75,16 @@ public:
         return *this << text;
     }
 
+    // An address in hexadecimal with the prefix "0x", 16 digits.
+    FixedText& Address(std::uintptr_t value)
+    {
+        char text[19] = "0x";
+        for (int i = 0; i < 16; ++i)
+            text[2 + i] = "0123456789abcdef"[(value >> (4 * (15 - i))) & 0xf];
+        text[18] = 0;
+        return *this << text;
+    }
+
     std::size_t Length() const { return m_Length; }
 
 private:
@@ -119,6 +130,65 @@ void WriteAll(int fd, const char* text, std::size_t length)
     }
 }
 
+// Reads a hexadecimal number at `text`, advancing it past the digits.
+std::uintptr_t ReadHex(const char*& text)
+{
+    std::uintptr_t value = 0;
+    for (;; ++text)
+    {
+        const char c = *text;
+        if (c >= '0' && c <= '9')
+            value = value * 16 + std::uintptr_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value = value * 16 + std::uintptr_t(c - 'a' + 10);
+        else
+            return value;
+    }
+}
+
+// Copies the lines of /proc/self/maps that hold one of the frames: the module and file offset behind each
+// address, from which the next start resolves the names. Only open, read and write: the dynamic loader's
+// own lookups take its lock, which the crashing thread may hold.
+void WriteFrameMappings(int fd, void* const* frames, int count)
+{
+    char chunk[4096];
+    char line[4096 + 256];
+    const int maps = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (maps < 0)
+        return;
+    std::size_t length = 0;
+    for (;;)
+    {
+        const ssize_t got = read(maps, chunk, sizeof(chunk));
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i)
+        {
+            if (length + 1 < sizeof(line))
+                line[length++] = chunk[i];
+            if (chunk[i] != '\n')
+                continue;
+            // A line cut at the buffer's end still ends its line.
+            line[length - 1] = '\n';
+            line[length] = 0;
+            const char* cursor = line;
+            const std::uintptr_t start = ReadHex(cursor);
+            const std::uintptr_t end = *cursor == '-' ? ReadHex(++cursor) : 0;
+            for (int frame = 0; frame < count; ++frame)
+            {
+                const auto address = reinterpret_cast<std::uintptr_t>(frames[frame]);
+                if (address >= start && address < end)
+                {
+                    WriteAll(fd, line, length);
+                    break;
+                }
+            }
+            length = 0;
+        }
+    }
+    close(maps);
+}
+
 void WriteCrashReport(int signal)
 {
     if (s_ReportsDir[0] == 0)
@@ -142,8 +212,21 @@ void WriteCrashReport(int signal)
     header.Number(getpid()) << "\n\nBacktrace:\n";
     WriteAll(fd, headerBuffer, header.Length());
 
+    // Raw addresses only; names are looked up when the report is shown at the next start.
     void* frames[64];
-    backtrace_symbols_fd(frames, backtrace(frames, 64), fd);
+    const int count = backtrace(frames, 64);
+    for (int i = 0; i < count; ++i)
+    {
+        char lineBuffer[64];
+        FixedText line(lineBuffer, sizeof(lineBuffer));
+        line << "#";
+        line.Number(i) << " ";
+        line.Address(reinterpret_cast<std::uintptr_t>(frames[i])) << "\n";
+        WriteAll(fd, lineBuffer, line.Length());
+    }
+    const char mappingsHeading[] = "\nMappings:\n";
+    WriteAll(fd, mappingsHeading, sizeof(mappingsHeading) - 1);
+    WriteFrameMappings(fd, frames, count);
 
     const char logHeading[] = "\nLog:\n";
     WriteAll(fd, logHeading, sizeof(logHeading) - 1);

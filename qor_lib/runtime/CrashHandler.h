@@ -3,8 +3,12 @@
 // Crash signals (SIGILL, SIGFPE, SIGBUS, SIGSEGV). Nothing in a signal handler
 // may lock, allocate or wait, so the window process's handler only writes a
 // crash report file and lets the process die of the same signal; the report
-// is shown at the next start. The command processor just exits with code 17,
-// which its window reads as a crash of the calculation.
+// is shown at the next start. The report holds the raw frame addresses and the
+// lines of the process's memory map that contain them: looking up names would
+// take the dynamic loader's lock, which the crashing thread may hold, so the
+// names are resolved when the report is shown (CrashReport.h). The command
+// processor just exits with code 17, which its window reads as a crash of the
+// calculation.
 
 #include <string>
 

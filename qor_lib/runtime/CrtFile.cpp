@@ -132,42 +132,58 @@ bool CrtFile::Close()
     if (!m_WriteMode)
         return true;
 
+    const std::string written = std::move(m_TempPath);
+    m_TempPath.clear();
     writeError = closeFailed || writeError;
     if (!writeError)
-        writeError = !CommitReplacement();
-    else
-        DiscardReplacement();
-    m_TempPath.clear();
-
-    if (writeError)
     {
-        ShowFileWriteErrorDialog(m_Path);
+        // Whether this file may replace the old one is the saver's verdict, which the guard waits for.
         if (m_Backup)
-            m_Backup->SetFailed();
-        return false;
+        {
+            m_Backup->AdoptWrittenFile(written, m_TargetPath);
+            return true;
+        }
+        if (MoveWrittenFile(written, m_TargetPath, true))
+            return true;
     }
-    if (m_Backup)
-        m_Backup->SetSucceeded();
-    return true;
-}
-
-bool CrtFile::CommitReplacement()
-{
-    if (::rename(m_TempPath.c_str(), m_TargetPath.c_str()) != 0)
+    else
     {
-        ::unlink(m_TempPath.c_str());
+        // An incomplete file never replaces an existing one; where the target is free (the old file went to
+        // its backup) it stays for the user to rescue what it holds.
+        MoveWrittenFile(written, m_TargetPath, false);
+    }
+    ShowFileWriteErrorDialog(m_Path);
+    if (m_Backup)
+        m_Backup->SetFailed();
+    return false;
+}
+
+bool MoveWrittenFile(const std::string& written, const std::string& target, bool replace)
+{
+    const int moved =
+        replace ? ::rename(written.c_str(), target.c_str())
+                : ::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (moved != 0)
+    {
+        ::unlink(written.c_str());
         return false;
     }
-    SyncFolder(FolderOf(m_TargetPath));
+    SyncFolder(FolderOf(target));
     return true;
 }
 
-void CrtFile::DiscardReplacement()
+bool WriteFileWithOverwriteBackup(const std::wstring& path, const std::function<bool(FILE* file)>& writer,
+                                  const wchar_t* mode)
 {
-    // An incomplete file never replaces an existing one; where the target is free (the old file went to its
-    // backup) it stays for the user to rescue what it holds.
-    if (::renameat2(AT_FDCWD, m_TempPath.c_str(), AT_FDCWD, m_TargetPath.c_str(), RENAME_NOREPLACE) != 0)
-        ::unlink(m_TempPath.c_str());
+    FileOverwriteBackup guard(path);
+    CrtFile file(path, mode, &guard);
+    if (!file.Get())
+        return false;
+    const bool written = writer(file.Get());
+    const bool closed = file.Close();
+    if (written && closed)
+        guard.SetSucceeded();
+    return written && closed;
 }
 
 void ShowFileWriteErrorDialog(const std::wstring& path)

@@ -1,8 +1,11 @@
 #include "runtime/FileOverwriteBackup.h"
 
+#include "runtime/CrtFile.h"
 #include "runtime/FileUtils.h"
 
 #include <QFileInfo>
+
+#include <unistd.h>
 
 std::wstring PrepareFileOverwriteBackup(const std::wstring& path)
 {
@@ -47,8 +50,31 @@ FileOverwriteBackup::FileOverwriteBackup(const std::wstring& target)
 
 FileOverwriteBackup::~FileOverwriteBackup()
 {
-    if (m_Succeeded && !m_Failed)
+    const bool succeeded = m_Succeeded && !m_Failed;
+    if (!m_Written.empty() && !PlaceWrittenFile(succeeded) && succeeded)
+    {
+        // The complete file could not take its place: the user must learn it, and the old file stays.
+        ShowFileWriteErrorDialog(m_Target);
+        RestoreFileOverwriteBackup(m_Target, m_Backup);
+        return;
+    }
+    if (succeeded)
         RemoveFileOverwriteBackup(m_Target, m_Backup);
     else
         RestoreFileOverwriteBackup(m_Target, m_Backup);
+}
+
+void FileOverwriteBackup::AdoptWrittenFile(const std::string& written, const std::string& target)
+{
+    if (!m_Written.empty())
+        ::unlink(m_Written.c_str());
+    m_Written = written;
+    m_WrittenTarget = target;
+}
+
+bool FileOverwriteBackup::PlaceWrittenFile(bool replace)
+{
+    const bool placed = MoveWrittenFile(m_Written, m_WrittenTarget, replace);
+    m_Written.clear();
+    return placed;
 }

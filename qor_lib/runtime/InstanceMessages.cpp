@@ -3,6 +3,7 @@
 #include "runtime/DialogServices.h"
 #include "runtime/FileUtils.h"
 #include "runtime/LastDialogFolder.h"
+#include "runtime/Log.h"
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
 
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 
@@ -118,10 +120,38 @@ std::wstring BuildDistributedNotificationName(int pid)
     return c_NamePrefix.toStdWString() + std::to_wstring(pid);
 }
 
+int RemoveStaleInstanceSockets()
+{
+    int removed = 0;
+    for (const QString& name : InstanceChannel::ListNames(c_NamePrefix))
+    {
+        bool ok = false;
+        const int pid = name.mid(c_NamePrefix.size()).toInt(&ok);
+        if (!ok || pid <= 0 || pid == OwnPid())
+            continue;
+        bool stale = !IsProcessAlive(pid);
+        if (!stale)
+        {
+            QLocalSocket probe;
+            probe.connectToServer(InstanceChannel::Folder() + QLatin1Char('/') + name);
+            stale = !probe.waitForConnected(1000) && probe.error() == QLocalSocket::ConnectionRefusedError;
+            probe.abort();
+        }
+        if (stale)
+        {
+            InstanceChannel::RemoveStale(name);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 bool MacInitDistributedNotifications()
 {
     if (s_pChannel)
         return true;
+    if (const int removed = RemoveStaleInstanceSockets())
+        QOR_LOG("Removed " << removed << " message sockets that ended instances left behind");
     // Owned by the application object, so the socket goes away with it.
     auto* channel = new InstanceChannel(NotificationCallback, QCoreApplication::instance());
     if (!channel->Listen(QString::fromStdWString(BuildDistributedNotificationName(OwnPid()))))

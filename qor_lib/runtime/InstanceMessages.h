@@ -33,8 +33,12 @@ constexpr int c_InstanceReplyTimeoutMs = 3000;
 // every window counts as untitled.
 void SetCurrentDocumentPathProvider(std::function<std::wstring()> provider);
 
-// Start-up: listens for messages under this process's name. False when no socket could be made.
+// Start-up: removes the sockets that killed instances left behind, then listens for messages under this
+// process's name. False when no socket could be made. The socket goes when the application object does.
 bool MacInitDistributedNotifications();
+// Removes every instance socket whose process has gone or that nobody listens on any more (its process id
+// was taken by another program); returns how many.
+int RemoveStaleInstanceSockets();
 
 // "$$qor3d_notification_name$$" followed by the process id.
 std::wstring BuildDistributedNotificationName(int pid);

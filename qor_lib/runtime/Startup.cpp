@@ -2,6 +2,7 @@
 
 #include "runtime/AppFolders.h"
 #include "runtime/Application.h"
+#include "runtime/ChildProcess.h"
 #include "runtime/CommandLine.h"
 #include "runtime/CrashDialog.h"
 #include "runtime/CrashHandler.h"
@@ -9,14 +10,18 @@
 #include "runtime/FileUtils.h"
 #include "runtime/InstanceMessages.h"
 #include "runtime/Log.h"
+#include "runtime/QuitSignals.h"
 #include "runtime/Settings.h"
+#include "runtime/StartupNotice.h"
 #include "runtime/SystemServices.h"
 #include "runtime/Thread.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
@@ -50,6 +55,39 @@ void RegisterApplicationFonts()
     for (const QFileInfo& entry : fonts.entryInfoList(QDir::Files))
         if (entry.filePath().endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
             QFontDatabase::addApplicationFont(entry.filePath());
+}
+
+// Without XDG_RUNTIME_DIR the toolkit warns at every look-up of the runtime folder, where the instance
+// sockets live. One look-up settles the folder (the toolkit's default, made private to the user); the
+// variable then names it for this process and the processes it starts.
+void SettleRuntimeFolder()
+{
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!folder.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+// Whether windows can be seen at all: not on the offscreen or minimal platforms that run without a display.
+bool HasScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && !platform.startsWith(QLatin1String("minimal"));
+}
+
+// A crash of the last run is told now: its handler could only write a report.
+void ReportPreviousCrash()
+{
+    const std::wstring report = TakeNewCrashReport();
+    if (report.empty())
+        return;
+    TellUser(L"the last run crashed; its crash report is \"" + report + L"\"");
+    // Without a display nobody could see or close the dialog.
+    if (!HasScreen())
+        return;
+    ShowCrashDialog(report);
+    QorShellExecute(QFileInfo(QString::fromStdWString(report)).absolutePath().toStdWString(), std::wstring());
 }
 
 void FlushDeferredDeletions()
@@ -92,14 +130,16 @@ int QorMain(int argc, char** argv)
     InitCrashHandler();
     InitRand();
     InitQtPluginsPath();
+    SettleRuntimeFolder();
 
     auto app = std::make_unique<QQorApplication>(argc, argv);
+    // Ctrl-C and the system's requests to end take the same way out as any other quit: the loop returns,
+    // the settings are written and the instance socket goes with the application object.
+    auto quitSignals = std::make_unique<QuitOnSignals>([](int) { QCoreApplication::exit(0); });
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStringLiteral("Fusion"));
     RegisterApplicationFonts();
     QApplication::setFont(QFont(QStringLiteral("Open Sans"), c_DefaultFontSize));
-    // A crash of the last run is told now: its handler could only write a report.
-    ShowPreviousCrashReport();
 
     // The settings are read before any component exists: every constructor reads its keys with defaults.
     GetCommandLineArgs(g_CommandLineArgs, argc, argv);
@@ -108,6 +148,15 @@ int QorMain(int argc, char** argv)
         Settings.SetIniFile(settingsFile);
     if (request.settingsFiles.empty())
         Settings.SetDefaultIniFile();
+
+    // Until the main window exists, standard error is where the user sees what start-up made of the
+    // command line and what is missing.
+    for (const std::wstring& line : DescribeCommandLine(request, Settings.GetIniFile(), MainWindowIsBuilt()))
+        TellUser(line);
+    const std::wstring missingFolders = DescribeMissingFolders();
+    if (!missingFolders.empty())
+        TellUser(missingFolders);
+    ReportPreviousCrash();
 
     InitMainThread();
     RunHook(s_Hooks.initWebEngine);
@@ -119,9 +168,8 @@ int QorMain(int argc, char** argv)
     if (QorDocument::Init(request.fileToOpen, request.startupScript, request.showWindow))
     {
         g_Initialized = true;
-        // A crash of an earlier run is reported once the window's components exist.
-        ShowPreviousCrashReport();
-        exitCode = QApplication::exec();
+        // A signal that came while start-up ran its own loops (a dialog) ends the run before the loop.
+        exitCode = quitSignals->ReceivedSignal() != 0 ? 0 : QApplication::exec();
         loopRan = true;
         g_ShuttingDown = true;
     }
@@ -134,10 +182,16 @@ int QorMain(int argc, char** argv)
     // After a failed start nothing may overwrite the user's settings.
     if (loopRan)
     {
-        Settings.WriteIniFile();
+        const bool changed = Settings.IsChanged();
+        const bool written = Settings.WriteIniFile();
+        const std::wstring end =
+            DescribeEnd(quitSignals->ReceivedSignal(), changed, written, Settings.GetIniFile());
+        if (!end.empty())
+            TellUser(end);
         if (!s_IniPathToEdit.empty())
             OpenInTextEditor(s_IniPathToEdit);
     }
+    quitSignals.reset();
     app.reset();
     return exitCode;
 }

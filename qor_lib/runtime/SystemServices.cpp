@@ -1,12 +1,11 @@
 #include "runtime/SystemServices.h"
 
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,10 +46,7 @@ void SetMaxProcessMemoryUse()
         Settings.AddBlankKeyIfNotPresent(section, key);
         return;
     }
-    rlimit limit{};
-    if (getrlimit(RLIMIT_DATA, &limit) != 0)
-        return;
-    const auto bytes = rlim_t(gigabytes * 1024.0 * 1024.0 * 1024.0);
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? bytes : std::min(bytes, limit.rlim_max);
-    setrlimit(RLIMIT_DATA, &limit);
+    // A data limit of this size would abort the script engine, which reserves tens of gigabytes of address
+    // space when it starts.
+    QOR_LOG("MaxProcessMemoryUseGB is " << gigabytes << "; no memory limit is applied");
 }

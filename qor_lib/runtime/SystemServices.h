@@ -14,10 +14,11 @@ void InitRand();
 
 uint64_t GetSystemMemorySizeMB();
 
-// Applies "MaxProcessMemoryUseGB" of section "Settings" (2 to 1000 gigabytes) as the limit of the
-// process's data memory, so that allocations beyond it fail instead of driving the machine into swapping.
-// When the value is absent or out of range, makes sure the key exists, blank, so that users find it in
-// the settings file. Called when the document is built.
+// Reads "MaxProcessMemoryUseGB" of section "Settings" (2 to 1000 gigabytes count as set). No limit is
+// applied: a limit of the process's data memory in that range is smaller than the address space the
+// script engine reserves at its first use, which then aborts. A set value is only logged. When the value
+// is absent or out of range, makes sure the key exists, blank, so that users find it in the settings file.
+// Called when the document is built.
 void SetMaxProcessMemoryUse();
 
 // The application always runs natively.

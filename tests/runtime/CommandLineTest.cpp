@@ -76,3 +76,34 @@ TEST(CommandLine, ScriptExtension)
     EXPECT_FALSE(HasScriptFileExtension(L".js"));
     EXPECT_FALSE(HasScriptFileExtension(L"a.jsx"));
 }
+
+TEST(CommandLine, EveryArgumentIsListedWithWhatItWasTakenFor)
+{
+    using Kind = CommandLineArgumentKind;
+    const CommandLineRequest request = Read({L"a.3dm", L"\"b.ini\"", L"", L"s.js", L"-showwindow",
+                                             L"mesh.stl", L"--bogus", L"c.igs", L"t.ini", L"/SHOWWINDOW"});
+    const struct
+    {
+        const wchar_t* text;
+        Kind kind;
+        bool replaced;
+    } expected[] = {
+        {L"a.3dm", Kind::FileToOpen, true},
+        {L"b.ini", Kind::SettingsFile, false},
+        {L"", Kind::Empty, false},
+        {L"s.js", Kind::StartupScript, false},
+        {L"-showwindow", Kind::ShowWindow, true},
+        {L"mesh.stl", Kind::ExportOnlyFile, false},
+        {L"--bogus", Kind::NotUnderstood, false},
+        {L"c.igs", Kind::FileToOpen, false},
+        {L"t.ini", Kind::SettingsFile, false},
+        {L"/SHOWWINDOW", Kind::ShowWindow, false},
+    };
+    ASSERT_EQ(std::size(expected), request.arguments.size());
+    for (size_t i = 0; i < request.arguments.size(); ++i)
+    {
+        EXPECT_EQ(expected[i].text, request.arguments[i].text) << i;
+        EXPECT_EQ(expected[i].kind, request.arguments[i].kind) << i;
+        EXPECT_EQ(expected[i].replaced, request.arguments[i].replaced) << i;
+    }
+}

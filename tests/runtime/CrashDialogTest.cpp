@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,7 +61,7 @@ void WriteReport(const QString& path, const QDateTime& time)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Qor crash report\n");
+    file.write("Qor crash report\n\nBacktrace:\n#0 0x0000000000001000\n\nMappings:\n\nLog:\n");
     file.close();
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.setFileTime(time, QFileDevice::FileModificationTime);
@@ -100,6 +101,12 @@ TEST_F(CrashDialogTest, EachNewReportIsShownOnceWithItsFolder)
     ASSERT_EQ(m_Opener.opened.size(), 1u);
     EXPECT_EQ(m_Opener.opened[0], m_Dir.path());
 
+    // The frames got their names, and the report kept the time of the crash.
+    QFile shown(m_Dir.filePath("Qor_new.crash"));
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shown.readAll().contains("#0 0x0000000000001000 (no module)"));
+    EXPECT_EQ(now.addSecs(-30).toSecsSinceEpoch(), QFileInfo(shown).lastModified().toSecsSinceEpoch());
+
     // Told once; a later crash is told again.
     EXPECT_FALSE(ShowPreviousCrashReport(dir));
     WriteReport(m_Dir.filePath("Qor_later.crash"), now);
@@ -117,9 +124,11 @@ TEST_F(CrashDialogTest, SaveModelAsKeepsTheDialogOpen)
             ++saves;
             return true;
         });
-    PressButtons({"Save Model As", "Save Model As", "Close"}, nullptr);
+    QString text;
+    PressButtons({"Save Model As", "Save Model As", "Close"}, &text);
     ShowCrashDialog(L"/reports/Qor_x.crash");
     EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(text.contains("You can use Save Model As")) << text.toStdString();
 }
 
 TEST_F(CrashDialogTest, WithoutRecoveryThereIsOnlyClose)
@@ -132,6 +141,9 @@ TEST_F(CrashDialogTest, WithoutRecoveryThereIsOnlyClose)
                            ASSERT_EQ(box->buttons().size(), 1);
                            EXPECT_EQ(box->buttons()[0]->text().trimmed(), "Close");
                            EXPECT_EQ(box->windowTitle(), "Unexpected condition (crash)");
+                           // It says only what it can do.
+                           EXPECT_FALSE(box->text().contains("Save")) << box->text().toStdString();
+                           EXPECT_TRUE(box->text().contains("/reports/Qor_x.crash"));
                            box->buttons()[0]->click();
                        });
     ShowCrashDialog(L"/reports/Qor_x.crash");

@@ -6,14 +6,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -23,6 +29,8 @@ class CrtFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(m_Dir.isValid());
+        m_Folder = m_Dir.path();
         DialogServices services;
         services.getText = [](const std::wstring& key) { return key + L" %1%"; };
         services.messageBox = [this](const std::wstring& title, const std::wstring& text, int flags)
@@ -34,103 +42,240 @@ protected:
     }
     void TearDown() override { SetDialogServices({}); }
 
-    std::wstring Path(const char* name) const { return m_Dir.filePath(name).toStdWString(); }
+    QString FilePath(const char* name) const { return QDir(m_Folder).filePath(QString::fromUtf8(name)); }
+    std::wstring Path(const char* name) const { return FilePath(name).toStdWString(); }
+    void Write(const char* name, const QByteArray& bytes) const
+    {
+        QFile file(FilePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(bytes.size(), file.write(bytes));
+    }
     QByteArray Read(const char* name) const
     {
-        QFile file(m_Dir.filePath(name));
+        QFile file(FilePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-    QStringList Files() const { return QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList Files() const { return QDir(m_Folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // Runs `body` in a child process and returns its exit status (exit code, or 1000 + the signal). The
+    // child's file-write messages are counted into its exit code by the bodies themselves.
+    static int RunInChild(const std::function<int()>& body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(body());
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    }
 
     QTemporaryDir m_Dir;
+    QString m_Folder;
     std::vector<std::wstring> m_Messages;
 };
 
-// Limits the size of files the process may write, so that writing fails half-way as on a full disk.
-class FileSizeLimit
+// A user's model: bytes that a truncated or mixed-up copy could not pass for.
+QByteArray OldModel()
 {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_Old);
-        rlimit limit = m_Old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Old);
-        std::signal(SIGXFSZ, m_OldHandler);
-    }
+    QByteArray bytes(100000, '\0');
+    QRandomGenerator generator(17);
+    for (char& byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
+}
 
-private:
-    rlimit m_Old = {};
-    void (*m_OldHandler)(int) = nullptr;
-};
+// Writes `count` bytes of a new model; true when the stream took them all.
+bool WriteNewModel(FILE* file, size_t count)
+{
+    const std::string chunk(4096, 'n');
+    for (size_t done = 0; done < count;)
+    {
+        const size_t part = std::min(chunk.size(), count - done);
+        if (std::fwrite(chunk.data(), 1, part, file) != part)
+            return false;
+        done += part;
+    }
+    return true;
+}
+
+// Result of a save in a child: bit 0 the save's result, the higher bits the number of messages shown.
+int ChildResult(bool saved, size_t messages)
+{
+    return (saved ? 1 : 0) | int(messages << 1);
+}
 } // namespace
 
 TEST_F(CrtFileTest, SavedFileReplacesTheOldOneAndItsBackupGoes)
 {
-    {
-        CrtFile old(Path("a.3dm"), L"wb");
-        fputs("old", old);
-    }
-    ::chmod(m_Dir.filePath("a.3dm").toUtf8().constData(), 0640);
+    Write("a.3dm", "old");
+    ::chmod(FilePath("a.3dm").toUtf8().constData(), 0640);
     {
         FileOverwriteBackup guard(Path("a.3dm"));
         CrtFile file(Path("a.3dm"), L"wb", &guard);
         ASSERT_TRUE(file.Get());
         fputs("new", file);
         EXPECT_TRUE(file.Close());
+        EXPECT_FALSE(guard.IsSucceeded()) << "closing never declares the save a success";
+        guard.SetSucceeded();
     }
     EXPECT_EQ((QStringList{"a.3dm"}), Files());
     EXPECT_EQ("new", Read("a.3dm"));
     struct stat info = {};
-    ::stat(m_Dir.filePath("a.3dm").toUtf8().constData(), &info);
+    ::stat(FilePath("a.3dm").toUtf8().constData(), &info);
     EXPECT_EQ(0640u, info.st_mode & 0777);
     EXPECT_TRUE(m_Messages.empty());
+
+    // The same through the whole-save helper.
+    EXPECT_TRUE(
+        WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file) { return WriteNewModel(file, 10); }));
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_EQ(QByteArray(10, 'n'), Read("a.3dm"));
 }
 
-TEST_F(CrtFileTest, WriteErrorHalfWayKeepsBackupAndIncompleteFile)
+// A writer that stopped after 50,000 bytes without a write error once replaced the old
+// file with the truncated one and its backup was deleted.
+TEST_F(CrtFileTest, WriterThatStopsEarlyLeavesTheOldFile)
 {
-    {
-        CrtFile old(Path("a.3dm"), L"wb");
-        fputs("old", old);
-    }
-    const std::string big(64 * 1024, 'x');
+    const QByteArray old = OldModel();
+    Write("a.3dm", old);
+    const bool saved = WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file)
+                                                    { return WriteNewModel(file, 50000) && false; });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
+    EXPECT_TRUE(Read("a_bak.3dm") == old) << "the old file stays byte for byte";
+    EXPECT_EQ(50000, Read("a.3dm").size());
+
+    // A saver that lets the guard and the file go without declaring success, as a returning or throwing
+    // writer does.
+    QFile::remove(FilePath("a.3dm"));
+    QFile::rename(FilePath("a_bak.3dm"), FilePath("a.3dm"));
     {
         FileOverwriteBackup guard(Path("a.3dm"));
-        FileSizeLimit limit(4096);
         CrtFile file(Path("a.3dm"), L"wb", &guard);
-        ASSERT_TRUE(file.Get());
-        fwrite(big.data(), 1, big.size(), file);
-        EXPECT_FALSE(file.Close());
-        EXPECT_TRUE(guard.IsFailed());
+        WriteNewModel(file, 50000);
     }
     EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
-    EXPECT_EQ("old", Read("a_bak.3dm"));
-    EXPECT_EQ(4096, Read("a.3dm").size());
+    EXPECT_TRUE(Read("a_bak.3dm") == old);
+    EXPECT_TRUE(m_Messages.empty()) << "telling why it stopped is the writer's part";
+}
+
+TEST_F(CrtFileTest, WriterThatStopsEarlyNeverReplacesAFileThatHasNoBackup)
+{
+    const QByteArray old = OldModel();
+    {
+        // The old file appears after the guard looked, so no backup holds it.
+        FileOverwriteBackup guard(Path("a.3dm"));
+        ASSERT_TRUE(guard.GetBackupPath().empty());
+        Write("a.3dm", old);
+        CrtFile file(Path("a.3dm"), L"wb", &guard);
+        ASSERT_TRUE(file.Get());
+        WriteNewModel(file, 50000);
+        EXPECT_TRUE(file.Close());
+    }
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_TRUE(Read("a.3dm") == old);
+}
+
+TEST_F(CrtFileTest, FailingWriterLeavesTheOldFileAndIsReported)
+{
+    const QByteArray old = OldModel();
+    Write("a.3dm", old);
+    bool saved = true;
+    {
+        FileOverwriteBackup guard(Path("a.3dm"));
+        CrtFile file(Path("a.3dm"), L"wb", &guard);
+        ASSERT_TRUE(file.Get());
+        // Every write of the stream fails from now on (a descriptor open for reading only).
+        const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(readOnly, 0);
+        ASSERT_GE(::dup2(readOnly, ::fileno(file)), 0);
+        ::close(readOnly);
+        const bool written = WriteNewModel(file, 200000);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(file.Close());
+        EXPECT_TRUE(guard.IsFailed());
+        saved = written && !guard.IsFailed();
+        if (saved)
+            guard.SetSucceeded();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(Read("a_bak.3dm") == old);
     ASSERT_EQ(1u, m_Messages.size());
     EXPECT_EQ(L"File write error dialog title|File write error dialog text " + Path("a.3dm") + L"|9",
               m_Messages[0]);
 }
 
+// A full disk, as the file-size limit of a child process (SIGXFSZ ignored, so writes fail with EFBIG).
+TEST_F(CrtFileTest, FullDiskLeavesTheOldFileAndIsReported)
+{
+    const QByteArray old = OldModel();
+    Write("a.3dm", old);
+    const std::wstring path = Path("a.3dm");
+    const int result = RunInChild(
+        [&]
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool saved =
+                WriteFileWithOverwriteBackup(path, [](FILE* file) { return WriteNewModel(file, 1 << 20); });
+            return ChildResult(saved, m_Messages.size());
+        });
+    EXPECT_EQ(ChildResult(false, 1), result) << "the save fails and the error is shown once";
+    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
+    EXPECT_TRUE(Read("a_bak.3dm") == old);
+    EXPECT_EQ(64 * 1024, Read("a.3dm").size()) << "what could be written stays for rescue";
+}
+
+// A really full disk: a small tmpfs (needs the right to mount, which a test run as root has).
+TEST_F(CrtFileTest, FullTmpfsLeavesTheOldFileAndIsReported)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray point = mountPoint.path().toUtf8();
+    if (::mount("qor-test", point.constData(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here; FullDiskLeavesTheOldFileAndIsReported covers the case";
+    struct Unmount
+    {
+        QByteArray point;
+        ~Unmount() { ::umount2(point.constData(), MNT_DETACH); }
+    } unmount{point};
+    m_Folder = mountPoint.path();
+
+    const QByteArray old = OldModel();
+    Write("a.3dm", old);
+    const bool saved =
+        WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file) { return WriteNewModel(file, 1 << 20); });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
+    EXPECT_TRUE(Read("a_bak.3dm") == old);
+    EXPECT_LT(Read("a.3dm").size(), 1 << 20);
+    EXPECT_EQ(1u, m_Messages.size());
+}
+
 TEST_F(CrtFileTest, WriteErrorNeverReplacesAFileThatHasNoBackup)
 {
-    {
-        CrtFile old(Path("a.3dm"), L"wb");
-        fputs("old", old);
-    }
-    const std::string big(64 * 1024, 'x');
-    {
-        FileSizeLimit limit(4096);
-        CrtFile file(Path("a.3dm"), L"wb");
-        fwrite(big.data(), 1, big.size(), file);
-    }
+    const QByteArray old = OldModel();
+    Write("a.3dm", old);
+    const std::wstring path = Path("a.3dm");
+    const int result = RunInChild(
+        [&]
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            CrtFile file(path, L"wb");
+            WriteNewModel(file, 1 << 20);
+            const bool closed = file.Close();
+            return ChildResult(closed, m_Messages.size());
+        });
+    EXPECT_EQ(ChildResult(false, 1), result);
     EXPECT_EQ((QStringList{"a.3dm"}), Files());
-    EXPECT_EQ("old", Read("a.3dm"));
-    EXPECT_EQ(1u, m_Messages.size());
+    EXPECT_TRUE(Read("a.3dm") == old);
 }
 
 TEST_F(CrtFileTest, FailedOpensReportOnlyInWriteMode)
@@ -153,32 +298,49 @@ TEST_F(CrtFileTest, FailedOpensReportOnlyInWriteMode)
     EXPECT_EQ(1u, m_Messages.size());
 }
 
+// Permissions do not bind the superuser, so as root the attempt runs in a child that has become an
+// unprivileged user.
 TEST_F(CrtFileTest, ReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    Write("a.3dm", "old");
+    ::chmod(FilePath("a.3dm").toUtf8().constData(), 0444);
+    const std::wstring path = Path("a.3dm");
+    auto attempt = [&]
     {
-        CrtFile old(Path("a.3dm"), L"wb");
-        fputs("old", old);
+        CrtFile file;
+        const bool opened = file.Open(path, L"wb");
+        return ChildResult(opened, m_Messages.size());
+    };
+    int result = 0;
+    if (::geteuid() == 0)
+    {
+        // The folder lets the unprivileged user in and would let it create files.
+        ::chmod(m_Folder.toUtf8().constData(), 0777);
+        result = RunInChild(
+            [&]
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)
+                    return 99;
+                return attempt();
+            });
     }
-    ::chmod(m_Dir.filePath("a.3dm").toUtf8().constData(), 0444);
-    CrtFile file;
-    EXPECT_FALSE(file.Open(Path("a.3dm"), L"wb"));
+    else
+    {
+        result = attempt();
+    }
+    EXPECT_EQ(ChildResult(false, 1), result) << "the open fails and says so once";
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
     EXPECT_EQ("old", Read("a.3dm"));
-    EXPECT_EQ(1u, m_Messages.size());
 }
 
 TEST_F(CrtFileTest, WritingThroughALinkReplacesItsTarget)
 {
-    {
-        CrtFile old(Path("real.3dm"), L"wb");
-        fputs("old", old);
-    }
-    ASSERT_TRUE(QFile::link(m_Dir.filePath("real.3dm"), m_Dir.filePath("link.3dm")));
+    Write("real.3dm", "old");
+    ASSERT_TRUE(QFile::link(FilePath("real.3dm"), FilePath("link.3dm")));
     {
         CrtFile file(Path("link.3dm"), L"wb");
         fputs("new", file);
     }
-    EXPECT_TRUE(QFileInfo(m_Dir.filePath("link.3dm")).isSymLink());
+    EXPECT_TRUE(QFileInfo(FilePath("link.3dm")).isSymLink());
     EXPECT_EQ("new", Read("real.3dm"));
 }

@@ -17,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -193,4 +197,49 @@ TEST_F(InstanceMessagesTest, AnnouncedDialogFolderBecomesTheLastOne)
     NotificationCallback(QJsonObject{{"message", "LastFileDialogDirectory"}, {"value", "/late/"}});
     EXPECT_EQ(L"/new/", GetLastFileDialogDirectory());
     SetLastFileDialogDirectory(L"");
+}
+
+namespace
+{
+// A socket file under the instance name of `pid` that nobody listens on, as a killed instance leaves it.
+void LeaveSocket(int pid)
+{
+    const QByteArray path =
+        (InstanceChannel::Folder() + "/" + QString::fromStdWString(BuildDistributedNotificationName(pid)))
+            .toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(0, ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ::close(fd);
+}
+
+// The id of a process that has ended.
+int EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return int(child);
+}
+} // namespace
+
+TEST_F(InstanceMessagesTest, SocketsOfEndedInstancesAreRemovedAtStart)
+{
+    const int live = StartPeer("/models/B.3dm");
+    WaitForPeers(1);
+    const int killed = EndedProcessId();
+    LeaveSocket(killed);
+    // A living process that is no instance (its id was reused): nobody listens on the socket.
+    LeaveSocket(int(::getppid()));
+    const QStringList before = InstanceChannel::ListNames(QStringLiteral("$$qor3d_notification_name$$"));
+    ASSERT_EQ(4, before.size()) << before.join(' ').toStdString();
+
+    EXPECT_EQ(2, RemoveStaleInstanceSockets());
+    QStringList expected = {QString::fromStdWString(BuildDistributedNotificationName(live)),
+                            QString::fromStdWString(BuildDistributedNotificationName(int(::getpid())))};
+    expected.sort();
+    EXPECT_EQ(expected, InstanceChannel::ListNames(QStringLiteral("$$qor3d_notification_name$$")));
 }

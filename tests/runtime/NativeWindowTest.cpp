@@ -101,10 +101,20 @@ TEST_F(NativeWindowTest, OnlyTheOutermostUpdateGuardEnablesUpdatesAgain)
 
 TEST_F(NativeWindowTest, GuardOfADestroyedWindowDoesNothing)
 {
-    auto window = std::make_unique<QWidget>();
-    window->show();
+    // The second window is made where the first one lay, as the allocator often does: a guard that still
+    // held the destroyed window's address would re-enable the newcomer's updates.
+    alignas(QWidget) unsigned char storage[sizeof(QWidget)];
+    auto* first = new (storage) QWidget;
+    first->show();
     MacDisableWindowUpdate guard;
-    guard.Start(window.get());
-    window.reset();
+    guard.Start(first);
+    ASSERT_FALSE(first->updatesEnabled()) << "the guard holds the window back";
+    first->~QWidget();
+
+    auto* second = new (storage) QWidget;
+    second->show();
+    second->setUpdatesEnabled(false);
     guard.Finish();
+    EXPECT_FALSE(second->updatesEnabled()) << "the guard touched a window it never held";
+    second->~QWidget();
 }

@@ -1,13 +1,17 @@
 #include "runtime/SystemServices.h"
 
 #include "runtime/Settings.h"
+#include "script/Script.h"
+#include "script/Variant.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 TEST(SystemServices, TickCountFollowsSleepsAndNeverDecreases)
@@ -24,9 +28,19 @@ TEST(SystemServices, TickCountFollowsSleepsAndNeverDecreases)
     EXPECT_GE(QorGetTickCount() - start, 30u);
 }
 
-TEST(SystemServices, MemorySizeIsReported)
+TEST(SystemServices, MemorySizeIsThePhysicalMemory)
 {
-    EXPECT_GT(GetSystemMemorySizeMB(), 0u);
+    // The kernel's own count, in kilobytes.
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    ASSERT_TRUE(meminfo.open(QIODevice::ReadOnly | QIODevice::Text));
+    uint64_t totalKB = 0;
+    for (QString line = meminfo.readLine(); !line.isEmpty(); line = meminfo.readLine())
+        if (line.startsWith(QLatin1String("MemTotal:")))
+            totalKB = line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty)
+                          .section(' ', 0, 0)
+                          .toULongLong();
+    ASSERT_GT(totalKB, 0u);
+    EXPECT_EQ(totalKB >> 10, GetSystemMemorySizeMB());
 }
 
 namespace
@@ -66,16 +80,30 @@ TEST_F(MaxProcessMemoryTest, OutOfRangeValuesCountAsUnsetAndAreKept)
     }
 }
 
-TEST_F(MaxProcessMemoryTest, ValueInRangeLimitsTheDataMemory)
+// A data limit of 2 to 5 GB once aborted the script engine at its first expression. Each value runs in
+// a process of its own, as the application does: the setting applied when the document is built, then a
+// script.
+TEST_F(MaxProcessMemoryTest, ScriptsRunUnderTheAppliedSetting)
 {
-    rlimit before{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_DATA, &before));
-    Settings.SetString(L"Settings", L"MaxProcessMemoryUseGB", L"1000");
-    SetMaxProcessMemoryUse();
-    rlimit after{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_DATA, &after));
-    const rlim_t expected = rlim_t(1000) << 30;
-    EXPECT_EQ(before.rlim_max == RLIM_INFINITY ? expected : std::min(expected, before.rlim_max),
-              after.rlim_cur);
-    setrlimit(RLIMIT_DATA, &before);
+    for (const char* gigabytes : {"2", "5", "1000"})
+    {
+        EXPECT_EXIT(
+            {
+                rlimit before{};
+                getrlimit(RLIMIT_DATA, &before);
+                Settings.SetString(L"Settings", L"MaxProcessMemoryUseGB", QString(gigabytes).toStdWString());
+                SetMaxProcessMemoryUse();
+                rlimit after{};
+                getrlimit(RLIMIT_DATA, &after);
+                QorVariant result;
+                const bool ran = ExecScript(L"[1, 2, 3].map(function (x) { return x * 2; }).join('-')",
+                                            L"t.js", nullptr, nullptr, &result);
+                std::fprintf(stderr, "limit %s, result %ls\n",
+                             after.rlim_cur == before.rlim_cur ? "unchanged" : "changed",
+                             result.ToString().c_str());
+                std::exit(ran ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "limit unchanged, result 2-4-6")
+            << gigabytes << " GB";
+    }
 }

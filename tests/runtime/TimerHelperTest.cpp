@@ -68,13 +68,29 @@ TEST(TimerHelper, OneShotStopsFromInsideTheCall)
     EXPECT_FALSE(owner.timer.IsRunning());
 }
 
+namespace
+{
+// Counts its ticks outside itself, so that a tick reaching it after its end is seen (it touches nothing of
+// the destroyed object).
+struct CountingOwner
+{
+    static int ticks;
+    void Tick() { ++ticks; }
+    TimerHelper<CountingOwner> timer;
+};
+int CountingOwner::ticks = 0;
+} // namespace
+
 TEST(TimerHelper, DestroyedOwnerGetsNoFurtherCalls)
 {
     EnsureApplication();
-    auto owner = std::make_unique<Owner>();
-    owner->timer.SetTimer(1, owner.get(), &Owner::First);
-    ProcessEventsFor(20);
+    CountingOwner::ticks = 0;
+    auto owner = std::make_unique<CountingOwner>();
+    owner->timer.SetTimer(1, owner.get(), &CountingOwner::Tick);
+    ProcessEventsFor(50);
+    ASSERT_GT(CountingOwner::ticks, 0) << "the timer ran while its owner lived";
     owner.reset();
-    ProcessEventsFor(30); // the sanitizer build catches a call into the freed owner
-    SUCCEED();
+    const int ticksAtTheEnd = CountingOwner::ticks;
+    ProcessEventsFor(50);
+    EXPECT_EQ(ticksAtTheEnd, CountingOwner::ticks);
 }
