@@ -6,7 +6,6 @@
 #include "script/EngineStrings.h"
 #include "script/EngineTimeLimit.h"
 
-#include <cwchar>
 #include <vector>
 
 const wchar_t* pwzScriptInterruptedException = L"User canceled with escape";
@@ -15,6 +14,9 @@ namespace
 {
 
 constexpr uint64_t c_CheckInterval = 250;
+// Processor time between two questions of the engine: short enough that the
+// stop follows the wall clock closely also when other processes share the cores.
+constexpr double c_EnginePollSeconds = 0.01;
 constexpr uint64_t c_StopAfter = 3000;
 
 EscapeStopHooks s_Hooks = GetDefaultEscapeStopHooks();
@@ -23,6 +25,11 @@ std::vector<JSContextRef> s_ActiveContexts;
 uint64_t s_ExecScriptStartTime = 0;
 uint64_t s_LastCheck = 0;
 bool s_Stopped = false;
+
+std::wstring InterruptedText()
+{
+    return pwzScriptInterruptedException ? pwzScriptInterruptedException : L"";
+}
 
 bool EscapeStopArmed()
 {
@@ -69,11 +76,11 @@ EscapeStopHooks SetEscapeStopHooks(const EscapeStopHooks& hooks)
 
 void InstallEscapeStop(JSContextGroupRef group)
 {
-    JSContextGroupSetExecutionTimeLimit(group, c_CheckInterval / 1000.0, &ShouldTerminate,
+    JSContextGroupSetExecutionTimeLimit(group, c_EnginePollSeconds, &ShouldTerminate,
                                         const_cast<OpaqueJSContextGroup*>(group));
 }
 
-void BeginScriptRun(JSContextRef context)
+ScriptRunScope::ScriptRunScope(JSContextRef context)
 {
     if (s_ActiveContexts.empty())
     {
@@ -84,7 +91,7 @@ void BeginScriptRun(JSContextRef context)
     s_ActiveContexts.push_back(context);
 }
 
-void EndScriptRun()
+ScriptRunScope::~ScriptRunScope()
 {
     s_ActiveContexts.pop_back();
     if (s_ActiveContexts.empty())
@@ -95,8 +102,7 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
 {
     if (!exception || !EscapeStopArmed() || !EscapeStopDue())
         return false;
-    const wchar_t* text = pwzScriptInterruptedException ? pwzScriptInterruptedException : L"";
-    JSStringHolder thrown(JSStringCreateWithUTF32(text, std::wcslen(text)));
+    JSStringHolder thrown(InterruptedText());
     *exception = JSValueMakeString(context, thrown.Get());
     return true;
 }
@@ -104,4 +110,9 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
 bool ScriptStoppedByEscape()
 {
     return s_Stopped && !s_ActiveContexts.empty();
+}
+
+std::wstring ThrownText(JSContextRef context, JSValueRef exception)
+{
+    return ScriptStoppedByEscape() ? InterruptedText() : ConvertToString(context, exception);
 }

@@ -58,9 +58,10 @@ JSValueRef GetProperty(JSContextRef context, JSObjectRef object, JSStringRef nam
         ThrowText(context, exception, value.GetText());
         return JSValueMakeUndefined(context);
     }
-    if (!handled)
+    // The name was claimed by has-property, so the engine must get a value:
+    // no value here would make it report a missing property.
+    if (!handled || value.IsUndefined())
         return JSValueMakeUndefined(context);
-    // No value lets the engine go on with its own lookup.
     return ConvertFromVariant(context, value);
 }
 
