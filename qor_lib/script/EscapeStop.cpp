@@ -5,6 +5,7 @@
 #include "runtime/SystemServices.h"
 #include "script/EngineStrings.h"
 #include "script/EngineTimeLimit.h"
+#include "script/NativeThrow.h"
 
 #include <vector>
 
@@ -85,6 +86,7 @@ ScriptRunScope::ScriptRunScope(JSContextRef context)
     if (s_ActiveContexts.empty())
     {
         s_Hooks.initEscapePressed();
+        ForgetNativeError();
         s_ExecScriptStartTime = s_Hooks.tickCount();
         s_Stopped = false;
     }

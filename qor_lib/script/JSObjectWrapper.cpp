@@ -105,6 +105,11 @@ QorVariant JSObjectWrapper::CallFunctionObject(size_t argc, const QorVariant* ar
     return result;
 }
 
+bool JSObjectWrapper::IsCallable()
+{
+    return m_Global && JSObjectIsFunction(m_Global, m_Object);
+}
+
 JSObjectWrapper* CreateQorScriptableWrapper(JSContextRef context, JSObjectRef object)
 {
     return new JSObjectWrapper(context, object);

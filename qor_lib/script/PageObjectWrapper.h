@@ -32,6 +32,7 @@ public:
     QorVariant CallFunctionObject(size_t argc, const QorVariant* args) override;
 
     bool IsFunction() const;
+    bool IsCallable() override { return IsFunction(); }
     // The names of the object's enumerable properties.
     std::vector<std::wstring> GetPropertyNames() const;
 

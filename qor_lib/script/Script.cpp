@@ -3,6 +3,7 @@
 #include "script/Engine.h"
 #include "script/EngineStrings.h"
 #include "script/EscapeStop.h"
+#include "script/NativeThrow.h"
 #include "script/ScriptHooks.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
@@ -60,7 +61,10 @@ ScriptErrorInfo GetScriptErrorInfo(JSContextRef context, JSValueRef exception)
         return info;
     }
     if (!JSValueIsObject(context, exception))
+    {
+        FindNativeErrorPlace(info.message, info);
         return info;
+    }
     JSObjectRef error = JSValueToObject(context, exception, nullptr);
     info.line = EngineToInt32(JSValueToNumber(context, ReadProperty(context, error, L"line"), nullptr));
     JSValueRef source = ReadProperty(context, error, L"sourceURL");
