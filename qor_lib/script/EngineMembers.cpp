@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace
 {
@@ -23,13 +24,8 @@ enum class MemberKind
     Setter,
 };
 
-const char c_MemberKind = 0;
-
-struct MemberFunction : EnginePrivateData
+struct MemberFunction
 {
-    MemberFunction(MemberKind kind, const std::wstring& key) : EnginePrivateData{&c_MemberKind}, kind(kind), key(key)
-    {
-    }
     MemberKind kind;
     std::wstring key;
     // The entry last found for this name, and the table it came from: most
@@ -68,10 +64,21 @@ JSValueRef Undefined(JSContextRef context)
     return undefined;
 }
 
+// The member each shared function stands for.  Plain engine functions are
+// called faster than objects of a callable class, but carry no private data.
+std::unordered_map<JSObjectRef, MemberFunction>& Members()
+{
+    static std::unordered_map<JSObjectRef, MemberFunction> members;
+    return members;
+}
+
 JSValueRef CallMember(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
                       size_t argumentCount, const JSValueRef arguments[], JSValueRef* exception)
 {
-    auto* member = static_cast<MemberFunction*>(JSObjectGetPrivate(function));
+    auto found = Members().find(function);
+    if (found == Members().end())
+        return Undefined(context);
+    MemberFunction* member = &found->second;
     if (member->kind == MemberKind::Method && ScriptInterrupted(context, exception))
         return Undefined(context);
     // A member read off its object and called on something else does nothing.
@@ -106,18 +113,6 @@ JSValueRef CallMember(JSContextRef context, JSObjectRef function, JSObjectRef th
     return value ? value : Undefined(context);
 }
 
-JSClassRef MemberFunctionClass()
-{
-    static const JSClassRef memberClass = []
-    {
-        JSClassDefinition definition = kJSClassDefinitionEmpty;
-        definition.className = "QorMember";
-        definition.callAsFunction = &CallMember;
-        return JSClassCreate(&definition);
-    }();
-    return memberClass;
-}
-
 // Members and prototypes belong to no script's context: they outlive every run
 // of their VM.  Scripts run on the main thread only; like the class tables,
 // they live until the library unloads.
@@ -132,20 +127,17 @@ JSGlobalContextRef MemberContext(JSContextGroupRef group)
 
 JSObjectRef MemberFunctionFor(JSContextGroupRef group, MemberKind kind, const std::wstring& key)
 {
-    struct Entry
+    static std::map<std::tuple<JSContextGroupRef, MemberKind, std::wstring>, JSObjectRef> functions;
+    JSObjectRef& function = functions[{group, kind, key}];
+    if (!function)
     {
-        std::unique_ptr<MemberFunction> member;
-        JSObjectRef function = nullptr;
-    };
-    static std::map<std::tuple<JSContextGroupRef, MemberKind, std::wstring>, Entry> functions;
-    Entry& entry = functions[{group, kind, key}];
-    if (!entry.function)
-    {
-        entry.member = std::make_unique<MemberFunction>(kind, key);
-        entry.function = JSObjectMake(MemberContext(group), MemberFunctionClass(), entry.member.get());
-        JSValueProtect(MemberContext(group), entry.function);
+        JSContextRef context = MemberContext(group);
+        JSStringHolder name(key);
+        function = JSObjectMakeFunctionWithCallback(context, name.Get(), &CallMember);
+        JSValueProtect(context, function);
+        Members().emplace(function, MemberFunction{kind, key});
     }
-    return entry.function;
+    return function;
 }
 
 void DefineAccessor(JSContextRef context, JSObjectRef prototype, const std::wstring& name, JSObjectRef getter,

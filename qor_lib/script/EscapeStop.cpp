@@ -54,10 +54,15 @@ bool EscapeStopDue()
 
 bool ShouldTerminate(JSContextRef, void* group)
 {
-    // The engine asks once per time limit; setting the limit again asks again,
-    // also after a stop, for the scripts that called the stopped one.
-    InstallEscapeStop(static_cast<JSContextGroupRef>(group));
-    return EscapeStopArmed() && EscapeStopDue();
+    const bool stop = EscapeStopArmed() && EscapeStopDue();
+    // The engine asks again only when the limit is set again: while scripts go
+    // on, and after a stop for the scripts that called the stopped one.  A stop
+    // of the outermost run is not re-armed: that timer would still be pending
+    // when the next script starts, and the engine would wait for it instead of
+    // starting its own.
+    if (!stop || s_ActiveContexts.size() > 1)
+        InstallEscapeStop(static_cast<JSContextGroupRef>(group));
+    return stop;
 }
 
 } // namespace
