@@ -208,4 +208,73 @@ void BM_PageCallReturningObject(benchmark::State& state)
 }
 BENCHMARK(BM_PageCallReturningObject);
 
+// How late the Escape stop comes in wall time.  The key goes down once the
+// script has run its 3000 ms; reported are the largest gap between two polls
+// of the engine (its reaction time) and the time from the key going down to
+// the script's end (which adds the 250 ms between two readings of the key).
+namespace escape
+{
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point s_Start;
+Clock::time_point s_KeyDown;
+Clock::time_point s_LastPoll;
+double s_LargestGap = 0;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The first reading is the script's start; later ones are 3000 ms further on.
+uint64_t TickCount()
+{
+    const Clock::time_point now = Clock::now();
+    const bool first = s_LastPoll == Clock::time_point();
+    if (!first)
+        s_LargestGap = std::max(s_LargestGap, Milliseconds(now - s_LastPoll));
+    s_LastPoll = now;
+    return 1000000 + static_cast<uint64_t>(Milliseconds(now - s_Start)) + (first ? 0 : 3000);
+}
+bool EscapePressed()
+{
+    return Clock::now() >= s_KeyDown;
+}
+void NoPreparation() {}
+uint64_t NeverWaited()
+{
+    return 0;
+}
+
+} // namespace escape
+
+void BM_EscapeStopDelay(benchmark::State& state)
+{
+    const EscapeStopHooks previous =
+        SetEscapeStopHooks({&escape::TickCount, &escape::EscapePressed, &escape::NoPreparation, &escape::NeverWaited});
+    double largestDelay = 0;
+    double totalDelay = 0;
+    double largestGap = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        escape::s_Start = escape::Clock::now();
+        // The key goes down at a different moment of the polling cycle each run.
+        escape::s_KeyDown = escape::s_Start + std::chrono::milliseconds(100 + 37 * (runs % 7));
+        escape::s_LastPoll = {};
+        escape::s_LargestGap = 0;
+        ExecScript(L"while (true) {}");
+        const double delay = escape::Milliseconds(escape::Clock::now() - escape::s_KeyDown);
+        largestDelay = std::max(largestDelay, delay);
+        totalDelay += delay;
+        largestGap = std::max(largestGap, escape::s_LargestGap);
+        ++runs;
+    }
+    SetEscapeStopHooks(previous);
+    state.counters["stop_ms_mean"] = totalDelay / runs;
+    state.counters["stop_ms_max"] = largestDelay;
+    state.counters["poll_gap_ms_max"] = largestGap;
+}
+BENCHMARK(BM_EscapeStopDelay)->Iterations(14)->Unit(benchmark::kMillisecond);
+
 } // namespace

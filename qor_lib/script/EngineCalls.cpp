@@ -3,17 +3,32 @@
 #include "script/NativeThrow.h"
 #include "script/ValueConversion.h"
 
+#include <new>
+
 EngineArguments::EngineArguments(JSContextRef context, size_t count, const JSValueRef values[])
     : m_Count(count)
 {
-    QorVariant* args = m_Inline.data();
-    if (count > m_Inline.size())
+    if (count > c_InlineCount)
     {
         m_Heap = std::make_unique<QorVariant[]>(count);
-        args = m_Heap.get();
+        m_Args = m_Heap.get();
+    }
+    else
+    {
+        m_Args = reinterpret_cast<QorVariant*>(m_Inline);
+        for (size_t i = 0; i < count; ++i)
+            new (&m_Args[i]) QorVariant();
     }
     for (size_t i = 0; i < count; ++i)
-        ConvertToVariant(context, values[i], args[i]);
+        ConvertToVariant(context, values[i], m_Args[i]);
+}
+
+EngineArguments::~EngineArguments()
+{
+    if (m_Heap)
+        return;
+    for (size_t i = 0; i < m_Count; ++i)
+        m_Args[i].~QorVariant();
 }
 
 JSValueRef ReturnToEngine(JSContextRef context, const QorVariant& result, JSValueRef* exception)

@@ -4,7 +4,6 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
-#include <array>
 #include <memory>
 
 // The arguments of one call from a script into native code, converted to
@@ -14,15 +13,20 @@ class EngineArguments
 {
 public:
     EngineArguments(JSContextRef context, size_t count, const JSValueRef values[]);
+    ~EngineArguments();
     EngineArguments(const EngineArguments&) = delete;
     EngineArguments& operator=(const EngineArguments&) = delete;
 
     size_t GetCount() const { return m_Count; }
-    const QorVariant* GetArgs() const { return m_Heap ? m_Heap.get() : m_Inline.data(); }
+    const QorVariant* GetArgs() const { return m_Args; }
 
 private:
+    static constexpr size_t c_InlineCount = 6;
+
     size_t m_Count;
-    std::array<QorVariant, 6> m_Inline;
+    QorVariant* m_Args;
+    // Only the variants of the arguments given are made.
+    alignas(QorVariant) unsigned char m_Inline[c_InlineCount * sizeof(QorVariant)];
     std::unique_ptr<QorVariant[]> m_Heap;
 };
 
