@@ -161,7 +161,6 @@ const char* const c_PageShimScript = R"JS(
                 return name === '' ? target.apply(undefined, list) : target[name].apply(undefined, list);
             });
         },
-        isFunction: function (id) { return typeof objects[id] === 'function'; },
         names: function (id) {
             var names = [];
             for (var name in objects[id]) names.push(name);
