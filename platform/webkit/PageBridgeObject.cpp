@@ -2,22 +2,26 @@
 
 #include "platform/webkit/PageScriptChannel.h"
 
-QString PageBridgeObject::describe(double handle)
+QString PageBridgeObject::get(double handle, const QString& key)
 {
-    return m_Host->Describe(handle);
+    m_Channel->FlushReleases();
+    return m_Channel->GetHost()->Get(handle, key);
 }
 
-QString PageBridgeObject::get(double handle, const QString& name)
+QString PageBridgeObject::set(double handle, const QString& key, const QString& value)
 {
-    return m_Host->Get(handle, name);
+    m_Channel->FlushReleases();
+    return m_Channel->GetHost()->Set(handle, key, value);
 }
 
-QString PageBridgeObject::set(double handle, const QString& name, const QString& value)
+QString PageBridgeObject::call(double handle, const QString& key, const QString& arguments)
 {
-    return m_Host->Set(handle, name, value);
+    m_Channel->FlushReleases();
+    return m_Channel->GetHost()->Call(handle, key, arguments);
 }
 
-QString PageBridgeObject::call(double handle, const QString& name, const QString& arguments)
+QString PageBridgeObject::watch(double handle, const QString& name, const QString& callback)
 {
-    return m_Host->Call(handle, name, arguments);
+    m_Channel->FlushReleases();
+    return m_Channel->GetHost()->Watch(handle, name, callback);
 }

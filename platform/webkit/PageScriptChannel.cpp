@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QPointer>
+#include <QTimer>
 #include <QWebFrame>
 
 #include <map>
@@ -22,12 +23,36 @@ std::map<QWebFrame*, std::shared_ptr<PageScriptChannel>>& Channels()
 
 } // namespace
 
+// Owned by the page's collector; its deletion gives one appearance of a handle back.
+class PageReleaseToken : public QObject
+{
+public:
+    PageReleaseToken(std::weak_ptr<PageScriptChannel> channel, int generation, double handle)
+        : m_Channel(std::move(channel)), m_Generation(generation), m_Handle(handle)
+    {
+    }
+    ~PageReleaseToken() override
+    {
+        if (std::shared_ptr<PageScriptChannel> channel = m_Channel.lock())
+            channel->QueueRelease(m_Generation, m_Handle);
+    }
+
+private:
+    std::weak_ptr<PageScriptChannel> m_Channel;
+    int m_Generation;
+    double m_Handle;
+};
+
 struct PageScriptChannel::Private
 {
     QPointer<QWebFrame> frame;
     std::unique_ptr<PageBridgeObject> bridge;
     QMetaObject::Connection cleared;
     QMetaObject::Connection destroyed;
+    // Handles whose tokens the collector deleted, and the context of the
+    // event that hands them on.
+    std::vector<double> released;
+    QObject flushContext;
 };
 
 PageScriptChannel::PageScriptChannel() : m_Private(std::make_unique<Private>()) {}
@@ -47,20 +72,31 @@ std::shared_ptr<PageScriptChannel> PageScriptChannel::ForFrame(QWebFrame* frame,
     std::shared_ptr<PageScriptChannel> channel(new PageScriptChannel);
     channel->m_Private->frame = frame;
     channel->m_Host = makeHost(channel);
-    channel->m_Private->bridge = std::make_unique<PageBridgeObject>(channel->m_Host.get());
+    channel->m_Private->bridge = std::make_unique<PageBridgeObject>(channel.get());
     PageScriptChannel* raw = channel.get();
     channel->m_Private->cleared = QObject::connect(frame, &QWebFrame::javaScriptWindowObjectCleared,
                                                    [raw]
                                                    {
-                                                       ++raw->m_Generation;
-                                                       raw->m_Host->PageCleared();
+                                                       raw->ClearPage();
                                                        raw->InstallInPage();
                                                    });
-    channel->m_Private->destroyed =
-        QObject::connect(frame, &QObject::destroyed, [frame] { Channels().erase(frame); });
+    // The frame's handles go with it, so that nothing the page held outlives it.
+    channel->m_Private->destroyed = QObject::connect(frame, &QObject::destroyed,
+                                                     [frame, raw]
+                                                     {
+                                                         raw->ClearPage();
+                                                         Channels().erase(frame);
+                                                     });
     Channels()[frame] = channel;
     channel->InstallInPage();
     return channel;
+}
+
+void PageScriptChannel::ClearPage()
+{
+    ++m_Generation;
+    m_Private->released.clear();
+    m_Host->PageCleared();
 }
 
 void PageScriptChannel::InstallInPage()
@@ -89,6 +125,44 @@ QString PageScriptChannel::Evaluate(const QString& script) const
     if (!frame)
         return QString();
     return frame->evaluateJavaScript(script).toString();
+}
+
+QString PageScriptChannel::AddReleaseToken(double handle)
+{
+    const QString name = QStringLiteral("__qorToken%1").arg(++m_NextToken);
+    if (QWebFrame* frame = m_Private->frame)
+        frame->addToJavaScriptWindowObject(name, new PageReleaseToken(weak_from_this(), m_Generation, handle),
+                                           QWebFrame::ScriptOwnership);
+    return name;
+}
+
+void PageScriptChannel::QueueRelease(int generation, double handle)
+{
+    if (generation != m_Generation)
+        return;
+    if (m_Private->released.empty())
+    {
+        std::weak_ptr<PageScriptChannel> channel = weak_from_this();
+        QTimer::singleShot(0, &m_Private->flushContext,
+                           [channel]
+                           {
+                               if (std::shared_ptr<PageScriptChannel> alive = channel.lock())
+                                   alive->FlushReleases();
+                           });
+    }
+    m_Private->released.push_back(handle);
+}
+
+void PageScriptChannel::FlushReleases()
+{
+    // Releasing a native object may run page script that lets further objects go.
+    while (!m_Private->released.empty())
+    {
+        std::vector<double> released;
+        released.swap(m_Private->released);
+        for (double handle : released)
+            m_Host->Released(handle);
+    }
 }
 
 QString QuoteForPageScript(const QString& text)

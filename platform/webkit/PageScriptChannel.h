@@ -9,23 +9,27 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QWebFrame;
 
 // The native side of the bridge: native objects by handle.  Every value is
-// one encoded value as JSON text; a result may be a thrown error.
+// one encoded value as JSON text; a result may be a thrown error.  Keys are
+// member names as the page's class prototypes name them.
 class PageObjectHost
 {
 public:
     virtual ~PageObjectHost() = default;
 
-    // {"callable": bool, "methods": [names], "properties": [{"name", "get", "set"}]}
-    virtual QString Describe(double handle) = 0;
-    virtual QString Get(double handle, const QString& name) = 0;
-    virtual QString Set(double handle, const QString& name, const QString& value) = 0;
-    // An empty name calls the object itself.
-    virtual QString Call(double handle, const QString& name, const QString& arguments) = 0;
-    // The page was replaced: every handle it held is gone.
+    virtual QString Get(double handle, const QString& key) = 0;
+    virtual QString Set(double handle, const QString& key, const QString& value) = 0;
+    // An empty key calls the object itself.
+    virtual QString Call(double handle, const QString& key, const QString& arguments) = 0;
+    // Subscribes the page function to the changes of the object's named property.
+    virtual QString Watch(double handle, const QString& name, const QString& callback) = 0;
+    // The page let one appearance of the handle go.
+    virtual void Released(double handle) = 0;
+    // The page was replaced or its frame is gone: every handle it held is gone.
     virtual void PageCleared() = 0;
 };
 
@@ -52,15 +56,28 @@ public:
     // Runs page script; its result as text, empty when the frame is gone.
     QString Evaluate(const QString& script) const;
 
+    // Gives the page a release token for one appearance of a native object's
+    // handle; returns the name of the window property that holds it until the
+    // page's shim takes it.  The page's collector deletes the token when the
+    // page lets the object go, and the handle comes back through Released, on
+    // the next bridge call or event (never inside the collection itself).
+    QString AddReleaseToken(double handle);
+    // Hands the handles whose tokens went to the host now.
+    void FlushReleases();
+
 private:
     struct Private;
+    friend class PageReleaseToken;
 
     PageScriptChannel();
     void InstallInPage();
+    void ClearPage();
+    void QueueRelease(int generation, double handle);
 
     std::unique_ptr<Private> m_Private;
     std::unique_ptr<PageObjectHost> m_Host;
     int m_Generation = 0;
+    int m_NextToken = 0;
 };
 
 // Quotes text as a script string literal.

@@ -3,17 +3,30 @@
 // Values cross the bridge as JSON text of one encoded value:
 //   {t:"u"} undefined, {t:"n"} null, {t:"v", v} a boolean, finite number or
 //   string, {t:"d", v} a number that JSON cannot hold, as text,
-//   {t:"o", h} a native object by handle, {t:"p", h} a page object by id,
-//   {t:"e", v, line, source} a thrown error (results only).
-// Native objects appear in the page as objects whose members are defined from
-// the native class tables; page objects handed to native code stay in a table
-// until native code lets them go.
+//   {t:"p", h, f} a page object by id (f: it is a function),
+//   {t:"e", v, line, source} a thrown error (results only),
+//   {t:"o", h, k, c, d, n, m} a native object: its handle, the window property
+//   holding its release token, its class, the class's members when the page
+//   has not seen the class yet (d: {f: callable, p: [[name, key, get, set]],
+//   m: [[name, key]]}), its number of indexed items, and for objects without
+//   a class the names they have now (m: [[name, isMethod]]).
+// A result may carry x: [class, count], the number of indexed items of the
+// object it came from.
+//
+// Native objects appear in the page as objects whose prototype is shared by
+// every object of their class: accessors and methods that name the object's
+// handle.  Each appearance holds a release token, a native object owned by
+// the page's collector: when the page lets the object go, the collector
+// deletes the token, which gives the handle back.  Page objects handed to
+// native code stay in a table until native code lets them go.
 const char* const c_PageShimScript = R"JS(
 (function () {
     var bridge = window.__qorBridge;
     var objects = {};
     var nextId = 1;
+    var classes = {};
     var hasOwn = Object.prototype.hasOwnProperty;
+    var define = Object.defineProperty;
 
     function register(value) {
         var id = nextId++;
@@ -28,7 +41,7 @@ const char* const c_PageShimScript = R"JS(
         if (type === 'number') return isFinite(value) ? {t: 'v', v: value} : {t: 'd', v: String(value)};
         if (type === 'object' || type === 'function') {
             if (hasOwn.call(value, '__qorHandle')) return {t: 'o', h: value.__qorHandle};
-            return {t: 'p', h: register(value)};
+            return {t: 'p', h: register(value), f: type === 'function'};
         }
         return {t: 'u'};
     }
@@ -37,13 +50,17 @@ const char* const c_PageShimScript = R"JS(
         case 'n': return null;
         case 'v': return item.v;
         case 'd': return Number(item.v);
-        case 'o': return wrap(item.h);
+        case 'o': return nativeObject(item);
         case 'p': return objects[item.h];
         case 'e': throw item.v;
         default: return undefined;
         }
     }
-    function result(text) { return decode(JSON.parse(text)); }
+    function result(text) {
+        var item = JSON.parse(text);
+        if (item.x) growIndices(classes[item.x[0]], item.x[1]);
+        return decode(item);
+    }
     function encodeList(list) {
         var encoded = [];
         for (var i = 0; i < list.length; ++i) encoded.push(encode(list[i]));
@@ -54,31 +71,62 @@ const char* const c_PageShimScript = R"JS(
         for (var i = 0; i < list.length; ++i) decoded.push(decode(list[i]));
         return decoded;
     }
-    function define(target, name, descriptor) {
-        descriptor.configurable = true;
-        try { Object.defineProperty(target, name, descriptor); } catch (e) {}
+    function take(name) {
+        var token = window[name];
+        delete window[name];
+        return token;
     }
-    function method(handle, name) {
-        return function () { return result(bridge.call(handle, name, encodeList(arguments))); };
+    function getter(key) {
+        return function () { return result(bridge.get(this.__qorHandle, key)); };
     }
-    function property(target, handle, item) {
-        define(target, item.name, {
-            enumerable: true,
-            get: item.get ? function () { return result(bridge.get(handle, item.name)); } : undefined,
-            set: item.set ? function (value) {
-                result(bridge.set(handle, item.name, JSON.stringify(encode(value))));
-            } : undefined
-        });
+    function setter(key) {
+        return function (value) { result(bridge.set(this.__qorHandle, key, JSON.stringify(encode(value)))); };
     }
-    function wrap(handle) {
-        var members = JSON.parse(bridge.describe(handle));
-        var wrapper = members.callable ? method(handle, '') : {};
-        define(wrapper, '__qorHandle', {value: handle});
-        for (var i = 0; i < members.methods.length; ++i)
-            define(wrapper, members.methods[i], {value: method(handle, members.methods[i]), enumerable: true});
-        for (var j = 0; j < members.properties.length; ++j)
-            property(wrapper, handle, members.properties[j]);
-        return wrapper;
+    function method(key) {
+        return function () { return result(bridge.call(this.__qorHandle, key, encodeList(arguments))); };
+    }
+    function makeClass(members) {
+        var proto = {};
+        for (var i = 0; i < members.p.length; ++i) {
+            var p = members.p[i];
+            define(proto, p[0], {configurable: true, get: p[2] ? getter(p[1]) : undefined,
+                                 set: p[3] ? setter(p[1]) : undefined});
+        }
+        for (var j = 0; j < members.m.length; ++j)
+            define(proto, members.m[j][0], {configurable: true, writable: true, value: method(members.m[j][1])});
+        return {proto: proto, callable: members.f, indices: 0};
+    }
+    // Indexed items are accessors of the class too, made for as many items as
+    // an object of the class has had; an index past an object's end reads as undefined.
+    function growIndices(cls, count) {
+        if (!cls) return;
+        for (var i = cls.indices; i < count; ++i) {
+            var key = String(i);
+            define(cls.proto, key, {configurable: true, get: getter(key), set: setter(key)});
+        }
+        if (count > cls.indices) cls.indices = count;
+    }
+    function nativeObject(item) {
+        var cls = item.c ? classes[item.c] : null;
+        if (item.c && !cls) cls = classes[item.c] = makeClass(item.d);
+        var handle = item.h;
+        var object;
+        if (cls && cls.callable || item.f) {
+            object = function () { return result(bridge.call(handle, '', encodeList(arguments))); };
+        } else {
+            object = Object.create(cls ? cls.proto : Object.prototype);
+        }
+        define(object, '__qorHandle', {value: handle});
+        define(object, '__qorToken', {value: take(item.k)});
+        if (cls) growIndices(cls, item.n || 0);
+        if (item.m) {
+            for (var i = 0; i < item.m.length; ++i) {
+                var name = item.m[i][0];
+                if (item.m[i][1]) define(object, name, {enumerable: true, configurable: true, value: method(name)});
+                else define(object, name, {enumerable: true, configurable: true, get: getter(name), set: setter(name)});
+            }
+        }
+        return object;
     }
     function failure(error) {
         var item = {t: 'e', v: String(error), line: 1, source: ''};
@@ -91,6 +139,14 @@ const char* const c_PageShimScript = R"JS(
     function guarded(work) {
         try { return JSON.stringify(encode(work())); } catch (error) { return failure(error); }
     }
+
+    // Subscribes a function to the announced changes of a native object's property.
+    window.watch = function (object, name, callback) {
+        if (object === null || typeof object !== 'object' && typeof object !== 'function' ||
+            !hasOwn.call(object, '__qorHandle') || typeof callback !== 'function')
+            throw 'Invalid function argument';
+        result(bridge.watch(object.__qorHandle, String(name), JSON.stringify(encode(callback))));
+    };
 
     window.__qor = {
         get: function (id, name) { return guarded(function () { return objects[id][name]; }); },
@@ -105,7 +161,6 @@ const char* const c_PageShimScript = R"JS(
                 return name === '' ? target.apply(undefined, list) : target[name].apply(undefined, list);
             });
         },
-        isFunction: function (id) { return typeof objects[id] === 'function'; },
         names: function (id) {
             var names = [];
             for (var name in objects[id]) names.push(name);

@@ -4,6 +4,7 @@
 #include "runtime/Thread.h"
 #include "script/EscapeStop.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,17 @@ thread_local int s_FinalizeDepth = 0;
 
 std::mutex s_DeferredMutex;
 std::vector<std::function<void()>> s_Deferred;
+
+// The engine interrupts optimized code for the Escape stop either by signals or
+// by checks the code polls.  Signals can miss a loop that was optimized while
+// an earlier stop was delivered, leaving it unstoppable; polling never does.
+// The engine reads its options once, when it first starts, so this is set as
+// the library loads.
+const bool s_PollingInterrupts = []
+{
+    setenv("JSC_usePollingTraps", "1", 0);
+    return true;
+}();
 
 // At shutdown, script wrappers drop their references to native objects first.
 const bool s_TeardownInstalled = []

@@ -5,8 +5,8 @@
 #include "runtime/SystemServices.h"
 #include "script/EngineStrings.h"
 #include "script/EngineTimeLimit.h"
+#include "script/NativeThrow.h"
 
-#include <cwchar>
 #include <vector>
 
 const wchar_t* pwzScriptInterruptedException = L"User canceled with escape";
@@ -15,6 +15,9 @@ namespace
 {
 
 constexpr uint64_t c_CheckInterval = 250;
+// Processor time between two questions of the engine: short enough that the
+// stop follows the wall clock closely also when other processes share the cores.
+constexpr double c_EnginePollSeconds = 0.01;
 constexpr uint64_t c_StopAfter = 3000;
 
 EscapeStopHooks s_Hooks = GetDefaultEscapeStopHooks();
@@ -23,6 +26,11 @@ std::vector<JSContextRef> s_ActiveContexts;
 uint64_t s_ExecScriptStartTime = 0;
 uint64_t s_LastCheck = 0;
 bool s_Stopped = false;
+
+std::wstring InterruptedText()
+{
+    return pwzScriptInterruptedException ? pwzScriptInterruptedException : L"";
+}
 
 bool EscapeStopArmed()
 {
@@ -46,10 +54,15 @@ bool EscapeStopDue()
 
 bool ShouldTerminate(JSContextRef, void* group)
 {
-    // The engine asks once per time limit; setting the limit again asks again,
-    // also after a stop, for the scripts that called the stopped one.
-    InstallEscapeStop(static_cast<JSContextGroupRef>(group));
-    return EscapeStopArmed() && EscapeStopDue();
+    const bool stop = EscapeStopArmed() && EscapeStopDue();
+    // The engine asks again only when the limit is set again: while scripts go
+    // on, and after a stop for the scripts that called the stopped one.  A stop
+    // of the outermost run is not re-armed: that timer would still be pending
+    // when the next script starts, and the engine would wait for it instead of
+    // starting its own.
+    if (!stop || s_ActiveContexts.size() > 1)
+        InstallEscapeStop(static_cast<JSContextGroupRef>(group));
+    return stop;
 }
 
 } // namespace
@@ -69,22 +82,23 @@ EscapeStopHooks SetEscapeStopHooks(const EscapeStopHooks& hooks)
 
 void InstallEscapeStop(JSContextGroupRef group)
 {
-    JSContextGroupSetExecutionTimeLimit(group, c_CheckInterval / 1000.0, &ShouldTerminate,
+    JSContextGroupSetExecutionTimeLimit(group, c_EnginePollSeconds, &ShouldTerminate,
                                         const_cast<OpaqueJSContextGroup*>(group));
 }
 
-void BeginScriptRun(JSContextRef context)
+ScriptRunScope::ScriptRunScope(JSContextRef context)
 {
     if (s_ActiveContexts.empty())
     {
         s_Hooks.initEscapePressed();
+        ForgetNativeError();
         s_ExecScriptStartTime = s_Hooks.tickCount();
         s_Stopped = false;
     }
     s_ActiveContexts.push_back(context);
 }
 
-void EndScriptRun()
+ScriptRunScope::~ScriptRunScope()
 {
     s_ActiveContexts.pop_back();
     if (s_ActiveContexts.empty())
@@ -95,8 +109,7 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
 {
     if (!exception || !EscapeStopArmed() || !EscapeStopDue())
         return false;
-    const wchar_t* text = pwzScriptInterruptedException ? pwzScriptInterruptedException : L"";
-    JSStringHolder thrown(JSStringCreateWithUTF32(text, std::wcslen(text)));
+    JSStringHolder thrown(InterruptedText());
     *exception = JSValueMakeString(context, thrown.Get());
     return true;
 }
@@ -104,4 +117,9 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
 bool ScriptStoppedByEscape()
 {
     return s_Stopped && !s_ActiveContexts.empty();
+}
+
+std::wstring ThrownText(JSContextRef context, JSValueRef exception)
+{
+    return ScriptStoppedByEscape() ? InterruptedText() : ConvertToString(context, exception);
 }

@@ -5,6 +5,7 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
+#include <string>
 
 // Escape never stops the script named on the command line (g_RunningCommandLineStartupScript).
 
@@ -25,13 +26,25 @@ struct EscapeStopHooks
 EscapeStopHooks SetEscapeStopHooks(const EscapeStopHooks& hooks);
 EscapeStopHooks GetDefaultEscapeStopHooks();
 
-// Lets the engine ask the Escape stop every 250 ms of script time, so that a
-// loop that never calls native code can be stopped too.
+// Lets the engine ask the Escape stop while scripts run, so that a loop that
+// never calls native code can be stopped too.  The engine counts its limit in
+// processor time; it asks every few milliseconds of it and the stop itself
+// goes by the wall clock, so a busy machine delays the stop only by that poll.
 void InstallEscapeStop(JSContextGroupRef group);
 
-// Bracket one ExecScript run; the outermost run arms the stop.
-void BeginScriptRun(JSContextRef context);
-void EndScriptRun();
+// Every entry from native code into the engine runs inside one: ExecScript,
+// kept callbacks, compiled script functions, page-function calls and timers
+// that call any of them.  The outermost scope arms the stop and sets its start
+// time; nested ones (a callback made from a native method of a running script)
+// keep the outer start time.
+class ScriptRunScope
+{
+public:
+    explicit ScriptRunScope(JSContextRef context);
+    ~ScriptRunScope();
+    ScriptRunScope(const ScriptRunScope&) = delete;
+    ScriptRunScope& operator=(const ScriptRunScope&) = delete;
+};
 
 // The Escape test made before every native call: true when the script is to
 // stop, the slot then holding the thrown text.
@@ -39,3 +52,8 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception);
 
 // Whether the scripts running now were stopped with Escape.
 bool ScriptStoppedByEscape();
+
+// The text of a value thrown out of the engine inside a run scope: the Escape
+// text when the run was stopped (the engine's own stop carries no such text),
+// else the thrown value as a string.
+std::wstring ThrownText(JSContextRef context, JSValueRef exception);

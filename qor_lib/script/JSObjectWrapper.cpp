@@ -2,6 +2,7 @@
 
 #include "script/Engine.h"
 #include "script/EngineStrings.h"
+#include "script/EscapeStop.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
 
@@ -34,6 +35,7 @@ bool JSObjectWrapper::HasProperty(const std::wstring& name)
     if (!m_Global)
         return false;
     JSStringHolder property(name);
+    ScriptRunScope run(m_Global);
     return JSObjectHasProperty(m_Global, m_Object, property.Get());
 }
 
@@ -42,11 +44,12 @@ bool JSObjectWrapper::GetProperty(const std::wstring& name, QorVariant& out)
     if (!m_Global)
         return false;
     JSStringHolder property(name);
+    ScriptRunScope run(m_Global);
     JSValueRef exception = nullptr;
     JSValueRef value = JSObjectGetProperty(m_Global, m_Object, property.Get(), &exception);
     if (exception)
     {
-        out.Exception(ConvertToString(m_Global, exception));
+        out.Exception(ThrownText(m_Global, exception));
         return true;
     }
     // An undefined property reads as not handled.
@@ -59,12 +62,13 @@ bool JSObjectWrapper::PutProperty(const std::wstring& name, QorVariant& value)
         return false;
     JSStringHolder property(name);
     JSValueRef engineValue = ConvertFromVariant(m_Global, value);
+    ScriptRunScope run(m_Global);
     JSValueRef exception = nullptr;
     JSObjectSetProperty(m_Global, m_Object, property.Get(),
                         engineValue ? engineValue : JSValueMakeUndefined(m_Global), kJSPropertyAttributeNone,
                         &exception);
     if (exception)
-        value.Exception(ConvertToString(m_Global, exception));
+        value.Exception(ThrownText(m_Global, exception));
     return true;
 }
 
@@ -90,14 +94,20 @@ QorVariant JSObjectWrapper::CallFunctionObject(size_t argc, const QorVariant* ar
         if (!arguments[i])
             arguments[i] = JSValueMakeUndefined(m_Global);
     }
+    ScriptRunScope run(m_Global);
     JSValueRef exception = nullptr;
     JSValueRef value =
         JSObjectCallAsFunction(m_Global, m_Object, nullptr, argc, arguments.data(), &exception);
     if (exception)
-        result.Exception(ConvertToString(m_Global, exception));
+        result.Exception(ThrownText(m_Global, exception));
     else
         ConvertToVariant(m_Global, value, result);
     return result;
+}
+
+bool JSObjectWrapper::IsCallable()
+{
+    return m_Global && JSObjectIsFunction(m_Global, m_Object);
 }
 
 JSObjectWrapper* CreateQorScriptableWrapper(JSContextRef context, JSObjectRef object)

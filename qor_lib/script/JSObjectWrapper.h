@@ -25,6 +25,7 @@ public:
     bool CallMethod(const std::wstring& name, size_t argc, const QorVariant* args,
                     QorVariant& result) override;
     QorVariant CallFunctionObject(size_t argc, const QorVariant* args) override;
+    bool IsCallable() override;
 
 private:
     JSGlobalContextRef m_Global = nullptr;

@@ -27,6 +27,7 @@ public:
     // Calls the named method with the remaining arguments on every item that holds an object.
     QorVariant callMethod(MethodArgs& args);
 
+    bool HasDynamicMembers() override { return true; }
     bool HasIndexedProperty(uint32_t index) override;
     bool GetIndexedProperty(uint32_t index, QorVariant& out) override;
     bool PutIndexedProperty(uint32_t index, QorVariant& value) override;

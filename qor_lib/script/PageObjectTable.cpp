@@ -1,13 +1,16 @@
 #include "script/PageObjectTable.h"
 
+#include "script/EngineMembers.h"
 #include "script/EngineStrings.h"
 #include "script/JSObjectWrapper.h"
+#include "script/MethodArgs.h"
 #include "script/PageObjectWrapper.h"
+#include "script/PageWatch.h"
+#include "script/Script.h"
 #include "script/Variant.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cmath>
 #include <set>
@@ -15,11 +18,9 @@
 namespace
 {
 
-QString ToText(const QJsonValue& value)
+QString ToText(const QJsonObject& object)
 {
-    const QJsonDocument document =
-        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject Tagged(const char* tag)
@@ -34,38 +35,34 @@ QJsonObject Thrown(const std::wstring& text)
     return item;
 }
 
-QJsonObject PropertyEntry(const std::wstring& name, bool get, bool set)
+QString Text(const std::wstring& text)
 {
-    return QJsonObject{{QStringLiteral("name"), QString::fromStdWString(name)},
-                       {QStringLiteral("get"), get},
-                       {QStringLiteral("set"), set}};
+    return QString::fromStdWString(text);
 }
 
-// Engine and page functions are callable from the page; native objects are not.
-bool IsCallable(QorScriptable* object)
+// The number of indexed items: indices from 0 up, found in a number of steps
+// that grows with the logarithm of the count.
+double IndexCount(QorScriptable& object)
 {
-    if (auto* engineObject = dynamic_cast<JSObjectWrapper*>(object))
-        return engineObject->GetGlobalContext() &&
-               JSObjectIsFunction(engineObject->GetGlobalContext(), engineObject->GetObject());
-    if (auto* pageObject = dynamic_cast<PageObjectWrapper*>(object))
-        return pageObject->IsFunction();
-    return false;
-}
-
-// An object without a class table (an engine or page object of its own): every
-// function-valued property is a method, every other one a read-write property.
-void DescribeByValues(QorScriptable& object, const std::vector<std::wstring>& names, QJsonArray& methods,
-                      QJsonArray& properties)
-{
-    for (const std::wstring& name : names)
+    if (!object.HasIndexedProperty(0))
+        return 0;
+    uint64_t low = 1;  // object has index low - 1
+    uint64_t high = 2; // object lacks index high - 1, once found
+    while (high <= UINT32_MAX && object.HasIndexedProperty(static_cast<uint32_t>(high - 1)))
     {
-        QorVariant value;
-        object.GetProperty(name, value);
-        if (IsCallable(value.ToObject()))
-            methods.append(QString::fromStdWString(name));
-        else
-            properties.append(PropertyEntry(name, true, true));
+        low = high;
+        high *= 2;
     }
+    high = std::min<uint64_t>(high, uint64_t(UINT32_MAX) + 1);
+    while (high - low > 1)
+    {
+        const uint64_t middle = low + (high - low) / 2;
+        if (object.HasIndexedProperty(static_cast<uint32_t>(middle - 1)))
+            low = middle;
+        else
+            high = middle;
+    }
+    return static_cast<double>(low);
 }
 
 std::vector<std::wstring> EngineObjectNames(JSObjectWrapper& wrapper)
@@ -80,78 +77,171 @@ std::vector<std::wstring> EngineObjectNames(JSObjectWrapper& wrapper)
     return names;
 }
 
+// Script objects of a command script or of another page have no class: the
+// page sees the names they have now, functions as methods.
+QJsonArray OwnNames(QorScriptable& object)
+{
+    std::vector<std::wstring> names;
+    if (auto* engineObject = dynamic_cast<JSObjectWrapper*>(&object))
+        names = EngineObjectNames(*engineObject);
+    else if (auto* pageObject = dynamic_cast<PageObjectWrapper*>(&object))
+        names = pageObject->GetPropertyNames();
+    QJsonArray list;
+    for (const std::wstring& name : names)
+    {
+        QorVariant value;
+        object.GetProperty(name, value);
+        const bool isMethod = value.ToObject() && value.ToObject()->IsCallable();
+        list.append(QJsonArray{Text(name), isMethod});
+    }
+    return list;
+}
+
 } // namespace
+
+PageObjectTable::~PageObjectTable()
+{
+    DropWatches();
+}
 
 std::unique_ptr<PageObjectHost> PageObjectTable::Make(const std::shared_ptr<PageScriptChannel>& channel)
 {
     return std::make_unique<PageObjectTable>(channel);
 }
 
+PageObjectTable* PageObjectTable::Of(PageScriptChannel& channel)
+{
+    return dynamic_cast<PageObjectTable*>(channel.GetHost());
+}
+
+void PageObjectTable::DropWatches()
+{
+    const std::set<PageWatch*> watches = m_Watches;
+    for (PageWatch* watch : watches)
+    {
+        if (PropertyChangeEventSource* source = watch->GetSource())
+            source->Disconnect(watch, false);
+        else
+            delete watch;
+    }
+}
+
+void PageObjectTable::PageCleared()
+{
+    DropWatches();
+    // Objects let go may call into the page; the table is already empty then.
+    std::map<double, Entry> objects;
+    objects.swap(m_Objects);
+    m_Handles.clear();
+    m_Classes.clear();
+}
+
+void PageObjectTable::Released(double handle)
+{
+    auto found = m_Objects.find(handle);
+    if (found == m_Objects.end() || --found->second.appearances > 0)
+        return;
+    CRefPtr<QorScriptable> object = std::move(found->second.object);
+    m_Handles.erase(object.Get());
+    m_Objects.erase(found);
+}
+
 QorScriptable* PageObjectTable::Find(double handle) const
 {
     auto found = m_Objects.find(handle);
-    return found == m_Objects.end() ? nullptr : found->second.Get();
+    return found == m_Objects.end() ? nullptr : found->second.object.Get();
 }
 
-QString PageObjectTable::Describe(double handle)
+int PageObjectTable::ClassOf(QorScriptable& object, QJsonObject& item)
 {
-    QorScriptable* object = Find(handle);
-    QJsonArray methods;
+    const QorScriptable::FuncData& data = object.ScriptableGetFuncData();
+    const bool callable = object.IsCallable();
+    int& id = m_Classes[{&data, callable}];
+    if (id != 0)
+        return id;
+    id = static_cast<int>(m_Classes.size());
     QJsonArray properties;
-    const bool callable = IsCallable(object);
-    if (auto* engineObject = dynamic_cast<JSObjectWrapper*>(object))
-        DescribeByValues(*engineObject, EngineObjectNames(*engineObject), methods, properties);
-    else if (auto* pageObject = dynamic_cast<PageObjectWrapper*>(object))
-        DescribeByValues(*pageObject, pageObject->GetPropertyNames(), methods, properties);
-    else if (object)
+    QJsonArray methods;
+    for (const auto& [key, declared] : data.names)
     {
-        const QorScriptable::FuncData& data = object->ScriptableGetFuncData();
-        std::set<std::wstring> propertyKeys;
-        for (const auto& entry : data.getters)
-            propertyKeys.insert(entry.first);
-        for (const auto& entry : data.setters)
-            propertyKeys.insert(entry.first);
-        for (const std::wstring& key : propertyKeys)
-            properties.append(PropertyEntry(data.names.at(key), data.getters.count(key) != 0,
-                                            data.setters.count(key) != 0));
-        for (const auto& entry : data.methods)
+        const bool getter = data.getters.count(key) != 0;
+        const bool setter = data.setters.count(key) != 0;
+        for (const std::wstring& spelling : MemberNameSpellings(declared))
         {
-            if (!data.getters.count(entry.first))
-                methods.append(QString::fromStdWString(data.names.at(entry.first)));
+            if (getter || setter)
+                properties.append(QJsonArray{Text(spelling), Text(key), getter, setter});
+            else
+                methods.append(QJsonArray{Text(spelling), Text(key)});
         }
     }
-    return ToText(QJsonObject{{QStringLiteral("callable"), callable},
-                              {QStringLiteral("methods"), methods},
-                              {QStringLiteral("properties"), properties}});
+    item.insert(QStringLiteral("d"), QJsonObject{{QStringLiteral("f"), callable},
+                                                 {QStringLiteral("p"), properties},
+                                                 {QStringLiteral("m"), methods}});
+    return id;
 }
 
-QString PageObjectTable::EncodeResult(const QorVariant& value)
+QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
 {
-    return ToText(value.IsException() ? Thrown(value.GetText()) : Encode(value));
+    auto [known, added] = m_Handles.emplace(object, m_NextHandle);
+    if (added)
+        m_Objects[m_NextHandle++].object = object;
+    const double handle = known->second;
+    ++m_Objects[handle].appearances;
+
+    QJsonObject item = Tagged("o");
+    item.insert(QStringLiteral("h"), handle);
+    if (std::shared_ptr<PageScriptChannel> channel = m_Channel.lock())
+        item.insert(QStringLiteral("k"), channel->AddReleaseToken(handle));
+    if (&object->ScriptableGetFuncData() == &QorScriptable::s_EmptyFuncData)
+    {
+        item.insert(QStringLiteral("f"), object->IsCallable());
+        item.insert(QStringLiteral("m"), OwnNames(*object));
+        return item;
+    }
+    item.insert(QStringLiteral("c"), ClassOf(*object, item));
+    if (object->HasDynamicMembers())
+        item.insert(QStringLiteral("n"), IndexCount(*object));
+    return item;
 }
 
-QString PageObjectTable::Get(double handle, const QString& name)
+QString PageObjectTable::Reply(QorScriptable* target, const QorVariant& value)
 {
-    QorScriptable* object = Find(handle);
+    QJsonObject item = value.IsException() ? Thrown(value.GetText()) : Encode(value).toObject();
+    // Items added or removed by the call: the page's class learns the new count.
+    if (target && target->HasDynamicMembers())
+    {
+        auto known = m_Classes.find({&target->ScriptableGetFuncData(), target->IsCallable()});
+        if (known != m_Classes.end())
+            item.insert(QStringLiteral("x"), QJsonArray{known->second, IndexCount(*target)});
+    }
+    return ToText(item);
+}
+
+QString PageObjectTable::Get(double handle, const QString& key)
+{
+    CRefPtr<QorScriptable> object(Find(handle));
     QorVariant value;
-    if (!object || !object->GetProperty(name.toStdWString(), value))
-        return ToText(Tagged("u"));
-    return EncodeResult(value);
+    const std::wstring name = key.toStdWString();
+    uint32_t index = 0;
+    // An index past the end reads as undefined, as in command scripts.
+    if (!object || (IsIndex(name, index) && !object->HasIndexedProperty(index)) ||
+        !object->GetProperty(name, value))
+        return Reply(object, QorVariant());
+    return Reply(object, value);
 }
 
-QString PageObjectTable::Set(double handle, const QString& name, const QString& text)
+QString PageObjectTable::Set(double handle, const QString& key, const QString& text)
 {
-    QorScriptable* object = Find(handle);
+    CRefPtr<QorScriptable> object(Find(handle));
     QorVariant value;
     // A write of undefined is not passed on.
-    if (!object || !DecodeText(text, value))
-        return ToText(Tagged("u"));
-    if (object->PutProperty(name.toStdWString(), value) && value.IsException())
-        return ToText(Thrown(value.GetText()));
-    return ToText(Tagged("u"));
+    if (!object || !DecodeText(text, value) || !object->PutProperty(key.toStdWString(), value) ||
+        !value.IsException())
+        return Reply(object, QorVariant());
+    return Reply(object, value);
 }
 
-QString PageObjectTable::Call(double handle, const QString& name, const QString& arguments)
+QString PageObjectTable::Call(double handle, const QString& key, const QString& arguments)
 {
     CRefPtr<QorScriptable> object(Find(handle));
     if (!object)
@@ -161,11 +251,21 @@ QString PageObjectTable::Call(double handle, const QString& name, const QString&
     for (qsizetype i = 0; i < list.size(); ++i)
         Decode(list.at(i), args[static_cast<size_t>(i)]);
     QorVariant result;
-    if (name.isEmpty())
+    if (key.isEmpty())
         result = object->CallFunctionObject(args.size(), args.data());
     else
-        object->CallMethod(name.toStdWString(), args.size(), args.data(), result);
-    return EncodeResult(result);
+        object->CallMethod(key.toStdWString(), args.size(), args.data(), result);
+    return Reply(object, result);
+}
+
+QString PageObjectTable::Watch(double handle, const QString& name, const QString& callback)
+{
+    QorScriptable* object = Find(handle);
+    QorVariant function;
+    if (!object || !DecodeText(callback, function) || !function.ToObject())
+        return ToText(Thrown(ThrowInvalidArgument().GetText()));
+    object->GetPropertyChangeEventSource().Connect(new PageWatch(*this, name.toStdWString(), function.ToObject()));
+    return ToText(Tagged("u"));
 }
 
 QJsonValue PageObjectTable::Encode(const QorVariant& value)
@@ -200,7 +300,7 @@ QJsonValue PageObjectTable::Encode(const QorVariant& value)
     case QorVariant::KindString:
     case QorVariant::KindException:
         item = Tagged("v");
-        item.insert(QStringLiteral("v"), QString::fromStdWString(value.GetText()));
+        item.insert(QStringLiteral("v"), Text(value.GetText()));
         return item;
     case QorVariant::KindObject:
         break;
@@ -209,20 +309,16 @@ QJsonValue PageObjectTable::Encode(const QorVariant& value)
     if (!object)
         return Tagged("n");
     auto* pageObject = dynamic_cast<PageObjectWrapper*>(object);
-    if (pageObject && pageObject->IsCurrent() && pageObject->GetChannel() == m_Channel.lock().get())
+    if (pageObject && pageObject->IsCurrent() && pageObject->GetChannel() == m_Channel.lock())
     {
         item = Tagged("p");
         item.insert(QStringLiteral("h"), pageObject->GetId());
         return item;
     }
-    const double handle = m_NextHandle++;
-    m_Objects.emplace(handle, CRefPtr<QorScriptable>(object));
-    item = Tagged("o");
-    item.insert(QStringLiteral("h"), handle);
-    return item;
+    return EncodeNative(object);
 }
 
-bool PageObjectTable::Decode(const QJsonValue& encoded, QorVariant& out, PageScriptError* error)
+bool PageObjectTable::Decode(const QJsonValue& encoded, QorVariant& out, ScriptErrorInfo* error)
 {
     const QJsonObject item = encoded.toObject();
     const QString tag = item.value(QStringLiteral("t")).toString();
@@ -255,7 +351,8 @@ bool PageObjectTable::Decode(const QJsonValue& encoded, QorVariant& out, PageScr
         std::shared_ptr<PageScriptChannel> channel = m_Channel.lock();
         if (!channel)
             return false;
-        out = new PageObjectWrapper(channel, item.value(QStringLiteral("h")).toDouble());
+        out = new PageObjectWrapper(channel, item.value(QStringLiteral("h")).toDouble(),
+                                    item.value(QStringLiteral("f")).toBool());
     }
     else if (tag == QLatin1String("e"))
     {
@@ -274,7 +371,12 @@ bool PageObjectTable::Decode(const QJsonValue& encoded, QorVariant& out, PageScr
     return true;
 }
 
-bool PageObjectTable::DecodeText(const QString& text, QorVariant& out, PageScriptError* error)
+bool PageObjectTable::DecodeText(const QString& text, QorVariant& out, ScriptErrorInfo* error)
 {
     return Decode(QJsonDocument::fromJson(text.toUtf8()).object(), out, error);
+}
+
+QString QuotedForPage(const std::wstring& text)
+{
+    return QuoteForPageScript(QString::fromStdWString(text));
 }

@@ -8,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
 namespace
 {
@@ -18,20 +17,11 @@ QString Number(double value)
     return QString::number(value, 'g', 17);
 }
 
-QString Quote(const std::wstring& text)
-{
-    return QuoteForPageScript(QString::fromStdWString(text));
-}
-
-PageObjectTable* TableOf(PageScriptChannel& channel)
-{
-    return static_cast<PageObjectTable*>(channel.GetHost());
-}
-
 } // namespace
 
-PageObjectWrapper::PageObjectWrapper(std::shared_ptr<PageScriptChannel> channel, double id)
-    : m_Channel(std::move(channel)), m_Generation(m_Channel->GetGeneration()), m_Id(id)
+PageObjectWrapper::PageObjectWrapper(const std::shared_ptr<PageScriptChannel>& channel, double id,
+                                     bool function)
+    : m_Channel(channel), m_Generation(channel->GetGeneration()), m_Id(id), m_Function(function)
 {
 }
 
@@ -40,8 +30,9 @@ PageObjectWrapper::~PageObjectWrapper()
     // The page lets the object go; pages live on the main thread.
     auto release = [channel = m_Channel, generation = m_Generation, id = m_Id]
     {
-        if (channel->IsAlive() && channel->GetGeneration() == generation)
-            channel->Evaluate(QStringLiteral("__qor.release(%1)").arg(Number(id)));
+        std::shared_ptr<PageScriptChannel> alive = channel.lock();
+        if (alive && alive->IsAlive() && alive->GetGeneration() == generation)
+            alive->Evaluate(QStringLiteral("__qor.release(%1)").arg(Number(id)));
     };
     if (IsMainThread())
         release();
@@ -49,39 +40,50 @@ PageObjectWrapper::~PageObjectWrapper()
         RunOnMainThreadImpl(true, release);
 }
 
+std::shared_ptr<PageScriptChannel> PageObjectWrapper::CurrentChannel() const
+{
+    std::shared_ptr<PageScriptChannel> channel = m_Channel.lock();
+    if (!channel || !channel->IsAlive() || channel->GetGeneration() != m_Generation)
+        return nullptr;
+    return channel;
+}
+
 bool PageObjectWrapper::IsCurrent() const
 {
-    return m_Channel->IsAlive() && m_Channel->GetGeneration() == m_Generation;
+    return CurrentChannel() != nullptr;
 }
 
 bool PageObjectWrapper::Evaluate(const QString& script, QorVariant& out) const
 {
-    if (!IsCurrent())
-        return false;
-    return TableOf(*m_Channel)->DecodeText(m_Channel->Evaluate(script), out);
+    std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
+    PageObjectTable* table = channel ? PageObjectTable::Of(*channel) : nullptr;
+    return table && table->DecodeText(channel->Evaluate(script), out);
 }
 
 bool PageObjectWrapper::HasProperty(const std::wstring& name)
 {
-    return IsCurrent() &&
-           m_Channel->Evaluate(QStringLiteral("__qor.has(%1, %2)").arg(Number(m_Id), Quote(name))) ==
+    std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
+    return channel &&
+           channel->Evaluate(QStringLiteral("__qor.has(%1, %2)").arg(Number(m_Id), QuotedForPage(name))) ==
                QLatin1String("true");
 }
 
 bool PageObjectWrapper::GetProperty(const std::wstring& name, QorVariant& out)
 {
-    return Evaluate(QStringLiteral("__qor.get(%1, %2)").arg(Number(m_Id), Quote(name)), out);
+    return Evaluate(QStringLiteral("__qor.get(%1, %2)").arg(Number(m_Id), QuotedForPage(name)), out);
 }
 
 bool PageObjectWrapper::PutProperty(const std::wstring& name, QorVariant& value)
 {
-    if (!IsCurrent())
+    std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
+    PageObjectTable* table = channel ? PageObjectTable::Of(*channel) : nullptr;
+    if (!table)
         return false;
-    const QString encoded = QString::fromUtf8(
-        QJsonDocument(TableOf(*m_Channel)->Encode(value).toObject()).toJson(QJsonDocument::Compact));
+    const QString encoded =
+        QString::fromUtf8(QJsonDocument(table->Encode(value).toObject()).toJson(QJsonDocument::Compact));
     QorVariant outcome;
     if (Evaluate(QStringLiteral("__qor.put(%1, %2, %3)")
-                     .arg(Number(m_Id), Quote(name), Quote(encoded.toStdWString())),
+                     .arg(Number(m_Id), QuotedForPage(name), QuoteForPageScript(encoded)),
                  outcome) &&
         outcome.IsException())
         value = outcome;
@@ -101,31 +103,26 @@ bool PageObjectWrapper::CallMethod(const std::wstring& name, size_t argc, const 
 QorVariant PageObjectWrapper::CallFunctionObject(size_t argc, const QorVariant* args)
 {
     QorVariant result;
-    if (!IsCurrent())
+    std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
+    PageObjectTable* table = channel ? PageObjectTable::Of(*channel) : nullptr;
+    if (!table)
         return result;
     QJsonArray list;
     for (size_t i = 0; i < argc; ++i)
-        list.append(TableOf(*m_Channel)->Encode(args[i]));
+        list.append(table->Encode(args[i]));
     const QString encoded = QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    Evaluate(QStringLiteral("__qor.call(%1, '', %2)").arg(Number(m_Id), Quote(encoded.toStdWString())),
-             result);
+    Evaluate(QStringLiteral("__qor.call(%1, '', %2)").arg(Number(m_Id), QuoteForPageScript(encoded)), result);
     return result;
-}
-
-bool PageObjectWrapper::IsFunction() const
-{
-    return IsCurrent() && m_Channel->Evaluate(QStringLiteral("__qor.isFunction(%1)").arg(Number(m_Id))) ==
-                              QLatin1String("true");
 }
 
 std::vector<std::wstring> PageObjectWrapper::GetPropertyNames() const
 {
     std::vector<std::wstring> names;
-    if (!IsCurrent())
+    std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
+    if (!channel)
         return names;
     const QJsonArray list =
-        QJsonDocument::fromJson(
-            m_Channel->Evaluate(QStringLiteral("__qor.names(%1)").arg(Number(m_Id))).toUtf8())
+        QJsonDocument::fromJson(channel->Evaluate(QStringLiteral("__qor.names(%1)").arg(Number(m_Id))).toUtf8())
             .array();
     for (const QJsonValue& name : list)
         names.push_back(name.toString().toStdWString());

@@ -18,17 +18,12 @@ namespace
 std::shared_ptr<PageScriptChannel> ChannelOf(QWebFrame* frame)
 {
     std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
-    return channel && channel->IsAlive() ? channel : nullptr;
+    return channel && channel->IsAlive() && PageObjectTable::Of(*channel) ? channel : nullptr;
 }
 
 PageObjectTable& TableOf(PageScriptChannel& channel)
 {
-    return static_cast<PageObjectTable&>(*channel.GetHost());
-}
-
-QString Quote(const std::wstring& text)
-{
-    return QuoteForPageScript(QString::fromStdWString(text));
+    return *PageObjectTable::Of(channel);
 }
 
 QString Quote(const QJsonDocument& document)
@@ -52,14 +47,14 @@ void SetGlobal(QWebFrame* frame, const std::wstring& name, const QorVariant& val
     if (!channel)
         return;
     const QJsonDocument encoded(TableOf(*channel).Encode(value).toObject());
-    channel->Evaluate(QStringLiteral("__qor.setGlobal(%1, %2)").arg(Quote(name), Quote(encoded)));
+    channel->Evaluate(QStringLiteral("__qor.setGlobal(%1, %2)").arg(QuotedForPage(name), Quote(encoded)));
 }
 
 void GetGlobal(QWebFrame* frame, const std::wstring& name, QorVariant& value)
 {
     if (std::shared_ptr<PageScriptChannel> channel = ChannelOf(frame))
         TableOf(*channel).DecodeText(
-            channel->Evaluate(QStringLiteral("__qor.getGlobal(%1)").arg(Quote(name))), value);
+            channel->Evaluate(QStringLiteral("__qor.getGlobal(%1)").arg(QuotedForPage(name))), value);
 }
 
 bool GetGlobal(QWebFrame* frame, const std::wstring& name, std::wstring& value)
@@ -96,13 +91,13 @@ bool HasGlobal(QWebFrame* frame, const std::wstring& name)
 {
     std::shared_ptr<PageScriptChannel> channel = ChannelOf(frame);
     return channel &&
-           channel->Evaluate(QStringLiteral("__qor.hasGlobal(%1)").arg(Quote(name))) == QLatin1String("true");
+           channel->Evaluate(QStringLiteral("__qor.hasGlobal(%1)").arg(QuotedForPage(name))) == QLatin1String("true");
 }
 
 void DeleteGlobal(QWebFrame* frame, const std::wstring& name)
 {
     if (std::shared_ptr<PageScriptChannel> channel = ChannelOf(frame))
-        channel->Evaluate(QStringLiteral("__qor.deleteGlobal(%1)").arg(Quote(name)));
+        channel->Evaluate(QStringLiteral("__qor.deleteGlobal(%1)").arg(QuotedForPage(name)));
 }
 
 QorVariant CallScriptFunctionVar(QWebFrame* frame, const std::wstring& name, const QorVariant* args,
@@ -116,14 +111,14 @@ QorVariant CallScriptFunctionVar(QWebFrame* frame, const std::wstring& name, con
     QJsonArray list;
     for (size_t i = 0; i < count; ++i)
         list.append(table.Encode(args[i]));
-    PageScriptError error;
+    ScriptErrorInfo error;
     table.DecodeText(
         channel->Evaluate(
-            QStringLiteral("__qor.callGlobal(%1, %2)").arg(Quote(name), Quote(QJsonDocument(list)))),
+            QStringLiteral("__qor.callGlobal(%1, %2)").arg(QuotedForPage(name), Quote(QJsonDocument(list)))),
         result, &error);
     if (result.IsException())
     {
-        DisplayScriptError(ScriptErrorInfo{error.message, error.line, error.source}, std::wstring());
+        DisplayScriptError(error, std::wstring());
         result.Clear();
     }
     return result;
@@ -143,5 +138,5 @@ QorScriptable* CreateQorScriptableWrapper(QWebFrame* frame)
         QJsonDocument::fromJson(channel->Evaluate(QStringLiteral("__qor.window()")).toUtf8()).object();
     if (window.value(QStringLiteral("t")).toString() != QLatin1String("p"))
         return nullptr;
-    return new PageObjectWrapper(channel, window.value(QStringLiteral("h")).toDouble());
+    return new PageObjectWrapper(channel, window.value(QStringLiteral("h")).toDouble(), false);
 }

@@ -1,35 +1,30 @@
 #include "script/QorObjClass.h"
 
 #include "script/Engine.h"
+#include "script/EngineCalls.h"
+#include "script/EngineMembers.h"
 #include "script/EngineStrings.h"
 #include "script/EscapeStop.h"
+#include "script/NativeThrow.h"
 #include "script/Scriptable.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
 
-#include <vector>
-
 namespace
 {
 
+const char c_HolderKind = 0;
+
 // Private data of each engine object of the class.
-struct QorObjHolder
+struct QorObjHolder : EnginePrivateData
 {
+    explicit QorObjHolder(QorScriptable* native) : EnginePrivateData{&c_HolderKind}, object(native) {}
     CRefPtr<QorScriptable> object;
 };
 
 QorScriptable* NativeObject(JSObjectRef object)
 {
-    auto* holder = static_cast<QorObjHolder*>(JSObjectGetPrivate(object));
-    return holder ? holder->object.Get() : nullptr;
-}
-
-void ThrowText(JSContextRef context, JSValueRef* exception, const std::wstring& text)
-{
-    if (!exception)
-        return;
-    JSStringHolder string(text);
-    *exception = JSValueMakeString(context, string.Get());
+    return NativeObjectOf(object);
 }
 
 void Finalize(JSObjectRef object)
@@ -40,6 +35,7 @@ void Finalize(JSObjectRef object)
     delete static_cast<QorObjHolder*>(JSObjectGetPrivate(object));
 }
 
+// Objects with dynamic members are asked for every name.
 bool HasProperty(JSContextRef, JSObjectRef object, JSStringRef name)
 {
     QorScriptable* native = NativeObject(object);
@@ -51,17 +47,19 @@ JSValueRef GetProperty(JSContextRef context, JSObjectRef object, JSStringRef nam
     QorScriptable* native = NativeObject(object);
     if (!native)
         return JSValueMakeUndefined(context);
+    const std::wstring text = ConvertString(name);
+    const QorScriptable::FuncData& data = native->ScriptableGetFuncData();
+    const std::wstring key = LowerCaseScriptName(text);
+    if (!data.getters.count(key) && data.methods.count(key))
+        return GetMethodFunction(context, key);
     QorVariant value;
-    const bool handled = native->GetProperty(ConvertString(name), value);
-    if (value.IsException())
-    {
-        ThrowText(context, exception, value.GetText());
+    const bool handled = native->GetProperty(text, value);
+    // The name was claimed by has-property, so the engine must get a value:
+    // no value here would make it report a missing property.
+    if (!handled || value.IsUndefined())
         return JSValueMakeUndefined(context);
-    }
-    if (!handled)
-        return JSValueMakeUndefined(context);
-    // No value lets the engine go on with its own lookup.
-    return ConvertFromVariant(context, value);
+    JSValueRef engineValue = ReturnToEngine(context, value, exception);
+    return engineValue ? engineValue : JSValueMakeUndefined(context);
 }
 
 bool SetProperty(JSContextRef context, JSObjectRef object, JSStringRef name, JSValueRef engineValue,
@@ -75,7 +73,7 @@ bool SetProperty(JSContextRef context, JSObjectRef object, JSStringRef name, JSV
     if (!native->PutProperty(ConvertString(name), value))
         return false;
     if (value.IsException())
-        ThrowText(context, exception, value.GetText());
+        ThrowNativeError(context, exception, value.GetText());
     return true;
 }
 
@@ -87,18 +85,39 @@ JSValueRef CallAsFunction(JSContextRef context, JSObjectRef function, JSObjectRe
     QorScriptable* native = NativeObject(function);
     if (!native)
         return JSValueMakeUndefined(context);
-    std::vector<QorVariant> args(argumentCount);
-    for (size_t i = 0; i < argumentCount; ++i)
-        ConvertToVariant(context, arguments[i], args[i]);
-    const QorVariant result = native->CallFunctionObject(argumentCount, args.data());
-    if (result.IsException() && exception)
-    {
-        ThrowText(context, exception, result.GetText());
-        return JSValueMakeUndefined(context);
-    }
+    EngineArguments args(context, argumentCount, arguments);
     // The engine takes no value from a call as undefined.
-    JSValueRef value = ConvertFromVariant(context, result);
+    JSValueRef value = ReturnToEngine(context, native->CallFunctionObject(args.GetCount(), args.GetArgs()),
+                                      exception);
     return value ? value : JSValueMakeUndefined(context);
+}
+
+JSClassRef MakeClass(JSClassRef parent, bool dynamic, bool callable)
+{
+    JSClassDefinition definition = kJSClassDefinitionEmpty;
+    definition.className = "QorObj";
+    definition.parentClass = parent;
+    if (dynamic)
+    {
+        definition.hasProperty = &HasProperty;
+        definition.getProperty = &GetProperty;
+        definition.setProperty = &SetProperty;
+    }
+    if (callable)
+        definition.callAsFunction = &CallAsFunction;
+    return JSClassCreate(&definition);
+}
+
+// The four kinds of engine objects, all of the base class: members from the
+// class prototype or asked of the object, callable or not.
+JSClassRef EngineClass(bool dynamic, bool callable)
+{
+    static const JSClassRef dynamicClass = MakeClass(GetQorObjClass(), true, false);
+    static const JSClassRef callableClass = MakeClass(GetQorObjClass(), false, true);
+    static const JSClassRef dynamicCallableClass = MakeClass(dynamicClass, false, true);
+    if (dynamic)
+        return callable ? dynamicCallableClass : dynamicClass;
+    return callable ? callableClass : GetQorObjClass();
 }
 
 } // namespace
@@ -110,10 +129,6 @@ JSClassRef GetQorObjClass()
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "QorObj";
         definition.finalize = &Finalize;
-        definition.hasProperty = &HasProperty;
-        definition.getProperty = &GetProperty;
-        definition.setProperty = &SetProperty;
-        definition.callAsFunction = &CallAsFunction;
         return JSClassCreate(&definition);
     }();
     return qorObjClass;
@@ -121,7 +136,22 @@ JSClassRef GetQorObjClass()
 
 JSObjectRef CreateQorScriptableJSObj(JSContextRef context, QorScriptable* object)
 {
-    return JSObjectMake(context, GetQorObjClass(), new QorObjHolder{CRefPtr<QorScriptable>(object)});
+    auto* holder = new QorObjHolder(object);
+    if (!object)
+        return JSObjectMake(context, GetQorObjClass(), holder);
+    const bool dynamic = object->HasDynamicMembers();
+    JSObjectRef engineObject = JSObjectMake(context, EngineClass(dynamic, object->IsCallable()), holder);
+    if (!dynamic)
+        JSObjectSetPrototype(context, engineObject, GetClassPrototype(context, object->ScriptableGetFuncData()));
+    return engineObject;
+}
+
+QorScriptable* NativeObjectOf(JSObjectRef object)
+{
+    const auto* data = object ? static_cast<const EnginePrivateData*>(JSObjectGetPrivate(object)) : nullptr;
+    if (!data || data->kind != &c_HolderKind)
+        return nullptr;
+    return static_cast<const QorObjHolder*>(data)->object.Get();
 }
 
 QorScriptable* IsQorScriptableJSObj(JSContextRef context, JSValueRef value)

@@ -3,6 +3,7 @@
 #include "script/Engine.h"
 #include "script/EngineStrings.h"
 #include "script/EscapeStop.h"
+#include "script/NativeThrow.h"
 #include "script/ScriptHooks.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
@@ -60,7 +61,10 @@ ScriptErrorInfo GetScriptErrorInfo(JSContextRef context, JSValueRef exception)
         return info;
     }
     if (!JSValueIsObject(context, exception))
+    {
+        FindNativeErrorPlace(info.message, info);
         return info;
+    }
     JSObjectRef error = JSValueToObject(context, exception, nullptr);
     info.line = EngineToInt32(JSValueToNumber(context, ReadProperty(context, error, L"line"), nullptr));
     JSValueRef source = ReadProperty(context, error, L"sourceURL");
@@ -88,17 +92,19 @@ bool ExecScript(const wchar_t* script, const wchar_t* sourceURL, QorScriptable* 
         JSEvaluateScript(context.Get(), preludeText.Get(), nullptr, nullptr, 1, nullptr);
     }
 
-    BeginScriptRun(context.Get());
-    JSStringHolder scriptText(script);
-    JSStringHolder source(sourceURL ? JSStringCreateWithUTF32(sourceURL, std::wcslen(sourceURL)) : nullptr);
     JSValueRef exception = nullptr;
-    JSValueRef completion =
-        JSEvaluateScript(context.Get(), scriptText.Get(), nullptr, source.Get(), 1, &exception);
-    // Read before the run ends: the stop flag belongs to the outermost run.
+    JSValueRef completion = nullptr;
     ScriptErrorInfo info;
-    if (exception && (errorOut || showErrors))
-        info = GetScriptErrorInfo(context.Get(), exception);
-    EndScriptRun();
+    {
+        ScriptRunScope run(context.Get());
+        JSStringHolder scriptText(script);
+        JSStringHolder source(sourceURL ? JSStringCreateWithUTF32(sourceURL, std::wcslen(sourceURL))
+                                        : nullptr);
+        completion = JSEvaluateScript(context.Get(), scriptText.Get(), nullptr, source.Get(), 1, &exception);
+        // Read before the run ends: the stop flag belongs to the outermost run.
+        if (exception && (errorOut || showErrors))
+            info = GetScriptErrorInfo(context.Get(), exception);
+    }
     FlushDeferredEngineWork();
 
     if (exception)
@@ -169,11 +175,18 @@ JSValueRef CallScriptFunction(JSContextRef context, const std::wstring& name, co
         return JSValueMakeUndefined(context);
     JSObjectRef global = JSContextGetGlobalObject(context);
     JSValueRef exception = nullptr;
-    JSValueRef value = JSObjectCallAsFunction(context, JSValueToObject(context, function, nullptr), global,
-                                              count, args, &exception);
+    ScriptErrorInfo info;
+    JSValueRef value = nullptr;
+    {
+        ScriptRunScope run(context);
+        value = JSObjectCallAsFunction(context, JSValueToObject(context, function, nullptr), global, count,
+                                       args, &exception);
+        if (exception)
+            info = GetScriptErrorInfo(context, exception);
+    }
     if (exception)
     {
-        DisplayScriptError(GetScriptErrorInfo(context, exception), std::wstring());
+        DisplayScriptError(info, std::wstring());
         return JSValueMakeNull(context);
     }
     return value;

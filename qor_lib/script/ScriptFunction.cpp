@@ -2,6 +2,7 @@
 
 #include "script/Engine.h"
 #include "script/EngineStrings.h"
+#include "script/EscapeStop.h"
 #include "script/QorObjClass.h"
 #include "script/ValueConversion.h"
 
@@ -41,6 +42,7 @@ bool ScriptFunction::Call(QorScriptable* thisObject, QorVariant& result)
     if (!m_Function)
         return false;
     JSObjectRef engineThis = thisObject ? CreateQorScriptableJSObj(m_Global, thisObject) : nullptr;
+    ScriptRunScope run(m_Global);
     JSValueRef exception = nullptr;
     JSValueRef value = JSObjectCallAsFunction(m_Global, m_Function, engineThis, 0, nullptr, &exception);
     if (!value)
@@ -53,6 +55,7 @@ JSValueRef ScriptFunction::Call(JSObjectRef thisObject)
 {
     if (!m_Function)
         return m_Global ? JSValueMakeUndefined(m_Global) : nullptr;
+    ScriptRunScope run(m_Global);
     JSValueRef exception = nullptr;
     JSValueRef value = JSObjectCallAsFunction(m_Global, m_Function, thisObject, 0, nullptr, &exception);
     return value ? value : JSValueMakeNull(m_Global);

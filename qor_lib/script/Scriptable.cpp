@@ -7,19 +7,6 @@ std::recursive_mutex g_ScriptableFuncDataMutex;
 
 const QorScriptable::FuncData QorScriptable::s_EmptyFuncData;
 
-// Counts a method call running on an object for as long as it runs.
-class ScriptCallDepthScope
-{
-public:
-    explicit ScriptCallDepthScope(QorScriptable& object) : m_Object(object) { ++m_Object.m_CallDepth; }
-    ~ScriptCallDepthScope() { --m_Object.m_CallDepth; }
-    ScriptCallDepthScope(const ScriptCallDepthScope&) = delete;
-    ScriptCallDepthScope& operator=(const ScriptCallDepthScope&) = delete;
-
-private:
-    QorScriptable& m_Object;
-};
-
 QorScriptable::FuncData::FuncData()
 {
     getters.max_load_factor(1.0f);
@@ -164,6 +151,7 @@ QorScriptable* QorScriptable::MakeFunctionObject(Method method)
             MethodArgs methodArgs(argc, args);
             return (m_Owner.Get()->*m_Method)(methodArgs);
         }
+        bool IsCallable() override { return true; }
 
     private:
         CRefPtr<QorScriptable> m_Owner;

@@ -71,6 +71,13 @@ public:
     virtual bool PutIndexedProperty(uint32_t index, QorVariant& value);
     // Objects that stand for a callable override this; others return undefined.
     virtual QorVariant CallFunctionObject(size_t argc, const QorVariant* args);
+    // Whether the object stands for a callable: scripts then see it as a function.
+    virtual bool IsCallable() { return false; }
+    // Whether scripts may find names beyond the class table (a property bag, a
+    // wrapped script object) or indexed items: such objects are asked for every
+    // name, the others have their members resolved once per class.  By default,
+    // objects without a class table of their own.
+    virtual bool HasDynamicMembers() { return &ScriptableGetFuncData() == &s_EmptyFuncData; }
 
     // A new callable bound to this object and method, with no reference taken:
     // its receiver takes the first one.
@@ -107,6 +114,19 @@ protected:
 private:
     int32_t m_CallDepth = 0;
     PropertyChangeEventSource m_PropertyChangeSource;
+};
+
+// Counts a method call running on an object for as long as it runs.
+class ScriptCallDepthScope
+{
+public:
+    explicit ScriptCallDepthScope(QorScriptable& object) : m_Object(object) { ++m_Object.m_CallDepth; }
+    ~ScriptCallDepthScope() { --m_Object.m_CallDepth; }
+    ScriptCallDepthScope(const ScriptCallDepthScope&) = delete;
+    ScriptCallDepthScope& operator=(const ScriptCallDepthScope&) = delete;
+
+private:
+    QorScriptable& m_Object;
 };
 
 // Most script-visible classes: a scriptable object with the atomic count.

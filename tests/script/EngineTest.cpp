@@ -23,6 +23,14 @@ void CountShown(const ScriptErrorInfo&, const std::wstring&)
     ++s_Shown;
 }
 
+// A native object that tells whether it is alive.
+struct Watched : Probe
+{
+    explicit Watched(bool& alive) : m_Alive(alive) { m_Alive = true; }
+    ~Watched() override { m_Alive = false; }
+    bool& m_Alive;
+};
+
 class EngineTest : public ::testing::Test
 {
 protected:
@@ -95,12 +103,6 @@ TEST_F(EngineTest, Conversions)
 
 TEST_F(EngineTest, NativeObjectLivesUntilCollected)
 {
-    struct Watched : Probe
-    {
-        explicit Watched(bool& alive) : m_Alive(alive) { m_Alive = true; }
-        ~Watched() override { m_Alive = false; }
-        bool& m_Alive;
-    };
     bool alive = false;
     SetGlobal(context, L"w", QorVariant(new Watched(alive)));
     ScriptGarbageCollect();
@@ -161,23 +163,37 @@ TEST_F(EngineTest, ScriptFunction)
     EXPECT_TRUE(JSValueIsUndefined(context, broken.Call(thisObject)));
 }
 
-TEST_F(EngineTest, WrapperReleasedOnAnotherThreadWaitsForTheMainThread)
+TEST_F(EngineTest, WrapperLetsItsEngineObjectGo)
 {
-    CRefPtr<JSObjectWrapper> wrapper(
-        CreateQorScriptableWrapper(context, JSValueToObject(context, Eval(L"[1]"), nullptr)));
-    QorVariant item;
-    EXPECT_TRUE(wrapper->GetProperty(L"0", item));
-    EXPECT_EQ(item.ToDouble(), 1.0);
+    for (const bool otherThread : {false, true})
+    {
+        bool alive = false;
+        SetGlobal(context, L"w", QorVariant(new Watched(alive)));
+        CRefPtr<JSObjectWrapper> wrapper(
+            CreateQorScriptableWrapper(context, JSValueToObject(context, Eval(L"[w]"), nullptr)));
+        DeleteGlobal(context, L"w");
+        QorVariant item;
+        EXPECT_TRUE(wrapper->GetProperty(L"0", item));
+        EXPECT_NE(dynamic_cast<Watched*>(item.ToObject()), nullptr);
+        item.Clear();
+        for (int i = 0; i < 5; ++i)
+            ScriptGarbageCollect();
+        EXPECT_TRUE(alive) << "the wrapper keeps its engine object";
+
+        if (otherThread)
+            std::thread([&] { wrapper.Reset(); }).join();
+        else
+            wrapper.Reset();
+        for (int i = 0; i < 20 && alive; ++i)
+            ScriptGarbageCollect();
+        EXPECT_FALSE(alive) << (otherThread ? "released on another thread" : "released on the main thread");
+    }
 
     bool ran = false;
     std::thread([&] { RunWhenEngineIsFree([&] { ran = true; }); }).join();
     EXPECT_FALSE(ran);
     FlushDeferredEngineWork();
     EXPECT_TRUE(ran);
-
-    std::thread([&] { wrapper.Reset(); }).join();
-    FlushDeferredEngineWork();
-    ScriptGarbageCollect();
 
     CRefPtr<JSObjectWrapper> empty(CreateQorScriptableWrapper(nullptr, nullptr));
     EXPECT_FALSE(empty->HasProperty(L"length"));

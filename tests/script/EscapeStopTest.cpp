@@ -1,8 +1,15 @@
 #include "ScriptTestObjects.h"
 
+#include "script/Engine.h"
+#include "script/EngineStrings.h"
 #include "script/EscapeStop.h"
 #include "script/Script.h"
+#include "script/ScriptFunction.h"
 #include "script/ScriptHooks.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +167,84 @@ TEST_F(EscapeStopTest, NestedRunsStopTogether)
                             nullptr, &info));
     EXPECT_FALSE(innerCompleted);
     EXPECT_EQ(info.message, L"");
+}
+
+// Scripts entered from native code after their run ended stop like ExecScript's.
+class EscapeStopEntryTest : public EscapeStopTest
+{
+protected:
+    void SetUp() override
+    {
+        EscapeStopTest::SetUp();
+        s_Step = 1000;
+        ASSERT_TRUE(ExecScript(L"qor.keep(function() { while (true) {} })", nullptr, probe.Get()));
+        loop = probe->m_Kept;
+        ASSERT_TRUE(loop.ToObject());
+    }
+    void TearDown() override
+    {
+        loop.Clear();
+        probe->m_Kept.Clear();
+        JSGlobalContextRelease(context);
+        EscapeStopTest::TearDown();
+    }
+
+    QorVariant loop;
+    JSGlobalContextRef context = CreateGlobalContext();
+};
+
+TEST_F(EscapeStopEntryTest, KeptCallback)
+{
+    const QorVariant outcome = loop.ToObject()->CallFunctionObject(0, nullptr);
+    EXPECT_TRUE(outcome.IsException());
+    EXPECT_EQ(outcome.GetText(), L"User canceled with escape");
+}
+
+TEST_F(EscapeStopEntryTest, CompiledScriptFunction)
+{
+    ScriptFunction endless(context, L"while (true) {} return 1;");
+    QorVariant result;
+    EXPECT_FALSE(endless.Call(probe.Get(), result));
+    EXPECT_TRUE(JSValueIsNull(context, endless.Call(JSObjectRef(nullptr))));
+}
+
+TEST_F(EscapeStopEntryTest, GlobalFunctionShowsNothing)
+{
+    JSStringHolder text(std::wstring(L"function endless() { for (;;) {} }"));
+    JSEvaluateScript(context, text.Get(), nullptr, nullptr, 1, nullptr);
+    EXPECT_TRUE(JSValueIsNull(context, CallScriptFunction(context, L"endless")));
+    EXPECT_EQ(s_Shown, 0);
+}
+
+TEST_F(EscapeStopEntryTest, Timer)
+{
+    int argc = 1;
+    char name[] = "test_script";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QorVariant outcome;
+    QEventLoop events;
+    QTimer::singleShot(0, &events,
+                       [&]
+                       {
+                           outcome = loop.ToObject()->CallFunctionObject(0, nullptr);
+                           events.quit();
+                       });
+    QTimer::singleShot(20000, &events, &QEventLoop::quit);
+    events.exec();
+    EXPECT_EQ(outcome.GetText(), L"User canceled with escape");
+}
+
+// A native getter that gives undefined reads as undefined, not as a missing property.
+TEST_F(EscapeStopTest, UndefinedGetterValue)
+{
+    s_EscapeDown = false;
+    QorVariant result;
+    ASSERT_TRUE(ExecScript(L"typeof qor.value + ':' + (qor.value === undefined)", nullptr, probe.Get(),
+                           nullptr, &result));
+    EXPECT_EQ(result.ToString(), L"undefined:true");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ScriptTestObjects.h"
 
 #include "script/Engine.h"
+#include "script/List.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 
@@ -182,6 +183,63 @@ TEST_F(ExecScriptTest, CallbacksKeptAfterTheRun)
     EXPECT_EQ(error.GetText(), L"Error: bad boom");
     probe->m_Kept.Clear();
     ScriptGarbageCollect();
+}
+
+// What scripts see of a native object: the cases a page sees alike.
+TEST_F(ExecScriptTest, ObjectModel)
+{
+    probe->m_Value = 2.0;
+    CRefPtr<QorList> list(CreateList());
+    list->Items().assign({QorVariant(L"a"), QorVariant(L"b")});
+    probe->m_Kept = list.Get();
+    const struct
+    {
+        const wchar_t* script;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"qor.value + qor.VALUE + qor.Value", L"6"},
+        {L"qor.kindof(1) === qor.KINDOF(1)", L"true"},
+        {L"'value' in qor && 'VALUE' in qor && !('missing' in qor)", L"true"},
+        // Methods are shared, not made anew at every read.
+        {L"qor.kindOf === qor.kindOf", L"true"},
+        {L"typeof qor + ' ' + typeof qor.kindOf", L"object function"},
+        {L"Object.keys(qor).length + ' ' + JSON.stringify(qor)", L"0 {}"},
+        {L"var n = 0; for (var k in qor) ++n; n", L"0"},
+        {L"var l = qor.giveBack(); l[1] + l.length + typeof l[2] + l.item(0)", L"b2undefineda"},
+        {L"try { qor.giveBack()[5] = 1; 'no' } catch (e) { e }", L"Invalid index: 5   length = 2"},
+        // A member read off its object does nothing when called alone.
+        {L"var f = qor.kindOf; typeof f(1)", L"undefined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.script).ToString(), c.expected) << std::string(c.script, c.script + wcslen(c.script));
+    probe->m_Kept.Clear();
+}
+
+TEST_F(ExecScriptTest, NativeCallablesAreFunctions)
+{
+    // A method read natively is a function object; scripts call it and see a function.
+    QorVariant method;
+    ASSERT_TRUE(probe->GetProperty(L"kindOf", method));
+    probe->m_Kept = method;
+    EXPECT_EQ(Run(L"var f = qor.giveBack(); typeof f + ' ' + f('')").ToString(), L"function 4 false");
+    probe->m_Kept.Clear();
+}
+
+TEST_F(ExecScriptTest, NativeErrorsNameTheScriptLine)
+{
+    ScriptErrorInfo info;
+    EXPECT_FALSE(ExecScript(L"var a = 1;\n\nvar b = qor.broken;", L"line.js", probe.Get(), nullptr, nullptr,
+                            false, nullptr, &info));
+    EXPECT_EQ(info.message, L"Operation failed");
+    EXPECT_EQ(info.line, 3);
+    EXPECT_EQ(info.source, L"line.js");
+    EXPECT_FALSE(ExecScript(L"\nqor.kindOf();", L"call.js", probe.Get(), nullptr, nullptr, false, nullptr,
+                            &info));
+    EXPECT_EQ(info.line, 2);
+    // A string the script throws itself keeps line 1.
+    EXPECT_FALSE(ExecScript(L"\n\nthrow 'Operation failed'", nullptr, probe.Get(), nullptr, nullptr, false,
+                            nullptr, &info));
+    EXPECT_EQ(info.line, 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ScriptTestObjects.h"
 
+#include "script/List.h"
+#include "script/PageObjectTable.h"
 #include "script/PageObjectWrapper.h"
 #include "script/PageScript.h"
 #include "script/Script.h"
@@ -10,6 +12,9 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
+
+#include "platform/webkit/PageScriptChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +164,141 @@ TEST_F(PageScriptTest, ValuesCrossBetweenPagesAndCommandScripts)
     EXPECT_TRUE(ExecScript(L"qor.keep({a: 5, f: function(v) { return v * 2; }})", nullptr, probe.Get()));
     SetGlobal(frame, L"cmd", probe->m_Kept);
     EXPECT_EQ(Call(L"fromCommand").ToDouble(), 13.0);
+}
+
+// A probe that counts the live objects of its kind and hands out new children.
+class CountedProbe : public Probe
+{
+    QOR_SCRIPTABLE_CLASS(CountedProbe)
+public:
+    CountedProbe() { ++s_Alive; }
+    ~CountedProbe() override { --s_Alive; }
+    QorVariant child(MethodArgs&) { return QorVariant(new CountedProbe); }
+    // Announces a change of "value".
+    QorVariant touch(MethodArgs&)
+    {
+        GetPropertyChangeEventSource().NotifyChanged(L"Value");
+        return QorVariant();
+    }
+    static int s_Alive;
+};
+
+int CountedProbe::s_Alive = 0;
+
+QOR_SCRIPTABLE_MEMBERS(CountedProbe, Probe)
+{
+    table.Method(L"child", &CountedProbe::child);
+    table.Method(L"touch", &CountedProbe::touch);
+}
+
+// Collects the page's garbage until the table holds at most `count` objects.
+void CollectPageUntil(PageObjectTable& table, size_t count)
+{
+    for (int i = 0; i < 20 && table.GetObjectCount() > count; ++i)
+    {
+        QWebSettings::clearMemoryCaches();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The same statements give the same answers in a page and in a command script.
+TEST_F(PageScriptTest, ObjectModelAlikeOnBothSides)
+{
+    CRefPtr<QorList> list(CreateList());
+    list->Items().assign({QorVariant(L"a"), QorVariant(L"b")});
+    probe->m_Value = 2.0;
+    probe->m_Kept = list.Get();
+    const wchar_t* const statements[] = {
+        L"qor.value + qor.VALUE + qor.Value",
+        L"qor.kindof(1) === qor.KINDOF(1)",
+        L"'value' in qor && 'VALUE' in qor && !('missing' in qor)",
+        L"qor.kindOf === qor.kindOf",
+        L"typeof qor + ' ' + typeof qor.kindOf",
+        L"Object.keys(qor).length + ' ' + JSON.stringify(qor)",
+        L"var n = 0; for (var k in qor) ++n; n",
+        L"var l = qor.giveBack(); l[1] + l.length + typeof l[2] + l.item(0)",
+        L"var l = qor.giveBack(); l.add('c'); l[2] + l.length",
+        L"try { qor.giveBack()[1] = {}; 'no' } catch (e) { e }",
+        L"try { qor.broken; 'no' } catch (e) { typeof e + ':' + e }",
+    };
+    for (const wchar_t* statement : statements)
+    {
+        list->Items().resize(2);
+        QorVariant commandSide;
+        ASSERT_TRUE(ExecScript(statement, nullptr, probe.Get(), nullptr, &commandSide));
+        list->Items().resize(2);
+        SetGlobal(frame, L"qor", QorVariant(probe.Get()));
+        SetGlobal(frame, L"statement", QorVariant(statement));
+        const QorVariant pageSide = CallScriptFunctionVar(frame, L"eval", QorVariant(statement));
+        EXPECT_EQ(pageSide.ToString(), commandSide.ToString())
+            << std::string(statement, statement + wcslen(statement));
+    }
+    probe->m_Kept.Clear();
+}
+
+TEST_F(PageScriptTest, DroppedChildrenAndThePageLetNativeObjectsGo)
+{
+    CRefPtr<CountedProbe> parent(new CountedProbe);
+    SetGlobal(frame, L"parent", QorVariant(parent.Get()));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
+    PageObjectTable& table = *PageObjectTable::Of(*channel);
+    const size_t held = table.GetObjectCount();
+    // One handle for an object however often it crosses.
+    channel->Evaluate(QStringLiteral("var a = parent, b = parent.giveBack(), c = parent; parent.keep(parent);"));
+    EXPECT_EQ(table.GetObjectCount(), held);
+
+    channel->Evaluate(QStringLiteral("for (var i = 0; i < 100000; ++i) parent.child().value = i;"));
+    CollectPageUntil(table, held);
+    EXPECT_EQ(table.GetObjectCount(), held);
+    EXPECT_EQ(CountedProbe::s_Alive, 1);
+
+    // A native object holding a page callback that holds the native object.
+    channel->Evaluate(QStringLiteral("var kid = parent.child(); kid.keep(function () { return kid; });"));
+    EXPECT_EQ(CountedProbe::s_Alive, 2);
+    parent->m_Kept.Clear();
+    Load("<html><body></body></html>");
+    EXPECT_EQ(table.GetObjectCount(), 0u);
+    EXPECT_EQ(CountedProbe::s_Alive, 1);
+
+    // The same when the frame itself goes.
+    auto other = std::make_unique<QWebPage>();
+    other->mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
+    SetGlobal(other->mainFrame(), L"parent", QorVariant(parent.Get()));
+    other->mainFrame()->evaluateJavaScript(
+        QStringLiteral("var kid = parent.child(); kid.keep(function () { return kid; });"));
+    EXPECT_EQ(CountedProbe::s_Alive, 2);
+    other.reset();
+    EXPECT_EQ(CountedProbe::s_Alive, 1);
+}
+
+TEST_F(PageScriptTest, PagesWatchNativeProperties)
+{
+    CRefPtr<CountedProbe> watched(new CountedProbe);
+    SetGlobal(frame, L"watched", QorVariant(watched.Get()));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
+    channel->Evaluate(QStringLiteral("var seen = []; watch(watched, 'VALUE', function (name) { seen.push(name); });"
+                                     "watch(watched, 'other', function (name) { seen.push('other'); });"));
+    EXPECT_EQ(watched->GetPropertyChangeEventSource().GetReceivers().size(), 2u);
+    watched->GetPropertyChangeEventSource().NotifyChanged(L"value");
+    channel->Evaluate(QStringLiteral("watched.touch()"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("seen.join()")), QStringLiteral("VALUE,VALUE"));
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("try { watch(1, 'x', function () {}); 'no' } catch (e) { e }")),
+              QStringLiteral("Invalid function argument"));
+    // The watches go with the page.
+    Load("<html><body></body></html>");
+    EXPECT_TRUE(watched->GetPropertyChangeEventSource().GetReceivers().empty());
+}
+
+TEST_F(PageScriptTest, WrappersGiveThePageObjectBack)
+{
+    EXPECT_TRUE(Call(L"keepPoint").ToBool());
+    auto* point = dynamic_cast<PageObjectWrapper*>(probe->m_Kept.ToObject());
+    ASSERT_NE(point, nullptr);
+    std::shared_ptr<PageScriptChannel> channel = point->GetChannel();
+    const QString has = QStringLiteral("String(__qor.has(%1, 'x'))").arg(point->GetId());
+    EXPECT_EQ(channel->Evaluate(has), QStringLiteral("true"));
+    probe->m_Kept.Clear();
+    EXPECT_EQ(channel->Evaluate(has), QStringLiteral("false"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,13 @@ namespace
 {
 
 // One native object, handle 1, with a property "size", a method "twice" and a
-// property whose reads fail; calls and writes are recorded.
+// property whose reads fail; calls, writes and releases are recorded.
 class FakeHost : public PageObjectHost
 {
 public:
-    QString Describe(double) override
+    QString Get(double, const QString& key) override
     {
-        return QStringLiteral(R"({"callable": false, "methods": ["twice"], "properties": [
-            {"name": "size", "get": true, "set": true}, {"name": "broken", "get": true, "set": false}]})");
-    }
-    QString Get(double, const QString& name) override
-    {
-        if (name == QLatin1String("broken"))
+        if (key == QLatin1String("broken"))
             return QStringLiteral(R"({"t": "e", "v": "read failed"})");
         return QStringLiteral(R"({"t": "v", "v": %1})").arg(size);
     }
@@ -32,18 +28,34 @@ public:
         lastSet = value;
         return QStringLiteral(R"({"t": "u"})");
     }
-    QString Call(double, const QString& name, const QString& arguments) override
+    QString Call(double, const QString& key, const QString& arguments) override
     {
-        lastCall = name + QLatin1Char(' ') + arguments;
+        lastCall = key + QLatin1Char(' ') + arguments;
         return QStringLiteral(R"({"t": "d", "v": "Infinity"})");
     }
+    QString Watch(double, const QString& name, const QString&) override
+    {
+        lastCall = QStringLiteral("watch ") + name;
+        return QStringLiteral(R"({"t": "u"})");
+    }
+    void Released(double handle) override { released.push_back(handle); }
     void PageCleared() override { ++cleared; }
 
     int size = 4;
     QString lastSet;
     QString lastCall;
+    std::vector<double> released;
     int cleared = 0;
 };
+
+// The encoded native object of handle 1 with its class, as the native side sends it the first time.
+QString NativeObjectItem(PageScriptChannel& channel)
+{
+    return QStringLiteral(R"({"t": "o", "h": 1, "k": "%1", "c": 1, "d": {"f": false,
+        "p": [["size", "size", true, true], ["broken", "broken", true, false]], "m": [["twice", "twice"]]}})")
+        .arg(channel.AddReleaseToken(1))
+        .simplified();
+}
 
 FakeHost* s_Host = nullptr;
 
@@ -95,20 +107,43 @@ TEST_F(PageScriptChannelTest, PageSeesNativeObjectsThroughTheShim)
     EXPECT_EQ(PageScriptChannel::ForFrame(frame, &MakeFakeHost), channel);
     EXPECT_EQ(PageScriptChannel::ForFrame(nullptr, &MakeFakeHost), nullptr);
 
-    channel->Evaluate(QStringLiteral("__qor.setGlobal('native', JSON.stringify({t: 'o', h: 1}))"));
+    channel->Evaluate(QStringLiteral("__qor.setGlobal('native', %1)").arg(QuoteForPageScript(NativeObjectItem(*channel))));
     EXPECT_EQ(channel->Evaluate(QStringLiteral("native.size * 10")), QStringLiteral("40"));
     channel->Evaluate(QStringLiteral("native.size = 'big'"));
     EXPECT_EQ(s_Host->lastSet, QStringLiteral(R"({"t":"v","v":"big"})"));
     EXPECT_EQ(channel->Evaluate(QStringLiteral("String(native.twice(null, {k: 1}, native, NaN))")),
               QStringLiteral("Infinity"));
     EXPECT_EQ(s_Host->lastCall,
-              QStringLiteral(R"(twice [{"t":"n"},{"t":"p","h":1},{"t":"o","h":1},{"t":"d","v":"NaN"}])"));
+              QStringLiteral(R"(twice [{"t":"n"},{"t":"p","h":1,"f":false},{"t":"o","h":1},{"t":"d","v":"NaN"}])"));
     EXPECT_EQ(channel->Evaluate(QStringLiteral("try { native.broken; 'no' } catch (e) { e }")),
               QStringLiteral("read failed"));
     // The page object handed over stays in the page's table until released.
     EXPECT_EQ(channel->Evaluate(QStringLiteral("__qor.get(1, 'k')")), QStringLiteral(R"({"t":"v","v":1})"));
     channel->Evaluate(QStringLiteral("__qor.release(1)"));
     EXPECT_EQ(channel->Evaluate(QStringLiteral("String(__qor.has(1, 'k'))")), QStringLiteral("false"));
+    // Native objects are objects, their members shared by the class and not listed.
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("typeof native + Object.keys(native).length + JSON.stringify(native)")),
+              QStringLiteral("object0{}"));
+    channel->Evaluate(QStringLiteral("watch(native, 'size', function () {})"));
+    EXPECT_EQ(s_Host->lastCall, QStringLiteral("watch size"));
+}
+
+TEST_F(PageScriptChannelTest, CollectedObjectsGiveTheirHandleBack)
+{
+    Load(QStringLiteral("<html><body></body></html>"));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &MakeFakeHost);
+    channel->Evaluate(QStringLiteral("__qor.setGlobal('native', %1)").arg(QuoteForPageScript(NativeObjectItem(*channel))));
+    QWebSettings::clearMemoryCaches();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(s_Host->released.empty());
+    channel->Evaluate(QStringLiteral("delete window.native"));
+    // The page's collector is conservative: repeat until it lets the object go.
+    for (int i = 0; i < 20 && s_Host->released.empty(); ++i)
+    {
+        QWebSettings::clearMemoryCaches();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(s_Host->released, std::vector<double>{1});
 }
 
 TEST_F(PageScriptChannelTest, ShimComesBackAfterANewPage)
