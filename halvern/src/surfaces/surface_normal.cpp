@@ -125,7 +125,8 @@ point3 offset_eval(const offset_body* body, double* normal, double* curv, double
             signed_base_curvatures(k, &body->base, d1, d2, P, n, u, v);
             const double kmin = std::fmin(k[0], k[1]), kmax = std::fmax(k[0], k[1]);
             const double emin = 1 + d * kmin, emax = 1 + d * kmax;
-            if (emin == 0.0 || emax == 0.0)
+            // At the focal distance the factor is zero up to rounding.
+            if (std::fabs(emin) < 1e-12 || std::fabs(emax) < 1e-12)
             {
                 print_warning("sfcdata_eval(): offset at a focal distance has no finite curvature\n");
                 curv[0] = curv[2] = inf;
@@ -170,7 +171,8 @@ point2 surface_principal_curvatures(const double d1[6], const double d2[9], doub
     frame_from_axis(&f, n.x, n.y, n.z);
     double h[3];
     height_curvature(h, f, d1, d2);
-    if (std::isinf(h[0]) || std::isinf(h[1]) || std::isinf(h[2]))
+    const bool finite = std::all_of(d2, d2 + 9, [](double x) { return std::isfinite(x); });
+    if (!finite || std::isinf(h[0]) || std::isinf(h[1]) || std::isinf(h[2]))
     {
         std::fill(dirs, dirs + 6, 0.0);
         return {inf, 0.0};
