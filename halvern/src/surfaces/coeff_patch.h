@@ -11,7 +11,8 @@ constexpr int coeff_patch_max_degree = 31;
 // d1, (S_uu, S_uv, S_vv) in d2.  A patch without three arrays, with y or z
 // arrays of other degrees than x, or of degrees above the limit gives the
 // point (inf, inf, inf) with d1 and d2 untouched.
-void coeff_patch_eval(double point[3], const double* const* patch, double* d1, double* d2, double u, double v);
+void coeff_patch_eval(double point[3], const double* const* patch, double* d1, double* d2, double u,
+                      double v);
 
 // The same for a patch of three arrays (polynomial) or four (rational, the
 // fourth the weight); other counts use the first three arrays.

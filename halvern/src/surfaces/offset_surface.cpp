@@ -36,7 +36,8 @@ void store(double* out, point3 p)
 }
 } // namespace
 
-void offset_surface_point(double point[3], const offset_body* body, double* d1, double* d2, double u, double v)
+void offset_surface_point(double point[3], const offset_body* body, double* d1, double* d2, double u,
+                          double v)
 {
     const double d = body->distance;
     // Base derivatives S_u .. S_vvv (orders 3 only when second partials are wanted).

@@ -65,8 +65,8 @@ double implicit_poly_height(const patch_grid_body* body, double x, double y, dou
     return poly_newton_root(c, n, z0, body->tol);
 }
 
-void eval_prm_implicit_poly(double point[3], const patch_grid_body* body, double* d1, double* d2, int apply_frame,
-                            double u, double v)
+void eval_prm_implicit_poly(double point[3], const patch_grid_body* body, double* d1, double* d2,
+                            int apply_frame, double u, double v)
 {
     call_count.fetch_add(1, std::memory_order_relaxed);
     const double x = body->swap ? body->ox + body->sx * v : body->ox + body->sx * u;

@@ -9,8 +9,8 @@
 
 struct patch_grid_body
 {
-    double sx, ox;   // x = ox + sx u (v when swapped)
-    double sy, oy;   // y = oy + sy v (u when swapped)
+    double sx, ox; // x = ox + sx u (v when swapped)
+    double sy, oy; // y = oy + sy v (u when swapped)
     double frame[12];
     double*** poly;  // F in the poly3d layout
     bbox_tree* tree; // over the patches, searched at (x, y, 0)
@@ -31,8 +31,8 @@ double implicit_poly_height(const patch_grid_body* body, double x, double y, dou
 // them through the frame, other values keep the local (x, y, z).  No root,
 // no seed or a vertical tangent (F_z = 0, where z has no derivatives) give
 // the infinite point with d1 and d2 untouched.
-void eval_prm_implicit_poly(double point[3], const patch_grid_body* body, double* d1, double* d2, int apply_frame,
-                            double u, double v);
+void eval_prm_implicit_poly(double point[3], const patch_grid_body* body, double* d1, double* d2,
+                            int apply_frame, double u, double v);
 
 // Calls of eval_prm_implicit_poly since the process started.
 long eval_prm_implicit_poly_calls();

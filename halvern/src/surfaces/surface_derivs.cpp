@@ -94,8 +94,8 @@ void ubspline_derivs(double* out, const ubspline_body* b, double u, double v)
     for (int c = 0; c < 3; ++c)
     {
         double d[14];
-        ubspline_surface_coord_derivs(b->net[c], b->ncols, b->nrows, b->k + 1, b->periodic_u, b->periodic_v, u, v,
-                                      d, d + 2, d + 5, d + 9);
+        ubspline_surface_coord_derivs(b->net[c], b->ncols, b->nrows, b->k + 1, b->periodic_u, b->periodic_v,
+                                      u, v, d, d + 2, d + 5, d + 9);
         for (int s = 0; s < slots; ++s)
             out[3 * s + c] = d[s];
     }
@@ -106,10 +106,12 @@ void sfcdata_derivs_uv_numeric(const typed_data* surface, double out[42], double
 {
     constexpr double h = 0.001, half = 500.0, square = 1e6;
     // Samples C, E, N, W, S with first and second, NE, NW, SW, SE with first only.
-    static constexpr int steps[9][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    static constexpr int steps[9][2] = {{0, 0}, {1, 0},  {0, 1},   {-1, 0}, {0, -1},
+                                        {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     double first[9][6] = {}, second[5][9] = {};
     for (int s = 0; s < 9; ++s)
-        sfcdata_point(surface, first[s], s < 5 ? second[s] : nullptr, u + steps[s][0] * h, v + steps[s][1] * h);
+        sfcdata_point(surface, first[s], s < 5 ? second[s] : nullptr, u + steps[s][0] * h,
+                      v + steps[s][1] * h);
     enum
     {
         C,
@@ -135,9 +137,11 @@ void sfcdata_derivs_uv_numeric(const typed_data* surface, double out[42], double
         out[3 * 7 + k] = (vv(E) - vv(W)) * half;
         out[3 * 8 + k] = (vv(N) - vv(S)) * half;
         out[3 * 9 + k] = (uu(E) - 2 * uu(C) + uu(W)) * square;
-        out[3 * 10 + k] = ((su(NE) - 2 * su(N) + su(NW)) * square - (su(SE) - 2 * su(S) + su(SW)) * square) * half;
+        out[3 * 10 + k] =
+            ((su(NE) - 2 * su(N) + su(NW)) * square - (su(SE) - 2 * su(S) + su(SW)) * square) * half;
         out[3 * 11 + k] = (vv(E) - 2 * vv(C) + vv(W)) * square;
-        out[3 * 12 + k] = ((sv(NE) - 2 * sv(E) + sv(SE)) * square - (sv(NW) - 2 * sv(W) + sv(SW)) * square) * half;
+        out[3 * 12 + k] =
+            ((sv(NE) - 2 * sv(E) + sv(SE)) * square - (sv(NW) - 2 * sv(W) + sv(SW)) * square) * half;
         out[3 * 13 + k] = (vv(N) - 2 * vv(C) + vv(S)) * square;
     }
 }
@@ -168,7 +172,8 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
     case SFC_SPHERE:
         for (int o = 1; o <= max_order; ++o)
             for (int b = 0; b <= o; ++b)
-                sphere_sfc_partial(out + 3 * slot(o - b, b), static_cast<const sphere_body*>(body), o - b, b, u, v);
+                sphere_sfc_partial(out + 3 * slot(o - b, b), static_cast<const sphere_body*>(body), o - b, b,
+                                   u, v);
         return;
     case SFC_BSPLINE:
     case SFC_REVOLUTION:

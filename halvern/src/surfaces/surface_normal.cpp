@@ -1,7 +1,7 @@
 #include "surfaces/surface_normal.h"
 
-#include "runtime/diag.h"
 #include "numerics/poly_roots.h"
+#include "runtime/diag.h"
 #include "surfaces/offset_surface.h"
 #include "surfaces/surface_frame.h"
 #include "surfaces/surface_point.h"
@@ -86,8 +86,8 @@ void store(double* out, point3 p)
 // Principal curvatures of an offset's base, signed positive where the base
 // bends away from n: the sign is read from a probe step along each
 // principal direction.
-void signed_base_curvatures(double k[2], const typed_data* base, const double d1[6], const double d2[9], point3 P,
-                            point3 n, double u, double v)
+void signed_base_curvatures(double k[2], const typed_data* base, const double d1[6], const double d2[9],
+                            point3 P, point3 n, double u, double v)
 {
     double dirs[6];
     const point2 lambda = surface_principal_curvatures(d1, d2, dirs);

@@ -25,7 +25,8 @@ point3 no_point()
 }
 
 // A patch evaluated in its local system, then placed by its frame.
-template <class Eval> point3 framed_patch(Eval eval, const patch_body* body, double* d1, double* d2, double u, double v)
+template <class Eval>
+point3 framed_patch(Eval eval, const patch_body* body, double* d1, double* d2, double u, double v)
 {
     double p[3];
     eval(p, body->coeffs, d1, d2, u, v);

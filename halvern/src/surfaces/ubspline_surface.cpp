@@ -54,8 +54,8 @@ int wrap(int i, int count)
 } // namespace
 
 double ubspline_surface_coord_derivs(double* const* net, int ncols, int nrows, int p, int periodic_u,
-                                     int periodic_v, double u, double v, double d1[2], double d2[3], double* d3,
-                                     double* d4)
+                                     int periodic_v, double u, double v, double d1[2], double d2[3],
+                                     double* d3, double* d4)
 {
     const int orders = d3 ? (d4 ? 5 : 4) : 3;
     const window wu = index_window(p, ncols, periodic_u != 0, u, orders);

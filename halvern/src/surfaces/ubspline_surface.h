@@ -22,8 +22,8 @@ static_assert(sizeof(ubspline_body) == 48);
 // (k + 1).  A periodic direction takes its parameter modulo the count; a
 // direction that is not periodic clamps its index window to the net.
 double ubspline_surface_coord_derivs(double* const* net, int ncols, int nrows, int p, int periodic_u,
-                                     int periodic_v, double u, double v, double d1[2], double d2[3], double* d3,
-                                     double* d4);
+                                     int periodic_v, double u, double v, double d1[2], double d2[3],
+                                     double* d3, double* d4);
 
 // Point, with d1 the first and with d1 and d2 the second partials.  A
 // missing net or a count below 1 gives the infinite point.

@@ -6,9 +6,9 @@
 #include "curves/cedge_seg_point.h"
 #include "curves/intersection_segment.h"
 #include "curves/typed_data.h"
-#include "runtime/hvec.h"
 #include "numerics/bipoly.h"
 #include "runtime/alloc.h"
+#include "runtime/hvec.h"
 
 #include <gtest/gtest.h>
 

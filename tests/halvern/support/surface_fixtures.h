@@ -45,8 +45,8 @@ inline sfcdata* coeff_patch(std::vector<double*> arrays, const double* frame = i
 // x = u, y = v, z = u v.
 inline sfcdata* bilinear_patch(const double* frame = identity_frame)
 {
-    return coeff_patch({bipoly_of(1, 1, {1, 0, 0, 0}), bipoly_of(1, 1, {0, 0, 0, 1}), bipoly_of(1, 1, {0, 0, 1, 0})},
-                       frame);
+    return coeff_patch(
+        {bipoly_of(1, 1, {1, 0, 0, 0}), bipoly_of(1, 1, {0, 0, 0, 1}), bipoly_of(1, 1, {0, 0, 1, 0})}, frame);
 }
 
 // A curved cubic patch: x = u + v^2, y = v - u^2 v, z = u^3 - u v + v^3.
@@ -76,7 +76,9 @@ inline sfcdata* ubspline(int k, int ncols, int nrows, bool periodic_u, bool peri
         body->net[c] = reinterpret_cast<double**>(alloc_2d(uint64_t(nrows), uint64_t(ncols), sizeof(double)));
         for (int j = 0; j < nrows; ++j)
             for (int i = 0; i < ncols; ++i)
-                body->net[c][j][i] = c == 0 ? i + 0.1 * j * j : c == 1 ? j + 0.2 * std::sin(i) : std::cos(i + 2.0 * j);
+                body->net[c][j][i] = c == 0   ? i + 0.1 * j * j
+                                     : c == 1 ? j + 0.2 * std::sin(i)
+                                              : std::cos(i + 2.0 * j);
     }
     body->ncols = ncols;
     body->nrows = nrows;

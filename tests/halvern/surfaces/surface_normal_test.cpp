@@ -87,8 +87,8 @@ TEST(SurfaceNormal, OffsetAtTheFocalDistanceHasNoFiniteCurvature)
 TEST(SurfaceNormal, PrincipalCurvatures)
 {
     // A flat patch: no curvature, directions along the tangent frame.
-    sfcdata* flat = coeff_patch({bipoly_of(1, 1, {1, 0, 0, 0}), bipoly_of(1, 1, {0, 0, 0, 1}),
-                                 bipoly_of(1, 1, {0, 0, 0, 0})});
+    sfcdata* flat = coeff_patch(
+        {bipoly_of(1, 1, {1, 0, 0, 0}), bipoly_of(1, 1, {0, 0, 0, 1}), bipoly_of(1, 1, {0, 0, 0, 0})});
     double d1[6], d2[9], dirs[6];
     sfcdata_point(ref(flat), d1, d2, 0.2, 0.3);
     point2 k = surface_principal_curvatures(d1, d2, dirs);

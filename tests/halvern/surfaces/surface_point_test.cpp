@@ -57,16 +57,22 @@ TEST(SurfacePoint, DerivativesAgreeWithDifferencesOfThePoint)
     std::vector<body_case> cases = {
         {"bilinear patch", [] { return bilinear_patch(); }, 0.3, 0.7},
         {"cubic patch in a frame", [&] { return coeff_patch(cubic_arrays(), tilted); }, 0.4, -0.6},
-        {"rational patch, weight 1", [] {
+        {"rational patch, weight 1",
+         []
+         {
              auto a = cubic_arrays();
              a.push_back(bipoly_of(0, 0, {1}));
              return coeff_patch(a);
-         }, 0.2, 0.5},
-        {"rational patch", [] {
+         },
+         0.2, 0.5},
+        {"rational patch",
+         []
+         {
              auto a = cubic_arrays();
              a.push_back(bipoly_of(1, 1, {0.5, 1, 0.3, 0.2}));
              return coeff_patch(a);
-         }, 0.6, 0.4},
+         },
+         0.6, 0.4},
         {"sphere", [&] { return sphere(2.5, tilted); }, 0.7, 0.4},
         {"patch grid z = x^2 + y^2", [] { return paraboloid_grid(1, 0, 1, 0, 0); }, 0.4, -0.3},
         {"patch grid, scaled and swapped", [] { return paraboloid_grid(2, 0.1, 0.5, -0.2, 1); }, 0.3, 0.2},
@@ -93,11 +99,14 @@ TEST(SurfacePoint, ExactDerivativeBlockAgreesWithDifferencesOfSecondDerivatives)
     const double h = 1e-5;
     std::vector<body_case> cases = {
         {"cubic patch", [] { return coeff_patch(cubic_arrays()); }, 0.4, -0.6},
-        {"rational patch", [] {
+        {"rational patch",
+         []
+         {
              auto a = cubic_arrays();
              a.push_back(bipoly_of(1, 1, {0.5, 1, 0.3, 0.2}));
              return coeff_patch(a);
-         }, 0.6, 0.4},
+         },
+         0.6, 0.4},
         {"sphere", [] { return sphere(1.5); }, 0.7, 0.4},
         {"ubspline", [] { return ubspline(3, 9, 9, false, false); }, 4.3, 4.6},
     };
