@@ -46,7 +46,9 @@ void expect_derivatives_match_differences(const typed_data* s, double u, double 
             // S_uu from S_u along u, S_uv from S_u along v, S_vv from S_v along v.
             EXPECT_NEAR(d2[3 * dir + c], (a1[c] - b1[c]) / (2 * h), 1e-5 * scale) << "d2 " << dir << "," << c;
             if (dir == 1)
+            {
                 EXPECT_NEAR(d2[6 + c], (a1[3 + c] - b1[3 + c]) / (2 * h), 1e-5 * scale) << "d2 vv," << c;
+            }
         }
     }
 }
