@@ -6,29 +6,39 @@
 
 namespace
 {
-// The n-th derivative of cos (sine false) or sin (sine true) at x.
-double trig_deriv(bool sine, int n, double x)
+// cos and sin of one angle.
+struct angle
 {
-    // Each derivative shifts the phase by a quarter turn.
-    const int phase = (n + (sine ? 3 : 0)) % 4;
-    switch (phase)
+    double c, s;
+};
+
+// The n-th derivative of cos (sine false) or sin (sine true): each
+// derivative shifts the phase by a quarter turn.
+double trig_deriv(bool sine, int n, angle a)
+{
+    switch ((n + (sine ? 3 : 0)) % 4)
     {
     case 0:
-        return std::cos(x);
+        return a.c;
     case 1:
-        return -std::sin(x);
+        return -a.s;
     case 2:
-        return -std::cos(x);
+        return -a.c;
     default:
-        return std::sin(x);
+        return a.s;
     }
 }
 
-point3 local_partial(double r, int a, int b, double u, double v)
+point3 local_partial(double r, int a, int b, angle u, angle v)
 {
     const double cv = trig_deriv(false, b, v);
     return {r * trig_deriv(false, a, u) * cv, r * trig_deriv(true, a, u) * cv,
             a == 0 ? r * trig_deriv(true, b, v) : 0.0};
+}
+
+angle angle_of(double x)
+{
+    return {std::cos(x), std::sin(x)};
 }
 
 void store(double* out, point3 p)
@@ -41,21 +51,20 @@ void store(double* out, point3 p)
 
 void sphere_sfc_partial(double out[3], const sphere_body* body, int a, int b, double u, double v)
 {
-    store(out, frame_vector(body->frame, local_partial(body->radius, a, b, u, v)));
+    store(out, frame_vector(body->frame, local_partial(body->radius, a, b, angle_of(u), angle_of(v))));
 }
 
 void sphere_sfc_point(double point[3], const sphere_body* body, double* d1, double* d2, double u, double v)
 {
-    store(point, frame_point(body->frame, local_partial(body->radius, 0, 0, u, v)));
-    if (d1)
+    const angle au = angle_of(u), av = angle_of(v);
+    const double r = body->radius;
+    store(point, frame_point(body->frame, local_partial(r, 0, 0, au, av)));
+    static constexpr int orders[5][2] = {{1, 0}, {0, 1}, {2, 0}, {1, 1}, {0, 2}};
+    for (int i = 0; i < 5; ++i)
     {
-        sphere_sfc_partial(d1, body, 1, 0, u, v);
-        sphere_sfc_partial(d1 + 3, body, 0, 1, u, v);
-    }
-    if (d2)
-    {
-        sphere_sfc_partial(d2, body, 2, 0, u, v);
-        sphere_sfc_partial(d2 + 3, body, 1, 1, u, v);
-        sphere_sfc_partial(d2 + 6, body, 0, 2, u, v);
+        double* out = i < 2 ? d1 : d2;
+        if (out)
+            store(out + 3 * (i < 2 ? i : i - 2),
+                  frame_vector(body->frame, local_partial(r, orders[i][0], orders[i][1], au, av)));
     }
 }
