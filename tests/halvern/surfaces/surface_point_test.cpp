@@ -1,5 +1,7 @@
 // The surface point dispatch and the evaluators behind it: derivatives
 // against differences of the point, frames, and the codes it refuses.
+#include "numerics/bspline_basis.h"
+#include "numerics/bspline_sfc_eval.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/surface_derivs.h"
 #include "surfaces/surface_point.h"
@@ -96,6 +98,30 @@ TEST(SurfacePoint, DerivativesAgreeWithDifferencesOfThePoint)
     }
 }
 
+TEST(SurfacePoint, RationalBsplineRecordThroughTheDispatch)
+{
+    // Biquadratic, one inner knot per direction, uneven weights.
+    std::vector<double> knots = {0, 0, 0, 0.4, 1, 1, 1};
+    std::vector<double> ctrl;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            ctrl.insert(ctrl.end(), {double(i), double(j), std::sin(i + 2.0 * j), 1.0 + 0.2 * ((i + j) % 3)});
+    iges_bspline_sfc rec{};
+    rec.M1 = rec.M2 = 2;
+    rec.K1 = rec.K2 = 3;
+    rec.S = rec.T = knots.data();
+    rec.ctrl = reinterpret_cast<double(*)[4]>(ctrl.data());
+    bspline_sfc_eval eval{&rec, nubs_basis_all(2, knots.data(), 7, nubs_basis_shifted),
+                          nubs_basis_all(2, knots.data(), 7, nubs_basis_shifted)};
+    const typed_data s{SFC_BSPLINE, &eval};
+    expect_derivatives_match_differences(&s, 0.3, 0.7);
+    double direct[3];
+    iges_bspline_sfc_eval(direct, &eval, nullptr, nullptr, 0.3, 0.7);
+    EXPECT_EQ(sfcdata_point(&s, nullptr, nullptr, 0.3, 0.7).y, direct[1]);
+    free_2d(reinterpret_cast<void**>(eval.basis_u));
+    free_2d(reinterpret_cast<void**>(eval.basis_v));
+}
+
 TEST(SurfacePoint, ExactDerivativeBlockAgreesWithDifferencesOfSecondDerivatives)
 {
     const double h = 1e-5;
@@ -135,6 +161,28 @@ TEST(SurfacePoint, ExactDerivativeBlockAgreesWithDifferencesOfSecondDerivatives)
         }
         sfcdata_free(s);
     }
+}
+
+TEST(SurfacePoint, DifferenceBlockAgreesWithTheExactOne)
+{
+    sfcdata* s = coeff_patch(cubic_arrays());
+    double exact[42], numeric[42];
+    sfcdata_derivs_uv(ref(s), exact, 0.3, -0.4);
+    sfcdata_derivs_uv_numeric(ref(s), numeric, 0.3, -0.4);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR(numeric[i], exact[i], 1e-14) << i;
+    for (int i = 15; i < 27; ++i)
+        EXPECT_NEAR(numeric[i], exact[i], 1e-6) << i;
+    for (int i = 27; i < 42; ++i)
+        EXPECT_NEAR(numeric[i], exact[i], 1e-3) << i;
+    sfcdata_free(s);
+
+    // Codes without derivatives here give zeros.
+    std::fill(exact, exact + 42, 7.0);
+    const typed_data unknown{SFC_CYL_BLEND, numeric};
+    sfcdata_derivs_uv(&unknown, exact, 0, 0);
+    for (double x : exact)
+        EXPECT_EQ(x, 0);
 }
 
 TEST(SurfacePoint, RationalPatchOfUnitWeightIsThePolynomialPatch)
