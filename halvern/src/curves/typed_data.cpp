@@ -494,6 +494,11 @@ size_t typed_data_size(uint32_t code)
     return code <= max_code ? payload_sizes[code] : 0;
 }
 
+int typed_data_frame_offset(uint32_t code)
+{
+    return frame_offset(code);
+}
+
 void set_mesh_search_copy_fn(mesh_search_copy_fn fn)
 {
     search_copy_fn = fn;

@@ -51,6 +51,9 @@ inline bool sfc_is_per_face(const sfcdata* s)
 
 // Payload bytes of a code, 0 for none, a variable object or a code above 39.
 size_t typed_data_size(uint32_t code);
+// Byte offset of the placement frame inside the code's payload, or -1 when
+// the code has none of its own.
+int typed_data_frame_offset(uint32_t code);
 // A zeroed record with defaults for the code; null when memory runs out.
 sfcdata* typed_data_new(uint32_t word);
 // *dst_slot holds a zeroed payload of the code's size (codes 21, 23, 25, 26:

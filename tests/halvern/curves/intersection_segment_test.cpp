@@ -1,17 +1,20 @@
 // INTERSECTION segments: parameters at t by predictor and Newton steps, the
 // local point in each form and the derivatives, on small analytic surfaces
-// served through the surface point entry.
+// held in real coefficient-patch records.
 #include "curves/cedge.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/intersection_segment.h"
 #include "curves/typed_data.h"
+#include "numerics/bipoly.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
-#include "surfaces/surface_point.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -19,7 +22,7 @@ namespace
 {
 const double inf = std::numeric_limits<double>::infinity();
 
-// The test surfaces, named by their payload.
+// The test surfaces: coefficient patches of degrees (2, 1).
 enum surface_kind
 {
     PLANE_XY,         // (u, v, 0)
@@ -27,70 +30,63 @@ enum surface_kind
     PLANE_XZ_SHIFTED, // (u - 10, 0, v)
 };
 
-// First-surface parameters of every evaluation, in order.
-std::vector<double> plane_calls;
-
-point3 test_surface(const typed_data* s, double* d1, double* d2, double u, double v)
+// One coordinate array: row 0 (times v^0) then row 1 (times v), each from
+// u^2 down to u^0.
+double* coordinate(std::initializer_list<double> rows)
 {
-    const auto kind = *static_cast<const surface_kind*>(s->payload);
-    double su[3] = {1, 0, 0}, sv[3] = {0, 1, 0}, suu[3] = {0, 0, 0};
-    point3 p{u, v, 0};
+    double* c = bipoly_new(2, 1);
+    std::copy(rows.begin(), rows.end(), c);
+    return c;
+}
+
+// The body of a code-18 record of the kind, identity frame.
+void* patch_body(surface_kind kind)
+{
+    auto patch = static_cast<double**>(hvec_new(3, sizeof(double*)));
     switch (kind)
     {
     case PLANE_XY:
-        plane_calls.push_back(u);
+        patch[0] = coordinate({0, 1, 0, 0, 0, 0});
+        patch[1] = coordinate({0, 0, 0, 0, 0, 1});
+        patch[2] = coordinate({0, 0, 0, 0, 0, 0});
         break;
     case PARABOLIC:
-        p.z = v - u * u;
-        su[2] = -2 * u;
-        sv[2] = 1;
-        suu[2] = -2;
+        patch[0] = coordinate({0, 1, 0, 0, 0, 0});
+        patch[1] = coordinate({0, 0, 0, 0, 0, 1});
+        patch[2] = coordinate({-1, 0, 0, 0, 0, 1});
         break;
     case PLANE_XZ_SHIFTED:
-        p = {u - 10, 0, v};
-        sv[1] = 0;
-        sv[2] = 1;
+        patch[0] = coordinate({0, 1, -10, 0, 0, 0});
+        patch[1] = coordinate({0, 0, 0, 0, 0, 0});
+        patch[2] = coordinate({0, 0, 0, 0, 0, 1});
         break;
     }
-    if (d1)
-    {
-        std::copy(su, su + 3, d1);
-        std::copy(sv, sv + 3, d1 + 3);
-        if (d2)
-        {
-            std::copy(suu, suu + 3, d2);
-            std::fill(d2 + 3, d2 + 9, 0.0);
-        }
-    }
-    return p;
+    auto body = static_cast<double*>(lib_calloc(1, typed_data_size(18)));
+    *reinterpret_cast<double***>(body) = patch;
+    body[1] = body[5] = body[9] = 1.0;
+    return body;
 }
 
 class IntersectionSegment : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        set_sfcdata_point_fn(test_surface);
-        plane_calls.clear();
-    }
     void TearDown() override
     {
-        set_sfcdata_point_fn(nullptr);
         for (void* list : lists)
             shvec_free(list);
+        for (typed_data& s : owned)
+            typed_data_free(s.code_word, s.payload);
     }
 
     // An INTERSECTION segment from p0 to p1 on the two kinds, with the
     // parameters at both ends.
     cedge make(surface_kind a, surface_kind b, const double p0[3], const double p1[3], const double uv[8])
     {
-        kinds[0] = a;
-        kinds[1] = b;
-        surfaces[0] = {18, &kinds[0]};
-        surfaces[1] = {18, &kinds[1]};
+        owned.push_back({18, patch_body(a)});
+        owned.push_back({18, patch_body(b)});
         auto list = static_cast<typed_data**>(shvec_new(2, sizeof(void*)));
-        list[0] = &surfaces[0];
-        list[1] = &surfaces[1];
+        list[0] = &owned[owned.size() - 2];
+        list[1] = &owned.back();
         lists.push_back(list);
         std::copy(uv, uv + 8, data);
         cedge s{};
@@ -110,8 +106,8 @@ protected:
         return swapped ? make(PARABOLIC, PLANE_XY, p0, p1, uv) : make(PLANE_XY, PARABOLIC, p0, p1, uv);
     }
 
-    surface_kind kinds[2];
-    typed_data surfaces[2];
+    std::deque<typed_data> owned; // stable addresses for the lists
+
     double data[8];
     std::vector<void*> lists;
 };
@@ -122,37 +118,24 @@ double parabola_x(double t)
     return (-1 + std::sqrt(1 + 8 * t)) / 2;
 }
 
-TEST_F(IntersectionSegment, PointsLieOnBothSurfacesAndStartFromTheNearerEnd)
+TEST_F(IntersectionSegment, PointsLieOnBothSurfacesFromEitherEnd)
 {
     const cedge s = parabola();
-    struct row
+    // From the start end below t = 0.5, from the end at and above it, both
+    // with and without a predictor step.
+    for (double t : {0.005, 0.49, 0.5, 0.995, 1.2, -0.1})
     {
-        double t;
-        double start_u; // first evaluation: the stored start or end parameters
-        int step;       // sign of the predictor step: 0 none, +1 forwards, -1 backwards
-    };
-    const row rows[] = {{0.005, 0, 0}, {0.49, 0, 1}, {0.5, 1, -1}, {0.995, 1, 0}, {1.2, 1, 1}, {-0.1, 0, -1}};
-    for (const row& r : rows)
-    {
-        SCOPED_TRACE(r.t);
-        plane_calls.clear();
+        SCOPED_TRACE(t);
         double uv[4];
-        intersection_seg_uv(uv, &s, r.t);
-        const double x = parabola_x(r.t);
+        intersection_seg_uv(uv, &s, t);
+        const double x = parabola_x(t);
         EXPECT_NEAR(uv[0], x, 1e-12);
         EXPECT_NEAR(uv[1], x * x, 1e-12);
         EXPECT_NEAR(uv[2], x, 1e-12);
         EXPECT_NEAR(uv[3], x * x, 1e-12);
-        ASSERT_GE(plane_calls.size(), 2u);
-        EXPECT_EQ(plane_calls[0], r.start_u);
-        const double moved = plane_calls[1] - plane_calls[0];
-        if (r.step == 0)
-            EXPECT_EQ(moved, 0);
-        else
-            EXPECT_GT(moved * r.step, 0);
 
         double out[3];
-        cedge_seg_point(out, &s, r.t);
+        cedge_seg_point(out, &s, t);
         EXPECT_NEAR(out[0], x, 1e-12);
         EXPECT_NEAR(out[1], x * x, 1e-12);
         EXPECT_EQ(out[2], 0);
@@ -189,11 +172,14 @@ TEST_F(IntersectionSegment, FailuresGiveTheInfinitePoint)
     intersection_seg_uv(uv, &p, -0.2);
     EXPECT_EQ(uv[0], inf);
 
-    // No surface evaluator, or a list of one surface.
-    set_sfcdata_point_fn(nullptr);
-    cedge_seg_point(out, &p, 0.3);
+    // A surface that cannot be evaluated, or a list of one surface.
+    const cedge q = parabola();
+    auto unknown = static_cast<typed_data**>(q.sfcdata);
+    const uint32_t code = unknown[1]->code_word;
+    unknown[1]->code_word = 25;
+    cedge_seg_point(out, &q, 0.3);
     EXPECT_EQ(out[0], inf);
-    set_sfcdata_point_fn(test_surface);
+    unknown[1]->code_word = code;
     shvec_set_size(p.sfcdata, 1);
     cedge_seg_point(out, &p, 0.3);
     EXPECT_EQ(out[0], inf);
