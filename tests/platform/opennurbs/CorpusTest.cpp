@@ -1,0 +1,125 @@
+// Every file of the shared 3DM corpus against what an independent reader
+// (npm rhino3dm) saw in it: archive version, units, layer count and
+// object counts by class.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "platform/opennurbs/opennurbs.h"
+
+namespace {
+
+const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
+
+// The independent reader's class names by stored class id.  Old classes
+// that it converts on reading count as the class it converts them to.
+const std::map<std::string, std::string>& classNames() {
+  static const std::map<std::string, std::string> names = {
+      {"C3101A1D-F157-11D3-BFE7-0010830122F0", "Point"},
+      {"4ED7D4DB-E947-11D3-BFE5-0010830122F0", "LineCurve"},
+      {"CF33BE2A-09B4-11D4-BFFB-0010830122F0", "ArcCurve"},
+      {"4ED7D4E6-E947-11D3-BFE5-0010830122F0", "PolylineCurve"},
+      {"4ED7D4E0-E947-11D3-BFE5-0010830122F0", "PolyCurve"},
+      {"EF638317-154B-11D4-8000-0010830122F0", "PolyCurve"},
+      {"4ED7D4DD-E947-11D3-BFE5-0010830122F0", "NurbsCurve"},
+      {"5EAF1119-0B51-11D4-BFFE-0010830122F0", "NurbsCurve"},
+      {"4ED7D4DE-E947-11D3-BFE5-0010830122F0", "NurbsSurface"},
+      {"4ED7D4DF-E947-11D3-BFE5-0010830122F0", "Surface"},
+      {"60B5DBC5-E660-11D3-BFE4-0010830122F0", "Brep"},
+      {"F06FC243-A32A-4608-9DD8-A7D2C4CE2A36", "Brep"},
+      {"2D4CFEDB-3E2A-11D4-800E-0010830122F0", "Brep"},
+      {"0705FDEF-3E2A-11D4-800E-0010830122F0", "Brep"},
+      {"4ED7D4E4-E947-11D3-BFE5-0010830122F0", "Mesh"},
+      {"2488F347-F8FA-11D3-BFEC-0010830122F0", "PointCloud"},
+      {"8BD94E19-59E1-11D4-8018-0010830122F0", "TextDot"},
+      {"74198302-CDF4-4F95-9609-6D684F22AB37", "TextDot"},
+      {"8BD94E1A-59E1-11D4-8018-0010830122F0", "LineCurve"},
+      {"36F53175-72B8-4D47-BF1F-B4E6FC24F4B9", "Extrusion"},
+      {"F9CFB638-B9D4-4340-87E3-C56E7865D96A", "InstanceReference"},
+      {"0559733B-5332-49D1-A936-0532AC76ADE5", "Hatch"},
+      {"BD57F33B-A1B2-46E9-9C6E-AF09D30FFDDE", "DimLinear"},
+      {"841BC40B-A971-4A8E-94E5-BBA26D67348E", "DimAngular"},
+      {"B2B683FC-7964-4E96-B1F9-9B356A76B08B", "DimRadial"},
+      {"C8288D69-5BD8-4F50-9BAF-525A0086B0C3", "DimOrdinate"},
+      {"46F75541-F46B-48BE-AA7E-B353BBE068A7", "Text"},
+      {"14922B7A-5B65-4F11-8345-D415A9637129", "Leader"},
+      {"C8C66EFA-B3CB-4E00-9440-2AD66203379E", "GeometryBase"},
+  };
+  return names;
+}
+
+const char* unitName(ON::LengthUnitSystem u) {
+  switch (u) {
+    case ON::LengthUnitSystem::None: return "UnitSystem_None";
+    case ON::LengthUnitSystem::Millimeters: return "UnitSystem_Millimeters";
+    case ON::LengthUnitSystem::Meters: return "UnitSystem_Meters";
+    case ON::LengthUnitSystem::Inches: return "UnitSystem_Inches";
+    case ON::LengthUnitSystem::Feet: return "UnitSystem_Feet";
+    case ON::LengthUnitSystem::Centimeters: return "UnitSystem_Centimeters";
+    default: return "other";
+  }
+}
+
+struct Expected {
+  std::string file, units;
+  int version = 0, layers = 0;
+  std::map<std::string, int> counts;
+};
+
+std::vector<Expected> summary() {
+  std::vector<Expected> out;
+  std::ifstream in(kCorpus + "/summary.jsonl");
+  std::string line;
+  const std::regex head(R"re("file":"([^"]+)","version":(\d+),"units":"([^"]+)","layers":(\d+))re");
+  const std::regex count(R"re("(\w+)":(\d+))re");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, head)) continue;
+    Expected e{m[1], m[3], std::stoi(m[2]), std::stoi(m[4]), {}};
+    std::string counts = line.substr(line.find("\"counts\""));
+    for (std::sregex_iterator it(counts.begin(), counts.end(), count), end; it != end; ++it)
+      e.counts[(*it)[1]] = std::stoi((*it)[2]);
+    out.push_back(e);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
+  if (!std::filesystem::exists(kCorpus + "/summary.jsonl")) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  const auto files = summary();
+  ASSERT_GT(files.size(), 100u);
+  int compared = 0;
+  for (const Expected& e : files) {
+    SCOPED_TRACE(e.file);
+    ONX_Model model;
+    bool ok = model.Read((kCorpus + "/" + e.file).c_str());
+    if (e.version >= 60) {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(model.VersionError());
+      continue;
+    }
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(model.m_3dm_file_version, e.version);
+    if (e.version < 2) continue;
+    ++compared;
+    EXPECT_EQ(unitName(model.m_settings.m_ModelUnitsAndTolerances.m_unit_system), e.units);
+    EXPECT_EQ(static_cast<int>(model.m_layer_table.size()), e.layers);
+    EXPECT_EQ(model.m_damaged_object_count, 0);
+    std::map<std::string, int> counts;
+    for (const auto& mo : model.m_object_table) {
+      std::string id = ON_UuidToString(mo.m_object->ModelObjectClassUuid());
+      auto it = classNames().find(id);
+      counts[it == classNames().end() ? id : it->second]++;
+    }
+    int lights = static_cast<int>(model.m_light_table.m_records.size());
+    if (lights) counts["Light"] += lights;
+    EXPECT_EQ(counts, e.counts);
+  }
+  EXPECT_EQ(compared, 94);
+}
