@@ -44,16 +44,15 @@ void readTable(ON_BinaryArchive& a, unsigned typecode, std::vector<std::unique_p
   if (!a.BeginRead3dmTable(typecode)) return;
   for (;;) {
     T* record = nullptr;
+    const uint64_t before = a.CurrentPosition();
     int rc = read(&record);
     if (rc == 0) break;
     if (rc < 0 || !record) {
-      // A damaged record takes its place as a default one.
       delete record;
+      // A record that cannot even be skipped ends the table.
+      if (a.BytesLeftInChunk() == 0 || a.CurrentPosition() == before) break;
+      // A damaged record takes its place as a default one.
       record = new T();
-      if (a.BytesLeftInChunk() == 0) {
-        delete record;
-        break;
-      }
     }
     out.emplace_back(record);
   }
@@ -117,11 +116,12 @@ bool ONX_Model::Read(ON_BinaryArchive& a) {
     for (;;) {
       ONX_Model_Object mo;
       ON_Object* object = nullptr;
+      const uint64_t before = a.CurrentPosition();
       int rc = a.Read3dmObject(&object, &mo.m_attributes);
       if (rc == 0) break;
       if (rc < 0) {
         ++m_damaged_object_count;
-        if (a.BytesLeftInChunk() == 0) break;
+        if (a.BytesLeftInChunk() == 0 || a.CurrentPosition() == before) break;
         continue;
       }
       if (!object) continue;

@@ -38,7 +38,11 @@ ON_ClassId::~ON_ClassId() {
   if (n != r.byName.end() && n->second == this) r.byName.erase(n);
 }
 
+int ON_BuiltInClassCount();
+
 const ON_ClassId* ON_ClassId::ClassId(const ON_UUID& uuid) {
+  static const int builtIn = ON_BuiltInClassCount();
+  (void)builtIn;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   auto it = r.byUuid.find(uuid);
