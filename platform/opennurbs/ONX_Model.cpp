@@ -84,6 +84,8 @@ void ONX_Model::Destroy() {
   m_object_table.clear();
   m_userdata_table.clear();
   m_damaged_object_count = 0;
+  m_crc_error_count = 0;
+  m_partial_read_count = 0;
   m_version_error = false;
 }
 
@@ -149,6 +151,8 @@ bool ONX_Model::Read(ON_BinaryArchive& a) {
       m_userdata_table.push_back(std::move(ud));
     if (!a.EndRead3dmUserTable()) break;
   }
+  m_crc_error_count = a.BadCRCCount();
+  m_partial_read_count = a.PartialReadCount();
   return true;
 }
 

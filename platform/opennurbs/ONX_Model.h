@@ -63,6 +63,9 @@ public:
 
   // Objects whose records could not be read.
   int m_damaged_object_count = 0;
+  // Chunks whose CRC did not match, and known objects read only in part.
+  int m_crc_error_count = 0;
+  int m_partial_read_count = 0;
 
 private:
   bool m_version_error = false;

@@ -105,11 +105,8 @@ bool ON_3dmObjectAttributes::Read(ON_BinaryArchive& a) {
   if (ok && major == 1) ok = ReadV1(a, minor);
   else if (ok && major == 2) ok = ReadV2(a);
   else ok = false;
-  // Keep the record's bytes (without the chunk's CRC) to write them back.
-  if (left >= 4 && a.SeekFromStart(start)) {
-    m_raw.resize(static_cast<size_t>(left - 4));
-    if (!a.ReadByte(m_raw.size(), m_raw.data())) m_raw.clear();
-  }
+  // Keep the record's bytes (with the chunk's CRC) to write them back.
+  if (left >= 4 && a.SeekFromStart(start) && !a.ReadChunkRemainderVerbatim(m_raw)) m_raw.clear();
   m_raw_3dm_version = a.Archive3dmVersion();
   m_raw_fields = Snapshot();
   return ok;
@@ -117,7 +114,7 @@ bool ON_3dmObjectAttributes::Read(ON_BinaryArchive& a) {
 
 bool ON_3dmObjectAttributes::Write(ON_BinaryArchive& a) const {
   if (!m_raw.empty() && (m_raw_3dm_version >= 50) == (a.Archive3dmVersion() >= 50) && Snapshot() == m_raw_fields)
-    return a.WriteByte(m_raw.size(), m_raw.data());
+    return a.WriteChunkRemainderVerbatim(m_raw);
   bool ok = a.Write3dmChunkVersion(2, 0) && a.WriteUuid(m_uuid) && a.WriteInt(m_layer_index);
   auto code = [&](unsigned char c) { return a.WriteChar(c); };
   if (ok && !m_name.empty()) ok = code(item::name) && a.WriteString(m_name);

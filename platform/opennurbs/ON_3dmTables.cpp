@@ -12,17 +12,12 @@ bool ON_KeptRecord::Usable(const ON_BinaryArchive& archive) const {
 }
 
 bool ON_KeptRecord::Keep(ON_BinaryArchive& archive, uint64_t start) {
-  // The class-data chunk ends with its CRC, which is not part of the record.
-  uint64_t end = archive.CurrentPosition() + archive.BytesLeftInChunk();
+  // The bytes run to the end of the class-data chunk, its CRC included.
+  const uint64_t end = archive.CurrentPosition() + archive.BytesLeftInChunk();
   bytes.clear();
   archive_3dm_version = archive.Archive3dmVersion();
   if (end < start + 4 || !archive.SeekFromStart(start)) return false;
-  bytes.resize(static_cast<size_t>(end - 4 - start));
-  if (!archive.ReadByte(bytes.size(), bytes.data())) {
-    bytes.clear();
-    return false;
-  }
-  return true;
+  return archive.ReadChunkRemainderVerbatim(bytes);
 }
 
 ON_Layer::Fields ON_Layer::Snapshot() const {
@@ -34,7 +29,7 @@ bool ON_Layer::Read(ON_BinaryArchive& a) {
   uint64_t start = a.CurrentPosition();
   int major = 0, minor = 0;
   int obsolete = 0;
-  unsigned char lineStyle[24];
+  unsigned char lineStyle[20];
   bool ok = a.Read3dmChunkVersion(&major, &minor) && major == 1 && a.ReadInt(&m_mode) && a.ReadInt(&m_layer_index) &&
             a.ReadInt(&m_iges_level) && a.ReadInt(&m_material_index) && a.ReadInt(&obsolete) &&
             a.ReadColor(m_color) && a.ReadByte(sizeof lineStyle, lineStyle) && a.ReadString(m_name);
@@ -61,12 +56,11 @@ bool ON_Layer::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_Layer::Write(ON_BinaryArchive& a) const {
-  if (m_kept.Usable(a) && Snapshot() == m_kept_fields) return a.WriteByte(m_kept.bytes.size(), m_kept.bytes.data());
+  if (m_kept.Usable(a) && Snapshot() == m_kept_fields) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
   // The first layout of the record: mode, index, IGES level, material,
   // an unused integer, colour, an obsolete line style, name, and a byte
   // that readers of that layout skip.
-  static const unsigned char lineStyle[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                              0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  static const unsigned char lineStyle[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
   int mode = m_visible ? m_mode : 1;
   return a.Write3dmChunkVersion(1, 0) && a.WriteInt(mode) && a.WriteInt(m_layer_index) && a.WriteInt(m_iges_level) &&
          a.WriteInt(m_material_index) && a.WriteInt(0) && a.WriteColor(m_color) &&
@@ -75,7 +69,7 @@ bool ON_Layer::Write(ON_BinaryArchive& a) const {
 
 bool ON_Font::Read(ON_BinaryArchive& a) { return m_kept.Keep(a, a.CurrentPosition()); }
 bool ON_Font::Write(ON_BinaryArchive& a) const {
-  return m_kept.Usable(a) && a.WriteByte(m_kept.bytes.size(), m_kept.bytes.data());
+  return m_kept.Usable(a) && a.WriteChunkRemainderVerbatim(m_kept.bytes);
 }
 
 bool ON_DimStyle::Read(ON_BinaryArchive& a) {
@@ -85,7 +79,7 @@ bool ON_DimStyle::Read(ON_BinaryArchive& a) {
   return m_kept.Keep(a, start) && ok;
 }
 bool ON_DimStyle::Write(ON_BinaryArchive& a) const {
-  return m_kept.Usable(a) && a.WriteByte(m_kept.bytes.size(), m_kept.bytes.data());
+  return m_kept.Usable(a) && a.WriteChunkRemainderVerbatim(m_kept.bytes);
 }
 
 bool ON_Group::Read(ON_BinaryArchive& a) {
@@ -95,5 +89,5 @@ bool ON_Group::Read(ON_BinaryArchive& a) {
   return m_kept.Keep(a, start) && ok;
 }
 bool ON_Group::Write(ON_BinaryArchive& a) const {
-  return m_kept.Usable(a) && a.WriteByte(m_kept.bytes.size(), m_kept.bytes.data());
+  return m_kept.Usable(a) && a.WriteChunkRemainderVerbatim(m_kept.bytes);
 }

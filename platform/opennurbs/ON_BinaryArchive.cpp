@@ -66,6 +66,8 @@ bool ON_BinaryArchive::WriteByte(size_t count, const void* p) {
   if (!m_chunks.empty()) {
     const auto* b = static_cast<const unsigned char*>(p);
     m_out.insert(m_out.end(), b, b + count);
+    Chunk& c = m_chunks.back();
+    if (c.crc) c.running_crc = ON_CRC32(c.running_crc, count, b);
     return true;
   }
   if (Write(count, p) != count) return false;
@@ -254,6 +256,7 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned* typecode, int64_t* value) {
   c.typecode = t;
   c.value = v;
   c.body_start = CurrentPosition();
+  const uint64_t header_start = c.body_start - 4 - SizeofChunkLength();
   if (t & ON_Tcode::SHORT) {
     c.body_end = c.body_start;
   } else {
@@ -269,6 +272,7 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned* typecode, int64_t* value) {
       return false;
     }
   }
+  if (!m_chunks.empty()) m_chunks.back().children.emplace_back(header_start, c.body_end);
   m_chunks.push_back(c);
   if (typecode) *typecode = t;
   if (value) *value = v;
@@ -291,19 +295,33 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned expected_typecode, int* major_
 }
 
 bool ON_BinaryArchive::CheckChunkCrc(const Chunk& c) {
-  // The CRC covers the body without its last four bytes, which hold it.
-  uint64_t n = c.body_end - c.body_start - 4;
-  if (!SeekFromStart(c.body_start)) return false;
+  // The CRC covers the body before its last four bytes, which hold it,
+  // without the nested chunks.
+  const uint64_t end = c.body_end - 4;
   uint32_t crc = 0;
   unsigned char buffer[16384];
-  while (n > 0) {
-    size_t k = static_cast<size_t>(std::min<uint64_t>(n, sizeof buffer));
-    if (Read(k, buffer) != k) return false;
-    crc = ON_CRC32(crc, k, buffer);
-    n -= k;
+  uint64_t pos = c.body_start;
+  size_t child = 0;
+  while (pos < end) {
+    while (child < c.children.size() && c.children[child].second <= pos) ++child;
+    uint64_t stop = end;
+    if (child < c.children.size()) {
+      if (c.children[child].first <= pos) {
+        pos = c.children[child].second;
+        continue;
+      }
+      stop = std::min(stop, c.children[child].first);
+    }
+    if (!SeekFromStart(pos)) return false;
+    while (pos < stop) {
+      size_t k = static_cast<size_t>(std::min<uint64_t>(stop - pos, sizeof buffer));
+      if (Read(k, buffer) != k) return false;
+      crc = ON_CRC32(crc, k, buffer);
+      pos += k;
+    }
   }
   uint32_t stored = 0;
-  if (Read(4, &stored) != 4) return false;
+  if (!SeekFromStart(end) || Read(4, &stored) != 4) return false;
   return stored == crc;
 }
 
@@ -311,7 +329,7 @@ bool ON_BinaryArchive::EndRead3dmChunk(bool) {
   if (m_chunks.empty()) return false;
   Chunk c = m_chunks.back();
   m_chunks.pop_back();
-  if (c.crc && !CheckChunkCrc(c)) ++m_bad_crc_count;
+  if (c.crc && !c.opaque && !CheckChunkCrc(c)) ++m_bad_crc_count;
   return SeekFromStart(c.body_end);
 }
 
@@ -335,6 +353,7 @@ bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int64_t value) {
   // The header goes into the buffer; its length is filled in at the end.
   m_chunks.push_back(c);
   m_chunks.back().body_start = m_out.size() + 4 + SizeofChunkLength();
+  // The header belongs to the new chunk, not to its parent's CRC.
   uint32_t t = typecode;
   m_out.insert(m_out.end(), reinterpret_cast<unsigned char*>(&t), reinterpret_cast<unsigned char*>(&t) + 4);
   m_out.insert(m_out.end(), SizeofChunkLength(), 0);
@@ -348,8 +367,8 @@ bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int major_version, 
 bool ON_BinaryArchive::EndWrite3dmChunk() {
   if (m_chunks.empty()) return false;
   Chunk c = m_chunks.back();
-  if (c.crc) {
-    uint32_t crc = ON_CRC32(0, m_out.size() - c.body_start, m_out.data() + c.body_start);
+  if (c.crc && !c.verbatim) {
+    uint32_t crc = c.running_crc;
     m_out.insert(m_out.end(), reinterpret_cast<unsigned char*>(&crc), reinterpret_cast<unsigned char*>(&crc) + 4);
   }
   uint64_t length = m_out.size() - c.body_start;
@@ -372,10 +391,7 @@ bool ON_BinaryArchive::ReadRawChunk(unsigned* typecode, std::vector<unsigned cha
   body.clear();
   bool ok = true;
   if (!(t & ON_Tcode::SHORT)) {
-    // Keep the body without its CRC: writing recomputes it.
-    uint64_t n = static_cast<uint64_t>(v) - ((t & ON_Tcode::CRC) ? 4 : 0);
-    body.resize(static_cast<size_t>(n));
-    ok = n == 0 || Read(body.size(), body.data()) == body.size();
+    ok = ReadChunkRemainderVerbatim(body);
   } else {
     body.resize(8);
     std::memcpy(body.data(), &v, 8);
@@ -390,7 +406,24 @@ bool ON_BinaryArchive::WriteRawChunk(unsigned typecode, const std::vector<unsign
     if (body.size() == 8) std::memcpy(&v, body.data(), 8);
     return BeginWrite3dmChunk(typecode, v);
   }
-  return BeginWrite3dmChunk(typecode, int64_t(0)) && WriteByte(body.size(), body.data()) && EndWrite3dmChunk();
+  return BeginWrite3dmChunk(typecode, int64_t(0)) && WriteChunkRemainderVerbatim(body) && EndWrite3dmChunk();
+}
+
+bool ON_BinaryArchive::ReadChunkRemainderVerbatim(std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  if (m_chunks.empty()) return false;
+  m_chunks.back().opaque = true;
+  bytes.resize(static_cast<size_t>(BytesLeftInChunk()));
+  return ReadByte(bytes.size(), bytes.data());
+}
+
+bool ON_BinaryArchive::WriteChunkRemainderVerbatim(const std::vector<unsigned char>& bytes) {
+  if (m_chunks.empty()) return false;
+  Chunk& c = m_chunks.back();
+  if (c.crc && bytes.size() < 4) return false;
+  c.verbatim = true;
+  m_out.insert(m_out.end(), bytes.begin(), bytes.end());
+  return true;
 }
 
 bool ON_BinaryArchive::Read3dmChunkVersion(int* major, int* minor) {

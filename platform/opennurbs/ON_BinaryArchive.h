@@ -54,6 +54,9 @@ public:
   size_t SizeofChunkLength() const { return m_3dm_version >= 50 ? 8 : 4; }
   // Number of chunks whose stored CRC did not match their bytes.
   int BadCRCCount() const { return m_bad_crc_count; }
+  // Number of known objects whose reading left bytes of their data unread
+  // (a layout this library reads only in part).
+  int PartialReadCount() const { return m_partial_read_count; }
 
   // Primitive values (little-endian in the file).
   bool ReadByte(size_t count, void* p);
@@ -131,8 +134,15 @@ public:
   bool PeekAt3dmChunkType(unsigned* typecode, int64_t* value);
   // Reads or writes one chunk with its body unparsed (for keeping data the
   // library does not interpret).
+  // The body keeps its CRC, so that writing it back reproduces the chunk.
   bool ReadRawChunk(unsigned* typecode, std::vector<unsigned char>& body);
   bool WriteRawChunk(unsigned typecode, const std::vector<unsigned char>& body);
+  // Reads the rest of the open chunk's body as it is (with its CRC); the
+  // chunk's CRC is then not checked.
+  bool ReadChunkRemainderVerbatim(std::vector<unsigned char>& bytes);
+  // Writes bytes read by ReadChunkRemainderVerbatim as the rest of the open
+  // chunk: they already end with the chunk's CRC.
+  bool WriteChunkRemainderVerbatim(const std::vector<unsigned char>& bytes);
   // Chunk version byte: major in the high, minor in the low four bits.
   bool Read3dmChunkVersion(int* major, int* minor);
   bool Write3dmChunkVersion(int major, int minor);
@@ -269,22 +279,31 @@ protected:
   bool Flush3dmBuffer();
 
 private:
+  // A chunk's CRC covers the bytes written at its own level: the chunks
+  // nested in it (headers included) are left out.
   struct Chunk {
     uint32_t typecode = 0;
     uint64_t body_start = 0;  // archive position (read) or buffer offset (write)
     uint64_t body_end = 0;    // read: position just after the body
     int64_t value = 0;
     bool crc = false;
+    bool opaque = false;    // read: bytes taken unparsed, nested chunks unknown
+    bool verbatim = false;  // write: body written as read, CRC included
+    uint32_t running_crc = 0;  // write: CRC of the bytes at this level
+    std::vector<std::pair<uint64_t, uint64_t>> children;  // read: spans of nested chunks
   };
   bool ReadChunkHeader(uint32_t* typecode, int64_t* value);
   bool WriteChunkHeader(uint32_t typecode, int64_t value);
   bool CheckChunkCrc(const Chunk& c);
+  bool WriteUserTableHeader(const ON_UUID& plugin_id, bool saved_as_goo, int archive_3dm_version,
+                            unsigned archive_opennurbs_version);
   uint64_t ReadLimit() const;
 
   ON::archive_mode m_mode;
   int m_3dm_version = 0;
   unsigned m_opennurbs_version = 0;
   int m_bad_crc_count = 0;
+  int m_partial_read_count = 0;
   std::vector<Chunk> m_chunks;
   std::vector<unsigned char> m_out;  // pending bytes of open chunks (writing)
   uint64_t m_flushed = 0;           // bytes handed to the device (writing)

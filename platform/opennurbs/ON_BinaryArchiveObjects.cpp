@@ -124,13 +124,13 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
       obj = cls ? cls->Create() : nullptr;
       if (obj && !ON_UserData::Cast(obj)) {
         rc = obj->Read(*this) ? 1 : 0;
+        if (rc && BytesLeftInChunk() > 4) ++m_partial_read_count;
       } else {
         delete obj;
         auto* unknown = new ON_UnknownObject();
         unknown->m_class_uuid = class_uuid;
         unknown->m_3dm_version = Archive3dmVersion();
-        unknown->m_data.resize(static_cast<size_t>(BytesLeftInChunk() >= 4 ? BytesLeftInChunk() - 4 : 0));
-        rc = ReadByte(unknown->m_data.size(), unknown->m_data.data()) ? 3 : 0;
+        rc = ReadChunkRemainderVerbatim(unknown->m_data) ? 3 : 0;
         obj = unknown;
       }
     }
@@ -166,7 +166,7 @@ bool ON_BinaryArchive::WriteObject(const ON_Object& object) {
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_UUID, int64_t(0)) &&
        WriteUuid(object.ModelObjectClassUuid()) && EndWrite3dmChunk();
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_DATA, int64_t(0));
-  if (ok) ok = unknown ? WriteByte(unknown->m_data.size(), unknown->m_data.data()) : object.Write(*this);
+  if (ok) ok = unknown ? WriteChunkRemainderVerbatim(unknown->m_data) : object.Write(*this);
   ok = EndWrite3dmChunk() && ok;
   for (const auto& ud : object.UserData())
     if (ok && ud->Archive()) ok = writeUserData(*this, *ud);

@@ -291,12 +291,23 @@ bool ON_BinaryArchive::BeginRead3dmUserTable(ON_UUID& plugin_id, bool* last_save
   if (!BeginRead3dmTable(ON_Tcode::USER_TABLE)) return false;
   unsigned t = 0;
   int64_t v = 0;
-  bool ok = BeginRead3dmChunk(&t, &v) && t == ON_Tcode::USER_TABLE_UUID && ReadUuid(plugin_id);
   bool goo = false;
   int version = 0;
   unsigned onVersion = 0;
-  if (ok && BytesLeftInChunk() > 4) ok = ReadBool(&goo) && ReadInt(&version) && ReadInt(&onVersion);
-  if (!m_chunks.empty() && m_chunks.back().typecode == ON_Tcode::USER_TABLE_UUID) ok = EndRead3dmChunk() && ok;
+  bool ok = BeginRead3dmChunk(&t, &v);
+  if (ok) {
+    ok = t == ON_Tcode::USER_TABLE_UUID && ReadUuid(plugin_id);
+    // Later archives add a header chunk saying where the table was written.
+    unsigned h = 0;
+    int64_t hv = 0;
+    if (ok && BytesLeftInChunk() > 4 && PeekAt3dmChunkType(&h, &hv) && h == ON_Tcode::USER_TABLE_RECORD_HEADER) {
+      int major = 0, minor = 0;
+      ok = BeginRead3dmChunk(&h, &hv) && ReadInt(&major) && ReadInt(&minor) && ReadBool(&goo) &&
+           ReadInt(&version) && ReadInt(&onVersion);
+      ok = EndRead3dmChunk() && ok;
+    }
+    ok = EndRead3dmChunk() && ok;
+  }
   if (!ok) {
     EndRead3dmChunk();
     return false;
@@ -309,14 +320,23 @@ bool ON_BinaryArchive::BeginRead3dmUserTable(ON_UUID& plugin_id, bool* last_save
 
 bool ON_BinaryArchive::EndRead3dmUserTable() { return EndRead3dmTable(ON_Tcode::USER_TABLE); }
 
+bool ON_BinaryArchive::WriteUserTableHeader(const ON_UUID& plugin_id, bool saved_as_goo, int archive_3dm_version,
+                                            unsigned archive_opennurbs_version) {
+  bool ok = BeginWrite3dmChunk(ON_Tcode::USER_TABLE_UUID, int64_t(0)) && WriteUuid(plugin_id);
+  if (ok && m_3dm_version >= 4) {
+    ok = BeginWrite3dmChunk(ON_Tcode::USER_TABLE_RECORD_HEADER, 1, 0) && WriteBool(saved_as_goo) &&
+         WriteInt(saved_as_goo ? archive_3dm_version : m_3dm_version) &&
+         WriteInt(saved_as_goo ? archive_opennurbs_version : ON::Version()) && EndWrite3dmChunk();
+  }
+  return EndWrite3dmChunk() && ok;
+}
+
 bool ON_BinaryArchive::BeginWrite3dmUserTable(const ON_UUID& plugin_id, bool saved_as_goo, int archive_3dm_version,
                                               unsigned archive_opennurbs_version) {
   if (!BeginWrite3dmTable(ON_Tcode::USER_TABLE)) return false;
-  bool ok = BeginWrite3dmChunk(ON_Tcode::USER_TABLE_UUID, int64_t(0)) && WriteUuid(plugin_id) &&
-            WriteBool(saved_as_goo) && WriteInt(saved_as_goo ? archive_3dm_version : m_3dm_version) &&
-            WriteInt(saved_as_goo ? archive_opennurbs_version : ON::Version()) && EndWrite3dmChunk();
   // The table's content goes into one record chunk.
-  return ok && BeginWrite3dmChunk(ON_Tcode::USER_RECORD, int64_t(0));
+  return WriteUserTableHeader(plugin_id, saved_as_goo, archive_3dm_version, archive_opennurbs_version) &&
+         BeginWrite3dmChunk(ON_Tcode::USER_RECORD, int64_t(0));
 }
 
 bool ON_BinaryArchive::EndWrite3dmUserTable() {
@@ -328,10 +348,9 @@ bool ON_BinaryArchive::Write3dmAnonymousUserTableRecord(const ON_UUID& plugin_id
                                                         unsigned archive_opennurbs_version,
                                                         const std::vector<unsigned char>& goo) {
   if (ON_UuidIsNil(plugin_id) || (archive_3dm_version >= 50) != (m_3dm_version >= 50)) return false;
-  return BeginWrite3dmTable(ON_Tcode::USER_TABLE) && BeginWrite3dmChunk(ON_Tcode::USER_TABLE_UUID, int64_t(0)) &&
-         WriteUuid(plugin_id) && WriteBool(true) && WriteInt(archive_3dm_version) &&
-         WriteInt(archive_opennurbs_version) && EndWrite3dmChunk() && WriteByte(goo.size(), goo.data()) &&
-         EndWrite3dmTable(ON_Tcode::USER_TABLE);
+  return BeginWrite3dmTable(ON_Tcode::USER_TABLE) &&
+         WriteUserTableHeader(plugin_id, true, archive_3dm_version, archive_opennurbs_version) &&
+         WriteByte(goo.size(), goo.data()) && EndWrite3dmTable(ON_Tcode::USER_TABLE);
 }
 
 bool ON_BinaryArchive::Read3dmAnonymousUserTable(int, unsigned, std::vector<unsigned char>& goo) {

@@ -147,5 +147,5 @@ public:
   ON_UUID m_class_uuid = ON_nil_uuid;
   ON::object_type m_object_type = ON::unknown_object_type;
   int m_3dm_version = 0;  // archive version the bytes came from
-  std::vector<unsigned char> m_data;  // body of the class-data chunk, without CRC
+  std::vector<unsigned char> m_data;  // body of the class-data chunk with its CRC
 };

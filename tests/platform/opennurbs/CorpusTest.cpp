@@ -111,11 +111,16 @@ TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
     EXPECT_EQ(unitName(model.m_settings.m_ModelUnitsAndTolerances.m_unit_system), e.units);
     EXPECT_EQ(static_cast<int>(model.m_layer_table.size()), e.layers);
     EXPECT_EQ(model.m_damaged_object_count, 0);
+    EXPECT_EQ(model.m_crc_error_count, 0);
+    EXPECT_EQ(model.m_partial_read_count, 0);
     std::map<std::string, int> counts;
     for (const auto& mo : model.m_object_table) {
       std::string id = ON_UuidToString(mo.m_object->ModelObjectClassUuid());
       auto it = classNames().find(id);
       counts[it == classNames().end() ? id : it->second]++;
+      // Objects of the classes the library reads are read, not kept raw.
+      if (const auto* raw = ON_UnknownObject::Cast(mo.m_object.get()))
+        EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << id;
     }
     int lights = static_cast<int>(model.m_light_table.m_records.size());
     if (lights) counts["Light"] += lights;
