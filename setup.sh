@@ -26,6 +26,8 @@ PACKAGES=(
   libdime-dev libpodofo-dev lib3ds-dev libassimp-dev
   # utilities and numerics
   libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
+  # independent 3DM reader (npm rhino3dm, installed into the build folder by the tests)
+  nodejs npm
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
 )

@@ -38,8 +38,8 @@ constexpr unsigned char end = 0, name = 1, url = 2, linetype = 3, material = 4, 
 
 bool ON_3dmObjectAttributes::ReadV1(ON_BinaryArchive& a, int) {
   int mode = 0;
-  // Between the colour and the wire density lie 24 bytes of an obsolete line style.
-  unsigned char obsolete[24];
+  // Between the colour and the wire density lie 20 bytes of an obsolete line style.
+  unsigned char obsolete[20];
   bool ok = a.ReadUuid(m_uuid) && a.ReadInt(&m_layer_index) && a.ReadInt(&m_material_index) &&
             a.ReadColor(m_color) && a.ReadByte(sizeof obsolete, obsolete) && a.ReadInt(&m_wire_density) &&
             a.ReadInt(&mode);
@@ -115,6 +115,7 @@ bool ON_3dmObjectAttributes::Read(ON_BinaryArchive& a) {
 bool ON_3dmObjectAttributes::Write(ON_BinaryArchive& a) const {
   if (!m_raw.empty() && (m_raw_3dm_version >= 50) == (a.Archive3dmVersion() >= 50) && Snapshot() == m_raw_fields)
     return a.WriteChunkRemainderVerbatim(m_raw);
+  if (a.Archive3dmVersion() < 5) return WriteV1(a);
   bool ok = a.Write3dmChunkVersion(2, 0) && a.WriteUuid(m_uuid) && a.WriteInt(m_layer_index);
   auto code = [&](unsigned char c) { return a.WriteChar(c); };
   if (ok && !m_name.empty()) ok = code(item::name) && a.WriteString(m_name);
@@ -130,6 +131,17 @@ bool ON_3dmObjectAttributes::Write(ON_BinaryArchive& a) const {
     ok = code(item::color_source) && a.WriteChar(static_cast<unsigned char>(m_color_source));
   if (ok && !m_group.empty()) ok = code(item::group) && a.WriteArray(m_group);
   return ok && code(item::end);
+}
+
+bool ON_3dmObjectAttributes::WriteV1(ON_BinaryArchive& a) const {
+  // The fixed layout of older archives: the obsolete line style is solid,
+  // and the record ends with an empty group list.
+  static const unsigned char obsolete[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  ON::object_mode mode = m_visible ? m_mode : ON::object_mode::hidden_object;
+  return a.Write3dmChunkVersion(1, 1) && a.WriteUuid(m_uuid) && a.WriteInt(m_layer_index) &&
+         a.WriteInt(m_material_index) && a.WriteColor(m_color) && a.WriteByte(sizeof obsolete, obsolete) &&
+         a.WriteInt(m_wire_density) && a.WriteInt(static_cast<int>(mode)) && a.WriteString(m_name) &&
+         a.WriteString(m_url) && a.WriteInt(0);
 }
 
 bool ON_3dmObjectAttributes::ReadUserDataChunk(ON_BinaryArchive& a) { return a.ReadObjectUserData(*this); }

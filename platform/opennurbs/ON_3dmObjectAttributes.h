@@ -48,6 +48,7 @@ private:
   Fields Snapshot() const;
   bool ReadV1(ON_BinaryArchive& archive, int minor);
   bool ReadV2(ON_BinaryArchive& archive);
+  bool WriteV1(ON_BinaryArchive& archive) const;
 
   ON::object_mode m_mode = ON::object_mode::normal_object;
   bool m_visible = true;

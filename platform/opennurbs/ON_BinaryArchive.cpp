@@ -334,11 +334,22 @@ bool ON_BinaryArchive::EndRead3dmChunk(bool) {
 }
 
 bool ON_BinaryArchive::WriteChunkHeader(uint32_t typecode, int64_t value) {
-  if (!WriteByte(4, &typecode)) return false;
-  if (SizeofChunkLength() == 8) return WriteByte(8, &value);
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  int32_t v = static_cast<int32_t>(value);
-  return WriteByte(4, &v);
+  unsigned char header[12];
+  std::memcpy(header, &typecode, 4);
+  if (SizeofChunkLength() == 8) {
+    std::memcpy(header + 4, &value, 8);
+  } else {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    int32_t v = static_cast<int32_t>(value);
+    std::memcpy(header + 4, &v, 4);
+  }
+  const size_t n = 4 + SizeofChunkLength();
+  // A short chunk at the top level goes straight out; any other header is
+  // buffered (its length is filled in later) and, belonging to its own
+  // chunk, stays out of the parent's CRC.
+  if (m_chunks.empty() && (typecode & ON_Tcode::SHORT)) return WriteByte(n, header);
+  m_out.insert(m_out.end(), header, header + n);
+  return true;
 }
 
 bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int64_t value) {
@@ -351,12 +362,10 @@ bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int64_t value) {
   c.typecode = typecode;
   c.crc = (typecode & ON_Tcode::CRC) != 0;
   // The header goes into the buffer; its length is filled in at the end.
+  // The length is filled in when the chunk ends.
+  if (!WriteChunkHeader(typecode, 0)) return false;
+  c.body_start = m_out.size();
   m_chunks.push_back(c);
-  m_chunks.back().body_start = m_out.size() + 4 + SizeofChunkLength();
-  // The header belongs to the new chunk, not to its parent's CRC.
-  uint32_t t = typecode;
-  m_out.insert(m_out.end(), reinterpret_cast<unsigned char*>(&t), reinterpret_cast<unsigned char*>(&t) + 4);
-  m_out.insert(m_out.end(), SizeofChunkLength(), 0);
   return true;
 }
 

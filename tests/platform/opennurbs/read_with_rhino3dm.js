@@ -1,25 +1,43 @@
-// Prints what the independent reader sees in a 3DM file, one fact a line:
-//   VERSION v | LAYER name r g b | OBJECT class name layer mode | CV x y z w | KNOT k | POINT x y z
+// Prints what the independent reader (npm rhino3dm) sees in 3DM files, one
+// fact a line, for the round-trip tests:
+//   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
+//   CV x y z w | KNOT k | POINT x y z | RADIUS r
+// Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
+const fs = require('fs');
+const num = (a) => a.map((x) => x.toPrecision(17)).join(' ');
+
 rhino3dm().then((rh) => {
-  const f = rh.File3dm.fromByteArray(require('fs').readFileSync(process.argv[3]));
-  if (!f) { console.log('UNREADABLE'); return; }
   const out = [];
-  out.push(`VERSION ${f.archiveVersion ?? ''}`);
-  for (let i = 0; i < f.layers().count; i++) {
-    const l = f.layers().get(i);
-    out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
-  }
-  for (let i = 0; i < f.objects().count; i++) {
-    const o = f.objects().get(i);
-    const g = o.geometry(), a = o.attributes();
-    out.push(`OBJECT ${g.constructor.name} ${a.name || '-'} ${a.layerIndex} ${a.mode.value ?? a.mode}`);
-    const n = g.constructor.name === 'NurbsCurve' ? g : (g.toNurbsCurve ? g.toNurbsCurve() : null);
-    if (g.constructor.name === 'Point') out.push(`POINT ${g.location.join(' ')}`);
-    if (g.constructor.name === 'LineCurve') out.push(`POINT ${g.pointAtStart.join(' ')}`, `POINT ${g.pointAtEnd.join(' ')}`);
-    if (n && g.constructor.name === 'NurbsCurve') {
-      for (let k = 0; k < n.points().count; k++) out.push(`CV ${n.points().get(k).join(' ')}`);
-      for (let k = 0; k < n.knots().count; k++) out.push(`KNOT ${n.knots().get(k)}`);
+  for (const path of process.argv.slice(3)) {
+    out.push(`FILE ${path}`);
+    const f = rh.File3dm.fromByteArray(fs.readFileSync(path));
+    if (!f) { out.push('UNREADABLE'); continue; }
+    out.push(`VERSION ${f.archiveVersion ?? ''}`);
+    for (let i = 0; i < f.layers().count; i++) {
+      const l = f.layers().get(i);
+      out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
+    }
+    for (let i = 0; i < f.objects().count; i++) {
+      const o = f.objects().get(i);
+      const g = o.geometry(), a = o.attributes();
+      const cls = g.constructor.name;
+      out.push(`OBJECT ${cls} ${a.name || '-'} ${a.layerIndex} ${a.mode.value ?? a.mode} ${String(a.id).toUpperCase()}`);
+      if (cls === 'Point') out.push(`POINT ${num(g.location)}`);
+      if (cls === 'LineCurve') out.push(`POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'PolylineCurve') for (let k = 0; k < g.pointCount; k++) out.push(`POINT ${num(g.point(k))}`);
+      if (cls === 'ArcCurve') out.push(`RADIUS ${g.radius.toPrecision(17)}`, `POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'PolyCurve') out.push(`POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'NurbsCurve') {
+        for (let k = 0; k < g.points().count; k++) out.push(`CV ${num(g.points().get(k))}`);
+        for (let k = 0; k < g.knots().count; k++) out.push(`KNOT ${g.knots().get(k).toPrecision(17)}`);
+      }
+      if (cls === 'NurbsSurface') {
+        for (let u = 0; u < g.points().countU; u++)
+          for (let v = 0; v < g.points().countV; v++) out.push(`CV ${num(g.points().get(u, v))}`);
+        for (let k = 0; k < g.knotsU().count; k++) out.push(`KNOT ${g.knotsU().get(k).toPrecision(17)}`);
+        for (let k = 0; k < g.knotsV().count; k++) out.push(`KNOT ${g.knotsV().get(k).toPrecision(17)}`);
+      }
     }
   }
   console.log(out.join('\n'));
