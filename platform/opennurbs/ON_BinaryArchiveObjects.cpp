@@ -120,19 +120,33 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
   }
   if (!ON_UuidIsNil(class_uuid) && BeginRead3dmChunk(&t, &v)) {
     if (t == ON_Tcode::OPENNURBS_CLASS_DATA) {
+      const uint64_t data_start = CurrentPosition();
       const ON_ClassId* cls = ON_ClassId::ClassId(class_uuid);
       obj = cls ? cls->Create() : nullptr;
-      if (obj && !ON_UserData::Cast(obj)) {
+      if (ON_UserData::Cast(obj)) {
+        delete obj;
+        obj = nullptr;
+      }
+      if (obj) {
         rc = obj->Read(*this) ? 1 : 0;
         if (rc && BytesLeftInChunk() > 4) ++m_partial_read_count;
-      } else {
-        delete obj;
+        if (!rc) {
+          // A layout this library does not read: keep the object as it is.
+          ++m_partial_read_count;
+          delete obj;
+          obj = nullptr;
+          m_chunks.back().children.clear();
+          if (!SeekFromStart(data_start)) rc = -1;
+        }
+      }
+      if (!obj && rc == 0) {
         auto* unknown = new ON_UnknownObject();
         unknown->m_class_uuid = class_uuid;
         unknown->m_3dm_version = Archive3dmVersion();
         rc = ReadChunkRemainderVerbatim(unknown->m_data) ? 3 : 0;
         obj = unknown;
       }
+      if (rc < 0) rc = 0;
     }
     if (!EndRead3dmChunk()) rc = 0;
   }

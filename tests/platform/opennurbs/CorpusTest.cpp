@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <unistd.h>
 #include <string>
 
+#include "IndependentReader.h"
 #include "platform/opennurbs/opennurbs.h"
 
 namespace {
@@ -88,6 +90,32 @@ std::vector<Expected> summary() {
   return out;
 }
 
+std::map<std::string, int> classCounts(const ONX_Model& model) {
+  std::map<std::string, int> counts;
+  for (const auto& mo : model.m_object_table) {
+    std::string id = ON_UuidToString(mo.m_object->ModelObjectClassUuid());
+    auto it = classNames().find(id);
+    counts[it == classNames().end() ? id : it->second]++;
+  }
+  int lights = static_cast<int>(model.m_light_table.m_records.size());
+  if (lights) counts["Light"] += lights;
+  return counts;
+}
+
+std::vector<unsigned char> writeToMemory(const ONX_Model& model, int version) {
+  ON_WriteMemoryArchive out;
+  EXPECT_TRUE(model.Write(out, version));
+  return out.Bytes();
+}
+
+void expectSameRawTable(const ONX_Model_RawTable& a, const ONX_Model_RawTable& b) {
+  ASSERT_EQ(a.m_records.size(), b.m_records.size()) << std::hex << a.m_typecode;
+  for (size_t i = 0; i < a.m_records.size(); ++i) {
+    EXPECT_EQ(a.m_records[i].typecode, b.m_records[i].typecode);
+    EXPECT_TRUE(a.m_records[i].body == b.m_records[i].body) << std::hex << a.m_typecode << " record " << i;
+  }
+}
+
 }  // namespace
 
 TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
@@ -113,18 +141,79 @@ TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
     EXPECT_EQ(model.m_damaged_object_count, 0);
     EXPECT_EQ(model.m_crc_error_count, 0);
     EXPECT_EQ(model.m_partial_read_count, 0);
-    std::map<std::string, int> counts;
-    for (const auto& mo : model.m_object_table) {
-      std::string id = ON_UuidToString(mo.m_object->ModelObjectClassUuid());
-      auto it = classNames().find(id);
-      counts[it == classNames().end() ? id : it->second]++;
-      // Objects of the classes the library reads are read, not kept raw.
+    // Objects of the classes the library reads are read, not kept raw.
+    for (const auto& mo : model.m_object_table)
       if (const auto* raw = ON_UnknownObject::Cast(mo.m_object.get()))
-        EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << id;
-    }
-    int lights = static_cast<int>(model.m_light_table.m_records.size());
-    if (lights) counts["Light"] += lights;
-    EXPECT_EQ(counts, e.counts);
+        EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
+    EXPECT_EQ(classCounts(model), e.counts);
   }
   EXPECT_EQ(compared, 94);
+}
+
+// Reading, writing in the same version and reading again keeps every kept
+// chunk byte for byte; the independent reader sees the written file as it
+// saw the original.
+TEST(Corpus3dm, WritingAgainKeepsEverythingRead) {
+  if (!std::filesystem::exists(kCorpus + "/summary.jsonl")) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  std::vector<std::string> written;
+  std::map<std::string, Expected> expectedByWritten;
+  const auto dir = std::filesystem::temp_directory_path() / ("qor_opennurbs_rt_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const Expected& e : summary()) {
+    if (e.version < 2 || e.version >= 60) continue;
+    SCOPED_TRACE(e.file);
+    ONX_Model original;
+    ASSERT_TRUE(original.Read((kCorpus + "/" + e.file).c_str()));
+    const std::vector<unsigned char> bytes = writeToMemory(original, original.m_3dm_file_version);
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    ONX_Model copy;
+    ASSERT_TRUE(copy.Read(in));
+    EXPECT_EQ(copy.m_crc_error_count, 0);
+    EXPECT_EQ(copy.m_3dm_file_version, original.m_3dm_file_version);
+    EXPECT_EQ(copy.m_settings.m_ModelUnitsAndTolerances.m_unit_system,
+              original.m_settings.m_ModelUnitsAndTolerances.m_unit_system);
+    ASSERT_EQ(copy.m_layer_table.size(), original.m_layer_table.size());
+    for (size_t i = 0; i < copy.m_layer_table.size(); ++i)
+      EXPECT_EQ(copy.m_layer_table[i]->Name(), original.m_layer_table[i]->Name());
+    for (auto table : {&ONX_Model::m_bitmap_table, &ONX_Model::m_texture_mapping_table, &ONX_Model::m_material_table,
+                       &ONX_Model::m_linetype_table, &ONX_Model::m_group_table, &ONX_Model::m_light_table,
+                       &ONX_Model::m_hatch_pattern_table, &ONX_Model::m_idef_table, &ONX_Model::m_history_record_table})
+      expectSameRawTable(original.*table, copy.*table);
+    ASSERT_EQ(copy.m_object_table.size(), original.m_object_table.size());
+    for (size_t i = 0; i < copy.m_object_table.size(); ++i) {
+      const ON_Object* a = original.m_object_table[i].m_object.get();
+      const ON_Object* b = copy.m_object_table[i].m_object.get();
+      EXPECT_EQ(a->ModelObjectClassUuid(), b->ModelObjectClassUuid());
+      EXPECT_EQ(copy.m_object_table[i].m_attributes.m_uuid, original.m_object_table[i].m_attributes.m_uuid);
+      if (const auto* raw = ON_UnknownObject::Cast(a)) {
+        const auto* rawCopy = ON_UnknownObject::Cast(b);
+        ASSERT_NE(rawCopy, nullptr);
+        EXPECT_TRUE(raw->m_data == rawCopy->m_data) << "object " << i;
+      }
+    }
+    ASSERT_EQ(copy.m_userdata_table.size(), original.m_userdata_table.size());
+    for (size_t i = 0; i < copy.m_userdata_table.size(); ++i)
+      EXPECT_TRUE(copy.m_userdata_table[i].m_goo == original.m_userdata_table[i].m_goo);
+    // A second pass writes the same bytes.
+    EXPECT_TRUE(writeToMemory(copy, copy.m_3dm_file_version) == bytes);
+
+    const std::string path = (dir / std::filesystem::path(e.file).filename()).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    written.push_back(path);
+    expectedByWritten[path] = e;
+  }
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(written);
+  for (const auto& path : written) {
+    SCOPED_TRACE(path);
+    const IndependentReading& r = readings[path];
+    const Expected& e = expectedByWritten[path];
+    ASSERT_TRUE(r.readable);
+    EXPECT_EQ(r.version, std::to_string(e.version));
+    EXPECT_EQ(static_cast<int>(r.layers.size()), e.layers);
+    std::map<std::string, int> counts;
+    for (const auto& line : r.lines)
+      if (line.rfind("OBJECT ", 0) == 0) counts[line.substr(7, line.find(' ', 7) - 7)]++;
+    EXPECT_EQ(counts, e.counts);
+  }
 }
