@@ -259,9 +259,12 @@ bool ON_ArcCurve::Evaluate(double t, int der_count, double* v, int) const {
 }
 
 int ON_ArcCurve::GetNurbForm(ON_NurbsCurve& n) const {
-  if (!m_t.IsIncreasing() || !(m_radius > 0) || !(m_angle.Length() > 0)) return 0;
-  // Quadratic rational segments of at most a quarter turn.
+  // An arc turns by more than nothing and at most once.
   const double sweep = m_angle.Length();
+  if (!m_t.IsIncreasing() || !(m_radius > 0) || !std::isfinite(m_radius) || !(sweep > 0) ||
+      sweep > 2 * 3.141592653589793 * (1 + 1e-12))
+    return 0;
+  // Quadratic rational segments of at most a quarter turn.
   const int spans = std::clamp(static_cast<int>(std::ceil(sweep / 1.5707963267948966 - 1e-12)), 1, 4);
   const double half = 0.5 * sweep / spans;
   if (!n.Create(m_dim, true, 3, 2 * spans + 1)) return 0;

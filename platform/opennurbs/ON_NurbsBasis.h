@@ -6,6 +6,9 @@
 
 class ON_NurbsBasis {
 public:
+  // Evaluation works in memory quadratic in the order; higher orders than
+  // this are refused.
+  static constexpr int kMaxOrder = 128;
   ON_NurbsBasis(int order, int cv_count, const double* knots);
   // Span s with knot[s] <= t < knot[s+1] in full-vector indices (degree <= s < cv_count);
   // side < 0 picks the span to the left of an interior knot.

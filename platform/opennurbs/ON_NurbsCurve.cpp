@@ -142,7 +142,7 @@ bool ON_NurbsCurve::SetKnot(int i, double k) {
 }
 
 bool ON_NurbsCurve::Evaluate(double t, int der_count, double* v, int side) const {
-  if (!IsValidLayout() || der_count < 0) return false;
+  if (!IsValidLayout() || der_count < 0 || m_order > ON_NurbsBasis::kMaxOrder) return false;
   ON_NurbsBasis basis(m_order, m_cv_count, m_knot.data());
   return basis.EvaluateCurve(m_dim, m_is_rat, m_cv.data(), t, der_count, side, v);
 }

@@ -84,7 +84,8 @@ ON_Interval ON_NurbsSurface::Domain(int dir) const {
 }
 
 bool ON_NurbsSurface::Evaluate(double s, double t, double* point) const {
-  if (!IsValidLayout()) return false;
+  if (!IsValidLayout() || m_order[0] > ON_NurbsBasis::kMaxOrder || m_order[1] > ON_NurbsBasis::kMaxOrder)
+    return false;
   // Evaluate each row of control points in t, then the resulting curve in s.
   const int n = CVSize();
   ON_NurbsBasis tBasis(m_order[1], m_cv_count[1], m_knot[1].data());

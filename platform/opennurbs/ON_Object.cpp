@@ -74,8 +74,39 @@ static ON_Object* Create_ON_Object() { return nullptr; }
 const ON_ClassId ON_Object::m_ON_Object_class_id("ON_Object", "", Create_ON_Object,
                                                  "60B5DBBD-E660-11d3-BFE4-0010830122F0");
 
-ON_Object::ON_Object(const ON_Object&) {}
-ON_Object& ON_Object::operator=(const ON_Object&) { return *this; }
+ON_Object::ON_Object(const ON_Object& other) { CopyUserDataFrom(other); }
+
+ON_Object& ON_Object::operator=(const ON_Object& other) {
+  if (this != &other) {
+    PurgeUserData();
+    CopyUserDataFrom(other);
+  }
+  return *this;
+}
+
+ON_Object::ON_Object(ON_Object&& other) noexcept { TakeUserDataFrom(other); }
+
+ON_Object& ON_Object::operator=(ON_Object&& other) noexcept {
+  if (this != &other) {
+    PurgeUserData();
+    TakeUserDataFrom(other);
+  }
+  return *this;
+}
+
+void ON_Object::CopyUserDataFrom(const ON_Object& other) {
+  for (const auto& u : other.m_userdata) {
+    if (u->m_userdata_copycount <= 0) continue;
+    ON_UserData* copy = ON_UserData::Cast(u->DuplicateObject());
+    if (copy && !AttachUserData(copy)) delete copy;
+  }
+}
+
+void ON_Object::TakeUserDataFrom(ON_Object& other) {
+  m_userdata = std::move(other.m_userdata);
+  other.m_userdata.clear();
+  for (auto& u : m_userdata) u->m_owner = this;
+}
 ON_Object::~ON_Object() = default;
 
 bool ON_Object::IsKindOf(const ON_ClassId* id) const { return ClassId()->IsDerivedFrom(id); }
@@ -113,6 +144,23 @@ void ON_Object::PurgeUserData() { m_userdata.clear(); }
 static ON_Object* Create_ON_UserData() { return nullptr; }
 const ON_ClassId ON_UserData::m_ON_UserData_class_id("ON_UserData", "ON_Object", Create_ON_UserData,
                                                      "850324A7-050E-11d4-BFFA-0010830122F0");
+ON_UserData::ON_UserData(const ON_UserData& other)
+    : ON_Object(other), m_userdata_uuid(other.m_userdata_uuid), m_application_uuid(other.m_application_uuid),
+      m_userdata_copycount(other.m_userdata_copycount) {
+  std::memcpy(m_userdata_xform, other.m_userdata_xform, sizeof m_userdata_xform);
+}
+
+ON_UserData& ON_UserData::operator=(const ON_UserData& other) {
+  if (this != &other) {
+    ON_Object::operator=(other);
+    m_userdata_uuid = other.m_userdata_uuid;
+    m_application_uuid = other.m_application_uuid;
+    m_userdata_copycount = other.m_userdata_copycount;
+    std::memcpy(m_userdata_xform, other.m_userdata_xform, sizeof m_userdata_xform);
+  }
+  return *this;
+}
+
 ON_UserData* ON_UserData::Cast(ON_Object* p) {
   return p && p->IsKindOf(&m_ON_UserData_class_id) ? static_cast<ON_UserData*>(p) : nullptr;
 }

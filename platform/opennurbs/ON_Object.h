@@ -65,8 +65,11 @@ public:                                                                     \
 class ON_Object {
 public:
   ON_Object() = default;
+  // Copies carry the user data whose copy count is above 0; moves carry all.
   ON_Object(const ON_Object& other);
   ON_Object& operator=(const ON_Object& other);
+  ON_Object(ON_Object&& other) noexcept;
+  ON_Object& operator=(ON_Object&& other) noexcept;
   virtual ~ON_Object();
 
   static const ON_ClassId m_ON_Object_class_id;
@@ -91,6 +94,8 @@ public:
   const std::vector<std::unique_ptr<ON_UserData>>& UserData() const { return m_userdata; }
 
 private:
+  void CopyUserDataFrom(const ON_Object& other);
+  void TakeUserDataFrom(ON_Object& other);
   std::vector<std::unique_ptr<ON_UserData>> m_userdata;
 };
 
@@ -105,8 +110,9 @@ public:
   static const ON_UserData* Cast(const ON_Object* p);
 
   ON_UserData() = default;
-  ON_UserData(const ON_UserData&) = default;
-  ON_UserData& operator=(const ON_UserData&) = default;
+  // A copy belongs to no object until it is attached.
+  ON_UserData(const ON_UserData& other);
+  ON_UserData& operator=(const ON_UserData& other);
   ON::object_type ObjectType() const override { return ON::userdata_object; }
   // True when the record is saved in archives.
   virtual bool Archive() const { return false; }
