@@ -30,11 +30,16 @@ void readRawTable(ON_BinaryArchive& a, ONX_Model_RawTable& t) {
   a.EndRead3dmTable(t.m_typecode);
 }
 
-bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t) {
+bool sameLayout(int version, const ON_BinaryArchive& a) { return (version >= 50) == (a.Archive3dmVersion() >= 50); }
+
+bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t, int& left_out) {
   bool ok = a.BeginWrite3dmTable(t.m_typecode);
   // Records keep the chunk layout of the file they came from.
-  if ((t.m_3dm_version >= 50) == (a.Archive3dmVersion() >= 50))
+  if (sameLayout(t.m_3dm_version, a)) {
     for (const auto& r : t.m_records) ok = ok && a.WriteRawChunk(r.typecode, r.body);
+  } else {
+    left_out += static_cast<int>(t.m_records.size());
+  }
   return a.EndWrite3dmTable(t.m_typecode) && ok;
 }
 
@@ -168,46 +173,53 @@ bool ONX_Model::Read(const char* path) {
   return ok;
 }
 
-bool ONX_Model::Write(ON_BinaryArchive& a, int version, const char* comment) const {
+bool ONX_Model::Write(ON_BinaryArchive& a, int version, const char* comment, int* left_out) const {
+  int dropped = 0;
+  // Records a table writer refuses (kept bytes of another layout) are left out.
+  auto record = [&](bool written) { dropped += written ? 0 : 1; };
   bool ok = a.Write3dmStartSection(version, comment ? comment : "");
   ok = ok && a.Write3dmProperties(m_properties) && a.Write3dmSettings(m_settings);
-  ok = ok && writeRawTable(a, m_bitmap_table);
-  if (version >= 4) ok = ok && writeRawTable(a, m_texture_mapping_table);
-  ok = ok && writeRawTable(a, m_material_table);
-  if (version >= 4) ok = ok && writeRawTable(a, m_linetype_table);
+  ok = ok && writeRawTable(a, m_bitmap_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_texture_mapping_table, dropped);
+  ok = ok && writeRawTable(a, m_material_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_linetype_table, dropped);
   ok = ok && a.BeginWrite3dmLayerTable();
-  for (const auto& l : m_layer_table) ok = ok && a.Write3dmLayer(*l);
-  ok = a.EndWrite3dmLayerTable() && ok;
-  ok = ok && writeRawTable(a, m_group_table);
+  for (const auto& l : m_layer_table)
+    if (ok) record(a.Write3dmLayer(*l));
+  ok = ok && a.EndWrite3dmLayerTable();
+  ok = ok && writeRawTable(a, m_group_table, dropped);
   if (version >= 3) {
     ok = ok && a.BeginWrite3dmFontTable();
-    for (const auto& f : m_font_table) ok = ok && a.Write3dmFont(*f);
-    ok = a.EndWrite3dmFontTable() && ok;
-    ok = ok && a.BeginWrite3dmDimStyleTable();
-    for (const auto& d : m_dimstyle_table) ok = ok && a.Write3dmDimStyle(*d);
-    ok = a.EndWrite3dmDimStyleTable() && ok;
+    for (const auto& f : m_font_table)
+      if (ok) record(a.Write3dmFont(*f));
+    ok = ok && a.EndWrite3dmFontTable() && a.BeginWrite3dmDimStyleTable();
+    for (const auto& d : m_dimstyle_table)
+      if (ok) record(a.Write3dmDimStyle(*d));
+    ok = ok && a.EndWrite3dmDimStyleTable();
   }
-  ok = ok && writeRawTable(a, m_light_table);
-  if (version >= 4) ok = ok && writeRawTable(a, m_hatch_pattern_table);
-  if (version >= 3) ok = ok && writeRawTable(a, m_idef_table);
+  ok = ok && writeRawTable(a, m_light_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_hatch_pattern_table, dropped);
+  if (version >= 3) ok = ok && writeRawTable(a, m_idef_table, dropped);
   ok = ok && a.BeginWrite3dmObjectTable();
   for (const auto& mo : m_object_table)
-    if (ok && mo.m_object) ok = a.Write3dmObject(*mo.m_object, &mo.m_attributes);
-  ok = a.EndWrite3dmObjectTable() && ok;
-  if (version >= 4) ok = ok && writeRawTable(a, m_history_record_table);
+    if (ok && mo.m_object) record(a.Write3dmObject(*mo.m_object, &mo.m_attributes));
+  ok = ok && a.EndWrite3dmObjectTable();
+  if (version >= 4) ok = ok && writeRawTable(a, m_history_record_table, dropped);
   for (const auto& ud : m_userdata_table)
-    if (ok) a.Write3dmAnonymousUserTableRecord(ud.m_uuid, ud.m_usertable_3dm_version, ud.m_usertable_opennurbs_version, ud.m_goo);
+    if (ok) record(a.Write3dmAnonymousUserTableRecord(ud.m_uuid, ud.m_usertable_3dm_version,
+                                                      ud.m_usertable_opennurbs_version, ud.m_goo));
+  if (left_out) *left_out = dropped;
   return ok && a.Write3dmEndMark();
 }
 
-bool ONX_Model::Write(const char* path, int version, const char* comment) const {
+bool ONX_Model::Write(const char* path, int version, const char* comment, int* left_out) const {
   FILE* fp = std::fopen(path, "wb");
   if (!fp) return false;
   bool ok;
   {
     ON_BinaryFile file(ON::write3dm, fp);
     file.EnableMemoryBuffer(16384);
-    ok = Write(file, version, comment);
+    ok = Write(file, version, comment, left_out);
   }
   return std::fclose(fp) == 0 && ok;
 }

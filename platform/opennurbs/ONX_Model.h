@@ -42,9 +42,12 @@ public:
   // object table or its version is not readable (VersionError() then says so).
   bool Read(ON_BinaryArchive& archive);
   bool Read(const char* path);
-  // Writes the model as a version 2, 3, 4, 5 or 50 archive.
-  bool Write(ON_BinaryArchive& archive, int version, const char* comment = nullptr) const;
-  bool Write(const char* path, int version, const char* comment = nullptr) const;
+  // Writes the model as a version 2, 3, 4, 5 or 50 archive.  Kept chunks
+  // can only go into an archive with the chunk layout they came from
+  // (versions 2-5 or 50); objects and records that cannot be written are
+  // left out and counted in *left_out, and the rest is still written.
+  bool Write(ON_BinaryArchive& archive, int version, const char* comment = nullptr, int* left_out = nullptr) const;
+  bool Write(const char* path, int version, const char* comment = nullptr, int* left_out = nullptr) const;
   bool VersionError() const { return m_version_error; }
 
   int m_3dm_file_version = 0;

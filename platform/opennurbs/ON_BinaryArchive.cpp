@@ -393,6 +393,13 @@ bool ON_BinaryArchive::EndWrite3dmChunk() {
   return m_chunks.empty() ? Flush3dmBuffer() : true;
 }
 
+bool ON_BinaryArchive::RollBack(const WriteMark& mark) {
+  if (mark.depth == 0 || m_chunks.size() < mark.depth) return false;
+  m_chunks.resize(mark.depth);
+  m_out.resize(mark.buffered);
+  return false;
+}
+
 bool ON_BinaryArchive::ReadRawChunk(unsigned* typecode, std::vector<unsigned char>& body) {
   unsigned t = 0;
   int64_t v = 0;

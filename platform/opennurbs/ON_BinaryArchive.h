@@ -295,6 +295,12 @@ private:
   bool ReadChunkHeader(uint32_t* typecode, int64_t* value);
   bool WriteChunkHeader(uint32_t typecode, int64_t value);
   bool CheckChunkCrc(const Chunk& c);
+  // Undoes a record that could not be written completely.
+  struct WriteMark {
+    size_t depth, buffered;
+  };
+  WriteMark MarkWrite() const { return {m_chunks.size(), m_out.size()}; }
+  bool RollBack(const WriteMark& mark);
   bool WriteUserTableHeader(const ON_UUID& plugin_id, bool saved_as_goo, int archive_3dm_version,
                             unsigned archive_opennurbs_version);
   uint64_t ReadLimit() const;

@@ -243,6 +243,7 @@ int ON_BinaryArchive::Read3dmObject(ON_Object** object, ON_3dmObjectAttributes* 
 }
 
 bool ON_BinaryArchive::Write3dmObject(const ON_Object& object, const ON_3dmObjectAttributes* attributes) {
+  const WriteMark mark = MarkWrite();
   bool ok = BeginWrite3dmChunk(ON_Tcode::OBJECT_RECORD, int64_t(0));
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OBJECT_RECORD_TYPE, int64_t(object.ObjectType()));
   ok = ok && WriteObject(object);
@@ -251,8 +252,8 @@ bool ON_BinaryArchive::Write3dmObject(const ON_Object& object, const ON_3dmObjec
          EndWrite3dmChunk();
     ok = ok && attributes->WriteUserDataChunk(*this);
   }
-  ok = ok && BeginWrite3dmChunk(ON_Tcode::OBJECT_RECORD_END, int64_t(0));
-  return EndWrite3dmChunk() && ok;
+  ok = ok && BeginWrite3dmChunk(ON_Tcode::OBJECT_RECORD_END, int64_t(0)) && EndWrite3dmChunk();
+  return ok || RollBack(mark);
 }
 
 bool ON_BinaryArchive::ReadObjectUserData(ON_Object& owner) {

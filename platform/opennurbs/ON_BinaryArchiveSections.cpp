@@ -104,12 +104,13 @@ bool ON_BinaryArchive::Read3dmProperties(ON_3dmProperties& p) {
       m_opennurbs_version = p.m_opennurbs_version;
     } else if (t == ON_Tcode::PROPERTIES_NOTES) {
       if (!BeginRead3dmChunk(&t, &v)) break;
-      int htmlAndVisible[2] = {0, 0};
+      int major = 0, minor = 0, html = 0, visible = 0;
       ON_3dmNotes& n = p.m_Notes;
-      if (ReadInt(2, htmlAndVisible) && ReadString(n.m_notes) && ReadInt(&n.m_window_left) &&
-          ReadInt(&n.m_window_top) && ReadInt(&n.m_window_right) && ReadInt(&n.m_window_bottom)) {
-        n.m_bHTML = htmlAndVisible[0] != 0;
-        n.m_bVisible = htmlAndVisible[1] != 0;
+      if (Read3dmChunkVersion(&major, &minor) && ReadInt(&html) && ReadString(n.m_notes) && ReadInt(&visible) &&
+          ReadInt(&n.m_window_left) && ReadInt(&n.m_window_top) && ReadInt(&n.m_window_right) &&
+          ReadInt(&n.m_window_bottom)) {
+        n.m_bHTML = html != 0;
+        n.m_bVisible = visible != 0;
       }
       if (!EndRead3dmChunk()) break;
     } else {
@@ -128,8 +129,9 @@ bool ON_BinaryArchive::Write3dmProperties(const ON_3dmProperties& p) {
     for (const auto& r : p.m_kept) ok = ok && WriteRawChunk(r.typecode, r.body);
   if (ok && !p.m_Notes.m_notes.empty()) {
     const ON_3dmNotes& n = p.m_Notes;
-    ok = BeginWrite3dmChunk(ON_Tcode::PROPERTIES_NOTES, int64_t(0)) && WriteInt(n.m_bHTML ? 1 : 0) &&
-         WriteInt(n.m_bVisible ? 1 : 0) && WriteString(n.m_notes) && WriteInt(n.m_window_left) &&
+    ok = BeginWrite3dmChunk(ON_Tcode::PROPERTIES_NOTES, int64_t(0)) && Write3dmChunkVersion(1, 0) &&
+         WriteInt(n.m_bHTML ? 1 : 0) && WriteString(n.m_notes) && WriteInt(n.m_bVisible ? 1 : 0) &&
+         WriteInt(n.m_window_left) &&
          WriteInt(n.m_window_top) && WriteInt(n.m_window_right) && WriteInt(n.m_window_bottom) && EndWrite3dmChunk();
   }
   return EndWrite3dmTable(ON_Tcode::PROPERTIES_TABLE) && ok;
@@ -239,7 +241,9 @@ int ON_BinaryArchive::Read3dmTableRecord(unsigned record_typecode, ON_Object** o
 }
 
 bool ON_BinaryArchive::Write3dmTableRecord(unsigned record_typecode, const ON_Object& object) {
-  return BeginWrite3dmChunk(record_typecode, int64_t(0)) && WriteObject(object) && EndWrite3dmChunk();
+  const WriteMark mark = MarkWrite();
+  if (BeginWrite3dmChunk(record_typecode, int64_t(0)) && WriteObject(object) && EndWrite3dmChunk()) return true;
+  return RollBack(mark);
 }
 
 #define ON_TABLE_FUNCTIONS(Name, Code)                                                      \

@@ -217,3 +217,31 @@ TEST(Corpus3dm, WritingAgainKeepsEverythingRead) {
     EXPECT_EQ(counts, e.counts);
   }
 }
+
+TEST(Corpus3dm, NotesAndCommentComeThrough) {
+  const std::string path = kCorpus + "/V2/v2_Flow1.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(path.c_str()));
+  EXPECT_EQ(model.m_properties.m_Notes.m_notes.rfind(L"Using the Flow command", 0), 0u);
+  EXPECT_TRUE(model.m_properties.m_Notes.m_bVisible);
+  EXPECT_FALSE(model.m_sStartSectionComments.empty());
+  EXPECT_EQ(model.m_settings.m_ModelUnitsAndTolerances.m_absolute_tolerance, 0.01);
+  // Notes written again read back the same.  Written in the other chunk
+  // layout, the objects kept as read are left out.
+  model.m_properties.m_Notes.m_notes = L"Zwei Kr\u00e4he \U0001F426";
+  ON_WriteMemoryArchive out;
+  int leftOut = 0;
+  ASSERT_TRUE(model.Write(out, 50, nullptr, &leftOut));
+  size_t kept = 0;
+  for (const auto& mo : model.m_object_table) kept += ON_UnknownObject::Cast(mo.m_object.get()) ? 1 : 0;
+  EXPECT_GT(kept, 0u);
+  EXPECT_GE(leftOut, static_cast<int>(kept));
+  ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+  ONX_Model back;
+  ASSERT_TRUE(back.Read(in));
+  EXPECT_EQ(back.m_properties.m_Notes.m_notes, model.m_properties.m_Notes.m_notes);
+  EXPECT_EQ(back.m_properties.m_Notes.m_window_right, model.m_properties.m_Notes.m_window_right);
+  EXPECT_EQ(back.m_object_table.size(), model.m_object_table.size() - kept);
+  EXPECT_EQ(back.m_crc_error_count, 0);
+}
