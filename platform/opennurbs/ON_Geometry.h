@@ -53,7 +53,6 @@ public:
 class ON_NurbsCurve : public ON_Curve {
   ON_OBJECT_DECLARE(ON_NurbsCurve)
 public:
-  static const ON_ClassId m_legacy_class_id;
   ON_NurbsCurve() = default;
   ON_NurbsCurve(int dimension, bool is_rational, int order, int cv_count);
   bool Create(int dimension, bool is_rational, int order, int cv_count);

@@ -9,13 +9,6 @@
 
 ON_OBJECT_IMPLEMENT(ON_NurbsCurve, ON_Curve, "4ED7D4DD-E947-11d3-BFE5-0010830122F0")
 
-// Archives of the first versions store NURBS curves under another class id
-// with the same record; they are read as NURBS curves (and written under
-// the current id).
-static ON_Object* CreateLegacyNurbsCurve() { return new ON_NurbsCurve(); }
-const ON_ClassId ON_NurbsCurve::m_legacy_class_id("ON_LegacyNurbsCurve", "ON_NurbsCurve", CreateLegacyNurbsCurve,
-                                                  "5EAF1119-0B51-11d4-BFFE-0010830122F0");
-
 ON_NurbsCurve::ON_NurbsCurve(int dimension, bool is_rational, int order, int cv_count) {
   Create(dimension, is_rational, order, cv_count);
 }
