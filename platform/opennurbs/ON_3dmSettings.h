@@ -5,15 +5,12 @@
 // read and written back.
 #include <vector>
 
+#include "platform/opennurbs/ON_3dmRawRecord.h"
+#include "platform/opennurbs/ON_3dmView.h"
 #include "platform/opennurbs/ON_Base.h"
 
 class ON_BinaryArchive;
 
-// One record of a section kept unparsed: its type code and body.
-struct ON_3dmRawRecord {
-  unsigned typecode = 0;
-  std::vector<unsigned char> body;
-};
 
 struct ON_3dmNotes {
   ON_wString m_notes;
@@ -44,6 +41,9 @@ struct ON_3dmUnitsAndTolerances {
 class ON_3dmSettings {
 public:
   ON_3dmUnitsAndTolerances m_ModelUnitsAndTolerances;
+  // The model's views (in the order Top, Front, Right, Perspective when
+  // this system writes them).
+  std::vector<ON_3dmView> m_views;
   int m_current_layer_index = 0;
   int m_current_font_index = 0;
   int m_current_dimstyle_index = 0;

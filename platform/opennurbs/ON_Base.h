@@ -45,6 +45,7 @@ struct ON_3dPoint {
   double operator[](int i) const { return (&x)[i]; }
   bool IsValid() const;
   double DistanceTo(const ON_3dPoint& p) const;
+  bool operator==(const ON_3dPoint&) const = default;
   static const ON_3dPoint Origin;
 };
 struct ON_3dVector {
@@ -55,6 +56,7 @@ struct ON_3dVector {
   double operator[](int i) const { return (&x)[i]; }
   double Length() const;
   bool Unitize();
+  bool operator==(const ON_3dVector&) const = default;
   static const ON_3dVector XAxis, YAxis, ZAxis;
 };
 ON_3dVector operator-(const ON_3dPoint& a, const ON_3dPoint& b);
@@ -84,6 +86,7 @@ struct ON_Interval {
   bool IsIncreasing() const { return m_t[0] < m_t[1]; }
   double ParameterAt(double s) const { return (1 - s) * m_t[0] + s * m_t[1]; }
   double NormalizedParameterAt(double t) const;
+  bool operator==(const ON_Interval&) const = default;
 };
 
 struct ON_BoundingBox {
@@ -101,6 +104,7 @@ struct ON_Plane {
   bool CreateFromFrame(const ON_3dPoint& o, const ON_3dVector& x, const ON_3dVector& y);
   ON_3dPoint PointAt(double u, double v) const { return origin + u * xaxis + v * yaxis; }
   void UpdateEquation();
+  bool operator==(const ON_Plane&) const = default;
   static const ON_Plane World_xy;
 };
 

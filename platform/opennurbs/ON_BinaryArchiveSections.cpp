@@ -157,6 +157,18 @@ bool ON_BinaryArchive::Read3dmSettings(ON_3dmSettings& s) {
           ReadInt(&u.m_distance_display_mode) && ReadInt(&u.m_distance_display_precision);
       }
       if (!EndRead3dmChunk()) break;
+    } else if (t == ON_Tcode::SETTINGS_VIEW_LIST) {
+      if (!BeginRead3dmChunk(&t, &v)) break;
+      int count = 0;
+      if (ReadInt(&count)) {
+        while (BytesLeftInChunk() > 4) {
+          if (!BeginRead3dmChunk(&t, &v)) break;
+          ON_3dmView view;
+          if (t == ON_Tcode::VIEW_RECORD && view.Read(*this)) s.m_views.push_back(std::move(view));
+          if (!EndRead3dmChunk()) break;
+        }
+      }
+      if (!EndRead3dmChunk()) break;
     } else if (t == ON_Tcode::SETTINGS_CURRENT_LAYER_INDEX || t == ON_Tcode::SETTINGS_CURRENT_FONT_INDEX ||
                t == ON_Tcode::SETTINGS_CURRENT_DIMSTYLE_INDEX) {
       BeginRead3dmChunk(&t, &v);
@@ -184,6 +196,11 @@ bool ON_BinaryArchive::Write3dmSettings(const ON_3dmSettings& s) {
        WriteDouble(1.0) && WriteString(ON_wString()) && EndWrite3dmChunk();
   if (ok && (s.m_kept_3dm_version >= 50) == (m_3dm_version >= 50))
     for (const auto& r : s.m_kept) ok = ok && WriteRawChunk(r.typecode, r.body);
+  ok = ok && BeginWrite3dmChunk(ON_Tcode::SETTINGS_VIEW_LIST, int64_t(0)) &&
+       WriteInt(static_cast<int>(s.m_views.size()));
+  for (const auto& view : s.m_views)
+    ok = ok && BeginWrite3dmChunk(ON_Tcode::VIEW_RECORD, int64_t(0)) && view.Write(*this) && EndWrite3dmChunk();
+  ok = ok && EndWrite3dmChunk();
   ok = ok && BeginWrite3dmChunk(ON_Tcode::SETTINGS_CURRENT_LAYER_INDEX, int64_t(s.m_current_layer_index));
   if (ok && m_3dm_version >= 3) {
     ok = BeginWrite3dmChunk(ON_Tcode::SETTINGS_CURRENT_FONT_INDEX, int64_t(s.m_current_font_index)) &&

@@ -2,6 +2,7 @@
 // The whole 3DM library.
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmSettings.h"
+#include "platform/opennurbs/ON_3dmView.h"
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_Base.h"

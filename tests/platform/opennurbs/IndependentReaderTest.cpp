@@ -80,6 +80,27 @@ ONX_Model sampleModel() {
       std::copy(p, p + 4, ns->CV(i, j));
     }
   addObject(m, ns, L"surface", 0, ON::object_mode::normal_object, 7);
+  // Views in the order the system writes them.
+  const struct {
+    const wchar_t* name;
+    bool perspective;
+    ON_3dPoint location;
+    ON_3dVector direction, up;
+  } views[] = {{L"Top", false, {1, 2, 100}, {0, 0, -1}, {0, 1, 0}},
+               {L"Front", false, {0, -100, 5}, {0, 1, 0}, {0, 0, 1}},
+               {L"Right", false, {100, 0, 5}, {-1, 0, 0}, {0, 0, 1}},
+               {L"Perspective", true, {30, -80, 50}, {-0.3, 0.8, -0.5}, {-0.2, 0.5, 0.8}}};
+  for (const auto& v : views) {
+    ON_3dmView view;
+    view.m_name = v.name;
+    view.m_vp.SetProjection(v.perspective ? ON_Viewport::projection::perspective : ON_Viewport::projection::parallel);
+    view.m_vp.SetCameraLocation(v.location);
+    view.m_vp.SetCameraDirection(v.direction);
+    view.m_vp.SetCameraUp(v.up);
+    view.m_vp.SetFrustum(-10, 10, -10, 10, v.perspective ? 0.5 : 0.001, 1000);
+    view.SetTargetPoint(ON_3dPoint(1, 2, 3));
+    m.m_settings.m_views.push_back(view);
+  }
   return m;
 }
 
@@ -159,9 +180,32 @@ TEST(IndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
     ASSERT_TRUE(r.readable);
     EXPECT_EQ(r.version, files[f].find("_v50") != std::string::npos ? "50" : files[f].substr(files[f].size() - 5, 1));
     EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255", "Curves 40 100 254", "Hidden stuff 80 100 253"}));
-    ASSERT_EQ(r.lines.size(), expected.size());
+    std::vector<std::string> objectLines, viewLines;
+    for (const auto& line : r.lines) (line.rfind("VIEW ", 0) == 0 ? viewLines : objectLines).push_back(line);
+    ASSERT_EQ(viewLines.size(), model.m_settings.m_views.size());
+    for (size_t i = 0; i < viewLines.size(); ++i) {
+      const ON_3dmView& v = model.m_settings.m_views[i];
+      std::string name(v.m_name.begin(), v.m_name.end());
+      ASSERT_EQ(viewLines[i].rfind("VIEW " + name + " " + (v.m_vp.IsPerspectiveProjection() ? "1 " : "0 "), 0), 0u)
+          << viewLines[i];
+      std::vector<double> got = numbers(viewLines[i].substr(5 + name.size() + 1));
+      ON_3dVector dir = v.m_vp.CameraDirection(), up = v.m_vp.CameraUp();
+      const double want[] = {v.m_vp.CameraLocation().x, v.m_vp.CameraLocation().y, v.m_vp.CameraLocation().z,
+                             dir.x, dir.y, dir.z};
+      ASSERT_GE(got.size(), 9u);
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want[k], 1e-12) << viewLines[i];
+      // The reader keeps directions, maybe as unit vectors.
+      dir.Unitize();
+      up.Unitize();
+      ON_3dVector gotDir(got[3], got[4], got[5]), gotUp(got[6], got[7], got[8]);
+      gotDir.Unitize();
+      gotUp.Unitize();
+      EXPECT_NEAR(ON_DotProduct(gotDir, dir), 1.0, 1e-12) << viewLines[i];
+      EXPECT_NEAR(ON_DotProduct(ON_CrossProduct(gotUp, up), ON_CrossProduct(gotUp, up)), 0.0, 1e-12) << viewLines[i];
+    }
+    ASSERT_EQ(objectLines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      const std::string& line = r.lines[i];
+      const std::string& line = objectLines[i];
       ASSERT_EQ(line.substr(0, line.find(' ')), expected[i].kind) << line;
       if (expected[i].kind == "OBJECT") {
         EXPECT_EQ(line.substr(7), expected[i].text);

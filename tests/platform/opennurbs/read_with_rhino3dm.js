@@ -1,7 +1,8 @@
 // Prints what the independent reader (npm rhino3dm) sees in 3DM files, one
 // fact a line, for the round-trip tests:
 //   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
-//   CV x y z w | KNOT k | POINT x y z | RADIUS r
+//   CV x y z w | KNOT k | POINT x y z | RADIUS r |
+//   VIEW name perspective(0/1) camera-location camera-direction camera-up
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -17,6 +18,10 @@ rhino3dm().then((rh) => {
     for (let i = 0; i < f.layers().count; i++) {
       const l = f.layers().get(i);
       out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
+    }
+    for (let i = 0; i < f.views().count; i++) {
+      const v = f.views().get(i), vp = v.getViewport();
+      out.push(`VIEW ${v.name} ${vp.isPerspectiveProjection ? 1 : 0} ${num(vp.cameraLocation)} ${num(vp.cameraDirection)} ${num(vp.cameraUp)}`);
     }
     for (let i = 0; i < f.objects().count; i++) {
       const o = f.objects().get(i);
