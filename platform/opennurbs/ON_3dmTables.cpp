@@ -67,9 +67,55 @@ bool ON_Layer::Write(ON_BinaryArchive& a) const {
          a.WriteByte(sizeof lineStyle, lineStyle) && a.WriteString(m_name) && a.WriteChar(static_cast<unsigned char>(0));
 }
 
-bool ON_Font::Read(ON_BinaryArchive& a) { return m_kept.Keep(a, a.CurrentPosition()); }
+ON_Font::Fields ON_Font::Snapshot() const {
+  return Fields{m_font_index, m_font_weight, m_font_name, m_font_face_name, m_font_italic, m_font_underlined,
+                m_linefeed_ratio, m_font_id};
+}
+
+// The face name is a fixed block of UTF-16 units, padded with zeros.
+static constexpr size_t kFaceBlock = 2 * ON_Font::kFaceNameCapacity;
+
+bool ON_Font::Read(ON_BinaryArchive& a) {
+  const uint64_t start = a.CurrentPosition();
+  int major = 0, minor = 0;
+  unsigned char face[kFaceBlock];
+  unsigned char flags[4];
+  bool ok = a.Read3dmChunkVersion(&major, &minor) && major == 1 && a.ReadInt(&m_font_index) &&
+            a.ReadString(m_font_name) && a.ReadByte(sizeof face, face) && a.ReadInt(&m_font_weight) &&
+            a.ReadByte(sizeof flags, flags);
+  if (ok) {
+    m_font_face_name.clear();
+    for (int i = 0; i < kFaceNameCapacity; ++i) {
+      uint16_t unit = static_cast<uint16_t>(face[2 * i] | (face[2 * i + 1] << 8));
+      if (unit == 0) break;
+      m_font_face_name.push_back(static_cast<wchar_t>(unit));
+    }
+    m_font_italic = flags[0] != 0;
+    m_font_underlined = flags[1] != 0;
+    if (minor >= 1) ok = a.ReadDouble(&m_linefeed_ratio);
+    if (ok && minor >= 2) ok = a.ReadUuid(m_font_id);
+  }
+  if (ok) {
+    m_kept.Keep(a, start);
+    m_kept_fields = Snapshot();
+  }
+  return ok;
+}
+
 bool ON_Font::Write(ON_BinaryArchive& a) const {
-  return m_kept.Usable(a) && a.WriteChunkRemainderVerbatim(m_kept.bytes);
+  if (m_kept.Usable(a) && Snapshot() == m_kept_fields) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
+  unsigned char face[kFaceBlock] = {};
+  for (int i = 0; i < kFaceNameCapacity - 1 && i < m_font_face_name.Length(); ++i) {
+    uint32_t c = static_cast<uint32_t>(m_font_face_name[static_cast<size_t>(i)]);
+    uint16_t unit = c > 0xFFFF ? 0xFFFD : static_cast<uint16_t>(c);
+    face[2 * i] = static_cast<unsigned char>(unit & 0xFF);
+    face[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+  }
+  const unsigned char flags[4] = {static_cast<unsigned char>(m_font_italic ? 1 : 0),
+                                  static_cast<unsigned char>(m_font_underlined ? 1 : 0), 0, 0};
+  return a.Write3dmChunkVersion(1, 2) && a.WriteInt(m_font_index) && a.WriteString(m_font_name) &&
+         a.WriteByte(sizeof face, face) && a.WriteInt(m_font_weight) && a.WriteByte(sizeof flags, flags) &&
+         a.WriteDouble(m_linefeed_ratio) && a.WriteUuid(m_font_id);
 }
 
 bool ON_DimStyle::Read(ON_BinaryArchive& a) {

@@ -57,7 +57,8 @@ private:
   Fields m_kept_fields;
 };
 
-// A font record: kept as read; its index is the record's position.
+// A font (text style) record.  A font read from a file is written back as
+// read while its fields keep the values read.
 class ON_Font : public ON_Object {
   ON_OBJECT_DECLARE(ON_Font)
 public:
@@ -65,14 +66,37 @@ public:
   bool Write(ON_BinaryArchive& archive) const override;
   int FontIndex() const { return m_font_index; }
   void SetFontIndex(int index) { m_font_index = index; }
+  const ON_wString& FontName() const { return m_font_name; }
+  const ON_wString& FontFaceName() const { return m_font_face_name; }
+  int FontWeight() const { return m_font_weight; }
+  bool IsItalic() const { return m_font_italic; }
+  bool IsUnderlined() const { return m_font_underlined; }
+  double LinefeedRatio() const { return m_linefeed_ratio; }
+
+  // Longest face name the record holds, in UTF-16 units.
+  static constexpr int kFaceNameCapacity = 64;
+
   int m_font_index = -1;
-  ON_wString m_font_face_name;
-  int m_font_weight = 0;
+  ON_wString m_font_name;
+  ON_wString m_font_face_name{L"Arial"};
+  int m_font_weight = 400;
   bool m_font_italic = false;
   bool m_font_underlined = false;
+  double m_linefeed_ratio = 1.6;
+  ON_UUID m_font_id = ON_nil_uuid;
 
 private:
+  struct Fields {
+    int index = 0, weight = 0;
+    ON_wString name, face;
+    bool italic = false, underlined = false;
+    double linefeed = 0;
+    ON_UUID id;
+    bool operator==(const Fields&) const = default;
+  };
+  Fields Snapshot() const;
   ON_KeptRecord m_kept;
+  Fields m_kept_fields;
 };
 
 // A dimension-style record: kept as read; its index is the record's position.

@@ -80,6 +80,13 @@ ONX_Model sampleModel() {
       std::copy(p, p + 4, ns->CV(i, j));
     }
   addObject(m, ns, L"surface", 0, ON::object_mode::normal_object, 7);
+  auto* font = new ON_Font();
+  font->m_font_name = L"Headings";
+  font->m_font_face_name = L"Times New Roman";
+  font->m_font_weight = 700;
+  font->m_font_italic = true;
+  font->SetFontIndex(0);
+  m.m_font_table.emplace_back(font);
   // Views in the order the system writes them.
   const struct {
     const wchar_t* name;
@@ -180,6 +187,20 @@ TEST(IndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
     ASSERT_TRUE(r.readable);
     EXPECT_EQ(r.version, files[f].find("_v50") != std::string::npos ? "50" : files[f].substr(files[f].size() - 5, 1));
     EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255", "Curves 40 100 254", "Hidden stuff 80 100 253"}));
+    // The library reads its own fonts back.
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(files[f].c_str()));
+    if (back.m_3dm_file_version >= 3) {
+      ASSERT_EQ(back.m_font_table.size(), 1u);
+      const ON_Font& font = *back.m_font_table[0];
+      EXPECT_EQ(font.FontName(), L"Headings");
+      EXPECT_EQ(font.FontFaceName(), L"Times New Roman");
+      EXPECT_EQ(font.FontWeight(), 700);
+      EXPECT_TRUE(font.IsItalic());
+      EXPECT_FALSE(font.IsUnderlined());
+    }
+    EXPECT_EQ(back.m_partial_read_count, 0);
+    EXPECT_EQ(back.m_crc_error_count, 0);
     std::vector<std::string> objectLines, viewLines;
     for (const auto& line : r.lines) (line.rfind("VIEW ", 0) == 0 ? viewLines : objectLines).push_back(line);
     ASSERT_EQ(viewLines.size(), model.m_settings.m_views.size());
