@@ -225,3 +225,39 @@ public:
 private:
   bool IsValidLayout() const;
 };
+
+// A rectangle in a plane: its parameter domains map linearly onto the
+// plane's x and y extents.
+class ON_PlaneSurface : public ON_Surface {
+  ON_OBJECT_DECLARE(ON_PlaneSurface)
+public:
+  bool Read(ON_BinaryArchive& archive) override;
+  bool Write(ON_BinaryArchive& archive) const override;
+  bool Scale(double s) override;
+  ON_Interval Domain(int dir) const override { return dir == 0 || dir == 1 ? m_domain[dir] : ON_Interval(); }
+  bool Evaluate(double s, double t, double* point) const override;
+  ON_Plane m_plane;
+  ON_Interval m_domain[2] = {{0, 1}, {0, 1}};
+  ON_Interval m_extents[2] = {{0, 1}, {0, 1}};
+};
+
+// A curve turned about an axis through an angle interval.  The first
+// parameter is the angle's (over m_t), the second the curve's, unless
+// the surface is transposed.
+class ON_RevSurface : public ON_Surface {
+  ON_OBJECT_DECLARE(ON_RevSurface)
+public:
+  ON_RevSurface() = default;
+  ON_RevSurface(const ON_RevSurface& other);
+  ON_RevSurface& operator=(const ON_RevSurface& other);
+  bool Read(ON_BinaryArchive& archive) override;
+  bool Write(ON_BinaryArchive& archive) const override;
+  bool Scale(double s) override;
+  ON_Interval Domain(int dir) const override;
+  bool Evaluate(double s, double t, double* point) const override;
+  std::unique_ptr<ON_Curve> m_curve;
+  ON_3dPoint m_axis_from, m_axis_to{0, 0, 1};
+  ON_Interval m_angle{0, 6.283185307179586};
+  ON_Interval m_t{0, 6.283185307179586};
+  bool m_bTransposed = false;
+};

@@ -80,6 +80,20 @@ ONX_Model sampleModel() {
       std::copy(p, p + 4, ns->CV(i, j));
     }
   addObject(m, ns, L"surface", 0, ON::object_mode::normal_object, 7);
+  auto* plane = new ON_PlaneSurface();
+  plane->m_plane = ON_Plane(ON_3dPoint(1, 1, 1), ON_3dVector(1, 1, 0), ON_3dVector(0, 0, 1));
+  plane->m_domain[0] = ON_Interval(0, 4);
+  plane->m_domain[1] = ON_Interval(-1, 1);
+  plane->m_extents[0] = ON_Interval(-2, 2);
+  plane->m_extents[1] = ON_Interval(0, 3);
+  addObject(m, plane, L"plane", 0, ON::object_mode::normal_object, 8);
+  auto* rev = new ON_RevSurface();
+  rev->m_curve.reset(new ON_LineCurve(ON_3dPoint(2, 0, 0), ON_3dPoint(3, 0, 4)));
+  rev->m_axis_from = ON_3dPoint(0, 0, 0);
+  rev->m_axis_to = ON_3dPoint(0, 0, 2);
+  rev->m_angle = ON_Interval(0.5, 2.5);
+  rev->m_t = ON_Interval(0.5, 2.5);
+  addObject(m, rev, L"revolution", 0, ON::object_mode::normal_object, 9);
   auto* font = new ON_Font();
   font->m_font_name = L"Headings";
   font->m_font_face_name = L"Times New Roman";
@@ -132,7 +146,8 @@ std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
     const ON_Object* o = mo.m_object.get();
     std::string cls = ON_NurbsCurve::Cast(o) ? "NurbsCurve" : ON_Point::Cast(o) ? "Point" : ON_LineCurve::Cast(o) ? "LineCurve"
                       : ON_PolylineCurve::Cast(o) ? "PolylineCurve" : ON_ArcCurve::Cast(o) ? "ArcCurve"
-                      : ON_PolyCurve::Cast(o) ? "PolyCurve" : "NurbsSurface";
+                      : ON_PolyCurve::Cast(o) ? "PolyCurve" : ON_PlaneSurface::Cast(o) ? "Surface"
+                      : ON_RevSurface::Cast(o) ? "RevSurface" : "NurbsSurface";
     std::string name(mo.m_attributes.m_name.begin(), mo.m_attributes.m_name.end());
     out.push_back({"OBJECT",
                    cls + " " + (name.empty() ? "-" : name) + " " + std::to_string(mo.m_attributes.m_layer_index) + " " +
@@ -155,6 +170,11 @@ std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
     if (auto* n = ON_NurbsCurve::Cast(o)) {
       for (int i = 0; i < n->CVCount(); ++i) values("CV", {n->CV(i)[0], n->CV(i)[1], n->CV(i)[2], n->Weight(i)});
       for (double k : n->m_knot) values("KNOT", {k});
+    }
+    if (auto* srf = dynamic_cast<const ON_Surface*>(o); srf && !ON_NurbsSurface::Cast(o)) {
+      ON_Interval u = srf->Domain(0), v = srf->Domain(1);
+      ON_3dPoint p = srf->PointAt((u[0] + 3 * u[1]) / 4, (3 * v[0] + v[1]) / 4);
+      values("POINT", {p.x, p.y, p.z});
     }
     if (auto* s = ON_NurbsSurface::Cast(o)) {
       for (int i = 0; i < s->m_cv_count[0]; ++i)

@@ -37,6 +37,10 @@ rhino3dm().then((rh) => {
         for (let k = 0; k < g.points().count; k++) out.push(`CV ${num(g.points().get(k))}`);
         for (let k = 0; k < g.knots().count; k++) out.push(`KNOT ${g.knots().get(k).toPrecision(17)}`);
       }
+      if (cls === 'Surface' || cls === 'RevSurface') {
+        const u = g.domain(0), v = g.domain(1);
+        out.push(`POINT ${num(g.pointAt((u[0] + 3 * u[1]) / 4, (3 * v[0] + v[1]) / 4))}`);
+      }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)
           for (let v = 0; v < g.points().countV; v++) out.push(`CV ${num(g.points().get(u, v))}`);
