@@ -30,7 +30,9 @@ void readRawTable(ON_BinaryArchive& a, ONX_Model_RawTable& t) {
   a.EndRead3dmTable(t.m_typecode);
 }
 
-bool sameLayout(int version, const ON_BinaryArchive& a) { return (version >= 50) == (a.Archive3dmVersion() >= 50); }
+bool sameLayout(int version, const ON_BinaryArchive& a) {
+  return version >= 2 && (version >= 50) == (a.Archive3dmVersion() >= 50);
+}
 
 bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t, int& left_out) {
   bool ok = a.BeginWrite3dmTable(t.m_typecode);
@@ -101,9 +103,7 @@ bool ONX_Model::Read(ON_BinaryArchive& a) {
     m_version_error = true;
     return false;
   }
-  // The oldest archives have no tables: they open with what the start
-  // section holds.
-  if (m_3dm_file_version < 2) return true;
+  if (m_3dm_file_version < 2) return ReadV1(a);
   if (!a.Read3dmProperties(m_properties)) return false;
   m_3dm_opennurbs_version = a.ArchiveOpenNURBSVersion();
   if (!a.Read3dmSettings(m_settings)) return false;

@@ -71,5 +71,6 @@ public:
   int m_partial_read_count = 0;
 
 private:
+  bool ReadV1(ON_BinaryArchive& archive);
   bool m_version_error = false;
 };

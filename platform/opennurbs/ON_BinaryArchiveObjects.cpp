@@ -175,7 +175,10 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
 
 bool ON_BinaryArchive::WriteObject(const ON_Object& object) {
   const auto* unknown = ON_UnknownObject::Cast(&object);
-  if (unknown && (unknown->m_3dm_version >= 50) != (Archive3dmVersion() >= 50)) return false;
+  // Kept bytes fit only archives of the chunk layout they came from; those
+  // of the first version have no layout later archives know.
+  if (unknown && (unknown->m_3dm_version < 2 || (unknown->m_3dm_version >= 50) != (Archive3dmVersion() >= 50)))
+    return false;
   bool ok = BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS, int64_t(0));
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_UUID, int64_t(0)) &&
        WriteUuid(object.ModelObjectClassUuid()) && EndWrite3dmChunk();

@@ -134,20 +134,21 @@ TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
     }
     ASSERT_TRUE(ok);
     EXPECT_EQ(model.m_3dm_file_version, e.version);
-    if (e.version < 2) continue;
     ++compared;
     EXPECT_EQ(unitName(model.m_settings.m_ModelUnitsAndTolerances.m_unit_system), e.units);
     EXPECT_EQ(static_cast<int>(model.m_layer_table.size()), e.layers);
     EXPECT_EQ(model.m_damaged_object_count, 0);
     EXPECT_EQ(model.m_crc_error_count, 0);
     EXPECT_EQ(model.m_partial_read_count, 0);
-    // Objects of the classes the library reads are read, not kept raw.
+    // Objects of the classes the library reads are read, not kept raw (the
+    // first version's curves have a layout of their own and are kept).
     for (const auto& mo : model.m_object_table)
-      if (const auto* raw = ON_UnknownObject::Cast(mo.m_object.get()))
-        EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
+      if (e.version >= 2)
+        if (const auto* raw = ON_UnknownObject::Cast(mo.m_object.get()))
+          EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
     EXPECT_EQ(classCounts(model), e.counts);
   }
-  EXPECT_EQ(compared, 94);
+  EXPECT_EQ(compared, 120);
 }
 
 // Reading, writing in the same version and reading again keeps every kept
