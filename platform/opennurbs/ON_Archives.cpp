@@ -63,11 +63,14 @@ bool ON_BinaryFile::Flush() {
 
 uint64_t ON_BinaryFile::DeviceSize() const {
   if (!m_fp) return 0;
+  if (ReadMode() && m_read_size != UINT64_MAX) return m_read_size;
   off_t here = ftello(m_fp);
   if (here < 0 || fseeko(m_fp, 0, SEEK_END) != 0) return 0;
   off_t end = ftello(m_fp);
   fseeko(m_fp, here, SEEK_SET);
-  return end < 0 ? 0 : static_cast<uint64_t>(end) + m_write_buffer.size();
+  const uint64_t size = end < 0 ? 0 : static_cast<uint64_t>(end) + m_write_buffer.size();
+  if (ReadMode()) m_read_size = size;
+  return size;
 }
 
 ON_ReadOnlyMemoryFile::ON_ReadOnlyMemoryFile(const unsigned char* data, uint64_t size)

@@ -25,6 +25,7 @@ public:
 
 private:
   FILE* m_fp;
+  mutable uint64_t m_read_size = UINT64_MAX;  // size of a file opened for reading, once known
   std::vector<unsigned char> m_write_buffer;
   size_t m_write_buffer_capacity = 0;
 };

@@ -19,17 +19,6 @@ uint32_t ON_CRC32(uint32_t current, size_t count, const void* bytes) {
   return static_cast<uint32_t>(crc);
 }
 
-// CRC-16/CCITT (polynomial 0x1021), the check of the oldest archives.
-uint16_t ON_CRC16(uint16_t current, size_t count, const void* bytes) {
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  uint16_t crc = current;
-  for (size_t i = 0; i < count; ++i) {
-    crc = static_cast<uint16_t>(crc ^ (uint16_t(p[i]) << 8));
-    for (int b = 0; b < 8; ++b) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
-}
-
 ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode) {}
 ON_BinaryArchive::~ON_BinaryArchive() = default;
 

@@ -21,7 +21,6 @@ class ON_DimStyle;
 class ON_Group;
 
 uint32_t ON_CRC32(uint32_t current, size_t count, const void* bytes);
-uint16_t ON_CRC16(uint16_t current, size_t count, const void* bytes);
 
 class ON_BinaryArchive {
 public:
