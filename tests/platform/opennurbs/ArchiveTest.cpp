@@ -23,7 +23,7 @@ std::vector<unsigned char> writeChunks(int version) {
 
 }  // namespace
 
-TEST(Archive, NestedChunksReadBackInBothLengthSizes) {
+TEST(ThreeDmArchive, NestedChunksReadBackInBothLengthSizes) {
   for (int version : {4, 50}) {
     SCOPED_TRACE(version);
     auto bytes = writeChunks(version);
@@ -60,7 +60,7 @@ TEST(Archive, NestedChunksReadBackInBothLengthSizes) {
   }
 }
 
-TEST(Archive, CrcCoversTheChunksOwnBytesOnly) {
+TEST(ThreeDmArchive, CrcCoversTheChunksOwnBytesOnly) {
   auto bytes = writeChunks(50);
   // A byte of the nested chunk's double: only that chunk's CRC fails.
   auto damaged = bytes;
@@ -91,7 +91,7 @@ TEST(Archive, CrcCoversTheChunksOwnBytesOnly) {
   EXPECT_EQ(p.BadCRCCount(), 1);
 }
 
-TEST(Archive, LengthsAndCountsFromTheFileAreBounded) {
+TEST(ThreeDmArchive, LengthsAndCountsFromTheFileAreBounded) {
   // A chunk claiming more bytes than the file holds is refused in place.
   ON_WriteMemoryArchive w;
   w.SetArchive3dmVersion(4);
@@ -119,7 +119,7 @@ TEST(Archive, LengthsAndCountsFromTheFileAreBounded) {
   EXPECT_FALSE(n.BeginRead3dmChunk(&t, &v));
 }
 
-TEST(Archive, MemoryFileSeeksStayInsideTheBlock) {
+TEST(ThreeDmArchive, MemoryFileSeeksStayInsideTheBlock) {
   const unsigned char data[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ON_ReadOnlyMemoryFile f(data, sizeof data);
   EXPECT_FALSE(f.SeekFromCurrentPosition(-1));
@@ -141,7 +141,7 @@ TEST(Archive, MemoryFileSeeksStayInsideTheBlock) {
   EXPECT_TRUE(f.Flush());
 }
 
-TEST(Archive, ModelFromEveryPrefixOfAFileFailsCleanly) {
+TEST(ThreeDmArchive, ModelFromEveryPrefixOfAFileFailsCleanly) {
   ONX_Model m;
   auto* l = new ON_Layer();
   l->SetLayerName(L"Default");
@@ -165,7 +165,7 @@ TEST(Archive, ModelFromEveryPrefixOfAFileFailsCleanly) {
   EXPECT_NE(ON_LineCurve::Cast(copy.m_object_table[0].m_object.get()), nullptr);
 }
 
-TEST(Archive, LaterVersionsAreRefusedWithTheVersionError) {
+TEST(ThreeDmArchive, LaterVersionsAreRefusedWithTheVersionError) {
   ON_WriteMemoryArchive out;
   ONX_Model().Write(out, 50);
   auto bytes = out.Bytes();
@@ -177,7 +177,7 @@ TEST(Archive, LaterVersionsAreRefusedWithTheVersionError) {
   EXPECT_EQ(m.m_3dm_file_version, 60);
 }
 
-TEST(Archive, ObjectFilterSkipsOtherTypes) {
+TEST(ThreeDmArchive, ObjectFilterSkipsOtherTypes) {
   ONX_Model m;
   for (int i = 0; i < 3; ++i) {
     ONX_Model_Object mo;

@@ -118,7 +118,7 @@ void expectSameRawTable(const ONX_Model_RawTable& a, const ONX_Model_RawTable& b
 
 }  // namespace
 
-TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
+TEST(ThreeDmCorpus, EveryFileMatchesTheIndependentReader) {
   if (!std::filesystem::exists(kCorpus + "/summary.jsonl")) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
   const auto files = summary();
   ASSERT_GT(files.size(), 100u);
@@ -154,7 +154,7 @@ TEST(Corpus3dm, EveryFileMatchesTheIndependentReader) {
 // Reading, writing in the same version and reading again keeps every kept
 // chunk byte for byte; the independent reader sees the written file as it
 // saw the original.
-TEST(Corpus3dm, WritingAgainKeepsEverythingRead) {
+TEST(ThreeDmCorpus, WritingAgainKeepsEverythingRead) {
   if (!std::filesystem::exists(kCorpus + "/summary.jsonl")) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
   std::vector<std::string> written;
   std::map<std::string, Expected> expectedByWritten;
@@ -219,7 +219,7 @@ TEST(Corpus3dm, WritingAgainKeepsEverythingRead) {
   }
 }
 
-TEST(Corpus3dm, NotesAndCommentComeThrough) {
+TEST(ThreeDmCorpus, NotesAndCommentComeThrough) {
   const std::string path = kCorpus + "/V2/v2_Flow1.3dm";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
   ONX_Model model;

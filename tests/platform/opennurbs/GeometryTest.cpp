@@ -42,7 +42,7 @@ T* readBack(const ON_Object& object) {
 
 }  // namespace
 
-TEST(Geometry, RationalQuadraticIsACircleWithItsTangent) {
+TEST(ThreeDmGeometry, RationalQuadraticIsACircleWithItsTangent) {
   ON_ArcCurve arc;
   arc.m_plane = ON_Plane(ON_3dPoint(1, -2, 0.5), ON_3dVector(1, 1, 0), ON_3dVector(-1, 1, 0.3));
   arc.m_radius = 3;
@@ -67,7 +67,7 @@ TEST(Geometry, RationalQuadraticIsACircleWithItsTangent) {
   expectNear(n.PointAt(0.5), arc.PointAt(0.5), 1e-12);  // a knot: exact there
 }
 
-TEST(Geometry, ClampingKeepsTheShape) {
+TEST(ThreeDmGeometry, ClampingKeepsTheShape) {
   ON_NurbsCurve c = uniformCubic();
   ASSERT_FALSE(c.IsClamped());
   ON_NurbsCurve clamped = c;
@@ -86,7 +86,7 @@ TEST(Geometry, ClampingKeepsTheShape) {
   }
 }
 
-TEST(Geometry, DerivativesMatchDifferences) {
+TEST(ThreeDmGeometry, DerivativesMatchDifferences) {
   ON_NurbsCurve c = uniformCubic();
   c.MakeRational();
   c.CV(2)[0] *= 2;
@@ -105,7 +105,7 @@ TEST(Geometry, DerivativesMatchDifferences) {
   }
 }
 
-TEST(Geometry, CurvesKeepTheirPointsWhenReversed) {
+TEST(ThreeDmGeometry, CurvesKeepTheirPointsWhenReversed) {
   ON_PolyCurve poly;
   poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0)));
   auto* arc = new ON_ArcCurve();
@@ -128,7 +128,7 @@ TEST(Geometry, CurvesKeepTheirPointsWhenReversed) {
   }
 }
 
-TEST(Geometry, PolycurveNurbsFormFollowsItsSegments) {
+TEST(ThreeDmGeometry, PolycurveNurbsFormFollowsItsSegments) {
   ON_PolyCurve poly;
   poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(1, 0, 0)));
   auto* pl = new ON_PolylineCurve();
@@ -151,7 +151,7 @@ TEST(Geometry, PolycurveNurbsFormFollowsItsSegments) {
   EXPECT_NEAR(right.x, -1 / std::sqrt(2.0), 1e-12);
 }
 
-TEST(Geometry, SurfaceEvaluatesItsControlNet) {
+TEST(ThreeDmGeometry, SurfaceEvaluatesItsControlNet) {
   ON_NurbsSurface s;
   ASSERT_TRUE(s.Create(3, true, 2, 2, 2, 2));
   s.m_knot[0] = {0, 1};
@@ -168,7 +168,7 @@ TEST(Geometry, SurfaceEvaluatesItsControlNet) {
   EXPECT_EQ(back->m_knot[1], s.m_knot[1]);
 }
 
-TEST(Geometry, RecordsReadBackExactly) {
+TEST(ThreeDmGeometry, RecordsReadBackExactly) {
   ON_NurbsCurve n = uniformCubic();
   std::unique_ptr<ON_NurbsCurve> nb(readBack<ON_NurbsCurve>(n));
   ASSERT_TRUE(nb);
@@ -193,7 +193,7 @@ TEST(Geometry, RecordsReadBackExactly) {
   EXPECT_EQ(pb->m_t, poly.m_t);
 }
 
-TEST(Geometry, DamagedCountsAreRefused) {
+TEST(ThreeDmGeometry, DamagedCountsAreRefused) {
   // A NURBS record whose knot count disagrees with order and CV count.
   ON_NurbsCurve n = uniformCubic();
   n.m_knot.pop_back();

@@ -191,7 +191,7 @@ std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
 
 }  // namespace
 
-TEST(IndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
+TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   const ONX_Model model = sampleModel();
   const std::vector<ExpectedLine> expected = expectedLines(model);

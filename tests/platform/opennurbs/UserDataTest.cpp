@@ -64,7 +64,7 @@ bool read(const std::vector<unsigned char>& bytes, ONX_Model& m) {
 
 }  // namespace
 
-TEST(UserData, RegisteredRecordsComeBackOnObjectsAndAttributes) {
+TEST(ThreeDmUserData, RegisteredRecordsComeBackOnObjectsAndAttributes) {
   registerClass();
   const std::vector<unsigned char> payload{1, 2, 3, 250};
   for (int version : {4, 5, 50}) {
@@ -84,7 +84,7 @@ TEST(UserData, RegisteredRecordsComeBackOnObjectsAndAttributes) {
   CountUserData::s_class.reset();
 }
 
-TEST(UserData, UnknownRecordsAreKeptForTheNextSave) {
+TEST(ThreeDmUserData, UnknownRecordsAreKeptForTheNextSave) {
   registerClass();
   const auto bytes = write(modelWithUserData({7, 7, 7}), 50);
   CountUserData::s_class.reset();  // now a class this program does not know
@@ -104,7 +104,7 @@ TEST(UserData, UnknownRecordsAreKeptForTheNextSave) {
   CountUserData::s_class.reset();
 }
 
-TEST(UserData, AnonymousUserTablesRoundTrip) {
+TEST(ThreeDmUserData, AnonymousUserTablesRoundTrip) {
   ONX_Model m;
   ONX_Model_UserData table;
   table.m_uuid = ON_UuidFromString("C2AAF98D-E6D6-4F65-B2A5-2C657F2F6C7C");
