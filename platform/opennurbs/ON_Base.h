@@ -167,8 +167,10 @@ void End();
 unsigned int Version();
 }  // namespace ON
 
-// Called by the library when an allocation fails, to let the caller free
-// memory it can spare; returns non-zero when it released something.
+// A function of the caller that frees memory it can spare (non-zero when it
+// released something).  It is kept for callers that register it around
+// reads and writes; this library never needs it, since every allocation it
+// makes from a file is bounded by the bytes the file holds.
 using ON_EmergencyFreeMemoryFunc = int (*)(size_t);
 void ON_SetEmergencyFreeMemoryFunc(ON_EmergencyFreeMemoryFunc f);
 ON_EmergencyFreeMemoryFunc ON_EmergencyFreeMemoryFunction();
