@@ -253,14 +253,16 @@ public:
   int Read3dmObject(ON_Object** object, ON_3dmObjectAttributes* attributes, unsigned object_filter = 0);
   bool Write3dmObject(const ON_Object& object, const ON_3dmObjectAttributes* attributes);
 
-  // User tables after the object table.
+  // User tables after the object table.  BeginRead3dmUserTable and
+  // BeginWrite3dmUserTable leave the archive inside the table's content
+  // record; the End calls close it and the table.
   bool BeginRead3dmUserTable(ON_UUID& plugin_id, bool* last_saved_as_goo = nullptr, int* archive_3dm_version = nullptr,
                              unsigned* archive_opennurbs_version = nullptr);
   bool EndRead3dmUserTable();
   bool BeginWrite3dmUserTable(const ON_UUID& plugin_id, bool saved_as_goo = false, int archive_3dm_version = 0,
                               unsigned archive_opennurbs_version = 0);
   bool EndWrite3dmUserTable();
-  // An anonymous user table: the table's payload chunk as one raw record.
+  // An anonymous user table: the content of the table's record kept as bytes.
   bool Write3dmAnonymousUserTableRecord(const ON_UUID& plugin_id, int archive_3dm_version,
                                         unsigned archive_opennurbs_version, const std::vector<unsigned char>& goo);
   bool Read3dmAnonymousUserTable(int archive_3dm_version, unsigned archive_opennurbs_version,

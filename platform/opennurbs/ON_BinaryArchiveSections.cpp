@@ -329,6 +329,11 @@ bool ON_BinaryArchive::BeginRead3dmUserTable(ON_UUID& plugin_id, bool* last_save
     }
     ok = EndRead3dmChunk() && ok;
   }
+  // The table's content is one record chunk, entered here so that the
+  // caller reads the content directly.
+  unsigned r = 0;
+  int64_t rv = 0;
+  if (ok && PeekAt3dmChunkType(&r, &rv) && r == ON_Tcode::USER_RECORD) ok = BeginRead3dmChunk(&r, &rv);
   if (!ok) {
     EndRead3dmChunk();
     return false;
@@ -339,7 +344,10 @@ bool ON_BinaryArchive::BeginRead3dmUserTable(ON_UUID& plugin_id, bool* last_save
   return true;
 }
 
-bool ON_BinaryArchive::EndRead3dmUserTable() { return EndRead3dmTable(ON_Tcode::USER_TABLE); }
+bool ON_BinaryArchive::EndRead3dmUserTable() {
+  if (!m_chunks.empty() && m_chunks.back().typecode == ON_Tcode::USER_RECORD && !EndRead3dmChunk()) return false;
+  return EndRead3dmTable(ON_Tcode::USER_TABLE);
+}
 
 bool ON_BinaryArchive::WriteUserTableHeader(const ON_UUID& plugin_id, bool saved_as_goo, int archive_3dm_version,
                                             unsigned archive_opennurbs_version) {
@@ -371,16 +379,15 @@ bool ON_BinaryArchive::Write3dmAnonymousUserTableRecord(const ON_UUID& plugin_id
   if (ON_UuidIsNil(plugin_id) || (archive_3dm_version >= 50) != (m_3dm_version >= 50)) return false;
   return BeginWrite3dmTable(ON_Tcode::USER_TABLE) &&
          WriteUserTableHeader(plugin_id, true, archive_3dm_version, archive_opennurbs_version) &&
-         WriteByte(goo.size(), goo.data()) && EndWrite3dmTable(ON_Tcode::USER_TABLE);
+         BeginWrite3dmChunk(ON_Tcode::USER_RECORD, int64_t(0)) && WriteByte(goo.size(), goo.data()) &&
+         EndWrite3dmChunk() && EndWrite3dmTable(ON_Tcode::USER_TABLE);
 }
 
 bool ON_BinaryArchive::Read3dmAnonymousUserTable(int, unsigned, std::vector<unsigned char>& goo) {
-  // Everything after the table's id chunk up to the end of the table, as it is.
+  // The content of the table's record chunk, as it is.
   goo.clear();
-  uint64_t left = BytesLeftInChunk();
-  // The end-of-table mark is written again by the writer.
-  if (left < 4 + SizeofChunkLength()) return false;
-  goo.resize(static_cast<size_t>(left - 4 - SizeofChunkLength()));
+  if (m_chunks.empty() || m_chunks.back().typecode != ON_Tcode::USER_RECORD) return false;
+  goo.resize(static_cast<size_t>(BytesLeftInChunk()));
   return ReadByte(goo.size(), goo.data());
 }
 

@@ -108,15 +108,7 @@ TEST(ThreeDmUserData, AnonymousUserTablesRoundTrip) {
   ONX_Model m;
   ONX_Model_UserData table;
   table.m_uuid = ON_UuidFromString("C2AAF98D-E6D6-4F65-B2A5-2C657F2F6C7C");
-  {
-    // The table's content as a writer makes it.
-    ON_WriteMemoryArchive content;
-    content.SetArchive3dmVersion(50);
-    content.BeginWrite3dmChunk(0x20000081u, int64_t(0));
-    content.WriteInt(3);
-    content.EndWrite3dmChunk();
-    table.m_goo = content.Bytes();
-  }
+  table.m_goo = {3, 0, 0, 0, 42};
   table.m_usertable_3dm_version = 50;
   m.m_userdata_table.push_back(table);
   const auto bytes = write(m, 50);
@@ -126,4 +118,36 @@ TEST(ThreeDmUserData, AnonymousUserTablesRoundTrip) {
   EXPECT_EQ(back.m_userdata_table[0].m_uuid, table.m_uuid);
   EXPECT_EQ(back.m_userdata_table[0].m_goo, table.m_goo);
   EXPECT_EQ(back.m_crc_error_count, 0);
+}
+
+TEST(ThreeDmUserData, UserTablesAreReadWhereTheyWereWritten) {
+  const ON_UUID id = ON_UuidFromString("0F997D5A-000D-4CAA-819A-8117C8138A8A");
+  for (int version : {4, 50}) {
+    SCOPED_TRACE(version);
+    ON_WriteMemoryArchive out;
+    ASSERT_TRUE(out.Write3dmStartSection(version, "user tables"));
+    ASSERT_TRUE(out.BeginWrite3dmUserTable(id, false, 0, 0));
+    ASSERT_TRUE(out.WriteInt(1) && out.WriteDouble(2.5));
+    ASSERT_TRUE(out.EndWrite3dmUserTable());
+    ASSERT_TRUE(out.Write3dmEndMark());
+    const auto& bytes = out.Bytes();
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    int v = 0;
+    ON_wString comment;
+    ASSERT_TRUE(in.Read3dmStartSection(&v, comment));
+    ON_UUID read;
+    ASSERT_TRUE(in.BeginRead3dmUserTable(read));
+    EXPECT_EQ(read, id);
+    int i = 0;
+    double d = 0;
+    EXPECT_TRUE(in.ReadInt(&i) && in.ReadDouble(&d));
+    EXPECT_EQ(i, 1);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_FALSE(in.ReadInt(&i)) << "the content ends with the table";
+    EXPECT_TRUE(in.EndRead3dmUserTable());
+    size_t length = 0;
+    EXPECT_TRUE(in.Read3dmEndMark(&length));
+    EXPECT_EQ(length, bytes.size());
+    EXPECT_EQ(in.BadCRCCount(), 0);
+  }
 }
