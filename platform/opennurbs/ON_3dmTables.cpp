@@ -1,5 +1,8 @@
 #include "platform/opennurbs/ON_3dmTables.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
 ON_OBJECT_IMPLEMENT(ON_Layer, ON_Object, "95809813-E985-11d3-BFE5-0010830122F0")
@@ -122,10 +125,23 @@ bool ON_DimStyle::Read(ON_BinaryArchive& a) {
   uint64_t start = a.CurrentPosition();
   int major = 0, minor = 0;
   bool ok = a.Read3dmChunkVersion(&major, &minor) && a.ReadInt(&m_dimstyle_index) && a.ReadString(m_dimstyle_name);
+  m_kept_index = m_dimstyle_index;
   return m_kept.Keep(a, start) && ok;
 }
+
 bool ON_DimStyle::Write(ON_BinaryArchive& a) const {
-  return m_kept.Usable(a) && a.WriteChunkRemainderVerbatim(m_kept.bytes);
+  if (!m_kept.Usable(a) || m_kept.bytes.size() < 9) return false;
+  if (m_dimstyle_index == m_kept_index) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
+  // A new index goes into the record (after its version byte).  That needs
+  // a new CRC, which can only be computed here when the record holds no
+  // nested chunks, which is when its stored CRC covers all its bytes.
+  const size_t body = m_kept.bytes.size() - 4;
+  uint32_t stored = 0;
+  std::memcpy(&stored, m_kept.bytes.data() + body, 4);
+  if (ON_CRC32(0, body, m_kept.bytes.data()) != stored) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
+  std::vector<unsigned char> bytes(m_kept.bytes.begin(), m_kept.bytes.begin() + static_cast<std::ptrdiff_t>(body));
+  std::memcpy(bytes.data() + 1, &m_dimstyle_index, 4);
+  return a.WriteByte(bytes.size(), bytes.data());
 }
 
 bool ON_Group::Read(ON_BinaryArchive& a) {

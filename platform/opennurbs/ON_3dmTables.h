@@ -112,6 +112,7 @@ public:
 
 private:
   ON_KeptRecord m_kept;
+  int m_kept_index = -1;
 };
 
 class ON_Group : public ON_Object {

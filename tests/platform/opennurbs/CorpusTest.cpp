@@ -246,3 +246,23 @@ TEST(ThreeDmCorpus, NotesAndCommentComeThrough) {
   EXPECT_EQ(back.m_object_table.size(), model.m_object_table.size() - kept);
   EXPECT_EQ(back.m_crc_error_count, 0);
 }
+
+TEST(ThreeDmCorpus, DimensionStylesTakeANewIndex) {
+  const std::string path = kCorpus + "/V4/v4_example_file.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(path.c_str()));
+  ASSERT_FALSE(model.m_dimstyle_table.empty());
+  model.m_dimstyle_table[0]->SetIndex(7);
+  ON_WriteMemoryArchive out;
+  int leftOut = -1;
+  ASSERT_TRUE(model.Write(out, 4, nullptr, &leftOut));
+  EXPECT_EQ(leftOut, 0);
+  ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+  ONX_Model back;
+  ASSERT_TRUE(back.Read(in));
+  EXPECT_EQ(back.m_crc_error_count, 0);
+  ASSERT_EQ(back.m_dimstyle_table.size(), model.m_dimstyle_table.size());
+  EXPECT_EQ(back.m_dimstyle_table[0]->Index(), 7);
+  EXPECT_EQ(back.m_dimstyle_table[0]->m_dimstyle_name, model.m_dimstyle_table[0]->m_dimstyle_name);
+}
