@@ -61,7 +61,7 @@ std::string ON_UuidToString(const ON_UUID& id) {
   return text;
 }
 
-bool ON_CreateUuid(ON_UUID& id) {
+__attribute__((weak)) bool ON_CreateUuid(ON_UUID& id) {
   static thread_local std::mt19937_64 engine{std::random_device{}()};
   uint64_t a = engine(), b = engine();
   uint8_t bytes[16];

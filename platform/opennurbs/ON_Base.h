@@ -21,7 +21,9 @@ extern const ON_UUID ON_nil_uuid;
 ON_UUID ON_UuidFromString(const char* text);
 std::string ON_UuidToString(const ON_UUID& id);
 bool ON_UuidIsNil(const ON_UUID& id);
-// Fills id with a fresh random (version 4) id.
+// Fills id with a fresh random (version 4) id.  A program may supply its
+// own generator by defining this function: the library's definition is weak
+// and gives way to it.
 bool ON_CreateUuid(ON_UUID& id);
 
 // Wide string of the library; 3DM stores it as UTF-16 code units.

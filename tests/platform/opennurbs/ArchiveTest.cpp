@@ -181,8 +181,11 @@ TEST(ThreeDmArchive, ObjectFilterSkipsOtherTypes) {
   ONX_Model m;
   for (int i = 0; i < 3; ++i) {
     ONX_Model_Object mo;
-    if (i == 1) mo.m_object.reset(new ON_Point(ON_3dPoint(i, 0, 0)));
-    else mo.m_object.reset(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(i, 1, 0)));
+    if (i == 1) {
+      mo.m_object.reset(new ON_Point(ON_3dPoint(i, 0, 0)));
+    } else {
+      mo.m_object.reset(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(i, 1, 0)));
+    }
     m.m_object_table.push_back(std::move(mo));
   }
   ON_WriteMemoryArchive out;

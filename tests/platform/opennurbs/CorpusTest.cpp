@@ -142,10 +142,11 @@ TEST(ThreeDmCorpus, EveryFileMatchesTheIndependentReader) {
     EXPECT_EQ(model.m_partial_read_count, 0);
     // Objects of the classes the library reads are read, not kept raw (the
     // first version's curves have a layout of their own and are kept).
-    for (const auto& mo : model.m_object_table)
-      if (e.version >= 2)
-        if (const auto* raw = ON_UnknownObject::Cast(mo.m_object.get()))
-          EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
+    for (const auto& mo : model.m_object_table) {
+      const auto* raw = ON_UnknownObject::Cast(mo.m_object.get());
+      if (e.version >= 2 && raw)
+        EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
+    }
     EXPECT_EQ(classCounts(model), e.counts);
   }
   EXPECT_EQ(compared, 120);
