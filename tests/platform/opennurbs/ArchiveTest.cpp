@@ -217,7 +217,9 @@ TEST(ThreeDmArchive, ObjectFilterSkipsOtherTypes) {
     if (rc == 0) break;
     results.push_back(rc);
     EXPECT_EQ(o != nullptr, rc == 1);
-    if (o) EXPECT_NE(ON_Point::Cast(o), nullptr);
+    if (o) {
+      EXPECT_NE(ON_Point::Cast(o), nullptr);
+    }
     delete o;
   }
   EXPECT_EQ(results, (std::vector<int>{2, 1, 2}));

@@ -144,8 +144,9 @@ TEST(ThreeDmCorpus, EveryFileMatchesTheIndependentReader) {
     // first version's curves have a layout of their own and are kept).
     for (const auto& mo : model.m_object_table) {
       const auto* raw = ON_UnknownObject::Cast(mo.m_object.get());
-      if (e.version >= 2 && raw)
+      if (e.version >= 2 && raw) {
         EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
+      }
     }
     EXPECT_EQ(classCounts(model), e.counts);
   }
