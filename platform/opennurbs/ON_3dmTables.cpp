@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
 ON_OBJECT_IMPLEMENT(ON_Layer, ON_Object, "95809813-E985-11d3-BFE5-0010830122F0")
@@ -121,27 +122,74 @@ bool ON_Font::Write(ON_BinaryArchive& a) const {
          a.WriteDouble(m_linefeed_ratio) && a.WriteUuid(m_font_id);
 }
 
+bool ON_DimStyle::CompareFields(const ON_DimStyle& o) const {
+  return m_dimstyle_index == o.m_dimstyle_index && m_dimstyle_name == o.m_dimstyle_name &&
+         m_extextension == o.m_extextension && m_extoffset == o.m_extoffset && m_arrowsize == o.m_arrowsize &&
+         m_centermark == o.m_centermark && m_textgap == o.m_textgap && m_textheight == o.m_textheight &&
+         m_textalignment == o.m_textalignment && m_arrowtype == o.m_arrowtype && m_angularunits == o.m_angularunits &&
+         m_lengthformat == o.m_lengthformat && m_angleformat == o.m_angleformat &&
+         m_lengthresolution == o.m_lengthresolution && m_angleresolution == o.m_angleresolution &&
+         m_fontindex == o.m_fontindex;
+}
+
 bool ON_DimStyle::Read(ON_BinaryArchive& a) {
-  uint64_t start = a.CurrentPosition();
   int major = 0, minor = 0;
-  bool ok = a.Read3dmChunkVersion(&major, &minor) && a.ReadInt(&m_dimstyle_index) && a.ReadString(m_dimstyle_name);
-  m_kept_index = m_dimstyle_index;
-  return m_kept.Keep(a, start) && ok;
+  double d[5];
+  int n[8];
+  bool ok = a.Read3dmChunkVersion(&major, &minor) && major == 1 && a.ReadInt(&m_dimstyle_index) &&
+            a.ReadString(m_dimstyle_name) && a.ReadDouble(5, d) && a.ReadInt(8, n);
+  if (ok && minor >= 1) ok = a.ReadDouble(&m_textheight);
+  if (!ok) return false;
+  m_extextension = d[0];
+  m_extoffset = d[1];
+  m_arrowsize = d[2];
+  m_centermark = d[3];
+  m_textgap = d[4];
+  m_textalignment = n[0];
+  m_arrowtype = n[1];
+  m_angularunits = n[2];
+  m_lengthformat = n[3];
+  m_angleformat = n[4];
+  m_lengthresolution = n[5];
+  m_angleresolution = n[6];
+  m_fontindex = n[7];
+  // Keep what follows the fields; a record that cannot be kept is still read.
+  m_kept_minor = minor;
+  const uint64_t tail = a.CurrentPosition();
+  if (m_kept.Keep(a, tail)) m_as_read = std::make_shared<const ON_DimStyle>(*this);
+  return true;
+}
+
+bool ON_DimStyle::WriteFields(ON_BinaryArchive& a, int minor) const {
+  const double d[5] = {m_extextension, m_extoffset, m_arrowsize, m_centermark, m_textgap};
+  const int n[8] = {m_textalignment, m_arrowtype,        m_angularunits,    m_lengthformat,
+                    m_angleformat,   m_lengthresolution, m_angleresolution, m_fontindex};
+  bool ok = a.Write3dmChunkVersion(1, minor) && a.WriteInt(m_dimstyle_index) && a.WriteString(m_dimstyle_name) &&
+            a.WriteDouble(5, d) && a.WriteInt(8, n);
+  return ok && (minor < 1 || a.WriteDouble(m_textheight));
 }
 
 bool ON_DimStyle::Write(ON_BinaryArchive& a) const {
-  if (!m_kept.Usable(a) || m_kept.bytes.size() < 9) return false;
-  if (m_dimstyle_index == m_kept_index) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
-  // A new index goes into the record (after its version byte).  That needs
-  // a new CRC, which can only be computed here when the record holds no
-  // nested chunks, which is when its stored CRC covers all its bytes.
-  const size_t body = m_kept.bytes.size() - 4;
+  if (!m_kept.Usable(a)) return WriteFields(a, 1);
+  const size_t tail = m_kept.bytes.size() - 4;
   uint32_t stored = 0;
-  std::memcpy(&stored, m_kept.bytes.data() + body, 4);
-  if (ON_CRC32(0, body, m_kept.bytes.data()) != stored) return a.WriteChunkRemainderVerbatim(m_kept.bytes);
-  std::vector<unsigned char> bytes(m_kept.bytes.begin(), m_kept.bytes.begin() + static_cast<std::ptrdiff_t>(body));
-  std::memcpy(bytes.data() + 1, &m_dimstyle_index, 4);
-  return a.WriteByte(bytes.size(), bytes.data());
+  std::memcpy(&stored, m_kept.bytes.data() + tail, 4);
+  // The fields are written again in front of the kept bytes.  Their CRC is
+  // the running CRC of the record's own bytes, which the kept CRC can only
+  // extend when the record holds no nested chunks: then the CRC of the
+  // fields as read followed by the tail matches the stored one.
+  if (m_as_read && CompareFields(*m_as_read)) {
+    ON_WriteMemoryArchive fields;
+    fields.SetArchive3dmVersion(a.Archive3dmVersion());
+    m_as_read->WriteFields(fields, m_kept_minor);
+    const uint32_t crc = ON_CRC32(ON_CRC32(0, fields.Bytes().size(), fields.Bytes().data()), tail, m_kept.bytes.data());
+    if (crc != stored) {
+      std::vector<unsigned char> all = fields.Bytes();
+      all.insert(all.end(), m_kept.bytes.begin(), m_kept.bytes.end());
+      return a.WriteChunkRemainderVerbatim(all);
+    }
+  }
+  return WriteFields(a, m_kept_minor) && a.WriteByte(tail, m_kept.bytes.data());
 }
 
 bool ON_Group::Read(ON_BinaryArchive& a) {

@@ -2,6 +2,7 @@
 // Records of the model tables the system reads: layers, fonts, dimension
 // styles and groups.  A record read from a file keeps its bytes and is
 // written back unchanged while its fields hold the values read.
+#include <memory>
 #include <vector>
 
 #include "platform/opennurbs/ON_Object.h"
@@ -99,7 +100,8 @@ private:
   Fields m_kept_fields;
 };
 
-// A dimension-style record: kept as read; its index is the record's position.
+// A dimension style.  Its leading fields are read; a style read from a
+// file keeps the rest of its record and writes it back after them.
 class ON_DimStyle : public ON_Object {
   ON_OBJECT_DECLARE(ON_DimStyle)
 public:
@@ -107,12 +109,35 @@ public:
   bool Write(ON_BinaryArchive& archive) const override;
   int Index() const { return m_dimstyle_index; }
   void SetIndex(int index) { m_dimstyle_index = index; }
+  int FontIndex() const { return m_fontindex; }
+  void SetFontIndex(int index) { m_fontindex = index; }
+  const ON_wString& Name() const { return m_dimstyle_name; }
+  // True when every field read and written here is equal.
+  bool CompareFields(const ON_DimStyle& other) const;
+
   int m_dimstyle_index = -1;
   ON_wString m_dimstyle_name;
+  double m_extextension = 0.5;
+  double m_extoffset = 0.5;
+  double m_arrowsize = 1.0;
+  double m_centermark = 0.5;
+  double m_textgap = 0.25;
+  double m_textheight = 1.0;
+  int m_textalignment = 2;  // above the dimension line
+  int m_arrowtype = 0;
+  int m_angularunits = 0;
+  int m_lengthformat = 0;  // 0 decimal, 2 feet and inches
+  int m_angleformat = 0;
+  int m_lengthresolution = 2;
+  int m_angleresolution = 2;
+  int m_fontindex = 0;
 
 private:
+  bool WriteFields(ON_BinaryArchive& archive, int minor) const;
+  // Bytes of the record after the fields above, with the record's CRC.
   ON_KeptRecord m_kept;
-  int m_kept_index = -1;
+  int m_kept_minor = 0;
+  std::shared_ptr<const ON_DimStyle> m_as_read;
 };
 
 class ON_Group : public ON_Object {

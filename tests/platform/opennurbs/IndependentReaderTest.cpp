@@ -101,6 +101,17 @@ ONX_Model sampleModel() {
   font->m_font_italic = true;
   font->SetFontIndex(0);
   m.m_font_table.emplace_back(font);
+  auto* dim = new ON_DimStyle();
+  dim->m_dimstyle_name = L"Fine";
+  dim->SetIndex(0);
+  dim->m_extextension = 0.75;
+  dim->m_extoffset = 0.375;
+  dim->m_arrowsize = 2.5;
+  dim->m_centermark = 0.875;
+  dim->m_textgap = 0.125;
+  dim->m_textheight = 3.5;
+  dim->m_lengthresolution = 4;
+  m.m_dimstyle_table.emplace_back(dim);
   // Views in the order the system writes them.
   const struct {
     const wchar_t* name;
@@ -221,8 +232,29 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
     }
     EXPECT_EQ(back.m_partial_read_count, 0);
     EXPECT_EQ(back.m_crc_error_count, 0);
-    std::vector<std::string> objectLines, viewLines;
-    for (const auto& line : r.lines) (line.rfind("VIEW ", 0) == 0 ? viewLines : objectLines).push_back(line);
+    if (back.m_3dm_file_version >= 3) {
+      ASSERT_EQ(back.m_dimstyle_table.size(), 1u);
+      EXPECT_TRUE(back.m_dimstyle_table[0]->CompareFields(*model.m_dimstyle_table[0]));
+    }
+    std::vector<std::string> objectLines, viewLines, dimLines;
+    for (const auto& line : r.lines) {
+      if (line.rfind("VIEW ", 0) == 0) viewLines.push_back(line);
+      else if (line.rfind("DIMSTYLE ", 0) == 0) dimLines.push_back(line);
+      else objectLines.push_back(line);
+    }
+    if (back.m_3dm_file_version >= 3) {
+      // The reader adds default styles of its own; ours is among them.
+      bool found = false;
+      for (const auto& line : dimLines) {
+        if (line.rfind("DIMSTYLE Fine ", 0) != 0) continue;
+        found = true;
+        std::vector<double> got = numbers(line.substr(9));
+        const double want[] = {0.75, 0.375, 2.5, 0.875, 0.125, 3.5};
+        ASSERT_EQ(got.size(), 6u) << line;
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-12) << line;
+      }
+      EXPECT_TRUE(found);
+    }
     ASSERT_EQ(viewLines.size(), model.m_settings.m_views.size());
     for (size_t i = 0; i < viewLines.size(); ++i) {
       const ON_3dmView& v = model.m_settings.m_views[i];

@@ -2,7 +2,8 @@
 // fact a line, for the round-trip tests:
 //   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
 //   CV x y z w | KNOT k | POINT x y z | RADIUS r |
-//   VIEW name perspective(0/1) camera-location camera-direction camera-up
+//   VIEW name perspective(0/1) camera-location camera-direction camera-up |
+//   DIMSTYLE name extension offset arrow centermark gap text-height
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -18,6 +19,10 @@ rhino3dm().then((rh) => {
     for (let i = 0; i < f.layers().count; i++) {
       const l = f.layers().get(i);
       out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
+    }
+    for (let i = 0; i < f.dimstyles().count; i++) {
+      const d = f.dimstyles().get(i);
+      out.push(`DIMSTYLE ${d.name} ${num([d.extensionLineExtension, d.extensionLineOffset, d.arrowLength, d.centermarkSize, d.textGap, d.textHeight])}`);
     }
     for (let i = 0; i < f.views().count; i++) {
       const v = f.views().get(i), vp = v.getViewport();
