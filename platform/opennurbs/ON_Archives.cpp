@@ -77,9 +77,15 @@ ON_ReadOnlyMemoryFile::ON_ReadOnlyMemoryFile(const unsigned char* data, uint64_t
     : ON_BinaryArchive(ON::read3dm), m_data(data), m_size(data ? size : 0) {}
 
 bool ON_ReadOnlyMemoryFile::SeekFromCurrentPosition(int64_t offset) {
-  if (offset < 0 ? static_cast<uint64_t>(-(offset + 1)) + 1 > m_position : static_cast<uint64_t>(offset) > m_size - m_position)
-    return false;
-  m_position = static_cast<uint64_t>(static_cast<int64_t>(m_position) + offset);
+  if (offset < 0) {
+    // -(offset + 1) + 1 is the distance back without overflowing INT64_MIN.
+    const uint64_t back = static_cast<uint64_t>(-(offset + 1)) + 1;
+    if (back > m_position) return false;
+    m_position -= back;
+  } else {
+    if (static_cast<uint64_t>(offset) > m_size - m_position) return false;
+    m_position += static_cast<uint64_t>(offset);
+  }
   return true;
 }
 
