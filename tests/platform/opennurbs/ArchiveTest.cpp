@@ -127,6 +127,8 @@ TEST(ThreeDmArchive, MemoryFileSeeksStayInsideTheBlock) {
   EXPECT_TRUE(f.SeekFromCurrentPosition(4));
   EXPECT_FALSE(f.SeekFromCurrentPosition(-5));
   EXPECT_FALSE(f.SeekFromCurrentPosition(7));
+  EXPECT_FALSE(f.SeekFromCurrentPosition(INT64_MIN));
+  EXPECT_FALSE(f.SeekFromCurrentPosition(INT64_MAX));
   EXPECT_EQ(f.CurrentPosition(), 4u);
   EXPECT_TRUE(f.SeekFromCurrentPosition(-4));
   EXPECT_FALSE(f.SeekFromStart(11));
