@@ -28,6 +28,8 @@ PACKAGES=(
   libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
   # peer of the decimation benchmark (not linked by the library)
   libopenmesh-dev
+  # independent 3DM reader (npm rhino3dm, installed into the build folder by the tests)
+  nodejs npm
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
 )

@@ -1,0 +1,103 @@
+// links: qor_platform_opennurbs
+// Reading the largest corpus 3DM files from memory, in MB/s, next to the
+// independent reader (npm rhino3dm under node) opening the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/opennurbs.h"
+
+namespace {
+
+const std::filesystem::path kSource = std::filesystem::path(__FILE__).parent_path().parent_path();
+const std::filesystem::path kCorpus = kSource.parent_path() / "shared/testdata/3dm";
+const char* const kFiles[] = {"V5/v5_teacup.3dm", "V5/v5_dril.3dm", "V4/v4_TreeFrog.3dm", "V2/v2_Soccer.3dm"};
+
+std::vector<unsigned char> load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string buildDir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.parent_path().parent_path().string();
+}
+
+// Seconds per read of each file by the independent reader, or empty when
+// node or the package is not there (the tests install it into <build>/npm).
+std::map<std::string, double> independentTimes() {
+  std::map<std::string, double> times;
+  const std::string module = buildDir() + "/npm/node_modules/rhino3dm";
+  if (!std::filesystem::exists(module + "/package.json")) return times;
+  std::string cmd = "node '" + (kSource / "bench/opennurbs_time_rhino3dm.js").string() + "' '" + module + "' 5";
+  for (const char* f : kFiles) cmd += " '" + (kCorpus / f).string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((cmd + " 2>/dev/null").c_str(), "r"), pclose);
+  if (!pipe) return times;
+  std::array<char, 4096> line;
+  while (fgets(line.data(), line.size(), pipe.get())) {
+    std::istringstream in(line.data());
+    std::string path;
+    double seconds = 0;
+    if (in >> path >> seconds) times[std::filesystem::path(path).lexically_relative(kCorpus).string()] = seconds;
+  }
+  return times;
+}
+
+void BM_ReadModel(benchmark::State& state, const char* file) {
+  const auto bytes = load(kCorpus / file);
+  if (bytes.empty()) {
+    state.SkipWithError("corpus file missing");
+    return;
+  }
+  size_t objects = 0;
+  for (auto _ : state) {
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    ONX_Model model;
+    if (!model.Read(in)) state.SkipWithError("read failed");
+    objects = model.m_object_table.size();
+    benchmark::DoNotOptimize(objects);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["objects"] = static_cast<double>(objects);
+  static const std::map<std::string, double> independent = independentTimes();
+  auto it = independent.find(file);
+  if (it != independent.end() && it->second > 0) {
+    state.counters["rhino3dm_MB/s"] = bytes.size() / it->second / 1e6;
+    state.counters["rhino3dm_s"] = it->second;
+  }
+}
+
+void BM_WriteModel(benchmark::State& state, const char* file) {
+  const auto bytes = load(kCorpus / file);
+  ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+  ONX_Model model;
+  if (bytes.empty() || !model.Read(in)) {
+    state.SkipWithError("corpus file missing");
+    return;
+  }
+  size_t written = 0;
+  for (auto _ : state) {
+    ON_WriteMemoryArchive out;
+    model.Write(out, model.m_3dm_file_version);
+    written = out.Bytes().size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ReadModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, dril_v5, kFiles[1])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, treefrog_v4, kFiles[2])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WriteModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);

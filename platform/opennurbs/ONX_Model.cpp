@@ -1,0 +1,225 @@
+#include "platform/opennurbs/ONX_Model.h"
+
+#include <cstdio>
+
+#include "platform/opennurbs/ON_Archives.h"
+#include "platform/opennurbs/ON_Tcodes.h"
+
+namespace {
+
+ONX_Model_RawTable rawTable(unsigned typecode) {
+  ONX_Model_RawTable t;
+  t.m_typecode = typecode;
+  return t;
+}
+
+void readRawTable(ON_BinaryArchive& a, ONX_Model_RawTable& t) {
+  t.m_present = false;
+  t.m_records.clear();
+  t.m_3dm_version = a.Archive3dmVersion();
+  if (!a.BeginRead3dmTable(t.m_typecode)) return;
+  t.m_present = true;
+  while (a.BytesLeftInChunk() > 0) {
+    unsigned code = 0;
+    int64_t v = 0;
+    if (!a.PeekAt3dmChunkType(&code, &v) || code == ON_Tcode::ENDOFTABLE) break;
+    ON_3dmRawRecord r;
+    if (!a.ReadRawChunk(&r.typecode, r.body)) break;
+    t.m_records.push_back(std::move(r));
+  }
+  a.EndRead3dmTable(t.m_typecode);
+}
+
+bool sameLayout(int version, const ON_BinaryArchive& a) {
+  return version >= 2 && (version >= 50) == (a.Archive3dmVersion() >= 50);
+}
+
+bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t, int& left_out) {
+  bool ok = a.BeginWrite3dmTable(t.m_typecode);
+  // Records keep the chunk layout of the file they came from.
+  if (sameLayout(t.m_3dm_version, a)) {
+    for (const auto& r : t.m_records) ok = ok && a.WriteRawChunk(r.typecode, r.body);
+  } else {
+    left_out += static_cast<int>(t.m_records.size());
+  }
+  return a.EndWrite3dmTable(t.m_typecode) && ok;
+}
+
+template <typename T, typename ReadFn>
+void readTable(ON_BinaryArchive& a, unsigned typecode, std::vector<std::unique_ptr<T>>& out, ReadFn read) {
+  out.clear();
+  if (!a.BeginRead3dmTable(typecode)) return;
+  for (;;) {
+    T* record = nullptr;
+    const uint64_t before = a.CurrentPosition();
+    int rc = read(&record);
+    if (rc == 0) break;
+    if (rc < 0 || !record) {
+      delete record;
+      // A record that cannot even be skipped ends the table.
+      if (a.BytesLeftInChunk() == 0 || a.CurrentPosition() == before) break;
+      // A damaged record takes its place as a default one.
+      record = new T();
+    }
+    out.emplace_back(record);
+  }
+  a.EndRead3dmTable(typecode);
+}
+
+}  // namespace
+
+ONX_Model::ONX_Model() { Destroy(); }
+
+void ONX_Model::Destroy() {
+  m_3dm_file_version = 0;
+  m_3dm_opennurbs_version = 0;
+  m_sStartSectionComments.clear();
+  m_properties = ON_3dmProperties();
+  m_settings = ON_3dmSettings();
+  m_bitmap_table = rawTable(ON_Tcode::BITMAP_TABLE);
+  m_texture_mapping_table = rawTable(ON_Tcode::TEXTURE_MAPPING_TABLE);
+  m_material_table = rawTable(ON_Tcode::MATERIAL_TABLE);
+  m_linetype_table = rawTable(ON_Tcode::LINETYPE_TABLE);
+  m_group_table = rawTable(ON_Tcode::GROUP_TABLE);
+  m_light_table = rawTable(ON_Tcode::LIGHT_TABLE);
+  m_hatch_pattern_table = rawTable(ON_Tcode::HATCHPATTERN_TABLE);
+  m_idef_table = rawTable(ON_Tcode::INSTANCE_DEFINITION_TABLE);
+  m_history_record_table = rawTable(ON_Tcode::HISTORYRECORD_TABLE);
+  m_layer_table.clear();
+  m_font_table.clear();
+  m_dimstyle_table.clear();
+  m_object_table.clear();
+  m_userdata_table.clear();
+  m_damaged_object_count = 0;
+  m_crc_error_count = 0;
+  m_partial_read_count = 0;
+  m_version_error = false;
+}
+
+bool ONX_Model::Read(ON_BinaryArchive& a) {
+  Destroy();
+  if (!a.Read3dmStartSection(&m_3dm_file_version, m_sStartSectionComments)) return false;
+  if (m_3dm_file_version >= 60) {
+    m_version_error = true;
+    return false;
+  }
+  if (m_3dm_file_version < 2) return ReadV1(a);
+  if (!a.Read3dmProperties(m_properties)) return false;
+  m_3dm_opennurbs_version = a.ArchiveOpenNURBSVersion();
+  if (!a.Read3dmSettings(m_settings)) return false;
+  readRawTable(a, m_bitmap_table);
+  readRawTable(a, m_texture_mapping_table);
+  readRawTable(a, m_material_table);
+  readRawTable(a, m_linetype_table);
+  readTable(a, ON_Tcode::LAYER_TABLE, m_layer_table, [&](ON_Layer** p) { return a.Read3dmLayer(p); });
+  readRawTable(a, m_group_table);
+  readTable(a, ON_Tcode::FONT_TABLE, m_font_table, [&](ON_Font** p) { return a.Read3dmFont(p); });
+  readTable(a, ON_Tcode::DIMSTYLE_TABLE, m_dimstyle_table, [&](ON_DimStyle** p) { return a.Read3dmDimStyle(p); });
+  for (size_t i = 0; i < m_font_table.size(); ++i) m_font_table[i]->SetFontIndex(static_cast<int>(i));
+  readRawTable(a, m_light_table);
+  readRawTable(a, m_hatch_pattern_table);
+  readRawTable(a, m_idef_table);
+  if (a.BeginRead3dmObjectTable()) {
+    for (;;) {
+      ONX_Model_Object mo;
+      ON_Object* object = nullptr;
+      const uint64_t before = a.CurrentPosition();
+      int rc = a.Read3dmObject(&object, &mo.m_attributes);
+      if (rc == 0) break;
+      if (rc < 0) {
+        ++m_damaged_object_count;
+        if (a.BytesLeftInChunk() == 0 || a.CurrentPosition() == before) break;
+        continue;
+      }
+      if (!object) continue;
+      mo.m_object.reset(object);
+      m_object_table.push_back(std::move(mo));
+    }
+    a.EndRead3dmObjectTable();
+  }
+  readRawTable(a, m_history_record_table);
+  // User tables: skip anything else up to them.
+  for (;;) {
+    unsigned t = 0;
+    int64_t v = 0;
+    if (!a.PeekAt3dmChunkType(&t, &v) || t == ON_Tcode::ENDOFFILE || t == ON_Tcode::ENDOFFILE_GOO) break;
+    if (t != ON_Tcode::USER_TABLE) {
+      if (!a.BeginRead3dmChunk(&t, &v) || !a.EndRead3dmChunk()) break;
+      continue;
+    }
+    ONX_Model_UserData ud;
+    bool goo = false;
+    if (!a.BeginRead3dmUserTable(ud.m_uuid, &goo, &ud.m_usertable_3dm_version, &ud.m_usertable_opennurbs_version))
+      break;
+    ud.m_usertable_3dm_version = a.Archive3dmVersion();
+    if (a.Read3dmAnonymousUserTable(ud.m_usertable_3dm_version, ud.m_usertable_opennurbs_version, ud.m_goo))
+      m_userdata_table.push_back(std::move(ud));
+    if (!a.EndRead3dmUserTable()) break;
+  }
+  m_crc_error_count = a.BadCRCCount();
+  m_partial_read_count = a.PartialReadCount();
+  return true;
+}
+
+bool ONX_Model::Read(const char* path) {
+  FILE* fp = std::fopen(path, "rb");
+  if (!fp) return false;
+  bool ok;
+  {
+    ON_BinaryFile file(ON::read3dm, fp);
+    ok = Read(file);
+  }
+  std::fclose(fp);
+  return ok;
+}
+
+bool ONX_Model::Write(ON_BinaryArchive& a, int version, const char* comment, int* left_out) const {
+  int dropped = 0;
+  // Records a table writer refuses (kept bytes of another layout) are left out.
+  auto record = [&](bool written) { dropped += written ? 0 : 1; };
+  bool ok = a.Write3dmStartSection(version, comment ? comment : "");
+  ok = ok && a.Write3dmProperties(m_properties) && a.Write3dmSettings(m_settings);
+  ok = ok && writeRawTable(a, m_bitmap_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_texture_mapping_table, dropped);
+  ok = ok && writeRawTable(a, m_material_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_linetype_table, dropped);
+  ok = ok && a.BeginWrite3dmLayerTable();
+  for (const auto& l : m_layer_table)
+    if (ok) record(a.Write3dmLayer(*l));
+  ok = ok && a.EndWrite3dmLayerTable();
+  ok = ok && writeRawTable(a, m_group_table, dropped);
+  if (version >= 3) {
+    ok = ok && a.BeginWrite3dmFontTable();
+    for (const auto& f : m_font_table)
+      if (ok) record(a.Write3dmFont(*f));
+    ok = ok && a.EndWrite3dmFontTable() && a.BeginWrite3dmDimStyleTable();
+    for (const auto& d : m_dimstyle_table)
+      if (ok) record(a.Write3dmDimStyle(*d));
+    ok = ok && a.EndWrite3dmDimStyleTable();
+  }
+  ok = ok && writeRawTable(a, m_light_table, dropped);
+  if (version >= 4) ok = ok && writeRawTable(a, m_hatch_pattern_table, dropped);
+  if (version >= 3) ok = ok && writeRawTable(a, m_idef_table, dropped);
+  ok = ok && a.BeginWrite3dmObjectTable();
+  for (const auto& mo : m_object_table)
+    if (ok && mo.m_object) record(a.Write3dmObject(*mo.m_object, &mo.m_attributes));
+  ok = ok && a.EndWrite3dmObjectTable();
+  if (version >= 4) ok = ok && writeRawTable(a, m_history_record_table, dropped);
+  for (const auto& ud : m_userdata_table)
+    if (ok) record(a.Write3dmAnonymousUserTableRecord(ud.m_uuid, ud.m_usertable_3dm_version,
+                                                      ud.m_usertable_opennurbs_version, ud.m_goo));
+  if (left_out) *left_out = dropped;
+  return ok && a.Write3dmEndMark();
+}
+
+bool ONX_Model::Write(const char* path, int version, const char* comment, int* left_out) const {
+  FILE* fp = std::fopen(path, "wb");
+  if (!fp) return false;
+  bool ok;
+  {
+    ON_BinaryFile file(ON::write3dm, fp);
+    file.EnableMemoryBuffer(16384);
+    ok = Write(file, version, comment, left_out);
+  }
+  return std::fclose(fp) == 0 && ok;
+}

@@ -1,0 +1,38 @@
+// Classes of this library register themselves from static objects; naming
+// them here makes a program that links the library statically keep them,
+// even when it never names a class itself (it only reads files).
+#include "platform/opennurbs/ON_3dmObjectAttributes.h"
+#include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Geometry.h"
+
+// Archives of the first versions store some classes under other class ids
+// with the same record; those read as the current class (and are written
+// under its id).
+template <typename T>
+static ON_Object* createAs() {
+  return new T();
+}
+static const ON_ClassId s_legacyNurbsCurve("ON_LegacyNurbsCurve", "ON_NurbsCurve", createAs<ON_NurbsCurve>,
+                                           "5EAF1119-0B51-11d4-BFFE-0010830122F0");
+static const ON_ClassId s_legacyPolyCurveSegment("ON_LegacyPolyCurveSegment", "ON_NurbsCurve", createAs<ON_NurbsCurve>,
+                                                 "76A709D5-1550-11d4-8000-0010830122F0");
+static const ON_ClassId s_legacyPolyCurve("ON_LegacyPolyCurve", "ON_PolyCurve", createAs<ON_PolyCurve>,
+                                          "EF638317-154B-11d4-8000-0010830122F0");
+
+int ON_BuiltInClassCount() {
+  static const ON_ClassId* const volatile classes[] = {
+      &ON_Point::m_ON_Point_class_id,           &ON_LineCurve::m_ON_LineCurve_class_id,
+      &ON_ArcCurve::m_ON_ArcCurve_class_id,     &ON_PolylineCurve::m_ON_PolylineCurve_class_id,
+      &ON_PolyCurve::m_ON_PolyCurve_class_id,   &ON_NurbsCurve::m_ON_NurbsCurve_class_id,
+      &ON_NurbsSurface::m_ON_NurbsSurface_class_id, &ON_PlaneSurface::m_ON_PlaneSurface_class_id,
+      &ON_RevSurface::m_ON_RevSurface_class_id, &ON_Layer::m_ON_Layer_class_id,
+      &ON_Font::m_ON_Font_class_id,             &ON_DimStyle::m_ON_DimStyle_class_id,
+      &ON_Group::m_ON_Group_class_id,           &ON_3dmObjectAttributes::m_ON_3dmObjectAttributes_class_id,
+      &s_legacyNurbsCurve,                      &s_legacyPolyCurveSegment,
+      &s_legacyPolyCurve,
+  };
+  // Reading the entries through volatile keeps the references in the program.
+  int count = 0;
+  for (const ON_ClassId* const volatile& c : classes) count += c != nullptr ? 1 : 0;
+  return count;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Chunk type codes of the 3DM format.  A code with TCODE_SHORT holds its
+// value in the header and has no body; a code with TCODE_CRC ends its body
+// with a 32-bit CRC of the bytes before it.
+#include <cstdint>
+
+namespace ON_Tcode {
+constexpr uint32_t SHORT = 0x80000000;
+constexpr uint32_t CRC = 0x00008000;
+constexpr uint32_t TABLE = 0x10000000;
+constexpr uint32_t TABLEREC = 0x20000000;
+constexpr uint32_t USER = 0x40000000;
+constexpr uint32_t OPENNURBS_OBJECT = 0x00020000;
+constexpr uint32_t GEOMETRY = 0x00100000;
+constexpr uint32_t ANNOTATION = 0x00200000;
+constexpr uint32_t DISPLAY = 0x00400000;
+constexpr uint32_t RENDER = 0x00800000;
+constexpr uint32_t INTERFACE = 0x02000000;
+constexpr uint32_t TOLERANCE = 0x04000000;
+constexpr uint32_t LEGACY = 0x00010000;
+
+constexpr uint32_t COMMENTBLOCK = 0x00000001;
+constexpr uint32_t ENDOFFILE = 0x00007FFF;
+constexpr uint32_t ENDOFFILE_GOO = 0x00007FFE;
+constexpr uint32_t ENDOFTABLE = 0xFFFFFFFF;
+
+constexpr uint32_t MATERIAL_TABLE = TABLE | 0x0010;
+constexpr uint32_t LAYER_TABLE = TABLE | 0x0011;
+constexpr uint32_t LIGHT_TABLE = TABLE | 0x0012;
+constexpr uint32_t OBJECT_TABLE = TABLE | 0x0013;
+constexpr uint32_t PROPERTIES_TABLE = TABLE | 0x0014;
+constexpr uint32_t SETTINGS_TABLE = TABLE | 0x0015;
+constexpr uint32_t BITMAP_TABLE = TABLE | 0x0016;
+constexpr uint32_t USER_TABLE = TABLE | 0x0017;
+constexpr uint32_t GROUP_TABLE = TABLE | 0x0018;
+constexpr uint32_t FONT_TABLE = TABLE | 0x0019;
+constexpr uint32_t DIMSTYLE_TABLE = TABLE | 0x0020;
+constexpr uint32_t INSTANCE_DEFINITION_TABLE = TABLE | 0x0021;
+constexpr uint32_t HATCHPATTERN_TABLE = TABLE | 0x0022;
+constexpr uint32_t LINETYPE_TABLE = TABLE | 0x0023;
+constexpr uint32_t OBSOLETE_LAYERSET_TABLE = TABLE | 0x0024;
+constexpr uint32_t TEXTURE_MAPPING_TABLE = TABLE | 0x0025;
+constexpr uint32_t HISTORYRECORD_TABLE = TABLE | 0x0026;
+
+constexpr uint32_t PROPERTIES_REVISIONHISTORY = TABLEREC | CRC | 0x0021;
+constexpr uint32_t PROPERTIES_NOTES = TABLEREC | CRC | 0x0022;
+constexpr uint32_t PROPERTIES_PREVIEWIMAGE = TABLEREC | CRC | 0x0023;
+constexpr uint32_t PROPERTIES_APPLICATION = TABLEREC | CRC | 0x0024;
+constexpr uint32_t PROPERTIES_COMPRESSED_PREVIEWIMAGE = TABLEREC | CRC | 0x0025;
+constexpr uint32_t PROPERTIES_OPENNURBS_VERSION = SHORT | TABLEREC | 0x0026;
+
+constexpr uint32_t SETTINGS_UNITSANDTOLS = TABLEREC | CRC | 0x0031;
+constexpr uint32_t SETTINGS_RENDERMESH = TABLEREC | CRC | 0x0032;
+constexpr uint32_t SETTINGS_ANALYSISMESH = TABLEREC | CRC | 0x0033;
+constexpr uint32_t SETTINGS_ANNOTATION = TABLEREC | CRC | 0x0034;
+constexpr uint32_t SETTINGS_NAMED_CPLANE_LIST = TABLEREC | CRC | 0x0035;
+constexpr uint32_t SETTINGS_NAMED_VIEW_LIST = TABLEREC | CRC | 0x0036;
+constexpr uint32_t SETTINGS_VIEW_LIST = TABLEREC | CRC | 0x0037;
+constexpr uint32_t SETTINGS_CURRENT_LAYER_INDEX = SHORT | TABLEREC | 0x0038;
+constexpr uint32_t SETTINGS_CURRENT_MATERIAL_INDEX = TABLEREC | CRC | 0x0039;
+constexpr uint32_t SETTINGS_CURRENT_COLOR = TABLEREC | CRC | 0x003A;
+constexpr uint32_t SETTINGS_CURRENT_FONT_INDEX = SHORT | TABLEREC | 0x0132;
+constexpr uint32_t SETTINGS_CURRENT_DIMSTYLE_INDEX = SHORT | TABLEREC | 0x0133;
+constexpr uint32_t SETTINGS_MODEL_URL = TABLEREC | CRC | 0x0131;
+
+constexpr uint32_t VIEW_RECORD = TABLEREC | CRC | 0x003B;
+constexpr uint32_t VIEW_CPLANE = TABLEREC | CRC | 0x013B;
+constexpr uint32_t VIEW_VIEWPORT = TABLEREC | CRC | 0x023B;
+constexpr uint32_t VIEW_SHOWCONGRID = SHORT | TABLEREC | 0x033B;
+constexpr uint32_t VIEW_SHOWCONAXES = SHORT | TABLEREC | 0x043B;
+constexpr uint32_t VIEW_SHOWWORLDAXES = SHORT | TABLEREC | 0x053B;
+constexpr uint32_t VIEW_TRACEIMAGE = TABLEREC | CRC | 0x063B;
+constexpr uint32_t VIEW_WALLPAPER = TABLEREC | CRC | 0x073B;
+constexpr uint32_t VIEW_WALLPAPER_V3 = TABLEREC | CRC | 0x074B;
+constexpr uint32_t VIEW_TARGET = TABLEREC | CRC | 0x083B;
+constexpr uint32_t VIEW_DISPLAYMODE = SHORT | TABLEREC | 0x093B;
+constexpr uint32_t VIEW_NAME = TABLEREC | CRC | 0x0A3B;
+constexpr uint32_t VIEW_POSITION = TABLEREC | CRC | 0x0B3B;
+constexpr uint32_t VIEW_ATTRIBUTES = TABLEREC | CRC | 0x0C3B;
+constexpr uint32_t VIEW_VIEWPORT_USERDATA = TABLEREC | CRC | 0x0D3B;
+
+constexpr uint32_t BITMAP_RECORD = TABLEREC | CRC | 0x0090;
+constexpr uint32_t MATERIAL_RECORD = TABLEREC | CRC | 0x0040;
+constexpr uint32_t LAYER_RECORD = TABLEREC | CRC | 0x0050;
+constexpr uint32_t LIGHT_RECORD = TABLEREC | CRC | 0x0060;
+constexpr uint32_t LIGHT_RECORD_ATTRIBUTES = INTERFACE | CRC | 0x0061;
+constexpr uint32_t LIGHT_RECORD_ATTRIBUTES_USERDATA = INTERFACE | 0x0062;
+constexpr uint32_t LIGHT_RECORD_END = INTERFACE | SHORT | 0x006F;
+constexpr uint32_t USER_TABLE_UUID = TABLEREC | CRC | 0x0080;
+constexpr uint32_t USER_TABLE_RECORD_HEADER = TABLEREC | CRC | 0x0082;
+constexpr uint32_t USER_RECORD = TABLEREC | 0x0081;
+constexpr uint32_t GROUP_RECORD = TABLEREC | CRC | 0x0073;
+constexpr uint32_t FONT_RECORD = TABLEREC | CRC | 0x0074;
+constexpr uint32_t DIMSTYLE_RECORD = TABLEREC | CRC | 0x0075;
+constexpr uint32_t INSTANCE_DEFINITION_RECORD = TABLEREC | CRC | 0x0076;
+constexpr uint32_t HATCHPATTERN_RECORD = TABLEREC | CRC | 0x0077;
+constexpr uint32_t LINETYPE_RECORD = TABLEREC | CRC | 0x0078;
+constexpr uint32_t TEXTURE_MAPPING_RECORD = TABLEREC | CRC | 0x0079;
+constexpr uint32_t HISTORYRECORD_RECORD = TABLEREC | CRC | 0x007A;
+
+constexpr uint32_t OBJECT_RECORD = TABLEREC | CRC | 0x0070;
+constexpr uint32_t OBJECT_RECORD_TYPE = INTERFACE | SHORT | 0x0071;
+constexpr uint32_t OBJECT_RECORD_ATTRIBUTES = INTERFACE | CRC | 0x0072;
+constexpr uint32_t OBJECT_RECORD_ATTRIBUTES_USERDATA = INTERFACE | 0x0073;
+constexpr uint32_t OBJECT_RECORD_HISTORY = INTERFACE | 0x0074;
+constexpr uint32_t OBJECT_RECORD_END = INTERFACE | SHORT | 0x007F;
+
+constexpr uint32_t OPENNURBS_CLASS = OPENNURBS_OBJECT | 0x7FFA;
+constexpr uint32_t OPENNURBS_CLASS_UUID = OPENNURBS_OBJECT | CRC | 0x7FFB;
+constexpr uint32_t OPENNURBS_CLASS_DATA = OPENNURBS_OBJECT | CRC | 0x7FFC;
+constexpr uint32_t OPENNURBS_CLASS_USERDATA = OPENNURBS_OBJECT | 0x7FFD;
+constexpr uint32_t OPENNURBS_CLASS_USERDATA_HEADER = OPENNURBS_OBJECT | CRC | 0x7FF9;
+constexpr uint32_t OPENNURBS_CLASS_END = OPENNURBS_OBJECT | SHORT | 0x7FFF;
+
+constexpr uint32_t ANONYMOUS_CHUNK = USER | CRC | 0x0000;
+}  // namespace ON_Tcode

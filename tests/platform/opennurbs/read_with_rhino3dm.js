@@ -1,0 +1,58 @@
+// Prints what the independent reader (npm rhino3dm) sees in 3DM files, one
+// fact a line, for the round-trip tests:
+//   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
+//   CV x y z w | KNOT k | POINT x y z | RADIUS r |
+//   VIEW name perspective(0/1) camera-location camera-direction camera-up |
+//   DIMSTYLE name extension offset arrow centermark gap text-height
+// Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
+const rhino3dm = require(process.argv[2]);
+const fs = require('fs');
+const num = (a) => a.map((x) => x.toPrecision(17)).join(' ');
+
+rhino3dm().then((rh) => {
+  const out = [];
+  for (const path of process.argv.slice(3)) {
+    out.push(`FILE ${path}`);
+    const f = rh.File3dm.fromByteArray(fs.readFileSync(path));
+    if (!f) { out.push('UNREADABLE'); continue; }
+    out.push(`VERSION ${f.archiveVersion ?? ''}`);
+    for (let i = 0; i < f.layers().count; i++) {
+      const l = f.layers().get(i);
+      out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
+    }
+    for (let i = 0; i < f.dimstyles().count; i++) {
+      const d = f.dimstyles().get(i);
+      out.push(`DIMSTYLE ${d.name} ${num([d.extensionLineExtension, d.extensionLineOffset, d.arrowLength, d.centermarkSize, d.textGap, d.textHeight])}`);
+    }
+    for (let i = 0; i < f.views().count; i++) {
+      const v = f.views().get(i), vp = v.getViewport();
+      out.push(`VIEW ${v.name} ${vp.isPerspectiveProjection ? 1 : 0} ${num(vp.cameraLocation)} ${num(vp.cameraDirection)} ${num(vp.cameraUp)}`);
+    }
+    for (let i = 0; i < f.objects().count; i++) {
+      const o = f.objects().get(i);
+      const g = o.geometry(), a = o.attributes();
+      const cls = g.constructor.name;
+      out.push(`OBJECT ${cls} ${a.name || '-'} ${a.layerIndex} ${a.mode.value ?? a.mode} ${String(a.id).toUpperCase()}`);
+      if (cls === 'Point') out.push(`POINT ${num(g.location)}`);
+      if (cls === 'LineCurve') out.push(`POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'PolylineCurve') for (let k = 0; k < g.pointCount; k++) out.push(`POINT ${num(g.point(k))}`);
+      if (cls === 'ArcCurve') out.push(`RADIUS ${g.radius.toPrecision(17)}`, `POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'PolyCurve') out.push(`POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
+      if (cls === 'NurbsCurve') {
+        for (let k = 0; k < g.points().count; k++) out.push(`CV ${num(g.points().get(k))}`);
+        for (let k = 0; k < g.knots().count; k++) out.push(`KNOT ${g.knots().get(k).toPrecision(17)}`);
+      }
+      if (cls === 'Surface' || cls === 'RevSurface') {
+        const u = g.domain(0), v = g.domain(1);
+        out.push(`POINT ${num(g.pointAt((u[0] + 3 * u[1]) / 4, (3 * v[0] + v[1]) / 4))}`);
+      }
+      if (cls === 'NurbsSurface') {
+        for (let u = 0; u < g.points().countU; u++)
+          for (let v = 0; v < g.points().countV; v++) out.push(`CV ${num(g.points().get(u, v))}`);
+        for (let k = 0; k < g.knotsU().count; k++) out.push(`KNOT ${g.knotsU().get(k).toPrecision(17)}`);
+        for (let k = 0; k < g.knotsV().count; k++) out.push(`KNOT ${g.knotsV().get(k).toPrecision(17)}`);
+      }
+    }
+  }
+  console.log(out.join('\n'));
+});
