@@ -16,4 +16,8 @@
 // records (record i belongs to sector i; nets of degrees (d, d), the vertex
 // at parameter (0, 0)), or null: n below 3, a missing quad, no memory, a
 // singular system.
+// The patch degree and the number of constraint rows for n quads in a mode.
+int32_t ex_patch_degree(int32_t n, int32_t mode);
+int64_t ex_patch_constraint_rows(int32_t n, int32_t mode);
+
 double*** ex_patch_constraint_system(const tri_mesh* mesh, int32_t vertex, int32_t n, int32_t mode);

@@ -234,6 +234,7 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
         print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
         return nullptr;
     }
+    prune_neighbour_lists(mesh);
     const int32_t* nbrs = mesh->vert_verts[v];
     const uint64_t nn = shvec_size(nbrs);
     if (excluded_vertices && nn > 0)
