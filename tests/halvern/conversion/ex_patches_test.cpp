@@ -210,3 +210,18 @@ TEST(ExPatches, PatchesFollowTheirSector)
     }
     shvec_free(fan);
 }
+
+// Next to an excluded vertex even an interior vertex of valence 5 goes
+// through the restricted, reflected neighbourhood: no table is read.
+TEST(ExPatches, NeighbourOfExcludedVertexUsesRestrictedNeighbourhood)
+{
+    const star_mesh s = make_star_mesh(5, 4);
+    int32_t* excluded = static_cast<int32_t*>(shvec_new(1, sizeof(int32_t)));
+    excluded[0] = s.point(2, 1, 0);
+    set_ptr set(create_ex_patches(s.mesh.get(), 0, excluded, nullptr, nullptr));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(hvec_size(set.get()), 5u);
+    for (int i = 0; i + 1 < 5; ++i)
+        EXPECT_LT(distance(patch_point(set.get()[i], 0, 0), patch_point(set.get()[i + 1], 0, 0)), 1e-9);
+    shvec_free(excluded);
+}
