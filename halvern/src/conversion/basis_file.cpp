@@ -146,7 +146,8 @@ double*** read_quad_bi6_extraordinary_patches_basis_funcs(const char* path)
     double*** table = nullptr;
     if (bytes.resize(size_t(wanted)))
     {
-        std::memcpy(bytes.data(), header, got);
+        if (got > 0)
+            std::memcpy(bytes.data(), header, got);
         const size_t rest = wanted > got ? std::fread(bytes.data() + got, 1, size_t(wanted - got), file) : 0;
         table = read_bi6_basis_table(bytes.data(), got + rest, path);
     }

@@ -7,7 +7,7 @@
 // sharing between the last and the first sector.
 #pragma once
 
-#include "support/mesh_fixtures.h"
+#include "mesh_fixtures.h"
 
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
