@@ -98,7 +98,8 @@ test_mesh build()
 
 std::string basis_path()
 {
-    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "halvern.dat").string();
+    return (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "halvern.dat")
+        .string();
 }
 
 void BM_AllPatches(benchmark::State& state)
@@ -160,5 +161,10 @@ void BM_ConstraintSystem(benchmark::State& state)
         patch_set_free(set);
     }
 }
-BENCHMARK(BM_ConstraintSystem)->Args({9, 0})->Args({12, 0})->Args({3, 1})->Args({6, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConstraintSystem)
+    ->Args({9, 0})
+    ->Args({12, 0})
+    ->Args({3, 1})
+    ->Args({6, 1})
+    ->Unit(benchmark::kMillisecond);
 } // namespace

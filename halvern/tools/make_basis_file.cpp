@@ -36,7 +36,15 @@ struct mesh_holder
 tri_mesh* two_ring_mesh(int n)
 {
     const auto point = [n](int t, int code) { return 6 * (t % n) + 1 + code; };
-    enum { p10, p20, p11, p21, p12, p22 };
+    enum
+    {
+        p10,
+        p20,
+        p11,
+        p21,
+        p12,
+        p22
+    };
     std::vector<std::array<int32_t, 4>> quads;
     for (int t = 0; t < n; ++t)
     {
@@ -62,7 +70,8 @@ tri_mesh* two_ring_mesh(int n)
     for (int t = 0; t < n; ++t)
     {
         const double a = 2 * std::numbers::pi * t / n, b = 2 * std::numbers::pi * (t + 0.5) / n;
-        const double at[6][2] = {{1, a}, {2, a}, {1.4, b}, {2.3, b - 0.25 / n}, {2.3, b + 0.25 / n}, {2.8, b}};
+        const double at[6][2] = {{1, a},  {2, a}, {1.4, b}, {2.3, b - 0.25 / n}, {2.3, b + 0.25 / n},
+                                 {2.8, b}};
         for (int k = 0; k < 6; ++k)
         {
             double* p = mesh->verts[point(t, k)];

@@ -141,7 +141,8 @@ double*** read_quad_bi6_extraordinary_patches_basis_funcs(const char* path)
     int32_t n = got == sizeof header ? le32(header) : 0;
     if (n > bi6_basis_max_valence)
         n = bi6_basis_max_valence + 1;
-    const uint64_t wanted = got == sizeof header && n >= 2 ? bi6_basis_file_length(std::min(n, bi6_basis_max_valence)) : got;
+    const uint64_t wanted =
+        got == sizeof header && n >= 2 ? bi6_basis_file_length(std::min(n, bi6_basis_max_valence)) : got;
     lib_array<unsigned char> bytes;
     double*** table = nullptr;
     if (bytes.resize(size_t(wanted)))

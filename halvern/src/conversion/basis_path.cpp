@@ -18,9 +18,10 @@ int32_t set_kp_bi6_basis_functions_fname(const char* fname)
     const size_t length = fname ? std::strlen(fname) : 0;
     if (!fname || length > path_size - 1)
     {
-        print_warning("set_kp_bi6_basis_functions_fname(): length of fname=%d is too long; must be at most %d "
-                      "characters\n",
-                      int(length), path_size - 1);
+        print_warning(
+            "set_kp_bi6_basis_functions_fname(): length of fname=%d is too long; must be at most %d "
+            "characters\n",
+            int(length), path_size - 1);
         return 1;
     }
     std::memcpy(kp_bi6_basis_functions_fname, fname, length + 1);

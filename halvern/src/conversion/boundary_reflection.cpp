@@ -60,12 +60,12 @@ bool walk_sector(const tri_mesh* mesh, int32_t qs, int32_t v, bool want_f, secto
 // One strip of quads between an outer and an inner block of vertex indices.
 struct strip_walk
 {
-    const int32_t* first;  // block whose three points make a corner quad
-    const int32_t* second; // the other block
-    int32_t count;         // quads in the strip
-    int32_t corner_limit;  // corner steps at 2 <= t < corner_limit
-    bool every_third;      // corner steps only at t divisible by 3
-    bool reflected;        // vertex order of the reflected strips
+    int32_t first;        // first vertex of the block whose three points make a corner quad
+    int32_t second;       // first vertex of the other block
+    int32_t count;        // quads in the strip
+    int32_t corner_limit; // corner steps at 2 <= t < corner_limit
+    bool every_third;     // corner steps only at t divisible by 3
+    bool reflected;       // vertex order of the reflected strips
 };
 
 void build_strip(const strip_walk& w, int32_t (*out)[4])
@@ -74,22 +74,22 @@ void build_strip(const strip_walk& w, int32_t (*out)[4])
     for (int32_t t = 0; t < w.count; ++t)
     {
         const bool corner = t >= 2 && t < w.corner_limit && (!w.every_third || t % 3 == 0);
-        const int32_t* A = w.first;
-        const int32_t* B = w.second;
+        const auto A = [&](int32_t i) { return w.first + i; };
+        const auto B = [&](int32_t i) { return w.second + i; };
         if (!w.reflected)
         {
             if (corner)
-                out[t][0] = A[a], out[t][1] = A[a + 1], out[t][2] = A[a + 2], out[t][3] = B[b], a += 2;
+                out[t][0] = A(a), out[t][1] = A(a + 1), out[t][2] = A(a + 2), out[t][3] = B(b), a += 2;
             else
-                out[t][0] = A[a], out[t][1] = A[a + 1], out[t][2] = B[b + 1], out[t][3] = B[b], ++a, ++b;
+                out[t][0] = A(a), out[t][1] = A(a + 1), out[t][2] = B(b + 1), out[t][3] = B(b), ++a, ++b;
         }
         else
         {
-            // first is the reflected outer block, second the block nearer v.
+            // first is the reflected block, second the block nearer v.
             if (corner)
-                out[t][0] = B[b], out[t][1] = A[a + 2], out[t][2] = A[a + 1], out[t][3] = A[a], a += 2;
+                out[t][0] = B(b), out[t][1] = A(a + 2), out[t][2] = A(a + 1), out[t][3] = A(a), a += 2;
             else
-                out[t][0] = B[b], out[t][1] = B[b + 1], out[t][2] = A[a + 1], out[t][3] = A[a], ++a, ++b;
+                out[t][0] = B(b), out[t][1] = B(b + 1), out[t][2] = A(a + 1), out[t][3] = A(a), ++a, ++b;
         }
     }
 }
@@ -151,7 +151,8 @@ tri_mesh* reflect_control_points_at_boundary(const tri_mesh* mesh, int32_t v)
         return nullptr;
     }
     const double(*P)[3] = mesh->verts;
-    const int32_t a_base = 0, b_base = 4 * k - 3, c_base = 6 * k - 2, rb_base = 6 * k + 3, ra_base = 8 * k + 4;
+    const int32_t a_base = 0, b_base = 4 * k - 3, c_base = 6 * k - 2, rb_base = 6 * k + 3,
+                  ra_base = 8 * k + 4;
     const auto reflect_block = [&](const lib_array<int32_t>& block, int32_t base, int32_t mirror_base)
     {
         const int32_t n = int32_t(block.size());
@@ -171,24 +172,11 @@ tri_mesh* reflect_control_points_at_boundary(const tri_mesh* mesh, int32_t v)
         for (int c = 0; c < 3; ++c)
             out->verts[c_base + i][c] = P[C[i]][c];
 
-    lib_array<int32_t> idx;
-    if (!idx.resize(size_t(12 * k + 1)))
-    {
-        tri_mesh_destroy(out, TM_FREE_ALL);
-        return nullptr;
-    }
-    for (int32_t i = 0; i < nv; ++i)
-        idx[size_t(i)] = i;
-    const int32_t* vA = idx.data() + a_base;
-    const int32_t* vB = idx.data() + b_base;
-    const int32_t* vC = idx.data() + c_base;
-    const int32_t* vRB = idx.data() + rb_base;
-    const int32_t* vRA = idx.data() + ra_base;
     int32_t(*quads)[4] = out->quads;
-    build_strip({vA, vB, 3 * k - 2, 3 * k - 4, true, false}, quads);
-    build_strip({vB, vC, k + 2, k, false, false}, quads + 3 * k - 2);
-    build_strip({vRB, vC, k + 2, k, false, true}, quads + 4 * k);
-    build_strip({vRA, vRB, 3 * k - 2, 3 * k - 4, true, true}, quads + 5 * k + 2);
+    build_strip({a_base, b_base, 3 * k - 2, 3 * k - 4, true, false}, quads);
+    build_strip({b_base, c_base, k + 2, k, false, false}, quads + 3 * k - 2);
+    build_strip({rb_base, c_base, k + 2, k, false, true}, quads + 4 * k);
+    build_strip({ra_base, rb_base, 3 * k - 2, 3 * k - 4, true, true}, quads + 5 * k + 2);
 
     for (int32_t q = 0; q < 8 * k; ++q)
     {

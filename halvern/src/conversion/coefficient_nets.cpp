@@ -161,8 +161,8 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
             for (int al1 = 0; al1 <= i; ++al1)
                 for (int al2 = 0; al2 <= al1; ++al2)
                 {
-                    const double fa = c * binomial(i, al1) * binomial(al1, al2) * pa0[i - al1] *
-                                      pa1[al1 - al2] * pa2[al2];
+                    const double fa =
+                        c * binomial(i, al1) * binomial(al1, al2) * pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
                     for (int be1 = 0; be1 <= j; ++be1)
                         for (int be2 = 0; be2 <= be1; ++be2)
                         {

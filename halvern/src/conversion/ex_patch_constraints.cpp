@@ -171,9 +171,11 @@ double*** ex_patch_constraint_system(const tri_mesh* mesh, int32_t vertex, int32
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t s = S[size_t(i)];
-        double** pa = quad_bicubic_patch(mesh, A[size_t(i)], quad_shared_side(quads[A[size_t(i)]], quads[s]), 1);
-        double** pb = pa ? quad_bicubic_patch(mesh, B[size_t(i)], quad_shared_side(quads[B[size_t(i)]], quads[s]), 1)
-                         : nullptr;
+        double** pa =
+            quad_bicubic_patch(mesh, A[size_t(i)], quad_shared_side(quads[A[size_t(i)]], quads[s]), 1);
+        double** pb =
+            pa ? quad_bicubic_patch(mesh, B[size_t(i)], quad_shared_side(quads[B[size_t(i)]], quads[s]), 1)
+               : nullptr;
         const bool ok = pa && pb && neighbour_frames(pa, true, d, &frames[size_t(i) * 6]) &&
                         neighbour_frames(pb, false, d, &frames[size_t(i) * 6 + 3]);
         patch_free(pa);

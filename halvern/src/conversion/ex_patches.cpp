@@ -30,7 +30,8 @@ int32_t nearest_vertex_to(const tri_mesh* mesh, const double p[3])
     double best_d = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < mesh->numv; ++i)
     {
-        const double dx = mesh->verts[i][0] - p[0], dy = mesh->verts[i][1] - p[1], dz = mesh->verts[i][2] - p[2];
+        const double dx = mesh->verts[i][0] - p[0], dy = mesh->verts[i][1] - p[1],
+                     dz = mesh->verts[i][2] - p[2];
         const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (dist < best_d)
             best = i, best_d = dist;

@@ -13,7 +13,8 @@ int32_t ngon_of_face(const tri_mesh* mesh, int32_t f)
 {
     const int32_t(*records)[2] = mesh->ngon_faces;
     const uint64_t n = shvec_size(records);
-    const auto it = std::lower_bound(records, records + n, f, [](const int32_t* r, int32_t key) { return r[0] < key; });
+    const auto it =
+        std::lower_bound(records, records + n, f, [](const int32_t* r, int32_t key) { return r[0] < key; });
     return it != records + n && (*it)[0] == f ? (*it)[1] : -1;
 }
 } // namespace

@@ -106,7 +106,8 @@ TEST(BasisFile, SmallAndBrokenFiles)
     const std::vector<unsigned char> full = synthetic(6);
     CountingAllocator counting;
     testing::internal::CaptureStderr();
-    for (size_t cut : {size_t(0), size_t(7), size_t(8), size_t(11), size_t(12), full.size() / 2, full.size() - 1})
+    for (size_t cut :
+         {size_t(0), size_t(7), size_t(8), size_t(11), size_t(12), full.size() / 2, full.size() - 1})
     {
         const std::vector<unsigned char> part(full.begin(), full.begin() + std::ptrdiff_t(cut));
         EXPECT_FALSE(read(part)) << cut;
@@ -148,8 +149,9 @@ TEST(BasisFile, PathSetting)
     EXPECT_EQ(get_kp_bi6_basis_functions_fname(), longest);
     testing::internal::CaptureStderr();
     EXPECT_EQ(set_kp_bi6_basis_functions_fname(std::string(1024, 'b').c_str()), 1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("length of fname=1024 is too long; must be at most 1023"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStderr().find("length of fname=1024 is too long; must be at most 1023"),
+        std::string::npos);
     EXPECT_EQ(get_kp_bi6_basis_functions_fname(), longest);
 
     const char* saved = std::getenv("HOME");

@@ -105,8 +105,8 @@ TEST(CoefficientNets, ComposePatchesAllOrNothing)
             before.emplace_back(p[c], p[c] + 16);
         }
     }
-    double* U = net_from(1, 1, {0.5, 0.25, 0, 0.1});  // 0.5 u + 0.25 + 0.1 v
-    double* W = net_from(1, 1, {-0.2, 1, 0.3, 0});    // -0.2 u + 1 + 0.3 u v
+    double* U = net_from(1, 1, {0.5, 0.25, 0, 0.1}); // 0.5 u + 0.25 + 0.1 v
+    double* W = net_from(1, 1, {-0.2, 1, 0.3, 0});   // -0.2 u + 1 + 0.3 u v
     {
         CountingAllocator counting;
         bool composed = false;
@@ -186,7 +186,8 @@ TEST(QuadBicubicPatch, PlanarGridGivesAffineMap)
     for (double t : {0.0, 0.5, 1.0})
     {
         EXPECT_LT(distance(patch_point(plain.get(), t, 0), patch_point(extrapolated.get(), t, 0)), 1e-13);
-        EXPECT_LT(distance(patch_partial(plain.get(), 1, t, 0), patch_partial(extrapolated.get(), 1, t, 0)), 1e-13);
+        EXPECT_LT(distance(patch_partial(plain.get(), 1, t, 0), patch_partial(extrapolated.get(), 1, t, 0)),
+                  1e-13);
     }
 }
 

@@ -75,7 +75,8 @@ continuity measure(const star_mesh& s, double*** set)
         for (int step = 1; step <= 20; ++step)
         {
             const double t = step / 20.0;
-            const auto check = [&](double* const* x, double ux, double vx, double* const* y, double uy, double vy)
+            const auto check =
+                [&](double* const* x, double ux, double vx, double* const* y, double uy, double vy)
             {
                 c.gap = std::max(c.gap, distance(patch_point(x, ux, vx), patch_point(y, uy, vy)));
                 c.angle = std::max(c.angle, angle_between(patch_normal(x, ux, vx), patch_normal(y, uy, vy)));

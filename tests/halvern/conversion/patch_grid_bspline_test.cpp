@@ -148,7 +148,10 @@ occt_peer occt_surface(const iges_bspline_sfc& s)
 {
     const occt_knots u = reduce(s.S, s.K1 + s.M1 + 2, s.M1), v = reduce(s.T, s.K2 + s.M2 + 2, s.M2);
     occt_peer peer;
-    const auto point = [&](int i, int j) { return vec3{s.ctrl[j * (s.K1 + 1) + i][0], s.ctrl[j * (s.K1 + 1) + i][1], s.ctrl[j * (s.K1 + 1) + i][2]}; };
+    const auto point = [&](int i, int j) {
+        return vec3{s.ctrl[j * (s.K1 + 1) + i][0], s.ctrl[j * (s.K1 + 1) + i][1],
+                    s.ctrl[j * (s.K1 + 1) + i][2]};
+    };
     for (int j = 0; j <= s.K2; ++j)
         for (int i = 1; i <= s.K1; ++i)
             if (std::find(u.kept.begin(), u.kept.end(), i) == u.kept.end())
@@ -178,8 +181,8 @@ occt_peer occt_surface(const iges_bspline_sfc& s)
             a.SetValue(int(i) + 1, x[i]);
         return a;
     };
-    peer.surface = new Geom_BSplineSurface(poles, real_array(u.values), real_array(v.values), int_array(u.mults),
-                                           int_array(v.mults), s.M1, s.M2);
+    peer.surface = new Geom_BSplineSurface(poles, real_array(u.values), real_array(v.values),
+                                           int_array(u.mults), int_array(v.mults), s.M1, s.M2);
     return peer;
 }
 } // namespace
@@ -255,7 +258,8 @@ TEST(PatchGridBspline, SurfaceReproducesPatchesWithC2Joins)
                     for (double b : {0.0, 0.5, 1.0})
                     {
                         const vec3 p = e.at(c + a, r + b);
-                        worst = std::max(worst, distance(p, patch_point(g.patches[size_t(r * cols + c)], a, b)));
+                        worst =
+                            std::max(worst, distance(p, patch_point(g.patches[size_t(r * cols + c)], a, b)));
                         const gp_Pnt q = peer.surface->Value(c + a, r + b);
                         worst_peer = std::max(worst_peer, distance(p, {q.X(), q.Y(), q.Z()}));
                     }

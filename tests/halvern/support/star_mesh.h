@@ -70,8 +70,8 @@ inline star_mesh make_star_mesh(int n, int K, bool open = false, bool planar = f
         for (int i = 0; i < K; ++i)
             for (int j = 0; j < K; ++j)
             {
-                const std::array<int32_t, 4> q = {s.point(t, i, j), s.point(t, i + 1, j), s.point(t, i + 1, j + 1),
-                                                  s.point(t, i, j + 1)};
+                const std::array<int32_t, 4> q = {s.point(t, i, j), s.point(t, i + 1, j),
+                                                  s.point(t, i + 1, j + 1), s.point(t, i, j + 1)};
                 quads.push_back(q);
                 faces.push_back({q[0], q[1], q[2]});
                 faces.push_back({q[2], q[3], q[0]});
