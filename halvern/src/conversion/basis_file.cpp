@@ -135,17 +135,21 @@ double*** read_quad_bi6_extraordinary_patches_basis_funcs(const char* path)
                       path ? path : "(null)");
         return nullptr;
     }
-    // Only as many bytes as the largest valence the header may claim can need.
+    // The bytes the header's valence needs, but never more than the file holds.
     unsigned char header[8];
     const size_t got = std::fread(header, 1, sizeof header, file);
-    int32_t n = got == sizeof header ? le32(header) : 0;
-    if (n > bi6_basis_max_valence)
-        n = bi6_basis_max_valence + 1;
-    const uint64_t wanted =
-        got == sizeof header && n >= 2 ? bi6_basis_file_length(std::min(n, bi6_basis_max_valence)) : got;
+    const int32_t n = got == sizeof header ? le32(header) : 0;
+    uint64_t wanted = got;
+    if (n >= 2 && n <= bi6_basis_max_valence)
+    {
+        const long end = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+        wanted = std::min(bi6_basis_file_length(n), end > 0 ? uint64_t(end) : uint64_t(got));
+        if (std::fseek(file, long(got), SEEK_SET) != 0)
+            wanted = got;
+    }
     lib_array<unsigned char> bytes;
     double*** table = nullptr;
-    if (bytes.resize(size_t(wanted)))
+    if (bytes.resize(size_t(std::max<uint64_t>(wanted, got))))
     {
         if (got > 0)
             std::memcpy(bytes.data(), header, got);
