@@ -204,6 +204,13 @@ HALVERN_API int32_t tri_mesh_do_edges(tri_mesh* mesh);
  * table yet; 0, or -1 when memory runs out. */
 HALVERN_API int32_t tri_mesh_tri_to_quad(tri_mesh* mesh);
 
+/* ---- Creased-mesh conversion settings ---------------------------------- */
+
+/* Names the basis file of the extraordinary-vertex patches (at most 1023
+ * characters; an empty name selects $HOME/halvern3d/quad_bi6.dat).  0, or 1
+ * with a message when the name is too long or null. */
+HALVERN_API int32_t set_kp_bi6_basis_functions_fname(const char* fname);
+
 HALVERN_END_DECLS
 
 #endif /* HALVERN_H */

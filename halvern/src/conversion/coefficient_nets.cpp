@@ -1,0 +1,286 @@
+#include "conversion/coefficient_nets.h"
+
+#include "numerics/bipoly.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double net_zero = 1e-13;
+
+int du_of(const double* p)
+{
+    return bipoly_degree_u(p);
+}
+
+int dv_of(const double* p)
+{
+    return bipoly_degree_v(p);
+}
+
+double& at(double* p, int r, int j)
+{
+    return p[r * (du_of(p) + 1) + j];
+}
+
+double at(const double* p, int r, int j)
+{
+    return p[r * (du_of(p) + 1) + j];
+}
+
+// Binomial coefficient for small arguments.
+double binomial(int n, int k)
+{
+    if (k < 0 || k > n)
+        return 0.0;
+    double c = 1.0;
+    for (int i = 1; i <= k; ++i)
+        c = c * (n - k + i) / i;
+    return c;
+}
+
+// x^0 .. x^n with 0^0 = 1.
+void powers(double x, int n, double* out)
+{
+    out[0] = 1.0;
+    for (int i = 1; i <= n; ++i)
+        out[i] = out[i - 1] * x;
+}
+
+// Adds s P into R at equal powers of u and v, dropping powers above R's degrees.
+void add_scaled(double* r, const double* p, double s)
+{
+    const int du = du_of(p), dv = dv_of(p), ru = du_of(r), rv = dv_of(r);
+    for (int row = 0; row <= std::min(dv, rv); ++row)
+        for (int j = 0; j <= du; ++j)
+        {
+            const int power = du - j;
+            if (power <= ru)
+                at(r, row, ru - power) += s * at(p, row, j);
+        }
+}
+} // namespace
+
+double** patch_new(int du, int dv)
+{
+    auto patch = static_cast<double**>(hvec_new(3, sizeof(double*)));
+    if (!patch)
+        return nullptr;
+    for (int c = 0; c < 3; ++c)
+        patch[c] = nullptr;
+    for (int c = 0; c < 3; ++c)
+        if (!(patch[c] = bipoly_new(du, dv)))
+        {
+            patch_free(patch);
+            return nullptr;
+        }
+    return patch;
+}
+
+void patch_free(double** patch)
+{
+    if (!patch)
+        return;
+    for (uint64_t c = 0; c < hvec_size(patch); ++c)
+        hvec_free(patch[c]);
+    hvec_free(patch);
+}
+
+void patch_set_free(double*** set)
+{
+    if (!set)
+        return;
+    for (uint64_t i = 0; i < hvec_size(set); ++i)
+        patch_free(set[i]);
+    hvec_free(set);
+}
+
+double* bipoly_trim(double* p, int mu, int mv)
+{
+    const int du = du_of(p), dv = dv_of(p);
+    int z = du;
+    for (int j = 0; j <= du && z == du; ++j)
+        for (int r = 0; r <= dv; ++r)
+            if (std::fabs(at(p, r, j)) >= net_zero)
+            {
+                z = j;
+                break;
+            }
+    int k = z;
+    if (du - z < mu)
+        k = std::min(z, std::max(du - mu, 0));
+    int t = 0;
+    for (int r = dv; r > 0 && t == 0; --r)
+        for (int j = 0; j <= du; ++j)
+            if (std::fabs(at(p, r, j)) >= net_zero)
+            {
+                t = r;
+                break;
+            }
+    const int new_du = du - k;
+    const int new_dv = t >= mv ? t : std::min(mv, dv);
+    double* out = bipoly_new(new_du, new_dv);
+    if (!out)
+        return nullptr;
+    for (int r = 0; r <= new_dv; ++r)
+        std::memcpy(out + r * (new_du + 1), p + r * (du + 1) + k, sizeof(double) * size_t(new_du + 1));
+    hvec_free(p);
+    return out;
+}
+
+double* bipoly_affine_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
+                                 double b2)
+{
+    const int du = du_of(p), dv = dv_of(p), D = du + dv;
+    double* out = bipoly_new(D, D);
+    if (!out)
+        return nullptr;
+    double pa0[32], pa1[32], pa2[32], pb0[32], pb1[32], pb2[32];
+    if (D >= 32)
+    {
+        hvec_free(out);
+        return nullptr;
+    }
+    powers(a0, D, pa0);
+    powers(a1, D, pa1);
+    powers(a2, D, pa2);
+    powers(b0, D, pb0);
+    powers(b1, D, pb1);
+    powers(b2, D, pb2);
+    for (int j = 0; j <= dv; ++j)
+        for (int col = 0; col <= du; ++col)
+        {
+            const double c = at(p, j, col);
+            if (c == 0.0)
+                continue;
+            const int i = du - col;
+            for (int al1 = 0; al1 <= i; ++al1)
+                for (int al2 = 0; al2 <= al1; ++al2)
+                {
+                    const double fa =
+                        c * binomial(i, al1) * binomial(al1, al2) * pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
+                    for (int be1 = 0; be1 <= j; ++be1)
+                        for (int be2 = 0; be2 <= be1; ++be2)
+                        {
+                            const double f = fa * binomial(j, be1) * binomial(be1, be2) * pb0[j - be1] *
+                                             pb1[be1 - be2] * pb2[be2];
+                            const int px = (al1 - al2) + (be1 - be2), py = al2 + be2;
+                            at(out, py, D - px) += f;
+                        }
+                }
+        }
+    return out;
+}
+
+double* bipoly_mul(const double* p, const double* q)
+{
+    const int pu = du_of(p), pv = dv_of(p), qu = du_of(q), qv = dv_of(q);
+    double* out = bipoly_new(pu + qu, pv + qv);
+    if (!out)
+        return nullptr;
+    for (int pr = 0; pr <= pv; ++pr)
+        for (int pj = 0; pj <= pu; ++pj)
+            for (int qr = 0; qr <= qv; ++qr)
+                for (int qj = 0; qj <= qu; ++qj)
+                    at(out, pr + qr, pj + qj) += at(p, pr, pj) * at(q, qr, qj);
+    double* trimmed = bipoly_trim(out, 0, 0);
+    if (!trimmed)
+        hvec_free(out);
+    return trimmed;
+}
+
+double* bipoly_power(const double* p, int k)
+{
+    if (k < 0)
+        return nullptr;
+    if (k == 0)
+    {
+        double* one = bipoly_new(0, 0);
+        if (one)
+            one[0] = 1.0;
+        return one;
+    }
+    double* result = static_cast<double*>(hvec_copy(p));
+    for (int i = 1; result && i < k; ++i)
+    {
+        double* next = bipoly_mul(result, p);
+        hvec_free(result);
+        result = next;
+    }
+    return result;
+}
+
+int bipoly_compose_patches(double*** records, int32_t count, const double* U, const double* W, int d)
+{
+    if (count < 0 || (count > 0 && !records) || !U || !W || d < 0)
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (!records[i] || !records[i][c] || du_of(records[i][c]) > 3 || dv_of(records[i][c]) > 3 ||
+                du_of(records[i][c]) < 0 || dv_of(records[i][c]) < 0)
+                return -1;
+
+    // products[4 a + b] = U^a W^b.
+    double* products[16] = {};
+    lib_array<double*> composed;
+    const auto release = [&]
+    {
+        for (double* p : products)
+            hvec_free(p);
+        for (double* r : composed)
+            hvec_free(r);
+    };
+    {
+        double* pu[4] = {};
+        double* pw[4] = {};
+        bool ok = true;
+        for (int a = 0; a < 4 && ok; ++a)
+            ok = (pu[a] = bipoly_power(U, a)) && (pw[a] = bipoly_power(W, a));
+        for (int k = 0; k < 16 && ok; ++k)
+            ok = (products[k] = bipoly_mul(pu[k / 4], pw[k % 4])) != nullptr;
+        for (int a = 0; a < 4; ++a)
+        {
+            hvec_free(pu[a]);
+            hvec_free(pw[a]);
+        }
+        if (!ok || !composed.reserve(size_t(count) * 3))
+        {
+            release();
+            return -1;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            const double* p = records[i][c];
+            double* r = bipoly_new(d, d);
+            if (!r)
+            {
+                release();
+                return -1;
+            }
+            composed.push_back(r);
+            const int du = du_of(p), dv = dv_of(p);
+            for (int beta = 0; beta <= dv; ++beta)
+                for (int j = 0; j <= du; ++j)
+                {
+                    const double coef = at(p, beta, j);
+                    if (coef != 0.0)
+                        add_scaled(r, products[4 * (du - j) + beta], coef);
+                }
+        }
+    // Every net is built: swap them in.
+    for (int32_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            hvec_free(records[i][c]);
+            records[i][c] = composed[size_t(i) * 3 + size_t(c)];
+        }
+    composed.clear();
+    release();
+    return 0;
+}

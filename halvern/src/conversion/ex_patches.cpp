@@ -1,0 +1,277 @@
+#include "conversion/ex_patches.h"
+
+#include "conversion/basis_file.h"
+#include "conversion/boundary_reflection.h"
+#include "conversion/coefficient_nets.h"
+#include "conversion/ex_patch_constraints.h"
+#include "conversion/face_list_siblings.h"
+#include "conversion/face_regions.h"
+#include "conversion/quad_bicubic_patch.h"
+#include "conversion/quad_topology.h"
+#include "mesh/face_order.h"
+#include "mesh/face_subset.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int net_size = 49;
+
+int32_t nearest_vertex_to(const tri_mesh* mesh, const double p[3])
+{
+    int32_t best = -1;
+    double best_d = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < mesh->numv; ++i)
+    {
+        const double dx = mesh->verts[i][0] - p[0], dy = mesh->verts[i][1] - p[1],
+                     dz = mesh->verts[i][2] - p[2];
+        const double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (dist < best_d)
+            best = i, best_d = dist;
+    }
+    return best;
+}
+
+// Keeps in every neighbour list only the vertices still joined by an edge.
+void prune_neighbour_lists(tri_mesh* mesh)
+{
+    if (!(mesh->flags & TM_STALE_NBRS) || !mesh->vert_verts)
+        return;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        int32_t* list = mesh->vert_verts[v];
+        const uint64_t n = shvec_size(list);
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < n; ++i)
+            if (tri_mesh_find_edge(mesh, v, list[i]) >= 0)
+                list[kept++] = list[i];
+        if (list)
+            shvec_set_size(list, kept);
+    }
+    mesh->flags &= ~uint32_t(TM_STALE_NBRS);
+}
+
+double*** reflected_patches(const tri_mesh* mesh, int32_t centre, const double position[3], int32_t count)
+{
+    tri_mesh* reflected = reflect_control_points_at_boundary(mesh, centre);
+    if (!reflected)
+        return nullptr;
+    const int32_t b = nearest_vertex_to(reflected, position);
+    double*** set = ex_patch_constraint_system(reflected, b, count, 1);
+    tri_mesh_destroy(reflected, TM_FREE_ALL);
+    return set;
+}
+
+// The neighbourhood of v without the excluded vertices (or faces), reflected
+// at v's copy and solved by the constraint system.
+double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
+                             const int32_t* excluded_faces)
+{
+    int32_t* fan = quads_at_vertex(mesh, v);
+    if (!fan)
+        return nullptr;
+    lib_array<int32_t> seeds;
+    bool ok = true;
+    for (uint64_t i = 0; ok && i < shvec_size(fan); ++i)
+        ok = seeds.push_back(mesh->quad_tris[fan[i]][0]) && seeds.push_back(mesh->quad_tris[fan[i]][1]);
+    shvec_free(fan);
+    if (!ok)
+        return nullptr;
+    std::sort(seeds.begin(), seeds.end());
+    seeds.truncate(size_t(std::unique(seeds.begin(), seeds.end()) - seeds.begin()));
+    auto seed_list = static_cast<int32_t*>(shvec_new(seeds.size(), sizeof(int32_t)));
+    if (!seed_list)
+        return nullptr;
+    std::copy(seeds.begin(), seeds.end(), seed_list);
+    int32_t* region = nullptr;
+    const face_growth_params params = {1, nullptr, nullptr, nullptr, -1};
+    grow_face_regions(mesh, seed_list, &region, 1, &params);
+    shvec_free(seed_list);
+    if (!region)
+        return nullptr;
+
+    const int32_t nquad = int32_t(hvec_size(mesh->quads));
+    const uint64_t nexcl = shvec_size(excluded_vertices);
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < shvec_size(region); ++i)
+    {
+        const int32_t f = region[i];
+        bool keep = true;
+        if (excluded_faces)
+            keep = !std::binary_search(excluded_faces, excluded_faces + shvec_size(excluded_faces), f);
+        else
+        {
+            const int32_t q = quad_of_face(mesh, nquad, f);
+            if (q < 0)
+            {
+                shvec_free(region);
+                print_warning("create_ex_patches(): face %d near vertex %d is not in a quad\n", f, v);
+                return nullptr;
+            }
+            int inside = 0;
+            for (int k = 0; k < 4; ++k)
+                inside += std::binary_search(excluded_vertices, excluded_vertices + nexcl, mesh->quads[q][k]);
+            keep = inside < 2;
+        }
+        if (keep)
+            region[kept++] = f;
+    }
+    shvec_set_size(region, kept);
+    std::sort(region, region + kept);
+    tri_mesh* local = nullptr;
+    if (face_list_add_quad_ngon_triangles(&region, mesh) == 0)
+        local = tri_mesh_extract_faces(mesh, region, nullptr);
+    shvec_free(region);
+    if (!local)
+        return nullptr;
+    double*** set = nullptr;
+    if (tri_mesh_tri_to_quad(local) == 0)
+    {
+        prune_neighbour_lists(local);
+        const int32_t c = nearest_vertex_to(local, mesh->verts[v]);
+        const int32_t count = c >= 0 ? vertex_quad_count(local, c, int32_t(hvec_size(local->quads))) : -1;
+        if (count > 0)
+            set = reflected_patches(local, c, mesh->verts[v], count);
+    }
+    tri_mesh_destroy(local, TM_FREE_ALL);
+    return set;
+}
+
+int32_t corner_after(const int32_t q[4], int32_t from, int steps)
+{
+    for (int k = 0; k < 4; ++k)
+        if (q[k] == from)
+            return q[(k + steps) % 4];
+    return -1;
+}
+
+double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** table)
+{
+    double* const* rows = bi6_basis_rows(table, q);
+    if (!rows)
+    {
+        print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
+        return nullptr;
+    }
+    int32_t* ring = vertex_ring_points(mesh, v);
+    if (!ring || shvec_size(ring) != uint64_t(6 * q + 1))
+    {
+        shvec_free(ring);
+        print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);
+        return nullptr;
+    }
+    auto set = static_cast<double***>(hvec_new(uint64_t(q), sizeof(double**)));
+    for (int32_t t = 0; set && t < q; ++t)
+        set[t] = nullptr;
+    for (int32_t t = 0; set && t < q; ++t)
+        if (!(set[t] = patch_new(6, 6)))
+        {
+            patch_set_free(set);
+            set = nullptr;
+        }
+    const int32_t nring = 6 * q;
+    for (int32_t h = 0; set && h <= nring; ++h)
+    {
+        const double* P = mesh->verts[ring[h]];
+        for (int32_t t = 0; t < q; ++t)
+        {
+            // Every patch uses the weights of patch 0 with the ring renumbered from its own sector.
+            const int32_t r = h == 0 || t == 0 ? h : ((((h - 1 - 6 * t) % nring) + nring) % nring) + 1;
+            const double* w = rows[r];
+            for (int c = 0; c < 3; ++c)
+            {
+                double* net = set[t][c];
+                for (int a = 0; a < net_size; ++a)
+                    net[a] += P[c] * w[a];
+            }
+        }
+    }
+    shvec_free(ring);
+    return set;
+}
+// Fills ring (6q + 1 entries); false when a side has no quad beyond it.
+bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q, int32_t* ring)
+{
+    const int32_t(*quads)[4] = mesh->quads;
+    ring[0] = v;
+    for (int32_t t = 0; t < q; ++t)
+    {
+        const int32_t s = fan[t];
+        const int32_t p10 = corner_after(quads[s], v, 1), p11 = corner_after(quads[s], v, 2);
+        const int32_t c = quad_across(mesh, s, p10, p11);
+        if (c < 0)
+            return false;
+        const int32_t p20 = corner_after(quads[c], p10, 1), p21 = corner_after(quads[c], p10, 2);
+        const int32_t d = quad_across(mesh, c, p21, p11);
+        if (d < 0)
+            return false;
+        const int32_t p22 = corner_after(quads[d], p21, 1), p12 = corner_after(quads[d], p21, 2);
+        const int32_t points[6] = {p10, p20, p11, p21, p12, p22};
+        for (int k = 0; k < 6; ++k)
+        {
+            if (points[k] < 0)
+                return false;
+            ring[6 * t + 1 + k] = points[k];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
+                            const int32_t* excluded_faces, double*** table)
+{
+    if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->edge_faces || !mesh->face_quads ||
+        !mesh->quad_tris)
+    {
+        print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
+        return nullptr;
+    }
+    prune_neighbour_lists(mesh);
+    const int32_t* nbrs = mesh->vert_verts[v];
+    const uint64_t nn = shvec_size(nbrs);
+    if (excluded_vertices && nn > 0)
+    {
+        const uint64_t nexcl = shvec_size(excluded_vertices);
+        for (uint64_t i = 0; i < nn; ++i)
+            if (std::binary_search(excluded_vertices, excluded_vertices + nexcl, nbrs[i]))
+                return restricted_patches(mesh, v, excluded_vertices, excluded_faces);
+    }
+    if (nn >= 9)
+        return ex_patch_constraint_system(mesh, v, int32_t(nn), 0);
+    const int32_t q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
+    if (q <= 0)
+        return nullptr;
+    for (uint64_t i = 0; i < nn; ++i)
+    {
+        const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
+        if (e >= 0 && mesh->edge_faces[e][1] < 0)
+            return reflected_patches(mesh, v, mesh->verts[v], q);
+    }
+    return table_patches(mesh, v, q, table);
+}
+
+int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)
+{
+    int32_t* fan = quads_at_vertex(mesh, v);
+    if (!fan)
+        return nullptr;
+    const int32_t q = int32_t(shvec_size(fan));
+    auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
+    const bool complete = ring && gather_ring(mesh, v, fan, q, ring);
+    shvec_free(fan);
+    if (!complete)
+    {
+        shvec_free(ring);
+        return nullptr;
+    }
+    return ring;
+}

@@ -1,0 +1,131 @@
+#include "conversion/quad_bicubic_patch.h"
+
+#include "conversion/coefficient_nets.h"
+#include "conversion/quad_topology.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+
+namespace
+{
+// Uniform cubic B-spline basis b_0 .. b_3 in power form, highest power first.
+constexpr double bspline_basis[4][4] = {
+    {-1.0 / 6, 0.5, -0.5, 1.0 / 6},
+    {0.5, -1.0, 0.0, 2.0 / 3},
+    {-0.5, 0.5, 0.5, 1.0 / 6},
+    {1.0 / 6, 0.0, 0.0, 0.0},
+};
+
+int32_t corner_index(const int32_t q[4], int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        if (q[k] == v)
+            return k;
+    return -1;
+}
+} // namespace
+
+int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
+{
+    const int32_t nquad = int32_t(hvec_size(mesh->quads));
+    const int64_t pair = edge_quads(mesh, (uint64_t(uint32_t(b)) << 32) | uint32_t(a), nquad);
+    if (pair == -1)
+        return -1;
+    const int32_t low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));
+    if (low >= 0 && low != q)
+        return low;
+    if (high >= 0 && high != q)
+        return high;
+    return -1;
+}
+
+double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extrapolate)
+{
+    const uint64_t nquad = mesh ? hvec_size(mesh->quads) : 0;
+    if (!mesh || f < 0 || uint64_t(f) >= nquad || h < 0 || h > 3 || !mesh->face_quads || !mesh->edge_faces)
+    {
+        print_warning("quad_bicubic_patch(): quad %d or side %d does not fit the mesh\n", f, h);
+        return nullptr;
+    }
+    const int32_t(*quads)[4] = mesh->quads;
+    int32_t q[4];
+    for (int k = 0; k < 4; ++k)
+        q[k] = quads[f][(h + k) % 4];
+    for (int k = 0; k < 4; ++k)
+        if (q[k] < 0 || q[k] >= mesh->numv)
+        {
+            print_warning("quad_bicubic_patch(): quad %d names no vertex of the mesh\n", f);
+            return nullptr;
+        }
+
+    // Edge neighbours N_k across side k, diagonal quads D_{k-1} at corner q_k.
+    int32_t N[4], D[4];
+    for (int k = 0; k < 4; ++k)
+        N[k] = quad_across(mesh, f, q[k], q[(k + 1) % 4]);
+    int32_t e = 0;
+    for (int step = 0; step < 4; ++step)
+    {
+        const int k = (step + 1) % 4;
+        const int32_t dslot = (k + 3) % 4;
+        D[dslot] = -1;
+        if (N[k] < 0)
+            continue;
+        const int32_t found = corner_index(quads[N[k]], q[k]);
+        if (found >= 0)
+            e = found;
+        D[dslot] = quad_across(mesh, N[k], q[k], quads[N[k]][(e + 1) % 4]);
+    }
+    const bool need_far = !extrapolate;
+    if (N[0] < 0 || N[1] < 0 || N[3] < 0 || D[0] < 0 || D[3] < 0 ||
+        (need_far && (N[2] < 0 || D[1] < 0 || D[2] < 0)))
+    {
+        print_warning("quad_bicubic_patch(): quad %d lacks a neighbouring quad\n", f);
+        return nullptr;
+    }
+
+    const double(*verts)[3] = mesh->verts;
+    const double* G[4][4] = {};
+    const auto corner = [&](int32_t quad, int32_t i) { return verts[quads[quad][((i % 4) + 4) % 4]]; };
+    int32_t s = quad_shared_side(quads[D[3]], quads[N[0]]);
+    G[1][0] = corner(D[3], s), G[1][1] = corner(D[3], s + 1), G[0][1] = corner(D[3], s + 2),
+    G[0][0] = corner(D[3], s + 3);
+    s = quad_shared_side(quads[D[0]], quads[N[0]]);
+    G[2][1] = corner(D[0], s), G[2][0] = corner(D[0], s + 1), G[3][0] = corner(D[0], s + 2),
+    G[3][1] = corner(D[0], s + 3);
+    s = quad_shared_side(quads[N[3]], quads[f]);
+    G[1][2] = corner(N[3], s + 1), G[0][2] = corner(N[3], s + 2);
+    s = quad_shared_side(quads[N[1]], quads[f]);
+    G[2][2] = corner(N[1], s), G[3][2] = corner(N[1], s + 3);
+    double extrapolated[4][3];
+    if (extrapolate)
+    {
+        for (int r = 0; r < 4; ++r)
+        {
+            for (int c = 0; c < 3; ++c)
+                extrapolated[r][c] = 3 * G[r][2][c] - 3 * G[r][1][c] + G[r][0][c];
+            G[r][3] = extrapolated[r];
+        }
+    }
+    else
+    {
+        s = quad_shared_side(quads[D[2]], quads[N[2]]);
+        G[1][3] = corner(D[2], s + 1), G[0][3] = corner(D[2], s + 2);
+        s = quad_shared_side(quads[D[1]], quads[N[2]]);
+        G[2][3] = corner(D[1], s), G[3][3] = corner(D[1], s + 3);
+    }
+
+    double** patch = patch_new(3, 3);
+    if (!patch)
+        return nullptr;
+    // Coefficient of u^(3-j) v^(3-i): sum over r, c of b_r[j] b_c[i] G[r][c].
+    for (int coord = 0; coord < 3; ++coord)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+            {
+                double sum = 0.0;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        sum += bspline_basis[r][j] * bspline_basis[c][i] * G[r][c][coord];
+                patch[coord][(3 - i) * 4 + j] = sum;
+            }
+    return patch;
+}

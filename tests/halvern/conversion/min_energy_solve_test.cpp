@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "conversion/min_energy_solve.h"
+#include "runtime/alloc.h"
+
+#include <random>
+#include <vector>
+
+namespace
+{
+// Constraint rows by variable, gathered into the column-major form.
+struct constraints
+{
+    int N;
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs[3];
+    void add(std::vector<double> row, double x, double y, double z)
+    {
+        rows.push_back(std::move(row));
+        rhs[0].push_back(x), rhs[1].push_back(y), rhs[2].push_back(z);
+    }
+    std::vector<double> matrix(double scale = 1) const
+    {
+        std::vector<double> C(rows.size() * size_t(N));
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int j = 0; j < N; ++j)
+                C[size_t(j) * rows.size() + r] = scale * rows[r][size_t(j)];
+        return C;
+    }
+    std::vector<double> solve(int n, int d, double scale = 1) const
+    {
+        const std::vector<double> C = matrix(scale);
+        std::vector<double> b[3];
+        for (int c = 0; c < 3; ++c)
+            for (double v : rhs[c])
+                b[c].push_back(scale * v);
+        const double* sides[3] = {b[0].data(), b[1].data(), b[2].data()};
+        double* x = min_energy_patch_solve(C.data(), sides, int32_t(rows.size()), n, d);
+        std::vector<double> out;
+        if (x)
+            out.assign(x, x + 3 * N);
+        lib_free(x);
+        return out;
+    }
+};
+
+std::vector<double> unit(int N, int j, double value = 1)
+{
+    std::vector<double> row(size_t(N), 0.0);
+    row[size_t(j)] = value;
+    return row;
+}
+} // namespace
+
+TEST(MinEnergySolve, GaussEliminateColumnLeavesTinyEntries)
+{
+    // Column-major 3 x 2: rows (2, 4), (1e-14, 5), (3, 6).
+    double a[6] = {2, 1e-14, 3, 4, 5, 6};
+    gauss_eliminate_column(a, 3, 2, 0, 0);
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[3], 2);
+    EXPECT_EQ(a[1], 1e-14);
+    EXPECT_EQ(a[4], 5);
+    EXPECT_EQ(a[2], 0);
+    EXPECT_EQ(a[5], 0);
+    double b[2] = {7, 8};
+    gauss_eliminate_column(b, 2, 0, 0, 0);
+    EXPECT_EQ(b[0], 7);
+}
+
+// One bicubic patch fixed coefficient by coefficient: the energy plays no
+// part; a duplicated and a contradicting row are dropped.
+TEST(MinEnergySolve, FullyDeterminedPatchReturnsItsNet)
+{
+    const int d = 3, N = 16;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> value(-2, 2);
+    constraints s{N};
+    std::vector<double> want(3 * N);
+    for (int j = 0; j < N; ++j)
+    {
+        for (int c = 0; c < 3; ++c)
+            want[size_t(c * N + j)] = value(rng);
+        s.add(unit(N, j), want[size_t(j)], want[size_t(N + j)], want[size_t(2 * N + j)]);
+        if (j == 4)
+        {
+            s.add(unit(N, j), want[size_t(j)], want[size_t(N + j)], want[size_t(2 * N + j)]);
+            s.add(unit(N, j), 99, 99, 99);
+        }
+    }
+    const std::vector<double> x = s.solve(1, d);
+    ASSERT_EQ(x.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(x[i], want[i], 1e-12) << i;
+}
+
+// Fixing only the quadratic part leaves the rest to the energy: a patch
+// whose value, gradient and second derivatives are fixed at one corner is
+// the quadratic itself.  Scaling the system by 1000 changes nothing.
+TEST(MinEnergySolve, EnergyFillsFreeVariablesAndScaleDoesNotMatter)
+{
+    const int d = 4, N = 25;
+    constraints s{N};
+    // Coefficients of 1, u, v, u^2, uv, v^2: entry r (d + 1) + (d - i) is u^i v^r.
+    const int vars[6] = {d, d - 1, (d + 1) + d, d - 2, (d + 1) + d - 1, 2 * (d + 1) + d};
+    const double values[6] = {1, -2, 0.5, 3, 0.25, -1};
+    for (int k = 0; k < 6; ++k)
+        s.add(unit(N, vars[k]), values[k], 2 * values[k], 0);
+    // Two multiples of one row: counted once.
+    s.add(unit(N, 0, 2.0), 0, 0, 0);
+    s.add(unit(N, 0, 4.0), 0, 0, 0);
+    const std::vector<double> x = s.solve(1, d);
+    const std::vector<double> scaled = s.solve(1, d, 1000);
+    ASSERT_EQ(x.size(), size_t(3 * N));
+    ASSERT_EQ(scaled.size(), size_t(3 * N));
+    for (int j = 0; j < N; ++j)
+    {
+        const int* at = std::find(vars, vars + 6, j);
+        const double want = at != vars + 6 ? values[at - vars] : 0.0;
+        EXPECT_NEAR(x[size_t(j)], want, 1e-12) << j;
+        EXPECT_NEAR(x[size_t(N + j)], 2 * want, 1e-12) << j;
+        EXPECT_NEAR(scaled[size_t(j)], x[size_t(j)], 1e-12) << j;
+    }
+}
+
+// Too few constraints to fix the quadratic part: null, not a NaN surface.
+TEST(MinEnergySolve, SingularSystemFails)
+{
+    constraints s{25};
+    s.add(unit(25, 4), 1, 1, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(s.solve(1, 4).empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("undetermined"), std::string::npos);
+}
