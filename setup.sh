@@ -28,6 +28,8 @@ PACKAGES=(
   libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
   # peer of the decimation benchmark (not linked by the library)
   libopenmesh-dev
+  # peer of the subdivision step test and benchmark (not linked by the library)
+  libosd-dev
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
 )
