@@ -1,5 +1,6 @@
 #include "conversion/subdivide_step.h"
 
+#include "conversion/neighbour_prune.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -48,25 +49,6 @@ bool bounds_surface(const tri_mesh* m, int32_t e)
 {
     const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
     return f0 < 0 || f1 < 0 || face_deleted(m, f0) || face_deleted(m, f1);
-}
-
-// Drops from every neighbour list the vertices no longer joined by an edge.
-void prune_neighbour_lists(tri_mesh* m)
-{
-    if (!(m->flags & TM_STALE_NBRS))
-        return;
-    for (int32_t v = 0; m->vert_verts && v < m->numv; ++v)
-    {
-        int32_t* list = m->vert_verts[v];
-        const uint64_t n = shvec_size(list);
-        uint64_t kept = 0;
-        for (uint64_t i = 0; i < n; ++i)
-            if (tri_mesh_find_edge(m, v, list[i]) >= 0)
-                list[kept++] = list[i];
-        if (list)
-            shvec_set_size(list, kept);
-    }
-    m->flags &= ~uint32_t(TM_STALE_NBRS);
 }
 
 // The faces of the old mesh in the order of the new numbering: quads,
@@ -466,7 +448,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
         print_warning("subdivide_mesh_once(): the mesh has no edge table or vertex lists\n");
         return nullptr;
     }
-    prune_neighbour_lists(mesh);
+    tri_mesh_prune_neighbours(mesh);
     if (hvec_size(mesh->quads) > 0 && tri_mesh_tri_to_quad(mesh) != 0)
         return nullptr;
 
