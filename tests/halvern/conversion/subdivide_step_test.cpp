@@ -17,9 +17,9 @@ namespace
 
 using vec = std::array<double, 3>;
 
-creased_mesh_ptr step(tri_mesh* m, const int32_t* corners = nullptr)
+mesh_ptr step(tri_mesh* m, const int32_t* corners = nullptr)
 {
-    return creased_mesh_ptr(subdivide_mesh_once(m, nullptr, nullptr, corners, nullptr));
+    return mesh_ptr(subdivide_mesh_once(m, nullptr, nullptr, corners, nullptr));
 }
 
 void expect_point(const tri_mesh* m, int32_t v, vec p, double tol = 1e-14)
@@ -226,7 +226,7 @@ TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
     const int32_t q1a = m->quad_tris[1][0], q1b = m->quad_tris[1][1];
     list_ptr faces(shvec_of({plain, q1a, q1b}));
     int32_t *out = nullptr, *map = nullptr;
-    creased_mesh_ptr r(subdivide_mesh_once(m.get(), faces.get(), &out, nullptr, &map));
+    mesh_ptr r(subdivide_mesh_once(m.get(), faces.get(), &out, nullptr, &map));
     ASSERT_TRUE(r);
     list_ptr out_owner(out), map_owner(map);
     ASSERT_EQ(shvec_size(map), uint64_t(r->numf));
@@ -249,7 +249,7 @@ TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
     // Only the second triangle of a quad: refused rather than cut in two.
     list_ptr half(shvec_of({q1b}));
     testing::internal::CaptureStderr();
-    creased_mesh_ptr refused(subdivide_mesh_once(m.get(), half.get(), &out, nullptr, nullptr));
+    mesh_ptr refused(subdivide_mesh_once(m.get(), half.get(), &out, nullptr, nullptr));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("part of a quad"), std::string::npos);
     EXPECT_FALSE(refused);
     EXPECT_EQ(out, nullptr);
@@ -257,7 +257,7 @@ TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
 
 TEST(SubdivideStep, RefusesMeshesWithoutFacesOrTables)
 {
-    creased_mesh_ptr empty(tri_mesh_new(3, 0));
+    mesh_ptr empty(tri_mesh_new(3, 0));
     EXPECT_FALSE(step(empty.get()));
     auto bare = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     tri_mesh_free_adjacency(bare.get());

@@ -58,7 +58,7 @@ int32_t first_boundary_neighbour(const tri_mesh* m, int32_t v)
 }
 
 // Four quads round vertex 0 with a slit between the first and the last.
-creased_mesh_ptr slit_fan()
+mesh_ptr slit_fan()
 {
     std::vector<vec> verts = {{0, 0, 0}};
     for (int k = 0; k <= 8; ++k)

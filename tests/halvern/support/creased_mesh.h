@@ -3,6 +3,8 @@
 // creases given by their end vertices.
 #pragma once
 
+#include "support/mesh_fixtures.h"
+
 #include "conversion/quad_topology.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
@@ -12,14 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <memory>
 #include <vector>
-
-struct creased_mesh_deleter
-{
-    void operator()(tri_mesh* m) const { tri_mesh_destroy(m, TM_FREE_ALL); }
-};
-using creased_mesh_ptr = std::unique_ptr<tri_mesh, creased_mesh_deleter>;
 
 struct crease_spec
 {
@@ -28,7 +23,7 @@ struct crease_spec
 };
 
 // Faces of 3 or 4 corners in cyclic order.  Null when the tables cannot be built.
-inline creased_mesh_ptr make_creased_mesh(const std::vector<std::array<double, 3>>& verts,
+inline mesh_ptr make_creased_mesh(const std::vector<std::array<double, 3>>& verts,
                                           const std::vector<std::vector<int32_t>>& polys,
                                           const std::vector<crease_spec>& creases = {})
 {
@@ -43,7 +38,7 @@ inline creased_mesh_ptr make_creased_mesh(const std::vector<std::array<double, 3
             quads.push_back({p[0], p[1], p[2], p[3]});
         }
     }
-    creased_mesh_ptr m(tri_mesh_new(int32_t(verts.size()), int32_t(tris.size())));
+    mesh_ptr m(tri_mesh_new(int32_t(verts.size()), int32_t(tris.size())));
     for (size_t i = 0; i < verts.size(); ++i)
         std::memcpy(m->verts[i], verts[i].data(), sizeof(double[3]));
     for (size_t i = 0; i < tris.size(); ++i)
