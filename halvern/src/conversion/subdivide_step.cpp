@@ -179,7 +179,7 @@ public:
 
     // Sub-quads of every face in face order, each turned to start at its
     // smallest vertex; quad_start has one more entry than there are faces.
-    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start) const
+    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
     {
         for (int32_t f = 0; f < fs_.count(); ++f)
         {
@@ -187,17 +187,22 @@ public:
                 return false;
             int32_t k = 0;
             const int32_t* c = fs_.corners(m_, f, &k);
+            sides_.clear();
             for (int32_t i = 0; i < k; ++i)
             {
-                const int32_t before = side_edge(m_, fs_, f, c, k, (i + k - 1) % k);
-                const int32_t after = side_edge(m_, fs_, f, c, k, i);
-                if (before < 0 || after < 0)
+                const int32_t e = side_edge(m_, fs_, f, c, k, i);
+                if (e < 0)
                 {
                     print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
                     return false;
                 }
-                std::array<int32_t, 4> q = {face_base_ + f, int32_t(edge_base_ + before), c[i],
-                                            int32_t(edge_base_ + after)};
+                if (!sides_.push_back(e))
+                    return false;
+            }
+            for (int32_t i = 0; i < k; ++i)
+            {
+                std::array<int32_t, 4> q = {face_base_ + f, int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
+                                            int32_t(edge_base_ + sides_[size_t(i)])};
                 rotate_canonical(q.data(), 4);
                 if (!quads.push_back(q))
                     return false;
@@ -284,8 +289,8 @@ private:
                 q[j] += f[j] / double(n);
         }
         const int32_t* nbrs = m_->vert_verts[v];
-        for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
-            if (tri_mesh_find_edge(m_, v, nbrs[i]) >= 0)
+        for (size_t i = 0; i < nbr_edges_.size(); ++i)
+            if (nbr_edges_[i] >= 0)
                 for (int j = 0; j < 3; ++j)
                     r2[j] += p[j] + m_->verts[nbrs[i]][j];
         const double dn = double(n);
@@ -305,9 +310,13 @@ private:
                 continue;
             bool boundary = false;
             int creased = 0;
+            nbr_edges_.clear();
+            for (uint64_t i = 0; i < nn; ++i)
+                if (!nbr_edges_.push_back(tri_mesh_find_edge(m_, v, nbrs[i])))
+                    return false;
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = tri_mesh_find_edge(m_, v, nbrs[i]);
+                const int32_t e = nbr_edges_[i];
                 if (e < 0)
                     continue;
                 boundary = boundary || m_->edge_faces[e][1] < 0;
@@ -329,7 +338,7 @@ private:
             int found = 0;
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = tri_mesh_find_edge(m_, v, nbrs[i]);
+                const int32_t e = nbr_edges_[i];
                 if (e < 0)
                     continue;
                 const tri_mesh_crease* c = crease_of(m_, e);
@@ -368,6 +377,8 @@ private:
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<int32_t> ids_;
+    lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
+    lib_array<int32_t> sides_;     // edge of each side of the face at hand
 };
 
 // The crease list of the result: each old crease becomes its two halves,

@@ -3,7 +3,7 @@
 // creases given by their end vertices.
 #pragma once
 
-#include "support/mesh_fixtures.h"
+#include "mesh_fixtures.h"
 
 #include "conversion/quad_topology.h"
 #include "mesh/face_order.h"

@@ -4,7 +4,7 @@
 // then edge points by the mesh's edge index.
 #pragma once
 
-#include "support/creased_mesh.h"
+#include "creased_mesh.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
