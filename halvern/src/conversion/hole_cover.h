@@ -1,19 +1,20 @@
-// Closing the holes of a quad mesh, as the multilevel subdivision asks for
-// it.  The ring growth that closes them belongs to the crease-sector
-// preparation, which installs it here; until then no hole is closed.
+// Closing the holes of a quad mesh with one ring of quads, so that every
+// old vertex gets a full ring of quads: the ring's outer vertices are the
+// interior neighbours reflected through the boundary vertices.
 #pragma once
 
 #include "halvern.h"
 
 #include <cstdint>
 
-// Closes every hole of the mesh; *face_map (optional) receives an shvec
-// with, per triangle of the changed mesh, its former index or -1 for a new
-// one.  The number of faces added (0 for none), or -1 on failure.
-using hole_boundaries_fn = int32_t (*)(tri_mesh* mesh, int32_t** face_map);
+// Most holes a mesh may have.
+constexpr int32_t max_mesh_holes = 10000;
 
-// Installs the hole closing; null restores the default, which closes
-// nothing: 0, with the identity face map.
-void set_tri_mesh_hole_boundaries_fn(hole_boundaries_fn fn);
-
+// Grows one ring of quads out of every boundary loop of an all-quad mesh
+// (with its edge table, vertex lists and quad tables); the new vertices
+// follow the old ones, hole by hole.  Faces and quads are then in canonical
+// order and the tables rebuilt; creased edges keep their vertex pairs.
+// *face_map (optional) receives an shvec with, per triangle of the result,
+// its index before the call or -1 for a new one.  The number of triangles
+// added (0 for a closed mesh, which is left as it was), or -1 on failure.
 int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map);

@@ -2,7 +2,6 @@
 
 #include "support/creased_mesh.h"
 
-#include "conversion/hole_cover.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
@@ -79,11 +78,18 @@ TEST(MultilevelSubdivide, RegularSectorIsOneCopy)
     r.meshes = multilevel_subdivide(m.get(), corners.get(), 0, nullptr, &r.seams, nullptr, nullptr, &r.holes);
     ASSERT_TRUE(r.meshes);
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r.meshes[0]->numf, m->numf);
-    EXPECT_EQ(r.meshes[0]->numv, m->numv);
-    EXPECT_EQ(hvec_size(r.meshes[0]->quads), 16u);
-    EXPECT_EQ(shvec_size(r.seams[0]), 0u);
-    EXPECT_EQ(r.holes[0], nullptr);
+    // A copy of the sector with its hole closed by a ring of 20 quads; the
+    // ring's vertices are its seam and its triangles the hole list.
+    const tri_mesh* copy = r.meshes[0];
+    EXPECT_EQ(copy->numv, m->numv + 24);
+    EXPECT_EQ(hvec_size(copy->quads), 16u + 20u);
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(copy->verts[v][j], m->verts[v][j]);
+    ASSERT_EQ(shvec_size(r.seams[0]), 24u);
+    EXPECT_EQ(r.seams[0][0], m->numv);
+    ASSERT_TRUE(r.holes[0]);
+    EXPECT_EQ(shvec_size(r.holes[0]), 40u);
 }
 
 TEST(MultilevelSubdivide, TrianglesInsideAGridAreCutOutAndSubdivided)
@@ -111,8 +117,16 @@ TEST(MultilevelSubdivide, TrianglesInsideAGridAreCutOutAndSubdivided)
         const tri_mesh* s = r.meshes[i];
         EXPECT_GT(s->numf, 0);
         ASSERT_EQ(shvec_size(r.data[i]), uint64_t(s->numf));
+        // Face data follows the triangles; the triangles that close holes have none.
+        const int32_t* holes = r.holes[i];
         for (int32_t t = 0; t < s->numf; ++t)
-            EXPECT_TRUE(r.data[i][t] >= 100 && r.data[i][t] < 100 + m->numf) << t;
+        {
+            const bool closes_hole = holes && std::binary_search(holes, holes + shvec_size(holes), t);
+            if (closes_hole)
+                EXPECT_EQ(r.data[i][t], -1) << t;
+            else
+                EXPECT_TRUE(r.data[i][t] >= 100 && r.data[i][t] < 100 + m->numf) << t;
+        }
         // Seam vertices are never counted as irregular.
         byte_list flags(irregular_vertex_flags(s, r.seams[i]));
         for (uint64_t k = 0; k < shvec_size(r.seams[i]); ++k)
@@ -161,32 +175,24 @@ TEST(MultilevelSubdivide, IrregularVerticesAndRegion)
     EXPECT_TRUE(std::all_of(none.get(), none.get() + m->numf, [](uint8_t x) { return x == 0; }));
 }
 
-TEST(MultilevelSubdivide, HoleClosingFollowsTheInstalledStep)
+TEST(MultilevelSubdivide, HolesAreClosedWithTheirFacesListed)
 {
-    // A stand-in hole closing that adds one triangle: it is reported as a
-    // hole and its face data is -1.
-    set_tri_mesh_hole_boundaries_fn(
-        [](tri_mesh* mesh, int32_t** map) -> int32_t
-        {
-            *map = static_cast<int32_t*>(shvec_new(uint64_t(mesh->numf), sizeof(int32_t)));
-            for (int32_t t = 0; t < mesh->numf; ++t)
-                (*map)[t] = t;
-            (*map)[0] = -1;
-            return 1;
-        });
-    auto m = make_creased_mesh(grid_vertices(2, [](int, int) { return 0.0; }), grid_quads(2));
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    ASSERT_TRUE(m);
     int_list data(static_cast<int32_t*>(shvec_new(uint64_t(m->numf), sizeof(int32_t))));
     std::fill(data.get(), data.get() + m->numf, 7);
     int32_t *d = data.release(), *v = nullptr, *holes = nullptr;
-    EXPECT_EQ(split_and_cover_holes(m.get(), true, &d, &v, &holes), 0);
-    set_tri_mesh_hole_boundaries_fn(nullptr);
+    ASSERT_EQ(split_and_cover_holes(m.get(), true, &d, &v, &holes), 0);
     int_list d_owner(d), v_owner(v), h_owner(holes);
     ASSERT_TRUE(holes);
-    ASSERT_EQ(shvec_size(holes), 1u);
-    EXPECT_EQ(holes[0], 0);
-    EXPECT_EQ(d[0], -1);
-    EXPECT_EQ(d[1], 7);
-    EXPECT_EQ(shvec_size(v), 0u);
+    ASSERT_EQ(shvec_size(holes), 16u);
+    ASSERT_EQ(shvec_size(d), 18u);
+    EXPECT_EQ(std::count(d, d + 18, 7), 2);
+    for (uint64_t i = 0; i < 16; ++i)
+        EXPECT_EQ(d[holes[i]], -1);
+    ASSERT_EQ(shvec_size(v), 12u);
+    for (int32_t k = 0; k < 12; ++k)
+        EXPECT_EQ(v[k], 4 + k);
 }
 
 TEST(MultilevelSubdivide, DepthIsBounded)
