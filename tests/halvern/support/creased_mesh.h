@@ -44,7 +44,8 @@ inline mesh_ptr make_creased_mesh(const std::vector<std::array<double, 3>>& vert
     for (size_t i = 0; i < tris.size(); ++i)
         std::memcpy(m->faces[i], tris[i].data(), sizeof(int32_t[3]));
     m->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])));
-    std::memcpy(m->quads, quads.data(), quads.size() * sizeof(int32_t[4]));
+    if (!quads.empty())
+        std::memcpy(m->quads, quads.data(), quads.size() * sizeof(int32_t[4]));
     if (tri_mesh_sort_faces(m.get(), nullptr) != 0 || tri_mesh_build_edges(m.get(), 1) < 0 ||
         tri_mesh_tri_to_quad(m.get()) != 0 || tri_mesh_build_vertex_faces(m.get()) != 0)
         return nullptr;
