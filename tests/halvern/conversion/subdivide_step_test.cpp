@@ -326,3 +326,41 @@ TEST(SubdivideStep, AgreesWithOpenSubdiv)
                 ASSERT_NEAR(r->verts[v][j], expected[size_t(v)].p[j], 1e-12) << "vertex " << v;
     }
 }
+
+// Semi-sharp creases: the edge rule and the interior vertex blend are those
+// of OpenSubdiv.  Where such a crease meets the boundary, the vertex keeps
+// its place, as every boundary vertex with a creased edge does (a crease
+// reaching the boundary pins the corner of the sector); OpenSubdiv instead
+// blends its corner and boundary rules by the crease's sharpness.
+TEST(SubdivideStep, SemiSharpCreasesAgreeWithOpenSubdivButPinBoundaryEnds)
+{
+    const int n = 4;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    for (float s : {0.25f, 0.5f})
+    {
+        SCOPED_TRACE(s);
+        auto m = make_creased_mesh(
+            grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.7 * j) + 0.1 * i; }),
+            grid_quads(n), {{id(0, 2), id(1, 2), s}, {id(1, 2), id(2, 2), s}, {id(2, 2), id(3, 2), s},
+                            {id(3, 2), id(4, 2), s}});
+        ASSERT_TRUE(m);
+        osd_step peer(m.get());
+        const auto expected = peer.refine_in_step_order();
+        auto r = step(m.get());
+        ASSERT_TRUE(r);
+        for (int32_t v = 0; v < r->numv; ++v)
+        {
+            const bool pinned = v == id(0, 2) || v == id(4, 2);
+            for (int j = 0; j < 3; ++j)
+                if (pinned)
+                    EXPECT_EQ(r->verts[v][j], m->verts[v][j]) << "vertex " << v;
+                else
+                    EXPECT_NEAR(r->verts[v][j], expected[size_t(v)].p[j], 1e-12) << "vertex " << v;
+        }
+        bool osd_moves_an_end = false;
+        for (int32_t v : {id(0, 2), id(4, 2)})
+            for (int j = 0; j < 3; ++j)
+                osd_moves_an_end = osd_moves_an_end || std::fabs(expected[size_t(v)].p[j] - m->verts[v][j]) > 1e-6;
+        EXPECT_TRUE(osd_moves_an_end);
+    }
+}
