@@ -310,12 +310,20 @@ TEST(SubdivideStep, AgreesWithOpenSubdiv)
           {id(2, 1), id(2, 2), INFINITY},
           {id(1, 3), id(1, 4), 3.f}}},
         {"cube with a crease loop of 2.5", cube, cube_faces, {{0, 1, 2.5f}, {1, 3, 2.5f}, {3, 2, 2.5f}, {2, 0, 2.5f}}},
+        // A pentagon and a hexagon among quads and a triangle.
+        {"n-gons",
+         {{0, 0, 0}, {1, 0, 0.1}, {2, 0, 0}, {2.5, 1, 0.2}, {2, 2, 0}, {1, 2, -0.1}, {0, 2, 0}, {-0.5, 1, 0.3},
+          {1, 1, 0.4}, {3, 0, 0}, {3.5, 1.5, 0.1}},
+         {{0, 1, 8, 7}, {1, 2, 3, 8}, {8, 3, 4, 5, 6, 7}, {2, 9, 10, 3}, {3, 10, 4}},
+         {}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         auto m = make_creased_mesh(c.verts, c.polys, c.creases);
         ASSERT_TRUE(m);
+        const bool has_ngon = std::any_of(c.polys.begin(), c.polys.end(), [](auto& p) { return p.size() > 4; });
+        ASSERT_EQ(shvec_size(m->ngons), has_ngon ? 1u : 0u);
         osd_step peer(m.get());
         const auto expected = peer.refine_in_step_order();
         auto r = step(m.get());
