@@ -21,7 +21,7 @@ constexpr int side = 316;
 mesh_ptr bench_mesh()
 {
     const auto height = [](int i, int j) { return 0.5 * std::sin(0.05 * i) * std::cos(0.07 * j); };
-    std::vector<crease_spec> creases;
+    std::vector<crease_input> creases;
     for (int line = 40; line < side; line += 80)
         for (int i = 0; i < side; ++i)
             creases.push_back({line * (side + 1) + i, line * (side + 1) + i + 1, 2.f});

@@ -172,7 +172,7 @@ TEST(SubdivideStep, CreaseHalvesFollowTheirNeighbours)
     const auto id = [](int i, int j) { return j * (n + 1) + i; };
     struct
     {
-        std::vector<crease_spec> creases;
+        std::vector<crease_input> creases;
         double half_at_1_2, half_at_2_2; // halves of the edge (1,2)-(2,2) at each end
     } cases[] = {
         // Between two neighbours of the same sharpness: (2.5 + 3 x 2.5) / 4 - 1.
@@ -292,7 +292,7 @@ TEST(SubdivideStep, AgreesWithOpenSubdiv)
         const char* name;
         std::vector<vec> verts;
         std::vector<std::vector<int32_t>> polys;
-        std::vector<crease_spec> creases;
+        std::vector<crease_input> creases;
     } cases[] = {
         {"cube", cube, cube_faces, {}},
         {"open grid", grid_vertices(n, bump), grid_quads(n), {}},

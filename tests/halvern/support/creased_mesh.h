@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-struct crease_spec
+struct crease_input
 {
     int32_t a, b;
     float sharpness;
@@ -26,7 +26,7 @@ struct crease_spec
 // Faces of 3 or 4 corners in cyclic order.  Null when the tables cannot be built.
 inline mesh_ptr make_creased_mesh(const std::vector<std::array<double, 3>>& verts,
                                           const std::vector<std::vector<int32_t>>& polys,
-                                          const std::vector<crease_spec>& creases = {})
+                                          const std::vector<crease_input>& creases = {})
 {
     std::vector<std::array<int32_t, 3>> tris;
     std::vector<std::array<int32_t, 4>> quads;
