@@ -224,3 +224,24 @@ TEST(FaceDelete, QuadLosingATriangleGoesAndItsOtherTriangleBecomesPlain)
     ASSERT_GE(orphan, 0);
     EXPECT_EQ(m->vert_flags[orphan], VERT_UNUSED);
 }
+
+TEST(FaceDelete, NgonLosingATriangleGoesAndItsOtherTrianglesBecomePlain)
+{
+    auto m = make_creased_mesh(points(8), {{0, 1, 2, 3, 4, 5}, {5, 6, 7, 0}});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(shvec_size(m->ngons), 1u);
+    const int32_t gone = m->ngon_tris[0][1];
+    std::vector<int32_t> map(size_t(m->numf));
+    ASSERT_EQ(tri_mesh_delete_faces(m.get(), &gone, 1, map.data()), 0);
+    EXPECT_EQ(m->numf, 5);
+    EXPECT_EQ(shvec_size(m->ngons), 0u);
+    EXPECT_EQ(shvec_size(m->ngon_faces), 0u);
+    EXPECT_EQ(map[size_t(gone)], -1);
+    ASSERT_EQ(hvec_size(m->quads), 1u);
+    int plain = 0;
+    for (int32_t t = 0; t < m->numf; ++t)
+        plain += m->face_flags[t] == FACE_LIVE;
+    EXPECT_EQ(plain, 3);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(quad_of_face(m.get(), 1, m->quad_tris[0][k]), 0);
+}
