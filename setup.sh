@@ -30,6 +30,8 @@ PACKAGES=(
   libopenmesh-dev
   # independent 3DM reader (npm rhino3dm, installed into the build folder by the tests)
   nodejs npm
+  # peer of the subdivision step test and benchmark (not linked by the library)
+  libosd-dev
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
 )

@@ -1,0 +1,15 @@
+// Boundary corners that belong to a single quad.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// For every boundary vertex with exactly two neighbours that is in neither
+// ascending skip list (shvecs, or null) and whose quad has exactly two other
+// corners on the boundary, gives up that quad: its two triangles stay as
+// plain triangles split along the diagonal through the vertex.  Then faces
+// are sorted (face_map, optional, numf entries: old index -> new) and the
+// vertex lists, edge table and face-to-quad table rebuilt.  The number of
+// quads given up (0: nothing changed, the face map is the identity), or -1.
+int32_t split_one_quad_corners(tri_mesh* mesh, const int32_t* skip1, const int32_t* skip2, int32_t* face_map);

@@ -1,0 +1,559 @@
+#include "conversion/subdivide_step.h"
+
+#include "conversion/neighbour_prune.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_check.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+constexpr double infinite = std::numeric_limits<double>::infinity();
+
+using vec3 = std::array<double, 3>;
+
+vec3 point(const tri_mesh* m, int32_t v)
+{
+    return {m->verts[v][0], m->verts[v][1], m->verts[v][2]};
+}
+
+// The crease record of edge e, or null.
+const tri_mesh_crease* crease_of(const tri_mesh* m, int32_t e)
+{
+    const uint64_t n = shvec_size(m->creases);
+    if (n == 0 || e < 0)
+        return nullptr;
+    const tri_mesh_crease* begin = m->creases;
+    const tri_mesh_crease* end = begin + n;
+    const tri_mesh_crease* it =
+        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
+    return it != end && it->edge == e ? it : nullptr;
+}
+
+bool face_deleted(const tri_mesh* m, int32_t f)
+{
+    return f >= 0 && m->face_flags[f] == FACE_DELETED;
+}
+
+// An edge with a side missing or deleted: it bounds the surface.
+bool bounds_surface(const tri_mesh* m, int32_t e)
+{
+    const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
+    return f0 < 0 || f1 < 0 || face_deleted(m, f0) || face_deleted(m, f1);
+}
+
+// The faces of the old mesh in the order of the new numbering: quads,
+// n-gons, plain triangles.
+struct face_set
+{
+    int32_t nquad = 0, nngon = 0, nplain = 0;
+    lib_array<int32_t> face_of;   // per triangle its face, -1 for deleted ones
+    lib_array<int32_t> first_tri; // per face the triangle that stands for it
+    lib_array<int32_t> plain;     // plain triangles, ascending
+
+    int32_t count() const { return nquad + nngon + nplain; }
+    // The corner loop of face f.
+    const int32_t* corners(const tri_mesh* m, int32_t f, int32_t* k) const
+    {
+        if (f < nquad)
+            return *k = 4, m->quads[f];
+        if (f < nquad + nngon)
+            return *k = int32_t(shvec_size(m->ngons[f - nquad])), m->ngons[f - nquad];
+        return *k = 3, m->faces[plain[size_t(f - nquad - nngon)]];
+    }
+};
+
+bool classify_faces(const tri_mesh* m, face_set& fs)
+{
+    fs.nquad = int32_t(hvec_size(m->quads));
+    fs.nngon = m->ngons && m->ngon_tris ? int32_t(shvec_size(m->ngons)) : 0;
+    if (!fs.face_of.resize(size_t(m->numf), -1) || !fs.first_tri.resize(size_t(fs.nquad + fs.nngon), -1))
+        return false;
+    // face_quads is sorted by triangle: a quad's first record is its lower triangle.
+    for (int64_t r = 0; r < 2 * int64_t(fs.nquad); ++r)
+    {
+        const int32_t t = m->face_quads[r][0], q = m->face_quads[r][1];
+        if (t < 0 || t >= m->numf || q < 0 || q >= fs.nquad)
+            continue;
+        fs.face_of[size_t(t)] = q;
+        if (fs.first_tri[size_t(q)] < 0)
+            fs.first_tri[size_t(q)] = t;
+    }
+    int64_t tngon = 0;
+    for (int32_t g = 0; g < fs.nngon; ++g)
+    {
+        const int64_t k = int64_t(shvec_size(m->ngons[g]));
+        if (k < 3 || !m->ngon_tris[g])
+        {
+            print_warning("subdivide_mesh_once(): n-gon %d has fewer than three vertices\n", g);
+            return false;
+        }
+        for (int64_t i = 0; i < k - 2; ++i)
+        {
+            const int32_t t = m->ngon_tris[g][i];
+            if (t >= 0 && t < m->numf)
+                fs.face_of[size_t(t)] = fs.nquad + g;
+        }
+        fs.first_tri[size_t(fs.nquad + g)] = m->ngon_tris[g][0];
+        tngon += k - 2;
+    }
+    const int64_t nplain = m->numf == 2 * fs.nquad ? 0 : m->numf - 2 * int64_t(fs.nquad) - tngon;
+    for (int32_t t = 0; t < m->numf; ++t)
+        if (fs.face_of[size_t(t)] < 0 && !face_deleted(m, t))
+        {
+            if (int64_t(fs.plain.size()) >= nplain)
+            {
+                print_warning("too many triangles\n");
+                return false;
+            }
+            fs.face_of[size_t(t)] = fs.nquad + fs.nngon + int32_t(fs.plain.size());
+            if (!fs.plain.push_back(t) || !fs.first_tri.push_back(t))
+                return false;
+        }
+    fs.nplain = int32_t(fs.plain.size());
+    return true;
+}
+
+// A face list must name the triangle that stands for every quad and n-gon
+// it touches, otherwise its faces would be cut in two.
+bool face_list_complete(const tri_mesh* m, const face_set& fs, const int32_t* faces)
+{
+    const uint64_t n = shvec_size(faces);
+    lib_array<uint8_t> listed;
+    if (!listed.resize(size_t(m->numf), 0))
+        return false;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        if (faces[i] < 0 || faces[i] >= m->numf)
+        {
+            print_warning("subdivide_mesh_once(): face %d of the face list is not in the mesh\n", faces[i]);
+            return false;
+        }
+        listed[size_t(faces[i])] = 1;
+    }
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t f = fs.face_of[size_t(faces[i])];
+        if (f >= 0 && !listed[size_t(fs.first_tri[size_t(f)])])
+        {
+            print_warning("subdivide_mesh_once(): the face list holds only part of a quad or n-gon\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The edge of side i of face f (corner i to corner i + 1).
+int32_t side_edge(const tri_mesh* m, const face_set& fs, int32_t f, const int32_t* c, int32_t k, int32_t i)
+{
+    if (f >= fs.nquad + fs.nngon)
+        return m->face_edges[fs.plain[size_t(f - fs.nquad - fs.nngon)]][i];
+    return tri_mesh_find_edge(m, c[i], c[(i + 1) % k]);
+}
+
+class step_builder
+{
+public:
+    step_builder(tri_mesh* m, const face_set& fs, const int32_t* corners)
+        : m_(m), fs_(fs), corner_list_(corners), face_base_(m->numv),
+          edge_base_(int64_t(m->numv) + fs.count())
+    {
+    }
+
+    bool positions(double (*out)[3])
+    {
+        out_ = out;
+        face_points();
+        edge_points();
+        return vertex_points();
+    }
+
+    // Sub-quads of every face in face order, each turned to start at its
+    // smallest vertex; quad_start has one more entry than there are faces.
+    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
+    {
+        for (int32_t f = 0; f < fs_.count(); ++f)
+        {
+            if (!quad_start.push_back(int32_t(quads.size())))
+                return false;
+            int32_t k = 0;
+            const int32_t* c = fs_.corners(m_, f, &k);
+            sides_.clear();
+            for (int32_t i = 0; i < k; ++i)
+            {
+                const int32_t e = side_edge(m_, fs_, f, c, k, i);
+                if (e < 0)
+                {
+                    print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
+                    return false;
+                }
+                if (!sides_.push_back(e))
+                    return false;
+            }
+            for (int32_t i = 0; i < k; ++i)
+            {
+                std::array<int32_t, 4> q = {face_base_ + f, int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
+                                            int32_t(edge_base_ + sides_[size_t(i)])};
+                rotate_canonical(q.data(), 4);
+                if (!quads.push_back(q))
+                    return false;
+            }
+        }
+        return quad_start.push_back(int32_t(quads.size()));
+    }
+
+private:
+    vec3 face_point(int32_t f) const { return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]}; }
+
+    void face_points()
+    {
+        for (int32_t f = 0; f < fs_.count(); ++f)
+        {
+            int32_t k = 0;
+            const int32_t* c = fs_.corners(m_, f, &k);
+            vec3 sum{};
+            for (int32_t i = 0; i < k; ++i)
+                for (int j = 0; j < 3; ++j)
+                    sum[j] += m_->verts[c[i]][j];
+            for (int j = 0; j < 3; ++j)
+                out_[face_base_ + f][j] = sum[j] / k;
+        }
+    }
+
+    void edge_points()
+    {
+        for (int32_t e = 0; e < m_->nume; ++e)
+        {
+            const vec3 a = point(m_, m_->edges[e][0]), b = point(m_, m_->edges[e][1]);
+            vec3 fsum{};
+            int nfaces = 0;
+            for (int side = 0; side < 2; ++side)
+            {
+                const int32_t t = m_->edge_faces[e][side];
+                if (t < 0 || fs_.face_of[size_t(t)] < 0)
+                    continue;
+                const vec3 fp = face_point(fs_.face_of[size_t(t)]);
+                for (int j = 0; j < 3; ++j)
+                    fsum[j] += fp[j];
+                ++nfaces;
+            }
+            const tri_mesh_crease* c = crease_of(m_, e);
+            const double s = c ? double(c->sharpness) : 0;
+            double* p = out_[edge_base_ + e];
+            for (int j = 0; j < 3; ++j)
+            {
+                const double mid = 0.5 * (a[j] + b[j]);
+                const double smooth = 0.25 * (a[j] + b[j] + fsum[j]);
+                if (nfaces < 2 || s >= 1)
+                    p[j] = mid;
+                else
+                    p[j] = s > 0 ? s * mid + (1 - s) * smooth : smooth;
+            }
+        }
+    }
+
+    bool in_corner_list(int32_t v) const
+    {
+        return corner_list_ && std::binary_search(corner_list_, corner_list_ + shvec_size(corner_list_), v);
+    }
+
+    // Catmull-Clark position of v from its faces and edges.
+    bool smooth_point(int32_t v, vec3& s)
+    {
+        const int32_t* tris = m_->vert_faces[v];
+        const uint64_t nt = shvec_size(tris);
+        ids_.clear();
+        for (uint64_t i = 0; i < nt; ++i)
+            if (fs_.face_of[size_t(tris[i])] >= 0 && !ids_.push_back(fs_.face_of[size_t(tris[i])]))
+                return false;
+        std::sort(ids_.begin(), ids_.end());
+        const size_t n = size_t(std::unique(ids_.begin(), ids_.end()) - ids_.begin());
+        const vec3 p = point(m_, v);
+        s = p;
+        if (n == 0)
+            return true;
+        vec3 q{}, r2{};
+        for (size_t i = 0; i < n; ++i)
+        {
+            const vec3 f = face_point(ids_[i]);
+            for (int j = 0; j < 3; ++j)
+                q[j] += f[j] / double(n);
+        }
+        const int32_t* nbrs = m_->vert_verts[v];
+        for (size_t i = 0; i < nbr_edges_.size(); ++i)
+            if (nbr_edges_[i] >= 0)
+                for (int j = 0; j < 3; ++j)
+                    r2[j] += p[j] + m_->verts[nbrs[i]][j];
+        const double dn = double(n);
+        for (int j = 0; j < 3; ++j)
+            s[j] = ((dn - 3) * p[j] + q[j] + r2[j] / dn) / dn;
+        return true;
+    }
+
+    bool vertex_points()
+    {
+        for (int32_t v = 0; v < m_->numv; ++v)
+        {
+            const int32_t* nbrs = m_->vert_verts ? m_->vert_verts[v] : nullptr;
+            const uint64_t nn = shvec_size(nbrs);
+            std::copy_n(m_->verts[v], 3, out_[v]);
+            if (nn == 0)
+                continue;
+            bool boundary = false;
+            int creased = 0;
+            nbr_edges_.clear();
+            for (uint64_t i = 0; i < nn; ++i)
+                if (!nbr_edges_.push_back(tri_mesh_find_edge(m_, v, nbrs[i])))
+                    return false;
+            for (uint64_t i = 0; i < nn; ++i)
+            {
+                const int32_t e = nbr_edges_[i];
+                if (e < 0)
+                    continue;
+                boundary = boundary || m_->edge_faces[e][1] < 0;
+                creased += crease_of(m_, e) != nullptr;
+            }
+            if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
+                continue;
+            vec3 s{};
+            if (!boundary && creased != 2)
+            {
+                if (!smooth_point(v, s))
+                    return false;
+                std::copy_n(s.data(), 3, out_[v]);
+                continue;
+            }
+            // Crease rule: the two sharp edges at v.
+            int32_t ends[2];
+            double sharp[2];
+            int found = 0;
+            for (uint64_t i = 0; i < nn; ++i)
+            {
+                const int32_t e = nbr_edges_[i];
+                if (e < 0)
+                    continue;
+                const tri_mesh_crease* c = crease_of(m_, e);
+                if (!bounds_surface(m_, e) && !c)
+                    continue;
+                if (found == 2)
+                {
+                    print_warning("more than two boundary edges attached to vertex %d\n", v);
+                    return false;
+                }
+                ends[found] = nbrs[i];
+                sharp[found++] = bounds_surface(m_, e) ? infinite : double(c->sharpness);
+            }
+            if (found < 2)
+                continue;
+            const double sigma = 0.5 * (sharp[0] + sharp[1]);
+            vec3 crease{};
+            for (int j = 0; j < 3; ++j)
+                crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
+            if (sigma < 1)
+            {
+                if (!smooth_point(v, s))
+                    return false;
+                for (int j = 0; j < 3; ++j)
+                    crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
+            }
+            std::copy_n(crease.data(), 3, out_[v]);
+        }
+        return true;
+    }
+
+    tri_mesh* m_;
+    const face_set& fs_;
+    const int32_t* corner_list_;
+    double (*out_)[3] = nullptr;
+    int32_t face_base_;
+    int64_t edge_base_;
+    lib_array<int32_t> ids_;
+    lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
+    lib_array<int32_t> sides_;     // edge of each side of the face at hand
+};
+
+// The crease list of the result: each old crease becomes its two halves,
+// sharpness falling by one; halves at or below zero are dropped.
+bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base)
+{
+    const uint64_t n = shvec_size(old_mesh->creases);
+    lib_array<tri_mesh_crease> out;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t e = old_mesh->creases[i].edge;
+        if (e < 0 || e >= old_mesh->nume)
+            continue;
+        const double s = old_mesh->creases[i].sharpness;
+        const int32_t a = old_mesh->edges[e][0], b = old_mesh->edges[e][1];
+        const int32_t mid = int32_t(edge_base + e);
+        const double ca = crease_sharpness_at_vertex(old_mesh, a, b, a);
+        const double cb = crease_sharpness_at_vertex(old_mesh, a, b, b);
+        const double half[2] = {std::isinf(s) ? s : (ca + 3 * s) / 4 - 1, std::isinf(s) ? s : (3 * s + cb) / 4 - 1};
+        const int32_t edge[2] = {tri_mesh_find_edge(result, a, mid), tri_mesh_find_edge(result, mid, b)};
+        for (int k = 0; k < 2; ++k)
+            if (edge[k] >= 0 && half[k] > 0 && !out.push_back({edge[k], float(half[k])}))
+                return false;
+    }
+    std::sort(out.begin(), out.end(), [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
+    shvec_free(result->creases);
+    result->creases = static_cast<tri_mesh_crease*>(shvec_new(out.size(), sizeof(tri_mesh_crease)));
+    if (!result->creases)
+        return false;
+    std::copy(out.begin(), out.end(), result->creases);
+    return true;
+}
+
+} // namespace
+
+double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, int32_t v)
+{
+    const int32_t far = v == a ? b : a;
+    const int32_t* nbrs = mesh->vert_verts ? mesh->vert_verts[v] : nullptr;
+    bool boundary = false;
+    double sum = 0;
+    int count = 0;
+    for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
+    {
+        if (nbrs[i] == far)
+            continue;
+        const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
+        if (e < 0)
+            continue;
+        const tri_mesh_crease* c = crease_of(mesh, e);
+        if (bounds_surface(mesh, e) || (c && std::isinf(c->sharpness)))
+            boundary = true;
+        else if (c)
+            sum += c->sharpness, ++count;
+    }
+    if (!boundary)
+        return count > 0 ? sum / count : -infinite;
+    if (sum != 0)
+        return sum / count;
+    const tri_mesh_crease* own = crease_of(mesh, tri_mesh_find_edge(mesh, a, b));
+    return own ? double(own->sharpness) : 0;
+}
+
+tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces, const int32_t* corners,
+                              int32_t** face_map)
+{
+    if (out_faces)
+        *out_faces = nullptr;
+    if (face_map)
+        *face_map = nullptr;
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
+                        "subdivide_mesh_once"))
+        return nullptr;
+    if (mesh->numf == 0 || mesh->numv == 0)
+        return nullptr;
+    if (!mesh->edges || !mesh->edge_faces || !mesh->face_edges || !mesh->vert_verts || !mesh->vert_faces)
+    {
+        print_warning("subdivide_mesh_once(): the mesh has no edge table or vertex lists\n");
+        return nullptr;
+    }
+    tri_mesh_prune_neighbours(mesh);
+    if (hvec_size(mesh->quads) > 0 && tri_mesh_tri_to_quad(mesh) != 0)
+        return nullptr;
+
+    face_set fs;
+    if (!classify_faces(mesh, fs) || (faces && out_faces && !face_list_complete(mesh, fs, faces)))
+        return nullptr;
+    const int64_t new_nv = int64_t(mesh->numv) + fs.count() + mesh->nume;
+    step_builder builder(mesh, fs, corners);
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<int32_t> quad_start;
+    if (!builder.sub_quads(quads, quad_start))
+        return nullptr;
+    const int64_t new_nf = 2 * int64_t(quads.size());
+    if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
+        return nullptr;
+
+    tri_mesh* out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
+    const auto fail = [&]
+    {
+        tri_mesh_destroy(out, TM_FREE_ALL);
+        if (out_faces)
+        {
+            shvec_free(*out_faces);
+            *out_faces = nullptr;
+        }
+        if (face_map)
+        {
+            shvec_free(*face_map);
+            *face_map = nullptr;
+        }
+        return nullptr;
+    };
+    if (!out || !builder.positions(out->verts))
+        return fail();
+
+    // Triangles tagged with their creation index, turned and sorted.
+    lib_array<std::array<int32_t, 4>> tris;
+    if (!tris.reserve(size_t(new_nf)))
+        return fail();
+    for (size_t j = 0; j < quads.size(); ++j)
+    {
+        const auto& q = quads[j];
+        tris.push_back({q[0], q[1], q[2], int32_t(2 * j)});
+        tris.push_back({q[0], q[2], q[3], int32_t(2 * j + 1)});
+    }
+    sort_int_quads(tris.data(), uint32_t(tris.size()));
+    lib_array<int32_t> final_index;
+    if (!final_index.resize(tris.size()))
+        return fail();
+    for (size_t i = 0; i < tris.size(); ++i)
+    {
+        std::copy_n(tris[i].data(), 3, out->faces[i]);
+        final_index[size_t(tris[i][3])] = int32_t(i);
+    }
+    std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
+
+    if (faces && out_faces)
+    {
+        lib_array<int32_t> list;
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+        {
+            const int32_t f = fs.face_of[size_t(faces[i])];
+            if (f < 0 || fs.first_tri[size_t(f)] != faces[i])
+                continue;
+            for (int32_t t = 2 * quad_start[size_t(f)]; t < 2 * quad_start[size_t(f) + 1]; ++t)
+                if (!list.push_back(final_index[size_t(t)]))
+                    return fail();
+        }
+        if (!(*out_faces = static_cast<int32_t*>(shvec_new(list.size(), sizeof(int32_t)))))
+            return fail();
+        std::copy(list.begin(), list.end(), *out_faces);
+    }
+    if (face_map && new_nf > 1)
+    {
+        if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(new_nf), sizeof(int32_t)))))
+            return fail();
+        for (int32_t f = 0, t = 0; f < fs.count(); ++f)
+            for (; t < 2 * quad_start[size_t(f) + 1]; ++t)
+                (*face_map)[final_index[size_t(t)]] = fs.first_tri[size_t(f)];
+    }
+
+    std::sort(quads.begin(), quads.end());
+    if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
+        return fail();
+    std::copy(quads.begin(), quads.end(), reinterpret_cast<std::array<int32_t, 4>*>(out->quads));
+    lib_free(out->colors);
+    out->colors = nullptr;
+    out->kind = 2;
+    out->format = 1;
+    if (tri_mesh_build_vertex_faces(out) != 0 || tri_mesh_build_edges(out, 1) == TOPO_FAILED ||
+        tri_mesh_compute_normals(out, 0) != 0)
+        return fail();
+    if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
+        return fail();
+    out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
+    return out;
+}

@@ -1,0 +1,32 @@
+// One Catmull-Clark step with sharp and semi-sharp creases: quads, n-gons
+// and plain triangles of a triangle mesh become an all-quad mesh.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// The new mesh of one subdivision step, or null (empty mesh, a vertex with
+// more than two boundary or creased edges, a face list that holds only part
+// of a quad or n-gon, a failing rebuild, no memory).  The input needs its
+// edge table and vertex-face lists; it is changed only by pruning stale
+// neighbour lists and by building its face-to-quad table when missing.
+//
+// Vertices of the result: the old ones (new positions), then the face
+// points of the quads, of the n-gons and of the plain triangles (ascending),
+// then one edge point per edge of the input's edge table.
+//
+// faces / out_faces: a counted list of input triangles (every triangle of
+// each quad and n-gon it touches) and, when both are given, the new counted
+// list of the result triangles that come from them.  corners: ascending
+// counted list of boundary vertices with two neighbours that stay in place.
+// face_map: when given, the counted list of the input triangle each result
+// triangle comes from (the first triangle of its quad or n-gon).
+tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces, const int32_t* corners,
+                              int32_t** face_map);
+
+// The sharpness that the creases around end v of the creased edge (a, b)
+// contribute to the halves of that edge: the average of the other finite
+// creases at v; next to a boundary with no such crease, the edge's own
+// sharpness; -infinity when v has neither (the half at v then goes).
+double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, int32_t v);

@@ -1,0 +1,30 @@
+// Separating the fans of triangles that meet only at a vertex, and cutting
+// boundary vertices where four quads meet.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// Splits every vertex with 2k (k >= 2) boundary-like edges (a side missing
+// or deleted) into one vertex per fan, and in mode 1 every boundary vertex
+// of four quads into two vertices of two quads each.  The first fan keeps
+// the vertex; the others get new vertices numbered from the old vertex count
+// in order.  Afterwards faces are in canonical order and the derived tables
+// rebuilt; creased edges are found again by their end positions.
+//
+// edge_result (optional): what the edge-table rebuild answered.  face_map
+// (optional, numf entries): old triangle index -> new.
+//
+// The number of vertices split, or -1.  Every vertex is classified and every
+// fan collected before the mesh changes, so a vertex with an odd number of
+// boundary-like edges, fans that do not pair up or a valence-4 vertex
+// without its second quad leave the mesh as it was.  -1 after the change
+// only when a rebuild runs out of memory or a creased edge is lost.
+int32_t split_vertices_internal(tri_mesh* mesh, int32_t mode, int32_t* edge_result, int32_t* face_map);
+
+// split_vertices_internal in mode 1 until nothing is left to split; the
+// face map (optional, numf entries) leads from the triangle numbering before
+// the first pass to the final one (entry 0 is -1 until a pass ran).  The
+// result of the last pass: 0, or -1 at the first failure.
+int32_t split_vertices_repeatedly(tri_mesh* mesh, int32_t* face_map);

@@ -1,0 +1,105 @@
+#include "conversion/hole_cover.h"
+
+#include "support/creased_mesh.h"
+
+#include "conversion/quad_topology.h"
+#include "mesh/mesh_edges.h"
+#include "runtime/hvec.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace
+{
+
+struct list_release
+{
+    void operator()(int32_t* p) const { shvec_free(p); }
+};
+using int_list = std::unique_ptr<int32_t, list_release>;
+
+int32_t quads_at(const tri_mesh* m, int32_t v)
+{
+    return vertex_quad_count(m, v, int32_t(hvec_size(m->quads)));
+}
+
+} // namespace
+
+TEST(HoleCover, ClosedMeshIsLeftAsItWas)
+{
+    std::vector<std::array<double, 3>> verts;
+    std::vector<std::array<int32_t, 3>> faces;
+    add_cube(verts, faces, 0);
+    auto m = make_creased_mesh(verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+    ASSERT_TRUE(m);
+    int32_t* map = nullptr;
+    EXPECT_EQ(tri_mesh_hole_boundaries(m.get(), &map), 0);
+    int_list owner(map);
+    EXPECT_EQ(m->numf, 12);
+    ASSERT_EQ(shvec_size(map), 12u);
+    std::vector<int32_t> identity(12);
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(std::vector<int32_t>(map, map + 12), identity);
+}
+
+TEST(HoleCover, RingCountsAndPositions)
+{
+    struct
+    {
+        const char* name;
+        int w, h;
+        std::vector<int> missing; // quads of the w x h grid left out
+        int32_t added_vertices, added_faces;
+    } cases[] = {
+        {"single quad", 1, 1, {}, 12, 16},            // four convex corners: 3 vertices, 2 quads each
+        {"2 x 2 grid", 2, 2, {}, 16, 24},             // and four straight runs: 1 vertex, 1 quad each
+        {"L of three quads", 2, 2, {3}, 20, 28},      // one concave corner of valence 3: 3 vertices, 2 quads
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int32_t>> polys;
+        for (int j = 0; j < c.h; ++j)
+            for (int i = 0; i < c.w; ++i)
+                if (std::find(c.missing.begin(), c.missing.end(), j * c.w + i) == c.missing.end())
+                {
+                    const int32_t a = j * (c.w + 1) + i;
+                    polys.push_back({a, a + 1, a + c.w + 2, a + c.w + 1});
+                }
+        auto m = make_creased_mesh(grid_vertices(std::max(c.w, c.h), [](int, int) { return 0.0; }), polys);
+        ASSERT_TRUE(m);
+        const int32_t nv = m->numv, nf = m->numf;
+        int32_t* map = nullptr;
+        EXPECT_EQ(tri_mesh_hole_boundaries(m.get(), &map), c.added_faces);
+        int_list owner(map);
+        EXPECT_EQ(m->numv - nv, c.added_vertices);
+        ASSERT_EQ(shvec_size(map), uint64_t(m->numf));
+        EXPECT_EQ(std::count(map, map + m->numf, -1), c.added_faces);
+        std::vector<int32_t> old(map, map + m->numf);
+        old.erase(std::remove(old.begin(), old.end(), -1), old.end());
+        std::sort(old.begin(), old.end());
+        std::vector<int32_t> all(static_cast<size_t>(nf));
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(old, all);
+        EXPECT_EQ(m->numf, 2 * int32_t(hvec_size(m->quads)));
+    }
+}
+
+TEST(HoleCover, SingleQuadCornersGetFullRings)
+{
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    ASSERT_TRUE(m);
+    ASSERT_EQ(tri_mesh_hole_boundaries(m.get(), nullptr), 16);
+    for (int32_t v = 0; v < 4; ++v)
+        EXPECT_EQ(quads_at(m.get(), v), 4) << v;
+    // The ring corner off (0, 0) lies on the diagonal, one unit out.
+    bool found = false;
+    for (int32_t v = 4; v < m->numv; ++v)
+        found = found || (m->verts[v][0] == -1 && m->verts[v][1] == -1 && m->verts[v][2] == 0);
+    EXPECT_TRUE(found);
+    // Ring vertices are reflections: every one lies in the 3 x 3 square round the quad.
+    for (int32_t v = 4; v < m->numv; ++v)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(m->verts[v][j] >= -1 && m->verts[v][j] <= 2) << v;
+}

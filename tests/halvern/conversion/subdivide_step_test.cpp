@@ -1,0 +1,374 @@
+#include "conversion/subdivide_step.h"
+
+#include "support/creased_mesh.h"
+#include "support/osd_step.h"
+
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+
+using vec = std::array<double, 3>;
+
+mesh_ptr step(tri_mesh* m, const int32_t* corners = nullptr)
+{
+    return mesh_ptr(subdivide_mesh_once(m, nullptr, nullptr, corners, nullptr));
+}
+
+void expect_point(const tri_mesh* m, int32_t v, vec p, double tol = 1e-14)
+{
+    for (int j = 0; j < 3; ++j)
+        EXPECT_NEAR(m->verts[v][j], p[j], tol) << "vertex " << v << " coordinate " << j;
+}
+
+vec mix(std::initializer_list<std::pair<double, vec>> terms)
+{
+    vec r{};
+    for (const auto& [w, p] : terms)
+        for (int j = 0; j < 3; ++j)
+            r[j] += w * p[j];
+    return r;
+}
+
+int32_t* shvec_of(std::initializer_list<int32_t> values)
+{
+    auto v = static_cast<int32_t*>(shvec_new(values.size(), sizeof(int32_t)));
+    std::copy(values.begin(), values.end(), v);
+    return v;
+}
+
+struct shvec_deleter
+{
+    void operator()(int32_t* v) const { shvec_free(v); }
+};
+using list_ptr = std::unique_ptr<int32_t, shvec_deleter>;
+
+// The sharpness of the result's edge (v, w): 0 when it is not creased, -1
+// when there is no such edge.
+double sharpness(const tri_mesh* m, int32_t v, int32_t w)
+{
+    const int32_t e = tri_mesh_find_edge(m, v, w);
+    if (e < 0)
+        return -1;
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        if (m->creases[i].edge == e)
+            return m->creases[i].sharpness;
+    return 0;
+}
+
+// Edge point of the input's edge (a, b) in the result's numbering.
+int32_t edge_point(const tri_mesh* m, int32_t a, int32_t b)
+{
+    return m->numv + int32_t(faces_in_step_order(m).size()) + tri_mesh_find_edge(m, a, b);
+}
+
+std::vector<vec> cube_vertices()
+{
+    std::vector<vec> v;
+    for (int k = 0; k < 8; ++k)
+        v.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
+    return v;
+}
+
+const std::vector<std::vector<int32_t>> cube_faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                      {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+
+} // namespace
+
+TEST(SubdivideStep, SingleQuadGivesFourQuadsAroundItsFacePoint)
+{
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(hvec_size(r->quads), 4u);
+    EXPECT_EQ(r->numf, 8);
+    EXPECT_EQ(r->numv, 9); // 4 corners, 1 face point, 4 edge points
+    for (int32_t v = 0; v < r->numv; ++v)
+        EXPECT_GT(shvec_size(r->vert_faces[v]), 0u) << v;
+    expect_point(r.get(), 4, {0.5, 0.5, 0});
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        const vec p = {m->verts[v][0], m->verts[v][1], m->verts[v][2]};
+        const int32_t* nb = m->vert_verts[v];
+        ASSERT_EQ(shvec_size(nb), 2u);
+        const vec a = {m->verts[nb[0]][0], m->verts[nb[0]][1], 0}, b = {m->verts[nb[1]][0], m->verts[nb[1]][1], 0};
+        expect_point(r.get(), v, mix({{0.75, p}, {0.125, a}, {0.125, b}}));
+    }
+    EXPECT_EQ(r->kind, 2u);
+    EXPECT_EQ(r->format, 1);
+    EXPECT_TRUE(r->flags & TM_REFINED);
+    EXPECT_FALSE(r->colors);
+    for (int32_t f = 0; f < r->numf; ++f)
+        EXPECT_EQ(r->face_flags[f], FACE_IN_POLYGON);
+}
+
+TEST(SubdivideStep, CornerListKeepsBoundaryCornersInPlace)
+{
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    list_ptr corners(shvec_of({0, 1, 2, 3}));
+    auto r = step(m.get(), corners.get());
+    ASSERT_TRUE(r);
+    for (int32_t v = 0; v < 4; ++v)
+        expect_point(r.get(), v, {m->verts[v][0], m->verts[v][1], m->verts[v][2]});
+}
+
+TEST(SubdivideStep, ClosedCubeFollowsTheSmoothRuleWithThreeFaces)
+{
+    auto m = make_creased_mesh(cube_vertices(), cube_faces);
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(hvec_size(r->quads), 24u);
+    EXPECT_EQ(r->numv, 8 + 6 + 12);
+    // Face points average to 1/3, edge midpoints to 1/6: (1/3 + 2/6) / 3.
+    const double c = 2.0 / 9;
+    for (int32_t v = 0; v < 8; ++v)
+        expect_point(r.get(), v,
+                     {(v & 1) ? 1 - c : c, ((v >> 1) & 1) ? 1 - c : c, ((v >> 2) & 1) ? 1 - c : c});
+}
+
+TEST(SubdivideStep, SingleTriangleGivesThreeQuads)
+{
+    auto m = make_creased_mesh({{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, {{0, 1, 2}});
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(hvec_size(r->quads), 3u);
+    EXPECT_EQ(r->numv, 7);
+    expect_point(r.get(), 3, {1, 1, 0});
+    for (int32_t e = 0; e < m->nume; ++e)
+    {
+        const auto* a = m->verts[m->edges[e][0]];
+        const auto* b = m->verts[m->edges[e][1]];
+        expect_point(r.get(), 4 + e, {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2});
+    }
+}
+
+TEST(SubdivideStep, SemiSharpEdgeBlendsMidpointAndSmoothPoint)
+{
+    // A quad and a plain triangle share the edge (1, 2) of sharpness 0.25.
+    const std::vector<vec> verts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0.5, 0.3}};
+    auto m = make_creased_mesh(verts, {{0, 1, 2, 3}, {1, 4, 2}}, {{1, 2, 0.25f}});
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    const vec fq = {0.5, 0.5, 0}, ft = {4.0 / 3, 0.5, 0.1};
+    expect_point(r.get(), m->numv, fq);
+    expect_point(r.get(), m->numv + 1, ft);
+    const vec mid = mix({{0.5, verts[1]}, {0.5, verts[2]}});
+    const vec smooth = mix({{0.25, verts[1]}, {0.25, verts[2]}, {0.25, fq}, {0.25, ft}});
+    expect_point(r.get(), edge_point(m.get(), 1, 2), mix({{0.25, mid}, {0.75, smooth}}));
+    // Sharpness 0.25 does not survive the step.
+    EXPECT_EQ(shvec_size(r->creases), 0u);
+}
+
+TEST(SubdivideStep, CreaseHalvesFollowTheirNeighbours)
+{
+    const int n = 4;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    struct
+    {
+        std::vector<crease_input> creases;
+        double half_at_1_2, half_at_2_2; // halves of the edge (1,2)-(2,2) at each end
+    } cases[] = {
+        // Between two neighbours of the same sharpness: (2.5 + 3 x 2.5) / 4 - 1.
+        {{{id(0, 2), id(1, 2), 2.5f}, {id(1, 2), id(2, 2), 2.5f}, {id(2, 2), id(3, 2), 2.5f}, {id(3, 2), id(4, 2), 2.5f}},
+         1.5, 1.5},
+        // End (1, 2) has no other crease: its half goes; (3 + 3 x 3) / 4 - 1 at the other end.
+        {{{id(1, 2), id(2, 2), 3.f}, {id(2, 2), id(3, 2), 3.f}}, 0, 2},
+        // A crease running into the boundary takes its own sharpness there: (2 + 3 x 2) / 4 - 1.
+        {{{id(0, 2), id(1, 2), 2.f}, {id(1, 2), id(2, 2), 2.f}}, 1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        auto m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n), c.creases);
+        ASSERT_TRUE(m);
+        auto r = step(m.get());
+        ASSERT_TRUE(r);
+        const int32_t e = edge_point(m.get(), id(1, 2), id(2, 2));
+        EXPECT_DOUBLE_EQ(sharpness(r.get(), id(1, 2), e), c.half_at_1_2);
+        EXPECT_DOUBLE_EQ(sharpness(r.get(), e, id(2, 2)), c.half_at_2_2);
+        for (uint64_t i = 1; i < shvec_size(r->creases); ++i)
+            EXPECT_LT(r->creases[i - 1].edge, r->creases[i].edge);
+    }
+}
+
+TEST(SubdivideStep, CreaseSharpnessAtVertex)
+{
+    const int n = 4;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    auto m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
+                               {{id(1, 2), id(2, 2), 3.f}, {id(2, 2), id(3, 2), 1.f}, {id(2, 2), id(2, 3), 2.f}});
+    ASSERT_TRUE(m);
+    EXPECT_DOUBLE_EQ(crease_sharpness_at_vertex(m.get(), id(1, 2), id(2, 2), id(2, 2)), 1.5);
+    EXPECT_EQ(crease_sharpness_at_vertex(m.get(), id(1, 2), id(2, 2), id(1, 2)), -INFINITY);
+    // Boundary vertex (0, 2) without other creases: the edge's own sharpness.
+    auto b = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
+                               {{id(0, 2), id(1, 2), 2.f}});
+    EXPECT_DOUBLE_EQ(crease_sharpness_at_vertex(b.get(), id(0, 2), id(1, 2), id(0, 2)), 2);
+}
+
+TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
+{
+    const std::vector<vec> verts = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0.5, 0}};
+    auto m = make_creased_mesh(verts, {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 5}});
+    ASSERT_TRUE(m);
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    ASSERT_EQ(nquad, 2);
+    int32_t plain = -1;
+    for (int32_t t = 0; t < m->numf; ++t)
+        if (quad_of_face(m.get(), nquad, t) < 0)
+            plain = t;
+    const int32_t q1a = m->quad_tris[1][0], q1b = m->quad_tris[1][1];
+    list_ptr faces(shvec_of({plain, q1a, q1b}));
+    int32_t *out = nullptr, *map = nullptr;
+    mesh_ptr r(subdivide_mesh_once(m.get(), faces.get(), &out, nullptr, &map));
+    ASSERT_TRUE(r);
+    list_ptr out_owner(out), map_owner(map);
+    ASSERT_EQ(shvec_size(map), uint64_t(r->numf));
+    ASSERT_EQ(shvec_size(out), 6u + 8u);
+    for (uint64_t i = 0; i < 6; ++i)
+        EXPECT_EQ(map[out[i]], plain);
+    for (uint64_t i = 6; i < 14; ++i)
+        EXPECT_EQ(map[out[i]], q1a);
+    std::vector<int32_t> sorted(out, out + 14);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Triangles sorted, each starting at its smallest corner.
+    for (int32_t f = 0; f < r->numf; ++f)
+    {
+        EXPECT_LT(r->faces[f][0], std::min(r->faces[f][1], r->faces[f][2]));
+        if (f > 0)
+            EXPECT_LT(compare_int_triples(r->faces[f - 1], r->faces[f]), 0);
+    }
+
+    // Only the second triangle of a quad: refused rather than cut in two.
+    list_ptr half(shvec_of({q1b}));
+    testing::internal::CaptureStderr();
+    mesh_ptr refused(subdivide_mesh_once(m.get(), half.get(), &out, nullptr, nullptr));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("part of a quad"), std::string::npos);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(SubdivideStep, RefusesMeshesWithoutFacesOrTables)
+{
+    mesh_ptr empty(tri_mesh_new(3, 0));
+    EXPECT_FALSE(step(empty.get()));
+    auto bare = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    tri_mesh_free_adjacency(bare.get());
+    lib_free(bare->edges);
+    bare->edges = nullptr;
+    bare->nume = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(bare.get()));
+    testing::internal::GetCapturedStderr();
+}
+
+// OpenSubdiv (Catmark, boundary edges only, Chaikin creases) on the same
+// meshes.  The shared rules are the smooth interior rule, the boundary rule
+// and creases of sharpness 1 and more.
+TEST(SubdivideStep, AgreesWithOpenSubdiv)
+{
+    const auto bump = [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.7 * j) + 0.05 * i * j; };
+    const int n = 4;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    // A grid with two quads replaced by plain triangles.
+    auto mixed = grid_quads(n);
+    for (int k : {5, 10})
+    {
+        const auto q = mixed[size_t(k)];
+        mixed[size_t(k)] = {q[0], q[1], q[2]};
+        mixed.push_back({q[2], q[3], q[0]});
+    }
+    auto cube = cube_vertices();
+    cube[7] = {1.4, 1.2, 1.1};
+    struct
+    {
+        const char* name;
+        std::vector<vec> verts;
+        std::vector<std::vector<int32_t>> polys;
+        std::vector<crease_input> creases;
+    } cases[] = {
+        {"cube", cube, cube_faces, {}},
+        {"open grid", grid_vertices(n, bump), grid_quads(n), {}},
+        {"quads and triangles", grid_vertices(n, bump), mixed, {}},
+        {"sharp creases",
+         grid_vertices(n, bump),
+         grid_quads(n),
+         {// a crease line of sharpness 2 across the grid, an infinite one meeting
+          // it at (2, 2), and a dart of sharpness 3 ending inside
+          {id(0, 2), id(1, 2), 2.f},
+          {id(1, 2), id(2, 2), 2.f},
+          {id(2, 2), id(3, 2), 2.f},
+          {id(3, 2), id(4, 2), 2.f},
+          {id(2, 0), id(2, 1), INFINITY},
+          {id(2, 1), id(2, 2), INFINITY},
+          {id(1, 3), id(1, 4), 3.f}}},
+        {"cube with a crease loop of 2.5", cube, cube_faces, {{0, 1, 2.5f}, {1, 3, 2.5f}, {3, 2, 2.5f}, {2, 0, 2.5f}}},
+        // A pentagon and a hexagon among quads and a triangle.
+        {"n-gons",
+         {{0, 0, 0}, {1, 0, 0.1}, {2, 0, 0}, {2.5, 1, 0.2}, {2, 2, 0}, {1, 2, -0.1}, {0, 2, 0}, {-0.5, 1, 0.3},
+          {1, 1, 0.4}, {3, 0, 0}, {3.5, 1.5, 0.1}},
+         {{0, 1, 8, 7}, {1, 2, 3, 8}, {8, 3, 4, 5, 6, 7}, {2, 9, 10, 3}, {3, 10, 4}},
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto m = make_creased_mesh(c.verts, c.polys, c.creases);
+        ASSERT_TRUE(m);
+        const bool has_ngon = std::any_of(c.polys.begin(), c.polys.end(), [](auto& p) { return p.size() > 4; });
+        ASSERT_EQ(shvec_size(m->ngons), has_ngon ? 1u : 0u);
+        osd_step peer(m.get());
+        const auto expected = peer.refine_in_step_order();
+        auto r = step(m.get());
+        ASSERT_TRUE(r);
+        ASSERT_EQ(size_t(r->numv), expected.size());
+        for (int32_t v = 0; v < r->numv; ++v)
+            for (int j = 0; j < 3; ++j)
+                ASSERT_NEAR(r->verts[v][j], expected[size_t(v)].p[j], 1e-12) << "vertex " << v;
+    }
+}
+
+// Semi-sharp creases: the edge rule and the interior vertex blend are those
+// of OpenSubdiv.  Where such a crease meets the boundary, the vertex keeps
+// its place, as every boundary vertex with a creased edge does (a crease
+// reaching the boundary pins the corner of the sector); OpenSubdiv instead
+// blends its corner and boundary rules by the crease's sharpness.
+TEST(SubdivideStep, SemiSharpCreasesAgreeWithOpenSubdivButPinBoundaryEnds)
+{
+    const int n = 4;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    for (float s : {0.25f, 0.5f})
+    {
+        SCOPED_TRACE(s);
+        auto m = make_creased_mesh(
+            grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(1.3 * i) * std::cos(0.7 * j) + 0.1 * i; }),
+            grid_quads(n), {{id(0, 2), id(1, 2), s}, {id(1, 2), id(2, 2), s}, {id(2, 2), id(3, 2), s},
+                            {id(3, 2), id(4, 2), s}});
+        ASSERT_TRUE(m);
+        osd_step peer(m.get());
+        const auto expected = peer.refine_in_step_order();
+        auto r = step(m.get());
+        ASSERT_TRUE(r);
+        for (int32_t v = 0; v < r->numv; ++v)
+        {
+            const bool pinned = v == id(0, 2) || v == id(4, 2);
+            for (int j = 0; j < 3; ++j)
+                if (pinned)
+                    EXPECT_EQ(r->verts[v][j], m->verts[v][j]) << "vertex " << v;
+                else
+                    EXPECT_NEAR(r->verts[v][j], expected[size_t(v)].p[j], 1e-12) << "vertex " << v;
+        }
+        bool osd_moves_an_end = false;
+        for (int32_t v : {id(0, 2), id(4, 2)})
+            for (int j = 0; j < 3; ++j)
+                osd_moves_an_end = osd_moves_an_end || std::fabs(expected[size_t(v)].p[j] - m->verts[v][j]) > 1e-6;
+        EXPECT_TRUE(osd_moves_an_end);
+    }
+}
