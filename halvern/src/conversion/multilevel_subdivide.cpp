@@ -1,7 +1,7 @@
 #include "conversion/multilevel_subdivide.h"
 
 #include "conversion/bigpatch_corners.h"
-#include "conversion/face_list_complete.h"
+#include "conversion/face_list_siblings.h"
 #include "conversion/face_regions.h"
 #include "conversion/hole_cover.h"
 #include "conversion/neighbour_prune.h"

@@ -1,4 +1,4 @@
-#include "conversion/face_list_complete.h"
+#include "conversion/face_list_siblings.h"
 #include "conversion/one_quad_corners.h"
 
 #include "support/creased_mesh.h"
