@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/kernel/IwBase.h"
+
+#include <vector>
+
+class IwBrep;
+class IwContext;
+class IwEdge;
+class IwVertex;
+
+// Topology clean-up that keeps the B-rep's shape, done in place; surviving and
+// merged elements keep the attributes of the elements they came from. Each
+// answers 1000 when it changed the B-rep, IW_EMPTY_RESULT (1002) when there was
+// nothing to do (the B-rep is unchanged) and 1001 on failure (unchanged too).
+
+// Removes the given edges where the faces on both sides lie on one surface
+// (within the linear tolerance and the angle in degrees), merging those faces.
+IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::vector<IwEdge*>& edges,
+                                 double tolerance, double angleDegrees);
+
+// Removes the vertex by joining its two edges into one, when they continue
+// each other on one curve.
+IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& vertex);
+
+// Splits every face that is closed in u or v (a full cylinder, a torus) into
+// faces that are not.
+IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep);

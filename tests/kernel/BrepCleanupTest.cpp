@@ -1,0 +1,146 @@
+#include "BrepTestShapes.h"
+
+#include "kernel/BrepCleanup.h"
+#include "kernel/BrepSewing.h"
+#include "kernel/FaceCopy.h"
+#include "kernel/KernelAttributes.h"
+#include "kernel/KernelContext.h"
+
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+namespace
+{
+
+std::unique_ptr<IwBrep> Union(const IwBrep& a, const IwBrep& b)
+{
+    IwBrep* result = nullptr;
+    IwMerge merge(*GetIwContext(), const_cast<IwBrep*>(&a), const_cast<IwBrep*>(&b), 0.001, 0.5);
+    EXPECT_EQ(merge.ManifoldBoolean(0, result), IW_SUCCESS);
+    return std::unique_ptr<IwBrep>(result);
+}
+
+std::size_t Count(const IwBrep& brep, int what)
+{
+    IwTArray<IwEdge*> edges;
+    IwTArray<IwVertex*> vertices;
+    brep.GetEdges(edges);
+    brep.GetVertices(vertices);
+    return what == 0 ? FacesOf(brep).GetSize() : what == 1 ? edges.GetSize() : vertices.GetSize();
+}
+
+} // namespace
+
+TEST(BrepCleanup, ASliverAlongABoxMergesIntoItsFacesAndItsVerticesGo)
+{
+    // A 0.01 thin slab fused to the side of a box leaves four slivers beside
+    // four coplanar box faces.
+    auto brep = Union(*BoxAt(0, 0, 0), *BoxAt(10, 0, 0, 0.01, 10, 10));
+    ASSERT_NE(brep, nullptr);
+    ASSERT_EQ(Count(*brep, 0), 10u);
+    const QUuid id = QUuid::createUuid();
+    for (IwFace* face : FacesOf(*brep))
+        SetUUID(face, id);
+
+    EXPECT_EQ(MergeCoplanarFaces(brep.get()), 4);
+    EXPECT_EQ(Count(*brep, 0), 6u);
+    EXPECT_TRUE(brep->IsManifoldSolid());
+    EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
+    for (IwFace* face : FacesOf(*brep))
+    {
+        QUuid kept;
+        EXPECT_TRUE(GetUUID(face, kept)); // merged faces keep what tied them to the document
+    }
+    // Nothing coplanar is left.
+    EXPECT_EQ(MergeCoplanarFaces(brep.get()), 0);
+
+    // The four vertices where the slab met the box now join collinear edges.
+    ASSERT_EQ(Count(*brep, 2), 12u);
+    EXPECT_EQ(MergeEdges(brep.get()), 4);
+    EXPECT_EQ(Count(*brep, 2), 8u);
+    EXPECT_EQ(Count(*brep, 1), 12u);
+    EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
+}
+
+TEST(BrepCleanup, OnlyVerticesBetweenSmoothlyContinuingEdgesAreRemovable)
+{
+    auto box = BoxAt(0, 0, 0);
+    IwTArray<IwVertex*> corners;
+    box->GetVertices(corners);
+    EXPECT_FALSE(IsRemovableVertex(corners[0])); // three edges
+    EXPECT_FALSE(RemoveVertexIfEdgesMergable(corners[0]));
+    EXPECT_EQ(Count(*box, 2), 8u);
+    EXPECT_NE(GetFirstEdge(corners[0]), nullptr);
+
+    // A cylinder's circles start and end at one vertex: a closed edge.
+    std::unique_ptr<IwBrep> cylinder(NewIwBrep(nullptr));
+    IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(5, 2, 2, 0, 360, IwAxis2Placement());
+    IwTArray<IwVertex*> vertices;
+    cylinder->GetVertices(vertices);
+    for (IwVertex* vertex : vertices)
+        EXPECT_FALSE(IsRemovableVertex(vertex));
+    EXPECT_EQ(MergeEdges(cylinder.get()), 0);
+
+    // The seam is the cylinder's own closure, not a slit.
+    IwTArray<IwEdge*> edges;
+    cylinder->GetEdges(edges);
+    for (IwEdge* edge : edges)
+        EXPECT_FALSE(IsSlitEdge(edge));
+}
+
+TEST(BrepCleanup, ADuplicatedFaceIsKeptAsItsOwnSheet)
+{
+    auto box = BoxAt(0, 0, 0);
+    std::vector<IwBrep*> list{NewIwBrep(box.get()), CopyFace(FacesOf(*box)[3])};
+    IwBrep* damaged = NonIntersectingMerge(list);
+    ASSERT_NE(damaged, nullptr);
+    ASSERT_EQ(Count(*damaged, 0), 7u);
+    SewBrep(damaged, false);
+    std::vector<IwBrep*> out;
+    NormalizeBrep(damaged, out);
+    std::size_t faces = 0;
+    for (IwBrep* piece : out)
+    {
+        faces += Count(*piece, 0);
+        delete piece;
+    }
+    EXPECT_EQ(faces, 7u);
+    EXPECT_GE(out.size(), 2u);
+}
+
+TEST(BrepCleanup, ShrinkEdgesCutsCurvesBackAndReportsEdgesLongerThanTheirCurves)
+{
+    auto box = BoxAt(0, 0, 0);
+    EXPECT_EQ(ShrinkEdges(box.get()).trimmed + ShrinkEdges(box.get()).refused, 0);
+    IwTArray<IwEdge*> edges;
+    box->GetEdges(edges);
+    ASSERT_EQ(edges[0]->GetCurve()->GetOwner(), edges[0]);
+    const IwExtent1d natural = edges[0]->GetCurve()->GetNaturalInterval();
+
+    // One end differing by any amount is trimmed; an edge reaching beyond its
+    // curve is reported and left for the caller.
+    edges[0]->SetInterval({natural.min, natural.max - 1e-9});
+    edges[2]->SetInterval({natural.min - 1, natural.max});
+    const ShrinkReport report = ShrinkEdges(box.get());
+    EXPECT_EQ(report.trimmed, 1);
+    EXPECT_EQ(report.refused, 1);
+    EXPECT_EQ(edges[0]->GetCurve()->GetNaturalInterval().max, natural.max - 1e-9);
+    EXPECT_EQ(Count(*box, 0), 6u); // nothing lost
+}
+
+TEST(BrepCleanup, ClosedFacesAreSplitInTwo)
+{
+    std::unique_ptr<IwBrep> cylinder(NewIwBrep(nullptr));
+    IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(5, 2, 2, 0, 360, IwAxis2Placement());
+    ASSERT_EQ(Count(*cylinder, 0), 3u);
+    EXPECT_EQ(SplitClosedFaces(cylinder.get()), 1);
+    EXPECT_EQ(Count(*cylinder, 0), 4u);
+    EXPECT_EQ(cylinder->CheckTopology(), IW_SUCCESS);
+    EXPECT_TRUE(HasAllNURBSSurfaces(cylinder.get()));
+    EXPECT_FALSE(HasImplicitOffsets(cylinder.get()));
+    EXPECT_FALSE(HasComposites(cylinder.get()));
+}
