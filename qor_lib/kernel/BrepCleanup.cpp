@@ -262,7 +262,7 @@ bool IsSingularity(const IwVertexuse* vertexuse)
         IW_SUCCESS)
         return false;
     const IwExtent2d domain = face->GetSurface()->GetNaturalUVDomain();
-    const IwPoint2d uv(std::clamp(start.x, domain.u.min, domain.u.max), std::clamp(start.y, domain.v.min, domain.v.max));
+    const IwPoint2d uv{std::clamp(start.x, domain.u.min, domain.u.max), std::clamp(start.y, domain.v.min, domain.v.max)};
     bool sides[4];
     if (!IsOnEdge(uv, domain, sides))
         return false;

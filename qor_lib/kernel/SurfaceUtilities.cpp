@@ -146,7 +146,7 @@ bool IsPlanar(const IwSurface* surface, BasePoint3D<double>& point, BasePoint3D<
     if (!bspline)
         return false;
     const IwExtent2d domain = bspline->GetNaturalUVDomain();
-    const IwPoint2d middle((domain.u.min + domain.u.max) / 2, (domain.v.min + domain.v.max) / 2);
+    const IwPoint2d middle{(domain.u.min + domain.u.max) / 2, (domain.v.min + domain.v.max) / 2};
     IwPoint3d p;
     IwVector3d n;
     if (bspline->EvaluatePoint(middle, p) != IW_SUCCESS || bspline->EvaluateNormal(middle, n) != IW_SUCCESS)

@@ -167,10 +167,10 @@ TEST(SurfaceUtilities, SidesCornersAndIsoparametricTrims)
 
     bool sides[4];
     const IwExtent2d domain{{0, 10}, {0, 1}};
-    EXPECT_TRUE(IsOnEdge(IwPoint2d(0.000005, 0.5), domain, sides));
+    EXPECT_TRUE(IsOnEdge(IwPoint2d{0.000005, 0.5}, domain, sides));
     EXPECT_TRUE(sides[0]);
-    EXPECT_FALSE(IsOnEdge(IwPoint2d(0.00002, 0.5), domain, sides));
-    EXPECT_TRUE(IsOnEdge(IwPoint2d(10, 1), domain, sides));
+    EXPECT_FALSE(IsOnEdge(IwPoint2d{0.00002, 0.5}, domain, sides));
+    EXPECT_TRUE(IsOnEdge(IwPoint2d{10, 1}, domain, sides));
     EXPECT_TRUE(sides[1] && sides[3] && !sides[0] && !sides[2]);
 
     // The faces of a box are their planes' rectangles: four isoparametric trims,
@@ -230,7 +230,7 @@ TEST(FaceOrientation, ReversedFlagsFollowTheMaterialAndStayConsistentOnSheets)
     {
         IwExtent2d domain;
         ASSERT_TRUE(GetFaceDomain(face, domain));
-        const IwPoint2d middle((domain.u.min + domain.u.max) / 2, (domain.v.min + domain.v.max) / 2);
+        const IwPoint2d middle{(domain.u.min + domain.u.max) / 2, (domain.v.min + domain.v.max) / 2};
         IwPoint3d point;
         IwVector3d normal;
         ASSERT_EQ(face->GetSurface()->EvaluatePoint(middle, point), IW_SUCCESS);
