@@ -1,6 +1,7 @@
 #include "kernel/BrepCleanup.h"
 
 #include "kernel/BrepSewing.h"
+#include "kernel/FaceCopy.h"
 #include "kernel/FaceOrientation.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace
 {
@@ -309,15 +311,57 @@ int SplitClosedFaces(IwBrep* brep)
     return static_cast<int>(CountFaces(*brep) - before);
 }
 
+namespace
+{
+
+// Deletes the faces for which `remove` holds; the number deleted.
+template <class Remove>
+int DeleteFacesWhere(IwBrep* brep, Remove remove)
+{
+    if (!brep)
+        return 0;
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::vector<IwFace*> kept;
+    for (IwFace* face : faces)
+    {
+        if (!remove(face))
+            kept.push_back(face);
+    }
+    const int removed = static_cast<int>(faces.GetSize() - kept.size());
+    if (removed == 0 || !KeepOnlyFaces(brep, kept))
+        return 0;
+    return removed;
+}
+
+bool IsNURBSFace(const IwFace* face)
+{
+    return !face->GetSurface() || face->GetSurface()->IsKindOf(IW_TYPE_BSPLINE_SURFACE);
+}
+
+} // namespace
+
+int DeleteFaces(IwBrep* brep, const std::vector<IwFace*>& faces)
+{
+    const std::unordered_set<const IwFace*> listed(faces.begin(), faces.end());
+    return DeleteFacesWhere(brep, [&](const IwFace* face) { return listed.count(face) > 0; });
+}
+
+int DeleteNonNURBSSurfaces(IwBrep* brep, bool* allRemoved)
+{
+    const int removed = DeleteFacesWhere(brep, [](const IwFace* face) { return !IsNURBSFace(face); });
+    if (allRemoved)
+        *allRemoved = brep && CountFaces(*brep) == 0;
+    return removed;
+}
+
 bool HasAllNURBSSurfaces(const IwBrep* brep)
 {
     if (!brep)
         return false;
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
-    return std::all_of(faces.begin(), faces.end(), [](IwFace* face) {
-        return !face->GetSurface() || face->GetSurface()->IsKindOf(IW_TYPE_BSPLINE_SURFACE);
-    });
+    return std::all_of(faces.begin(), faces.end(), IsNURBSFace);
 }
 
 bool HasImplicitOffsets(const IwBrep* brep)

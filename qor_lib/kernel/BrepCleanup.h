@@ -6,6 +6,8 @@
 
 #include "platform/kernel/IwBase.h"
 
+#include <vector>
+
 class IwBrep;
 class IwEdge;
 class IwFace;
@@ -55,5 +57,12 @@ ShrinkReport ShrinkEdges(IwBrep* brep);
 // Splits every face closed in u or v; the number of faces added.
 int SplitClosedFaces(IwBrep* brep);
 
+// Deletes the listed faces of the B-rep (with the edges and vertices only they
+// used); the number deleted.
+int DeleteFaces(IwBrep* brep, const std::vector<IwFace*>& faces);
+
 bool HasAllNURBSSurfaces(const IwBrep* brep);
+// Removes every face whose surface is not a B-spline surface; `allRemoved`
+// (when given) tells whether no face is left. The number removed.
+int DeleteNonNURBSSurfaces(IwBrep* brep, bool* allRemoved = nullptr);
 bool HasImplicitOffsets(const IwBrep* brep);

@@ -277,6 +277,54 @@ void CollectAdjacentFaceuses(IwFaceuse* start, std::vector<IwFaceuse*>& out)
     }
 }
 
+namespace
+{
+
+// Rebuilds the B-rep from its faces alone, which drops edges and vertices that
+// no face uses; the number of elements of the kind counted that went.
+template <class Count>
+int RebuildFromFaces(IwBrep* brep, Count count)
+{
+    if (!brep)
+        return 0;
+    const int before = count(*brep);
+    if (before == 0)
+        return 0;
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    if (!KeepOnlyFaces(brep, std::vector<IwFace*>(faces.begin(), faces.end())))
+        return 0;
+    return before - count(*brep);
+}
+
+} // namespace
+
+int RemoveWireEdges(IwBrep* brep)
+{
+    return RebuildFromFaces(brep, [](const IwBrep& b) {
+        IwTArray<IwEdge*> edges;
+        b.GetEdges(edges);
+        return static_cast<int>(std::count_if(edges.begin(), edges.end(), [](IwEdge* edge) {
+            IwTArray<IwEdgeuse*> uses;
+            edge->GetEdgeuses(uses);
+            return uses.IsEmpty();
+        }));
+    });
+}
+
+int RemoveShellVertices(IwBrep* brep)
+{
+    return RebuildFromFaces(brep, [](const IwBrep& b) {
+        IwTArray<IwVertex*> vertices;
+        b.GetVertices(vertices);
+        return static_cast<int>(std::count_if(vertices.begin(), vertices.end(), [](IwVertex* vertex) {
+            IwTArray<IwEdge*> edges;
+            vertex->GetEdges(edges);
+            return edges.IsEmpty();
+        }));
+    });
+}
+
 IwBrep* NonIntersectingMerge(std::vector<IwBrep*>& breps)
 {
     if (breps.empty() || !breps.front())

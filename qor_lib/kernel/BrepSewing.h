@@ -47,6 +47,13 @@ void GatherContiguousChunks(IwBrep* brep, std::vector<std::vector<IwFace*>>& chu
 // depth first, the start first.
 void CollectAdjacentFaceuses(IwFaceuse* start, std::vector<IwFaceuse*>& out);
 
+// Deletes every edge that no face uses; the number deleted.
+// Deletes every vertex that no edge uses; the number deleted.
+// Both rebuild the B-rep from its faces when there is anything to delete, so
+// either takes away wire edges and loose vertices alike.
+int RemoveWireEdges(IwBrep* brep);
+int RemoveShellVertices(IwBrep* brep);
+
 // Merges every B-rep of the list into the first without intersecting them and
 // returns the first; the later B-reps are deleted and their entries set to
 // null. Null for an empty list (or when the merge fails; the list is then unchanged).

@@ -5,6 +5,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFaceCopy.h"
 
+#include <memory>
 #include <unordered_map>
 
 IwBrep* CopyFaces(const IwBrep* source, const std::vector<IwFace*>& faces)
@@ -18,6 +19,15 @@ IwBrep* CopyFaces(const IwBrep* source, const std::vector<IwFace*>& faces)
 IwBrep* CopyFaces(const IwBrep* source, const IwTArray<IwFace*>& faces)
 {
     return CopyFaces(source, std::vector<IwFace*>(faces.begin(), faces.end()));
+}
+
+bool KeepOnlyFaces(IwBrep* brep, const std::vector<IwFace*>& faces)
+{
+    std::unique_ptr<IwBrep> kept(CopyFaces(brep, faces));
+    if (!kept)
+        return false;
+    brep->ReplaceContents(*kept);
+    return true;
 }
 
 IwBrep* CopyFace(IwFace* face)

@@ -20,6 +20,10 @@ class IwFace;
 // converted.
 IwBrep* CopyFaces(const IwBrep* source, const std::vector<IwFace*>& faces);
 IwBrep* CopyFaces(const IwBrep* source, const IwTArray<IwFace*>& faces);
+// Keeps only the listed faces of the B-rep and what they use, in place (as
+// CopyFaces makes them; elements keep their attributes). False, the B-rep
+// unchanged, when it cannot be converted.
+bool KeepOnlyFaces(IwBrep* brep, const std::vector<IwFace*>& faces);
 // The face alone, from its own B-rep.
 IwBrep* CopyFace(IwFace* face);
 

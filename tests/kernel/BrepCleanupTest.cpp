@@ -6,6 +6,7 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 
+#include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwMerge.h"
 
@@ -143,4 +144,41 @@ TEST(BrepCleanup, ClosedFacesAreSplitInTwo)
     EXPECT_TRUE(HasAllNURBSSurfaces(cylinder.get()));
     EXPECT_FALSE(HasImplicitOffsets(cylinder.get()));
     EXPECT_FALSE(HasComposites(cylinder.get()));
+}
+
+TEST(BrepCleanup, DeletingFacesWireEdgesAndLooseVerticesKeepsTheRest)
+{
+    auto box = BoxAt(0, 0, 0);
+    const QUuid id = QUuid::createUuid();
+    SetUUID(FacesOf(*box)[1], id);
+    EXPECT_EQ(DeleteFaces(box.get(), {FacesOf(*box)[0], nullptr}), 1);
+    EXPECT_EQ(Count(*box, 0), 5u);
+    EXPECT_EQ(CountLamina(*box), 4u);
+    EXPECT_FALSE(box->IsManifoldSolid());
+    QUuid kept;
+    ASSERT_TRUE(GetUUID(FacesOf(*box)[0], kept));
+    EXPECT_EQ(kept, id);
+    EXPECT_EQ(DeleteFaces(box.get(), {}), 0);
+
+    // Every surface here is of the B-spline kind: nothing goes.
+    bool allRemoved = true;
+    EXPECT_EQ(DeleteNonNURBSSurfaces(box.get(), &allRemoved), 0);
+    EXPECT_FALSE(allRemoved);
+
+    // A wire edge between two loose vertices, and a third vertex on its own.
+    IwVertex* a = box->CreateVertex(IwPoint3d(20, 0, 0), 0);
+    IwVertex* b = box->CreateVertex(IwPoint3d(30, 0, 0), 0);
+    box->CreateVertex(IwPoint3d(40, 0, 0), 0);
+    IwLine* line = nullptr;
+    IwLine::CreateLineSegment(*GetIwContext(), 3, a->GetPoint(), b->GetPoint(), line);
+    box->CreateEdge(line, line->GetNaturalInterval(), a, b);
+    ASSERT_EQ(Count(*box, 2), 11u);
+    EXPECT_EQ(RemoveWireEdges(box.get()), 1);
+    EXPECT_EQ(Count(*box, 1), 12u);
+    // The B-rep is rebuilt from its faces: the wire edge's vertices went too.
+    EXPECT_EQ(Count(*box, 2), 8u);
+    EXPECT_EQ(RemoveShellVertices(box.get()), 0);
+    box->CreateVertex(IwPoint3d(50, 0, 0), 0);
+    EXPECT_EQ(RemoveShellVertices(box.get()), 1);
+    EXPECT_EQ(Count(*box, 0), 5u);
 }
