@@ -2,6 +2,7 @@
 
 #include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
+#include "kernel/BrepUVRebuild.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
@@ -181,4 +182,37 @@ TEST(BrepCleanup, DeletingFacesWireEdgesAndLooseVerticesKeepsTheRest)
     box->CreateVertex(IwPoint3d(50, 0, 0), 0);
     EXPECT_EQ(RemoveShellVertices(box.get()), 1);
     EXPECT_EQ(Count(*box, 0), 5u);
+}
+
+TEST(BrepCleanup, EdgesAndVerticesThatDriftedOffTheirFacesAreRebuiltFromTheTrims)
+{
+    auto box = BoxAt(0, 0, 0);
+    IwTArray<IwEdge*> edges;
+    box->GetEdges(edges);
+    IwTArray<IwVertex*> vertices;
+    box->GetVertices(vertices);
+    const std::size_t faces = Count(*box, 0);
+
+    // An edge's curve pushed half a unit off both its faces, and a vertex moved.
+    IwEdge* edge = edges[3];
+    IwPoint3d start, end;
+    edge->GetCurve()->EvaluatePoint(edge->GetInterval().min, start);
+    edge->GetCurve()->EvaluatePoint(edge->GetInterval().max, end);
+    const IwVector3d off(0.5, 0.5, 0.5);
+    IwLine* drifted = nullptr;
+    IwLine::CreateLineSegment(*GetIwContext(), 3, start + off, end + off, drifted);
+    edge->SetCurve(drifted);
+    edge->SetInterval(drifted->GetNaturalInterval());
+    const IwPoint3d corner = vertices[5]->GetPoint();
+    vertices[5]->SetPoint(corner + off);
+    ASSERT_NE(box->CheckTopology(), IW_SUCCESS);
+
+    EXPECT_GE(UpdateVerticesFromUVCurves(box.get()), 1);
+    EXPECT_NEAR((vertices[5]->GetPoint() - corner).Length(), 0, 1e-9);
+    EXPECT_EQ(UpdateEdgesFromUVCurves(box.get()), static_cast<int>(edges.GetSize()));
+    IwPoint3d rebuilt;
+    ASSERT_EQ(edge->GetCurve()->EvaluatePoint(edge->GetInterval().min, rebuilt), IW_SUCCESS);
+    EXPECT_NEAR((rebuilt - start).Length(), 0, 1e-6);
+    EXPECT_EQ(box->CheckTopology(), IW_SUCCESS);
+    EXPECT_EQ(Count(*box, 0), faces);
 }
