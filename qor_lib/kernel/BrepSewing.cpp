@@ -84,6 +84,13 @@ bool IsOneCleanSolid(const IwBrep& brep)
     return solids == 1 && brep.IsManifoldSolid();
 }
 
+std::size_t FaceCount(const IwBrep& brep)
+{
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    return faces.GetSize();
+}
+
 bool AllEdgesManifoldOrLamina(const IwBrep& brep)
 {
     IwTArray<IwEdge*> edges;
@@ -103,7 +110,11 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
         out.push_back(brep);
         return;
     }
-    CopyVolumes(brep, out);
+    std::vector<IwBrep*> pieces;
+    CopyVolumes(brep, pieces);
+    std::size_t volumeCopies = 0; // a face between two solids is in both
+    for (IwBrep* piece : pieces)
+        volumeCopies += FaceCount(*piece);
 
     // The faces that bound the solids copied out are left out of the sheets.
     IwTopology::NewMark2(*brep->GetContext());
@@ -123,25 +134,41 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
         if (!edge->IsDegenerate() && !edge->IsManifold() && !edge->IsLamina())
             edge->SetMark();
     }
+    std::size_t volumeFaces = 0;
+    for (IwFace* face : faces)
+        volumeFaces += face->IsMarked() ? 1 : 0;
     std::vector<std::vector<IwFace*>> chunks;
     GatherChunksBetweenMarkedEdges(brep, chunks);
 
+    std::size_t copiedFaces = 0;
+    const auto keep = [&](IwBrep* piece) {
+        copiedFaces += FaceCount(*piece);
+        pieces.push_back(piece);
+    };
     for (const std::vector<IwFace*>& chunk : chunks)
     {
         std::unique_ptr<IwBrep> copy(CopyFaces(brep, chunk));
-        if (!copy)
-            continue;
-        if (AllEdgesManifoldOrLamina(*copy))
+        if (copy && AllEdgesManifoldOrLamina(*copy))
         {
-            out.push_back(copy.release());
+            keep(copy.release());
             continue;
         }
         for (IwFace* face : chunk)
         {
             if (IwBrep* single = CopyFaces(brep, std::vector<IwFace*>{face}))
-                out.push_back(single);
+                keep(single);
         }
     }
+    // A face that could not be copied would be lost with the input: the input
+    // then stays as it is, whole.
+    if (volumeCopies < volumeFaces || copiedFaces + volumeFaces < faces.GetSize())
+    {
+        for (IwBrep* piece : pieces)
+            delete piece;
+        out.push_back(brep);
+        return;
+    }
+    out.insert(out.end(), pieces.begin(), pieces.end());
     delete brep;
 }
 

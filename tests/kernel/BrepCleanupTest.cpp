@@ -8,6 +8,7 @@
 #include "kernel/KernelContext.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwMerge.h"
 
@@ -215,4 +216,75 @@ TEST(BrepCleanup, EdgesAndVerticesThatDriftedOffTheirFacesAreRebuiltFromTheTrims
     EXPECT_NEAR((rebuilt - start).Length(), 0, 1e-6);
     EXPECT_EQ(box->CheckTopology(), IW_SUCCESS);
     EXPECT_EQ(Count(*box, 0), faces);
+}
+
+TEST(BrepCleanup, RepairsTriedOnAFaceWithAReversedLoopKeepIt)
+{
+    // A 10 × 10 square whose only loop runs clockwise about the plane's normal.
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    auto* plane = new IwPlane(*GetIwContext(), IwAxis2Placement(), {1, 1}, {{-100, 100}, {-100, 100}});
+    const IwPoint3d corners[4] = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}};
+    IwVertex* vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = brep->CreateVertex(corners[i], 0);
+    IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
+    IwFace* face = brep->CreateFace(plane, *shell, *shell);
+    std::vector<IwLoopEdge> loop;
+    for (int i = 0; i < 4; ++i)
+    {
+        IwLine* line = nullptr;
+        IwLine::CreateLineSegment(*GetIwContext(), 3, corners[i], corners[(i + 1) % 4], line);
+        loop.push_back({brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+                        IW_OT_SAME, nullptr});
+    }
+    brep->CreateLoop(*face, loop);
+    ASSERT_EQ(brep->CheckLinks(), IW_SUCCESS);
+    ASSERT_NE(brep->CheckTopology(), IW_SUCCESS);
+
+    EXPECT_EQ(MergeCoplanarFaces(brep.get()), 0);
+    EXPECT_FALSE(SewBrep(brep.get(), false));
+    EXPECT_EQ(MergeEdges(brep.get()), 0);
+    EXPECT_EQ(Count(*brep, 0), 1u);
+    std::vector<IwBrep*> out;
+    NormalizeBrep(brep.release(), out);
+    std::size_t faces = 0;
+    for (IwBrep* piece : out)
+    {
+        faces += Count(*piece, 0);
+        delete piece;
+    }
+    EXPECT_EQ(faces, 1u);
+}
+
+TEST(BrepCleanup, NormalizingABrepThatCannotBeConvertedHandsItBackWhole)
+{
+    // A square sheet whose trims lie 3 units off its edges: no conversion, no copy.
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    auto* plane = new IwPlane(*GetIwContext(), IwAxis2Placement(), {1, 1}, {{-100, 100}, {-100, 100}});
+    const IwPoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    IwVertex* vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = brep->CreateVertex(corners[i], 0);
+    IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
+    IwFace* face = brep->CreateFace(plane, *shell, *shell);
+    std::vector<IwLoopEdge> loop;
+    for (int i = 0; i < 4; ++i)
+    {
+        IwLine *line = nullptr, *trim = nullptr;
+        const IwPoint3d a = corners[i], b = corners[(i + 1) % 4];
+        IwLine::CreateLineSegment(*GetIwContext(), 3, a, b, line);
+        IwLine::CreateLineSegment(*GetIwContext(), 2, a + IwVector3d(3, 0, 0), b + IwVector3d(3, 0, 0), trim);
+        loop.push_back({brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+                        IW_OT_SAME, trim});
+    }
+    brep->CreateLoop(*face, loop);
+    ASSERT_EQ(brep->CheckLinks(), IW_SUCCESS);
+
+    IwBrep* input = brep.release();
+    std::vector<IwBrep*> out;
+    NormalizeBrep(input, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], input);
+    EXPECT_EQ(Count(*input, 0), 1u);
+    delete input;
 }
