@@ -5,6 +5,7 @@
 
 #include <BRepBuilderAPI_Copy.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
+#include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <TopExp.hxx>
@@ -109,12 +110,17 @@ IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& v
     });
 }
 
-IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep)
+namespace
+{
+
+// Runs one of OCCT's dividing tools, cutting each closed element once.
+template <class Divide>
+IwStatus SplitClosed(IwContext& context, IwBrep& brep)
 {
     return RunInPlace(context, brep, [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&,
                                         const Message_ProgressRange&) {
         OwnCopy own = CopyOf(shapes.front());
-        ShapeUpgrade_ShapeDivideClosed divide(own.shape);
+        Divide divide(own.shape);
         divide.SetNbSplitPoints(1);
         IwOcctRun run;
         if (!divide.Perform())
@@ -124,4 +130,16 @@ IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep)
         run.history = own.history;
         return run;
     });
+}
+
+} // namespace
+
+IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep)
+{
+    return SplitClosed<ShapeUpgrade_ShapeDivideClosed>(context, brep);
+}
+
+IwStatus IwSplitClosedEdges(IwContext& context, IwBrep& brep)
+{
+    return SplitClosed<ShapeUpgrade_ShapeDivideClosedEdges>(context, brep);
 }

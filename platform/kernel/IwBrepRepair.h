@@ -26,3 +26,6 @@ IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& v
 // Splits every face that is closed in u or v (a full cylinder, a torus) into
 // faces that are not.
 IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep);
+
+// Splits every closed edge (a full circle) in two at the middle.
+IwStatus IwSplitClosedEdges(IwContext& context, IwBrep& brep);

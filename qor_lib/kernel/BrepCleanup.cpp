@@ -301,6 +301,11 @@ ShrinkReport ShrinkEdges(IwBrep* brep)
     return report;
 }
 
+bool ReplaceSurface(IwFace* face, IwSurface* surface)
+{
+    return face && surface && face->SetSurface(surface) == IW_SUCCESS;
+}
+
 int SplitClosedFaces(IwBrep* brep)
 {
     if (!brep)
@@ -309,6 +314,23 @@ int SplitClosedFaces(IwBrep* brep)
     if (IwSplitClosedFaces(*GetIwContext(), *brep) != IW_SUCCESS)
         return 0;
     return static_cast<int>(CountFaces(*brep) - before);
+}
+
+int SplitClosedEdges(IwBrep* brep)
+{
+    if (!brep)
+        return 0;
+    IwTArray<IwEdge*> before, after;
+    brep->GetEdges(before);
+    if (IwSplitClosedEdges(*GetIwContext(), *brep) != IW_SUCCESS)
+        return 0;
+    brep->GetEdges(after);
+    return static_cast<int>(after.GetSize() - before.GetSize());
+}
+
+int SplitClosedFacesAndEdges(IwBrep* brep)
+{
+    return SplitClosedFaces(brep) + SplitClosedEdges(brep);
 }
 
 namespace

@@ -54,8 +54,17 @@ struct ShrinkReport
 // Cuts each edge's own curve back to the edge's interval.
 ShrinkReport ShrinkEdges(IwBrep* brep);
 
+// The face takes the new surface (the B-rep takes it over; the old one stays
+// with the B-rep while other elements may share it). False for a face of a
+// composite face or a surface that is not usable.
+bool ReplaceSurface(IwFace* face, IwSurface* surface);
+
 // Splits every face closed in u or v; the number of faces added.
 int SplitClosedFaces(IwBrep* brep);
+// Splits every closed edge in the middle; the number of edges added.
+int SplitClosedEdges(IwBrep* brep);
+// Both; the number of faces and edges added.
+int SplitClosedFacesAndEdges(IwBrep* brep);
 
 // Deletes the listed faces of the B-rep (with the edges and vertices only they
 // used); the number deleted.

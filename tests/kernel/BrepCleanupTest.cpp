@@ -135,14 +135,21 @@ TEST(BrepCleanup, ShrinkEdgesCutsCurvesBackAndReportsEdgesLongerThanTheirCurves)
     EXPECT_EQ(Count(*box, 0), 6u); // nothing lost
 }
 
-TEST(BrepCleanup, ClosedFacesAreSplitInTwo)
+TEST(BrepCleanup, ClosedFacesAndEdgesAreSplitInTwo)
 {
     std::unique_ptr<IwBrep> cylinder(NewIwBrep(nullptr));
     IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(5, 2, 2, 0, 360, IwAxis2Placement());
     ASSERT_EQ(Count(*cylinder, 0), 3u);
+    ASSERT_EQ(Count(*cylinder, 1), 3u); // two circles and the seam
+    std::unique_ptr<IwBrep> edgesOnly(NewIwBrep(cylinder.get()));
+    EXPECT_EQ(SplitClosedEdges(edgesOnly.get()), 2);
+    EXPECT_EQ(Count(*edgesOnly, 1), 5u);
+    EXPECT_EQ(edgesOnly->CheckTopology(), IW_SUCCESS);
+
     EXPECT_EQ(SplitClosedFaces(cylinder.get()), 1);
     EXPECT_EQ(Count(*cylinder, 0), 4u);
     EXPECT_EQ(cylinder->CheckTopology(), IW_SUCCESS);
+    EXPECT_EQ(SplitClosedFacesAndEdges(cylinder.get()), 0);
     EXPECT_TRUE(HasAllNURBSSurfaces(cylinder.get()));
     EXPECT_FALSE(HasImplicitOffsets(cylinder.get()));
     EXPECT_FALSE(HasComposites(cylinder.get()));
@@ -183,6 +190,13 @@ TEST(BrepCleanup, DeletingFacesWireEdgesAndLooseVerticesKeepsTheRest)
     box->CreateVertex(IwPoint3d(50, 0, 0), 0);
     EXPECT_EQ(RemoveShellVertices(box.get()), 1);
     EXPECT_EQ(Count(*box, 0), 5u);
+
+    IwFace* face = FacesOf(*box)[0];
+    IwSurface* replacement = face->GetSurface()->Copy(*GetIwContext());
+    EXPECT_TRUE(ReplaceSurface(face, replacement));
+    EXPECT_EQ(face->GetSurface(), replacement);
+    EXPECT_FALSE(ReplaceSurface(face, nullptr));
+    EXPECT_EQ(box->CheckTopology(), IW_SUCCESS);
 }
 
 TEST(BrepCleanup, EdgesAndVerticesThatDriftedOffTheirFacesAreRebuiltFromTheTrims)
