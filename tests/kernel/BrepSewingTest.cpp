@@ -3,7 +3,10 @@
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
+#include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
+
+#include "platform/kernel/IwSew.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,14 @@ TEST(BrepSewing, GapsNeedTheLaterPassesAndTooWideGapsStayOpen)
     {
         auto brep = SeparateBoxFaces(c.gapInR * r);
         ASSERT_NE(brep, nullptr);
+        if (c.gapInR == 2.5)
+        {
+            // Edges 2.5·√2·r apart: the fourth pass (2·r) is not enough, the fifth (5·r) is.
+            std::unique_ptr<IwBrep> fourth(NewIwBrep(brep.get()));
+            long before = 0, after = 0;
+            IwSew(*GetIwContext(), 2 * r).DoSewing(*fourth, before, after);
+            EXPECT_GT(after, 0);
+        }
         EXPECT_EQ(SewBrep(brep.get(), false), c.closes) << c.gapInR;
         EXPECT_EQ(HasLaminaEdges(brep.get()), !c.closes) << c.gapInR;
         EXPECT_EQ(SolidRegions(*brep), c.closes ? 1u : 0u) << c.gapInR;
