@@ -186,14 +186,21 @@ TEST(SurfaceUtilities, SidesCornersAndIsoparametricTrims)
         IwTArray<IwEdgeuse*> uses;
         loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
         int kinds[2][2] = {};
+        int corners[4] = {};
         for (IwEdgeuse* use : uses)
         {
+            SurfaceCorner_Type corner;
+            if (IsSurfaceCorner(use->GetStartVertexuse(), corner))
+                ++corners[corner];
             Isoparm_Type kind;
             Isodir_Type dir;
             ASSERT_TRUE(IsIsoparm(use, &kind, &dir));
             ++kinds[kind][dir];
         }
         EXPECT_EQ(kinds[0][0] * kinds[0][1] * kinds[1][0] * kinds[1][1], 1);
+        // The plane's domain is the face's rectangle: the four trims start at its four corners.
+        ASSERT_EQ(face->GetSurface()->GetNaturalUVDomain(), extent);
+        EXPECT_EQ(corners[0] * corners[1] * corners[2] * corners[3], 1);
         IwExtent2d covered;
         ASSERT_TRUE(GetFaceDomain(face, covered));
         EXPECT_EQ(covered, extent);
