@@ -4,6 +4,17 @@
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2d.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
@@ -142,4 +153,89 @@ IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep)
 IwStatus IwSplitClosedEdges(IwContext& context, IwBrep& brep)
 {
     return SplitClosed<ShapeUpgrade_ShapeDivideClosedEdges>(context, brep);
+}
+
+namespace
+{
+
+// The surface with u and v exchanged: point (u, v) of the result is point (v, u) of the source.
+Handle(Geom_Surface) SwappedUV(const Handle(Geom_Surface) & surface)
+{
+    if (Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(surface))
+    {
+        const gp_Ax3& frame = plane->Position();
+        // x along the old y, y along the old x: the normal turns over.
+        return new Geom_Plane(
+            gp_Ax3(frame.Location(), frame.YDirection().Crossed(frame.XDirection()), frame.YDirection()));
+    }
+    Handle(Geom_BSplineSurface) nurbs = GeomConvert::SurfaceToBSplineSurface(surface);
+    nurbs->ExchangeUV();
+    return nurbs;
+}
+
+} // namespace
+
+IwStatus IwSwapFacesUV(IwContext& context, IwBrep& brep, const std::vector<IwFace*>& faces)
+{
+    if (faces.empty())
+        return IW_EMPTY_RESULT;
+    const std::unordered_set<const IwTopology*> chosen(faces.begin(), faces.end());
+    IwBrep* result = nullptr;
+    const IwStatus status = RunOcctOperation(context, {&brep}, brep.GetTolerance(), [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&) {
+        OwnCopy own = CopyOf(shapes.front());
+        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+        const gp_Ax2d diagonal(gp_Pnt2d(0, 0), gp_Dir2d(1, 1));
+        BRep_Builder builder;
+        for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+        {
+            if (!chosen.count(map.Find(f.Current())))
+                continue;
+            for (const TopoDS_Shape& copied : own.history->Modified(f.Current()))
+            {
+                const TopoDS_Face face = TopoDS::Face(copied.Oriented(TopAbs_FORWARD));
+                TopLoc_Location location;
+                const Handle(Geom_Surface) swapped = SwappedUV(BRep_Tool::Surface(face, location));
+                TopoDS_Face turned;
+                builder.MakeFace(turned, swapped, location, BRep_Tool::Tolerance(face));
+                for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+                {
+                    for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next())
+                    {
+                        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                        double first = 0, last = 0;
+                        const double tolerance = BRep_Tool::Tolerance(edge);
+                        if (BRep_Tool::IsClosed(edge, face))
+                        {
+                            TopoDS_Edge forward = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+                            Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(forward, face, first, last);
+                            Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(TopoDS::Edge(forward.Reversed()), face, first, last);
+                            builder.UpdateEdge(forward, Handle(Geom2d_Curve)::DownCast(c1->Mirrored(diagonal)), Handle(Geom2d_Curve)::DownCast(c2->Mirrored(diagonal)), swapped, location, tolerance);
+                        }
+                        else
+                        {
+                            Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edge, face, first, last);
+                            if (!c.IsNull())
+                                builder.UpdateEdge(edge, Handle(Geom2d_Curve)::DownCast(c->Mirrored(diagonal)), swapped, location, tolerance);
+                        }
+                        builder.Range(edge, swapped, location, first, last);
+                    }
+                    // Exchanging u and v mirrors the loops in the parameter plane: each
+                    // wire runs the other way to keep its material on its left.
+                    builder.Add(turned, w.Current().Reversed());
+                }
+                // The face keeps its side: its orientation turns with the surface's normal.
+                reshape->Replace(copied, copied.Orientation() == TopAbs_REVERSED ? turned : TopoDS_Shape(turned.Reversed()));
+            }
+        }
+        IwOcctRun run;
+        run.result = reshape->Apply(own.shape);
+        own.history->Merge(reshape->History());
+        run.history = own.history;
+        return run;
+    }, result);
+    if (status != IW_SUCCESS)
+        return status;
+    std::unique_ptr<IwBrep> owned(result);
+    brep.ReplaceContents(*result);
+    return IW_SUCCESS;
 }

@@ -7,6 +7,7 @@
 class IwBrep;
 class IwContext;
 class IwEdge;
+class IwFace;
 class IwVertex;
 
 // Topology clean-up that keeps the B-rep's shape, done in place; surviving and
@@ -26,6 +27,12 @@ IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& v
 // Splits every face that is closed in u or v (a full cylinder, a torus) into
 // faces that are not.
 IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep);
+
+// Each listed face gets a copy of its surface with u and v exchanged, which
+// turns the surface's normal over, so that the face (whose side stays as it
+// was) now runs with its surface's normal; its parameter-plane curves are
+// exchanged alike.
+IwStatus IwSwapFacesUV(IwContext& context, IwBrep& brep, const std::vector<IwFace*>& faces);
 
 // Splits every closed edge (a full circle) in two at the middle.
 IwStatus IwSplitClosedEdges(IwContext& context, IwBrep& brep);

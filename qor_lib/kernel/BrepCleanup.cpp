@@ -3,6 +3,7 @@
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/FaceOrientation.h"
+#include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
@@ -362,6 +363,24 @@ bool IsNURBSFace(const IwFace* face)
 }
 
 } // namespace
+
+int OrientTrimmedSurfaces(IwBrep* brep)
+{
+    if (!brep)
+        return 0;
+    std::map<IwFace*, bool> reversed;
+    CalculateReversedFlags(brep, reversed);
+    std::vector<IwFace*> turn;
+    for (const auto& [face, flag] : reversed)
+    {
+        if (flag)
+            turn.push_back(face);
+    }
+    const int turned =
+        !turn.empty() && IwSwapFacesUV(*GetIwContext(), *brep, turn) == IW_SUCCESS ? static_cast<int>(turn.size()) : 0;
+    RemoveReversedFlags(brep);
+    return turned;
+}
 
 int DeleteFaces(IwBrep* brep, const std::vector<IwFace*>& faces)
 {

@@ -70,6 +70,11 @@ int SplitClosedFacesAndEdges(IwBrep* brep);
 // used); the number deleted.
 int DeleteFaces(IwBrep* brep, const std::vector<IwFace*>& faces);
 
+// Turns the surface of every face whose normal points against its surface's
+// (exchanging u and v), so that every face runs with its surface; then drops
+// the reversed-flag attributes. The number of faces turned.
+int OrientTrimmedSurfaces(IwBrep* brep);
+
 bool HasAllNURBSSurfaces(const IwBrep* brep);
 // Removes every face whose surface is not a B-spline surface; `allRemoved`
 // (when given) tells whether no face is left. The number removed.

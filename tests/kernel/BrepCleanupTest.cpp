@@ -3,6 +3,7 @@
 #include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/BrepUVRebuild.h"
+#include "kernel/FaceOrientation.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
@@ -301,4 +302,54 @@ TEST(BrepCleanup, NormalizingABrepThatCannotBeConvertedHandsItBackWhole)
     EXPECT_EQ(out[0], input);
     EXPECT_EQ(Count(*input, 0), 1u);
     delete input;
+}
+
+TEST(BrepCleanup, FacesAgainstTheirSurfacesAreTurnedToRunWithThem)
+{
+    // A box (some faces against their planes), one such face alone, and a
+    // cylinder (a seam, and faces that are not planes).
+    auto source = BoxAt(0, 0, 0);
+    std::vector<std::unique_ptr<IwBrep>> cases;
+    cases.emplace_back(NewIwBrep(nullptr));
+    IwPrimitiveCreation(cases.back()->GetInfiniteRegion()).CreateCone(5, 2, 2, 0, 360, IwAxis2Placement());
+    cases.push_back(BoxAt(0, 0, 0));
+    for (IwFace* face : FacesOf(*source))
+    {
+        std::map<IwFace*, bool> flags;
+        CalculateReversedFlags(source.get(), flags);
+        if (flags[face])
+        {
+            cases.emplace_back(CopyFace(face));
+            break;
+        }
+    }
+    ASSERT_EQ(cases.size(), 3u);
+    for (const auto& brep : cases)
+    {
+        std::map<IwFace*, bool> before;
+        CalculateReversedFlags(brep.get(), before);
+        int against = 0;
+        for (const auto& entry : before)
+            against += entry.second ? 1 : 0;
+        const QUuid id = QUuid::createUuid();
+        for (IwFace* face : FacesOf(*brep))
+            SetUUID(face, id);
+        IwExtent3d box;
+        ASSERT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS);
+
+        EXPECT_EQ(OrientTrimmedSurfaces(brep.get()), against);
+        std::map<IwFace*, bool> after;
+        CalculateReversedFlags(brep.get(), after);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [face, flag] : after)
+        {
+            EXPECT_FALSE(flag);
+            QUuid kept;
+            EXPECT_TRUE(GetUUID(face, kept));
+        }
+        EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
+        IwExtent3d turned;
+        ASSERT_EQ(brep->CalcBoundingBox(turned), IW_SUCCESS);
+        EXPECT_NEAR((turned.max - box.max).Length() + (turned.min - box.min).Length(), 0, 1e-9);
+    }
 }
