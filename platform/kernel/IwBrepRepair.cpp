@@ -4,6 +4,9 @@
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepLib.hxx>
+#include <ShapeFix_Shape.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -78,6 +81,7 @@ IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::ve
     if (edges.empty())
         return IW_EMPTY_RESULT;
     const std::unordered_set<const IwTopology*> removable(edges.begin(), edges.end());
+    const double limit = std::max(tolerance, brep.GetTolerance());
     return RunInPlace(context, brep, [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
                                          const Message_ProgressRange&) {
         OwnCopy own = CopyOf(shapes.front());
@@ -94,8 +98,23 @@ IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::ve
                     unify.KeepShape(copied);
         }
         unify.Build();
+        // Faces that are only nearly coplanar leave edges off the merged plane:
+        // they are fitted to it (pcurves, tolerances), and the merge stands only
+        // when they stay within the tolerance.
+        ShapeFix_Shape fix(unify.Shape());
+        fix.Perform();
+        TopoDS_Shape merged = fix.Shape();
+        BRepLib::UpdateTolerances(merged, true);
+        for (TopExp_Explorer e(merged, TopAbs_EDGE); e.More(); e.Next())
+        {
+            if (BRep_Tool::Tolerance(TopoDS::Edge(e.Current())) > limit)
+                return IwOcctRun{};
+        }
+        if (!BRepCheck_Analyzer(merged).IsValid())
+            return IwOcctRun{};
         own.history->Merge(unify.History());
-        return IwOcctRun{unify.Shape(), own.history};
+        own.history->Merge(fix.Context()->History());
+        return IwOcctRun{merged, own.history};
     });
 }
 

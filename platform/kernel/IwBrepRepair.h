@@ -17,6 +17,8 @@ class IwVertex;
 
 // Removes the given edges where the faces on both sides lie on one surface
 // (within the linear tolerance and the angle in degrees), merging those faces.
+// Refused (1001, unchanged) when the merged faces' edges would lie farther off
+// than the larger of the tolerance and the B-rep's, or the result is not valid.
 IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::vector<IwEdge*>& edges,
                                  double tolerance, double angleDegrees);
 

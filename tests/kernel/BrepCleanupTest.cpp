@@ -353,3 +353,50 @@ TEST(BrepCleanup, FacesAgainstTheirSurfacesAreTurnedToRunWithThem)
         EXPECT_NEAR((turned.max - box.max).Length() + (turned.min - box.min).Length(), 0, 1e-9);
     }
 }
+
+TEST(BrepCleanup, NeighboursTiltedWithinADegreeCountAsCoplanar)
+{
+    struct Case
+    {
+        double degrees, width;
+        bool merges;
+    };
+    // The top of a box at z = 10 and, beyond its edge at x = 0, the bottom of
+    // a box `width` wide turned up by `degrees` about that edge (which passes
+    // the point of both planes nearest the origin). 0.05 wide at 0.5°, its far
+    // edge stays within the model tolerance of the merged plane; 10 wide it
+    // would lie 0.087 off, and the merge is refused with the faces kept.
+    for (const Case& c : {Case{0.5, 0.05, true}, Case{2.0, 0.05, false}, Case{0.5, 10, false}})
+    {
+        auto flat = BoxAt(-10, 0, 0);
+        const double a = c.degrees * M_PI / 180;
+        std::unique_ptr<IwBrep> tilted(NewIwBrep(nullptr));
+        IwPrimitiveCreation(tilted->GetInfiniteRegion())
+            .CreateBox(c.width, 10, 10,
+                       IwAxis2Placement(IwPoint3d(0, 0, 10), IwVector3d(std::cos(a), 0, std::sin(a)), IwVector3d(0, 1, 0)));
+        // The face whose vertices all lie at z = 10 (the flat top), or near it (the tilted bottom).
+        const auto faceNear = [](const IwBrep& brep, double slack) {
+            for (IwFace* face : FacesOf(brep))
+            {
+                IwTArray<IwEdge*> edges;
+                face->GetEdges(edges);
+                bool near = true;
+                for (IwEdge* edge : edges)
+                    near = near && std::fabs(edge->GetStartVertex()->GetPoint().z - 10) < slack;
+                if (near)
+                    return face;
+            }
+            return static_cast<IwFace*>(nullptr);
+        };
+        IwFace* top = faceNear(*flat, 1e-9);
+        IwFace* bottom = faceNear(*tilted, 0.5);
+        ASSERT_TRUE(top && bottom);
+        std::vector<IwBrep*> list{CopyFace(top), CopyFace(bottom)};
+        std::unique_ptr<IwBrep> pair(NonIntersectingMerge(list));
+        SewBrep(pair.get(), false);
+        ASSERT_EQ(CountLamina(*pair), 6u) << c.degrees; // sewn along the common edge
+        EXPECT_EQ(MergeCoplanarFaces(pair.get()), c.merges ? 1 : 0) << c.degrees << " " << c.width;
+        EXPECT_EQ(Count(*pair, 0), c.merges ? 1u : 2u) << c.degrees << " " << c.width;
+        EXPECT_EQ(pair->CheckTopology(), IW_SUCCESS) << c.degrees << " " << c.width;
+    }
+}
