@@ -6,7 +6,6 @@
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
-#include <ShapeFix_Shape.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -14,16 +13,17 @@
 #include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Face.hxx>
-#include <gp_Ax2d.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix_Shape.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
 #include <ShapeUpgrade_ShapeDivideClosedEdges.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
-#include <ShapeBuild_ReShape.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2d.hxx>
 
 #include <cmath>
 #include <memory>
@@ -82,84 +82,89 @@ IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::ve
         return IW_EMPTY_RESULT;
     const std::unordered_set<const IwTopology*> removable(edges.begin(), edges.end());
     const double limit = std::max(tolerance, brep.GetTolerance());
-    return RunInPlace(context, brep, [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
-                                         const Message_ProgressRange&) {
-        OwnCopy own = CopyOf(shapes.front());
-        ShapeUpgrade_UnifySameDomain unify(own.shape, false, true, false);
-        unify.SetLinearTolerance(tolerance);
-        unify.SetAngularTolerance(angleDegrees * M_PI / 180.0);
-        // Every other edge stays, so that only the chosen ones can go.
-        TopTools_IndexedMapOfShape all;
-        TopExp::MapShapes(shapes.front(), TopAbs_EDGE, all);
-        for (int i = 1; i <= all.Extent(); ++i)
+    return RunInPlace(
+        context, brep,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            if (!removable.count(map.Find(all(i))))
-                for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
-                    unify.KeepShape(copied);
-        }
-        unify.Build();
-        // Faces that are only nearly coplanar leave edges off the merged plane:
-        // they are fitted to it (pcurves, tolerances), and the merge stands only
-        // when they stay within the tolerance.
-        ShapeFix_Shape fix(unify.Shape());
-        fix.Perform();
-        TopoDS_Shape merged = fix.Shape();
-        BRepLib::UpdateTolerances(merged, true);
-        for (TopExp_Explorer e(merged, TopAbs_EDGE); e.More(); e.Next())
-        {
-            if (BRep_Tool::Tolerance(TopoDS::Edge(e.Current())) > limit)
+            OwnCopy own = CopyOf(shapes.front());
+            ShapeUpgrade_UnifySameDomain unify(own.shape, false, true, false);
+            unify.SetLinearTolerance(tolerance);
+            unify.SetAngularTolerance(angleDegrees * M_PI / 180.0);
+            // Every other edge stays, so that only the chosen ones can go.
+            TopTools_IndexedMapOfShape all;
+            TopExp::MapShapes(shapes.front(), TopAbs_EDGE, all);
+            for (int i = 1; i <= all.Extent(); ++i)
+            {
+                if (!removable.count(map.Find(all(i))))
+                    for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
+                        unify.KeepShape(copied);
+            }
+            unify.Build();
+            // Faces that are only nearly coplanar leave edges off the merged plane:
+            // they are fitted to it (pcurves, tolerances), and the merge stands only
+            // when they stay within the tolerance.
+            ShapeFix_Shape fix(unify.Shape());
+            fix.Perform();
+            TopoDS_Shape merged = fix.Shape();
+            BRepLib::UpdateTolerances(merged, true);
+            for (TopExp_Explorer e(merged, TopAbs_EDGE); e.More(); e.Next())
+            {
+                if (BRep_Tool::Tolerance(TopoDS::Edge(e.Current())) > limit)
+                    return IwOcctRun{};
+            }
+            if (!BRepCheck_Analyzer(merged).IsValid())
                 return IwOcctRun{};
-        }
-        if (!BRepCheck_Analyzer(merged).IsValid())
-            return IwOcctRun{};
-        own.history->Merge(unify.History());
-        own.history->Merge(fix.Context()->History());
-        return IwOcctRun{merged, own.history};
-    });
+            own.history->Merge(unify.History());
+            own.history->Merge(fix.Context()->History());
+            return IwOcctRun{merged, own.history};
+        });
 }
 
 IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& vertex)
 {
     if (vertex.GetBrep() != &brep)
         return IW_ERR_GENERAL;
-    return RunInPlace(context, brep, [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
-                                         const Message_ProgressRange&) {
-        OwnCopy own = CopyOf(shapes.front());
-        ShapeUpgrade_UnifySameDomain unify(own.shape, true, false, false);
-        TopTools_IndexedMapOfShape all;
-        TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
-        for (int i = 1; i <= all.Extent(); ++i)
+    return RunInPlace(
+        context, brep,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            if (map.Find(all(i)) != &vertex)
-                for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
-                    unify.KeepShape(copied);
-        }
-        unify.Build();
-        own.history->Merge(unify.History());
-        return IwOcctRun{unify.Shape(), own.history};
-    });
+            OwnCopy own = CopyOf(shapes.front());
+            ShapeUpgrade_UnifySameDomain unify(own.shape, true, false, false);
+            TopTools_IndexedMapOfShape all;
+            TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
+            for (int i = 1; i <= all.Extent(); ++i)
+            {
+                if (map.Find(all(i)) != &vertex)
+                    for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
+                        unify.KeepShape(copied);
+            }
+            unify.Build();
+            own.history->Merge(unify.History());
+            return IwOcctRun{unify.Shape(), own.history};
+        });
 }
 
 namespace
 {
 
 // Runs one of OCCT's dividing tools, cutting each closed element once.
-template <class Divide>
-IwStatus SplitClosed(IwContext& context, IwBrep& brep)
+template <class Divide> IwStatus SplitClosed(IwContext& context, IwBrep& brep)
 {
-    return RunInPlace(context, brep, [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&,
-                                        const Message_ProgressRange&) {
-        OwnCopy own = CopyOf(shapes.front());
-        Divide divide(own.shape);
-        divide.SetNbSplitPoints(1);
-        IwOcctRun run;
-        if (!divide.Perform())
+    return RunInPlace(
+        context, brep,
+        [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
+        {
+            OwnCopy own = CopyOf(shapes.front());
+            Divide divide(own.shape);
+            divide.SetNbSplitPoints(1);
+            IwOcctRun run;
+            if (!divide.Perform())
+                return run;
+            own.history->Merge(divide.GetContext()->History());
+            run.result = divide.Result();
+            run.history = own.history;
             return run;
-        own.history->Merge(divide.GetContext()->History());
-        run.result = divide.Result();
-        run.history = own.history;
-        return run;
-    });
+        });
 }
 
 } // namespace
@@ -200,58 +205,71 @@ IwStatus IwSwapFacesUV(IwContext& context, IwBrep& brep, const std::vector<IwFac
         return IW_EMPTY_RESULT;
     const std::unordered_set<const IwTopology*> chosen(faces.begin(), faces.end());
     IwBrep* result = nullptr;
-    const IwStatus status = RunOcctOperation(context, {&brep}, brep.GetTolerance(), [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&) {
-        OwnCopy own = CopyOf(shapes.front());
-        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
-        const gp_Ax2d diagonal(gp_Pnt2d(0, 0), gp_Dir2d(1, 1));
-        BRep_Builder builder;
-        for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+    const IwStatus status = RunOcctOperation(
+        context, {&brep}, brep.GetTolerance(),
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            if (!chosen.count(map.Find(f.Current())))
-                continue;
-            for (const TopoDS_Shape& copied : own.history->Modified(f.Current()))
+            OwnCopy own = CopyOf(shapes.front());
+            Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+            const gp_Ax2d diagonal(gp_Pnt2d(0, 0), gp_Dir2d(1, 1));
+            BRep_Builder builder;
+            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
             {
-                const TopoDS_Face face = TopoDS::Face(copied.Oriented(TopAbs_FORWARD));
-                TopLoc_Location location;
-                const Handle(Geom_Surface) swapped = SwappedUV(BRep_Tool::Surface(face, location));
-                TopoDS_Face turned;
-                builder.MakeFace(turned, swapped, location, BRep_Tool::Tolerance(face));
-                for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+                if (!chosen.count(map.Find(f.Current())))
+                    continue;
+                for (const TopoDS_Shape& copied : own.history->Modified(f.Current()))
                 {
-                    for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next())
+                    const TopoDS_Face face = TopoDS::Face(copied.Oriented(TopAbs_FORWARD));
+                    TopLoc_Location location;
+                    const Handle(Geom_Surface) swapped = SwappedUV(BRep_Tool::Surface(face, location));
+                    TopoDS_Face turned;
+                    builder.MakeFace(turned, swapped, location, BRep_Tool::Tolerance(face));
+                    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
                     {
-                        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
-                        double first = 0, last = 0;
-                        const double tolerance = BRep_Tool::Tolerance(edge);
-                        if (BRep_Tool::IsClosed(edge, face))
+                        for (TopExp_Explorer e(w.Current(), TopAbs_EDGE); e.More(); e.Next())
                         {
-                            TopoDS_Edge forward = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
-                            Handle(Geom2d_Curve) c1 = BRep_Tool::CurveOnSurface(forward, face, first, last);
-                            Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(TopoDS::Edge(forward.Reversed()), face, first, last);
-                            builder.UpdateEdge(forward, Handle(Geom2d_Curve)::DownCast(c1->Mirrored(diagonal)), Handle(Geom2d_Curve)::DownCast(c2->Mirrored(diagonal)), swapped, location, tolerance);
+                            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+                            double first = 0, last = 0;
+                            const double tolerance = BRep_Tool::Tolerance(edge);
+                            if (BRep_Tool::IsClosed(edge, face))
+                            {
+                                TopoDS_Edge forward = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+                                Handle(Geom2d_Curve) c1 =
+                                    BRep_Tool::CurveOnSurface(forward, face, first, last);
+                                Handle(Geom2d_Curve) c2 = BRep_Tool::CurveOnSurface(
+                                    TopoDS::Edge(forward.Reversed()), face, first, last);
+                                builder.UpdateEdge(forward,
+                                                   Handle(Geom2d_Curve)::DownCast(c1->Mirrored(diagonal)),
+                                                   Handle(Geom2d_Curve)::DownCast(c2->Mirrored(diagonal)),
+                                                   swapped, location, tolerance);
+                            }
+                            else
+                            {
+                                Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edge, face, first, last);
+                                if (!c.IsNull())
+                                    builder.UpdateEdge(edge,
+                                                       Handle(Geom2d_Curve)::DownCast(c->Mirrored(diagonal)),
+                                                       swapped, location, tolerance);
+                            }
+                            builder.Range(edge, swapped, location, first, last);
                         }
-                        else
-                        {
-                            Handle(Geom2d_Curve) c = BRep_Tool::CurveOnSurface(edge, face, first, last);
-                            if (!c.IsNull())
-                                builder.UpdateEdge(edge, Handle(Geom2d_Curve)::DownCast(c->Mirrored(diagonal)), swapped, location, tolerance);
-                        }
-                        builder.Range(edge, swapped, location, first, last);
+                        // Exchanging u and v mirrors the loops in the parameter plane: each
+                        // wire runs the other way to keep its material on its left.
+                        builder.Add(turned, w.Current().Reversed());
                     }
-                    // Exchanging u and v mirrors the loops in the parameter plane: each
-                    // wire runs the other way to keep its material on its left.
-                    builder.Add(turned, w.Current().Reversed());
+                    // The face keeps its side: its orientation turns with the surface's normal.
+                    reshape->Replace(copied, copied.Orientation() == TopAbs_REVERSED
+                                                 ? turned
+                                                 : TopoDS_Shape(turned.Reversed()));
                 }
-                // The face keeps its side: its orientation turns with the surface's normal.
-                reshape->Replace(copied, copied.Orientation() == TopAbs_REVERSED ? turned : TopoDS_Shape(turned.Reversed()));
             }
-        }
-        IwOcctRun run;
-        run.result = reshape->Apply(own.shape);
-        own.history->Merge(reshape->History());
-        run.history = own.history;
-        return run;
-    }, result);
+            IwOcctRun run;
+            run.result = reshape->Apply(own.shape);
+            own.history->Merge(reshape->History());
+            run.history = own.history;
+            return run;
+        },
+        result);
     if (status != IW_SUCCESS)
         return status;
     std::unique_ptr<IwBrep> owned(result);

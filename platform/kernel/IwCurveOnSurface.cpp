@@ -20,10 +20,12 @@ IwCurve* IwLiftCurve(IwContext& context, const IwSurface& surface, const IwCurve
         return nullptr;
     try
     {
-        Adaptor3d_CurveOnSurface traced(new Geom2dAdaptor_Curve(uv.curve2d), new GeomAdaptor_Surface(on.surface));
+        Adaptor3d_CurveOnSurface traced(new Geom2dAdaptor_Curve(uv.curve2d),
+                                        new GeomAdaptor_Surface(on.surface));
         Handle(Geom_Curve) lifted;
         double average = 0;
-        GeomLib::BuildCurve3d(tolerance, traced, uv.interval.min, uv.interval.max, lifted, deviation, average);
+        GeomLib::BuildCurve3d(tolerance, traced, uv.interval.min, uv.interval.max, lifted, deviation,
+                              average);
         if (lifted.IsNull() || deviation > tolerance)
             return nullptr;
         return MakeIwCurve(context, lifted, uv.interval.min, uv.interval.max);

@@ -10,7 +10,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces, IwBrep*& result)
+IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces,
+                     IwBrep*& result)
 {
     result = nullptr;
     std::vector<const IwTopology*> chosen;
@@ -26,7 +27,9 @@ IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<I
     }
     return RunOcctOperation(
         context, {&brep}, brep.GetTolerance(),
-        [&chosen](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&) {
+        [&chosen](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
+                  const Message_ProgressRange&)
+        {
             // Each face as oriented in its shell, so that the copies' sides agree.
             TopTools_IndexedMapOfShape oriented;
             for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
@@ -45,21 +48,24 @@ IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<I
         result);
 }
 
-IwStatus IwMergeWithoutIntersecting(IwContext& context, const std::vector<const IwBrep*>& breps, IwBrep*& result)
+IwStatus IwMergeWithoutIntersecting(IwContext& context, const std::vector<const IwBrep*>& breps,
+                                    IwBrep*& result)
 {
     result = nullptr;
     if (breps.empty())
         return IW_ERR_GENERAL;
-    return RunOcctOperation(context, breps, breps.front()->GetTolerance(),
-                            [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&) {
-                                BRep_Builder builder;
-                                TopoDS_Compound compound;
-                                builder.MakeCompound(compound);
-                                for (const TopoDS_Shape& shape : shapes)
-                                    builder.Add(compound, shape);
-                                IwOcctRun run;
-                                run.result = compound;
-                                return run;
-                            },
-                            result);
+    return RunOcctOperation(
+        context, breps, breps.front()->GetTolerance(),
+        [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
+        {
+            BRep_Builder builder;
+            TopoDS_Compound compound;
+            builder.MakeCompound(compound);
+            for (const TopoDS_Shape& shape : shapes)
+                builder.Add(compound, shape);
+            IwOcctRun run;
+            run.result = compound;
+            return run;
+        },
+        result);
 }

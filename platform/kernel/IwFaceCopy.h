@@ -14,8 +14,10 @@ class IwFace;
 // attributes of every copied element. Connected faces form one shell; a shell
 // that closes becomes the boundary of a solid. Null entries, repeats and faces
 // of other B-reps are ignored; without faces the result is an empty B-rep.
-IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces, IwBrep*& result);
+IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces,
+                     IwBrep*& result);
 
 // One B-rep holding every solid and face of the given B-reps, without
 // intersecting them; elements keep their attributes.
-IwStatus IwMergeWithoutIntersecting(IwContext& context, const std::vector<const IwBrep*>& breps, IwBrep*& result);
+IwStatus IwMergeWithoutIntersecting(IwContext& context, const std::vector<const IwBrep*>& breps,
+                                    IwBrep*& result);

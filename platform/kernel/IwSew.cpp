@@ -29,7 +29,9 @@ IwStatus IwSew::DoSewing(IwBrep& brep, long& nakedBefore, long& nakedAfter)
     IwBrep* sewn = nullptr;
     const IwStatus status = RunOcctOperation(
         m_context, {&brep}, brep.GetTolerance(),
-        [tolerance](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange& range) {
+        [tolerance](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
+                    const Message_ProgressRange& range)
+        {
             BRepBuilderAPI_Sewing sewing(tolerance);
             sewing.Add(shapes.front());
             sewing.Perform(range);

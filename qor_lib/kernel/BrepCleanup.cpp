@@ -265,7 +265,8 @@ bool IsSingularity(const IwVertexuse* vertexuse)
         IW_SUCCESS)
         return false;
     const IwExtent2d domain = face->GetSurface()->GetNaturalUVDomain();
-    const IwPoint2d uv{std::clamp(start.x, domain.u.min, domain.u.max), std::clamp(start.y, domain.v.min, domain.v.max)};
+    const IwPoint2d uv{std::clamp(start.x, domain.u.min, domain.u.max),
+                       std::clamp(start.y, domain.v.min, domain.v.max)};
     bool sides[4];
     if (!IsOnEdge(uv, domain, sides))
         return false;
@@ -338,8 +339,7 @@ namespace
 {
 
 // Deletes the faces for which `remove` holds; the number deleted.
-template <class Remove>
-int DeleteFacesWhere(IwBrep* brep, Remove remove)
+template <class Remove> int DeleteFacesWhere(IwBrep* brep, Remove remove)
 {
     if (!brep)
         return 0;
@@ -376,8 +376,9 @@ int OrientTrimmedSurfaces(IwBrep* brep)
         if (flag)
             turn.push_back(face);
     }
-    const int turned =
-        !turn.empty() && IwSwapFacesUV(*GetIwContext(), *brep, turn) == IW_SUCCESS ? static_cast<int>(turn.size()) : 0;
+    const int turned = !turn.empty() && IwSwapFacesUV(*GetIwContext(), *brep, turn) == IW_SUCCESS
+                           ? static_cast<int>(turn.size())
+                           : 0;
     RemoveReversedFlags(brep);
     return turned;
 }
@@ -412,7 +413,7 @@ bool HasImplicitOffsets(const IwBrep* brep)
     constexpr long implicitOffsetSurface = 15400;
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
-    return std::any_of(faces.begin(), faces.end(), [](IwFace* face) {
-        return face->GetSurface() && face->GetSurface()->IsKindOf(implicitOffsetSurface);
-    });
+    return std::any_of(faces.begin(), faces.end(),
+                       [](IwFace* face)
+                       { return face->GetSurface() && face->GetSurface()->IsKindOf(implicitOffsetSurface); });
 }

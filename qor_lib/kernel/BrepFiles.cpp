@@ -47,7 +47,8 @@ IwBrep* ReadBrepFromFile(const std::wstring& fileName)
         QOR_LOG("B-rep dump: cannot open " << FileNameW2A(fileName));
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
     if (file.bad())
     {
         QOR_LOG("B-rep dump: cannot read " << FileNameW2A(fileName));

@@ -96,7 +96,8 @@ bool AllEdgesManifoldOrLamina(const IwBrep& brep)
     IwTArray<IwEdge*> edges;
     brep.GetEdges(edges);
     return std::all_of(edges.begin(), edges.end(),
-                       [](IwEdge* edge) { return edge->IsDegenerate() || edge->IsManifold() || edge->IsLamina(); });
+                       [](IwEdge* edge)
+                       { return edge->IsDegenerate() || edge->IsManifold() || edge->IsLamina(); });
 }
 
 } // namespace
@@ -141,7 +142,8 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
     GatherChunksBetweenMarkedEdges(brep, chunks);
 
     std::size_t copiedFaces = 0;
-    const auto keep = [&](IwBrep* piece) {
+    const auto keep = [&](IwBrep* piece)
+    {
         copiedFaces += FaceCount(*piece);
         pieces.push_back(piece);
     };
@@ -309,8 +311,7 @@ namespace
 
 // Rebuilds the B-rep from its faces alone, which drops edges and vertices that
 // no face uses; the number of elements of the kind counted that went.
-template <class Count>
-int RebuildFromFaces(IwBrep* brep, Count count)
+template <class Count> int RebuildFromFaces(IwBrep* brep, Count count)
 {
     if (!brep)
         return 0;
@@ -328,28 +329,36 @@ int RebuildFromFaces(IwBrep* brep, Count count)
 
 int RemoveWireEdges(IwBrep* brep)
 {
-    return RebuildFromFaces(brep, [](const IwBrep& b) {
-        IwTArray<IwEdge*> edges;
-        b.GetEdges(edges);
-        return static_cast<int>(std::count_if(edges.begin(), edges.end(), [](IwEdge* edge) {
-            IwTArray<IwEdgeuse*> uses;
-            edge->GetEdgeuses(uses);
-            return uses.IsEmpty();
-        }));
-    });
+    return RebuildFromFaces(brep,
+                            [](const IwBrep& b)
+                            {
+                                IwTArray<IwEdge*> edges;
+                                b.GetEdges(edges);
+                                return static_cast<int>(std::count_if(edges.begin(), edges.end(),
+                                                                      [](IwEdge* edge)
+                                                                      {
+                                                                          IwTArray<IwEdgeuse*> uses;
+                                                                          edge->GetEdgeuses(uses);
+                                                                          return uses.IsEmpty();
+                                                                      }));
+                            });
 }
 
 int RemoveShellVertices(IwBrep* brep)
 {
-    return RebuildFromFaces(brep, [](const IwBrep& b) {
-        IwTArray<IwVertex*> vertices;
-        b.GetVertices(vertices);
-        return static_cast<int>(std::count_if(vertices.begin(), vertices.end(), [](IwVertex* vertex) {
-            IwTArray<IwEdge*> edges;
-            vertex->GetEdges(edges);
-            return edges.IsEmpty();
-        }));
-    });
+    return RebuildFromFaces(brep,
+                            [](const IwBrep& b)
+                            {
+                                IwTArray<IwVertex*> vertices;
+                                b.GetVertices(vertices);
+                                return static_cast<int>(std::count_if(vertices.begin(), vertices.end(),
+                                                                      [](IwVertex* vertex)
+                                                                      {
+                                                                          IwTArray<IwEdge*> edges;
+                                                                          vertex->GetEdges(edges);
+                                                                          return edges.IsEmpty();
+                                                                      }));
+                            });
 }
 
 IwBrep* NonIntersectingMerge(std::vector<IwBrep*>& breps)
@@ -396,5 +405,6 @@ bool HasLaminaEdges(const IwShell* shell)
         return false;
     IwTArray<IwFaceuse*> uses;
     shell->GetFaceuses(uses);
-    return std::any_of(uses.begin(), uses.end(), [](IwFaceuse* use) { return HasLaminaEdges(use->GetFace()); });
+    return std::any_of(uses.begin(), uses.end(),
+                       [](IwFaceuse* use) { return HasLaminaEdges(use->GetFace()); });
 }

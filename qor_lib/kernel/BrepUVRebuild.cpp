@@ -79,8 +79,8 @@ int UpdateEdgesFromUVCurves(IwBrep* brep)
             continue;
         const double tolerance = edge->GetTolerance() > 0 ? edge->GetTolerance() : brep->GetTolerance();
         double deviation = 0;
-        IwCurve* lifted =
-            IwLiftCurve(*GetIwContext(), *SurfaceOf(*use), *use->GetParameterSpaceCurve(), tolerance, deviation);
+        IwCurve* lifted = IwLiftCurve(*GetIwContext(), *SurfaceOf(*use), *use->GetParameterSpaceCurve(),
+                                      tolerance, deviation);
         if (!lifted)
             continue;
         edge->SetCurve(lifted);

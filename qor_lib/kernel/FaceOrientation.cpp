@@ -72,7 +72,8 @@ bool IsNaturallyTrimmed(const IwFace* face, IwExtent2d& extent)
         IwCurve* curve = edgeuse->GetParameterSpaceCurve();
         IwPoint3d start;
         IwExtent3d box;
-        if (!IsIsoparm(edgeuse, &kind, nullptr) || curve->EvaluatePoint(curve->GetNaturalInterval().min, start) != IW_SUCCESS ||
+        if (!IsIsoparm(edgeuse, &kind, nullptr) ||
+            curve->EvaluatePoint(curve->GetNaturalInterval().min, start) != IW_SUCCESS ||
             curve->CalcBoundingBox(box) != IW_SUCCESS)
             return false;
         const bool constantU = kind == Isoparm_ConstantU;
@@ -115,13 +116,18 @@ bool IsSingular(const IwBSplineSurface* surface, const std::vector<BasePoint3D<d
         return false;
     const bool alongV = side < 2; // a u side runs along v
     const long count = alongV ? nv : nu;
-    const auto at = [&](long k) -> const BasePoint3D<double>& {
+    const auto at = [&](long k) -> const BasePoint3D<double>&
+    {
         switch (side)
         {
-        case 0: return (*points)[k * nu];
-        case 1: return (*points)[k * nu + nu - 1];
-        case 2: return (*points)[k];
-        default: return (*points)[(nv - 1) * nu + k];
+        case 0:
+            return (*points)[k * nu];
+        case 1:
+            return (*points)[k * nu + nu - 1];
+        case 2:
+            return (*points)[k];
+        default:
+            return (*points)[(nv - 1) * nu + k];
         }
     };
     const BasePoint3D<double>& first = at(0);

@@ -1,14 +1,16 @@
 #include "kernel/SurfaceUtilities.h"
 
 #include "kernel/NLibRecords.h"
-#include "runtime/Plane.h"
 #include "runtime/Planarity.h"
+#include "runtime/Plane.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwTopology.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -21,8 +23,7 @@ const IwBSplineSurface* AsBSpline(const IwSurface* surface)
 }
 
 // Runs `edit` on the surface's record and writes it back when it answers true.
-template <class Edit>
-bool EditRecord(IwBSplineSurface* surface, Edit edit)
+template <class Edit> bool EditRecord(IwBSplineSurface* surface, Edit edit)
 {
     if (!AsBSpline(surface))
         return false;
@@ -34,18 +35,21 @@ bool EditRecord(IwBSplineSurface* surface, Edit edit)
 template <class Point, class Write>
 bool WritePoints(IwBSplineSurface* surface, const Point* points, std::size_t count, Write write)
 {
-    return EditRecord(surface, [&](NLibSurface& record) {
-        if (!points || count != static_cast<std::size_t>(record.countU * record.countV))
-            return false;
-        for (std::size_t i = 0; i < count; ++i)
-            write(record, &record.points[4 * i], points[i]);
-        return true;
-    });
+    return EditRecord(surface,
+                      [&](NLibSurface& record)
+                      {
+                          if (!points || count != static_cast<std::size_t>(record.countU * record.countV))
+                              return false;
+                          for (std::size_t i = 0; i < count; ++i)
+                              write(record, &record.points[4 * i], points[i]);
+                          return true;
+                      });
 }
 
 } // namespace
 
-void GetControlPoints(const IwSurface* surface, std::vector<BasePoint4D<double>>& points, long* countU, long* countV)
+void GetControlPoints(const IwSurface* surface, std::vector<BasePoint4D<double>>& points, long* countU,
+                      long* countV)
 {
     long nu = 0, nv = 0;
     if (const IwBSplineSurface* bspline = AsBSpline(surface))
@@ -71,12 +75,14 @@ void GetControlPoints(const IwSurface* surface, std::vector<BasePoint4D<double>>
 
 bool SetControlPoints(IwBSplineSurface* surface, const BasePoint3D<double>* points, std::size_t count)
 {
-    return WritePoints(surface, points, count, [](const NLibSurface& record, double* to, const BasePoint3D<double>& p) {
-        const double w = record.rational ? to[3] : 1.0;
-        to[0] = p.x * w;
-        to[1] = p.y * w;
-        to[2] = p.z * w;
-    });
+    return WritePoints(surface, points, count,
+                       [](const NLibSurface& record, double* to, const BasePoint3D<double>& p)
+                       {
+                           const double w = record.rational ? to[3] : 1.0;
+                           to[0] = p.x * w;
+                           to[1] = p.y * w;
+                           to[2] = p.z * w;
+                       });
 }
 
 bool SetControlPoints(IwBSplineSurface* surface, const std::vector<BasePoint3D<double>>& points)
@@ -86,13 +92,15 @@ bool SetControlPoints(IwBSplineSurface* surface, const std::vector<BasePoint3D<d
 
 bool SetControlPoints(IwBSplineSurface* surface, const BasePoint4D<double>* points, std::size_t count)
 {
-    return WritePoints(surface, points, count, [](const NLibSurface& record, double* to, const BasePoint4D<double>& p) {
-        to[0] = p.x;
-        to[1] = p.y;
-        to[2] = p.z;
-        if (record.rational)
-            to[3] = p.w;
-    });
+    return WritePoints(surface, points, count,
+                       [](const NLibSurface& record, double* to, const BasePoint4D<double>& p)
+                       {
+                           to[0] = p.x;
+                           to[1] = p.y;
+                           to[2] = p.z;
+                           if (record.rational)
+                               to[3] = p.w;
+                       });
 }
 
 bool SetControlPoints(IwBSplineSurface* surface, const std::vector<BasePoint4D<double>>& points)
@@ -111,32 +119,37 @@ void GetKnots(const IwBSplineSurface* surface, int direction, std::vector<double
 
 bool SetKnots(IwBSplineSurface* surface, int direction, const std::vector<double>& knots)
 {
-    return EditRecord(surface, [&](NLibSurface& record) {
-        std::vector<double>& table = direction == 0 ? record.knotsU : record.knotsV;
-        if (knots.size() != table.size())
-            return false;
-        table = knots;
-        return true;
-    });
+    return EditRecord(surface,
+                      [&](NLibSurface& record)
+                      {
+                          std::vector<double>& table = direction == 0 ? record.knotsU : record.knotsV;
+                          if (knots.size() != table.size())
+                              return false;
+                          table = knots;
+                          return true;
+                      });
 }
 
 bool Transform(IwBSplineSurface* surface, const BaseMatrix<double>& matrix)
 {
-    return EditRecord(surface, [&](NLibSurface& record) {
-        for (std::size_t i = 0; i < record.points.size(); i += 4)
-        {
-            double* p = &record.points[i];
-            const BasePoint4D<double> moved = matrix.Transform(BasePoint4D<double>{p[0], p[1], p[2], p[3]});
-            p[0] = moved.x;
-            p[1] = moved.y;
-            p[2] = moved.z;
-            p[3] = moved.w;
-        }
-        // A projective matrix gives the points weights other than 1.
-        for (std::size_t i = 3; i < record.points.size(); i += 4)
-            record.rational = record.rational || record.points[i] != 1.0;
-        return true;
-    });
+    return EditRecord(surface,
+                      [&](NLibSurface& record)
+                      {
+                          for (std::size_t i = 0; i < record.points.size(); i += 4)
+                          {
+                              double* p = &record.points[i];
+                              const BasePoint4D<double> moved =
+                                  matrix.Transform(BasePoint4D<double>{p[0], p[1], p[2], p[3]});
+                              p[0] = moved.x;
+                              p[1] = moved.y;
+                              p[2] = moved.z;
+                              p[3] = moved.w;
+                          }
+                          // A projective matrix gives the points weights other than 1.
+                          for (std::size_t i = 3; i < record.points.size(); i += 4)
+                              record.rational = record.rational || record.points[i] != 1.0;
+                          return true;
+                      });
 }
 
 bool IsPlanar(const IwSurface* surface, BasePoint3D<double>& point, BasePoint3D<double>& normal,
@@ -201,9 +214,11 @@ bool AreSurfacesEquivalent(const IwSurface* a, const IwSurface* b, bool structur
 
 bool AreCurvesEquivalent(const IwCurve* a, const IwCurve* b, bool structureOnly)
 {
-    const auto bspline = [](const IwCurve* c) {
-        return c && c->IsKindOf(IW_TYPE_BSPLINE_CURVE) && !c->IsEmpty() ? static_cast<const IwBSplineCurve*>(c)
-                                                                          : nullptr;
+    const auto bspline = [](const IwCurve* c)
+    {
+        return c && c->IsKindOf(IW_TYPE_BSPLINE_CURVE) && !c->IsEmpty()
+                   ? static_cast<const IwBSplineCurve*>(c)
+                   : nullptr;
     };
     const IwBSplineCurve* first = bspline(a);
     const IwBSplineCurve* second = bspline(b);
@@ -239,9 +254,8 @@ bool IsSurfaceEdge(const IwBSplineSurface* surface, const IwBSplineCurve* curve,
     if (!surface || !UVBox(curve, box))
         return false;
     const IwExtent2d d = surface->GetNaturalUVDomain();
-    const auto spans = [&](double u0, double v0, double u1, double v1) {
-        return Near(box.min.x, box.min.y, u0, v0) && Near(box.max.x, box.max.y, u1, v1);
-    };
+    const auto spans = [&](double u0, double v0, double u1, double v1)
+    { return Near(box.min.x, box.min.y, u0, v0) && Near(box.max.x, box.max.y, u1, v1); };
     if (spans(d.u.min, d.v.min, d.u.min, d.v.max))
         side = SurfaceEdge_UMin;
     else if (spans(d.u.min, d.v.max, d.u.max, d.v.max))
@@ -273,7 +287,8 @@ bool TrimEnds(const IwEdgeuse* edgeuse, const IwCurve*& curve, IwPoint3d& start,
     if (!curve)
         return false;
     const IwExtent1d interval = curve->GetNaturalInterval();
-    if (curve->EvaluatePoint(interval.min, start) != IW_SUCCESS || curve->EvaluatePoint(interval.max, end) != IW_SUCCESS)
+    if (curve->EvaluatePoint(interval.min, start) != IW_SUCCESS ||
+        curve->EvaluatePoint(interval.max, end) != IW_SUCCESS)
         return false;
     if (edgeuse->GetOrientation() == IW_OT_OPPOSITE)
         std::swap(start, end);
@@ -291,7 +306,8 @@ bool IsSurfaceCorner(const IwVertexuse* vertexuse, SurfaceCorner_Type& corner)
     if (!surface || !TrimEnds(edgeuse, curve, start, end))
         return false;
     const IwExtent2d d = surface->GetNaturalUVDomain();
-    const double corners[4][2] = {{d.u.min, d.v.min}, {d.u.min, d.v.max}, {d.u.max, d.v.max}, {d.u.max, d.v.min}};
+    const double corners[4][2] = {
+        {d.u.min, d.v.min}, {d.u.min, d.v.max}, {d.u.max, d.v.max}, {d.u.max, d.v.min}};
     for (int i = 0; i < 4; ++i)
     {
         if (Near(start.x, start.y, corners[i][0], corners[i][1]))

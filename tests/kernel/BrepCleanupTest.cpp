@@ -3,8 +3,8 @@
 #include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/BrepUVRebuild.h"
-#include "kernel/FaceOrientation.h"
 #include "kernel/FaceCopy.h"
+#include "kernel/FaceOrientation.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 
@@ -249,8 +249,9 @@ TEST(BrepCleanup, RepairsTriedOnAFaceWithAReversedLoopKeepIt)
     {
         IwLine* line = nullptr;
         IwLine::CreateLineSegment(*GetIwContext(), 3, corners[i], corners[(i + 1) % 4], line);
-        loop.push_back({brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
-                        IW_OT_SAME, nullptr});
+        loop.push_back(
+            {brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+             IW_OT_SAME, nullptr});
     }
     brep->CreateLoop(*face, loop);
     ASSERT_EQ(brep->CheckLinks(), IW_SUCCESS);
@@ -289,8 +290,9 @@ TEST(BrepCleanup, NormalizingABrepThatCannotBeConvertedHandsItBackWhole)
         const IwPoint3d a = corners[i], b = corners[(i + 1) % 4];
         IwLine::CreateLineSegment(*GetIwContext(), 3, a, b, line);
         IwLine::CreateLineSegment(*GetIwContext(), 2, a + IwVector3d(3, 0, 0), b + IwVector3d(3, 0, 0), trim);
-        loop.push_back({brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
-                        IW_OT_SAME, trim});
+        loop.push_back(
+            {brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+             IW_OT_SAME, trim});
     }
     brep->CreateLoop(*face, loop);
     ASSERT_EQ(brep->CheckLinks(), IW_SUCCESS);
@@ -373,9 +375,11 @@ TEST(BrepCleanup, NeighboursTiltedWithinADegreeCountAsCoplanar)
         std::unique_ptr<IwBrep> tilted(NewIwBrep(nullptr));
         IwPrimitiveCreation(tilted->GetInfiniteRegion())
             .CreateBox(c.width, 10, 10,
-                       IwAxis2Placement(IwPoint3d(0, 0, 10), IwVector3d(std::cos(a), 0, std::sin(a)), IwVector3d(0, 1, 0)));
+                       IwAxis2Placement(IwPoint3d(0, 0, 10), IwVector3d(std::cos(a), 0, std::sin(a)),
+                                        IwVector3d(0, 1, 0)));
         // The face whose vertices all lie at z = 10 (the flat top), or near it (the tilted bottom).
-        const auto faceNear = [](const IwBrep& brep, double slack) {
+        const auto faceNear = [](const IwBrep& brep, double slack)
+        {
             for (IwFace* face : FacesOf(brep))
             {
                 IwTArray<IwEdge*> edges;

@@ -36,7 +36,8 @@ std::unique_ptr<IwBrep> SeparateBoxFaces(double gap)
             IwPoint3d sum(0, 0, 0);
             for (IwEdge* edge : edges)
                 sum = sum + edge->GetStartVertex()->GetPoint();
-            const double c[3] = {sum.x / edges.GetSize() - 5, sum.y / edges.GetSize() - 5, sum.z / edges.GetSize() - 5};
+            const double c[3] = {sum.x / edges.GetSize() - 5, sum.y / edges.GetSize() - 5,
+                                 sum.z / edges.GetSize() - 5};
             if (c[0] * normals[i][0] + c[1] * normals[i][1] + c[2] * normals[i][2] > 4.9)
             {
                 SetUUID(face, QUuid::createUuid());

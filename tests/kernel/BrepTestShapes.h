@@ -2,17 +2,19 @@
 
 // Kernel B-reps that the B-rep function tests build on.
 
+#include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
-#include "kernel/KernelConstruction.h"
 
 #include <memory>
 
-inline std::unique_ptr<IwBrep> BoxAt(double x, double y, double z, double sx = 10, double sy = 10, double sz = 10)
+inline std::unique_ptr<IwBrep> BoxAt(double x, double y, double z, double sx = 10, double sy = 10,
+                                     double sz = 10)
 {
     std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
     IwPrimitiveCreation(brep->GetInfiniteRegion())
-        .CreateBox(sx, sy, sz, IwAxis2Placement(IwPoint3d(x, y, z), IwVector3d(1, 0, 0), IwVector3d(0, 1, 0)));
+        .CreateBox(sx, sy, sz,
+                   IwAxis2Placement(IwPoint3d(x, y, z), IwVector3d(1, 0, 0), IwVector3d(0, 1, 0)));
     return brep;
 }
 

@@ -16,7 +16,8 @@ TEST(FaceCopy, AdjacentFacesShareTheirEdgeAndKeepTheirIds)
     const QUuid id0 = QUuid::createUuid(), id2 = QUuid::createUuid();
     SetUUID(faces[0], id0);
     SetUUID(faces[2], id2);
-    std::unique_ptr<IwBrep> copy(CopyFaces(box.get(), std::vector<IwFace*>{faces[0], faces[2], faces[0], nullptr}));
+    std::unique_ptr<IwBrep> copy(
+        CopyFaces(box.get(), std::vector<IwFace*>{faces[0], faces[2], faces[0], nullptr}));
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(FacesOf(*copy).GetSize(), 2u);
     IwTArray<IwEdge*> edges;

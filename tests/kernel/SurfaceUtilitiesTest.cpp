@@ -1,7 +1,7 @@
 #include "BrepTestShapes.h"
 
-#include "kernel/FaceOrientation.h"
 #include "kernel/FaceCopy.h"
+#include "kernel/FaceOrientation.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
 #include "kernel/SurfaceUtilities.h"
@@ -25,7 +25,8 @@ std::unique_ptr<IwBSplineSurface> Surface(long nu, long nv, long degree, Height 
     record.countU = nu;
     record.countV = nv;
     record.degreeU = record.degreeV = degree;
-    const auto knots = [degree](long n) {
+    const auto knots = [degree](long n)
+    {
         std::vector<double> k(static_cast<std::size_t>(n + degree + 1));
         for (std::size_t i = 0; i < k.size(); ++i)
             k[i] = std::clamp(double(long(i) - degree) / double(n - degree), 0.0, 1.0);
