@@ -2,8 +2,8 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctOwnCopy.h"
 
-#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools_ReShape.hxx>
@@ -31,22 +31,6 @@
 
 namespace
 {
-
-// A copy of the shape for tools that may touch the shapes they are given (the
-// input is shared with the B-rep's cache), with the history of the copy.
-struct OwnCopy
-{
-    TopoDS_Shape shape;
-    Handle(BRepTools_History) history;
-};
-
-OwnCopy CopyOf(const TopoDS_Shape& shape)
-{
-    BRepBuilderAPI_Copy copy(shape);
-    TopTools_ListOfShape arguments;
-    arguments.Append(shape);
-    return {copy.Shape(), new BRepTools_History(arguments, copy)};
-}
 
 // Runs the tool; the B-rep takes the result when the tool changed the face,
 // edge or vertex counts.
@@ -86,7 +70,7 @@ IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::ve
         context, brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            OwnCopy own = CopyOf(shapes.front());
+            OcctOwnCopy own = CopyForTool(shapes.front());
             ShapeUpgrade_UnifySameDomain unify(own.shape, false, true, false);
             unify.SetLinearTolerance(tolerance);
             unify.SetAngularTolerance(angleDegrees * M_PI / 180.0);
@@ -128,7 +112,7 @@ IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& v
         context, brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            OwnCopy own = CopyOf(shapes.front());
+            OcctOwnCopy own = CopyForTool(shapes.front());
             ShapeUpgrade_UnifySameDomain unify(own.shape, true, false, false);
             TopTools_IndexedMapOfShape all;
             TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
@@ -154,7 +138,7 @@ template <class Divide> IwStatus SplitClosed(IwContext& context, IwBrep& brep)
         context, brep,
         [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
         {
-            OwnCopy own = CopyOf(shapes.front());
+            OcctOwnCopy own = CopyForTool(shapes.front());
             Divide divide(own.shape);
             divide.SetNbSplitPoints(1);
             IwOcctRun run;
@@ -209,7 +193,7 @@ IwStatus IwSwapFacesUV(IwContext& context, IwBrep& brep, const std::vector<IwFac
         context, {&brep}, brep.GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
-            OwnCopy own = CopyOf(shapes.front());
+            OcctOwnCopy own = CopyForTool(shapes.front());
             Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
             const gp_Ax2d diagonal(gp_Pnt2d(0, 0), gp_Dir2d(1, 1));
             BRep_Builder builder;

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctOwnCopy.h"
 #include "platform/kernel/occt/OcctShells.h"
 
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -32,8 +33,10 @@ IwStatus IwSew::DoSewing(IwBrep& brep, long& nakedBefore, long& nakedAfter)
         [tolerance](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
                     const Message_ProgressRange& range)
         {
+            // Sewing changes the shapes it is given: it works on a copy.
+            const OcctOwnCopy own = CopyForTool(shapes.front());
             BRepBuilderAPI_Sewing sewing(tolerance);
-            sewing.Add(shapes.front());
+            sewing.Add(own.shape);
             sewing.Perform(range);
             IwOcctRun run;
             if (sewing.SewedShape().IsNull())
@@ -45,12 +48,11 @@ IwStatus IwSew::DoSewing(IwBrep& brep, long& nakedBefore, long& nakedAfter)
             run.history = new BRepTools_History;
             for (const TopoDS_Shape& input : map.Shapes())
             {
-                if (sewing.IsModifiedSubShape(input))
-                {
-                    const TopoDS_Shape modified = sewing.ModifiedSubShape(input);
-                    if (!modified.IsSame(input) && run.history->IsSupportedType(input))
-                        run.history->AddModified(input, modified);
-                }
+                if (!run.history->IsSupportedType(input))
+                    continue;
+                for (const TopoDS_Shape& copied : own.history->Modified(input))
+                    run.history->AddModified(
+                        input, sewing.IsModifiedSubShape(copied) ? sewing.ModifiedSubShape(copied) : copied);
             }
             return run;
         },
