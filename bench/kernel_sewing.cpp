@@ -52,7 +52,7 @@ void KernelSewing(benchmark::State& state)
         std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), faces, 0.001));
         state.ResumeTiming();
         long before = 0, after = 0;
-        IwSew(Context(), 1e-4).DoSewing(*brep, before, after);
+        IwSew(1e-4).DoSewing(*brep, before, after);
         benchmark::DoNotOptimize(after);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0) * 6);

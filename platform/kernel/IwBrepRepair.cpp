@@ -34,10 +34,11 @@ namespace
 
 // Runs the tool; the B-rep takes the result when the tool changed the face,
 // edge or vertex counts.
-IwStatus RunInPlace(IwContext& context, IwBrep& brep, const IwOcctAlgorithm& algorithm)
+IwStatus RunInPlace(IwBrep& brep, const IwOcctAlgorithm& algorithm)
 {
     IwBrep* result = nullptr;
-    const IwStatus status = RunOcctOperation(context, {&brep}, brep.GetTolerance(), algorithm, result);
+    const IwStatus status =
+        RunOcctOperation(*brep.GetContext(), {&brep}, brep.GetTolerance(), algorithm, result);
     if (status != IW_SUCCESS)
         return status == IW_EMPTY_RESULT ? IW_ERR_GENERAL : status;
     std::unique_ptr<IwBrep> owned(result);
@@ -59,15 +60,15 @@ IwStatus RunInPlace(IwContext& context, IwBrep& brep, const IwOcctAlgorithm& alg
 
 } // namespace
 
-IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::vector<IwEdge*>& edges,
-                                 double tolerance, double angleDegrees)
+IwStatus IwMergeFacesAcrossEdges(IwBrep& brep, const std::vector<IwEdge*>& edges, double tolerance,
+                                 double angleDegrees)
 {
     if (edges.empty())
         return IW_EMPTY_RESULT;
     const std::unordered_set<const IwTopology*> removable(edges.begin(), edges.end());
     const double limit = std::max(tolerance, brep.GetTolerance());
     return RunInPlace(
-        context, brep,
+        brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
             OcctOwnCopy own = CopyForTool(shapes.front());
@@ -104,12 +105,12 @@ IwStatus IwMergeFacesAcrossEdges(IwContext& context, IwBrep& brep, const std::ve
         });
 }
 
-IwStatus IwDeleteTopologicalVertex(IwContext& context, IwBrep& brep, IwVertex& vertex)
+IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex)
 {
     if (vertex.GetBrep() != &brep)
         return IW_ERR_GENERAL;
     return RunInPlace(
-        context, brep,
+        brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
             OcctOwnCopy own = CopyForTool(shapes.front());
@@ -132,10 +133,10 @@ namespace
 {
 
 // Runs one of OCCT's dividing tools, cutting each closed element once.
-template <class Divide> IwStatus SplitClosed(IwContext& context, IwBrep& brep)
+template <class Divide> IwStatus SplitClosed(IwBrep& brep)
 {
     return RunInPlace(
-        context, brep,
+        brep,
         [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
         {
             OcctOwnCopy own = CopyForTool(shapes.front());
@@ -153,14 +154,14 @@ template <class Divide> IwStatus SplitClosed(IwContext& context, IwBrep& brep)
 
 } // namespace
 
-IwStatus IwSplitClosedFaces(IwContext& context, IwBrep& brep)
+IwStatus IwSplitClosedFaces(IwBrep& brep)
 {
-    return SplitClosed<ShapeUpgrade_ShapeDivideClosed>(context, brep);
+    return SplitClosed<ShapeUpgrade_ShapeDivideClosed>(brep);
 }
 
-IwStatus IwSplitClosedEdges(IwContext& context, IwBrep& brep)
+IwStatus IwSplitClosedEdges(IwBrep& brep)
 {
-    return SplitClosed<ShapeUpgrade_ShapeDivideClosedEdges>(context, brep);
+    return SplitClosed<ShapeUpgrade_ShapeDivideClosedEdges>(brep);
 }
 
 namespace
@@ -183,14 +184,14 @@ Handle(Geom_Surface) SwappedUV(const Handle(Geom_Surface) & surface)
 
 } // namespace
 
-IwStatus IwSwapFacesUV(IwContext& context, IwBrep& brep, const std::vector<IwFace*>& faces)
+IwStatus IwSwapFacesUV(IwBrep& brep, const std::vector<IwFace*>& faces)
 {
     if (faces.empty())
         return IW_EMPTY_RESULT;
     const std::unordered_set<const IwTopology*> chosen(faces.begin(), faces.end());
     IwBrep* result = nullptr;
     const IwStatus status = RunOcctOperation(
-        context, {&brep}, brep.GetTolerance(),
+        *brep.GetContext(), {&brep}, brep.GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
             OcctOwnCopy own = CopyForTool(shapes.front());

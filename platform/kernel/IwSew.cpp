@@ -28,8 +28,9 @@ IwStatus IwSew::DoSewing(IwBrep& brep, long& nakedBefore, long& nakedAfter)
         return IW_SUCCESS;
     const double tolerance = m_tolerance;
     IwBrep* sewn = nullptr;
+    // The result's records move into the B-rep: they are made in its context.
     const IwStatus status = RunOcctOperation(
-        m_context, {&brep}, brep.GetTolerance(),
+        *brep.GetContext(), {&brep}, brep.GetTolerance(),
         [tolerance](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
                     const Message_ProgressRange& range)
         {

@@ -3,7 +3,6 @@
 #include "platform/kernel/IwBase.h"
 
 class IwBrep;
-class IwContext;
 
 // Sewing: faces whose naked edges lie within the tolerance of each other are
 // joined along them (the edges become one shared edge), and every shell that
@@ -11,17 +10,15 @@ class IwContext;
 class IwSew
 {
 public:
-    IwSew(IwContext& context, double tolerance) : m_context(context), m_tolerance(tolerance) {}
+    explicit IwSew(double tolerance) : m_tolerance(tolerance) {}
 
-    // Sews the B-rep in place; its faces, edges and vertices that survive keep
-    // their attributes. nakedBefore and nakedAfter count the lamina edges before
-    // and after; a B-rep without lamina edges is left as it is. The status is
-    // 1000 unless the B-rep could not be converted or the sewing failed (the
-    // B-rep is then unchanged).
+    // Sews the B-rep in place (new records are made in its context); its faces, edges and vertices that
+    // survive keep their attributes. nakedBefore and nakedAfter count the lamina edges before and after; a
+    // B-rep without lamina edges is left as it is. The status is 1000 unless the B-rep could not be converted
+    // or the sewing failed (the B-rep is then unchanged).
     IwStatus DoSewing(IwBrep& brep, long& nakedBefore, long& nakedAfter);
 
 private:
-    IwContext& m_context;
     double m_tolerance;
 };
 

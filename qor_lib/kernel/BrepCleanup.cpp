@@ -4,7 +4,6 @@
 #include "kernel/FaceCopy.h"
 #include "kernel/FaceOrientation.h"
 #include "kernel/KernelAttributes.h"
-#include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
 #include "runtime/Units.h"
@@ -64,7 +63,7 @@ int MergeCoplanarFaces(IwBrep* brep)
     }
     const std::size_t before = faces.GetSize();
     if (!mergeEdges.empty())
-        IwMergeFacesAcrossEdges(*GetIwContext(), *brep, mergeEdges, GetTolerance() / 2, 1.0);
+        IwMergeFacesAcrossEdges(*brep, mergeEdges, GetTolerance() / 2, 1.0);
     SewBrep(brep, false);
     return static_cast<int>(before) - static_cast<int>(CountFaces(*brep));
 }
@@ -105,7 +104,7 @@ int RemoveCompositeFaces(IwBrep* brep)
             cface->RemoveFace(*members[i]);
             // The last member keeps the shared surface.
             if (i + 1 < members.GetSize())
-                members[i]->SetSurface(shared->Copy(*GetIwContext()));
+                members[i]->SetSurface(shared->Copy(*brep->GetContext()));
         }
     }
     return static_cast<int>(cfaces.GetSize());
@@ -224,7 +223,7 @@ bool RemoveVertexIfEdgesMergable(IwVertex* vertex)
 {
     if (!IsRemovableVertex(vertex))
         return false;
-    return IwDeleteTopologicalVertex(*GetIwContext(), *vertex->GetBrep(), *vertex) == IW_SUCCESS;
+    return IwDeleteTopologicalVertex(*vertex->GetBrep(), *vertex) == IW_SUCCESS;
 }
 
 int MergeEdges(IwBrep* brep)
@@ -313,7 +312,7 @@ int SplitClosedFaces(IwBrep* brep)
     if (!brep)
         return 0;
     const std::size_t before = CountFaces(*brep);
-    if (IwSplitClosedFaces(*GetIwContext(), *brep) != IW_SUCCESS)
+    if (IwSplitClosedFaces(*brep) != IW_SUCCESS)
         return 0;
     return static_cast<int>(CountFaces(*brep) - before);
 }
@@ -324,7 +323,7 @@ int SplitClosedEdges(IwBrep* brep)
         return 0;
     IwTArray<IwEdge*> before, after;
     brep->GetEdges(before);
-    if (IwSplitClosedEdges(*GetIwContext(), *brep) != IW_SUCCESS)
+    if (IwSplitClosedEdges(*brep) != IW_SUCCESS)
         return 0;
     brep->GetEdges(after);
     return static_cast<int>(after.GetSize() - before.GetSize());
@@ -376,9 +375,8 @@ int OrientTrimmedSurfaces(IwBrep* brep)
         if (flag)
             turn.push_back(face);
     }
-    const int turned = !turn.empty() && IwSwapFacesUV(*GetIwContext(), *brep, turn) == IW_SUCCESS
-                           ? static_cast<int>(turn.size())
-                           : 0;
+    const int turned =
+        !turn.empty() && IwSwapFacesUV(*brep, turn) == IW_SUCCESS ? static_cast<int>(turn.size()) : 0;
     RemoveReversedFlags(brep);
     return turned;
 }

@@ -1,7 +1,6 @@
 #include "kernel/BrepSewing.h"
 
 #include "kernel/FaceCopy.h"
-#include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
 #include "runtime/Units.h"
 
@@ -52,7 +51,7 @@ bool SewBrep(IwBrep* brep, bool option)
     long nakedBefore = 0, nakedAfter = 0;
     for (double tolerance : passes)
     {
-        IwSew sew(*GetIwContext(), tolerance);
+        IwSew sew(tolerance);
         if (sew.DoSewing(*brep, nakedBefore, nakedAfter) == IW_SUCCESS && nakedAfter == 0)
             return true;
     }

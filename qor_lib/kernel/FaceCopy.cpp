@@ -23,9 +23,13 @@ IwBrep* CopyFaces(const IwBrep* source, const IwTArray<IwFace*>& faces)
 
 bool KeepOnlyFaces(IwBrep* brep, const std::vector<IwFace*>& faces)
 {
-    std::unique_ptr<IwBrep> kept(CopyFaces(brep, faces));
-    if (!kept)
+    if (!brep)
         return false;
+    // The kept records move into the B-rep: they are made in its context.
+    IwBrep* made = nullptr;
+    if (IwCopyFaces(*brep->GetContext(), *brep, faces, made) != IW_SUCCESS)
+        return false;
+    std::unique_ptr<IwBrep> kept(made);
     brep->ReplaceContents(*kept);
     return true;
 }

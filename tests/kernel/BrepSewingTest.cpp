@@ -98,7 +98,7 @@ TEST(BrepSewing, GapsNeedTheLaterPassesAndTooWideGapsStayOpen)
             // Edges 2.5·√2·r apart: the fourth pass (2·r) is not enough, the fifth (5·r) is.
             std::unique_ptr<IwBrep> fourth(NewIwBrep(brep.get()));
             long before = 0, after = 0;
-            IwSew(*GetIwContext(), 2 * r).DoSewing(*fourth, before, after);
+            IwSew(2 * r).DoSewing(*fourth, before, after);
             EXPECT_GT(after, 0);
         }
         EXPECT_EQ(SewBrep(brep.get(), false), c.closes) << c.gapInR;

@@ -68,7 +68,7 @@ TEST(Sewing, SolidsWrittenFaceByFaceSewIntoOneValidSolid)
         std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), FaceByFace(solid), 0.001));
         ASSERT_NE(brep, nullptr);
         long before = 0, after = 0;
-        ASSERT_EQ(IwSew(Context(), 1e-4).DoSewing(*brep, before, after), IW_SUCCESS);
+        ASSERT_EQ(IwSew(1e-4).DoSewing(*brep, before, after), IW_SUCCESS);
         EXPECT_GT(before, 0);
         EXPECT_EQ(after, 0);
         EXPECT_TRUE(brep->IsManifoldSolid());
@@ -102,7 +102,7 @@ TEST(Sewing, AGapWiderThanTheToleranceLeavesNakedEdges)
     }
     std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), compound, 0.001));
     long before = 0, after = 0;
-    ASSERT_EQ(IwSew(Context(), 0.001).DoSewing(*brep, before, after), IW_SUCCESS);
+    ASSERT_EQ(IwSew(0.001).DoSewing(*brep, before, after), IW_SUCCESS);
     EXPECT_EQ(before, 24);
     EXPECT_EQ(after, 8); // the four edges around the top, on both sides of the gap
     EXPECT_EQ(IwCountLaminaEdges(*brep), 8);
