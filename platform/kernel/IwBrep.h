@@ -94,6 +94,12 @@ public:
     // vertices, loops closed and not crossing, shells oriented).
     IwStatus CheckTopology() const;
 
+    // Changing a B-rep in place by an operation's result: this B-rep's records
+    // and geometry are destroyed and those of `other` move here (keeping their
+    // addresses and attributes); `other` is left empty. The B-rep keeps its own
+    // attributes and tolerance.
+    void ReplaceContents(IwBrep& other);
+
     // The B-rep takes the geometry over (once, however often it is handed in).
     void Adopt(IwSurface* surface);
     void Adopt(IwCurve* curve);

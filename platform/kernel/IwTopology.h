@@ -63,6 +63,7 @@ protected:
     void Changed();
 
 private:
+    friend class IwBrep; // moves records between B-reps (ReplaceContents)
     IwBrep* m_brep;
     unsigned long m_mark = 0;
 };

@@ -1,0 +1,41 @@
+#include "platform/kernel/IwBrep.h"
+
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
+
+void IwBrep::ReplaceContents(IwBrep& other)
+{
+    if (&other == this)
+        return;
+    // Uses go before what they use, as in the destructor.
+    while (!m_records.empty())
+        m_records.pop_back();
+    m_surfaces.clear();
+    m_curves.clear();
+
+    m_records = std::move(other.m_records);
+    m_surfaces = std::move(other.m_surfaces);
+    m_curves = std::move(other.m_curves);
+    m_adopted = std::move(other.m_adopted);
+    m_listed = std::move(other.m_listed);
+    m_regions = std::move(other.m_regions);
+    m_faces = std::move(other.m_faces);
+    m_edges = std::move(other.m_edges);
+    m_vertices = std::move(other.m_vertices);
+    m_cfaces = std::move(other.m_cfaces);
+    for (const std::unique_ptr<IwTopology>& record : m_records)
+        record->m_brep = this;
+    Changed();
+
+    other.m_records.clear();
+    other.m_surfaces.clear();
+    other.m_curves.clear();
+    other.m_adopted.clear();
+    other.m_listed.clear();
+    other.m_regions.clear();
+    other.m_faces.clear();
+    other.m_edges.clear();
+    other.m_vertices.clear();
+    other.m_cfaces.clear();
+    other.m_regions.push_back(other.Make<IwRegion>(true, false));
+}

@@ -1,0 +1,71 @@
+#include "platform/kernel/IwFaceCopy.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctShells.h"
+
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces,
+                     IwBrep*& result)
+{
+    result = nullptr;
+    std::vector<const IwTopology*> chosen;
+    for (IwFace* face : faces)
+    {
+        if (face && face->GetBrep() == &brep)
+            chosen.push_back(face);
+    }
+    if (chosen.empty())
+    {
+        result = new IwBrep(context, brep.GetTolerance());
+        return IW_SUCCESS;
+    }
+    return RunOcctOperation(
+        context, {&brep}, brep.GetTolerance(),
+        [&chosen](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
+                  const Message_ProgressRange&)
+        {
+            // Each face as oriented in its shell, so that the copies' sides agree.
+            TopTools_IndexedMapOfShape oriented;
+            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+                oriented.Add(f.Current());
+            std::vector<TopoDS_Face> copied;
+            for (const IwTopology* face : chosen)
+            {
+                const int index = oriented.FindIndex(map.FindShape(face));
+                if (index > 0)
+                    copied.push_back(TopoDS::Face(oriented.FindKey(index)));
+            }
+            IwOcctRun run;
+            run.result = OcctShellsOfFaces(copied);
+            return run;
+        },
+        result);
+}
+
+IwStatus IwMergeWithoutIntersecting(IwContext& context, const std::vector<const IwBrep*>& breps,
+                                    IwBrep*& result)
+{
+    result = nullptr;
+    if (breps.empty())
+        return IW_ERR_GENERAL;
+    return RunOcctOperation(
+        context, breps, breps.front()->GetTolerance(),
+        [](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
+        {
+            BRep_Builder builder;
+            TopoDS_Compound compound;
+            builder.MakeCompound(compound);
+            for (const TopoDS_Shape& shape : shapes)
+                builder.Add(compound, shape);
+            IwOcctRun run;
+            run.result = compound;
+            return run;
+        },
+        result);
+}

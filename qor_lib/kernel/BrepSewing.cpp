@@ -1,0 +1,409 @@
+#include "kernel/BrepSewing.h"
+
+#include "kernel/FaceCopy.h"
+#include "kernel/KernelTolerance.h"
+#include "runtime/Units.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwFaceCopy.h"
+#include "platform/kernel/IwSew.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull)
+{
+    if (!brep)
+        return;
+    if (tolerance <= 0.0)
+        tolerance = GetRelativeTolerance(brep, false);
+    brep->SetTolerance(tolerance, 0);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (IwFace* face : faces)
+        face->SetTolerance(tolerance, 0);
+    if (!keepFull)
+        tolerance /= 100000.0;
+    IwTArray<IwVertex*> vertices;
+    brep->GetVertices(vertices);
+    for (IwVertex* vertex : vertices)
+        vertex->SetTolerance(tolerance, 0);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+        edge->SetTolerance(tolerance, 0);
+    // Where the geometry needs more, the conversion for every operation grows
+    // the edge tolerances (same-parameter), so nothing is raised here.
+}
+
+bool SewBrep(IwBrep* brep, bool option)
+{
+    if (!brep)
+        return false;
+    // The option only changes how the original kernel treats open B-reps on
+    // import; sewing here already takes every open edge it can reach.
+    static_cast<void>(option);
+    const double r = GetRelativeTolerance(brep, false);
+    const double a = GetTolerance();
+    const double passes[] = {std::min(a, r) / 10, r / 3, r, 2 * r, 5 * r};
+    long nakedBefore = 0, nakedAfter = 0;
+    for (double tolerance : passes)
+    {
+        IwSew sew(tolerance);
+        if (sew.DoSewing(*brep, nakedBefore, nakedAfter) == IW_SUCCESS && nakedAfter == 0)
+            return true;
+    }
+    return !HasLaminaEdges(brep);
+}
+
+namespace
+{
+
+// A region holds material: it is neither the infinite region nor a void.
+bool IsSolidRegion(const IwRegion* region)
+{
+    return region && !region->IsInfiniteRegion() && !region->IsVoidRegion();
+}
+
+IwRegion* RegionOf(const IwFaceuse* use)
+{
+    return use && use->GetShell() ? use->GetShell()->GetRegion() : nullptr;
+}
+
+// Exactly one region of material, bounded by manifold edges only.
+bool IsOneCleanSolid(const IwBrep& brep)
+{
+    IwTArray<IwRegion*> regions;
+    brep.GetRegions(regions);
+    long solids = 0;
+    for (IwRegion* region : regions)
+        solids += IsSolidRegion(region) ? 1 : 0;
+    return solids == 1 && brep.IsManifoldSolid();
+}
+
+std::size_t FaceCount(const IwBrep& brep)
+{
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    return faces.GetSize();
+}
+
+bool AllEdgesManifoldOrLamina(const IwBrep& brep)
+{
+    IwTArray<IwEdge*> edges;
+    brep.GetEdges(edges);
+    return std::all_of(edges.begin(), edges.end(),
+                       [](IwEdge* edge)
+                       { return edge->IsDegenerate() || edge->IsManifold() || edge->IsLamina(); });
+}
+
+} // namespace
+
+void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
+{
+    if (!brep)
+        return;
+    if (IsOneCleanSolid(*brep))
+    {
+        out.push_back(brep);
+        return;
+    }
+    std::vector<IwBrep*> pieces;
+    CopyVolumes(brep, pieces);
+    std::size_t volumeCopies = 0; // a face between two solids is in both
+    for (IwBrep* piece : pieces)
+        volumeCopies += FaceCount(*piece);
+
+    // The faces that bound the solids copied out are left out of the sheets.
+    IwTopology::NewMark2(*brep->GetContext());
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (IwFace* face : faces)
+    {
+        IwRegion* same = RegionOf(face->GetFaceuse(IW_OT_SAME));
+        IwRegion* opposite = RegionOf(face->GetFaceuse(IW_OT_OPPOSITE));
+        if (same != opposite && (IsSolidRegion(same) || IsSolidRegion(opposite)))
+            face->SetMark();
+    }
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        if (!edge->IsDegenerate() && !edge->IsManifold() && !edge->IsLamina())
+            edge->SetMark();
+    }
+    std::size_t volumeFaces = 0;
+    for (IwFace* face : faces)
+        volumeFaces += face->IsMarked() ? 1 : 0;
+    std::vector<std::vector<IwFace*>> chunks;
+    GatherChunksBetweenMarkedEdges(brep, chunks);
+
+    std::size_t copiedFaces = 0;
+    const auto keep = [&](IwBrep* piece)
+    {
+        copiedFaces += FaceCount(*piece);
+        pieces.push_back(piece);
+    };
+    for (const std::vector<IwFace*>& chunk : chunks)
+    {
+        std::unique_ptr<IwBrep> copy(CopyFaces(brep, chunk));
+        if (copy && AllEdgesManifoldOrLamina(*copy))
+        {
+            keep(copy.release());
+            continue;
+        }
+        for (IwFace* face : chunk)
+        {
+            if (IwBrep* single = CopyFaces(brep, std::vector<IwFace*>{face}))
+                keep(single);
+        }
+    }
+    // A face that could not be copied would be lost with the input: the input
+    // then stays as it is, whole.
+    if (volumeCopies < volumeFaces || copiedFaces + volumeFaces < faces.GetSize())
+    {
+        for (IwBrep* piece : pieces)
+            delete piece;
+        out.push_back(brep);
+        return;
+    }
+    out.insert(out.end(), pieces.begin(), pieces.end());
+    delete brep;
+}
+
+void CopyVolumes(const IwBrep* brep, std::vector<IwBrep*>& out)
+{
+    if (!brep)
+        return;
+    IwTArray<IwRegion*> regions;
+    brep->GetRegions(regions);
+    for (IwRegion* region : regions)
+    {
+        if (!IsSolidRegion(region))
+            continue;
+        // The region's boundary: one use of every face of its shells.
+        std::vector<IwFace*> faces;
+        IwTArray<IwShell*> shells;
+        region->GetShells(shells);
+        for (IwShell* shell : shells)
+        {
+            IwTArray<IwFaceuse*> uses;
+            shell->GetFaceuses(uses);
+            for (IwFaceuse* use : uses)
+                faces.push_back(use->GetFace());
+        }
+        IwBrep* copy = CopyFaces(brep, faces);
+        if (!copy)
+            continue;
+        IwTArray<IwRegion*> copied;
+        copy->GetRegions(copied);
+        if (std::count_if(copied.begin(), copied.end(), IsSolidRegion) >= 1)
+            out.push_back(copy);
+        else
+            delete copy;
+    }
+}
+
+void MarkNonManifoldEdges(IwBrep* brep)
+{
+    if (!brep)
+        return;
+    IwTopology::NewMark2(*brep->GetContext());
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        if (!edge->IsDegenerate() && !edge->IsManifold() && !edge->IsLamina())
+            edge->SetMark();
+    }
+}
+
+void GatherChunksBetweenMarkedEdges(IwBrep* brep, std::vector<std::vector<IwFace*>>& chunks)
+{
+    if (!brep)
+        return;
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (IwFace* start : faces)
+    {
+        if (start->IsMarked())
+            continue;
+        std::vector<IwFace*> chunk{start};
+        start->SetMark();
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+        {
+            IwTArray<IwEdge*> edges;
+            chunk[i]->GetEdges(edges);
+            for (IwEdge* edge : edges)
+            {
+                if (edge->IsMarked())
+                    continue;
+                IwTArray<IwFace*> neighbours;
+                edge->GetFaces(neighbours);
+                for (IwFace* neighbour : neighbours)
+                {
+                    if (!neighbour->IsMarked())
+                    {
+                        neighbour->SetMark();
+                        chunk.push_back(neighbour);
+                    }
+                }
+            }
+        }
+        chunks.push_back(std::move(chunk));
+    }
+}
+
+void GatherContiguousChunks(IwBrep* brep, std::vector<std::vector<IwFace*>>& chunks)
+{
+    if (!brep)
+        return;
+    IwTopology::NewMark2(*brep->GetContext());
+    GatherChunksBetweenMarkedEdges(brep, chunks);
+}
+
+void CollectAdjacentFaceuses(IwFaceuse* start, std::vector<IwFaceuse*>& out)
+{
+    if (!start)
+        return;
+    std::unordered_set<const IwFaceuse*> seen{start};
+    std::vector<IwFaceuse*> stack{start};
+    stack.reserve(4096);
+    while (!stack.empty())
+    {
+        IwFaceuse* use = stack.back();
+        stack.pop_back();
+        out.push_back(use);
+        IwTArray<IwLoopuse*> loopuses;
+        use->GetLoopuses(loopuses);
+        for (IwLoopuse* loopuse : loopuses)
+        {
+            IwTArray<IwEdgeuse*> edgeuses;
+            loopuse->GetEdgeuses(edgeuses);
+            for (IwEdgeuse* edgeuse : edgeuses)
+            {
+                IwEdge* edge = edgeuse->GetEdge();
+                if (!edge || edge->IsLamina())
+                    continue;
+                // The radial uses: the uses of the edge on other faces, run the
+                // other way along the edge so that the orientation stays consistent.
+                IwTArray<IwEdgeuse*> radial;
+                edge->GetEdgeuses(radial);
+                for (IwEdgeuse* other : radial)
+                {
+                    IwFaceuse* next = other->GetLoopuse() ? other->GetLoopuse()->GetFaceuse() : nullptr;
+                    if (other == edgeuse || !next || next->GetFace() == use->GetFace() ||
+                        other->GetOrientation() == edgeuse->GetOrientation())
+                        continue;
+                    if (seen.insert(next).second)
+                        stack.push_back(next);
+                }
+            }
+        }
+    }
+}
+
+namespace
+{
+
+// Rebuilds the B-rep from its faces alone, which drops edges and vertices that
+// no face uses; the number of elements of the kind counted that went.
+template <class Count> int RebuildFromFaces(IwBrep* brep, Count count)
+{
+    if (!brep)
+        return 0;
+    const int before = count(*brep);
+    if (before == 0)
+        return 0;
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    if (!KeepOnlyFaces(brep, std::vector<IwFace*>(faces.begin(), faces.end())))
+        return 0;
+    return before - count(*brep);
+}
+
+} // namespace
+
+int RemoveWireEdges(IwBrep* brep)
+{
+    return RebuildFromFaces(brep,
+                            [](const IwBrep& b)
+                            {
+                                IwTArray<IwEdge*> edges;
+                                b.GetEdges(edges);
+                                return static_cast<int>(std::count_if(edges.begin(), edges.end(),
+                                                                      [](IwEdge* edge)
+                                                                      {
+                                                                          IwTArray<IwEdgeuse*> uses;
+                                                                          edge->GetEdgeuses(uses);
+                                                                          return uses.IsEmpty();
+                                                                      }));
+                            });
+}
+
+int RemoveShellVertices(IwBrep* brep)
+{
+    return RebuildFromFaces(brep,
+                            [](const IwBrep& b)
+                            {
+                                IwTArray<IwVertex*> vertices;
+                                b.GetVertices(vertices);
+                                return static_cast<int>(std::count_if(vertices.begin(), vertices.end(),
+                                                                      [](IwVertex* vertex)
+                                                                      {
+                                                                          IwTArray<IwEdge*> edges;
+                                                                          vertex->GetEdges(edges);
+                                                                          return edges.IsEmpty();
+                                                                      }));
+                            });
+}
+
+IwBrep* NonIntersectingMerge(std::vector<IwBrep*>& breps)
+{
+    if (breps.empty() || !breps.front())
+        return nullptr;
+    std::vector<const IwBrep*> inputs;
+    for (IwBrep* brep : breps)
+    {
+        if (brep)
+            inputs.push_back(brep);
+    }
+    IwBrep* merged = nullptr;
+    if (IwMergeWithoutIntersecting(*breps.front()->GetContext(), inputs, merged) != IW_SUCCESS)
+        return nullptr;
+    IwBrep* first = breps.front();
+    first->ReplaceContents(*merged);
+    delete merged;
+    for (std::size_t i = 1; i < breps.size(); ++i)
+    {
+        delete breps[i];
+        breps[i] = nullptr;
+    }
+    return first;
+}
+
+bool HasLaminaEdges(const IwFace* face)
+{
+    if (!face)
+        return false;
+    IwTArray<IwEdge*> edges;
+    face->GetEdges(edges);
+    return std::any_of(edges.begin(), edges.end(), [](IwEdge* edge) { return edge->IsLamina(); });
+}
+
+bool HasLaminaEdges(const IwBrep* brep)
+{
+    return brep && IwCountLaminaEdges(*brep) > 0;
+}
+
+bool HasLaminaEdges(const IwShell* shell)
+{
+    if (!shell)
+        return false;
+    IwTArray<IwFaceuse*> uses;
+    shell->GetFaceuses(uses);
+    return std::any_of(uses.begin(), uses.end(),
+                       [](IwFaceuse* use) { return HasLaminaEdges(use->GetFace()); });
+}
