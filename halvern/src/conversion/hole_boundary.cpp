@@ -1,6 +1,7 @@
 #include "conversion/hole_boundary.h"
 
 #include "mesh/mesh_edges.h"
+#include "numerics/vec3.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -11,28 +12,6 @@
 
 namespace
 {
-struct vec3
-{
-    double x, y, z;
-};
-
-vec3 sub(const double* a, const double* b)
-{
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-double dot(vec3 a, vec3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-vec3 cross(vec3 a, vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(vec3 a)
-{
-    return std::sqrt(dot(a, a));
-}
-
 // The triangle on boundary edge (a, b), or -1 when the edge is not a
 // boundary edge of the mesh.
 int32_t boundary_face(const tri_mesh* mesh, int32_t a, int32_t b)
@@ -65,22 +44,20 @@ int32_t third_corner(const int32_t* f, int32_t a, int32_t b)
 // to the edge to w (on triangle T); negative when it has none.
 double hole_angle(const tri_mesh* mesh, int32_t prev, int32_t cur, int32_t w, int32_t F, int32_t T)
 {
-    const double* c = mesh->verts[cur];
-    const vec3 u = sub(mesh->verts[prev], c), v = sub(mesh->verts[w], c);
+    const vec3 c = vec3_of(mesh->verts[cur]);
+    const vec3 u = vec3_of(mesh->verts[prev]) - c, v = vec3_of(mesh->verts[w]) - c;
     const double lu = norm(u), lv = norm(v);
     if (lu < 1e-13 || lv < 1e-13)
         return -1;
     const double theta = std::acos(std::clamp(dot(u, v) / (lu * lv), -1.0, 1.0));
-    vec3 n = cross(u, v);
-    if (const double ln = norm(n); ln > 0)
-        n = {n.x / ln, n.y / ln, n.z / ln};
+    const vec3 n = unit(cross(u, v));
     const int32_t s = third_corner(mesh->faces[F], prev, cur), t = third_corner(mesh->faces[T], cur, w);
     if (s < 0 || s >= mesh->numv || t < 0 || t >= mesh->numv)
         return -1;
     // Projecting S and T into the plane through cur with normal n leaves
     // these products unchanged, since u x n and v x n lie in that plane.
-    const bool s_inside = dot(sub(mesh->verts[s], c), cross(u, n)) < 0;
-    const bool t_inside = dot(sub(mesh->verts[t], c), cross(v, n)) > 0;
+    const bool s_inside = dot(vec3_of(mesh->verts[s]) - c, cross(u, n)) < 0;
+    const bool t_inside = dot(vec3_of(mesh->verts[t]) - c, cross(v, n)) > 0;
     return s_inside && t_inside ? 2 * std::numbers::pi - theta : theta;
 }
 

@@ -6,6 +6,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/tri_octree.h"
+#include "numerics/vec3.h"
 #include "runtime/alloc.h"
 #include "runtime/cycle_timer.h"
 #include "runtime/diag.h"
@@ -21,31 +22,6 @@ namespace
 {
 constexpr double unusable_cost = 1e100;
 
-struct vec3
-{
-    double x, y, z;
-};
-vec3 operator-(vec3 a, vec3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-double dot(vec3 a, vec3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-vec3 cross(vec3 a, vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double norm(vec3 a)
-{
-    return std::sqrt(dot(a, a));
-}
-vec3 unit(vec3 a)
-{
-    const double n = norm(a);
-    return n > 0 ? vec3{a.x / n, a.y / n, a.z / n} : a;
-}
 vec3 at(const tri_mesh* mesh, int32_t v)
 {
     return {mesh->verts[v][0], mesh->verts[v][1], mesh->verts[v][2]};
