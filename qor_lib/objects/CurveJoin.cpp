@@ -33,12 +33,13 @@ struct Span
 };
 } // namespace
 
-IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance)
+IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance,
+                           long minimumDegree)
 {
     if (curves.empty())
         return nullptr;
     std::vector<Span> spans;
-    long degree = 1;
+    long degree = std::max(1L, minimumDegree);
     bool rational = false;
     double offset = 0;
     for (const IwBSplineCurve* curve : curves)

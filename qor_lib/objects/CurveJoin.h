@@ -9,5 +9,6 @@
 class IwBSplineCurve;
 
 // A new curve in the calling thread's context; null for no curves, a null or empty curve, or ends that
-// are further apart than the tolerance.
-IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance);
+// are further apart than the tolerance.  The degree is raised to at least minimumDegree.
+IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance,
+                           long minimumDegree = 1);
