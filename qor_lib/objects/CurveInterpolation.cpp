@@ -16,17 +16,13 @@ namespace
 using P3 = BasePoint3D<double>;
 using CurvePtr = std::unique_ptr<IwBSplineCurve>;
 
-// Raises the curve to the degree in place of it; the knots the raise makes stay only where the shape
-// needs them.
+// The curve raised to the degree in place of it.
 IwBSplineCurve* RaiseDegree(IwBSplineCurve* curve, long degree)
 {
     if (!curve || curve->GetDegree() >= degree)
         return curve;
     CurvePtr owned(curve);
-    IwBSplineCurve* raised = JoinCurves({curve}, 0, degree);
-    if (raised)
-        RemoveAllInteriorMultipleKnots(raised, GetRelativeTolerance(GetBoundingBox(raised)) * 1e-6);
-    return raised;
+    return ElevateDegree(curve, degree);
 }
 
 // Cuts the curve to [s, e], snapping to knots within (e − s) × 1e-5 so that no sliver spans are left, and

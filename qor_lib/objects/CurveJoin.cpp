@@ -2,6 +2,8 @@
 
 #include "kernel/BezierDecomposition.h"
 #include "objects/CurveNurbs.h"
+#include "objects/CurveUtilities.h"
+#include "runtime/Units.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 #include <algorithm>
@@ -86,4 +88,12 @@ IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, dou
     }
     joined.knots.insert(joined.knots.end(), degree + 1, spans.back().end);
     return NewCurveFromNurbs(joined);
+}
+
+IwBSplineCurve* ElevateDegree(const IwBSplineCurve* curve, long degree)
+{
+    IwBSplineCurve* raised = JoinCurves({curve}, 0, degree);
+    if (raised)
+        RemoveAllInteriorMultipleKnots(raised, GetRelativeTolerance(GetBoundingBox(raised)) * 1e-6);
+    return raised;
 }

@@ -12,3 +12,7 @@ class IwBSplineCurve;
 // are further apart than the tolerance.  The degree is raised to at least minimumDegree.
 IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance,
                            long minimumDegree = 1);
+
+// A new curve of the shape and at least the degree; knots the raise leaves stay only where the shape needs
+// them.  Null for a null or empty curve.
+IwBSplineCurve* ElevateDegree(const IwBSplineCurve* curve, long degree);
