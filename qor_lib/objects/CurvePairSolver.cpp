@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -169,6 +170,9 @@ bool RefineCurvePair(const IwCurve* a, const IwCurve* b, CurvePairOperation oper
                     ns = (s + ns) / 2;
                     nt = (t + nt) / 2;
                 }
+                // No step lowers the distance any more: the pair is as near as rounding allows.
+                if (!lowers(ns, nt))
+                    return true;
             }
         }
         else if (ns < ra.min || ns > ra.max || nt < rb.min || nt > rb.max)
@@ -309,7 +313,20 @@ std::vector<CurvePairSolution> SolveCurveMinimumDistance(const IwCurve* a, const
     if (!a || !b)
         return solutions;
     const Polyline pa = SampleCurve(a), pb = SampleCurve(b);
-    std::vector<SeedPair> pairs = SegmentPairs(pa, pb, [](const SeedPair&) { return true; });
+    // The nearest pair for each segment of either polyline holds every local minimum of the distance.
+    const SeedPair none{std::numeric_limits<double>::max(), 0, 0, 0, 0};
+    std::vector<SeedPair> bestA(pa.points.size(), none), bestB(pb.points.size(), none);
+    SegmentPairs(pa, pb, [&](const SeedPair& pair) {
+        if (pair.distanceSq < bestA[pair.i].distanceSq)
+            bestA[pair.i] = pair;
+        if (pair.distanceSq < bestB[pair.j].distanceSq)
+            bestB[pair.j] = pair;
+        return false;
+    });
+    std::vector<SeedPair> pairs;
+    for (const std::vector<SeedPair>* best : {&bestA, &bestB})
+        std::copy_if(best->begin(), best->end(), std::back_inserter(pairs),
+                     [&](const SeedPair& pair) { return pair.distanceSq < none.distanceSq; });
     std::sort(pairs.begin(), pairs.end(),
               [](const SeedPair& x, const SeedPair& y) { return x.distanceSq < y.distanceSq; });
     // The nearest segment pairs that are not neighbours of a nearer one seed the refinement.
