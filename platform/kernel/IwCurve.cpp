@@ -65,6 +65,24 @@ bool IwCurve::IsPeriodic() const
            std::abs(t.GetLength() - m_geometry->curve2d->Period()) <= 1e-12 * (1 + t.GetLength());
 }
 
+bool IwCurve::IsAnalytic() const
+{
+    if (IsEmpty())
+        return false;
+    // A trimmed curve is as exact as the curve it trims.
+    if (!m_geometry->curve3d.IsNull())
+    {
+        Handle(Geom_Curve) basis = m_geometry->curve3d;
+        while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
+            basis = trimmed->BasisCurve();
+        return !basis->IsKind(STANDARD_TYPE(Geom_BSplineCurve));
+    }
+    Handle(Geom2d_Curve) basis = m_geometry->curve2d;
+    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    return !basis->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve));
+}
+
 IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const
 {
     IwVector3d derivative;

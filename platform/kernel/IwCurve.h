@@ -24,6 +24,8 @@ public:
     IwExtent1d GetNaturalInterval() const;
     bool IsClosed() const;
     bool IsPeriodic() const;
+    // Whether the curve keeps an exact form (line, circle, ellipse) rather than a free B-spline.
+    bool IsAnalytic() const;
 
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const;
     // Point and first derivative.

@@ -2,6 +2,8 @@
 
 #include "kernel/BezierDecomposition.h"
 #include "objects/CurveNurbs.h"
+#include "objects/CurveUtilities.h"
+#include "runtime/Units.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 #include <algorithm>
@@ -33,12 +35,13 @@ struct Span
 };
 } // namespace
 
-IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance)
+IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance,
+                           long minimumDegree)
 {
     if (curves.empty())
         return nullptr;
     std::vector<Span> spans;
-    long degree = 1;
+    long degree = std::max(1L, minimumDegree);
     bool rational = false;
     double offset = 0;
     for (const IwBSplineCurve* curve : curves)
@@ -85,4 +88,12 @@ IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, dou
     }
     joined.knots.insert(joined.knots.end(), degree + 1, spans.back().end);
     return NewCurveFromNurbs(joined);
+}
+
+IwBSplineCurve* ElevateDegree(const IwBSplineCurve* curve, long degree)
+{
+    IwBSplineCurve* raised = JoinCurves({curve}, 0, degree);
+    if (raised)
+        RemoveAllInteriorMultipleKnots(raised, GetRelativeTolerance(GetBoundingBox(raised)) * 1e-6);
+    return raised;
 }

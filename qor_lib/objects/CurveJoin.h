@@ -9,5 +9,10 @@
 class IwBSplineCurve;
 
 // A new curve in the calling thread's context; null for no curves, a null or empty curve, or ends that
-// are further apart than the tolerance.
-IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance);
+// are further apart than the tolerance.  The degree is raised to at least minimumDegree.
+IwBSplineCurve* JoinCurves(const std::vector<const IwBSplineCurve*>& curves, double tolerance,
+                           long minimumDegree = 1);
+
+// A new curve of the shape and at least the degree; knots the raise leaves stay only where the shape needs
+// them.  Null for a null or empty curve.
+IwBSplineCurve* ElevateDegree(const IwBSplineCurve* curve, long degree);
