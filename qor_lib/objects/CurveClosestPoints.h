@@ -1,12 +1,11 @@
 #pragma once
 // Closest points that involve a curve and something else: a local solve between two kernel curves from a
-// start pair, the closest pair of points of two kernel curves, their common perpendiculars, and the curve
-// point nearest to the mouse pointer in a view.  Runs on the calling thread in its kernel context.
+// start pair, the closest pair of points of two kernel curves and their common perpendiculars.  Runs on the
+// calling thread in its kernel context.
 #include "objects/CurvePairSolver.h"
 #include "runtime/Point.h"
 #include <vector>
 class IwBSplineCurve;
-class View;
 
 // Kernel solver operations understood by LocalCurveSolve.
 inline constexpr int c_SolveMinimumDistance = 3;
@@ -27,7 +26,3 @@ void GetClosestPoint(const IwBSplineCurve* a, const IwBSplineCurve* b, double& p
 // an end of a curve.
 void GetSharedPerpendiculars(const IwBSplineCurve* a, const IwBSplineCurve* b, std::vector<double>& paramsA,
                              std::vector<double>& paramsB);
-
-// The curve parameter and point nearest to the pointer at pixel (x, y) of the view.
-bool FindClosestPointToMouse(const IwBSplineCurve* curve, const View& view, double x, double y, double& t,
-                             BasePoint3D<double>& point);

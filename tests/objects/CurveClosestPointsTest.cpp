@@ -4,7 +4,6 @@
 #include "objects/ArcLength.h"
 #include "objects/CurveClosestPoints.h"
 #include "objects/CurveEvaluation.h"
-#include "views/View.h"
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -121,30 +120,4 @@ TEST(CurveClosestPoints, LocalSolveRetriesAcrossThePeriodicSeam)
     EXPECT_LT((At(periodic.get(), solution.a0) - before).Length(), 1e-2);
     EXPECT_GT(solution.a0, range.max - 0.2 * range.GetLength());
     EXPECT_FALSE(LocalCurveSolve(periodic.get(), line.get(), 4, 1e-9, nullptr, nullptr, range.min, 0, solution));
-}
-
-TEST(CurveClosestPoints, PointerInParallelAndPerspectiveViews)
-{
-    View top;
-    top.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
-    top.SetScreenSize(800, 600);
-    std::unique_ptr<IwBSplineCurve> line(NewLine({-5, 0, 0}, {5, 0, 0}, 3));
-    BasePoint2D<double> pixel;
-    top.ProjectPointToScreen({2, 0, 0}, pixel);
-    double t = 0;
-    BasePoint3D<double> point;
-    ASSERT_TRUE(FindClosestPointToMouse(line.get(), top, pixel.x, pixel.y + 7, t, point));
-    EXPECT_LT((point - BasePoint3D<double>{2, 0, 0}).Length(), 1e-9);
-
-    // A curve reaching behind the eye of a perspective view is picked along the 3D ray.
-    View perspective;
-    perspective.SetToDefaultView(BaseParamPlane<double>(), View_3D, true, true);
-    perspective.SetScreenSize(800, 600);
-    const BasePoint3D<double> target{1, 0, 0};
-    const BasePoint3D<double> behind = perspective.Camera - perspective.Direction * 5.0 + perspective.RightAxis * 3.0;
-    ASSERT_TRUE(perspective.IsPerspectiveBehindEye(behind));
-    std::unique_ptr<IwBSplineCurve> through(NewLine(behind, target + (target - behind) * 0.5, 3));
-    perspective.ProjectPointToScreen(target, pixel);
-    ASSERT_TRUE(FindClosestPointToMouse(through.get(), perspective, pixel.x, pixel.y, t, point));
-    EXPECT_LT((point - target).Length(), 1e-6);
 }
