@@ -58,10 +58,12 @@ bool IsPointInsideClosedCurve(const IwBSplineCurve& curve, WindingDirection_Type
     IwVector3d after;
     if (!SideTangent(curve, t, -1, p, before) || !SideTangent(curve, t, +1, p, after))
         return false;
-    IwVector3d direction = before;
     const IwVector3d sum = before + after;
-    if ((after - before).Dot(after - before) >= kTinySquared && sum.Dot(sum) >= kTinySquared)
-        direction = sum.Unitized(); // the bisector at a corner
+    const bool corner = (after - before).Dot(after - before) >= kTinySquared;
+    // At a cusp the curve comes back along itself: its incoming direction points inwards.
+    if (corner && sum.Dot(sum) < kTinySquared)
+        return (q - p).Dot(before) > kEpsilon;
+    const IwVector3d direction = corner ? sum.Unitized() : before; // the bisector at a corner
     const IwVector3d normal = winding == WindingDirection_CounterClockwise ? IwVector3d{-direction.y, direction.x, 0}
                                                                            : IwVector3d{direction.y, -direction.x, 0};
     return (q - p).Dot(normal) > kEpsilon;
