@@ -7,10 +7,11 @@
 
 namespace
 {
-// Enough samples that the nearest one lies in the basin of the true nearest point
-// for the curves users draw; Newton steps then converge within a few iterations.
+// Enough samples that the nearest one lies next to the true nearest point for
+// the curves users draw.
 constexpr int kSamples = 64;
 constexpr int kNewtonSteps = 20;
+constexpr int kGoldenSteps = 60;
 }
 
 bool ClosestPointOnCurve(const IwCurve& curve, const IwPoint3d& point, const IwExtent1d& interval, double& parameter,
@@ -18,21 +19,61 @@ bool ClosestPointOnCurve(const IwCurve& curve, const IwPoint3d& point, const IwE
 {
     if (curve.IsEmpty() || !(interval.max >= interval.min))
         return false;
-    double bestT = interval.min;
+    const auto distanceAt = [&](double t) {
+        IwPoint3d p;
+        curve.EvaluatePoint(t, p);
+        return p.DistanceBetween(point);
+    };
+    int bestSample = 0;
     double bestD = INFINITY;
+    const double spacing = (interval.max - interval.min) / kSamples;
     for (int i = 0; i <= kSamples; ++i)
     {
-        const double t = interval.min + (interval.max - interval.min) * i / kSamples;
         IwPoint3d p;
-        if (curve.EvaluatePoint(t, p) != IW_SUCCESS)
+        if (curve.EvaluatePoint(interval.min + spacing * i, p) != IW_SUCCESS)
             return false;
         const double d = p.DistanceBetween(point);
         if (d < bestD)
         {
             bestD = d;
-            bestT = t;
+            bestSample = i;
         }
     }
+    // Golden-section search between the neighbouring samples finds the nearest
+    // point even across a corner, where Newton steps stall.
+    double lo = interval.min + spacing * std::max(0, bestSample - 1);
+    double hi = interval.min + spacing * std::min(kSamples, bestSample + 1);
+    constexpr double kGolden = 0.6180339887498949;
+    double x1 = hi - kGolden * (hi - lo);
+    double x2 = lo + kGolden * (hi - lo);
+    double d1 = distanceAt(x1);
+    double d2 = distanceAt(x2);
+    for (int i = 0; i < kGoldenSteps; ++i)
+    {
+        if (d1 < d2)
+        {
+            hi = x2;
+            x2 = x1;
+            d2 = d1;
+            x1 = hi - kGolden * (hi - lo);
+            d1 = distanceAt(x1);
+        }
+        else
+        {
+            lo = x1;
+            x1 = x2;
+            d1 = d2;
+            x2 = lo + kGolden * (hi - lo);
+            d2 = distanceAt(x2);
+        }
+    }
+    double bestT = interval.min + spacing * bestSample;
+    for (const auto& [t, d] : {std::pair{x1, d1}, {x2, d2}})
+        if (d < bestD)
+        {
+            bestD = d;
+            bestT = t;
+        }
     for (int step = 0; step < kNewtonSteps; ++step)
     {
         IwPoint3d p;

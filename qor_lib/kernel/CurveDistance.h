@@ -1,7 +1,8 @@
 #pragma once
 
 // Point-to-curve and curve-to-curve distances of kernel curves, found by
-// sampling and refined by Newton steps on the curve's first derivative.
+// sampling, narrowed by golden-section search between the nearest samples and
+// polished by Newton steps on the curve's first derivative.
 
 #include "platform/kernel/IwBase.h"
 
