@@ -375,7 +375,7 @@ bool RefitCurveGrid(const std::vector<IwBSplineCurve*>& curves, const double* gr
                     RefitCurveGridMode_t mode, const double* tolerances, uint64_t uniformCount, bool skipRefinement,
                     std::vector<double>& outParams, std::vector<IwBSplineCurve*>& outCurves)
 {
-    if (m == 0 || n < 2 || curves.size() < m || !gridParams)
+    if (m == 0 || n < 2 || curves.size() < m || !gridParams || (mode != RefitUniform && !tolerances))
         return false;
     std::vector<Row> rows(m);
     bool anyCurve = false;
