@@ -62,7 +62,8 @@ TEST(CurveOrientationTest, CircleOverSquareFindsTheLeastTwistedSeam)
     CRefPtr<Curve> reversed(CreateReversedCurve(square.Get()));
     GetCurveOrientation({circle.Get(), reversed.Get()}, records);
     EXPECT_TRUE(records[1].flipped);
-    const double r = domain.min + records[1].seam * (domain.max - domain.min);
+    const IwExtent1d rd = reversed->GetDomain();
+    const double r = rd.min + records[1].seam * (rd.max - rd.min);
     ExpectNear(reversed->EvaluatePoint(r), {1, 0, 1}, 0.02);
 }
 
