@@ -42,7 +42,8 @@ bool AllSimple(const std::vector<IwBSplineCurve*>& curves, size_t& mostKnots)
 
 bool Refit(const std::vector<IwBSplineCurve*>& curves, double tolerance, std::vector<IwBSplineCurve*>& result)
 {
-    return RefitCurves(curves, tolerance, 10 * tolerance, result);
+    auto refit = GetCurveFitServices().refitCurves;
+    return refit && refit(curves, tolerance, 10 * tolerance, result);
 }
 
 void Rebuild(const std::vector<IwBSplineCurve*>& curves, int pointCount, std::vector<IwBSplineCurve*>& result)

@@ -11,10 +11,3 @@ bool MakeCurvesCompatibleByApproximation(std::vector<IwBSplineCurve*>& curves, d
     auto hook = GetCurveFitServices().makeCurvesCompatibleByApproximation;
     return hook && hook(curves, tolerance, mode);
 }
-
-bool RefitCurves(const std::vector<IwBSplineCurve*>& curves, double endTolerance, double innerTolerance,
-                 std::vector<IwBSplineCurve*>& output)
-{
-    auto hook = GetCurveFitServices().refitCurves;
-    return hook && hook(curves, endTolerance, innerTolerance, output);
-}

@@ -2,8 +2,11 @@
 
 // Curve fitting that the cross-section tools use but that lives with the curve-set algorithms: making a
 // list of curves share one degree and knot vector by approximation, and refitting a list on one common
-// knot structure.  The curve-set algorithms install their implementations at start-up; until then both
-// answer false, so that callers take their failure path instead of using curves that are not compatible.
+// knot structure.  The approximation is installed by its owner; until then it answers false, so that
+// callers take their failure path instead of using curves that are not compatible.  The refit is the
+// curve-set refit; tests replace either to reach the callers' failure paths.
+
+#include "kernel/CurveRefit.h"
 
 #include <vector>
 
@@ -18,11 +21,9 @@ struct CurveFitServices
     // New curves on one knot structure in `output`: the first and last within endTolerance, the others
     // within innerTolerance.
     bool (*refitCurves)(const std::vector<IwBSplineCurve*>& curves, double endTolerance, double innerTolerance,
-                        std::vector<IwBSplineCurve*>& output) = nullptr;
+                        std::vector<IwBSplineCurve*>& output) = &RefitCurves;
 };
 
 CurveFitServices& GetCurveFitServices();
 
 bool MakeCurvesCompatibleByApproximation(std::vector<IwBSplineCurve*>& curves, double tolerance, int mode);
-bool RefitCurves(const std::vector<IwBSplineCurve*>& curves, double endTolerance, double innerTolerance,
-                 std::vector<IwBSplineCurve*>& output);

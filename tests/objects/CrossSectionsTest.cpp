@@ -30,6 +30,15 @@ struct FitHooks
     ~FitHooks() { GetCurveFitServices() = {}; }
 };
 
+// Neither approximation nor refit can make the curves compatible.
+CurveFitServices NoFitting()
+{
+    CurveFitServices hooks;
+    hooks.refitCurves = [](const std::vector<IwBSplineCurve*>&, double, double, std::vector<IwBSplineCurve*>&)
+    { return false; };
+    return hooks;
+}
+
 IwBSplineCurve* Cubic(double z)
 {
     return MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, z}, {1, 1, z}, {2, -1, z}, {3, 0, z}});
@@ -69,7 +78,8 @@ TEST(CrossSectionsTest, FailuresLeaveTheListUnchanged)
     EXPECT_TRUE(MakeCurvesCompatible(one, 0.01, MakeCompatible_Exact, 0));
     EXPECT_EQ(one, before);
 
-    // Without fitting installed, approximation and refit both fail.
+    // When approximation and refit both fail, the list stays as given.
+    FitHooks installed(NoFitting());
     std::vector<IwBSplineCurve*> two = {Cubic(0), Cubic(1)};
     const std::vector<IwBSplineCurve*> given = two;
     for (MakeCompatible_Type type : {MakeCompatible_Exact, MakeCompatible_Refit, MakeCompatible_Auto})
@@ -152,6 +162,7 @@ TEST(CrossSectionsTest, RectanglesAlignSegmentBySegment)
     params.clear();
 
     // A segment group that cannot be made compatible makes the whole answer false.
+    FitHooks installed(NoFitting());
     EXPECT_FALSE(CreateAlignedCrossSections(sections, records, 0.01, MakeCompatible_Exact, 0, curves, params));
     EXPECT_EQ(curves.size(), 2u);
     Delete(curves);
@@ -170,6 +181,7 @@ TEST(CrossSectionsTest, SingleSegmentSectionsAreMadeCompatibleWhole)
     EXPECT_EQ(curves[0]->GetNaturalInterval(), (IwExtent1d{0, 1}));
     Delete(curves);
     // Joined sections that cannot be made compatible are reported as a failure.
+    FitHooks installed(NoFitting());
     EXPECT_FALSE(CreateAlignedCrossSections({low.Get(), high.Get()}, {}, 0.01, MakeCompatible_Refit, 0, curves,
                                             params));
     Delete(curves);
