@@ -56,11 +56,7 @@ double distance2(double x, double y, double z, const double c[3])
     return (x - c[0]) * (x - c[0]) + (y - c[1]) * (y - c[1]) + (z - c[2]) * (z - c[2]);
 }
 
-// Value, slope and second derivative in x of the superellipse at an end.
-struct sellips_end
-{
-    double m, k;
-};
+} // namespace
 
 sellips_end sellips_end_derivs(int p, double a, double b, double x, double y)
 {
@@ -73,7 +69,6 @@ sellips_end sellips_end_derivs(int p, double a, double b, double x, double y)
                      (G + H);
     return {m, k};
 }
-} // namespace
 
 double sellips_y(int p, double a, double b, double x0, double y0, double x1, double y1, double x)
 {

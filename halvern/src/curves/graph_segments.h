@@ -11,6 +11,13 @@ struct cedge;
 // between (x0, y0) and (x1, y1); +infinity when x is infinite or Newton's
 // method does not settle.
 double sellips_y(int p, double a, double b, double x0, double y0, double x1, double y1, double x);
+// Slope m = dy/dx and second derivative k = d2y/dx2 of that superellipse at
+// its point (x, y).
+struct sellips_end
+{
+    double m, k;
+};
+sellips_end sellips_end_derivs(int p, double a, double b, double x, double y);
 // y at x on an IMPLICIT_POLY segment; +infinity when the segment has no
 // samples, its coefficient array does not match its degrees, or Newton's
 // method does not settle.

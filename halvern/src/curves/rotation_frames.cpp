@@ -61,6 +61,25 @@ void rotation_matrix_axis_angle(double out9[9], double angle, point3 axis)
     }
 }
 
+void rotation_matrix_coord_axis(int k, double out9[9], double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    double r[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (angle != 0)
+    {
+        // Images of the two axes that turn, in the order of the right hand.
+        const int a = (k + 1) % 3, b = (k + 2) % 3;
+        if (k < 0 || k > 2)
+            return;
+        r[3 * a + a] = c;
+        r[3 * a + b] = s;
+        r[3 * b + a] = -s;
+        r[3 * b + b] = c;
+    }
+    for (int i = 0; i < 9; ++i)
+        out9[i] = r[i];
+}
+
 void rotation_to_axis(double out9[9], point3 u, point3 v)
 {
     const double cosine = point3_dot(u, v) / (point3_norm(u) * point3_norm(v));

@@ -4,7 +4,10 @@
 #include "curves/cedge_reverse.h"
 #include "runtime/hvec.h"
 #include "curves/iges_bspline_curve.h"
+#include "curves/planar_curve_on_surface.h"
 #include "curves/typed_data.h"
+#include "support/counting_allocator.h"
+#include "support/segment_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +136,107 @@ TEST(CedgeReverse, BsplineRecordReversedOnce)
     EXPECT_EQ(c[1].t_end, 3);
     cedge_free(c);
 }
+
+TEST(CedgeReverse, EveryTypeRunsBackwards)
+{
+    segment_fixtures::fixtures f;
+    for (auto& item : f.items)
+    {
+        cedge& s = item.seg;
+        // A FUNCTION segment's callbacks run one way only.
+        if (s.type == SEG_FUNCTION)
+            continue;
+        point3 before[3];
+        const double ts[3] = {0.1, 0.45, 0.7};
+        for (int k = 0; k < 3; ++k)
+            before[k] = segment_fixtures::final_at(s, ts[k]);
+        ASSERT_EQ(cedge_reverse(&s), 0);
+        for (int k = 0; k < 3; ++k)
+        {
+            const point3 p = segment_fixtures::final_at(s, 1 - ts[k]);
+            EXPECT_NEAR(p.x, before[k].x, 1e-9) << item.name;
+            EXPECT_NEAR(p.y, before[k].y, 1e-9) << item.name;
+            EXPECT_NEAR(p.z, before[k].z, 1e-9) << item.name;
+        }
+        lib_free(s.xform);
+        s.xform = nullptr;
+    }
+}
+
+TEST(CedgeReverse, NoMemoryLeavesTheCedgeAsItWas)
+{
+    cedge* c = make_segments(2, SEG_TRIGCIRCLE);
+    c[0].data = values({1, 2});
+    c[1].data = values({0.5, 2});
+    c[0].p0[0] = 2;
+    {
+        CountingAllocator counting;
+        counting.fail_after(1); // the first arc's frame, not the second's
+        EXPECT_EQ(cedge_reverse(c), -1);
+        EXPECT_EQ(CountingAllocator::counts().live, 0);
+    }
+    EXPECT_EQ(c[0].xform, nullptr);
+    EXPECT_EQ(c[1].xform, nullptr);
+    EXPECT_EQ(c[0].p0[0], 2);
+    EXPECT_EQ(static_cast<double*>(c[1].data)[0], 0.5);
+    EXPECT_EQ(cedge_reverse(c), 0);
+    EXPECT_EQ(static_cast<double*>(c[0].data)[0], -0.5);
+    cedge_free(c);
+}
+
+void plane_curve_point(double* out, double, void*)
+{
+    out[0] = out[1] = out[2] = 0;
+}
+
+TEST(CedgeReverse, PlaneCurveRunsGetANewFrameAndUnitParameters)
+{
+    // The cut of y = 0.5 through (u, v, u v), in two segments from u = 0.2 to 0.8.
+    sfcdata* patch = surface_fixtures::bilinear_patch();
+    tri_mesh carrier{};
+    carrier.sfcdata = patch;
+    planar_curve_on_surface_data data[2]{};
+    void* slots[2][6];
+    cedge c[2]{};
+    const double ends[3] = {0.2, 0.5, 0.8};
+    for (int i = 0; i < 2; ++i)
+    {
+        data[i].mesh = &carrier;
+        const double plane[4] = {0, 1, 0, -0.5}, axis2[3] = {1, 0, 0.5};
+        std::copy(plane, plane + 4, data[i].plane);
+        std::copy(axis2, axis2 + 3, data[i].axis2);
+        std::fill(slots[i], slots[i] + 6, nullptr);
+        slots[i][0] = reinterpret_cast<void*>(plane_curve_point);
+        slots[i][1 + FN_DATA] = &data[i];
+        c[i] = segment_fixtures::segment(SEG_FUNCTION, {ends[i], 0.5, 0}, {ends[i + 1], 0.5, 0}, slots[i], 1);
+        c[i].idx = i;
+        c[i].last = 1;
+    }
+    set_planar_curve_on_surface_fn(plane_curve_point);
+    ASSERT_EQ(cedge_reverse(c), 0);
+    set_planar_curve_on_surface_fn(nullptr);
+
+    const double len = std::sqrt(1.25);
+    EXPECT_EQ(c[0].t_start, 0);
+    EXPECT_NEAR(c[0].t_end, 0.5, 1e-12);
+    EXPECT_NEAR(c[1].t_start, 0.5, 1e-12);
+    EXPECT_NEAR(c[1].t_end, 1, 1e-12);
+    auto d0 = static_cast<planar_curve_on_surface_data*>(slots[1][1 + FN_DATA]); // now the first segment's
+    EXPECT_EQ(d0, &data[1]);
+    for (const planar_curve_on_surface_data* d : {&data[0], &data[1]})
+    {
+        EXPECT_NEAR(d->run_length, 0.6 * len, 1e-12);
+        EXPECT_NEAR(d->origin[0], 0.8, 1e-12);
+        EXPECT_NEAR(d->origin[2], 0.4, 1e-12);
+        // The second axis runs the new way, towards smaller u.
+        EXPECT_NEAR(d->axis2[0], -1 / len, 1e-12);
+        EXPECT_NEAR(d->axis2[2], -0.5 / len, 1e-12);
+        EXPECT_NEAR(d->axis1[1], 0, 1e-12);
+    }
+    EXPECT_NEAR(data[0].start_offset, 0.5, 1e-12);
+    EXPECT_EQ(data[0].start_uv[0], 0.5);
+    EXPECT_EQ(data[1].start_offset, 0);
+    sfcdata_free(patch);
+}
 } // namespace
+

@@ -1,0 +1,26 @@
+#include "curves/planar_curve_on_surface.h"
+
+#include "curves/cedge.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<cedge_point_fn> installed{nullptr};
+}
+
+void set_planar_curve_on_surface_fn(cedge_point_fn f)
+{
+    installed.store(f);
+}
+
+planar_curve_on_surface_data* planar_curve_on_surface_of(const cedge* seg)
+{
+    const cedge_point_fn f = installed.load();
+    if (!f || seg->type != SEG_FUNCTION || seg->n < 1 || !seg->data)
+        return nullptr;
+    void* const* slots = static_cast<void* const*>(seg->data);
+    if (reinterpret_cast<cedge_point_fn>(slots[0]) != f)
+        return nullptr;
+    return static_cast<planar_curve_on_surface_data*>(slots[seg->n + FN_DATA]);
+}

@@ -1,0 +1,30 @@
+// The plane curve on a surface: a FUNCTION segment that follows the cut of
+// a plane through a surface.  Its evaluation callbacks belong to the
+// trimming code, which installs the point callback here so that the curve
+// code can recognise such segments; until then none is recognised.
+#pragma once
+
+struct cedge;
+struct tri_mesh;
+
+// The callbacks' data record (152 bytes, also its file image).
+struct planar_curve_on_surface_data
+{
+    tri_mesh* mesh;       // its sfcdata is the surface
+    double start_uv[2];   // (u, v) of the segment's start
+    double origin[3];     // frame origin on the surface
+    double axis1[3];      // first axis
+    double axis2[3];      // second axis, along which the parameter runs
+    double run_length;    // the parameter is the distance along axis2 over this length
+    double start_offset;  // the segment's start parameter
+    double plane[4];      // a x + b y + c z + d = 0
+    double reserved;
+};
+static_assert(sizeof(planar_curve_on_surface_data) == 152);
+
+using cedge_point_fn = void (*)(double* out, double t, void* data);
+
+void set_planar_curve_on_surface_fn(cedge_point_fn f);
+// The data record when seg is a FUNCTION segment whose point callback is the
+// installed one, else null.
+planar_curve_on_surface_data* planar_curve_on_surface_of(const cedge* seg);

@@ -1,0 +1,165 @@
+#include "curves/poly_seg_derivs.h"
+
+#include "curves/cedge.h"
+#include "curves/cedge_point_rec.h"
+#include "curves/coincide.h"
+#include "numerics/poly.h"
+#include "runtime/lib_array.h"
+
+#include <limits>
+
+namespace
+{
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+int fail(double* out, int k)
+{
+    for (int i = 0; i < 3 * k; ++i)
+        out[i] = inf;
+    return -1;
+}
+
+// The j-th derivative at t of the polynomial c of degree d, through a
+// scratch copy of the differentiated coefficients.
+bool poly_deriv_at(const double* c, int d, int j, double t, lib_array<double>& scratch, double* value)
+{
+    if (j > d)
+    {
+        *value = 0;
+        return true;
+    }
+    if (!scratch.resize(size_t(d - j) + 1))
+        return false;
+    for (int i = 0; i <= d - j; ++i)
+    {
+        double f = c[i];
+        for (int m = 0; m < j; ++m)
+            f *= d - i - m;
+        scratch[size_t(i)] = f;
+    }
+    *value = poly_eval(scratch.data(), d - j, t);
+    return true;
+}
+
+const cedge* typed_seg(const cedge* edge, const cedge_point_rec& pt, uint8_t type, double* t)
+{
+    const cedge* seg = cedge_seg_at(edge, pt, t);
+    return seg && seg->type == type && seg->data && seg->n >= 1 ? seg : nullptr;
+}
+
+using point_callback = void (*)(double* out, double t, void* data);
+} // namespace
+
+const cedge* cedge_seg_at(const cedge* edge, const cedge_point_rec& pt, double* t)
+{
+    const cedge* head = edge - edge->idx;
+    if (pt.seg < 0 || pt.seg > head->last)
+        return nullptr;
+    const cedge* seg = head + pt.seg;
+    *t = pt.t;
+    if (*t == -1)
+    {
+        if (points_coincide(pt.p[0], pt.p[1], pt.p[2], seg->p0[0], seg->p0[1], seg->p0[2]))
+            *t = 0;
+        else if (points_coincide(pt.p[0], pt.p[1], pt.p[2], seg->p1[0], seg->p1[1], seg->p1[2]))
+            *t = 1;
+    }
+    return seg;
+}
+
+int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt)
+{
+    double t;
+    const cedge* seg = typed_seg(edge, pt, SEG_PPOLY, &t);
+    if (!seg)
+        return fail(out, k);
+    const auto* d = static_cast<const double*>(seg->data);
+    lib_array<double> scratch;
+    for (int c = 0; c < 3; ++c)
+        for (int j = 1; j <= k; ++j)
+            if (!poly_deriv_at(d + size_t(c) * size_t(seg->n), seg->n - 1, j, t, scratch, &out[3 * (j - 1) + c]))
+                return fail(out, k);
+    return 0;
+}
+
+int rat_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt)
+{
+    double t;
+    const cedge* seg = typed_seg(edge, pt, SEG_RAT, &t);
+    if (!seg)
+        return fail(out, k);
+    const auto* d = static_cast<const double*>(seg->data);
+    const int deg = seg->n - 1;
+    lib_array<double> scratch, w, r, binom;
+    if (!w.resize(size_t(k) + 1) || !r.resize(size_t(k) + 1) || !binom.resize(size_t(k) + 1))
+        return fail(out, k);
+    const double* W = d + 3 * size_t(seg->n);
+    for (int i = 0; i <= k; ++i)
+        if (!poly_deriv_at(W, deg, i, t, scratch, &w[size_t(i)]))
+            return fail(out, k);
+    for (int c = 0; c < 3; ++c)
+    {
+        const double* N = d + size_t(c) * size_t(seg->n);
+        r[0] = poly_eval(N, deg, t) / w[0];
+        for (int j = 1; j <= k; ++j)
+        {
+            double v;
+            if (!poly_deriv_at(N, deg, j, t, scratch, &v))
+                return fail(out, k);
+            // Row j of Pascal's triangle, built in place.
+            binom[size_t(j)] = 1;
+            for (int i = j - 1; i >= 1; --i)
+                binom[size_t(i)] += binom[size_t(i - 1)];
+            binom[0] = 1;
+            for (int i = 1; i <= j; ++i)
+                v -= binom[size_t(i)] * w[size_t(i)] * r[size_t(j - i)];
+            r[size_t(j)] = v / w[0];
+            out[3 * (j - 1) + c] = r[size_t(j)];
+        }
+        for (int i = 0; i <= k; ++i)
+            binom[size_t(i)] = 0;
+    }
+    return 0;
+}
+
+int function_seg_derivs(const cedge* seg, int k, double* out, double t)
+{
+    void* const* slots = static_cast<void* const*>(seg->data);
+    const int n = seg->n;
+    if (seg->type != SEG_FUNCTION || !slots || n < 1 || !slots[n - 1])
+        return fail(out, k);
+    void* data = slots[n + FN_DATA];
+    const auto last = reinterpret_cast<point_callback>(slots[n - 1]);
+    constexpr double h = 1e-4;
+    for (int j = 1; j <= k; ++j)
+    {
+        double* o = out + 3 * (j - 1);
+        if (j < n)
+        {
+            if (slots[j])
+                reinterpret_cast<point_callback>(slots[j])(o, t, data);
+            else
+                o[0] = o[1] = o[2] = inf;
+            continue;
+        }
+        const int beyond = j - (n - 1);
+        if (beyond > 2)
+        {
+            o[0] = o[1] = o[2] = 0;
+            continue;
+        }
+        double fp[3], fm[3], f0[3];
+        last(fp, t + h, data);
+        last(fm, t - h, data);
+        if (beyond == 1)
+            for (int c = 0; c < 3; ++c)
+                o[c] = (fp[c] - fm[c]) / (2 * h);
+        else
+        {
+            last(f0, t, data);
+            for (int c = 0; c < 3; ++c)
+                o[c] = (fp[c] + fm[c] - 2 * f0[c]) / (h * h);
+        }
+    }
+    return 0;
+}
