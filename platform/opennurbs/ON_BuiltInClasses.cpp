@@ -3,6 +3,7 @@
 // even when it never names a class itself (it only reads files).
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
 // Archives of the first versions store some classes under other class ids
@@ -29,7 +30,7 @@ int ON_BuiltInClassCount() {
       &ON_Font::m_ON_Font_class_id,             &ON_DimStyle::m_ON_DimStyle_class_id,
       &ON_Group::m_ON_Group_class_id,           &ON_3dmObjectAttributes::m_ON_3dmObjectAttributes_class_id,
       &s_legacyNurbsCurve,                      &s_legacyPolyCurveSegment,
-      &s_legacyPolyCurve,
+      &s_legacyPolyCurve,                       &ON_Brep::m_ON_Brep_class_id,
   };
   // Reading the entries through volatile keeps the references in the program.
   int count = 0;

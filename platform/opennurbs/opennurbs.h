@@ -7,6 +7,7 @@
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_Base.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
 #include "platform/opennurbs/ON_Object.h"
 #include "platform/opennurbs/ON_Tcodes.h"

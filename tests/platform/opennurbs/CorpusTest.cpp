@@ -139,15 +139,19 @@ TEST(ThreeDmCorpus, EveryFileMatchesTheIndependentReader) {
     EXPECT_EQ(static_cast<int>(model.m_layer_table.size()), e.layers);
     EXPECT_EQ(model.m_damaged_object_count, 0);
     EXPECT_EQ(model.m_crc_error_count, 0);
-    EXPECT_EQ(model.m_partial_read_count, 0);
     // Objects of the classes the library reads are read, not kept raw (the
-    // first version's curves have a layout of their own and are kept).
+    // first version's curves have a layout of their own and are kept), except
+    // B-reps in a layout the library does not write back exactly.
+    int rawBreps = 0;
     for (const auto& mo : model.m_object_table) {
       const auto* raw = ON_UnknownObject::Cast(mo.m_object.get());
-      if (e.version >= 2 && raw) {
+      if (e.version >= 2 && raw && raw->m_class_uuid == ON_Brep::m_ON_Brep_class_id.Uuid()) {
+        ++rawBreps;
+      } else if (e.version >= 2 && raw) {
         EXPECT_EQ(ON_ClassId::ClassId(raw->m_class_uuid), nullptr) << ON_UuidToString(raw->m_class_uuid);
       }
     }
+    EXPECT_EQ(model.m_partial_read_count, rawBreps);
     EXPECT_EQ(classCounts(model), e.counts);
   }
   EXPECT_EQ(compared, 120);

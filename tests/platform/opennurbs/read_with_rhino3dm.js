@@ -3,7 +3,8 @@
 //   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
 //   CV x y z w | KNOT k | POINT x y z | RADIUS r |
 //   VIEW name perspective(0/1) camera-location camera-direction camera-up |
-//   DIMSTYLE name extension offset arrow centermark gap text-height
+//   DIMSTYLE name extension offset arrow centermark gap text-height |
+//   BREP faces edges loops vertices surfaces valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -45,6 +46,11 @@ rhino3dm().then((rh) => {
       if (cls === 'Surface' || cls === 'RevSurface') {
         const u = g.domain(0), v = g.domain(1);
         out.push(`POINT ${num(g.pointAt((u[0] + 3 * u[1]) / 4, (3 * v[0] + v[1]) / 4))}`);
+      }
+      if (cls === 'Brep') {
+        let loops = 0;
+        for (let k = 0; k < g.faces().count; k++) loops += g.faces().get(k).loops.count;
+        out.push(`BREP ${g.faces().count} ${g.edges().count} ${loops} ${g.vertices().count} ${g.surfaces().count} ${g.isValid ? 1 : 0}`);
       }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)

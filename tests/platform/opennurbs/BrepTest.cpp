@@ -1,0 +1,157 @@
+// B-reps of the corpus files: read in full, with the topology counts the
+// independent reader sees, and written back byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/IndependentReader.h"
+
+namespace {
+
+const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
+// Class ids under which files store B-reps (today's and older ones).
+const std::string kBrepClassIds[] = {"60B5DBC5-E660-11D3-BFE4-0010830122F0", "F06FC243-A32A-4608-9DD8-A7D2C4CE2A36",
+                                     "2D4CFEDB-3E2A-11D4-800E-0010830122F0", "0705FDEF-3E2A-11D4-800E-0010830122F0"};
+
+std::vector<unsigned char> fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> corpusFiles() {
+  std::vector<std::string> files;
+  for (const char* dir : {"V2", "V3", "V4", "V5"}) {
+    const std::filesystem::path p = std::filesystem::path(kCorpus) / dir;
+    if (!std::filesystem::exists(p)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(p))
+      if (entry.path().extension() == ".3dm") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string counts(const ON_Brep& b) {
+  std::ostringstream s;
+  s << "BREP " << b.m_F.size() << ' ' << b.m_E.size() << ' ' << b.m_L.size() << ' ' << b.m_V.size() << ' '
+    << b.m_S.size() << ' ' << (b.IsValid() ? 1 : 0);
+  return s.str();
+}
+
+// The class-data chunk (type, length, body and CRC) of an object written
+// alone in an archive of the given version.
+std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version) {
+  ON_WriteMemoryArchive out;
+  out.SetArchive3dmVersion(version);
+  EXPECT_TRUE(out.WriteObject(object));
+  const std::vector<unsigned char>& bytes = out.Bytes();
+  const size_t L = version >= 50 ? 8 : 4;
+  const size_t start = (4 + L) + (4 + L + 16 + 4);
+  if (bytes.size() < start + 4 + L) return {};
+  uint64_t length = 0;
+  std::memcpy(&length, bytes.data() + start + 4, L);
+  if (bytes.size() < start + 4 + L + length) return {};
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(start),
+          bytes.begin() + static_cast<std::ptrdiff_t>(start + 4 + L + length)};
+}
+
+}  // namespace
+
+TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
+  const auto files = corpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  // Per file, one entry per B-rep object in order: its counts, or empty
+  // when it is kept raw (a class or layout not read).
+  std::map<std::string, std::vector<std::string>> ours;
+  int breps = 0, read = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(path.c_str()));
+    EXPECT_EQ(model.m_crc_error_count, 0);
+    const std::vector<unsigned char> original = fileBytes(path);
+    auto& lines = ours[path];
+    for (const auto& mo : model.m_object_table) {
+      const std::string id = ON_UuidToString(mo.m_object->ModelObjectClassUuid());
+      if (std::find(std::begin(kBrepClassIds), std::end(kBrepClassIds), id) == std::end(kBrepClassIds)) continue;
+      ++breps;
+      const ON_Brep* brep = ON_Brep::Cast(mo.m_object.get());
+      lines.push_back(brep ? counts(*brep) : std::string());
+      if (!brep) continue;
+      ++read;
+      EXPECT_TRUE(brep->IsValid());
+      const std::vector<unsigned char> chunk = writtenDataChunk(*brep, model.m_3dm_file_version);
+      ASSERT_FALSE(chunk.empty());
+      EXPECT_NE(std::search(original.begin(), original.end(), chunk.begin(), chunk.end()), original.end())
+          << "B-rep " << breps << " is not written as stored";
+    }
+  }
+  EXPECT_GT(read, 0);
+  std::cout << read << " of " << breps << " B-reps read from " << files.size() << " files\n";
+
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(files);
+  int compared = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> theirs;
+    for (const auto& line : readings[path].lines)
+      if (line.rfind("BREP ", 0) == 0) theirs.push_back(line);
+    const auto& mine = ours[path];
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (size_t i = 0; i < mine.size(); ++i) {
+      if (mine[i].empty()) continue;
+      EXPECT_EQ(mine[i], theirs[i]) << "B-rep " << i;
+      ++compared;
+    }
+  }
+  std::cout << compared << " B-reps compared with the independent reader\n";
+}
+
+// Indices of a damaged record are checked against the topology: the object
+// is kept unread instead of being handed on.
+TEST(ThreeDmBrep, DamagedRecordsAreKeptUnread) {
+  const std::string path = kCorpus + "/V5/v5_my_brep.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(path.c_str()));
+  ASSERT_EQ(model.m_object_table.size(), 1u);
+  const ON_Brep* brep = ON_Brep::Cast(model.m_object_table[0].m_object.get());
+  ASSERT_NE(brep, nullptr);
+
+  struct Damage {
+    const char* what;
+    void (*apply)(ON_Brep&);
+  };
+  const Damage damages[] = {
+      {"edge curve out of range", [](ON_Brep& b) { b.m_E[0].m_c3i = 1000; }},
+      {"trim loop out of range", [](ON_Brep& b) { b.m_T[3].m_li = -2; }},
+      {"face surface out of range", [](ON_Brep& b) { b.m_F[0].m_si = static_cast<int>(b.m_S.size()); }},
+      {"singular trim with an edge", [](ON_Brep& b) { b.m_T[0].m_type = ON_BrepTrim::singular; }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    ON_Brep damaged(*brep);
+    d.apply(damaged);
+    ON_WriteMemoryArchive out;
+    out.SetArchive3dmVersion(50);
+    ASSERT_TRUE(out.WriteObject(damaged));
+    std::vector<unsigned char> bytes = out.Bytes();
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    in.SetArchive3dmVersion(50);
+    ON_Object* o = nullptr;
+    const int rc = in.ReadObject(&o);
+    EXPECT_EQ(ON_Brep::Cast(o), nullptr) << "rc " << rc;
+    EXPECT_NE(ON_UnknownObject::Cast(o), nullptr);
+    delete o;
+  }
+}
