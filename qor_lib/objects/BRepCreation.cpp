@@ -1,5 +1,7 @@
 #include "objects/BRepCreation.h"
 
+#include "objects/BRep.h"
+
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
@@ -273,4 +275,21 @@ IwBrep* CreateIwPlane(const BaseParamPlane<double>& frame, double width, double 
         return nullptr;
     }
     return brep;
+}
+
+BRep* CreateBRep(IwBrep* brep, const BRep* properties)
+{
+    BRep::CreateOptions options;
+    options.propertiesSource = properties;
+    return BRep::Create(brep, options);
+}
+
+BRep* CreateBRep(IwSurface* surface)
+{
+    return BRep::Create(CreateIwBrepFromSurface(surface), {});
+}
+
+BRep* CreateBRep(std::vector<IwSurface*>& surfaces)
+{
+    return BRep::Create(CreateIwBrepFromSurfaces(surfaces), {});
 }

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class BRep;
 class BoundingBox;
 class IwBrep;
 class IwSurface;
@@ -42,3 +43,9 @@ bool GetBoundingBox(IwSurface* surface, BoundingBox& box);
 // A one-face plane on the frame's x and y axes; negative sizes extend the
 // plane the other way from the origin.
 IwBrep* CreateIwPlane(const BaseParamPlane<double>& frame, double width, double height);
+
+// Document B-reps. The kernel B-rep is taken over; with a template, the new
+// object gets the template's properties. Null when nothing could be made.
+BRep* CreateBRep(IwBrep* brep, const BRep* properties);
+BRep* CreateBRep(IwSurface* surface);
+BRep* CreateBRep(std::vector<IwSurface*>& surfaces);

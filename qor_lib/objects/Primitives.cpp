@@ -1,5 +1,8 @@
 #include "objects/Primitives.h"
 
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
 #include "platform/kernel/IwBrep.h"
@@ -86,4 +89,29 @@ IwBrep* CreateIwCone(const BaseParamPlane<double>& frame, double radius, double 
     return FinishRound(Build(std::min(radius, height) * 1e-5, [&](IwPrimitiveCreation& creation) {
         return creation.CreateCone(height, radius, 0, 0, 360, ConvertParamPlane(frame));
     }));
+}
+
+BRep* CreatePlane(const BaseParamPlane<double>& frame, double width, double height)
+{
+    return BRep::Create(CreateIwPlane(frame, width, height), {});
+}
+
+BRep* CreateBox(const BaseParamPlane<double>& frame, double x, double y, double z)
+{
+    return BRep::Create(CreateIwBox(frame, x, y, z), {});
+}
+
+BRep* CreateSphere(const BaseParamPlane<double>& frame, double radius)
+{
+    return BRep::Create(CreateIwSphere(frame, radius), {});
+}
+
+BRep* CreateCylinder(const BaseParamPlane<double>& frame, double radius, double height)
+{
+    return BRep::Create(CreateIwCylinder(frame, radius, height), {});
+}
+
+BRep* CreateCone(const BaseParamPlane<double>& frame, double radius, double height)
+{
+    return BRep::Create(CreateIwCone(frame, radius, height), {});
 }

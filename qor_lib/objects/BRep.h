@@ -1,0 +1,52 @@
+#pragma once
+
+// The document object of every surface, polysurface and solid: it wraps one
+// kernel B-rep, which it never changes after creation.
+
+#include "objects/GeomObjectBase.h"
+#include "objects/KernelBackPointer.h"
+#include "runtime/BoundingBox.h"
+
+#include <QUuid>
+
+#include <memory>
+
+class IwBrep;
+
+class BRep : public GeomObjectBase
+{
+public:
+    struct CreateOptions
+    {
+        // Its user properties are copied onto the new object at the end; null for none.
+        const GeomObjectBase* propertiesSource = nullptr;
+        // A null id asks for a fresh one.
+        QUuid id;
+    };
+
+    // Takes the kernel B-rep over; null for a null B-rep.
+    static BRep* Create(IwBrep* brep, const CreateOptions& options);
+    ~BRep() override;
+
+    IwBrep* GetIwBrep() const { return m_brep; }
+    // The owner of the kernel B-rep that sub-objects share, so that it lives as long as any of them.
+    const std::shared_ptr<IwBrep>& GetSharedIwBrep() const { return m_sharedBrep; }
+
+    // One volume of material bounded by manifold edges; asked of the kernel once.
+    bool IsSolid() const;
+
+    bool GetBoundingBox(BoundingBox& box) const override;
+
+private:
+    explicit BRep(const QUuid& id);
+
+    IwBrep* m_brep = nullptr;
+    std::shared_ptr<IwBrep> m_sharedBrep;
+    mutable BoundingBox m_boundingBox;
+    mutable int32_t m_solidState = -1;
+    // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
+    KernelBackPointer m_backPointer;
+};
+
+// The kernel's box of the B-rep; false (and the box left alone) when it has none.
+bool GetBRepBoundingBox(IwBrep* brep, BoundingBox& box);
