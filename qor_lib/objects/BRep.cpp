@@ -1,7 +1,14 @@
 #include "objects/BRep.h"
 
+#include "objects/Curve.h"
+#include "objects/CurveSegment.h"
 #include "objects/ObjectServices.h"
+
+#include "kernel/KernelAttributes.h"
+#include "kernel/KernelConstruction.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwTopology.h"
 
 namespace
 {
@@ -30,12 +37,132 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);
     object->m_backPointer.Set(brep, object);
+    object->CreateCurves(options.edgeIds, options.edgeIdCount);
     if (options.propertiesSource)
         options.propertiesSource->CopyPropertiesTo(object);
     return object;
 }
 
-BRep::~BRep() = default;
+BRep::~BRep()
+{
+    // Scripts may keep edges alive longer than their B-rep.
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetParentBRep(nullptr);
+}
+
+namespace
+{
+// An edge's own curve: its stored state of a standalone curve is dropped, its
+// id and flags become the curve object's.
+Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId)
+{
+    const std::vector<std::uint8_t>* state = nullptr;
+    bool topLevel = false;
+    if (GetObjectState(kernelCurve, state, &topLevel) && topLevel)
+        RemoveObjectState(kernelCurve);
+    Curve::CreateOptions options;
+    GetUUID(kernelCurve, options.id);
+    RemoveUUID(kernelCurve);
+    if (givenId)
+        options.id = *givenId;
+    options.callerOwnsCurves = true;
+    options.keepCurvesAsGiven = true;
+    Curve* curve = Curve::Create(kernelCurve, options);
+    if (!curve)
+        return nullptr;
+    const bool hidden = GetFlag(kernelCurve, FlagsAttribute::Hidden);
+    const bool locked = GetFlag(kernelCurve, FlagsAttribute::Locked);
+    curve->SetFlagBits(ObjectFlags::Hidden, hidden);
+    curve->SetFlagBits(ObjectFlags::Locked, locked);
+    if (!hidden && !locked && GetFlag(kernelCurve, FlagsAttribute::Selected))
+        curve->SetSelected(true);
+    RemoveFlags(kernelCurve);
+    return curve;
+}
+
+// A curve shared with something else: a copy cut to the edge's interval, kept
+// on the edge as its trimmed curve and owned by the curve object.
+Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
+{
+    IwBSplineCurve* copy = CopyIwBSplineCurve(kernelCurve->GetContext(), kernelCurve);
+    if (!copy)
+        return nullptr;
+    if (copy->Trim(edge->GetInterval()) != IW_SUCCESS ||
+        copy->EditParameterization(edge->GetInterval()) != IW_SUCCESS)
+    {
+        delete copy;
+        return nullptr;
+    }
+    Curve::CreateOptions options;
+    options.keepCurvesAsGiven = true;
+    Curve* curve = Curve::Create(copy, options);
+    if (curve)
+        SetTrimmedCurveOfEdge(edge, copy);
+    return curve;
+}
+}
+
+void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
+{
+    m_edgeCurves.clear();
+    IwTArray<IwEdge*> edges;
+    m_brep->GetEdges(edges);
+    m_edgeCurves.reserve(edges.GetSize());
+    const bool useIds = edgeIds && edgeIdCount == edges.GetSize();
+    for (size_t i = 0; i < edges.GetSize(); ++i)
+    {
+        IwEdge* edge = edges[i];
+        IwCurve* kernelCurve = edge->GetCurve();
+        if (!kernelCurve || !kernelCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            continue;
+        auto* bspline = static_cast<IwBSplineCurve*>(kernelCurve);
+        Curve* curve = kernelCurve->GetOwner() == edge
+                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr)
+                           : CreateTrimmedEdgeCurve(edge, bspline);
+        if (!curve)
+            continue;
+        curve->SetParentBRep(this);
+        curve->SetSharedBRep(m_sharedBrep);
+        curve->SetEdgeIndex(static_cast<int32_t>(m_edgeCurves.size()));
+        curve->SetKernelEdge(edge);
+        m_edgeCurves.emplace_back(curve);
+    }
+}
+
+void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)
+{
+    GeomObjectBase::SetObjectDatabaseState(state);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetObjectDatabaseState(state);
+}
+
+GeomObjectBase* BRep::GetFirstSubObject() const
+{
+    return m_edgeCurves.empty() ? nullptr : m_edgeCurves.front().Get();
+}
+
+GeomObjectBase* BRep::GetNextSubObject(GeomObjectBase* previous) const
+{
+    if (!previous)
+        return nullptr;
+    const Curve* curve = nullptr;
+    size_t nextSegment = 0;
+    if (previous->GetType() == GeomObject_Curve)
+        curve = static_cast<const Curve*>(previous);
+    else if (previous->GetType() == GeomObject_CurveSegment)
+    {
+        const auto* segment = static_cast<const CurveSegment*>(previous);
+        curve = segment->GetParentCurve();
+        nextSegment = static_cast<size_t>(segment->GetIndex()) + 1;
+    }
+    if (!curve || curve->GetParentBRep() != this)
+        return nullptr;
+    // By index: a closed curve's segments run on round to the first.
+    if (nextSegment < curve->GetSegmentCount())
+        return curve->GetSegment(nextSegment);
+    const size_t nextCurve = static_cast<size_t>(curve->GetEdgeIndex()) + 1;
+    return nextCurve < m_edgeCurves.size() ? m_edgeCurves[nextCurve].Get() : nullptr;
+}
 
 bool BRep::IsSolid() const
 {

@@ -10,7 +10,9 @@
 #include <QUuid>
 
 #include <memory>
+#include <vector>
 
+class Curve;
 class IwBrep;
 
 class BRep : public GeomObjectBase
@@ -22,6 +24,9 @@ public:
         const GeomObjectBase* propertiesSource = nullptr;
         // A null id asks for a fresh one.
         QUuid id;
+        // Ids for the edge curves by kernel edge index; used only when the count equals the edge count.
+        const QUuid* edgeIds = nullptr;
+        size_t edgeIdCount = 0;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.
@@ -35,13 +40,22 @@ public:
     // One volume of material bounded by manifold edges; asked of the kernel once.
     bool IsSolid() const;
 
+    // One joined curve per kernel edge whose curve is a B-spline curve, in the kernel's edge order.
+    const std::vector<CRefPtr<Curve>>& GetEdgeCurves() const { return m_edgeCurves; }
+
+    void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
+    // Edge curves with their segments, then faces.
+    GeomObjectBase* GetFirstSubObject() const override;
+    GeomObjectBase* GetNextSubObject(GeomObjectBase* previous) const override;
     bool GetBoundingBox(BoundingBox& box) const override;
 
 private:
     explicit BRep(const QUuid& id);
+    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
 
     IwBrep* m_brep = nullptr;
     std::shared_ptr<IwBrep> m_sharedBrep;
+    std::vector<CRefPtr<Curve>> m_edgeCurves;
     mutable BoundingBox m_boundingBox;
     mutable int32_t m_solidState = -1;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.

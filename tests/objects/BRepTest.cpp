@@ -1,5 +1,7 @@
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
+#include "objects/Curve.h"
+#include "objects/CurveSegment.h"
 #include "objects/ObjectServices.h"
 #include "objects/Primitives.h"
 
@@ -7,6 +9,8 @@
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwTopology.h"
 
 #include <gtest/gtest.h>
 
@@ -101,5 +105,92 @@ TEST(BRep, SurfacesBecomeDocumentBReps)
     EXPECT_FALSE(ObjectService::IsSolidBRep(one.Get()));
     std::vector<IwSurface*> none;
     EXPECT_EQ(CreateBRep(none), nullptr);
+}
+
+std::vector<IwEdge*> KernelEdges(IwBrep* brep)
+{
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    std::vector<IwEdge*> list;
+    for (size_t i = 0; i < edges.GetSize(); ++i)
+        list.push_back(edges[i]);
+    return list;
+}
+
+TEST(BRep, EdgeCurvesFollowTheKernelEdgesAndTheWalkVisitsTheirSegments)
+{
+    CRefPtr<GeomObjectBase> holder(CreateCylinder({}, 1, 2));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    ASSERT_TRUE(brep);
+    const std::vector<IwEdge*> edges = KernelEdges(brep->GetIwBrep());
+    ASSERT_FALSE(brep->GetEdgeCurves().empty());
+    std::vector<GeomObjectBase*> expected;
+    for (size_t i = 0; i < brep->GetEdgeCurves().size(); ++i)
+    {
+        Curve* curve = brep->GetEdgeCurves()[i].Get();
+        EXPECT_EQ(curve->GetParentBRep(), brep);
+        EXPECT_EQ(curve->GetEdgeIndex(), int32_t(i));
+        EXPECT_EQ(curve->GetSharedBRep().get(), brep->GetIwBrep());
+        EXPECT_NE(std::find(edges.begin(), edges.end(), curve->GetKernelEdge()), edges.end());
+        expected.push_back(curve);
+        for (size_t k = 0; k < curve->GetSegmentCount(); ++k)
+            expected.push_back(curve->GetSegment(k));
+    }
+    std::vector<GeomObjectBase*> walked;
+    for (GeomObjectBase* sub = brep->GetFirstSubObject(); sub && walked.size() <= expected.size();
+         sub = brep->GetNextSubObject(sub))
+        walked.push_back(sub);
+    EXPECT_EQ(walked, expected); // closed circle edges must not lead the walk round again
+}
+
+TEST(BRep, EdgeIdsApplyOnlyWhenTheirCountMatches)
+{
+    const size_t edgeCount = KernelEdges(std::unique_ptr<IwBrep>(CreateIwBox({}, 1, 1, 1)).get()).size();
+    ASSERT_EQ(edgeCount, 12u);
+    std::vector<QUuid> ids(edgeCount + 1);
+    for (QUuid& id : ids)
+        id = QUuid::createUuid();
+    for (size_t count : {edgeCount, edgeCount + 1})
+    {
+        BRep::CreateOptions options;
+        options.edgeIds = ids.data();
+        options.edgeIdCount = count;
+        CRefPtr<GeomObjectBase> holder(BRep::Create(CreateIwBox({}, 1, 1, 1), options));
+        auto* brep = static_cast<BRep*>(holder.Get());
+        ASSERT_EQ(brep->GetEdgeCurves().size(), edgeCount);
+        for (size_t i = 0; i < edgeCount; ++i)
+            EXPECT_EQ(brep->GetEdgeCurves()[i]->GetId() == ids[i], count == edgeCount) << i;
+    }
+}
+
+TEST(BRep, EdgeOwningItsCurveTakesTheCurvesIdAndFlags)
+{
+    IwBrep* kernel = CreateIwBox({}, 1, 1, 1);
+    IwEdge* edge = KernelEdges(kernel)[3];
+    IwCurve* curve = edge->GetCurve();
+    ASSERT_EQ(curve->GetOwner(), edge);
+    const QUuid id = QUuid::createUuid();
+    SetUUID(curve, id);
+    SetFlag(curve, FlagsAttribute::Hidden, true);
+    CRefPtr<GeomObjectBase> holder(BRep::Create(kernel, {}));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    Curve* object = brep->GetEdgeCurves()[3].Get();
+    EXPECT_EQ(object->GetKernelEdge(), edge);
+    EXPECT_EQ(object->GetId(), id);
+    EXPECT_TRUE(object->IsHidden());
+    QUuid left;
+    EXPECT_FALSE(GetUUID(curve, left)); // read once, then removed
+    EXPECT_FALSE(GetFlag(curve, FlagsAttribute::Hidden));
+}
+
+TEST(BRep, EdgesHeldLongerThanTheirBRepForgetIt)
+{
+    CRefPtr<Curve> edge;
+    {
+        CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 1, 1));
+        edge = static_cast<BRep*>(holder.Get())->GetEdgeCurves()[0];
+    }
+    EXPECT_EQ(edge->GetParentBRep(), nullptr);
+    EXPECT_TRUE(edge->GetSharedBRep()); // the kernel B-rep lives on with it
 }
 }
