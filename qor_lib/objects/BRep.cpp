@@ -2,13 +2,18 @@
 
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/ObjectServices.h"
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 namespace
 {
@@ -18,9 +23,17 @@ bool IsSolidBRepObject(const GeomObjectBase* object)
     return brep && brep->IsSolid();
 }
 
-// B-reps answer the objects' solid test from the moment the library is loaded.
+// An edge curve of a B-rep whose kernel edge bounds only one side of one face.
+bool IsLaminaEdgeCurveObject(const GeomObjectBase* object)
+{
+    const auto* curve = dynamic_cast<const Curve*>(object);
+    return curve && curve->GetParentBRep() && curve->GetKernelEdge() && curve->GetKernelEdge()->IsLamina();
+}
+
+// B-reps answer the objects' solid and open-edge tests from the moment the library is loaded.
 const bool c_Installed = [] {
     GetObjectServices().isSolidBRep = &IsSolidBRepObject;
+    GetObjectServices().isLaminaEdgeCurve = &IsLaminaEdgeCurveObject;
     return true;
 }();
 }
@@ -38,6 +51,7 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     object->m_sharedBrep.reset(brep);
     object->m_backPointer.Set(brep, object);
     object->CreateCurves(options.edgeIds, options.edgeIdCount);
+    object->CreateFaces(options.faceIds, options.faceIdCount);
     if (options.propertiesSource)
         options.propertiesSource->CopyPropertiesTo(object);
     return object;
@@ -48,6 +62,8 @@ BRep::~BRep()
     // Scripts may keep edges alive longer than their B-rep.
     for (const CRefPtr<Curve>& curve : m_edgeCurves)
         curve->SetParentBRep(nullptr);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetOwner(nullptr);
 }
 
 namespace
@@ -129,6 +145,79 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
     }
 }
 
+void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
+{
+    m_faces.clear();
+    IwTArray<IwFace*> faces;
+    m_brep->GetFaces(faces);
+    m_faces.reserve(faces.GetSize());
+    const bool useIds = faceIds && faceIdCount == faces.GetSize();
+    std::unordered_map<const IwEdge*, Curve*> curveOfEdge;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curveOfEdge.emplace(curve->GetKernelEdge(), curve.Get());
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        IwFace* kernelFace = faces[i];
+        QUuid id;
+        GetUUID(kernelFace, id);
+        RemoveUUID(kernelFace);
+        if (useIds)
+            id = faceIds[i];
+        auto* face = new Face(id);
+        face->m_face = kernelFace;
+        face->SetOwner(this);
+        face->m_sharedBrep = m_sharedBrep;
+        face->m_index = m_faces.size();
+        face->m_backPointer.Set(kernelFace, face);
+        if (IwSurface* surface = kernelFace->GetSurface())
+        {
+            const bool hidden = GetFlag(surface, FlagsAttribute::Hidden);
+            const bool locked = GetFlag(surface, FlagsAttribute::Locked);
+            face->SetFlagBits(ObjectFlags::Hidden, hidden);
+            face->SetFlagBits(ObjectFlags::Locked, locked);
+            if (!hidden && !locked && GetFlag(surface, FlagsAttribute::Selected))
+                face->SetSelected(true);
+            RemoveFlags(surface);
+            const std::vector<std::uint8_t>* state = nullptr;
+            if (GetObjectState(surface, state, nullptr) && state)
+                ObjectService::UnserializeVersionedObjectState(face, *state);
+        }
+        m_faces.emplace_back(face);
+
+        IwTArray<IwEdge*> edges;
+        kernelFace->GetEdges(edges);
+        for (size_t k = 0; k < edges.GetSize(); ++k)
+        {
+            const auto found = curveOfEdge.find(edges[k]);
+            if (found == curveOfEdge.end())
+                continue;
+            Curve* curve = found->second;
+            face->m_edgeCurves.emplace_back(curve);
+            if (!curve->GetFirstFace())
+                curve->SetFaces(face, nullptr);
+            else if (!curve->GetSecondFace() && curve->GetFirstFace() != face)
+                curve->SetFaces(curve->GetFirstFace(), face);
+        }
+    }
+}
+
+std::vector<Face*> BRep::GetAdjacentFaces(const Curve* edgeCurve) const
+{
+    std::vector<Face*> adjacent;
+    if (!edgeCurve || edgeCurve->GetParentBRep() != this || !edgeCurve->GetKernelEdge())
+        return adjacent;
+    IwTArray<IwFace*> faces;
+    edgeCurve->GetKernelEdge()->GetFaces(faces);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        auto* face = dynamic_cast<Face*>(GetQorPointer(faces[i]));
+        if (face && face->GetParentBRep() == this &&
+            std::find(adjacent.begin(), adjacent.end(), face) == adjacent.end())
+            adjacent.push_back(face);
+    }
+    return adjacent;
+}
+
 void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)
 {
     GeomObjectBase::SetObjectDatabaseState(state);
@@ -138,13 +227,28 @@ void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)
 
 GeomObjectBase* BRep::GetFirstSubObject() const
 {
-    return m_edgeCurves.empty() ? nullptr : m_edgeCurves.front().Get();
+    if (!m_edgeCurves.empty())
+        return m_edgeCurves.front().Get();
+    return m_faces.empty() ? nullptr : m_faces.front().Get();
+}
+
+GeomObjectBase* BRep::FirstFaceOrNull() const
+{
+    return m_faces.empty() ? nullptr : m_faces.front().Get();
 }
 
 GeomObjectBase* BRep::GetNextSubObject(GeomObjectBase* previous) const
 {
     if (!previous)
         return nullptr;
+    if (previous->GetType() == GeomObject_Face)
+    {
+        const auto* face = static_cast<const Face*>(previous);
+        if (face->GetParentBRep() != this)
+            return nullptr;
+        const size_t next = face->GetIndex() + 1;
+        return next < m_faces.size() ? m_faces[next].Get() : nullptr;
+    }
     const Curve* curve = nullptr;
     size_t nextSegment = 0;
     if (previous->GetType() == GeomObject_Curve)
@@ -161,7 +265,7 @@ GeomObjectBase* BRep::GetNextSubObject(GeomObjectBase* previous) const
     if (nextSegment < curve->GetSegmentCount())
         return curve->GetSegment(nextSegment);
     const size_t nextCurve = static_cast<size_t>(curve->GetEdgeIndex()) + 1;
-    return nextCurve < m_edgeCurves.size() ? m_edgeCurves[nextCurve].Get() : nullptr;
+    return nextCurve < m_edgeCurves.size() ? m_edgeCurves[nextCurve].Get() : FirstFaceOrNull();
 }
 
 bool BRep::IsSolid() const

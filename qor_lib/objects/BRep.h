@@ -13,6 +13,7 @@
 #include <vector>
 
 class Curve;
+class Face;
 class IwBrep;
 
 class BRep : public GeomObjectBase
@@ -27,6 +28,9 @@ public:
         // Ids for the edge curves by kernel edge index; used only when the count equals the edge count.
         const QUuid* edgeIds = nullptr;
         size_t edgeIdCount = 0;
+        // Ids for the faces by kernel face index; used only when the count equals the face count.
+        const QUuid* faceIds = nullptr;
+        size_t faceIdCount = 0;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.
@@ -42,6 +46,10 @@ public:
 
     // One joined curve per kernel edge whose curve is a B-spline curve, in the kernel's edge order.
     const std::vector<CRefPtr<Curve>>& GetEdgeCurves() const { return m_edgeCurves; }
+    // One face object per kernel face, in the kernel's face order.
+    const std::vector<CRefPtr<Face>>& GetFaces() const { return m_faces; }
+    // Every face that uses the edge curve's kernel edge, however many there are.
+    std::vector<Face*> GetAdjacentFaces(const Curve* edgeCurve) const;
 
     void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
     // Edge curves with their segments, then faces.
@@ -52,10 +60,13 @@ public:
 private:
     explicit BRep(const QUuid& id);
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
+    void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
+    GeomObjectBase* FirstFaceOrNull() const;
 
     IwBrep* m_brep = nullptr;
     std::shared_ptr<IwBrep> m_sharedBrep;
     std::vector<CRefPtr<Curve>> m_edgeCurves;
+    std::vector<CRefPtr<Face>> m_faces;
     mutable BoundingBox m_boundingBox;
     mutable int32_t m_solidState = -1;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.

@@ -2,6 +2,7 @@
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/ObjectServices.h"
 #include "objects/Primitives.h"
 
@@ -117,7 +118,7 @@ std::vector<IwEdge*> KernelEdges(IwBrep* brep)
     return list;
 }
 
-TEST(BRep, EdgeCurvesFollowTheKernelEdgesAndTheWalkVisitsTheirSegments)
+TEST(BRep, WalkVisitsEdgeCurvesWithTheirSegmentsThenFaces)
 {
     CRefPtr<GeomObjectBase> holder(CreateCylinder({}, 1, 2));
     auto* brep = static_cast<BRep*>(holder.Get());
@@ -136,6 +137,8 @@ TEST(BRep, EdgeCurvesFollowTheKernelEdgesAndTheWalkVisitsTheirSegments)
         for (size_t k = 0; k < curve->GetSegmentCount(); ++k)
             expected.push_back(curve->GetSegment(k));
     }
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+        expected.push_back(face.Get());
     std::vector<GeomObjectBase*> walked;
     for (GeomObjectBase* sub = brep->GetFirstSubObject(); sub && walked.size() <= expected.size();
          sub = brep->GetNextSubObject(sub))
@@ -143,24 +146,91 @@ TEST(BRep, EdgeCurvesFollowTheKernelEdgesAndTheWalkVisitsTheirSegments)
     EXPECT_EQ(walked, expected); // closed circle edges must not lead the walk round again
 }
 
-TEST(BRep, EdgeIdsApplyOnlyWhenTheirCountMatches)
+TEST(BRep, EdgeAndFaceIdsApplyOnlyWhenTheirCountMatches)
 {
-    const size_t edgeCount = KernelEdges(std::unique_ptr<IwBrep>(CreateIwBox({}, 1, 1, 1)).get()).size();
-    ASSERT_EQ(edgeCount, 12u);
-    std::vector<QUuid> ids(edgeCount + 1);
+    std::vector<QUuid> ids(13), faceIds(7);
     for (QUuid& id : ids)
         id = QUuid::createUuid();
-    for (size_t count : {edgeCount, edgeCount + 1})
+    for (QUuid& id : faceIds)
+        id = QUuid::createUuid();
+    struct Case
+    {
+        size_t edgeIdCount, faceIdCount;
+    };
+    for (const Case c : {Case{12, 6}, Case{13, 5}, Case{12, 7}})
     {
         BRep::CreateOptions options;
         options.edgeIds = ids.data();
-        options.edgeIdCount = count;
+        options.edgeIdCount = c.edgeIdCount;
+        options.faceIds = faceIds.data();
+        options.faceIdCount = c.faceIdCount;
         CRefPtr<GeomObjectBase> holder(BRep::Create(CreateIwBox({}, 1, 1, 1), options));
         auto* brep = static_cast<BRep*>(holder.Get());
-        ASSERT_EQ(brep->GetEdgeCurves().size(), edgeCount);
-        for (size_t i = 0; i < edgeCount; ++i)
-            EXPECT_EQ(brep->GetEdgeCurves()[i]->GetId() == ids[i], count == edgeCount) << i;
+        ASSERT_EQ(brep->GetEdgeCurves().size(), 12u);
+        ASSERT_EQ(brep->GetFaces().size(), 6u);
+        for (size_t i = 0; i < 12; ++i)
+            EXPECT_EQ(brep->GetEdgeCurves()[i]->GetId() == ids[i], c.edgeIdCount == 12) << i;
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(brep->GetFaces()[i]->GetId() == faceIds[i], c.faceIdCount == 6) << i;
     }
+}
+
+TEST(BRep, FacesFollowTheKernelFacesAndListTheirEdges)
+{
+    IwBrep* kernel = CreateIwBox({}, 1, 1, 1);
+    IwTArray<IwFace*> kernelFaces;
+    kernel->GetFaces(kernelFaces);
+    SetFlag(kernelFaces[2]->GetSurface(), FlagsAttribute::Hidden, true);
+    CRefPtr<GeomObjectBase> holder(BRep::Create(kernel, {}));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    ASSERT_EQ(brep->GetFaces().size(), kernelFaces.GetSize());
+    for (size_t i = 0; i < kernelFaces.GetSize(); ++i)
+    {
+        Face* face = brep->GetFaces()[i].Get();
+        EXPECT_EQ(face->GetType(), GeomObject_Face);
+        EXPECT_EQ(face->GetIwFace(), kernelFaces[i]);
+        EXPECT_EQ(face->GetIndex(), i);
+        EXPECT_EQ(face->GetParentBRep(), brep);
+        EXPECT_EQ(GetQorPointer(kernelFaces[i]), face);
+        EXPECT_EQ(face->GetEdgeCurves().size(), 4u);
+        EXPECT_EQ(face->IsHidden(), i == 2);
+    }
+    for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())
+    {
+        const std::vector<Face*> adjacent = brep->GetAdjacentFaces(curve.Get());
+        ASSERT_EQ(adjacent.size(), 2u);
+        EXPECT_EQ(curve->GetFirstFace(), adjacent[0] == curve->GetFirstFace() ? adjacent[0] : adjacent[1]);
+        EXPECT_NE(curve->GetFirstFace(), curve->GetSecondFace());
+        EXPECT_NE(curve->GetSecondFace(), nullptr);
+        EXPECT_FALSE(ObjectService::IsLaminaEdgeCurve(curve.Get()));
+    }
+}
+
+TEST(BRep, OpenSheetEdgesAreLaminaWithOneFace)
+{
+    CRefPtr<GeomObjectBase> holder(CreatePlane({}, 2, 3));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    ASSERT_EQ(brep->GetFaces().size(), 1u);
+    ASSERT_EQ(brep->GetEdgeCurves().size(), 4u);
+    for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())
+    {
+        EXPECT_TRUE(ObjectService::IsLaminaEdgeCurve(curve.Get()));
+        EXPECT_EQ(brep->GetAdjacentFaces(curve.Get()).size(), 1u);
+        EXPECT_EQ(curve->GetSecondFace(), nullptr);
+    }
+}
+
+TEST(BRep, FacesAnswerTheirParentsDatabaseStateAndRemovedWithoutIt)
+{
+    CRefPtr<Face> face;
+    {
+        CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 1, 1));
+        face = static_cast<BRep*>(holder.Get())->GetFaces()[0];
+        EXPECT_EQ(face->GetDatabaseState().ToInt32(), holder->GetDatabaseState().ToInt32());
+        EXPECT_NE(face->GetDatabaseState().ToInt32(), int32_t(ObjectDatabaseState_Removed));
+    }
+    EXPECT_EQ(face->GetParentBRep(), nullptr);
+    EXPECT_EQ(face->GetDatabaseState().ToInt32(), int32_t(ObjectDatabaseState_Removed));
 }
 
 TEST(BRep, EdgeOwningItsCurveTakesTheCurvesIdAndFlags)
