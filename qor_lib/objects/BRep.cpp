@@ -50,8 +50,12 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);
     object->m_backPointer.Set(brep, object);
+    const std::vector<std::uint8_t>* state = nullptr;
+    if (GetObjectState(brep, state, nullptr) && state)
+        ObjectService::UnserializeVersionedObjectState(object, *state);
     object->CreateCurves(options.edgeIds, options.edgeIdCount);
     object->CreateFaces(options.faceIds, options.faceIdCount);
+    object->AssignStyles();
     if (options.propertiesSource)
         options.propertiesSource->CopyPropertiesTo(object);
     return object;
@@ -198,6 +202,112 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
             else if (!curve->GetSecondFace() && curve->GetFirstFace() != face)
                 curve->SetFaces(curve->GetFirstFace(), face);
         }
+    }
+}
+
+void BRep::AssignStyles()
+{
+    std::unordered_map<Face*, uint32_t> pending;
+    bool styledVisible = false, styledHidden = false;
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        face->m_isNew = face->GetRawStyleIndex() == c_NoStyle;
+        if (face->m_isNew)
+            pending.emplace(face.Get(), c_NoStyle);
+        else if (face->IsHidden())
+            styledHidden = true;
+        else
+            styledVisible = true;
+    }
+    if (!styledVisible && styledHidden)
+        for (const auto& [face, style] : pending)
+            face->SetFlagBits(ObjectFlags::Hidden, true);
+
+    for (size_t before = pending.size() + 1; !pending.empty() && pending.size() < before;)
+    {
+        before = pending.size();
+        std::vector<Face*> conflicted;
+        for (auto& [face, style] : pending)
+        {
+            // Neighbours across every edge, however many faces share it, at most two of them.
+            std::vector<Face*> neighbours;
+            for (const CRefPtr<Curve>& curve : face->m_edgeCurves)
+                for (Face* other : GetAdjacentFaces(curve.Get()))
+                    if (other != face && neighbours.size() < 2 &&
+                        std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
+                        neighbours.push_back(other);
+            uint32_t candidate = c_NoStyle;
+            size_t carrying = 0;
+            bool conflict = false;
+            for (Face* other : neighbours)
+            {
+                const uint32_t theirs = other->GetRawStyleIndex();
+                if (theirs == c_NoStyle)
+                    continue;
+                if (candidate == c_NoStyle)
+                    candidate = theirs;
+                if (theirs == candidate)
+                    ++carrying;
+                else
+                    conflict = true;
+            }
+            if (conflict)
+                conflicted.push_back(face);
+            else if (candidate != c_NoStyle && (carrying == 2 || neighbours.size() == 1))
+                style = candidate;
+        }
+        for (Face* face : conflicted)
+            pending.erase(face);
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            if (it->second == c_NoStyle)
+            {
+                ++it;
+                continue;
+            }
+            it->first->SetStyleIndex(it->second, false);
+            it = pending.erase(it);
+        }
+    }
+    for (const CRefPtr<Face>& face : m_faces)
+        if (face->GetRawStyleIndex() == c_NoStyle)
+            face->SetStyleIndex(GetRawStyleIndex(), false);
+    AssignEdgeStyles();
+}
+
+void BRep::AssignEdgeStyles()
+{
+    uint32_t shared = c_NoStyle;
+    bool oneStyle = true;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+    {
+        const uint32_t style = curve->GetRawStyleIndex();
+        curve->SetNewEdge(style == c_NoStyle);
+        if (style == c_NoStyle)
+            continue;
+        if (shared == c_NoStyle)
+            shared = style;
+        else if (style != shared)
+            oneStyle = false;
+    }
+    const uint32_t own = GetRawStyleIndex();
+    if (own == c_NoStyle)
+        return;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+    {
+        if (!curve->IsNewEdge())
+            continue;
+        uint32_t style = oneStyle && shared != c_NoStyle ? shared : c_NoStyle;
+        if (style == c_NoStyle)
+        {
+            const GeomObjectBase* first = curve->GetFirstFace();
+            const GeomObjectBase* second = curve->GetSecondFace();
+            if (first && (!second || second->GetRawStyleIndex() == first->GetRawStyleIndex()))
+                style = first->GetRawStyleIndex();
+            if (style == c_NoStyle)
+                style = own;
+        }
+        curve->SetStyleIndex(style, false);
     }
 }
 

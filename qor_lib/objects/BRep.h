@@ -62,6 +62,9 @@ private:
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
     GeomObjectBase* FirstFaceOrNull() const;
+    // Unstyled faces take the style of the faces around them, else the B-rep's; edges follow.
+    void AssignStyles();
+    void AssignEdgeStyles();
 
     IwBrep* m_brep = nullptr;
     std::shared_ptr<IwBrep> m_sharedBrep;

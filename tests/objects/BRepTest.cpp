@@ -17,6 +17,8 @@
 
 #include <QUuid>
 
+#include <cmath>
+
 namespace
 {
 
@@ -262,5 +264,97 @@ TEST(BRep, EdgesHeldLongerThanTheirBRepForgetIt)
     }
     EXPECT_EQ(edge->GetParentBRep(), nullptr);
     EXPECT_TRUE(edge->GetSharedBRep()); // the kernel B-rep lives on with it
+}
+
+// A strip of three faces side by side in x, each with the given style (c_NoStyle for none)
+// stored as its state, and the B-rep's own style 7. The state hook reads a style byte.
+struct StyledStrip
+{
+    CRefPtr<GeomObjectBase> holder;
+    std::vector<Face*> faces; // in x order
+};
+
+StyledStrip MakeStrip(const uint32_t (&styles)[3], bool hideStyled)
+{
+    IwBrep* kernel = CreateIwBrepFromSurface(NewPlane({}, 3, 1, IwExtent2d{{0, 1}, {0, 1}}), 0, {1.0 / 3, 2.0 / 3});
+    IwTArray<IwFace*> faces;
+    kernel->GetFaces(faces);
+    std::vector<IwFace*> ordered(faces.GetSize());
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        IwExtent3d box;
+        faces[i]->GetSurface()->CalcBoundingBox(box);
+        ordered[size_t(std::lround(box.min.x))] = faces[i];
+    }
+    for (size_t i = 0; i < 3; ++i)
+        if (styles[i] != c_NoStyle)
+        {
+            std::vector<std::uint8_t> bytes = {std::uint8_t(styles[i])};
+            SetObjectState(ordered[i]->GetSurface(), bytes, false);
+            if (hideStyled)
+                SetFlag(ordered[i]->GetSurface(), FlagsAttribute::Hidden, true);
+        }
+    std::vector<std::uint8_t> own = {7};
+    SetObjectState(kernel, own, true);
+
+    ObjectServices saved = GetObjectServices();
+    GetObjectServices().unserializeVersionedObjectState = [](GeomObjectBase* object,
+                                                             const std::vector<unsigned char>& blob) {
+        return object->SetStyleIndex(blob.at(0), false);
+    };
+    StyledStrip strip;
+    strip.holder = BRep::Create(kernel, {});
+    GetObjectServices() = saved;
+    auto* brep = static_cast<BRep*>(strip.holder.Get());
+    for (IwFace* face : ordered)
+        strip.faces.push_back(static_cast<Face*>(GetQorPointer(face)));
+    EXPECT_EQ(brep->GetRawStyleIndex(), 7u);
+    return strip;
+}
+
+TEST(BRep, UnstyledFacesInheritFromTheirNeighbours)
+{
+    constexpr uint32_t none = c_NoStyle;
+    struct Case
+    {
+        uint32_t given[3];
+        uint32_t expected[3];
+    };
+    const Case cases[] = {
+        {{3, none, 3}, {3, 3, 3}}, // between 3 and 3
+        {{3, none, 4}, {3, 7, 4}}, // between 3 and 4: the B-rep's style
+        {{none, 3, none}, {3, 3, 3}}, // a single neighbour of 3
+        {{none, none, none}, {7, 7, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        StyledStrip strip = MakeStrip(c.given, false);
+        ASSERT_EQ(strip.faces.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(strip.faces[i]->GetRawStyleIndex(), c.expected[i]) << c.given[0] << " " << c.given[1] << " " << c.given[2] << " face " << i;
+            EXPECT_EQ(strip.faces[i]->IsNew(), c.given[i] == none);
+            EXPECT_FALSE(strip.faces[i]->IsHidden());
+        }
+    }
+}
+
+TEST(BRep, UnstyledFacesHideWhenEveryStyledFaceIsHidden)
+{
+    StyledStrip strip = MakeStrip({3, c_NoStyle, c_NoStyle}, true);
+    for (Face* face : strip.faces)
+        EXPECT_TRUE(face->IsHidden());
+}
+
+TEST(BRep, UnstyledEdgesTakeTheStyleOfTheirFaces)
+{
+    StyledStrip strip = MakeStrip({3, 3, 3}, false);
+    auto* brep = static_cast<BRep*>(strip.holder.Get());
+    ASSERT_FALSE(brep->GetEdgeCurves().empty());
+    for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())
+    {
+        EXPECT_TRUE(curve->IsNewEdge());
+        EXPECT_EQ(curve->GetRawStyleIndex(), 3u);
+    }
 }
 }
