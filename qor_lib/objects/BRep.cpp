@@ -30,10 +30,23 @@ bool IsLaminaEdgeCurveObject(const GeomObjectBase* object)
     return curve && curve->GetParentBRep() && curve->GetKernelEdge() && curve->GetKernelEdge()->IsLamina();
 }
 
-// B-reps answer the objects' solid and open-edge tests from the moment the library is loaded.
+// An edge curve of a B-rep whose kernel edge one face uses on both of its sides (a closed face's seam).
+bool IsSeamEdgeCurveObject(const GeomObjectBase* object)
+{
+    const auto* curve = dynamic_cast<const Curve*>(object);
+    const IwEdge* edge = curve && curve->GetParentBRep() ? curve->GetKernelEdge() : nullptr;
+    if (!edge || edge->IsDegenerate() || edge->IsLamina())
+        return false;
+    IwTArray<IwFace*> faces;
+    edge->GetFaces(faces);
+    return faces.GetSize() == 1;
+}
+
+// B-reps answer the objects' solid, open-edge and seam tests from the moment the library is loaded.
 const bool c_Installed = [] {
     GetObjectServices().isSolidBRep = &IsSolidBRepObject;
     GetObjectServices().isLaminaEdgeCurve = &IsLaminaEdgeCurveObject;
+    GetObjectServices().isSeamEdgeCurve = &IsSeamEdgeCurveObject;
     return true;
 }();
 }

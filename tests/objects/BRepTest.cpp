@@ -208,6 +208,22 @@ TEST(BRep, FacesFollowTheKernelFacesAndListTheirEdges)
     }
 }
 
+TEST(BRep, OnlyAClosedFacesSeamIsASeamEdge)
+{
+    const auto seams = [](GeomObjectBase* object) {
+        size_t count = 0;
+        for (const CRefPtr<Curve>& curve : static_cast<BRep*>(object)->GetEdgeCurves())
+            count += ObjectService::IsSeamEdgeCurve(curve.Get());
+        return count;
+    };
+    CRefPtr<GeomObjectBase> cylinder(CreateCylinder({}, 1, 2));
+    CRefPtr<GeomObjectBase> box(CreateBox({}, 1, 1, 1));
+    CRefPtr<GeomObjectBase> plane(CreatePlane({}, 1, 1));
+    EXPECT_EQ(seams(cylinder.Get()), 1u);
+    EXPECT_EQ(seams(box.Get()), 0u);
+    EXPECT_EQ(seams(plane.Get()), 0u);
+}
+
 TEST(BRep, OpenSheetEdgesAreLaminaWithOneFace)
 {
     CRefPtr<GeomObjectBase> holder(CreatePlane({}, 2, 3));
