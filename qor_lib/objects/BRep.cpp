@@ -348,6 +348,83 @@ void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)
         curve->SetObjectDatabaseState(state);
 }
 
+namespace
+{
+template <class List>
+bool AnySelected(const List& objects)
+{
+    return std::any_of(objects.begin(), objects.end(),
+                       [](const auto& object) { return object->HasFlag(ObjectFlags::Selected); });
+}
+
+template <class List>
+bool ClearSelected(const List& objects)
+{
+    bool cleared = false;
+    for (const auto& object : objects)
+        if (object->HasFlag(ObjectFlags::Selected))
+        {
+            object->SetFlagBits(ObjectFlags::Selected, false);
+            cleared = true;
+        }
+    return cleared;
+}
+}
+
+bool BRep::HasEdgeSelection() const
+{
+    return AnySelected(m_edgeCurves);
+}
+
+bool BRep::HasFaceSelection() const
+{
+    return AnySelected(m_faces);
+}
+
+bool BRep::ClearEdgeSelection()
+{
+    return ClearSelected(m_edgeCurves);
+}
+
+bool BRep::ClearFaceSelection()
+{
+    return ClearSelected(m_faces);
+}
+
+bool BRep::ClearSubObjectSelection()
+{
+    const bool edges = ClearEdgeSelection();
+    const bool faces = ClearFaceSelection();
+    return edges || faces;
+}
+
+void BRep::SetEdgeHighlight(bool highlight)
+{
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetFlagBits(ObjectFlags::EdgeHighlight, highlight);
+}
+
+void BRep::SetSelectionLock(bool lock)
+{
+    const bool changed = HasFlag(ObjectFlags::SelectionLock) != lock;
+    GeomObjectBase::SetSelectionLock(lock);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetSelectionLock(lock);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetFlagBits(ObjectFlags::SelectionLock, lock);
+    if (changed)
+        ObjectService::InvalidateHitTestMap();
+}
+
+void BRep::SetHitTest(bool hitTest)
+{
+    GeomObjectBase::SetHitTest(hitTest);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetHitTest(hitTest);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetHitTest(hitTest);
+}
+
 GeomObjectBase* BRep::GetFirstSubObject() const
 {
     if (!m_edgeCurves.empty())

@@ -51,7 +51,18 @@ public:
     // Every face that uses the edge curve's kernel edge, however many there are.
     std::vector<Face*> GetAdjacentFaces(const Curve* edgeCurve) const;
 
+    // Selection of sub-objects (flag bit 0 of each). The Clear calls answer whether anything was deselected.
+    bool HasEdgeSelection() const;
+    bool HasFaceSelection() const;
+    bool HasSubObjectSelection() const { return HasEdgeSelection() || HasFaceSelection(); }
+    bool ClearEdgeSelection();
+    bool ClearFaceSelection();
+    bool ClearSubObjectSelection();
+    void SetEdgeHighlight(bool highlight);
+
     void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
+    void SetSelectionLock(bool lock) override;
+    void SetHitTest(bool hitTest) override;
     // Edge curves with their segments, then faces.
     GeomObjectBase* GetFirstSubObject() const override;
     GeomObjectBase* GetNextSubObject(GeomObjectBase* previous) const override;

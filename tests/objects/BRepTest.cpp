@@ -268,6 +268,43 @@ TEST(BRep, AnEdgeOfThreeFacesListsAllThree)
     EXPECT_EQ(hinges, 1u);
 }
 
+int g_hitTestInvalidations = 0;
+
+TEST(BRep, SubObjectSelectionLockAndHitTestReachEdgesAndFaces)
+{
+    CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 1, 1));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    EXPECT_FALSE(brep->HasSubObjectSelection());
+    EXPECT_FALSE(brep->ClearSubObjectSelection());
+    brep->GetFaces()[2]->SetFlagBits(ObjectFlags::Selected, true);
+    EXPECT_TRUE(brep->HasFaceSelection());
+    EXPECT_FALSE(brep->HasEdgeSelection());
+    EXPECT_TRUE(brep->HasSubObjectSelection());
+    EXPECT_FALSE(brep->ClearEdgeSelection());
+    EXPECT_TRUE(brep->ClearSubObjectSelection());
+    EXPECT_FALSE(brep->HasSubObjectSelection());
+
+    brep->SetEdgeHighlight(true);
+    for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())
+        EXPECT_TRUE(curve->HasFlag(ObjectFlags::EdgeHighlight));
+
+    ObjectServices saved = GetObjectServices();
+    g_hitTestInvalidations = 0;
+    GetObjectServices().invalidateHitTestMap = [] { ++g_hitTestInvalidations; };
+    brep->SetSelectionLock(true);
+    brep->SetSelectionLock(true);
+    brep->SetHitTest(false);
+    GetObjectServices() = saved;
+    EXPECT_EQ(g_hitTestInvalidations, 1); // only the change counts
+    for (GeomObjectBase* sub = brep->GetFirstSubObject(); sub; sub = brep->GetNextSubObject(sub))
+    {
+        if (sub->GetType() == GeomObject_CurveSegment)
+            continue;
+        EXPECT_TRUE(sub->HasFlag(ObjectFlags::SelectionLock));
+        EXPECT_TRUE(sub->HasFlag(ObjectFlags::NotHitTestable));
+    }
+}
+
 TEST(BRep, OpenSheetEdgesAreLaminaWithOneFace)
 {
     CRefPtr<GeomObjectBase> holder(CreatePlane({}, 2, 3));
