@@ -6,6 +6,7 @@
 #include "objects/ObjectServices.h"
 
 #include "kernel/KernelAttributes.h"
+#include "kernel/FaceOrientation.h"
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
@@ -13,6 +14,7 @@
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace
@@ -339,6 +341,35 @@ std::vector<Face*> BRep::GetAdjacentFaces(const Curve* edgeCurve) const
             adjacent.push_back(face);
     }
     return adjacent;
+}
+
+void BRep::UpdateReversedFlags() const
+{
+    std::map<IwFace*, bool> reversed;
+    CalculateReversedFlags(m_brep, reversed);
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        const auto found = reversed.find(face->m_face);
+        face->m_reversed = found != reversed.end() && found->second ? 1 : 0;
+    }
+}
+
+void BRep::PrepareGeometryFactoryInput() const
+{
+    const auto store = [](const GeomObjectBase* object, IwAObject* kernelObject, bool topLevel) {
+        std::vector<unsigned char> state;
+        if (kernelObject && ObjectService::SerializeVersionedObjectState(object, state))
+            SetObjectState(kernelObject, state, topLevel);
+    };
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        if (curve->GetSegmentCount() > 0)
+            store(curve.Get(), curve->GetSegment(0)->GetCurve(), false);
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        store(face.Get(), face->m_face->GetSurface(), false);
+        SetReversedFlag(face->m_face, face->IsReversed());
+    }
+    store(this, m_brep, true);
 }
 
 void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)

@@ -60,7 +60,13 @@ public:
     bool ClearSubObjectSelection();
     void SetEdgeHighlight(bool highlight);
 
+    // Works out every face's reversed flag at once (one walk of the kernel B-rep).
+    void UpdateReversedFlags() const;
+
     void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
+    // Stores the document state of the B-rep, its edges and faces, and the faces' orientation,
+    // on the kernel objects, so that an operation's result can take them back (Create reads them).
+    void PrepareGeometryFactoryInput() const override;
     void SetSelectionLock(bool lock) override;
     void SetHitTest(bool hitTest) override;
     // Edge curves with their segments, then faces.

@@ -14,6 +14,18 @@ BRep* Face::GetParentBRep() const
     return static_cast<BRep*>(GetOwner());
 }
 
+bool Face::IsReversed() const
+{
+    if (m_reversed < 0)
+    {
+        const BRep* parent = GetParentBRep();
+        if (!parent)
+            return false;
+        parent->UpdateReversedFlags();
+    }
+    return m_reversed == 1;
+}
+
 QorVariant Face::GetDatabaseState()
 {
     if (BRep* parent = GetParentBRep())

@@ -31,6 +31,10 @@ public:
     // True when the face had no style of its own when its B-rep was made.
     bool IsNew() const { return m_isNew; }
 
+    // Whether the face's outward side lies against its surface's normal (the
+    // face between material and void points into the void); false without parent.
+    bool IsReversed() const;
+
     // The parent's state; a face without parent counts as removed.
     QorVariant GetDatabaseState() override;
 
@@ -42,6 +46,7 @@ private:
     size_t m_index = 0;
     std::vector<CRefPtr<Curve>> m_edgeCurves;
     bool m_isNew = false;
+    mutable int32_t m_reversed = -1;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

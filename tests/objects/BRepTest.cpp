@@ -11,6 +11,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
 #include "kernel/KernelContext.h"
@@ -266,6 +267,70 @@ TEST(BRep, AnEdgeOfThreeFacesListsAllThree)
         if (brep->GetAdjacentFaces(curve.Get()).size() == 3)
             ++hinges;
     EXPECT_EQ(hinges, 1u);
+}
+
+TEST(BRep, BoxFacesWhoseSurfaceNormalPointsInwardAreReversed)
+{
+    CRefPtr<GeomObjectBase> holder(CreateBox({}, 2, 2, 2));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    size_t reversed = 0;
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+    {
+        const IwSurface* surface = face->GetIwFace()->GetSurface();
+        const IwExtent2d domain = surface->GetNaturalUVDomain();
+        const IwPoint2d uv((domain.u.min + domain.u.max) / 2, (domain.v.min + domain.v.max) / 2);
+        IwPoint3d point;
+        IwVector3d normal;
+        ASSERT_EQ(surface->EvaluatePoint(uv, point), IW_SUCCESS);
+        ASSERT_EQ(surface->EvaluateNormal(uv, normal), IW_SUCCESS);
+        const double outward = (point.x - 1) * normal.x + (point.y - 1) * normal.y + (point.z - 1) * normal.z;
+        EXPECT_EQ(face->IsReversed(), outward < 0) << face->GetIndex();
+        reversed += face->IsReversed();
+    }
+    EXPECT_GT(reversed, 0u); // the kernel's box has inward-facing surfaces to catch
+    EXPECT_LT(reversed, 6u);
+}
+
+// The state hooks of the object stream, standing in as one style byte.
+void InstallStyleStateHooks()
+{
+    GetObjectServices().serializeVersionedObjectState = [](const GeomObjectBase* object,
+                                                           std::vector<unsigned char>& blob) {
+        blob.assign(1, static_cast<unsigned char>(object->GetRawStyleIndex() & 0xFF));
+        return true;
+    };
+    GetObjectServices().unserializeVersionedObjectState = [](GeomObjectBase* object,
+                                                             const std::vector<unsigned char>& blob) {
+        if (blob.at(0) != 0xFF)
+            object->SetStyleIndex(blob[0], false);
+        return true;
+    };
+}
+
+TEST(BRep, PreparedStateSurvivesIntoTheNextBRep)
+{
+    ObjectServices saved = GetObjectServices();
+    InstallStyleStateHooks();
+    CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 1, 1));
+    auto* brep = static_cast<BRep*>(holder.Get());
+    brep->SetStyleIndex(9, false);
+    brep->GetFaces()[1]->SetStyleIndex(5, false);
+    brep->GetEdgeCurves()[0]->SetStyleIndex(6, false);
+    brep->PrepareGeometryFactoryInput();
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+    {
+        bool stored = false;
+        ASSERT_TRUE(GetReversedFlag(face->GetIwFace(), stored));
+        EXPECT_EQ(stored, face->IsReversed());
+    }
+    CRefPtr<GeomObjectBase> next(BRep::Create(NewIwBrep(brep->GetIwBrep()), {}));
+    GetObjectServices() = saved;
+    auto* result = static_cast<BRep*>(next.Get());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->GetRawStyleIndex(), 9u);
+    EXPECT_EQ(result->GetFaces()[1]->GetRawStyleIndex(), 5u);
+    EXPECT_FALSE(result->GetFaces()[1]->IsNew());
+    EXPECT_EQ(result->GetEdgeCurves()[0]->GetRawStyleIndex(), 6u);
 }
 
 int g_hitTestInvalidations = 0;
