@@ -514,6 +514,23 @@ bool BRep::GetBoundingBox(BoundingBox& box) const
     return true;
 }
 
+bool BRep::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch) const
+{
+    for (const CRefPtr<Face>& face : m_faces)
+        if (!face->GetTightBoundingPoints(callback, scratch))
+            return false;
+    IwTArray<IwVertex*> vertices;
+    m_brep->GetVertices(vertices);
+    for (size_t i = 0; i < vertices.GetSize(); ++i)
+    {
+        const IwPoint3d& p = vertices[i]->GetPoint();
+        const BasePoint3D<double> point{p.x, p.y, p.z};
+        if (!callback->AddPoints(&point, 1))
+            return false;
+    }
+    return true;
+}
+
 bool GetBRepBoundingBox(IwBrep* brep, BoundingBox& box)
 {
     IwExtent3d extent;

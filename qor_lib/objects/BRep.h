@@ -73,6 +73,9 @@ public:
     GeomObjectBase* GetFirstSubObject() const override;
     GeomObjectBase* GetNextSubObject(GeomObjectBase* previous) const override;
     bool GetBoundingBox(BoundingBox& box) const override;
+    // Every face's points, then every kernel vertex.
+    bool GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                Buffer<BasePoint3D<double>>& scratch) const override;
 
 private:
     explicit BRep(const QUuid& id);

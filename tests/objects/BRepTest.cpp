@@ -333,6 +333,39 @@ TEST(BRep, PreparedStateSurvivesIntoTheNextBRep)
     EXPECT_EQ(result->GetEdgeCurves()[0]->GetRawStyleIndex(), 6u);
 }
 
+// Collects points, refusing after a given number.
+struct PointCollector : IBoundingPointCallback
+{
+    size_t limit = SIZE_MAX;
+    std::vector<BasePoint3D<double>> points;
+    bool AddPoints(const BasePoint3D<double>* p, uint64_t count) override
+    {
+        if (points.size() >= limit)
+            return false;
+        points.insert(points.end(), p, p + count);
+        return true;
+    }
+};
+
+TEST(BRep, TightBoundingPointsAreTheKernelVertices)
+{
+    CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 2, 3));
+    Buffer<BasePoint3D<double>> scratch;
+    PointCollector all;
+    EXPECT_TRUE(holder->GetTightBoundingPoints(&all, scratch));
+    ASSERT_EQ(all.points.size(), 8u);
+    for (const BasePoint3D<double>& p : all.points)
+    {
+        EXPECT_TRUE(p.x == 0 || p.x == 1);
+        EXPECT_TRUE(p.y == 0 || p.y == 2);
+        EXPECT_TRUE(p.z == 0 || p.z == 3);
+    }
+    PointCollector refusing;
+    refusing.limit = 3;
+    EXPECT_FALSE(holder->GetTightBoundingPoints(&refusing, scratch));
+    EXPECT_EQ(refusing.points.size(), 3u);
+}
+
 int g_hitTestInvalidations = 0;
 
 TEST(BRep, SubObjectSelectionLockAndHitTestReachEdgesAndFaces)
