@@ -70,6 +70,10 @@ public:
     // A face on a surface; several faces may share one surface. The same-side
     // face use goes into sameSide, the other into oppositeSide.
     IwFace* CreateFace(IwSurface* surface, IwShell& sameSide, IwShell& oppositeSide);
+    // A face on the surface bounded by the sides of the domain (which lies in the
+    // surface's natural domain), both uses in a new shell of the infinite region.
+    // The surface is consumed: the face holds geometry of its own.
+    IwStatus CreateFaceFromSurface(IwSurface* surface, const IwExtent2d& domain, IwFace*& face);
     // A loop of the face in the order given for its same-side use; call for the outer loop first.
     IwLoop* CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges);
     // A composite face of two faces of this B-rep on one surface; null otherwise.

@@ -7,6 +7,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Standard_Failure.hxx>
 
 #include <numbers>
@@ -28,17 +29,10 @@ IwStatus Import(IwRegion* region, F&& make)
         return IW_ERR_GENERAL;
     }
 }
-}
 
-IwStatus IwPrimitiveCreation::CreateBox(double x, double y, double z, const IwAxis2Placement& frame)
+// The frame turned about its z axis so that its x axis points at the start angle.
+IwAxis2Placement TurnedFrame(const IwAxis2Placement& frame, double startDegrees)
 {
-    return Import(m_region, [&] { return BRepPrimAPI_MakeBox(ToOcct(frame), x, y, z).Solid(); });
-}
-
-IwStatus IwPrimitiveCreation::CreateCone(double height, double bottomRadius, double topRadius, double startDegrees,
-                                         double endDegrees, const IwAxis2Placement& frame)
-{
-    const double angle = (endDegrees - startDegrees) * std::numbers::pi / 180.0;
     IwAxis2Placement start = frame;
     if (startDegrees != 0)
     {
@@ -46,6 +40,28 @@ IwStatus IwPrimitiveCreation::CreateCone(double height, double bottomRadius, dou
         start.SetCanonical(frame.GetOrigin(), frame.GetXAxis() * std::cos(a) + frame.GetYAxis() * std::sin(a),
                            frame.GetYAxis() * std::cos(a) - frame.GetXAxis() * std::sin(a));
     }
+    return start;
+}
+}
+
+IwStatus IwPrimitiveCreation::CreateBox(double x, double y, double z, const IwAxis2Placement& frame)
+{
+    return Import(m_region, [&] { return BRepPrimAPI_MakeBox(ToOcct(frame), x, y, z).Solid(); });
+}
+
+IwStatus IwPrimitiveCreation::CreateSphere(double radius, double startDegrees, double endDegrees,
+                                           const IwAxis2Placement& frame)
+{
+    const double angle = (endDegrees - startDegrees) * std::numbers::pi / 180.0;
+    IwAxis2Placement start = TurnedFrame(frame, startDegrees);
+    return Import(m_region, [&] { return BRepPrimAPI_MakeSphere(ToOcct(start), radius, angle).Solid(); });
+}
+
+IwStatus IwPrimitiveCreation::CreateCone(double height, double bottomRadius, double topRadius, double startDegrees,
+                                         double endDegrees, const IwAxis2Placement& frame)
+{
+    const double angle = (endDegrees - startDegrees) * std::numbers::pi / 180.0;
+    IwAxis2Placement start = TurnedFrame(frame, startDegrees);
     return Import(m_region, [&]() -> TopoDS_Shape {
         if (bottomRadius == topRadius)
             return BRepPrimAPI_MakeCylinder(ToOcct(start), bottomRadius, height, angle).Solid();

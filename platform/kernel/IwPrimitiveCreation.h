@@ -16,6 +16,9 @@ public:
     // its z axis, swept from startDegrees to endDegrees about it.
     IwStatus CreateCone(double height, double bottomRadius, double topRadius, double startDegrees,
                         double endDegrees, const IwAxis2Placement& frame);
+    // A sphere about the frame's origin, its poles on the z axis, swept from
+    // startDegrees to endDegrees about that axis.
+    IwStatus CreateSphere(double radius, double startDegrees, double endDegrees, const IwAxis2Placement& frame);
 
 private:
     IwRegion* m_region;

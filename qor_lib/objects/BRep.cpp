@@ -1,0 +1,543 @@
+#include "objects/BRep.h"
+
+#include "objects/Curve.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
+#include "objects/ObjectServices.h"
+
+#include "kernel/KernelAttributes.h"
+#include "kernel/FaceOrientation.h"
+#include "kernel/KernelConstruction.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace
+{
+bool IsSolidBRepObject(const GeomObjectBase* object)
+{
+    const auto* brep = dynamic_cast<const BRep*>(object);
+    return brep && brep->IsSolid();
+}
+
+// An edge curve of a B-rep whose kernel edge bounds only one side of one face.
+bool IsLaminaEdgeCurveObject(const GeomObjectBase* object)
+{
+    const auto* curve = dynamic_cast<const Curve*>(object);
+    return curve && curve->GetParentBRep() && curve->GetKernelEdge() && curve->GetKernelEdge()->IsLamina();
+}
+
+// An edge curve of a B-rep whose kernel edge one face uses on both of its sides (a closed face's seam).
+bool IsSeamEdgeCurveObject(const GeomObjectBase* object)
+{
+    const auto* curve = dynamic_cast<const Curve*>(object);
+    const IwEdge* edge = curve && curve->GetParentBRep() ? curve->GetKernelEdge() : nullptr;
+    if (!edge || edge->IsDegenerate() || edge->IsLamina())
+        return false;
+    IwTArray<IwFace*> faces;
+    edge->GetFaces(faces);
+    return faces.GetSize() == 1;
+}
+
+// B-reps answer the objects' solid, open-edge and seam tests from the moment the library is loaded.
+const bool c_Installed = [] {
+    GetObjectServices().isSolidBRep = &IsSolidBRepObject;
+    GetObjectServices().isLaminaEdgeCurve = &IsLaminaEdgeCurveObject;
+    GetObjectServices().isSeamEdgeCurve = &IsSeamEdgeCurveObject;
+    return true;
+}();
+}
+
+BRep::BRep(const QUuid& id) : GeomObjectBase(GeomObject_BRep, id)
+{
+}
+
+BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
+{
+    if (!brep)
+        return nullptr;
+    auto* object = new BRep(options.id);
+    object->m_brep = brep;
+    object->m_sharedBrep.reset(brep);
+    object->m_backPointer.Set(brep, object);
+    const std::vector<std::uint8_t>* state = nullptr;
+    if (GetObjectState(brep, state, nullptr) && state)
+        ObjectService::UnserializeVersionedObjectState(object, *state);
+    object->CreateCurves(options.edgeIds, options.edgeIdCount);
+    object->CreateFaces(options.faceIds, options.faceIdCount);
+    object->AssignStyles();
+    if (options.propertiesSource)
+        options.propertiesSource->CopyPropertiesTo(object);
+    return object;
+}
+
+BRep::~BRep()
+{
+    // Scripts may keep edges alive longer than their B-rep.
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetParentBRep(nullptr);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetOwner(nullptr);
+}
+
+namespace
+{
+// An edge's own curve: its stored state of a standalone curve is dropped, its
+// id and flags become the curve object's.
+Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId)
+{
+    const std::vector<std::uint8_t>* state = nullptr;
+    bool topLevel = false;
+    if (GetObjectState(kernelCurve, state, &topLevel) && topLevel)
+        RemoveObjectState(kernelCurve);
+    Curve::CreateOptions options;
+    GetUUID(kernelCurve, options.id);
+    RemoveUUID(kernelCurve);
+    if (givenId)
+        options.id = *givenId;
+    options.callerOwnsCurves = true;
+    options.keepCurvesAsGiven = true;
+    Curve* curve = Curve::Create(kernelCurve, options);
+    if (!curve)
+        return nullptr;
+    const bool hidden = GetFlag(kernelCurve, FlagsAttribute::Hidden);
+    const bool locked = GetFlag(kernelCurve, FlagsAttribute::Locked);
+    curve->SetFlagBits(ObjectFlags::Hidden, hidden);
+    curve->SetFlagBits(ObjectFlags::Locked, locked);
+    if (!hidden && !locked && GetFlag(kernelCurve, FlagsAttribute::Selected))
+        curve->SetSelected(true);
+    RemoveFlags(kernelCurve);
+    return curve;
+}
+
+// A curve shared with something else: a copy cut to the edge's interval, kept
+// on the edge as its trimmed curve and owned by the curve object.
+Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
+{
+    IwBSplineCurve* copy = CopyIwBSplineCurve(kernelCurve->GetContext(), kernelCurve);
+    if (!copy)
+        return nullptr;
+    if (copy->Trim(edge->GetInterval()) != IW_SUCCESS ||
+        copy->EditParameterization(edge->GetInterval()) != IW_SUCCESS)
+    {
+        delete copy;
+        return nullptr;
+    }
+    Curve::CreateOptions options;
+    options.keepCurvesAsGiven = true;
+    Curve* curve = Curve::Create(copy, options);
+    if (curve)
+        SetTrimmedCurveOfEdge(edge, copy);
+    return curve;
+}
+}
+
+void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
+{
+    m_edgeCurves.clear();
+    IwTArray<IwEdge*> edges;
+    m_brep->GetEdges(edges);
+    m_edgeCurves.reserve(edges.GetSize());
+    const bool useIds = edgeIds && edgeIdCount == edges.GetSize();
+    for (size_t i = 0; i < edges.GetSize(); ++i)
+    {
+        IwEdge* edge = edges[i];
+        IwCurve* kernelCurve = edge->GetCurve();
+        if (!kernelCurve || !kernelCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            continue;
+        auto* bspline = static_cast<IwBSplineCurve*>(kernelCurve);
+        Curve* curve = kernelCurve->GetOwner() == edge
+                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr)
+                           : CreateTrimmedEdgeCurve(edge, bspline);
+        if (!curve)
+            continue;
+        curve->SetParentBRep(this);
+        curve->SetSharedBRep(m_sharedBrep);
+        curve->SetEdgeIndex(static_cast<int32_t>(m_edgeCurves.size()));
+        curve->SetKernelEdge(edge);
+        m_edgeCurves.emplace_back(curve);
+    }
+}
+
+void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
+{
+    m_faces.clear();
+    IwTArray<IwFace*> faces;
+    m_brep->GetFaces(faces);
+    m_faces.reserve(faces.GetSize());
+    const bool useIds = faceIds && faceIdCount == faces.GetSize();
+    std::unordered_map<const IwEdge*, Curve*> curveOfEdge;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curveOfEdge.emplace(curve->GetKernelEdge(), curve.Get());
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        IwFace* kernelFace = faces[i];
+        QUuid id;
+        GetUUID(kernelFace, id);
+        RemoveUUID(kernelFace);
+        if (useIds)
+            id = faceIds[i];
+        auto* face = new Face(id);
+        face->m_face = kernelFace;
+        face->SetOwner(this);
+        face->m_sharedBrep = m_sharedBrep;
+        face->m_index = m_faces.size();
+        face->m_backPointer.Set(kernelFace, face);
+        if (IwSurface* surface = kernelFace->GetSurface())
+        {
+            const bool hidden = GetFlag(surface, FlagsAttribute::Hidden);
+            const bool locked = GetFlag(surface, FlagsAttribute::Locked);
+            face->SetFlagBits(ObjectFlags::Hidden, hidden);
+            face->SetFlagBits(ObjectFlags::Locked, locked);
+            if (!hidden && !locked && GetFlag(surface, FlagsAttribute::Selected))
+                face->SetSelected(true);
+            RemoveFlags(surface);
+            const std::vector<std::uint8_t>* state = nullptr;
+            if (GetObjectState(surface, state, nullptr) && state)
+                ObjectService::UnserializeVersionedObjectState(face, *state);
+        }
+        m_faces.emplace_back(face);
+
+        IwTArray<IwEdge*> edges;
+        kernelFace->GetEdges(edges);
+        for (size_t k = 0; k < edges.GetSize(); ++k)
+        {
+            const auto found = curveOfEdge.find(edges[k]);
+            if (found == curveOfEdge.end())
+                continue;
+            Curve* curve = found->second;
+            face->m_edgeCurves.emplace_back(curve);
+            if (!curve->GetFirstFace())
+                curve->SetFaces(face, nullptr);
+            else if (!curve->GetSecondFace() && curve->GetFirstFace() != face)
+                curve->SetFaces(curve->GetFirstFace(), face);
+        }
+    }
+}
+
+void BRep::AssignStyles()
+{
+    std::unordered_map<Face*, uint32_t> pending;
+    bool styledVisible = false, styledHidden = false;
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        face->m_isNew = face->GetRawStyleIndex() == c_NoStyle;
+        if (face->m_isNew)
+            pending.emplace(face.Get(), c_NoStyle);
+        else if (face->IsHidden())
+            styledHidden = true;
+        else
+            styledVisible = true;
+    }
+    if (!styledVisible && styledHidden)
+        for (const auto& [face, style] : pending)
+            face->SetFlagBits(ObjectFlags::Hidden, true);
+
+    for (size_t before = pending.size() + 1; !pending.empty() && pending.size() < before;)
+    {
+        before = pending.size();
+        std::vector<Face*> conflicted;
+        for (auto& [face, style] : pending)
+        {
+            // Neighbours across every edge, however many faces share it, at most two of them.
+            std::vector<Face*> neighbours;
+            for (const CRefPtr<Curve>& curve : face->m_edgeCurves)
+                for (Face* other : GetAdjacentFaces(curve.Get()))
+                    if (other != face && neighbours.size() < 2 &&
+                        std::find(neighbours.begin(), neighbours.end(), other) == neighbours.end())
+                        neighbours.push_back(other);
+            uint32_t candidate = c_NoStyle;
+            size_t carrying = 0;
+            bool conflict = false;
+            for (Face* other : neighbours)
+            {
+                const uint32_t theirs = other->GetRawStyleIndex();
+                if (theirs == c_NoStyle)
+                    continue;
+                if (candidate == c_NoStyle)
+                    candidate = theirs;
+                if (theirs == candidate)
+                    ++carrying;
+                else
+                    conflict = true;
+            }
+            if (conflict)
+                conflicted.push_back(face);
+            else if (candidate != c_NoStyle && (carrying == 2 || neighbours.size() == 1))
+                style = candidate;
+        }
+        for (Face* face : conflicted)
+            pending.erase(face);
+        for (auto it = pending.begin(); it != pending.end();)
+        {
+            if (it->second == c_NoStyle)
+            {
+                ++it;
+                continue;
+            }
+            it->first->SetStyleIndex(it->second, false);
+            it = pending.erase(it);
+        }
+    }
+    for (const CRefPtr<Face>& face : m_faces)
+        if (face->GetRawStyleIndex() == c_NoStyle)
+            face->SetStyleIndex(GetRawStyleIndex(), false);
+    AssignEdgeStyles();
+}
+
+void BRep::AssignEdgeStyles()
+{
+    uint32_t shared = c_NoStyle;
+    bool oneStyle = true;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+    {
+        const uint32_t style = curve->GetRawStyleIndex();
+        curve->SetNewEdge(style == c_NoStyle);
+        if (style == c_NoStyle)
+            continue;
+        if (shared == c_NoStyle)
+            shared = style;
+        else if (style != shared)
+            oneStyle = false;
+    }
+    const uint32_t own = GetRawStyleIndex();
+    if (own == c_NoStyle)
+        return;
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+    {
+        if (!curve->IsNewEdge())
+            continue;
+        uint32_t style = oneStyle && shared != c_NoStyle ? shared : c_NoStyle;
+        if (style == c_NoStyle)
+        {
+            const GeomObjectBase* first = curve->GetFirstFace();
+            const GeomObjectBase* second = curve->GetSecondFace();
+            if (first && (!second || second->GetRawStyleIndex() == first->GetRawStyleIndex()))
+                style = first->GetRawStyleIndex();
+            if (style == c_NoStyle)
+                style = own;
+        }
+        curve->SetStyleIndex(style, false);
+    }
+}
+
+std::vector<Face*> BRep::GetAdjacentFaces(const Curve* edgeCurve) const
+{
+    std::vector<Face*> adjacent;
+    if (!edgeCurve || edgeCurve->GetParentBRep() != this || !edgeCurve->GetKernelEdge())
+        return adjacent;
+    IwTArray<IwFace*> faces;
+    edgeCurve->GetKernelEdge()->GetFaces(faces);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        auto* face = dynamic_cast<Face*>(GetQorPointer(faces[i]));
+        if (face && face->GetParentBRep() == this &&
+            std::find(adjacent.begin(), adjacent.end(), face) == adjacent.end())
+            adjacent.push_back(face);
+    }
+    return adjacent;
+}
+
+void BRep::UpdateReversedFlags() const
+{
+    std::map<IwFace*, bool> reversed;
+    CalculateReversedFlags(m_brep, reversed);
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        const auto found = reversed.find(face->m_face);
+        face->m_reversed = found != reversed.end() && found->second ? 1 : 0;
+    }
+}
+
+void BRep::PrepareGeometryFactoryInput() const
+{
+    const auto store = [](const GeomObjectBase* object, IwAObject* kernelObject, bool topLevel) {
+        std::vector<unsigned char> state;
+        if (kernelObject && ObjectService::SerializeVersionedObjectState(object, state))
+            SetObjectState(kernelObject, state, topLevel);
+    };
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        if (curve->GetSegmentCount() > 0)
+            store(curve.Get(), curve->GetSegment(0)->GetCurve(), false);
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        store(face.Get(), face->m_face->GetSurface(), false);
+        SetReversedFlag(face->m_face, face->IsReversed());
+    }
+    store(this, m_brep, true);
+}
+
+void BRep::SetObjectDatabaseState(ObjectDatabaseState_Type state)
+{
+    GeomObjectBase::SetObjectDatabaseState(state);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetObjectDatabaseState(state);
+}
+
+namespace
+{
+template <class List>
+bool AnySelected(const List& objects)
+{
+    return std::any_of(objects.begin(), objects.end(),
+                       [](const auto& object) { return object->HasFlag(ObjectFlags::Selected); });
+}
+
+template <class List>
+bool ClearSelected(const List& objects)
+{
+    bool cleared = false;
+    for (const auto& object : objects)
+        if (object->HasFlag(ObjectFlags::Selected))
+        {
+            object->SetFlagBits(ObjectFlags::Selected, false);
+            cleared = true;
+        }
+    return cleared;
+}
+}
+
+bool BRep::HasEdgeSelection() const
+{
+    return AnySelected(m_edgeCurves);
+}
+
+bool BRep::HasFaceSelection() const
+{
+    return AnySelected(m_faces);
+}
+
+bool BRep::ClearEdgeSelection()
+{
+    return ClearSelected(m_edgeCurves);
+}
+
+bool BRep::ClearFaceSelection()
+{
+    return ClearSelected(m_faces);
+}
+
+bool BRep::ClearSubObjectSelection()
+{
+    const bool edges = ClearEdgeSelection();
+    const bool faces = ClearFaceSelection();
+    return edges || faces;
+}
+
+void BRep::SetEdgeHighlight(bool highlight)
+{
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetFlagBits(ObjectFlags::EdgeHighlight, highlight);
+}
+
+void BRep::SetSelectionLock(bool lock)
+{
+    const bool changed = HasFlag(ObjectFlags::SelectionLock) != lock;
+    GeomObjectBase::SetSelectionLock(lock);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetSelectionLock(lock);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetFlagBits(ObjectFlags::SelectionLock, lock);
+    if (changed)
+        ObjectService::InvalidateHitTestMap();
+}
+
+void BRep::SetHitTest(bool hitTest)
+{
+    GeomObjectBase::SetHitTest(hitTest);
+    for (const CRefPtr<Curve>& curve : m_edgeCurves)
+        curve->SetHitTest(hitTest);
+    for (const CRefPtr<Face>& face : m_faces)
+        face->SetHitTest(hitTest);
+}
+
+GeomObjectBase* BRep::GetFirstSubObject() const
+{
+    if (!m_edgeCurves.empty())
+        return m_edgeCurves.front().Get();
+    return m_faces.empty() ? nullptr : m_faces.front().Get();
+}
+
+GeomObjectBase* BRep::FirstFaceOrNull() const
+{
+    return m_faces.empty() ? nullptr : m_faces.front().Get();
+}
+
+GeomObjectBase* BRep::GetNextSubObject(GeomObjectBase* previous) const
+{
+    if (!previous)
+        return nullptr;
+    if (previous->GetType() == GeomObject_Face)
+    {
+        const auto* face = static_cast<const Face*>(previous);
+        if (face->GetParentBRep() != this)
+            return nullptr;
+        const size_t next = face->GetIndex() + 1;
+        return next < m_faces.size() ? m_faces[next].Get() : nullptr;
+    }
+    const Curve* curve = nullptr;
+    size_t nextSegment = 0;
+    if (previous->GetType() == GeomObject_Curve)
+        curve = static_cast<const Curve*>(previous);
+    else if (previous->GetType() == GeomObject_CurveSegment)
+    {
+        const auto* segment = static_cast<const CurveSegment*>(previous);
+        curve = segment->GetParentCurve();
+        nextSegment = static_cast<size_t>(segment->GetIndex()) + 1;
+    }
+    if (!curve || curve->GetParentBRep() != this)
+        return nullptr;
+    // By index: a closed curve's segments run on round to the first.
+    if (nextSegment < curve->GetSegmentCount())
+        return curve->GetSegment(nextSegment);
+    const size_t nextCurve = static_cast<size_t>(curve->GetEdgeIndex()) + 1;
+    return nextCurve < m_edgeCurves.size() ? m_edgeCurves[nextCurve].Get() : FirstFaceOrNull();
+}
+
+bool BRep::IsSolid() const
+{
+    if (m_solidState < 0)
+        m_solidState = m_brep && m_brep->IsManifoldSolid() ? 1 : 0;
+    return m_solidState == 1;
+}
+
+bool BRep::GetBoundingBox(BoundingBox& box) const
+{
+    if (!m_boundingBox.valid && !GetBRepBoundingBox(m_brep, m_boundingBox))
+        return false;
+    box = m_boundingBox;
+    return true;
+}
+
+bool BRep::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch) const
+{
+    for (const CRefPtr<Face>& face : m_faces)
+        if (!face->GetTightBoundingPoints(callback, scratch))
+            return false;
+    IwTArray<IwVertex*> vertices;
+    m_brep->GetVertices(vertices);
+    for (size_t i = 0; i < vertices.GetSize(); ++i)
+    {
+        const IwPoint3d& p = vertices[i]->GetPoint();
+        const BasePoint3D<double> point{p.x, p.y, p.z};
+        if (!callback->AddPoints(&point, 1))
+            return false;
+    }
+    return true;
+}
+
+bool GetBRepBoundingBox(IwBrep* brep, BoundingBox& box)
+{
+    IwExtent3d extent;
+    if (!brep || brep->CalcBoundingBox(extent) != IW_SUCCESS || !extent.valid)
+        return false;
+    const BasePoint3D<double> corners[2] = {{extent.min.x, extent.min.y, extent.min.z},
+                                            {extent.max.x, extent.max.y, extent.max.z}};
+    box.Initialize(corners, 2);
+    return true;
+}

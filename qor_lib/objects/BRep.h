@@ -1,0 +1,100 @@
+#pragma once
+
+// The document object of every surface, polysurface and solid: it wraps one
+// kernel B-rep, which it never changes after creation.
+
+#include "objects/GeomObjectBase.h"
+#include "objects/KernelBackPointer.h"
+#include "runtime/BoundingBox.h"
+
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+class Curve;
+class Face;
+class IwBrep;
+
+class BRep : public GeomObjectBase
+{
+public:
+    struct CreateOptions
+    {
+        // Its user properties are copied onto the new object at the end; null for none.
+        const GeomObjectBase* propertiesSource = nullptr;
+        // A null id asks for a fresh one.
+        QUuid id;
+        // Ids for the edge curves by kernel edge index; used only when the count equals the edge count.
+        const QUuid* edgeIds = nullptr;
+        size_t edgeIdCount = 0;
+        // Ids for the faces by kernel face index; used only when the count equals the face count.
+        const QUuid* faceIds = nullptr;
+        size_t faceIdCount = 0;
+    };
+
+    // Takes the kernel B-rep over; null for a null B-rep.
+    static BRep* Create(IwBrep* brep, const CreateOptions& options);
+    ~BRep() override;
+
+    IwBrep* GetIwBrep() const { return m_brep; }
+    // The owner of the kernel B-rep that sub-objects share, so that it lives as long as any of them.
+    const std::shared_ptr<IwBrep>& GetSharedIwBrep() const { return m_sharedBrep; }
+
+    // One volume of material bounded by manifold edges; asked of the kernel once.
+    bool IsSolid() const;
+
+    // One joined curve per kernel edge whose curve is a B-spline curve, in the kernel's edge order.
+    const std::vector<CRefPtr<Curve>>& GetEdgeCurves() const { return m_edgeCurves; }
+    // One face object per kernel face, in the kernel's face order.
+    const std::vector<CRefPtr<Face>>& GetFaces() const { return m_faces; }
+    // Every face that uses the edge curve's kernel edge, however many there are.
+    std::vector<Face*> GetAdjacentFaces(const Curve* edgeCurve) const;
+
+    // Selection of sub-objects (flag bit 0 of each). The Clear calls answer whether anything was deselected.
+    bool HasEdgeSelection() const;
+    bool HasFaceSelection() const;
+    bool HasSubObjectSelection() const { return HasEdgeSelection() || HasFaceSelection(); }
+    bool ClearEdgeSelection();
+    bool ClearFaceSelection();
+    bool ClearSubObjectSelection();
+    void SetEdgeHighlight(bool highlight);
+
+    // Works out every face's reversed flag at once (one walk of the kernel B-rep).
+    void UpdateReversedFlags() const;
+
+    void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
+    // Stores the document state of the B-rep, its edges and faces, and the faces' orientation,
+    // on the kernel objects, so that an operation's result can take them back (Create reads them).
+    void PrepareGeometryFactoryInput() const override;
+    void SetSelectionLock(bool lock) override;
+    void SetHitTest(bool hitTest) override;
+    // Edge curves with their segments, then faces.
+    GeomObjectBase* GetFirstSubObject() const override;
+    GeomObjectBase* GetNextSubObject(GeomObjectBase* previous) const override;
+    bool GetBoundingBox(BoundingBox& box) const override;
+    // Every face's points, then every kernel vertex.
+    bool GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                Buffer<BasePoint3D<double>>& scratch) const override;
+
+private:
+    explicit BRep(const QUuid& id);
+    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
+    void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
+    GeomObjectBase* FirstFaceOrNull() const;
+    // Unstyled faces take the style of the faces around them, else the B-rep's; edges follow.
+    void AssignStyles();
+    void AssignEdgeStyles();
+
+    IwBrep* m_brep = nullptr;
+    std::shared_ptr<IwBrep> m_sharedBrep;
+    std::vector<CRefPtr<Curve>> m_edgeCurves;
+    std::vector<CRefPtr<Face>> m_faces;
+    mutable BoundingBox m_boundingBox;
+    mutable int32_t m_solidState = -1;
+    // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
+    KernelBackPointer m_backPointer;
+};
+
+// The kernel's box of the B-rep; false (and the box left alone) when it has none.
+bool GetBRepBoundingBox(IwBrep* brep, BoundingBox& box);
