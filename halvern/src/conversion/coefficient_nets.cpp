@@ -3,6 +3,7 @@
 #include "numerics/bipoly.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
+#include "numerics/binomial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,17 +31,6 @@ double& at(double* p, int r, int j)
 double at(const double* p, int r, int j)
 {
     return p[r * (du_of(p) + 1) + j];
-}
-
-// Binomial coefficient for small arguments.
-double binomial(int n, int k)
-{
-    if (k < 0 || k > n)
-        return 0.0;
-    double c = 1.0;
-    for (int i = 1; i <= k; ++i)
-        c = c * (n - k + i) / i;
-    return c;
 }
 
 // x^0 .. x^n with 0^0 = 1.

@@ -6,6 +6,7 @@
 #include "conversion/ex_patch_constraints.h"
 #include "conversion/face_list_siblings.h"
 #include "conversion/face_regions.h"
+#include "conversion/neighbour_prune.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_topology.h"
 #include "mesh/face_order.h"
@@ -37,25 +38,6 @@ int32_t nearest_vertex_to(const tri_mesh* mesh, const double p[3])
             best = i, best_d = dist;
     }
     return best;
-}
-
-// Keeps in every neighbour list only the vertices still joined by an edge.
-void prune_neighbour_lists(tri_mesh* mesh)
-{
-    if (!(mesh->flags & TM_STALE_NBRS) || !mesh->vert_verts)
-        return;
-    for (int32_t v = 0; v < mesh->numv; ++v)
-    {
-        int32_t* list = mesh->vert_verts[v];
-        const uint64_t n = shvec_size(list);
-        uint64_t kept = 0;
-        for (uint64_t i = 0; i < n; ++i)
-            if (tri_mesh_find_edge(mesh, v, list[i]) >= 0)
-                list[kept++] = list[i];
-        if (list)
-            shvec_set_size(list, kept);
-    }
-    mesh->flags &= ~uint32_t(TM_STALE_NBRS);
 }
 
 double*** reflected_patches(const tri_mesh* mesh, int32_t centre, const double position[3], int32_t count)
@@ -134,7 +116,7 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
     double*** set = nullptr;
     if (tri_mesh_tri_to_quad(local) == 0)
     {
-        prune_neighbour_lists(local);
+        tri_mesh_prune_neighbours(local);
         const int32_t c = nearest_vertex_to(local, mesh->verts[v]);
         const int32_t count = c >= 0 ? vertex_quad_count(local, c, int32_t(hvec_size(local->quads))) : -1;
         if (count > 0)
@@ -235,7 +217,7 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
         print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
         return nullptr;
     }
-    prune_neighbour_lists(mesh);
+    tri_mesh_prune_neighbours(mesh);
     const int32_t* nbrs = mesh->vert_verts[v];
     const uint64_t nn = shvec_size(nbrs);
     if (excluded_vertices && nn > 0)

@@ -2,6 +2,7 @@
 
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "numerics/binomial.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -9,16 +10,6 @@
 namespace
 {
 using mat7 = double[7][7];
-
-double binomial(int n, int k)
-{
-    if (k < 0 || k > n)
-        return 0.0;
-    double c = 1.0;
-    for (int i = 1; i <= k; ++i)
-        c = c * (n - k + i) / i;
-    return c;
-}
 
 // Power coefficients (highest power first) to Bernstein coefficients, with
 // the end rows of the patches inside a run replaced so that neighbouring

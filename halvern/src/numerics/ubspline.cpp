@@ -1,4 +1,5 @@
 #include "numerics/ubspline.h"
+#include "numerics/binomial.h"
 
 #include <array>
 #include <cmath>
@@ -18,14 +19,6 @@ struct CardinalTable
     // [degree - 2][derivative order][piece][coefficient]
     double c[4][kCoeffs][kCoeffs][kCoeffs] = {};
 };
-
-constexpr double binomial(int n, int k)
-{
-    double r = 1;
-    for (int i = 1; i <= k; ++i)
-        r = r * (n - k + i) / i;
-    return r;
-}
 
 constexpr double int_pow(double x, int n)
 {

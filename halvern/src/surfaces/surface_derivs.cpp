@@ -7,6 +7,7 @@
 #include "surfaces/surface_frame.h"
 #include "surfaces/surface_point.h"
 #include "surfaces/ubspline_surface.h"
+#include "numerics/binomial.h"
 
 #include <algorithm>
 
@@ -36,14 +37,6 @@ void array_partials(double out[4][max_order + 1][max_order + 1], const double* c
         for (int a = 0; a <= max_order; ++a)
             for (int b = 0; a + b <= max_order; ++b)
                 out[c][a][b] = bipoly_partial(patch[c], a, b, u, v);
-}
-
-double binomial(int n, int k)
-{
-    double r = 1.0;
-    for (int i = 1; i <= k; ++i)
-        r = r * (n - k + i) / i;
-    return r;
 }
 
 // Patch derivatives in the local system; a rational patch (four arrays)
