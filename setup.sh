@@ -28,8 +28,6 @@ PACKAGES=(
   libboost-dev zlib1g-dev liblapack-dev libopenblas-dev
   # peer of the decimation benchmark (not linked by the library)
   libopenmesh-dev
-  # independent 3DM reader (npm rhino3dm, installed into the build folder by the tests)
-  nodejs npm
   # peer of the subdivision step test and benchmark (not linked by the library)
   libosd-dev
   # headless display for tests
@@ -40,6 +38,12 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# The independent 3DM reader (npm rhino3dm, installed into the build folder by
+# the tests) needs node and npm.  A node build that brings its own npm conflicts
+# with Debian's npm package, so the packages are asked for only when the
+# commands are missing.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
