@@ -1,9 +1,11 @@
 #include "objects/MeshEdges.h"
 
 #include "runtime/BoundingBox.h"
+#include "runtime/EmergencyMemory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -24,6 +26,8 @@ struct EdgeScratch
 
 EdgeScratch& ThreadScratch()
 {
+    static std::once_flag registered;
+    std::call_once(registered, [] { AddTlsBufferCompactor(&CompactMeshObjectBuffers); });
     thread_local EdgeScratch scratch;
     return scratch;
 }

@@ -113,6 +113,10 @@ TEST(MeshTest, SidesAreMatchedByPositionNotIndex)
         EXPECT_EQ(edges[i].other1, edges[i].e1);
     }
 
+    // Emptied scratch vectors are refilled on the next call.
+    CompactMeshObjectBuffers();
+    EXPECT_EQ(Edges(SplitSquare()).size(), 5u);
+
     // A side walked twice the same way is not shared; a one-vertex polygon gives one
     // degenerate side.
     EXPECT_EQ(Edges(MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {0, 1, 2}})).size(), 6u);
