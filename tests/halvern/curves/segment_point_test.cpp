@@ -13,6 +13,7 @@
 #include "numerics/bspline_basis.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/segment_fixtures.h"
 #include "surfaces/surface_point.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,8 @@ namespace
 {
 const double inf = std::numeric_limits<double>::infinity();
 
-cedge segment(uint8_t type, std::initializer_list<double> p0, std::initializer_list<double> p1,
-              void* data = nullptr, int32_t n = 0)
-{
-    cedge s{};
-    s.type = type;
-    std::copy(p0.begin(), p0.end(), s.p0);
-    std::copy(p1.begin(), p1.end(), s.p1);
-    s.data = data;
-    s.n = n;
-    return s;
-}
+using segment_fixtures::implicit_circle;
+using segment_fixtures::segment;
 
 struct point
 {
@@ -243,28 +235,6 @@ TEST(SegmentPoint, Superellipse)
     const double u = (0.5 + y) / 2, w = (y - 0.5 + std::numbers::sqrt2) / 1;
     EXPECT_NEAR(std::pow(u, 4) + std::pow(w, 4), 4, 1e-9);
 }
-
-// x^2 + y^2 - 1 as rows of powers of y, each a polynomial in x.
-struct implicit_circle
-{
-    double* p;
-    double samples[3][2] = {{0, 1}, {0.5, 0.866}, {1, 0}};
-    implicit_poly_data rec{};
-
-    implicit_circle()
-    {
-        p = static_cast<double*>(hvec_new(9, sizeof(double)));
-        const double rows[9] = {1, 0, -1, 0, 0, 0, 0, 0, 1};
-        std::copy(rows, rows + 9, p);
-        hvec_header_of(p)->extra1 = 2;
-        hvec_header_of(p)->extra2 = 2;
-        rec.p = p;
-        rec.scale = 1;
-        rec.samples = samples;
-        rec.m = 3;
-    }
-    ~implicit_circle() { hvec_free(p); }
-};
 
 TEST(SegmentPoint, ImplicitPolynomial)
 {

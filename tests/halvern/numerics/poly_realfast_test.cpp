@@ -105,16 +105,7 @@ TEST(SolvePolyRealfast, RecoversKnownRoots)
         const bool has_double = trial % 2 == 1;
         const int n = has_double ? 3 + trial % 5 : 3 + trial % 8;
         const double spacing = has_double ? 0.08 : 0.01;
-        std::vector<double> distinct;
-        while (static_cast<int>(distinct.size()) < n)
-        {
-            const double r = std::round(pick(rng) * 1000) / 1000;
-            bool far = true;
-            for (double d : distinct)
-                far = far && std::fabs(d - r) > spacing;
-            if (far)
-                distinct.push_back(r);
-        }
+        std::vector<double> distinct = distinct_random_roots(rng, pick, n, spacing);
         std::vector<double> all = distinct;
         all.push_back(4.0); // outside the interval
         if (has_double)

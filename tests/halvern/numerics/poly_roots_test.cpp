@@ -102,16 +102,7 @@ TEST(SolvePoly, RecoversKnownRoots)
         const bool with_double = trial % 2 == 1;
         const int n = with_double ? 3 + trial % 6 : 3 + trial % 10;
         const double spacing = with_double ? 0.05 : 0.01;
-        std::vector<double> distinct;
-        while (static_cast<int>(distinct.size()) < n)
-        {
-            const double r = std::round(pick(rng) * 1000) / 1000;
-            bool far = true;
-            for (double d : distinct)
-                far = far && std::fabs(d - r) > spacing;
-            if (far)
-                distinct.push_back(r);
-        }
+        std::vector<double> distinct = distinct_random_roots(rng, pick, n, spacing);
         std::vector<double> all = distinct;
         if (with_double)
             all.push_back(distinct[0]);
