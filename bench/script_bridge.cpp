@@ -19,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -74,17 +76,32 @@ public:
 
     void Run(benchmark::State& state, const std::wstring& statement)
     {
-        JSStringHolder script(L"for (var i = 0; i < " + std::to_wstring(c_CallsPerRun) + L"; ++i) " +
-                              statement);
+        const JSStringHolder script = Loop(statement);
         for (auto _ : state)
-        {
-            ScriptRunScope run(m_Context);
-            JSEvaluateScript(m_Context, script.Get(), nullptr, nullptr, 1, nullptr);
-        }
+            RunOnce(script);
         state.SetItemsProcessed(state.iterations() * c_CallsPerRun);
     }
 
+    // Nanoseconds of one run of the loop.
+    double TimeOnce(const JSStringHolder& script)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        RunOnce(script);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    static JSStringHolder Loop(const std::wstring& statement)
+    {
+        return JSStringHolder(L"for (var i = 0; i < " + std::to_wstring(c_CallsPerRun) + L"; ++i) " + statement);
+    }
+
 private:
+    void RunOnce(const JSStringHolder& script)
+    {
+        ScriptRunScope run(m_Context);
+        JSEvaluateScript(m_Context, script.Get(), nullptr, nullptr, 1, nullptr);
+    }
+
     JSGlobalContextRef m_Context;
 };
 
@@ -97,19 +114,19 @@ JSValueRef PlainIncrement(JSContextRef context, JSObjectRef, JSObjectRef, size_t
 }
 
 // The baseline: a plain engine object whose method is a plain engine callback.
+JSValueRef MakePlainObject(JSContextRef context)
+{
+    JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
+    JSStringHolder name(std::wstring(L"increment"));
+    JSObjectSetProperty(context, object, name.Get(),
+                        JSObjectMakeFunctionWithCallback(context, name.Get(), &PlainIncrement),
+                        kJSPropertyAttributeNone, nullptr);
+    return object;
+}
+
 void BM_PlainEngineCallback(benchmark::State& state)
 {
-    ScriptLoop loop(
-        [](JSContextRef context) -> JSValueRef
-        {
-            JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
-            JSStringHolder name(std::wstring(L"increment"));
-            JSObjectSetProperty(context, object, name.Get(),
-                                JSObjectMakeFunctionWithCallback(context, name.Get(), &PlainIncrement),
-                                kJSPropertyAttributeNone, nullptr);
-            return object;
-        });
-    loop.Run(state, L"qor.increment();");
+    ScriptLoop(&MakePlainObject).Run(state, L"qor.increment();");
 }
 BENCHMARK(BM_PlainEngineCallback);
 
@@ -123,6 +140,27 @@ void BM_BridgeMethodCall(benchmark::State& state)
     ScriptLoop(&MakeCounter).Run(state, L"qor.increment();");
 }
 BENCHMARK(BM_BridgeMethodCall);
+
+// The two loops above in turns, keeping the best run of each: other processes
+// on the cores slow single runs, so the separate figures drift apart under
+// load while the ratio of the best runs stays steady.
+void BM_BridgeMethodOverPlainCallback(benchmark::State& state)
+{
+    ScriptLoop plain(&MakePlainObject);
+    ScriptLoop bridge(&MakeCounter);
+    const JSStringHolder script = ScriptLoop::Loop(L"qor.increment();");
+    double bestPlain = std::numeric_limits<double>::infinity();
+    double bestBridge = std::numeric_limits<double>::infinity();
+    for (auto _ : state)
+    {
+        bestPlain = std::min(bestPlain, plain.TimeOnce(script));
+        bestBridge = std::min(bestBridge, bridge.TimeOnce(script));
+    }
+    state.counters["plain_ns"] = bestPlain / c_CallsPerRun;
+    state.counters["bridge_ns"] = bestBridge / c_CallsPerRun;
+    state.counters["ratio"] = bestBridge / bestPlain;
+}
+BENCHMARK(BM_BridgeMethodOverPlainCallback)->Iterations(2000);
 
 void BM_BridgePropertyRead(benchmark::State& state)
 {

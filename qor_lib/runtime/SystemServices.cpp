@@ -11,8 +11,10 @@
 
 uint64_t QorGetTickCount()
 {
+    // The coarse clock is read without asking the hardware: scripts read the
+    // tick at every native call, and milliseconds need no finer source.
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
 }
 

@@ -5,25 +5,24 @@
 
 #include <new>
 
-EngineArguments::EngineArguments(JSContextRef context, size_t count, const JSValueRef values[])
-    : m_Count(count)
+void EngineArguments::Convert(JSContextRef context, const JSValueRef values[])
 {
-    if (count > c_InlineCount)
+    if (m_Count > c_InlineCount)
     {
-        m_Heap = std::make_unique<QorVariant[]>(count);
+        m_Heap = std::make_unique<QorVariant[]>(m_Count);
         m_Args = m_Heap.get();
     }
     else
     {
         m_Args = reinterpret_cast<QorVariant*>(m_Inline);
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < m_Count; ++i)
             new (&m_Args[i]) QorVariant();
     }
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < m_Count; ++i)
         ConvertToVariant(context, values[i], m_Args[i]);
 }
 
-EngineArguments::~EngineArguments()
+void EngineArguments::Destroy()
 {
     if (m_Heap)
         return;

@@ -12,8 +12,17 @@
 class EngineArguments
 {
 public:
-    EngineArguments(JSContextRef context, size_t count, const JSValueRef values[]);
-    ~EngineArguments();
+    // Calls without arguments, the most common ones, cost nothing here.
+    EngineArguments(JSContextRef context, size_t count, const JSValueRef values[]) : m_Count(count)
+    {
+        if (count)
+            Convert(context, values);
+    }
+    ~EngineArguments()
+    {
+        if (m_Count)
+            Destroy();
+    }
     EngineArguments(const EngineArguments&) = delete;
     EngineArguments& operator=(const EngineArguments&) = delete;
 
@@ -23,8 +32,11 @@ public:
 private:
     static constexpr size_t c_InlineCount = 6;
 
+    void Convert(JSContextRef context, const JSValueRef values[]);
+    void Destroy();
+
     size_t m_Count;
-    QorVariant* m_Args;
+    QorVariant* m_Args = nullptr;
     // Only the variants of the arguments given are made.
     alignas(QorVariant) unsigned char m_Inline[c_InlineCount * sizeof(QorVariant)];
     std::unique_ptr<QorVariant[]> m_Heap;

@@ -72,45 +72,75 @@ std::unordered_map<JSObjectRef, MemberFunction>& Members()
     return members;
 }
 
+// The member of a shared function; scripts call one member many times in a
+// row, so the last one found is kept (map entries never move).
+MemberFunction* FindMember(JSObjectRef function)
+{
+    static JSObjectRef lastFunction = nullptr;
+    static MemberFunction* lastMember = nullptr;
+    if (function != lastFunction)
+    {
+        auto found = Members().find(function);
+        if (found == Members().end())
+            return nullptr;
+        lastFunction = function;
+        lastMember = &found->second;
+    }
+    return lastMember;
+}
+
+// What a member gives back, passed to the engine; methods without a result
+// are the most common calls and give undefined.
+JSValueRef ResultToEngine(JSContextRef context, const QorVariant& result, JSValueRef* exception)
+{
+    if (result.IsUndefined())
+        return Undefined(context);
+    JSValueRef value = ReturnToEngine(context, result, exception);
+    return value ? value : Undefined(context);
+}
+
+JSValueRef CallMethod(JSContextRef context, MemberFunction& member, QorScriptable& native,
+                      size_t argumentCount, const JSValueRef arguments[], JSValueRef* exception)
+{
+    EngineArguments args(context, argumentCount, arguments);
+    MethodArgs methodArgs(args.GetCount(), args.GetArgs());
+    ScriptCallDepthScope depth(native);
+    return ResultToEngine(context, (native.*member.method)(methodArgs), exception);
+}
+
 JSValueRef CallMember(JSContextRef context, JSObjectRef function, JSObjectRef thisObject,
                       size_t argumentCount, const JSValueRef arguments[], JSValueRef* exception)
 {
-    auto found = Members().find(function);
-    if (found == Members().end())
+    MemberFunction* member = FindMember(function);
+    if (!member)
         return Undefined(context);
-    MemberFunction* member = &found->second;
     if (member->kind == MemberKind::Method && ScriptInterrupted(context, exception))
         return Undefined(context);
     // A member read off its object and called on something else does nothing.
     QorScriptable* native = NativeObjectOf(thisObject);
     if (!native)
         return Undefined(context);
-    QorVariant result;
     switch (member->kind)
     {
     case MemberKind::Method:
-    {
         if (!member->Resolve(*native))
-            break;
-        EngineArguments args(context, argumentCount, arguments);
-        MethodArgs methodArgs(args.GetCount(), args.GetArgs());
-        ScriptCallDepthScope depth(*native);
-        result = (native->*member->method)(methodArgs);
-        break;
-    }
+            return Undefined(context);
+        return CallMethod(context, *member, *native, argumentCount, arguments, exception);
     case MemberKind::Getter:
-        if (member->Resolve(*native))
-            result = (native->*member->getter)();
-        break;
+        if (!member->Resolve(*native))
+            return Undefined(context);
+        return ResultToEngine(context, (native->*member->getter)(), exception);
     case MemberKind::Setter:
+    {
         // A write of undefined is not passed on.
-        if (argumentCount > 0 && ConvertToVariant(context, arguments[0], result) &&
-            native->PutProperty(member->key, result) && result.IsException())
-            ThrowNativeError(context, exception, result.GetText());
+        QorVariant value;
+        if (argumentCount > 0 && ConvertToVariant(context, arguments[0], value) &&
+            native->PutProperty(member->key, value) && value.IsException())
+            ThrowNativeError(context, exception, value.GetText());
         return Undefined(context);
     }
-    JSValueRef value = ReturnToEngine(context, result, exception);
-    return value ? value : Undefined(context);
+    }
+    return Undefined(context);
 }
 
 // Members and prototypes belong to no script's context: they outlive every run

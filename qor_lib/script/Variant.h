@@ -34,7 +34,12 @@ public:
     QorVariant(QorScriptable* object) { *this = object; }
     QorVariant(const QorVariant& other) { *this = other; }
     QorVariant(QorVariant&& other) noexcept;
-    ~QorVariant() { Clear(); }
+    // Only text and objects hold anything; most values crossing to scripts are neither.
+    ~QorVariant()
+    {
+        if (m_Kind >= KindString)
+            Clear();
+    }
 
     void Clear();
 

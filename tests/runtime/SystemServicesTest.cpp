@@ -24,8 +24,9 @@ TEST(SystemServices, TickCountFollowsSleepsAndNeverDecreases)
         ASSERT_GE(now, previous);
         previous = now;
     }
+    // The tick follows the kernel's clock tick, which is at most 10 ms long.
     SleepMilliseconds(30);
-    EXPECT_GE(QorGetTickCount() - start, 30u);
+    EXPECT_GE(QorGetTickCount() - start, 20u);
 }
 
 TEST(SystemServices, MemorySizeIsThePhysicalMemory)
