@@ -6,9 +6,12 @@
 // window's modified state, and the document-level settings.  One instance, made while the document is
 // built and reached through GetGeometryDatabase().  Main thread only.
 
+#include "database/FileExchangeLinks.h"
+#include "database/FileNameOptions.h"
 #include "database/UpdateThrottler.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/ObjectIdHash.h"
+#include "runtime/Units.h"
 #include "script/Scriptable.h"
 
 #include <list>
@@ -47,10 +50,44 @@ public:
     void GetSelectedObjects(std::vector<GeomObjectBase*>& out) const;
 
     const std::wstring& GetCurrentFileName() const { return m_CurrentFileName; }
-    void SetCurrentFileName(const std::wstring& name) { m_CurrentFileName = name; }
+    bool IsReadOnly() const { return m_ReadOnly; }
     // Recomputes whether the named document has unsaved changes and announces "currentFileChanged".
     void UpdateCurrentFileChanged();
     bool IsCurrentFileChanged() const { return m_FileChanged; }
+
+    // Document files. Each operation asks for a name with the file dialog when given none and answers
+    // whether it was done; cancelled dialogs, unknown file types and failed readers or writers give false.
+    // The document counts as saved only after a writer reported the whole file written.
+    bool FileNew(bool noPrompt);
+    bool Open(const std::wstring& path, OpenBehavior_Type behavior, bool noPrompt, const FileNameOptions& options);
+    bool OpenTemplate(const std::wstring& path, bool noPrompt, const FileNameOptions& options)
+    {
+        return Open(path, OpenBehavior_Template, noPrompt, options);
+    }
+    bool Save();
+    bool SaveAs(const std::wstring& path, const std::wstring& saveOptions, const FileNameOptions& options);
+    bool IncrementalSave();
+    bool Import(const std::wstring& path, bool asPart, const FileNameOptions& options);
+    bool ImportSubD(const std::wstring& path, const FileNameOptions& options);
+    // Writes the selected objects; the document keeps its name and state.
+    bool Export(const std::wstring& path, const std::wstring& saveOptions, const FileNameOptions& options);
+    // Asks whether to save unsaved changes; true to go on (saved or discarded), false to stop.
+    bool PromptSaveChanges();
+    // Saves a copy of the document after a crash, leaving its name and state alone.
+    bool CrashSave();
+    // Empties the document for a new one, or for a file that supplies styles, units and views.
+    void PrepareNewFile(bool forLoading);
+    // Names the document after a 3DM file (empty for a template) and marks it clean.
+    void SetCurrentFileName(const std::wstring& path, OpenBehavior_Type behavior);
+    // Names the document after another type's file as a 3DM name, marked changed, when the setting asks.
+    void SetCurrentFileNameForeign(const std::wstring& path, OpenBehavior_Type behavior);
+    // The startup template as stored, else beside the program, else in the application data; empty when
+    // none exists.
+    bool FindStartupTemplate(std::wstring& out) const;
+    static bool GetOpenFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
+                                      bool* readOnly, const FileNameOptions& options);
+    static bool GetSaveFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
+                                      const FileNameOptions& options);
 
     void SaveSettings();
     // Removes every object and shuts undo down; once, at application shutdown.
@@ -69,6 +106,23 @@ public:
     const std::list<GeomObjectBase*>& GetMeshObjects() const { return m_MeshObjects; }
     const std::list<GeomObjectBase*>& GetAnnotations() const { return m_Annotations; }
 
+    // The one place where the document's unit system and distance display change; announces "units",
+    // "distanceDisplay" and "isFeetAndInchesDisplay" as they change and refreshes the unit labels.
+    void SetUnitSystem(UnitSystem_Type units, DistanceDisplay_Type display);
+    // Inches or feet shown as feet and inches.
+    bool IsFeetAndInchesDisplay() const;
+    // Each setter stores a different value and announces the property of the same name.
+    void SetDefaultUnitSystem(UnitSystem_Type units);
+    void SetDefaultDistanceDisplay(DistanceDisplay_Type display);
+    void SetScaleOnUnitChange(bool scale);
+    void SetScaleOnImportDifferentUnits(bool scale);
+    // Also has the running command recompute with the new rule.
+    void SetGeneratedObjectsInheritStyle(bool inherit);
+    void SetStartupTemplate(const std::wstring& path);
+    const std::wstring& GetNotes() const { return m_Notes; }
+    // A different text raises the revision (the notes are saved with the document) and announces "notes".
+    void SetNotes(const std::wstring& notes);
+
     // Settings read at start-up.
     int32_t GetUnitSystem() const { return m_UnitSystem; }
     int32_t GetDefaultUnitSystem() const { return m_DefaultUnitSystem; }
@@ -85,6 +139,13 @@ public:
 
 private:
     void LoadSettings();
+    // Stores a new name and announces it with its folder.
+    void ChangeCurrentFileName(const std::wstring& name);
+    // Runs the reader of an open; false when the type has none or the reader failed.
+    bool ReadDocumentFile(const std::wstring& path, GeometryFile_Type type, OpenBehavior_Type behavior);
+    // Runs the writer of the type; false when it has none or it failed.
+    bool WriteDocumentFile(const std::wstring& path, GeometryFile_Type type, SaveMethod_Type method,
+                           const std::wstring& saveOptions);
     std::list<GeomObjectBase*>* KindList(GeomObject_Type type);
     // The throttled notice: refreshes the panels when the revision moved since the last notice.
     void OnThrottledGeometryDatabaseChange();
@@ -101,6 +162,8 @@ private:
     uint64_t m_SavedRevision = 1;
     uint64_t m_NoticedRevision = 0;
     std::wstring m_CurrentFileName;
+    bool m_ReadOnly = false;
+    bool m_CrashSaving = false;
     bool m_FileChanged = false;
     bool m_SetNameForAllFileTypes = false;
     int32_t m_UnitSystem = 0;
@@ -115,6 +178,7 @@ private:
     bool m_GeneratedObjectsInheritStyle = true;
     bool m_ProjectGetStyleFromTarget = false;
     bool m_DisableSubObjectStyles = false;
+    std::wstring m_Notes;
 };
 
 // The document's database, null before the document built it and after shutdown released it.
