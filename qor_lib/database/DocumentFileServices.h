@@ -45,8 +45,10 @@ struct DocumentFileServices
     // Puts the default object, dimension and text styles in place: all of them, or with `onlyWhenEmpty`
     // only into empty lists. Default: no style lists.
     std::function<void(bool onlyWhenEmpty)> setDefaultStyles;
-    // After a load: the four-view layout unless the file set one. Default: no views.
+    // After a load: the four-view layout unless the file set one; the views fitted to the opened model.
+    // Default: no views.
     std::function<void()> setDefaultViewLayoutIfUnset;
+    std::function<void()> fitViewsToGeometry;
 };
 
 DocumentFileServices& GetDocumentFileServices();
