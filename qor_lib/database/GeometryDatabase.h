@@ -21,6 +21,7 @@
 
 class GeometryDatabase : public QorScriptableBase, public UpdateThrottler
 {
+    QOR_SCRIPTABLE_CLASS(GeometryDatabase)
 public:
     // The period of the change notice.
     static constexpr uint64_t c_NoticePeriodMilliseconds = 250;
@@ -136,6 +137,84 @@ public:
     bool GetProjectGetStyleFromTarget() const { return m_ProjectGetStyleFromTarget; }
     bool GetDisableSubObjectStyles() const { return m_DisableSubObjectStyles; }
     bool GetSetNameForAllFileTypes() const { return m_SetNameForAllFileTypes; }
+
+    // Script members.
+    QorVariant get_revision();
+    QorVariant get_tolerance();
+    QorVariant get_currentFileName();
+    QorVariant get_currentFileNameDir();
+    QorVariant get_currentFileChanged();
+    QorVariant get_startupTemplate();
+    void put_startupTemplate(QorVariant& value);
+    QorVariant get_units();
+    void put_units(QorVariant& value);
+    QorVariant get_defaultUnits();
+    void put_defaultUnits(QorVariant& value);
+    QorVariant get_distanceDisplay();
+    void put_distanceDisplay(QorVariant& value);
+    QorVariant get_defaultDistanceDisplay();
+    void put_defaultDistanceDisplay(QorVariant& value);
+    QorVariant get_isFeetAndInchesDisplay();
+    QorVariant get_scaleOnUnitChange();
+    void put_scaleOnUnitChange(QorVariant& value);
+    QorVariant get_scaleOnImportDifferentUnits();
+    void put_scaleOnImportDifferentUnits(QorVariant& value);
+    QorVariant get_unitsShortLabel();
+    QorVariant get_generatedObjectsInheritStyle();
+    void put_generatedObjectsInheritStyle(QorVariant& value);
+    QorVariant get_activeStyle();
+    void put_activeStyle(QorVariant& value);
+    QorVariant get_isPrint3DInstalled();
+    QorVariant get_notes();
+    void put_notes(QorVariant& value);
+    QorVariant get_initialFileToLoad();
+
+    QorVariant getOpenFileName(MethodArgs& args);
+    QorVariant getSaveFileName(MethodArgs& args);
+    QorVariant deleteAll(MethodArgs& args);
+    QorVariant fileNew(MethodArgs& args);
+    QorVariant open(MethodArgs& args);
+    QorVariant openTemplate(MethodArgs& args);
+    QorVariant save(MethodArgs& args);
+    QorVariant saveAs(MethodArgs& args);
+    QorVariant incrementalSave(MethodArgs& args);
+    QorVariant fileImport(MethodArgs& args);
+    QorVariant fileImportSubD(MethodArgs& args);
+    QorVariant fileExport(MethodArgs& args);
+
+    QorVariant copyToClipboard(MethodArgs& args);
+    QorVariant copyToClipboardCommand(MethodArgs& args);
+    QorVariant copyToClipboardAI(MethodArgs& args);
+    QorVariant copyToClipboardPDF(MethodArgs& args);
+    QorVariant pasteFromClipboard(MethodArgs& args);
+
+    QorVariant findObject(MethodArgs& args);
+    QorVariant addObject(MethodArgs& args);
+    QorVariant addObjects(MethodArgs& args);
+    QorVariant removeObject(MethodArgs& args);
+    QorVariant removeObjects(MethodArgs& args);
+    QorVariant getObjects(MethodArgs& args);
+    QorVariant getSelectedObjects(MethodArgs& args);
+    QorVariant createObjectList(MethodArgs& args);
+    QorVariant sortCurves(MethodArgs& args);
+    QorVariant calculateCurveOrientations(MethodArgs& args);
+
+    QorVariant getUnitsShortLabelFor(MethodArgs& args);
+    QorVariant getUnitConversionScaleFactor(MethodArgs& args);
+    QorVariant getObjectStyles(MethodArgs& args);
+    QorVariant addStyle(MethodArgs& args);
+    QorVariant findStyle(MethodArgs& args);
+    QorVariant styleEditorOpened(MethodArgs& args);
+    QorVariant styleEditorClosed(MethodArgs& args);
+    QorVariant addDefaultStyles(MethodArgs& args);
+    QorVariant print3D(MethodArgs& args);
+    QorVariant setStatic(MethodArgs& args);
+    QorVariant updateStaticFaceColors(MethodArgs& args);
+    QorVariant getAnnotationPresets(MethodArgs& args);
+    QorVariant addAnnotationPreset(MethodArgs& args);
+    QorVariant deleteAnnotationPreset(MethodArgs& args);
+    QorVariant importAnnotationPresets(MethodArgs& args);
+    QorVariant findAnnotationPreset(MethodArgs& args);
 
 private:
     void LoadSettings();
