@@ -52,3 +52,9 @@ struct DocumentFileServices
 };
 
 DocumentFileServices& GetDocumentFileServices();
+
+// The installed file dialogs, else the platform's.
+bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
+                        const std::wstring& title, bool* readOnly = nullptr);
+bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
+                        const std::wstring& title);

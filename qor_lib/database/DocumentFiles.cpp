@@ -101,6 +101,24 @@ FileExchangeLinks& GetFileExchangeLinks()
     return *links;
 }
 
+bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
+                        const std::wstring& title, bool* readOnly)
+{
+    const DocumentFileServices& services = GetDocumentFileServices();
+    if (services.openFileDialog)
+        return services.openFileDialog(path, filters, count, filterIndex, title, readOnly);
+    return ::GetOpenFileNameDialog(path, filters, count, filterIndex, title, readOnly);
+}
+
+bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
+                        const std::wstring& title)
+{
+    const DocumentFileServices& services = GetDocumentFileServices();
+    if (services.saveFileDialog)
+        return services.saveFileDialog(path, filters, count, filterIndex, title);
+    return ::GetSaveFileNameDialog(path, filters, count, filterIndex, title);
+}
+
 bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
                                              bool* readOnly, const FileNameOptions& options)
 {
@@ -112,12 +130,8 @@ bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filte
     else
         filters.insert(filters.begin(), c_AllSupportedFileFilter);
     SetFilterFromOptions(filterIndex, filters, options);
-    const DocumentFileServices& services = GetDocumentFileServices();
-    if (services.openFileDialog)
-        return services.openFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex,
-                                       title, readOnly);
-    return ::GetOpenFileNameDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex,
-                                   title, readOnly);
+    return ShowOpenFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex, title,
+                              readOnly);
 }
 
 bool GeometryDatabase::GetSaveFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
@@ -127,12 +141,7 @@ bool GeometryDatabase::GetSaveFileNameDialog(std::wstring& path, unsigned& filte
     ScreenFilters(c_SaveFileFilters, std::size(c_SaveFileFilters), filters);
     filters.insert(filters.begin(), c_3DMFileFilter);
     SetFilterFromOptions(filterIndex, filters, options);
-    const DocumentFileServices& services = GetDocumentFileServices();
-    if (services.saveFileDialog)
-        return services.saveFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex,
-                                       title);
-    return ::GetSaveFileNameDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex,
-                                   title);
+    return ShowSaveFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex, title);
 }
 
 void GeometryDatabase::ChangeCurrentFileName(const std::wstring& name)
@@ -413,11 +422,7 @@ bool GeometryDatabase::ImportSubD(const std::wstring& givenPath, const FileNameO
         std::vector<FileFilterInfo> filters{s_ObjFilter};
         SetFilterFromOptions(s_FilterIndex, filters, options);
         const std::wstring title = GetDialogText(L"Import SubD dialog title");
-        const DocumentFileServices& services = GetDocumentFileServices();
-        const bool chosen = services.openFileDialog
-                                ? services.openFileDialog(path, &s_ObjFilter, 1, s_FilterIndex, title, nullptr)
-                                : ::GetOpenFileNameDialog(path, &s_ObjFilter, 1, s_FilterIndex, title);
-        if (!chosen)
+        if (!ShowOpenFileDialog(path, &s_ObjFilter, 1, s_FilterIndex, title))
             return false;
     }
     const FileExchangeLinks& links = GetFileExchangeLinks();
@@ -472,12 +477,8 @@ bool GeometryDatabase::CrashSave()
     m_CrashSaving = true;
     unsigned filterIndex = 0;
     std::wstring path;
-    const DocumentFileServices& services = GetDocumentFileServices();
-    const bool chosen = services.saveFileDialog
-                            ? services.saveFileDialog(path, &c_3DMFileFilter, 1, filterIndex, std::wstring())
-                            : ::GetSaveFileNameDialog(path, &c_3DMFileFilter, 1, filterIndex, std::wstring());
     bool saved = false;
-    if (chosen)
+    if (ShowSaveFileDialog(path, &c_3DMFileFilter, 1, filterIndex, std::wstring()))
     {
         const FileExchangeLinks& links = GetFileExchangeLinks();
         if (links.saveRhinoFile)

@@ -83,13 +83,13 @@ public:
     }
 };
 
-const bool s_HostInstalled = []
+} // namespace
+
+IUnitSystemHost& GetDocumentUnitSystemHost()
 {
     static DocumentUnitSystemHost host;
-    SetUnitSystemHost(&host);
-    return true;
-}();
-} // namespace
+    return host;
+}
 
 void GeometryDatabase::SetUnitSystem(UnitSystem_Type units, DistanceDisplay_Type display)
 {

@@ -267,6 +267,9 @@ GeometryDatabase* GetGeometryDatabase();
 GeometryDatabase* CreateDocumentGeometryDatabase();
 void ReleaseDocumentGeometryDatabase();
 
+// The document as the host of unit-system changes, installed while the document's database exists.
+IUnitSystemHost& GetDocumentUnitSystemHost();
+
 // Raises the revision of the document's database (nothing without one).
 void IncrementGeometryDatabaseRevision();
 // Declares every object added so far static.

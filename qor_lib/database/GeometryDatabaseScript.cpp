@@ -743,12 +743,7 @@ QorVariant GeometryDatabase::importAnnotationPresets(MethodArgs& args)
     if (path.empty())
     {
         static unsigned s_FilterIndex = 0;
-        const DocumentFileServices& services = GetDocumentFileServices();
-        const bool chosen =
-            services.openFileDialog
-                ? services.openFileDialog(path, &c_3DMFileFilter, 1, s_FilterIndex, std::wstring(), nullptr)
-                : ::GetOpenFileNameDialog(path, &c_3DMFileFilter, 1, s_FilterIndex, std::wstring());
-        if (!chosen)
+        if (!ShowOpenFileDialog(path, &c_3DMFileFilter, 1, s_FilterIndex, std::wstring()))
             return QorVariant(false);
     }
     const auto& link = GetDatabaseScriptLinks().importAnnotationPresets;

@@ -37,11 +37,7 @@ bool DumpSelectedObject(const std::wstring& fileName)
     if (path.empty())
     {
         unsigned filterIndex = 0;
-        const DocumentFileServices& services = GetDocumentFileServices();
-        const bool chosen = services.saveFileDialog
-                                ? services.saveFileDialog(path, c_DumpFilters, 1, filterIndex, c_DumpDialogTitle)
-                                : GetSaveFileNameDialog(path, c_DumpFilters, 1, filterIndex, c_DumpDialogTitle);
-        if (!chosen || path.empty())
+        if (!ShowSaveFileDialog(path, c_DumpFilters, 1, filterIndex, c_DumpDialogTitle) || path.empty())
             return false;
     }
     if (selected->GetType() == GeomObject_BRep)
@@ -61,11 +57,7 @@ bool ImportObjectDump()
         return false;
     std::wstring path;
     unsigned filterIndex = 0;
-    const DocumentFileServices& services = GetDocumentFileServices();
-    const bool chosen = services.openFileDialog
-                            ? services.openFileDialog(path, c_DumpFilters, 2, filterIndex, c_DumpDialogTitle, nullptr)
-                            : GetOpenFileNameDialog(path, c_DumpFilters, 2, filterIndex, c_DumpDialogTitle);
-    if (!chosen)
+    if (!ShowOpenFileDialog(path, c_DumpFilters, 2, filterIndex, c_DumpDialogTitle))
         return false;
     CRefPtr<GeomObjectBase> object;
     if (filterIndex == 1)
