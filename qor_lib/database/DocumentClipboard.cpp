@@ -24,8 +24,8 @@ namespace
 constexpr ClipboardFormat_t c_3DMPreference[] = {ClipboardFormat_3DM,        ClipboardFormat_3DMFlavor4,
                                                  ClipboardFormat_3DMFlavor5, ClipboardFormat_3DMFlavor3,
                                                  ClipboardFormat_3DMFlavor2, ClipboardFormat_3DMFlavor1};
-constexpr ClipboardFormat_t c_DrawingPreference[] = {ClipboardFormat_Illustrator, ClipboardFormat_IllustratorClassic,
-                                                     ClipboardFormat_PDF};
+constexpr ClipboardFormat_t c_DrawingPreference[] = {ClipboardFormat_Illustrator,
+                                                     ClipboardFormat_IllustratorClassic, ClipboardFormat_PDF};
 
 // The document styles the objects use, in index order: each object's own, a B-rep's faces' and edges', and
 // the B-rep that owns a face.
@@ -59,7 +59,8 @@ std::vector<CRefPtr<GeomObjectBase>> CopyFacesAsBReps(const std::vector<GeomObje
         auto* brep = static_cast<BRep*>(GetParentBRep(object));
         if (!brep)
             continue;
-        auto group = std::find_if(groups.begin(), groups.end(), [brep](const auto& g) { return g.first == brep; });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [brep](const auto& g) { return g.first == brep; });
         if (group == groups.end())
             group = groups.insert(groups.end(), {brep, {}});
         group->second.push_back(static_cast<Face*>(object)->GetIwFace());
@@ -87,11 +88,13 @@ void ClearSelectionForPaste()
 bool AnySelectedEditPoint(const GeomObjectBase* object)
 {
     const std::vector<EditPoint>& points = object->GetEditPoints();
-    return std::any_of(points.begin(), points.end(), [](const EditPoint& p) { return p.flags & EditPoint::Selected; });
+    return std::any_of(points.begin(), points.end(),
+                       [](const EditPoint& p) { return p.flags & EditPoint::Selected; });
 }
 
 // The data as a clipboard block under the format; nothing is promised.
-bool PutOnClipboard(ClipboardFormat_t format, const QByteArray& bytes, const std::vector<ClipboardFormat_t>& promised)
+bool PutOnClipboard(ClipboardFormat_t format, const QByteArray& bytes,
+                    const std::vector<ClipboardFormat_t>& promised)
 {
     std::vector<SetClipboardInfo> items(1);
     items[0].format = format;
@@ -103,8 +106,8 @@ bool PasteOwnClip(const QByteArray& data, bool orient, ObjectRefList& pasted, Ba
 {
     const ClipboardLinks& links = GetClipboardLinks();
     ClipContents contents;
-    if (!links.readClip ||
-        !links.readClip(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()), true, contents))
+    if (!links.readClip || !links.readClip(reinterpret_cast<const uint8_t*>(data.constData()),
+                                           size_t(data.size()), true, contents))
         return false;
     if (!orient)
         ClearSelectionForPaste();
@@ -112,7 +115,8 @@ bool PasteOwnClip(const QByteArray& data, bool orient, ObjectRefList& pasted, Ba
         links.mergeStyles(contents);
     // The selection order stored with each object decides the order of the new selection.
     std::vector<CRefPtr<GeomObjectBase>> objects(contents.objects.begin(), contents.objects.end());
-    std::stable_sort(objects.begin(), objects.end(), [](const auto& a, const auto& b)
+    std::stable_sort(objects.begin(), objects.end(),
+                     [](const auto& a, const auto& b)
                      { return a->GetSelectionOrder() < b->GetSelectionOrder(); });
     GeometryDatabase* database = GetGeometryDatabase();
     for (const CRefPtr<GeomObjectBase>& object : objects)
@@ -133,10 +137,11 @@ bool PasteArchive(ClipboardFormat_t format, const QByteArray& data, bool orient,
         ClearSelectionForPaste();
     const uint8_t* archive = nullptr;
     size_t length = 0;
-    Get3DMArchiveFromClipboardData(format, reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()),
-                                   archive, length);
+    Get3DMArchiveFromClipboardData(format, reinterpret_cast<const uint8_t*>(data.constData()),
+                                   size_t(data.size()), archive, length);
     const FileExchangeLinks& links = GetFileExchangeLinks();
-    return links.loadRhinoMemory && links.loadRhinoMemory(archive, length, LoadMethod_Import, &pasted, &frame);
+    return links.loadRhinoMemory &&
+           links.loadRhinoMemory(archive, length, LoadMethod_Import, &pasted, &frame);
 }
 
 bool PasteDrawing(ClipboardFormat_t format, const QByteArray& data, bool orient, ObjectRefList& pasted)
@@ -151,13 +156,14 @@ bool PasteDrawing(ClipboardFormat_t format, const QByteArray& data, bool orient,
     if (!folder.isValid())
         return false;
     const bool pdf = format == ClipboardFormat_PDF;
-    const QString path = folder.filePath(pdf ? QStringLiteral("clipboard.pdf") : QStringLiteral("clipboard.ai"));
+    const QString path =
+        folder.filePath(pdf ? QStringLiteral("clipboard.pdf") : QStringLiteral("clipboard.ai"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush())
         return false;
     file.close();
-    return links.loadDrawingFile(path.toStdWString(), pdf ? GeometryFile_PDF : GeometryFile_AI, LoadMethod_Import,
-                                 &pasted);
+    return links.loadDrawingFile(path.toStdWString(), pdf ? GeometryFile_PDF : GeometryFile_AI,
+                                 LoadMethod_Import, &pasted);
 }
 
 const bool s_RendererInstalled = []
@@ -232,9 +238,10 @@ bool CopyToClipboardIllustrator(IllustratorFormat_t format, const std::wstring& 
     if (!folder.isValid())
         return false;
     const bool pdf = format == IllustratorFormat_PDF;
-    const QString path = folder.filePath(pdf ? QStringLiteral("clipboard.pdf") : QStringLiteral("clipboard.ai"));
-    if (!links.saveDrawingFile(path.toStdWString(), pdf ? GeometryFile_PDF : GeometryFile_AI, SaveMethod_Selected,
-                               options))
+    const QString path =
+        folder.filePath(pdf ? QStringLiteral("clipboard.pdf") : QStringLiteral("clipboard.ai"));
+    if (!links.saveDrawingFile(path.toStdWString(), pdf ? GeometryFile_PDF : GeometryFile_AI,
+                               SaveMethod_Selected, options))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -242,9 +249,10 @@ bool CopyToClipboardIllustrator(IllustratorFormat_t format, const std::wstring& 
     const QByteArray data = file.readAll();
     if (data.isEmpty())
         return false;
-    const ClipboardFormat_t clipFormat = pdf                                ? ClipboardFormat_PDF
-                                         : format == IllustratorFormat_AI ? ClipboardFormat_Illustrator
-                                                                          : ClipboardFormat_IllustratorClassic;
+    const ClipboardFormat_t clipFormat = pdf ? ClipboardFormat_PDF
+                                         : format == IllustratorFormat_AI
+                                             ? ClipboardFormat_Illustrator
+                                             : ClipboardFormat_IllustratorClassic;
     return PutOnClipboard(clipFormat, data, {});
 }
 
@@ -273,7 +281,8 @@ bool PasteFromClipboard(bool orient)
     ObjectRefList pasted;
     std::vector<bool> available;
     InitClipboardFormatAvailability(available);
-    auto has = [&](ClipboardFormat_t format) { return size_t(format) < available.size() && available[format]; };
+    auto has = [&](ClipboardFormat_t format)
+    { return size_t(format) < available.size() && available[format]; };
 
     QByteArray data;
     if (has(ClipboardFormat_QorGeometry))
@@ -308,7 +317,8 @@ bool RenderClipboardDelayedFormat(ClipboardFormat_t format, const QByteArray& cl
     if (format != ClipboardFormat_3DM || !links.readClip || !fileLinks.saveRhinoClipboardData)
         return false;
     ClipContents contents;
-    if (!links.readClip(reinterpret_cast<const uint8_t*>(clip.constData()), size_t(clip.size()), false, contents))
+    if (!links.readClip(reinterpret_cast<const uint8_t*>(clip.constData()), size_t(clip.size()), false,
+                        contents))
         return false;
     // The "Rhino3dm" type carries version 5 archives.
     return fileLinks.saveRhinoClipboardData(contents.objects, 5, out);

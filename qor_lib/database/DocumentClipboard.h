@@ -24,7 +24,8 @@ enum IllustratorFormat_t : int32_t
 bool CopyToClipboard(const std::vector<GeomObjectBase*>& objects, const BasePoint3D<double>* basePoint);
 // The copy command: the selected objects of the list, else each selected edit point of the list's objects
 // that show their points, as a point object. False when there was nothing to copy.
-bool CopyToClipboardCommand(const std::vector<GeomObjectBase*>& objects, const BasePoint3D<double>* basePoint);
+bool CopyToClipboardCommand(const std::vector<GeomObjectBase*>& objects,
+                            const BasePoint3D<double>* basePoint);
 // The selection as an Illustrator or PDF drawing written with the options.
 bool CopyToClipboardIllustrator(IllustratorFormat_t format, const std::wstring& options);
 // Pastes the richest format present; with `orient` the user then places the objects. True when objects

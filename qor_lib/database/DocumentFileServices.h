@@ -20,11 +20,11 @@ struct DocumentFileServices
     // default button. Default: the platform's message box.
     std::function<int()> askSaveChanges;
     // The common open and save dialogs. Defaults: the platform's file dialogs.
-    std::function<bool(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                       const std::wstring& title, bool* readOnly)>
+    std::function<bool(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                       unsigned& filterIndex, const std::wstring& title, bool* readOnly)>
         openFileDialog;
-    std::function<bool(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                       const std::wstring& title)>
+    std::function<bool(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                       unsigned& filterIndex, const std::wstring& title)>
         saveFileDialog;
 
     // Window title and recent files. Defaults: none shown, none kept.
@@ -54,7 +54,7 @@ struct DocumentFileServices
 DocumentFileServices& GetDocumentFileServices();
 
 // The installed file dialogs, else the platform's.
-bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                        const std::wstring& title, bool* readOnly = nullptr);
-bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                        const std::wstring& title);
+bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                        unsigned& filterIndex, const std::wstring& title, bool* readOnly = nullptr);
+bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                        unsigned& filterIndex, const std::wstring& title);

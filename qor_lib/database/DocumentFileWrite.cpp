@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-bool WriteDocumentFileSafely(const std::wstring& path, const std::function<bool(const std::wstring& written)>& writer)
+bool WriteDocumentFileSafely(const std::wstring& path,
+                             const std::function<bool(const std::wstring& written)>& writer)
 {
     const QFileInfo target(QString::fromStdWString(path));
     const QString suffix = target.suffix();

@@ -8,4 +8,5 @@
 #include <functional>
 #include <string>
 
-bool WriteDocumentFileSafely(const std::wstring& path, const std::function<bool(const std::wstring& written)>& writer);
+bool WriteDocumentFileSafely(const std::wstring& path,
+                             const std::function<bool(const std::wstring& written)>& writer);

@@ -51,8 +51,8 @@ bool IsMeshType(GeometryFile_Type type)
 }
 
 // Reads a file of an openable type with the method; false when no reader is installed or it failed.
-bool LoadFile(const std::wstring& path, GeometryFile_Type type, LoadMethod_Type method, ObjectRefList* objects,
-              BaseParamPlane<double>* frame)
+bool LoadFile(const std::wstring& path, GeometryFile_Type type, LoadMethod_Type method,
+              ObjectRefList* objects, BaseParamPlane<double>* frame)
 {
     const FileExchangeLinks& links = GetFileExchangeLinks();
     if (type == GeometryFile_3DM && links.loadRhinoFile)
@@ -101,8 +101,8 @@ FileExchangeLinks& GetFileExchangeLinks()
     return *links;
 }
 
-bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                        const std::wstring& title, bool* readOnly)
+bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                        unsigned& filterIndex, const std::wstring& title, bool* readOnly)
 {
     const DocumentFileServices& services = GetDocumentFileServices();
     if (services.openFileDialog)
@@ -110,8 +110,8 @@ bool ShowOpenFileDialog(std::wstring& path, const FileFilterInfo* filters, unsig
     return ::GetOpenFileNameDialog(path, filters, count, filterIndex, title, readOnly);
 }
 
-bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& filterIndex,
-                        const std::wstring& title)
+bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsigned count,
+                        unsigned& filterIndex, const std::wstring& title)
 {
     const DocumentFileServices& services = GetDocumentFileServices();
     if (services.saveFileDialog)
@@ -119,8 +119,9 @@ bool ShowSaveFileDialog(std::wstring& path, const FileFilterInfo* filters, unsig
     return ::GetSaveFileNameDialog(path, filters, count, filterIndex, title);
 }
 
-bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
-                                             bool* readOnly, const FileNameOptions& options)
+bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filterIndex,
+                                             const std::wstring& title, bool* readOnly,
+                                             const FileNameOptions& options)
 {
     std::vector<FileFilterInfo> filters;
     ScreenFilters(c_OpenFileFilters, std::size(c_OpenFileFilters), filters);
@@ -134,14 +135,15 @@ bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filte
                               readOnly);
 }
 
-bool GeometryDatabase::GetSaveFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
-                                             const FileNameOptions& options)
+bool GeometryDatabase::GetSaveFileNameDialog(std::wstring& path, unsigned& filterIndex,
+                                             const std::wstring& title, const FileNameOptions& options)
 {
     std::vector<FileFilterInfo> filters;
     ScreenFilters(c_SaveFileFilters, std::size(c_SaveFileFilters), filters);
     filters.insert(filters.begin(), c_3DMFileFilter);
     SetFilterFromOptions(filterIndex, filters, options);
-    return ShowSaveFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex, title);
+    return ShowSaveFileDialog(path, filters.data(), static_cast<unsigned>(filters.size()), filterIndex,
+                              title);
 }
 
 void GeometryDatabase::ChangeCurrentFileName(const std::wstring& name)
@@ -174,7 +176,8 @@ void GeometryDatabase::SetCurrentFileNameForeign(const std::wstring& path, OpenB
     if (behavior != OpenBehavior_Template)
     {
         const std::wstring extension = GetFileExtension(path, true);
-        const bool upper = std::any_of(extension.begin(), extension.end(), [](wchar_t c) { return std::iswupper(c); });
+        const bool upper =
+            std::any_of(extension.begin(), extension.end(), [](wchar_t c) { return std::iswupper(c); });
         name = path.substr(0, path.size() - extension.size()) + (upper ? L".3DM" : L".3dm");
     }
     m_ReadOnly = behavior == OpenBehavior_ReadOnly;
@@ -189,7 +192,8 @@ bool GeometryDatabase::FindStartupTemplate(std::wstring& out) const
     if (m_StartupTemplate.empty())
         return false;
     const std::wstring fileName = GetFileFileName(m_StartupTemplate);
-    for (const std::wstring& candidate : {m_StartupTemplate, GetProcessDir() + fileName, GetAppDataDir() + fileName})
+    for (const std::wstring& candidate :
+         {m_StartupTemplate, GetProcessDir() + fileName, GetAppDataDir() + fileName})
     {
         if (FileExists(candidate))
         {
@@ -262,10 +266,12 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
     if (path.empty())
     {
         static unsigned s_FilterIndex = 0;
-        const std::wstring title =
-            behavior == OpenBehavior_Template ? GetDialogText(L"Open template file dialog title") : std::wstring();
+        const std::wstring title = behavior == OpenBehavior_Template
+                                       ? GetDialogText(L"Open template file dialog title")
+                                       : std::wstring();
         bool readOnly = false;
-        const bool offerReadOnly = behavior == OpenBehavior_Normal && FileDialogSetting(L"EnableReadOnlyCheckbox");
+        const bool offerReadOnly =
+            behavior == OpenBehavior_Normal && FileDialogSetting(L"EnableReadOnlyCheckbox");
         if (!GetOpenFileNameDialog(path, s_FilterIndex, title, offerReadOnly ? &readOnly : nullptr, options))
             return false;
         if (readOnly)
@@ -316,8 +322,8 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
     return opened;
 }
 
-bool GeometryDatabase::WriteDocumentFile(const std::wstring& path, GeometryFile_Type type, SaveMethod_Type method,
-                                         const std::wstring& saveOptions)
+bool GeometryDatabase::WriteDocumentFile(const std::wstring& path, GeometryFile_Type type,
+                                         SaveMethod_Type method, const std::wstring& saveOptions)
 {
     const FileExchangeLinks& links = GetFileExchangeLinks();
     std::function<bool(const std::wstring&)> writer;
@@ -387,18 +393,19 @@ bool GeometryDatabase::Import(const std::wstring& givenPath, bool asPart, const 
     if (path.empty())
     {
         static unsigned s_FilterIndex = 0;
-        const std::wstring title =
-            GetDialogText(asPart ? L"Import part file dialog title" : L"Import");
+        const std::wstring title = GetDialogText(asPart ? L"Import part file dialog title" : L"Import");
         if (!GetOpenFileNameDialog(path, s_FilterIndex, title, nullptr, options))
             return false;
     }
     const GeometryFile_Type type = GetGeometryFileType(path);
     if (!IsOpenableFileType(type))
         return false;
-    const size_t styleCount = GetImportPlacementServices().styleCount ? GetImportPlacementServices().styleCount() : 0;
+    const size_t styleCount =
+        GetImportPlacementServices().styleCount ? GetImportPlacementServices().styleCount() : 0;
     BaseParamPlane<double> frame;
     ObjectRefList objects;
-    bool imported = LoadFile(path, type, LoadMethod_Import, &objects, type == GeometryFile_3DM ? &frame : nullptr);
+    bool imported =
+        LoadFile(path, type, LoadMethod_Import, &objects, type == GeometryFile_3DM ? &frame : nullptr);
     const DocumentFileServices& services = GetDocumentFileServices();
     if (services.annotationPresetsChanged)
         services.annotationPresetsChanged();

@@ -9,12 +9,13 @@ namespace
 {
 bool IsFeetAndInches(int32_t units, int32_t display)
 {
-    return (units == UnitSystem_Inches || units == UnitSystem_Feet) && display == DistanceDisplay_FeetAndInches;
+    return (units == UnitSystem_Inches || units == UnitSystem_Feet) &&
+           display == DistanceDisplay_FeetAndInches;
 }
 
 // Stores a different value and announces it under `name`.
-template <typename T> void StoreAndAnnounce(GeometryDatabase& database, T& member, const T& value,
-                                            const wchar_t* name)
+template <typename T>
+void StoreAndAnnounce(GeometryDatabase& database, T& member, const T& value, const wchar_t* name)
 {
     if (member == value)
         return;
@@ -48,7 +49,8 @@ public:
         else
             body();
     }
-    void ScaleModel(const BaseMatrix<double>& scale, const BaseMatrix<double>& inverse, double factor) override
+    void ScaleModel(const BaseMatrix<double>& scale, const BaseMatrix<double>& inverse,
+                    double factor) override
     {
         GeometryDatabase* database = GetGeometryDatabase();
         if (!database)
@@ -131,7 +133,8 @@ void GeometryDatabase::SetDefaultUnitSystem(UnitSystem_Type units)
 
 void GeometryDatabase::SetDefaultDistanceDisplay(DistanceDisplay_Type display)
 {
-    StoreAndAnnounce(*this, m_DefaultDistanceDisplay, static_cast<int32_t>(display), L"defaultDistanceDisplay");
+    StoreAndAnnounce(*this, m_DefaultDistanceDisplay, static_cast<int32_t>(display),
+                     L"defaultDistanceDisplay");
 }
 
 void GeometryDatabase::SetScaleOnUnitChange(bool scale)

@@ -22,9 +22,12 @@ bool ContainsNoCase(const std::wstring& text, const std::wstring& part)
 } // namespace
 
 const FileFilterInfo c_OpenFileFilters[6] = {
-    {L"IGES (*.igs; *.iges)", L"*.igs;*.iges", L".igs"}, {L"SAT (*.sat)", L"*.sat", L".sat"},
-    {L"STEP (*.stp; *.step)", L"*.stp;*.step", L".stp"}, {L"Illustrator (*.ai; *.eps)", L"*.ai;*.eps", L".ai"},
-    {L"PDF (*.pdf)", L"*.pdf", L".pdf"},                 {L"DXF (*.dxf)", L"*.dxf", L".dxf"},
+    {L"IGES (*.igs; *.iges)", L"*.igs;*.iges", L".igs"},
+    {L"SAT (*.sat)", L"*.sat", L".sat"},
+    {L"STEP (*.stp; *.step)", L"*.stp;*.step", L".stp"},
+    {L"Illustrator (*.ai; *.eps)", L"*.ai;*.eps", L".ai"},
+    {L"PDF (*.pdf)", L"*.pdf", L".pdf"},
+    {L"DXF (*.dxf)", L"*.dxf", L".dxf"},
 };
 
 const FileFilterInfo c_SaveFileFilters[12] = {
@@ -83,8 +86,8 @@ void TrimQuotes(std::wstring& name)
 
 OpenBehavior_Type TakeOpenBehaviorSuffix(std::wstring& name)
 {
-    for (const auto& [word, behavior] : {std::pair{L"readonly", OpenBehavior_ReadOnly},
-                                         std::pair{L"template", OpenBehavior_Template}})
+    for (const auto& [word, behavior] :
+         {std::pair{L"readonly", OpenBehavior_ReadOnly}, std::pair{L"template", OpenBehavior_Template}})
     {
         const std::wstring suffix = word;
         if (name.size() > suffix.size() && boost::algorithm::iends_with(name, suffix))
@@ -150,10 +153,10 @@ void SetFilterFromOptions(unsigned& index, const std::vector<FileFilterInfo>& fi
     const std::wstring& value = it->second;
     for (unsigned i = 0; i < filters.size(); ++i)
     {
-        const bool chosen = ContainsNoCase(filters[i].description, c_AllSupportedLabel)
-                                ? boost::algorithm::iequals(value, L"All")
-                                : ContainsNoCase(filters[i].description, value) ||
-                                      ContainsNoCase(filters[i].patterns, value);
+        const bool chosen =
+            ContainsNoCase(filters[i].description, c_AllSupportedLabel)
+                ? boost::algorithm::iequals(value, L"All")
+                : ContainsNoCase(filters[i].description, value) || ContainsNoCase(filters[i].patterns, value);
         if (chosen)
         {
             index = i;

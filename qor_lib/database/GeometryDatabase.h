@@ -60,7 +60,8 @@ public:
     // whether it was done; cancelled dialogs, unknown file types and failed readers or writers give false.
     // The document counts as saved only after a writer reported the whole file written.
     bool FileNew(bool noPrompt);
-    bool Open(const std::wstring& path, OpenBehavior_Type behavior, bool noPrompt, const FileNameOptions& options);
+    bool Open(const std::wstring& path, OpenBehavior_Type behavior, bool noPrompt,
+              const FileNameOptions& options);
     bool OpenTemplate(const std::wstring& path, bool noPrompt, const FileNameOptions& options)
     {
         return Open(path, OpenBehavior_Template, noPrompt, options);

@@ -38,7 +38,8 @@ QorVariant ScriptObject(QorScriptable* object)
 }
 
 // The script list of argument `index` and its document objects; false when it is not a list.
-bool GetObjectListArg(const MethodArgs& args, size_t index, QorList*& list, std::vector<GeomObjectBase*>& objects)
+bool GetObjectListArg(const MethodArgs& args, size_t index, QorList*& list,
+                      std::vector<GeomObjectBase*>& objects)
 {
     QorScriptable* object = nullptr;
     if (!args.GetArg(index, object) || !(list = dynamic_cast<QorList*>(object)))
@@ -219,7 +220,8 @@ QorVariant GeometryDatabase::get_currentFileName()
 
 QorVariant GeometryDatabase::get_currentFileNameDir()
 {
-    return QorVariant(m_CurrentFileName.empty() ? std::wstring() : ToScriptPath(GetFileDirectory(m_CurrentFileName)));
+    return QorVariant(m_CurrentFileName.empty() ? std::wstring()
+                                                : ToScriptPath(GetFileDirectory(m_CurrentFileName)));
 }
 
 QorVariant GeometryDatabase::get_currentFileChanged()
@@ -361,7 +363,8 @@ QorVariant GeometryDatabase::getOpenFileName(MethodArgs& args)
 {
     static unsigned s_FilterIndex = 0;
     std::wstring path;
-    if (!GetOpenFileNameDialog(path, s_FilterIndex, ArgOr(args, 0, std::wstring()), nullptr, FileNameOptions()))
+    if (!GetOpenFileNameDialog(path, s_FilterIndex, ArgOr(args, 0, std::wstring()), nullptr,
+                               FileNameOptions()))
         return QorVariant(std::wstring());
     return QorVariant(ToScriptPath(path));
 }
@@ -396,7 +399,8 @@ QorVariant GeometryDatabase::open(MethodArgs& args)
     ParseFileNameOptions(name, options);
     const OpenBehavior_Type behavior = TakeOpenBehaviorSuffix(name);
     TrimQuotes(name);
-    return QorVariant(Open(name.empty() ? name : ToNativePath(name), behavior, ArgOr(args, 1, false), options));
+    return QorVariant(
+        Open(name.empty() ? name : ToNativePath(name), behavior, ArgOr(args, 1, false), options));
 }
 
 QorVariant GeometryDatabase::openTemplate(MethodArgs& args)
@@ -590,7 +594,8 @@ QorVariant GeometryDatabase::sortCurves(MethodArgs& args)
     std::vector<GeomObjectBase*> objects;
     if (!GetObjectListArg(args, 0, list, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
-    const auto curves = std::count_if(objects.begin(), objects.end(), [](auto* o) { return CastToCurve(o) != nullptr; });
+    const auto curves =
+        std::count_if(objects.begin(), objects.end(), [](auto* o) { return CastToCurve(o) != nullptr; });
     const auto points = std::count_if(objects.begin(), objects.end(),
                                       [](auto* o) { return o->GetType() == GeomObject_PointObject; });
     if (curves < 2 && !(curves == 1 && points > 0))

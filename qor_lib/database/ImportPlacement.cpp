@@ -8,7 +8,8 @@ ImportPlacementServices& GetImportPlacementServices()
     return *services;
 }
 
-bool OrientImportedObjects(size_t styleCountBefore, ObjectRefList& objects, const BaseParamPlane<double>& sourceFrame)
+bool OrientImportedObjects(size_t styleCountBefore, ObjectRefList& objects,
+                           const BaseParamPlane<double>& sourceFrame)
 {
     const ImportPlacementServices& services = GetImportPlacementServices();
     auto dropNewStyles = [&]

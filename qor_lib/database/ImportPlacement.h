@@ -11,10 +11,10 @@
 
 enum class PlacementOutcome
 {
-    Placed,          // the user picked a frame and finished: the transformed copies are in the document
-    Cancelled,       // cancelled at any stage
-    DoneBeforePick,  // "done" before any frame was picked
-    NotAvailable,    // the placement could not be started
+    Placed,         // the user picked a frame and finished: the transformed copies are in the document
+    Cancelled,      // cancelled at any stage
+    DoneBeforePick, // "done" before any frame was picked
+    NotAvailable,   // the placement could not be started
 };
 
 // What placement asks of the object styles, the orientation picker, the "orient" factory and the command
@@ -27,7 +27,8 @@ struct ImportPlacementServices
     // The two-stage pick with the orientation picker driving the "orient" factory, which hides the given
     // objects while its copies preview and commits the copies when the user finishes. Default: not
     // available (no picker and factory to place with).
-    std::function<PlacementOutcome(const std::vector<GeomObjectBase*>& objects, const BaseParamPlane<double>& source)>
+    std::function<PlacementOutcome(const std::vector<GeomObjectBase*>& objects,
+                                   const BaseParamPlane<double>& source)>
         placeObjects;
     // Unticks the running command's repeat check box. Default: no command running.
     std::function<void()> untickCommandRepeat;
@@ -36,4 +37,5 @@ struct ImportPlacementServices
 ImportPlacementServices& GetImportPlacementServices();
 
 // True when the user placed the objects.
-bool OrientImportedObjects(size_t styleCountBefore, ObjectRefList& objects, const BaseParamPlane<double>& sourceFrame);
+bool OrientImportedObjects(size_t styleCountBefore, ObjectRefList& objects,
+                           const BaseParamPlane<double>& sourceFrame);

@@ -14,12 +14,14 @@ void PostProcessImportedObjects(LoadMethod_Type method, ObjectRefList& objects, 
     {
         const bool feetAndInches = (*fileUnits == UnitSystem_Inches || *fileUnits == UnitSystem_Feet) &&
                                    database->GetDefaultDistanceDisplay() == DistanceDisplay_FeetAndInches;
-        database->SetUnitSystem(*fileUnits, feetAndInches ? DistanceDisplay_FeetAndInches : DistanceDisplay_Decimal);
+        database->SetUnitSystem(*fileUnits,
+                                feetAndInches ? DistanceDisplay_FeetAndInches : DistanceDisplay_Decimal);
     }
-    else if (fileUnits && database->GetScaleOnImportDifferentUnits() && database->GetUnitSystem() != UnitSystem_None)
+    else if (fileUnits && database->GetScaleOnImportDifferentUnits() &&
+             database->GetUnitSystem() != UnitSystem_None)
     {
-        const double factor =
-            GetUnitSystemChangeScaleFactor(*fileUnits, static_cast<UnitSystem_Type>(database->GetUnitSystem()));
+        const double factor = GetUnitSystemChangeScaleFactor(
+            *fileUnits, static_cast<UnitSystem_Type>(database->GetUnitSystem()));
         if (factor != 1)
         {
             BaseMatrix<double> scale, inverse;

@@ -32,7 +32,8 @@ std::vector<std::wstring> SplitDroppingEmpty(const std::wstring& text, wchar_t s
 // The whole text as an unsigned decimal integer, nothing else in it.
 bool ParseUnsignedExact(const std::wstring& text, unsigned int& out)
 {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
         return false;
     unsigned long long value = 0;
     for (wchar_t c : text)

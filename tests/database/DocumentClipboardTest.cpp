@@ -37,7 +37,8 @@ SetClipboardInfo Item(ClipboardFormat_t format, const QByteArray& bytes)
 class DocumentClipboardTest : public GuiApplicationFirst, public DocumentFilesTest
 {
 protected:
-    DocumentClipboardTest() : m_SavedClipLinks(GetClipboardLinks()), m_SavedPlacement(GetImportPlacementServices())
+    DocumentClipboardTest()
+        : m_SavedClipLinks(GetClipboardLinks()), m_SavedPlacement(GetImportPlacementServices())
     {
         ClipboardLinks& links = GetClipboardLinks();
         links.writeClip = [this](const ClipWriteRequest& request, QByteArray& out)
@@ -55,15 +56,16 @@ protected:
             out.objects = m_ClipObjects;
             return true;
         };
-        GetFileExchangeLinks().loadRhinoMemory = [this](const uint8_t* data, size_t length, LoadMethod_Type method,
-                                                        ObjectRefList*, BaseParamPlane<double>*)
+        GetFileExchangeLinks().loadRhinoMemory = [this](const uint8_t* data, size_t length,
+                                                        LoadMethod_Type method, ObjectRefList*,
+                                                        BaseParamPlane<double>*)
         {
             m_Loaded = QByteArray(reinterpret_cast<const char*>(data), int(length));
             EXPECT_EQ(method, LoadMethod_Import);
             return true;
         };
-        GetFileExchangeLinks().loadDrawingFile = [this](const std::wstring& path, GeometryFile_Type type,
-                                                        LoadMethod_Type, ObjectRefList*)
+        GetFileExchangeLinks().loadDrawingFile =
+            [this](const std::wstring& path, GeometryFile_Type type, LoadMethod_Type, ObjectRefList*)
         {
             m_Loaded = QByteArray::fromStdString(ReadFile(path));
             m_LoadedType = type;

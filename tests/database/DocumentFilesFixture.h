@@ -75,8 +75,8 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            CRefPtr<GeomObjectBase> object = new TestOwner(GeomObject_PointObject, GeomObject_Face, 0,
-                                                           GeomObject_Curve, 0);
+            CRefPtr<GeomObjectBase> object =
+                new TestOwner(GeomObject_PointObject, GeomObject_Face, 0, GeomObject_Curve, 0);
             object->SetFlagBits(ObjectFlags::Selected, selected);
             m_Database->AddObject(object);
         }
@@ -111,7 +111,7 @@ protected:
         std::vector<GeomObjectBase*> selected;
         m_Database->GetSelectedObjects(selected);
         WriteFile(path, std::to_string(method == SaveMethod_Selected ? selected.size()
-                                                                      : m_Database->GetObjectCount()));
+                                                                     : m_Database->GetObjectCount()));
         return true;
     }
     bool Dialog(std::wstring& path, const FileFilterInfo* filters, unsigned count, unsigned& index,

@@ -19,7 +19,10 @@ protected:
         GetDatabaseServices().updatePropertiesPanelUnits = [] { ++s_PanelRefreshes; };
         s_PanelRefreshes = 0;
     }
-    ~DocumentUnitsTest() override { m_Database->GetPropertyChangeEventSource().Disconnect(&m_Announcements, true); }
+    ~DocumentUnitsTest() override
+    {
+        m_Database->GetPropertyChangeEventSource().Disconnect(&m_Announcements, true);
+    }
 
     Announcements m_Announcements;
     static inline int s_PanelRefreshes = 0;
@@ -34,7 +37,8 @@ TEST_F(DocumentUnitsTest, FeetAndInchesIsAnnouncedOnlyWhenItChanges)
     m_Database->SetUnitSystem(UnitSystem_Feet, DistanceDisplay_FeetAndInches);
     EXPECT_EQ(m_Announcements.names, std::vector<std::wstring>{L"units"});
     m_Database->SetUnitSystem(UnitSystem_Meters, DistanceDisplay_FeetAndInches);
-    EXPECT_EQ(m_Announcements.names, (std::vector<std::wstring>{L"units", L"units", L"isFeetAndInchesDisplay"}));
+    EXPECT_EQ(m_Announcements.names,
+              (std::vector<std::wstring>{L"units", L"units", L"isFeetAndInchesDisplay"}));
     EXPECT_FALSE(m_Database->IsFeetAndInchesDisplay());
 
     const int refreshes = s_PanelRefreshes;

@@ -22,7 +22,10 @@ protected:
         EXPECT_TRUE(m_Database->GetProperty(name, value)) << name;
         return value;
     }
-    void Put(const wchar_t* name, QorVariant value) { EXPECT_TRUE(m_Database->PutProperty(name, value)) << name; }
+    void Put(const wchar_t* name, QorVariant value)
+    {
+        EXPECT_TRUE(m_Database->PutProperty(name, value)) << name;
+    }
     static QorList* ListOf(const std::vector<GeomObjectBase*>& objects)
     {
         QorList* list = CreateList();
@@ -63,7 +66,8 @@ TEST_F(GeometryDatabaseScriptTest, FindObjectChecksTheId)
     m_Database->AddObject(point);
     EXPECT_EQ(Call(L"findObject", {QorVariant(point->GetId().toString().toStdWString())}).ToObject(),
               static_cast<QorScriptable*>(point.Get()));
-    EXPECT_TRUE(Call(L"findObject", {QorVariant(QUuid::createUuid().toString().toStdWString())}).IsUndefined());
+    EXPECT_TRUE(
+        Call(L"findObject", {QorVariant(QUuid::createUuid().toString().toStdWString())}).IsUndefined());
     for (const wchar_t* bad : {L"", L"not an id"})
     {
         const QorVariant result = Call(L"findObject", {QorVariant(bad)});
@@ -83,12 +87,14 @@ TEST_F(GeometryDatabaseScriptTest, SortCurvesNeedsTwoCurvesOrACurveAndAPoint)
     EXPECT_EQ(list->Items().size(), 1u);
 
     CRefPtr<QorList> withPoint = ListOf({point, curve});
-    EXPECT_FALSE(Call(L"sortCurves", {QorVariant(static_cast<QorScriptable*>(withPoint.Get()))}).IsException());
+    EXPECT_FALSE(
+        Call(L"sortCurves", {QorVariant(static_cast<QorScriptable*>(withPoint.Get()))}).IsException());
     EXPECT_EQ(withPoint->Items().size(), 2u);
     EXPECT_EQ(Call(L"sortCurves", {QorVariant(L"x")}).GetText(),
               L"Required function argument 1 (object list) missing.");
-    EXPECT_TRUE(Call(L"calculateCurveOrientations", {QorVariant(static_cast<QorScriptable*>(ListOf({point})))})
-                    .IsException());
+    EXPECT_TRUE(
+        Call(L"calculateCurveOrientations", {QorVariant(static_cast<QorScriptable*>(ListOf({point})))})
+            .IsException());
 }
 
 TEST_F(GeometryDatabaseScriptTest, FileMethodsAnswerWhetherTheyWereDone)
@@ -110,9 +116,11 @@ TEST_F(GeometryDatabaseScriptTest, FileMethodsAnswerWhetherTheyWereDone)
 
 TEST_F(GeometryDatabaseScriptTest, UnitsAndStyleMembers)
 {
-    EXPECT_EQ(Call(L"getUnitConversionScaleFactor", {QorVariant(L"Millimeters"), QorVariant(L"")}).ToDouble(), 1.0);
+    EXPECT_EQ(Call(L"getUnitConversionScaleFactor", {QorVariant(L"Millimeters"), QorVariant(L"")}).ToDouble(),
+              1.0);
     EXPECT_DOUBLE_EQ(
-        Call(L"getUnitConversionScaleFactor", {QorVariant(L"Millimeters"), QorVariant(L"Centimeters")}).ToDouble(),
+        Call(L"getUnitConversionScaleFactor", {QorVariant(L"Millimeters"), QorVariant(L"Centimeters")})
+            .ToDouble(),
         0.1);
     EXPECT_EQ(Call(L"findStyle", {QorVariant(L"")}).GetText(), L"Invalid function argument 1");
     EXPECT_EQ(Call(L"addAnnotationPreset", {QorVariant(L"a")}).GetText(),

@@ -18,7 +18,10 @@ protected:
         objects.push_back(CreatePointObject({-5, 0, 0}));
         return objects;
     }
-    double FirstX() const { return static_cast<const PointObject*>(m_Database->GetObjects().front().Get())->GetPoint().x; }
+    double FirstX() const
+    {
+        return static_cast<const PointObject*>(m_Database->GetObjects().front().Get())->GetPoint().x;
+    }
 };
 
 TEST_F(ImportedObjectsTest, ImportScalesIntoTheDocumentUnitsAndSelects)

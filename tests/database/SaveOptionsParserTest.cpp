@@ -53,13 +53,8 @@ TEST(SaveOptionsParserTest, RgbValues)
         const wchar_t* value;
         unsigned int expected;
     } cases[] = {
-        {L"255,128,0", 16744448u},
-        {L"300,0,0", 16711680u},
-        {L"1,,2,3", 0x010203u},
-        {L"1,2", 7u},
-        {L"1, 2, 3", 7u},
-        {L"1,2,3,4", 7u},
-        {L"a,b,c", 7u},
+        {L"255,128,0", 16744448u}, {L"300,0,0", 16711680u}, {L"1,,2,3", 0x010203u}, {L"1,2", 7u},
+        {L"1, 2, 3", 7u},          {L"1,2,3,4", 7u},        {L"a,b,c", 7u},
     };
     for (const auto& c : cases)
     {
@@ -72,7 +67,8 @@ TEST(SaveOptionsParserTest, RgbValues)
 
 TEST(SaveOptionsParserTest, CommaDelimitedLeavesValuesOnFailure)
 {
-    const std::map<std::wstring, std::wstring> options = {{L"ok", L"1,2,3"}, {L"bad", L"1,x"}, {L"empty", L""}};
+    const std::map<std::wstring, std::wstring> options = {
+        {L"ok", L"1,2,3"}, {L"bad", L"1,x"}, {L"empty", L""}};
     std::vector<unsigned int> values = {5};
     EXPECT_FALSE(GetCommaDelimitedValue(options, L"bad", values));
     EXPECT_FALSE(GetCommaDelimitedValue(options, L"empty", values));
