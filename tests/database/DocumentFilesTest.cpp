@@ -3,6 +3,7 @@
 #include "database/FileNameOptions.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace
 {
@@ -144,6 +145,14 @@ TEST_F(DocumentFilesTest, SaveAsNamesTheDocumentAndExportKeepsTheName)
     EXPECT_EQ(ReadFile(path), "3");
     EXPECT_EQ(m_Database->GetCurrentFileName(), path);
     EXPECT_FALSE(m_Database->IsDirty());
+    const QString file = QString::fromStdWString(path);
+    EXPECT_TRUE(QFileInfo(file).permissions() & QFileDevice::ReadOther); // not the temporary file's 0600
+    // A save keeps the old file's permissions.
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
+    ASSERT_TRUE(m_Database->Save());
+    // Qt's user, group and other bits: rw-r-----.
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0777u, 0x0640u);
 
     AddObjects(1);
     const std::wstring exported = PathOf("part.3dm");
