@@ -5,6 +5,9 @@
 // exchange, background images and annotation presets.  Each provider installs its entries when the library
 // loads; until then the documented default holds.  Main thread only.
 
+#include <functional>
+#include <string>
+
 class GeomObjectBase;
 
 struct DatabaseServices
@@ -32,6 +35,20 @@ struct DatabaseServices
     void (*clearONRoundTripData)() = nullptr;
     bool (*anyBackgroundImages)() = nullptr;
     void (*saveDefaultAnnotationPreset)() = nullptr;
+
+    // Units. Defaults: no unit labels, properties panel or annotations to refresh.
+    void (*updateUnitsLabels)() = nullptr;
+    void (*updatePropertiesPanelUnits)() = nullptr;
+    void (*annotationsUnitSystemChangedToOrFromNone)() = nullptr;
+    // Command framework: recompute the running command's factories; run a body as a built-in command of that
+    // name (one undo record). Defaults: nothing to recompute; the body runs at once, unrecorded.
+    void (*updateActiveFactories)() = nullptr;
+    void (*launchCommand)(const std::wstring& name, std::function<void()> body) = nullptr;
+    // Undo: relate a replaced object to its replacement; record a unit-system change. Defaults: unrecorded.
+    void (*relateGeometry)(GeomObjectBase* before, GeomObjectBase* after) = nullptr;
+    void (*recordUnitSystemChange)(int32_t before, int32_t after) = nullptr;
+    // Background images: scale their placement and size. Default: no image.
+    void (*scaleBackgroundImages)(double factor) = nullptr;
 };
 
 DatabaseServices& GetDatabaseServices();

@@ -78,11 +78,13 @@ GeometryDatabase* CreateDocumentGeometryDatabase()
     s_DocumentDatabase = new GeometryDatabase();
     // Points come from outside the library only while there is a document to add them to.
     SetAddPointHandler(&AddPointToDocument);
+    SetUnitSystemHost(&GetDocumentUnitSystemHost());
     return s_DocumentDatabase.Get();
 }
 
 void ReleaseDocumentGeometryDatabase()
 {
     SetAddPointHandler(nullptr);
+    SetUnitSystemHost(nullptr);
     s_DocumentDatabase.Reset();
 }

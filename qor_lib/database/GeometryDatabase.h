@@ -6,9 +6,12 @@
 // window's modified state, and the document-level settings.  One instance, made while the document is
 // built and reached through GetGeometryDatabase().  Main thread only.
 
+#include "database/FileExchangeLinks.h"
+#include "database/FileNameOptions.h"
 #include "database/UpdateThrottler.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/ObjectIdHash.h"
+#include "runtime/Units.h"
 #include "script/Scriptable.h"
 
 #include <list>
@@ -18,6 +21,7 @@
 
 class GeometryDatabase : public QorScriptableBase, public UpdateThrottler
 {
+    QOR_SCRIPTABLE_CLASS(GeometryDatabase)
 public:
     // The period of the change notice.
     static constexpr uint64_t c_NoticePeriodMilliseconds = 250;
@@ -47,10 +51,45 @@ public:
     void GetSelectedObjects(std::vector<GeomObjectBase*>& out) const;
 
     const std::wstring& GetCurrentFileName() const { return m_CurrentFileName; }
-    void SetCurrentFileName(const std::wstring& name) { m_CurrentFileName = name; }
+    bool IsReadOnly() const { return m_ReadOnly; }
     // Recomputes whether the named document has unsaved changes and announces "currentFileChanged".
     void UpdateCurrentFileChanged();
     bool IsCurrentFileChanged() const { return m_FileChanged; }
+
+    // Document files. Each operation asks for a name with the file dialog when given none and answers
+    // whether it was done; cancelled dialogs, unknown file types and failed readers or writers give false.
+    // The document counts as saved only after a writer reported the whole file written.
+    bool FileNew(bool noPrompt);
+    bool Open(const std::wstring& path, OpenBehavior_Type behavior, bool noPrompt,
+              const FileNameOptions& options);
+    bool OpenTemplate(const std::wstring& path, bool noPrompt, const FileNameOptions& options)
+    {
+        return Open(path, OpenBehavior_Template, noPrompt, options);
+    }
+    bool Save();
+    bool SaveAs(const std::wstring& path, const std::wstring& saveOptions, const FileNameOptions& options);
+    bool IncrementalSave();
+    bool Import(const std::wstring& path, bool asPart, const FileNameOptions& options);
+    bool ImportSubD(const std::wstring& path, const FileNameOptions& options);
+    // Writes the selected objects; the document keeps its name and state.
+    bool Export(const std::wstring& path, const std::wstring& saveOptions, const FileNameOptions& options);
+    // Asks whether to save unsaved changes; true to go on (saved or discarded), false to stop.
+    bool PromptSaveChanges();
+    // Saves a copy of the document after a crash, leaving its name and state alone.
+    bool CrashSave();
+    // Empties the document for a new one, or for a file that supplies styles, units and views.
+    void PrepareNewFile(bool forLoading);
+    // Names the document after a 3DM file (empty for a template) and marks it clean.
+    void SetCurrentFileName(const std::wstring& path, OpenBehavior_Type behavior);
+    // Names the document after another type's file as a 3DM name, marked changed, when the setting asks.
+    void SetCurrentFileNameForeign(const std::wstring& path, OpenBehavior_Type behavior);
+    // The startup template as stored, else beside the program, else in the application data; empty when
+    // none exists.
+    bool FindStartupTemplate(std::wstring& out) const;
+    static bool GetOpenFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
+                                      bool* readOnly, const FileNameOptions& options);
+    static bool GetSaveFileNameDialog(std::wstring& path, unsigned& filterIndex, const std::wstring& title,
+                                      const FileNameOptions& options);
 
     void SaveSettings();
     // Removes every object and shuts undo down; once, at application shutdown.
@@ -69,6 +108,23 @@ public:
     const std::list<GeomObjectBase*>& GetMeshObjects() const { return m_MeshObjects; }
     const std::list<GeomObjectBase*>& GetAnnotations() const { return m_Annotations; }
 
+    // The one place where the document's unit system and distance display change; announces "units",
+    // "distanceDisplay" and "isFeetAndInchesDisplay" as they change and refreshes the unit labels.
+    void SetUnitSystem(UnitSystem_Type units, DistanceDisplay_Type display);
+    // Inches or feet shown as feet and inches.
+    bool IsFeetAndInchesDisplay() const;
+    // Each setter stores a different value and announces the property of the same name.
+    void SetDefaultUnitSystem(UnitSystem_Type units);
+    void SetDefaultDistanceDisplay(DistanceDisplay_Type display);
+    void SetScaleOnUnitChange(bool scale);
+    void SetScaleOnImportDifferentUnits(bool scale);
+    // Also has the running command recompute with the new rule.
+    void SetGeneratedObjectsInheritStyle(bool inherit);
+    void SetStartupTemplate(const std::wstring& path);
+    const std::wstring& GetNotes() const { return m_Notes; }
+    // A different text raises the revision (the notes are saved with the document) and announces "notes".
+    void SetNotes(const std::wstring& notes);
+
     // Settings read at start-up.
     int32_t GetUnitSystem() const { return m_UnitSystem; }
     int32_t GetDefaultUnitSystem() const { return m_DefaultUnitSystem; }
@@ -83,8 +139,93 @@ public:
     bool GetDisableSubObjectStyles() const { return m_DisableSubObjectStyles; }
     bool GetSetNameForAllFileTypes() const { return m_SetNameForAllFileTypes; }
 
+    // Script members.
+    QorVariant get_revision();
+    QorVariant get_tolerance();
+    QorVariant get_currentFileName();
+    QorVariant get_currentFileNameDir();
+    QorVariant get_currentFileChanged();
+    QorVariant get_startupTemplate();
+    void put_startupTemplate(QorVariant& value);
+    QorVariant get_units();
+    void put_units(QorVariant& value);
+    QorVariant get_defaultUnits();
+    void put_defaultUnits(QorVariant& value);
+    QorVariant get_distanceDisplay();
+    void put_distanceDisplay(QorVariant& value);
+    QorVariant get_defaultDistanceDisplay();
+    void put_defaultDistanceDisplay(QorVariant& value);
+    QorVariant get_isFeetAndInchesDisplay();
+    QorVariant get_scaleOnUnitChange();
+    void put_scaleOnUnitChange(QorVariant& value);
+    QorVariant get_scaleOnImportDifferentUnits();
+    void put_scaleOnImportDifferentUnits(QorVariant& value);
+    QorVariant get_unitsShortLabel();
+    QorVariant get_generatedObjectsInheritStyle();
+    void put_generatedObjectsInheritStyle(QorVariant& value);
+    QorVariant get_activeStyle();
+    void put_activeStyle(QorVariant& value);
+    QorVariant get_isPrint3DInstalled();
+    QorVariant get_notes();
+    void put_notes(QorVariant& value);
+    QorVariant get_initialFileToLoad();
+
+    QorVariant getOpenFileName(MethodArgs& args);
+    QorVariant getSaveFileName(MethodArgs& args);
+    QorVariant deleteAll(MethodArgs& args);
+    QorVariant fileNew(MethodArgs& args);
+    QorVariant open(MethodArgs& args);
+    QorVariant openTemplate(MethodArgs& args);
+    QorVariant save(MethodArgs& args);
+    QorVariant saveAs(MethodArgs& args);
+    QorVariant incrementalSave(MethodArgs& args);
+    QorVariant fileImport(MethodArgs& args);
+    QorVariant fileImportSubD(MethodArgs& args);
+    QorVariant fileExport(MethodArgs& args);
+
+    QorVariant copyToClipboard(MethodArgs& args);
+    QorVariant copyToClipboardCommand(MethodArgs& args);
+    QorVariant copyToClipboardAI(MethodArgs& args);
+    QorVariant copyToClipboardPDF(MethodArgs& args);
+    QorVariant pasteFromClipboard(MethodArgs& args);
+
+    QorVariant findObject(MethodArgs& args);
+    QorVariant addObject(MethodArgs& args);
+    QorVariant addObjects(MethodArgs& args);
+    QorVariant removeObject(MethodArgs& args);
+    QorVariant removeObjects(MethodArgs& args);
+    QorVariant getObjects(MethodArgs& args);
+    QorVariant getSelectedObjects(MethodArgs& args);
+    QorVariant createObjectList(MethodArgs& args);
+    QorVariant sortCurves(MethodArgs& args);
+    QorVariant calculateCurveOrientations(MethodArgs& args);
+
+    QorVariant getUnitsShortLabelFor(MethodArgs& args);
+    QorVariant getUnitConversionScaleFactor(MethodArgs& args);
+    QorVariant getObjectStyles(MethodArgs& args);
+    QorVariant addStyle(MethodArgs& args);
+    QorVariant findStyle(MethodArgs& args);
+    QorVariant styleEditorOpened(MethodArgs& args);
+    QorVariant styleEditorClosed(MethodArgs& args);
+    QorVariant addDefaultStyles(MethodArgs& args);
+    QorVariant print3D(MethodArgs& args);
+    QorVariant setStatic(MethodArgs& args);
+    QorVariant updateStaticFaceColors(MethodArgs& args);
+    QorVariant getAnnotationPresets(MethodArgs& args);
+    QorVariant addAnnotationPreset(MethodArgs& args);
+    QorVariant deleteAnnotationPreset(MethodArgs& args);
+    QorVariant importAnnotationPresets(MethodArgs& args);
+    QorVariant findAnnotationPreset(MethodArgs& args);
+
 private:
     void LoadSettings();
+    // Stores a new name and announces it with its folder.
+    void ChangeCurrentFileName(const std::wstring& name);
+    // Runs the reader of an open; false when the type has none or the reader failed.
+    bool ReadDocumentFile(const std::wstring& path, GeometryFile_Type type, OpenBehavior_Type behavior);
+    // Runs the writer of the type; false when it has none or it failed.
+    bool WriteDocumentFile(const std::wstring& path, GeometryFile_Type type, SaveMethod_Type method,
+                           const std::wstring& saveOptions);
     std::list<GeomObjectBase*>* KindList(GeomObject_Type type);
     // The throttled notice: refreshes the panels when the revision moved since the last notice.
     void OnThrottledGeometryDatabaseChange();
@@ -101,6 +242,8 @@ private:
     uint64_t m_SavedRevision = 1;
     uint64_t m_NoticedRevision = 0;
     std::wstring m_CurrentFileName;
+    bool m_ReadOnly = false;
+    bool m_CrashSaving = false;
     bool m_FileChanged = false;
     bool m_SetNameForAllFileTypes = false;
     int32_t m_UnitSystem = 0;
@@ -115,6 +258,7 @@ private:
     bool m_GeneratedObjectsInheritStyle = true;
     bool m_ProjectGetStyleFromTarget = false;
     bool m_DisableSubObjectStyles = false;
+    std::wstring m_Notes;
 };
 
 // The document's database, null before the document built it and after shutdown released it.
@@ -123,6 +267,9 @@ GeometryDatabase* GetGeometryDatabase();
 // steps call them.
 GeometryDatabase* CreateDocumentGeometryDatabase();
 void ReleaseDocumentGeometryDatabase();
+
+// The document as the host of unit-system changes, installed while the document's database exists.
+IUnitSystemHost& GetDocumentUnitSystemHost();
 
 // Raises the revision of the document's database (nothing without one).
 void IncrementGeometryDatabaseRevision();

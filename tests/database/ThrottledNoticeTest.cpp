@@ -158,7 +158,8 @@ TEST_F(DatabaseNoticeTest, OnlyANamedDocumentAnnouncesItsChanges)
     EXPECT_FALSE(m_Database->IsCurrentFileChanged());
     EXPECT_TRUE(receiver.names.empty());
 
-    m_Database->SetCurrentFileName(L"/tmp/model.3dm");
+    m_Database->SetCurrentFileName(L"/tmp/model.3dm", OpenBehavior_Normal);
+    receiver.names.clear();
     m_Database->IncrementRevision();
     m_Ticks.RunTo(s_Now + 400);
     EXPECT_TRUE(m_Database->IsCurrentFileChanged());

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the geometry database's script members forward to and that is built elsewhere: the object-style
+// list, annotation presets, the viewports' redraw and static face colours, the main window's initial
+// file and the script object list's selection-order sort. Each provider installs its entries when it
+// loads; until then the documented default holds. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class GeomObjectBase;
+class QorScriptable;
+
+struct DatabaseScriptLinks
+{
+    // Object styles. Defaults: no style list (null objects), the active style stays 0, nothing happens.
+    std::function<QorScriptable*()> getObjectStyles;
+    std::function<QorScriptable*()> addStyle;
+    std::function<QorScriptable*(const std::wstring& name, bool create)> findStyle;
+    std::function<void(uint32_t index)> setActiveStyle;
+    std::function<void()> styleEditorOpened;
+    std::function<void()> styleEditorClosed;
+    std::function<void()> addDefaultStyles;
+
+    // Annotation presets. Defaults: no presets (null objects, nothing imported).
+    std::function<QorScriptable*()> getAnnotationPresets;
+    std::function<void(const std::wstring& name, uint32_t index)> addAnnotationPreset;
+    std::function<void(uint32_t index)> deleteAnnotationPreset;
+    std::function<bool(const std::wstring& fileName)> importAnnotationPresets;
+    std::function<QorScriptable*(const std::wstring& name, bool create)> findAnnotationPreset;
+
+    // Views. Default: no static display buffers.
+    std::function<void()> invalidateStaticFaceColors;
+    // The file the application was started with. Default: none.
+    std::function<std::wstring()> initialFileToLoad;
+
+    // The object list: whether every entry was selected by a click. Default: false, so lists are ordered
+    // for lofting.
+    std::function<bool(const std::vector<GeomObjectBase*>& objects)> allSelectedByClick;
+};
+
+DatabaseScriptLinks& GetDatabaseScriptLinks();
