@@ -44,14 +44,7 @@ void cedge_seg_deriv2(double out[3], const cedge* edge, const cedge_point_rec& p
             intersection_seg_curvature(out, edge, pt);
         return;
     }
-    cedge_point_rec at = pt;
-    if (at.t == -1)
-    {
-        bool start = true;
-        for (int i = 0; i < 3; ++i)
-            start = start && std::fabs(at.p[i] - seg->p0[i]) < 1e-13;
-        at.t = at.spare = start ? 0 : 1;
-    }
+    const cedge_point_rec at = settle_end_param(seg, pt);
     // The curvature is that of the placed curve: a general linear map does
     // not carry curvature vectors, so both orders are mapped first.
     double d[6];

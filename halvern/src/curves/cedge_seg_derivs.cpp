@@ -106,3 +106,16 @@ void arclength_deriv(const double* table, int n, double out[3])
                   sp * sp * (T4[c] * sp - sp3 * T1[c] - 6 * sp1 * T3[c] - 4 * sp2 * T2[c])) /
                  std::pow(sp, 7);
 }
+
+cedge_point_rec settle_end_param(const cedge* seg, const cedge_point_rec& pt)
+{
+    cedge_point_rec at = pt;
+    if (at.t == -1)
+    {
+        bool start = true;
+        for (int i = 0; i < 3; ++i)
+            start = start && std::fabs(at.p[i] - seg->p0[i]) < 1e-13;
+        at.t = at.spare = start ? 0 : 1;
+    }
+    return at;
+}

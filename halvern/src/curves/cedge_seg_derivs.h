@@ -4,8 +4,9 @@
 // respect to arc length.
 #pragma once
 
+#include "curves/cedge_point_rec.h"
+
 struct cedge;
-struct cedge_point_rec;
 
 // Orders 1 to n (n <= 4) in the segment parameter at pt (segment pt.seg of
 // edge's cedge; t as given, -1 settled only by the per-type evaluators that
@@ -21,3 +22,7 @@ int cedge_seg_derivs_n(const cedge* edge, const cedge_point_rec& pt, int n, doub
 // parameter derivatives of orders 1..n are the consecutive vectors of table.
 // A zero speed gives a zero first derivative and non-finite higher ones.
 void arclength_deriv(const double* table, int n, double out[3]);
+
+// pt with t = -1 settled for segment seg: the start (t and spare 0) when
+// its point lies on p0 within 1e-13 per coordinate, else the end (1).
+cedge_point_rec settle_end_param(const cedge* seg, const cedge_point_rec& pt);
