@@ -23,6 +23,8 @@ constexpr double centre_weight = 0.20948214108472782;
 // The length of seg between a and b by the 15-point Kronrod rule.
 double kronrod15(const cedge* seg, double a, double b)
 {
+    if (a == b)
+        return 0;
     const double m = (a + b) / 2, h = (b - a) / 2;
     double s = centre_weight * arclength_integrand_seg(seg, m);
     for (int i = 0; i < 7; ++i)
