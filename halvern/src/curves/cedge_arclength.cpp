@@ -14,6 +14,26 @@
 
 namespace
 {
+// Whether the segment's derivatives are found from its local point rather
+// than from t alone (curves on surfaces find their point themselves).
+bool reads_point(const cedge* s)
+{
+    if (s->comp)
+        return false;
+    switch (s->type)
+    {
+    case SEG_CONIC:
+    case SEG_BIQUAD:
+    case SEG_PQUAD:
+    case SEG_SELLIPS:
+    case SEG_GSELLIPS:
+    case SEG_IMPLICIT_POLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool explicit_range(const cedge* s)
 {
     return s->t_start != s->t_end;
@@ -63,7 +83,8 @@ double arclength_integrand_seg(const void* segment, double t)
     if (seg->type == SEG_OFFSET)
         return 0;
     cedge_point_rec pos{};
-    cedge_seg_point(pos.p, seg, t);
+    if (reads_point(seg))
+        cedge_seg_point(pos.p, seg, t);
     pos.t = t;
     pos.seg = seg->idx;
     pos.deriv_flag = 1;

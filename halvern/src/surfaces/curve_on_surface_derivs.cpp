@@ -101,14 +101,13 @@ bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n
     cedge_point_rec at = pt;
     at.seg = 0;
     at.deriv_flag = 1;
+    if (pt.t != -1)
+        cedge_seg_point(at.p, &copy, pt.t);
     double uv[12];
     if (!seg_local_derivs(&copy, at, n, uv))
         return false;
 
-    double q[3] = {pt.p[0], pt.p[1], pt.p[2]};
-    if (pt.t != -1)
-        cedge_seg_point(q, &copy, pt.t);
-    point3 p{q[0], q[1], q[2]};
+    point3 p{at.p[0], at.p[1], at.p[2]};
     if (seg->pre_xform)
     {
         p = affine_point(seg->pre_xform, p);
