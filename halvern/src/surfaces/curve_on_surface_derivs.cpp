@@ -95,7 +95,6 @@ bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n
     }
     copy.comp = 0;
     copy.last = copy.idx = 0;
-    copy.arclen = 0;
     copy.xform = nullptr;
     copy.pre_xform = nullptr;
     cedge_point_rec at = pt;
