@@ -28,7 +28,8 @@ double kronrod15(const cedge* seg, double a, double b)
     const double m = (a + b) / 2, h = (b - a) / 2;
     double s = centre_weight * arclength_integrand_seg(seg, m);
     for (int i = 0; i < 7; ++i)
-        s += weights[i] * (arclength_integrand_seg(seg, m + h * nodes[i]) + arclength_integrand_seg(seg, m - h * nodes[i]));
+        s += weights[i] * (arclength_integrand_seg(seg, m + h * nodes[i]) +
+                           arclength_integrand_seg(seg, m - h * nodes[i]));
     return h * s;
 }
 
@@ -122,10 +123,13 @@ void compute_pts_at_arclength_values_smallN(cedge* seg, const double* values, in
             if (found)
                 break;
             if (p == 0 && log_level != 0)
-                print_info("compute_pts_at_arclength_values_smallN(): didn't converge using %d initial guesses\n", 3);
+                print_info(
+                    "compute_pts_at_arclength_values_smallN(): didn't converge using %d initial guesses\n",
+                    3);
             if (p == 1)
-                print_warning("compute_pts_at_arclength_values_smallN(): didn't converge using %d initial guesses\n",
-                              11);
+                print_warning(
+                    "compute_pts_at_arclength_values_smallN(): didn't converge using %d initial guesses\n",
+                    11);
         }
         if (!found)
             t = q.best_t;

@@ -91,7 +91,8 @@ void newton(query& q, int k, double t, double* min_end)
     if (failed || !(std::fabs(dt) < q.eps) || !q.in_window(t))
         return;
     const double d = q.distance(seg, raw);
-    const auto not_beyond = [&](double end) { return d < end || std::fabs(d - end) / std::max(end, 1.0) < q.eps; };
+    const auto not_beyond = [&](double end)
+    { return d < end || std::fabs(d - end) / std::max(end, 1.0) < q.eps; };
     if (d < q.best && not_beyond(D0) && not_beyond(D1e))
         q.keep(d, raw, t, k);
 }
@@ -104,7 +105,8 @@ void sample(query& q, int k)
     const bool ranged = seg->t_start != seg->t_end;
     const double a = ranged ? seg->t_start : 0, b = ranged ? seg->t_end : 1, h = (b - a) / 19;
     double t_best = a, d_best = inf;
-    const auto try_t = [&](double t) {
+    const auto try_t = [&](double t)
+    {
         const double d = q.distance(seg, raw_point(seg, t));
         if (d < d_best)
         {

@@ -97,7 +97,8 @@ void arclength_deriv(const double* table, int n, double out[3])
     if (n == 3)
     {
         for (int c = 0; c < 3; ++c)
-            out[c] = ((T3[c] * sp - sp2 * T1[c]) * sp - 3 * sp1 * (T2[c] * sp - sp1 * T1[c])) / std::pow(sp, 5);
+            out[c] =
+                ((T3[c] * sp - sp2 * T1[c]) * sp - 3 * sp1 * (T2[c] * sp - sp1 * T1[c])) / std::pow(sp, 5);
         return;
     }
     const double sp3 = (3 * dot(T2, T3) + dot(T1, T4) - 3 * sp1 * sp2) / sp;

@@ -12,7 +12,8 @@ namespace
 {
 bool is_graph_with_chord(uint8_t type)
 {
-    return type == SEG_CONIC || type == SEG_BIQUAD || type == SEG_PQUAD || type == SEG_POLY || type == SEG_SELLIPS;
+    return type == SEG_CONIC || type == SEG_BIQUAD || type == SEG_PQUAD || type == SEG_POLY ||
+           type == SEG_SELLIPS;
 }
 
 // Whether the local tangent of a graph-form segment runs against its chord.

@@ -64,7 +64,8 @@ implicit_jet sellips_jet(const double* d, double x, double y)
             const double c = falling(k, m);
             if (m == 0 || c == 0)
                 continue;
-            j.f[p][q] = c * (std::pow(u, k - m) / std::pow(a, m) + (p % 2 ? -1 : 1) * std::pow(w, k - m) / std::pow(b, m));
+            j.f[p][q] = c * (std::pow(u, k - m) / std::pow(a, m) +
+                             (p % 2 ? -1 : 1) * std::pow(w, k - m) / std::pow(b, m));
         }
     return j;
 }

@@ -233,7 +233,8 @@ int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point
     for (int i = 0; i < 3; ++i)
         sum4 += double(p - 1) * (p - 2) * (p - 3) * gi[i] * d[i] * d[i] * d[i] * d[i] +
                 6.0 * (p - 1) * (p - 2) * fi[i] * d[i] * d[i] * g.w[i] * l2 +
-                3.0 * (p - 1) * ei[i] * g.w[i] * g.w[i] * l2 * l2 + 4.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l3;
+                3.0 * (p - 1) * ei[i] * g.w[i] * g.w[i] * l2 * l2 +
+                4.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l3;
     const double l4 = -sum4 / M;
 
     const double A = dot(chord, g.g);

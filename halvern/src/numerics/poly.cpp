@@ -87,7 +87,8 @@ double poly_eval_deriv_k(const double* c, int n, int k, double x)
     if (!c || k < 0 || n < k)
         return 0.0;
     // Coefficient i of the k-th derivative is c[i] (n - i)(n - i - 1)...(n - i - k + 1).
-    auto derived = [&](int i) {
+    auto derived = [&](int i)
+    {
         double f = c[i];
         for (int m = 0; m < k; ++m)
             f *= n - i - m;

@@ -61,7 +61,8 @@ constexpr chain_term terms3[] = {{1, 3, {1, 1, 1}}, {3, 2, {1, 2}}, {1, 1, {3}}}
 constexpr chain_term terms4[] = {
     {1, 4, {1, 1, 1, 1}}, {6, 3, {1, 1, 2}}, {3, 2, {2, 2}}, {4, 2, {1, 3}}, {1, 1, {4}}};
 
-template <size_t N> void chain(const chain_term (&terms)[N], const double* partials, const double* uv, double* out)
+template <size_t N>
+void chain(const chain_term (&terms)[N], const double* partials, const double* uv, double* out)
 {
     out[0] = out[1] = out[2] = 0;
     for (const chain_term& t : terms)

@@ -18,11 +18,13 @@ namespace
 // reference shares nothing with the library's derivatives.
 double reference_length(const cedge& s, double a, double b)
 {
-    auto speed = [&](double t) {
+    auto speed = [&](double t)
+    {
         // Fourth-order differences that stay inside [a, b].
         const double h = 1e-3;
         const auto at = [&](double u) { return final_at(s, u); };
-        const auto combine = [&](const double* w, const double* u, int n, double scale) {
+        const auto combine = [&](const double* w, const double* u, int n, double scale)
+        {
             point3 d{0, 0, 0};
             for (int i = 0; i < n; ++i)
             {
@@ -105,7 +107,7 @@ TEST(CedgeArclength, ParameterLengthsFollowTheTangentsAtTheJoints)
     const double p0 = cedge_seg_param_length(&three[0], 5);
     EXPECT_EQ(p0, 1);
     const double p1 = cedge_seg_param_length(&three[1], p0);
-    EXPECT_EQ(p1, 2); // twice as fast along the same direction
+    EXPECT_EQ(p1, 2);                                    // twice as fast along the same direction
     EXPECT_EQ(cedge_seg_param_length(&three[2], p1), 2); // a corner keeps the previous length
     EXPECT_EQ(three[1].param_len, 2);
 

@@ -28,7 +28,8 @@ point3 difference(const cedge& s, double t, int n)
     point3 f[5];
     for (int i = 0; i < 5; ++i)
         f[i] = final_at(s, t + (i - 2) * h);
-    static const double w[4][5] = {{0, -0.5, 0, 0.5, 0}, {0, 1, -2, 1, 0}, {-0.5, 1, 0, -1, 0.5}, {1, -4, 6, -4, 1}};
+    static const double w[4][5] = {
+        {0, -0.5, 0, 0.5, 0}, {0, 1, -2, 1, 0}, {-0.5, 1, 0, -1, 0.5}, {1, -4, 6, -4, 1}};
     point3 d{0, 0, 0};
     for (int i = 0; i < 5; ++i)
     {
@@ -90,7 +91,8 @@ struct all_fixtures : fixtures
         // The helix fixture has only a point callback: its third and fourth
         // derivatives are zero by definition, so it stands aside here.
         std::erase_if(items, [](const item& i) { return i.name == "function"; });
-        items.push_back({"function with derivatives", segment(SEG_FUNCTION, {0, 0, 0}, {0, 0, 0}, helix_slots, 4), 0.8});
+        items.push_back(
+            {"function with derivatives", segment(SEG_FUNCTION, {0, 0, 0}, {0, 0, 0}, helix_slots, 4), 0.8});
         cedge on_wavy = segment(SEG_PPOLY, {2.5, 0.3, 0}, {3.6, 1.3, 0.9}, ppoly_uv, 4);
         on_wavy.comp = 1;
         on_wavy.sfcdata = wavy;
@@ -124,7 +126,8 @@ TEST(CedgeDerivNth, EveryOrderOfEveryTypeMatchesDifferences)
             {
                 double d[3];
                 cedge_deriv_nth(d, &s, n, at(s, item.t, 1));
-                expect_near(d, difference(s, item.t, n), n <= 2 ? 2e-4 : 2e-3, what + " order " + std::to_string(n));
+                expect_near(d, difference(s, item.t, n), n <= 2 ? 2e-4 : 2e-3,
+                            what + " order " + std::to_string(n));
             }
         }
 }
@@ -192,7 +195,8 @@ TEST(CedgeDerivNth, ClosedFormValues)
         cedge_deriv_nth(d, &circle, n, at(circle, 0, 1));
         EXPECT_EQ(d[0], inf);
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cedge_deriv_nth(): invalid order"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cedge_deriv_nth(): invalid order"),
+              std::string::npos);
 
     // Offsets and space-form intersections have no third derivative here.
     cedge off = segment(SEG_OFFSET, {0, 0, 0}, {1, 0, 0});
