@@ -129,3 +129,16 @@ TEST(CedgeDistanceQuery, OneStartOrThree)
     EXPECT_NEAR(distance(three, P), nearest, 1e-12);
     EXPECT_TRUE(one.p[0] == inf || distance(one, P) > nearest + 1e-3);
 }
+
+TEST(CedgeDistanceQuery, MarginLetsNewtonReachBeyondTheEnds)
+{
+    cedge line = segment(SEG_LIN, {0, 0, 0}, {1, 0, 0});
+    cedge_point_rec r;
+    cedge_distance_query(&r, &line, -1, 1.05, 1, 0, 1e-12, 1e-10, -1, 0.1);
+    EXPECT_EQ(r.deriv_flag, 1);
+    EXPECT_NEAR(r.t, 1.05, 1e-12);
+    EXPECT_NEAR(r.p[0], 1.05, 1e-12);
+    // Without the margin the foot lies outside the window.
+    cedge_distance_query(&r, &line, -1, 1.05, 1, 0, 1e-12, 1e-10, -1, 0);
+    EXPECT_EQ(r.p[0], inf);
+}
