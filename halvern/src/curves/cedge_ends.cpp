@@ -20,20 +20,6 @@ const cedge* head_of(const cedge* c)
     return c - c->idx;
 }
 
-// The surface whose (u, v) plane a comp segment lies in, or null.
-const typed_data* carrier_surface(const cedge* seg)
-{
-    if (!seg->sfcdata)
-        return nullptr;
-    if (seg->type != SEG_INTERSECTION)
-        return static_cast<const typed_data*>(seg->sfcdata);
-    typed_data** list = cedge_surface_list(seg);
-    const size_t n = shvec_size(list);
-    if (n == 2)
-        return seg->comp <= 2 ? list[seg->comp - 1] : nullptr;
-    return n >= 3 ? list[2] : nullptr;
-}
-
 point3 point_of(const double p[3])
 {
     return {p[0], p[1], p[2]};
@@ -67,6 +53,19 @@ double range_end(const cedge* s)
 }
 } // namespace
 
+const typed_data* cedge_seg_carrier(const cedge* seg)
+{
+    if (!seg->sfcdata)
+        return nullptr;
+    if (seg->type != SEG_INTERSECTION)
+        return static_cast<const typed_data*>(seg->sfcdata);
+    typed_data** list = cedge_surface_list(seg);
+    const size_t n = shvec_size(list);
+    if (n == 2)
+        return seg->comp >= 1 && seg->comp <= 2 ? list[seg->comp - 1] : nullptr;
+    return n == 3 ? list[2] : nullptr;
+}
+
 point3 cedge_transform_point(const cedge* seg, double x, double y, double z)
 {
     point3 p{x, y, z};
@@ -74,7 +73,7 @@ point3 cedge_transform_point(const cedge* seg, double x, double y, double z)
         p = affine_point(seg->pre_xform, p);
     if (seg->comp)
     {
-        const typed_data* surface = carrier_surface(seg);
+        const typed_data* surface = cedge_seg_carrier(seg);
         if (!surface)
             return {inf, inf, inf};
         p = sfcdata_point(surface, nullptr, nullptr, p.x, p.y);

@@ -8,6 +8,12 @@
 #include "numerics/geom.h"
 
 struct cedge;
+struct typed_data;
+
+// The surface in whose (u, v) plane a segment with comp set lies: its
+// sfcdata, or for an INTERSECTION segment surface comp of two, the third of
+// three; null without surface data or for a list of another length.
+const typed_data* cedge_seg_carrier(const cedge* seg);
 
 // The final point of a local point (x, y, z) of the segment.  A segment on a
 // surface (comp set) without surface data gives (+inf, +inf, +inf).

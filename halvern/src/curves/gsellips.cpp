@@ -201,13 +201,14 @@ int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point
         X[i] = seg->p0[i] + sigma * g.g[i] + lambda * g.w[i];
 
     // e_i and f_i: the second and third derivative factors of the terms.
-    double ei[3], fi[3];
+    double ei[3], fi[3], gi[3];
     for (int i = 0; i < 3; ++i)
     {
         const double s = p % 2 == 1 && X[i] < 0 ? -1 : 1;
         const double ki = std::isinf(g.size[i]) ? 0 : std::pow(g.size[i], -p);
         ei[i] = ki == 0 ? 0 : s * ki * std::pow(X[i], p - 2);
         fi[i] = ki == 0 || p == 2 ? 0 : s * ki * std::pow(X[i], p - 3);
+        gi[i] = ki == 0 || p <= 3 ? 0 : s * ki * std::pow(X[i], p - 4);
     }
     double M = 0, Ng = 0;
     for (int i = 0; i < 3; ++i)
@@ -228,6 +229,13 @@ int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point
         sum3 +=
             3.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l2 + double(p - 1) * (p - 2) * fi[i] * d[i] * d[i] * d[i];
     const double l3 = -sum3 / M;
+    double sum4 = 0;
+    for (int i = 0; i < 3; ++i)
+        sum4 += double(p - 1) * (p - 2) * (p - 3) * gi[i] * d[i] * d[i] * d[i] * d[i] +
+                6.0 * (p - 1) * (p - 2) * fi[i] * d[i] * d[i] * g.w[i] * l2 +
+                3.0 * (p - 1) * ei[i] * g.w[i] * g.w[i] * l2 * l2 +
+                4.0 * (p - 1) * ei[i] * d[i] * g.w[i] * l3;
+    const double l4 = -sum4 / M;
 
     const double A = dot(chord, g.g);
     for (int i = 0; i < 3; ++i)
@@ -239,7 +247,7 @@ int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point
         for (int i = 0; i < 3; ++i)
         {
             out[6 + i] = A * A * A * l3 * g.w[i];
-            out[9 + i] = 0;
+            out[9 + i] = A * A * A * A * l4 * g.w[i];
         }
     return 0;
 }

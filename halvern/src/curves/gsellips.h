@@ -17,6 +17,6 @@ int line_intersect_sellips(const cedge* seg, double out[3], const double Q[3], c
 
 // Derivatives in t of the segment named by pt.seg (edge is any segment of
 // the cedge) at the curve point pt: orders 1 and 2 always, with k > 2 the
-// third and a zero fourth (four slots).  0; -1 with the slots set to
+// third and fourth (four slots).  0; -1 with the slots set to
 // +infinity when pt.seg is not a segment of the cedge or not a GSELLIPS one.
 int gsellips_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt);

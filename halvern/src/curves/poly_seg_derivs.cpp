@@ -19,28 +19,6 @@ int fail(double* out, int k)
     return -1;
 }
 
-// The j-th derivative at t of the polynomial c of degree d, through a
-// scratch copy of the differentiated coefficients.
-bool poly_deriv_at(const double* c, int d, int j, double t, lib_array<double>& scratch, double* value)
-{
-    if (j > d)
-    {
-        *value = 0;
-        return true;
-    }
-    if (!scratch.resize(size_t(d - j) + 1))
-        return false;
-    for (int i = 0; i <= d - j; ++i)
-    {
-        double f = c[i];
-        for (int m = 0; m < j; ++m)
-            f *= d - i - m;
-        scratch[size_t(i)] = f;
-    }
-    *value = poly_eval(scratch.data(), d - j, t);
-    return true;
-}
-
 const cedge* typed_seg(const cedge* edge, const cedge_point_rec& pt, uint8_t type, double* t)
 {
     const cedge* seg = cedge_seg_at(edge, pt, t);
@@ -74,11 +52,9 @@ int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_re
     if (!seg)
         return fail(out, k);
     const auto* d = static_cast<const double*>(seg->data);
-    lib_array<double> scratch;
     for (int c = 0; c < 3; ++c)
         for (int j = 1; j <= k; ++j)
-            if (!poly_deriv_at(d + size_t(c) * size_t(seg->n), seg->n - 1, j, t, scratch, &out[3 * (j - 1) + c]))
-                return fail(out, k);
+            out[3 * (j - 1) + c] = poly_eval_deriv_k(d + size_t(c) * size_t(seg->n), seg->n - 1, j, t);
     return 0;
 }
 
@@ -90,22 +66,19 @@ int rat_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec&
         return fail(out, k);
     const auto* d = static_cast<const double*>(seg->data);
     const int deg = seg->n - 1;
-    lib_array<double> scratch, w, r, binom;
+    lib_array<double> w, r, binom;
     if (!w.resize(size_t(k) + 1) || !r.resize(size_t(k) + 1) || !binom.resize(size_t(k) + 1))
         return fail(out, k);
     const double* W = d + 3 * size_t(seg->n);
     for (int i = 0; i <= k; ++i)
-        if (!poly_deriv_at(W, deg, i, t, scratch, &w[size_t(i)]))
-            return fail(out, k);
+        w[size_t(i)] = poly_eval_deriv_k(W, deg, i, t);
     for (int c = 0; c < 3; ++c)
     {
         const double* N = d + size_t(c) * size_t(seg->n);
         r[0] = poly_eval(N, deg, t) / w[0];
         for (int j = 1; j <= k; ++j)
         {
-            double v;
-            if (!poly_deriv_at(N, deg, j, t, scratch, &v))
-                return fail(out, k);
+            double v = poly_eval_deriv_k(N, deg, j, t);
             // Row j of Pascal's triangle, built in place.
             binom[size_t(j)] = 1;
             for (int i = j - 1; i >= 1; --i)

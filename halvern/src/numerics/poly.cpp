@@ -82,6 +82,26 @@ double poly_eval_deriv2(const double* c, int n, double x)
     return r;
 }
 
+double poly_eval_deriv_k(const double* c, int n, int k, double x)
+{
+    if (!c || k < 0 || n < k)
+        return 0.0;
+    // Coefficient i of the k-th derivative is c[i] (n - i)(n - i - 1)...(n - i - k + 1).
+    auto derived = [&](int i)
+    {
+        double f = c[i];
+        for (int m = 0; m < k; ++m)
+            f *= n - i - m;
+        return f;
+    };
+    if (std::fabs(x) >= INFINITY)
+        return infinite_arg_sign(derived(0));
+    double r = derived(0);
+    for (int i = 1; i <= n - k; ++i)
+        r = r * x + derived(i);
+    return r;
+}
+
 void poly_mul(const double* p, int n, const double* q, int m, double* out)
 {
     poly_mul_impl(p, n, q, m, out);

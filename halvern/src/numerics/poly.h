@@ -7,6 +7,8 @@
 double poly_eval(const double* c, int n, double x);
 double poly_eval_deriv(const double* c, int n, double x);
 double poly_eval_deriv2(const double* c, int n, double x);
+// The k-th derivative (k >= 0); 0 when k exceeds the degree.
+double poly_eval_deriv_k(const double* c, int n, int k, double x);
 
 // out receives the n + m + 1 coefficients of p * q; out may be p or q.
 // The product does not depend on the coefficient order, so lowest-first

@@ -2,8 +2,10 @@
 // local point in each form and the derivatives, on small analytic surfaces
 // held in real coefficient-patch records.
 #include "curves/cedge.h"
+#include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_point.h"
+#include "curves/cedge_tangent.h"
 #include "curves/intersection_segment.h"
 #include "curves/typed_data.h"
 #include "numerics/bipoly.h"
@@ -271,5 +273,33 @@ TEST_F(IntersectionSegment, DerivativesShareTheSegmentMap)
     EXPECT_EQ(m1[0], inf);
     const cedge_point_rec outside{{0, 0, 0}, 0, 0.5, 5, 1};
     EXPECT_EQ(intersection_seg_deriv2(m2, &two[1], outside), -1);
+}
+
+TEST_F(IntersectionSegment, CurveEntriesInSpaceAndOnASurface)
+{
+    // y = x^2: the space curve, and the same curve as the meeting line read
+    // in the parameter plane of the xy plane (u, v) = (x, y), whose points
+    // the plane maps to themselves.
+    cedge space = parabola();
+    const double t = 0.5, x = parabola_x(t);
+    const cedge_point_rec pt{{x, x * x, 0}, 0, t, 0, 1};
+    double d1[3], tangent[3];
+    ASSERT_EQ(intersection_seg_deriv1(d1, &space, pt), 0);
+    cedge_tangent(tangent, &space, pt);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(tangent[i], d1[i], 1e-15);
+
+    cedge on_plane = space;
+    on_plane.comp = 1;
+    cedge_tangent(tangent, &on_plane, pt);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(tangent[i], d1[i], 1e-12);
+
+    // No third derivative in either form.
+    double d3[3];
+    cedge_deriv_nth(d3, &space, 3, pt);
+    EXPECT_EQ(d3[0], inf);
+    cedge_deriv_nth(d3, &on_plane, 3, pt);
+    EXPECT_EQ(d3[0], inf);
 }
 } // namespace

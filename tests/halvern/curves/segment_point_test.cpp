@@ -354,12 +354,12 @@ TEST(SegmentPoint, SuperellipsoidTraceDerivatives)
     // x = t, z = sqrt(1 - t^2) at t = 0.6.
     const cedge_point_rec pt{{0.6, 0, 0.8}, 0, 0.6, 1, 1};
     double d[12];
-    ASSERT_EQ(gsellips_seg_derivs(&two[0], 3, d, pt), 0);
+    ASSERT_EQ(gsellips_seg_derivs(&two[0], 4, d, pt), 0);
     const double z = 0.8, t = 0.6;
     const double expected[12] = {1, 0, -t / z,
                                  0, 0, -(1 / z + t * t / (z * z * z)),
                                  0, 0, -3 * t / std::pow(z, 3) - 3 * t * t * t / std::pow(z, 5),
-                                 0, 0, 0};
+                                 0, 0, -3 / std::pow(z, 5) - 15 * t * t / std::pow(z, 7)};
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(d[i], expected[i], 1e-12) << i;
     const cedge_point_rec bad{{0, 0, 0}, 0, 0, 2, 1};

@@ -143,4 +143,27 @@ struct fixtures
     }
 };
 
+// The fixtures with a finite speed over their whole range, for the tests
+// that integrate it: the arcs parametrised by x stop short of the end where
+// their tangent turns parallel to the y or z axis.
+inline std::vector<fixtures::item> regular_items(const fixtures& f)
+{
+    std::vector<fixtures::item> items = f.items;
+    for (auto& item : items)
+    {
+        cedge& s = item.seg;
+        if (item.name == "conic planar")
+            s.p0[0] = 0.8, s.p0[1] = 0.6;
+        else if (item.name == "conic space")
+            s.p0[0] = 0.8, s.p0[1] = 0.6, s.p0[2] = 0.6;
+        else if (item.name == "gsellips")
+            s.p1[0] = 0.8, s.p1[2] = 0.6;
+        else if (item.name == "implicit poly")
+            s.p1[0] = 0.7, s.p1[1] = std::sqrt(0.51);
+        else if (item.name == "biquad")
+            s.p1[0] = 1.5, s.p1[1] = std::sqrt(0.75);
+    }
+    return items;
+}
+
 } // namespace segment_fixtures

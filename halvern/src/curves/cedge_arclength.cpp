@@ -1,0 +1,139 @@
+#include "curves/cedge_arclength.h"
+
+#include "curves/cedge.h"
+#include "curves/cedge_ends.h"
+#include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_derivs.h"
+#include "curves/cedge_seg_point.h"
+#include "curves/cedge_tangent.h"
+#include "curves/coincide.h"
+#include "numerics/accurate_integral.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Whether the segment's derivatives are found from its local point rather
+// than from t alone (curves on surfaces find their point themselves).
+bool reads_point(const cedge* s)
+{
+    if (s->comp)
+        return false;
+    switch (s->type)
+    {
+    case SEG_CONIC:
+    case SEG_BIQUAD:
+    case SEG_PQUAD:
+    case SEG_SELLIPS:
+    case SEG_GSELLIPS:
+    case SEG_IMPLICIT_POLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool explicit_range(const cedge* s)
+{
+    return s->t_start != s->t_end;
+}
+
+// Ratio J with d0 = J d1, each component within 1e-13; infinite when the
+// vectors are not parallel that way.
+double tangent_ratio(const double d1[3], const double d0[3])
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    double J = inf;
+    bool known = false;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (std::fabs(d1[k]) < 1e-13)
+        {
+            if (!(std::fabs(d0[k]) < 1e-13))
+                return inf;
+        }
+        else if (!known)
+        {
+            J = d0[k] / d1[k];
+            known = true;
+        }
+        else if (!(std::fabs(d1[k] * J - d0[k]) < 1e-13))
+            return inf;
+    }
+    return J;
+}
+
+cedge_point_rec end_record(const cedge* seg, int end)
+{
+    const point3 p = cedge_seg_local_end(seg, end);
+    cedge_point_rec r{};
+    r.p[0] = p.x, r.p[1] = p.y, r.p[2] = p.z;
+    r.spare = end;
+    r.t = explicit_range(seg) ? (end ? seg->t_end : seg->t_start) : end;
+    r.seg = seg->idx;
+    r.deriv_flag = 1;
+    return r;
+}
+} // namespace
+
+double arclength_integrand_seg(const void* segment, double t)
+{
+    const auto* seg = static_cast<const cedge*>(segment);
+    if (seg->type == SEG_OFFSET)
+        return 0;
+    cedge_point_rec pos{};
+    if (reads_point(seg))
+        cedge_seg_point(pos.p, seg, t);
+    pos.t = t;
+    pos.seg = seg->idx;
+    pos.deriv_flag = 1;
+    double d[3];
+    if (cedge_seg_derivs_n(seg, pos, 1, d) != 0)
+        return std::numeric_limits<double>::infinity();
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+double cedge_seg_arclength(cedge* seg)
+{
+    if (seg->type != SEG_TRIGCIRCLE && seg->type != SEG_FUNCTION &&
+        points_coincide(seg->p0[0], seg->p0[1], seg->p0[2], seg->p1[0], seg->p1[1], seg->p1[2]))
+        return 0;
+    if (seg->arclen > 0)
+        return seg->arclen;
+    if (seg->type == SEG_LIN && !seg->comp)
+    {
+        seg->arclen = point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg));
+        return seg->arclen;
+    }
+    const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
+    int panels = 0;
+    seg->arclen = accurate_integral(arclength_integrand_seg, nullptr, seg, &panels, a, b, 1e-15, 1e-15);
+    seg->arclen_panels = panels;
+    return seg->arclen;
+}
+
+double cedge_arclength(cedge* c)
+{
+    cedge* head = c - c->idx;
+    double L = 0;
+    for (int i = 0; i <= head->last; ++i)
+        L += cedge_seg_arclength(head + i);
+    return L;
+}
+
+double cedge_seg_param_length(cedge* seg, double prev)
+{
+    if (seg->param_len > 0)
+        return seg->param_len;
+    if (explicit_range(seg))
+        return seg->param_len = seg->t_end - seg->t_start;
+    if (seg->idx == 0)
+        return seg->param_len = 1;
+    const cedge* before = seg - 1;
+    double d1[3], d0[3];
+    cedge_tangent(d1, before, end_record(before, 1));
+    cedge_tangent(d0, seg, end_record(seg, 0));
+    const double J = tangent_ratio(d1, d0);
+    return seg->param_len = std::isinf(J) || !(J >= 0) ? prev : prev * J;
+}
