@@ -5,7 +5,10 @@
 #include "tessellation/SubdivisionCriteria.h"
 
 #include "kernel/LinearizeBezier.h"
+#include "tessellation/NurbsRecord.h"
 #include "tessellation/UVKdTree.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -13,6 +16,7 @@ namespace
 {
 constexpr uint64_t c_BezierDepthLimit = 10;
 constexpr uint64_t c_BezierScreenDepthLimit = 20;
+constexpr uint64_t c_NurbsDepthLimit = 15;
 constexpr double c_LegLengthSqMin = 1e-18;
 constexpr double c_InflectionLimit = 1e-12;
 
@@ -63,6 +67,97 @@ bool WithinOnScreen(const BasePoint2D<double>& start, const BasePoint2D<double>&
     }
     const double cross = chord.Cross(middle - start);
     return cross * cross <= tolerance * tolerance * lengthSq;
+}
+
+// The total turning of the control polygons of one direction (rows along u or
+// columns along v), in radians: accumulated as a cosine while the turn stays
+// below 90 degrees, summed exactly from arc cosines once it reaches that.
+double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+{
+    const uint64_t lines = alongU ? nV : nU;
+    const uint64_t count = alongU ? nU : nV;
+    const double countedSq = (tolerance / 10) * (tolerance / 10);
+    auto at = [&](uint64_t line, uint64_t k) { return alongU ? net[line * nU + k] : net[k * nU + line]; };
+    // Calls visit(cosine) for each counted angle of the line until it returns false.
+    auto walk = [&](uint64_t line, auto visit) {
+        BasePoint3D<double> previous;
+        double previousSq = 0;
+        bool havePrevious = false;
+        for (uint64_t k = 1; k < count; ++k)
+        {
+            const BasePoint3D<double> leg = at(line, k) - at(line, k - 1);
+            const double legSq = leg.LengthSq();
+            if (legSq <= c_ZeroLengthSq)
+            {
+                continue;
+            }
+            if (havePrevious && previousSq > countedSq && legSq > countedSq)
+            {
+                const double c = std::clamp(previous.Dot(leg) / std::sqrt(previousSq * legSq), -1.0, 1.0);
+                if (!visit(c))
+                {
+                    return;
+                }
+            }
+            previous = leg;
+            previousSq = legSq;
+            havePrevious = true;
+        }
+    };
+    auto root = [](double x) { return x > 0 ? std::sqrt(x) : 0.0; };
+    bool reachedRightAngle = false;
+    double smallestCos = 1;
+    for (uint64_t line = 0; line < lines && !reachedRightAngle; ++line)
+    {
+        double s = 1;
+        walk(line, [&](double c) {
+            s = c * s - root(1 - c * c) * root(1 - s * s);
+            if (c < 1e-12 || s < 1e-12)
+            {
+                reachedRightAngle = true;
+                return false;
+            }
+            return true;
+        });
+        smallestCos = std::min(smallestCos, s);
+    }
+    if (!reachedRightAngle)
+    {
+        return std::acos(smallestCos);
+    }
+    double largest = 0;
+    for (uint64_t line = 0; line < lines; ++line)
+    {
+        double sum = 0;
+        walk(line, [&](double c) {
+            sum += std::acos(c);
+            return true;
+        });
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+// The largest and smallest polygon length of the rows (along u) or columns.
+void PolygonLengths(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double& largest,
+                    double& smallest)
+{
+    const uint64_t lines = alongU ? nV : nU;
+    const uint64_t count = alongU ? nU : nV;
+    largest = 0;
+    smallest = HUGE_VAL;
+    for (uint64_t line = 0; line < lines; ++line)
+    {
+        double length = 0;
+        for (uint64_t k = 1; k < count; ++k)
+        {
+            const BasePoint3D<double> a = alongU ? net[line * nU + k - 1] : net[(k - 1) * nU + line];
+            const BasePoint3D<double> b = alongU ? net[line * nU + k] : net[k * nU + line];
+            length += (b - a).Length();
+        }
+        largest = std::max(largest, length);
+        smallest = std::min(smallest, length);
+    }
 }
 
 // The split direction no test chose: across the parent's cut, or across the
@@ -170,7 +265,14 @@ void UVKdTree::RecursiveSubdivideSplitNode(SplitNode* node)
 
 void UVKdTree::RecursiveSubdivideSrfNode(SurfaceNode* cell)
 {
-    RecursiveSubdivideSrfNode(static_cast<BezierNode*>(cell));
+    if (useNURBSNodes)
+    {
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(cell));
+    }
+    else
+    {
+        RecursiveSubdivideSrfNode(static_cast<BezierNode*>(cell));
+    }
 }
 
 void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
@@ -229,6 +331,80 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
         ++depth;
         RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->low));
         RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->high));
+        --depth;
+    }
+}
+
+void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
+{
+    const NurbsRecordView view(cell->surface.header);
+    const uint64_t nU = view.countU;
+    const uint64_t nV = view.countV;
+    std::vector<BasePoint3D<double>>& net = vars.alignedPoints;
+    if (net.size() < nU * nV)
+    {
+        net.resize(std::max<uint64_t>(500, 2 * nU * nV));
+    }
+    for (uint64_t i = 0; i < nU * nV; ++i)
+    {
+        net[i] = view.points[i].Dehomogenize();
+    }
+    double uLenMax, uLenMin, vLenMax, vLenMin;
+    PolygonLengths(net.data(), nU, nV, true, uLenMax, uLenMin);
+    PolygonLengths(net.data(), nU, nV, false, vLenMax, vLenMin);
+    const double uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : 0;
+    const double vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : 0;
+    double uLimit = srfAngle;
+    double vLimit = srfAngle;
+    if (minEdgeLength > 0)
+    {
+        uLimit = uLenMax < minEdgeLength ? std::max(srfAngle, roughAngle) : srfAngle;
+        vLimit = vLenMax < minEdgeLength ? std::max(srfAngle, roughAngle) : srfAngle;
+    }
+
+    bool split = false;
+    SplitDir_Type dir = SplitDir_U;
+    const bool uExceeds = uTurn > uLimit;
+    const bool vExceeds = vTurn > vLimit;
+    if (uExceeds || vExceeds)
+    {
+        split = true;
+        dir = uExceeds && (!vExceeds || uTurn > vTurn) ? SplitDir_U : SplitDir_V;
+    }
+    else if (MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar) && maxEdgeLength > 0 &&
+             (uLenMax - 1e-12 > maxEdgeLength || vLenMax - 1e-12 > maxEdgeLength))
+    {
+        split = true;
+        dir = uLenMax > vLenMax ? SplitDir_U : SplitDir_V;
+    }
+    else if (uLenMax > tolerance && vLenMax > tolerance)
+    {
+        const double longer = std::max(uLenMax, vLenMax);
+        const double shorter = std::min(uLenMax, vLenMax);
+        const double e = std::min(0.001 * tolerance, 1e-4 * longer);
+        if (uLenMin > e && vLenMin > e)
+        {
+            const double ratio = longer / shorter;
+            const double halvedRatio = std::max(longer / 2, shorter) / std::min(longer / 2, shorter);
+            if (ratio > maxAspectRatio && maxAspectRatio >= 1 && 0.9 * ratio > halvedRatio)
+            {
+                split = true;
+                dir = uLenMax > vLenMax ? SplitDir_U : SplitDir_V;
+            }
+        }
+    }
+    if (!split)
+    {
+        return;
+    }
+    const UVDomain& d = cell->domain;
+    const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
+    SplitNode* node = SubdivideSrfNode(cell, dir, 0.5, middle);
+    if (node != nullptr && depth <= c_NurbsDepthLimit)
+    {
+        ++depth;
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(static_cast<SurfaceNode*>(node->low)));
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(static_cast<SurfaceNode*>(node->high)));
         --depth;
     }
 }

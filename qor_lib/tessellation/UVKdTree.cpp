@@ -189,6 +189,8 @@ UVKdTree::UVKdTree(TessEdgeMap* edgeMap, const MeshSettings& settings, bool reve
 
 UVKdTree::~UVKdTree()
 {
+    // Cells' records may live in the byte pool: the cells go first.
+    nurbsNodes.clear();
     vars.bezierNodePool.Reset();
     vars.splitNodePool.Reset();
     vars.controlPointPool.Reset();
@@ -482,3 +484,10 @@ SurfaceNode* UVKdTree::RecursiveFindNode(SplitNode* from, const BasePoint2D<doub
     return static_cast<SurfaceNode*>(node);
 }
 
+
+NURBSNode& UVKdTree::AddNURBSNode(UVKdTreeNode* parentNode)
+{
+    NURBSNode& cell = nurbsNodes.emplace_back();
+    cell.parent = parentNode;
+    return cell;
+}

@@ -9,6 +9,7 @@
 #include "tessellation/BezierNode.h"
 #include "tessellation/KdTreeNodes.h"
 #include "tessellation/MeshSettings.h"
+#include "tessellation/NURBSNode.h"
 #include "tessellation/TessVars.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 class IwBSplineSurface;
 class IwEdge;
+struct IwGwSurfaceHeader;
 struct LinearizeScreenInfo;
 struct TessEdgeData;
 
@@ -64,11 +66,30 @@ public:
     // The cell containing a normalised point; a point on a cut belongs to the lower cell.
     SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
 
+    // Export: the surface cut into a grid of nearly flat B-spline cells along
+    // divisions of two iso-curves through its middle; false when an iso-curve
+    // cannot be made.
+    bool InitializeFromNURBSIsoTess(IwBSplineSurface* surface);
+    // Cells cut at the normalised parameters (each list includes 0 and 1).
+    void InitializeFromNURBSSplitSurface(IwBSplineSurface* surface, std::vector<double>& uParams,
+                                         std::vector<double>& vParams);
+    // One cell over the whole square.
+    void InitializeFromNURBSSingleSurface(IwBSplineSurface* surface);
+    // Cuts a record over the unit square at the normalised parameters: with
+    // cells, one new cell per sub-surface row by row with u fastest; without,
+    // the first two sub-surfaces go to pieces[0] and pieces[1]. Parameters
+    // within 1e-6 of a knot are moved onto it.
+    void SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<double>& uParams,
+                          std::vector<double>& vParams, std::vector<SurfaceNode*>* cells, NurbsRecord* pieces);
+    // A new NURBS cell without a surface, owned by the tree.
+    NURBSNode& AddNURBSNode(UVKdTreeNode* parentNode);
+
     // Refines every cell by the subdivision criteria.
     void Subdivide();
     void RecursiveSubdivideSplitNode(SplitNode* node);
     void RecursiveSubdivideSrfNode(SurfaceNode* cell);
     void RecursiveSubdivideSrfNode(BezierNode* cell);
+    void RecursiveSubdivideSrfNode(NURBSNode* cell);
 
     // Ear-clips the region's outer contour into the mesh buffer's triangles at
     // numTrianglesWritten; incomplete (when given) reports a clockwise,
@@ -112,7 +133,9 @@ public:
     bool reversed;
     // Screen-space tolerance for display, or null.
     LinearizeScreenInfo* screenInfo;
+    // The cells are NURBSNodes, which the list owns; cells keep their addresses.
     bool useNURBSNodes = false;
+    std::deque<NURBSNode> nurbsNodes;
 };
 
 // Whether the largest-edge limit applies to a face (0 curved faces, 1 planar faces, 2 all).
