@@ -92,7 +92,8 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
     upper->patch = {upperPoints, patch.orderU, patch.orderV};
     upper->cornerNormal3 = cornerNormal3;
 
-    BasePoint4D<double> lowerPoints[c_MaxBezierOrder * c_MaxBezierOrder];
+    PatchScratch scratch;
+    BasePoint4D<double>* lowerPoints = scratch.Points();
     {
         BorrowedBezierSurface source(patch);
         BorrowedBezierSurface low(lowerPoints, patch.orderU, patch.orderV);

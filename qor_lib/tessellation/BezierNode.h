@@ -4,6 +4,7 @@
 // control points in the thread's control-point pool. It splits by de Casteljau
 // subdivision.
 
+#include "kernel/Bezier.h"
 #include "kernel/BezierSurface.h"
 #include "tessellation/KdTreeNodes.h"
 
@@ -35,6 +36,16 @@ public:
     ~BorrowedBezierSurface() { points = nullptr; }
     BorrowedBezierSurface(const BorrowedBezierSurface&) = delete;
     BorrowedBezierSurface& operator=(const BorrowedBezierSurface&) = delete;
+};
+
+// Stack room for the points of one patch of any order, left uninitialised: a
+// split writes every point it reads.
+struct PatchScratch
+{
+    BasePoint4D<double>* Points() { return reinterpret_cast<BasePoint4D<double>*>(bytes); }
+
+    alignas(BasePoint4D<double>) unsigned char bytes[sizeof(BasePoint4D<double>) * c_MaxBezierOrder *
+                                                     c_MaxBezierOrder];
 };
 
 class BezierNode : public SurfaceNode

@@ -78,7 +78,8 @@ SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UV
                                            view.knotsU, view.knotCountV, view.knotsV, view.points);
         const uint32_t orderU = uint32_t(view.countU);
         const uint32_t orderV = uint32_t(view.countV);
-        BasePoint4D<double> lowerPoints[c_MaxBezierOrder * c_MaxBezierOrder];
+        PatchScratch scratch;
+        BasePoint4D<double>* lowerPoints = scratch.Points();
         {
             const BorrowedBezierSurface source(view.points, orderU, orderV);
             BorrowedBezierSurface low(lowerPoints, orderU, orderV);

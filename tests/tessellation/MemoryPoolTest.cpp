@@ -1,3 +1,4 @@
+#include "runtime/EmergencyMemory.h"
 #include "tessellation/MemoryPool.h"
 #include "tessellation/MeshBuffer.h"
 #include "tessellation/MeshSettings.h"
@@ -169,4 +170,15 @@ TEST(TessVars, EachThreadHasItsOwnRecord)
     worker.join();
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(mine, &GetTessVars());
+}
+
+TEST(TessVars, RuntimeCompactionReachesTheTessellator)
+{
+    std::thread worker([] {
+        TessVars& vars = GetTessVars();
+        vars.meshBuffer.Allocate(4, 4);
+        CompactTlsBuffers();
+        EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
+    });
+    worker.join();
 }
