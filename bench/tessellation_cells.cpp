@@ -3,11 +3,11 @@
 // export cells cut along iso-curve divisions and refined by the export rules, and
 // the knot refinement behind the export cuts side by side with OCCT's knot
 // insertion on the same surface and knots.
+#include "kernel/GwSurfaceRecords.h"
 #include "kernel/KernelContext.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwGwSurfaceRecord.h"
 #include "platform/kernel/NLib.h"
-#include "kernel/GwSurfaceRecords.h"
 #include "tessellation/NurbsRecord.h"
 #include "tessellation/UVKdTree.h"
 
@@ -41,8 +41,9 @@ NLibSurface WavyRecord(long n)
     {
         for (long i = 0; i < n; ++i)
         {
-            record.points.insert(record.points.end(),
-                                 {double(i), double(j), std::sin(0.7 * double(i)) * std::cos(0.5 * double(j)), 1.0});
+            record.points.insert(
+                record.points.end(),
+                {double(i), double(j), std::sin(0.7 * double(i)) * std::cos(0.5 * double(j)), 1.0});
         }
     }
     return record;
@@ -50,7 +51,8 @@ NLibSurface WavyRecord(long n)
 
 std::unique_ptr<IwBSplineSurface> Wavy(long n)
 {
-    return std::unique_ptr<IwBSplineSurface>(IwBSplineSurface::CreateFromRecord(*GetIwContext(), WavyRecord(n)));
+    return std::unique_ptr<IwBSplineSurface>(
+        IwBSplineSurface::CreateFromRecord(*GetIwContext(), WavyRecord(n)));
 }
 
 const MeshSettings c_Settings{10, 10, false, true};
@@ -106,8 +108,8 @@ std::vector<double> Cuts()
 void KnotInsertionOwn(benchmark::State& state)
 {
     const NLibSurface source = WavyRecord(state.range(0));
-    std::vector<uint8_t> storage(GetGwSurfaceDataSize(source.countU, source.countV, long(source.knotsU.size()),
-                                                      long(source.knotsV.size())));
+    std::vector<uint8_t> storage(GetGwSurfaceDataSize(
+        source.countU, source.countV, long(source.knotsU.size()), long(source.knotsV.size())));
     InitGwSurfaceMemoryBlock(storage.data(), source.countU, source.countV, 3, 3, long(source.knotsU.size()),
                              long(source.knotsV.size()));
     auto* record = reinterpret_cast<IwGwSurfaceHeader*>(storage.data());
@@ -145,7 +147,8 @@ void KnotInsertionOcct(benchmark::State& state)
         knots(i) = double(i - 1) / double(n - 3);
         mults(i) = (i == 1 || i == n - 2) ? 4 : 1;
     }
-    const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    const Handle(Geom_BSplineSurface) surface =
+        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
     const std::vector<double> cuts = Cuts();
     TColStd_Array1OfReal newKnots(1, int(cuts.size() / 3));
     TColStd_Array1OfInteger newMults(1, int(cuts.size() / 3));

@@ -6,7 +6,8 @@
 namespace
 {
 // The centre of the circle through a, b and c; false for (nearly) collinear points.
-bool Circumcentre(const IwPoint3d& a, const IwPoint3d& b, const IwPoint3d& c, IwPoint3d& centre, IwVector3d& normal)
+bool Circumcentre(const IwPoint3d& a, const IwPoint3d& b, const IwPoint3d& c, IwPoint3d& centre,
+                  IwVector3d& normal)
 {
     const IwVector3d ab = b - a;
     const IwVector3d ac = c - a;
@@ -41,14 +42,16 @@ bool IwBSplineCurve::IsArc(long samples, double tolerance, double& radius) const
     }
     IwPoint3d centre;
     IwVector3d normal;
-    if (!Circumcentre(points[0], points[size_t(samples / 3)], points[size_t(2 * samples / 3)], centre, normal))
+    if (!Circumcentre(points[0], points[size_t(samples / 3)], points[size_t(2 * samples / 3)], centre,
+                      normal))
     {
         return false;
     }
     radius = points[0].DistanceBetween(centre);
     for (const IwPoint3d& p : points)
     {
-        if (std::abs(p.DistanceBetween(centre) - radius) > tolerance || std::abs((p - centre).Dot(normal)) > tolerance)
+        if (std::abs(p.DistanceBetween(centre) - radius) > tolerance ||
+            std::abs((p - centre).Dot(normal)) > tolerance)
         {
             return false;
         }

@@ -195,7 +195,8 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
     {
         *incomplete = false;
     }
-    auto fail = [&] {
+    auto fail = [&]
+    {
         if (incomplete != nullptr)
         {
             *incomplete = true;
@@ -279,7 +280,8 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
     }
 
     // A full triangle array ends the clipping rather than writing past it.
-    auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c) {
+    auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
+    {
         if (numTrianglesWritten >= meshBuffer->triangleCapacity)
         {
             return false;

@@ -96,7 +96,8 @@ public:
     PoolElementIterator begin() const { return PoolElementIterator(this, 0, 0); }
     PoolElementIterator end() const
     {
-        return chunks.empty() ? PoolElementIterator(this, 0, 0) : PoolElementIterator(this, chunks.size() - 1, used);
+        return chunks.empty() ? PoolElementIterator(this, 0, 0)
+                              : PoolElementIterator(this, chunks.size() - 1, used);
     }
 
 private:

@@ -74,8 +74,9 @@ SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UV
     NurbsRecordView view(surface.header);
     if (IsBezier())
     {
-        upper.surface = CreateNURBSSurface(tree.vars.surfaceBlockPool, view.degreeU, view.degreeV, view.knotCountU,
-                                           view.knotsU, view.knotCountV, view.knotsV, view.points);
+        upper.surface =
+            CreateNURBSSurface(tree.vars.surfaceBlockPool, view.degreeU, view.degreeV, view.knotCountU,
+                               view.knotsU, view.knotCountV, view.knotsV, view.points);
         const uint32_t orderU = uint32_t(view.countU);
         const uint32_t orderV = uint32_t(view.countV);
         PatchScratch scratch;

@@ -72,8 +72,10 @@ IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
         std::vector<double> n(knotCount - 1, 0.0);
         for (uint64_t i = 0; i + 1 < knotCount; ++i)
         {
-            const bool last = otherKnots[i + 1] == otherKnots[knotCount - 1] && otherKnots[i] < otherKnots[i + 1];
-            n[i] = (fixed >= otherKnots[i] && (fixed < otherKnots[i + 1] || (last && fixed == otherKnots[i + 1])))
+            const bool last =
+                otherKnots[i + 1] == otherKnots[knotCount - 1] && otherKnots[i] < otherKnots[i + 1];
+            n[i] = (fixed >= otherKnots[i] &&
+                    (fixed < otherKnots[i + 1] || (last && fixed == otherKnots[i + 1])))
                        ? 1.0
                        : 0.0;
         }
@@ -145,7 +147,8 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         PrepareArcLength(curve.get(), table.info);
         const double length = table.info.totalLength;
         const IwExtent1d interval = curve->GetNaturalInterval();
-        auto normalAt = [&](double t, BasePoint3D<double>& normal) {
+        auto normalAt = [&](double t, BasePoint3D<double>& normal)
+        {
             BasePoint3D<double> point;
             const bool found = direction == 0 ? EvaluateNurbsRecord(record, t, fixed, point, &normal)
                                               : EvaluateNurbsRecord(record, fixed, t, point, &normal);
@@ -202,17 +205,17 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                     break;
                 }
                 BasePoint3D<double> endNormal, midNormal;
-                if ((!haveStartNormal && !normalAt(params[k - 1], startNormal)) || !normalAt(params[k], endNormal) ||
-                    !normalAt(middle, midNormal))
+                if ((!haveStartNormal && !normalAt(params[k - 1], startNormal)) ||
+                    !normalAt(params[k], endNormal) || !normalAt(middle, midNormal))
                 {
                     degenerate = true;
                     break;
                 }
-                const bool partFine = Within(startTangent, endTangent, cosLimit) &&
-                                      Within(midTangent, startTangent, cosLimit) &&
-                                      Within(midTangent, endTangent, cosLimit) &&
-                                      Within(startNormal, endNormal, cosLimit) &&
-                                      Within(midNormal, startNormal, cosLimit) && Within(midNormal, endNormal, cosLimit);
+                const bool partFine =
+                    Within(startTangent, endTangent, cosLimit) &&
+                    Within(midTangent, startTangent, cosLimit) && Within(midTangent, endTangent, cosLimit) &&
+                    Within(startNormal, endNormal, cosLimit) && Within(midNormal, startNormal, cosLimit) &&
+                    Within(midNormal, endNormal, cosLimit);
                 fine += partFine ? 1 : 0;
                 startPoint = endPoint;
                 startTangent = endTangent;
@@ -228,7 +231,8 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
             ++inner;
         }
 
-        if (maxEdgeApplies && inner <= 9 && maxEdgeLength > 0 && length / double(inner + 1) - 1e-12 > maxEdgeLength)
+        if (maxEdgeApplies && inner <= 9 && maxEdgeLength > 0 &&
+            length / double(inner + 1) - 1e-12 > maxEdgeLength)
         {
             const uint64_t k = uint64_t(std::floor(length / maxEdgeLength));
             std::vector<double> params;
@@ -283,7 +287,8 @@ void UVKdTree::InitializeFromNURBSSingleSurface(IwBSplineSurface* surface)
 }
 
 void UVKdTree::SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<double>& uParams,
-                                std::vector<double>& vParams, std::vector<SurfaceNode*>* cells, NurbsRecord* pieces)
+                                std::vector<double>& vParams, std::vector<SurfaceNode*>* cells,
+                                NurbsRecord* pieces)
 {
     if (cells != nullptr)
     {
@@ -309,8 +314,9 @@ void UVKdTree::SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<doub
             continue;
         }
         const uint64_t extra = vars.newKnots.size();
-        IwGwSurfaceHeader* target = SetUpInsertKnotsTargetSurface(
-            source, alongU ? extra : 0, alongU ? 0 : extra, alongU ? vars.knotInsertBlockU : vars.knotInsertBlockV);
+        IwGwSurfaceHeader* target =
+            SetUpInsertKnotsTargetSurface(source, alongU ? extra : 0, alongU ? 0 : extra,
+                                          alongU ? vars.knotInsertBlockU : vars.knotInsertBlockV);
         // A cut outside the knot range would leave the target half written: no cells.
         if (!InsertKnots(source, vars.newKnots, direction, target))
         {
@@ -325,7 +331,8 @@ void UVKdTree::SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<doub
     for (size_t j = 0; j + 1 < vParams.size(); ++j)
     {
         uint64_t firstV = 0;
-        if (!FindKnotSpan(view.knotsV, view.knotCountV, vParams[j], vParams[j + 1], view.degreeV, firstV, searchV))
+        if (!FindKnotSpan(view.knotsV, view.knotCountV, vParams[j], vParams[j + 1], view.degreeV, firstV,
+                          searchV))
         {
             continue;
         }
@@ -352,10 +359,10 @@ void UVKdTree::SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<doub
                     points.push_back(view.At(firstU - view.degreeU + k, firstV - view.degreeV + l));
                 }
             }
-            NurbsRecord piece = CreateNURBSSurface(vars.surfaceBlockPool, view.degreeU, view.degreeV,
-                                                   countU + view.degreeU + 1, view.knotsU + firstU - view.degreeU,
-                                                   countV + view.degreeV + 1, view.knotsV + firstV - view.degreeV,
-                                                   points.data());
+            NurbsRecord piece = CreateNURBSSurface(
+                vars.surfaceBlockPool, view.degreeU, view.degreeV, countU + view.degreeU + 1,
+                view.knotsU + firstU - view.degreeU, countV + view.degreeV + 1,
+                view.knotsV + firstV - view.degreeV, points.data());
             // Clamp both ends of the piece at its cut parameters.
             NurbsRecordView pieceView(piece.header);
             pieceView.knotsU[0] = uParams[i];

@@ -152,9 +152,10 @@ void RefineCurve(uint64_t count, uint64_t degree, const double* knots, const Bas
 } // namespace
 
 NurbsRecordView::NurbsRecordView(IwGwSurfaceHeader* record)
-    : countU(uint64_t(record->lastU + 1)), countV(uint64_t(record->lastV + 1)), degreeU(uint64_t(record->degreeU)),
-      degreeV(uint64_t(record->degreeV)), knotCountU(uint64_t(record->lastKnotU + 1)),
-      knotCountV(uint64_t(record->lastKnotV + 1)), knotsU(GwSurfaceKnotsU(record)), knotsV(GwSurfaceKnotsV(record)),
+    : countU(uint64_t(record->lastU + 1)), countV(uint64_t(record->lastV + 1)),
+      degreeU(uint64_t(record->degreeU)), degreeV(uint64_t(record->degreeV)),
+      knotCountU(uint64_t(record->lastKnotU + 1)), knotCountV(uint64_t(record->lastKnotV + 1)),
+      knotsU(GwSurfaceKnotsU(record)), knotsV(GwSurfaceKnotsV(record)),
       points(reinterpret_cast<BasePoint4D<double>*>(GwSurfacePoints(record)))
 {
 }
@@ -181,9 +182,9 @@ void NurbsRecord::Release()
     onHeap = false;
 }
 
-NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint64_t degreeV, uint64_t numKnotsU,
-                               const double* knotsU, uint64_t numKnotsV, const double* knotsV,
-                               const BasePoint4D<double>* controlPoints)
+NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint64_t degreeV,
+                               uint64_t numKnotsU, const double* knotsU, uint64_t numKnotsV,
+                               const double* knotsV, const BasePoint4D<double>* controlPoints)
 {
     const uint64_t countU = numKnotsU - degreeU - 1;
     const uint64_t countV = numKnotsV - degreeV - 1;
@@ -216,7 +217,8 @@ NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint
 void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record)
 {
     NurbsRecordView view(record);
-    for (auto [knots, count] : {std::pair{view.knotsU, view.knotCountU}, std::pair{view.knotsV, view.knotCountV}})
+    for (auto [knots, count] :
+         {std::pair{view.knotsU, view.knotCountU}, std::pair{view.knotsV, view.knotCountV}})
     {
         const double start = knots[0];
         const double scale = 1 / (knots[count - 1] - start);
@@ -232,7 +234,8 @@ bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoin
                          BasePoint3D<double>* normal)
 {
     const NurbsRecordView view(record);
-    double nu[c_MaxNurbsDegree + 1], du[c_MaxNurbsDegree + 1], nv[c_MaxNurbsDegree + 1], dv[c_MaxNurbsDegree + 1];
+    double nu[c_MaxNurbsDegree + 1], du[c_MaxNurbsDegree + 1], nv[c_MaxNurbsDegree + 1],
+        dv[c_MaxNurbsDegree + 1];
     const uint64_t spanU = FindSpan(view.countU, view.degreeU, u, view.knotsU);
     const uint64_t spanV = FindSpan(view.countV, view.degreeV, v, view.knotsV);
     BasisWithDerivatives(spanU, u, view.degreeU, view.knotsU, nu, du);
@@ -267,8 +270,8 @@ bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoin
     return true;
 }
 
-bool FindKnotSpan(const double* knots, uint64_t numKnots, double a, double b, uint64_t degree, uint64_t& first,
-                  uint64_t& searchStart)
+bool FindKnotSpan(const double* knots, uint64_t numKnots, double a, double b, uint64_t degree,
+                  uint64_t& first, uint64_t& searchStart)
 {
     if (a == b || searchStart + 1 >= numKnots || knots[searchStart] > a)
     {
@@ -333,8 +336,8 @@ void SnapToKnots(std::vector<double>& params, const double* knots, uint64_t numK
     }
 }
 
-void GatherNewKnots(const std::vector<double>& params, const double* knots, uint64_t numKnots, uint64_t degree,
-                    std::vector<double>& out)
+void GatherNewKnots(const std::vector<double>& params, const double* knots, uint64_t numKnots,
+                    uint64_t degree, std::vector<double>& out)
 {
     out.clear();
     for (uint64_t p = 1; p + 1 < params.size(); ++p)
@@ -359,7 +362,8 @@ IwGwSurfaceHeader* SetUpInsertKnotsTargetSurface(IwGwSurfaceHeader* source, uint
     {
         storage.resize(std::max<uint64_t>(2000, size + size / 2));
     }
-    InitGwSurfaceMemoryBlock(storage.data(), countU, countV, long(view.degreeU), long(view.degreeV), knotsU, knotsV);
+    InitGwSurfaceMemoryBlock(storage.data(), countU, countV, long(view.degreeU), long(view.degreeV), knotsU,
+                             knotsV);
     return reinterpret_cast<IwGwSurfaceHeader*>(storage.data());
 }
 
@@ -394,8 +398,8 @@ bool InsertKnots(IwGwSurfaceHeader* source, const std::vector<double>& newKnots,
         std::copy_n(from.knotsU, from.knotCountU, to.knotsU);
         for (uint64_t i = 0; i < from.countU; ++i)
         {
-            RefineCurve(from.countV, degree, knots, &from.At(i, 0), from.countU, newKnots, to.knotsV, &to.At(i, 0),
-                        to.countU);
+            RefineCurve(from.countV, degree, knots, &from.At(i, 0), from.countU, newKnots, to.knotsV,
+                        &to.At(i, 0), to.countU);
         }
     }
     return true;

@@ -39,9 +39,9 @@ struct NurbsRecordView
 // A record of these degrees, knots and control points (rows of constant v, u
 // fastest) in the byte pool when it fits c_PooledRecordBytes, else on the heap.
 // Throws std::bad_alloc when memory runs out.
-NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint64_t degreeV, uint64_t numKnotsU,
-                               const double* knotsU, uint64_t numKnotsV, const double* knotsV,
-                               const BasePoint4D<double>* controlPoints);
+NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint64_t degreeV,
+                               uint64_t numKnotsU, const double* knotsU, uint64_t numKnotsV,
+                               const double* knotsV, const BasePoint4D<double>* controlPoints);
 
 // Maps the knot vectors linearly so that the first and last knots become 0 and 1.
 void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record);
@@ -55,15 +55,15 @@ bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoin
 // knots: first is the last knot equal to a, searchStart becomes the first knot
 // equal to b after it (and carries the search along a parameter list). False when
 // a = b, a or b is not a knot beyond the search start, or first < degree.
-bool FindKnotSpan(const double* knots, uint64_t numKnots, double a, double b, uint64_t degree, uint64_t& first,
-                  uint64_t& searchStart);
+bool FindKnotSpan(const double* knots, uint64_t numKnots, double a, double b, uint64_t degree,
+                  uint64_t& first, uint64_t& searchStart);
 // Moves each parameter within 1e-6 of a knot onto it (the nearer end of its knot
 // interval; the upper one on a tie). Parameters ascend.
 void SnapToKnots(std::vector<double>& params, const double* knots, uint64_t numKnots);
 // For each inner parameter (first and last excluded), the parameter repeated as
 // often as it falls short of full multiplicity (the degree).
-void GatherNewKnots(const std::vector<double>& params, const double* knots, uint64_t numKnots, uint64_t degree,
-                    std::vector<double>& out);
+void GatherNewKnots(const std::vector<double>& params, const double* knots, uint64_t numKnots,
+                    uint64_t degree, std::vector<double>& out);
 
 // An empty record in storage with extraU and extraV more control points and knots
 // than the source (same degrees); storage grows to max(2000, 1.5 × size) bytes.

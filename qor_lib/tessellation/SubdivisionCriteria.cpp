@@ -79,7 +79,8 @@ double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, 
     const double countedSq = (tolerance / 10) * (tolerance / 10);
     auto at = [&](uint64_t line, uint64_t k) { return alongU ? net[line * nU + k] : net[k * nU + line]; };
     // Calls visit(cosine) for each counted angle of the line until it returns false.
-    auto walk = [&](uint64_t line, auto visit) {
+    auto walk = [&](uint64_t line, auto visit)
+    {
         BasePoint3D<double> previous;
         double previousSq = 0;
         bool havePrevious = false;
@@ -110,15 +111,17 @@ double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, 
     for (uint64_t line = 0; line < lines && !reachedRightAngle; ++line)
     {
         double s = 1;
-        walk(line, [&](double c) {
-            s = c * s - root(1 - c * c) * root(1 - s * s);
-            if (c < 1e-12 || s < 1e-12)
-            {
-                reachedRightAngle = true;
-                return false;
-            }
-            return true;
-        });
+        walk(line,
+             [&](double c)
+             {
+                 s = c * s - root(1 - c * c) * root(1 - s * s);
+                 if (c < 1e-12 || s < 1e-12)
+                 {
+                     reachedRightAngle = true;
+                     return false;
+                 }
+                 return true;
+             });
         smallestCos = std::min(smallestCos, s);
     }
     if (!reachedRightAngle)
@@ -129,10 +132,12 @@ double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, 
     for (uint64_t line = 0; line < lines; ++line)
     {
         double sum = 0;
-        walk(line, [&](double c) {
-            sum += std::acos(c);
-            return true;
-        });
+        walk(line,
+             [&](double c)
+             {
+                 sum += std::acos(c);
+                 return true;
+             });
         largest = std::max(largest, sum);
     }
     return largest;
@@ -288,7 +293,8 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
     bool split = cell->cornerNormal0.Dot(cell->cornerNormal3) <= srfAngleCos;
     SplitDir_Type dir = DefaultDirection(cell);
     split = split || BoundaryTurns(patch, true, 0, srfAngleCosSq) ||
-            BoundaryTurns(patch, true, m - 1, srfAngleCosSq) || BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
+            BoundaryTurns(patch, true, m - 1, srfAngleCosSq) ||
+            BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
             BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
     if (!split && doDetailedInflections)
     {

@@ -47,7 +47,8 @@ void NaturalKnots(const IwBSplineSurface* surface, int direction, double offset,
     }
 }
 
-NeighborListNode* NewNeighbor(MemoryPool<NeighborListNode>& pool, SurfaceNode* neighbor, NeighborListNode* next)
+NeighborListNode* NewNeighbor(MemoryPool<NeighborListNode>& pool, SurfaceNode* neighbor,
+                              NeighborListNode* next)
 {
     NeighborListNode* entry = pool.Allocate(1);
     entry->pool = &pool;
@@ -244,8 +245,8 @@ void UVKdTree::InitializeFromBeziers(IwBSplineSurface* surface)
     InitializeFromSurfaces(uKnots.size(), vKnots.size(), uKnots.data(), vKnots.data(), cells);
 }
 
-bool UVKdTree::InitializeFromSurfaces(uint64_t numU, uint64_t numV, const double* uParams, const double* vParams,
-                                      std::vector<SurfaceNode*>& cells)
+bool UVKdTree::InitializeFromSurfaces(uint64_t numU, uint64_t numV, const double* uParams,
+                                      const double* vParams, std::vector<SurfaceNode*>& cells)
 {
     if (numU < 2 || numV < 2 || cells.empty() || cells.size() != (numU - 1) * (numV - 1))
     {
@@ -256,9 +257,8 @@ bool UVKdTree::InitializeFromSurfaces(uint64_t numU, uint64_t numV, const double
     InitialSurfaceInfo info{uParams, vParams, &cells, perRow};
     RecursiveBuildInitialSurfaceTree(&root, nullptr, 0, 0, numU - 1, numV - 1, info);
 
-    auto at = [&](uint64_t i, uint64_t j) -> SurfaceNode* {
-        return i < perRow && j < rows ? cells[j * perRow + i] : nullptr;
-    };
+    auto at = [&](uint64_t i, uint64_t j) -> SurfaceNode*
+    { return i < perRow && j < rows ? cells[j * perRow + i] : nullptr; };
     MemoryPool<NeighborListNode>& pool = vars.neighborPool;
     for (uint64_t j = 0; j < rows; ++j)
     {
@@ -296,7 +296,8 @@ void UVKdTree::RecursiveBuildInitialSurfaceTree(UVKdTreeNode** slot, UVKdTreeNod
 {
     for (;;)
     {
-        const UVDomain domain{info.uParams[uFirst], info.vParams[vFirst], info.uParams[uLast], info.vParams[vLast]};
+        const UVDomain domain{info.uParams[uFirst], info.vParams[vFirst], info.uParams[uLast],
+                              info.vParams[vLast]};
         const uint64_t du = uLast - uFirst;
         const uint64_t dv = vLast - vFirst;
         if (du == 1 && dv == 1)
@@ -483,7 +484,6 @@ SurfaceNode* UVKdTree::RecursiveFindNode(SplitNode* from, const BasePoint2D<doub
     }
     return static_cast<SurfaceNode*>(node);
 }
-
 
 NURBSNode& UVKdTree::AddNURBSNode(UVKdTreeNode* parentNode)
 {

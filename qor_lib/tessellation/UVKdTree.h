@@ -31,7 +31,8 @@ class UVKdTree
 public:
     // edgeMap: the B-rep's shared edge records, or null when the tree meshes no
     // face of a B-rep (a polygon).
-    UVKdTree(TessEdgeMap* edgeMap, const MeshSettings& settings, bool reversed, LinearizeScreenInfo* screenInfo);
+    UVKdTree(TessEdgeMap* edgeMap, const MeshSettings& settings, bool reversed,
+             LinearizeScreenInfo* screenInfo);
     ~UVKdTree();
     UVKdTree(const UVKdTree&) = delete;
     UVKdTree& operator=(const UVKdTree&) = delete;
@@ -80,7 +81,8 @@ public:
     // the first two sub-surfaces go to pieces[0] and pieces[1]. Parameters
     // within 1e-6 of a knot are moved onto it.
     void SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<double>& uParams,
-                          std::vector<double>& vParams, std::vector<SurfaceNode*>* cells, NurbsRecord* pieces);
+                          std::vector<double>& vParams, std::vector<SurfaceNode*>* cells,
+                          NurbsRecord* pieces);
     // A new NURBS cell without a surface, owned by the tree.
     NURBSNode& AddNURBSNode(UVKdTreeNode* parentNode);
 
@@ -95,7 +97,6 @@ public:
     // numTrianglesWritten; incomplete (when given) reports a clockwise,
     // degenerate or tiny polygon, one that ran out of ears, or a full buffer.
     void GenerateRegionTriangles(TrimRegion* region, bool* incomplete);
-
 
     TessEdgeMap* edgeMap;
     UVKdTreeNode* root = nullptr;

@@ -66,7 +66,8 @@ Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false,
     TrimRegion* region = Region(tree, vertices);
     Result result;
     tree.GenerateRegionTriangles(region, &result.incomplete);
-    result.triangles.assign(tree.meshBuffer->triangles, tree.meshBuffer->triangles + tree.numTrianglesWritten);
+    result.triangles.assign(tree.meshBuffer->triangles,
+                            tree.meshBuffer->triangles + tree.numTrianglesWritten);
     if (exportMode)
     {
         EXPECT_NE(region->outer->head, nullptr) << "export keeps the contour";
@@ -208,8 +209,7 @@ TEST(EarClipping, CollinearPointsAreNotClippedWhileCollinear)
 
 TEST(EarClipping, FullTriangleBufferStopsAndReportsIncomplete)
 {
-    const std::vector<Vertex> hexagon =
-        Planar({{0, 0}, {1, 0}, {2, 0.5}, {2, 1.5}, {1, 2}, {0, 1}});
+    const std::vector<Vertex> hexagon = Planar({{0, 0}, {1, 0}, {2, 0.5}, {2, 1.5}, {1, 2}, {0, 1}});
     Result result = Triangulate(hexagon, false, 2);
     EXPECT_EQ(result.triangles.size(), 2u);
     EXPECT_TRUE(result.incomplete);

@@ -1,5 +1,5 @@
-#include "runtime/EmergencyMemory.h"
 #include "tessellation/MemoryPool.h"
+#include "runtime/EmergencyMemory.h"
 #include "tessellation/MeshBuffer.h"
 #include "tessellation/MeshSettings.h"
 #include "tessellation/STLMemoryPool.h"
@@ -140,25 +140,27 @@ TEST(MeshSettings, ThreeValueFormAlwaysCoarsensLargeSurfaces)
 
 TEST(TessVars, CompactionOnFreshThreadCreatesAnEmptyUsableRecord)
 {
-    std::thread worker([] {
-        CompactTessellateBuffers();
-        TessVars& vars = GetTessVars();
-        EXPECT_EQ(vars.splitNodePool.ChunkCount(), 0u);
-        EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
-        for (int i = 0; i < 3000; ++i)
+    std::thread worker(
+        []
         {
-            vars.bezierNodePool.Allocate(1);
-        }
-        vars.meshBuffer.Allocate(10, 10);
-        vars.trimParams.push_back(1);
-        CompactTessellateBuffers();
-        EXPECT_EQ(vars.bezierNodePool.ChunkCount(), 1u);
-        EXPECT_EQ(vars.bezierNodePool.Used(), 0u);
-        EXPECT_EQ(vars.meshBuffer.points, nullptr);
-        EXPECT_EQ(vars.trimParams.capacity(), 0u);
-        vars.trimParams.push_back(2);
-        EXPECT_EQ(vars.trimParams.size(), 1u);
-    });
+            CompactTessellateBuffers();
+            TessVars& vars = GetTessVars();
+            EXPECT_EQ(vars.splitNodePool.ChunkCount(), 0u);
+            EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
+            for (int i = 0; i < 3000; ++i)
+            {
+                vars.bezierNodePool.Allocate(1);
+            }
+            vars.meshBuffer.Allocate(10, 10);
+            vars.trimParams.push_back(1);
+            CompactTessellateBuffers();
+            EXPECT_EQ(vars.bezierNodePool.ChunkCount(), 1u);
+            EXPECT_EQ(vars.bezierNodePool.Used(), 0u);
+            EXPECT_EQ(vars.meshBuffer.points, nullptr);
+            EXPECT_EQ(vars.trimParams.capacity(), 0u);
+            vars.trimParams.push_back(2);
+            EXPECT_EQ(vars.trimParams.size(), 1u);
+        });
     worker.join();
 }
 
@@ -174,11 +176,13 @@ TEST(TessVars, EachThreadHasItsOwnRecord)
 
 TEST(TessVars, RuntimeCompactionReachesTheTessellator)
 {
-    std::thread worker([] {
-        TessVars& vars = GetTessVars();
-        vars.meshBuffer.Allocate(4, 4);
-        CompactTlsBuffers();
-        EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
-    });
+    std::thread worker(
+        []
+        {
+            TessVars& vars = GetTessVars();
+            vars.meshBuffer.Allocate(4, 4);
+            CompactTlsBuffers();
+            EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
+        });
     worker.join();
 }

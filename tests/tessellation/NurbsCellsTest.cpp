@@ -13,9 +13,11 @@ namespace
 {
 std::unique_ptr<IwBSplineSurface> Wavy()
 {
-    return KernelSurface(7, 5, 3, [](long i, long j) {
-        return BasePoint3D<double>{double(i), double(j), std::sin(double(i)) * std::cos(0.7 * double(j))};
-    });
+    return KernelSurface(
+        7, 5, 3,
+        [](long i, long j) {
+            return BasePoint3D<double>{double(i), double(j), std::sin(double(i)) * std::cos(0.7 * double(j))};
+        });
 }
 
 // A full cylinder of radius 2 and height 3: the circle along u, the line along v.
@@ -48,8 +50,9 @@ BasePoint3D<double> SurfacePoint(const IwBSplineSurface& surface, double u, doub
 {
     const IwExtent2d d = surface.GetNaturalUVDomain();
     IwPoint3d p;
-    EXPECT_EQ(surface.EvaluatePoint(IwPoint2d(d.u.min + u * d.u.GetLength(), d.v.min + v * d.v.GetLength()), p),
-              IW_SUCCESS);
+    EXPECT_EQ(
+        surface.EvaluatePoint(IwPoint2d(d.u.min + u * d.u.GetLength(), d.v.min + v * d.v.GetLength()), p),
+        IW_SUCCESS);
     return {p.x, p.y, p.z};
 }
 
@@ -71,7 +74,8 @@ void ExpectCellsOnSurface(UVKdTree& tree, const IwBSplineSurface& surface)
                 cell->Evaluate(s, t, point, normal);
                 const BasePoint3D<double> expected =
                     SurfacePoint(surface, d.uMin + s * (d.uMax - d.uMin), d.vMin + t * (d.vMax - d.vMin));
-                ASSERT_NEAR((point - expected).Length(), 0, 1e-9) << d.uMin << " " << d.uMax << " s " << s << " t " << t;
+                ASSERT_NEAR((point - expected).Length(), 0, 1e-9)
+                    << d.uMin << " " << d.uMax << " s " << s << " t " << t;
                 EXPECT_NEAR(normal.Length(), 1, 1e-9);
             }
         }
@@ -90,7 +94,8 @@ void ExpectCellsOnSurface(UVKdTree& tree, const IwBSplineSurface& surface)
 }
 
 // A single NURBS cell over the unit square with the given net (u fastest).
-UVKdTree& OneCell(UVKdTree& tree, uint64_t degreeU, uint64_t degreeV, const std::vector<BasePoint3D<double>>& net)
+UVKdTree& OneCell(UVKdTree& tree, uint64_t degreeU, uint64_t degreeV,
+                  const std::vector<BasePoint3D<double>>& net)
 {
     const uint64_t nU = degreeU + 1, nV = degreeV + 1;
     std::vector<double> knotsU(2 * nU), knotsV(2 * nV);
@@ -102,8 +107,8 @@ UVKdTree& OneCell(UVKdTree& tree, uint64_t degreeU, uint64_t degreeV, const std:
         points.push_back({p.x, p.y, p.z, 1});
     }
     NURBSNode& cell = tree.AddNURBSNode(nullptr);
-    cell.surface = CreateNURBSSurface(tree.vars.surfaceBlockPool, degreeU, degreeV, knotsU.size(), knotsU.data(),
-                                      knotsV.size(), knotsV.data(), points.data());
+    cell.surface = CreateNURBSSurface(tree.vars.surfaceBlockPool, degreeU, degreeV, knotsU.size(),
+                                      knotsU.data(), knotsV.size(), knotsV.data(), points.data());
     std::vector<SurfaceNode*> cells{&cell};
     const double params[] = {0, 1};
     tree.useNURBSNodes = true;
@@ -192,7 +197,10 @@ TEST(NURBSNode, SplitsKeepTheUnitSquareAndTheSurface)
 
 TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
 {
-    auto plane = KernelSurface(2, 2, 1, [](long i, long j) { return BasePoint3D<double>{5.0 * i, 3.0 * j, 0}; });
+    auto plane = KernelSurface(2, 2, 1,
+                               [](long i, long j) {
+                                   return BasePoint3D<double>{5.0 * i, 3.0 * j, 0};
+                               });
     ASSERT_NE(plane, nullptr);
     {
         UVKdTree tree(nullptr, Settings(12), false, nullptr);
@@ -224,9 +232,10 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
 TEST(NurbsCells, LargestEdgeDividesTheIsoCurve)
 {
     // A curved face of length 10 in u: with a largest edge of 3 it is cut into 4 parts.
-    auto bent = KernelSurface(3, 3, 2, [](long i, long j) {
-        return BasePoint3D<double>{5.0 * i, 1.0 * j, i == 1 ? 0.01 : 0.0};
-    });
+    auto bent = KernelSurface(3, 3, 2,
+                              [](long i, long j) {
+                                  return BasePoint3D<double>{5.0 * i, 1.0 * j, i == 1 ? 0.01 : 0.0};
+                              });
     ASSERT_NE(bent, nullptr);
     UVKdTree tree(nullptr, Settings(12), false, nullptr);
     tree.maxEdgeLength = 3;
@@ -239,7 +248,8 @@ TEST(NurbsCriteria, RowTurningSplitsAcrossUnlessTheRowsAreShorterThanTheSmallest
 {
     // Rows of three points turning by 30 degrees in total; columns straight.
     const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-    auto net = [&](double scale) {
+    auto net = [&](double scale)
+    {
         std::vector<BasePoint3D<double>> points;
         for (int j = 0; j < 2; ++j)
         {

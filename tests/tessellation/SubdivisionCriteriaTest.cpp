@@ -13,7 +13,8 @@ namespace
 // A one-cell tree over the patch, refined.
 std::vector<SurfaceNode*> Refine(UVKdTree& tree, const RationalBezierSurface& patch)
 {
-    BezierNode* cell = BezierNode::Create(tree.vars.bezierNodePool, tree.vars.controlPointPool, patch, nullptr);
+    BezierNode* cell =
+        BezierNode::Create(tree.vars.bezierNodePool, tree.vars.controlPointPool, patch, nullptr);
     EvaluateCornerNormal(patch, 0, cell->cornerNormal0);
     EvaluateCornerNormal(patch, 3, cell->cornerNormal3);
     std::vector<SurfaceNode*> cells{cell};
@@ -61,7 +62,8 @@ TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
         for (uint32_t i = 0; i < 3; ++i)
         {
             const double z = 2.0 * j;
-            patch.points[j * 3 + i] = {arc[i].x * weights[i], arc[i].y * weights[i], z * weights[i], weights[i]};
+            patch.points[j * 3 + i] = {arc[i].x * weights[i], arc[i].y * weights[i], z * weights[i],
+                                       weights[i]};
         }
     }
     UVKdTree tree(nullptr, Settings(12), false, nullptr);
@@ -84,9 +86,11 @@ TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
 TEST(SubdivisionCriteria, ScreenToleranceChoosesTheBulgingDirection)
 {
     // Rows (along u) bulge by one pixel in the parallel test view; columns are straight.
-    RationalBezierSurface patch = Patch(3, 2, [](uint32_t i, uint32_t j) {
-        return BasePoint3D<double>{10.0 * i, 10.0 * j + (i == 1 ? 2.0 : 0.0), 0};
-    });
+    RationalBezierSurface patch =
+        Patch(3, 2,
+              [](uint32_t i, uint32_t j) {
+                  return BasePoint3D<double>{10.0 * i, 10.0 * j + (i == 1 ? 2.0 : 0.0), 0};
+              });
     TestView view = TestView::Parallel();
     LinearizeScreenInfo info;
     info.view = &view;

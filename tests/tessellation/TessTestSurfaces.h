@@ -33,13 +33,15 @@ inline RationalBezierSurface Patch(uint32_t orderU, uint32_t orderV,
 // A flat patch of the given orders over the unit square in the xy plane.
 inline RationalBezierSurface FlatPatch(uint32_t orderU, uint32_t orderV)
 {
-    return Patch(orderU, orderV, [&](uint32_t i, uint32_t j) {
-        return BasePoint3D<double>{double(i) / (orderU - 1), double(j) / (orderV - 1), 0};
-    });
+    return Patch(orderU, orderV,
+                 [&](uint32_t i, uint32_t j) {
+                     return BasePoint3D<double>{double(i) / (orderU - 1), double(j) / (orderV - 1), 0};
+                 });
 }
 
 // Flat bilinear cells on a grid of the given parameters, linked into the tree.
-inline std::vector<SurfaceNode*> FlatGrid(UVKdTree& tree, const std::vector<double>& u, const std::vector<double>& v)
+inline std::vector<SurfaceNode*> FlatGrid(UVKdTree& tree, const std::vector<double>& u,
+                                          const std::vector<double>& v)
 {
     std::vector<SurfaceNode*> cells;
     const RationalBezierSurface patch = FlatPatch(2, 2);
@@ -47,7 +49,8 @@ inline std::vector<SurfaceNode*> FlatGrid(UVKdTree& tree, const std::vector<doub
     {
         for (size_t i = 0; i + 1 < u.size(); ++i)
         {
-            BezierNode* cell = BezierNode::Create(tree.vars.bezierNodePool, tree.vars.controlPointPool, patch, nullptr);
+            BezierNode* cell =
+                BezierNode::Create(tree.vars.bezierNodePool, tree.vars.controlPointPool, patch, nullptr);
             cell->cornerNormal0 = cell->cornerNormal3 = {0, 0, 1};
             cells.push_back(cell);
         }
@@ -57,14 +60,15 @@ inline std::vector<SurfaceNode*> FlatGrid(UVKdTree& tree, const std::vector<doub
 }
 
 // A clamped uniform B-spline surface over [0, 1]² with control point (i, j) at at(i, j).
-inline std::unique_ptr<IwBSplineSurface> KernelSurface(long nu, long nv, long degree,
-                                                       const std::function<BasePoint3D<double>(long, long)>& at)
+inline std::unique_ptr<IwBSplineSurface>
+KernelSurface(long nu, long nv, long degree, const std::function<BasePoint3D<double>(long, long)>& at)
 {
     NLibSurface record;
     record.countU = nu;
     record.countV = nv;
     record.degreeU = record.degreeV = degree;
-    const auto knots = [degree](long n) {
+    const auto knots = [degree](long n)
+    {
         std::vector<double> k(size_t(n + degree + 1));
         for (size_t i = 0; i < k.size(); ++i)
         {

@@ -33,8 +33,10 @@ BasePoint2D<double> CornerPoint(const UVDomain& d, int corner)
 
 // Whether each entry of a corner list lies across the corner in u and in v from
 // the corner's own cell: corner 0 {left, diagonal, below} and so on.
-constexpr bool c_AcrossU[4][3] = {{true, true, false}, {false, true, true}, {false, true, true}, {true, true, false}};
-constexpr bool c_AcrossV[4][3] = {{false, true, true}, {true, true, false}, {true, true, false}, {false, true, true}};
+constexpr bool c_AcrossU[4][3] = {
+    {true, true, false}, {false, true, true}, {false, true, true}, {true, true, false}};
+constexpr bool c_AcrossV[4][3] = {
+    {false, true, true}, {true, true, false}, {true, true, false}, {false, true, true}};
 constexpr int c_TouchCorner[4][3] = {{1, 3, 2}, {3, 2, 0}, {0, 1, 3}, {2, 0, 1}};
 
 // Every side entry has a twin pointing back from the opposite side of a cell
@@ -59,7 +61,8 @@ void ExpectConsistent(UVKdTree& tree)
                 ASSERT_EQ(entry->twin->neighbor, cell);
                 ASSERT_EQ(entry->twin->twin, entry);
                 bool listed = false;
-                for (NeighborListNode* back = entry->neighbor->neighbors[opposite]; back != nullptr; back = back->next)
+                for (NeighborListNode* back = entry->neighbor->neighbors[opposite]; back != nullptr;
+                     back = back->next)
                 {
                     listed = listed || back == entry->twin;
                 }
@@ -67,10 +70,18 @@ void ExpectConsistent(UVKdTree& tree)
                 const UVDomain& b = entry->neighbor->domain;
                 switch (side)
                 {
-                case Side_Left: ASSERT_EQ(b.uMax, d.uMin); break;
-                case Side_Right: ASSERT_EQ(b.uMin, d.uMax); break;
-                case Side_Top: ASSERT_EQ(b.vMin, d.vMax); break;
-                default: ASSERT_EQ(b.vMax, d.vMin); break;
+                case Side_Left:
+                    ASSERT_EQ(b.uMax, d.uMin);
+                    break;
+                case Side_Right:
+                    ASSERT_EQ(b.uMin, d.uMax);
+                    break;
+                case Side_Top:
+                    ASSERT_EQ(b.vMin, d.vMax);
+                    break;
+                default:
+                    ASSERT_EQ(b.vMax, d.vMin);
+                    break;
                 }
                 if (side == Side_Left || side == Side_Right)
                 {
@@ -224,7 +235,8 @@ TEST(UVKdTree, RandomSplitsKeepNeighbourListsConsistent)
             const SplitDir_Type dir = SplitDir_Type(random() % 2);
             const double t = (random() % 3 + 1) * 0.25;
             const UVDomain& d = cell->domain;
-            const double split = dir == SplitDir_U ? d.uMin + t * (d.uMax - d.uMin) : d.vMin + t * (d.vMax - d.vMin);
+            const double split =
+                dir == SplitDir_U ? d.uMin + t * (d.uMax - d.uMin) : d.vMin + t * (d.vMax - d.vMin);
             ASSERT_NE(tree.SubdivideSrfNode(cell, dir, t, split), nullptr);
         }
         ExpectConsistent(tree);
@@ -250,22 +262,28 @@ TEST(UVKdTree, PointOnACutBelongsToTheLowerCell)
 TEST(UVKdTree, CollapsedCornerTakesEvaluatedNormalOrNone)
 {
     // Corner 0's u edge collapses: the patch is a triangle fan there.
-    RationalBezierSurface fan = Patch(3, 3, [](uint32_t i, uint32_t j) {
-        return j == 0 ? BasePoint3D<double>{0, 0, 0} : BasePoint3D<double>{double(i), double(j), 0};
-    });
+    RationalBezierSurface fan =
+        Patch(3, 3,
+              [](uint32_t i, uint32_t j) {
+                  return j == 0 ? BasePoint3D<double>{0, 0, 0} : BasePoint3D<double>{double(i), double(j), 0};
+              });
     BasePoint3D<double> normal;
     ASSERT_TRUE(EvaluateCornerNormal(fan, 0, normal));
     EXPECT_NEAR(normal.z, 1, 1e-9);
-    RationalBezierSurface point = Patch(2, 2, [](uint32_t, uint32_t) { return BasePoint3D<double>{1, 1, 1}; });
+    RationalBezierSurface point = Patch(2, 2,
+                                        [](uint32_t, uint32_t) {
+                                            return BasePoint3D<double>{1, 1, 1};
+                                        });
     EXPECT_FALSE(EvaluateCornerNormal(point, 0, normal));
-
 }
 
 TEST(UVKdTree, BezierCellsFollowTheKernelSurface)
 {
-    auto surface = KernelSurface(6, 5, 3, [](long i, long j) {
-        return BasePoint3D<double>{double(i), double(j), std::sin(double(i + 2 * j))};
-    });
+    auto surface =
+        KernelSurface(6, 5, 3,
+                      [](long i, long j) {
+                          return BasePoint3D<double>{double(i), double(j), std::sin(double(i + 2 * j))};
+                      });
     ASSERT_NE(surface, nullptr);
     UVKdTree tree(nullptr, c_Settings, false, nullptr);
     const IwExtent2d domain = surface->GetNaturalUVDomain();
@@ -279,7 +297,8 @@ TEST(UVKdTree, BezierCellsFollowTheKernelSurface)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->dir, SplitDir_U);
     ExpectConsistent(tree);
-    ASSERT_NE(tree.SubdivideSrfNode(cells[2], SplitDir_V, 0.3, 0.7 * cells[2]->domain.vMin + 0.3 * cells[2]->domain.vMax),
+    ASSERT_NE(tree.SubdivideSrfNode(cells[2], SplitDir_V, 0.3,
+                                    0.7 * cells[2]->domain.vMin + 0.3 * cells[2]->domain.vMax),
               nullptr);
     cells.clear();
     CollectCells(tree.root, cells);
@@ -290,8 +309,10 @@ TEST(UVKdTree, BezierCellsFollowTheKernelSurface)
             for (double t : {0.0, 0.6, 1.0})
             {
                 const UVDomain& d = cell->domain;
-                const double u = domain.u.min + (d.uMin + s * (d.uMax - d.uMin)) * (domain.u.max - domain.u.min);
-                const double v = domain.v.min + (d.vMin + t * (d.vMax - d.vMin)) * (domain.v.max - domain.v.min);
+                const double u =
+                    domain.u.min + (d.uMin + s * (d.uMax - d.uMin)) * (domain.u.max - domain.u.min);
+                const double v =
+                    domain.v.min + (d.vMin + t * (d.vMax - d.vMin)) * (domain.v.max - domain.v.min);
                 IwPoint3d expected;
                 ASSERT_EQ(surface->EvaluatePoint(IwPoint2d(u, v), expected), IW_SUCCESS);
                 BasePoint3D<double> point;
