@@ -101,7 +101,8 @@ SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UV
     std::vector<double>& vParams = tree.vars.splitParamsV;
     uParams.assign({0.0, 1.0});
     vParams.assign({0.0, 1.0});
-    (dir == SplitDir_U ? uParams : vParams).insert((dir == SplitDir_U ? uParams : vParams).begin() + 1, t);
+    std::vector<double>& cut = dir == SplitDir_U ? uParams : vParams;
+    cut.insert(cut.begin() + 1, t);
     NurbsRecord pieces[2];
     tree.SplitSurfaceFast(surface.header, uParams, vParams, nullptr, pieces);
     if (!pieces[0] || !pieces[1])

@@ -55,52 +55,23 @@ IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
     const NurbsRecordView view(record);
     const bool alongU = direction == 0;
     const uint64_t count = alongU ? view.countU : view.countV;
-    const uint64_t otherCount = alongU ? view.countV : view.countU;
     NLibCurve curve;
     curve.controlCount = long(count);
     curve.degree = long(alongU ? view.degreeU : view.degreeV);
     const double* knots = alongU ? view.knotsU : view.knotsV;
     curve.knots.assign(knots, knots + (alongU ? view.knotCountU : view.knotCountV));
-    // Each control point blends a column of the other direction with that
-    // direction's basis functions at the fixed parameter.
-    const double* otherKnots = alongU ? view.knotsV : view.knotsU;
+    // Each control point blends a line of the other direction's control points
+    // with that direction's basis functions at the fixed parameter.
+    double basis[c_MaxNurbsDegree + 1];
     const uint64_t otherDegree = alongU ? view.degreeV : view.degreeU;
-    std::vector<double> basis(otherCount, 0.0);
-    // Cox–de Boor recursion; at the end of the range the last non-empty span counts.
-    {
-        const uint64_t knotCount = otherCount + otherDegree + 1;
-        std::vector<double> n(knotCount - 1, 0.0);
-        for (uint64_t i = 0; i + 1 < knotCount; ++i)
-        {
-            const bool last =
-                otherKnots[i + 1] == otherKnots[knotCount - 1] && otherKnots[i] < otherKnots[i + 1];
-            n[i] = (fixed >= otherKnots[i] &&
-                    (fixed < otherKnots[i + 1] || (last && fixed == otherKnots[i + 1])))
-                       ? 1.0
-                       : 0.0;
-        }
-        for (uint64_t p = 1; p <= otherDegree; ++p)
-        {
-            for (uint64_t i = 0; i + p + 1 < knotCount; ++i)
-            {
-                const double a = otherKnots[i + p] - otherKnots[i];
-                const double b = otherKnots[i + p + 1] - otherKnots[i + 1];
-                n[i] = (a > 0 ? (fixed - otherKnots[i]) / a * n[i] : 0.0) +
-                       (b > 0 ? (otherKnots[i + p + 1] - fixed) / b * n[i + 1] : 0.0);
-            }
-        }
-        std::copy_n(n.begin(), otherCount, basis.begin());
-    }
+    const uint64_t first = EvaluateBasis(alongU ? view.knotsV : view.knotsU,
+                                         alongU ? view.countV : view.countU, otherDegree, fixed, basis);
     curve.points.assign(4 * count, 0.0);
     for (uint64_t k = 0; k < count; ++k)
     {
-        for (uint64_t l = 0; l < otherCount; ++l)
+        for (uint64_t l = 0; l <= otherDegree; ++l)
         {
-            if (basis[l] == 0)
-            {
-                continue;
-            }
-            const BasePoint4D<double>& p = alongU ? view.At(k, l) : view.At(l, k);
+            const BasePoint4D<double>& p = alongU ? view.At(k, first + l) : view.At(first + l, k);
             curve.points[4 * k] += basis[l] * p.x;
             curve.points[4 * k + 1] += basis[l] * p.y;
             curve.points[4 * k + 2] += basis[l] * p.z;

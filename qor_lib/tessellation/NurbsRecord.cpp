@@ -230,6 +230,14 @@ void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record)
     }
 }
 
+uint64_t EvaluateBasis(const double* knots, uint64_t count, uint64_t degree, double t, double* values)
+{
+    double derivatives[c_MaxNurbsDegree + 1];
+    const uint64_t span = FindSpan(count, degree, t, knots);
+    BasisWithDerivatives(span, t, degree, knots, values, derivatives);
+    return span - degree;
+}
+
 bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
                          BasePoint3D<double>* normal)
 {

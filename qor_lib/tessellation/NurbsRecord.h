@@ -46,6 +46,10 @@ NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint
 // Maps the knot vectors linearly so that the first and last knots become 0 and 1.
 void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record);
 
+// The degree + 1 basis functions of a direction with count control points that
+// are non-zero at t; returns the index of the first control point they weight.
+uint64_t EvaluateBasis(const double* knots, uint64_t count, uint64_t degree, double t, double* values);
+
 // The point at (u, v) and, when normal is given, the unit normal ∂u × ∂v; false
 // when the derivatives give no normal.
 bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
