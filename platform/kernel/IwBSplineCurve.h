@@ -30,6 +30,11 @@ public:
     long GetControlPointCount() const;
     void CopyHomogeneousData(double* knots, double* points) const;
 
+    // Whether the curve follows one circular arc: `samples` points at equal
+    // parameter steps lie within the tolerance of the circle through three of them
+    // (and of its plane); radius receives the circle's radius.
+    bool IsArc(long samples, double tolerance, double& radius) const;
+
     // Replaces the curve's shape from a fitting-library record, keeping the
     // object and its attributes; a dimension of 2 keeps the curve in a
     // parameter plane.

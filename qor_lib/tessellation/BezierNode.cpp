@@ -1,0 +1,120 @@
+#include "tessellation/BezierNode.h"
+
+#include "tessellation/UVKdTree.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr BasePoint3D<double> c_NoNormal{0, 0, 0};
+
+// Corner parameters of a patch by corner number (bit 0 u, bit 1 v).
+constexpr double c_CornerU[4] = {0, 1, 0, 1};
+constexpr double c_CornerV[4] = {0, 0, 1, 1};
+
+BasePoint3D<double> PatchPoint(const RationalBezierSurface& patch, uint32_t i, uint32_t j)
+{
+    return patch.points[j * patch.orderU + i].Dehomogenize();
+}
+} // namespace
+
+bool EvaluateCornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
+{
+    const uint32_t lastU = patch.orderU - 1;
+    const uint32_t lastV = patch.orderV - 1;
+    const uint32_t i = (corner & 1) ? lastU : 0;
+    const uint32_t j = (corner & 2) ? lastV : 0;
+    const BasePoint3D<double> p = PatchPoint(patch, i, j);
+    // Edges along +u and +v: at a maximum side the edge runs inwards, so it is turned.
+    BasePoint3D<double> du = (corner & 1) ? p - PatchPoint(patch, i - 1, j) : PatchPoint(patch, i + 1, j) - p;
+    BasePoint3D<double> dv = (corner & 2) ? p - PatchPoint(patch, i, j - 1) : PatchPoint(patch, i, j + 1) - p;
+    if (du.LengthSq() < c_ZeroLengthSq || dv.LengthSq() < c_ZeroLengthSq)
+    {
+        BasePoint3D<double> point;
+        return patch.Evaluate(c_CornerU[corner], c_CornerV[corner], point, normal);
+    }
+    normal = du.Cross(dv);
+    normal.Normalize();
+    return true;
+}
+
+BezierNode* BezierNode::Create(MemoryPool<BezierNode>& nodePool, MemoryPool<BasePoint4D<double>>& pointPool,
+                               const RationalBezierSurface& source, UVKdTreeNode* parentNode)
+{
+    const uint64_t count = uint64_t(source.orderU) * source.orderV;
+    BasePoint4D<double>* points = pointPool.Allocate(count);
+    BezierNode* node = new (nodePool.Allocate(1)) BezierNode();
+    node->InitializeCell(parentNode);
+    node->pool = &nodePool;
+    node->patch = {points, source.orderU, source.orderV};
+    std::copy_n(source.points, count, points);
+    node->cornerNormal0 = c_NoNormal;
+    node->cornerNormal3 = c_NoNormal;
+    return node;
+}
+
+void BezierNode::Evaluate(double u, double v, BasePoint3D<double>& point)
+{
+    BorrowedBezierSurface(patch).Evaluate(u, v, point);
+}
+
+void BezierNode::Evaluate(double u, double v, BasePoint3D<double>& point, BasePoint3D<double>& normal)
+{
+    BorrowedBezierSurface(patch).Evaluate(u, v, point, normal);
+}
+
+void BezierNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, BasePoint3D<double>& normal)
+{
+    const uint32_t index =
+        ((corner & 2) ? (patch.orderV - 1) * patch.orderU : 0) + ((corner & 1) ? patch.orderU - 1 : 0);
+    point = patch.points[index].Dehomogenize();
+    if (corner == 0)
+    {
+        normal = cornerNormal0;
+    }
+    else if (corner == 3)
+    {
+        normal = cornerNormal3;
+    }
+    else if (!EvaluateCornerNormal(BorrowedBezierSurface(patch), int(corner), normal))
+    {
+        normal = c_NoNormal;
+    }
+}
+
+SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UVKdTree& tree)
+{
+    const uint32_t count = patch.Count();
+    BasePoint4D<double>* upperPoints = tree.vars.controlPointPool.Allocate(count);
+    BezierNode* upper = new (pool->Allocate(1)) BezierNode();
+    upper->InitializeCell(parent);
+    upper->pool = pool;
+    upper->patch = {upperPoints, patch.orderU, patch.orderV};
+    upper->cornerNormal3 = cornerNormal3;
+
+    PatchScratch scratch;
+    BasePoint4D<double>* lowerPoints = scratch.Points();
+    {
+        BorrowedBezierSurface source(patch);
+        BorrowedBezierSurface low(lowerPoints, patch.orderU, patch.orderV);
+        BorrowedBezierSurface high(upper->patch);
+        if (dir == SplitDir_V)
+        {
+            source.SubdivideV(t, low, high);
+        }
+        else
+        {
+            source.SubdivideU(t, low, high);
+        }
+        if (!EvaluateCornerNormal(low, 3, cornerNormal3))
+        {
+            cornerNormal3 = cornerNormal0;
+        }
+        if (!EvaluateCornerNormal(high, 0, upper->cornerNormal0))
+        {
+            upper->cornerNormal0 = upper->cornerNormal3;
+        }
+    }
+    std::copy_n(lowerPoints, count, patch.points);
+    return upper;
+}

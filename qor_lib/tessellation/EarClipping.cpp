@@ -1,0 +1,366 @@
+#include "tessellation/EarClipping.h"
+
+#include "runtime/PolylineAlgorithms.h"
+#include "tessellation/MeshSettings.h"
+#include "tessellation/UVKdTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace
+{
+constexpr double c_DuplicateDistanceSq = 1e-22;
+constexpr double c_AreaLimit = 1e-12;
+constexpr double c_ShortEdge = 1e-12;
+
+enum EarState : uint32_t
+{
+    Ear = 0,
+    Convex = 1,
+    Reflex = 2,
+};
+
+// Unlinks p from its list and puts it at the front of keeper's chain of merged points.
+void MergeInto(TrimPoint* p, TrimPoint* keeper)
+{
+    p->replacedBy = keeper;
+    p->prev = nullptr;
+    p->next = keeper->replaced;
+    if (keeper->replaced != nullptr)
+    {
+        keeper->replaced->prev = p;
+    }
+    keeper->replaced = p;
+}
+
+bool SameUV(const TrimPoint* a, const TrimPoint* b)
+{
+    return (a->uv - b->uv).LengthSq() < c_DuplicateDistanceSq;
+}
+
+// The three class lists, newest first.
+struct ClassLists
+{
+    TrimPoint* heads[3] = {nullptr, nullptr, nullptr};
+
+    void Push(TrimPoint* p, uint32_t state)
+    {
+        p->earState = state;
+        p->classPrev = nullptr;
+        p->classNext = heads[state];
+        if (heads[state] != nullptr)
+        {
+            heads[state]->classPrev = p;
+        }
+        heads[state] = p;
+    }
+    void Remove(TrimPoint* p)
+    {
+        (p->classPrev != nullptr ? p->classPrev->classNext : heads[p->earState]) = p->classNext;
+        if (p->classNext != nullptr)
+        {
+            p->classNext->classPrev = p->classPrev;
+        }
+    }
+    void Move(TrimPoint* p, uint32_t state)
+    {
+        Remove(p);
+        Push(p, state);
+    }
+};
+
+double EdgeLength(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    const double sq = (b - a).LengthSq();
+    return sq <= c_ZeroLengthSq ? 0 : std::sqrt(sq);
+}
+
+double Turn(const TrimPoint* p)
+{
+    return GetTriangleArea(p->prev->uv, p->uv, p->next->uv);
+}
+} // namespace
+
+void TrimContour::RemoveDuplicatePoints()
+{
+    if (head == nullptr || head == tail)
+    {
+        return;
+    }
+    for (TrimPoint* p = head->next; p != nullptr;)
+    {
+        TrimPoint* next = p->next;
+        TrimPoint* keeper = p->prev;
+        if (SameUV(p, keeper))
+        {
+            keeper->next = next;
+            if (next != nullptr)
+            {
+                next->prev = keeper;
+            }
+            else
+            {
+                tail = keeper;
+            }
+            MergeInto(p, keeper);
+        }
+        p = next;
+    }
+    if (head != tail && SameUV(tail, head))
+    {
+        TrimPoint* first = head;
+        head = first->next;
+        head->prev = nullptr;
+        MergeInto(first, tail);
+    }
+    if (head == tail || head->next == tail)
+    {
+        head = nullptr;
+        tail = nullptr;
+    }
+}
+
+void TrimRegion::RemoveDuplicatePoints()
+{
+    if (outer != nullptr)
+    {
+        outer->RemoveDuplicatePoints();
+    }
+    for (TrimContour* hole = holes; hole != nullptr; hole = hole->next)
+    {
+        hole->RemoveDuplicatePoints();
+    }
+}
+
+bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex)
+{
+    const TrimPoint* prev = p->prev;
+    const TrimPoint* next = p->next;
+    for (const TrimPoint* r = firstReflex; r != nullptr; r = r->classNext)
+    {
+        if (r == prev || r == next || r->uv == prev->uv || r->uv == p->uv || r->uv == next->uv)
+        {
+            continue;
+        }
+        if (GetTriangleArea(prev->uv, p->uv, r->uv) >= -c_AreaLimit &&
+            GetTriangleArea(p->uv, next->uv, r->uv) >= -c_AreaLimit &&
+            GetTriangleArea(next->uv, prev->uv, r->uv) >= -c_AreaLimit)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CalculateTrianglePerimeter(TrimPoint* p)
+{
+    const BasePoint3D<double>& a = p->prev->point;
+    const BasePoint3D<double>& b = p->point;
+    const BasePoint3D<double>& c = p->next->point;
+    const double ab = EdgeLength(a, b);
+    const double bc = EdgeLength(b, c);
+    const double ac = EdgeLength(a, c);
+    p->perimeter = ab + bc + ac;
+    if (ab < c_ShortEdge || bc < c_ShortEdge || ac < c_ShortEdge)
+    {
+        p->maxAbsCos = 1;
+        return;
+    }
+    const BasePoint3D<double> uab = (b - a) / ab;
+    const BasePoint3D<double> ubc = (c - b) / bc;
+    const BasePoint3D<double> uac = (c - a) / ac;
+    p->maxAbsCos = std::max({std::abs(uab.Dot(uac)), std::abs(uab.Dot(ubc)), std::abs(uac.Dot(ubc))});
+}
+
+bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b) const
+{
+    const bool goodA = a->maxAbsCos <= c_Cos10Degrees;
+    const bool goodB = b->maxAbsCos <= c_Cos10Degrees;
+    if (goodA != goodB)
+    {
+        return goodA;
+    }
+    if (a->perimeter != b->perimeter)
+    {
+        return a->perimeter < b->perimeter;
+    }
+    return std::less<const TrimPoint*>()(a, b);
+}
+
+void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
+{
+    if (incomplete != nullptr)
+    {
+        *incomplete = false;
+    }
+    auto fail = [&]
+    {
+        if (incomplete != nullptr)
+        {
+            *incomplete = true;
+        }
+    };
+    region->RemoveDuplicatePoints();
+    TrimContour* contour = region->outer;
+    if (contour == nullptr || contour->head == nullptr || contour->head == contour->tail ||
+        contour->head->next == contour->tail)
+    {
+        return;
+    }
+
+    // The ring: copies in export mode, so that the contour stays for the polygon
+    // output; otherwise the contour's own points.
+    TrimPoint* start = nullptr;
+    uint64_t m = 0;
+    if (exportMode)
+    {
+        TrimPoint* last = nullptr;
+        for (const TrimPoint* p = contour->head; p != nullptr; p = p->next)
+        {
+            TrimPoint* copy = vars.trimPointPool.Allocate(1);
+            *copy = *p;
+            copy->prev = last;
+            (last != nullptr ? last->next : start) = copy;
+            last = copy;
+            ++m;
+        }
+        last->next = start;
+        start->prev = last;
+    }
+    else
+    {
+        start = contour->head;
+        for (const TrimPoint* p = start; p != nullptr; p = p->next)
+        {
+            ++m;
+        }
+        contour->tail->next = start;
+        start->prev = contour->tail;
+        contour->head = nullptr;
+        contour->tail = nullptr;
+    }
+
+    double area = 0;
+    TrimPoint* p = start;
+    do
+    {
+        area += p->prev->uv.x * p->uv.y - p->prev->uv.y * p->uv.x;
+        p = p->next;
+    } while (p != start);
+    if (area / 2 < c_AreaLimit)
+    {
+        fail();
+        return;
+    }
+
+    ClassLists lists;
+    p = start;
+    do
+    {
+        lists.Push(p, Turn(p) < c_AreaLimit ? Reflex : Convex);
+        p = p->next;
+    } while (p != start);
+    for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
+    {
+        TrimPoint* next = q->classNext;
+        if (IsEar(q, lists.heads[Reflex]))
+        {
+            lists.Move(q, Ear);
+        }
+        q = next;
+    }
+    std::multiset<TrimPoint*, CompareTrianglePerimeter, STLMemoryPool<TrimPoint*>> ears(
+        CompareTrianglePerimeter(), vars.trimPointSetPool);
+    for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+    {
+        CalculateTrianglePerimeter(q);
+        ears.insert(q);
+    }
+
+    // A full triangle array ends the clipping rather than writing past it.
+    auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
+    {
+        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
+        {
+            return false;
+        }
+        LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
+        face.v[0] = uint32_t(a->vertex);
+        face.v[1] = uint32_t(b->vertex);
+        face.v[2] = uint32_t(c->vertex);
+        face.styleIndex = 0;
+        return true;
+    };
+
+    while (m > 3)
+    {
+        TrimPoint* t = nullptr;
+        if (lists.heads[Ear] != nullptr && !ears.empty())
+        {
+            t = *ears.begin();
+            ears.erase(ears.begin());
+            lists.Remove(t);
+        }
+        else if (lists.heads[Convex] != nullptr)
+        {
+            t = lists.heads[Convex];
+            lists.Remove(t);
+        }
+        else
+        {
+            fail();
+            return;
+        }
+        if (!emit(t->prev, t, t->next))
+        {
+            fail();
+            return;
+        }
+        t->prev->next = t->next;
+        t->next->prev = t->prev;
+        if (t == start)
+        {
+            start = t->next;
+        }
+        --m;
+        TrimPoint* neighbours[2] = {t->prev, t->next};
+        for (TrimPoint* q : neighbours)
+        {
+            if (q->earState == Reflex && Turn(q) >= c_AreaLimit)
+            {
+                lists.Move(q, Convex);
+            }
+        }
+        for (TrimPoint* q : neighbours)
+        {
+            if (q->earState == Reflex)
+            {
+                continue;
+            }
+            const bool ear = IsEar(q, lists.heads[Reflex]);
+            if (q->earState == Ear)
+            {
+                ears.erase(q);
+            }
+            if (ear)
+            {
+                if (q->earState == Convex)
+                {
+                    lists.Move(q, Ear);
+                }
+                CalculateTrianglePerimeter(q);
+                ears.insert(q);
+            }
+            else if (q->earState == Ear)
+            {
+                lists.Move(q, Convex);
+            }
+        }
+    }
+    if (!emit(start, start->next, start->next->next))
+    {
+        fail();
+    }
+}

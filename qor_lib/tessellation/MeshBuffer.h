@@ -1,0 +1,36 @@
+#pragma once
+
+// The output arrays of one face tessellation on one thread. Capacities only grow,
+// so later faces reuse the arrays.
+
+#include "objects/Mesh.h"
+#include "runtime/Point.h"
+
+#include <cstdint>
+
+struct MeshBuffer
+{
+    MeshBuffer() = default;
+    ~MeshBuffer() { Destroy(); }
+    MeshBuffer(const MeshBuffer&) = delete;
+    MeshBuffer& operator=(const MeshBuffer&) = delete;
+
+    // Room for numVertices vertices, all zeroed (point, normal, parameters and
+    // done flag), and for numTriangles triangles (not cleared). An array is
+    // replaced only after its successor was allocated: std::bad_alloc leaves the
+    // buffer as it was.
+    void Allocate(uint64_t numVertices, uint64_t numTriangles);
+    // Frees all arrays; both capacities become 0.
+    void Destroy();
+
+    BasePoint3D<double>* points = nullptr;
+    BasePoint3D<double>* normals = nullptr;
+    // Normalised to the face's unit square.
+    BasePoint2D<double>* uvs = nullptr;
+    // 1 once the vertex's point, normal and parameters are written, so a vertex
+    // shared by several cells is evaluated once.
+    uint8_t* vertexDone = nullptr;
+    uint64_t vertexCapacity = 0;
+    LTriFace* triangles = nullptr;
+    uint64_t triangleCapacity = 0;
+};

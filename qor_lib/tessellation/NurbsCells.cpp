@@ -1,0 +1,361 @@
+// Export cells: the face's surface cut by knot insertion into a grid of small
+// B-spline surfaces over the unit square, chosen along divisions of two
+// iso-curves through the middle of the surface so that every cell starts nearly
+// flat.
+
+#include "kernel/GwSurfaceRecords.h"
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelTolerance.h"
+#include "objects/ArcLength.h"
+#include "objects/CurveEvaluation.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwGwSurfaceRecord.h"
+#include "platform/kernel/NLib.h"
+#include "tessellation/NurbsRecord.h"
+#include "tessellation/UVKdTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+constexpr uint64_t c_MaxInnerDivisions = 80;
+constexpr double c_ArcToleranceFactor = 10.5;
+constexpr long c_ArcSamples = 10;
+
+// The surface's clamped B-spline form as a record over the unit square.
+IwGwSurfaceHeader* RecordFromSurface(const IwBSplineSurface* surface, std::vector<uint8_t>& storage)
+{
+    long countU = 0, countV = 0;
+    surface->GetControlPointCounts(countU, countV);
+    const long degreeU = surface->GetDegreeU();
+    const long degreeV = surface->GetDegreeV();
+    if (countU < 2 || countV < 2 || degreeU < 1 || degreeV < 1 || uint64_t(degreeU) > c_MaxNurbsDegree ||
+        uint64_t(degreeV) > c_MaxNurbsDegree)
+    {
+        return nullptr;
+    }
+    const long knotsU = countU + degreeU + 1;
+    const long knotsV = countV + degreeV + 1;
+    storage.resize(GetGwSurfaceDataSize(countU, countV, knotsU, knotsV));
+    InitGwSurfaceMemoryBlock(storage.data(), countU, countV, degreeU, degreeV, knotsU, knotsV);
+    auto* record = reinterpret_cast<IwGwSurfaceHeader*>(storage.data());
+    surface->CopyHomogeneousData(GwSurfaceKnotsU(record), GwSurfaceKnotsV(record), GwSurfacePoints(record));
+    ReparametrizeToUnitSquare(record);
+    return record;
+}
+
+// The iso-curve of the record at a fixed parameter of the other direction
+// (direction 0: the curve along u at v = fixed), parametrised like the record.
+IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
+{
+    const NurbsRecordView view(record);
+    const bool alongU = direction == 0;
+    const uint64_t count = alongU ? view.countU : view.countV;
+    NLibCurve curve;
+    curve.controlCount = long(count);
+    curve.degree = long(alongU ? view.degreeU : view.degreeV);
+    const double* knots = alongU ? view.knotsU : view.knotsV;
+    curve.knots.assign(knots, knots + (alongU ? view.knotCountU : view.knotCountV));
+    // Each control point blends a line of the other direction's control points
+    // with that direction's basis functions at the fixed parameter.
+    double basis[c_MaxNurbsDegree + 1];
+    const uint64_t otherDegree = alongU ? view.degreeV : view.degreeU;
+    const uint64_t first = EvaluateBasis(alongU ? view.knotsV : view.knotsU,
+                                         alongU ? view.countV : view.countU, otherDegree, fixed, basis);
+    curve.points.assign(4 * count, 0.0);
+    for (uint64_t k = 0; k < count; ++k)
+    {
+        for (uint64_t l = 0; l <= otherDegree; ++l)
+        {
+            const BasePoint4D<double>& p = alongU ? view.At(k, first + l) : view.At(first + l, k);
+            curve.points[4 * k] += basis[l] * p.x;
+            curve.points[4 * k + 1] += basis[l] * p.y;
+            curve.points[4 * k + 2] += basis[l] * p.z;
+            curve.points[4 * k + 3] += basis[l] * p.w;
+        }
+        curve.rational = curve.rational || curve.points[4 * k + 3] != 1;
+    }
+    return NewIwBSplineCurve(3, curve);
+}
+
+bool Within(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double cosLimit)
+{
+    return a.Dot(b) > cosLimit;
+}
+} // namespace
+
+bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
+{
+    std::vector<uint8_t> storage;
+    IwGwSurfaceHeader* record = RecordFromSurface(surface, storage);
+    if (record == nullptr)
+    {
+        return false;
+    }
+    vars.splitParamsU.clear();
+    vars.splitParamsV.clear();
+    const double angle = 0.95 * srfAngle;
+    const double cosA = std::cos(angle);
+    const double cosB = std::cos(std::max(angle, 0.95 * roughAngle));
+    const uint64_t nSeg = uint64_t(std::ceil(2 * std::numbers::pi / angle));
+    const double step = 2 * std::numbers::pi / double(nSeg);
+    const bool maxEdgeApplies = MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar);
+    std::vector<double>& divisions = vars.newKnots;
+
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        const double fixed = 0.5;
+        std::unique_ptr<IwBSplineCurve> curve(IsoCurve(record, direction, fixed));
+        if (!curve)
+        {
+            return false;
+        }
+        ArcLengthTable table;
+        PrepareArcLength(curve.get(), table.info);
+        const double length = table.info.totalLength;
+        const IwExtent1d interval = curve->GetNaturalInterval();
+        auto normalAt = [&](double t, BasePoint3D<double>& normal)
+        {
+            BasePoint3D<double> point;
+            const bool found = direction == 0 ? EvaluateNurbsRecord(record, t, fixed, point, &normal)
+                                              : EvaluateNurbsRecord(record, fixed, t, point, &normal);
+            return found && normal.LengthSq() >= c_ZeroLengthSq;
+        };
+
+        uint64_t inner = 0;
+        double radius = 0;
+        if (curve->IsClosed() &&
+            curve->IsArc(c_ArcSamples, c_ArcToleranceFactor * GetRelativeTolerance(curve.get()), radius))
+        {
+            const double chord = radius * std::sqrt((std::cos(step) - 1) * (std::cos(step) - 1) +
+                                                    std::sin(step) * std::sin(step));
+            const bool tooFine = minEdgeLength > 0 && minEdgeLength / 3 > chord;
+            inner = (nSeg < 5 || nSeg > 500 || tooFine) ? 0 : nSeg - 1;
+        }
+
+        divisions.clear();
+        while (true)
+        {
+            std::vector<double> params;
+            if (!GetArcLengthParams(table.info, uint32_t(inner + 1), params))
+            {
+                break;
+            }
+            const double cosLimit =
+                minEdgeLength > 0 && minEdgeLength > length / double(inner + 1) ? cosB : cosA;
+            BasePoint3D<double> startPoint, startTangent;
+            if (!EvaluatePointAndTangent(curve.get(), params[0], startPoint, startTangent, false) ||
+                startTangent.LengthSq() < c_ZeroLengthSq)
+            {
+                divisions = params;
+                break;
+            }
+            uint64_t fine = 0;
+            bool degenerate = false;
+            BasePoint3D<double> startNormal;
+            bool haveStartNormal = false;
+            for (size_t k = 1; k < params.size() && !degenerate; ++k)
+            {
+                BasePoint3D<double> endPoint, endTangent, midPoint, midTangent;
+                EvaluatePointAndTangent(curve.get(), params[k], endPoint, endTangent, true);
+                const double middle = 0.5 * (params[k - 1] + params[k]);
+                EvaluatePointAndTangent(curve.get(), middle, midPoint, midTangent, false);
+                if ((midPoint - startPoint).LengthSq() < c_ZeroLengthSq &&
+                    (midPoint - endPoint).LengthSq() < c_ZeroLengthSq)
+                {
+                    degenerate = true;
+                    break;
+                }
+                if (midTangent.LengthSq() < c_ZeroLengthSq)
+                {
+                    degenerate = true;
+                    break;
+                }
+                BasePoint3D<double> endNormal, midNormal;
+                if ((!haveStartNormal && !normalAt(params[k - 1], startNormal)) ||
+                    !normalAt(params[k], endNormal) || !normalAt(middle, midNormal))
+                {
+                    degenerate = true;
+                    break;
+                }
+                const bool partFine =
+                    Within(startTangent, endTangent, cosLimit) &&
+                    Within(midTangent, startTangent, cosLimit) && Within(midTangent, endTangent, cosLimit) &&
+                    Within(startNormal, endNormal, cosLimit) && Within(midNormal, startNormal, cosLimit) &&
+                    Within(midNormal, endNormal, cosLimit);
+                fine += partFine ? 1 : 0;
+                startPoint = endPoint;
+                startTangent = endTangent;
+                startNormal = endNormal;
+                haveStartNormal = true;
+            }
+            divisions = params;
+            const uint64_t parts = inner + 1;
+            if (degenerate || fine == parts || (fine > 5 && fine > parts / 2) || inner >= c_MaxInnerDivisions)
+            {
+                break;
+            }
+            ++inner;
+        }
+
+        if (maxEdgeApplies && inner <= 9 && maxEdgeLength > 0 &&
+            length / double(inner + 1) - 1e-12 > maxEdgeLength)
+        {
+            const uint64_t k = uint64_t(std::floor(length / maxEdgeLength));
+            std::vector<double> params;
+            if (k >= 1 && k <= 9 && inner < k && GetArcLengthParams(table.info, uint32_t(k + 1), params))
+            {
+                divisions = params;
+            }
+        }
+
+        std::vector<double>& out = direction == 0 ? vars.splitParamsU : vars.splitParamsV;
+        out.clear();
+        const double t0 = interval.min;
+        const double scale = 1 / (interval.max - interval.min);
+        for (double t : divisions)
+        {
+            out.push_back((t - t0) * scale);
+        }
+        if (out.size() < 2)
+        {
+            out.assign({0.0, 1.0});
+        }
+        out.front() = 0;
+        out.back() = 1;
+    }
+    std::vector<SurfaceNode*> cells;
+    SplitSurfaceFast(record, vars.splitParamsU, vars.splitParamsV, &cells, nullptr);
+    useNURBSNodes = true;
+    InitializeFromSurfaces(vars.splitParamsU.size(), vars.splitParamsV.size(), vars.splitParamsU.data(),
+                           vars.splitParamsV.data(), cells);
+    return true;
+}
+
+void UVKdTree::InitializeFromNURBSSplitSurface(IwBSplineSurface* surface, std::vector<double>& uParams,
+                                               std::vector<double>& vParams)
+{
+    std::vector<uint8_t> storage;
+    IwGwSurfaceHeader* record = RecordFromSurface(surface, storage);
+    if (record == nullptr)
+    {
+        return;
+    }
+    std::vector<SurfaceNode*> cells;
+    SplitSurfaceFast(record, uParams, vParams, &cells, nullptr);
+    useNURBSNodes = true;
+    InitializeFromSurfaces(uParams.size(), vParams.size(), uParams.data(), vParams.data(), cells);
+}
+
+void UVKdTree::InitializeFromNURBSSingleSurface(IwBSplineSurface* surface)
+{
+    std::vector<double> params{0, 1};
+    InitializeFromNURBSSplitSurface(surface, params, params);
+}
+
+void UVKdTree::SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<double>& uParams,
+                                std::vector<double>& vParams, std::vector<SurfaceNode*>* cells,
+                                NurbsRecord* pieces)
+{
+    if (cells != nullptr)
+    {
+        cells->clear();
+        cells->reserve(uParams.size() * vParams.size());
+    }
+    IwGwSurfaceHeader* source = unitSurface;
+    {
+        const NurbsRecordView view(source);
+        SnapToKnots(uParams, view.knotsU, view.knotCountU);
+        SnapToKnots(vParams, view.knotsV, view.knotCountV);
+    }
+    // Every inner cut raised to full multiplicity, first in u, then in v.
+    for (int direction = 1; direction <= 2; ++direction)
+    {
+        const NurbsRecordView view(source);
+        const bool alongU = direction == 1;
+        GatherNewKnots(alongU ? uParams : vParams, alongU ? view.knotsU : view.knotsV,
+                       alongU ? view.knotCountU : view.knotCountV, alongU ? view.degreeU : view.degreeV,
+                       vars.newKnots);
+        if (vars.newKnots.empty())
+        {
+            continue;
+        }
+        const uint64_t extra = vars.newKnots.size();
+        IwGwSurfaceHeader* target =
+            SetUpInsertKnotsTargetSurface(source, alongU ? extra : 0, alongU ? 0 : extra,
+                                          alongU ? vars.knotInsertBlockU : vars.knotInsertBlockV);
+        // A cut outside the knot range would leave the target half written: no cells.
+        if (!InsertKnots(source, vars.newKnots, direction, target))
+        {
+            return;
+        }
+        source = target;
+    }
+
+    const NurbsRecordView view(source);
+    uint64_t made = 0;
+    uint64_t searchV = 0;
+    for (size_t j = 0; j + 1 < vParams.size(); ++j)
+    {
+        uint64_t firstV = 0;
+        if (!FindKnotSpan(view.knotsV, view.knotCountV, vParams[j], vParams[j + 1], view.degreeV, firstV,
+                          searchV))
+        {
+            continue;
+        }
+        const uint64_t lastV = searchV;
+        uint64_t searchU = 0;
+        for (size_t i = 0; i + 1 < uParams.size(); ++i)
+        {
+            uint64_t firstU = 0;
+            if (!FindKnotSpan(view.knotsU, view.knotCountU, uParams[i], uParams[i + 1], view.degreeU, firstU,
+                              searchU))
+            {
+                continue;
+            }
+            const uint64_t lastU = searchU;
+            const uint64_t countU = lastU - firstU + view.degreeU;
+            const uint64_t countV = lastV - firstV + view.degreeV;
+            Buffer<BasePoint4D<double>>& points = vars.subSurfacePoints;
+            points.clear();
+            points.reserve(countU * countV);
+            for (uint64_t l = 0; l < countV; ++l)
+            {
+                for (uint64_t k = 0; k < countU; ++k)
+                {
+                    points.push_back(view.At(firstU - view.degreeU + k, firstV - view.degreeV + l));
+                }
+            }
+            NurbsRecord piece = CreateNURBSSurface(
+                vars.surfaceBlockPool, view.degreeU, view.degreeV, countU + view.degreeU + 1,
+                view.knotsU + firstU - view.degreeU, countV + view.degreeV + 1,
+                view.knotsV + firstV - view.degreeV, points.data());
+            // Clamp both ends of the piece at its cut parameters.
+            NurbsRecordView pieceView(piece.header);
+            pieceView.knotsU[0] = uParams[i];
+            pieceView.knotsU[pieceView.knotCountU - 1] = uParams[i + 1];
+            pieceView.knotsV[0] = vParams[j];
+            pieceView.knotsV[pieceView.knotCountV - 1] = vParams[j + 1];
+            ReparametrizeToUnitSquare(piece.header);
+            if (cells != nullptr)
+            {
+                NURBSNode& cell = AddNURBSNode(nullptr);
+                cell.surface = piece;
+                cells->push_back(&cell);
+            }
+            else if (made < 2)
+            {
+                pieces[made] = piece;
+            }
+            else
+            {
+                piece.Release();
+            }
+            ++made;
+        }
+    }
+}

@@ -1,0 +1,416 @@
+// The refinement of a face's kd-tree: every cell is tested and, when it is not
+// flat enough, cut in two at the middle of its domain, and both halves are tested
+// in turn.
+
+#include "tessellation/SubdivisionCriteria.h"
+
+#include "kernel/LinearizeBezier.h"
+#include "tessellation/NurbsRecord.h"
+#include "tessellation/UVKdTree.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace
+{
+constexpr uint64_t c_BezierDepthLimit = 10;
+constexpr uint64_t c_BezierScreenDepthLimit = 20;
+constexpr uint64_t c_NurbsDepthLimit = 15;
+constexpr double c_LegLengthSqMin = 1e-18;
+constexpr double c_InflectionLimit = 1e-12;
+
+BasePoint3D<double> NetPoint(const BezierPatch& patch, uint32_t i, uint32_t j)
+{
+    return patch.points[j * patch.orderU + i].Dehomogenize();
+}
+
+// Whether the polygon from the first to the last point (stride apart) turns by
+// more than the surface angle between its first and its last leg. Degenerate legs pass.
+bool BoundaryTurns(const BezierPatch& patch, bool alongU, uint32_t line, double cosSq)
+{
+    const uint32_t n = alongU ? patch.orderU : patch.orderV;
+    auto at = [&](uint32_t k) { return alongU ? NetPoint(patch, k, line) : NetPoint(patch, line, k); };
+    const BasePoint3D<double> a = at(1) - at(0);
+    const BasePoint3D<double> b = at(n - 1) - at(n - 2);
+    const double aa = a.LengthSq();
+    const double bb = b.LengthSq();
+    if (aa < c_LegLengthSqMin || bb < c_LegLengthSqMin)
+    {
+        return false;
+    }
+    const double dot = a.Dot(b);
+    return dot * std::abs(dot) < aa * bb * cosSq;
+}
+
+// Whether the polygon turns in opposite senses at its two ends (or not at one of them).
+bool HasInflection(const BezierPatch& patch, bool alongU, uint32_t line)
+{
+    const uint32_t n = alongU ? patch.orderU : patch.orderV;
+    auto at = [&](uint32_t k) { return alongU ? NetPoint(patch, k, line) : NetPoint(patch, line, k); };
+    const BasePoint3D<double> a = at(1) - at(0);
+    const BasePoint3D<double> c = at(n - 2) - at(1);
+    const BasePoint3D<double> b = at(n - 1) - at(n - 2);
+    return a.Cross(c).Dot(c.Cross(b)) < c_InflectionLimit;
+}
+
+// The perpendicular distance on screen of the middle point from the chord; ends
+// closer than 1e-12 pass.
+bool WithinOnScreen(const BasePoint2D<double>& start, const BasePoint2D<double>& middle,
+                    const BasePoint2D<double>& end, double tolerance)
+{
+    const BasePoint2D<double> chord = end - start;
+    const double lengthSq = chord.LengthSq();
+    if (lengthSq < 1e-24)
+    {
+        return true;
+    }
+    const double cross = chord.Cross(middle - start);
+    return cross * cross <= tolerance * tolerance * lengthSq;
+}
+
+// The total turning of the control polygons of one direction (rows along u or
+// columns along v), in radians: accumulated as a cosine while the turn stays
+// below 90 degrees, summed exactly from arc cosines once it reaches that.
+double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+{
+    const uint64_t lines = alongU ? nV : nU;
+    const uint64_t count = alongU ? nU : nV;
+    const double countedSq = (tolerance / 10) * (tolerance / 10);
+    auto at = [&](uint64_t line, uint64_t k) { return alongU ? net[line * nU + k] : net[k * nU + line]; };
+    // Calls visit(cosine) for each counted angle of the line until it returns false.
+    auto walk = [&](uint64_t line, auto visit)
+    {
+        BasePoint3D<double> previous;
+        double previousSq = 0;
+        bool havePrevious = false;
+        for (uint64_t k = 1; k < count; ++k)
+        {
+            const BasePoint3D<double> leg = at(line, k) - at(line, k - 1);
+            const double legSq = leg.LengthSq();
+            if (legSq <= c_ZeroLengthSq)
+            {
+                continue;
+            }
+            if (havePrevious && previousSq > countedSq && legSq > countedSq)
+            {
+                const double c = std::clamp(previous.Dot(leg) / std::sqrt(previousSq * legSq), -1.0, 1.0);
+                if (!visit(c))
+                {
+                    return;
+                }
+            }
+            previous = leg;
+            previousSq = legSq;
+            havePrevious = true;
+        }
+    };
+    auto root = [](double x) { return x > 0 ? std::sqrt(x) : 0.0; };
+    bool reachedRightAngle = false;
+    double smallestCos = 1;
+    for (uint64_t line = 0; line < lines && !reachedRightAngle; ++line)
+    {
+        double s = 1;
+        walk(line,
+             [&](double c)
+             {
+                 s = c * s - root(1 - c * c) * root(1 - s * s);
+                 if (c < 1e-12 || s < 1e-12)
+                 {
+                     reachedRightAngle = true;
+                     return false;
+                 }
+                 return true;
+             });
+        smallestCos = std::min(smallestCos, s);
+    }
+    if (!reachedRightAngle)
+    {
+        return std::acos(smallestCos);
+    }
+    double largest = 0;
+    for (uint64_t line = 0; line < lines; ++line)
+    {
+        double sum = 0;
+        walk(line,
+             [&](double c)
+             {
+                 sum += std::acos(c);
+                 return true;
+             });
+        largest = std::max(largest, sum);
+    }
+    return largest;
+}
+
+// The largest and smallest polygon length of the rows (along u) or columns.
+void PolygonLengths(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double& largest,
+                    double& smallest)
+{
+    const uint64_t lines = alongU ? nV : nU;
+    const uint64_t count = alongU ? nU : nV;
+    largest = 0;
+    smallest = HUGE_VAL;
+    for (uint64_t line = 0; line < lines; ++line)
+    {
+        double length = 0;
+        for (uint64_t k = 1; k < count; ++k)
+        {
+            const BasePoint3D<double> a = alongU ? net[line * nU + k - 1] : net[(k - 1) * nU + line];
+            const BasePoint3D<double> b = alongU ? net[line * nU + k] : net[k * nU + line];
+            length += (b - a).Length();
+        }
+        largest = std::max(largest, length);
+        smallest = std::min(smallest, length);
+    }
+}
+
+// The split direction no test chose: across the parent's cut, or across the
+// longer side of a lone cell.
+SplitDir_Type DefaultDirection(const SurfaceNode* cell)
+{
+    if (cell->parent != nullptr)
+    {
+        return SplitDir_Type(1 - static_cast<const SplitNode*>(cell->parent)->dir);
+    }
+    const UVDomain& d = cell->domain;
+    return (d.uMax - d.uMin) > (d.vMax - d.vMin) ? SplitDir_U : SplitDir_V;
+}
+} // namespace
+
+bool TestIsInScreenSpaceTolerance(const RationalBezierSurface& patch, const LinearizeScreenInfo* info,
+                                  bool& splitU, bool& splitV)
+{
+    splitU = false;
+    splitV = false;
+    const uint32_t nu = patch.orderU;
+    const uint32_t nv = patch.orderV;
+    BasePoint3D<double> points[9];
+    for (int j = 0; j < 3; ++j)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            BasePoint3D<double>& p = points[3 * j + i];
+            if (i != 1 && j != 1)
+            {
+                p = patch.points[(j == 0 ? 0 : (nv - 1) * nu) + (i == 0 ? 0 : nu - 1)].Dehomogenize();
+            }
+            else
+            {
+                patch.Evaluate(0.5 * i, 0.5 * j, p);
+            }
+        }
+    }
+    const ViewVolume& volume = info->view->GetViewVolume();
+    if (volume.perspective)
+    {
+        const BasePlane<double>& nearPlane = volume.planes[ViewVolume::c_NearPlane];
+        for (const BasePoint3D<double>& p : points)
+        {
+            if (nearPlane.Value(p) < 0)
+            {
+                return true;
+            }
+        }
+    }
+    BasePoint2D<double> screen[9];
+    info->view->ProjectPointsToScreen(9, points, screen);
+    const double tolerance = info->tolerance;
+    bool rowsWithin = true;
+    for (int j = 0; j < 3 && rowsWithin; ++j)
+    {
+        rowsWithin = WithinOnScreen(screen[3 * j], screen[3 * j + 1], screen[3 * j + 2], tolerance);
+    }
+    bool columnsWithin = true;
+    for (int i = 0; i < 3 && columnsWithin; ++i)
+    {
+        columnsWithin = WithinOnScreen(screen[i], screen[i + 3], screen[i + 6], tolerance);
+    }
+    splitU = !rowsWithin && columnsWithin;
+    splitV = rowsWithin && !columnsWithin;
+    return rowsWithin && columnsWithin;
+}
+
+void UVKdTree::Subdivide()
+{
+    if (root == nullptr)
+    {
+        return;
+    }
+    if (root->kind == 1)
+    {
+        RecursiveSubdivideSplitNode(static_cast<SplitNode*>(root));
+    }
+    else
+    {
+        RecursiveSubdivideSrfNode(static_cast<SurfaceNode*>(root));
+    }
+}
+
+void UVKdTree::RecursiveSubdivideSplitNode(SplitNode* node)
+{
+    for (;;)
+    {
+        if (node->low->kind == 1)
+        {
+            RecursiveSubdivideSplitNode(static_cast<SplitNode*>(node->low));
+        }
+        else
+        {
+            RecursiveSubdivideSrfNode(static_cast<SurfaceNode*>(node->low));
+        }
+        if (node->high->kind != 1)
+        {
+            RecursiveSubdivideSrfNode(static_cast<SurfaceNode*>(node->high));
+            return;
+        }
+        node = static_cast<SplitNode*>(node->high);
+    }
+}
+
+void UVKdTree::RecursiveSubdivideSrfNode(SurfaceNode* cell)
+{
+    if (useNURBSNodes)
+    {
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(cell));
+    }
+    else
+    {
+        RecursiveSubdivideSrfNode(static_cast<BezierNode*>(cell));
+    }
+}
+
+void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
+{
+    constexpr BasePoint3D<double> zero{0, 0, 0};
+    if (cell->cornerNormal0 == zero || cell->cornerNormal3 == zero)
+    {
+        return;
+    }
+    const BezierPatch& patch = cell->patch;
+    const uint32_t n = patch.orderU;
+    const uint32_t m = patch.orderV;
+    bool split = cell->cornerNormal0.Dot(cell->cornerNormal3) <= srfAngleCos;
+    SplitDir_Type dir = DefaultDirection(cell);
+    split = split || BoundaryTurns(patch, true, 0, srfAngleCosSq) ||
+            BoundaryTurns(patch, true, m - 1, srfAngleCosSq) ||
+            BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
+            BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
+    if (!split && doDetailedInflections)
+    {
+        if (n >= 4 && (uint64_t(1) << cell->uSplitCount) <= n - 2 &&
+            (HasInflection(patch, true, 0) || HasInflection(patch, true, m - 1)))
+        {
+            split = true;
+            dir = SplitDir_U;
+        }
+        else if (m >= 4 && (uint64_t(1) << cell->vSplitCount) <= m - 2 &&
+                 (HasInflection(patch, false, 0) || HasInflection(patch, false, n - 1)))
+        {
+            split = true;
+            dir = SplitDir_V;
+        }
+    }
+    if (!split && screenInfo != nullptr)
+    {
+        bool splitU = false, splitV = false;
+        split = !TestIsInScreenSpaceTolerance(BorrowedBezierSurface(patch), screenInfo, splitU, splitV);
+        if (splitU)
+        {
+            dir = SplitDir_U;
+        }
+        else if (splitV)
+        {
+            dir = SplitDir_V;
+        }
+    }
+    if (!split)
+    {
+        return;
+    }
+    const UVDomain& d = cell->domain;
+    const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
+    SplitNode* node = SubdivideSrfNode(cell, dir, 0.5, middle);
+    const uint64_t limit = screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
+    if (node != nullptr && depth < limit)
+    {
+        ++depth;
+        RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->low));
+        RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->high));
+        --depth;
+    }
+}
+
+void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
+{
+    const NurbsRecordView view(cell->surface.header);
+    const uint64_t nU = view.countU;
+    const uint64_t nV = view.countV;
+    std::vector<BasePoint3D<double>>& net = vars.alignedPoints;
+    if (net.size() < nU * nV)
+    {
+        net.resize(std::max<uint64_t>(500, 2 * nU * nV));
+    }
+    for (uint64_t i = 0; i < nU * nV; ++i)
+    {
+        net[i] = view.points[i].Dehomogenize();
+    }
+    double uLenMax, uLenMin, vLenMax, vLenMin;
+    PolygonLengths(net.data(), nU, nV, true, uLenMax, uLenMin);
+    PolygonLengths(net.data(), nU, nV, false, vLenMax, vLenMin);
+    const double uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : 0;
+    const double vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : 0;
+    double uLimit = srfAngle;
+    double vLimit = srfAngle;
+    if (minEdgeLength > 0)
+    {
+        uLimit = uLenMax < minEdgeLength ? std::max(srfAngle, roughAngle) : srfAngle;
+        vLimit = vLenMax < minEdgeLength ? std::max(srfAngle, roughAngle) : srfAngle;
+    }
+
+    bool split = false;
+    SplitDir_Type dir = SplitDir_U;
+    const bool uExceeds = uTurn > uLimit;
+    const bool vExceeds = vTurn > vLimit;
+    if (uExceeds || vExceeds)
+    {
+        split = true;
+        dir = uExceeds && (!vExceeds || uTurn > vTurn) ? SplitDir_U : SplitDir_V;
+    }
+    else if (MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar) && maxEdgeLength > 0 &&
+             (uLenMax - 1e-12 > maxEdgeLength || vLenMax - 1e-12 > maxEdgeLength))
+    {
+        split = true;
+        dir = uLenMax > vLenMax ? SplitDir_U : SplitDir_V;
+    }
+    else if (uLenMax > tolerance && vLenMax > tolerance)
+    {
+        const double longer = std::max(uLenMax, vLenMax);
+        const double shorter = std::min(uLenMax, vLenMax);
+        const double e = std::min(0.001 * tolerance, 1e-4 * longer);
+        if (uLenMin > e && vLenMin > e)
+        {
+            const double ratio = longer / shorter;
+            const double halvedRatio = std::max(longer / 2, shorter) / std::min(longer / 2, shorter);
+            if (ratio > maxAspectRatio && maxAspectRatio >= 1 && 0.9 * ratio > halvedRatio)
+            {
+                split = true;
+                dir = uLenMax > vLenMax ? SplitDir_U : SplitDir_V;
+            }
+        }
+    }
+    if (!split)
+    {
+        return;
+    }
+    const UVDomain& d = cell->domain;
+    const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
+    SplitNode* node = SubdivideSrfNode(cell, dir, 0.5, middle);
+    if (node != nullptr && depth <= c_NurbsDepthLimit)
+    {
+        ++depth;
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(static_cast<SurfaceNode*>(node->low)));
+        RecursiveSubdivideSrfNode(static_cast<NURBSNode*>(static_cast<SurfaceNode*>(node->high)));
+        --depth;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The per-thread scratch state of the tessellator: node pools, output arrays and
+// scratch arrays that every face meshed on the thread reuses, so that meshing a
+// face allocates nothing once the thread has met its largest face. A face's
+// kd-tree resets the pools it used when it is destroyed; compaction gives the
+// memory back when the thread goes idle or memory runs short.
+
+#include "kernel/Bezier.h"
+#include "kernel/BezierSurface.h"
+#include "runtime/Buffer.h"
+#include "runtime/Point.h"
+#include "tessellation/BezierNode.h"
+#include "tessellation/KdTreeNodes.h"
+#include "tessellation/MemoryPool.h"
+#include "tessellation/MeshBuffer.h"
+#include "tessellation/STLMemoryPool.h"
+#include "tessellation/TrimRecords.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TessVars
+{
+    TessVars();
+
+    MemoryPool<SplitNode> splitNodePool{2048};
+    MemoryPool<NeighborListNode> neighborPool{8192};
+    MemoryPool<TrimRegion> trimRegionPool{2048};
+    MemoryPool<TrimContour> trimContourPool{2048};
+    MemoryPool<TrimSegment> trimSegmentPool{2048};
+    MemoryPool<TrimPoint> trimPointPool{4096};
+    MemoryPool<BezierNode> bezierNodePool{2048};
+    MemoryPool<BasePoint4D<double>> controlPointPool{8192};
+    // Small surface records of cells (up to 2048 bytes each).
+    MemoryPool<uint8_t> surfaceBlockPool{131072};
+    MemoryPool<FloodFillStackNode> floodFillPool{8192};
+    MeshBuffer meshBuffer;
+    STLMemoryPool<TrimPoint*> trimPointSetPool{1024};
+    // Control points of a cell for the export subdivision test.
+    std::vector<BasePoint3D<double>> alignedPoints;
+    std::vector<BasePoint3D<double>> alignedPoints2;
+    // Byte storage of surface records after knot insertion in u and in v.
+    std::vector<uint8_t> knotInsertBlockU;
+    std::vector<uint8_t> knotInsertBlockV;
+    Buffer<BasePoint3D<double>> trimPoints3D;
+    Buffer<BasePoint3D<double>> trimPoints3D2;
+    Buffer<double> trimParams;
+    Buffer<double> trimParams2;
+    Buffer<double> edgeSampleParams;
+    // Cut parameters of the surface, and knots to insert.
+    std::vector<double> splitParamsU;
+    std::vector<double> splitParamsV;
+    std::vector<double> newKnots;
+    // Control points of one sub-surface.
+    Buffer<BasePoint4D<double>> subSurfacePoints;
+    std::vector<RationalBezierSurface> bezierPatches;
+    std::vector<RationalBezier> trimBeziers;
+};
+
+// The calling thread's record, created on first use and deleted when the thread ends.
+TessVars& GetTessVars();
+
+// Shrinks the calling thread's record (creating it first when needed): the pools
+// keep their first chunk, the output arrays and buffers are freed, the vectors
+// emptied. The record stays usable.
+void CompactTessellateBuffers();

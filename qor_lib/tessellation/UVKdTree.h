@@ -1,0 +1,143 @@
+#pragma once
+
+// The kd-tree over a face's normalised parameter square on which the face is
+// meshed. Leaves are cells (Bezier patches for display, small B-spline surfaces
+// for export); inner nodes record the cuts. The tree allocates everything from
+// its thread's scratch record and resets those pools when it is destroyed, so
+// only one tree may be alive on a thread at a time.
+
+#include "tessellation/BezierNode.h"
+#include "tessellation/KdTreeNodes.h"
+#include "tessellation/MeshSettings.h"
+#include "tessellation/NURBSNode.h"
+#include "tessellation/TessVars.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+class IwBSplineSurface;
+class IwEdge;
+struct IwGwSurfaceHeader;
+struct LinearizeScreenInfo;
+struct TessEdgeData;
+
+// The shared per-edge records of a B-rep being meshed.
+using TessEdgeMap = std::map<IwEdge*, TessEdgeData>;
+
+class UVKdTree
+{
+public:
+    // edgeMap: the B-rep's shared edge records, or null when the tree meshes no
+    // face of a B-rep (a polygon).
+    UVKdTree(TessEdgeMap* edgeMap, const MeshSettings& settings, bool reversed,
+             LinearizeScreenInfo* screenInfo);
+    ~UVKdTree();
+    UVKdTree(const UVKdTree&) = delete;
+    UVKdTree& operator=(const UVKdTree&) = delete;
+
+    // Sets the surface's natural domain and the normalisation to the unit square.
+    void SetDomain(double uMinimum, double uMaximum, double vMinimum, double vMaximum);
+
+    // Display: one Bezier cell per pair of knot spans. No tree for a surface with
+    // fewer than two knots in a direction or whose patches cannot be made.
+    void InitializeFromBeziers(IwBSplineSurface* surface);
+    // Links a grid of (numU − 1) × (numV − 1) cells, row by row with u fastest,
+    // bordered by the parameter lists, and builds a balanced tree above it; false
+    // when the counts do not match.
+    bool InitializeFromSurfaces(uint64_t numU, uint64_t numV, const double* uParams, const double* vParams,
+                                std::vector<SurfaceNode*>& cells);
+
+    struct InitialSurfaceInfo
+    {
+        const double* uParams;
+        const double* vParams;
+        std::vector<SurfaceNode*>* cells;
+        uint64_t cellsPerRow;
+    };
+    void RecursiveBuildInitialSurfaceTree(UVKdTreeNode** slot, UVKdTreeNode* parent, uint64_t uFirst,
+                                          uint64_t vFirst, uint64_t uLast, uint64_t vLast,
+                                          InitialSurfaceInfo& info);
+
+    // Cuts a cell at local parameter t, which lies at the normalised parameter
+    // split, keeping every side list and corner list consistent; null (and the
+    // tree unchanged) for t outside (0, 1) or a cell that cannot be cut.
+    SplitNode* SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split);
+    // The cell containing a normalised point; a point on a cut belongs to the lower cell.
+    SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
+
+    // Export: the surface cut into a grid of nearly flat B-spline cells along
+    // divisions of two iso-curves through its middle; false when an iso-curve
+    // cannot be made.
+    bool InitializeFromNURBSIsoTess(IwBSplineSurface* surface);
+    // Cells cut at the normalised parameters (each list includes 0 and 1).
+    void InitializeFromNURBSSplitSurface(IwBSplineSurface* surface, std::vector<double>& uParams,
+                                         std::vector<double>& vParams);
+    // One cell over the whole square.
+    void InitializeFromNURBSSingleSurface(IwBSplineSurface* surface);
+    // Cuts a record over the unit square at the normalised parameters: with
+    // cells, one new cell per sub-surface row by row with u fastest; without,
+    // the first two sub-surfaces go to pieces[0] and pieces[1]. Parameters
+    // within 1e-6 of a knot are moved onto it.
+    void SplitSurfaceFast(IwGwSurfaceHeader* unitSurface, std::vector<double>& uParams,
+                          std::vector<double>& vParams, std::vector<SurfaceNode*>* cells,
+                          NurbsRecord* pieces);
+    // A new NURBS cell without a surface, owned by the tree.
+    NURBSNode& AddNURBSNode(UVKdTreeNode* parentNode);
+
+    // Refines every cell by the subdivision criteria.
+    void Subdivide();
+    void RecursiveSubdivideSplitNode(SplitNode* node);
+    void RecursiveSubdivideSrfNode(SurfaceNode* cell);
+    void RecursiveSubdivideSrfNode(BezierNode* cell);
+    void RecursiveSubdivideSrfNode(NURBSNode* cell);
+
+    // Ear-clips the region's outer contour into the mesh buffer's triangles at
+    // numTrianglesWritten; incomplete (when given) reports a clockwise,
+    // degenerate or tiny polygon, one that ran out of ears, or a full buffer.
+    void GenerateRegionTriangles(TrimRegion* region, bool* incomplete);
+
+    TessEdgeMap* edgeMap;
+    UVKdTreeNode* root = nullptr;
+    uint64_t depth = 0;
+    uint64_t numVertices = 0;
+    uint64_t numTriangles = 0;
+    uint64_t numTrianglesWritten = 0;
+    double uMin = 0, uMax = 1, vMin = 0, vMax = 1;
+    double uOffset = 0, uScale = 1, vOffset = 0, vScale = 1;
+
+    TessVars& vars;
+    MeshBuffer* meshBuffer;
+
+    // Radians; the cosine and its signed square (cos·|cos|).
+    double srfAngle;
+    double srfAngleCos;
+    double srfAngleCosSq;
+    bool doDetailedInflections;
+    bool degradeLargeSurfaces;
+    double trimAngle;
+    double trimAngleCos;
+    // The model tolerance; export uses the face's.
+    double tolerance;
+    // Export limits: 0 switches a length or ratio limit off; the largest-edge
+    // rule applies to curved faces (0), planar faces (1) or all faces (2).
+    double maxEdgeLength = 0;
+    int32_t maxEdgeLengthApplyTo = 0;
+    double minEdgeLength = 0;
+    double roughAngle;
+    double maxAspectRatio = 0;
+    bool isPlanar = false;
+    bool keepPlanarHoles = false;
+    bool exportMode = false;
+    // Flip the output triangles and normals.
+    bool reversed;
+    // Screen-space tolerance for display, or null.
+    LinearizeScreenInfo* screenInfo;
+    // The cells are NURBSNodes, which the list owns; cells keep their addresses.
+    bool useNURBSNodes = false;
+    std::deque<NURBSNode> nurbsNodes;
+};
+
+// Whether the largest-edge limit applies to a face (0 curved faces, 1 planar faces, 2 all).
+bool MaxEdgeLengthApplies(int32_t applyTo, bool planar);

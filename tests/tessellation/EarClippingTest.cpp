@@ -1,0 +1,216 @@
+#include "TessTestSurfaces.h"
+
+#include "runtime/PolylineAlgorithms.h"
+#include "tessellation/EarClipping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+struct Vertex
+{
+    BasePoint2D<double> uv;
+    BasePoint3D<double> point;
+};
+
+// A region whose outer contour runs through the vertices; vertex i gets mesh vertex i.
+TrimRegion* Region(UVKdTree& tree, const std::vector<Vertex>& vertices)
+{
+    TessVars& vars = tree.vars;
+    TrimContour* contour = vars.trimContourPool.Allocate(1);
+    *contour = {&vars.trimContourPool, nullptr, nullptr, nullptr};
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        TrimPoint* p = vars.trimPointPool.Allocate(1);
+        *p = {};
+        p->pool = &vars.trimPointPool;
+        p->uv = vertices[i].uv;
+        p->point = vertices[i].point;
+        p->vertex = i;
+        p->onTrim = true;
+        p->prev = contour->tail;
+        (contour->tail != nullptr ? contour->tail->next : contour->head) = p;
+        contour->tail = p;
+    }
+    TrimRegion* region = vars.trimRegionPool.Allocate(1);
+    *region = {&vars.trimRegionPool, nullptr, contour, nullptr};
+    return region;
+}
+
+std::vector<Vertex> Planar(const std::vector<BasePoint2D<double>>& uvs)
+{
+    std::vector<Vertex> vertices;
+    for (const BasePoint2D<double>& uv : uvs)
+    {
+        vertices.push_back({uv, {uv.x, uv.y, 0}});
+    }
+    return vertices;
+}
+
+struct Result
+{
+    std::vector<LTriFace> triangles;
+    bool incomplete = false;
+};
+
+Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false, uint64_t capacity = 64)
+{
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    tree.exportMode = exportMode;
+    // Capacities only grow: start from an empty buffer to get exactly this one.
+    tree.meshBuffer->Destroy();
+    tree.meshBuffer->Allocate(vertices.size(), capacity);
+    TrimRegion* region = Region(tree, vertices);
+    Result result;
+    tree.GenerateRegionTriangles(region, &result.incomplete);
+    result.triangles.assign(tree.meshBuffer->triangles,
+                            tree.meshBuffer->triangles + tree.numTrianglesWritten);
+    if (exportMode)
+    {
+        EXPECT_NE(region->outer->head, nullptr) << "export keeps the contour";
+    }
+    return result;
+}
+
+// All triangles counter-clockwise in UV, covering the polygon's area.
+void ExpectCovers(const std::vector<Vertex>& vertices, const std::vector<LTriFace>& triangles)
+{
+    double polygon = 0;
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        polygon += GetTriangleArea({0, 0}, vertices[i].uv, vertices[(i + 1) % vertices.size()].uv);
+    }
+    double total = 0;
+    for (const LTriFace& t : triangles)
+    {
+        const double area = GetTriangleArea(vertices[t.v[0]].uv, vertices[t.v[1]].uv, vertices[t.v[2]].uv);
+        EXPECT_GE(area, 0);
+        total += area;
+    }
+    EXPECT_NEAR(total, polygon, 1e-12);
+    EXPECT_EQ(triangles.size(), vertices.size() - 2);
+}
+} // namespace
+
+TEST(EarClipping, ConvexQuadIsCutAlongTheShorterDiagonalIn3D)
+{
+    // A unit square in UV whose 3D shape is a rhombus with diagonals 4 (0–2) and 2 (1–3).
+    const std::vector<Vertex> quad{
+        {{0, 0}, {-2, 0, 0}}, {{1, 0}, {0, -1, 0}}, {{1, 1}, {2, 0, 0}}, {{0, 1}, {0, 1, 0}}};
+    for (bool exportMode : {false, true})
+    {
+        Result result = Triangulate(quad, exportMode);
+        ASSERT_EQ(result.triangles.size(), 2u);
+        EXPECT_FALSE(result.incomplete);
+        for (const LTriFace& t : result.triangles)
+        {
+            const std::set<uint32_t> corners(t.v, t.v + 3);
+            EXPECT_TRUE(corners.count(1) && corners.count(3));
+        }
+    }
+}
+
+TEST(EarClipping, SliverEarWaitsForWellShapedEarsWhateverItsPerimeter)
+{
+    // The vertex at (-0.3, 5) bulges out by 173 degrees: its ear has the smallest
+    // perimeter but an angle within 10 degrees of 180.
+    const std::vector<Vertex> pentagon = Planar({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {-0.3, 5}});
+    TrimPoint a{}, b{};
+    a.maxAbsCos = 0.5;
+    a.perimeter = 30;
+    b.maxAbsCos = 0.999;
+    b.perimeter = 20;
+    EXPECT_TRUE(CompareTrianglePerimeter()(&a, &b));
+    EXPECT_FALSE(CompareTrianglePerimeter()(&b, &a));
+    Result result = Triangulate(pentagon);
+    ASSERT_EQ(result.triangles.size(), 3u);
+    EXPECT_NE(result.triangles[0].v[1], 4u);
+    ExpectCovers(pentagon, result.triangles);
+}
+
+TEST(EarClipping, TriangleIsEmittedInItsStoredOrder)
+{
+    Result result = Triangulate(Planar({{0, 0}, {1, 0}, {0, 1}}));
+    ASSERT_EQ(result.triangles.size(), 1u);
+    EXPECT_EQ(result.triangles[0].v[0], 0u);
+    EXPECT_EQ(result.triangles[0].v[1], 1u);
+    EXPECT_EQ(result.triangles[0].v[2], 2u);
+}
+
+TEST(EarClipping, ClockwiseOrTinyContourYieldsNothingAndIsIncomplete)
+{
+    for (const auto& uvs : {std::vector<BasePoint2D<double>>{{0, 0}, {0, 1}, {1, 1}, {1, 0}},
+                            std::vector<BasePoint2D<double>>{{0, 0}, {1e-7, 0}, {1e-7, 1e-7}, {0, 1e-7}}})
+    {
+        Result result = Triangulate(Planar(uvs));
+        EXPECT_TRUE(result.triangles.empty());
+        EXPECT_TRUE(result.incomplete);
+    }
+}
+
+TEST(EarClipping, RepeatedPointIsMergedIntoItsPredecessor)
+{
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    TrimRegion* region = Region(tree, Planar({{0, 0}, {1, 0}, {1 + 1e-12, 0}, {1, 1}, {0, 1}, {1e-12, 0}}));
+    region->RemoveDuplicatePoints();
+    int count = 0;
+    for (TrimPoint* p = region->outer->head; p != nullptr; p = p->next)
+    {
+        ++count;
+        if (p->vertex == 1)
+        {
+            ASSERT_NE(p->replaced, nullptr);
+            EXPECT_EQ(p->replaced->vertex, 2u);
+            EXPECT_EQ(p->replaced->replacedBy, p);
+        }
+    }
+    EXPECT_EQ(count, 4);
+    // The last point repeats the first: the first joins the last one's chain.
+    EXPECT_EQ(region->outer->head->vertex, 1u);
+    EXPECT_EQ(region->outer->tail->replaced->vertex, 0u);
+}
+
+TEST(EarClipping, ReflexVertexOnTheDiagonalBlocksTheEar)
+{
+    const std::vector<Vertex> arrow = Planar({{0, 0}, {1, -1}, {2, 0}, {2, 2}, {1, 0}});
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    TrimRegion* region = Region(tree, arrow);
+    TrimPoint* v1 = region->outer->head->next;
+    TrimPoint* v4 = region->outer->tail;
+    v4->classNext = nullptr;
+    // Close the ring for the test.
+    v4->next = region->outer->head;
+    region->outer->head->prev = v4;
+    EXPECT_FALSE(IsEar(v1, v4));
+    EXPECT_TRUE(IsEar(v1, nullptr));
+
+    Result result = Triangulate(arrow);
+    ExpectCovers(arrow, result.triangles);
+    for (const LTriFace& t : result.triangles)
+    {
+        EXPECT_FALSE(t.v[0] == 0 && t.v[1] == 1 && t.v[2] == 2);
+    }
+}
+
+TEST(EarClipping, CollinearPointsAreNotClippedWhileCollinear)
+{
+    const std::vector<Vertex> square = Planar({{0, 0}, {0.5, 0}, {1, 0}, {1, 1}, {0, 1}});
+    Result result = Triangulate(square);
+    EXPECT_FALSE(result.incomplete);
+    ExpectCovers(square, result.triangles);
+    for (const LTriFace& t : result.triangles)
+    {
+        EXPECT_NE(t.v[1], 1u);
+    }
+}
+
+TEST(EarClipping, FullTriangleBufferStopsAndReportsIncomplete)
+{
+    const std::vector<Vertex> hexagon = Planar({{0, 0}, {1, 0}, {2, 0.5}, {2, 1.5}, {1, 2}, {0, 1}});
+    Result result = Triangulate(hexagon, false, 2);
+    EXPECT_EQ(result.triangles.size(), 2u);
+    EXPECT_TRUE(result.incomplete);
+}
