@@ -208,10 +208,11 @@ void Serializer::Patch(size_t page, uint64_t offset, const void* bytes, uint64_t
     const auto* source = static_cast<const uint8_t*>(bytes);
     while (n > 0)
     {
-        if (offset == m_PageSize)
+        // The header may run on into the following raw page.
+        while (offset >= m_PageSize)
         {
             ++page;
-            offset = 0;
+            offset -= m_PageSize;
         }
         if (page >= m_RawPages.size())
             throw serialize_error();

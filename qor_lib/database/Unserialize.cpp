@@ -93,12 +93,13 @@ void Unserializer::Decompress()
 {
     m_Filled = 0;
     m_ReadOffset = 0;
-    if (m_StreamEnded || m_CompressedConsumed == m_CompressedSize || !m_Input)
+    if (m_StreamEnded || !m_Input)
         return;
     m_Inflate.next_out = m_Page.get();
     m_Inflate.avail_out = static_cast<uInt>(m_PageSize);
     for (;;)
     {
+        // Input goes in pieces that zlib's 32-bit counters can take.
         const uint64_t piece = std::min<uint64_t>(m_CompressedSize - m_CompressedConsumed, UINT_MAX);
         m_Inflate.next_in = const_cast<uint8_t*>(m_Input + m_CompressedConsumed);
         m_Inflate.avail_in = static_cast<uInt>(piece);
@@ -109,9 +110,12 @@ void Unserializer::Decompress()
             m_StreamEnded = true;
             break;
         }
+        // No progress is possible: the compressed part ended before the zlib stream did.
+        if (result == Z_BUF_ERROR)
+            break;
         if (result != Z_OK)
             throw serialize_error();
-        if (m_Inflate.avail_out == 0 || m_CompressedConsumed == m_CompressedSize)
+        if (m_Inflate.avail_out == 0)
             break;
     }
     m_Filled = m_PageSize - m_Inflate.avail_out;
