@@ -3,6 +3,8 @@
 #include "database/Serialize.h"
 #include "objects/ObjectServices.h"
 
+#include <new>
+
 bool SerializeVersionedObjectState(const GeomObjectBase* object, std::vector<uint8_t>& bytes,
                                    bool includeSubObjects, std::vector<uint32_t>* styleMap)
 {
@@ -17,6 +19,10 @@ bool SerializeVersionedObjectState(const GeomObjectBase* object, std::vector<uin
         return true;
     }
     catch (const serialize_error&)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc&)
     {
         return false;
     }
@@ -39,6 +45,10 @@ bool UnserializeVersionedObjectState(GeomObjectBase* object, const std::vector<u
         return true;
     }
     catch (const serialize_error&)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc&)
     {
         return false;
     }

@@ -4,6 +4,8 @@
 #include "database/Serialize.h"
 #include "objects/ObjectServices.h"
 
+#include <new>
+
 namespace
 {
 constexpr uint32_t c_Removed = 0xFFFFFFFF;
@@ -107,6 +109,10 @@ bool SerializeObjectStyles(std::vector<CRefPtr<ObjectStyle>>& styles, std::vecto
     {
         return false;
     }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 
 bool UnserializeObjectStyles(std::vector<CRefPtr<ObjectStyle>>& styles, const std::vector<uint8_t>& bytes)
@@ -130,6 +136,10 @@ bool UnserializeObjectStyles(std::vector<CRefPtr<ObjectStyle>>& styles, const st
         return true;
     }
     catch (const serialize_error&)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc&)
     {
         return false;
     }
