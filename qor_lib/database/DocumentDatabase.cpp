@@ -3,6 +3,7 @@
 // objects below it (revision, lookup by id) and the library's AddPoint entry.
 
 #include "database/GeometryDatabase.h"
+#include "database/Styles.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -78,11 +79,15 @@ GeometryDatabase* CreateDocumentGeometryDatabase()
     s_DocumentDatabase = new GeometryDatabase();
     // Points come from outside the library only while there is a document to add them to.
     SetAddPointHandler(&AddPointToDocument);
+    // A new document starts with the default styles.
+    SetDefaultStyles(true);
+    ConnectDocumentStyles(true);
     return s_DocumentDatabase.Get();
 }
 
 void ReleaseDocumentGeometryDatabase()
 {
     SetAddPointHandler(nullptr);
+    ConnectDocumentStyles(false);
     s_DocumentDatabase.Reset();
 }
