@@ -355,8 +355,10 @@ std::vector<CurvePairSolution> SolveCurveMinimumDistance(const IwCurve* a, const
     for (const auto& r : refined)
         best = std::min(best, r.first);
     const double slack = 1e-9 * std::max(1.0, best) + 1e-12;
-    for (const auto& [distance, solution] : refined)
+    for (const auto& entry : refined)
     {
+        const double distance = entry.first;
+        const CurvePairSolution& solution = entry.second;
         const bool known = std::any_of(solutions.begin(), solutions.end(), [&](const CurvePairSolution& x) {
             return SamePair(x, solution.a0, solution.b0, ra, rb, 1e-7);
         });
