@@ -11,6 +11,7 @@
 #include <BinTools_CurveSet.hxx>
 #include <BinTools_OStream.hxx>
 #include <BinTools_SurfaceSet.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 
 #include <cmath>
@@ -40,6 +41,19 @@ enum class SurfaceClass : std::uint8_t
     BSpline,
     Plane
 };
+
+// A stored interval must be finite, longer than OCCT's parameter confusion and,
+// on a curve that is not periodic, inside the curve's own parameters: the
+// curve is trimmed to it whenever its B-spline form is needed.
+template <class OcctCurve>
+bool IntervalFits(const OcctCurve& curve, const IwExtent1d& interval)
+{
+    const double tolerance = Precision::PConfusion();
+    if (!std::isfinite(interval.min) || !std::isfinite(interval.max) || interval.max - interval.min <= tolerance)
+        return false;
+    return curve->IsPeriodic() ||
+           (interval.min >= curve->FirstParameter() - tolerance && interval.max <= curve->LastParameter() + tolerance);
+}
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -366,7 +380,9 @@ public:
             BinTools_CurveSet::ReadCurve(blob, geometry.curve3d);
         else if (dimension == 2)
             BinTools_Curve2dSet::ReadCurve2d(blob, geometry.curve2d);
-        if (!blob || (dimension != 0 && geometry.curve3d.IsNull() && geometry.curve2d.IsNull()))
+        if (!blob || (dimension != 0 && geometry.curve3d.IsNull() && geometry.curve2d.IsNull()) ||
+            (!geometry.curve3d.IsNull() && !IntervalFits(geometry.curve3d, geometry.interval)) ||
+            (!geometry.curve2d.IsNull() && !IntervalFits(geometry.curve2d, geometry.interval)))
         {
             m_in.Fail();
             return nullptr;
