@@ -1,7 +1,8 @@
 // links: qor_lib
 // The object stream reader on outside bytes (clipboard data, undo records, object-state blobs in 3DM
 // files, command-processor messages): whole streams of objects, styles and planes, state blobs and
-// style-list blobs.  What a stream gives is written again and read back.
+// style-list blobs.  The bytes are read as a stream and, compressed, as the content of one, so that
+// mutations reach the chunks directly too.  What a stream gives is written again and read back.
 #include "database/ObjectStateBlobs.h"
 #include "database/Serialize.h"
 #include "database/Styles.h"
@@ -26,7 +27,9 @@ void RoundTrip(const std::list<CRefPtr<GeomObjectBase>>& objects)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace
+{
+void ReadStream(const std::uint8_t* data, std::size_t size)
 {
     try
     {
@@ -43,6 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const std::bad_alloc&)
     {
     }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ReadStream(data, size);
+    Serializer wrapper(ObjectStream::c_SmallPageSize);
+    wrapper.WriteBytes(data, size);
+    std::vector<uint8_t> wrapped;
+    wrapper.GetCompressedData(wrapped);
+    ReadStream(wrapped.data(), wrapped.size());
+
     const std::vector<uint8_t> blob(data, data + size);
     CRefPtr<PointObject> point = CreatePointObject({0, 0, 0});
     UnserializeVersionedObjectState(point, blob, true);
