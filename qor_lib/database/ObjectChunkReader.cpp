@@ -32,7 +32,6 @@ GeomObjectBase* FindReusable(const QUuid& id, GeomObject_Type type)
     return object;
 }
 
-template <class T> using KernelPtr = std::unique_ptr<T>;
 } // namespace
 
 void Unserializer::ReadObjects(std::list<CRefPtr<GeomObjectBase>>& objects, bool noUpdate,
@@ -112,7 +111,7 @@ void Unserializer::ReadCurve(const ChunkHeader& header, CRefPtr<Curve>& curve)
     if (count == 0)
         throw serialize_error();
     std::vector<QUuid> segmentIds(count);
-    std::vector<KernelPtr<IwBSplineCurve>> kernelCurves;
+    std::vector<std::unique_ptr<IwBSplineCurve>> kernelCurves;
     kernelCurves.reserve(count);
     for (QUuid& segmentId : segmentIds)
     {
@@ -126,7 +125,7 @@ void Unserializer::ReadCurve(const ChunkHeader& header, CRefPtr<Curve>& curve)
     else
     {
         std::vector<IwBSplineCurve*> raw;
-        for (KernelPtr<IwBSplineCurve>& kernelCurve : kernelCurves)
+        for (std::unique_ptr<IwBSplineCurve>& kernelCurve : kernelCurves)
             raw.push_back(kernelCurve.release());
         Curve::CreateOptions options;
         options.keepCurvesAsGiven = true;
@@ -140,7 +139,7 @@ void Unserializer::ReadCurve(const ChunkHeader& header, CRefPtr<Curve>& curve)
 void Unserializer::ReadBRep(const ChunkHeader& header, CRefPtr<BRep>& brep, bool noUpdate)
 {
     const QUuid id = ReadId();
-    KernelPtr<IwBrep> kernelBrep(ReadIwBrep());
+    std::unique_ptr<IwBrep> kernelBrep(ReadIwBrep());
     if (!kernelBrep)
         throw serialize_error();
     const uint32_t faceCount = static_cast<uint32_t>(CheckCount(ReadValue<uint32_t>(), c_IdSize, &header));

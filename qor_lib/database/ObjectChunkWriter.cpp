@@ -11,11 +11,7 @@
 
 namespace
 {
-uint32_t MapStyle(uint32_t index, const std::vector<uint32_t>* styleMap)
-{
-    return styleMap && index < styleMap->size() ? (*styleMap)[index] : index;
-}
-
+// Counts are stored in 32 bits.
 uint32_t Count(size_t count)
 {
     if (count > UINT32_MAX)

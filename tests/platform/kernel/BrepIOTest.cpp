@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -235,6 +237,28 @@ TEST(BrepIO, GeometryReadBackIsWrittenToTheSameBytes)
     std::unique_ptr<IwBrep> read(IwReadBrep(Context(), stored.data(), stored.size()));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(IwWriteBrep(*read), stored);
+}
+
+TEST(BrepIO, CurveIntervalMustFitItsGeometry)
+{
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 0, 0}, line), IW_SUCCESS);
+    std::unique_ptr<IwCurve> owned(line);
+    const std::vector<std::uint8_t> bytes = IwWriteCurve(*line);
+    // The interval follows the header (magic, version, kind) and the class and dimension bytes.
+    constexpr std::size_t c_IntervalOffset = 4 + 2 + 1 + 1 + 1;
+    double stored[2];
+    std::memcpy(stored, bytes.data() + c_IntervalOffset, sizeof(stored));
+    ASSERT_EQ(stored[0], line->GetNaturalInterval().min);
+    for (const auto& [min, max] : {std::pair{0.0, 0.0}, std::pair{stored[1], stored[0]},
+                                   std::pair{0.0, 1e-12}, std::pair{0.0, HUGE_VAL}})
+    {
+        std::vector<std::uint8_t> changed = bytes;
+        std::memcpy(changed.data() + c_IntervalOffset, &min, 8);
+        std::memcpy(changed.data() + c_IntervalOffset + 8, &max, 8);
+        EXPECT_EQ(std::unique_ptr<IwCurve>(IwReadCurve(Context(), changed.data(), changed.size())), nullptr)
+            << min << " " << max;
+    }
 }
 
 TEST(BrepIO, RecordsTravelThroughADatabaseStream)
