@@ -9,6 +9,7 @@
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
+#include "runtime/Startup.h"
 
 #include <cstring>
 
@@ -474,5 +475,53 @@ TEST_F(ObjectChunksTest, DamagedKernelRecordsAreRejected)
     std::vector<uint8_t> garbled = raw;
     garbled[6 + 16 + 4 + 2] ^= 0xFF;
     EXPECT_THROW(Read(StreamOf(garbled)), serialize_error);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ObjectChunksTest, EditPointSelectionAppliesOnlyToTheSameNumberOfPoints)
+{
+    CRefPtr<TestPointsObject> source = new TestPointsObject(4);
+    source->SetFlagBits(ObjectFlags::ShowPoints, true);
+    source->Points()[2].flags = EditPoint::Selected;
+    Serializer writer(ObjectStream::c_SmallPageSize);
+    writer.WriteObjectState(source, nullptr);
+    std::vector<uint8_t> bytes;
+    writer.GetCompressedData(bytes);
+
+    for (size_t count : {4u, 3u})
+    {
+        CRefPtr<TestPointsObject> target = new TestPointsObject(count);
+        Unserializer reader(bytes.data(), bytes.size(), 64);
+        ChunkHeader header;
+        reader.ReadChunkHeader(header);
+        reader.ReadObjectState(header, target);
+        EXPECT_TRUE(target->IsShowingPoints());
+        EXPECT_EQ(target->Points()[2].flags & EditPoint::Selected, count == 4 ? EditPoint::Selected : 0);
+        EXPECT_EQ(target->Points()[1].flags, 0);
+    }
+}
+
+TEST_F(ObjectChunksTest, CommandProcessorDataCarriesTheNewEdgeFlags)
+{
+    const bool wasProcessor = g_AttachedToCommandProcessor;
+    std::vector<uint8_t> bytes;
+    {
+        CRefPtr<BRep> box = CreateBox({}, 1, 1, 1);
+        for (size_t i = 0; i < box->GetEdgeCurves().size(); ++i)
+            box->GetEdgeCurves()[i]->SetNewEdge(i % 3 == 0);
+        Serializer writer(ObjectStream::c_PageSize);
+        writer.SetCommandProcessorData(true);
+        g_AttachedToCommandProcessor = true;
+        writer.WriteObject(box, false, false, false, nullptr);
+        g_AttachedToCommandProcessor = wasProcessor;
+        writer.GetCompressedData(bytes);
+    }
+    const ObjectList read = Read(bytes);
+    ASSERT_EQ(read.size(), 1u);
+    const auto* box = static_cast<BRep*>(read.front().Get());
+    for (size_t i = 0; i < box->GetEdgeCurves().size(); ++i)
+        EXPECT_EQ(box->GetEdgeCurves()[i]->IsNewEdge(), i % 3 == 0) << i;
 }
 } // namespace
