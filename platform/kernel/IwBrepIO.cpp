@@ -11,6 +11,7 @@
 #include <BinTools_CurveSet.hxx>
 #include <BinTools_OStream.hxx>
 #include <BinTools_SurfaceSet.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 
 #include <cmath>
@@ -41,8 +42,49 @@ enum class SurfaceClass : std::uint8_t
     Plane
 };
 
+// A stored interval must be finite, longer than OCCT's parameter confusion and,
+// on a curve that is not periodic, inside the curve's own parameters: the
+// curve is trimmed to it whenever its B-spline form is needed.
+template <class OcctCurve>
+bool IntervalFits(const OcctCurve& curve, const IwExtent1d& interval)
+{
+    const double tolerance = Precision::PConfusion();
+    if (!std::isfinite(interval.min) || !std::isfinite(interval.max) || interval.max - interval.min <= tolerance)
+        return false;
+    return curve->IsPeriodic() ||
+           (interval.min >= curve->FirstParameter() - tolerance && interval.max <= curve->LastParameter() + tolerance);
+}
+
 // ---------------------------------------------------------------------------
 // Writing
+
+// OCCT normalises directions and axes as it reads them, which can move a unit
+// vector by its last bit. What is stored is the geometry as reading gives it
+// back, so that geometry that was read is written again to the same bytes.
+template <class Geometry, class WriteFunction, class ReadFunction>
+std::string StableGeometryBytes(const Geometry& geometry, WriteFunction write, ReadFunction read)
+{
+    const auto bytesOf = [&write](const Geometry& g)
+    {
+        std::ostringstream blob;
+        BinTools_OStream stream(blob);
+        write(g, stream);
+        return blob.str();
+    };
+    std::string bytes = bytesOf(geometry);
+    try
+    {
+        std::istringstream blob(bytes);
+        Geometry reread;
+        read(blob, reread);
+        if (blob && !reread.IsNull())
+            return bytesOf(reread);
+    }
+    catch (const Standard_Failure&)
+    {
+    }
+    return bytes;
+}
 
 class Writer
 {
@@ -88,13 +130,16 @@ public:
         m_out.Put<std::uint8_t>(curve.IsEmpty() ? 0 : static_cast<std::uint8_t>(curve.GetDim()));
         m_out.Put(geometry.interval.min);
         m_out.Put(geometry.interval.max);
-        std::ostringstream blob;
-        BinTools_OStream stream(blob);
+        std::string bytes;
         if (!geometry.curve3d.IsNull())
-            BinTools_CurveSet::WriteCurve(geometry.curve3d, stream);
+            bytes = StableGeometryBytes(
+                geometry.curve3d, [](const auto& c, BinTools_OStream& out) { BinTools_CurveSet::WriteCurve(c, out); },
+                [](std::istream& in, auto& c) { BinTools_CurveSet::ReadCurve(in, c); });
         else if (!geometry.curve2d.IsNull())
-            BinTools_Curve2dSet::WriteCurve2d(geometry.curve2d, stream);
-        const std::string bytes = blob.str();
+            bytes = StableGeometryBytes(
+                geometry.curve2d,
+                [](const auto& c, BinTools_OStream& out) { BinTools_Curve2dSet::WriteCurve2d(c, out); },
+                [](std::istream& in, auto& c) { BinTools_Curve2dSet::ReadCurve2d(in, c); });
         m_out.PutBytes(bytes.data(), bytes.size());
         Attributes(curve);
     }
@@ -124,10 +169,10 @@ public:
         else
         {
             m_out.Put(surface.IsKindOf(IW_TYPE_BSPLINE_SURFACE) ? SurfaceClass::BSpline : SurfaceClass::Surface);
-            std::ostringstream blob;
-            BinTools_OStream stream(blob);
-            BinTools_SurfaceSet::WriteSurface(geometry.surface, stream);
-                const std::string bytes = blob.str();
+            const std::string bytes = StableGeometryBytes(
+                geometry.surface,
+                [](const auto& g, BinTools_OStream& out) { BinTools_SurfaceSet::WriteSurface(g, out); },
+                [](std::istream& in, auto& g) { BinTools_SurfaceSet::ReadSurface(in, g); });
             m_out.PutBytes(bytes.data(), bytes.size());
         }
         Attributes(surface);
@@ -335,7 +380,9 @@ public:
             BinTools_CurveSet::ReadCurve(blob, geometry.curve3d);
         else if (dimension == 2)
             BinTools_Curve2dSet::ReadCurve2d(blob, geometry.curve2d);
-        if (!blob || (dimension != 0 && geometry.curve3d.IsNull() && geometry.curve2d.IsNull()))
+        if (!blob || (dimension != 0 && geometry.curve3d.IsNull() && geometry.curve2d.IsNull()) ||
+            (!geometry.curve3d.IsNull() && !IntervalFits(geometry.curve3d, geometry.interval)) ||
+            (!geometry.curve2d.IsNull() && !IntervalFits(geometry.curve2d, geometry.interval)))
         {
             m_in.Fail();
             return nullptr;

@@ -3,6 +3,7 @@
 // objects below it (revision, lookup by id) and the library's AddPoint entry.
 
 #include "database/GeometryDatabase.h"
+#include "database/Styles.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -79,6 +80,9 @@ GeometryDatabase* CreateDocumentGeometryDatabase()
     // Points come from outside the library only while there is a document to add them to.
     SetAddPointHandler(&AddPointToDocument);
     SetUnitSystemHost(&GetDocumentUnitSystemHost());
+    // A new document starts with the default styles.
+    SetDefaultStyles(true);
+    ConnectDocumentStyles(true);
     return s_DocumentDatabase.Get();
 }
 
@@ -86,5 +90,6 @@ void ReleaseDocumentGeometryDatabase()
 {
     SetAddPointHandler(nullptr);
     SetUnitSystemHost(nullptr);
+    ConnectDocumentStyles(false);
     s_DocumentDatabase.Reset();
 }

@@ -1,6 +1,8 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepData.h"
 #include "platform/kernel/IwBrepIO.h"
+#include "platform/kernel/IwDatabaseIO.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -180,4 +184,109 @@ TEST(BrepIO, CurvesRoundTripExactly)
         EXPECT_EQ(static_cast<Tag*>(back->FindAttribute(c_TagID))->m_value, 42);
         delete curve;
     }
+}
+
+namespace
+{
+// A database stream over a byte vector, as a host keeps one.
+class MemoryIO : public IwDatabaseIO
+{
+public:
+    std::vector<std::uint8_t> bytes;
+    std::size_t position = 0;
+
+    IwStatus WriteLongs(const std::uint32_t* values, std::size_t count) override
+    {
+        return Append(values, count * 4);
+    }
+    IwStatus WriteCharacters(const char* values, std::size_t count) override { return Append(values, count); }
+    IwStatus ReadLongs(std::uint32_t* values, std::size_t count) override { return Take(values, count * 4); }
+    IwStatus ReadCharacters(char* values, std::size_t count) override { return Take(values, count); }
+
+private:
+    IwStatus Append(const void* data, std::size_t n)
+    {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + n);
+        return IW_SUCCESS;
+    }
+    IwStatus Take(void* data, std::size_t n)
+    {
+        if (n > bytes.size() - position)
+            return IW_ERR_GENERAL;
+        std::copy_n(bytes.begin() + position, n, static_cast<std::uint8_t*>(data));
+        position += n;
+        return IW_SUCCESS;
+    }
+};
+} // namespace
+
+TEST(BrepIO, GeometryReadBackIsWrittenToTheSameBytes)
+{
+    // OCCT renormalises the direction of a slanted line on reading; the stored form already holds it so.
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 1, 0}, line), IW_SUCCESS);
+    std::unique_ptr<IwCurve> owned(line);
+    const std::vector<std::uint8_t> bytes = IwWriteCurve(*line);
+    std::unique_ptr<IwCurve> back(IwReadCurve(Context(), bytes.data(), bytes.size()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(IwWriteCurve(*back), bytes);
+
+    std::unique_ptr<IwBrep> brep = PiercedBox();
+    const std::vector<std::uint8_t> stored = IwWriteBrep(*brep);
+    std::unique_ptr<IwBrep> read(IwReadBrep(Context(), stored.data(), stored.size()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(IwWriteBrep(*read), stored);
+}
+
+TEST(BrepIO, CurveIntervalMustFitItsGeometry)
+{
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLineSegment(Context(), 3, {0, 0, 0}, {1, 0, 0}, line), IW_SUCCESS);
+    std::unique_ptr<IwCurve> owned(line);
+    const std::vector<std::uint8_t> bytes = IwWriteCurve(*line);
+    // The interval follows the header (magic, version, kind) and the class and dimension bytes.
+    constexpr std::size_t c_IntervalOffset = 4 + 2 + 1 + 1 + 1;
+    double stored[2];
+    std::memcpy(stored, bytes.data() + c_IntervalOffset, sizeof(stored));
+    ASSERT_EQ(stored[0], line->GetNaturalInterval().min);
+    for (const auto& [min, max] : {std::pair{0.0, 0.0}, std::pair{stored[1], stored[0]},
+                                   std::pair{0.0, 1e-12}, std::pair{0.0, HUGE_VAL}})
+    {
+        std::vector<std::uint8_t> changed = bytes;
+        std::memcpy(changed.data() + c_IntervalOffset, &min, 8);
+        std::memcpy(changed.data() + c_IntervalOffset + 8, &max, 8);
+        EXPECT_EQ(std::unique_ptr<IwCurve>(IwReadCurve(Context(), changed.data(), changed.size())), nullptr)
+            << min << " " << max;
+    }
+}
+
+TEST(BrepIO, RecordsTravelThroughADatabaseStream)
+{
+    std::unique_ptr<IwBrep> brep = PiercedBox();
+    IwBrepData data(Context());
+    ASSERT_EQ(data.FromBrep(*brep), IW_SUCCESS);
+    MemoryIO io;
+    ASSERT_EQ(data.WriteToDB(IW_DB_FORMAT, io), IW_SUCCESS);
+    EXPECT_EQ(data.WriteToDB(41, io), IW_ERR_GENERAL);
+    IwBrepData* read = nullptr;
+    ASSERT_EQ(IwBrepData::ReadFromDB(Context(), IW_DB_FORMAT, read, io), IW_SUCCESS);
+    std::unique_ptr<IwBrepData> owned(read);
+    std::unique_ptr<IwBrep> made(read->MakeBrep(Context()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(IwWriteBrep(*made), IwWriteBrep(*brep));
+    EXPECT_EQ(io.position, io.bytes.size());
+
+    // A count far beyond what the stream holds fails once the stream runs out.
+    MemoryIO damaged;
+    const std::uint32_t huge = 0xFFFFFFF0;
+    damaged.WriteLongs(&huge, 1);
+    damaged.WriteCharacters("abc", 3);
+    read = nullptr;
+    EXPECT_NE(IwBrepData::ReadFromDB(Context(), IW_DB_FORMAT, read, damaged), IW_SUCCESS);
+    EXPECT_EQ(read, nullptr);
+    IwCurve* curve = nullptr;
+    damaged.position = 0;
+    EXPECT_NE(IwBrepData::ReadCurveFromDB(Context(), IW_DB_FORMAT, curve, damaged), IW_SUCCESS);
+    EXPECT_EQ(curve, nullptr);
 }

@@ -1,0 +1,7 @@
+#include "database/ObjectStreamMeshes.h"
+
+BRepMeshLink& GetBRepMeshLink()
+{
+    static BRepMeshLink link;
+    return link;
+}

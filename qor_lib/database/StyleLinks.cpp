@@ -1,0 +1,7 @@
+#include "database/StyleLinks.h"
+
+StyleLinks& GetStyleLinks()
+{
+    static StyleLinks links;
+    return links;
+}
