@@ -42,6 +42,7 @@ bool OutsideWindow(const GeomObjectBase* object, const SelectionViewport& viewpo
     BoundingBox box;
     if (!object->GetBoundingBox(box) || !box.valid)
         return true;
+    box.UpdateBoxPoints();
     if (box.IsCulled(viewport.GetProjection().GetViewVolume()))
         return true;
     ScreenBoundingBox screen;
@@ -251,6 +252,7 @@ bool SkipFace(Face* face, SelectionViewport* viewport, const BasePoint2D<double>
     BoundingBox box;
     if (meshes)
         box.Union(*meshes);
+    box.UpdateBoxPoints();
     if (!box.valid || box.IsCulled(viewport->GetProjection().GetViewVolume()))
         return true;
     ScreenBoundingBox screen;
