@@ -9,7 +9,7 @@
 #include "runtime/Line.h"
 #include "runtime/ScreenBoundingBox.h"
 
-#include <map>
+#include <unordered_map>
 
 class Curve;
 class GeomObjectBase;
@@ -23,7 +23,7 @@ struct WindowHitTestCacheEntry
     bool empty = false;
 };
 
-using WindowHitTestCache = std::map<const GeomObjectBase*, WindowHitTestCacheEntry>;
+using WindowHitTestCache = std::unordered_map<const GeomObjectBase*, WindowHitTestCacheEntry>;
 
 // Scratch buffers of curve linearization.
 struct LinearizeBuffers

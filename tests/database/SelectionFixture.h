@@ -13,7 +13,7 @@
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
-#include "views/View.h"
+#include "views/ViewSelectionViewport.h"
 
 #include <functional>
 #include <map>
@@ -21,38 +21,24 @@
 
 // A parallel top view of 800 x 600 pixels, 20 pixels a unit, the world origin at its centre; its mouse waits
 // answer what the test scripts.
-class TestViewport : public SelectionViewport
+class TestViewport : public ViewSelectionViewport
 {
 public:
     TestViewport()
     {
-        m_View.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
-        m_View.SetScreenSize(800, 600);
-        m_LineData = m_View.LineData.ToMatrix();
+        View view;
+        view.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
+        view.SetScreenSize(800, 600);
+        SetView(view);
     }
 
-    View& GetView() { return m_View; }
-    void Refresh() { m_LineData = m_View.LineData.ToMatrix(); }
     QPoint Pixel(const BasePoint3D<double>& point) const
     {
         int x = 0, y = 0;
-        m_View.ProjectPointToScreen(point, x, y);
+        GetView().ProjectPointToScreen(point, x, y);
         return {x, y};
     }
 
-    const ViewProjection& GetProjection() const override { return m_View; }
-    const BaseMatrix<double>& GetLineDrawMatrix() const override { return m_LineData; }
-    int GetWidth() const override { return int(m_View.ScreenWidth); }
-    int GetHeight() const override { return int(m_View.ScreenHeight); }
-    bool IsInFrontOfEye(const BasePoint3D<double>& point, double margin) const override
-    {
-        return !m_View.Perspective || (point - m_View.Camera).Dot(m_View.Direction) > margin;
-    }
-    void CreateScreenRay(double x, double y, BasePoint3D<double>& origin,
-                         BasePoint3D<double>& direction) const override
-    {
-        m_View.CreateScreenRay(x, y, origin, direction);
-    }
     bool FindHitTestObjects(int x, int y, int radius, std::vector<HitTestObjectEntry>& entries) override
     {
         if (!hitTestAvailable)
@@ -92,10 +78,6 @@ public:
     int rectDrags = 0;
     RubberBand_Type rubberBand = RubberBand_Solid;
     int redraws = 0;
-
-private:
-    View m_View;
-    BaseMatrix<double> m_LineData;
 };
 
 // Display meshes for planar faces bounded by straight edges along the axes (the faces of boxes and planes):
