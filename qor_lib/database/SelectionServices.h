@@ -16,6 +16,8 @@ struct SelectionServices
 
     // Command manager: a running command or a pending launch. Default: none, so clicks select.
     bool (*isCommandRunningOrPending)() = nullptr;
+    // The database revisions at which the last command began and ended. Default: no command ran.
+    bool (*lastCommandRevisions)(uint64_t& begin, uint64_t& end) = nullptr;
     // Records the database revisions before and after a drag. Default: not recorded.
     void (*recordDragRevisions)(uint64_t before, uint64_t after) = nullptr;
 
