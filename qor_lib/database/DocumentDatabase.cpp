@@ -3,6 +3,7 @@
 // objects below it (revision, lookup by id) and the library's AddPoint entry.
 
 #include "database/GeometryDatabase.h"
+#include "database/Selection.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -46,6 +47,7 @@ void TearDownDocumentDatabase()
 {
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->Shutdown();
+    ShutdownSelection();
     ReleaseDocumentGeometryDatabase();
 }
 
