@@ -12,6 +12,7 @@
 #include "objects/CurveLinearize.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
+#include "runtime/ScreenBoundingBox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,19 @@ struct Probe
     Buffer<BasePoint3D<double>> points;
     Buffer<uint64_t> breaks;
 };
+
+// Whether the box's projection comes within the radius of the probe; a box that reaches behind the eye
+// always may.
+bool NearProbe(const Probe& probe, BoundingBox box)
+{
+    if (!box.valid)
+        return false;
+    box.UpdateBoxPoints();
+    ScreenBoundingBox screen;
+    screen.AddBBox(probe.viewport.GetProjection(), box);
+    const double radius = std::sqrt(probe.radiusSquared);
+    return !screen.IsDisjointFromWindow({probe.x - radius, probe.y - radius}, {probe.x + radius, probe.y + radius});
+}
 
 bool Pickable(const GeomObjectBase* object)
 {
@@ -84,6 +98,9 @@ struct CurveHit
 
 void ProbeCurve(Probe& probe, const Curve& curve, std::vector<CurveHit>& hits)
 {
+    BoundingBox box;
+    if (!curve.GetBoundingBox(box) || !NearProbe(probe, box))
+        return;
     for (size_t i = 0; i < curve.GetSegmentCount(); ++i)
     {
         CurveSegment* segment = curve.GetSegment(i);
@@ -111,6 +128,10 @@ bool FaceDepthAt(const Probe& probe, const Face& face, double& depth)
 {
     const DisplayMeshList* meshes = GetFaceDisplayMeshes(&face);
     if (!meshes)
+        return false;
+    BoundingBox box;
+    box.Union(*meshes);
+    if (!NearProbe(probe, box))
         return false;
     bool found = false;
     for (const DisplayMeshVertices& mesh : *meshes)
@@ -151,7 +172,7 @@ void ProbeLayer(Probe& probe, const VisibleObjectCache& cache, std::vector<Curve
         if (Pickable(line))
             ProbeLine(probe, *line, curves);
     for (BRep* brep : cache.breps)
-        if (Pickable(brep))
+        if (BoundingBox box; Pickable(brep) && brep->GetBoundingBox(box) && NearProbe(probe, box))
             for (const CRefPtr<Curve>& edge : brep->GetEdgeCurves())
                 if (Pickable(edge.Get()))
                     ProbeCurve(probe, *edge, curves);

@@ -2,7 +2,10 @@
 // Window and crossing selection over 100,000 objects (59,000 line curves, 40,000 point objects and 1,000
 // box solids, spread over a top view of 1280 x 1024 pixels), with a rectangle over the middle quarter of
 // the view.  Cold: the drag's per-object screen extents and the visible-object caches start empty, as on the
-// first mouse move of a drag after a change; warm: both are kept, as on every later move of the drag.
+// first mouse move of a drag after a change; warm: both are kept, as on every later move of the drag.  Also
+// the click pick under the cursor on the same scene, through the processor hit test that stands in for the
+// hit-test map.
+#include "database/ClickSelection.h"
 #include "database/GeometryDatabase.h"
 #include "database/VisibleObjectCaches.h"
 #include "database/WindowSelection.h"
@@ -40,7 +43,7 @@ struct Scene
 Scene& GetScene()
 {
     static int argc = 1;
-    static char name[] = "bench_window_selection";
+    static char name[] = "bench_selection";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
@@ -117,9 +120,27 @@ void BM_VisibleCacheRebuild(benchmark::State& state)
     state.counters["objects"] = double(scene.database->GetObjectCount());
 }
 
+void BM_TrackActiveObject(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(0, 1279), y(0, 1023);
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        SelectionItem item;
+        TrackActiveObject(&scene.viewport, x(random), y(random), item, false, nullptr, nullptr,
+                          SelectionTransition_All);
+        found += item.IsEmpty() ? 0 : 1;
+    }
+    state.counters["objects"] = double(scene.database->GetObjectCount());
+    state.counters["hit_ratio"] = double(found) / double(state.iterations());
+}
+
 BENCHMARK(BM_WindowCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossingCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrossingWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VisibleCacheRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackActiveObject)->Unit(benchmark::kMillisecond);
 } // namespace
