@@ -177,7 +177,9 @@ void BRepWindowTest::Run(BRep* brep)
                 break;
             }
         }
-        if (!added && complete && allInside)
+        // In crossing mode a touch has been looked for already: with no meshed face, allInside says nothing
+        // was outside, not that anything was inside.
+        if (!added && !m_Crossing && complete && allInside)
         {
             Collect(brep);
             added = true;

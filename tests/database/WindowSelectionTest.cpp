@@ -40,8 +40,11 @@ TEST_F(SelectionTest, WindowNeedsTheWholeSolidCrossingATouch)
 
 TEST_F(SelectionTest, CrossingInsideAFaceSelectsThroughItsMesh)
 {
+    BRep* wire = AddBox(0, 0, 10); // screen 400..600 x 100..300
+    EXPECT_FALSE(Holds(Collect(viewport, {450, 150}, {460, 160}, true), wire)) << "without meshes only edges show";
+    m_Database->RemoveObject(wire);
     FlatFaceMeshes meshes;
-    BRep* box = AddBox(0, 0, 10); // screen 400..600 x 100..300
+    BRep* box = AddBox(0, 0, 10);
     EXPECT_TRUE(Holds(Collect(viewport, {450, 150}, {460, 160}, true), box));
     EXPECT_FALSE(Holds(Collect(viewport, {450, 150}, {460, 160}, false), box));
 }
