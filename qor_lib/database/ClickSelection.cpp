@@ -85,9 +85,7 @@ void FindPointCandidates(const SelectionViewport& viewport, int x, int y, int ra
     }
     for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
     {
-        if (!object->IsShowingPoints() || object->HasFlag(ObjectFlags::SelectionLock | ObjectFlags::Hidden |
-                                                          ObjectFlags::Locked) ||
-            (filters && !PassesSelectionFilter(object)))
+        if (!object->IsShowingPoints() || Unpickable(object) || (filters && !PassesSelectionFilter(object)))
             continue;
         const std::vector<EditPoint>& points = object->GetEditPoints();
         for (size_t i = 0; i < points.size(); ++i)
