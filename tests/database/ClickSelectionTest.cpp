@@ -185,3 +185,23 @@ TEST_F(ClickSelectionTest, ShiftCtrlForcesAWindow)
     EXPECT_EQ(viewport.rectDrags, 1);
     EXPECT_FALSE(curve->IsSelected());
 }
+
+TEST_F(ClickSelectionTest, EditPointsArePickedInScreenSpace)
+{
+    auto* points = Add(new EditPointObject({{0, 0, 0}, {0.2, 0, 0}}));
+    points->SetShowPoints(true);
+    AddLine({-5, 0, 0}, {5, 0, 0});
+    const QPoint press = viewport.Pixel({0.2, 0, 0}) + QPoint(0, 3);
+    const SelectionItem item = Track(press);
+    ASSERT_TRUE(item.isEditPoint);
+    EXPECT_EQ(item.editPointIndex, 1u);
+    EXPECT_EQ(item.distance, 9);
+
+    EXPECT_TRUE(Click(press));
+    EXPECT_EQ(viewport.lastThreshold, 7u);
+    EXPECT_TRUE(points->GetEditPoints()[1].flags & EditPoint::Selected);
+    EXPECT_FALSE(points->GetEditPoints()[0].flags & EditPoint::Selected);
+
+    points->SetHitTest(false);
+    EXPECT_FALSE(Track(press).isEditPoint);
+}
