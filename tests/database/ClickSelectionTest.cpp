@@ -2,6 +2,7 @@
 
 #include "database/ClickSelection.h"
 #include "database/DragObjects.h"
+#include "database/SelectionScreenTests.h"
 #include "objects/CurveSegment.h"
 
 namespace
@@ -204,4 +205,53 @@ TEST_F(ClickSelectionTest, EditPointsArePickedInScreenSpace)
 
     points->SetHitTest(false);
     EXPECT_FALSE(Track(press).isEditPoint);
+}
+
+TEST_F(ClickSelectionTest, HighlightFollowsTheModeAndTheCursor)
+{
+    FlatFaceMeshes meshes;
+    BRep* box = AddBox(0, 0, 10);
+    Curve* curve = AddLine({-5, -5, 0}, {-1, -5, 0});
+    const QPoint onBox = viewport.Pixel({5, 5, 0}), onCurve = viewport.Pixel({-3, -5, 0});
+
+    EXPECT_TRUE(SelectionMouseMove(&viewport, onBox.x(), onBox.y(), false, true, false));
+    EXPECT_TRUE(box->HasFlag(ObjectFlags::SelectionTransition));
+    EXPECT_FALSE(SelectionMouseMove(&viewport, onBox.x(), onBox.y(), false, true, false)) << "nothing changed";
+    EXPECT_TRUE(SelectionMouseMove(&viewport, onCurve.x(), onCurve.y(), false, true, false));
+    EXPECT_FALSE(box->HasFlag(ObjectFlags::SelectionTransition));
+    EXPECT_TRUE(curve->HasFlag(ObjectFlags::SelectionTransition));
+
+    // A face of a selected B-rep carries the highlight together with its B-rep.
+    box->SetSelected(true);
+    SelectionItem item;
+    TrackActiveObject(&viewport, onBox.x(), onBox.y(), item, false, nullptr, nullptr, SelectionTransition_All);
+    ASSERT_EQ(item.object->GetType(), GeomObject_Face);
+    EXPECT_TRUE(item.object->HasFlag(ObjectFlags::SelectionTransition));
+    EXPECT_TRUE(box->HasFlag(ObjectFlags::SelectionTransition));
+
+    TrackActiveObject(&viewport, onBox.x(), onBox.y(), item, false, nullptr, nullptr,
+                      SelectionTransition_CurvesOnly);
+    EXPECT_FALSE(item.object->HasFlag(ObjectFlags::SelectionTransition)) << "curves only";
+    EXPECT_FALSE(curve->HasFlag(ObjectFlags::SelectionTransition));
+
+    shift = ctrl = true;
+    curve->SetFlagBits(ObjectFlags::SelectionTransition, true);
+    EXPECT_TRUE(SelectionMouseMove(&viewport, onCurve.x(), onCurve.y(), false, true, false));
+    EXPECT_FALSE(curve->HasFlag(ObjectFlags::SelectionTransition)) << "a forced window highlights nothing";
+}
+
+TEST_F(ClickSelectionTest, PointsBehindThePerspectiveEyeAreNeverInside)
+{
+    View view;
+    view.SetToDefaultView(BaseParamPlane<double>(), View_3D, true, true);
+    view.SetScreenSize(800, 600);
+    viewport.SetView(view);
+    const BasePoint3D<double> front = view.Camera + view.Direction * 10.0;
+    const BasePoint3D<double> behind = view.Camera - view.Direction * 10.0;
+    unsigned d = 0;
+    EXPECT_TRUE(IsPointInsideWindow(front, viewport, {0, 0}, {800, 600}));
+    EXPECT_FALSE(IsPointInsideWindow(behind, viewport, {0, 0}, {800, 600}));
+    EXPECT_TRUE(IsPointWithinRadius(viewport, 400, 300, 144, front, d));
+    EXPECT_EQ(d, 0u);
+    EXPECT_FALSE(IsPointWithinRadius(viewport, 400, 300, 144, behind, d));
 }
