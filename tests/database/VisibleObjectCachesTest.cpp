@@ -115,9 +115,10 @@ TEST_F(CacheTest, VisibleBoundsAndBoundingPoints)
 
 TEST_F(CacheTest, TemporaryConstructionLinesAfterARevision)
 {
-    ConstructionLine* old = Add(CreateConstructionLine({{0, 0, 0}, {1, 0, 0}}, true));
+    // Held here, so that the removed lines stay readable.
+    CRefPtr<ConstructionLine> old = Add(CreateConstructionLine({{0, 0, 0}, {1, 0, 0}}, true));
     const uint64_t revision = m_Database->GetRevision();
-    ConstructionLine* fresh = Add(CreateConstructionLine({{0, 1, 0}, {1, 1, 0}}, true));
+    CRefPtr<ConstructionLine> fresh = Add(CreateConstructionLine({{0, 1, 0}, {1, 1, 0}}, true));
     ConstructionLine* kept = Add(CreateConstructionLine({{0, 2, 0}, {1, 2, 0}}, false));
     ClearTemporaryObjects(revision);
     EXPECT_TRUE(old->IsInDatabase());
