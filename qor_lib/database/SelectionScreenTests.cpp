@@ -112,20 +112,21 @@ bool IsCurveContainedInsideWindow(const Curve& curve, const SelectionViewport& v
                                   const BasePoint2D<double>& min, const BasePoint2D<double>& max,
                                   LinearizeBuffers& buffers, WindowHitTestCache& cache)
 {
-    auto [entry, added] = cache.try_emplace(&curve);
-    if (added)
+    WindowHitTestCacheEntry& entry = cache[&curve];
+    if (!entry.boxKnown)
     {
+        entry.boxKnown = true;
         LinearizationClipInfo clip = ClipTo({0, 0}, {double(viewport.GetWidth()), double(viewport.GetHeight())});
         LinearizeCurve(curve, buffers.points, buffers.breaks, c_LinearizeTolerance, viewport.GetProjection(),
                        viewport.GetLineDrawMatrix(), &clip, nullptr);
         // Any part cut away by the viewport's edges means the curve leaves the viewport.
         if (buffers.points.empty() || clip.clipped)
-            entry->second.empty = true;
+            entry.empty = true;
         else
-            entry->second.box.InitializeToPixelClipSpacePoints(viewport.GetProjection(), buffers.points.data(),
-                                                               buffers.points.size());
+            entry.box.InitializeToPixelClipSpacePoints(viewport.GetProjection(), buffers.points.data(),
+                                                       buffers.points.size());
     }
-    return !entry->second.empty && entry->second.box.IsContainedByWindow(min, max);
+    return !entry.empty && entry.box.IsContainedByWindow(min, max);
 }
 
 bool DoesCurveIntersectWindow(const Curve& curve, const SelectionViewport& viewport,

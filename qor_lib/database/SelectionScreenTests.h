@@ -15,12 +15,18 @@ class Curve;
 class GeomObjectBase;
 class SelectionViewport;
 
-// The visible screen extent of one object for the length of one rectangle drag.
+// The screen extents of one object for the length of one rectangle drag.
 struct WindowHitTestCacheEntry
 {
+    // The visible extent: of a curve's linearization, of a face's display meshes.
     ScreenBoundingBox box;
     // The object leaves the viewport, or shows nothing: never contained.
     bool empty = false;
+    bool boxKnown = false;
+    // The projection of the object's bounding box, unless the view culls the box.
+    ScreenBoundingBox bounds;
+    bool culled = false;
+    bool boundsKnown = false;
 };
 
 using WindowHitTestCache = std::unordered_map<const GeomObjectBase*, WindowHitTestCacheEntry>;

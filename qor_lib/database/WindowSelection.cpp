@@ -35,19 +35,24 @@ bool Unpickable(const GeomObjectBase* object)
     return object->HasFlag(ObjectFlags::SelectionLock | ObjectFlags::Hidden | ObjectFlags::Locked);
 }
 
-// Culled by the view, or projecting outside the window.
+// Without a box, culled by the view, or projecting outside the window.  The projection is kept for the drag.
 bool OutsideWindow(const GeomObjectBase* object, const SelectionViewport& viewport, const BasePoint2D<double>& min,
-                   const BasePoint2D<double>& max)
+                   const BasePoint2D<double>& max, WindowHitTestCache& cache)
 {
-    BoundingBox box;
-    if (!object->GetBoundingBox(box) || !box.valid)
-        return true;
-    box.UpdateBoxPoints();
-    if (box.IsCulled(viewport.GetProjection().GetViewVolume()))
-        return true;
-    ScreenBoundingBox screen;
-    screen.AddBBox(viewport.GetProjection(), box);
-    return screen.IsDisjointFromWindow(min, max);
+    WindowHitTestCacheEntry& entry = cache[object];
+    if (!entry.boundsKnown)
+    {
+        entry.boundsKnown = true;
+        BoundingBox box;
+        entry.culled = !object->GetBoundingBox(box) || !box.valid;
+        if (!entry.culled)
+        {
+            box.UpdateBoxPoints();
+            entry.culled = box.IsCulled(viewport.GetProjection().GetViewVolume());
+            entry.bounds.AddBBox(viewport.GetProjection(), box);
+        }
+    }
+    return entry.culled || entry.bounds.IsDisjointFromWindow(min, max);
 }
 
 void Normalize(const QPoint& start, const QPoint& end, BasePoint2D<double>& min, BasePoint2D<double>& max)
@@ -65,10 +70,13 @@ WindowHitTestTarget_Type CurrentTarget()
 const WindowHitTestCacheEntry& FaceScreenBox(const Face* face, const DisplayMeshList& meshes,
                                              const SelectionViewport& viewport, WindowHitTestCache& cache)
 {
-    auto [entry, added] = cache.try_emplace(face);
-    if (added)
-        entry->second.box.AddMeshList(viewport.GetProjection(), &meshes);
-    return entry->second;
+    WindowHitTestCacheEntry& entry = cache[face];
+    if (!entry.boxKnown)
+    {
+        entry.boxKnown = true;
+        entry.box.AddMeshList(viewport.GetProjection(), &meshes);
+    }
+    return entry;
 }
 
 class BRepWindowTest
@@ -109,7 +117,7 @@ private:
 
 void BRepWindowTest::Run(BRep* brep)
 {
-    if (Unpickable(brep) || OutsideWindow(brep, *m_Viewport, m_Min, m_Max))
+    if (Unpickable(brep) || OutsideWindow(brep, *m_Viewport, m_Min, m_Max, m_Cache))
         return;
     const bool es = brep->HasEdgeSelection();
     const bool fs = brep->HasFaceSelection();
@@ -268,7 +276,7 @@ bool WindowHitTestCurve(Curve* curve, SelectionViewport* viewport, const BasePoi
                         const BasePoint2D<double>& max, bool crossing, WindowHitTestTarget_Type target,
                         LinearizeBuffers& buffers, WindowHitTestCache& cache)
 {
-    if (Unpickable(curve) || !Fits(curve, target) || OutsideWindow(curve, *viewport, min, max))
+    if (Unpickable(curve) || !Fits(curve, target) || OutsideWindow(curve, *viewport, min, max, cache))
         return false;
     if (AnySelectionFilter() && !PassesSelectionFilter(curve))
     {
