@@ -1,6 +1,7 @@
 #include "database/SceneQueries.h"
 
 #include "database/BRepDisplayMeshes.h"
+#include "database/DisplayExtras.h"
 #include "database/GeometryDatabase.h"
 #include "database/SubObjectIterator.h"
 #include "database/TransformProxies.h"
@@ -100,6 +101,9 @@ bool GetVisibleBounds(BoundingBox& box, bool includePoints, bool selectedOnly)
             proxyBox.Transform(proxy.matrix);
             box.Union(proxyBox);
         }
+    if (const auto unite = GetDisplayExtrasServices().uniteScreenScaledLinePoints)
+        for (const std::shared_ptr<ScreenScaledLines>& lines : GetScreenScaledLines())
+            unite(*lines, box);
     if (!box.valid)
         return false;
     box.UpdateBoxPoints();

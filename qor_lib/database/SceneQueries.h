@@ -30,7 +30,8 @@ struct SceneServices
 SceneServices& GetSceneServices();
 
 // The box of every shown object and sub-object (point objects only with includePoints; with selectedOnly
-// only the selected ones), the shown background images, the transform proxies; false when empty.
+// only the selected ones), the shown background images, the transform proxies and the screen-scaled line
+// sets; false when empty.
 bool GetVisibleBounds(BoundingBox& box, bool includePoints, bool selectedOnly);
 // Hands the points bounding the shown objects to the callback until it answers false.
 void GetBoundingPoints(const ViewProjection& view, bool selectedOnly, IBoundingPointCallback* callback);

@@ -1,5 +1,6 @@
 #include "SelectionFixture.h"
 
+#include "database/DisplayExtras.h"
 #include "database/SceneQueries.h"
 #include "database/TransformProxies.h"
 #include "database/VisibleObjectCaches.h"
@@ -148,4 +149,45 @@ TEST_F(CacheTest, RemeshWarnsAndRetriesWhenMemoryRunsOut)
     EXPECT_EQ(warnings, 1);
     GetBRepMeshServices() = savedMeshes;
     GetSceneServices() = savedScene;
+}
+
+// Stand-ins for the renderer's records, which the database holds without looking inside.
+class ScreenScaledLines
+{
+public:
+    BasePoint3D<double> anchor;
+};
+class Sprite
+{
+};
+
+TEST_F(CacheTest, LineSetsTouchTheDynamicCacheSpritesOnlyTheRevision)
+{
+    auto lines = std::make_shared<ScreenScaledLines>();
+    lines->anchor = {0, 0, 50};
+    uint64_t revision = m_Database->GetRevision(), dynamic = GetDynamicVisibleRevision();
+    AddScreenScaledLines(lines);
+    EXPECT_GT(m_Database->GetRevision(), revision);
+    EXPECT_GT(GetDynamicVisibleRevision(), dynamic);
+
+    DisplayExtrasServices saved = GetDisplayExtrasServices();
+    GetDisplayExtrasServices().uniteScreenScaledLinePoints = [](const ScreenScaledLines& set, BoundingBox& box)
+    { box.Union(&set.anchor, 1); };
+    AddLine({0, 0, 0}, {1, 0, 0});
+    BoundingBox box;
+    ASSERT_TRUE(GetVisibleBounds(box, false, false));
+    EXPECT_EQ(box.max.z, 50);
+    GetDisplayExtrasServices() = saved;
+    RemoveScreenScaledLines(lines);
+    EXPECT_TRUE(GetScreenScaledLines().empty());
+
+    auto sprite = std::make_shared<Sprite>();
+    revision = m_Database->GetRevision();
+    dynamic = GetDynamicVisibleRevision();
+    AddSprite(sprite);
+    AddSprite(sprite);
+    RemoveSprite(sprite);
+    EXPECT_TRUE(GetSprites().empty()) << "every entry of the sprite goes";
+    EXPECT_EQ(m_Database->GetRevision(), revision + 3);
+    EXPECT_EQ(GetDynamicVisibleRevision(), dynamic);
 }
