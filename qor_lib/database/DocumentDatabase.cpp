@@ -4,6 +4,7 @@
 
 #include "database/GeometryDatabase.h"
 #include "database/Styles.h"
+#include "database/Selection.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -47,6 +48,7 @@ void TearDownDocumentDatabase()
 {
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->Shutdown();
+    ShutdownSelection();
     ReleaseDocumentGeometryDatabase();
 }
 

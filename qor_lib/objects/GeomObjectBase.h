@@ -137,6 +137,11 @@ public:
     void CopySelectionInfoFrom(const SelectionInfo& info);
     void SetPickData(int32_t pickKind, const BasePoint3D<double>& rayOrigin,
                      const BasePoint3D<double>& rayDirection);
+    void SetPickKind(int32_t pickKind) { m_PickKind = pickKind; }
+    void SetSelectionOrder(uint32_t order) { m_SelectionOrder = order; }
+
+    // The edit points whose selection and highlight bits the selection code writes; null when none.
+    std::vector<EditPoint>* GetEditPointsForSelection() { return GetSelectableEditPoints(); }
 
     bool HasSelectionUndo() const { return m_SavedSelection != nullptr; }
     void ClearSelectionUndo() { m_SavedSelection.reset(); }

@@ -1,0 +1,32 @@
+#pragma once
+
+// The display meshes of B-rep faces as the selection and the whole-scene queries read them.  The B-rep's
+// mesh cache (made by the tessellator) installs these entries; until it does, faces have no display meshes,
+// and building or dropping them does nothing.  Main thread only.
+
+#include "runtime/DisplayMeshVertices.h"
+
+class BRep;
+class Curve;
+class Face;
+
+struct BRepMeshServices
+{
+    // The face's display meshes, null when it has none; each mesh's vertices, taken three at a time, are its
+    // triangles. Default: none.
+    const DisplayMeshList* (*faceMeshes)(const Face* face) = nullptr;
+    // Drops every face mesh of the B-rep. Default: nothing to drop.
+    void (*clearMeshes)(BRep* brep) = nullptr;
+    // Meshes every face again; false when memory ran out. Default: nothing built, success.
+    bool (*updateMeshes)(BRep* brep) = nullptr;
+};
+
+BRepMeshServices& GetBRepMeshServices();
+
+// Null, or a list without meshes, when the face has none.
+const DisplayMeshList* GetFaceDisplayMeshes(const Face* face);
+bool HasDisplayMesh(const Face* face);
+// An edge of a B-rep with no shown, meshed face beside it: drawn and picked as a wire.
+bool IsWireframeEdge(const Curve* edge);
+// The depth bias of the B-rep's box for drawing its edges over its faces.
+double CalculateBRepZBias(const BRep& brep);

@@ -1,0 +1,7 @@
+#include "database/SelectionPickServices.h"
+
+SelectionPickServices& GetSelectionPickServices()
+{
+    static SelectionPickServices services;
+    return services;
+}
