@@ -3,8 +3,8 @@
 // objects below it (revision, lookup by id) and the library's AddPoint entry.
 
 #include "database/GeometryDatabase.h"
-#include "database/Styles.h"
 #include "database/Selection.h"
+#include "database/Styles.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
