@@ -1,5 +1,7 @@
 #include "commands/CommandLink.h"
 
+#include "runtime/Log.h"
+
 // Never destroyed: waits and factories alive at exit call through it.
 CommandLink& GetCommandLink()
 {
@@ -72,6 +74,20 @@ bool VisibleViewControlsRect(Viewport* viewport, QRect& rect)
 bool IsAppExitRequested()
 {
     return L().isAppExitRequested && L().isAppExitRequested();
+}
+
+void ShowMemoryWarning()
+{
+    if (L().showMemoryWarning)
+        L().showMemoryWarning();
+    else
+        WriteLog("Memory warning: a calculation ran out of memory; its result was discarded");
+}
+
+void RedrawViewports()
+{
+    if (L().redrawViewports)
+        L().redrawViewports();
 }
 
 void PreserveCachedGeometryCalculations(uint64_t revision)

@@ -52,6 +52,11 @@ struct CommandLink
     // the panel exists and is visible.  Default: none.
     bool (*visibleViewControlsRect)(Viewport* viewport, QRect& rect) = nullptr;
 
+    // Memory exhaustion in a calculation.  Default: a line in the log.
+    void (*showMemoryWarning)() = nullptr;
+    // Repaints every viewport at once.  Default: no viewports.
+    void (*redrawViewports)() = nullptr;
+
     // Main window.  Default: the exit was not requested.
     bool (*isAppExitRequested)() = nullptr;
 
@@ -87,6 +92,8 @@ Viewport* AsViewport(QWidget* widget);
 QWidget* ViewportWidget(Viewport* viewport);
 bool VisibleViewControlsRect(Viewport* viewport, QRect& rect);
 bool IsAppExitRequested();
+void ShowMemoryWarning();
+void RedrawViewports();
 void PreserveCachedGeometryCalculations(uint64_t revision);
 bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform, const BaseMatrix<double>& normalTransform,
                        bool wireframe);
