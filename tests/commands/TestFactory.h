@@ -2,8 +2,11 @@
 
 #include "commands/GeometryFactory.h"
 #include "database/ObjectList.h"
+#include "objects/BRep.h"
 #include "objects/Primitives.h"
 
+#include <algorithm>
+#include <iterator>
 #include <new>
 
 // Replaces every object of its list input by a box of the given size at the origin (none for a size of 0
