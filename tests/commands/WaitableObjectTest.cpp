@@ -1,6 +1,7 @@
 #include "commands/WaitableObject.h"
 
 #include "CommandsFixture.h"
+#include "runtime/AsyncWaiter.h"
 #include "runtime/EventLoop.h"
 #include "script/Variant.h"
 
@@ -297,4 +298,23 @@ TEST_F(WaitTest, ScriptMembers)
     const QorVariant no(false);
     ASSERT_TRUE(object->CallMethod(L"allowNestedCancel", 1, &no, result));
     EXPECT_FALSE(object->GetAllowNestedCancel());
+}
+
+TEST_F(WaitTest, BackgroundWaitsOfTheRuntimeAreWaitsOnTheStack)
+{
+    const std::shared_ptr<AsyncWaiter> early = CreateAsyncWaiter();
+    early->SetFinished();
+    EXPECT_TRUE(early->WaitForFinishedOrCancel()) << "work that ended before the wait ends it at once";
+
+    const std::shared_ptr<AsyncWaiter> waiter = CreateAsyncWaiter();
+    bool stacked = false;
+    Soon(
+        [&]
+        {
+            stacked = Manager().GetActiveWaitableObject() != nullptr;
+            Manager().WaitableObjectCancel(CancelReason_Escape);
+        });
+    EXPECT_FALSE(waiter->WaitForFinishedOrCancel());
+    EXPECT_TRUE(stacked);
+    EXPECT_TRUE(waiter->IsCancelled());
 }
