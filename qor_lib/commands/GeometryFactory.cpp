@@ -608,6 +608,19 @@ void GeometryFactoryBase::OnRequestSent(uint64_t requestId, bool history)
     m_CalculatingUITimer.SetTimer(c_CalculatingUIDelayMilliseconds, this, &GeometryFactoryBase::CalculatingUITimerProc);
 }
 
+void GeometryFactoryBase::ApplyDeliveredResults(ObjectVector removed, ObjectVector created, ObjectVector uiObjects)
+{
+    m_DeliveredRemoved = std::move(removed);
+    m_DeliveredCreated = std::move(created);
+    m_DeliveredUIObjects = std::move(uiObjects);
+    m_bApplyingDeliveredResults = true;
+    Update();
+    m_bApplyingDeliveredResults = false;
+    m_DeliveredRemoved.clear();
+    m_DeliveredCreated.clear();
+    m_DeliveredUIObjects.clear();
+}
+
 void GeometryFactoryBase::ClearDelayedUpdate()
 {
     m_bDelayedUpdatePending = false;

@@ -193,6 +193,9 @@ public:
     bool WaitForAsyncUpdate();
     void CancelAsyncUpdate();
     bool HasOutstandingRequest() const { return m_OutstandingRequestId != 0; }
+    // Shows a calculation's result that arrived from the command processor as the factory's preview, in
+    // place of a calculation of its own.
+    void ApplyDeliveredResults(ObjectVector removed, ObjectVector created, ObjectVector uiObjects);
     uint64_t GetOutstandingRequestId() const { return m_OutstandingRequestId; }
     uint64_t GetLastSentRequestId() const { return m_LastSentRequestId; }
     bool IsDelayedUpdatePending() const { return m_bDelayedUpdatePending; }

@@ -272,6 +272,16 @@ TEST_F(FactoryTest, ACommandProcessorThatTakesTheCalculationLeavesThePreviewToIt
     EXPECT_EQ(1, s_Requests);
     EXPECT_EQ(1, factory->calculations);
     EXPECT_EQ(3u, m_Database->GetObjectCount()) << "the previous preview stays until the result arrives";
+
+    CRefPtr<GeomObjectBase> delivered(CreateBox({}, 5, 5, 5));
+    CRefPtr<GeomObjectBase> guide(CreatePlane({}, 1, 1));
+    factory->ApplyDeliveredResults({original}, {delivered}, {guide});
+    EXPECT_EQ(1, factory->calculations) << "a delivered result is shown, not calculated";
+    EXPECT_EQ(1, s_Requests);
+    EXPECT_EQ(3u, m_Database->GetObjectCount());
+    EXPECT_TRUE(InDatabase(delivered));
+    EXPECT_TRUE(InDatabase(guide));
+    EXPECT_TRUE(original->IsHidden());
 }
 
 TEST_F(FactoryTest, DelayedUpdateWaitsForTheThrottle)

@@ -318,3 +318,66 @@ TEST_F(WaitTest, BackgroundWaitsOfTheRuntimeAreWaitsOnTheStack)
     EXPECT_TRUE(stacked);
     EXPECT_TRUE(waiter->IsCancelled());
 }
+
+namespace
+{
+// Widgets that count as viewports, with a view-controls panel in the top-left corner of the first.
+struct TestViewports
+{
+    static inline QWidget* first = nullptr;
+    static inline QWidget* second = nullptr;
+
+    static void Install()
+    {
+        GetCommandLink().asViewport = [](QWidget* widget)
+        { return widget == first || widget == second ? reinterpret_cast<Viewport*>(widget) : nullptr; };
+        GetCommandLink().viewportWidget = [](Viewport* viewport) { return reinterpret_cast<QWidget*>(viewport); };
+        GetCommandLink().visibleViewControlsRect = [](Viewport* viewport, QRect& rect)
+        {
+            rect = QRect(0, 0, 20, 20);
+            return reinterpret_cast<QWidget*>(viewport) == first;
+        };
+    }
+};
+
+class RecordingWaiter : public WaitableObject
+{
+public:
+    void OnViewportMouseMove(Viewport* viewport, int x, int y, bool) override
+    {
+        moves.push_back({reinterpret_cast<QWidget*>(viewport), QPoint(x, y)});
+    }
+    std::vector<std::pair<QWidget*, QPoint>> moves;
+};
+} // namespace
+
+TEST_F(WaitTest, MouseInputReachesTheActiveWaiterInTheViewportUnderTheCursor)
+{
+    QWidget first;
+    QWidget second;
+    first.setGeometry(100, 100, 200, 200);
+    second.setGeometry(400, 100, 200, 200);
+    first.show();
+    second.show();
+    TestViewports::first = &first;
+    TestViewports::second = &second;
+    TestViewports::Install();
+
+    CRefPtr<RecordingWaiter> waiter(new RecordingWaiter);
+    Soon(
+        [&]
+        {
+            auto* viewport = reinterpret_cast<Viewport*>(&first);
+            Manager().OnViewportMouseMove(viewport, 50, 60, false);
+            Manager().OnViewportMouseMove(viewport, 10, 10, false);  // over the view controls
+            Manager().OnViewportMouseMove(viewport, 350, 10, false); // over the second viewport
+            FireUIEvent(L"done");
+        });
+    EXPECT_TRUE(waiter->WaitForEvent());
+    ASSERT_EQ(2u, waiter->moves.size());
+    EXPECT_EQ(&first, waiter->moves[0].first);
+    EXPECT_EQ(QPoint(50, 60), waiter->moves[0].second);
+    EXPECT_EQ(&second, waiter->moves[1].first);
+    EXPECT_EQ(QPoint(50, 10), waiter->moves[1].second);
+    TestViewports::first = TestViewports::second = nullptr;
+}
