@@ -96,10 +96,11 @@ void PreserveCachedGeometryCalculations(uint64_t revision)
         L().preserveCachedGeometryCalculations(revision);
 }
 
-bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform, const BaseMatrix<double>& normalTransform,
-                       bool wireframe)
+bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform,
+                       const BaseMatrix<double>& normalTransform, bool wireframe)
 {
-    return L().addBRepTransformProxy && L().addBRepTransformProxy(brep, transform, normalTransform, wireframe);
+    return L().addBRepTransformProxy &&
+           L().addBRepTransformProxy(brep, transform, normalTransform, wireframe);
 }
 
 bool AddTransformProxy(Curve* curve, const BaseMatrix<double>& transform, bool wireframe)

@@ -65,7 +65,8 @@ struct CommandLink
     void (*preserveCachedGeometryCalculations)(uint64_t revision) = nullptr;
     bool (*addBRepTransformProxy)(BRep* brep, const BaseMatrix<double>& transform,
                                   const BaseMatrix<double>& normalTransform, bool wireframe) = nullptr;
-    bool (*addCurveTransformProxy)(Curve* curve, const BaseMatrix<double>& transform, bool wireframe) = nullptr;
+    bool (*addCurveTransformProxy)(Curve* curve, const BaseMatrix<double>& transform,
+                                   bool wireframe) = nullptr;
 
     // Command processor: takes a factory's calculation (true) or refuses it (false); history is set for a
     // recalculation of dependent objects.  Default: refused, so factories calculate in process.
@@ -95,8 +96,8 @@ bool IsAppExitRequested();
 void ShowMemoryWarning();
 void RedrawViewports();
 void PreserveCachedGeometryCalculations(uint64_t revision);
-bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform, const BaseMatrix<double>& normalTransform,
-                       bool wireframe);
+bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform,
+                       const BaseMatrix<double>& normalTransform, bool wireframe);
 bool AddTransformProxy(Curve* curve, const BaseMatrix<double>& transform, bool wireframe);
 bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history);
 bool WaitForAsyncUpdate(GeometryFactoryBase* factory);

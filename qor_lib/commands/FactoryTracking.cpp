@@ -33,13 +33,15 @@ void ForgetFactory(GeometryFactoryBase* factory)
 
 void AddFactoryToActiveList(GeometryFactoryBase* factory)
 {
-    if (factory && std::find(s_ActiveFactories.begin(), s_ActiveFactories.end(), factory) == s_ActiveFactories.end())
+    if (factory &&
+        std::find(s_ActiveFactories.begin(), s_ActiveFactories.end(), factory) == s_ActiveFactories.end())
         s_ActiveFactories.emplace_back(factory);
 }
 
 void RemoveFactoryFromActiveList(GeometryFactoryBase* factory)
 {
-    s_ActiveFactories.remove_if([factory](const CRefPtr<GeometryFactoryBase>& entry) { return entry == factory; });
+    s_ActiveFactories.remove_if([factory](const CRefPtr<GeometryFactoryBase>& entry)
+                                { return entry == factory; });
 }
 
 ActiveFactoryList& GetActiveFactories()
@@ -55,7 +57,8 @@ bool AnyActiveFactories()
 void UpdateActiveFactories()
 {
     // An update may start or end other factories (a notify, a nested wait): walk a copy.
-    const std::vector<CRefPtr<GeometryFactoryBase>> factories(s_ActiveFactories.begin(), s_ActiveFactories.end());
+    const std::vector<CRefPtr<GeometryFactoryBase>> factories(s_ActiveFactories.begin(),
+                                                              s_ActiveFactories.end());
     for (const CRefPtr<GeometryFactoryBase>& factory : factories)
         factory->Update();
 }

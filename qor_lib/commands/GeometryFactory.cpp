@@ -41,8 +41,9 @@ void RemoveFromDatabase(GeomObjectBase* object)
 
 bool SameObjects(const GeometryFactoryBase::ObjectVector& a, const GeometryFactoryBase::ObjectVector& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](const auto& x, const auto& y) { return x.Get() == y.Get(); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const auto& x, const auto& y) { return x.Get() == y.Get(); });
 }
 } // namespace
 
@@ -596,7 +597,8 @@ void GeometryFactoryBase::ScheduleDelayedUpdate()
         return;
     const uint64_t delay = std::max(c_RequestThrottleMilliseconds - elapsed, c_MinimumDelayMilliseconds);
     m_bDelayedUpdatePending = true;
-    m_DelayedUpdateTimer.SetTimer(static_cast<int>(delay), this, &GeometryFactoryBase::DelayedUpdateTimerProc);
+    m_DelayedUpdateTimer.SetTimer(static_cast<int>(delay), this,
+                                  &GeometryFactoryBase::DelayedUpdateTimerProc);
 }
 
 void GeometryFactoryBase::OnRequestSent(uint64_t requestId, bool history)
@@ -605,10 +607,12 @@ void GeometryFactoryBase::OnRequestSent(uint64_t requestId, bool history)
     m_LastSentRequestId = requestId;
     m_bHistoryRequest = history;
     m_LastSendTime = QorGetTickCount();
-    m_CalculatingUITimer.SetTimer(c_CalculatingUIDelayMilliseconds, this, &GeometryFactoryBase::CalculatingUITimerProc);
+    m_CalculatingUITimer.SetTimer(c_CalculatingUIDelayMilliseconds, this,
+                                  &GeometryFactoryBase::CalculatingUITimerProc);
 }
 
-void GeometryFactoryBase::ApplyDeliveredResults(ObjectVector removed, ObjectVector created, ObjectVector uiObjects)
+void GeometryFactoryBase::ApplyDeliveredResults(ObjectVector removed, ObjectVector created,
+                                                ObjectVector uiObjects)
 {
     m_DeliveredRemoved = std::move(removed);
     m_DeliveredCreated = std::move(created);

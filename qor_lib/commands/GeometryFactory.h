@@ -174,8 +174,8 @@ public:
     void AddUIPoints(const std::vector<BasePoint3D<double>>& points);
     void AddUILine(const BaseLine3D<double>& line);
     void EraseUIObjects();
-    void AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform, const BaseMatrix<double>& normalTransform,
-                           bool wireframe);
+    void AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform,
+                           const BaseMatrix<double>& normalTransform, bool wireframe);
     void AddTransformProxy(Curve* curve, const BaseMatrix<double>& transform, bool wireframe);
     void SetHitTestCreatedObjects(bool hitTest);
     // Objects calculate from the state of their inputs' document objects written into the kernel objects.

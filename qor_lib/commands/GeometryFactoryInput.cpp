@@ -80,8 +80,8 @@ private:
     CRefPtr<T> m_Value;
 };
 
-constexpr const wchar_t* c_TypeNames[] = {L"point", L"coordinateframe", L"bool",       L"double", L"int",
-                                          L"string", L"object",         L"objectlist", L"list"};
+constexpr const wchar_t* c_TypeNames[] = {L"point",  L"coordinateframe", L"bool",       L"double", L"int",
+                                          L"string", L"object",          L"objectlist", L"list"};
 } // namespace
 
 QOR_SCRIPTABLE_MEMBERS(GeometryFactoryInputBase, QorScriptableBase)

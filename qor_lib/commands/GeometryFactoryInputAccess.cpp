@@ -22,7 +22,8 @@ constexpr ObjectSnap_Type c_OffCurveKinds[] = {0, 1, 5, 11, 14};
 
 bool IsOnCurveKind(ObjectSnap_Type kind)
 {
-    return std::find(std::begin(c_OffCurveKinds), std::end(c_OffCurveKinds), kind) == std::end(c_OffCurveKinds);
+    return std::find(std::begin(c_OffCurveKinds), std::end(c_OffCurveKinds), kind) ==
+           std::end(c_OffCurveKinds);
 }
 
 // The snap's parameter on the object, completed by the pickers when it was not computed yet.
@@ -213,7 +214,8 @@ bool GeometryFactoryBase::GetOsnap(size_t index, size_t snap, OsnapPoint& out) c
     return true;
 }
 
-bool GeometryFactoryBase::GetOnCurveOsnap(size_t index, CRefPtr<GeomObjectBase>& object, double& parameter) const
+bool GeometryFactoryBase::GetOnCurveOsnap(size_t index, CRefPtr<GeomObjectBase>& object,
+                                          double& parameter) const
 {
     CRefPtr<PickedPoint> picked;
     if (!GetPickedPointInput(index, picked))
@@ -227,7 +229,8 @@ bool GeometryFactoryBase::GetOnCurveOsnap(size_t index, CRefPtr<GeomObjectBase>&
         bool found = false;
         for (const bool other : {false, true})
         {
-            GeomObjectBase* onObject = CastToGeomObjectBase(other ? snap.otherObject.Get() : snap.object.Get());
+            GeomObjectBase* onObject =
+                CastToGeomObjectBase(other ? snap.otherObject.Get() : snap.object.Get());
             if (!onObject)
                 continue;
             candidate = onObject;
@@ -301,7 +304,8 @@ void GeometryFactoryBase::SetListInput(size_t index, QorList* list)
     SetInput(index, QorVariant(static_cast<QorScriptable*>(list)));
 }
 
-void GeometryFactoryBase::SetOrientationListInput(size_t index, const std::vector<CurveOrientationData>& orientations)
+void GeometryFactoryBase::SetOrientationListInput(size_t index,
+                                                  const std::vector<CurveOrientationData>& orientations)
 {
     CRefPtr<QorList> list;
     if (GetListInput(index, list))

@@ -130,7 +130,8 @@ int32_t WaitableObject::WaitForEventWorker()
 
     // A script that waits from inside its own call while the user drags in a viewport would block the
     // drag: the script is told to try again later instead.
-    if (CommandLinkCall::AsViewport(QWidget::mouseGrabber()) && GetCallDepth() != 0 && !m_bWaitsDuringMouseGrab)
+    if (CommandLinkCall::AsViewport(QWidget::mouseGrabber()) && GetCallDepth() != 0 &&
+        !m_bWaitsDuringMouseGrab)
     {
         m_EventState = WaitableEvent_Delayed;
         return m_EventState;

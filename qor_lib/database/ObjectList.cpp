@@ -7,11 +7,11 @@
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
+#include "platform/kernel/IwBrep.h"
 #include "runtime/BoundingBox.h"
 #include "script/BoundingBoxOM.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
-#include "platform/kernel/IwBrep.h"
 
 #include <algorithm>
 #include <memory>
@@ -99,7 +99,8 @@ GeomObjectBase* Match(GeomObjectBase* object, ObjectListKind kind, bool includeS
 
 // The typed getters cast the matches to the class their kind guarantees.
 template <class T>
-bool GetAs(const ObjectList& list, ObjectListKind kind, std::vector<T*>& out, bool includeSingleFaceBReps = true)
+bool GetAs(const ObjectList& list, ObjectListKind kind, std::vector<T*>& out,
+           bool includeSingleFaceBReps = true)
 {
     std::vector<GeomObjectBase*> matches;
     if (!list.GetKind(kind, matches, includeSingleFaceBReps))
@@ -188,7 +189,8 @@ QOR_SCRIPTABLE_MEMBERS(ObjectList, QorScriptableBase)
     table.Method(L"getHighAccuracyBoundingBox", &L::getHighAccuracyBoundingBox);
 }
 
-bool ObjectList::GetKind(ObjectListKind kind, std::vector<GeomObjectBase*>& out, bool includeSingleFaceBReps) const
+bool ObjectList::GetKind(ObjectListKind kind, std::vector<GeomObjectBase*>& out,
+                         bool includeSingleFaceBReps) const
 {
     out.reserve(out.size() + m_Items.size());
     const size_t before = out.size();
@@ -284,8 +286,9 @@ bool ObjectList::GetTopLevelObjects(std::vector<CRefPtr<GeomObjectBase>>& out) c
 bool ObjectList::AllSelectedByClick() const
 {
     return !m_Items.empty() && std::all_of(m_Items.begin(), m_Items.end(),
-                                           [](const CRefPtr<GeomObjectBase>& item)
-                                           { return item && item->IsSelected() && item->GetPickKind() == 1; });
+                                           [](const CRefPtr<GeomObjectBase>& item) {
+                                               return item && item->IsSelected() && item->GetPickKind() == 1;
+                                           });
 }
 
 void ObjectList::SortBySelectionOrder()
@@ -572,7 +575,8 @@ void GatherBrepFaces(const std::vector<Face*>& faces, std::map<BRep*, std::vecto
             out[static_cast<BRep*>(brep)].push_back(face);
 }
 
-IwBrep* CopyBrepGetEdges(const std::pair<BRep* const, std::vector<Curve*>>& entry, std::vector<IwEdge*>& edges)
+IwBrep* CopyBrepGetEdges(const std::pair<BRep* const, std::vector<Curve*>>& entry,
+                         std::vector<IwEdge*>& edges)
 {
     std::vector<IwEdge*> sourceEdges;
     for (Curve* curve : entry.second)

@@ -56,7 +56,8 @@ public:
 
     // Appends every matching item in list order (after reserving room for the whole list); true when it
     // appended any.  Faces takes single-face B-reps as their face only when includeSingleFaceBReps is set.
-    bool GetKind(ObjectListKind kind, std::vector<GeomObjectBase*>& out, bool includeSingleFaceBReps = true) const;
+    bool GetKind(ObjectListKind kind, std::vector<GeomObjectBase*>& out,
+                 bool includeSingleFaceBReps = true) const;
     size_t NumKind(ObjectListKind kind) const;
 
     // Every entry, null ones included; true when the list is not empty.
@@ -127,4 +128,5 @@ void GatherBRepEdges(const std::vector<Curve*>& curves, std::map<BRep*, std::vec
 void GatherBRepEdges(const std::set<Curve*>& curves, std::map<BRep*, std::vector<Curve*>>& out);
 // A copy of the entry's kernel B-rep in the calling thread's kernel context, with the copy's edges matching
 // the entry's edge curves in edges; null (nothing kept) when they cannot be matched.  The caller owns it.
-IwBrep* CopyBrepGetEdges(const std::pair<BRep* const, std::vector<Curve*>>& entry, std::vector<IwEdge*>& edges);
+IwBrep* CopyBrepGetEdges(const std::pair<BRep* const, std::vector<Curve*>>& entry,
+                         std::vector<IwEdge*>& edges);

@@ -77,7 +77,8 @@ protected:
                                        {L"waiter", QorVariant(static_cast<QorScriptable*>(waiter.Get()))}};
         QorVariant result;
         ScriptErrorInfo error;
-        const bool ran = ExecScript(c_Command, L"command.js", nullptr, &globals, &result, false, nullptr, &error);
+        const bool ran =
+            ExecScript(c_Command, L"command.js", nullptr, &globals, &result, false, nullptr, &error);
         GeometryFactoryOnCommandEnd();
         return ran ? result.ToString() : L"error: " + error.message;
     }

@@ -140,7 +140,8 @@ TEST_F(InputTest, TypeNames)
 
 TEST_F(InputTest, ExtraInputs)
 {
-    EXPECT_EQ(L"Invalid function argument 1", Call(*factory, L"createInput", {QorVariant(L"curve")}).GetText());
+    EXPECT_EQ(L"Invalid function argument 1",
+              Call(*factory, L"createInput", {QorVariant(L"curve")}).GetText());
     EXPECT_EQ(L"Invalid function argument 1", Call(*factory, L"createInputType", {QorVariant(0)}).GetText());
     EXPECT_EQ(L"Invalid function argument 1", Call(*factory, L"createInputType", {QorVariant(10)}).GetText());
     Call(*factory, L"removeLastInput");

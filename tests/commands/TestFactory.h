@@ -14,8 +14,9 @@
 class TestBoxFactory : public GeometryFactoryBase
 {
 public:
-    static constexpr InputData c_Inputs[] = {
-        {FactoryInput_ObjectList, L"Objects"}, {FactoryInput_Double, L"Size"}, {FactoryInput_Object, L"Target"}};
+    static constexpr InputData c_Inputs[] = {{FactoryInput_ObjectList, L"Objects"},
+                                             {FactoryInput_Double, L"Size"},
+                                             {FactoryInput_Object, L"Target"}};
 
     TestBoxFactory() { Initialize(nullptr); }
 

@@ -98,9 +98,12 @@ TEST_F(WaitTest, EventStateRules)
     EXPECT_EQ(L"finished", Event(*object));
 
     const std::vector<std::pair<CancelReason_Type, std::wstring>> names = {
-        {CancelReason_None, L"none"},          {CancelReason_NewCommandStarting, L"newcommandstarting"},
-        {CancelReason_Escape, L"escape"},      {CancelReason_CancelButton, L"cancelbutton"},
-        {CancelReason_ScriptCall, L"scriptcall"}, {CancelReason_AppShutdown, L"appshutdown"},
+        {CancelReason_None, L"none"},
+        {CancelReason_NewCommandStarting, L"newcommandstarting"},
+        {CancelReason_Escape, L"escape"},
+        {CancelReason_CancelButton, L"cancelbutton"},
+        {CancelReason_ScriptCall, L"scriptcall"},
+        {CancelReason_AppShutdown, L"appshutdown"},
         {CancelReason_Other, L"other"}};
     for (const auto& [reason, name] : names)
         EXPECT_EQ(name, CancelReasonName(reason));
@@ -139,7 +142,8 @@ TEST_F(WaitTest, CancelWithinANestedWaitTravelsOutwardThroughTheCommand)
     EXPECT_FALSE(outer->WaitForEvent());
     EXPECT_FALSE(innerResult);
     EXPECT_EQ(L"cancelbutton", Reason(*inner)) << "nested, so only the inner wait is cancelled by the event";
-    EXPECT_EQ(L"cancelbutton", Reason(*outer)) << "the inner wait's end cancels the command, reaching the outer";
+    EXPECT_EQ(L"cancelbutton", Reason(*outer))
+        << "the inner wait's end cancels the command, reaching the outer";
     EXPECT_EQ(1, RunningCommand::cancels);
 }
 
@@ -331,7 +335,8 @@ struct TestViewports
     {
         GetCommandLink().asViewport = [](QWidget* widget)
         { return widget == first || widget == second ? reinterpret_cast<Viewport*>(widget) : nullptr; };
-        GetCommandLink().viewportWidget = [](Viewport* viewport) { return reinterpret_cast<QWidget*>(viewport); };
+        GetCommandLink().viewportWidget = [](Viewport* viewport)
+        { return reinterpret_cast<QWidget*>(viewport); };
         GetCommandLink().visibleViewControlsRect = [](Viewport* viewport, QRect& rect)
         {
             rect = QRect(0, 0, 20, 20);

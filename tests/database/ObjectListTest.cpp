@@ -7,9 +7,9 @@
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 #include "objects/Primitives.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBase.h"
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwBSplineSurface.h"
 #include "runtime/BoundingBox.h"
 #include "script/BoundingBoxOM.h"
 #include "script/Variant.h"
@@ -48,7 +48,8 @@ protected:
     {
         EnsureTestCoreApplication();
         box = CreateBox({}, 1, 2, 3);
-        strip = CreateBRep(CreateIwBrepFromSurface(NewPlane({}, 2, 1, IwExtent2d{{0, 1}, {0, 1}}), 0, std::vector<double>{0.5}),
+        strip = CreateBRep(CreateIwBrepFromSurface(NewPlane({}, 2, 1, IwExtent2d{{0, 1}, {0, 1}}), 0,
+                                                   std::vector<double>{0.5}),
                            nullptr);
         sheet = CreatePlane({}, 1, 1);
         auto* boxBRep = static_cast<BRep*>(box.Get());
@@ -72,12 +73,20 @@ TEST_F(ObjectListFixture, TypedCountsAndGetters)
 {
     ASSERT_TRUE(IsSolidBRep(box));
     ASSERT_EQ(2u, static_cast<BRep*>(strip.Get())->GetFaces().size());
-    const std::vector<std::pair<const wchar_t*, int32_t>> counts = {
-        {L"length", 5},           {L"numBReps", 3},       {L"numSolids", 1},
-        {L"numOpenBReps", 2},     {L"numSingleFaceBReps", 1}, {L"numFaces", 2},
-        {L"numFacesFromMultiFaceBReps", 1}, {L"numEdges", 1}, {L"numCurves", 1},
-        {L"numStandaloneCurves", 0}, {L"numTopLevelObjects", 3}, {L"numPoints", 0},
-        {L"numAnnotations", 0},   {L"NUMLEADERS", 0}};
+    const std::vector<std::pair<const wchar_t*, int32_t>> counts = {{L"length", 5},
+                                                                    {L"numBReps", 3},
+                                                                    {L"numSolids", 1},
+                                                                    {L"numOpenBReps", 2},
+                                                                    {L"numSingleFaceBReps", 1},
+                                                                    {L"numFaces", 2},
+                                                                    {L"numFacesFromMultiFaceBReps", 1},
+                                                                    {L"numEdges", 1},
+                                                                    {L"numCurves", 1},
+                                                                    {L"numStandaloneCurves", 0},
+                                                                    {L"numTopLevelObjects", 3},
+                                                                    {L"numPoints", 0},
+                                                                    {L"numAnnotations", 0},
+                                                                    {L"NUMLEADERS", 0}};
     for (const auto& [name, count] : counts)
         EXPECT_EQ(count, Get(*list, name)) << name;
 
