@@ -8,8 +8,9 @@
 
 namespace
 {
-ActiveFactoryList s_ActiveFactories;
+// Declared first so that it outlives the active list, whose factories leave it when they are destroyed.
 std::set<GeometryFactoryBase*> s_TrackedFactories;
+ActiveFactoryList s_ActiveFactories;
 bool s_DoTrackFactories = false;
 
 // The database postpones its change notice while factories preview.

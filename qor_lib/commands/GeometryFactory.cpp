@@ -2,7 +2,6 @@
 
 #include "commands/CommandLink.h"
 #include "commands/FactoryTracking.h"
-#include "commands/WaitableObject.h"
 #include "database/DatabaseServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
@@ -152,6 +151,7 @@ void GeometryFactoryBase::Update()
     ObjectVector created;
     if (m_bApplyingDeliveredResults)
     {
+        m_bOutOfMemory = false;
         removed.swap(m_DeliveredRemoved);
         created.swap(m_DeliveredCreated);
         const ObjectVector ui = std::move(m_DeliveredUIObjects);
@@ -623,6 +623,12 @@ void GeometryFactoryBase::ApplyDeliveredResults(ObjectVector removed, ObjectVect
     m_DeliveredRemoved.clear();
     m_DeliveredCreated.clear();
     m_DeliveredUIObjects.clear();
+}
+
+void GeometryFactoryBase::ClearOutstandingRequest()
+{
+    m_OutstandingRequestId = 0;
+    ClearCalculatingUI();
 }
 
 void GeometryFactoryBase::ClearDelayedUpdate()

@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-class AsyncUpdateWaiter;
 class BRep;
 class Curve;
 class Face;
@@ -202,6 +201,8 @@ public:
     // A request went to the command processor: it is outstanding, and the calculating UI shows when it
     // is still outstanding after a second.
     void OnRequestSent(uint64_t requestId, bool history);
+    // The outstanding request was answered or abandoned.
+    void ClearOutstandingRequest();
     // A new calculation asked for while a request is outstanding and nobody waits for it: sent 250 ms
     // after the last send at the earliest (20 ms from now at least), unless one is already pending.
     // Nothing is scheduled once 250 ms have passed.
@@ -220,9 +221,12 @@ public:
         m_bFlashSelection = flash;
     }
     void SetMayCalculateInCommandProcessor(bool on) { m_bMayCalculateInCommandProcessor = on; }
+    bool HistoryRecalculatesInProcess() const { return m_bHistoryRecalculatesInProcess; }
     void SetHistoryRecalculatesInProcess(bool on) { m_bHistoryRecalculatesInProcess = on; }
     void SetSavesNoHistory(bool on) { m_bSavesNoHistory = on; }
     void SetAlwaysReHideOriginals(bool on) { m_bAlwaysReHideOriginals = on; }
+    // A result without objects from the command processor counts as success.
+    bool IsEmptyResultNoFailure() const { return m_bEmptyResultIsNoFailure; }
     void SetEmptyResultIsNoFailure(bool on) { m_bEmptyResultIsNoFailure = on; }
     bool IsUIGeometryDisabled() const { return m_bUIGeometryDisabled; }
     void SetUIGeometryDisabled(bool disabled) { m_bUIGeometryDisabled = disabled; }
@@ -292,7 +296,6 @@ private:
     bool m_bNonInteractiveCalculation = false;
     uint64_t m_LastSendTime = 0;
     TimerHelper<GeometryFactoryBase> m_DelayedUpdateTimer;
-    CRefPtr<AsyncUpdateWaiter> m_ResultWaiter;
     TimerHelper<GeometryFactoryBase> m_CalculatingUITimer;
     ObjectVector* m_pUIObjectCollector = nullptr;
     std::list<IGeometryFactoryNotify*> m_Notify;

@@ -301,4 +301,6 @@ TEST_F(FactoryTest, DelayedUpdateWaitsForTheThrottle)
     EXPECT_FALSE(factory->IsDelayedUpdatePending());
     EXPECT_EQ(1, s_Cancels);
     EXPECT_EQ(1, s_Sends) << "the postponed request is sent once the throttle has passed";
+    factory->ClearOutstandingRequest();
+    EXPECT_FALSE(factory->HasOutstandingRequest());
 }
