@@ -3,6 +3,7 @@
 #include "CommandsFixture.h"
 #include "TestFactory.h"
 #include "script/MethodArgs.h"
+#include "script/Engine.h"
 #include "script/Script.h"
 #include "script/Variant.h"
 
@@ -80,6 +81,8 @@ protected:
         const bool ran =
             ExecScript(c_Command, L"command.js", nullptr, &globals, &result, false, nullptr, &error);
         GeometryFactoryOnCommandEnd();
+        // The script's wrappers let go of the factory, the lists and the objects.
+        ScriptGarbageCollect();
         return ran ? result.ToString() : L"error: " + error.message;
     }
 
