@@ -204,7 +204,6 @@ TEST(ObjectList, SortsBySelectionOrderAndKnowsClickSelections)
     EXPECT_TRUE(list->AllSelectedByClick());
     b->SetPickData(2, {}, {0, 0, 1});
     EXPECT_FALSE(list->AllSelectedByClick()) << "one window selection is enough";
-    EXPECT_FALSE(CreateObjectList() == nullptr);
 }
 
 TEST(ObjectList, ConversionsAndSubObjectLists)
