@@ -196,6 +196,7 @@ TEST_F(FactoryTest, RunningOutOfMemoryDiscardsThePartialResultAndCommitsNothing)
     factory->Update();
     EXPECT_TRUE(factory->IsOutOfMemory());
     EXPECT_TRUE(factory->GetCreatedObjects().empty());
+    EXPECT_TRUE(factory->GetUIObjects().empty()) << "guide geometry of the failed calculation goes too";
     EXPECT_FALSE(original->IsHidden());
     EXPECT_EQ(L"Out of memory", Call(L"calculate").GetText());
     factory->Commit();
