@@ -6,6 +6,8 @@
 #include "objects/ObjectServices.h"
 #include "script/MethodArgs.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace
@@ -234,6 +236,17 @@ TEST_F(FactoryTest, SelectedCreatedObjectsReplaceTheSelection)
     factory->Update();
     EXPECT_FALSE(other->IsSelected());
     ASSERT_EQ(1u, factory->GetCreatedObjects().size());
+    EXPECT_TRUE(factory->GetCreatedObjects().front()->IsSelected());
+
+    static int s_Redraws = 0;
+    s_Redraws = 0;
+    GetCommandLink().redrawViewports = [] { ++s_Redraws; };
+    factory->SetSelectCreatedObjects(true, true);
+    QElapsedTimer timer;
+    timer.start();
+    factory->Update();
+    EXPECT_EQ(1, s_Redraws) << "the deselected state is shown before the new selection";
+    EXPECT_GE(timer.elapsed(), 75);
     EXPECT_TRUE(factory->GetCreatedObjects().front()->IsSelected());
 }
 
