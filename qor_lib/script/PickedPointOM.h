@@ -20,6 +20,8 @@ public:
                 const std::vector<OsnapPoint>& snaps, QorScriptable* viewport);
 
     BasePoint3D<double>& Point3D() override { return m_Point; }
+    // The snaps in the order the picker found them.
+    const std::vector<OsnapPoint>& GetSnaps() const { return m_Snaps; }
     // The viewport of the pick, or null when there is none or it no longer exists.
     Viewport* GetViewport() const;
 

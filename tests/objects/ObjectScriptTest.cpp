@@ -81,11 +81,16 @@ TEST(ObjectScriptTest, KindTestsAndParents)
     EXPECT_EQ(Get(brep, L"type").ToInt32(), GeomObject_BRep);
     EXPECT_EQ(Get(brep, L"id").GetText(), brep->GetId().toString().toStdWString());
 
+    // A script list of the sub-objects: an object list once the database's lists are loaded.
     QorVariant list = Call(brep, L"getSubObjects");
-    auto* items = dynamic_cast<QorList*>(list.ToObject());
+    QorScriptable* items = list.ToObject();
     ASSERT_NE(items, nullptr);
-    ASSERT_EQ(items->Items().size(), 2u);
-    EXPECT_EQ(items->Items()[1].ToObject(), static_cast<QorScriptable*>(brep->Sub(1)));
+    QorVariant length;
+    ASSERT_TRUE(items->GetProperty(L"length", length));
+    ASSERT_EQ(length.ToInt32(), 2);
+    QorVariant second;
+    ASSERT_TRUE(items->GetIndexedProperty(1, second));
+    EXPECT_EQ(second.ToObject(), static_cast<QorScriptable*>(brep->Sub(1)));
 }
 
 TEST(ObjectScriptTest, MethodErrorsAndIgnoredArguments)
