@@ -1,10 +1,12 @@
 #include "objects/BRep.h"
 
+#include "objects/BRepOrientation.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "objects/ObjectServices.h"
 
+#include "kernel/BrepCleanup.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/FaceOrientation.h"
 #include "kernel/KernelConstruction.h"
@@ -61,6 +63,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
 {
     if (!brep)
         return nullptr;
+    // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
+    ShrinkEdges(brep);
     auto* object = new BRep(options.id);
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);
@@ -166,6 +170,7 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
 
 void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
 {
+    RestoreOrientation(m_brep);
     m_faces.clear();
     IwTArray<IwFace*> faces;
     m_brep->GetFaces(faces);
