@@ -1,5 +1,6 @@
 #include "objects/BRep.h"
 
+#include "objects/BRepFaceNormalization.h"
 #include "objects/BRepOrientation.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
@@ -207,6 +208,8 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
                 ObjectService::UnserializeVersionedObjectState(face, *state);
         }
         m_faces.emplace_back(face);
+        ReparameterizeHugeDomain(kernelFace);
+        SnapTrimEnds(kernelFace);
 
         IwTArray<IwEdge*> edges;
         kernelFace->GetEdges(edges);
