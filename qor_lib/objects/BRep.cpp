@@ -64,6 +64,7 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
 {
     if (!brep)
         return nullptr;
+    SplitFacesAtDiscontinuities(brep);
     // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
     ShrinkEdges(brep);
     auto* object = new BRep(options.id);

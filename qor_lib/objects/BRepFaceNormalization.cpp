@@ -11,6 +11,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwErrors.h"
 
 #include <cmath>
 #include <functional>
@@ -140,6 +141,42 @@ int SidesOn(const IwPoint2d& point, const IwExtent2d& domain)
     return sides[0] + sides[1] + sides[2] + sides[3];
 }
 } // namespace
+
+int SplitFacesAtDiscontinuities(IwBrep* brep)
+{
+    constexpr int c_MaxPasses = 10;
+    constexpr long c_MaxControlPoints = 500;
+    constexpr long c_TangentContinuity = 2;
+    if (!brep)
+        return 0;
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    const std::size_t start = faces.GetSize();
+    for (int pass = 0; pass < c_MaxPasses; ++pass)
+    {
+        const std::size_t before = faces.GetSize();
+        IwTArray<IwFace*> splittable;
+        for (IwFace* face : faces)
+        {
+            long nu = 0, nv = 0;
+            if (const IwSurface* surface = face->GetSurface(); surface && surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+                static_cast<const IwBSplineSurface*>(surface)->GetControlPointCounts(nu, nv);
+            if (nu <= c_MaxControlPoints && nv <= c_MaxControlPoints)
+                splittable.Add(face);
+        }
+        const IwStatus status = brep->SubdivideFacesAtDiscontinuities(splittable, c_TangentContinuity);
+        if (status != IW_SUCCESS && status != IW_EMPTY_RESULT)
+        {
+            iwos_ErrorMessage(status, __FILE__, __LINE__, "faces could not be split at their creases");
+            break;
+        }
+        faces.RemoveAll();
+        brep->GetFaces(faces);
+        if (faces.GetSize() == before)
+            break;
+    }
+    return static_cast<int>(faces.GetSize() - start);
+}
 
 bool ReparameterizeHugeDomain(IwFace* face)
 {

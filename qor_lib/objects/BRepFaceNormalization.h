@@ -4,7 +4,14 @@
 // parameter domains brought onto the unit square, and trim curve ends that
 // almost meet made to meet. Each changes the kernel face in place.
 
+class IwBrep;
 class IwFace;
+
+// Splits faces where their surfaces are not tangent-continuous, in passes until
+// a pass splits nothing (at most 10). Faces on B-spline surfaces of more than
+// 500 control points in u or v are left whole; a failed pass is reported to the
+// kernel's error routine and ends the splitting. The number of faces added.
+int SplitFacesAtDiscontinuities(IwBrep* brep);
 
 // When the face alone uses its surface (a B-spline surface or a plane whose
 // domain is at least 1e-12 wide each way) and the domain is wider or taller
