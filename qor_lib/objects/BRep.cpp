@@ -15,6 +15,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/IwTrimmingTools.h"
 
 #include <algorithm>
 #include <map>
@@ -67,6 +68,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     SplitFacesAtDiscontinuities(brep);
     // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
     ShrinkEdges(brep);
+    // Every edge use runs along its face's parameter plane too.
+    IwTrimmingTools::CreateUVTrimCurves(brep);
     auto* object = new BRep(options.id);
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);

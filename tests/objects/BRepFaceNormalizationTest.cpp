@@ -114,6 +114,42 @@ IwPoint2d End(const IwEdgeuse* use)
     return {p.x, p.y};
 }
 
+TEST(BRepFaceNormalization, EdgeUsesWithoutTrimsGetThemWhenTheBRepIsMade)
+{
+    // A square on a plane over (-100, 100)²: its trims are its corners' x and y.
+    IwBrep* kernel = NewIwBrep(nullptr);
+    auto* plane = new IwPlane(*GetIwContext(), IwAxis2Placement(), {1, 1}, {{-100, 100}, {-100, 100}});
+    const IwPoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    IwVertex* vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = kernel->CreateVertex(corners[i], 0);
+    IwShell* shell = kernel->CreateShell(*kernel->GetInfiniteRegion());
+    IwFace* face = kernel->CreateFace(plane, *shell, *shell);
+    std::vector<IwLoopEdge> loop;
+    for (int i = 0; i < 4; ++i)
+    {
+        IwLine* line = nullptr;
+        IwLine::CreateLineSegment(*GetIwContext(), 3, corners[i], corners[(i + 1) % 4], line);
+        loop.push_back(
+            {kernel->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]), IW_OT_SAME,
+             nullptr});
+    }
+    kernel->CreateLoop(*face, loop);
+    CRefPtr<BRep> brep(BRep::Create(kernel, {}));
+    IwTArray<IwLoop*> loops;
+    face->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+    ASSERT_EQ(uses.GetSize(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(uses[i]->GetParameterSpaceCurve());
+        EXPECT_NEAR(Start(uses[i]).x, corners[i].x, 1e-9);
+        EXPECT_NEAR(Start(uses[i]).y, corners[i].y, 1e-9);
+    }
+    EXPECT_EQ(kernel->CheckTopology(), IW_SUCCESS);
+}
+
 TEST(BRepFaceNormalization, TrimEndsThatNearlyMeetAreJoined)
 {
     struct Case
