@@ -49,8 +49,8 @@ void AxialRange(const IwSurface& surface, const gp_Ax1& axis, double& low, doubl
         for (int j = 0; j <= 4; ++j)
         {
             IwPoint3d p;
-            if (surface.EvaluatePoint({d.u.min + d.u.GetLength() * i / 4, d.v.min + d.v.GetLength() * j / 4}, p) !=
-                IW_SUCCESS)
+            if (surface.EvaluatePoint({d.u.min + d.u.GetLength() * i / 4, d.v.min + d.v.GetLength() * j / 4},
+                                      p) != IW_SUCCESS)
                 continue;
             const double z = gp_Vec(axis.Location(), ToOcct(p)).Dot(gp_Vec(axis.Direction()));
             low = std::min(low, z);
@@ -82,72 +82,83 @@ template <class Recognise> bool Guarded(Recognise recognise)
 
 bool IwPlaneForm::IsNurbSurfacePlane(const IwSurface& surface, IwPlaneForm& plane, double tolerance)
 {
-    return Guarded([&] {
-        Handle(Geom_Surface) analytic = Analytic(surface, tolerance);
-        gp_Ax3 position;
-        if (auto exact = Handle(Geom_Plane)::DownCast(analytic))
-            position = exact->Position();
-        else if (analytic.IsNull() || !analytic->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+    return Guarded(
+        [&]
         {
-            GeomLib_IsPlanarSurface planar(OcctGeometry(surface).surface, AbsoluteTolerance(surface, tolerance));
-            if (!planar.IsPlanar())
+            Handle(Geom_Surface) analytic = Analytic(surface, tolerance);
+            gp_Ax3 position;
+            if (auto exact = Handle(Geom_Plane)::DownCast(analytic))
+                position = exact->Position();
+            else if (analytic.IsNull() || !analytic->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+            {
+                GeomLib_IsPlanarSurface planar(OcctGeometry(surface).surface,
+                                               AbsoluteTolerance(surface, tolerance));
+                if (!planar.IsPlanar())
+                    return false;
+                position = planar.Plan().Position();
+            }
+            else
                 return false;
-            position = planar.Plan().Position();
-        }
-        else
-            return false;
-        // z along the surface's own normal.
-        const IwExtent2d d = surface.GetNaturalUVDomain();
-        IwVector3d normal;
-        if (surface.EvaluateNormal({(d.u.min + d.u.max) / 2, (d.v.min + d.v.max) / 2}, normal) == IW_SUCCESS &&
-            gp_Vec(normal.x, normal.y, normal.z).Dot(gp_Vec(position.Direction())) < 0)
-            position.YReverse();
-        plane.axis = IwAxis2Placement(FromOcct(position.Location().XYZ()), FromOcct(position.XDirection().XYZ()),
-                                      FromOcct(position.YDirection().XYZ()));
-        return true;
-    });
+            // z along the surface's own normal.
+            const IwExtent2d d = surface.GetNaturalUVDomain();
+            IwVector3d normal;
+            if (surface.EvaluateNormal({(d.u.min + d.u.max) / 2, (d.v.min + d.v.max) / 2}, normal) ==
+                    IW_SUCCESS &&
+                gp_Vec(normal.x, normal.y, normal.z).Dot(gp_Vec(position.Direction())) < 0)
+                position.YReverse();
+            plane.axis =
+                IwAxis2Placement(FromOcct(position.Location().XYZ()), FromOcct(position.XDirection().XYZ()),
+                                 FromOcct(position.YDirection().XYZ()));
+            return true;
+        });
 }
 
 bool IwCylinder::IsNurbSurfaceCylinder(const IwSurface& surface, IwCylinder& cylinder, double tolerance)
 {
-    return Guarded([&] {
-        auto analytic = Handle(Geom_CylindricalSurface)::DownCast(Analytic(surface, tolerance));
-        if (analytic.IsNull())
-            return false;
-        double low = 0, high = 0;
-        AxialRange(surface, analytic->Axis(), low, high);
-        cylinder.axis = Moved(analytic->Position(), low);
-        cylinder.radius = analytic->Radius();
-        cylinder.height = high - low;
-        return true;
-    });
+    return Guarded(
+        [&]
+        {
+            auto analytic = Handle(Geom_CylindricalSurface)::DownCast(Analytic(surface, tolerance));
+            if (analytic.IsNull())
+                return false;
+            double low = 0, high = 0;
+            AxialRange(surface, analytic->Axis(), low, high);
+            cylinder.axis = Moved(analytic->Position(), low);
+            cylinder.radius = analytic->Radius();
+            cylinder.height = high - low;
+            return true;
+        });
 }
 
 bool IwCone::IsNurbSurfaceCone(const IwSurface& surface, IwCone& cone, double tolerance)
 {
-    return Guarded([&] {
-        auto analytic = Handle(Geom_ConicalSurface)::DownCast(Analytic(surface, tolerance));
-        if (analytic.IsNull())
-            return false;
-        double low = 0, high = 0;
-        AxialRange(surface, analytic->Axis(), low, high);
-        const double angle = analytic->SemiAngle();
-        cone.axis = Moved(analytic->Position(), low);
-        cone.radius = analytic->RefRadius() + low * std::tan(angle);
-        cone.halfAngleDegrees = angle * 180 / M_PI;
-        cone.height = high - low;
-        return true;
-    });
+    return Guarded(
+        [&]
+        {
+            auto analytic = Handle(Geom_ConicalSurface)::DownCast(Analytic(surface, tolerance));
+            if (analytic.IsNull())
+                return false;
+            double low = 0, high = 0;
+            AxialRange(surface, analytic->Axis(), low, high);
+            const double angle = analytic->SemiAngle();
+            cone.axis = Moved(analytic->Position(), low);
+            cone.radius = analytic->RefRadius() + low * std::tan(angle);
+            cone.halfAngleDegrees = angle * 180 / M_PI;
+            cone.height = high - low;
+            return true;
+        });
 }
 
 bool IwSphere::IsNurbSurfaceSphere(const IwSurface& surface, IwSphere& sphere, double tolerance)
 {
-    return Guarded([&] {
-        auto analytic = Handle(Geom_SphericalSurface)::DownCast(Analytic(surface, tolerance));
-        if (analytic.IsNull())
-            return false;
-        sphere.axis = Moved(analytic->Position(), 0);
-        sphere.radius = analytic->Radius();
-        return true;
-    });
+    return Guarded(
+        [&]
+        {
+            auto analytic = Handle(Geom_SphericalSurface)::DownCast(Analytic(surface, tolerance));
+            if (analytic.IsNull())
+                return false;
+            sphere.axis = Moved(analytic->Position(), 0);
+            sphere.radius = analytic->Radius();
+            return true;
+        });
 }

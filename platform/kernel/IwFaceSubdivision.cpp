@@ -2,11 +2,11 @@
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
+#include <BRep_Builder.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
-#include <BRep_Builder.hxx>
 
 #include <memory>
 
@@ -36,7 +36,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     bool nothingToSplit = false;
     const IwStatus status = RunOcctOperation(
         *GetContext(), {this}, GetTolerance(),
-        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&) {
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
+        {
             OcctOwnCopy own = CopyForTool(shapes.front());
             // Only the listed faces are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.

@@ -165,6 +165,8 @@ const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
             nurbs->SetUNotPeriodic();
         if (nurbs->IsVPeriodic())
             nurbs->SetVNotPeriodic();
+        // Cutting to the domain repeats the end knots, so the end poles are the edges.
+        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
     }
     return nurbs;
 }

@@ -68,8 +68,9 @@ IwStatus Finish(std::vector<IwSolution>& solutions)
 {
     std::stable_sort(solutions.begin(), solutions.end(),
                      [](const IwSolution& a, const IwSolution& b) { return Rank(a) < Rank(b); });
-    const auto last = std::unique(solutions.begin(), solutions.end(),
-                                  [](const IwSolution& a, const IwSolution& b) { return a.element == b.element; });
+    const auto last =
+        std::unique(solutions.begin(), solutions.end(),
+                    [](const IwSolution& a, const IwSolution& b) { return a.element == b.element; });
     solutions.erase(last, solutions.end());
     return solutions.empty() ? IW_ERR_GENERAL : IW_SUCCESS;
 }
@@ -152,8 +153,8 @@ IwStatus IwTopologySolver::ShapePointSolve(const IwShape& shape, const IwPoint3d
             return IW_ERR_GENERAL;
         const gp_Pnt origin = ToOcct(point);
         if (operation == IW_SO_MINIMIZE)
-            return Distances(BRepBuilderAPI_MakeVertex(origin).Vertex(), nullptr, target, tolerance, maxDistance,
-                             solutions);
+            return Distances(BRepBuilderAPI_MakeVertex(origin).Vertex(), nullptr, target, tolerance,
+                             maxDistance, solutions);
         if (!guide || guide->Length() < 1e-12)
             return IW_ERR_GENERAL;
         const gp_Dir direction(guide->x, guide->y, guide->z);
@@ -193,7 +194,8 @@ IwStatus IwTopologySolver::ShapePointSolve(const IwShape& shape, const IwPoint3d
 
 IwStatus IwTopologySolver::BrepPointSolve(const IwBrep& brep, const IwPoint3d& point, long operation,
                                           long requestedType, const IwVector3d* guide,
-                                          std::vector<IwSolution>& solutions, double tolerance, double maxDistance)
+                                          std::vector<IwSolution>& solutions, double tolerance,
+                                          double maxDistance)
 {
     IwShape shape;
     shape.brep = &brep;
@@ -201,7 +203,8 @@ IwStatus IwTopologySolver::BrepPointSolve(const IwBrep& brep, const IwPoint3d& p
 }
 
 IwStatus IwTopologySolver::ShapeShapeSolve(const IwShape& query, const IwShape& shape, long operation,
-                                           std::vector<IwSolution>& solutions, double tolerance, double maxDistance)
+                                           std::vector<IwSolution>& solutions, double tolerance,
+                                           double maxDistance)
 {
     solutions.clear();
     if (operation != IW_SO_MINIMIZE)
@@ -221,7 +224,8 @@ IwStatus IwTopologySolver::ShapeShapeSolve(const IwShape& query, const IwShape& 
 }
 
 IwStatus IwTopologySolver::SurfacePointSolve(const IwSurface& surface, const IwExtent2d& domain,
-                                             const IwPoint3d& point, long operation, double tolerance, IwPoint2d& uv)
+                                             const IwPoint3d& point, long operation, double tolerance,
+                                             IwPoint2d& uv)
 {
     if (operation != IW_SO_MINIMIZE || surface.IsEmpty() || !(domain.u.GetLength() > 0) ||
         !(domain.v.GetLength() > 0))
@@ -233,7 +237,8 @@ IwStatus IwTopologySolver::SurfacePointSolve(const IwSurface& surface, const IwE
             OcctGeometry(surface).surface, domain.u.min, domain.u.max, domain.v.min, domain.v.max);
         Handle(ShapeAnalysis_Surface) analysis = new ShapeAnalysis_Surface(bounded);
         const gp_Pnt2d found = analysis->ValueOfUV(ToOcct(point), std::max(tolerance, 1e-12));
-        uv = {std::clamp(found.X(), domain.u.min, domain.u.max), std::clamp(found.Y(), domain.v.min, domain.v.max)};
+        uv = {std::clamp(found.X(), domain.u.min, domain.u.max),
+              std::clamp(found.Y(), domain.v.min, domain.v.max)};
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

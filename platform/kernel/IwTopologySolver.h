@@ -47,9 +47,9 @@ struct IwSolution
 class IwTopologySolver
 {
 public:
-    static IwStatus BrepPointSolve(const IwBrep& brep, const IwPoint3d& point, long operation, long requestedType,
-                                   const IwVector3d* guide, std::vector<IwSolution>& solutions, double tolerance,
-                                   double maxDistance);
+    static IwStatus BrepPointSolve(const IwBrep& brep, const IwPoint3d& point, long operation,
+                                   long requestedType, const IwVector3d* guide,
+                                   std::vector<IwSolution>& solutions, double tolerance, double maxDistance);
     static IwStatus ShapePointSolve(const IwShape& shape, const IwPoint3d& point, long operation,
                                     long requestedType, const IwVector3d* guide,
                                     std::vector<IwSolution>& solutions, double tolerance, double maxDistance);
@@ -58,6 +58,7 @@ public:
     static IwStatus ShapeShapeSolve(const IwShape& query, const IwShape& shape, long operation,
                                     std::vector<IwSolution>& solutions, double tolerance, double maxDistance);
     // The closest point of the surface over the domain, trims of faces ignored.
-    static IwStatus SurfacePointSolve(const IwSurface& surface, const IwExtent2d& domain, const IwPoint3d& point,
-                                      long operation, double tolerance, IwPoint2d& uv);
+    static IwStatus SurfacePointSolve(const IwSurface& surface, const IwExtent2d& domain,
+                                      const IwPoint3d& point, long operation, double tolerance,
+                                      IwPoint2d& uv);
 };

@@ -18,8 +18,8 @@ IwCurve* Project(const IwEdge& edge, const IwSurface& surface, double tolerance)
     const IwExtent2d d = surface.GetNaturalUVDomain();
     try
     {
-        Handle(Geom_Surface) bounded =
-            new Geom_RectangularTrimmedSurface(OcctGeometry(surface).surface, d.u.min, d.u.max, d.v.min, d.v.max);
+        Handle(Geom_Surface) bounded = new Geom_RectangularTrimmedSurface(OcctGeometry(surface).surface,
+                                                                          d.u.min, d.u.max, d.v.min, d.v.max);
         double reached = tolerance;
         Handle(Geom2d_Curve) trim =
             GeomProjLib::Curve2d(OcctGeometry(*curve).curve3d, t.min, t.max, bounded, reached);
@@ -57,7 +57,8 @@ IwStatus IwTrimmingTools::CreateUVTrimCurves(IwBrep* brep)
                 const IwEdge* edge = edgeuse->GetEdge();
                 if (edgeuse->GetParameterSpaceCurve() || !edge || edge->IsDegenerate() || !surface)
                     continue;
-                double tolerance = edge->GetTolerance() > 0 ? edge->GetTolerance() : brep->GetTolerance() / 100;
+                double tolerance =
+                    edge->GetTolerance() > 0 ? edge->GetTolerance() : brep->GetTolerance() / 100;
                 if (IwCurve* trim = Project(*edge, *surface, std::max(tolerance, brep->GetTolerance())))
                     edgeuse->SetParameterSpaceCurve(trim);
                 else

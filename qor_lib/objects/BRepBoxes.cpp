@@ -21,7 +21,8 @@ void SetFromExtent(const IwExtent3d& extent, BoundingBox& box)
 }
 
 // Joins the point of the first answer that converts to one.
-bool JoinFirst(const std::vector<IwSolution>& solutions, const BaseParamPlane<double>& frame, BoundingBox& box)
+bool JoinFirst(const std::vector<IwSolution>& solutions, const BaseParamPlane<double>& frame,
+               BoundingBox& box)
 {
     for (const IwSolution& solution : solutions)
     {
@@ -56,7 +57,8 @@ bool CalculateAccurateTightBoundingBox(const IwBrep* brep, const IwFace* face, B
     if (face)
         shape.faces.Add(const_cast<IwFace*>(face));
     IwExtent3d extent;
-    if (!shape.brep || (face ? face->CalcBoundingBox(extent) : shape.brep->CalcBoundingBox(extent)) != IW_SUCCESS ||
+    if (!shape.brep ||
+        (face ? face->CalcBoundingBox(extent) : shape.brep->CalcBoundingBox(extent)) != IW_SUCCESS ||
         !extent.valid)
         return false;
     BoundingBox world;
@@ -89,8 +91,8 @@ bool CalculateAccurateTightBoundingBox(const IwBrep* brep, const IwFace* face, B
             continue;
         IwShape planeShape;
         planeShape.brep = plane.get();
-        if (IwTopologySolver::ShapeShapeSolve(planeShape, shape, IW_SO_MINIMIZE, solutions, tolerance, 1e20) ==
-            IW_SUCCESS)
+        if (IwTopologySolver::ShapeShapeSolve(planeShape, shape, IW_SO_MINIMIZE, solutions, tolerance,
+                                              1e20) == IW_SUCCESS)
             JoinFirst(solutions, frame, result);
     }
     if (!result.valid)

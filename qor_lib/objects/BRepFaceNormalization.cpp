@@ -58,13 +58,14 @@ bool EditTrim(IwEdgeuse* edgeuse, const std::function<void(IwTArray<IwPoint3d>& 
     bspline->GetWeights(weights);
     bspline->GetKnots(knots);
     const auto degree = static_cast<std::size_t>(bspline->GetDegree());
-    if (points.GetSize() < 2 || knots.GetSize() != points.GetSize() + degree + 1 || knots[0] != knots[degree] ||
-        knots[knots.GetSize() - 1] != knots[knots.GetSize() - 1 - degree])
+    if (points.GetSize() < 2 || knots.GetSize() != points.GetSize() + degree + 1 ||
+        knots[0] != knots[degree] || knots[knots.GetSize() - 1] != knots[knots.GetSize() - 1 - degree])
         return false;
     edit(points);
     IwBSplineCurve* rebuilt = nullptr;
     if (IwBSplineCurve::CreateFromData(*trim->GetContext(), 2, bspline->GetDegree(), knots, points,
-                                       bspline->IsRational() ? weights : IwTArray<double>(), rebuilt) != IW_SUCCESS ||
+                                       bspline->IsRational() ? weights : IwTArray<double>(),
+                                       rebuilt) != IW_SUCCESS ||
         !rebuilt)
         return false;
     edgeuse->SetParameterSpaceCurve(rebuilt);
@@ -83,8 +84,8 @@ bool UsedByOtherFaces(const IwFace* face)
 
 bool IsHuge(const IwExtent2d& d)
 {
-    return d.u.GetLength() > c_HugeSize || std::fabs(d.u.min) > c_HugeStart || std::fabs(d.v.min) > c_HugeStart ||
-           d.v.GetLength() > c_HugeSize;
+    return d.u.GetLength() > c_HugeSize || std::fabs(d.u.min) > c_HugeStart ||
+           std::fabs(d.v.min) > c_HugeStart || d.v.GetLength() > c_HugeSize;
 }
 
 // An equal plane over the unit square, spanned from the old domain's corners.
@@ -129,9 +130,10 @@ bool UseEnds(const IwEdgeuse* edgeuse, IwPoint2d& start, IwPoint2d& end)
 bool MoveUseEnd(IwEdgeuse* edgeuse, bool useStart, const IwPoint2d& target)
 {
     const bool curveStart = useStart == (edgeuse->GetOrientation() == IW_OT_SAME);
-    return EditTrim(edgeuse, [&](IwTArray<IwPoint3d>& points) {
-        (curveStart ? points[0] : points.GetLast()) = {target.x, target.y, 0};
-    });
+    return EditTrim(edgeuse,
+                    [&](IwTArray<IwPoint3d>& points) {
+                        (curveStart ? points[0] : points.GetLast()) = {target.x, target.y, 0};
+                    });
 }
 
 int SidesOn(const IwPoint2d& point, const IwExtent2d& domain)
@@ -159,7 +161,8 @@ int SplitFacesAtDiscontinuities(IwBrep* brep)
         for (IwFace* face : faces)
         {
             long nu = 0, nv = 0;
-            if (const IwSurface* surface = face->GetSurface(); surface && surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+            if (const IwSurface* surface = face->GetSurface();
+                surface && surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
                 static_cast<const IwBSplineSurface*>(surface)->GetControlPointCounts(nu, nv);
             if (nu <= c_MaxControlPoints && nv <= c_MaxControlPoints)
                 splittable.Add(face);
@@ -186,17 +189,20 @@ bool ReparameterizeHugeDomain(IwFace* face)
     const IwExtent2d d = surface->GetNaturalUVDomain();
     if (!(d.u.GetLength() >= 1e-12 && d.v.GetLength() >= 1e-12) || !IsHuge(d))
         return false;
-    const bool done = surface->IsKindOf(IW_TYPE_PLANE)
-                          ? ReplacePlane(face, static_cast<const IwPlane*>(surface), d)
-                          : static_cast<IwBSplineSurface*>(surface)->Reparameterize({{0, 1}, {0, 1}}) == IW_SUCCESS;
+    const bool done =
+        surface->IsKindOf(IW_TYPE_PLANE)
+            ? ReplacePlane(face, static_cast<const IwPlane*>(surface), d)
+            : static_cast<IwBSplineSurface*>(surface)->Reparameterize({{0, 1}, {0, 1}}) == IW_SUCCESS;
     if (!done)
         return false;
     const double su = 1 / d.u.GetLength(), sv = 1 / d.v.GetLength();
     for (IwEdgeuse* edgeuse : TrimmedEdgeuses(face))
-        EditTrim(edgeuse, [&](IwTArray<IwPoint3d>& points) {
-            for (IwPoint3d& p : points)
-                p = {(p.x - d.u.min) * su, (p.y - d.v.min) * sv, 0};
-        });
+        EditTrim(edgeuse,
+                 [&](IwTArray<IwPoint3d>& points)
+                 {
+                     for (IwPoint3d& p : points)
+                         p = {(p.x - d.u.min) * su, (p.y - d.v.min) * sv, 0};
+                 });
     return true;
 }
 
@@ -211,7 +217,8 @@ int SnapTrimEnds(IwFace* face)
     GetControlPoints(surface, points, false, &nu, &nv);
     if (nu == 0 || nv == 0)
         return 0;
-    double tolerance = face->GetTolerance() > 0 ? face->GetTolerance() : face->GetBrep()->GetTolerance() / 100;
+    double tolerance =
+        face->GetTolerance() > 0 ? face->GetTolerance() : face->GetBrep()->GetTolerance() / 100;
     tolerance /= 100;
     bool singular[4];
     bool anySingular = false;
@@ -237,7 +244,8 @@ int SnapTrimEnds(IwFace* face)
             if (surface->EvaluatePoint(p, a) != IW_SUCCESS || surface->EvaluatePoint(q, b) != IW_SUCCESS)
                 continue;
             const auto near = [&](const BasePoint3D<double>& corner) {
-                return ToBasePoint(a).DistanceTo(corner) <= tolerance || ToBasePoint(b).DistanceTo(corner) <= tolerance;
+                return ToBasePoint(a).DistanceTo(corner) <= tolerance ||
+                       ToBasePoint(b).DistanceTo(corner) <= tolerance;
             };
             if (((singular[0] || singular[2]) && near(points.front())) ||
                 ((singular[1] || singular[3]) && near(points[nu * nv - 1])))
@@ -247,11 +255,11 @@ int SnapTrimEnds(IwFace* face)
             std::fabs(p.y - q.y) > 0.01 * domain.v.GetLength())
             continue;
         const int onP = SidesOn(p, domain), onQ = SidesOn(q, domain);
-        const IwPoint2d target = onP > 1                 ? p
-                                 : onQ > 1               ? q
-                                 : onP > 0 && onQ == 0   ? p
-                                 : onQ > 0 && onP == 0   ? q
-                                                         : IwPoint2d{(p.x + q.x) / 2, (p.y + q.y) / 2};
+        const IwPoint2d target = onP > 1               ? p
+                                 : onQ > 1             ? q
+                                 : onP > 0 && onQ == 0 ? p
+                                 : onQ > 0 && onP == 0 ? q
+                                                       : IwPoint2d{(p.x + q.x) / 2, (p.y + q.y) / 2};
         if (MoveUseEnd(e, true, target) && MoveUseEnd(n, false, target))
             ++joins;
     }

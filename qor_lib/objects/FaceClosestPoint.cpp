@@ -43,8 +43,8 @@ std::size_t QueryParameterCount(long type)
 }
 } // namespace
 
-bool GetIwTopologySolverPoint(const IwSolution& solution, BasePoint3D<double>& point, IwPoint2d* uv, bool* onFace,
-                              IwTopology** element)
+bool GetIwTopologySolverPoint(const IwSolution& solution, BasePoint3D<double>& point, IwPoint2d* uv,
+                              bool* onFace, IwTopology** element)
 {
     if (!solution.element)
         return false;
@@ -89,8 +89,9 @@ bool GetClosestPoint(const IwSurface* surface, const BasePoint3D<double>& point,
                      BasePoint3D<double>* closest)
 {
     IwPoint2d found;
-    if (!surface || IwTopologySolver::SurfacePointSolve(*surface, surface->GetNaturalUVDomain(), ToIwPoint(point),
-                                                        IW_SO_MINIMIZE, 1e-5, found) != IW_SUCCESS)
+    if (!surface ||
+        IwTopologySolver::SurfacePointSolve(*surface, surface->GetNaturalUVDomain(), ToIwPoint(point),
+                                            IW_SO_MINIMIZE, 1e-5, found) != IW_SUCCESS)
         return false;
     if (closest)
     {
@@ -110,8 +111,8 @@ bool GetClosestPoint(const IwFace* face, const BasePoint3D<double>& point, BaseP
     if (!face || !face->GetSurface())
         return false;
     std::vector<IwSolution> solutions;
-    if (IwTopologySolver::ShapePointSolve(ShapeOf(face), ToIwPoint(point), IW_SO_MINIMIZE, 2, nullptr, solutions,
-                                          c_SolverTolerance, c_MaxDistance) != IW_SUCCESS ||
+    if (IwTopologySolver::ShapePointSolve(ShapeOf(face), ToIwPoint(point), IW_SO_MINIMIZE, 2, nullptr,
+                                          solutions, c_SolverTolerance, c_MaxDistance) != IW_SUCCESS ||
         solutions.empty())
         return false;
     bool found = false, foundOnFace = false;
@@ -153,8 +154,9 @@ bool GetClosestPoint(const IwBrep* brep, const BasePoint3D<double>& point, BaseP
                      IwPoint2d* uv, bool* onFace, IwTopology** element)
 {
     std::vector<IwSolution> solutions;
-    if (!brep || IwTopologySolver::BrepPointSolve(*brep, ToIwPoint(point), IW_SO_MINIMIZE, 0, nullptr, solutions,
-                                                  c_SolverTolerance, c_MaxDistance) != IW_SUCCESS ||
+    if (!brep ||
+        IwTopologySolver::BrepPointSolve(*brep, ToIwPoint(point), IW_SO_MINIMIZE, 0, nullptr, solutions,
+                                         c_SolverTolerance, c_MaxDistance) != IW_SUCCESS ||
         solutions.empty())
         return false;
     return GetIwTopologySolverPoint(solutions.front(), closest, uv, onFace, element);

@@ -116,7 +116,8 @@ bool Face::GetClickSelectionPoint(BasePoint3D<double>* point) const
 {
     const GeomObjectBase* clicked = ClickedObject(*this);
     BasePoint3D<double> hit;
-    if (!clicked || !SolveRay(clicked->GetPickRayOrigin(), clicked->GetPickRayDirection(), true, hit, nullptr))
+    if (!clicked ||
+        !SolveRay(clicked->GetPickRayOrigin(), clicked->GetPickRayDirection(), true, hit, nullptr))
         return false;
     if (point)
         *point = hit;
@@ -288,8 +289,8 @@ void Face::CreateOsnapPoints()
             IwPoint3d start;
             const IwExtent1d interval = curve ? curve->GetNaturalInterval() : IwExtent1d{};
             if (!segment || !segment->IsLine() ||
-                curve->EvaluatePoint(edgeuse->GetOrientation() == IW_OT_SAME ? interval.min : interval.max, start) !=
-                    IW_SUCCESS)
+                curve->EvaluatePoint(edgeuse->GetOrientation() == IW_OT_SAME ? interval.min : interval.max,
+                                     start) != IW_SUCCESS)
             {
                 straight = false;
                 break;

@@ -46,8 +46,8 @@ bool Near(const IwVector3d& a, const IwVector3d& b, double tolerance)
 }
 
 // Point k of the net's line j across the direction (k along it).
-const BasePoint4D<double>& NetPoint(const std::vector<BasePoint4D<double>>& net, long nu, int direction, long j,
-                                    long k)
+const BasePoint4D<double>& NetPoint(const std::vector<BasePoint4D<double>>& net, long nu, int direction,
+                                    long j, long k)
 {
     return direction == 0 ? net[j * nu + k] : net[k * nu + j];
 }

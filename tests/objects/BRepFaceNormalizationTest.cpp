@@ -1,6 +1,6 @@
+#include "objects/BRepFaceNormalization.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
-#include "objects/BRepFaceNormalization.h"
 #include "objects/Face.h"
 
 #include "kernel/KernelConstruction.h"
@@ -32,15 +32,16 @@ TEST(BRepFaceNormalization, HugeDomainsAreBroughtOntoTheUnitSquare)
         bool moved;
     };
     const Case cases[] = {
-        {{{0, 10000}, {0, 1}}, false, true},  {{{0, 4000}, {0, 1}}, false, false},
+        {{{0, 10000}, {0, 1}}, false, true},    {{{0, 4000}, {0, 1}}, false, false},
         {{{-1500, -500}, {0, 1}}, false, true}, {{{0, 1}, {2000, 2001}}, false, true},
-        {{{0, 10000}, {0, 1}}, true, true},   {{{0, 4000}, {0, 1}}, true, false},
+        {{{0, 10000}, {0, 1}}, true, true},     {{{0, 4000}, {0, 1}}, true, false},
     };
     for (const Case& c : cases)
     {
         std::unique_ptr<IwPlane> plane(NewPlane({}, 0.001, 2, c.domain));
         ASSERT_TRUE(plane);
-        IwSurface* surface = c.asPlane ? static_cast<IwSurface*>(plane.release()) : NewIwBSplineSurface(plane.get());
+        IwSurface* surface =
+            c.asPlane ? static_cast<IwSurface*>(plane.release()) : NewIwBSplineSurface(plane.get());
         const IwExtent2d before = surface->GetNaturalUVDomain();
         CRefPtr<BRep> brep = CreateBRep(surface);
         ASSERT_TRUE(brep);
@@ -87,8 +88,9 @@ struct GappedSquare
             IwLine *line = nullptr, *trim = nullptr;
             IwLine::CreateLineSegment(context, 3, a, b, line);
             IwLine::CreateLineSegment(context, 2, i == 0 ? a + IwVector3d(gap, 0, 0) : a, b, trim);
-            loop.push_back({brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
-                            IW_OT_SAME, trim});
+            loop.push_back(
+                {brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+                 IW_OT_SAME, trim});
         }
         brep->CreateLoop(*face, loop);
         IwTArray<IwEdgeuse*> uses;
@@ -131,8 +133,8 @@ TEST(BRepFaceNormalization, EdgeUsesWithoutTrimsGetThemWhenTheBRepIsMade)
         IwLine* line = nullptr;
         IwLine::CreateLineSegment(*GetIwContext(), 3, corners[i], corners[(i + 1) % 4], line);
         loop.push_back(
-            {kernel->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]), IW_OT_SAME,
-             nullptr});
+            {kernel->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+             IW_OT_SAME, nullptr});
     }
     kernel->CreateLoop(*face, loop);
     CRefPtr<BRep> brep(BRep::Create(kernel, {}));
@@ -160,9 +162,9 @@ TEST(BRepFaceNormalization, TrimEndsThatNearlyMeetAreJoined)
         IwPoint2d meet;
     };
     const Case cases[] = {
-        {{{0, 1}, {0, 1}}, 0.005, true, {0, 0}},       // at a domain corner: the corner
+        {{{0, 1}, {0, 1}}, 0.005, true, {0, 0}},        // at a domain corner: the corner
         {{{-1, 2}, {-1, 2}}, 0.005, true, {0.0025, 0}}, // inside the domain: the midpoint
-        {{{0, 1}, {0, 1}}, 0.02, false, {}},             // 2% apart: left apart
+        {{{0, 1}, {0, 1}}, 0.02, false, {}},            // 2% apart: left apart
     };
     for (const Case& c : cases)
     {

@@ -59,7 +59,8 @@ TEST(BRepQueries, OrientationOfAnOpenSheetIsRestoredFromItsStoredFlag)
         CRefPtr<BRep> brep(BRep::Create(kernel, {}));
         bool left = false;
         EXPECT_FALSE(GetReversedFlag(faces[0], left));
-        EXPECT_EQ(brep->GetFaces().front()->IsReversed(), stored != now[faces[0]] ? !now[faces[0]] : now[faces[0]]);
+        EXPECT_EQ(brep->GetFaces().front()->IsReversed(),
+                  stored != now[faces[0]] ? !now[faces[0]] : now[faces[0]]);
     }
 }
 

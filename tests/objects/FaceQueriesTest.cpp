@@ -9,8 +9,16 @@
 #include "kernel/SurfaceUtilities.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include "kernel/KernelContext.h"
+
+#include "platform/kernel/IwSurface.h"
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +42,8 @@ CRefPtr<BRep> UnitSquare()
 IwBrep* KernelCone(double bottomRadius, double topRadius, double height)
 {
     IwBrep* brep = NewIwBrep(nullptr);
-    if (IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(height, bottomRadius, topRadius, 0, 360, {}) !=
-        IW_SUCCESS)
+    if (IwPrimitiveCreation(brep->GetInfiniteRegion())
+            .CreateCone(height, bottomRadius, topRadius, 0, 360, {}) != IW_SUCCESS)
     {
         delete brep;
         return nullptr;
@@ -63,8 +71,8 @@ TEST(FaceQueries, NormalOfAReversedBoxFacePointsOutwards)
         ASSERT_TRUE(face->IsPointOnFace({1, 1, 1}, 10, &uv) || face->GetClosestPoint({1, 1, 1}, point, uv));
         IwPoint3d onSurface;
         ASSERT_EQ(face->GetIwFace()->GetSurface()->EvaluatePoint(uv, onSurface), IW_SUCCESS);
-        const BasePoint3D<double> outward = BasePoint3D<double>{onSurface.x, onSurface.y, onSurface.z} -
-                                            BasePoint3D<double>{1, 1, 1};
+        const BasePoint3D<double> outward =
+            BasePoint3D<double>{onSurface.x, onSurface.y, onSurface.z} - BasePoint3D<double>{1, 1, 1};
         EXPECT_GT(face->EvaluateNormal(uv).Dot(outward), 0.5);
         reversed += face->IsReversed() ? 1 : 0;
     }
@@ -84,8 +92,8 @@ TEST(FaceQueries, ExactlyOneFaceOfAnOpenSheetWithOppositeNormalsIsReversed)
     ASSERT_EQ(sheet->GetFaces().size(), 2u);
     EXPECT_NE(sheet->GetFaces()[0]->IsReversed(), sheet->GetFaces()[1]->IsReversed());
     // Both faces of the sheet point the same way.
-    EXPECT_NEAR(sheet->GetFaces()[0]->EvaluateNormal({0.5, 0.5}).z, sheet->GetFaces()[1]->EvaluateNormal({0.5, 0.5}).z,
-                1e-12);
+    EXPECT_NEAR(sheet->GetFaces()[0]->EvaluateNormal({0.5, 0.5}).z,
+                sheet->GetFaces()[1]->EvaluateNormal({0.5, 0.5}).z, 1e-12);
 }
 
 TEST(FaceQueries, TheClosestPointBeyondACornerIsTheCornerVertex)
@@ -269,6 +277,92 @@ TEST(FaceQueries, AccurateTightBoxOfASphereInATiltedFrame)
     BoundingBox whole;
     ASSERT_TRUE(sphere->GetAccurateTightBoundingBox(whole, tilted));
     EXPECT_NEAR(whole.max.DistanceTo(box.max), 0, 1e-9);
+}
+
+} // namespace
+
+namespace
+{
+
+// A cubic-by-linear band round the z axis: six columns of poles on a hexagon, periodic in u or clamped
+// with the first column repeated at the end (which closes it with a kink at the seam).
+IwBSplineSurface* Band(bool periodic)
+{
+    const int columns = periodic ? 6 : 7;
+    TColgp_Array2OfPnt poles(1, columns, 1, 2);
+    for (int i = 1; i <= columns; ++i)
+        for (int j = 1; j <= 2; ++j)
+        {
+            const double angle = 2 * M_PI * ((i - 1) % 6) / 6;
+            poles(i, j) = gp_Pnt(std::cos(angle), std::sin(angle), j - 1);
+        }
+    TColStd_Array1OfReal vKnots(1, 2);
+    vKnots(1) = 0;
+    vKnots(2) = 1;
+    TColStd_Array1OfInteger vMults(1, 2);
+    vMults.Init(2);
+    Handle(Geom_BSplineSurface) surface;
+    if (periodic)
+    {
+        TColStd_Array1OfReal uKnots(1, 7);
+        TColStd_Array1OfInteger uMults(1, 7);
+        for (int k = 1; k <= 7; ++k)
+            uKnots(k) = k - 1;
+        uMults.Init(1);
+        surface = new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 3, 1, true, false);
+    }
+    else
+    {
+        TColStd_Array1OfReal uKnots(1, 5);
+        TColStd_Array1OfInteger uMults(1, 5);
+        for (int k = 1; k <= 5; ++k)
+            uKnots(k) = k - 1;
+        uMults.Init(1);
+        uMults(1) = uMults(5) = 4;
+        surface = new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 3, 1);
+    }
+    double u0, u1, v0, v1;
+    surface->Bounds(u0, u1, v0, v1);
+    return static_cast<IwBSplineSurface*>(MakeIwSurface(*GetIwContext(), surface, {{u0, u1}, {v0, v1}}));
+}
+
+TEST(FaceQueries, PeriodicNeedsMatchingDerivativesAcrossTheSeam)
+{
+    for (const bool periodic : {true, false})
+    {
+        std::unique_ptr<IwBSplineSurface> band(Band(periodic));
+        ASSERT_TRUE(band);
+        EXPECT_TRUE(IsClosed(band.get(), 0)) << periodic;
+        EXPECT_EQ(IsPeriodic(band.get(), 0), periodic);
+        EXPECT_FALSE(IsClosed(band.get(), 1));
+        EXPECT_FALSE(IsPeriodic(band.get(), 1)); // degree 1
+        CRefPtr<BRep> brep = CreateBRep(band.release());
+        ASSERT_TRUE(brep);
+        const Face& face = *brep->GetFaces().front();
+        EXPECT_EQ(face.GetSurfaceEdgeForm(SurfaceEdge_UMin), periodic ? 3 : 2);
+        EXPECT_EQ(face.GetSurfaceEdgeForm(SurfaceEdge_VMax), 4);
+    }
+}
+
+TEST(FaceQueries, ControlPointBufferGrowsOnlyWhenAsked)
+{
+    CRefPtr<BRep> square = UnitSquare();
+    const IwSurface* surface = square->GetFaces().front()->GetIwFace()->GetSurface();
+    struct Case
+    {
+        std::size_t before;
+        bool growOnly;
+        std::size_t after;
+    };
+    for (const Case c : {Case{0, false, 4}, Case{9, false, 4}, Case{0, true, 500}, Case{1000, true, 1000}})
+    {
+        std::vector<BasePoint3D<double>> points(c.before);
+        long nu = 0, nv = 0;
+        GetControlPoints(surface, points, c.growOnly, &nu, &nv);
+        EXPECT_EQ(points.size(), c.after) << c.before << c.growOnly;
+        EXPECT_EQ(nu * nv, 4);
+        EXPECT_EQ(points[3], (BasePoint3D<double>{1, 1, 0}));
+    }
 }
 
 } // namespace
