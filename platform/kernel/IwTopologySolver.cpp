@@ -106,6 +106,8 @@ IwStatus Distances(const TopoDS_Shape& query, const IwShapeMap* queryMap, const 
 {
     BRepExtrema_DistShapeShape dist(query, target.shape);
     dist.SetDeflection(std::max(tolerance, 1e-12));
+    // Only the least distance is wanted; the maxima cost as much again.
+    dist.SetFlag(Extrema_ExtFlag_MIN);
     if (!dist.Perform() || !dist.IsDone() || dist.Value() > maxDistance)
         return IW_ERR_GENERAL;
     for (int i = 1; i <= dist.NbSolution(); ++i)
