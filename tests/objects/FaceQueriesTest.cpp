@@ -66,9 +66,10 @@ TEST(FaceQueries, NormalOfAReversedBoxFacePointsOutwards)
     int reversed = 0;
     for (const CRefPtr<Face>& face : box->GetFaces())
     {
-        BasePoint3D<double> point, unused;
+        // The face's point nearest the box's centre, and the normal there.
+        BasePoint3D<double> point;
         IwPoint2d uv;
-        ASSERT_TRUE(face->IsPointOnFace({1, 1, 1}, 10, &uv) || face->GetClosestPoint({1, 1, 1}, point, uv));
+        ASSERT_TRUE(face->GetClosestPoint({1, 1, 1}, point, uv));
         IwPoint3d onSurface;
         ASSERT_EQ(face->GetIwFace()->GetSurface()->EvaluatePoint(uv, onSurface), IW_SUCCESS);
         const BasePoint3D<double> outward =
@@ -136,6 +137,27 @@ TEST(FaceQueries, ARayThatMissesFindsTheNearestPointOnlyWithFallback)
     // A parallel view's ray that starts past the face is moved back to meet it.
     EXPECT_TRUE(face.IntersectWithScreenRay({{0.5, 0.5, -1}, {0.5, 0.5, -2}}, false, point, uv));
     EXPECT_FALSE(face.IntersectWithScreenRay({{0.5, 0.5, -1}, {0.5, 0.5, -2}}, true, point, uv));
+}
+
+TEST(FaceQueries, AClickOnAFaceOrItsSingleFaceBRepIsFoundAgainOnTheFace)
+{
+    CRefPtr<BRep> square = UnitSquare();
+    Face& face = *square->GetFaces().front();
+    BasePoint3D<double> hit;
+    EXPECT_FALSE(face.IsClickSelected());
+    EXPECT_FALSE(face.GetClickSelectionPoint(&hit));
+    square->SetPickData(1, {0.25, 0.5, 5}, {0, 0, -1});
+    EXPECT_TRUE(face.IsClickSelected());
+    ASSERT_TRUE(face.GetClickSelectionPoint(&hit));
+    EXPECT_NEAR(hit.DistanceTo({0.25, 0.5, 0}), 0, 1e-9);
+    // A click beside the face still finds the face's nearest point.
+    face.SetPickData(1, {3, 0.5, 5}, {0, 0, -1});
+    ASSERT_TRUE(face.GetClickSelectionPoint(&hit));
+    EXPECT_NEAR(hit.DistanceTo({1, 0.5, 0}), 0, 1e-6);
+
+    CRefPtr<BRep> box = CreateBox({}, 1, 1, 1);
+    box->SetPickData(1, {0.5, 0.5, 5}, {0, 0, -1});
+    EXPECT_FALSE(box->GetFaces().front()->IsClickSelected());
 }
 
 TEST(FaceQueries, ConesNeedATrueApexAndPutTheFrameAtTheWideEnd)
