@@ -1,8 +1,12 @@
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
 #include <BRep_Builder.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp_Explorer.hxx>
@@ -17,6 +21,18 @@ GeomAbs_Shape Criterion(long continuity)
     return continuity <= 1 ? GeomAbs_C0 : continuity == 2 ? GeomAbs_C1 : GeomAbs_C2;
 }
 
+// Planes, cylinders, cones, spheres and tori are smooth everywhere: nothing to split.
+bool MaySplit(const IwFace& face)
+{
+    const IwSurface* surface = face.GetSurface();
+    if (!surface || surface->IsEmpty())
+        return false;
+    Handle(Geom_Surface) exact = OcctGeometry(*surface).surface;
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(exact))
+        exact = trimmed->BasisSurface();
+    return !exact->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+}
+
 std::size_t CountFaces(const IwBrep& brep)
 {
     IwTArray<IwFace*> faces;
@@ -27,11 +43,15 @@ std::size_t CountFaces(const IwBrep& brep)
 
 IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces, long continuity)
 {
-    if (faces.IsEmpty())
-        return IW_EMPTY_RESULT;
+    bool any = false;
     for (const IwFace* face : faces)
+    {
         if (face->GetBrep() != this)
             return IW_ERR_GENERAL;
+        any |= MaySplit(*face);
+    }
+    if (!any)
+        return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
     bool nothingToSplit = false;
     const IwStatus status = RunOcctOperation(
@@ -45,8 +65,9 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             TopoDS_Compound chosen;
             builder.MakeCompound(chosen);
             for (const IwFace* face : faces)
-                for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
-                    builder.Add(chosen, copied);
+                if (MaySplit(*face))
+                    for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
+                        builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
             ShapeUpgrade_ShapeDivideContinuity divide(chosen);
             divide.SetContext(context);
