@@ -184,10 +184,11 @@ int SplitFacesAtDiscontinuities(IwBrep* brep)
 bool ReparameterizeHugeDomain(IwFace* face)
 {
     IwSurface* surface = face ? face->GetSurface() : nullptr;
-    if (!surface || face->GetCFace() || UsedByOtherFaces(face) || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+    if (!surface || face->GetCFace() || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
         return false;
     const IwExtent2d d = surface->GetNaturalUVDomain();
-    if (!(d.u.GetLength() >= 1e-12 && d.v.GetLength() >= 1e-12) || !IsHuge(d))
+    // The walk over the other faces comes last: few domains are huge.
+    if (!(d.u.GetLength() >= 1e-12 && d.v.GetLength() >= 1e-12) || !IsHuge(d) || UsedByOtherFaces(face))
         return false;
     const bool done =
         surface->IsKindOf(IW_TYPE_PLANE)
