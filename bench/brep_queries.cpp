@@ -40,20 +40,24 @@ void OcctClosestPoint(benchmark::State& state)
 }
 BENCHMARK(OcctClosestPoint);
 
+// In the world frame (arg 0) and in a frame turned 45 degrees about z (arg 1).
 void AccurateTightBox(benchmark::State& state)
 {
     const double s = std::sqrt(0.5);
-    BaseParamPlane<double> turned;
-    turned.xaxis = {s, s, 0};
-    turned.yaxis = {-s, s, 0};
+    BaseParamPlane<double> frame;
+    if (state.range(0) == 1)
+    {
+        frame.xaxis = {s, s, 0};
+        frame.yaxis = {-s, s, 0};
+    }
     for (auto _ : state)
     {
         // A new object each time: the box is cached on the object.
         CRefPtr<BRep> box = CreateBox({}, 2, 3, 4);
         BoundingBox result;
-        benchmark::DoNotOptimize(box->GetAccurateTightBoundingBox(result, turned));
+        benchmark::DoNotOptimize(box->GetAccurateTightBoundingBox(result, frame));
     }
 }
-BENCHMARK(AccurateTightBox);
+BENCHMARK(AccurateTightBox)->Arg(0)->Arg(1);
 
 } // namespace

@@ -7,14 +7,22 @@
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Lin.hxx>
 
@@ -127,6 +135,67 @@ IwStatus Distances(const TopoDS_Shape& query, const IwShapeMap* queryMap, const 
     return Finish(solutions);
 }
 
+// The plane of a shape that is one planar face.
+bool SinglePlane(const TopoDS_Shape& shape, gp_Pln& plane)
+{
+    TopExp_Explorer faces(shape, TopAbs_FACE);
+    if (!faces.More())
+        return false;
+    const TopoDS_Face face = TopoDS::Face(faces.Current());
+    faces.Next();
+    if (faces.More())
+        return false;
+    GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(face), 1e-9);
+    if (!planar.IsPlanar())
+        return false;
+    plane = planar.Plan();
+    return true;
+}
+
+// A planar face on an exact plane (a scaled plane is a bilinear B-spline, on
+// which OCCT's distances are slow); the face itself otherwise.
+TopoDS_Shape OnExactPlane(const TopoDS_Shape& shape)
+{
+    gp_Pln plane;
+    if (!SinglePlane(shape, plane))
+        return shape;
+    TopExp_Explorer faces(shape, TopAbs_FACE);
+    const TopoDS_Face face = TopoDS::Face(faces.Current());
+    BRepBuilderAPI_MakeFace exact(plane, BRepTools::OuterWire(face));
+    return exact.IsDone() ? exact.Shape() : shape;
+}
+
+// OCCT's face-to-face distance is slow for faces parallel to a planar query
+// face, and no nearer point lies inside them than on their edges: such faces
+// are left to their edges. The shape itself when there are none.
+TopoDS_Shape WithoutParallelFaces(const TopoDS_Shape& query, const TopoDS_Shape& target)
+{
+    gp_Pln plane;
+    if (!SinglePlane(query, plane))
+        return target;
+    BRep_Builder builder;
+    TopoDS_Compound kept;
+    builder.MakeCompound(kept);
+    bool dropped = false;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(target, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i)
+    {
+        GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(TopoDS::Face(faces(i))), 1e-9);
+        if (planar.IsPlanar() && planar.Plan().Axis().IsParallel(plane.Axis(), 1e-12))
+            dropped = true;
+        else
+            builder.Add(kept, faces(i));
+    }
+    if (!dropped)
+        return target;
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(target, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i)
+        builder.Add(kept, edges(i));
+    return kept;
+}
+
 // A ray long enough to cross the whole shape from the point.
 double RayLength(const TopoDS_Shape& shape, const gp_Pnt& origin, double maxDistance)
 {
@@ -216,6 +285,8 @@ IwStatus IwTopologySolver::ShapeShapeSolve(const IwShape& query, const IwShape& 
         SolvedShape from, target;
         if (!ToSolvedShape(query, from) || !ToSolvedShape(shape, target))
             return IW_ERR_GENERAL;
+        target.shape = WithoutParallelFaces(from.shape, target.shape);
+        from.shape = OnExactPlane(from.shape);
         return Distances(from.shape, &from.cached->map, target, tolerance, maxDistance, solutions);
     }
     catch (const Standard_Failure&)

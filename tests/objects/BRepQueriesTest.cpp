@@ -37,6 +37,23 @@ TEST(BRepQueries, ClosestPointNearAVertexAnswersWithAFaceAroundIt)
     EXPECT_EQ(element->GetType(), IW_TYPE_FACE);
 }
 
+TEST(BRepQueries, AccurateBoxOfABoxInItsOwnAndInATurnedFrame)
+{
+    CRefPtr<BRep> box = CreateBox({}, 2, 3, 4);
+    BoundingBox world;
+    ASSERT_TRUE(box->GetAccurateTightBoundingBox(world, {}));
+    EXPECT_NEAR(world.min.DistanceTo({0, 0, 0}), 0, 1e-6);
+    EXPECT_NEAR(world.max.DistanceTo({2, 3, 4}), 0, 1e-6);
+    // Turned a quarter about z: x now runs along world y.
+    BaseParamPlane<double> turned;
+    turned.xaxis = {0, 1, 0};
+    turned.yaxis = {-1, 0, 0};
+    BoundingBox local;
+    ASSERT_TRUE(box->GetAccurateTightBoundingBox(local, turned));
+    EXPECT_NEAR(local.max.x - local.min.x, 3, 1e-6);
+    EXPECT_NEAR(local.max.y - local.min.y, 2, 1e-6);
+}
+
 TEST(BRepQueries, DepthBiasFollowsTheBoxAndTheMatrix)
 {
     CRefPtr<BRep> box = CreateBox({}, 2, 3, 4);
