@@ -1,6 +1,7 @@
 // links: qor_lib
 // Making primitive solids as kernel B-reps (the kernel's shape converted into
-// records), against OCCT making the same shapes alone.
+// records) and as document objects, against OCCT making the same shapes alone.
+#include "objects/BRep.h"
 #include "objects/Primitives.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -34,6 +35,17 @@ void PrimitiveSphere(benchmark::State& state)
     }
 }
 BENCHMARK(PrimitiveSphere);
+
+// The document object too: splitting, shrinking, trims, edge curves and faces.
+void DocumentBox(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        CRefPtr<BRep> brep = CreateBox({}, 2, 3, 4);
+        benchmark::DoNotOptimize(brep.Get());
+    }
+}
+BENCHMARK(DocumentBox);
 
 void OcctBox(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctNLib.h"
 
+#include <BSplCLib.hxx>
 #include <Geom_Plane.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -20,6 +21,30 @@ IwSurface* IwBSplineSurface::Copy(IwContext& context) const
     auto* copy = new IwBSplineSurface(context, Geometry().Clone());
     const_cast<IwBSplineSurface*>(this)->CarryAttributesTo(*copy);
     return copy;
+}
+
+IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
+{
+    if (IsEmpty() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min))
+        return IW_ERR_GENERAL;
+    try
+    {
+        Handle(Geom_BSplineSurface) nurbs = Handle(Geom_BSplineSurface)::DownCast(Geometry().Nurbs()->Copy());
+        TColStd_Array1OfReal uKnots = nurbs->UKnots(), vKnots = nurbs->VKnots();
+        BSplCLib::Reparametrize(domain.u.min, domain.u.max, uKnots);
+        BSplCLib::Reparametrize(domain.v.min, domain.v.max, vKnots);
+        nurbs->SetUKnots(uKnots);
+        nurbs->SetVKnots(vKnots);
+        Geometry().surface = nurbs;
+        Geometry().nurbs = nurbs;
+        Geometry().domain = domain;
+        IwGeometryChanged();
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 long IwBSplineSurface::GetDegreeU() const

@@ -22,6 +22,9 @@ public:
     // Replaces the surface's shape from a fitting-library record, keeping the object and its attributes.
     IwStatus SetFromGwNurbs(const NLibSurface& record);
 
+    // Maps the natural domain linearly onto the given one (the surface becomes its B-spline form).
+    IwStatus Reparameterize(const IwExtent2d& domain);
+
     // The control net, rows of constant v with u running fastest.
     void GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const;
 

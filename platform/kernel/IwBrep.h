@@ -61,6 +61,13 @@ public:
     // One volume of material bounded by manifold edges only.
     bool IsManifoldSolid() const;
 
+    // Splits the listed faces along the lines where their surfaces are less
+    // continuous than asked (1 position, 2 tangent, 3 curvature), in place:
+    // every record is replaced (see ReplaceContents), split faces' pieces carry
+    // their attributes. 1000 when faces were split, IW_EMPTY_RESULT when none
+    // needed it, 1001 on failure (the B-rep unchanged).
+    IwStatus SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces, long continuity);
+
     // Building. Geometry handed to the B-rep is adopted by it.
     // A region of material, or a void (cavity) region.
     IwRegion* CreateRegion(bool isVoid = false);

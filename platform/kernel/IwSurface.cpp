@@ -47,6 +47,26 @@ IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
     }
 }
 
+IwStatus IwSurface::EvaluateDerivatives(const IwPoint2d& uv, IwPoint3d& point, IwVector3d derivatives[5]) const
+{
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        gp_Pnt p;
+        gp_Vec d[5];
+        m_geometry->surface->D2(uv.x, uv.y, p, d[0], d[1], d[2], d[4], d[3]);
+        point = FromOcct(p.XYZ());
+        for (int i = 0; i < 5; ++i)
+            derivatives[i] = FromOcct(d[i].XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
 IwStatus IwSurface::EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const
 {
     if (IsEmpty())
@@ -137,5 +157,16 @@ const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
         v1 != domain.v.max)
         nurbs = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
             surface, domain.u.min, domain.u.max, domain.v.min, domain.v.max));
+    // The form the kernel shows is clamped: a periodic net would count its poles differently.
+    if (nurbs->IsUPeriodic() || nurbs->IsVPeriodic())
+    {
+        nurbs = Handle(Geom_BSplineSurface)::DownCast(nurbs->Copy());
+        if (nurbs->IsUPeriodic())
+            nurbs->SetUNotPeriodic();
+        if (nurbs->IsVPeriodic())
+            nurbs->SetVNotPeriodic();
+        // Cutting to the domain repeats the end knots, so the end poles are the edges.
+        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
+    }
     return nurbs;
 }

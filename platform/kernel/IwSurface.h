@@ -22,6 +22,8 @@ public:
     bool IsEmpty() const;
     IwExtent2d GetNaturalUVDomain() const;
     IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const;
+    // The point and the derivatives d/du, d/dv, d2/du2, d2/dudv and d2/dv2.
+    IwStatus EvaluateDerivatives(const IwPoint2d& uv, IwPoint3d& point, IwVector3d derivatives[5]) const;
     // The unit normal (the cross product of the u and v derivatives).
     IwStatus EvaluateNormal(const IwPoint2d& uv, IwVector3d& normal) const;
 

@@ -53,6 +53,19 @@ void IwShell::GetFaceuses(IwTArray<IwFaceuse*>& faceuses) const
         faceuses.Add(faceuse);
 }
 
+IwStatus IwShell::SetFirstFaceuse(IwFaceuse& faceuse)
+{
+    if (faceuse.m_shell != this)
+        return IW_ERR_GENERAL;
+    RemoveFrom(m_faceuses, &faceuse);
+    IwTArray<IwFaceuse*> reordered{&faceuse};
+    for (IwFaceuse* other : m_faceuses)
+        reordered.Add(other);
+    m_faceuses = reordered;
+    Changed();
+    return IW_SUCCESS;
+}
+
 IwStatus IwShell::AddFaceuse(IwFaceuse& faceuse)
 {
     if (!SameBrep(*this, faceuse))

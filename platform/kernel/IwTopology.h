@@ -103,6 +103,9 @@ public:
     void GetFaceuses(IwTArray<IwFaceuse*>& faceuses) const;
     // Moves the face use into this shell, out of the shell that held it.
     IwStatus AddFaceuse(IwFaceuse& faceuse);
+    // A face use of this shell becomes its first: an open sheet's orientation
+    // follows the first face use of its shell.
+    IwStatus SetFirstFaceuse(IwFaceuse& faceuse);
 
 private:
     IwRegion* m_region;
@@ -138,6 +141,8 @@ public:
     void GetEdges(IwTArray<IwEdge*>& edges) const;
     // The composite face this face is a member of, or null.
     IwCFace* GetCFace() const { return m_cface; }
+    // The tight box of the face as trimmed.
+    IwStatus CalcBoundingBox(IwExtent3d& box) const;
 
 private:
     friend class IwCFace;

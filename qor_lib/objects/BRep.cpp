@@ -1,10 +1,13 @@
 #include "objects/BRep.h"
 
+#include "objects/BRepFaceNormalization.h"
+#include "objects/BRepOrientation.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "objects/ObjectServices.h"
 
+#include "kernel/BrepCleanup.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/FaceOrientation.h"
 #include "kernel/KernelConstruction.h"
@@ -12,6 +15,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/IwTrimmingTools.h"
 
 #include <algorithm>
 #include <map>
@@ -61,6 +65,11 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
 {
     if (!brep)
         return nullptr;
+    SplitFacesAtDiscontinuities(brep);
+    // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
+    ShrinkEdges(brep);
+    // Every edge use runs along its face's parameter plane too.
+    IwTrimmingTools::CreateUVTrimCurves(brep);
     auto* object = new BRep(options.id);
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);
@@ -166,6 +175,7 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
 
 void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
 {
+    RestoreOrientation(m_brep);
     m_faces.clear();
     IwTArray<IwFace*> faces;
     m_brep->GetFaces(faces);
@@ -202,6 +212,8 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
                 ObjectService::UnserializeVersionedObjectState(face, *state);
         }
         m_faces.emplace_back(face);
+        ReparameterizeHugeDomain(kernelFace);
+        SnapTrimEnds(kernelFace);
 
         IwTArray<IwEdge*> edges;
         kernelFace->GetEdges(edges);

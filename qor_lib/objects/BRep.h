@@ -6,6 +6,9 @@
 #include "objects/GeomObjectBase.h"
 #include "objects/KernelBackPointer.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/ParamPlane.h"
+
+#include "platform/kernel/IwBase.h"
 
 #include <QUuid>
 
@@ -15,6 +18,7 @@
 class Curve;
 class Face;
 class IwBrep;
+class IwTopology;
 
 class BRep : public GeomObjectBase
 {
@@ -76,6 +80,18 @@ public:
     // Every face's points, then every kernel vertex.
     bool GetTightBoundingPoints(IBoundingPointCallback* callback,
                                 Buffer<BasePoint3D<double>>& scratch) const override;
+    // Measured over the whole B-rep, cached for the world frame and the last other frame.
+    bool GetAccurateTightBoundingBox(BoundingBox& box, const BaseParamPlane<double>& frame) const override;
+
+    // The closest point and the face it lies on, with the (u, v) on that face; a
+    // point on an edge or vertex answers with a face around it.
+    bool GetClosestPoint(const BasePoint3D<double>& point, BasePoint3D<double>& closest, IwPoint2d& uv,
+                         Face*& face) const;
+    // The closest point and the kernel element (face, edge or vertex) it lies on.
+    bool GetClosestPoint(const BasePoint3D<double>& point, BasePoint3D<double>& closest,
+                         IwTopology** element) const;
+    // Depth bias of the box, or of the box with its corners moved by the matrix (no projective division).
+    double CalculateZBias(const BaseMatrix<double>* matrix) const;
 
 private:
     explicit BRep(const QUuid& id);
@@ -92,6 +108,9 @@ private:
     std::vector<CRefPtr<Face>> m_faces;
     mutable BoundingBox m_boundingBox;
     mutable int32_t m_solidState = -1;
+    mutable BoundingBox m_tightWorldBox;
+    mutable BoundingBox m_tightOtherBox;
+    mutable BaseParamPlane<double> m_tightOtherFrame;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

@@ -51,8 +51,8 @@ std::vector<GeomObjectBase*> Objects(const DragRequest& request)
 
 TEST_F(DragObjectsTest, FacesMoveOnlyAsCopies)
 {
-    TestOwner* brep = static_cast<TestOwner*>(Add(MakeTestBRep()));
-    GeomObjectBase* face = brep->Sub(0);
+    auto* brep = static_cast<BRep*>(Add(MakeTestBox()));
+    GeomObjectBase* face = FaceOf(brep, 0);
     face->SetSelected(true);
     EXPECT_FALSE(Drag(5, 5, {face}, face));
     EXPECT_EQ(s_Runs, 0);
@@ -68,8 +68,8 @@ TEST_F(DragObjectsTest, HiddenAndLockedObjectsStay)
     GeomObjectBase* moved = Add(MakeTestCurve());
     GeomObjectBase* hidden = Add(MakeTestCurve());
     GeomObjectBase* locked = Add(MakeTestCurve());
-    TestOwner* brep = static_cast<TestOwner*>(Add(MakeTestBRep()));
-    for (GeomObjectBase* object : {moved, hidden, locked, brep->Sub(0)})
+    auto* brep = static_cast<BRep*>(Add(MakeTestBox()));
+    for (GeomObjectBase* object : {moved, hidden, locked, static_cast<GeomObjectBase*>(FaceOf(brep, 0))})
         object->SetSelected(true);
     hidden->SetFlagBits(ObjectFlags::Hidden, true);
     locked->SetFlagBits(ObjectFlags::Locked, true);

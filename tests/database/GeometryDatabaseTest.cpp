@@ -24,36 +24,36 @@ TEST_F(DatabaseTest, AddingTwiceGivesOneEntryAndOneRevision)
 
 TEST_F(DatabaseTest, SubObjectsAndSegmentsAreIgnored)
 {
-    CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
+    CRefPtr<BRep> brep = MakeTestSquare();
     CRefPtr<Curve> curve = MakeTestCurve(1);
     CRefPtr<GeomObjectBase> lone = new CurveSegment(QUuid());
     const uint64_t before = m_Database->GetRevision();
     for (GeomObjectBase* object :
-         {brep->Sub(0), brep->Sub(1), static_cast<GeomObjectBase*>(curve->GetSegment(0)), lone.Get(),
-          (GeomObjectBase*)nullptr})
+         {static_cast<GeomObjectBase*>(FaceOf(brep, 0)), static_cast<GeomObjectBase*>(EdgeOf(brep, 0)),
+          static_cast<GeomObjectBase*>(curve->GetSegment(0)), lone.Get(), (GeomObjectBase*)nullptr})
         m_Database->AddObject(object);
     EXPECT_EQ(m_Database->GetObjectCount(), 0u);
     EXPECT_EQ(m_Database->GetRevision(), before);
 
     m_Database->AddObject(brep);
-    m_Database->RemoveObject(brep->Sub(0));
+    m_Database->RemoveObject(FaceOf(brep, 0));
     EXPECT_EQ(m_Database->GetObjectCount(), 1u);
 }
 
 TEST_F(DatabaseTest, BRepSubObjectIdsAreMappedWhileItIsIn)
 {
-    CRefPtr<TestOwner> brep = MakeTestBRep(2, 3);
+    CRefPtr<BRep> brep = MakeTestBox();
     m_Database->AddObject(brep);
-    EXPECT_EQ(m_Database->FindObject(brep->Sub(1)->GetId()), brep->Sub(1));
-    EXPECT_EQ(m_Database->FindObject(brep->Sub(4)->GetId()), brep->Sub(4));
+    EXPECT_EQ(m_Database->FindObject(FaceOf(brep, 1)->GetId()), FaceOf(brep, 1));
+    EXPECT_EQ(m_Database->FindObject(EdgeOf(brep, 2)->GetId()), EdgeOf(brep, 2));
     EXPECT_EQ(m_Database->FindObject(brep->GetId()), brep.Get());
     EXPECT_EQ(m_Database->GetBReps().size(), 1u);
     EXPECT_EQ(m_Database->FindObject(QUuid()), nullptr);
     // Document objects find history inputs through the store.
-    EXPECT_EQ(ObjectService::FindObject(brep->Sub(0)->GetId()), brep->Sub(0));
+    EXPECT_EQ(ObjectService::FindObject(FaceOf(brep, 0)->GetId()), FaceOf(brep, 0));
 
     m_Database->RemoveObject(brep);
-    EXPECT_EQ(m_Database->FindObject(brep->Sub(1)->GetId()), nullptr);
+    EXPECT_EQ(m_Database->FindObject(FaceOf(brep, 1)->GetId()), nullptr);
     EXPECT_EQ(m_Database->FindObject(brep->GetId()), nullptr);
     EXPECT_EQ(brep->GetObjectDatabaseState(), ObjectDatabaseState_Removed);
     EXPECT_TRUE(m_Database->GetBReps().empty());
@@ -61,21 +61,22 @@ TEST_F(DatabaseTest, BRepSubObjectIdsAreMappedWhileItIsIn)
 
     // A removed object can come back (undo does this).
     m_Database->AddObject(brep);
-    EXPECT_EQ(m_Database->FindObject(brep->Sub(2)->GetId()), brep->Sub(2));
+    EXPECT_EQ(m_Database->FindObject(EdgeOf(brep, 0)->GetId()), EdgeOf(brep, 0));
 }
 
 TEST_F(DatabaseTest, UnstyledObjectsAndSubObjectsGetTheActiveStyle)
 {
     GetObjectServices().getActiveStyle = [] { return 4u; };
-    CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
-    brep->Sub(1)->SetStyleIndex(2, false);
+    CRefPtr<BRep> brep = MakeTestSquare();
+    EdgeOf(brep, 0)->SetStyleIndex(2, false);
     CRefPtr<PointObject> styled = CreatePointObject({0, 0, 0});
     styled->SetStyleIndex(1, false);
     m_Database->AddObject(brep);
     m_Database->AddObject(styled);
     EXPECT_EQ(brep->GetRawStyleIndex(), 4u);
-    EXPECT_EQ(brep->Sub(0)->GetRawStyleIndex(), 4u);
-    EXPECT_EQ(brep->Sub(1)->GetRawStyleIndex(), 2u);
+    EXPECT_EQ(FaceOf(brep, 0)->GetRawStyleIndex(), 4u);
+    EXPECT_EQ(EdgeOf(brep, 0)->GetRawStyleIndex(), 2u);
+    EXPECT_EQ(EdgeOf(brep, 1)->GetRawStyleIndex(), 4u);
     EXPECT_EQ(styled->GetRawStyleIndex(), 1u);
 }
 
@@ -100,8 +101,8 @@ TEST_F(DatabaseTest, AddingAndRemovingSelectedThingsIsASelectionChange)
         {"selected face",
          []
          {
-             CRefPtr<TestOwner> brep = MakeTestBRep();
-             brep->Sub(1)->SetSelected(true);
+             CRefPtr<BRep> brep = MakeTestBox();
+             FaceOf(brep, 1)->SetSelected(true);
              return CRefPtr<GeomObjectBase>(brep.Get());
          },
          1},
@@ -214,20 +215,21 @@ TEST_F(DatabaseTest, KindListsKeepOrderThroughRemoval)
 
 TEST_F(DatabaseTest, SelectedObjectsSkipHiddenLockedAndSelectionLocked)
 {
-    CRefPtr<TestOwner> brep = MakeTestBRep(2, 1);
+    CRefPtr<BRep> brep = MakeTestBox();
     CRefPtr<Curve> lockedCurve = MakeTestCurve();
     CRefPtr<Curve> pinned = MakeTestCurve();
     for (GeomObjectBase* object : {static_cast<GeomObjectBase*>(brep.Get()), static_cast<GeomObjectBase*>(lockedCurve.Get()), static_cast<GeomObjectBase*>(pinned.Get())})
         m_Database->AddObject(object);
-    brep->Sub(0)->SetSelected(true);
-    brep->Sub(2)->SetSelected(true);
+    FaceOf(brep, 0)->SetSelected(true);
+    EdgeOf(brep, 0)->SetSelected(true);
     lockedCurve->SetFlagBits(ObjectFlags::Selected | ObjectFlags::Locked, true);
     pinned->SetSelected(true);
     pinned->SetSelectionLock(true);
 
     std::vector<GeomObjectBase*> selected;
     m_Database->GetSelectedObjects(selected);
-    EXPECT_EQ(selected, (std::vector<GeomObjectBase*>{brep->Sub(0), brep->Sub(2)}));
+    // In the B-rep's order: edge curves, then faces.
+    EXPECT_EQ(selected, (std::vector<GeomObjectBase*>{EdgeOf(brep, 0), FaceOf(brep, 0)}));
 
     // A hidden owner hides its selected sub-objects from the selection.
     brep->SetFlagBits(ObjectFlags::Hidden, true);

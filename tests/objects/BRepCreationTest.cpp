@@ -1,4 +1,6 @@
+#include "objects/BRep.h"
 #include "objects/BRepCreation.h"
+#include "objects/Face.h"
 #include "objects/Primitives.h"
 
 #include "kernel/KernelConstruction.h"
@@ -205,6 +207,24 @@ TEST(BRepCreation, CreasesSplitTheSurfaceIntoItsSmoothPatches)
     ASSERT_EQ(patches.size(), 1u);
     EXPECT_EQ(patches[0], smooth);
     delete smooth;
+}
+
+TEST(BRepCreation, AFaceIsSplitAtItsCreasesWhenItBecomesABRep)
+{
+    // The fold along u = 0.5 and v = 0.5 of a single face gives four faces, sewn and valid.
+    IwSurface* roof = Surface(3, 3, 1, [](long i, long j) {
+        return BasePoint3D<double>{double(i), double(j), (i == 1 ? 1.0 : 0.0) + (j == 1 ? 0.5 : 0.0)};
+    });
+    ASSERT_TRUE(roof);
+    CRefPtr<BRep> brep = CreateBRep(roof);
+    ASSERT_TRUE(brep);
+    EXPECT_EQ(brep->GetFaces().size(), 4u);
+    EXPECT_EQ(brep->GetEdgeCurves().size(), 12u);
+    EXPECT_EQ(brep->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+    // A smooth face stays whole.
+    CRefPtr<BRep> smooth = CreateBRep(Surface(4, 4, 3, [](long i, long j) { return BasePoint3D<double>{double(i), double(j), 0}; }));
+    ASSERT_TRUE(smooth);
+    EXPECT_EQ(smooth->GetFaces().size(), 1u);
 }
 
 TEST(BRepCreation, NearlySingularBorderRowIsCollapsedToOnePoint)

@@ -16,7 +16,7 @@ void PutInDatabase(GeomObjectBase* object)
 
 TEST(GeomObjectIdTest, LiveIdIsReplacedAndLoggedNullIdFindsNothing)
 {
-    CRefPtr<GeomObjectBase> first = new TestSubObject(GeomObject_PointObject, nullptr);
+    CRefPtr<GeomObjectBase> first = new GeomObjectBase(GeomObject_PointObject, QUuid());
     const QUuid id = first->GetId();
     CRefPtr<GeomObjectBase> second = new GeomObjectBase(GeomObject_PointObject, id);
 
@@ -77,12 +77,12 @@ TEST(GeomObjectIdTest, GivenFreeIdIsKept)
 
 TEST(GeomObjectOwnerTest, ParentsAndTopLevel)
 {
-    CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
+    CRefPtr<BRep> brep = MakeTestSquare();
     CRefPtr<Curve> curve = MakeTestCurve(1);
     CRefPtr<GeomObjectBase> lone = new CurveSegment(QUuid());
-    GeomObjectBase* face = brep->Sub(0);
-    GeomObjectBase* edge = brep->Sub(1);
-    CRefPtr<GeomObjectBase> edgeSegment = new TestSubObject(GeomObject_CurveSegment, edge);
+    GeomObjectBase* face = FaceOf(brep, 0);
+    GeomObjectBase* edge = EdgeOf(brep, 0);
+    CRefPtr<GeomObjectBase> edgeSegment = EdgeOf(brep, 0)->GetSegment(0);
 
     EXPECT_EQ(GetParentObject(face), brep.Get());
     EXPECT_EQ(GetParentBRep(edgeSegment), brep.Get());
@@ -112,11 +112,11 @@ TEST(GeomObjectFlagRulesTest, FaceOfHiddenOrLockedBRepCannotBeSelected)
     for (uint16_t ownerFlag : {ObjectFlags::Hidden, ObjectFlags::Locked})
     {
         ServiceCounter counter;
-        CRefPtr<TestOwner> brep = MakeTestBRep();
+        CRefPtr<BRep> brep = MakeTestBox();
         PutInDatabase(brep);
         brep->SetFlagBits(ownerFlag, true);
-        brep->Sub(0)->SetSelected(true);
-        EXPECT_FALSE(brep->Sub(0)->IsSelected()) << ownerFlag;
+        FaceOf(brep, 0)->SetSelected(true);
+        EXPECT_FALSE(FaceOf(brep, 0)->IsSelected()) << ownerFlag;
         EXPECT_EQ(counter.selectionChanges, 0);
     }
 }
@@ -124,13 +124,13 @@ TEST(GeomObjectFlagRulesTest, FaceOfHiddenOrLockedBRepCannotBeSelected)
 TEST(GeomObjectFlagRulesTest, SelectingInDatabaseNotifiesOutsideChangesSilently)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> brep = MakeTestBRep();
-    brep->Sub(0)->SetSelected(true);
-    EXPECT_TRUE(brep->Sub(0)->IsSelected());
+    CRefPtr<BRep> brep = MakeTestBox();
+    FaceOf(brep, 0)->SetSelected(true);
+    EXPECT_TRUE(FaceOf(brep, 0)->IsSelected());
     EXPECT_EQ(counter.selectionChanges + counter.colorChanges + counter.hitTestInvalidations, 0);
 
     PutInDatabase(brep);
-    brep->Sub(1)->SetSelected(true);
+    FaceOf(brep, 1)->SetSelected(true);
     EXPECT_EQ(counter.selectionChanges, 1);
     EXPECT_EQ(counter.colorChanges, 1);
     EXPECT_EQ(counter.hitTestInvalidations, 1);
@@ -139,18 +139,18 @@ TEST(GeomObjectFlagRulesTest, SelectingInDatabaseNotifiesOutsideChangesSilently)
 TEST(GeomObjectFlagRulesTest, HidingDeselectsObjectAndSubObjects)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> brep = MakeTestBRep();
+    CRefPtr<BRep> brep = MakeTestBox();
     PutInDatabase(brep);
     brep->SetSelected(true);
-    brep->Sub(0)->SetSelected(true);
-    brep->Sub(3)->SetSelected(true);
+    FaceOf(brep, 0)->SetSelected(true);
+    EdgeOf(brep, 1)->SetSelected(true);
     counter.selectionChanges = 0;
 
     brep->SetHidden(true);
     EXPECT_TRUE(brep->IsHidden());
     EXPECT_FALSE(brep->IsSelected());
-    EXPECT_FALSE(brep->Sub(0)->IsSelected());
-    EXPECT_FALSE(brep->Sub(3)->IsSelected());
+    EXPECT_FALSE(FaceOf(brep, 0)->IsSelected());
+    EXPECT_FALSE(EdgeOf(brep, 1)->IsSelected());
     EXPECT_EQ(counter.selectionChanges, 3);
     EXPECT_EQ(counter.hiddenChanges, 1);
     EXPECT_EQ(counter.revisions, 1);
@@ -177,7 +177,7 @@ TEST(GeomObjectFlagRulesTest, LockingDeselectsAndOutsideDatabaseNoRevision)
 TEST(GeomObjectFlagRulesTest, RestoreSelectionUndoNeverHidesSelectedObject)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> brep = MakeTestBRep();
+    CRefPtr<BRep> brep = MakeTestBox();
     CRefPtr<Curve> other = MakeTestCurve();
     PutInDatabase(brep);
     brep->SetHidden(true);
@@ -217,27 +217,28 @@ TEST(GeomObjectFlagRulesTest, PropertiesChangedPassesToTopLevelOwner)
     lone->SetPropertiesChanged();
     EXPECT_TRUE(lone->HasFlag(ObjectFlags::PropertiesChanged));
 
-    CRefPtr<TestOwner> brep = MakeTestBRep();
+    CRefPtr<BRep> brep = MakeTestBox();
     brep->ClearPropertiesChanged();
-    brep->Sub(4)->SetPropertiesChanged();
+    EdgeOf(brep, 2)->GetSegment(0)->SetPropertiesChanged();
     EXPECT_TRUE(brep->HasFlag(ObjectFlags::PropertiesChanged));
 }
 
 TEST(GeomObjectSelectionTest, CopySelectionWithMismatchedSubObjectsAppliesOwnEntryAndPoints)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> source = MakeTestBRep(2, 1);
+    CRefPtr<BRep> source = MakeTestBox();
     source->SetSelected(true);
-    source->Sub(1)->SetSelected(true);
-    CRefPtr<TestOwner> target = MakeTestBRep(1, 1);
+    FaceOf(source, 1)->SetSelected(true);
+    CRefPtr<BRep> target = MakeTestSquare();
     target->CopySelectionFrom(source.Get());
     EXPECT_TRUE(target->IsSelected());
-    EXPECT_FALSE(target->Sub(0)->IsSelected());
-    EXPECT_FALSE(target->Sub(1)->IsSelected());
+    EXPECT_FALSE(FaceOf(target, 0)->IsSelected());
+    EXPECT_FALSE(EdgeOf(target, 0)->IsSelected());
 
-    CRefPtr<TestOwner> same = MakeTestBRep(2, 1);
+    CRefPtr<BRep> same = MakeTestBox();
     same->CopySelectionFrom(source.Get());
-    EXPECT_TRUE(same->Sub(1)->IsSelected());
+    EXPECT_TRUE(FaceOf(same, 1)->IsSelected());
+    EXPECT_FALSE(FaceOf(same, 0)->IsSelected());
 
     CRefPtr<TestPointsObject> points = new TestPointsObject(3);
     points->SetFlagBits(ObjectFlags::ShowPoints, true);
@@ -270,14 +271,17 @@ TEST(GeomObjectPropertiesTest, ShowPointsPassesOnlyToObjectsWithEditPoints)
 TEST(GeomObjectStyleTest, BRepStylePassesToFacesAndEdgesUnassignedReadsZero)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> brep = MakeTestBRep(2, 2);
+    CRefPtr<BRep> brep = MakeTestBox();
     EXPECT_EQ(brep->GetStyleIndex(), 0u);
     EXPECT_TRUE(brep->SetStyleIndex(3, true));
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(brep->Sub(i)->GetRawStyleIndex(), 3u);
-    EXPECT_EQ(counter.colorChanges, 5);
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+        EXPECT_EQ(face->GetRawStyleIndex(), 3u);
+    for (const CRefPtr<Curve>& edge : brep->GetEdgeCurves())
+        EXPECT_EQ(edge->GetRawStyleIndex(), 3u);
+    // One notice for the B-rep and one for each face and edge curve.
+    EXPECT_EQ(counter.colorChanges, 1 + 6 + 12);
     EXPECT_FALSE(brep->SetStyleIndex(3, true));
-    EXPECT_TRUE(brep->Sub(0)->SetStyleIndex(4, false));
+    EXPECT_TRUE(FaceOf(brep, 0)->SetStyleIndex(4, false));
     EXPECT_EQ(brep->GetRawStyleIndex(), 3u);
 }
 

@@ -25,8 +25,8 @@ protected:
 
 TEST_F(ObjectColorsTest, EdgeModesBlendButKeepOpaqueBlack)
 {
-    CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
-    GeomObjectBase* edge = brep->Sub(1);
+    CRefPtr<BRep> brep = MakeTestSquare();
+    GeomObjectBase* edge = EdgeOf(brep, 0);
     ObjectColorSettings settings;
     settings.edgeDarkenFactor = 0.5;
     settings.edgeLightenFactor = 0.5;

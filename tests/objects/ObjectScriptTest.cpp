@@ -51,12 +51,14 @@ TEST(ObjectScriptTest, NameSameOrEmptyChangesNothing)
 TEST(ObjectScriptTest, StyleIndexOnBRepReachesEverySubObjectWithOneRevision)
 {
     ServiceCounter counter;
-    CRefPtr<TestOwner> brep = MakeTestBRep(2, 3);
+    CRefPtr<BRep> brep = MakeTestBox();
     brep->SetObjectDatabaseState(ObjectDatabaseState_InDatabase);
     Put(brep, L"styleIndex", 2);
     EXPECT_EQ(counter.revisions, 1);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(Get(brep->Sub(i), L"styleIndex").ToInt32(), 2);
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+        EXPECT_EQ(Get(face.Get(), L"styleIndex").ToInt32(), 2);
+    for (const CRefPtr<Curve>& edge : brep->GetEdgeCurves())
+        EXPECT_EQ(Get(edge.Get(), L"styleIndex").ToInt32(), 2);
     Put(brep, L"styleIndex", 2);
     EXPECT_EQ(counter.revisions, 1);
 }
@@ -73,9 +75,13 @@ TEST(ObjectScriptTest, KindTestsAndParents)
     EXPECT_EQ(Call(curve, L"getTopLevelParent").ToObject(), static_cast<QorScriptable*>(curve.Get()));
     EXPECT_EQ(Call(curve, L"getParentBRep").ToObject(), nullptr);
 
-    CRefPtr<TestOwner> brep = MakeTestBRep(1, 1);
-    EXPECT_TRUE(Get(brep->Sub(1), L"isEdgeCurve").ToBool());
-    EXPECT_TRUE(Get(brep->Sub(1), L"isJoinedEdgeCurve").ToBool());
+    CRefPtr<BRep> box = MakeTestBox();
+    EXPECT_TRUE(Get(EdgeOf(box, 0), L"isEdgeCurve").ToBool());
+    EXPECT_TRUE(Get(EdgeOf(box, 0), L"isJoinedEdgeCurve").ToBool());
+    EXPECT_FALSE(Get(box, L"isOpenBRep").ToBool());
+    CRefPtr<BRep> brep = MakeTestSquare();
+    EXPECT_TRUE(Get(EdgeOf(brep, 0), L"isLaminaEdgeCurve").ToBool());
+    EXPECT_FALSE(Get(EdgeOf(brep, 0), L"isJoinedEdgeCurve").ToBool());
     EXPECT_TRUE(Get(brep, L"isOpenBRep").ToBool());
     EXPECT_TRUE(Get(brep, L"isSingleFaceBRep").ToBool());
     EXPECT_EQ(Get(brep, L"type").ToInt32(), GeomObject_BRep);
@@ -87,10 +93,17 @@ TEST(ObjectScriptTest, KindTestsAndParents)
     ASSERT_NE(items, nullptr);
     QorVariant length;
     ASSERT_TRUE(items->GetProperty(L"length", length));
-    ASSERT_EQ(length.ToInt32(), 2);
-    QorVariant second;
-    ASSERT_TRUE(items->GetIndexedProperty(1, second));
-    EXPECT_EQ(second.ToObject(), static_cast<QorScriptable*>(brep->Sub(1)));
+    ASSERT_EQ(length.ToInt32(), 9);
+    // Each edge curve with its segment, then the face.
+    const auto item = [&](int index)
+    {
+        QorVariant value;
+        EXPECT_TRUE(items->GetIndexedProperty(index, value));
+        return value.ToObject();
+    };
+    EXPECT_EQ(item(0), static_cast<QorScriptable*>(EdgeOf(brep, 0)));
+    EXPECT_EQ(item(1), static_cast<QorScriptable*>(EdgeOf(brep, 0)->GetSegment(0)));
+    EXPECT_EQ(item(8), static_cast<QorScriptable*>(FaceOf(brep, 0)));
 }
 
 TEST(ObjectScriptTest, MethodErrorsAndIgnoredArguments)

@@ -1,63 +1,37 @@
 #pragma once
 
-// Small document objects with owners, for the rules that pass between an object and its owners: a B-rep
-// with faces and edge curves, and an object with edit points.  They stand for the owner links only; the
-// real B-rep and face classes are built on the same base.  Curves and segments are the real ones.
+// Document objects for the rules that pass between an object and its owners: real B-reps with their faces
+// and edge curves, real curves and segments, a bare sub-object and an object with edit points.
 
+#include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "objects/Face.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/ObjectServices.h"
+#include "objects/Primitives.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <vector>
 
-class TestSubObject : public GeomObjectBase
+// A one-face unit square (four open edge curves) and a unit box (six faces, twelve joined edge curves).
+inline BRep* MakeTestSquare()
 {
-public:
-    TestSubObject(GeomObject_Type type, GeomObjectBase* owner) : GeomObjectBase(type, QUuid())
-    {
-        SetOwner(owner);
-    }
-};
-
-// Owns its sub-objects; lists the first kind, then the second.
-class TestOwner : public GeomObjectBase
+    return CreatePlane({}, 1, 1);
+}
+inline BRep* MakeTestBox()
 {
-public:
-    TestOwner(GeomObject_Type type, GeomObject_Type firstKind, int firstCount, GeomObject_Type secondKind,
-              int secondCount)
-        : GeomObjectBase(type, QUuid())
-    {
-        for (int i = 0; i < firstCount; ++i)
-            m_Subs.emplace_back(new TestSubObject(firstKind, this));
-        for (int i = 0; i < secondCount; ++i)
-            m_Subs.emplace_back(new TestSubObject(secondKind, this));
-    }
-
-    GeomObjectBase* GetFirstSubObject() const override
-    {
-        return m_Subs.empty() ? nullptr : m_Subs.front().Get();
-    }
-    GeomObjectBase* GetNextSubObject(GeomObjectBase* current) const override
-    {
-        auto it =
-            std::find_if(m_Subs.begin(), m_Subs.end(), [current](auto& s) { return s.Get() == current; });
-        return it == m_Subs.end() || ++it == m_Subs.end() ? nullptr : it->Get();
-    }
-    GeomObjectBase* Sub(size_t i) const { return m_Subs.at(i).Get(); }
-    void Append(GeomObjectBase* sub) { m_Subs.emplace_back(sub); }
-
-private:
-    std::vector<CRefPtr<GeomObjectBase>> m_Subs;
-};
-
-// A B-rep with faces then edge curves.
-inline TestOwner* MakeTestBRep(int faces = 2, int edges = 3)
+    return CreateBox({}, 1, 1, 1);
+}
+inline Face* FaceOf(const BRep* brep, size_t index)
 {
-    return new TestOwner(GeomObject_BRep, GeomObject_Face, faces, GeomObject_Curve, edges);
+    return brep->GetFaces().at(index).Get();
+}
+inline Curve* EdgeOf(const BRep* brep, size_t index)
+{
+    return brep->GetEdgeCurves().at(index).Get();
 }
 
 // A standalone polyline curve of the given number of segments.

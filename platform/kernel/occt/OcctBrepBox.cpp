@@ -26,3 +26,25 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
         return IW_ERR_GENERAL;
     }
 }
+
+IwStatus IwFace::CalcBoundingBox(IwExtent3d& box) const
+{
+    box = IwExtent3d();
+    const IwBrep* brep = GetBrep();
+    if (!brep || brep->CheckLinks() != IW_SUCCESS)
+        return IW_ERR_GENERAL;
+    try
+    {
+        const std::shared_ptr<const IwOcctShape> cached = CachedOcctShape(*brep);
+        const TopoDS_Shape shape = cached->map.FindShape(this);
+        if (shape.IsNull())
+            return IW_ERR_GENERAL;
+        Bnd_Box occt;
+        BRepBndLib::AddOptimal(shape, occt, false, false);
+        return ExtentFromOcctBox(occt, box);
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}

@@ -1,0 +1,187 @@
+#include "objects/BRepFaceNormalization.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+#include "objects/Face.h"
+
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+IwExtent3d FaceBox(const Face& face)
+{
+    IwExtent3d box;
+    EXPECT_EQ(face.GetIwFace()->CalcBoundingBox(box), IW_SUCCESS);
+    return box;
+}
+
+TEST(BRepFaceNormalization, HugeDomainsAreBroughtOntoTheUnitSquare)
+{
+    struct Case
+    {
+        IwExtent2d domain;
+        bool asPlane;
+        bool moved;
+    };
+    const Case cases[] = {
+        {{{0, 10000}, {0, 1}}, false, true},    {{{0, 4000}, {0, 1}}, false, false},
+        {{{-1500, -500}, {0, 1}}, false, true}, {{{0, 1}, {2000, 2001}}, false, true},
+        {{{0, 10000}, {0, 1}}, true, true},     {{{0, 4000}, {0, 1}}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IwPlane> plane(NewPlane({}, 0.001, 2, c.domain));
+        ASSERT_TRUE(plane);
+        IwSurface* surface =
+            c.asPlane ? static_cast<IwSurface*>(plane.release()) : NewIwBSplineSurface(plane.get());
+        const IwExtent2d before = surface->GetNaturalUVDomain();
+        CRefPtr<BRep> brep = CreateBRep(surface);
+        ASSERT_TRUE(brep);
+        const Face& face = *brep->GetFaces().front();
+        const IwExtent2d after = face.GetIwFace()->GetSurface()->GetNaturalUVDomain();
+        EXPECT_EQ(after == (IwExtent2d{{0, 1}, {0, 1}}), c.moved) << before.u.min << " " << before.u.max;
+        if (!c.moved)
+            EXPECT_EQ(after, before);
+        // The trims still bound the same region.
+        const IwExtent3d box = FaceBox(face);
+        EXPECT_NEAR(box.min.x, before.u.min * 0.001, 1e-6);
+        EXPECT_NEAR(box.max.x, before.u.max * 0.001, 1e-6);
+        EXPECT_NEAR(box.max.y - box.min.y, 2 * before.v.GetLength(), 1e-6);
+        EXPECT_EQ(brep->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+        IwExtent2d trimmed;
+        EXPECT_TRUE(face.IsNaturallyTrimmed(&trimmed));
+        EXPECT_EQ(trimmed, after);
+    }
+}
+
+// A unit square on a plane over the domain; the trim of its first edge starts `gap` along the edge
+// from the corner at (0, 0), where the trim of the last edge ends.
+struct GappedSquare
+{
+    std::unique_ptr<IwBrep> brep;
+    IwFace* face = nullptr;
+    IwEdgeuse* first = nullptr;
+    IwEdgeuse* last = nullptr;
+
+    GappedSquare(const IwExtent2d& domain, double gap) : brep(NewIwBrep(nullptr))
+    {
+        IwContext& context = *GetIwContext();
+        auto* plane = new IwPlane(context, IwAxis2Placement(), {1, 1}, domain);
+        const IwPoint3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        IwVertex* vertices[4];
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = brep->CreateVertex(corners[i], 0);
+        IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
+        face = brep->CreateFace(plane, *shell, *shell);
+        std::vector<IwLoopEdge> loop;
+        for (int i = 0; i < 4; ++i)
+        {
+            const IwPoint3d a = corners[i], b = corners[(i + 1) % 4];
+            IwLine *line = nullptr, *trim = nullptr;
+            IwLine::CreateLineSegment(context, 3, a, b, line);
+            IwLine::CreateLineSegment(context, 2, i == 0 ? a + IwVector3d(gap, 0, 0) : a, b, trim);
+            loop.push_back(
+                {brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+                 IW_OT_SAME, trim});
+        }
+        brep->CreateLoop(*face, loop);
+        IwTArray<IwEdgeuse*> uses;
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+        first = uses[0];
+        last = uses[3];
+    }
+};
+
+IwPoint2d Start(const IwEdgeuse* use)
+{
+    IwPoint3d p;
+    use->GetParameterSpaceCurve()->EvaluatePoint(use->GetParameterSpaceCurve()->GetNaturalInterval().min, p);
+    return {p.x, p.y};
+}
+
+IwPoint2d End(const IwEdgeuse* use)
+{
+    IwPoint3d p;
+    use->GetParameterSpaceCurve()->EvaluatePoint(use->GetParameterSpaceCurve()->GetNaturalInterval().max, p);
+    return {p.x, p.y};
+}
+
+TEST(BRepFaceNormalization, EdgeUsesWithoutTrimsGetThemWhenTheBRepIsMade)
+{
+    // A square on a plane over (-100, 100)²: its trims are its corners' x and y.
+    IwBrep* kernel = NewIwBrep(nullptr);
+    auto* plane = new IwPlane(*GetIwContext(), IwAxis2Placement(), {1, 1}, {{-100, 100}, {-100, 100}});
+    const IwPoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    IwVertex* vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = kernel->CreateVertex(corners[i], 0);
+    IwShell* shell = kernel->CreateShell(*kernel->GetInfiniteRegion());
+    IwFace* face = kernel->CreateFace(plane, *shell, *shell);
+    std::vector<IwLoopEdge> loop;
+    for (int i = 0; i < 4; ++i)
+    {
+        IwLine* line = nullptr;
+        IwLine::CreateLineSegment(*GetIwContext(), 3, corners[i], corners[(i + 1) % 4], line);
+        loop.push_back(
+            {kernel->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
+             IW_OT_SAME, nullptr});
+    }
+    kernel->CreateLoop(*face, loop);
+    CRefPtr<BRep> brep(BRep::Create(kernel, {}));
+    IwTArray<IwLoop*> loops;
+    face->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+    ASSERT_EQ(uses.GetSize(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(uses[i]->GetParameterSpaceCurve());
+        EXPECT_NEAR(Start(uses[i]).x, corners[i].x, 1e-9);
+        EXPECT_NEAR(Start(uses[i]).y, corners[i].y, 1e-9);
+    }
+    EXPECT_EQ(kernel->CheckTopology(), IW_SUCCESS);
+}
+
+TEST(BRepFaceNormalization, TrimEndsThatNearlyMeetAreJoined)
+{
+    struct Case
+    {
+        IwExtent2d domain;
+        double gap;
+        bool joined;
+        IwPoint2d meet;
+    };
+    const Case cases[] = {
+        {{{0, 1}, {0, 1}}, 0.005, true, {0, 0}},        // at a domain corner: the corner
+        {{{-1, 2}, {-1, 2}}, 0.005, true, {0.0025, 0}}, // inside the domain: the midpoint
+        {{{0, 1}, {0, 1}}, 0.02, false, {}},            // 2% apart: left apart
+    };
+    for (const Case& c : cases)
+    {
+        GappedSquare square(c.domain, c.gap);
+        ASSERT_EQ(square.brep->CheckLinks(), IW_SUCCESS);
+        // Ends that meet only to rounding count as joins too, so only whether any was made is fixed.
+        EXPECT_EQ(SnapTrimEnds(square.face) > 0, c.joined) << c.gap;
+        if (!c.joined)
+        {
+            EXPECT_NEAR(Start(square.first).x, c.gap, 1e-12);
+            continue;
+        }
+        EXPECT_NEAR(Start(square.first).x, c.meet.x, 1e-12);
+        EXPECT_NEAR(Start(square.first).y, c.meet.y, 1e-12);
+        EXPECT_NEAR(End(square.last).x, c.meet.x, 1e-12);
+        EXPECT_NEAR(End(square.last).y, c.meet.y, 1e-12);
+    }
+}
+
+} // namespace
