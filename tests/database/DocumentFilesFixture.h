@@ -4,6 +4,7 @@
 
 #include "database/DocumentFileServices.h"
 #include "database/FileExchangeLinks.h"
+#include "objects/PointObject.h"
 #include "runtime/DialogServices.h"
 #include "runtime/Settings.h"
 
@@ -75,8 +76,7 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            CRefPtr<GeomObjectBase> object =
-                new TestOwner(GeomObject_PointObject, GeomObject_Face, 0, GeomObject_Curve, 0);
+            CRefPtr<GeomObjectBase> object = CreatePointObject({double(i), 0, 0});
             object->SetFlagBits(ObjectFlags::Selected, selected);
             m_Database->AddObject(object);
         }
@@ -90,8 +90,7 @@ protected:
             return false;
         for (int i = 0; i < count; ++i)
         {
-            CRefPtr<GeomObjectBase> object =
-                new TestOwner(GeomObject_PointObject, GeomObject_Face, 0, GeomObject_Curve, 0);
+            CRefPtr<GeomObjectBase> object = CreatePointObject({double(i), 0, 0});
             if (method == LoadMethod_Import)
                 object->SetFlagBits(ObjectFlags::Selected, true);
             m_Database->AddObject(object);
