@@ -5,6 +5,8 @@
 
 #include "objects/GeomObjectBase.h"
 #include "objects/KernelBackPointer.h"
+#include "runtime/BoundingBox.h"
+#include "runtime/DisplayMeshVertices.h"
 
 #include <QUuid>
 
@@ -38,6 +40,21 @@ public:
     // The parent's state; a face without parent counts as removed.
     QorVariant GetDatabaseState() override;
 
+    // The face whose stored state this face took over; its display mesh may be reused. Null for none.
+    QUuid sourceFaceId;
+
+    // The display meshes; two faces may share one list. Null until assigned.
+    const std::shared_ptr<DisplayMeshList>& GetMeshes() const { return m_meshes; }
+    bool HasMesh() const;
+    // The box of the display meshes; invalid while the face has none.
+    const BoundingBox& GetMeshBoundingBox() const { return m_meshBox; }
+    // A new list takes over the contents of the given one, which is left empty.
+    void AssignMesh(DisplayMeshList& meshes);
+    // Shares the other face's list and box.
+    void ShareMesh(const Face& other);
+    // Lets go of the list; a face sharing it keeps it.
+    void ClearMesh();
+
 private:
     friend class BRep;
 
@@ -47,6 +64,8 @@ private:
     std::vector<CRefPtr<Curve>> m_edgeCurves;
     bool m_isNew = false;
     mutable int32_t m_reversed = -1;
+    std::shared_ptr<DisplayMeshList> m_meshes;
+    BoundingBox m_meshBox;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

@@ -82,6 +82,12 @@ void ObjectWireframeChanged(GeomObjectBase* object)
         S().objectWireframeChanged(object);
 }
 
+void ObjectDisplayMeshChanged(GeomObjectBase* object)
+{
+    if (S().objectDisplayMeshChanged)
+        S().objectDisplayMeshChanged(object);
+}
+
 void DeferInvalidateViewports()
 {
     if (S().deferInvalidateViewports)

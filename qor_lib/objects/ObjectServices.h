@@ -35,6 +35,7 @@ struct ObjectServices
     void (*objectHiddenChanged)(GeomObjectBase* object) = nullptr;
     void (*objectLockedChanged)(GeomObjectBase* object) = nullptr;
     void (*objectWireframeChanged)(GeomObjectBase* object) = nullptr;
+    void (*objectDisplayMeshChanged)(GeomObjectBase* object) = nullptr;
 
     // Views and picking. Defaults: no viewports, no picker waiting.
     void (*deferInvalidateViewports)() = nullptr;
@@ -91,6 +92,7 @@ void ObjectColorChanged(GeomObjectBase* object);
 void ObjectHiddenChanged(GeomObjectBase* object);
 void ObjectLockedChanged(GeomObjectBase* object);
 void ObjectWireframeChanged(GeomObjectBase* object);
+void ObjectDisplayMeshChanged(GeomObjectBase* object);
 void DeferInvalidateViewports();
 void InvalidateHitTestMap();
 void ClearWaitingPointPickerSnaps();
