@@ -9,6 +9,7 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_GTrsf2d.hxx>
 #include <gp_Trsf.hxx>
 
 #include <map>
@@ -57,6 +58,10 @@ IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d*
     gp_Trsf trsf;
     if (geometry.curve3d.IsNull() || !MakeTrsf(placement, scale, trsf))
         return IW_ERR_GENERAL;
+    // Edges keep their intervals, so a curve whose parameter would follow the scale (a line's
+    // length) is refused.
+    if (geometry.curve3d->ParametricTransformation(trsf) != 1)
+        return IW_ERR_GENERAL;
     geometry.curve3d = Handle(Geom_Curve)::DownCast(geometry.curve3d->Transformed(trsf));
     geometry.nurbs.Nullify();
     IwGeometryChanged();
@@ -78,6 +83,14 @@ IwStatus IwSurface::Transform(const IwAxis2Placement& placement, const IwVector3
     IwSurfaceGeometry& geometry = Geometry();
     gp_Trsf trsf;
     if (geometry.surface.IsNull() || !MakeTrsf(placement, scale, trsf))
+        return IW_ERR_GENERAL;
+    // Trim curves keep their parameters, so a surface whose parameters would follow the scale
+    // (a plane's lengths, a cylinder's height) is refused.
+    const gp_GTrsf2d parameters = geometry.surface->ParametricTransformation(trsf);
+    if (parameters.Form() != gp_Identity && !(parameters.Form() == gp_Other && parameters.Value(1, 1) == 1 &&
+                                              parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
+                                              parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 &&
+                                              parameters.Value(2, 3) == 0))
         return IW_ERR_GENERAL;
     geometry.surface = Handle(Geom_Surface)::DownCast(geometry.surface->Transformed(trsf));
     geometry.nurbs.Nullify();

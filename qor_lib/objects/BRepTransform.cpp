@@ -2,6 +2,7 @@
 
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
+#include "kernel/NLibRecords.h"
 #include "kernel/SurfaceUtilities.h"
 #include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -46,6 +47,17 @@ bool TransformSurfaceGenerally(IwFace* face, IwSurface* surface, const BaseMatri
     return true;
 }
 
+// The surface's B-spline form as a surface of its own (a plane's copy would stay a plane).
+IwBSplineSurface* PlainBSplineCopy(const IwSurface* surface)
+{
+    const auto* bspline = dynamic_cast<const IwBSplineSurface*>(surface);
+    if (!bspline || bspline->IsEmpty())
+        return nullptr;
+    NLibScope scope;
+    const NLibSurface* record = my_create_nlib_surface(bspline, scope.Workspace());
+    return record ? IwBSplineSurface::CreateFromRecord(*surface->GetContext(), *record) : nullptr;
+}
+
 // A rigid move that the kernel refuses for a surface falls back to moving a B-spline copy.
 bool TransformSurfaceRigidly(IwFace* face, IwSurface* surface, const IwAxis2Placement& placement,
                              const IwVector3d* scale, const BaseMatrix<double>& matrix,
@@ -59,10 +71,9 @@ bool TransformSurfaceRigidly(IwFace* face, IwSurface* surface, const IwAxis2Plac
         done[surface] = surface;
         return true;
     }
-    auto* bspline = dynamic_cast<IwBSplineSurface*>(surface);
-    if (!bspline)
+    IwBSplineSurface* copy = PlainBSplineCopy(surface);
+    if (!copy)
         return false;
-    IwBSplineSurface* copy = NewIwBSplineSurface(bspline);
     if (!Transform(copy, matrix) || face->SetSurface(copy) != IW_SUCCESS)
     {
         delete copy;
