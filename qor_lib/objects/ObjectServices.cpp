@@ -127,6 +127,11 @@ bool IsSeamEdgeCurve(const GeomObjectBase* curve)
     return S().isSeamEdgeCurve && S().isSeamEdgeCurve(curve);
 }
 
+BRep* CreatePlanarEndCappedBRep(BRep* brep)
+{
+    return S().createPlanarEndCappedBRep ? S().createPlanarEndCappedBRep(brep) : nullptr;
+}
+
 uint32_t GetActiveStyle()
 {
     return S().getActiveStyle ? S().getActiveStyle() : 0;
