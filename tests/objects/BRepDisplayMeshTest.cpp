@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -154,4 +155,36 @@ TEST(BRepDisplayMeshTest, UnchangedFacesShareTheirSourceMesh)
     EXPECT_NE(changed->GetFaces()[0]->GetMeshes(), source->GetFaces()[0]->GetMeshes());
     EXPECT_TRUE(AreFacesEquivalent(source->GetFaces()[0]->GetIwFace(), source->GetFaces()[0]->GetIwFace()));
     EXPECT_FALSE(AreFacesEquivalent(nullptr, source->GetFaces()[0]->GetIwFace()));
+}
+
+namespace
+{
+bool s_OutOfMemory = true;
+
+void RefusingTessellator(IwBrep*, IwFace* const*, size_t, Mesh*)
+{
+    if (s_OutOfMemory)
+        throw std::bad_alloc();
+}
+} // namespace
+
+TEST(BRepDisplayMeshTest, RunningOutOfMemoryLeavesMeshesMissingUntilTheNextTry)
+{
+    CRefPtr<BRep> box;
+    {
+        FanTessellator tessellator;
+        box = CreateBox(c_World, 2, 3, 4);
+    }
+    box->ClearMeshes();
+    const DisplayTessellateFacesFunction previous = SetDisplayTessellateFaces(&RefusingTessellator);
+    s_OutOfMemory = true;
+    EXPECT_NO_THROW(box->EnsureMeshes());
+    EXPECT_FALSE(box->GetFaces()[0]->HasMesh());
+    SetDisplayTessellateFaces(previous);
+    {
+        FanTessellator tessellator;
+        box->EnsureMeshes();
+        EXPECT_EQ(FanTessellator::FacesMeshed(), 6u);
+    }
+    EXPECT_EQ(TriangleCounts(*box), std::vector<uint32_t>(6, 2));
 }

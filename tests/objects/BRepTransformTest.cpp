@@ -213,9 +213,9 @@ TEST(BRepTransformTest, FlatteningRemeshesAndCloningCopies)
     BaseMatrix<double> flatten;
     flatten.Scaling(BasePoint3D<double>{0, 0, 0}, 1, 1, 0);
     CRefPtr<GeomObjectBase> result;
-    box->Transform(flatten, flatten, 0, result);
-    if (result)
-        EXPECT_GT(FanTessellator::FacesMeshed(), meshed);
+    box->CreateWithTransformedMesh(NewIwBrep(box->GetIwBrep()), Identity(), flatten, result);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed + 6);
 
     meshed = FanTessellator::FacesMeshed();
     CRefPtr<GeomObjectBase> clone;
