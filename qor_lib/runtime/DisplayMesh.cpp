@@ -16,8 +16,11 @@ template <class T> std::unique_ptr<T[]> CopyArray(const std::unique_ptr<T[]>& so
     return copy;
 }
 
-DisplayMeshVertex MakeVertex(const BasePoint3D<double>& position, const BasePoint3D<double>& normal)
+// Without normals (outside meshes may have none) the vertex normal is zero.
+DisplayMeshVertex MakeVertex(const BasePoint3D<double>* positions, const BasePoint3D<double>* normals, uint32_t i)
 {
+    const BasePoint3D<double>& position = positions[i];
+    const BasePoint3D<double> normal = normals ? normals[i] : BasePoint3D<double>{0, 0, 0};
     return {static_cast<float>(position.x), static_cast<float>(position.y), static_cast<float>(position.z),
             static_cast<float>(normal.x),   static_cast<float>(normal.y),   static_cast<float>(normal.z),
             0xFFFFFFFF};
@@ -33,7 +36,7 @@ void AppendPiece(const std::vector<uint32_t>& used, const std::vector<int32_t>& 
     DisplayMesh& mesh = meshes.emplace_back();
     mesh.AllocateVertices(static_cast<uint32_t>(used.size()));
     for (uint32_t i = 0; i < mesh.vertexCount; ++i)
-        mesh.vertices[i] = MakeVertex(positions[used[i]], normals[used[i]]);
+        mesh.vertices[i] = MakeVertex(positions, normals, used[i]);
     mesh.AllocateIndices(3 * (last - first));
     uint32_t k = 0;
     for (uint32_t t = first; t < last; ++t)
@@ -58,7 +61,7 @@ void CreateSingleMesh(uint32_t vertexCount, uint32_t triangleCount, const BasePo
     DisplayMesh& mesh = meshes.emplace_back();
     mesh.AllocateVertices(vertexCount);
     for (uint32_t i = 0; i < vertexCount; ++i)
-        mesh.vertices[i] = MakeVertex(positions[i], normals[i]);
+        mesh.vertices[i] = MakeVertex(positions, normals, i);
     mesh.AllocateIndices(3 * triangleCount);
     for (uint32_t t = 0; t < triangleCount; ++t)
         for (int c = 0; c < 3; ++c)

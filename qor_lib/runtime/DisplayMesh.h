@@ -48,7 +48,8 @@ public:
     DisplayMeshVertices Vertices() const { return {vertices.get(), vertexCount}; }
 };
 
-// Appends meshes built from a triangle tessellation; the texture points are not used.
+// Appends meshes built from a triangle tessellation; the texture points are not used, and
+// without normals the vertices get zero normals.
 // With noStyles no style arrays are made; otherwise each vertex takes the style of the
 // last triangle that uses it. Input over the size limits is cut into pieces that
 // repeat the vertices they share.

@@ -113,6 +113,15 @@ TEST(MeshObjectTest, DisplayMeshesTakeTheColoursOfTheTrianglesStyles)
     EXPECT_EQ(display.vertices[4].colour, 0xFF332211u);
     EXPECT_EQ(display.vertices[0].colour, 0xFFFFFFFFu);
 
+    // A mesh without normals is shaded with zero normals.
+    Mesh flat = Square();
+    flat.normals.reset();
+    CRefPtr<MeshObject> unlit = CreateMeshObject(flat);
+    ASSERT_NE(unlit.Get(), nullptr);
+    ASSERT_EQ(unlit->GetDisplayMeshes().size(), 1u);
+    EXPECT_EQ(unlit->GetDisplayMeshes()[0].vertices[2].nz, 0);
+    EXPECT_EQ(unlit->GetDisplayMeshes()[0].vertices[2].x, 2);
+
     // Without triangles there is nothing to shade.
     Mesh outline = Square();
     outline.triangleCount = 0;
