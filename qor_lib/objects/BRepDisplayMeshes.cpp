@@ -179,22 +179,21 @@ void BRep::CopyFaceMeshes(std::vector<DisplayMeshList>& meshes) const
 void BRep::CalculateBBox() const
 {
     BoundingBox box;
+    for (const CRefPtr<Face>& face : m_faces)
+    {
+        // A face without display mesh still takes up its room: the box is left to the kernel,
+        // asked when the box is first wanted.
+        if (!face->HasMesh() || !face->GetMeshBoundingBox().valid)
+        {
+            m_boundingBox.valid = false;
+            return;
+        }
+        box.Union(face->GetMeshBoundingBox());
+    }
     BoundingBox part;
     for (const CRefPtr<Curve>& curve : m_edgeCurves)
         if (curve->GetBoundingBox(part) && part.valid)
             box.Union(part);
-    bool unmeshed = false;
-    for (const CRefPtr<Face>& face : m_faces)
-    {
-        if (face->HasMesh() && face->GetMeshBoundingBox().valid)
-            box.Union(face->GetMeshBoundingBox());
-        else
-            unmeshed = true;
-    }
-    // A face without display mesh still takes up its room: the kernel's box stands in for it.
-    BoundingBox kernelBox;
-    if (unmeshed && GetBRepBoundingBox(m_brep, kernelBox))
-        box.Union(kernelBox);
     if (box.valid)
         box.UpdateBoxPoints();
     else
