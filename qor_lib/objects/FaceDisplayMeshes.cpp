@@ -11,8 +11,8 @@ void Face::AssignMesh(DisplayMeshList& meshes)
 {
     m_meshes = std::make_shared<DisplayMeshList>(std::move(meshes));
     meshes.clear();
-    if (!m_meshes->empty())
-        CalculateBBox(m_meshes.get(), m_meshBox);
+    m_meshBox = BoundingBox();
+    CalculateBBox(m_meshes.get(), m_meshBox);
 }
 
 void Face::ShareMesh(const Face& other)

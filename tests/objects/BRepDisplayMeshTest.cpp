@@ -99,6 +99,11 @@ TEST(BRepDisplayMeshTest, MeshesAreMadeKeptClearedAndRebuilt)
     ASSERT_EQ(copies.size(), 6u);
     EXPECT_NE(copies[0][0].vertices.get(), (*box->GetFaces()[0]->GetMeshes())[0].vertices.get());
 
+    // A face given no meshes has no box either.
+    DisplayMeshList empty;
+    box->GetFaces()[1]->AssignMesh(empty);
+    EXPECT_FALSE(box->GetFaces()[1]->GetMeshBoundingBox().valid);
+
     BRep::CreateOptions none;
     none.noMeshes = true;
     CRefPtr<BRep> bare(BRep::Create(NewIwBrep(box->GetIwBrep()), none));
