@@ -357,8 +357,9 @@ std::vector<CurvePairSolution> SolveCurveMinimumDistance(const IwCurve* a, const
     const double slack = 1e-9 * std::max(1.0, best) + 1e-12;
     for (const auto& [distance, solution] : refined)
     {
+        const CurvePairSolution& candidate = solution;
         const bool known = std::any_of(solutions.begin(), solutions.end(), [&](const CurvePairSolution& x) {
-            return SamePair(x, solution.a0, solution.b0, ra, rb, 1e-7);
+            return SamePair(x, candidate.a0, candidate.b0, ra, rb, 1e-7);
         });
         if (distance <= best + slack && !known)
             solutions.push_back(solution);
