@@ -36,7 +36,8 @@ private:
     std::size_t m_offset = 0;
 };
 
-// Counts stay small so that one input stays quick; a missing array is left null.
+// Counts stay small so that one input stays quick; indices mostly fall in range (one past it
+// stays possible) so that sound records are common too; a missing array is left null.
 Mesh ReadMesh(Reader& in)
 {
     const uint32_t polygons = in.Next<uint16_t>() % 512;
@@ -46,17 +47,28 @@ Mesh ReadMesh(Reader& in)
     const uint8_t missing = in.Next<uint8_t>();
     Mesh mesh;
     mesh.Allocate(polygons, indices, triangles, vertices);
+    const auto vertex = [&] { return in.Next<uint16_t>() % (vertices + 1); };
     for (uint32_t i = 0; i < polygons; ++i)
-        mesh.polygons[i] = {in.Next<uint16_t>(), in.Next<uint16_t>(), in.Next<uint32_t>()};
+    {
+        const uint32_t count = in.Next<uint8_t>() % 9;
+        const uint32_t first = in.Next<uint16_t>() % (indices + 1);
+        mesh.polygons[i] = {count, first, in.Next<uint8_t>()};
+    }
     for (uint32_t i = 0; i < indices; ++i)
-        mesh.indices[i] = in.Next<uint16_t>();
+        mesh.indices[i] = vertex();
     for (uint32_t i = 0; i < triangles; ++i)
-        mesh.triangles[i] = {{in.Next<uint16_t>(), in.Next<uint16_t>(), in.Next<uint16_t>()}, in.Next<uint32_t>()};
+        mesh.triangles[i] = {{vertex(), vertex(), vertex()}, in.Next<uint8_t>()};
     for (uint32_t i = 0; i < vertices; ++i)
     {
-        mesh.positions[i] = {in.Next<double>(), in.Next<double>(), in.Next<double>()};
-        mesh.normals[i] = {in.Next<float>(), in.Next<float>(), in.Next<float>()};
-        mesh.texturePoints[i] = {in.Next<float>(), in.Next<float>()};
+        // Small integers with an occasional raw double, so that positions repeat (shared
+        // outline edges) and NaN or infinity can still appear.
+        const auto coordinate = [&] {
+            const int8_t small = in.Next<int8_t>();
+            return small == -128 ? in.Next<double>() : double(small);
+        };
+        mesh.positions[i] = {coordinate(), coordinate(), coordinate()};
+        mesh.normals[i] = {coordinate(), coordinate(), coordinate()};
+        mesh.texturePoints[i] = {coordinate(), coordinate()};
     }
     if (missing & 1)
         mesh.polygons.reset();
