@@ -50,6 +50,8 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_PLANE || IwBSplineSurface::IsKindOf(type); }
     IwSurface* Copy(IwContext& context) const override;
 
+    IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale) override;
+
     void GetCanonical(IwAxis2Placement& frame) const { frame = m_frame; }
     const IwPoint2d& GetSize() const { return m_size; }
 

@@ -111,6 +111,10 @@ public:
     // attributes and tolerance.
     void ReplaceContents(IwBrep& other);
 
+    // Every face's surface that keeps an exact form (or is a plane) is replaced by its plain
+    // B-spline form (IwBrepTransform.cpp).
+    IwStatus TurnToNURBS();
+
     // The B-rep takes the geometry over (once, however often it is handed in).
     void Adopt(IwSurface* surface);
     void Adopt(IwCurve* curve);

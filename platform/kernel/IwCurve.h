@@ -42,6 +42,11 @@ public:
     // The kernel's copy of the curve in a context, with its attributes carried over.
     virtual IwCurve* Copy(IwContext& context) const;
 
+    // Moves the 3D curve by the rigid motion that carries the world frame onto the placement,
+    // after a uniform scale about the origin by scale->x when a scale is given. The curve keeps
+    // its exact form. An error for 2D curves and non-positive scales.
+    IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale);
+
     // The object that owns the curve (an edge that it bounds, or none).
     IwObject* GetOwner() const { return m_owner; }
     void SetOwner(IwObject* owner) { m_owner = owner; }

@@ -36,6 +36,14 @@ public:
     // The kernel's copy of the surface in a context, with its attributes carried over.
     virtual IwSurface* Copy(IwContext& context) const;
 
+    // Whether the surface keeps an exact form (plane, cylinder, cone, sphere, torus, …) rather
+    // than a free B-spline.
+    bool IsAnalytic() const;
+    // Moves the surface by the rigid motion that carries the world frame onto the placement,
+    // after a uniform scale about the origin by scale->x when a scale is given. The surface keeps
+    // its exact form. An error for an empty surface and non-positive scales.
+    virtual IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale);
+
     IwSurfaceGeometry& Geometry() { return *m_geometry; }
     const IwSurfaceGeometry& Geometry() const { return *m_geometry; }
 

@@ -5,9 +5,25 @@
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 
+#include <new>
+
 BRepMeshServices& GetBRepMeshServices()
 {
-    static BRepMeshServices services;
+    static BRepMeshServices services{
+        [](const Face* face) -> const DisplayMeshList* { return face->GetMeshes().get(); },
+        [](BRep* brep) { brep->ClearMeshes(); },
+        [](BRep* brep)
+        {
+            try
+            {
+                brep->Update(nullptr);
+                return true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+        }};
     return services;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// The display meshes of B-rep faces as the selection and the whole-scene queries read them.  The B-rep's
-// mesh cache (made by the tessellator) installs these entries; until it does, faces have no display meshes,
-// and building or dropping them does nothing.  Main thread only.
+// The display meshes of B-rep faces as the selection and the whole-scene queries read them: the faces'
+// own meshes, built by the B-rep's mesh cache.  Tests install their own entries.  Main thread only.
 
-#include "runtime/DisplayMeshVertices.h"
+#include "runtime/DisplayMesh.h"
 
 class BRep;
 class Curve;
@@ -12,12 +11,11 @@ class Face;
 
 struct BRepMeshServices
 {
-    // The face's display meshes, null when it has none; each mesh's vertices, taken three at a time, are its
-    // triangles. Default: none.
+    // The face's display meshes, null when it has none.
     const DisplayMeshList* (*faceMeshes)(const Face* face) = nullptr;
-    // Drops every face mesh of the B-rep. Default: nothing to drop.
+    // Drops every face mesh of the B-rep.
     void (*clearMeshes)(BRep* brep) = nullptr;
-    // Meshes every face again; false when memory ran out. Default: nothing built, success.
+    // Meshes every face again; false when memory ran out.
     bool (*updateMeshes)(BRep* brep) = nullptr;
 };
 

@@ -134,12 +134,15 @@ bool FaceDepthAt(const Probe& probe, const Face& face, double& depth)
     if (!NearProbe(probe, box))
         return false;
     bool found = false;
-    for (const DisplayMeshVertices& mesh : *meshes)
-        for (uint32_t i = 0; i + 2 < mesh.count; i += 3)
+    for (const DisplayMesh& mesh : *meshes)
+        for (uint32_t t = 0; t < mesh.TriangleCount(); ++t)
         {
             BasePoint3D<double> world[3], clip[3];
             for (int k = 0; k < 3; ++k)
-                world[k] = {mesh.vertices[i + k].x, mesh.vertices[i + k].y, mesh.vertices[i + k].z};
+            {
+                const DisplayMeshVertex& v = mesh.Corner(t, k);
+                world[k] = {v.x, v.y, v.z};
+            }
             if (!probe.viewport.IsInFrontOfEye(world[0], 0) || !probe.viewport.IsInFrontOfEye(world[1], 0) ||
                 !probe.viewport.IsInFrontOfEye(world[2], 0))
                 continue;

@@ -163,15 +163,15 @@ bool DoAnyLinesIntersectWindow(const BaseLine3D<double>* lines, size_t count, co
 bool MeshListIntersectsWindow(const DisplayMeshList& meshes, const SelectionViewport& viewport,
                               const BasePoint2D<double>& min, const BasePoint2D<double>& max)
 {
-    for (const DisplayMeshVertices& mesh : meshes)
+    for (const DisplayMesh& mesh : meshes)
     {
-        for (uint32_t i = 0; i + 2 < mesh.count; i += 3)
+        for (uint32_t t = 0; t < mesh.TriangleCount(); ++t)
         {
             BasePoint3D<double> corners[3];
             bool visible = true;
             for (int k = 0; k < 3; ++k)
             {
-                const DisplayMeshVertex& v = mesh.vertices[i + k];
+                const DisplayMeshVertex& v = mesh.Corner(t, k);
                 corners[k] = {v.x, v.y, v.z};
                 visible = visible && viewport.IsInFrontOfEye(corners[k], 0);
             }

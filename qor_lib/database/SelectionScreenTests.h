@@ -5,7 +5,7 @@
 // and max the bottom right, both inclusive.  Main thread only.
 
 #include "runtime/Buffer.h"
-#include "runtime/DisplayMeshVertices.h"
+#include "runtime/DisplayMesh.h"
 #include "runtime/Line.h"
 #include "runtime/ScreenBoundingBox.h"
 

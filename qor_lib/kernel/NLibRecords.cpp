@@ -23,9 +23,10 @@ NLibCurve* my_create_nlib_curve(const IwBSplineCurve* curve, NLibWorkspace& work
 
 NLibSurface* my_create_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace)
 {
+    // The counts of the clamped form, which is what is copied: a periodic surface has more
+    // control points clamped than periodic.
     long countU = 0, countV = 0;
-    IwTArray<IwPoint3d> points;
-    surface->GetControlPoints(countU, countV, points);
+    surface->GetControlPointCounts(countU, countV);
     const long degreeU = surface->GetDegreeU(), degreeV = surface->GetDegreeV();
     NLibSurface* record =
         S_getsur(workspace, countU, countV, degreeU, degreeV, countU + degreeU + 1, countV + degreeV + 1);

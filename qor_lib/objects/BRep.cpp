@@ -80,6 +80,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     object->CreateCurves(options.edgeIds, options.edgeIdCount);
     object->CreateFaces(options.faceIds, options.faceIdCount);
     object->AssignStyles();
+    if (!options.noMeshes)
+        object->Update(options.meshes);
     if (options.propertiesSource)
         options.propertiesSource->CopyPropertiesTo(object);
     return object;

@@ -6,6 +6,7 @@
 #include "objects/GeomObjectBase.h"
 #include "objects/KernelBackPointer.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/DisplayMeshVertices.h"
 #include "runtime/ParamPlane.h"
 
 #include "platform/kernel/IwBase.h"
@@ -18,6 +19,7 @@
 class Curve;
 class Face;
 class IwBrep;
+class IwFace;
 class IwTopology;
 
 class BRep : public GeomObjectBase
@@ -35,6 +37,11 @@ public:
         // Ids for the faces by kernel face index; used only when the count equals the face count.
         const QUuid* faceIds = nullptr;
         size_t faceIdCount = 0;
+        // Display meshes by kernel face index, taken over (and emptied) when the count equals the face
+        // count; null, or another count, meshes the faces.
+        std::vector<DisplayMeshList>* meshes = nullptr;
+        // Makes no display meshes (objects made only for computation, or meshed later).
+        bool noMeshes = false;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.
@@ -93,8 +100,36 @@ public:
     // Depth bias of the box, or of the box with its corners moved by the matrix (no projective division).
     double CalculateZBias(const BaseMatrix<double>* matrix) const;
 
+    // Display meshes. Faces take the given lists when their count matches the face count; otherwise
+    // faces reuse the mesh of an unchanged source face or are tessellated. Then the box is recomputed
+    // and the document told.
+    void Update(std::vector<DisplayMeshList>* meshes) const;
+    // Builds the meshes when any face lacks them. When memory runs out the meshes stay missing, a
+    // warning is logged and the next call tries again.
+    void EnsureMeshes() const;
+    // Every face lets go of its list (a face of another B-rep sharing it keeps it).
+    void ClearMeshes() const;
+    // Copies of every face's meshes in face order, built first when missing; an empty list for a face
+    // without. Allocation failure propagates.
+    void CopyFaceMeshes(std::vector<DisplayMeshList>& meshes) const;
+    // The union of the edge curves' boxes and the faces' mesh boxes.
+    void CalculateBBox() const;
+
+    // A new B-rep moved by the matrix (m2 its inverse); with mode 1 and selected edit points only those move.
+    // Meshes are carried over, not rebuilt, unless m2 flattens space.
+    void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t mode,
+                   CRefPtr<GeomObjectBase>& result) const override;
+    void Mirror(const BasePoint3D<double>& point, const BasePoint3D<double>& normal,
+                CRefPtr<GeomObjectBase>& result) const override;
+    void Clone(CRefPtr<GeomObjectBase>& result) const override;
+    // Wraps an already transformed copy of this object's kernel B-rep with this object's meshes moved
+    // the same way; result is left alone when the meshes cannot be copied.
+    void CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, const BaseMatrix<double>& m2,
+                                   CRefPtr<GeomObjectBase>& result) const;
+
 private:
     explicit BRep(const QUuid& id);
+    void BuildMeshes() const;
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
     GeomObjectBase* FirstFaceOrNull() const;
@@ -114,6 +149,9 @@ private:
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };
+
+// Whether two kernel faces have equivalent surfaces, loops, trims and edge curves (quick tests first).
+bool AreFacesEquivalent(const IwFace* f1, const IwFace* f2);
 
 // The kernel's box of the B-rep; false (and the box left alone) when it has none.
 bool GetBRepBoundingBox(IwBrep* brep, BoundingBox& box);

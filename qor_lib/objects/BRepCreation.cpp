@@ -1,6 +1,8 @@
 #include "objects/BRepCreation.h"
 
 #include "objects/BRep.h"
+#include "objects/Face.h"
+#include "objects/ObjectServices.h"
 
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
@@ -292,4 +294,22 @@ BRep* CreateBRep(IwSurface* surface)
 BRep* CreateBRep(std::vector<IwSurface*>& surfaces)
 {
     return BRep::Create(CreateIwBrepFromSurfaces(surfaces), {});
+}
+
+CRefPtr<BRep> CreateCappedBRep(IwBrep* brep, bool cap)
+{
+    BRep::CreateOptions options;
+    // Meshes wait until it is known which object is kept.
+    options.noMeshes = cap;
+    CRefPtr<BRep> object(BRep::Create(brep, options));
+    if (!object || !cap)
+        return object;
+    const std::vector<CRefPtr<Face>>& faces = object->GetFaces();
+    if (!(faces.size() == 1 && IsPlanar(faces[0]->GetIwFace())))
+    {
+        if (BRep* capped = ObjectService::CreatePlanarEndCappedBRep(object))
+            return CRefPtr<BRep>(capped);
+    }
+    object->Update(nullptr);
+    return object;
 }

@@ -4,6 +4,7 @@
 // consumed: it ends up in a face of the result or is deleted.
 
 #include "runtime/ParamPlane.h"
+#include "script/RefCounted.h"
 
 #include <vector>
 
@@ -49,3 +50,8 @@ IwBrep* CreateIwPlane(const BaseParamPlane<double>& frame, double width, double 
 BRep* CreateBRep(IwBrep* brep, const BRep* properties);
 BRep* CreateBRep(IwSurface* surface);
 BRep* CreateBRep(std::vector<IwSurface*>& surfaces);
+
+// The B-rep as a document object; with cap, open planar boundary loops are closed by planar
+// faces when the solid construction can (the capped object then replaces the first). A single
+// planar face is left as it is. Null for a null B-rep.
+CRefPtr<BRep> CreateCappedBRep(IwBrep* brep, bool cap);

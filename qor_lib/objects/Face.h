@@ -7,6 +7,7 @@
 #include "objects/GeomObjectBase.h"
 #include "objects/KernelBackPointer.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/DisplayMeshVertices.h"
 #include "runtime/Line.h"
 
 #include "platform/kernel/IwBase.h"
@@ -102,6 +103,20 @@ public:
     void CreateOsnapPoints();
     const std::vector<WeakCurveOsnapPoint>& GetOsnapPoints() const { return m_osnapPoints; }
     void SetEdgeHighlight(bool highlight);
+    // The face whose stored state this face took over; its display mesh may be reused. Null for none.
+    QUuid sourceFaceId;
+
+    // The display meshes; two faces may share one list. Null until assigned.
+    const std::shared_ptr<DisplayMeshList>& GetMeshes() const { return m_meshes; }
+    bool HasMesh() const;
+    // The box of the display meshes; invalid while the face has none.
+    const BoundingBox& GetMeshBoundingBox() const { return m_meshBox; }
+    // A new list takes over the contents of the given one, which is left empty.
+    void AssignMesh(DisplayMeshList& meshes);
+    // Shares the other face's list and box.
+    void ShareMesh(const Face& other);
+    // Lets go of the list; a face sharing it keeps it.
+    void ClearMesh();
 
 private:
     friend class BRep;
@@ -118,6 +133,8 @@ private:
     mutable BaseParamPlane<double> m_tightOtherFrame;
     mutable int32_t m_edgeForms[4] = {0, 0, 0, 0};
     std::vector<WeakCurveOsnapPoint> m_osnapPoints;
+    std::shared_ptr<DisplayMeshList> m_meshes;
+    BoundingBox m_meshBox;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

@@ -4,6 +4,7 @@
 // the mesh objects: polygons as index lists, their triangulation, and per-vertex
 // positions, normals and texture points. A null array has count 0 or was not supplied.
 
+#include "runtime/LTriFace.h"
 #include "runtime/Point.h"
 
 #include <cstdint>
@@ -16,12 +17,6 @@ struct MeshFace
     uint32_t firstIndex = 0;
     // The style of the face the polygon was built from; 0xFFFFFFFF for none.
     uint32_t styleIndex = 0xFFFFFFFF;
-};
-
-struct LTriFace
-{
-    uint32_t v[3] = {0, 0, 0};
-    uint32_t styleIndex = 0;
 };
 
 class Mesh

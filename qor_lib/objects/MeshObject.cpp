@@ -1,5 +1,7 @@
 #include "objects/MeshObject.h"
 
+#include "objects/DisplayMeshColors.h"
+
 MeshObject::MeshObject(const QUuid& id) : GeomObjectBase(GeomObject_MeshObject, id)
 {
 }
@@ -30,6 +32,12 @@ bool MeshObject::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer
     return callback->AddPoints(m_Mesh.positions.get(), m_Mesh.vertexCount);
 }
 
+void MeshObject::OnAddedToDatabase()
+{
+    GeomObjectBase::OnAddedToDatabase();
+    UpdateColorsFromStyles(m_DisplayMeshes);
+}
+
 MeshObject* CreateMeshObject(Mesh& mesh, std::string* error)
 {
     std::string fault = mesh.vertexCount == 0 ? "The mesh has no vertices." : CheckMesh(mesh);
@@ -43,6 +51,10 @@ MeshObject* CreateMeshObject(Mesh& mesh, std::string* error)
     mesh.TransferTo(object->m_Mesh);
     object->m_Box.Initialize(object->m_Mesh.positions.get(), object->m_Mesh.vertexCount);
     ExtractMeshEdges(object->m_Mesh, object->m_Box, object->m_Edges);
+    const Mesh& kept = object->m_Mesh;
+    if (kept.triangleCount > 0)
+        CreateMeshes(kept.vertexCount, kept.triangleCount, kept.positions.get(), kept.normals.get(),
+                     kept.texturePoints.get(), kept.triangles.get(), false, object->m_DisplayMeshes);
     return object;
 }
 

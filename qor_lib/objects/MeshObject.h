@@ -7,6 +7,7 @@
 #include "objects/Mesh.h"
 #include "objects/MeshEdges.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/DisplayMesh.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ public:
 
     const Mesh& GetMesh() const { return m_Mesh; }
     const std::vector<MeshObjectEdge>& GetEdges() const { return m_Edges; }
+    // The triangles for shaded display, each vertex coloured by the style of its triangle.
+    const DisplayMeshList& GetDisplayMeshes() const { return m_DisplayMeshes; }
+
+    // Colours the display meshes from the document's styles.
+    void OnAddedToDatabase() override;
 
     // The stored box's depth bias; with a transform, that of the box spanning its
     // transformed corners (no division by w). Doubled for a mesh from a solid.
@@ -47,6 +53,7 @@ private:
     Mesh m_Mesh;
     BoundingBox m_Box;
     std::vector<MeshObjectEdge> m_Edges;
+    DisplayMeshList m_DisplayMeshes;
 };
 
 // A new mesh object (state new, fresh id) that takes over the record, which is left

@@ -82,6 +82,12 @@ void ObjectWireframeChanged(GeomObjectBase* object)
         S().objectWireframeChanged(object);
 }
 
+void ObjectDisplayMeshChanged(GeomObjectBase* object)
+{
+    if (S().objectDisplayMeshChanged)
+        S().objectDisplayMeshChanged(object);
+}
+
 void DeferInvalidateViewports()
 {
     if (S().deferInvalidateViewports)
@@ -119,6 +125,11 @@ bool IsLaminaEdgeCurve(const GeomObjectBase* curve)
 bool IsSeamEdgeCurve(const GeomObjectBase* curve)
 {
     return S().isSeamEdgeCurve && S().isSeamEdgeCurve(curve);
+}
+
+BRep* CreatePlanarEndCappedBRep(BRep* brep)
+{
+    return S().createPlanarEndCappedBRep ? S().createPlanarEndCappedBRep(brep) : nullptr;
 }
 
 uint32_t GetActiveStyle()

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+class BRep;
 class GeomObjectBase;
 class QorScriptable;
 
@@ -35,6 +36,7 @@ struct ObjectServices
     void (*objectHiddenChanged)(GeomObjectBase* object) = nullptr;
     void (*objectLockedChanged)(GeomObjectBase* object) = nullptr;
     void (*objectWireframeChanged)(GeomObjectBase* object) = nullptr;
+    void (*objectDisplayMeshChanged)(GeomObjectBase* object) = nullptr;
 
     // Views and picking. Defaults: no viewports, no picker waiting.
     void (*deferInvalidateViewports)() = nullptr;
@@ -48,6 +50,9 @@ struct ObjectServices
     bool (*isSolidBRep)(const GeomObjectBase* brep) = nullptr;
     bool (*isLaminaEdgeCurve)(const GeomObjectBase* curve) = nullptr;
     bool (*isSeamEdgeCurve)(const GeomObjectBase* curve) = nullptr;
+    // Solid construction: a new B-rep of the given one with its open planar boundary loops capped by
+    // planar faces, null when it makes none. Default: none made, so callers keep the given object.
+    BRep* (*createPlanarEndCappedBRep)(BRep* brep) = nullptr;
 
     // Styles. Defaults: no style table, so only the unassigned index (0xFFFFFFFF) lies outside it and reads
     // as 0; the active style is 0; curves and edges black, surfaces light grey.
@@ -91,6 +96,7 @@ void ObjectColorChanged(GeomObjectBase* object);
 void ObjectHiddenChanged(GeomObjectBase* object);
 void ObjectLockedChanged(GeomObjectBase* object);
 void ObjectWireframeChanged(GeomObjectBase* object);
+void ObjectDisplayMeshChanged(GeomObjectBase* object);
 void DeferInvalidateViewports();
 void InvalidateHitTestMap();
 void ClearWaitingPointPickerSnaps();
@@ -98,6 +104,7 @@ void EnsureBRepMeshes(GeomObjectBase* brep);
 bool IsSolidBRep(const GeomObjectBase* brep);
 bool IsLaminaEdgeCurve(const GeomObjectBase* curve);
 bool IsSeamEdgeCurve(const GeomObjectBase* curve);
+BRep* CreatePlanarEndCappedBRep(BRep* brep);
 uint32_t GetActiveStyle();
 uint32_t ProcessStyleIndex(uint32_t index);
 uint32_t GetStyleCurveColor(uint32_t index);

@@ -1,5 +1,7 @@
 #include "runtime/BoundingBox.h"
 
+#include "runtime/DisplayMesh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -103,9 +105,9 @@ void BoundingBox::Union(const DisplayMeshVertices& mesh)
 
 void BoundingBox::Union(const DisplayMeshList& meshes)
 {
-    for (const DisplayMeshVertices& mesh : meshes)
+    for (const DisplayMesh& mesh : meshes)
     {
-        Union(mesh);
+        Union(mesh.Vertices());
     }
 }
 

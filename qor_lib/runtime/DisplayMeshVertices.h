@@ -20,4 +20,6 @@ struct DisplayMeshVertices
     uint32_t count = 0;
 };
 
-using DisplayMeshList = std::vector<DisplayMeshVertices>;
+class DisplayMesh;
+// The display meshes of one face or object (runtime/DisplayMesh.h).
+using DisplayMeshList = std::vector<DisplayMesh>;

@@ -1,5 +1,7 @@
 #include "runtime/ScreenBoundingBox.h"
 
+#include "runtime/DisplayMesh.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -81,9 +83,9 @@ void ScreenBoundingBox::AddMeshList(const ViewProjection& view, const DisplayMes
     {
         return;
     }
-    for (const DisplayMeshVertices& mesh : *meshes)
+    for (const DisplayMesh& mesh : *meshes)
     {
-        AddMesh(view, mesh);
+        AddMesh(view, mesh.Vertices());
     }
 }
 

@@ -98,21 +98,15 @@ public:
     }
 
 private:
-    struct Stored
-    {
-        std::vector<DisplayMeshVertex> vertices;
-        DisplayMeshList list;
-    };
-
     const DisplayMeshList* MeshesOf(const Face* face)
     {
         auto [entry, added] = m_Meshes.try_emplace(face);
         if (added)
             Build(*face, entry->second);
-        return &entry->second.list;
+        return &entry->second;
     }
 
-    static void Build(const Face& face, Stored& stored)
+    static void Build(const Face& face, DisplayMeshList& meshes)
     {
         BoundingBox box;
         for (const CRefPtr<Curve>& edge : face.GetEdgeCurves())
@@ -135,15 +129,16 @@ private:
             p[flat] = lo[flat];
             p[u] = highU ? hi[u] : lo[u];
             p[v] = highV ? hi[v] : lo[v];
-            return DisplayMeshVertex{float(p[0]), float(p[1]), float(p[2]), 0, 0, 1, 0};
+            return BasePoint3D<double>{p[0], p[1], p[2]};
         };
-        stored.vertices = {corner(false, false), corner(true, false), corner(true, true),
-                           corner(false, false), corner(true, true),  corner(false, true)};
-        stored.list = {DisplayMeshVertices{stored.vertices.data(), uint32_t(stored.vertices.size())}};
+        const BasePoint3D<double> corners[4] = {corner(false, false), corner(true, false), corner(true, true),
+                                                corner(false, true)};
+        const LTriFace triangles[2] = {{{0, 1, 2}, 0}, {{0, 2, 3}, 0}};
+        CreateMeshes(4, 2, corners, nullptr, nullptr, triangles, true, meshes);
     }
 
     BRepMeshServices m_Saved;
-    std::map<const Face*, Stored> m_Meshes;
+    std::map<const Face*, DisplayMeshList> m_Meshes;
     static inline FlatFaceMeshes* s_Current = nullptr;
 };
 

@@ -3,6 +3,11 @@
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 
+#include "FanTessellator.h"
+#include "objects/BRep.h"
+#include "objects/Face.h"
+#include "objects/ObjectServices.h"
+
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
@@ -279,4 +284,52 @@ TEST(BRepCreation, NothingUsableGivesNull)
     EXPECT_EQ(empty[0], nullptr);
     EXPECT_EQ(empty[1], nullptr);
 }
+}
+
+namespace
+{
+BRep* s_CapAskedFor = nullptr;
+
+BRep* CapWithBox(BRep* brep)
+{
+    s_CapAskedFor = brep;
+    return CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1);
+}
+} // namespace
+
+TEST(CreateCappedBRepTest, PlanarFacesStayOthersAreCappedWhenTheConstructionCan)
+{
+    FanTessellator tessellator;
+    const BaseParamPlane<double> world{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_FALSE(CreateCappedBRep(nullptr, true));
+
+    // A single planar face is kept, with its meshes; no capping is asked for.
+    GetObjectServices().createPlanarEndCappedBRep = &CapWithBox;
+    s_CapAskedFor = nullptr;
+    CRefPtr<BRep> plane = CreateCappedBRep(CreateIwPlane(world, 2, 3), true);
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(s_CapAskedFor, nullptr);
+    EXPECT_EQ(plane->GetFaces().size(), 1u);
+    EXPECT_TRUE(plane->GetFaces()[0]->HasMesh());
+
+    // Anything else is handed to the solid construction, whose result replaces it.
+    CRefPtr<BRep> cylinder(CreateCylinder(world, 1, 2));
+    CRefPtr<BRep> capped = CreateCappedBRep(NewIwBrep(cylinder->GetIwBrep()), true);
+    ASSERT_TRUE(capped);
+    ASSERT_TRUE(s_CapAskedFor);
+    EXPECT_NE(capped.Get(), s_CapAskedFor);
+    EXPECT_EQ(capped->GetFaces().size(), 6u);
+
+    // Without a construction the object itself comes back with its meshes.
+    GetObjectServices().createPlanarEndCappedBRep = nullptr;
+    size_t meshed = FanTessellator::FacesMeshed();
+    CRefPtr<BRep> kept = CreateCappedBRep(NewIwBrep(cylinder->GetIwBrep()), true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetFaces().size(), 3u);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed + 3);
+
+    // Without cap nothing is asked and meshes are made at once.
+    meshed = FanTessellator::FacesMeshed();
+    CRefPtr<BRep> plain = CreateCappedBRep(NewIwBrep(cylinder->GetIwBrep()), false);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed + 3);
 }

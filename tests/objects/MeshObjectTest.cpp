@@ -84,12 +84,50 @@ TEST(MeshObjectTest, TakesOverTheRecordWithBoxEdgesAndBias)
     EXPECT_EQ(count.points, 6u);
     EXPECT_EQ(count.calls, 1);
 
-    // Triangles without polygons: no outline edges.
+    // Triangles without polygons: no outline edges, but display meshes.
     Mesh trianglesOnly = Square();
     trianglesOnly.polygonCount = 0;
     trianglesOnly.polygons.reset();
     CRefPtr<MeshObject> bare = CreateMeshObject(trianglesOnly);
     ASSERT_NE(bare.Get(), nullptr);
     EXPECT_TRUE(bare->GetEdges().empty());
+    EXPECT_EQ(bare->GetDisplayMeshes().size(), 1u);
+}
+
+TEST(MeshObjectTest, DisplayMeshesTakeTheColoursOfTheTrianglesStyles)
+{
+    ServiceCounter counter;
+    GetObjectServices().getStyleSurfaceColor = [](uint32_t style) { return style == 4 ? 0xFF112233u : 0xFFFFFFFFu; };
+    Mesh mesh = Square();
+    mesh.triangles[1].styleIndex = 4;
+    CRefPtr<MeshObject> object = CreateMeshObject(mesh);
+    ASSERT_NE(object.Get(), nullptr);
+    ASSERT_EQ(object->GetDisplayMeshes().size(), 1u);
+    const DisplayMesh& display = object->GetDisplayMeshes()[0];
+    EXPECT_EQ(display.indexCount, 6u);
+    ASSERT_TRUE(display.vertexStyleIndices);
+    EXPECT_EQ(display.vertexStyleIndices[4], 4);
+    EXPECT_EQ(display.vertices[4].colour, 0xFFFFFFFFu);
+    object->SetObjectDatabaseState(ObjectDatabaseState_InDatabase);
+    // Red, green, blue, alpha in memory order.
+    EXPECT_EQ(display.vertices[4].colour, 0xFF332211u);
+    EXPECT_EQ(display.vertices[0].colour, 0xFFFFFFFFu);
+
+    // A mesh without normals is shaded with zero normals.
+    Mesh flat = Square();
+    flat.normals.reset();
+    CRefPtr<MeshObject> unlit = CreateMeshObject(flat);
+    ASSERT_NE(unlit.Get(), nullptr);
+    ASSERT_EQ(unlit->GetDisplayMeshes().size(), 1u);
+    EXPECT_EQ(unlit->GetDisplayMeshes()[0].vertices[2].nz, 0);
+    EXPECT_EQ(unlit->GetDisplayMeshes()[0].vertices[2].x, 2);
+
+    // Without triangles there is nothing to shade.
+    Mesh outline = Square();
+    outline.triangleCount = 0;
+    outline.triangles.reset();
+    CRefPtr<MeshObject> lines = CreateMeshObject(outline);
+    ASSERT_NE(lines.Get(), nullptr);
+    EXPECT_TRUE(lines->GetDisplayMeshes().empty());
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "runtime/BoundingBox.h"
+#include "runtime/DisplayMesh.h"
 
 #include "FakeView.h"
 #include "GeometryExpect.h"
@@ -77,7 +78,13 @@ TEST(BoundingBoxTest, UnionWithDisplayMeshes)
     BoundingBox box;
     box.Union(DisplayMeshVertices{});
     EXPECT_FALSE(box.valid);
-    box.Union(DisplayMeshList{{vertices, 1}, {vertices + 1, 1}});
+    DisplayMeshList meshes(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        meshes[i].AllocateVertices(1);
+        meshes[i].vertices[0] = vertices[i];
+    }
+    box.Union(meshes);
     ASSERT_TRUE(box.valid);
     EXPECT_EQ(box.min, (BasePoint3D<double>{-1, 2, 0.5}));
     EXPECT_EQ(box.max, (BasePoint3D<double>{1, 5, 3}));

@@ -1,4 +1,5 @@
 #include "runtime/ScreenBoundingBox.h"
+#include "runtime/DisplayMesh.h"
 
 #include "FakeView.h"
 
@@ -63,7 +64,9 @@ TEST(ScreenBoundingBoxTest, BoxesAndMeshes)
     EXPECT_EQ(screen.maxY, 52);
 
     const DisplayMeshVertex vertices[1] = {{10, 0, 0, 0, 0, 1, 0}};
-    const DisplayMeshList meshes{{vertices, 1}};
+    DisplayMeshList meshes(1);
+    meshes[0].AllocateVertices(1);
+    meshes[0].vertices[0] = vertices[0];
     screen.AddMeshList(view, nullptr);
     EXPECT_EQ(screen.maxX, 101);
     screen.AddMeshList(view, &meshes);

@@ -1,0 +1,136 @@
+// Moving geometry rigidly and turning surfaces into their plain B-spline form.
+
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Standard_Failure.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_GTrsf2d.hxx>
+#include <gp_Trsf.hxx>
+
+#include <map>
+
+namespace
+{
+// World frame onto the placement, after the uniform scale.
+bool MakeTrsf(const IwAxis2Placement& placement, const IwVector3d* scale, gp_Trsf& trsf)
+{
+    if (scale && !(scale->x > 0))
+        return false;
+    try
+    {
+        const gp_Ax3 frame(ToOcct(placement.GetOrigin()), gp_Dir(ToOcct(placement.GetZAxis()).XYZ()),
+                           gp_Dir(ToOcct(placement.GetXAxis()).XYZ()));
+        trsf.SetTransformation(frame, gp_Ax3());
+        if (scale && scale->x != 1)
+        {
+            gp_Trsf scaling;
+            scaling.SetScale(gp_Pnt(0, 0, 0), scale->x);
+            trsf = trsf * scaling;
+        }
+        return true;
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+}
+
+IwPoint3d Moved(const IwPoint3d& point, const gp_Trsf& trsf)
+{
+    return FromOcct(ToOcct(point).Transformed(trsf).XYZ());
+}
+
+IwVector3d Turned(const IwVector3d& vector, const gp_Trsf& trsf)
+{
+    const gp_XYZ v = gp_Vec(vector.x, vector.y, vector.z).Transformed(trsf).XYZ();
+    return {v.X(), v.Y(), v.Z()};
+}
+} // namespace
+
+IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d* scale)
+{
+    IwCurveGeometry& geometry = Geometry();
+    gp_Trsf trsf;
+    if (geometry.curve3d.IsNull() || !MakeTrsf(placement, scale, trsf))
+        return IW_ERR_GENERAL;
+    // Edges keep their intervals, so a curve whose parameter would follow the scale (a line's
+    // length) is refused.
+    if (geometry.curve3d->ParametricTransformation(trsf) != 1)
+        return IW_ERR_GENERAL;
+    geometry.curve3d = Handle(Geom_Curve)::DownCast(geometry.curve3d->Transformed(trsf));
+    geometry.nurbs.Nullify();
+    IwGeometryChanged();
+    return IW_SUCCESS;
+}
+
+bool IwSurface::IsAnalytic() const
+{
+    if (IsEmpty())
+        return false;
+    Handle(Geom_Surface) basis = Geometry().surface;
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = trimmed->BasisSurface();
+    return !basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface));
+}
+
+IwStatus IwSurface::Transform(const IwAxis2Placement& placement, const IwVector3d* scale)
+{
+    IwSurfaceGeometry& geometry = Geometry();
+    gp_Trsf trsf;
+    if (geometry.surface.IsNull() || !MakeTrsf(placement, scale, trsf))
+        return IW_ERR_GENERAL;
+    // Trim curves keep their parameters, so a surface whose parameters would follow the scale
+    // (a plane's lengths, a cylinder's height) is refused.
+    const gp_GTrsf2d parameters = geometry.surface->ParametricTransformation(trsf);
+    if (parameters.Form() != gp_Identity && !(parameters.Form() == gp_Other && parameters.Value(1, 1) == 1 &&
+                                              parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
+                                              parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 &&
+                                              parameters.Value(2, 3) == 0))
+        return IW_ERR_GENERAL;
+    geometry.surface = Handle(Geom_Surface)::DownCast(geometry.surface->Transformed(trsf));
+    geometry.nurbs.Nullify();
+    IwGeometryChanged();
+    return IW_SUCCESS;
+}
+
+IwStatus IwPlane::Transform(const IwAxis2Placement& placement, const IwVector3d* scale)
+{
+    gp_Trsf trsf;
+    if (!MakeTrsf(placement, scale, trsf) || IwSurface::Transform(placement, scale) != IW_SUCCESS)
+        return IW_ERR_GENERAL;
+    m_frame = IwAxis2Placement(Moved(m_frame.GetOrigin(), trsf), Turned(m_frame.GetXAxis(), trsf),
+                               Turned(m_frame.GetYAxis(), trsf));
+    if (scale)
+        m_size = {m_size.x * scale->x, m_size.y * scale->x};
+    return IW_SUCCESS;
+}
+
+IwStatus IwBrep::TurnToNURBS()
+{
+    std::map<IwSurface*, IwSurface*> replaced;
+    for (IwFace* face : m_faces)
+    {
+        IwSurface* surface = face->GetSurface();
+        if (!surface || surface->IsEmpty() || face->GetCFace())
+            continue;
+        if (surface->GetType() == IW_TYPE_BSPLINE_SURFACE && !surface->IsAnalytic())
+            continue;
+        IwSurface*& plain = replaced[surface];
+        if (!plain)
+        {
+            IwSurfaceGeometry geometry;
+            geometry.surface = surface->Geometry().Nurbs();
+            geometry.domain = surface->GetNaturalUVDomain();
+            plain = new IwBSplineSurface(*surface->GetContext(), std::move(geometry));
+            surface->CarryAttributesTo(*plain);
+        }
+        if (face->SetSurface(plain) != IW_SUCCESS)
+            return IW_ERR_GENERAL;
+    }
+    return IW_SUCCESS;
+}

@@ -1,0 +1,230 @@
+#include "objects/BRep.h"
+#include "objects/BRepTransform.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
+
+#include "FanTessellator.h"
+#include "kernel/KernelConstruction.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "runtime/DisplayMesh.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace
+{
+const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+// Integrated adaptively: the fixed Gauss rule is off by about 1e-4 on rational B-spline faces.
+double Volume(const IwBrep& brep)
+{
+    GProp_GProps props;
+    BRepGProp::VolumeProperties(ToOcctShape(brep), props, 1e-10);
+    return props.Mass();
+}
+
+BaseMatrix<double> Identity()
+{
+    BaseMatrix<double> m;
+    m.Scaling(BasePoint3D<double>{0, 0, 0}, 1, 1, 1);
+    return m;
+}
+
+BaseMatrix<double> Move(double x, double y, double z)
+{
+    BaseMatrix<double> m = Identity();
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+BaseMatrix<double> Scale(double x, double y, double z)
+{
+    BaseMatrix<double> m;
+    m.Scaling(BasePoint3D<double>{1, -2, 0.5}, x, y, z);
+    return m;
+}
+
+BaseMatrix<double> Turn(double scale)
+{
+    BaseMatrix<double> turn, grow, m;
+    turn.Rotation({1, 2, 3}, {1, 1, 1}, 0.7);
+    grow.Scaling(BasePoint3D<double>{0, 0, 0}, scale, scale, scale);
+    BaseMatrix<double>::Multiply(turn, grow, m);
+    return m;
+}
+
+BaseMatrix<double> Shear()
+{
+    BaseMatrix<double> m = Move(1, 0, -2);
+    m.m[2][0] = 0.5;
+    return m;
+}
+
+BaseMatrix<double> Mirror()
+{
+    BaseMatrix<double> m;
+    m.Mirror({1, 0, 0}, {1, 1, 0});
+    return m;
+}
+
+BaseMatrix<double> Inverse(BaseMatrix<double> m)
+{
+    EXPECT_TRUE(m.Invert());
+    return m;
+}
+
+CRefPtr<BRep> Transformed(const BRep& brep, const BaseMatrix<double>& m)
+{
+    CRefPtr<GeomObjectBase> result;
+    brep.Transform(m, Inverse(m), 0, result);
+    return CRefPtr<BRep>(dynamic_cast<BRep*>(result.Get()));
+}
+
+bool AnySurfaceAnalytic(const IwBrep& brep)
+{
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    for (IwFace* face : faces)
+        if (face->GetSurface()->IsAnalytic() || face->GetSurface()->GetType() != IW_TYPE_BSPLINE_SURFACE)
+            return true;
+    return false;
+}
+
+std::vector<uint16_t> FirstFaceIndices(const BRep& brep)
+{
+    const DisplayMesh& mesh = brep.GetFaces()[0]->GetMeshes()->front();
+    return {mesh.indices.get(), mesh.indices.get() + mesh.indexCount};
+}
+} // namespace
+
+TEST(BRepTransformTest, TransformedSolidsStayValidAndScaleTheirVolumeByTheDeterminant)
+{
+    const std::vector<std::pair<const char*, std::function<BRep*()>>> solids = {
+        {"box", [] { return CreateBox(c_World, 2, 3, 4); }},
+        {"sphere", [] { return CreateSphere(c_World, 5); }},
+        {"cylinder", [] { return CreateCylinder(c_World, 2, 7); }},
+        {"cone", [] { return CreateCone(c_World, 3, 4); }},
+    };
+    const std::vector<std::pair<const char*, BaseMatrix<double>>> matrices = {
+        {"move", Move(3, -4, 5)},      {"turn", Turn(1)},   {"turn and grow", Turn(2.5)},
+        {"stretch", Scale(2, 1, 3)},   {"shear", Shear()},  {"mirror", Mirror()},
+        {"mirror and stretch", [] {
+             BaseMatrix<double> m;
+             BaseMatrix<double>::Multiply(Mirror(), Scale(1, 2, 1), m);
+             return m;
+         }()},
+    };
+    for (const auto& [solidName, make] : solids)
+    {
+        CRefPtr<BRep> solid(make());
+        ASSERT_TRUE(solid) << solidName;
+        const double volume = Volume(*solid->GetIwBrep());
+        for (const auto& [matrixName, m] : matrices)
+        {
+            SCOPED_TRACE(std::string(solidName) + ", " + matrixName);
+            CRefPtr<BRep> moved = Transformed(*solid, m);
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(moved->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+            EXPECT_TRUE(moved->IsSolid());
+            // Positive: a mirrored solid still has its material inside.
+            EXPECT_NEAR(Volume(*moved->GetIwBrep()), volume * std::abs(m.Determinant()), 1e-6 * volume);
+        }
+    }
+}
+
+TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
+{
+    CRefPtr<BRep> cylinder(CreateCylinder(c_World, 2, 7));
+    ASSERT_TRUE(AnySurfaceAnalytic(*cylinder->GetIwBrep()));
+    EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Move(1, 2, 3))->GetIwBrep()));
+    EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Turn(1))->GetIwBrep()));
+    EXPECT_FALSE(AnySurfaceAnalytic(*Transformed(*cylinder, Scale(2, 1, 1))->GetIwBrep()));
+
+    // A plane keeps its kind through a rigid move.
+    CRefPtr<BRep> plane(CreatePlane(c_World, 2, 3));
+    CRefPtr<BRep> turned = Transformed(*plane, Turn(1));
+    IwTArray<IwFace*> before, after;
+    plane->GetIwBrep()->GetFaces(before);
+    turned->GetIwBrep()->GetFaces(after);
+    ASSERT_EQ(after.GetSize(), 1u);
+    EXPECT_EQ(after[0]->GetSurface()->GetType(), before[0]->GetSurface()->GetType());
+    EXPECT_EQ(after[0]->GetSurface()->IsAnalytic(), before[0]->GetSurface()->IsAnalytic());
+    EXPECT_EQ(turned->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+}
+
+TEST(BRepTransformTest, MovingCarriesTheMeshesWithoutTessellating)
+{
+    FanTessellator tessellator;
+    CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    const size_t meshed = FanTessellator::FacesMeshed();
+    CRefPtr<BRep> moved = Transformed(*box, Move(10, 0, 0));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed);
+    EXPECT_EQ(FirstFaceIndices(*moved), FirstFaceIndices(*box));
+    const BoundingBox& faceBox = moved->GetFaces()[0]->GetMeshBoundingBox();
+    EXPECT_NEAR(faceBox.min.x, box->GetFaces()[0]->GetMeshBoundingBox().min.x + 10, 1e-6);
+    BoundingBox bounds;
+    ASSERT_TRUE(moved->GetBoundingBox(bounds));
+    EXPECT_NEAR(bounds.min.x, 10, 1e-6);
+    EXPECT_NEAR(bounds.max.x, 12, 1e-6);
+    EXPECT_NE(moved->GetId(), box->GetId());
+}
+
+TEST(BRepTransformTest, MirroringReversesTheTrianglesOfSolidsAndSurfaces)
+{
+    FanTessellator tessellator;
+    for (BRep* made : {CreateBox(c_World, 2, 3, 4), CreatePlane(c_World, 2, 3)})
+    {
+        CRefPtr<BRep> brep(made);
+        const size_t meshed = FanTessellator::FacesMeshed();
+        CRefPtr<GeomObjectBase> result;
+        brep->Mirror({0, 0, 1}, {0, 0, 1}, result);
+        BRep* mirrored = dynamic_cast<BRep*>(result.Get());
+        ASSERT_TRUE(mirrored);
+        EXPECT_EQ(FanTessellator::FacesMeshed(), meshed);
+        EXPECT_EQ(mirrored->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+        EXPECT_EQ(mirrored->IsSolid(), brep->IsSolid());
+        std::vector<uint16_t> indices = FirstFaceIndices(*brep);
+        for (size_t i = 0; i < indices.size(); i += 3)
+            std::swap(indices[i + 1], indices[i + 2]);
+        EXPECT_EQ(FirstFaceIndices(*mirrored), indices);
+        BoundingBox bounds;
+        ASSERT_TRUE(mirrored->GetBoundingBox(bounds));
+        EXPECT_NEAR(bounds.max.z, 2, 1e-6);
+    }
+}
+
+TEST(BRepTransformTest, FlatteningRemeshesAndCloningCopies)
+{
+    FanTessellator tessellator;
+    CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    size_t meshed = FanTessellator::FacesMeshed();
+
+    BaseMatrix<double> flatten;
+    flatten.Scaling(BasePoint3D<double>{0, 0, 0}, 1, 1, 0);
+    CRefPtr<GeomObjectBase> result;
+    box->CreateWithTransformedMesh(NewIwBrep(box->GetIwBrep()), Identity(), flatten, result);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed + 6);
+
+    meshed = FanTessellator::FacesMeshed();
+    CRefPtr<GeomObjectBase> clone;
+    box->Clone(clone);
+    auto* copy = dynamic_cast<BRep*>(clone.Get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(FanTessellator::FacesMeshed(), meshed);
+    EXPECT_NE(copy->GetId(), box->GetId());
+    EXPECT_NE(copy->GetIwBrep(), box->GetIwBrep());
+    EXPECT_EQ(copy->GetFaces().size(), box->GetFaces().size());
+    EXPECT_EQ(FirstFaceIndices(*copy), FirstFaceIndices(*box));
+}
