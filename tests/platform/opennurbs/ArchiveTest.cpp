@@ -91,6 +91,81 @@ TEST(ThreeDmArchive, CrcCoversTheChunksOwnBytesOnly) {
   EXPECT_EQ(p.BadCRCCount(), 1);
 }
 
+TEST(ThreeDmArchive, Crc16OfKnownInputs) {
+  const struct {
+    const char* text;
+    uint16_t crc;
+  } cases[] = {{"", 0x0000}, {"A", 0x58E5}, {"123456789", 0x31C3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t n = std::strlen(c.text);
+    EXPECT_EQ(ON_CRC16(0, n, c.text), c.crc);
+    // Piece by piece gives the same value, and the bytes followed by their
+    // CRC, high byte first, leave nothing.
+    EXPECT_EQ(ON_CRC16(ON_CRC16(0, n / 2, c.text), n - n / 2, c.text + n / 2), c.crc);
+    const unsigned char stored[2] = {static_cast<unsigned char>(c.crc >> 8), static_cast<unsigned char>(c.crc)};
+    EXPECT_EQ(ON_CRC16(ON_CRC16(0, n, c.text), 2, stored), 0);
+  }
+}
+
+TEST(ThreeDmArchive, FirstArchivesEndCrcChunksWithA16BitCrc) {
+  // A chunk of a first-version archive as such a file holds it: type code
+  // with the CRC bit, length, body, CRC-16 high byte first.
+  const unsigned char body[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const uint16_t crc = ON_CRC16(0, sizeof body, body);
+  std::vector<unsigned char> chunk(8);
+  const uint32_t typecode = ON_Tcode::ANONYMOUS_CHUNK, length = sizeof body + 2;
+  ASSERT_NE(typecode & ON_Tcode::CRC, 0u);
+  std::memcpy(chunk.data(), &typecode, 4);
+  std::memcpy(chunk.data() + 4, &length, 4);
+  chunk.insert(chunk.end(), body, body + sizeof body);
+  chunk.push_back(static_cast<unsigned char>(crc >> 8));
+  chunk.push_back(static_cast<unsigned char>(crc & 0xFF));
+  for (int damagedByte : {-1, 8, 8 + 7, 8 + 9}) {
+    SCOPED_TRACE(damagedByte);
+    auto bytes = chunk;
+    if (damagedByte >= 0) bytes[static_cast<size_t>(damagedByte)] ^= 0x10;
+    ON_ReadOnlyMemoryFile r(bytes.data(), bytes.size());
+    r.SetArchive3dmVersion(1);
+    unsigned t = 0;
+    int64_t v = 0;
+    unsigned char got[8] = {};
+    ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+    EXPECT_EQ(r.BytesLeftInChunk(), length);
+    EXPECT_TRUE(r.ReadByte(sizeof got, got));
+    EXPECT_TRUE(r.EndRead3dmChunk());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.BadCRCCount(), damagedByte < 0 ? 0 : 1);
+  }
+  // Chunks written in that version carry the same CRC and read back clean.
+  auto written = writeChunks(1);
+  EXPECT_EQ(written.size() + 2 * 2, writeChunks(4).size()) << "two CRC chunks, two bytes less each";
+  for (bool damage : {false, true}) {
+    auto bytes = written;
+    if (damage) bytes[8] ^= 1;  // the anonymous chunk's own integer
+    ON_ReadOnlyMemoryFile r(bytes.data(), bytes.size());
+    r.SetArchive3dmVersion(1);
+    unsigned t = 0;
+    int64_t v = 0;
+    int i = 0;
+    double d = 0;
+    ON_wString s;
+    ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+    EXPECT_TRUE(r.ReadInt(&i));
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+      EXPECT_TRUE(k == 0 || r.ReadDouble(&d));
+      EXPECT_TRUE(r.EndRead3dmChunk());
+    }
+    EXPECT_TRUE(r.ReadString(s));
+    EXPECT_TRUE(r.EndRead3dmChunk());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(s, L"after");
+    EXPECT_EQ(r.BadCRCCount(), damage ? 1 : 0);
+  }
+}
+
 TEST(ThreeDmArchive, LengthsAndCountsFromTheFileAreBounded) {
   // A chunk claiming more bytes than the file holds is refused in place.
   ON_WriteMemoryArchive w;
