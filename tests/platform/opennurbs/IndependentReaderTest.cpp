@@ -6,6 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "IndependentReader.h"
@@ -45,6 +47,7 @@ ONX_Model sampleModel() {
     l->SetLayerIndex(i);
     l->SetLayerName(names[i]);
     l->SetColor(ON_Color(40 * i, 100, 255 - i));
+    l->m_layer_id = fixedId(100 + i);
     m.m_layer_table.emplace_back(l);
   }
   auto* nc = new ON_NurbsCurve(3, true, 4, 5);
@@ -111,6 +114,8 @@ ONX_Model sampleModel() {
   dim->m_textgap = 0.125;
   dim->m_textheight = 3.5;
   dim->m_lengthresolution = 4;
+  dim->m_arrowtype = 1;  // dot
+  dim->SetFontIndex(0);
   m.m_dimstyle_table.emplace_back(dim);
   // Views in the order the system writes them.
   const struct {
@@ -141,6 +146,27 @@ std::vector<double> numbers(const std::string& line) {
   std::vector<double> v;
   for (double d; in >> d;) v.push_back(d);
   return v;
+}
+
+// A DIMSTYLE line: name, six lengths, arrow type and font face, tab-separated.
+struct DimStyleLine {
+  std::string name, fontFace;
+  std::vector<double> values;
+  int arrowType = -1;
+};
+
+DimStyleLine dimStyleLine(const std::string& line) {
+  std::vector<std::string> parts;
+  std::istringstream in(line.substr(9));
+  for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+  DimStyleLine d;
+  if (parts.size() != 4) return d;
+  d.name = parts[0];
+  std::istringstream values(parts[1]);
+  for (double v; values >> v;) d.values.push_back(v);
+  d.arrowType = std::stoi(parts[2]);
+  d.fontFace = parts[3];
+  return d;
 }
 
 // What the model says the reader must see, as the reader's lines.
@@ -217,7 +243,9 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
     const IndependentReading& r = readings[files[f]];
     ASSERT_TRUE(r.readable);
     EXPECT_EQ(r.version, files[f].find("_v50") != std::string::npos ? "50" : files[f].substr(files[f].size() - 5, 1));
-    EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255", "Curves 40 100 254", "Hidden stuff 80 100 253"}));
+    EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255 " + ON_UuidToString(fixedId(100)),
+                                                  "Curves 40 100 254 " + ON_UuidToString(fixedId(101)),
+                                                  "Hidden stuff 80 100 253 " + ON_UuidToString(fixedId(102))}));
     // The library reads its own fonts back.
     ONX_Model back;
     ASSERT_TRUE(back.Read(files[f].c_str()));
@@ -246,12 +274,16 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
       // The reader adds default styles of its own; ours is among them.
       bool found = false;
       for (const auto& line : dimLines) {
-        if (line.rfind("DIMSTYLE Fine ", 0) != 0) continue;
+        const DimStyleLine d = dimStyleLine(line);
+        if (d.name != "Fine") continue;
         found = true;
-        std::vector<double> got = numbers(line.substr(9));
         const double want[] = {0.75, 0.375, 2.5, 0.875, 0.125, 3.5};
-        ASSERT_EQ(got.size(), 6u) << line;
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-12) << line;
+        ASSERT_EQ(d.values.size(), 6u) << line;
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(d.values[k], want[k], 1e-12) << line;
+        // The reader numbers arrow types two higher (it adds "none" and
+        // "user block" in front); the font index names our font.
+        EXPECT_EQ(d.arrowType, 3) << line;
+        EXPECT_EQ(d.fontFace, "Times New Roman") << line;
       }
       EXPECT_TRUE(found);
     }
@@ -289,4 +321,40 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
       for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[i].values[k], 1e-12) << line;
     }
   }
+}
+
+// The integers of a dimension style record the reader shows (arrow type and
+// font index) sit where the library reads them: the corpus file whose styles
+// use other arrows and fonts than the defaults agrees with the reader.
+TEST(ThreeDmIndependentReader, DimensionStyleArrowAndFontAgreeWithTheReader) {
+  const std::string file = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/V4/v4_example_file.3dm";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus not found";
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(file.c_str()));
+  std::map<std::string, DimStyleLine> seen;
+  auto readings = IndependentReader::Read({file});
+  for (const auto& line : readings[file].lines)
+    if (line.rfind("DIMSTYLE ", 0) == 0) {
+      DimStyleLine d = dimStyleLine(line);
+      seen[d.name] = d;
+    }
+  ASSERT_EQ(model.m_dimstyle_table.size(), 2u);
+  std::set<int> arrows, fonts;
+  for (const auto& style : model.m_dimstyle_table) {
+    const std::string name(style->Name().begin(), style->Name().end());
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(seen.count(name));
+    EXPECT_EQ(seen[name].arrowType, style->m_arrowtype + 2);
+    const ON_Font* font = nullptr;
+    for (const auto& f : model.m_font_table)
+      if (f->FontIndex() == style->FontIndex()) font = f.get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(seen[name].fontFace, std::string(font->FontFaceName().begin(), font->FontFaceName().end()));
+    arrows.insert(style->m_arrowtype);
+    fonts.insert(style->FontIndex());
+  }
+  // The file tells the positions apart only because its styles differ there.
+  EXPECT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(fonts.size(), 2u);
 }
