@@ -3,6 +3,7 @@
 // keep their kept chunks byte for byte and still read the same there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -176,10 +177,11 @@ struct ExpectedLine {
   std::vector<double> values;
 };
 
-std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
-  std::vector<ExpectedLine> out;
+// The lines of one object: its OBJECT line, then its points or control
+// points and knots.
+void addExpectedLines(const ONX_Model_Object& mo, std::vector<ExpectedLine>& out) {
   auto values = [&](const char* kind, std::vector<double> v) { out.push_back({kind, "", std::move(v)}); };
-  for (const auto& mo : m.m_object_table) {
+  {
     const ON_Object* o = mo.m_object.get();
     std::string cls = ON_NurbsCurve::Cast(o) ? "NurbsCurve" : ON_Point::Cast(o) ? "Point" : ON_LineCurve::Cast(o) ? "LineCurve"
                       : ON_PolylineCurve::Cast(o) ? "PolylineCurve" : ON_ArcCurve::Cast(o) ? "ArcCurve"
@@ -223,6 +225,11 @@ std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
         for (double k : s->m_knot[d]) values("KNOT", {k});
     }
   }
+}
+
+std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
+  std::vector<ExpectedLine> out;
+  for (const auto& mo : m.m_object_table) addExpectedLines(mo, out);
   return out;
 }
 
@@ -357,4 +364,59 @@ TEST(ThreeDmIndependentReader, DimensionStyleArrowAndFontAgreeWithTheReader) {
   // The file tells the positions apart only because its styles differ there.
   EXPECT_EQ(arrows.size(), 2u);
   EXPECT_EQ(fonts.size(), 2u);
+}
+
+// Curves of first-version archives read as the independent reader reads
+// them: class, layer, control points, weights and knots, line and
+// polycurve end points.
+TEST(ThreeDmIndependentReader, FirstVersionCurvesMatchTheReader) {
+  const std::string dir = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/V1";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not found";
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  auto readings = IndependentReader::Read(files);
+  int curves = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(file.c_str()));
+    // The reader's lines, one group per object; it lists lights among the
+    // objects, the library keeps them in the light table.
+    std::vector<std::vector<std::string>> objects;
+    bool light = false;
+    for (const auto& line : readings[file].lines) {
+      if (line.rfind("OBJECT ", 0) == 0) {
+        light = line.rfind("OBJECT Light ", 0) == 0;
+        if (!light) objects.emplace_back();
+      }
+      if (!light && !objects.empty() && line.rfind("VIEW ", 0) != 0 && line.rfind("DIMSTYLE ", 0) != 0)
+        objects.back().push_back(line);
+    }
+    ASSERT_EQ(objects.size(), model.m_object_table.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const ONX_Model_Object& mo = model.m_object_table[i];
+      if (!dynamic_cast<const ON_Curve*>(mo.m_object.get())) continue;
+      ++curves;
+      std::vector<ExpectedLine> expected;
+      addExpectedLines(mo, expected);
+      ASSERT_EQ(objects[i].size(), expected.size()) << objects[i][0];
+      // Class and layer; object ids of these archives are made up on reading.
+      std::istringstream got(objects[i][0].substr(7)), want(expected[0].text);
+      std::string gotClass, wantClass, skip, gotLayer, wantLayer;
+      got >> gotClass >> skip >> gotLayer;
+      want >> wantClass >> skip >> wantLayer;
+      EXPECT_EQ(gotClass, wantClass);
+      EXPECT_EQ(gotLayer, wantLayer);
+      for (size_t k = 1; k < expected.size(); ++k) {
+        ASSERT_EQ(objects[i][k].substr(0, objects[i][k].find(' ')), expected[k].kind) << objects[i][k];
+        std::vector<double> v = numbers(objects[i][k]);
+        ASSERT_EQ(v.size(), expected[k].values.size()) << objects[i][k];
+        for (size_t c = 0; c < v.size(); ++c)
+          EXPECT_NEAR(v[c], expected[k].values[c], 1e-9 * (1 + std::fabs(v[c]))) << objects[i][k];
+      }
+    }
+  }
+  EXPECT_GT(curves, 0);
 }
