@@ -123,7 +123,7 @@ bool ONX_Model::ReadV1(ON_BinaryArchive& a) {
         break;
       }
       ChildInfo info;
-      if (t == v1::CURVE || isPoint) readChildren(a, info);
+      readChildren(a, info);
       mo.m_attributes.m_layer_index = info.layer;
       mo.m_attributes.m_color = ON_Color(info.color);
       const char* keptClass = t == v1::CURVE ? info.curve_class : t == v1::MESH ? kMesh : isPoint ? nullptr : kBrep;

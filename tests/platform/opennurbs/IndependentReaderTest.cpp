@@ -366,10 +366,10 @@ TEST(ThreeDmIndependentReader, DimensionStyleArrowAndFontAgreeWithTheReader) {
   EXPECT_EQ(fonts.size(), 2u);
 }
 
-// Curves of first-version archives read as the independent reader reads
-// them: class, layer, control points, weights and knots, line and
-// polycurve end points.
-TEST(ThreeDmIndependentReader, FirstVersionCurvesMatchTheReader) {
+// Objects of first-version archives are on the layers the independent
+// reader puts them on, and their curves read as it reads them: class,
+// control points, weights and knots, line and polycurve end points.
+TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
   const std::string dir = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/V1";
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not found";
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
@@ -397,18 +397,18 @@ TEST(ThreeDmIndependentReader, FirstVersionCurvesMatchTheReader) {
     ASSERT_EQ(objects.size(), model.m_object_table.size());
     for (size_t i = 0; i < objects.size(); ++i) {
       const ONX_Model_Object& mo = model.m_object_table[i];
+      std::istringstream line(objects[i][0].substr(7));
+      std::string cls, name;
+      int layer = -1;
+      line >> cls >> name >> layer;
+      EXPECT_EQ(layer, mo.m_attributes.m_layer_index) << objects[i][0];
       if (!dynamic_cast<const ON_Curve*>(mo.m_object.get())) continue;
       ++curves;
       std::vector<ExpectedLine> expected;
       addExpectedLines(mo, expected);
       ASSERT_EQ(objects[i].size(), expected.size()) << objects[i][0];
-      // Class and layer; object ids of these archives are made up on reading.
-      std::istringstream got(objects[i][0].substr(7)), want(expected[0].text);
-      std::string gotClass, wantClass, skip, gotLayer, wantLayer;
-      got >> gotClass >> skip >> gotLayer;
-      want >> wantClass >> skip >> wantLayer;
-      EXPECT_EQ(gotClass, wantClass);
-      EXPECT_EQ(gotLayer, wantLayer);
+      // The class; object ids of these archives are made up on reading.
+      EXPECT_EQ(cls, expected[0].text.substr(0, expected[0].text.find(' ')));
       for (size_t k = 1; k < expected.size(); ++k) {
         ASSERT_EQ(objects[i][k].substr(0, objects[i][k].find(' ')), expected[k].kind) << objects[i][k];
         std::vector<double> v = numbers(objects[i][k]);
