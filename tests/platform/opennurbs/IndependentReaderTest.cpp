@@ -402,7 +402,12 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
       int layer = -1;
       line >> cls >> name >> layer;
       EXPECT_EQ(layer, mo.m_attributes.m_layer_index) << objects[i][0];
-      if (!dynamic_cast<const ON_Curve*>(mo.m_object.get())) continue;
+      const bool curve = dynamic_cast<const ON_Curve*>(mo.m_object.get()) != nullptr;
+      // Arrows, kept as they are, are lines to the reader.
+      const auto* kept = ON_UnknownObject::Cast(mo.m_object.get());
+      if (!kept || kept->m_class_uuid != ON_UuidFromString("8BD94E1A-59E1-11d4-8018-0010830122F0"))
+        EXPECT_EQ(curve, cls == "NurbsCurve" || cls == "LineCurve" || cls == "PolyCurve") << objects[i][0];
+      if (!curve) continue;
       ++curves;
       std::vector<ExpectedLine> expected;
       addExpectedLines(mo, expected);
