@@ -46,15 +46,12 @@ bool ON_Layer::Read(ON_BinaryArchive& a) {
       m_locked = locked != 0;
     }
     if (ok && a.BytesLeftInChunk() >= 16 + 4) ok = a.ReadUuid(m_parent_layer_id);
-    if (ok && minor >= 7 && a.BytesLeftInChunk() > 4) {
-      unsigned typecode = 0;
-      ok = a.ReadChar(&m_flag) && a.ReadRawChunk(&typecode, m_rendering_attributes) &&
-           typecode == ON_Tcode::ANONYMOUS_CHUNK;
-      if (ok && minor >= 8 && a.BytesLeftInChunk() >= 16 + 4) ok = a.ReadUuid(m_display_material_id);
-      if (ok && minor > kLatestMinor && a.BytesLeftInChunk() > 4) {
-        m_later.resize(static_cast<size_t>(a.BytesLeftInChunk() - 4));
-        ok = a.ReadByte(m_later.size(), m_later.data());
-      }
+    if (ok && minor >= 7 && a.BytesLeftInChunk() > 4 && !ReadLaterFields(a, minor)) {
+      // A tail this class does not understand: the layer keeps its record
+      // as read, and a changed copy is written without that tail.
+      m_rendering_attributes.clear();
+      m_later.clear();
+      m_display_material_id = ON_nil_uuid;
     }
   }
   if (!ok) return false;
@@ -76,6 +73,20 @@ bool ON_Layer::Read(ON_BinaryArchive& a) {
     }
   }
   return true;
+}
+
+bool ON_Layer::ReadLaterFields(ON_BinaryArchive& a, int minor) {
+  const uint64_t start = a.CurrentPosition();
+  unsigned typecode = 0;
+  bool ok = a.ReadChar(&m_flag) && a.ReadRawChunk(&typecode, m_rendering_attributes) &&
+            typecode == ON_Tcode::ANONYMOUS_CHUNK;
+  if (ok && minor >= 8 && a.BytesLeftInChunk() >= 16 + 4) ok = a.ReadUuid(m_display_material_id);
+  if (ok && minor > kLatestMinor && a.BytesLeftInChunk() > 4) {
+    m_later.resize(static_cast<size_t>(a.BytesLeftInChunk() - 4));
+    ok = a.ReadByte(m_later.size(), m_later.data());
+  }
+  if (!ok) a.SeekFromStart(start);
+  return ok;
 }
 
 bool ON_Layer::Write(ON_BinaryArchive& a) const {

@@ -57,6 +57,9 @@ private:
     bool operator==(const Fields&) const = default;
   };
   Fields Snapshot() const;
+  // The flag, rendering attributes, display material and later bytes of
+  // layouts 1.7 and on; false (and back where it started) when they do not read.
+  bool ReadLaterFields(ON_BinaryArchive& archive, int minor);
   bool WriteFields(ON_BinaryArchive& archive, int minor) const;
 
   ON_KeptRecord m_kept;

@@ -1,6 +1,7 @@
 // Chunks, CRCs and the bounds every read from a file is checked against.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/opennurbs/opennurbs.h"
@@ -240,6 +241,37 @@ TEST(ThreeDmArchive, ModelFromEveryPrefixOfAFileFailsCleanly) {
   ASSERT_TRUE(copy.Read(whole));
   ASSERT_EQ(copy.m_object_table.size(), 1u);
   EXPECT_NE(ON_LineCurve::Cast(copy.m_object_table[0].m_object.get()), nullptr);
+}
+
+// A layer record whose tail after the parent id does not read as this
+// class writes it still gives the layer, and writes it back as it was.
+TEST(ThreeDmArchive, LayerWithAnUnknownTailIsStillRead) {
+  ONX_Model m;
+  auto* l = new ON_Layer();
+  l->SetLayerName(L"Odd tail");
+  l->m_layer_id = ON_UuidFromString("11111111-2222-3333-4444-555555555555");
+  m.m_layer_table.emplace_back(l);
+  ON_WriteMemoryArchive out;
+  ASSERT_TRUE(m.Write(out, 5));
+  auto bytes = out.Bytes();
+  // The rendering-attributes chunk (anonymous, 16 bytes) gets another type
+  // code; its header is outside the record's CRC.
+  const unsigned char header[8] = {0x00, 0x80, 0x00, 0x40, 16, 0, 0, 0};
+  auto at = std::search(bytes.begin(), bytes.end(), header, header + 8);
+  ASSERT_NE(at, bytes.end());
+  at[0] = 0x01;
+  ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+  ONX_Model back;
+  ASSERT_TRUE(back.Read(in));
+  EXPECT_EQ(back.m_crc_error_count, 0);
+  ASSERT_EQ(back.m_layer_table.size(), 1u);
+  EXPECT_EQ(back.m_layer_table[0]->Name(), L"Odd tail");
+  EXPECT_EQ(back.m_layer_table[0]->m_layer_id, l->m_layer_id);
+  ON_WriteMemoryArchive again;
+  ASSERT_TRUE(back.Write(again, 5));
+  EXPECT_TRUE(std::search(again.Bytes().begin(), again.Bytes().end(), bytes.begin() + (at - bytes.begin()) - 64,
+                          bytes.begin() + (at - bytes.begin()) + 24) != again.Bytes().end())
+      << "the record is written back as read";
 }
 
 TEST(ThreeDmArchive, LaterVersionsAreRefusedWithTheVersionError) {
