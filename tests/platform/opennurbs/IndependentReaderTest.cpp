@@ -395,6 +395,18 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
         objects.back().push_back(line);
     }
     ASSERT_EQ(objects.size(), model.m_object_table.size());
+    // Saved in a later version, the curves and points go along; objects and
+    // lights kept in their first-version layout are left out and counted.
+    ON_WriteMemoryArchive saved;
+    int leftOut = -1;
+    ASSERT_TRUE(model.Write(saved, 5, nullptr, &leftOut));
+    ON_ReadOnlyMemoryFile savedIn(saved.Bytes().data(), saved.Bytes().size());
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(savedIn));
+    size_t kept = 0;
+    for (const auto& mo : model.m_object_table) kept += ON_UnknownObject::Cast(mo.m_object.get()) ? 1 : 0;
+    EXPECT_EQ(leftOut, static_cast<int>(kept + model.m_light_table.m_records.size())) << "objects and lights";
+    EXPECT_EQ(back.m_object_table.size(), model.m_object_table.size() - kept);
     for (size_t i = 0; i < objects.size(); ++i) {
       const ONX_Model_Object& mo = model.m_object_table[i];
       std::istringstream line(objects[i][0].substr(7));
