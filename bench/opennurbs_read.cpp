@@ -17,8 +17,8 @@
 
 namespace {
 
-const std::filesystem::path kSource = std::filesystem::path(__FILE__).parent_path().parent_path();
-const std::filesystem::path kCorpus = kSource.parent_path() / "shared/testdata/3dm";
+const std::filesystem::path kSource = QOR_SOURCE_DIR;
+const std::filesystem::path kCorpus = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "3dm";
 const char* const kFiles[] = {"V5/v5_teacup.3dm", "V5/v5_dril.3dm", "V4/v4_TreeFrog.3dm", "V2/v2_Soccer.3dm"};
 
 std::vector<unsigned char> load(const std::filesystem::path& path) {

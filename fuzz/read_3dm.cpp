@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ON_ReadOnlyMemoryFile file(data, size);
   ONX_Model model;
-  if (!model.Read(file) || model.m_3dm_file_version < 2) return 0;
+  if (!model.Read(file)) return 0;
   for (const auto& mo : model.m_object_table) {
     if (const auto* curve = dynamic_cast<const ON_Curve*>(mo.m_object.get())) {
       ON_Interval d = curve->Domain();

@@ -10,6 +10,7 @@
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmSettings.h"
 #include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Layer.h"
 
 class ON_BinaryArchive;
 

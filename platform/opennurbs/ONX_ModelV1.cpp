@@ -1,11 +1,12 @@
 // Archives of the first version: no tables, one chunk per layer, object
-// and light.  Layers and points are read; curves, surfaces, meshes, text
-// dots and arrows are kept as their chunks under the class they correspond
-// to today (they can be read again but not written: their layout exists
-// only in these archives).
+// and light.  Layers, points and curves are read; surfaces, meshes, text
+// dots, arrows and curves of layouts not read are kept as their chunks
+// under the class they correspond to today (they can be read again but not
+// written: their layout exists only in these archives).
 #include <cstring>
 
 #include "platform/opennurbs/ON_Archives.h"
+#include "platform/opennurbs/ON_CurvesV1.h"
 #include "platform/opennurbs/ON_Geometry.h"
 #include "platform/opennurbs/ON_Tcodes.h"
 #include "platform/opennurbs/ONX_Model.h"
@@ -23,7 +24,8 @@ constexpr unsigned POINT = 0x00100001;
 constexpr unsigned MESH = 0x00100015;
 constexpr unsigned LIGHT = 0x00800001;
 constexpr unsigned COLOR = 0x80400001;
-constexpr unsigned LAYER_INDEX = 0x80400004;
+// The object's layer, a short chunk leading its children.
+constexpr unsigned LAYER_INDEX = 0xA0000001;
 constexpr unsigned USER_STRING = 0x40000001;
 }  // namespace v1
 
@@ -36,11 +38,13 @@ const char* const kTextDot = "74198302-CDF4-4F95-9609-6D684F22AB37";
 const char* const kArrow = "8BD94E1A-59E1-11d4-8018-0010830122F0";
 
 // Properties of an object chunk's children: its layer and colour, the
-// name of its user string and, for curves, the class its spline data says.
+// name of its user string and, for curves, the curve its spline data holds
+// or, when that does not read, the class the data says.
 struct ChildInfo {
   int layer = 0;
   uint32_t color = 0;
   std::string user_string;
+  std::unique_ptr<ON_Curve> curve;
   const char* curve_class = nullptr;
 };
 
@@ -72,7 +76,10 @@ void readChildren(ON_BinaryArchive& a, ChildInfo& info) {
       }
     } else if (t == v1::CURVE_DATA) {
       std::vector<unsigned char> data(static_cast<size_t>(a.BytesLeftInChunk()));
-      if (a.ReadByte(data.size(), data.data())) info.curve_class = curveClass(data);
+      if (a.ReadByte(data.size(), data.data())) {
+        info.curve = ON_ReadCurveV1(data.data(), data.size());
+        if (!info.curve) info.curve_class = curveClass(data);
+      }
     }
     if (!a.EndRead3dmChunk()) return;
   }
@@ -116,13 +123,15 @@ bool ONX_Model::ReadV1(ON_BinaryArchive& a) {
         break;
       }
       ChildInfo info;
-      if (t == v1::CURVE || isPoint) readChildren(a, info);
+      readChildren(a, info);
       mo.m_attributes.m_layer_index = info.layer;
       mo.m_attributes.m_color = ON_Color(info.color);
       const char* keptClass = t == v1::CURVE ? info.curve_class : t == v1::MESH ? kMesh : isPoint ? nullptr : kBrep;
       if (isPoint && info.user_string.rfind("RhAnnotateDot", 0) == 0) keptClass = kTextDot;
       else if (isPoint && info.user_string.rfind("RhAnnotateArrow", 0) == 0) keptClass = kArrow;
-      if (isPoint && !keptClass) {
+      if (info.curve) {
+        mo.m_object = std::move(info.curve);
+      } else if (isPoint && !keptClass) {
         mo.m_object = std::make_unique<ON_Point>(point);
       } else if (keptClass) {
         auto raw = std::make_unique<ON_UnknownObject>();

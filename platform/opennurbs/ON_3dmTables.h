@@ -1,6 +1,6 @@
 #pragma once
-// Records of the model tables the system reads: layers, fonts, dimension
-// styles and groups.  A record read from a file keeps its bytes and is
+// Records of the model tables the system reads: fonts, dimension styles and
+// groups (layers have their own header).  A record read from a file keeps its bytes and is
 // written back unchanged while its fields hold the values read.
 #include <memory>
 #include <vector>
@@ -13,49 +13,6 @@ struct ON_KeptRecord {
   int archive_3dm_version = 0;
   bool Usable(const ON_BinaryArchive& archive) const;
   bool Keep(ON_BinaryArchive& archive, uint64_t start);
-};
-
-class ON_Layer : public ON_Object {
-  ON_OBJECT_DECLARE(ON_Layer)
-public:
-  ON::object_type ObjectType() const override { return ON::layer_object; }
-  bool Read(ON_BinaryArchive& archive) override;
-  bool Write(ON_BinaryArchive& archive) const override;
-
-  int LayerIndex() const { return m_layer_index; }
-  void SetLayerIndex(int index) { m_layer_index = index; }
-  const ON_wString& Name() const { return m_name; }
-  void SetLayerName(const wchar_t* name) { m_name = name ? name : L""; }
-  ON_Color Color() const { return m_color; }
-  void SetColor(ON_Color c) { m_color = c; }
-  bool IsVisible() const { return m_mode != 1 && m_visible; }
-  bool IsLocked() const { return m_mode == 2; }
-  void SetVisible(bool visible) { m_visible = visible; if (visible && m_mode == 1) m_mode = 0; }
-  void SetLocked(bool locked) { m_mode = locked ? 2 : (m_mode == 2 ? 0 : m_mode); }
-
-  ON_UUID m_layer_id = ON_nil_uuid;
-  ON_UUID m_parent_layer_id = ON_nil_uuid;
-  int m_layer_index = 0;
-  int m_linetype_index = -1;
-  int m_material_index = -1;
-  int m_iges_level = -1;
-  ON_wString m_name;
-  ON_Color m_color;
-  int m_mode = 0;  // 0 normal, 1 hidden, 2 locked
-  bool m_visible = true;
-
-private:
-  struct Fields {
-    ON_UUID id;
-    int index = 0, linetype = 0, material = 0, iges = 0, mode = 0;
-    ON_wString name;
-    uint32_t color = 0;
-    bool visible = true;
-    bool operator==(const Fields&) const = default;
-  };
-  Fields Snapshot() const;
-  ON_KeptRecord m_kept;
-  Fields m_kept_fields;
 };
 
 // A font (text style) record.  A font read from a file is written back as

@@ -1,23 +1,9 @@
 #include "platform/opennurbs/ON_BinaryArchive.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/opennurbs/ON_Tcodes.h"
-
-uint32_t ON_CRC32(uint32_t current, size_t count, const void* bytes) {
-  const auto* p = static_cast<const Bytef*>(bytes);
-  uLong crc = current;
-  while (count > 0) {
-    uInt n = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
-    crc = crc32(crc, p, n);
-    p += n;
-    count -= n;
-  }
-  return static_cast<uint32_t>(crc);
-}
 
 ON_BinaryArchive::ON_BinaryArchive(ON::archive_mode mode) : m_mode(mode) {}
 ON_BinaryArchive::~ON_BinaryArchive() = default;
@@ -56,7 +42,8 @@ bool ON_BinaryArchive::WriteByte(size_t count, const void* p) {
     const auto* b = static_cast<const unsigned char*>(p);
     m_out.insert(m_out.end(), b, b + count);
     Chunk& c = m_chunks.back();
-    if (c.crc) c.running_crc = ON_CRC32(c.running_crc, count, b);
+    if (c.crc_size == 4) c.running_crc = ON_CRC32(c.running_crc, count, b);
+    if (c.crc_size == 2) c.running_crc = ON_CRC16(static_cast<uint16_t>(c.running_crc), count, b);
     return true;
   }
   if (Write(count, p) != count) return false;
@@ -255,8 +242,8 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned* typecode, int64_t* value) {
       return false;
     }
     c.body_end = c.body_start + static_cast<uint64_t>(v);
-    c.crc = (t & ON_Tcode::CRC) != 0;
-    if (c.crc && v < 4) {
+    c.crc_size = CrcSize(t);
+    if (v < c.crc_size) {
       SeekFromStart(c.body_start - 4 - SizeofChunkLength());
       return false;
     }
@@ -283,10 +270,17 @@ bool ON_BinaryArchive::BeginRead3dmChunk(unsigned expected_typecode, int* major_
   return true;
 }
 
+unsigned ON_BinaryArchive::CrcSize(uint32_t typecode) const {
+  if ((typecode & ON_Tcode::SHORT) || !(typecode & ON_Tcode::CRC)) return 0;
+  // The first archives end such chunks with a 16-bit CRC, later ones with
+  // a 32-bit CRC.
+  return m_3dm_version == 1 ? 2 : 4;
+}
+
 bool ON_BinaryArchive::CheckChunkCrc(const Chunk& c) {
-  // The CRC covers the body before its last four bytes, which hold it,
-  // without the nested chunks.
-  const uint64_t end = c.body_end - 4;
+  // The CRC covers the body before its last bytes, which hold it, without
+  // the nested chunks.
+  const uint64_t end = c.body_end - c.crc_size;
   uint32_t crc = 0;
   unsigned char buffer[16384];
   uint64_t pos = c.body_start;
@@ -305,20 +299,23 @@ bool ON_BinaryArchive::CheckChunkCrc(const Chunk& c) {
     while (pos < stop) {
       size_t k = static_cast<size_t>(std::min<uint64_t>(stop - pos, sizeof buffer));
       if (Read(k, buffer) != k) return false;
-      crc = ON_CRC32(crc, k, buffer);
+      crc = c.crc_size == 4 ? ON_CRC32(crc, k, buffer) : ON_CRC16(static_cast<uint16_t>(crc), k, buffer);
       pos += k;
     }
   }
-  uint32_t stored = 0;
-  if (!SeekFromStart(end) || Read(4, &stored) != 4) return false;
-  return stored == crc;
+  unsigned char stored[4];
+  if (!SeekFromStart(end) || Read(c.crc_size, stored) != c.crc_size) return false;
+  if (c.crc_size == 2) return ((stored[0] << 8) | stored[1]) == static_cast<int>(crc);
+  uint32_t stored32 = 0;
+  std::memcpy(&stored32, stored, 4);
+  return stored32 == crc;
 }
 
 bool ON_BinaryArchive::EndRead3dmChunk(bool) {
   if (m_chunks.empty()) return false;
   Chunk c = m_chunks.back();
   m_chunks.pop_back();
-  if (c.crc && !c.opaque && !CheckChunkCrc(c)) ++m_bad_crc_count;
+  if (c.crc_size && !c.opaque && !CheckChunkCrc(c)) ++m_bad_crc_count;
   return SeekFromStart(c.body_end);
 }
 
@@ -349,7 +346,7 @@ bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int64_t value) {
   if (m_chunks.empty() && !Flush3dmBuffer()) return false;
   Chunk c;
   c.typecode = typecode;
-  c.crc = (typecode & ON_Tcode::CRC) != 0;
+  c.crc_size = CrcSize(typecode);
   // The header goes into the buffer; its length is filled in at the end.
   // The length is filled in when the chunk ends.
   if (!WriteChunkHeader(typecode, 0)) return false;
@@ -365,9 +362,14 @@ bool ON_BinaryArchive::BeginWrite3dmChunk(unsigned typecode, int major_version, 
 bool ON_BinaryArchive::EndWrite3dmChunk() {
   if (m_chunks.empty()) return false;
   Chunk c = m_chunks.back();
-  if (c.crc && !c.verbatim) {
+  if (c.crc_size == 4 && !c.verbatim) {
     uint32_t crc = c.running_crc;
     m_out.insert(m_out.end(), reinterpret_cast<unsigned char*>(&crc), reinterpret_cast<unsigned char*>(&crc) + 4);
+  }
+  if (c.crc_size == 2 && !c.verbatim) {
+    const unsigned char crc[2] = {static_cast<unsigned char>(c.running_crc >> 8),
+                                  static_cast<unsigned char>(c.running_crc & 0xFF)};
+    m_out.insert(m_out.end(), crc, crc + 2);
   }
   uint64_t length = m_out.size() - c.body_start;
   unsigned char* header = m_out.data() + c.body_start - SizeofChunkLength();
@@ -425,7 +427,7 @@ bool ON_BinaryArchive::ReadChunkRemainderVerbatim(std::vector<unsigned char>& by
 bool ON_BinaryArchive::WriteChunkRemainderVerbatim(const std::vector<unsigned char>& bytes) {
   if (m_chunks.empty()) return false;
   Chunk& c = m_chunks.back();
-  if (c.crc && bytes.size() < 4) return false;
+  if (bytes.size() < c.crc_size) return false;
   c.verbatim = true;
   m_out.insert(m_out.end(), bytes.begin(), bytes.end());
   return true;

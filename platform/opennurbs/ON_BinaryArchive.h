@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_Base.h"
+#include "platform/opennurbs/ON_Crc.h"
 
 class ON_Object;
 class ON_3dmObjectAttributes;
@@ -19,8 +20,6 @@ class ON_Layer;
 class ON_Font;
 class ON_DimStyle;
 class ON_Group;
-
-uint32_t ON_CRC32(uint32_t current, size_t count, const void* bytes);
 
 class ON_BinaryArchive {
 public:
@@ -287,7 +286,7 @@ private:
     uint64_t body_start = 0;  // archive position (read) or buffer offset (write)
     uint64_t body_end = 0;    // read: position just after the body
     int64_t value = 0;
-    bool crc = false;
+    unsigned crc_size = 0;  // bytes of the CRC ending the body: 0, 2 or 4
     bool opaque = false;    // read: bytes taken unparsed, nested chunks unknown
     bool verbatim = false;  // write: body written as read, CRC included
     uint32_t running_crc = 0;  // write: CRC of the bytes at this level
@@ -295,6 +294,8 @@ private:
   };
   bool ReadChunkHeader(uint32_t* typecode, int64_t* value);
   bool WriteChunkHeader(uint32_t typecode, int64_t value);
+  // Bytes of the CRC that ends the body of a chunk with this type code.
+  unsigned CrcSize(uint32_t typecode) const;
   bool CheckChunkCrc(const Chunk& c);
   // Undoes a record that could not be written completely.
   struct WriteMark {

@@ -5,6 +5,7 @@
 
 #include "platform/opennurbs/ON_3dmSettings.h"
 #include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_Tcodes.h"
 

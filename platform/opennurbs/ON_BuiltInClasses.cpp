@@ -3,6 +3,7 @@
 // even when it never names a class itself (it only reads files).
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
 

@@ -9,6 +9,7 @@
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
+#include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Object.h"
 #include "platform/opennurbs/ON_Tcodes.h"
 #include "platform/opennurbs/ONX_Model.h"

@@ -1,6 +1,7 @@
 // Chunks, CRCs and the bounds every read from a file is checked against.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/opennurbs/opennurbs.h"
@@ -91,6 +92,81 @@ TEST(ThreeDmArchive, CrcCoversTheChunksOwnBytesOnly) {
   EXPECT_EQ(p.BadCRCCount(), 1);
 }
 
+TEST(ThreeDmArchive, Crc16OfKnownInputs) {
+  const struct {
+    const char* text;
+    uint16_t crc;
+  } cases[] = {{"", 0x0000}, {"A", 0x58E5}, {"123456789", 0x31C3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const size_t n = std::strlen(c.text);
+    EXPECT_EQ(ON_CRC16(0, n, c.text), c.crc);
+    // Piece by piece gives the same value, and the bytes followed by their
+    // CRC, high byte first, leave nothing.
+    EXPECT_EQ(ON_CRC16(ON_CRC16(0, n / 2, c.text), n - n / 2, c.text + n / 2), c.crc);
+    const unsigned char stored[2] = {static_cast<unsigned char>(c.crc >> 8), static_cast<unsigned char>(c.crc)};
+    EXPECT_EQ(ON_CRC16(ON_CRC16(0, n, c.text), 2, stored), 0);
+  }
+}
+
+TEST(ThreeDmArchive, FirstArchivesEndCrcChunksWithA16BitCrc) {
+  // A chunk of a first-version archive as such a file holds it: type code
+  // with the CRC bit, length, body, CRC-16 high byte first.
+  const unsigned char body[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const uint16_t crc = ON_CRC16(0, sizeof body, body);
+  std::vector<unsigned char> chunk(8);
+  const uint32_t typecode = ON_Tcode::ANONYMOUS_CHUNK, length = sizeof body + 2;
+  ASSERT_NE(typecode & ON_Tcode::CRC, 0u);
+  std::memcpy(chunk.data(), &typecode, 4);
+  std::memcpy(chunk.data() + 4, &length, 4);
+  chunk.insert(chunk.end(), body, body + sizeof body);
+  chunk.push_back(static_cast<unsigned char>(crc >> 8));
+  chunk.push_back(static_cast<unsigned char>(crc & 0xFF));
+  for (int damagedByte : {-1, 8, 8 + 7, 8 + 9}) {
+    SCOPED_TRACE(damagedByte);
+    auto bytes = chunk;
+    if (damagedByte >= 0) bytes[static_cast<size_t>(damagedByte)] ^= 0x10;
+    ON_ReadOnlyMemoryFile r(bytes.data(), bytes.size());
+    r.SetArchive3dmVersion(1);
+    unsigned t = 0;
+    int64_t v = 0;
+    unsigned char got[8] = {};
+    ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+    EXPECT_EQ(r.BytesLeftInChunk(), length);
+    EXPECT_TRUE(r.ReadByte(sizeof got, got));
+    EXPECT_TRUE(r.EndRead3dmChunk());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.BadCRCCount(), damagedByte < 0 ? 0 : 1);
+  }
+  // Chunks written in that version carry the same CRC and read back clean.
+  auto written = writeChunks(1);
+  EXPECT_EQ(written.size() + 2 * 2, writeChunks(4).size()) << "two CRC chunks, two bytes less each";
+  for (bool damage : {false, true}) {
+    auto bytes = written;
+    if (damage) bytes[8] ^= 1;  // the anonymous chunk's own integer
+    ON_ReadOnlyMemoryFile r(bytes.data(), bytes.size());
+    r.SetArchive3dmVersion(1);
+    unsigned t = 0;
+    int64_t v = 0;
+    int i = 0;
+    double d = 0;
+    ON_wString s;
+    ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+    EXPECT_TRUE(r.ReadInt(&i));
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(r.BeginRead3dmChunk(&t, &v));
+      EXPECT_TRUE(k == 0 || r.ReadDouble(&d));
+      EXPECT_TRUE(r.EndRead3dmChunk());
+    }
+    EXPECT_TRUE(r.ReadString(s));
+    EXPECT_TRUE(r.EndRead3dmChunk());
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(s, L"after");
+    EXPECT_EQ(r.BadCRCCount(), damage ? 1 : 0);
+  }
+}
+
 TEST(ThreeDmArchive, LengthsAndCountsFromTheFileAreBounded) {
   // A chunk claiming more bytes than the file holds is refused in place.
   ON_WriteMemoryArchive w;
@@ -165,6 +241,37 @@ TEST(ThreeDmArchive, ModelFromEveryPrefixOfAFileFailsCleanly) {
   ASSERT_TRUE(copy.Read(whole));
   ASSERT_EQ(copy.m_object_table.size(), 1u);
   EXPECT_NE(ON_LineCurve::Cast(copy.m_object_table[0].m_object.get()), nullptr);
+}
+
+// A layer record whose tail after the parent id does not read as this
+// class writes it still gives the layer, and writes it back as it was.
+TEST(ThreeDmArchive, LayerWithAnUnknownTailIsStillRead) {
+  ONX_Model m;
+  auto* l = new ON_Layer();
+  l->SetLayerName(L"Odd tail");
+  l->m_layer_id = ON_UuidFromString("11111111-2222-3333-4444-555555555555");
+  m.m_layer_table.emplace_back(l);
+  ON_WriteMemoryArchive out;
+  ASSERT_TRUE(m.Write(out, 5));
+  auto bytes = out.Bytes();
+  // The rendering-attributes chunk (anonymous, 16 bytes) gets another type
+  // code; its header is outside the record's CRC.
+  const unsigned char header[8] = {0x00, 0x80, 0x00, 0x40, 16, 0, 0, 0};
+  auto at = std::search(bytes.begin(), bytes.end(), header, header + 8);
+  ASSERT_NE(at, bytes.end());
+  at[0] = 0x01;
+  ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+  ONX_Model back;
+  ASSERT_TRUE(back.Read(in));
+  EXPECT_EQ(back.m_crc_error_count, 0);
+  ASSERT_EQ(back.m_layer_table.size(), 1u);
+  EXPECT_EQ(back.m_layer_table[0]->Name(), L"Odd tail");
+  EXPECT_EQ(back.m_layer_table[0]->m_layer_id, l->m_layer_id);
+  ON_WriteMemoryArchive again;
+  ASSERT_TRUE(back.Write(again, 5));
+  EXPECT_TRUE(std::search(again.Bytes().begin(), again.Bytes().end(), bytes.begin() + (at - bytes.begin()) - 64,
+                          bytes.begin() + (at - bytes.begin()) + 24) != again.Bytes().end())
+      << "the record is written back as read";
 }
 
 TEST(ThreeDmArchive, LaterVersionsAreRefusedWithTheVersionError) {

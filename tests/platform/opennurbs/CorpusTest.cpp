@@ -272,3 +272,78 @@ TEST(ThreeDmCorpus, DimensionStylesTakeANewIndex) {
   EXPECT_EQ(back.m_dimstyle_table[0]->Index(), 7);
   EXPECT_EQ(back.m_dimstyle_table[0]->m_dimstyle_name, model.m_dimstyle_table[0]->m_dimstyle_name);
 }
+
+// A layer changed after reading keeps everything else of its record: id,
+// parent, line type, plot colour and weight, visibility, lock and the parts
+// kept unread, in each record layout of the corpus and in the chunk layout
+// it came from or the other one.
+TEST(ThreeDmCorpus, ChangedLayersKeepTheirOtherProperties) {
+  const struct {
+    const char* file;
+    int writeVersion;
+  } cases[] = {{"/V2/v2_23_points.3dm", 2},      {"/V2/v2_my_brep.3dm", 2}, {"/V3/v3_Camera.3dm", 3},
+               {"/V4/v4_example_file.3dm", 4}, {"/V4/v4_DinerMug.3dm", 4}, {"/V5/v5_dril.3dm", 50},
+               {"/V5/v5_dril.3dm", 5},         {"/V4/v4_example_file.3dm", 50}};
+  std::vector<std::string> written;
+  std::vector<std::vector<std::string>> wantLayers;
+  const auto dir = std::filesystem::temp_directory_path() / ("qor_3dm_layers_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    const std::string path = kCorpus + c.file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM file " << path;
+    SCOPED_TRACE(std::string(c.file) + " as " + std::to_string(c.writeVersion));
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(path.c_str()));
+    ASSERT_FALSE(model.m_layer_table.empty());
+    std::vector<ON_Layer> before;
+    std::vector<std::string> names;
+    for (auto& layer : model.m_layer_table) {
+      before.push_back(*layer);
+      layer->SetLayerName((std::wstring(layer->Name().c_str()) + L" changed").c_str());
+      layer->SetColor(ON_Color(1, 2, 3));
+      const std::string name(layer->Name().begin(), layer->Name().end());
+      // The reader makes up ids for layers stored without one.
+      names.push_back(name + " 1 2 3 " + (layer->m_layer_id == ON_nil_uuid ? "" : ON_UuidToString(layer->m_layer_id)));
+    }
+    ON_WriteMemoryArchive out;
+    ASSERT_TRUE(model.Write(out, c.writeVersion));
+    ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(back.m_crc_error_count, 0);
+    ASSERT_EQ(back.m_layer_table.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      const ON_Layer &a = before[i], &b = *back.m_layer_table[i];
+      EXPECT_EQ(b.Name(), model.m_layer_table[i]->Name());
+      EXPECT_EQ(b.Color().m_color, ON_Color(1, 2, 3).m_color);
+      EXPECT_EQ(b.m_layer_id, a.m_layer_id);
+      EXPECT_EQ(b.m_parent_layer_id, a.m_parent_layer_id);
+      EXPECT_EQ(b.m_display_material_id, a.m_display_material_id);
+      EXPECT_EQ(b.LayerIndex(), a.LayerIndex());
+      EXPECT_EQ(b.m_linetype_index, a.m_linetype_index);
+      EXPECT_EQ(b.m_material_index, a.m_material_index);
+      EXPECT_EQ(b.m_iges_level, a.m_iges_level);
+      EXPECT_EQ(b.m_plot_color.m_color, a.m_plot_color.m_color);
+      EXPECT_EQ(b.m_plot_weight_mm, a.m_plot_weight_mm);
+      EXPECT_EQ(b.IsVisible(), a.IsVisible());
+      EXPECT_EQ(b.IsLocked(), a.IsLocked());
+    }
+    // Written again unchanged, the new records stay as they are.
+    ON_WriteMemoryArchive again;
+    ASSERT_TRUE(back.Write(again, c.writeVersion));
+    EXPECT_TRUE(again.Bytes() == out.Bytes());
+    const std::string file = (dir / ("layers_" + std::to_string(written.size()) + ".3dm")).string();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.Bytes().data()), out.Bytes().size());
+    written.push_back(file);
+    wantLayers.push_back(names);
+  }
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(written);
+  for (size_t i = 0; i < written.size(); ++i) {
+    SCOPED_TRACE(written[i]);
+    ASSERT_TRUE(readings[written[i]].readable);
+    const auto& got = readings[written[i]].layers;
+    ASSERT_EQ(got.size(), wantLayers[i].size());
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].rfind(wantLayers[i][k], 0), 0u) << got[k];
+  }
+}

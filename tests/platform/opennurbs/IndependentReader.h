@@ -8,7 +8,7 @@
 
 struct IndependentReading {
   std::string version;
-  std::vector<std::string> layers;   // "name r g b"
+  std::vector<std::string> layers;   // "name r g b id"
   std::vector<std::string> lines;    // every line after VERSION, in order
   bool readable = false;
 };

@@ -3,9 +3,12 @@
 // keep their kept chunks byte for byte and still read the same there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "IndependentReader.h"
@@ -45,6 +48,7 @@ ONX_Model sampleModel() {
     l->SetLayerIndex(i);
     l->SetLayerName(names[i]);
     l->SetColor(ON_Color(40 * i, 100, 255 - i));
+    l->m_layer_id = fixedId(100 + i);
     m.m_layer_table.emplace_back(l);
   }
   auto* nc = new ON_NurbsCurve(3, true, 4, 5);
@@ -111,6 +115,8 @@ ONX_Model sampleModel() {
   dim->m_textgap = 0.125;
   dim->m_textheight = 3.5;
   dim->m_lengthresolution = 4;
+  dim->m_arrowtype = 1;  // dot
+  dim->SetFontIndex(0);
   m.m_dimstyle_table.emplace_back(dim);
   // Views in the order the system writes them.
   const struct {
@@ -143,6 +149,27 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+// A DIMSTYLE line: name, six lengths, arrow type and font face, tab-separated.
+struct DimStyleLine {
+  std::string name, fontFace;
+  std::vector<double> values;
+  int arrowType = -1;
+};
+
+DimStyleLine dimStyleLine(const std::string& line) {
+  std::vector<std::string> parts;
+  std::istringstream in(line.substr(9));
+  for (std::string part; std::getline(in, part, '\t');) parts.push_back(part);
+  DimStyleLine d;
+  if (parts.size() != 4) return d;
+  d.name = parts[0];
+  std::istringstream values(parts[1]);
+  for (double v; values >> v;) d.values.push_back(v);
+  d.arrowType = std::stoi(parts[2]);
+  d.fontFace = parts[3];
+  return d;
+}
+
 // What the model says the reader must see, as the reader's lines.
 struct ExpectedLine {
   std::string kind;  // OBJECT, CV, KNOT, POINT, RADIUS
@@ -150,10 +177,11 @@ struct ExpectedLine {
   std::vector<double> values;
 };
 
-std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
-  std::vector<ExpectedLine> out;
+// The lines of one object: its OBJECT line, then its points or control
+// points and knots.
+void addExpectedLines(const ONX_Model_Object& mo, std::vector<ExpectedLine>& out) {
   auto values = [&](const char* kind, std::vector<double> v) { out.push_back({kind, "", std::move(v)}); };
-  for (const auto& mo : m.m_object_table) {
+  {
     const ON_Object* o = mo.m_object.get();
     std::string cls = ON_NurbsCurve::Cast(o) ? "NurbsCurve" : ON_Point::Cast(o) ? "Point" : ON_LineCurve::Cast(o) ? "LineCurve"
                       : ON_PolylineCurve::Cast(o) ? "PolylineCurve" : ON_ArcCurve::Cast(o) ? "ArcCurve"
@@ -197,6 +225,11 @@ std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
         for (double k : s->m_knot[d]) values("KNOT", {k});
     }
   }
+}
+
+std::vector<ExpectedLine> expectedLines(const ONX_Model& m) {
+  std::vector<ExpectedLine> out;
+  for (const auto& mo : m.m_object_table) addExpectedLines(mo, out);
   return out;
 }
 
@@ -217,7 +250,9 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
     const IndependentReading& r = readings[files[f]];
     ASSERT_TRUE(r.readable);
     EXPECT_EQ(r.version, files[f].find("_v50") != std::string::npos ? "50" : files[f].substr(files[f].size() - 5, 1));
-    EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255", "Curves 40 100 254", "Hidden stuff 80 100 253"}));
+    EXPECT_EQ(r.layers, (std::vector<std::string>{"Default 0 100 255 " + ON_UuidToString(fixedId(100)),
+                                                  "Curves 40 100 254 " + ON_UuidToString(fixedId(101)),
+                                                  "Hidden stuff 80 100 253 " + ON_UuidToString(fixedId(102))}));
     // The library reads its own fonts back.
     ONX_Model back;
     ASSERT_TRUE(back.Read(files[f].c_str()));
@@ -246,12 +281,16 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
       // The reader adds default styles of its own; ours is among them.
       bool found = false;
       for (const auto& line : dimLines) {
-        if (line.rfind("DIMSTYLE Fine ", 0) != 0) continue;
+        const DimStyleLine d = dimStyleLine(line);
+        if (d.name != "Fine") continue;
         found = true;
-        std::vector<double> got = numbers(line.substr(9));
         const double want[] = {0.75, 0.375, 2.5, 0.875, 0.125, 3.5};
-        ASSERT_EQ(got.size(), 6u) << line;
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-12) << line;
+        ASSERT_EQ(d.values.size(), 6u) << line;
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(d.values[k], want[k], 1e-12) << line;
+        // The reader numbers arrow types two higher (it adds "none" and
+        // "user block" in front); the font index names our font.
+        EXPECT_EQ(d.arrowType, 3) << line;
+        EXPECT_EQ(d.fontFace, "Times New Roman") << line;
       }
       EXPECT_TRUE(found);
     }
@@ -289,4 +328,112 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
       for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[i].values[k], 1e-12) << line;
     }
   }
+}
+
+// The integers of a dimension style record the reader shows (arrow type and
+// font index) sit where the library reads them: the corpus file whose styles
+// use other arrows and fonts than the defaults agrees with the reader.
+TEST(ThreeDmIndependentReader, DimensionStyleArrowAndFontAgreeWithTheReader) {
+  const std::string file = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/V4/v4_example_file.3dm";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "corpus not found";
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(file.c_str()));
+  std::map<std::string, DimStyleLine> seen;
+  auto readings = IndependentReader::Read({file});
+  for (const auto& line : readings[file].lines)
+    if (line.rfind("DIMSTYLE ", 0) == 0) {
+      DimStyleLine d = dimStyleLine(line);
+      seen[d.name] = d;
+    }
+  ASSERT_EQ(model.m_dimstyle_table.size(), 2u);
+  std::set<int> arrows, fonts;
+  for (const auto& style : model.m_dimstyle_table) {
+    const std::string name(style->Name().begin(), style->Name().end());
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(seen.count(name));
+    EXPECT_EQ(seen[name].arrowType, style->m_arrowtype + 2);
+    const ON_Font* font = nullptr;
+    for (const auto& f : model.m_font_table)
+      if (f->FontIndex() == style->FontIndex()) font = f.get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(seen[name].fontFace, std::string(font->FontFaceName().begin(), font->FontFaceName().end()));
+    arrows.insert(style->m_arrowtype);
+    fonts.insert(style->FontIndex());
+  }
+  // The file tells the positions apart only because its styles differ there.
+  EXPECT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(fonts.size(), 2u);
+}
+
+// Objects of first-version archives are on the layers the independent
+// reader puts them on, and their curves read as it reads them: class,
+// control points, weights and knots, line and polycurve end points.
+TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
+  const std::string dir = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/V1";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "corpus not found";
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  auto readings = IndependentReader::Read(files);
+  int curves = 0;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file);
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(file.c_str()));
+    // The reader's lines, one group per object; it lists lights among the
+    // objects, the library keeps them in the light table.
+    std::vector<std::vector<std::string>> objects;
+    bool light = false;
+    for (const auto& line : readings[file].lines) {
+      if (line.rfind("OBJECT ", 0) == 0) {
+        light = line.rfind("OBJECT Light ", 0) == 0;
+        if (!light) objects.emplace_back();
+      }
+      if (!light && !objects.empty() && line.rfind("VIEW ", 0) != 0 && line.rfind("DIMSTYLE ", 0) != 0)
+        objects.back().push_back(line);
+    }
+    ASSERT_EQ(objects.size(), model.m_object_table.size());
+    // Saved in a later version, the curves and points go along; objects and
+    // lights kept in their first-version layout are left out and counted.
+    ON_WriteMemoryArchive saved;
+    int leftOut = -1;
+    ASSERT_TRUE(model.Write(saved, 5, nullptr, &leftOut));
+    ON_ReadOnlyMemoryFile savedIn(saved.Bytes().data(), saved.Bytes().size());
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(savedIn));
+    size_t kept = 0;
+    for (const auto& mo : model.m_object_table) kept += ON_UnknownObject::Cast(mo.m_object.get()) ? 1 : 0;
+    EXPECT_EQ(leftOut, static_cast<int>(kept + model.m_light_table.m_records.size())) << "objects and lights";
+    EXPECT_EQ(back.m_object_table.size(), model.m_object_table.size() - kept);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const ONX_Model_Object& mo = model.m_object_table[i];
+      std::istringstream line(objects[i][0].substr(7));
+      std::string cls, name;
+      int layer = -1;
+      line >> cls >> name >> layer;
+      EXPECT_EQ(layer, mo.m_attributes.m_layer_index) << objects[i][0];
+      const bool curve = dynamic_cast<const ON_Curve*>(mo.m_object.get()) != nullptr;
+      // Arrows, kept as they are, are lines to the reader.
+      const auto* kept = ON_UnknownObject::Cast(mo.m_object.get());
+      if (!kept || kept->m_class_uuid != ON_UuidFromString("8BD94E1A-59E1-11d4-8018-0010830122F0"))
+        EXPECT_EQ(curve, cls == "NurbsCurve" || cls == "LineCurve" || cls == "PolyCurve") << objects[i][0];
+      if (!curve) continue;
+      ++curves;
+      std::vector<ExpectedLine> expected;
+      addExpectedLines(mo, expected);
+      ASSERT_EQ(objects[i].size(), expected.size()) << objects[i][0];
+      // The class; object ids of these archives are made up on reading.
+      EXPECT_EQ(cls, expected[0].text.substr(0, expected[0].text.find(' ')));
+      for (size_t k = 1; k < expected.size(); ++k) {
+        ASSERT_EQ(objects[i][k].substr(0, objects[i][k].find(' ')), expected[k].kind) << objects[i][k];
+        std::vector<double> v = numbers(objects[i][k]);
+        ASSERT_EQ(v.size(), expected[k].values.size()) << objects[i][k];
+        for (size_t c = 0; c < v.size(); ++c)
+          EXPECT_NEAR(v[c], expected[k].values[c], 1e-9 * (1 + std::fabs(v[c]))) << objects[i][k];
+      }
+    }
+  }
+  EXPECT_GT(curves, 0);
 }

@@ -1,9 +1,9 @@
 // Prints what the independent reader (npm rhino3dm) sees in 3DM files, one
 // fact a line, for the round-trip tests:
-//   FILE path | VERSION v | LAYER name r g b | OBJECT class name layer mode |
+//   FILE path | VERSION v | LAYER name r g b id | OBJECT class name layer mode |
 //   CV x y z w | KNOT k | POINT x y z | RADIUS r |
 //   VIEW name perspective(0/1) camera-location camera-direction camera-up |
-//   DIMSTYLE name extension offset arrow centermark gap text-height |
+//   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
 //   BREP faces edges loops vertices surfaces valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
@@ -19,11 +19,13 @@ rhino3dm().then((rh) => {
     out.push(`VERSION ${f.archiveVersion ?? ''}`);
     for (let i = 0; i < f.layers().count; i++) {
       const l = f.layers().get(i);
-      out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b}`);
+      out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b} ${String(l.id).toUpperCase()}`);
     }
     for (let i = 0; i < f.dimstyles().count; i++) {
       const d = f.dimstyles().get(i);
-      out.push(`DIMSTYLE ${d.name} ${num([d.extensionLineExtension, d.extensionLineOffset, d.arrowLength, d.centermarkSize, d.textGap, d.textHeight])}`);
+      let face = '';
+      try { face = d.getFont().familyName || ''; } catch (e) { face = ''; }
+      out.push(`DIMSTYLE ${d.name}\t${num([d.extensionLineExtension, d.extensionLineOffset, d.arrowLength, d.centermarkSize, d.textGap, d.textHeight])}\t${d.arrowType1.value}\t${face}`);
     }
     for (let i = 0; i < f.views().count; i++) {
       const v = f.views().get(i), vp = v.getViewport();
