@@ -150,8 +150,9 @@ int U_arecco(const std::vector<NLibCurve*>& curves, int& compatible);
 // Changes the clamped curves, which share one parameter interval, in place so
 // that they share degree and knots, their shapes kept within the tolerance.
 int N_tooacc(NLibWorkspace& workspace, std::vector<NLibCurve*>& curves, double tolerance);
-// The same for clamped surfaces over one domain, in both directions.
-int N_toosco(NLibWorkspace& workspace, std::vector<NLibSurface*>& surfaces);
+// The same for clamped surfaces in direction 1 (u), 2 (v) or 3 (both); their
+// ranges in the chosen directions must agree.
+int N_toosco(NLibWorkspace& workspace, std::vector<NLibSurface*>& surfaces, int direction);
 // The surface through compatible sections at the loft parameters, with the knots
 // and degree across them: direction 1 across u (the sections lie along v), 2 across v.
 int N_ascgsu(NLibWorkspace& workspace, const std::vector<const NLibCurve*>& sections,

@@ -144,10 +144,11 @@ int N_tooacc(NLibWorkspace&, std::vector<NLibCurve*>& curves, double /*tolerance
     });
 }
 
-int N_toosco(NLibWorkspace&, std::vector<NLibSurface*>& surfaces)
+int N_toosco(NLibWorkspace&, std::vector<NLibSurface*>& surfaces, int direction)
 {
-    if (surfaces.empty() || std::any_of(surfaces.begin(), surfaces.end(), [](auto* s) { return !s; }))
+    if (direction < 1 || direction > 3 || surfaces.empty() || std::any_of(surfaces.begin(), surfaces.end(), [](auto* s) { return !s; }))
         return 1;
+    const bool inU = direction != 2, inV = direction != 1;
     return NLibGuard([&] {
         const NLibSurface& reference = *surfaces.front();
         const double epsilonU = 1e-9 * std::max(1.0, std::abs(reference.knotsU.back() - reference.knotsU.front()));
@@ -157,10 +158,10 @@ int N_toosco(NLibWorkspace&, std::vector<NLibSurface*>& surfaces)
         for (NLibSurface* record : surfaces)
         {
             if (record->knotsU.empty() || record->knotsV.empty() ||
-                !SameRange(record->knotsU, reference.knotsU, epsilonU) ||
-                !SameRange(record->knotsV, reference.knotsV, epsilonV) ||
-                !Clamped(Distinct(record->knotsU), record->degreeU) ||
-                !Clamped(Distinct(record->knotsV), record->degreeV))
+                (inU && (!SameRange(record->knotsU, reference.knotsU, epsilonU) ||
+                         !Clamped(Distinct(record->knotsU), record->degreeU))) ||
+                (inV && (!SameRange(record->knotsV, reference.knotsV, epsilonV) ||
+                         !Clamped(Distinct(record->knotsV), record->degreeV))))
                 return false;
             Handle(Geom_BSplineSurface) patch = FromNLib(*record);
             if (patch.IsNull())
@@ -172,7 +173,8 @@ int N_toosco(NLibWorkspace&, std::vector<NLibSurface*>& surfaces)
         std::vector<KnotList> listsU, listsV;
         for (Handle(Geom_BSplineSurface)& patch : patches)
         {
-            patch->IncreaseDegree(static_cast<int>(degreeU), static_cast<int>(degreeV));
+            patch->IncreaseDegree(static_cast<int>(inU ? degreeU : patch->UDegree()),
+                                  static_cast<int>(inV ? degreeV : patch->VDegree()));
             NLibSurface raised;
             ToNLib(*patch, raised);
             listsU.push_back(Distinct(raised.knotsU));
@@ -185,18 +187,23 @@ int N_toosco(NLibWorkspace&, std::vector<NLibSurface*>& surfaces)
         ToArrays(mergedV, knotsV, multsV);
         for (std::size_t i = 0; i < patches.size(); ++i)
         {
-            patches[i]->InsertUKnots(knotsU, multsU, epsilonU, false);
-            patches[i]->InsertVKnots(knotsV, multsV, epsilonV, false);
             NLibSurface result;
+            if (inU)
+                patches[i]->InsertUKnots(knotsU, multsU, epsilonU, false);
+            if (inV)
+                patches[i]->InsertVKnots(knotsV, multsV, epsilonV, false);
             ToNLib(*patches[i], result);
-            SnapFlat(result.knotsU, mergedU, epsilonU);
-            SnapFlat(result.knotsV, mergedV, epsilonV);
+            if (inU)
+                SnapFlat(result.knotsU, mergedU, epsilonU);
+            if (inV)
+                SnapFlat(result.knotsV, mergedV, epsilonV);
             result.rational = result.rational || surfaces[i]->rational;
             *surfaces[i] = std::move(result);
         }
         const NLibSurface& first = *surfaces.front();
         return std::all_of(surfaces.begin(), surfaces.end(), [&](auto* s) {
-            return s->knotsU.size() == first.knotsU.size() && s->knotsV.size() == first.knotsV.size();
+            return (!inU || s->knotsU.size() == first.knotsU.size()) &&
+                   (!inV || s->knotsV.size() == first.knotsV.size());
         });
     });
 }

@@ -139,7 +139,7 @@ IwBSplineSurface* NLibCreateGordonSurface(const std::vector<IwBSplineCurve*>& pr
         SnapKnots(record->knotsV, vParameters);
         records.push_back(record);
     }
-    if (N_toosco(scope.Workspace(), records) != 0)
+    if (N_toosco(scope.Workspace(), records, 3) != 0)
         return nullptr;
     NLibSurface sum = *records[0];
     for (std::size_t k = 0; k < sum.points.size(); ++k)
