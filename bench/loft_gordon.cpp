@@ -250,6 +250,8 @@ void BM_CoonsOurs(benchmark::State& state)
     state.counters["ours_off"] = CurvesOff(ours, all);
     state.counters["occt_off"] = CurvesOff(coons.Surface(), all);
     state.counters["apart"] = Apart(ours, coons.Surface());
+    state.counters["ours_field"] = FieldOff(ours);
+    state.counters["occt_field"] = FieldOff(Handle(Geom_BSplineSurface)::DownCast(coons.Surface()));
 }
 
 void BM_CoonsOcct(benchmark::State& state)
