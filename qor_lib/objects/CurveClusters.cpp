@@ -125,26 +125,34 @@ void CurveCluster::DecomposeIntoCurveSegments(std::list<CurveClusterSegment>& ou
         }
 }
 
-void CalculateCurveClusters(const std::vector<Curve*>& curves, std::list<CurveCluster>& out)
+std::vector<IwBSplineCurve*> GetJoinedSplines(const std::vector<Curve*>& curves)
 {
-    // Each curve takes part through its joined spline, which has the curve's ends and end tangents.
     std::vector<IwBSplineCurve*> joined;
     joined.reserve(curves.size());
     for (const Curve* curve : curves)
         joined.push_back(curve ? curve->GetJoinedSpline() : nullptr);
+    return joined;
+}
+
+CurveCluster ToCurveCluster(const CurveIndexCluster& c, const std::vector<Curve*>& curves)
+{
+    CurveCluster cluster;
+    for (const ClusterIndexEntry& entry : c.entries)
+        cluster.members.push_back({curves[entry.index], entry.reversed});
+    cluster.planar = c.planar;
+    cluster.closed = c.closed;
+    cluster.planePoint = c.planePoint;
+    cluster.planeNormal = c.planeNormal;
+    return cluster;
+}
+
+void CalculateCurveClusters(const std::vector<Curve*>& curves, std::list<CurveCluster>& out)
+{
+    const std::vector<IwBSplineCurve*> joined = GetJoinedSplines(curves);
     std::list<CurveIndexCluster> indexed;
     CalculateIndexedClusters(joined.data(), joined.size(), indexed);
     for (const CurveIndexCluster& c : indexed)
-    {
-        CurveCluster cluster;
-        for (const ClusterIndexEntry& entry : c.entries)
-            cluster.members.push_back({curves[entry.index], entry.reversed});
-        cluster.planar = c.planar;
-        cluster.closed = c.closed;
-        cluster.planePoint = c.planePoint;
-        cluster.planeNormal = c.planeNormal;
-        out.push_back(std::move(cluster));
-    }
+        out.push_back(ToCurveCluster(c, curves));
 }
 
 BasePoint3D<double> GetStartPoint(const GeomObjectBase* object)

@@ -63,6 +63,12 @@ struct CurveCluster
 // order, then the chains of the open ones in the order of their first members.
 void CalculateCurveClusters(const std::vector<Curve*>& curves, std::list<CurveCluster>& out);
 
+// The curves' joined splines (null for a missing curve), which have the curves'
+// ends and end tangents: the kernel-level forms chain and nest the curves through them.
+std::vector<IwBSplineCurve*> GetJoinedSplines(const std::vector<Curve*>& curves);
+// A cluster of the kernel-level form whose indices point into `curves`.
+CurveCluster ToCurveCluster(const CurveIndexCluster& cluster, const std::vector<Curve*>& curves);
+
 // The start (end) point of a Curve or CurveSegment; the origin for any other object.
 BasePoint3D<double> GetStartPoint(const GeomObjectBase* object);
 BasePoint3D<double> GetEndPoint(const GeomObjectBase* object);

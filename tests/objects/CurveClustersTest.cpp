@@ -4,6 +4,7 @@
 #include "objects/CurveClusters.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveObjectRefit.h"
+#include "objects/CurveRegions.h"
 #include "objects/CurveSegment.h"
 
 #include <list>
@@ -142,4 +143,31 @@ TEST(CurveClusters, RefittedCurveKeepsItsSegmentsEachFromZero)
     const CRefPtr<Curve> legs(RefitCurve(polyline.Get(), 1e-3));
     EXPECT_NEAR(legs->GetSegment(1)->GetCurve()->GetNaturalInterval().max, 4, 1e-9);
     EXPECT_EQ(RefitCurve(nullptr, 1e-3), nullptr);
+}
+
+TEST(CurveRegions, HolesNestInTheirOuterLoopAndOpenCurvesAreLeftOver)
+{
+    BaseParamPlane<double> holePlane = c_WorldPlane;
+    holePlane.origin = {4, 4, 0};
+    std::vector<CRefPtr<Curve>> curves;
+    curves.push_back(CRefPtr<Curve>(CreateRectangle(holePlane, 2, 2)));
+    curves.push_back(Polyline({{20, 0, 0}, {25, 0, 0}}));
+    curves.push_back(CRefPtr<Curve>(CreateRectangle(c_WorldPlane, 10, 10)));
+    std::list<CurveObjectRegion> regions;
+    std::list<CurveCluster> rest;
+    SortCurvesIntoRegions(Raw(curves), false, true, regions, rest);
+    ASSERT_EQ(regions.size(), 1u);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest.front().members.front().object, curves[1].Get());
+    const CurveObjectRegion& region = regions.front();
+    EXPECT_EQ(region.outer.members.front().object, curves[2].Get());
+    ASSERT_EQ(region.inner.size(), 1u);
+    std::vector<Curve*> originals;
+    region.GetOriginalCurves(originals);
+    EXPECT_EQ(originals, (std::vector<Curve*>{curves[2].Get(), curves[0].Get()}));
+    IwTArray<IwCurve*> loops;
+    region.CopyOuterInnerLoopSplines(loops);
+    EXPECT_GE(loops.GetSize(), 2u);
+    for (IwCurve* loop : loops)
+        delete loop;
 }
