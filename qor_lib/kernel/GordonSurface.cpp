@@ -7,6 +7,7 @@
 #include "kernel/LoftSurface.h"
 #include "kernel/NLibFitting.h"
 #include "kernel/NLibRecords.h"
+#include "kernel/OwnedCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +23,6 @@ Point At(const IwCurve& curve, double t)
     curve.EvaluatePoint(t, p);
     return {p.x, p.y, p.z};
 }
-
-// Owns the curves that a refit appends.
-struct CurveList
-{
-    std::vector<IwBSplineCurve*> curves;
-    ~CurveList()
-    {
-        for (IwBSplineCurve* c : curves)
-            delete c;
-    }
-};
 
 // Tolerances of a family: the first and last of an open family get the boundary tolerance.
 std::vector<double> FamilyTolerances(std::size_t count, bool closed, double boundary, double interior)
@@ -52,13 +42,6 @@ void SnapKnots(std::vector<double>& knots, const std::vector<double>& values)
         for (double v : values)
             if (std::abs(k - v) <= epsilon)
                 k = v;
-}
-
-bool ClampRecord(NLibSurface& s)
-{
-    const std::size_t ku = s.knotsU.size(), kv = s.knotsV.size();
-    return N_igsscp(s, s.knotsU[s.degreeU], s.knotsU[ku - s.degreeU - 1], s.knotsV[s.degreeV],
-                    s.knotsV[kv - s.degreeV - 1]) == 0;
 }
 }
 
@@ -109,7 +92,7 @@ IwBSplineSurface* NLibCreateGordonSurface(const std::vector<IwBSplineCurve*>& pr
     for (std::size_t i = 0; i < m; ++i)
         for (std::size_t j = 0; j < n; ++j)
             profileGrid[i * n + j] = profileParameters[j * m + i];
-    CurveList refitProfiles, refitGuides;
+    OwnedCurves refitProfiles, refitGuides;
     std::vector<double> vParameters, uParameters;
     result = GordonSurfaceStatus::RefitFailed;
     if (!RefitCurveGrid(profiles, profileGrid.data(), n, m, mode, profileTolerances.data(), uniformCount, false,
@@ -132,8 +115,8 @@ IwBSplineSurface* NLibCreateGordonSurface(const std::vector<IwBSplineCurve*>& pr
     std::vector<NLibSurface*> records;
     for (const IwBSplineSurface* s : {profileLoft.get(), guideLoft.get(), crossings.get()})
     {
-        NLibSurface* record = my_create_nlib_surface(s, scope.Workspace());
-        if (!record || !ClampRecord(*record))
+        NLibSurface* record = my_create_clamped_nlib_surface(s, scope.Workspace());
+        if (!record)
             return nullptr;
         SnapKnots(record->knotsU, uParameters);
         SnapKnots(record->knotsV, vParameters);

@@ -9,6 +9,7 @@
 #include "kernel/KernelTolerance.h"
 #include "kernel/LoftSurface.h"
 #include "kernel/NLibRecords.h"
+#include "kernel/OwnedCurves.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,39 +19,16 @@ namespace
 {
 using Curve = std::unique_ptr<IwBSplineCurve>;
 
-struct CurveList
-{
-    std::vector<IwBSplineCurve*> curves;
-    ~CurveList()
-    {
-        for (IwBSplineCurve* c : curves)
-            delete c;
-    }
-};
-
 Curve CopyOf(const IwBSplineCurve& curve)
 {
     return Curve(static_cast<IwBSplineCurve*>(curve.Copy(*GetIwContext())));
-}
-
-// The surface's record, clamped in both directions (rows of constant v, u fastest).
-NLibSurface* ClampedRecord(const IwBSplineSurface& surface, NLibWorkspace& workspace)
-{
-    NLibSurface* s = my_create_nlib_surface(&surface, workspace);
-    if (!s)
-        return nullptr;
-    const std::size_t ku = s->knotsU.size(), kv = s->knotsV.size();
-    return N_igsscp(*s, s->knotsU[s->degreeU], s->knotsU[ku - s->degreeU - 1], s->knotsV[s->degreeV],
-                    s->knotsV[kv - s->degreeV - 1]) == 0
-               ? s
-               : nullptr;
 }
 
 // The iso-curve of constant v at the lowest (or highest) v: the first (or last) control row.
 Curve EdgeRow(const IwBSplineSurface& surface, bool last)
 {
     NLibScope scope;
-    const NLibSurface* s = ClampedRecord(surface, scope.Workspace());
+    const NLibSurface* s = my_create_clamped_nlib_surface(&surface, scope.Workspace());
     if (!s)
         return nullptr;
     NLibCurve row;
@@ -76,7 +54,7 @@ bool FollowBoundaries(IwBSplineSurface& loft, const IwBSplineCurve* first, const
         return false;
 
     NLibScope scope;
-    NLibSurface* s = ClampedRecord(loft, scope.Workspace());
+    NLibSurface* s = my_create_clamped_nlib_surface(&loft, scope.Workspace());
     NLibCurve* ra = my_create_nlib_curve(a.get(), scope.Workspace());
     NLibCurve* rb = my_create_nlib_curve(b.get(), scope.Workspace());
     if (!s || !ra || !rb || N_igsccp(*ra, across.min, across.max) != 0 || N_igsccp(*rb, across.min, across.max) != 0)
@@ -106,7 +84,7 @@ bool FollowBoundaries(IwBSplineSurface& loft, const IwBSplineCurve* first, const
 bool SwapUV(IwBSplineSurface& surface)
 {
     NLibScope scope;
-    const NLibSurface* s = ClampedRecord(surface, scope.Workspace());
+    const NLibSurface* s = my_create_clamped_nlib_surface(&surface, scope.Workspace());
     if (!s)
         return false;
     NLibSurface swapped = *s;
@@ -128,7 +106,7 @@ IwStatus CreatePeriodicSkinnedSurface(IwContext& /*context*/, const IwTArray<IwB
 {
     if (refuse)
         return IW_ERR_GENERAL;
-    CurveList copies;
+    OwnedCurves copies;
     for (const IwBSplineCurve* section : sections)
     {
         if (!section)
