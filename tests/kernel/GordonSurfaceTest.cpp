@@ -61,7 +61,7 @@ double DistanceToSurface(const IwSurface& s, const IwPoint3d& q)
     for (int pass = 0; pass < 60; ++pass)
     {
         bool moved = false;
-        for (auto [du, dv] : {std::pair{hu, 0.0}, {-hu, 0.0}, {0.0, hv}, {0.0, -hv}})
+        for (auto [du, dv] : {std::pair{hu, 0.0}, std::pair{-hu, 0.0}, std::pair{0.0, hv}, std::pair{0.0, -hv}})
         {
             const double uu = std::clamp(u + du, d.u.min, d.u.max), vv = std::clamp(v + dv, d.v.min, d.v.max);
             const double dist = At(s, uu, vv).DistanceBetween(q);
