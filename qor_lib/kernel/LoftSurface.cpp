@@ -69,7 +69,9 @@ IwBSplineSurface* NLibLoftSurface(const std::vector<IwBSplineCurve*>& sections, 
     for (IwBSplineCurve* section : sections)
     {
         const NLibCurve* record = my_create_nlib_curve(section, scope.Workspace());
-        if (!record)
+        // Sections must share one structure: the loft interpolates their control points index by index.
+        if (!record || (!records.empty() && (record->degree != records.front()->degree ||
+                                             record->knots != records.front()->knots)))
             return nullptr;
         records.push_back(record);
     }
