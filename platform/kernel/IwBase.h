@@ -48,6 +48,13 @@ enum IwCurveParameterizationType : int
     IW_CP_UNIFORM = 2,
 };
 
+// A parameter direction of a surface.
+enum IwSurfParamType : int
+{
+    IW_SP_U = 0,
+    IW_SP_V = 1,
+};
+
 struct IwVector3d
 {
     double x = 0, y = 0, z = 0;

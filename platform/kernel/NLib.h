@@ -145,6 +145,20 @@ int N_surxsr(NLibSurface& surface, int direction, int end, int mode, double leng
 // [4] Suv, [5] Svv, 3 doubles each.
 int N_sureve(const NLibSurface& surface, double u, double v, int order, int mode, double out[18]);
 
+// Whether the curves share degree and knots (within 1e-12 of the first curve's interval length).
+int U_arecco(const std::vector<NLibCurve*>& curves, int& compatible);
+// Changes the clamped curves, which share one parameter interval, in place so
+// that they share degree and knots, their shapes kept within the tolerance.
+int N_tooacc(NLibWorkspace& workspace, std::vector<NLibCurve*>& curves, double tolerance);
+// The same for clamped surfaces in direction 1 (u), 2 (v) or 3 (both); their
+// ranges in the chosen directions must agree.
+int N_toosco(NLibWorkspace& workspace, std::vector<NLibSurface*>& surfaces, int direction);
+// The surface through compatible sections at the loft parameters, with the knots
+// and degree across them: direction 1 across u (the sections lie along v), 2 across v.
+int N_ascgsu(NLibWorkspace& workspace, const std::vector<const NLibCurve*>& sections,
+             const std::vector<double>& parameters, const std::vector<double>& knots, long degree, int direction,
+             NLibSurface*& surface);
+
 // A non-rational curve through `pointCount` points of the arc of `radius` about
 // `centre` from centre + radius·x to centre + radius·(cos(angle)·x + sin(angle)·y)
 // (x, y orthonormal, angle in radians); `mode` 3: a cubic.

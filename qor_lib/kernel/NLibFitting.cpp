@@ -3,6 +3,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/KernelConstruction.h"
+#include "kernel/ClosedExtension.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
 #include "runtime/PolylineAlgorithms.h"
@@ -25,45 +26,6 @@ std::vector<double> Flat(const std::vector<BasePoint3D<double>>& points)
     for (const BasePoint3D<double>& p : points)
         flat.insert(flat.end(), {p.x, p.y, p.z});
     return flat;
-}
-
-// The items of a closed list (first repeated as last) extended at both ends by
-// `extra` items that continue it around.
-template <class T>
-std::vector<T> ExtendClosed(const std::vector<T>& items, std::size_t extra)
-{
-    const long distinct = static_cast<long>(items.size()) - 1;
-    std::vector<T> front, back;
-    for (long k = 0; k < static_cast<long>(extra); ++k)
-    {
-        front.push_back(items[((distinct - 1 - k) % distinct + distinct) % distinct]);
-        back.push_back(items[1 + k % distinct]);
-    }
-    std::vector<T> extended(front.rbegin(), front.rend());
-    extended.insert(extended.end(), items.begin(), items.end());
-    extended.insert(extended.end(), back.begin(), back.end());
-    return extended;
-}
-
-// Parameters extended by the differences of the items they continue.
-std::vector<double> ExtendClosedParameters(const std::vector<double>& t, std::size_t extra)
-{
-    const long distinct = static_cast<long>(t.size()) - 1;
-    std::vector<double> front, back;
-    double first = t.front(), last = t.back();
-    for (long k = 0; k < static_cast<long>(extra); ++k)
-    {
-        const long before = ((distinct - 1 - k) % distinct + distinct) % distinct;
-        first -= t[before + 1] - t[before];
-        front.push_back(first);
-        const long after = 1 + k % distinct;
-        last += t[after] - t[after - 1];
-        back.push_back(last);
-    }
-    std::vector<double> extended(front.rbegin(), front.rend());
-    extended.insert(extended.end(), t.begin(), t.end());
-    extended.insert(extended.end(), back.begin(), back.end());
-    return extended;
 }
 
 std::unique_ptr<IwBSplineCurve> ToKernel(const NLibCurve* record)

@@ -87,13 +87,25 @@ bool UnclampSurface(IwBSplineSurface* surface, int direction)
     return OnSurface(surface, [direction](NLibSurface& record) { return N_surunc(record, direction + 1); });
 }
 
+namespace
+{
+int ClampRecord(NLibSurface& record)
+{
+    const auto [u0, u1] = ClampInterval(record.knotsU, record.degreeU);
+    const auto [v0, v1] = ClampInterval(record.knotsV, record.degreeV);
+    return N_igsscp(record, u0, u1, v0, v1);
+}
+}
+
 bool ClampSurface(IwBSplineSurface* surface)
 {
-    return OnSurface(surface, [](NLibSurface& record) {
-        const auto [u0, u1] = ClampInterval(record.knotsU, record.degreeU);
-        const auto [v0, v1] = ClampInterval(record.knotsV, record.degreeV);
-        return N_igsscp(record, u0, u1, v0, v1);
-    });
+    return OnSurface(surface, ClampRecord);
+}
+
+NLibSurface* my_create_clamped_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace)
+{
+    NLibSurface* record = my_create_nlib_surface(surface, workspace);
+    return record && ClampRecord(*record) == 0 ? record : nullptr;
 }
 
 bool NLibSetEndWeightsEqual(IwBSplineCurve* curve, double weight)

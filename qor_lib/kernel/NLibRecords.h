@@ -27,6 +27,8 @@ private:
 // A record of the curve in the workspace, or null (reported as kernel error 1001).
 NLibCurve* my_create_nlib_curve(const IwBSplineCurve* curve, NLibWorkspace& workspace);
 NLibSurface* my_create_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace);
+// The same, clamped in both directions (periodic surfaces come as unclamped records).
+NLibSurface* my_create_clamped_nlib_surface(const IwBSplineSurface* surface, NLibWorkspace& workspace);
 
 // Each changes the object in place only when the library succeeded, and says whether it did.
 bool UnclampCurve(IwBSplineCurve* curve);

@@ -64,7 +64,7 @@ std::vector<IwBSplineCurve*> Approximated(const std::vector<IwBSplineCurve*>& cu
 {
     std::vector<IwBSplineCurve*> copies;
     CopyCurves(curves, copies);
-    if (!MakeCurvesCompatibleByApproximation(copies, tolerance, 1))
+    if (!GetCurveFitServices().makeCurvesCompatibleByApproximation(copies, tolerance, 1))
         DeleteCurves(copies);
     return copies;
 }

@@ -34,6 +34,7 @@ struct FitHooks
 CurveFitServices NoFitting()
 {
     CurveFitServices hooks;
+    hooks.makeCurvesCompatibleByApproximation = [](std::vector<IwBSplineCurve*>&, double, int) { return false; };
     hooks.refitCurves = [](const std::vector<IwBSplineCurve*>&, double, double, std::vector<IwBSplineCurve*>&)
     { return false; };
     return hooks;
