@@ -246,6 +246,9 @@ void CommandManager::LoadCommandUI(const CommandInfo& info)
 
 void CommandManager::ProcessCommandActions()
 {
+    // A command launched while another runs starts only after that one's script has returned.
+    if (m_Running)
+        return;
     if (m_Pending && IsCommandUIFullyLoaded())
         LaunchCommand();
 }
