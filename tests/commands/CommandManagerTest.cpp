@@ -7,6 +7,7 @@
 #include "script/Variant.h"
 
 #include "CommandsFixture.h"
+#include "TestCommandsFolder.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -40,35 +41,12 @@ public:
     std::vector<std::wstring> stack;
 };
 
-// The commands folder of this test program, named in the settings before anything reads them.
-QString CommandsFolder()
-{
-    static QTemporaryDir dir;
-    static const bool made = []
-    {
-        Settings.SetIniFile((dir.path() + "/qor.ini").toStdWString());
-        Settings.SetString(L"Commands", L"AdditionalCommandsDirs", dir.path().toStdWString());
-        auto write = [](const char* name, const char* text)
-        {
-            QFile file(dir.path() + "/" + name);
-            file.open(QIODevice::WriteOnly);
-            file.write(text);
-        };
-        write("Box.js", "// config: NoRepeat\n1;");
-        write("Box.htm", "<html></html>");
-        write("Circle.js", "2;");
-        return true;
-    }();
-    (void)made;
-    return dir.path();
-}
-
 class CommandManagerTest : public CommandsTest
 {
 protected:
     CommandManagerTest()
     {
-        CommandsFolder();
+        TestCommandsFolder();
         s_Log.clear();
         CreateCommandManager();
         manager = GetCommandManager();
@@ -97,14 +75,14 @@ TEST_F(CommandManagerTest, LookupIgnoresCaseFindsThePageAndKeepsTheFullText)
     EXPECT_EQ(box->name, L"box");
     EXPECT_EQ(box->argumentText, L"radius=2");
     EXPECT_EQ(box->scriptFileName, L"box.js");
-    EXPECT_EQ(box->scriptPath, (CommandsFolder() + "/Box.js").toStdWString());
+    EXPECT_EQ(box->scriptPath, (TestCommandsFolder() + "/Box.js").toStdWString());
     EXPECT_EQ(box->uiFileName, L"box.htm");
     EXPECT_TRUE(box->norepeat);
     EXPECT_EQ(manager->GetCommandInfo(L"box  radius=2 "), box);
     EXPECT_NE(manager->GetCommandInfo(L"box"), box);
     EXPECT_TRUE(manager->GetCommandInfo(L"Circle")->uiFileName.empty());
     EXPECT_TRUE(manager->GetCommandInfo(L"../Box")->scriptPath.empty());
-    EXPECT_TRUE(manager->GetCommandInfo((CommandsFolder() + "/Box").toStdWString())->scriptPath.empty());
+    EXPECT_TRUE(manager->GetCommandInfo((TestCommandsFolder() + "/Box").toStdWString())->scriptPath.empty());
 }
 
 TEST_F(CommandManagerTest, QuietTextThatIsNoCommandReportsFalse)
