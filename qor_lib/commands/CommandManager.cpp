@@ -242,6 +242,9 @@ void CommandManager::LoadCommandUI(const CommandInfo& info)
         if (!info.uiFileName.empty())
             container->LoadUI(L"qor://commands/" + info.uiFileName);
     }
+    RemoveCommandSet(CommandSet_Loading);
+    if (info.commandSet && !info.commandSet->uiFileName.empty())
+        LoadCommandSetUI(info.commandSet);
 }
 
 void CommandManager::ProcessCommandActions()
@@ -249,18 +252,28 @@ void CommandManager::ProcessCommandActions()
     // A command launched while another runs starts only after that one's script has returned.
     if (m_Running)
         return;
-    if (m_Pending && IsCommandUIFullyLoaded())
-        LaunchCommand();
+    if (m_Pending)
+    {
+        if (IsCommandUIFullyLoaded())
+            LaunchCommand();
+    }
+    else if (m_LoadingCommandSet && IsCommandSetPaletteLoading() && IsCommandUIFullyLoaded())
+        SwapInUI();
 }
 
 bool CommandManager::IsCommandUIFullyLoaded() const
 {
     const CommandUIContainerInterface* container = GetCommandUIContainer();
-    return !container || container->IsFinishedLoading();
+    return (!container || container->IsFinishedLoading()) &&
+           (!IsCommandSetPaletteLoading() || IsCommandSetPaletteLoaded());
 }
 
 void CommandManager::SwapInUI()
 {
+    if (m_Running)
+        SetCommandButtonsActive(GetCommandButtons(), m_Running->fullText, true);
+    SwapInCommandSetPalette(m_Running ? m_Running->commandSet : m_LoadingCommandSet, m_Running != nullptr);
+    RemoveCommandSet(CommandSet_Loading);
     if (CommandUIContainerInterface* container = GetCommandUIContainer())
     {
         if (container->HasLoadingDoc())
@@ -296,6 +309,8 @@ void CommandManager::LaunchCommand()
     m_Pending = nullptr;
     OnCommandStart();
 
+    if (info->commandSet)
+        info->commandSet->lastUsed = info;
     if (!IsNonRepeating(*info, m_RunningFromShortcutKey))
         m_Last = info;
     if (info->callback)
@@ -370,6 +385,9 @@ void CommandManager::OnCommandEnd()
         link.undoOnCommandEnd(info->fullText);
     ScriptGarbageCollect();
     ScriptGarbageCollect();
+    SetCommandButtonsActive(GetCommandButtons(), info->fullText, false);
+    if (info->commandSet)
+        SetCommandButtonsActive(GetCommandSetButtons(), info->commandSet->name, false);
 
     m_LastRevisionStart = m_RevisionAtStart;
     m_LastRevisionEnd = DatabaseRevision();
@@ -497,7 +515,85 @@ void CommandManager::SetLastCommandRevisions(uint64_t start, uint64_t end)
 
 void CommandManager::Shutdown()
 {
+    RemoveCommandSet(CommandSet_Loading);
+    RemoveCommandSet(CommandSet_Open);
+    m_LoadingCommandSet = nullptr;
+    ClearCommandSetData();
     SetCommandUIContainer(nullptr);
+}
+
+CommandSetInfo* CommandManager::GetCommandSetInfo(const std::wstring& name)
+{
+    if (auto found = m_CommandSetCache.find(name); found != m_CommandSetCache.end())
+        return found->second.get();
+    auto set = std::make_unique<CommandSetInfo>();
+    set->name = name;
+    set->uiFileName = name + L".htm";
+    CommandSetInfo* record = set.get();
+    m_CommandSetCache.emplace(name, std::move(set));
+    std::vector<std::wstring> texts;
+    const std::wstring path = FindFileInFolder(GetCommandsDir(), name + L".xml");
+    if (!path.empty() && ReadCommandSetFile(path, texts))
+    {
+        for (const std::wstring& text : texts)
+        {
+            CommandInfo* command = GetCommandInfo(text);
+            record->commands.push_back(command);
+            command->commandSet = record;
+        }
+    }
+    return record;
+}
+
+void CommandManager::ExecCommandSet(const std::wstring& name)
+{
+    if (m_LaunchDisabled)
+        return;
+    CommandSetInfo* set = GetCommandSetInfo(name);
+    CommandInfo* command = set->lastUsed ? set->lastUsed : set->commands.empty() ? nullptr : set->commands.front();
+    if (!command)
+        return;
+    command->commandSet = set;
+    if (!command->noautolaunch && !command->uiFileName.empty())
+    {
+        BeginLaunchCommand(command, false);
+        return;
+    }
+    if (m_Running)
+        BeginCancelCommand(CancelReason_NewCommandStarting);
+    LoadCommandSetUI(set);
+}
+
+void CommandManager::LoadCommandSetUI(CommandSetInfo* set)
+{
+    if (set)
+        LoadCommandSetPalette(*set);
+    m_LoadingCommandSet = set;
+}
+
+void CommandManager::ClearCommandSetUI()
+{
+    RemoveCommandSet(CommandSet_Loading);
+    RemoveCommandSet(CommandSet_Open);
+    m_LoadingCommandSet = nullptr;
+}
+
+std::vector<QWebElement> CommandManager::GetActiveCommandButtons() const
+{
+    std::vector<QWebElement> buttons;
+    auto append = [&buttons](const CommandButtonMap& map, const std::wstring& key)
+    {
+        if (const auto found = map.find(key); found != map.end())
+            buttons.insert(buttons.end(), found->second.begin(), found->second.end());
+    };
+    const CommandInfo* command = m_Pending ? m_Pending : m_Running;
+    if (command && command->commandSet)
+        append(GetCommandSetButtons(), command->commandSet->name);
+    if (!command && m_LoadingCommandSet)
+        append(GetCommandSetButtons(), m_LoadingCommandSet->name);
+    if (command)
+        append(GetCommandButtons(), command->fullText);
+    return buttons;
 }
 
 CommandManager* GetCommandManager()

@@ -11,6 +11,7 @@
 
 #include "commands/CommandInfo.h"
 #include "commands/CommandLink.h"
+#include "commands/CommandSets.h"
 #include "script/Variant.h"
 
 #include <cstdint>
@@ -64,6 +65,18 @@ public:
     void ClearCommandStates();
     void Shutdown();
 
+    // Command sets.  A set is read once per run from its file in the built-in commands folder.
+    CommandSetInfo* GetCommandSetInfo(const std::wstring& name);
+    // Launches the set's last used (else first) command, or only opens its palette when that command does
+    // not launch by itself or has no page.
+    void ExecCommandSet(const std::wstring& name);
+    void LoadCommandSetUI(CommandSetInfo* set);
+    // Removes both palettes and forgets the loading set.
+    void ClearCommandSetUI();
+    // The buttons of the command (pending, else running) and of its set, or of the loading set.
+    std::vector<QWebElement> GetActiveCommandButtons() const;
+    CommandSetInfo* GetLoadingCommandSet() const { return m_LoadingCommandSet; }
+
     CommandInfo* GetRunningCommand() const { return m_Running; }
     CommandInfo* GetPendingCommand() const { return m_Pending; }
     CommandInfo* GetLastCommand() const { return m_Last; }
@@ -103,6 +116,8 @@ private:
     std::unordered_map<std::wstring, std::unique_ptr<CommandInfo>> m_MissCache;
     std::deque<std::wstring> m_MissOrder;
     std::unordered_map<std::wstring, QorVariant> m_Options;
+    std::unordered_map<std::wstring, std::unique_ptr<CommandSetInfo>> m_CommandSetCache;
+    CommandSetInfo* m_LoadingCommandSet = nullptr;
 };
 
 // Null before the document made it and after it was freed.

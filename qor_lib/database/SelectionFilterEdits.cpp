@@ -1,6 +1,9 @@
 #include "database/SelectionFilterEdits.h"
 
+#include "database/DatabaseServices.h"
+#include "database/DocumentFileServices.h"
 #include "database/SelectionServices.h"
+#include "database/StyleLinks.h"
 #include "database/Styles.h"
 #include "database/SubObjectIterator.h"
 #include "objects/ObjectServices.h"
@@ -129,3 +132,16 @@ void UpdateSelectionFilter()
         std::erase_if(filters.styles, [count](uint32_t index) { return index >= count; });
     }
 }
+
+namespace
+{
+// The filters follow the document: emptied for a new file, style indices remapped with the styles, and
+// names and styles that are gone dropped after geometry changes.
+const bool s_Installed = []
+{
+    GetDatabaseServices().updateSelectionFilter = &UpdateSelectionFilter;
+    GetDocumentFileServices().clearSelectionFilters = &ClearSelectionFilters;
+    GetStyleLinks().remapStyleSelectionFilter = &RemapStyleSelectionFilter;
+    return true;
+}();
+} // namespace

@@ -3,6 +3,7 @@
 // and Escape cancels it; the order of what ran and the state left behind are checked.
 
 #include "commands/CommandManager.h"
+#include "commands/CommandSets.h"
 #include "commands/CommandUIContainer.h"
 #include "commands/KeyboardInput.h"
 #include "commands/ShortcutKeys.h"
@@ -196,5 +197,46 @@ TEST_F(CommandAreaTest, PageThatFailsToLoadDoesNotKeepTheLaunchPending)
     EXPECT_TRUE(m_Container->IsFinishedLoading());
     EXPECT_NE(shown.find(L"Missing.htm"), std::wstring::npos);
     SetDialogServices({});
+}
+} // namespace
+
+namespace
+{
+TEST_F(CommandAreaTest, SetPaletteOpensInARowBeforeItsButtonAndCloses)
+{
+    m_Page.mainFrame()->setHtml("<html><body><div id=\"area\"></div><table><tr id=\"buttons\"><td>"
+                                "<button id=\"shapes\" commandSet=\"Shapes\">S</button></td></tr></table>"
+                                "</body></html>",
+                                QUrl("qor://ui/SidePane.htm"));
+    QWebElement button = m_Page.mainFrame()->findFirstElement("#shapes");
+    RegisterCommandButton(button);
+    CommandManager* manager = GetCommandManager();
+    CommandSetInfo* set = manager->GetCommandSetInfo(L"Shapes");
+    EXPECT_TRUE(set->commands.empty()); // no set file
+    manager->LoadCommandSetUI(set);
+    ASSERT_TRUE(IsCommandSetPaletteLoading());
+    QElapsedTimer clock;
+    clock.start();
+    while (IsCommandSetPaletteLoading() && clock.elapsed() < 10000)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        manager->ProcessCommandActions();
+    }
+    QWebElement frame = GetOpenCommandSetFrame();
+    ASSERT_FALSE(frame.isNull());
+    QWebElement row = frame.parent().parent();
+    EXPECT_EQ(row.attribute("command_set_added_tr"), "true");
+    EXPECT_EQ(row.nextSibling().attribute("id"), "buttons");
+    EXPECT_TRUE(button.hasClass("CommandSetOpen"));
+    EXPECT_EQ(manager->GetActiveCommandButtons(), std::vector<QWebElement>{button});
+
+    // The same set again keeps its palette.
+    manager->LoadCommandSetUI(set);
+    EXPECT_FALSE(IsCommandSetPaletteLoading());
+    manager->ClearCommandSetUI();
+    EXPECT_TRUE(m_Page.mainFrame()->findAllElements("tr[command_set_added_tr]").toList().isEmpty());
+    EXPECT_FALSE(button.hasClass("CommandSetOpen"));
+    UnregisterCommandButton(button);
+    EXPECT_TRUE(GetCommandSetButtons().empty());
 }
 } // namespace

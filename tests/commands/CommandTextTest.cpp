@@ -75,3 +75,30 @@ TEST(CommandFilesTest, LookupIgnoresCaseAndNeverLeavesTheFolder)
     EXPECT_EQ(FindFileInFolder(dir, L"Missing.js"), L"");
 }
 } // namespace
+
+#include "commands/CommandSets.h"
+
+namespace
+{
+TEST(CommandSetFileTest, CommandElementsInOrder)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const char* name, const char* text)
+    {
+        QFile file(dir.path() + "/" + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return (dir.path() + "/" + name).toStdWString();
+    };
+    std::vector<std::wstring> commands;
+    ASSERT_TRUE(ReadCommandSetFile(
+        write("Set.xml", "<set><Command>Circle</Command><note>x</note><command></command>"
+                         "<COMMAND>Circle radius=2</COMMAND></set>"),
+        commands));
+    EXPECT_EQ(commands, (std::vector<std::wstring>{L"Circle", L"Circle radius=2"}));
+    commands.clear();
+    EXPECT_FALSE(ReadCommandSetFile(write("Bad.xml", "<set><command>A</set>"), commands));
+    EXPECT_FALSE(ReadCommandSetFile(dir.path().toStdWString() + L"/Missing.xml", commands));
+    EXPECT_TRUE(commands.empty());
+}
+} // namespace

@@ -36,6 +36,7 @@ else
 <button id="done">Done</button>
 <script>var initialized = false; function Initialize() { initialized = true; }</script>
 </body></html>)");
+        write("Shapes.htm", "<html><body>palette</body></html>");
         return true;
     }();
     (void)made;
