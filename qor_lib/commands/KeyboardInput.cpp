@@ -293,7 +293,12 @@ int32_t GetBaseKey(QKeyEvent* event)
 void InstallCommandEventHooks()
 {
     EventProcessingHooks hooks = GetEventProcessingHooks();
-    hooks.processKeyboardEvent = &ProcessKeyboardEvent;
+    // Keys reach the command machinery only while a document has it; before that they go to their widgets.
+    hooks.processKeyboardEvent = [](QKeyEvent* event, bool& handled)
+    {
+        if (GetCommandManager())
+            ProcessKeyboardEvent(event, handled);
+    };
     hooks.processCommandActions = []
     {
         if (CommandManager* manager = GetCommandManager())
