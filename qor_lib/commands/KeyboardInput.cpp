@@ -185,14 +185,9 @@ void ProcessKeyboardEvent(QKeyEvent* event, bool& handled)
         link.clickDialogDefaultButton(editing))
         handled = true;
 
-    bool tryShortcuts = true;
-    if (key == Qt::Key_Tab && !handled && !editing)
-    {
-        if (link.activateTextInput && link.activateTextInput(0, true))
-            handled = true;
-        else
-            tryShortcuts = false;
-    }
+    // Tab starts text entry in the first input that takes it; without one it may still be a shortcut.
+    if (key == Qt::Key_Tab && !handled && !editing && link.activateTextInput && link.activateTextInput(0, true))
+        handled = true;
     if (key == Qt::Key_Escape && !handled)
     {
         ProcessEscape();
@@ -201,7 +196,7 @@ void ProcessKeyboardEvent(QKeyEvent* event, bool& handled)
     }
 
     const ShortcutModifiers modifiers = GetCurrentShortcutModifiers();
-    if (tryShortcuts && !handled)
+    if (!handled)
     {
         bool toShortcuts = true;
         if (!modifiers.alt && editing)

@@ -1,6 +1,7 @@
 #include "commands/CommandManager.h"
 #include "commands/CommandUILink.h"
 #include "commands/KeyboardInput.h"
+#include "commands/ShortcutKeys.h"
 #include "database/SelectionFilterEdits.h"
 #include "database/VisibleObjectCaches.h"
 #include "objects/PointObject.h"
@@ -208,5 +209,20 @@ TEST_F(CommandManagerTest, EnterRepeatsTheLastCommandWhenNothingRuns)
     manager->ProcessCommandActions();
     PressKey(Qt::Key_Return);
     EXPECT_EQ(manager->GetPendingCommand(), &move);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CommandManagerTest, TabWithoutATextInputMayBeAShortcut)
+{
+    GetShortcuts().clear();
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    bool handled = false;
+    ProcessKeyboardEvent(&tab, handled);
+    EXPECT_FALSE(handled);
+    GetShortcuts()[L"Tab"] = L"script:1";
+    ProcessKeyboardEvent(&tab, handled);
+    EXPECT_TRUE(handled);
 }
 } // namespace
