@@ -538,6 +538,13 @@ CommandSetInfo* CommandManager::GetCommandSetInfo(const std::wstring& name)
         for (const std::wstring& text : texts)
         {
             CommandInfo* command = GetCommandInfo(text);
+            // The set keeps the record for the run, also when the text finds no command.
+            if (auto miss = m_MissCache.find(text); miss != m_MissCache.end())
+            {
+                m_CommandCache.emplace(text, std::move(miss->second));
+                m_MissCache.erase(miss);
+                std::erase(m_MissOrder, text);
+            }
             record->commands.push_back(command);
             command->commandSet = record;
         }
