@@ -9,6 +9,7 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
+#include "platform/kernel/IwTopology.h"
 
 #include <QString>
 
@@ -309,6 +310,80 @@ bool SelectLastCreated()
         changed = true;
         if (auto* brep = dynamic_cast<BRep*>(object))
             brep->ClearSubObjectSelection();
+    }
+    return Finish(changed);
+}
+
+namespace
+{
+Curve* SelectedEdgeCurve(const IwEdge* edge)
+{
+    Curve* curve = edge ? GetQorEdgeCurve(edge->GetCurve()) : nullptr;
+    return curve && curve->IsSelected() ? curve : nullptr;
+}
+
+// A loop qualifies by a selected naked edge, or by a selected edge whose neighbour in the loop (cyclically)
+// is selected too.
+bool LoopQualifies(const IwTArray<IwEdge*>& edges)
+{
+    const size_t count = edges.GetSize();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!SelectedEdgeCurve(edges[i]))
+            continue;
+        if (edges[i]->IsLamina())
+            return true;
+        if (SelectedEdgeCurve(edges[(i + count - 1) % count]) || SelectedEdgeCurve(edges[(i + 1) % count]))
+            return true;
+    }
+    return false;
+}
+
+void LoopEdges(const IwLoop* loop, IwTArray<IwEdge*>& edges)
+{
+    const IwLoopuse* use = loop->GetLoopuse(IW_OT_SAME);
+    if (!use)
+        use = loop->GetLoopuse(IW_OT_OPPOSITE);
+    if (use)
+        use->GetEdges(edges);
+}
+} // namespace
+
+bool SelectLoop()
+{
+    if (!GetGeometryDatabase() || GetGeometryDatabase()->GetBReps().empty())
+        return false;
+    SaveSelectionUndo();
+    std::vector<IwTArray<IwEdge*>> qualifying;
+    for (BRep* brep : DocumentBReps())
+    {
+        for (const CRefPtr<Face>& face : brep->GetFaces())
+        {
+            if (!face->GetIwFace())
+                continue;
+            IwTArray<IwLoop*> loops;
+            face->GetIwFace()->GetLoops(loops);
+            for (size_t i = 0; i < loops.GetSize(); ++i)
+            {
+                IwTArray<IwEdge*> edges;
+                LoopEdges(loops[i], edges);
+                if (LoopQualifies(edges))
+                    qualifying.push_back(std::move(edges));
+            }
+        }
+    }
+    bool changed = false;
+    for (const IwTArray<IwEdge*>& edges : qualifying)
+    {
+        for (size_t i = 0; i < edges.GetSize(); ++i)
+        {
+            Curve* curve = edges[i] ? GetQorEdgeCurve(edges[i]->GetCurve()) : nullptr;
+            if (curve && !curve->IsSelected())
+            {
+                curve->SetSelected(true);
+                changed = true;
+            }
+        }
     }
     return Finish(changed);
 }

@@ -2,7 +2,7 @@
 
 // The whole-document selection commands that scripts reach through the geometry database: select all,
 // invert, deselect all, select by name (with "*" and "?" wildcards) and select what the last command
-// created.  Each takes a selection undo snapshot first and answers whether it changed anything; a change
+// created, and select edge loops.  Each takes a selection undo snapshot first and answers whether it changed anything; a change
 // sends the selection notice, repaints and makes the snapshot available.  Main thread only.
 
 #include "objects/GeomObjectBase.h"
@@ -21,4 +21,7 @@ bool SelectNamed(const std::wstring& pattern);
 bool MatchesNamePattern(const std::wstring& name, const std::wstring& pattern);
 // The top-level objects, in list order, added after the last command began and by the time it ended.
 std::vector<GeomObjectBase*> GetLastCreated();
+// Completes edge loops: a loop of a face whose selected edge is naked, or has a selected neighbour in the
+// loop, gets all its edges selected.
+bool SelectLoop();
 bool SelectLastCreated();

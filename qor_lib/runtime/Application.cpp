@@ -44,6 +44,11 @@ void SetEventProcessingHooks(EventProcessingHooks hooks)
     s_Hooks = std::move(hooks);
 }
 
+const EventProcessingHooks& GetEventProcessingHooks()
+{
+    return s_Hooks;
+}
+
 QQorApplication::QQorApplication(int& argc, char** argv)
     : QApplication(argc, argv), m_pTimerTarget(new QObject)
 {

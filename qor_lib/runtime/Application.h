@@ -27,6 +27,7 @@ struct EventProcessingHooks
 };
 
 void SetEventProcessingHooks(EventProcessingHooks hooks);
+const EventProcessingHooks& GetEventProcessingHooks();
 
 class QQorApplication : public QApplication
 {
