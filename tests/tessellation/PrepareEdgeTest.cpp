@@ -167,30 +167,71 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
     }
 }
 
-TEST(PrepareEdge, InsertionsBetweenKeptVertices)
+TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
 {
-    MergeCase c;
-    SetUpMerge(c, 0.001, 0);
-    PrepareEdge(c.data, c.faceMap, 10, 0, 20);
-    // A straight edge: the shared points are the ends and the cuts (49, 50) only.
-    EXPECT_EQ(c.data.params.size(), 4u);
-    // Every insertion lies between two of the face's vertices and names points inside the polyline.
+    // The circle where a cylinder meets its cap, whose trims run along
+    // constant-parameter lines: the polyline is the ends and the cuts. The
+    // cylinder's face cuts the edge at 1, 2 and 3; the cap keeps only the
+    // edge's vertex (at both ends of its trim list) and receives the three
+    // points between that vertex and itself.
+    auto brep = MakeBrep(0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+              IW_SUCCESS);
+    const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
+    ASSERT_NE(circle.uses[1], nullptr);
+    const IwExtent1d interval = circle.curve->GetNaturalInterval();
+    const double t0 = interval.min;
+    TessEdgeData data;
+    TessFaceMap faceMap;
+    data.numFaces = 2;
     for (int s = 0; s < 2; ++s)
     {
-        ASSERT_NE(c.data.inserts[s], nullptr);
-        for (const InsertPointInfo& info : *c.data.inserts[s])
+        IwFace* face = circle.uses[s]->GetLoopuse()->GetLoop()->GetFace();
+        data.faces[s] = face;
+        data.edgeuses[s] = circle.uses[s];
+        if (s == 0)
         {
-            EXPECT_GE(info.count, 1u);
-            EXPECT_LE(info.firstPoint + info.count, c.data.points.size());
+            data.splitParams[s] = {t0 + 1, t0 + 2, t0 + 3};
+            data.trimParams[s] = {t0, t0 + 1, t0 + 2, t0 + 3, interval.max};
+            data.trimVertices[s] = {0, 1, 2, 3, 0};
         }
+        else
+        {
+            data.trimParams[s] = {t0, interval.max};
+            data.trimVertices[s] = {0, 0};
+        }
+        std::vector<BasePoint3D<double>> points;
+        for (size_t k = 0; k + 1 < data.trimParams[s].size(); ++k)
+        {
+            points.push_back(At(circle.curve, data.trimParams[s][k]));
+        }
+        const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+        const std::vector<BasePoint2D<double>> uvs(points.size());
+        faceMap[face].face = face;
+        faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
+                                  normals.data(), uvs.data());
+    }
+    PrepareEdge(data, faceMap, 10, 0, 20);
+    EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}));
+    ASSERT_NE(data.inserts[0], nullptr);
+    EXPECT_TRUE(data.inserts[0]->empty());
+    ASSERT_NE(data.inserts[1], nullptr);
+    ASSERT_EQ(data.inserts[1]->size(), 1u);
+    const InsertPointInfo& info = data.inserts[1]->front();
+    EXPECT_EQ(info.fromVertex, 0u);
+    EXPECT_EQ(info.toVertex, 0u);
+    EXPECT_EQ(info.firstPoint, 1u);
+    EXPECT_EQ(info.count, 3u);
+    for (int s = 0; s < 2; ++s)
+    {
+        ASSERT_EQ(data.uvs[s].size(), data.points.size());
     }
 
     // An edge of three faces is left alone.
-    MergeCase many;
-    SetUpMerge(many, 0.001, 0);
-    many.data.numFaces = 3;
-    PrepareEdge(many.data, many.faceMap, 10, 0, 20);
-    EXPECT_TRUE(many.data.params.empty());
+    data.numFaces = 3;
+    data.params.clear();
+    PrepareEdge(data, faceMap, 10, 0, 20);
+    EXPECT_TRUE(data.params.empty());
 }
 
 TEST(LinearizeEdgeIncremental, StraightAndRound)
