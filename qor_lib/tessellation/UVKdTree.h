@@ -64,6 +64,10 @@ public:
     // split, keeping every side list and corner list consistent; null (and the
     // tree unchanged) for t outside (0, 1) or a cell that cannot be cut.
     SplitNode* SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split);
+    // Surface parameters in the unit square: the domain's ends map exactly to 0
+    // and 1, other values are clamped.
+    void TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const;
+
     // The cell containing a normalised point; a point on a cut belongs to the lower cell.
     SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
 
