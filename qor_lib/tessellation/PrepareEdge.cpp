@@ -3,6 +3,7 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/SurfaceUtilities.h"
+#include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
 #include "tessellation/TessVars.h"
@@ -42,6 +43,8 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     const size_t n = edge.points.size();
     std::vector<BasePoint2D<double>>& uvs = edge.uvs[slot];
     std::vector<BasePoint3D<double>>& normals = edge.normals[slot];
+    uvs.clear();
+    normals.clear();
     uvs.reserve(n);
     normals.reserve(n);
     IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
@@ -90,12 +93,18 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
 }
 } // namespace
 
-void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
+bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
                  double roughAngleDegrees)
 {
-    if (edge.numFaces != 1 && edge.numFaces != 2)
+    if (edge.numFaces == 0)
     {
-        return;
+        // No face registered: an edge without a B-spline curve, meshed by no face here.
+        return true;
+    }
+    if (edge.numFaces > 2)
+    {
+        QOR_LOG("mesh export: an edge of " << edge.numFaces << " faces keeps each face's own vertices");
+        return false;
     }
     const bool twoFaces = edge.numFaces == 2;
     const int other = twoFaces ? 1 : 0;
@@ -119,7 +128,7 @@ void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     IwCurve* curve = kernelEdge != nullptr ? GetTrimmedCurveOfEdge(kernelEdge) : nullptr;
     if (curve == nullptr || !curve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
     {
-        return;
+        return true;
     }
     const IwExtent1d interval = curve->GetNaturalInterval();
     const double t0 = interval.min;
@@ -136,7 +145,8 @@ void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     if (face0 == faceMap.end() || faceO == faceMap.end() || edge.trimParams[0].size() < 2 ||
         edge.trimParams[other].size() < 2)
     {
-        return;
+        QOR_LOG("mesh export: an edge without the points of both its faces gets no shared polyline");
+        return false;
     }
     Mesh& m0 = face0->second.mesh;
     Mesh& mO = faceO->second.mesh;
@@ -306,6 +316,11 @@ void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         lastYVertex = vY;
         lastZVertex = vZ;
     }
+    const bool complete = i == s0.size() && j == sO.size();
+    if (!complete)
+    {
+        QOR_LOG("mesh export: a cut of a face is not among its trim points; the edge's polyline ends early");
+    }
     for (int k = 0; k < appendedCount; ++k)
     {
         appended[k]->pop_back();
@@ -314,4 +329,5 @@ void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     {
         ComputeSlotUVs(edge, s);
     }
+    return complete;
 }

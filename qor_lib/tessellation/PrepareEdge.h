@@ -10,6 +10,9 @@
 // face, and the insertion records; split points of the two faces that are one
 // point move both faces' vertices onto the curve. Angles in degrees. Edges of
 // no or more than two faces, with a face missing from the map, or with fewer
-// than two trim points on a face are left without a polyline.
-void PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
+// than two trim points on a face are left without a polyline. False, with a
+// log line, when the edge will leave a crack: more than two faces, missing
+// face data, or a cut of a face that is not among its trim points (the
+// polyline then ends early); the exporter counts such edges.
+bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
                  double roughAngleDegrees);

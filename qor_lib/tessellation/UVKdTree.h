@@ -19,6 +19,8 @@
 
 class IwBSplineSurface;
 class IwEdge;
+class IwFace;
+class IwSurface;
 struct IwGwSurfaceHeader;
 struct LinearizeScreenInfo;
 struct TessEdgeData;
@@ -64,6 +66,10 @@ public:
     // split, keeping every side list and corner list consistent; null (and the
     // tree unchanged) for t outside (0, 1) or a cell that cannot be cut.
     SplitNode* SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split);
+    // Cuts every loop of the face into the leaf cells (the first loop is the
+    // outer one) and registers the points placed on edges in the edge map.
+    void InsertTrims(IwFace* face, IwSurface* surface);
+
     // Surface parameters in the unit square: the domain's ends map exactly to 0
     // and 1, other values are clamped.
     void TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const;

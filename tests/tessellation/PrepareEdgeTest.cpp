@@ -127,7 +127,7 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
         MergeCase c;
         SetUpMerge(c, tolerance, 0.001);
         const double t0 = c.shared.curve->GetNaturalInterval().min;
-        PrepareEdge(c.data, c.faceMap, 10, 0, 20);
+        EXPECT_TRUE(PrepareEdge(c.data, c.faceMap, 10, 0, 20));
         const auto has = [&](double t)
         { return std::any_of(c.data.params.begin(), c.data.params.end(), [&](double p) { return std::abs(p - t) < 1e-9; }); };
         ASSERT_GE(c.data.params.size(), 2u);
@@ -211,7 +211,7 @@ TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
         faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
                                   normals.data(), uvs.data());
     }
-    PrepareEdge(data, faceMap, 10, 0, 20);
+    EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
     EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}));
     ASSERT_NE(data.inserts[0], nullptr);
     EXPECT_TRUE(data.inserts[0]->empty());
@@ -227,10 +227,16 @@ TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
         ASSERT_EQ(data.uvs[s].size(), data.points.size());
     }
 
-    // An edge of three faces is left alone.
+    // A cut of the cylinder's face missing from its trim points (a dropped
+    // walk) ends the polyline there and is reported.
+    data.splitParams[0] = {t0 + 1, t0 + 2.5, t0 + 3};
+    EXPECT_FALSE(PrepareEdge(data, faceMap, 10, 0, 20));
+    EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1}));
+
+    // An edge of three faces is left alone and reported.
     data.numFaces = 3;
     data.params.clear();
-    PrepareEdge(data, faceMap, 10, 0, 20);
+    EXPECT_FALSE(PrepareEdge(data, faceMap, 10, 0, 20));
     EXPECT_TRUE(data.params.empty());
 }
 
