@@ -152,22 +152,27 @@ void TriangulateWithHoles(const MeshFace& outer, const std::vector<const MeshFac
                           std::vector<LTriFace>& out)
 {
     std::vector<uint32_t> loop(indices + outer.firstIndex, indices + outer.firstIndex + outer.vertexCount);
-    std::vector<const MeshFace*> remaining = holes;
-    while (!remaining.empty())
+    std::vector<bool> bridged(holes.size(), false);
+    for (size_t round = 0; round < holes.size(); ++round)
     {
         size_t bestHole = 0;
         uint32_t bestPosition = 0;
         bool found = false;
-        for (size_t k = 0; k < remaining.size(); ++k)
+        size_t firstLeft = holes.size();
+        for (size_t k = 0; k < holes.size(); ++k)
         {
-            const MeshFace& hole = *remaining[k];
+            if (bridged[k])
+            {
+                continue;
+            }
+            firstLeft = std::min(firstLeft, k);
+            const MeshFace& hole = *holes[k];
             for (uint32_t i = 0; i < hole.vertexCount; ++i)
             {
                 const BasePoint2D<double>& p = uvs[indices[hole.firstIndex + i]];
                 if (found)
                 {
-                    const BasePoint2D<double>& best =
-                        uvs[indices[remaining[bestHole]->firstIndex + bestPosition]];
+                    const BasePoint2D<double>& best = uvs[indices[holes[bestHole]->firstIndex + bestPosition]];
                     if (p.x < best.x || (p.x == best.x && std::abs(p.y - 0.5) <= std::abs(best.y - 0.5)))
                     {
                         continue;
@@ -178,12 +183,14 @@ void TriangulateWithHoles(const MeshFace& outer, const std::vector<const MeshFac
                 found = true;
             }
         }
-        const MeshFace& hole = *remaining[bestHole];
-        remaining.erase(remaining.begin() + std::ptrdiff_t(bestHole));
+        // A hole without vertices is passed over.
+        const size_t taken = found ? bestHole : firstLeft;
+        bridged[taken] = true;
         if (!found)
         {
             continue;
         }
+        const MeshFace& hole = *holes[bestHole];
         const uint32_t* holeIndices = indices + hole.firstIndex;
         const BasePoint2D<double> h = uvs[holeIndices[bestPosition]];
         const size_t target = FindBridgeTarget(loop, uvs, h);
