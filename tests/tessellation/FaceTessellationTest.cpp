@@ -1,0 +1,127 @@
+#include "kernel/KernelContext.h"
+#include "tessellation/FaceTessellation.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+namespace
+{
+using Key = std::tuple<double, double, double>;
+
+double DistanceToSegment(const BasePoint3D<double>& p, const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    const BasePoint3D<double> ab = b - a;
+    const double t = std::clamp((p - a).Dot(ab) / ab.LengthSq(), 0.0, 1.0);
+    return (a + ab * t).DistanceTo(p);
+}
+
+// Display meshes of every face of the solid sharing one edge map, welded by
+// exact position: the number of mesh edges used once that no other such edge
+// covers (a gap; a T-junction where a cell border meets an edge is covered by
+// the other face's longer edge), and the triangle count.
+// overused: mesh edges of more than two triangles.
+std::pair<int, size_t> OpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, int& overused,
+                                 bool reversed = false)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+    EXPECT_EQ(make(creation), IW_SUCCESS);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::map<Key, uint32_t> welded;
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    size_t triangles = 0;
+    for (IwFace* face : faces)
+    {
+        Mesh mesh;
+        DisplayTessellateFace(face, reversed, MeshSettings{10, 10, false, true}, nullptr, edgeMap, mesh, nullptr);
+        EXPECT_GT(mesh.triangleCount, 0u);
+        std::vector<uint32_t> ids(mesh.vertexCount);
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            // Points that differ by rounding only (the corners of cells at a pole) are one.
+            const auto q = [](double x) { return std::round(x * 1e9) / 1e9; };
+            ids[v] = welded.emplace(Key{q(p.x), q(p.y), q(p.z)}, uint32_t(welded.size())).first->second;
+        }
+        for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        {
+            const LTriFace& tri = mesh.triangles[t];
+            const uint32_t w[3] = {ids[tri.v[0]], ids[tri.v[1]], ids[tri.v[2]]};
+            if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0])
+            {
+                // Collapsed at a pole.
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                ++edges[{std::min(w[k], w[(k + 1) % 3]), std::max(w[k], w[(k + 1) % 3])}];
+            }
+            ++triangles;
+        }
+    }
+    std::vector<BasePoint3D<double>> positions(welded.size());
+    for (const auto& [key, id] : welded)
+    {
+        positions[id] = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> single;
+    int open = 0;
+    overused = 0;
+    for (const auto& [edge, uses] : edges)
+    {
+        if (uses == 1)
+            single.push_back(edge);
+        else if (uses != 2)
+            ++overused;
+    }
+    for (const auto& [a, b] : single)
+    {
+        const BasePoint3D<double> mid = (positions[a] + positions[b]) * 0.5;
+        bool covered = false;
+        for (const auto& [c, d] : single)
+        {
+            if ((c != a || d != b) && DistanceToSegment(mid, positions[c], positions[d]) < 1e-9)
+            {
+                covered = true;
+                break;
+            }
+        }
+        open += covered ? 0 : 1;
+    }
+    return {open, triangles};
+}
+
+TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
+{
+    const std::pair<const char*, std::function<IwStatus(IwPrimitiveCreation&)>> solids[] = {
+        {"box", [](IwPrimitiveCreation& c) { return c.CreateBox(2, 3, 4, IwAxis2Placement()); }},
+        {"cylinder", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 1, 1, 0, 360, IwAxis2Placement()); }},
+        {"sphere", [](IwPrimitiveCreation& c) { return c.CreateSphere(2, 0, 360, IwAxis2Placement()); }},
+    };
+    for (const auto& [name, make] : solids)
+    {
+        SCOPED_TRACE(name);
+        int overused = 0;
+        const auto [open, triangles] = OpenEdges(make, overused);
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(open, 0);
+        // At a sphere's poles, where the cells' corners collapse onto the
+        // pole's trim point, the two sides of the seam fold one sliver each.
+        EXPECT_LE(overused, std::string(name) == "sphere" ? 2 : 0);
+    }
+}
+} // namespace
