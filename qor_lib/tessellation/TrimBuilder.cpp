@@ -2,6 +2,8 @@
 
 #include "tessellation/UVKdTree.h"
 
+#include "platform/kernel/IwCurve.h"
+
 #include <cmath>
 
 namespace
@@ -323,6 +325,14 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                 q3 = point;
                 q = edgeParam;
             }
+            if (!linearCrossings && edgeCurve != nullptr && q != p->edgeParam && q != edgeParam)
+            {
+                IwPoint3d onCurve;
+                if (edgeCurve->EvaluatePoint(q, onCurve) == IW_SUCCESS)
+                {
+                    q3 = {onCurve.x, onCurve.y, onCurve.z};
+                }
+            }
             if (splitParams != nullptr)
             {
                 splitParams->push_back(q);
@@ -402,6 +412,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
 void TrimBuilder::End()
 {
     edgeuse = nullptr;
+    edgeCurve = nullptr;
     splitParams = nullptr;
     trimVertices = nullptr;
     trimParams = nullptr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+class IwCurve;
 class IwEdgeuse;
 class UVKdTree;
 
@@ -43,7 +44,10 @@ struct TrimBuilder
     std::vector<double>* splitParams = nullptr;
     std::vector<uint64_t>* trimVertices = nullptr;
     std::vector<double>* trimParams = nullptr;
-    // Crossings interpolate 3D points linearly (display meshing).
+    // The edge's curve in space while an edge use is walked.
+    IwCurve* edgeCurve = nullptr;
+    // Crossings interpolate 3D points linearly (display meshing); otherwise a
+    // crossing on an edge lies on the edge's curve (export meshing).
     bool linearCrossings = true;
     // The square of the distance within which a crossing takes an end's position.
     double toleranceSq = 0;

@@ -173,6 +173,7 @@ struct TrimInsertion
         record.reversed[slot] = tree.reversed;
         record.edgeuses[slot] = use;
         builder.edgeuse = use;
+        builder.edgeCurve = collapsed ? nullptr : curve;
         builder.splitParams = &record.splitParams[slot];
         builder.trimVertices = &record.trimVertices[slot];
         builder.trimParams = &record.trimParams[slot];

@@ -1,5 +1,8 @@
 #include "kernel/KernelContext.h"
+#include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
+#include "tessellation/PolygonTriangulation.h"
+#include "tessellation/PrepareEdge.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
@@ -122,6 +125,88 @@ TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
         // At a sphere's poles, where the cells' corners collapse onto the
         // pole's trim point, the two sides of the seam fold one sliver each.
         EXPECT_LE(overused, std::string(name) == "sphere" ? 2 : 0);
+    }
+}
+} // namespace
+
+namespace
+{
+// The export waves run in order on one thread: every face meshed into
+// polygons, every edge's shared polyline, every face aligned and triangulated.
+// Welded by exact position, the triangles must close the solid.
+int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, size_t& triangles)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+    EXPECT_EQ(make(creation), IW_SUCCESS);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ExportTessParams params;
+    std::vector<bool> reversed, planar;
+    CalculateTessFaceFlags(brep.get(), faces, params, reversed, planar);
+    TessFaceMap faceMap;
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        TessFaceData& data = faceMap[faces[i]];
+        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
+        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh);
+        EXPECT_GT(data.mesh.polygonCount, 0u);
+    }
+    for (auto& [edge, data] : edgeMap)
+    {
+        PrepareEdge(data, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                    params.avoidSmallerThanRoughAngle);
+    }
+    std::map<Key, uint32_t> welded;
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    triangles = 0;
+    for (auto& [face, data] : faceMap)
+    {
+        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh);
+        ConvertToTriangles(face, data.mesh, data.reversed, false, false, false);
+        const Mesh& mesh = data.mesh;
+        std::vector<uint32_t> ids(mesh.vertexCount);
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            ids[v] = welded.emplace(Key{p.x, p.y, p.z}, uint32_t(welded.size())).first->second;
+        }
+        for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        {
+            const LTriFace& tri = mesh.triangles[t];
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t a = ids[tri.v[k]];
+                const uint32_t b = ids[tri.v[(k + 1) % 3]];
+                ++edges[{std::min(a, b), std::max(a, b)}];
+            }
+            ++triangles;
+        }
+    }
+    int open = 0;
+    for (const auto& [edge, uses] : edges)
+    {
+        open += uses != 2 ? 1 : 0;
+    }
+    return open;
+}
+
+TEST(ExportTessellateFace, AlignedFacesCloseTheSolid)
+{
+    const std::pair<const char*, std::function<IwStatus(IwPrimitiveCreation&)>> solids[] = {
+        {"box", [](IwPrimitiveCreation& c) { return c.CreateBox(2, 3, 4, IwAxis2Placement()); }},
+        {"cylinder", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 1, 1, 0, 360, IwAxis2Placement()); }},
+        {"cone", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 2, 0.5, 0, 360, IwAxis2Placement()); }},
+        {"sphere", [](IwPrimitiveCreation& c) { return c.CreateSphere(2, 0, 360, IwAxis2Placement()); }},
+    };
+    for (const auto& [name, make] : solids)
+    {
+        SCOPED_TRACE(name);
+        size_t triangles = 0;
+        EXPECT_EQ(ExportOpenEdges(make, triangles), 0);
+        EXPECT_GT(triangles, 0u);
     }
 }
 } // namespace
