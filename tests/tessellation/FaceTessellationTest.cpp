@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -134,7 +135,11 @@ namespace
 // The export waves run in order on one thread: every face meshed into
 // polygons, every edge's shared polyline, every face aligned and triangulated.
 // Welded by exact position, the triangles must close the solid.
-int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, size_t& triangles)
+// threads: the faces of the first wave are spread over that many threads.
+// edgePoints receives the sorted positions of every face vertex that lies on
+// a shared edge's polyline.
+int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, size_t& triangles,
+                    unsigned threads = 1, std::vector<Key>* edgePoints = nullptr)
 {
     auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
     IwPrimitiveCreation creation(brep->GetInfiniteRegion());
@@ -149,9 +154,27 @@ int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, s
     TessFaceMap faceMap;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
-        TessFaceData& data = faceMap[faces[i]];
-        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
-        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh);
+        faceMap[faces[i]] = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
+    }
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+    {
+        workers.emplace_back(
+            [&, t]
+            {
+                for (size_t i = t; i < faces.GetSize(); i += threads)
+                {
+                    TessFaceData& data = faceMap.at(faces[i]);
+                    ExportTessellateFace(faces[i], data.reversed, data.planar, params, edgeMap, data.mesh);
+                }
+            });
+    }
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+    for (const auto& [face, data] : faceMap)
+    {
         EXPECT_GT(data.mesh.polygonCount, 0u);
     }
     for (auto& [edge, data] : edgeMap)
@@ -190,6 +213,17 @@ int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, s
     {
         open += uses != 2 ? 1 : 0;
     }
+    if (edgePoints != nullptr)
+    {
+        for (const auto& [edge, data] : edgeMap)
+        {
+            for (const BasePoint3D<double>& p : data.points)
+            {
+                edgePoints->push_back({p.x, p.y, p.z});
+            }
+        }
+        std::sort(edgePoints->begin(), edgePoints->end());
+    }
     return open;
 }
 
@@ -205,8 +239,15 @@ TEST(ExportTessellateFace, AlignedFacesCloseTheSolid)
     {
         SCOPED_TRACE(name);
         size_t triangles = 0;
-        EXPECT_EQ(ExportOpenEdges(make, triangles), 0);
+        std::vector<Key> single, parallel;
+        EXPECT_EQ(ExportOpenEdges(make, triangles, 1, &single), 0);
         EXPECT_GT(triangles, 0u);
+        // Faces meshed on 8 threads claim the edges' slots in another order;
+        // the mesh stays closed and the shared edge points are the same.
+        size_t parallelTriangles = 0;
+        EXPECT_EQ(ExportOpenEdges(make, parallelTriangles, 8, &parallel), 0);
+        EXPECT_EQ(parallelTriangles, triangles);
+        EXPECT_EQ(parallel, single);
     }
 }
 } // namespace
