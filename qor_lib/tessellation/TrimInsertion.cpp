@@ -305,28 +305,118 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
     IwTArray<IwLoop*> loops;
     face->GetLoops(loops);
     TrimInsertion insertion{*this, face, loops.GetSize(), {}};
-    for (size_t j = 0; j < loops.GetSize(); ++j)
+    constexpr int c_MaxReinsertions = 20;
+    for (int pass = 0;; ++pass)
     {
-        const IwLoopuse* loopuse = loops[j]->GetLoopuse(IW_OT_SAME);
-        if (loopuse == nullptr)
+        for (size_t j = 0; j < loops.GetSize(); ++j)
         {
-            continue;
+            const IwLoopuse* loopuse = loops[j]->GetLoopuse(IW_OT_SAME);
+            if (loopuse == nullptr)
+            {
+                continue;
+            }
+            TrimBuilder builder;
+            builder.tree = this;
+            builder.loopKind = j == 0 ? 0 : 1;
+            builder.linearCrossings = !useNURBSNodes;
+            builder.toleranceSq = snap * snap;
+            IwTArray<IwEdgeuse*> uses;
+            loopuse->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+            {
+                insertion.InsertEdgeuse(builder, use);
+            }
+            builder.End();
         }
-        TrimBuilder builder;
-        builder.tree = this;
-        builder.loopKind = j == 0 ? 0 : 1;
-        builder.linearCrossings = !useNURBSNodes;
-        builder.toleranceSq = snap * snap;
-        IwTArray<IwEdgeuse*> uses;
-        loopuse->GetEdgeuses(uses);
-        for (IwEdgeuse* use : uses)
+        // Export: a hole lying inside one cell splits that cell, and the trims
+        // go in again.
+        if (keepPlanarHoles || !useNURBSNodes || pass >= c_MaxReinsertions || !BreakHolesMinimal())
         {
-            insertion.InsertEdgeuse(builder, use);
+            break;
         }
-        builder.End();
+        ForEachCell([](SurfaceNode* cell) { cell->trimSegments = nullptr; });
+        vars.trimPointPool.Reset();
+        vars.trimSegmentPool.Reset();
+        insertion.local.clear();
     }
     if (edgeMap != nullptr)
     {
         insertion.Publish();
     }
+}
+
+bool UVKdTree::BreakHolesMinimal()
+{
+    bool result = false;
+    ForEachCell(
+        [&](SurfaceNode* k)
+        {
+            TrimSegment* s = k->trimSegments;
+            while (s != nullptr)
+            {
+                if (s->entrySide != 0 || s->loopKind != 1 || s->head == nullptr)
+                {
+                    s = s->nextInCell;
+                    continue;
+                }
+                double uLo = s->head->uv.x, uHi = uLo, vLo = s->head->uv.y, vHi = vLo;
+                for (const TrimPoint* p = s->head; p != nullptr; p = p->next)
+                {
+                    uLo = std::min(uLo, p->uv.x);
+                    uHi = std::max(uHi, p->uv.x);
+                    vLo = std::min(vLo, p->uv.y);
+                    vHi = std::max(vHi, p->uv.y);
+                }
+                const UVDomain d = k->domain;
+                const double cu = (uLo + uHi) / 2;
+                const double cv = (vLo + vHi) / 2;
+                const double fu = (cu - d.uMin) / (d.uMax - d.uMin);
+                const double fv = (cv - d.vMin) / (d.vMax - d.vMin);
+                BasePoint3D<double> a, b, c, e;
+                k->Evaluate(0, fv, a);
+                k->Evaluate(1, fv, b);
+                k->Evaluate(fu, 0, c);
+                k->Evaluate(fu, 1, e);
+                // Across the longer chord through the hole's centre.
+                TrimSegment* taken = k->trimSegments;
+                k->trimSegments = nullptr;
+                SplitNode* split = (b - a).LengthSq() > (e - c).LengthSq() ? SubdivideSrfNode(k, SplitDir_U, fu, cu)
+                                                                           : SubdivideSrfNode(k, SplitDir_V, fv, cv);
+                if (split == nullptr)
+                {
+                    k->trimSegments = taken;
+                    s = s->nextInCell;
+                    continue;
+                }
+                result = true;
+                SurfaceNode* children[2] = {static_cast<SurfaceNode*>(split->low),
+                                            static_cast<SurfaceNode*>(split->high)};
+                while (taken != nullptr)
+                {
+                    TrimSegment* following = taken->nextInCell;
+                    double tuLo = 1e300, tuHi = -1e300, tvLo = 1e300, tvHi = -1e300;
+                    for (const TrimPoint* p = taken->head; p != nullptr; p = p->next)
+                    {
+                        tuLo = std::min(tuLo, p->uv.x - 1e-10);
+                        tuHi = std::max(tuHi, p->uv.x + 1e-10);
+                        tvLo = std::min(tvLo, p->uv.y - 1e-10);
+                        tvHi = std::max(tvHi, p->uv.y + 1e-10);
+                    }
+                    for (SurfaceNode* child : children)
+                    {
+                        const UVDomain& cd = child->domain;
+                        if (tuLo >= cd.uMin && tuHi <= cd.uMax && tvLo >= cd.vMin && tvHi <= cd.vMax)
+                        {
+                            taken->cell = child;
+                            taken->nextInCell = child->trimSegments;
+                            child->trimSegments = taken;
+                            break;
+                        }
+                    }
+                    taken = following;
+                }
+                s = k->trimSegments;
+            }
+        });
+    return result;
 }

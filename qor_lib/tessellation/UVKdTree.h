@@ -80,6 +80,10 @@ public:
     // outer one) and registers the points placed on edges in the edge map.
     void InsertTrims(IwFace* face, IwSurface* surface);
 
+    // Export: splits every cell holding a whole hole across the hole's centre,
+    // along the longer chord; true when a cell was split.
+    bool BreakHolesMinimal();
+
     // Surface parameters in the unit square: the domain's ends map exactly to 0
     // and 1, other values are clamped.
     void TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const;

@@ -5,6 +5,7 @@
 #include "tessellation/PrepareEdge.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/IwTopology.h"
 
@@ -135,6 +136,8 @@ namespace
 // The export waves run in order on one thread: every face meshed into
 // polygons, every edge's shared polyline, every face aligned and triangulated.
 // Welded by exact position, the triangles must close the solid.
+int ExportOpenEdges(IwBrep* brep, size_t& triangles, unsigned threads, std::vector<Key>* edgePoints);
+
 // threads: the faces of the first wave are spread over that many threads.
 // edgePoints receives the sorted positions of every face vertex that lies on
 // a shared edge's polyline.
@@ -144,13 +147,18 @@ int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, s
     auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
     IwPrimitiveCreation creation(brep->GetInfiniteRegion());
     EXPECT_EQ(make(creation), IW_SUCCESS);
+    return ExportOpenEdges(brep.get(), triangles, threads, edgePoints);
+}
+
+int ExportOpenEdges(IwBrep* brep, size_t& triangles, unsigned threads, std::vector<Key>* edgePoints)
+{
     TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep.get(), edgeMap);
+    PrepareEdgeMap(brep, edgeMap);
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     ExportTessParams params;
     std::vector<bool> reversed, planar;
-    CalculateTessFaceFlags(brep.get(), faces, params, reversed, planar);
+    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
     TessFaceMap faceMap;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
@@ -249,5 +257,29 @@ TEST(ExportTessellateFace, AlignedFacesCloseTheSolid)
         EXPECT_EQ(parallelTriangles, triangles);
         EXPECT_EQ(parallel, single);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(ExportTessellateFace, SmallHolesSplitTheirCell)
+{
+    // A plate with three small round holes, each inside one cell of its faces.
+    auto plate = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(plate->GetInfiniteRegion()).CreateBox(10, 10, 1, IwAxis2Placement()), IW_SUCCESS);
+    std::unique_ptr<IwBrep> current = std::move(plate);
+    for (double x : {2.0, 5.0, 8.0})
+    {
+        auto pin = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+        const IwAxis2Placement frame({x, 3, -1}, {1, 0, 0}, {0, 1, 0});
+        ASSERT_EQ(IwPrimitiveCreation(pin->GetInfiniteRegion()).CreateCone(3, 0.3, 0.3, 0, 360, frame), IW_SUCCESS);
+        IwBrep* result = nullptr;
+        ASSERT_EQ(IwMerge(*GetIwContext(), current.get(), pin.get(), 0.001, 0.01).ManifoldBoolean(2, result),
+                  IW_SUCCESS);
+        current.reset(result);
+    }
+    size_t triangles = 0;
+    EXPECT_EQ(ExportOpenEdges(current.get(), triangles, 1, nullptr), 0);
+    EXPECT_GT(triangles, 0u);
 }
 } // namespace
