@@ -306,6 +306,15 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
     face->GetLoops(loops);
     TrimInsertion insertion{*this, face, loops.GetSize(), {}};
     constexpr int c_MaxReinsertions = 20;
+    if (!useNURBSNodes && !keepPlanarHoles)
+    {
+        std::vector<IwLoopuse*> loopuses;
+        for (size_t j = 0; j < loops.GetSize(); ++j)
+        {
+            loopuses.push_back(loops[j]->GetLoopuse(IW_OT_SAME));
+        }
+        BreakHolesEarly(loopuses);
+    }
     for (int pass = 0;; ++pass)
     {
         for (size_t j = 0; j < loops.GetSize(); ++j)
@@ -343,80 +352,4 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
     {
         insertion.Publish();
     }
-}
-
-bool UVKdTree::BreakHolesMinimal()
-{
-    bool result = false;
-    ForEachCell(
-        [&](SurfaceNode* k)
-        {
-            TrimSegment* s = k->trimSegments;
-            while (s != nullptr)
-            {
-                if (s->entrySide != 0 || s->loopKind != 1 || s->head == nullptr)
-                {
-                    s = s->nextInCell;
-                    continue;
-                }
-                double uLo = s->head->uv.x, uHi = uLo, vLo = s->head->uv.y, vHi = vLo;
-                for (const TrimPoint* p = s->head; p != nullptr; p = p->next)
-                {
-                    uLo = std::min(uLo, p->uv.x);
-                    uHi = std::max(uHi, p->uv.x);
-                    vLo = std::min(vLo, p->uv.y);
-                    vHi = std::max(vHi, p->uv.y);
-                }
-                const UVDomain d = k->domain;
-                const double cu = (uLo + uHi) / 2;
-                const double cv = (vLo + vHi) / 2;
-                const double fu = (cu - d.uMin) / (d.uMax - d.uMin);
-                const double fv = (cv - d.vMin) / (d.vMax - d.vMin);
-                BasePoint3D<double> a, b, c, e;
-                k->Evaluate(0, fv, a);
-                k->Evaluate(1, fv, b);
-                k->Evaluate(fu, 0, c);
-                k->Evaluate(fu, 1, e);
-                // Across the longer chord through the hole's centre.
-                TrimSegment* taken = k->trimSegments;
-                k->trimSegments = nullptr;
-                SplitNode* split = (b - a).LengthSq() > (e - c).LengthSq() ? SubdivideSrfNode(k, SplitDir_U, fu, cu)
-                                                                           : SubdivideSrfNode(k, SplitDir_V, fv, cv);
-                if (split == nullptr)
-                {
-                    k->trimSegments = taken;
-                    s = s->nextInCell;
-                    continue;
-                }
-                result = true;
-                SurfaceNode* children[2] = {static_cast<SurfaceNode*>(split->low),
-                                            static_cast<SurfaceNode*>(split->high)};
-                while (taken != nullptr)
-                {
-                    TrimSegment* following = taken->nextInCell;
-                    double tuLo = 1e300, tuHi = -1e300, tvLo = 1e300, tvHi = -1e300;
-                    for (const TrimPoint* p = taken->head; p != nullptr; p = p->next)
-                    {
-                        tuLo = std::min(tuLo, p->uv.x - 1e-10);
-                        tuHi = std::max(tuHi, p->uv.x + 1e-10);
-                        tvLo = std::min(tvLo, p->uv.y - 1e-10);
-                        tvHi = std::max(tvHi, p->uv.y + 1e-10);
-                    }
-                    for (SurfaceNode* child : children)
-                    {
-                        const UVDomain& cd = child->domain;
-                        if (tuLo >= cd.uMin && tuHi <= cd.uMax && tvLo >= cd.vMin && tvHi <= cd.vMax)
-                        {
-                            taken->cell = child;
-                            taken->nextInCell = child->trimSegments;
-                            child->trimSegments = taken;
-                            break;
-                        }
-                    }
-                    taken = following;
-                }
-                s = k->trimSegments;
-            }
-        });
-    return result;
 }

@@ -20,6 +20,7 @@
 class IwBSplineSurface;
 class IwEdge;
 class IwFace;
+class IwLoopuse;
 class IwSurface;
 struct IwGwSurfaceHeader;
 struct LinearizeScreenInfo;
@@ -80,6 +81,9 @@ public:
     // outer one) and registers the points placed on edges in the edge map.
     void InsertTrims(IwFace* face, IwSurface* surface);
 
+    // Display: splits the cell under each hole's centre (loop uses after the
+    // first) so that the centre becomes a cell corner.
+    void BreakHolesEarly(const std::vector<IwLoopuse*>& loopuses);
     // Export: splits every cell holding a whole hole across the hole's centre,
     // along the longer chord; true when a cell was split.
     bool BreakHolesMinimal();

@@ -36,14 +36,10 @@ double DistanceToSegment(const BasePoint3D<double>& p, const BasePoint3D<double>
 // covers (a gap; a T-junction where a cell border meets an edge is covered by
 // the other face's longer edge), and the triangle count.
 // overused: mesh edges of more than two triangles.
-std::pair<int, size_t> OpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, int& overused,
-                                 bool reversed = false)
+std::pair<int, size_t> OpenEdges(IwBrep* brep, int& overused, bool reversed = false)
 {
-    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    IwPrimitiveCreation creation(brep->GetInfiniteRegion());
-    EXPECT_EQ(make(creation), IW_SUCCESS);
     TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep.get(), edgeMap);
+    PrepareEdgeMap(brep, edgeMap);
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     std::map<Key, uint32_t> welded;
@@ -121,7 +117,10 @@ TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
     {
         SCOPED_TRACE(name);
         int overused = 0;
-        const auto [open, triangles] = OpenEdges(make, overused);
+        auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+        IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+        ASSERT_EQ(make(creation), IW_SUCCESS);
+        const auto [open, triangles] = OpenEdges(brep.get(), overused);
         EXPECT_GT(triangles, 0u);
         EXPECT_EQ(open, 0);
         // At a sphere's poles, where the cells' corners collapse onto the
@@ -262,24 +261,42 @@ TEST(ExportTessellateFace, AlignedFacesCloseTheSolid)
 
 namespace
 {
-TEST(ExportTessellateFace, SmallHolesSplitTheirCell)
+// A plate with three small round holes, each inside one cell of its faces.
+std::unique_ptr<IwBrep> PlateWithHoles()
 {
-    // A plate with three small round holes, each inside one cell of its faces.
     auto plate = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(plate->GetInfiniteRegion()).CreateBox(10, 10, 1, IwAxis2Placement()), IW_SUCCESS);
+    EXPECT_EQ(IwPrimitiveCreation(plate->GetInfiniteRegion()).CreateBox(10, 10, 1, IwAxis2Placement()), IW_SUCCESS);
     std::unique_ptr<IwBrep> current = std::move(plate);
     for (double x : {2.0, 5.0, 8.0})
     {
         auto pin = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
         const IwAxis2Placement frame({x, 3, -1}, {1, 0, 0}, {0, 1, 0});
-        ASSERT_EQ(IwPrimitiveCreation(pin->GetInfiniteRegion()).CreateCone(3, 0.3, 0.3, 0, 360, frame), IW_SUCCESS);
+        EXPECT_EQ(IwPrimitiveCreation(pin->GetInfiniteRegion()).CreateCone(3, 0.3, 0.3, 0, 360, frame), IW_SUCCESS);
         IwBrep* result = nullptr;
-        ASSERT_EQ(IwMerge(*GetIwContext(), current.get(), pin.get(), 0.001, 0.01).ManifoldBoolean(2, result),
+        EXPECT_EQ(IwMerge(*GetIwContext(), current.get(), pin.get(), 0.001, 0.01).ManifoldBoolean(2, result),
                   IW_SUCCESS);
         current.reset(result);
     }
+    return current;
+}
+
+TEST(ExportTessellateFace, SmallHolesSplitTheirCell)
+{
+    std::unique_ptr<IwBrep> plate = PlateWithHoles();
+    ASSERT_NE(plate, nullptr);
     size_t triangles = 0;
-    EXPECT_EQ(ExportOpenEdges(current.get(), triangles, 1, nullptr), 0);
+    EXPECT_EQ(ExportOpenEdges(plate.get(), triangles, 1, nullptr), 0);
+    EXPECT_GT(triangles, 0u);
+}
+
+TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)
+{
+    std::unique_ptr<IwBrep> plate = PlateWithHoles();
+    ASSERT_NE(plate, nullptr);
+    int overused = 0;
+    const auto [open, triangles] = OpenEdges(plate.get(), overused);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(overused, 0);
     EXPECT_GT(triangles, 0u);
 }
 } // namespace
