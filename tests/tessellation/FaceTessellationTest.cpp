@@ -300,3 +300,36 @@ TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)
     EXPECT_GT(triangles, 0u);
 }
 } // namespace
+
+namespace
+{
+TEST(DisplayTessellateFace, LoopPolylinesDoNotRepeatSharedVertices)
+{
+    // A box face alone: one loop of four straight edges, two points each.
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(2, 3, 4, IwAxis2Placement()), IW_SUCCESS);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    Mesh mesh;
+    EdgePolylines_t polylines;
+    DisplayTessellateFace(faces[0], false, MeshSettings{}, nullptr, edgeMap, mesh, &polylines);
+    ASSERT_EQ(polylines.counts, (std::vector<uint64_t>{5}));
+    ASSERT_EQ(polylines.points.size(), 5u);
+    EXPECT_EQ(polylines.points.front(), polylines.points.back());
+    for (size_t i = 1; i < polylines.points.size(); ++i)
+    {
+        EXPECT_NE(polylines.points[i], polylines.points[i - 1]);
+    }
+    // The loop starts at its first edge use's start.
+    IwTArray<IwLoop*> loops;
+    faces[0]->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+    const IwEdge* first = uses[0]->GetEdge();
+    const IwVertex* start = uses[0]->GetOrientation() == IW_OT_SAME ? first->GetStartVertex() : first->GetEndVertex();
+    EXPECT_EQ(polylines.points.front(),
+              (BasePoint3D<double>{start->GetPoint().x, start->GetPoint().y, start->GetPoint().z}));
+}
+} // namespace
