@@ -14,6 +14,7 @@
 #include "tessellation/UVKdTree.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
@@ -297,10 +298,22 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
 {
     const double brepTolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : tolerance;
     double snap = brepTolerance / 10;
-    IwExtent3d box;
-    if (surface != nullptr && surface->CalcBoundingBox(box) == IW_SUCCESS && box.valid)
+    if (surface != nullptr && surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
     {
-        snap = std::min(snap, box.GetDiagonalLength() * snap);
+        // The box of the control points holds the surface and costs far less
+        // than the surface's own box.
+        long countU = 0, countV = 0;
+        IwTArray<IwPoint3d> points;
+        static_cast<IwBSplineSurface*>(surface)->GetControlPoints(countU, countV, points);
+        IwExtent3d box;
+        for (const IwPoint3d& p : points)
+        {
+            box.Add(p);
+        }
+        if (box.valid)
+        {
+            snap = std::min(snap, box.GetDiagonalLength() * snap);
+        }
     }
     IwTArray<IwLoop*> loops;
     face->GetLoops(loops);
