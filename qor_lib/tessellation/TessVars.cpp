@@ -62,4 +62,15 @@ void CompactTessellateBuffers()
     // Each patch owns its control points; each span frees its own only when it owns them.
     vars.bezierPatches.clear();
     vars.trimBeziers.clear();
+    vars.meshPoints = {};
+    vars.meshNormals = {};
+    vars.meshUVs = {};
+    vars.meshFaces = {};
+    vars.meshIndices = {};
+    vars.meshFlags = {};
+    vars.meshRemap = {};
+    vars.meshTriangles = {};
+    vars.polygonTriangles = {};
+    vars.polygonPoints = {};
+    vars.polygonUVs = {};
 }

@@ -56,6 +56,21 @@ struct TessVars
     Buffer<BasePoint4D<double>> subSurfacePoints;
     std::vector<RationalBezierSurface> bezierPatches;
     std::vector<RationalBezier> trimBeziers;
+    // Polygon meshes of export faces: copies of a face mesh's vertex arrays, the
+    // rebuilt polygon and index lists, per-vertex flags and the purge's
+    // renumbering, the triangles of one call, and one polygon's points and
+    // parameters with its triangles.
+    std::vector<BasePoint3D<double>> meshPoints;
+    std::vector<BasePoint3D<double>> meshNormals;
+    std::vector<BasePoint2D<double>> meshUVs;
+    std::vector<MeshFace> meshFaces;
+    std::vector<uint32_t> meshIndices;
+    std::vector<uint8_t> meshFlags;
+    std::vector<uint32_t> meshRemap;
+    std::vector<LTriFace> meshTriangles;
+    std::vector<LTriFace> polygonTriangles;
+    std::vector<BasePoint3D<double>> polygonPoints;
+    std::vector<BasePoint2D<double>> polygonUVs;
 };
 
 // The calling thread's record, created on first use and deleted when the thread ends.

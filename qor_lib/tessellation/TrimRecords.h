@@ -86,6 +86,8 @@ struct TrimContour
     // onto the first) into that point's chain; a contour left with fewer than
     // three points is emptied.
     void RemoveDuplicatePoints();
+    // Even-odd test; false for an empty contour.
+    bool IsPointInside(const BasePoint2D<double>& uv) const;
 };
 
 struct TrimRegion

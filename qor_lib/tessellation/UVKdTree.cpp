@@ -473,6 +473,19 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
     return node;
 }
 
+void UVKdTree::TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const
+{
+    auto normalise = [](double x, double lo, double hi)
+    {
+        if (x == lo)
+            return 0.0;
+        if (x == hi)
+            return 1.0;
+        return std::clamp((x - lo) / (hi - lo), 0.0, 1.0);
+    };
+    out = {normalise(u, uMin, uMax), normalise(v, vMin, vMax)};
+}
+
 SurfaceNode* UVKdTree::RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv)
 {
     UVKdTreeNode* node = from;

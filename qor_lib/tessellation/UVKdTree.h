@@ -19,9 +19,13 @@
 
 class IwBSplineSurface;
 class IwEdge;
+class IwFace;
+class IwLoopuse;
+class IwSurface;
 struct IwGwSurfaceHeader;
 struct LinearizeScreenInfo;
 struct TessEdgeData;
+class Mesh;
 
 // The shared per-edge records of a B-rep being meshed.
 using TessEdgeMap = std::map<IwEdge*, TessEdgeData>;
@@ -64,6 +68,30 @@ public:
     // split, keeping every side list and corner list consistent; null (and the
     // tree unchanged) for t outside (0, 1) or a cell that cannot be cut.
     SplitNode* SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split);
+    // The meshing of one face: over the part of its surface the face uses, then
+    // subdivision, trims, regions and the mesh buffer.
+    void Tessellate(IwFace* face);
+    void Tessellate(IwFace* face, IwSurface* surface);
+    void DoTessellation(IwFace* face, IwBSplineSurface* surface);
+    // Copy the result out of the mesh buffer: triangles (display) or polygons (export).
+    void ExtractMeshTriangles(Mesh& mesh);
+    void ExtractInitialNGonMesh(Mesh& mesh);
+
+    // Cuts every loop of the face into the leaf cells (the first loop is the
+    // outer one) and registers the points placed on edges in the edge map.
+    void InsertTrims(IwFace* face, IwSurface* surface);
+
+    // Display: splits the cell under each hole's centre (loop uses after the
+    // first) so that the centre becomes a cell corner.
+    void BreakHolesEarly(const std::vector<IwLoopuse*>& loopuses);
+    // Export: splits every cell holding a whole hole across the hole's centre,
+    // along the longer chord; true when a cell was split.
+    bool BreakHolesMinimal();
+
+    // Surface parameters in the unit square: the domain's ends map exactly to 0
+    // and 1, other values are clamped.
+    void TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const;
+
     // The cell containing a normalised point; a point on a cut belongs to the lower cell.
     SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
 
@@ -92,6 +120,35 @@ public:
     void RecursiveSubdivideSrfNode(SurfaceNode* cell);
     void RecursiveSubdivideSrfNode(BezierNode* cell);
     void RecursiveSubdivideSrfNode(NURBSNode* cell);
+
+    // The leaf cells in creation order (cells made during the visit included).
+    template <typename F> void ForEachCell(F&& visit)
+    {
+        if (useNURBSNodes)
+        {
+            for (size_t i = 0; i < nurbsNodes.size(); ++i)
+                visit(static_cast<SurfaceNode*>(&nurbsNodes[i]));
+        }
+        else
+        {
+            for (auto it = vars.bezierNodePool.begin(); it != vars.bezierNodePool.end(); ++it)
+                visit(static_cast<SurfaceNode*>(&*it));
+        }
+    }
+
+    // Joins each trimmed cell's trim segments with pieces of its border into the
+    // closed contours of the regions inside the face.
+    void TraceTrimRegions();
+    // Marks the untrimmed cells reachable through corners of regions as inside.
+    void MarkActiveUntrimmedCells();
+    // Numbers the vertices of regions, and of active cells with their
+    // T-junctions and centres, and estimates the triangle count.
+    void TabulateTrimmedCells();
+    void TabulateUntrimmedCells();
+    // Writes vertices (and, for display, triangles) into the mesh buffer.
+    void GenerateUntrimmedCellMesh();
+    void GenerateUntrimmedCellTriangles(SurfaceNode* cell);
+    void GenerateTrimmedCellMesh();
 
     // Ear-clips the region's outer contour into the mesh buffer's triangles at
     // numTrianglesWritten; incomplete (when given) reports a clockwise,

@@ -1,0 +1,295 @@
+#include "tessellation/AlignedVertices.h"
+
+#include "kernel/SurfaceUtilities.h"
+#include "runtime/Planarity.h"
+#include "tessellation/PolygonTriangulation.h"
+#include "tessellation/STLMemoryPool.h"
+#include "tessellation/TessVars.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace
+{
+enum VertexFlag : uint8_t
+{
+    RemoveVertex = 1,
+    OnTrim = 2,
+    HasInsertion = 4,
+};
+
+// Shared points to insert between two kept vertices; the pointers refer into
+// the edge's record.
+struct EdgeEntry
+{
+    uint64_t count;
+    const BasePoint3D<double>* points;
+    const BasePoint2D<double>* uvs;
+    const BasePoint3D<double>* normals;
+    // Inserted from the last towards the first.
+    bool reversed;
+};
+
+using TrimEdgeSet = std::set<MeshEdge, CompareEdgesByVertices, STLMemoryPool<MeshEdge>>;
+using InsertionMap =
+    std::map<MeshEdge, EdgeEntry, CompareEdgesByVertices, STLMemoryPool<std::pair<const MeshEdge, EdgeEntry>>>;
+
+bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
+} // namespace
+
+void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh)
+{
+    TessVars& vars = GetTessVars();
+    const uint32_t vertexCount = mesh.vertexCount;
+    std::vector<uint8_t>& flags = vars.meshFlags;
+    flags.assign(vertexCount, 0);
+    auto setFlag = [&](uint64_t vertex, uint8_t flag)
+    {
+        if (vertex < vertexCount)
+        {
+            flags[vertex] |= flag;
+        }
+    };
+    auto hasFlag = [&](uint32_t vertex, uint8_t flag) { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
+    const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
+    const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
+
+    STLMemoryPool<MeshEdge> nodePool(1024);
+    TrimEdgeSet trimEdges(CompareEdgesByVertices(), nodePool);
+    InsertionMap insertions(CompareEdgesByVertices(), nodePool);
+
+    IwTArray<IwEdge*> edges;
+    GetEdges(face, edges);
+    for (IwEdge* edge : edges)
+    {
+        const auto found = edgeMap.find(edge);
+        if (found == edgeMap.end() || found->second.numFaces > 2)
+        {
+            continue;
+        }
+        const TessEdgeData& data = found->second;
+        int slots[2];
+        int slotCount = 0;
+        if (data.faces[0] != data.faces[1])
+        {
+            for (int s = 0; s < 2; ++s)
+            {
+                if (data.faces[s] == face)
+                {
+                    slots[slotCount++] = s;
+                    break;
+                }
+            }
+        }
+        else if (data.faces[0] == face)
+        {
+            // The face lies on both sides of the edge (a seam).
+            slots[slotCount++] = 0;
+            slots[slotCount++] = 1;
+        }
+        for (int c = 0; c < slotCount; ++c)
+        {
+            const int s = slots[c];
+            if (data.edgeuses[s] == nullptr)
+            {
+                continue;
+            }
+            const bool x = (data.edgeuses[s]->GetOrientation() == IW_OT_OPPOSITE) != reversed;
+            const std::vector<uint64_t>& trimVertices = data.trimVertices[s];
+            for (size_t l = 0; l < trimVertices.size(); ++l)
+            {
+                if (!Assigned(trimVertices[l]))
+                {
+                    continue;
+                }
+                setFlag(trimVertices[l], OnTrim);
+                if (l + 1 < trimVertices.size() && Assigned(trimVertices[l + 1]))
+                {
+                    trimEdges.insert({uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1])});
+                }
+            }
+            // The face keeps its vertices at the edge's ends and at its cuts only.
+            const std::vector<double>& trimParams = data.trimParams[s];
+            const std::vector<double>& splitParams = data.splitParams[s];
+            size_t k = 0;
+            for (size_t l = 0; l < trimParams.size(); ++l)
+            {
+                if (k < splitParams.size() && trimParams[l] == splitParams[k])
+                {
+                    const double value = splitParams[k];
+                    while (k < splitParams.size() && splitParams[k] == value)
+                    {
+                        ++k;
+                    }
+                }
+                else if (l != 0 && l + 1 != trimParams.size() && l < trimVertices.size() &&
+                         Assigned(trimVertices[l]))
+                {
+                    setFlag(trimVertices[l], RemoveVertex);
+                }
+            }
+            const bool hasShared = !data.points.empty() && data.uvs[s].size() == data.points.size() &&
+                                   data.normals[s].size() == data.points.size();
+            if (data.inserts[s] == nullptr || !hasShared)
+            {
+                continue;
+            }
+            for (const InsertPointInfo& info : *data.inserts[s])
+            {
+                const uint64_t a = x ? info.toVertex : info.fromVertex;
+                const uint64_t b = x ? info.fromVertex : info.toVertex;
+                if (!Assigned(a) || !Assigned(b) || info.count == 0 ||
+                    info.firstPoint + info.count > data.points.size())
+                {
+                    continue;
+                }
+                insertions.emplace(MeshEdge{uint32_t(a), uint32_t(b)},
+                                   EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
+                                             &data.normals[s][info.firstPoint], x});
+                setFlag(a, HasInsertion);
+                setFlag(b, HasInsertion);
+            }
+        }
+    }
+
+    std::vector<BasePoint3D<double>>& points = vars.meshPoints;
+    std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
+    std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
+    points.reserve(2000);
+    uvs.reserve(2000);
+    normals.reserve(2000);
+    points.assign(mesh.positions.get(), mesh.positions.get() + vertexCount);
+    uvs.assign(mesh.texturePoints.get(), mesh.texturePoints.get() + vertexCount);
+    normals.assign(mesh.normals.get(), mesh.normals.get() + vertexCount);
+    std::vector<MeshFace>& faces = vars.meshFaces;
+    std::vector<uint32_t>& indices = vars.meshIndices;
+    faces.clear();
+    indices.clear();
+    faces.reserve(2000);
+    indices.reserve(2000);
+
+    std::vector<uint32_t> rebuilt;
+    std::vector<BasePoint3D<double>> fitPoints;
+    auto fitNormal = [&](const std::vector<uint32_t>& polygon, BasePoint3D<double>& normal)
+    {
+        fitPoints.clear();
+        for (uint32_t v : polygon)
+        {
+            fitPoints.push_back(points[v]);
+        }
+        BasePoint3D<double> center;
+        return NewellPlaneFit(fitPoints.data(), fitPoints.size(), center, normal);
+    };
+    for (uint32_t f = 0; f < mesh.polygonCount; ++f)
+    {
+        const MeshFace& polygon = mesh.polygons[f];
+        const uint32_t n = polygon.vertexCount;
+        const uint32_t* corners = mesh.indices.get() + polygon.firstIndex;
+        if (n < 3)
+        {
+            continue;
+        }
+        uint32_t first = 0;
+        while (first < n && hasFlag(corners[first], RemoveVertex))
+        {
+            ++first;
+        }
+        if (first == n)
+        {
+            continue;
+        }
+        rebuilt.clear();
+        uint32_t cur = first;
+        for (;;)
+        {
+            uint32_t next = (cur + 1) % n;
+            bool skipped = false;
+            while (hasFlag(corners[next], RemoveVertex))
+            {
+                next = (next + 1) % n;
+                skipped = true;
+            }
+            rebuilt.push_back(corners[cur]);
+            const uint32_t p = corners[cur];
+            const uint32_t q = corners[next];
+            const bool candidate = skipped || (hasFlag(p, OnTrim) && hasFlag(q, OnTrim) &&
+                                               (trimEdges.count({p, q}) != 0 || trimEdges.count({q, p}) != 0));
+            if (candidate && hasFlag(p, HasInsertion) && hasFlag(q, HasInsertion))
+            {
+                const auto entry = insertions.find({p, q});
+                if (entry != insertions.end())
+                {
+                    const size_t before = rebuilt.size();
+                    const EdgeEntry& e = entry->second;
+                    for (uint64_t i = 0; i < e.count; ++i)
+                    {
+                        const uint64_t k = e.reversed ? e.count - 1 - i : i;
+                        rebuilt.push_back(uint32_t(points.size()));
+                        points.push_back(e.points[k]);
+                        uvs.push_back(e.uvs[k]);
+                        normals.push_back(e.normals[k]);
+                    }
+                    // A polygon rebuilt from a single corner and a closed edge's
+                    // points keeps the old polygon's winding.
+                    if (next == cur && before == 1 && rebuilt.size() >= 3)
+                    {
+                        std::vector<uint32_t> old(corners, corners + n);
+                        BasePoint3D<double> oldNormal, newNormal;
+                        if (fitNormal(old, oldNormal) && fitNormal(rebuilt, newNormal) &&
+                            oldNormal.Dot(newNormal) < 1e-12)
+                        {
+                            std::reverse(rebuilt.begin(), rebuilt.end());
+                        }
+                    }
+                }
+            }
+            if (next == first)
+            {
+                break;
+            }
+            cur = next;
+        }
+        if (rebuilt.size() < 3)
+        {
+            continue;
+        }
+        // Collapse vertices closer than a thousandth of the tolerance.
+        size_t kept = 1;
+        for (size_t i = 1; i < rebuilt.size(); ++i)
+        {
+            if ((points[rebuilt[i]] - points[rebuilt[kept - 1]]).LengthSq() >= mergeDistSq)
+            {
+                rebuilt[kept++] = rebuilt[i];
+            }
+        }
+        if (kept > 1 && (points[rebuilt[kept - 1]] - points[rebuilt[0]]).LengthSq() < mergeDistSq)
+        {
+            --kept;
+        }
+        if (kept < 3)
+        {
+            continue;
+        }
+        MeshFace out;
+        out.vertexCount = uint32_t(kept);
+        out.styleIndex = polygon.styleIndex;
+        faces.push_back(out);
+        indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
+    }
+    uint32_t firstIndex = 0;
+    for (MeshFace& out : faces)
+    {
+        out.firstIndex = firstIndex;
+        firstIndex += out.vertexCount;
+    }
+    PurgeUnusedVertices(faces, indices, points, uvs, normals);
+    std::vector<LTriFace>& triangles = vars.meshTriangles;
+    triangles.clear();
+    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
+                     triangles);
+    ReplaceMesh(mesh, faces, indices, triangles, points, normals, uvs);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The polyline of an edge curve for mesh export: first the fewest parts of
+// equal arc length that are each nearly straight, then each part halved until
+// its control polygon turns less than the angle limit.
+
+#include "runtime/Buffer.h"
+#include "runtime/Point.h"
+
+#include <cstdint>
+
+class IwBSplineCurve;
+
+// Angles in radians. params: increasing, starting at the curve's start; points:
+// the curve at every parameter. Where avoidSmallerThan is positive, parts
+// shorter than it may turn by the rough angle instead.
+void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
+                              double angle, double avoidSmallerThan, double roughAngle);
+
+// Appends the end parameters of the fragment's parts, halving it (at most 16
+// levels deep) while its control polygon turns by the limit or more.
+void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
+                                    double avoidSmallerThan, double roughAngle);

@@ -1,0 +1,131 @@
+#include "tessellation/EdgePointUV.h"
+
+#include "kernel/KernelAttributes.h"
+#include "kernel/LinearizeHighDensity.h"
+#include "objects/CurveUtilities.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+IwFace* FaceOf(const IwEdgeuse* edgeuse)
+{
+    const IwLoopuse* loopuse = edgeuse->GetLoopuse();
+    const IwLoop* loop = loopuse != nullptr ? loopuse->GetLoop() : nullptr;
+    return loop != nullptr ? loop->GetFace() : nullptr;
+}
+
+BasePoint2D<double> UVAt(const IwCurve* uvCurve, double t)
+{
+    IwPoint3d p;
+    uvCurve->EvaluatePoint(t, p);
+    return {p.x, p.y};
+}
+
+BasePoint3D<double> SurfaceAt(const IwSurface* surface, const BasePoint2D<double>& uv)
+{
+    IwPoint3d p;
+    surface->EvaluatePoint({uv.x, uv.y}, p);
+    return {p.x, p.y, p.z};
+}
+} // namespace
+
+bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
+                        Buffer<double>& sampleParams, bool keepParams, GetEdgePointUVParams& out)
+{
+    IwEdge* edge = edgeuse != nullptr ? edgeuse->GetEdge() : nullptr;
+    IwCurve* curve = edge != nullptr ? GetTrimmedCurveOfEdge(edge) : nullptr;
+    IwCurve* uvCurve = edgeuse != nullptr ? edgeuse->GetParameterSpaceCurve() : nullptr;
+    IwFace* face = edgeuse != nullptr ? FaceOf(edgeuse) : nullptr;
+    IwSurface* surface = face != nullptr ? face->GetSurface() : nullptr;
+    if (curve == nullptr || uvCurve == nullptr || surface == nullptr)
+    {
+        return false;
+    }
+    if (!keepParams)
+    {
+        std::vector<double> merged;
+        Buffer<BasePoint3D<double>> points;
+        Buffer<double> params;
+        for (IwCurve* c : {curve, uvCurve})
+        {
+            if (c->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            {
+                auto* spline = static_cast<IwBSplineCurve*>(c);
+                LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, params);
+                merged.insert(merged.end(), &params[0], &params[0] + params.size());
+            }
+            else
+            {
+                const IwExtent1d interval = c->GetNaturalInterval();
+                merged.push_back(interval.min);
+                merged.push_back(interval.max);
+            }
+        }
+        std::sort(merged.begin(), merged.end());
+        sampleParams.clear();
+        sampleParams.push_back(curve->GetNaturalInterval().min);
+        for (size_t i = 1; i < merged.size(); ++i)
+        {
+            if (merged[i] > sampleParams[sampleParams.size() - 1] + 1e-12)
+            {
+                sampleParams.push_back(merged[i]);
+            }
+        }
+    }
+    samplePoints.clear();
+    samplePoints.reserve(sampleParams.size());
+    for (uint64_t i = 0; i < sampleParams.size(); ++i)
+    {
+        samplePoints.push_back(SurfaceAt(surface, UVAt(uvCurve, sampleParams[i])));
+    }
+    const double tolerance = std::max(edge->GetTolerance(), 0.01);
+    out.edgeuse = edgeuse;
+    out.samplePoints = &samplePoints;
+    out.sampleParams = &sampleParams;
+    out.toleranceSquared = tolerance * tolerance;
+    out.reversed = reversed;
+    out.index = reversed && sampleParams.size() > 0 ? sampleParams.size() - 1 : 0;
+    out.param = sampleParams.size() > 0 ? sampleParams[out.index] : 0;
+    return true;
+}
+
+BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePointUVParams& walk)
+{
+    const Buffer<BasePoint3D<double>>& samples = *walk.samplePoints;
+    const Buffer<double>& params = *walk.sampleParams;
+    const int64_t dir = walk.reversed ? -1 : 1;
+    const int64_t end = walk.reversed ? 0 : int64_t(samples.size()) - 1;
+    double candidate = walk.param;
+    double best = 0;
+    bool found = false;
+    for (int64_t s = int64_t(walk.index); s != end && s >= 0 && s + dir >= 0 && s + dir < int64_t(samples.size());
+         s += dir)
+    {
+        const BasePoint3D<double>& a = samples[uint64_t(s)];
+        const BasePoint3D<double>& b = samples[uint64_t(s + dir)];
+        const BasePoint3D<double> ab = b - a;
+        const double lengthSq = ab.LengthSq();
+        const double f = lengthSq <= c_ZeroLengthSq ? 0.5 : std::clamp((point - a).Dot(ab) / lengthSq, 0.0, 1.0);
+        const double d = (a + ab * f - point).LengthSq();
+        if (!found || d <= best)
+        {
+            best = d;
+            found = true;
+            walk.index = uint64_t(s);
+            candidate = params[uint64_t(s)] + f * (params[uint64_t(s + dir)] - params[uint64_t(s)]);
+        }
+        else if (best <= walk.toleranceSquared)
+        {
+            break;
+        }
+    }
+    candidate = walk.reversed ? std::min(candidate, walk.param) : std::max(candidate, walk.param);
+    walk.param = candidate;
+    return UVAt(walk.edgeuse->GetParameterSpaceCurve(), candidate);
+}

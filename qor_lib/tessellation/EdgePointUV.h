@@ -1,0 +1,38 @@
+#pragma once
+
+// Where the points of an edge lie on one face using it: a walk along samples of
+// the edge use's parameter-plane curve lifted onto the face's surface, so that
+// a seam edge used twice by one face answers for the side whose use was given.
+
+#include "runtime/Buffer.h"
+#include "runtime/Point.h"
+
+#include <cstdint>
+
+class IwEdgeuse;
+
+struct GetEdgePointUVParams
+{
+    IwEdgeuse* edgeuse = nullptr;
+    Buffer<BasePoint3D<double>>* samplePoints = nullptr;
+    // Increasing.
+    Buffer<double>* sampleParams = nullptr;
+    double toleranceSquared = 0;
+    // The walk runs from the last sample towards the first.
+    bool reversed = false;
+    // The sample segment the walk has reached and the parameter returned last.
+    uint64_t index = 0;
+    double param = 0;
+};
+
+// Prepares a walk along the edge use. With keepParams the sample parameters are
+// used as given, else they are computed from the edge's curve and the use's
+// parameter-plane curve. The sample points lie on the face's surface. False
+// (and the walk unusable) when the edge has no curve in space, the use none in
+// the parameter plane, or the face no surface.
+bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
+                        Buffer<double>& sampleParams, bool keepParams, GetEdgePointUVParams& out);
+
+// The surface parameters on the walk's face of a point of the edge; points are
+// given in walk order and the walk never goes back.
+BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePointUVParams& walk);

@@ -1,0 +1,333 @@
+#include "tessellation/PrepareEdge.h"
+
+#include "kernel/KernelAttributes.h"
+#include "kernel/KernelConstruction.h"
+#include "kernel/SurfaceUtilities.h"
+#include "runtime/Log.h"
+#include "tessellation/EdgeLinearization.h"
+#include "tessellation/EdgePointUV.h"
+#include "tessellation/TessVars.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+BasePoint3D<double> CurveAt(const IwCurve* curve, double t)
+{
+    IwPoint3d p;
+    curve->EvaluatePoint(t, p);
+    return {p.x, p.y, p.z};
+}
+
+bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
+
+// The slot's UV and normal at every shared point, normalised to the face's domain.
+void ComputeSlotUVs(TessEdgeData& edge, int slot)
+{
+    IwFace* face = edge.faces[slot];
+    IwEdgeuse* edgeuse = edge.edgeuses[slot];
+    IwSurface* surface = face != nullptr ? face->GetSurface() : nullptr;
+    IwCurve* uvCurve = edgeuse != nullptr ? edgeuse->GetParameterSpaceCurve() : nullptr;
+    if (surface == nullptr || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE) || uvCurve == nullptr)
+    {
+        return;
+    }
+    const size_t n = edge.points.size();
+    std::vector<BasePoint2D<double>>& uvs = edge.uvs[slot];
+    std::vector<BasePoint3D<double>>& normals = edge.normals[slot];
+    uvs.clear();
+    normals.clear();
+    uvs.reserve(n);
+    normals.reserve(n);
+    IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
+    GetFaceDomain(face, domain);
+    const double du = domain.u.max - domain.u.min;
+    const double dv = domain.v.max - domain.v.min;
+    const double uScale = du > 1e-12 ? 1 / du : 1;
+    const double vScale = dv > 1e-12 ? 1 / dv : 1;
+
+    std::vector<BasePoint2D<double>> raw;
+    raw.reserve(n);
+    const IwExtent1d interval = uvCurve->GetNaturalInterval();
+    IwPoint3d start, end;
+    uvCurve->EvaluatePoint(interval.min, start);
+    uvCurve->EvaluatePoint(interval.max, end);
+    raw.push_back({start.x, start.y});
+    if (n > 2)
+    {
+        TessVars& vars = GetTessVars();
+        GetEdgePointUVParams walk;
+        if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleParams, false, walk))
+        {
+            for (size_t i = 1; i + 1 < n; ++i)
+            {
+                raw.push_back(GetEdgePointUV(edge.points[i], walk));
+            }
+        }
+    }
+    if (n > 1)
+    {
+        raw.push_back({end.x, end.y});
+    }
+    if (raw.size() != n)
+    {
+        return;
+    }
+    for (const BasePoint2D<double>& uv : raw)
+    {
+        IwVector3d normal;
+        surface->EvaluateNormal({uv.x, uv.y}, normal);
+        const BasePoint3D<double> nrm{normal.x, normal.y, normal.z};
+        normals.push_back(edge.reversed[slot] ? -nrm : nrm);
+        uvs.push_back({std::clamp((uv.x - domain.u.min) * uScale, 0.0, 1.0),
+                       std::clamp((uv.y - domain.v.min) * vScale, 0.0, 1.0)});
+    }
+}
+} // namespace
+
+bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
+                 double roughAngleDegrees)
+{
+    if (edge.numFaces == 0)
+    {
+        // No face registered: an edge without a B-spline curve, meshed by no face here.
+        return true;
+    }
+    if (edge.numFaces > 2)
+    {
+        QOR_LOG("mesh export: an edge of " << edge.numFaces << " faces keeps each face's own vertices");
+        return false;
+    }
+    const bool twoFaces = edge.numFaces == 2;
+    const int other = twoFaces ? 1 : 0;
+    for (int s = 0; s < 2; ++s)
+    {
+        if (!edge.trimParams[s].empty() && edge.trimParams[s].front() > edge.trimParams[s].back())
+        {
+            std::reverse(edge.splitParams[s].begin(), edge.splitParams[s].end());
+            std::reverse(edge.trimParams[s].begin(), edge.trimParams[s].end());
+            std::reverse(edge.trimVertices[s].begin(), edge.trimVertices[s].end());
+        }
+    }
+    bool isoparm = false;
+    for (int s = 0; s < edge.numFaces; ++s)
+    {
+        Isoparm_Type iso;
+        Isodir_Type dir;
+        isoparm = isoparm || (edge.edgeuses[s] != nullptr && IsIsoparm(edge.edgeuses[s], &iso, &dir));
+    }
+    IwEdge* kernelEdge = edge.edgeuses[0] != nullptr ? edge.edgeuses[0]->GetEdge() : nullptr;
+    IwCurve* curve = kernelEdge != nullptr ? GetTrimmedCurveOfEdge(kernelEdge) : nullptr;
+    if (curve == nullptr || !curve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+    {
+        return true;
+    }
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    const double t0 = interval.min;
+    const double t1 = interval.max;
+    const double paramTol = 1e-6 * (t1 - t0);
+    const double mergeTol = 0.5 * (kernelEdge->GetBrep() != nullptr ? kernelEdge->GetBrep()->GetTolerance() : 0);
+    const double angle = angleDegrees * std::numbers::pi / 180;
+    const double roughAngle = roughAngleDegrees * std::numbers::pi / 180;
+
+    edge.inserts[0] = std::make_unique<std::list<InsertPointInfo>>();
+    edge.inserts[1] = std::make_unique<std::list<InsertPointInfo>>();
+    const auto face0 = faceMap.find(edge.faces[0]);
+    const auto faceO = twoFaces ? faceMap.find(edge.faces[1]) : face0;
+    if (face0 == faceMap.end() || faceO == faceMap.end() || edge.trimParams[0].size() < 2 ||
+        edge.trimParams[other].size() < 2)
+    {
+        QOR_LOG("mesh export: an edge without the points of both its faces gets no shared polyline");
+        return false;
+    }
+    Mesh& m0 = face0->second.mesh;
+    Mesh& mO = faceO->second.mesh;
+
+    edge.params.assign(1, t0);
+    edge.points.assign(1, CurveAt(curve, t0));
+
+    // The end of the edge closes each face's list of cuts for the walk.
+    std::vector<double>* appended[2] = {nullptr, nullptr};
+    int appendedCount = 0;
+    for (int s : {0, other})
+    {
+        std::vector<double>& split = edge.splitParams[s];
+        if (split.empty() || split.back() != t1)
+        {
+            split.push_back(t1);
+            appended[appendedCount++] = &split;
+        }
+    }
+
+    const std::vector<double>& s0 = edge.splitParams[0];
+    const std::vector<double>& sO = edge.splitParams[other];
+    const std::vector<double>& tr0 = edge.trimParams[0];
+    const std::vector<double>& trO = edge.trimParams[other];
+    size_t i = 0, j = 0, w = 0, u = 0;
+    uint64_t prevV0 = edge.trimVertices[0].empty() ? c_UnassignedVertex : edge.trimVertices[0][0];
+    uint64_t prevVO = edge.trimVertices[other].empty() ? c_UnassignedVertex : edge.trimVertices[other][0];
+    uint64_t prevCount0 = 1, prevCountO = 1;
+    double lastY = t0, lastZ = t0;
+    uint64_t lastYVertex = c_UnassignedVertex, lastZVertex = c_UnassignedVertex;
+    TessVars& vars = GetTessVars();
+    auto vertexOf = [&](int slot, size_t k)
+    { return k < edge.trimVertices[slot].size() ? edge.trimVertices[slot][k] : c_UnassignedVertex; };
+
+    while (i < s0.size() && j < sO.size() && w < tr0.size() && u < trO.size())
+    {
+        double y = s0[i];
+        double z = sO[j];
+        while (w < tr0.size() && tr0[w] != y)
+        {
+            ++w;
+        }
+        while (u < trO.size() && trO[u] != z)
+        {
+            ++u;
+        }
+        if (w == tr0.size() || u == trO.size())
+        {
+            break;
+        }
+        const uint64_t vY = vertexOf(0, w);
+        const uint64_t vZ = vertexOf(other, u);
+        bool takeY = true, takeZ = true;
+        if (twoFaces)
+        {
+            bool apart = (z > y && i + 1 < s0.size() && z > s0[i + 1]) ||
+                         (z < y && j + 1 < sO.size() && y > sO[j + 1]);
+            bool one = false;
+            if (!apart)
+            {
+                if (std::abs(y - z) < paramTol)
+                {
+                    one = true;
+                }
+                else
+                {
+                    const BasePoint3D<double> pY = CurveAt(curve, y);
+                    const BasePoint3D<double> pZ = CurveAt(curve, z);
+                    double d = Assigned(lastYVertex) && lastYVertex < m0.vertexCount
+                                   ? pY.DistanceTo(m0.positions[lastYVertex])
+                                   : 0;
+                    if (Assigned(lastZVertex) && lastZVertex < mO.vertexCount)
+                    {
+                        const double d1 = pZ.DistanceTo(mO.positions[lastZVertex]);
+                        d = d == 0 ? d1 : std::min(d, d1);
+                    }
+                    const double limit = d != 0 ? std::min(0.02 * d, mergeTol) : mergeTol;
+                    one = pY.DistanceTo(pZ) < limit;
+                }
+            }
+            if (one)
+            {
+                if (!((y == t0 && z == t0) || (y == t1 && z == t1)))
+                {
+                    const double m = (y + z) / 2;
+                    const BasePoint3D<double> pM = CurveAt(curve, m);
+                    if (Assigned(vY) && vY < m0.vertexCount)
+                    {
+                        m0.positions[vY] = pM;
+                    }
+                    if (Assigned(vZ) && vZ < mO.vertexCount)
+                    {
+                        mO.positions[vZ] = pM;
+                    }
+                    y = z = m;
+                }
+            }
+            else if (z > y)
+            {
+                takeZ = false;
+            }
+            else if (y > z)
+            {
+                takeY = false;
+            }
+        }
+        const double next = std::min(y, z);
+        const double last = std::max(lastY, lastZ);
+        if (next > last && next - last > paramTol)
+        {
+            if (isoparm)
+            {
+                edge.params.push_back(next);
+                edge.points.push_back(CurveAt(curve, next));
+            }
+            else
+            {
+                std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(static_cast<IwBSplineCurve*>(curve)));
+                Buffer<double>& fill = vars.trimParams2;
+                if (copy && copy->Trim({last, next}) == IW_SUCCESS)
+                {
+                    LinearizeEdgeIncremental(copy.get(), vars.trimPoints3D, fill, angle, avoidSmallerThan,
+                                             roughAngle);
+                }
+                else
+                {
+                    fill.clear();
+                }
+                if (fill.size() < 2)
+                {
+                    fill.clear();
+                    fill.push_back(last);
+                    fill.push_back(next);
+                }
+                fill[fill.size() - 1] = next;
+                for (uint64_t k = 1; k < fill.size(); ++k)
+                {
+                    edge.params.push_back(fill[k]);
+                    edge.points.push_back(CurveAt(curve, fill[k]));
+                }
+            }
+        }
+        if (takeY)
+        {
+            const uint64_t n = edge.points.size();
+            if (Assigned(vY) && Assigned(prevV0) && n - prevCount0 >= 2)
+            {
+                edge.inserts[0]->push_back({prevV0, vY, n - prevCount0 - 1, prevCount0});
+            }
+            ++i;
+            prevV0 = vY;
+            lastY = y;
+            prevCount0 = n;
+        }
+        if (takeZ)
+        {
+            const uint64_t n = edge.points.size();
+            if (twoFaces && Assigned(vZ) && Assigned(prevVO) && n - prevCountO >= 2)
+            {
+                edge.inserts[1]->push_back({prevVO, vZ, n - prevCountO - 1, prevCountO});
+            }
+            ++j;
+            prevVO = vZ;
+            lastZ = z;
+            prevCountO = n;
+        }
+        lastYVertex = vY;
+        lastZVertex = vZ;
+    }
+    const bool complete = i == s0.size() && j == sO.size();
+    if (!complete)
+    {
+        QOR_LOG("mesh export: a cut of a face is not among its trim points; the edge's polyline ends early");
+    }
+    for (int k = 0; k < appendedCount; ++k)
+    {
+        appended[k]->pop_back();
+    }
+    for (int s = 0; s < edge.numFaces; ++s)
+    {
+        ComputeSlotUVs(edge, s);
+    }
+    return complete;
+}

@@ -1,0 +1,509 @@
+#include "tessellation/TrimBuilder.h"
+
+#include "tessellation/UVKdTree.h"
+
+#include "platform/kernel/IwCurve.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double c_InCellTol = 1e-10;
+constexpr double c_CornerJitter = 2e-9;
+
+bool InCell(const UVDomain& d, const BasePoint2D<double>& uv, double tol)
+{
+    return d.uMin - tol <= uv.x && uv.x <= d.uMax + tol && d.vMin - tol <= uv.y && uv.y <= d.vMax + tol;
+}
+
+// Side of the cell the point lies on, by exact comparison; 0 for none.
+CellSide SideOf(const UVDomain& d, const BasePoint2D<double>& uv)
+{
+    if (uv.x == d.uMin)
+        return CellSide_Left;
+    if (uv.x == d.uMax)
+        return CellSide_Right;
+    if (uv.y == d.vMin)
+        return CellSide_Bottom;
+    if (uv.y == d.vMax)
+        return CellSide_Top;
+    return CellSide_None;
+}
+
+// The neighbour list of a side (lists come left, top, right, bottom).
+NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
+{
+    switch (side)
+    {
+    case CellSide_Left:
+        return cell->neighbors[Side_Left];
+    case CellSide_Right:
+        return cell->neighbors[Side_Right];
+    case CellSide_Bottom:
+        return cell->neighbors[Side_Bottom];
+    case CellSide_Top:
+        return cell->neighbors[Side_Top];
+    default:
+        return nullptr;
+    }
+}
+
+void Append(TrimSegment* segment, TrimPoint* p)
+{
+    p->prev = segment->tail;
+    p->next = nullptr;
+    (segment->tail != nullptr ? segment->tail->next : segment->head) = p;
+    segment->tail = p;
+}
+
+void RemoveTail(TrimSegment* segment)
+{
+    TrimPoint* tail = segment->tail;
+    segment->tail = tail->prev;
+    (segment->tail != nullptr ? segment->tail->next : segment->head) = nullptr;
+    tail->prev = nullptr;
+    tail->next = nullptr;
+}
+
+// Puts p at the front of the chain of points merged into into.
+void MergeInto(TrimPoint* p, TrimPoint* into)
+{
+    p->prev = nullptr;
+    p->next = into->replaced;
+    if (into->replaced != nullptr)
+    {
+        into->replaced->prev = p;
+    }
+    into->replaced = p;
+    p->replacedBy = into;
+}
+} // namespace
+
+CellSide OppositeSide(CellSide side)
+{
+    static constexpr CellSide opposite[] = {CellSide_Right, CellSide_Left, CellSide_Top, CellSide_Bottom};
+    return side == CellSide_None ? CellSide_None : opposite[side - 1];
+}
+
+void SnapToEdges(const SurfaceNode* cell, BasePoint2D<double>& uv)
+{
+    auto snap = [](double& x, double lo, double hi)
+    {
+        const double d = 1e-8 * (hi - lo);
+        if (x < lo + d)
+            x = lo;
+        else if (x > hi - d)
+            x = hi;
+    };
+    snap(uv.x, cell->domain.uMin, cell->domain.uMax);
+    snap(uv.y, cell->domain.vMin, cell->domain.vMax);
+}
+
+bool JitterFromCorner(const UVDomain& cell, BasePoint2D<double>& uv, const BasePoint2D<double>& previous)
+{
+    const bool onU = uv.x == cell.uMin || uv.x == cell.uMax;
+    const bool onV = uv.y == cell.vMin || uv.y == cell.vMax;
+    const bool insideSquare = uv.x != 0 && uv.x != 1 && uv.y != 0 && uv.y != 1;
+    if (!onU || !onV || !insideSquare || std::abs(uv.x - previous.x) < 1e-12 ||
+        std::abs(uv.y - previous.y) < 1e-12)
+    {
+        return false;
+    }
+    uv.x += uv.x == cell.uMin ? c_CornerJitter : -c_CornerJitter;
+    return true;
+}
+
+TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3D<double>& point, IwEdgeuse* use,
+                                 double edgeParam, int64_t index)
+{
+    MemoryPool<TrimPoint>& pool = tree->vars.trimPointPool;
+    TrimPoint* p = pool.Allocate(1);
+    *p = {};
+    p->pool = &pool;
+    p->uv = uv;
+    p->point = point;
+    p->vertex = c_UnassignedVertex;
+    p->onTrim = true;
+    p->edgeuse = use;
+    p->edgeParam = edgeParam;
+    p->edgeVertices = use != nullptr ? trimVertices : nullptr;
+    p->edgeVertexIndex = index;
+    return p;
+}
+
+TrimSegment* TrimBuilder::NewSegment(SurfaceNode* cell)
+{
+    MemoryPool<TrimSegment>& pool = tree->vars.trimSegmentPool;
+    TrimSegment* s = pool.Allocate(1);
+    *s = {};
+    s->pool = &pool;
+    s->cell = cell;
+    s->loopKind = loopKind;
+    s->entryIndex = -1;
+    s->exitIndex = -1;
+    return s;
+}
+
+int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
+{
+    if (edgeuse == nullptr || trimVertices == nullptr || trimParams == nullptr)
+    {
+        return -1;
+    }
+    trimVertices->push_back(c_UnassignedVertex);
+    trimParams->push_back(edgeParam);
+    return int64_t(trimVertices->size()) - 1;
+}
+
+void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<double>& point, double edgeParam)
+{
+    if (currentSegment == nullptr)
+    {
+        if (tree->root == nullptr)
+        {
+            return;
+        }
+        SurfaceNode* cell = tree->root->kind == 1 ? tree->RecursiveFindNode(static_cast<SplitNode*>(tree->root), uv)
+                                                  : static_cast<SurfaceNode*>(tree->root);
+        if (cell == nullptr)
+        {
+            return;
+        }
+        SnapToEdges(cell, uv);
+        firstSegment = currentSegment = NewSegment(cell);
+        const int64_t index = RecordEdgeParam(edgeParam);
+        Append(currentSegment, NewPoint(uv, point, edgeuse, edgeParam, index));
+        return;
+    }
+    if (firstSegment == currentSegment && currentSegment->head == currentSegment->tail)
+    {
+        JitterFromCorner(currentSegment->cell->domain, currentSegment->head->uv, uv);
+    }
+
+    const SurfaceNode* start = currentSegment->cell;
+    if (InCell(start->domain, uv, c_InCellTol))
+    {
+        TrimPoint* p = currentSegment->tail;
+        SnapToEdges(start, uv);
+        JitterFromCorner(start->domain, uv, p->uv);
+        if (edgeuse != nullptr)
+        {
+            if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
+            {
+                return;
+            }
+            const int64_t index = RecordEdgeParam(edgeParam);
+            TrimPoint* added = NewPoint(uv, point, edgeuse, edgeParam, index);
+            if (p->edgeuse != edgeuse && p->uv == uv)
+            {
+                // The end of the previous edge: one point that both edges' lists receive.
+                RemoveTail(currentSegment);
+                Append(currentSegment, added);
+                added->replaced = p;
+                p->replacedBy = added;
+                return;
+            }
+            Append(currentSegment, added);
+            return;
+        }
+        Append(currentSegment, NewPoint(uv, point, nullptr, edgeParam, -1));
+        return;
+    }
+
+    CellSide entered = CellSide_None;
+    for (;;)
+    {
+        TrimPoint* p = currentSegment->tail;
+        SurfaceNode* cell = currentSegment->cell;
+        const UVDomain& d = cell->domain;
+        CellSide side = CellSide_None;
+        BasePoint2D<double> x;
+        double w = 0;
+        if (entered != CellSide_Bottom && std::abs(p->uv.y - d.vMin) < c_InCellTol && uv.y < d.vMin)
+        {
+            side = CellSide_Bottom;
+            x = {p->uv.x, d.vMin};
+        }
+        else if (entered != CellSide_Top && std::abs(p->uv.y - d.vMax) < c_InCellTol && uv.y > d.vMax)
+        {
+            side = CellSide_Top;
+            x = {p->uv.x, d.vMax};
+        }
+        else if (entered != CellSide_Left && std::abs(p->uv.x - d.uMin) < c_InCellTol && uv.x < d.uMin)
+        {
+            side = CellSide_Left;
+            x = {d.uMin, p->uv.y};
+        }
+        else if (entered != CellSide_Right && std::abs(p->uv.x - d.uMax) < c_InCellTol && uv.x > d.uMax)
+        {
+            side = CellSide_Right;
+            x = {d.uMax, p->uv.y};
+        }
+        else
+        {
+            double best = 1;
+            const double dv = uv.y - p->uv.y;
+            const double du = uv.x - p->uv.x;
+            auto consider = [&](CellSide candidate, double s)
+            {
+                if (candidate != entered && s > 0 && s < best)
+                {
+                    best = s;
+                    side = candidate;
+                }
+            };
+            if (dv != 0)
+            {
+                consider(CellSide_Bottom, (d.vMin - p->uv.y) / dv);
+                consider(CellSide_Top, (d.vMax - p->uv.y) / dv);
+            }
+            if (du != 0)
+            {
+                consider(CellSide_Left, (d.uMin - p->uv.x) / du);
+                consider(CellSide_Right, (d.uMax - p->uv.x) / du);
+            }
+            if (side == CellSide_None)
+            {
+                return;
+            }
+            w = best;
+            x = p->uv + (uv - p->uv) * w;
+            switch (side)
+            {
+            case CellSide_Left:
+                x.x = d.uMin;
+                break;
+            case CellSide_Right:
+                x.x = d.uMax;
+                break;
+            case CellSide_Bottom:
+                x.y = d.vMin;
+                break;
+            default:
+                x.y = d.vMax;
+                break;
+            }
+        }
+        SnapToEdges(cell, x);
+        if (JitterFromCorner(d, x, p->uv))
+        {
+            side = SideOf(d, x);
+            if (side == CellSide_None)
+            {
+                return;
+            }
+        }
+        if ((side == CellSide_Left || side == CellSide_Right) && x.x == uv.x)
+        {
+            x.y = uv.y;
+            w = 1;
+        }
+        else if ((side == CellSide_Bottom || side == CellSide_Top) && x.y == uv.y)
+        {
+            x.x = uv.x;
+            w = 1;
+        }
+
+        // The crossing's 3D point and edge parameter.
+        BasePoint3D<double> q3 = p->point + (point - p->point) * w;
+        IwEdgeuse* crossingUse = nullptr;
+        double q = 0;
+        if (edgeuse != nullptr && p->edgeuse == edgeuse)
+        {
+            crossingUse = edgeuse;
+            q = p->edgeParam + w * (edgeParam - p->edgeParam);
+            const double toP = (q3 - p->point).LengthSq();
+            const double toNew = (q3 - point).LengthSq();
+            if ((std::abs(w) < 1e-10 && std::abs(w) < std::abs(w - 1)) || (toP < toNew && toP < toleranceSq))
+            {
+                q3 = p->point;
+                q = p->edgeParam;
+            }
+            else if ((std::abs(w - 1) < 1e-10 && std::abs(w - 1) < std::abs(w)) ||
+                     (toNew < toP && toNew < toleranceSq))
+            {
+                q3 = point;
+                q = edgeParam;
+            }
+            if (!linearCrossings && edgeCurve != nullptr && q != p->edgeParam && q != edgeParam)
+            {
+                IwPoint3d onCurve;
+                if (edgeCurve->EvaluatePoint(q, onCurve) == IW_SUCCESS)
+                {
+                    q3 = {onCurve.x, onCurve.y, onCurve.z};
+                }
+            }
+            if (splitParams != nullptr)
+            {
+                splitParams->push_back(q);
+            }
+        }
+
+        SurfaceNode* neighbour = nullptr;
+        for (NeighborListNode* n = NeighborsOn(cell, side); n != nullptr; n = n->next)
+        {
+            if (InCell(n->neighbor->domain, x, 0))
+            {
+                neighbour = n->neighbor;
+                break;
+            }
+        }
+        if (neighbour == nullptr)
+        {
+            return;
+        }
+
+        // Close the segment at the crossing, unless its last point already is it.
+        const bool isP = crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
+        TrimPoint crossing;
+        if (isP)
+        {
+            crossing = *p;
+            crossing.edgeVertexIndex = crossingUse != nullptr ? int64_t(trimVertices->size()) - 1 : -1;
+        }
+        else
+        {
+            int64_t index = -1;
+            if (crossingUse != nullptr && trimVertices != nullptr && trimParams != nullptr)
+            {
+                trimVertices->push_back(c_UnassignedVertex);
+                trimParams->push_back(q);
+                index = int64_t(trimVertices->size()) - 1;
+            }
+            TrimPoint* j = NewPoint(x, q3, crossingUse, q, index);
+            Append(currentSegment, j);
+            crossing = *j;
+        }
+        currentSegment->exitSide = side;
+        TrimSegment* next = NewSegment(neighbour);
+        next->prev = currentSegment;
+        currentSegment->next = next;
+        next->entrySide = OppositeSide(side);
+        currentSegment = next;
+        Append(next, NewPoint(crossing.uv, crossing.point, crossing.edgeuse, crossing.edgeParam,
+                              crossing.edgeVertexIndex));
+        next->head->edgeVertices = crossing.edgeVertices;
+        if (InCell(neighbour->domain, uv, c_InCellTol))
+        {
+            break;
+        }
+        entered = CellSide(next->entrySide);
+    }
+
+    TrimPoint* p = currentSegment->tail;
+    SnapToEdges(currentSegment->cell, uv);
+    JitterFromCorner(currentSegment->cell->domain, uv, p->uv);
+    int64_t index = -1;
+    if (edgeuse != nullptr)
+    {
+        if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
+        {
+            return;
+        }
+        index = RecordEdgeParam(edgeParam);
+    }
+    else if (p->uv == uv)
+    {
+        return;
+    }
+    Append(currentSegment, NewPoint(uv, point, edgeuse, edgeParam, index));
+}
+
+void TrimBuilder::End()
+{
+    edgeuse = nullptr;
+    edgeCurve = nullptr;
+    splitParams = nullptr;
+    trimVertices = nullptr;
+    trimParams = nullptr;
+    if (firstSegment == nullptr)
+    {
+        return;
+    }
+    TrimPoint* first = firstSegment->head;
+    if (first->uv != currentSegment->tail->uv)
+    {
+        // The closing walk; the first point's own parameters are passed, so
+        // snapping or jitter moves it too and the loop closes exactly.
+        ProcessTrimPoint(first->uv, first->point, 0);
+    }
+    if (firstSegment == currentSegment)
+    {
+        TrimSegment* s = firstSegment;
+        if (s->head == s->tail)
+        {
+            return;
+        }
+        s->nextInCell = s->cell->trimSegments;
+        s->cell->trimSegments = s;
+        if (s->head->uv == s->tail->uv)
+        {
+            TrimPoint* tail = s->tail;
+            RemoveTail(s);
+            MergeInto(tail, s->head);
+        }
+        return;
+    }
+    if (firstSegment->cell == currentSegment->cell)
+    {
+        TrimSegment* f = firstSegment;
+        TrimSegment* c = currentSegment;
+        TrimPoint* removed = f->head;
+        TrimPoint* formerTail = c->tail;
+        TrimPoint* rest = removed->next;
+        removed->next = nullptr;
+        for (TrimPoint* p = rest; p != nullptr;)
+        {
+            TrimPoint* following = p->next;
+            Append(c, p);
+            p = following;
+        }
+        MergeInto(removed, formerTail);
+        f->head = f->tail = nullptr;
+        c->exitSide = f->exitSide;
+        c->next = f->next;
+        f->next->prev = c;
+        firstSegment = f->next;
+    }
+    else
+    {
+        firstSegment->entrySide = SideOf(firstSegment->cell->domain, firstSegment->head->uv);
+        currentSegment->exitSide = SideOf(currentSegment->cell->domain, currentSegment->tail->uv);
+        currentSegment->next = firstSegment;
+        firstSegment->prev = currentSegment;
+    }
+
+    TrimSegment* s = firstSegment;
+    do
+    {
+        TrimSegment* following = s->next;
+        const bool onePoint = s->head == s->tail;
+        if (onePoint && s->entrySide == s->exitSide)
+        {
+            s = following;
+            continue;
+        }
+        if (onePoint)
+        {
+            TrimPoint* copy = tree->vars.trimPointPool.Allocate(1);
+            *copy = {};
+            copy->pool = &tree->vars.trimPointPool;
+            copy->uv = s->head->uv;
+            copy->point = s->head->point;
+            copy->onTrim = s->head->onTrim;
+            copy->vertex = c_UnassignedVertex;
+            copy->edgeVertexIndex = -1;
+            Append(s, copy);
+            copy->twin = s->head;
+            s->head->twin = copy;
+        }
+        s->nextInCell = s->cell->trimSegments;
+        s->cell->trimSegments = s;
+        if (s->head != s->tail)
+        {
+            s->head->partner = s->prev->tail;
+            s->tail->partner = s->next->head;
+        }
+        s = following;
+    } while (s != firstSegment);
+}

@@ -1,0 +1,368 @@
+// Inserting a face's trim loops into its kd-tree: each edge of each loop is
+// linearised, its points mapped into the unit square and walked through the
+// cells; the face's points on each edge are collected in a local edge record
+// and published into the B-rep's shared records at the end.
+
+#include "kernel/BezierDecomposition.h"
+#include "kernel/KernelAttributes.h"
+#include "kernel/LinearizeBezier.h"
+#include "kernel/LinearizeHighDensity.h"
+#include "objects/CurveUtilities.h"
+#include "tessellation/EdgePointUV.h"
+#include "tessellation/TessEdgeData.h"
+#include "tessellation/TrimBuilder.h"
+#include "tessellation/UVKdTree.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace
+{
+BasePoint3D<double> ToPoint(const IwPoint3d& p) { return {p.x, p.y, p.z}; }
+
+BasePoint2D<double> UVAt(const IwCurve* curve, double t)
+{
+    IwPoint3d p;
+    curve->EvaluatePoint(t, p);
+    return {p.x, p.y};
+}
+
+// The other face's use of the edge (none for an edge of one face).
+IwEdgeuse* PartnerOf(const IwEdgeuse* use)
+{
+    IwTArray<IwEdgeuse*> uses;
+    use->GetEdge()->GetEdgeuses(uses);
+    for (IwEdgeuse* other : uses)
+    {
+        const IwLoopuse* loopuse = other->GetLoopuse();
+        if (other != use && other != use->GetMate() && loopuse != nullptr && loopuse->GetFaceuse() != nullptr &&
+            loopuse->GetFaceuse()->GetOrientation() == IW_OT_SAME)
+        {
+            return other;
+        }
+    }
+    return nullptr;
+}
+
+// Sorted union of two increasing lists, rebuilt from a with values more than
+// 1e-12 above the last kept one.
+void MergeParams(Buffer<double>& params, const Buffer<double>& more, double a)
+{
+    std::vector<double> all(&params[0], &params[0] + params.size());
+    all.insert(all.end(), &more[0], &more[0] + more.size());
+    std::sort(all.begin(), all.end());
+    params.clear();
+    params.push_back(a);
+    for (size_t i = 1; i < all.size(); ++i)
+    {
+        if (all[i] > params[params.size() - 1] + 1e-12)
+        {
+            params.push_back(all[i]);
+        }
+    }
+}
+} // namespace
+
+struct TrimInsertion
+{
+    UVKdTree& tree;
+    IwFace* face;
+    uint64_t loopCount;
+    TessEdgeMap local;
+
+    // Linearises the edge of one use into the thread's parameter and point buffers.
+    void LinearizeEdge(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
+    {
+        TessVars& vars = tree.vars;
+        Buffer<BasePoint3D<double>>& points = vars.trimPoints3D;
+        Buffer<double>& params = vars.trimParams;
+        points.clear();
+        params.clear();
+        if (tree.useNURBSNodes)
+        {
+            const double c = loopCount <= 20 ? 0.5 : loopCount <= 200 ? 1 : 2;
+            const double angle = std::min(tree.trimAngle * 180 / M_PI, c);
+            const double length = GetControlPolygonLength(curve) / (loopCount > 200 ? 10 : 20);
+            Buffer<BasePoint3D<double>> scratchPoints;
+            Buffer<double> scratchParams;
+            LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
+            // Both faces of the edge visit its two trims in one order, so they
+            // get one list.
+            IwEdgeuse* partner = PartnerOf(use);
+            IwEdgeuse* order[2] = {use, partner};
+            if (partner != nullptr && partner < use)
+            {
+                std::swap(order[0], order[1]);
+            }
+            for (IwEdgeuse* visited : order)
+            {
+                IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
+                if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
+                    !(uv->GetNaturalInterval() == IwExtent1d{a, b}))
+                {
+                    continue;
+                }
+                LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints,
+                                          scratchParams);
+                MergeParams(params, scratchParams, a);
+            }
+            if (params.size() < 2)
+            {
+                params.clear();
+                params.push_back(a);
+                params.push_back(b);
+            }
+            for (uint64_t k = 0; k < params.size(); ++k)
+            {
+                IwPoint3d p;
+                curve->EvaluatePoint(params[k], p);
+                points.push_back(ToPoint(p));
+            }
+        }
+        else
+        {
+            std::vector<RationalBezier>& spans = vars.trimBeziers;
+            spans.clear();
+            std::vector<double>* knots = nullptr;
+            CreateBeziers(curve, spans, false, &knots);
+            for (size_t k = 0; k < spans.size() && knots != nullptr && k + 1 < knots->size(); ++k)
+            {
+                const uint64_t first = params.size();
+                Linearize(spans[k], tree.trimAngleCos, points, &params, k == 0, tree.screenInfo);
+                for (uint64_t i = first; i < params.size(); ++i)
+                {
+                    params[i] = (*knots)[k] + params[i] * ((*knots)[k + 1] - (*knots)[k]);
+                }
+            }
+        }
+    }
+
+    void InsertEdgeuse(TrimBuilder& builder, IwEdgeuse* use)
+    {
+        IwCurve* uvCurve = use != nullptr ? use->GetParameterSpaceCurve() : nullptr;
+        IwEdge* edge = use != nullptr ? use->GetEdge() : nullptr;
+        if (uvCurve == nullptr || edge == nullptr)
+        {
+            return;
+        }
+        IwCurve* curve = GetTrimmedCurveOfEdge(edge);
+        // A collapsed edge (a pole) has no curve in space and gives one point.
+        const bool collapsed = edge->IsDegenerate();
+        if (!collapsed && (curve == nullptr || !curve->IsKindOf(IW_TYPE_BSPLINE_CURVE)))
+        {
+            return;
+        }
+        const IwExtent1d interval = uvCurve->GetNaturalInterval();
+        const double a = interval.min;
+        const double b = interval.max;
+        const bool reversed = use->GetOrientation() == IW_OT_OPPOSITE;
+        TessEdgeData& record = local.try_emplace(edge).first->second;
+        const int32_t slot = record.numFaces;
+        if (slot >= 2)
+        {
+            return;
+        }
+        record.faces[slot] = face;
+        record.reversed[slot] = tree.reversed;
+        record.edgeuses[slot] = use;
+        builder.edgeuse = use;
+        builder.edgeCurve = collapsed ? nullptr : curve;
+        builder.splitParams = &record.splitParams[slot];
+        builder.trimVertices = &record.trimVertices[slot];
+        builder.trimParams = &record.trimParams[slot];
+
+        TessVars& vars = tree.vars;
+        Buffer<BasePoint3D<double>>& x = vars.trimPoints3D;
+        Buffer<double>& p = vars.trimParams;
+        x.clear();
+        p.clear();
+        if (!collapsed)
+        {
+            LinearizeEdge(use, static_cast<IwBSplineCurve*>(curve), a, b);
+        }
+        const uint64_t n = x.size();
+        const IwVertex* start = edge->GetStartVertex();
+        const IwVertex* end = edge->GetOtherVertex(start);
+        if (n >= 2)
+        {
+            p[0] = a;
+            p[n - 1] = b;
+            if (start != nullptr && end != nullptr)
+            {
+                x[0] = ToPoint(start->GetPoint());
+                x[n - 1] = ToPoint(end->GetPoint());
+            }
+        }
+        bool distinct = false;
+        for (uint64_t k = 1; k < n && !distinct; ++k)
+        {
+            distinct = (x[k] - x[0]).LengthSq() > 1e-24;
+        }
+        if (n >= 2 && distinct)
+        {
+            builder.trimVertices->reserve(builder.trimVertices->size() + n);
+            builder.trimParams->reserve(builder.trimParams->size() + n);
+            BasePoint2D<double> uv;
+            const BasePoint2D<double> first = UVAt(uvCurve, reversed ? b : a);
+            tree.TransformSrfUVTo01(first.x, first.y, uv);
+            const uint64_t f = reversed ? n - 1 : 0;
+            builder.ProcessTrimPoint(uv, x[f], p[f]);
+            GetEdgePointUVParams walk;
+            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, p, true, walk))
+            {
+                for (uint64_t i = 1; i + 1 < n; ++i)
+                {
+                    const uint64_t k = reversed ? n - 1 - i : i;
+                    const BasePoint2D<double> raw = GetEdgePointUV(x[k], walk);
+                    tree.TransformSrfUVTo01(raw.x, raw.y, uv);
+                    builder.ProcessTrimPoint(uv, x[k], p[k]);
+                }
+            }
+            const BasePoint2D<double> last = UVAt(uvCurve, reversed ? a : b);
+            tree.TransformSrfUVTo01(last.x, last.y, uv);
+            const uint64_t l = reversed ? 0 : n - 1;
+            builder.ProcessTrimPoint(uv, x[l], p[l]);
+        }
+        else
+        {
+            const BasePoint2D<double> raw = UVAt(uvCurve, reversed ? b : a);
+            BasePoint2D<double> uv{std::clamp((raw.x - tree.uMin) / (tree.uMax - tree.uMin), 0.0, 1.0),
+                                   std::clamp((raw.y - tree.vMin) / (tree.vMax - tree.vMin), 0.0, 1.0)};
+            const BasePoint3D<double> point =
+                n > 0 ? x[0] : (start != nullptr ? ToPoint(start->GetPoint()) : BasePoint3D<double>{});
+            builder.ProcessTrimPoint(uv, point, n > 0 ? p[0] : a);
+        }
+        ++record.numFaces;
+    }
+
+    // Moves the face's edge data into the B-rep's shared records and points
+    // the trim points at the shared vertex lists.
+    void Publish()
+    {
+        std::map<std::vector<uint64_t>*, std::vector<uint64_t>*> moved;
+        for (auto& [edge, record] : local)
+        {
+            const auto shared = tree.edgeMap->find(edge);
+            if (shared == tree.edgeMap->end())
+            {
+                continue;
+            }
+            TessEdgeData& target = shared->second;
+            for (int32_t i = 0; i < record.numFaces; ++i)
+            {
+                const int32_t slot = ClaimSlot(target);
+                if (slot < 0)
+                {
+                    continue;
+                }
+                target.faces[slot] = record.faces[i];
+                target.reversed[slot] = record.reversed[i];
+                target.edgeuses[slot] = record.edgeuses[i];
+                std::swap(target.splitParams[slot], record.splitParams[i]);
+                std::swap(target.trimParams[slot], record.trimParams[i]);
+                std::swap(target.trimVertices[slot], record.trimVertices[i]);
+                moved[&record.trimVertices[i]] = &target.trimVertices[slot];
+            }
+        }
+        std::vector<uint64_t>* lastFrom = nullptr;
+        std::vector<uint64_t>* lastTo = nullptr;
+        MemoryPool<TrimPoint>& pool = tree.vars.trimPointPool;
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+        {
+            TrimPoint& point = *it;
+            if (point.edgeVertices == nullptr)
+            {
+                continue;
+            }
+            if (point.edgeVertices != lastFrom)
+            {
+                lastFrom = point.edgeVertices;
+                const auto found = moved.find(lastFrom);
+                lastTo = found != moved.end() ? found->second : nullptr;
+            }
+            point.edgeVertices = lastTo;
+        }
+        local.clear();
+    }
+};
+
+void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
+{
+    const double brepTolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : tolerance;
+    double snap = brepTolerance / 10;
+    if (surface != nullptr && surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+    {
+        // The box of the control points holds the surface and costs far less
+        // than the surface's own box.
+        long countU = 0, countV = 0;
+        IwTArray<IwPoint3d> points;
+        static_cast<IwBSplineSurface*>(surface)->GetControlPoints(countU, countV, points);
+        IwExtent3d box;
+        for (const IwPoint3d& p : points)
+        {
+            box.Add(p);
+        }
+        if (box.valid)
+        {
+            snap = std::min(snap, box.GetDiagonalLength() * snap);
+        }
+    }
+    IwTArray<IwLoop*> loops;
+    face->GetLoops(loops);
+    TrimInsertion insertion{*this, face, loops.GetSize(), {}};
+    constexpr int c_MaxReinsertions = 20;
+    if (!useNURBSNodes && !keepPlanarHoles)
+    {
+        std::vector<IwLoopuse*> loopuses;
+        for (size_t j = 0; j < loops.GetSize(); ++j)
+        {
+            loopuses.push_back(loops[j]->GetLoopuse(IW_OT_SAME));
+        }
+        BreakHolesEarly(loopuses);
+    }
+    for (int pass = 0;; ++pass)
+    {
+        for (size_t j = 0; j < loops.GetSize(); ++j)
+        {
+            const IwLoopuse* loopuse = loops[j]->GetLoopuse(IW_OT_SAME);
+            if (loopuse == nullptr)
+            {
+                continue;
+            }
+            TrimBuilder builder;
+            builder.tree = this;
+            builder.loopKind = j == 0 ? 0 : 1;
+            builder.linearCrossings = !useNURBSNodes;
+            builder.toleranceSq = snap * snap;
+            IwTArray<IwEdgeuse*> uses;
+            loopuse->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+            {
+                insertion.InsertEdgeuse(builder, use);
+            }
+            builder.End();
+        }
+        // Export: a hole lying inside one cell splits that cell, and the trims
+        // go in again.
+        if (keepPlanarHoles || !useNURBSNodes || pass >= c_MaxReinsertions || !BreakHolesMinimal())
+        {
+            break;
+        }
+        ForEachCell([](SurfaceNode* cell) { cell->trimSegments = nullptr; });
+        vars.trimPointPool.Reset();
+        vars.trimSegmentPool.Reset();
+        insertion.local.clear();
+    }
+    if (edgeMap != nullptr)
+    {
+        insertion.Publish();
+    }
+}

@@ -1,0 +1,335 @@
+#include "kernel/KernelContext.h"
+#include "tessellation/AlignedVertices.h"
+#include "tessellation/FaceTessellation.h"
+#include "tessellation/PolygonTriangulation.h"
+#include "tessellation/PrepareEdge.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+
+namespace
+{
+using Key = std::tuple<double, double, double>;
+
+double DistanceToSegment(const BasePoint3D<double>& p, const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    const BasePoint3D<double> ab = b - a;
+    const double t = std::clamp((p - a).Dot(ab) / ab.LengthSq(), 0.0, 1.0);
+    return (a + ab * t).DistanceTo(p);
+}
+
+// Display meshes of every face of the solid sharing one edge map, welded by
+// exact position: the number of mesh edges used once that no other such edge
+// covers (a gap; a T-junction where a cell border meets an edge is covered by
+// the other face's longer edge), and the triangle count.
+// overused: mesh edges of more than two triangles.
+std::pair<int, size_t> OpenEdges(IwBrep* brep, int& overused, bool reversed = false)
+{
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::map<Key, uint32_t> welded;
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    size_t triangles = 0;
+    for (IwFace* face : faces)
+    {
+        Mesh mesh;
+        DisplayTessellateFace(face, reversed, MeshSettings{10, 10, false, true}, nullptr, edgeMap, mesh, nullptr);
+        EXPECT_GT(mesh.triangleCount, 0u);
+        std::vector<uint32_t> ids(mesh.vertexCount);
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            // Points that differ by rounding only (the corners of cells at a pole) are one.
+            const auto q = [](double x) { return std::round(x * 1e9) / 1e9; };
+            ids[v] = welded.emplace(Key{q(p.x), q(p.y), q(p.z)}, uint32_t(welded.size())).first->second;
+        }
+        for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        {
+            const LTriFace& tri = mesh.triangles[t];
+            const uint32_t w[3] = {ids[tri.v[0]], ids[tri.v[1]], ids[tri.v[2]]};
+            if (w[0] == w[1] || w[1] == w[2] || w[2] == w[0])
+            {
+                // Collapsed at a pole.
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+            {
+                ++edges[{std::min(w[k], w[(k + 1) % 3]), std::max(w[k], w[(k + 1) % 3])}];
+            }
+            ++triangles;
+        }
+    }
+    std::vector<BasePoint3D<double>> positions(welded.size());
+    for (const auto& [key, id] : welded)
+    {
+        positions[id] = {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> single;
+    int open = 0;
+    overused = 0;
+    for (const auto& [edge, uses] : edges)
+    {
+        if (uses == 1)
+            single.push_back(edge);
+        else if (uses != 2)
+            ++overused;
+    }
+    for (const auto& [a, b] : single)
+    {
+        const BasePoint3D<double> mid = (positions[a] + positions[b]) * 0.5;
+        bool covered = false;
+        for (const auto& [c, d] : single)
+        {
+            if ((c != a || d != b) && DistanceToSegment(mid, positions[c], positions[d]) < 1e-9)
+            {
+                covered = true;
+                break;
+            }
+        }
+        open += covered ? 0 : 1;
+    }
+    return {open, triangles};
+}
+
+TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
+{
+    const std::pair<const char*, std::function<IwStatus(IwPrimitiveCreation&)>> solids[] = {
+        {"box", [](IwPrimitiveCreation& c) { return c.CreateBox(2, 3, 4, IwAxis2Placement()); }},
+        {"cylinder", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 1, 1, 0, 360, IwAxis2Placement()); }},
+        {"sphere", [](IwPrimitiveCreation& c) { return c.CreateSphere(2, 0, 360, IwAxis2Placement()); }},
+    };
+    for (const auto& [name, make] : solids)
+    {
+        SCOPED_TRACE(name);
+        int overused = 0;
+        auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+        IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+        ASSERT_EQ(make(creation), IW_SUCCESS);
+        const auto [open, triangles] = OpenEdges(brep.get(), overused);
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(open, 0);
+        // At a sphere's poles, where the cells' corners collapse onto the
+        // pole's trim point, the two sides of the seam fold one sliver each.
+        EXPECT_LE(overused, std::string(name) == "sphere" ? 2 : 0);
+    }
+}
+} // namespace
+
+namespace
+{
+// The export waves run in order on one thread: every face meshed into
+// polygons, every edge's shared polyline, every face aligned and triangulated.
+// Welded by exact position, the triangles must close the solid.
+int ExportOpenEdges(IwBrep* brep, size_t& triangles, unsigned threads, std::vector<Key>* edgePoints);
+
+// threads: the faces of the first wave are spread over that many threads.
+// edgePoints receives the sorted positions of every face vertex that lies on
+// a shared edge's polyline.
+int ExportOpenEdges(const std::function<IwStatus(IwPrimitiveCreation&)>& make, size_t& triangles,
+                    unsigned threads = 1, std::vector<Key>* edgePoints = nullptr)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+    EXPECT_EQ(make(creation), IW_SUCCESS);
+    return ExportOpenEdges(brep.get(), triangles, threads, edgePoints);
+}
+
+int ExportOpenEdges(IwBrep* brep, size_t& triangles, unsigned threads, std::vector<Key>* edgePoints)
+{
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ExportTessParams params;
+    std::vector<bool> reversed, planar;
+    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
+    TessFaceMap faceMap;
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        faceMap[faces[i]] = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
+    }
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+    {
+        workers.emplace_back(
+            [&, t]
+            {
+                for (size_t i = t; i < faces.GetSize(); i += threads)
+                {
+                    TessFaceData& data = faceMap.at(faces[i]);
+                    ExportTessellateFace(faces[i], data.reversed, data.planar, params, edgeMap, data.mesh);
+                }
+            });
+    }
+    for (std::thread& worker : workers)
+    {
+        worker.join();
+    }
+    for (const auto& [face, data] : faceMap)
+    {
+        EXPECT_GT(data.mesh.polygonCount, 0u);
+    }
+    for (auto& [edge, data] : edgeMap)
+    {
+        PrepareEdge(data, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                    params.avoidSmallerThanRoughAngle);
+    }
+    std::map<Key, uint32_t> welded;
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    triangles = 0;
+    for (auto& [face, data] : faceMap)
+    {
+        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh);
+        ConvertToTriangles(face, data.mesh, data.reversed, false, false, false);
+        const Mesh& mesh = data.mesh;
+        std::vector<uint32_t> ids(mesh.vertexCount);
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            ids[v] = welded.emplace(Key{p.x, p.y, p.z}, uint32_t(welded.size())).first->second;
+        }
+        for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        {
+            const LTriFace& tri = mesh.triangles[t];
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t a = ids[tri.v[k]];
+                const uint32_t b = ids[tri.v[(k + 1) % 3]];
+                ++edges[{std::min(a, b), std::max(a, b)}];
+            }
+            ++triangles;
+        }
+    }
+    int open = 0;
+    for (const auto& [edge, uses] : edges)
+    {
+        open += uses != 2 ? 1 : 0;
+    }
+    if (edgePoints != nullptr)
+    {
+        for (const auto& [edge, data] : edgeMap)
+        {
+            for (const BasePoint3D<double>& p : data.points)
+            {
+                edgePoints->push_back({p.x, p.y, p.z});
+            }
+        }
+        std::sort(edgePoints->begin(), edgePoints->end());
+    }
+    return open;
+}
+
+TEST(ExportTessellateFace, AlignedFacesCloseTheSolid)
+{
+    const std::pair<const char*, std::function<IwStatus(IwPrimitiveCreation&)>> solids[] = {
+        {"box", [](IwPrimitiveCreation& c) { return c.CreateBox(2, 3, 4, IwAxis2Placement()); }},
+        {"cylinder", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 1, 1, 0, 360, IwAxis2Placement()); }},
+        {"cone", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 2, 0.5, 0, 360, IwAxis2Placement()); }},
+        {"sphere", [](IwPrimitiveCreation& c) { return c.CreateSphere(2, 0, 360, IwAxis2Placement()); }},
+    };
+    for (const auto& [name, make] : solids)
+    {
+        SCOPED_TRACE(name);
+        size_t triangles = 0;
+        std::vector<Key> single, parallel;
+        EXPECT_EQ(ExportOpenEdges(make, triangles, 1, &single), 0);
+        EXPECT_GT(triangles, 0u);
+        // Faces meshed on 8 threads claim the edges' slots in another order;
+        // the mesh stays closed and the shared edge points are the same.
+        size_t parallelTriangles = 0;
+        EXPECT_EQ(ExportOpenEdges(make, parallelTriangles, 8, &parallel), 0);
+        EXPECT_EQ(parallelTriangles, triangles);
+        EXPECT_EQ(parallel, single);
+    }
+}
+} // namespace
+
+namespace
+{
+// A plate with three small round holes, each inside one cell of its faces.
+std::unique_ptr<IwBrep> PlateWithHoles()
+{
+    auto plate = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    EXPECT_EQ(IwPrimitiveCreation(plate->GetInfiniteRegion()).CreateBox(10, 10, 1, IwAxis2Placement()), IW_SUCCESS);
+    std::unique_ptr<IwBrep> current = std::move(plate);
+    for (double x : {2.0, 5.0, 8.0})
+    {
+        auto pin = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+        const IwAxis2Placement frame({x, 3, -1}, {1, 0, 0}, {0, 1, 0});
+        EXPECT_EQ(IwPrimitiveCreation(pin->GetInfiniteRegion()).CreateCone(3, 0.3, 0.3, 0, 360, frame), IW_SUCCESS);
+        IwBrep* result = nullptr;
+        EXPECT_EQ(IwMerge(*GetIwContext(), current.get(), pin.get(), 0.001, 0.01).ManifoldBoolean(2, result),
+                  IW_SUCCESS);
+        current.reset(result);
+    }
+    return current;
+}
+
+TEST(ExportTessellateFace, SmallHolesSplitTheirCell)
+{
+    std::unique_ptr<IwBrep> plate = PlateWithHoles();
+    ASSERT_NE(plate, nullptr);
+    size_t triangles = 0;
+    EXPECT_EQ(ExportOpenEdges(plate.get(), triangles, 1, nullptr), 0);
+    EXPECT_GT(triangles, 0u);
+}
+
+TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)
+{
+    std::unique_ptr<IwBrep> plate = PlateWithHoles();
+    ASSERT_NE(plate, nullptr);
+    int overused = 0;
+    const auto [open, triangles] = OpenEdges(plate.get(), overused);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(overused, 0);
+    EXPECT_GT(triangles, 0u);
+}
+} // namespace
+
+namespace
+{
+TEST(DisplayTessellateFace, LoopPolylinesDoNotRepeatSharedVertices)
+{
+    // A box face alone: one loop of four straight edges, two points each.
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(2, 3, 4, IwAxis2Placement()), IW_SUCCESS);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    Mesh mesh;
+    EdgePolylines_t polylines;
+    DisplayTessellateFace(faces[0], false, MeshSettings{}, nullptr, edgeMap, mesh, &polylines);
+    ASSERT_EQ(polylines.counts, (std::vector<uint64_t>{5}));
+    ASSERT_EQ(polylines.points.size(), 5u);
+    EXPECT_EQ(polylines.points.front(), polylines.points.back());
+    for (size_t i = 1; i < polylines.points.size(); ++i)
+    {
+        EXPECT_NE(polylines.points[i], polylines.points[i - 1]);
+    }
+    // The loop starts at its first edge use's start.
+    IwTArray<IwLoop*> loops;
+    faces[0]->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+    const IwEdge* first = uses[0]->GetEdge();
+    const IwVertex* start = uses[0]->GetOrientation() == IW_OT_SAME ? first->GetStartVertex() : first->GetEndVertex();
+    EXPECT_EQ(polylines.points.front(),
+              (BasePoint3D<double>{start->GetPoint().x, start->GetPoint().y, start->GetPoint().z}));
+}
+} // namespace

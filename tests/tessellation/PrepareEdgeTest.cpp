@@ -1,0 +1,275 @@
+#include "tessellation/EdgeLinearization.h"
+#include "tessellation/PrepareEdge.h"
+
+#include "kernel/KernelAttributes.h"
+#include "kernel/KernelContext.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace
+{
+std::unique_ptr<IwBrep> MakeBrep(double tolerance)
+{
+    return std::make_unique<IwBrep>(*GetIwContext(), tolerance);
+}
+
+// The first edge of the B-rep whose curve spans the given length, with its two uses.
+struct SharedEdge
+{
+    IwEdge* edge = nullptr;
+    IwBSplineCurve* curve = nullptr;
+    IwEdgeuse* uses[2] = {nullptr, nullptr};
+};
+
+SharedEdge FindEdge(const IwBrep& brep, double length)
+{
+    SharedEdge found;
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    for (IwFace* face : faces)
+    {
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        for (IwLoop* loop : loops)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+            {
+                auto* curve = static_cast<IwBSplineCurve*>(GetTrimmedCurveOfEdge(use->GetEdge()));
+                if (curve == nullptr || std::abs(curve->GetNaturalInterval().GetLength() - length) > 1e-9)
+                {
+                    continue;
+                }
+                if (found.edge == nullptr)
+                {
+                    found = {use->GetEdge(), curve, {use, nullptr}};
+                }
+                else if (use->GetEdge() == found.edge)
+                {
+                    found.uses[1] = use;
+                    return found;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+BasePoint3D<double> At(const IwBSplineCurve* curve, double t)
+{
+    IwPoint3d p;
+    curve->EvaluatePoint(t, p);
+    return {p.x, p.y, p.z};
+}
+
+// Both faces put trim points at the edge's ends, at 49 and at a split point
+// (50 for the first face, 50 + offset for the second); vertices 0..3 of a
+// mesh holding those points.
+struct MergeCase
+{
+    std::unique_ptr<IwBrep> brep;
+    SharedEdge shared;
+    TessEdgeData data;
+    TessFaceMap faceMap;
+};
+
+void SetUpMerge(MergeCase& c, double tolerance, double offset)
+{
+    c.brep = MakeBrep(tolerance);
+    ASSERT_EQ(IwPrimitiveCreation(c.brep->GetInfiniteRegion()).CreateBox(100, 1, 1, IwAxis2Placement()),
+              IW_SUCCESS);
+    c.shared = FindEdge(*c.brep, 100);
+    ASSERT_NE(c.shared.uses[1], nullptr);
+    const IwExtent1d interval = c.shared.curve->GetNaturalInterval();
+    const double t0 = interval.min;
+    const double t1 = interval.max;
+    c.data.numFaces = 2;
+    for (int s = 0; s < 2; ++s)
+    {
+        IwFace* face = c.shared.uses[s]->GetLoopuse()->GetLoop()->GetFace();
+        const double split = t0 + 50 + (s == 1 ? offset : 0);
+        c.data.faces[s] = face;
+        c.data.edgeuses[s] = c.shared.uses[s];
+        c.data.splitParams[s] = {t0 + 49, split};
+        c.data.trimParams[s] = {t0, t0 + 49, split, t1};
+        c.data.trimVertices[s] = {0, 1, 2, 3};
+        std::vector<BasePoint3D<double>> points;
+        for (double t : c.data.trimParams[s])
+        {
+            points.push_back(At(c.shared.curve, t));
+        }
+        const std::vector<BasePoint3D<double>> normals(4, {0, 0, 1});
+        const std::vector<BasePoint2D<double>> uvs(4);
+        TessFaceData& faceData = c.faceMap[face];
+        faceData.face = face;
+        faceData.mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, 4, points.data(), normals.data(), uvs.data());
+    }
+}
+
+TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
+{
+    // Split points 0.001 apart whose previous vertices lie 1 away: one point
+    // when half the tolerance exceeds 0.001 (limit = min(0.02, tol / 2)).
+    for (double tolerance : {0.005, 0.001})
+    {
+        SCOPED_TRACE(tolerance);
+        MergeCase c;
+        SetUpMerge(c, tolerance, 0.001);
+        const double t0 = c.shared.curve->GetNaturalInterval().min;
+        EXPECT_TRUE(PrepareEdge(c.data, c.faceMap, 10, 0, 20));
+        const auto has = [&](double t)
+        { return std::any_of(c.data.params.begin(), c.data.params.end(), [&](double p) { return std::abs(p - t) < 1e-9; }); };
+        ASSERT_GE(c.data.params.size(), 2u);
+        EXPECT_EQ(c.data.params.front(), t0);
+        EXPECT_EQ(c.data.params.back(), t0 + 100);
+        EXPECT_TRUE(std::is_sorted(c.data.params.begin(), c.data.params.end()));
+        EXPECT_EQ(c.data.points.size(), c.data.params.size());
+        if (tolerance > 0.002)
+        {
+            EXPECT_TRUE(has(t0 + 50.0005));
+            EXPECT_FALSE(has(t0 + 50));
+            // Both faces' vertices moved onto the one point.
+            const BasePoint3D<double> merged = At(c.shared.curve, t0 + 50.0005);
+            for (int s = 0; s < 2; ++s)
+            {
+                EXPECT_NEAR(c.faceMap[c.data.faces[s]].mesh.positions[2].DistanceTo(merged), 0, 1e-12);
+            }
+        }
+        else
+        {
+            EXPECT_TRUE(has(t0 + 50));
+            EXPECT_TRUE(has(t0 + 50.001));
+        }
+        // The split lists are as they were given.
+        EXPECT_EQ(c.data.splitParams[0].size(), 2u);
+        EXPECT_EQ(c.data.splitParams[1].size(), 2u);
+        // UVs and normals for every shared point on both faces, normals of unit length.
+        for (int s = 0; s < 2; ++s)
+        {
+            ASSERT_EQ(c.data.uvs[s].size(), c.data.points.size());
+            ASSERT_EQ(c.data.normals[s].size(), c.data.points.size());
+            for (const auto& n : c.data.normals[s])
+            {
+                EXPECT_NEAR(n.Length(), 1, 1e-9);
+            }
+        }
+    }
+}
+
+TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
+{
+    // The circle where a cylinder meets its cap, whose trims run along
+    // constant-parameter lines: the polyline is the ends and the cuts. The
+    // cylinder's face cuts the edge at 1, 2 and 3; the cap keeps only the
+    // edge's vertex (at both ends of its trim list) and receives the three
+    // points between that vertex and itself.
+    auto brep = MakeBrep(0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+              IW_SUCCESS);
+    const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
+    ASSERT_NE(circle.uses[1], nullptr);
+    const IwExtent1d interval = circle.curve->GetNaturalInterval();
+    const double t0 = interval.min;
+    TessEdgeData data;
+    TessFaceMap faceMap;
+    data.numFaces = 2;
+    for (int s = 0; s < 2; ++s)
+    {
+        IwFace* face = circle.uses[s]->GetLoopuse()->GetLoop()->GetFace();
+        data.faces[s] = face;
+        data.edgeuses[s] = circle.uses[s];
+        if (s == 0)
+        {
+            data.splitParams[s] = {t0 + 1, t0 + 2, t0 + 3};
+            data.trimParams[s] = {t0, t0 + 1, t0 + 2, t0 + 3, interval.max};
+            data.trimVertices[s] = {0, 1, 2, 3, 0};
+        }
+        else
+        {
+            data.trimParams[s] = {t0, interval.max};
+            data.trimVertices[s] = {0, 0};
+        }
+        std::vector<BasePoint3D<double>> points;
+        for (size_t k = 0; k + 1 < data.trimParams[s].size(); ++k)
+        {
+            points.push_back(At(circle.curve, data.trimParams[s][k]));
+        }
+        const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+        const std::vector<BasePoint2D<double>> uvs(points.size());
+        faceMap[face].face = face;
+        faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
+                                  normals.data(), uvs.data());
+    }
+    EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
+    EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}));
+    ASSERT_NE(data.inserts[0], nullptr);
+    EXPECT_TRUE(data.inserts[0]->empty());
+    ASSERT_NE(data.inserts[1], nullptr);
+    ASSERT_EQ(data.inserts[1]->size(), 1u);
+    const InsertPointInfo& info = data.inserts[1]->front();
+    EXPECT_EQ(info.fromVertex, 0u);
+    EXPECT_EQ(info.toVertex, 0u);
+    EXPECT_EQ(info.firstPoint, 1u);
+    EXPECT_EQ(info.count, 3u);
+    for (int s = 0; s < 2; ++s)
+    {
+        ASSERT_EQ(data.uvs[s].size(), data.points.size());
+    }
+
+    // A cut of the cylinder's face missing from its trim points (a dropped
+    // walk) ends the polyline there and is reported.
+    data.splitParams[0] = {t0 + 1, t0 + 2.5, t0 + 3};
+    EXPECT_FALSE(PrepareEdge(data, faceMap, 10, 0, 20));
+    EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1}));
+
+    // An edge of three faces is left alone and reported.
+    data.numFaces = 3;
+    data.params.clear();
+    EXPECT_FALSE(PrepareEdge(data, faceMap, 10, 0, 20));
+    EXPECT_TRUE(data.params.empty());
+}
+
+TEST(LinearizeEdgeIncremental, StraightAndRound)
+{
+    auto brep = MakeBrep(0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(3, 1, 1, IwAxis2Placement()), IW_SUCCESS);
+    const SharedEdge line = FindEdge(*brep, 3);
+    ASSERT_NE(line.curve, nullptr);
+    Buffer<BasePoint3D<double>> points;
+    Buffer<double> params;
+    LinearizeEdgeIncremental(line.curve, points, params, 10 * std::numbers::pi / 180, 0, 0);
+    ASSERT_EQ(params.size(), 2u);
+    EXPECT_EQ(params[0], line.curve->GetNaturalInterval().min);
+    EXPECT_EQ(params[1], line.curve->GetNaturalInterval().max);
+
+    // A full circle of radius 2 at 10°: every chord turns by less than 10°.
+    auto cylinder = MakeBrep(0.001);
+    ASSERT_EQ(IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+              IW_SUCCESS);
+    const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
+    ASSERT_NE(circle.curve, nullptr);
+    for (double degrees : {10.0, 3.0})
+    {
+        LinearizeEdgeIncremental(circle.curve, points, params, degrees * std::numbers::pi / 180, 0, 0);
+        ASSERT_EQ(points.size(), params.size());
+        const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
+        EXPECT_GE(params.size(), size_t(360 / degrees) + 1);
+        for (uint64_t k = 1; k < points.size(); ++k)
+        {
+            EXPECT_GT(params[k], params[k - 1]);
+            EXPECT_LE(points[k].DistanceTo(points[k - 1]), maxChord + 1e-9);
+        }
+    }
+}
+} // namespace

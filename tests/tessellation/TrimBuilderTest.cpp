@@ -1,0 +1,166 @@
+#include "TessTestSurfaces.h"
+
+#include "tessellation/TrimBuilder.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::vector<TrimSegment*> Listed(SurfaceNode* cell)
+{
+    std::vector<TrimSegment*> segments;
+    for (TrimSegment* s = cell->trimSegments; s != nullptr; s = s->nextInCell)
+    {
+        segments.push_back(s);
+    }
+    return segments;
+}
+
+size_t Count(const TrimSegment* s)
+{
+    size_t n = 0;
+    for (const TrimPoint* p = s->head; p != nullptr; p = p->next)
+    {
+        ++n;
+    }
+    return n;
+}
+
+TEST(TrimBuilder, LoopInsideOneCell)
+{
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
+    TrimBuilder builder;
+    builder.tree = &tree;
+    for (BasePoint2D<double> uv : {BasePoint2D<double>{0.1, 0.1}, {0.3, 0.1}, {0.2, 0.3}, {0.1, 0.1}})
+    {
+        builder.ProcessTrimPoint(uv, {uv.x, uv.y, 0}, 0);
+    }
+    builder.End();
+    const std::vector<TrimSegment*> listed = Listed(cells[0]);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_TRUE(Listed(cells[1]).empty());
+    const TrimSegment* s = listed[0];
+    EXPECT_EQ(s->entrySide, 0u);
+    EXPECT_EQ(s->exitSide, 0u);
+    // The closing point is merged into the first.
+    EXPECT_EQ(Count(s), 3u);
+    ASSERT_NE(s->head->replaced, nullptr);
+    EXPECT_EQ(s->head->replaced->replacedBy, s->head);
+}
+
+TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    IwTArray<IwLoop*> loops;
+    faces[0]->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
+    std::vector<double> splitParams, trimParams;
+    std::vector<uint64_t> trimVertices;
+    TrimBuilder builder;
+    builder.tree = &tree;
+    builder.edgeuse = uses[0];
+    builder.splitParams = &splitParams;
+    builder.trimParams = &trimParams;
+    builder.trimVertices = &trimVertices;
+    BasePoint2D<double> a{0.2, 0.5}, b{0.8, 0.5};
+    builder.ProcessTrimPoint(a, {2, 5, 0}, 2);
+    builder.ProcessTrimPoint(b, {8, 5, 0}, 8);
+    TrimSegment* first = builder.firstSegment;
+    TrimSegment* second = builder.currentSegment;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->cell, cells[0]);
+    EXPECT_EQ(second->cell, cells[1]);
+    EXPECT_EQ(first->exitSide, CellSide_Right);
+    EXPECT_EQ(second->entrySide, CellSide_Left);
+    const TrimPoint* out = first->tail;
+    const TrimPoint* in = second->head;
+    EXPECT_EQ(out->uv, (BasePoint2D<double>{0.5, 0.5}));
+    EXPECT_EQ(in->uv, out->uv);
+    EXPECT_EQ(in->edgeuse, out->edgeuse);
+    EXPECT_NEAR(in->edgeParam, 5, 1e-12);
+    EXPECT_EQ(in->edgeParam, out->edgeParam);
+    EXPECT_EQ(in->edgeVertexIndex, out->edgeVertexIndex);
+    EXPECT_EQ(in->edgeVertices, &trimVertices);
+    EXPECT_NEAR(in->point.x, 5, 1e-12);
+    // Start, crossing and end on the edge; the crossing is a cut the other face needs.
+    ASSERT_EQ(trimParams.size(), 3u);
+    EXPECT_EQ(trimParams[0], 2);
+    EXPECT_NEAR(trimParams[1], 5, 1e-12);
+    EXPECT_EQ(trimParams[2], 8);
+    EXPECT_EQ(trimVertices.size(), 3u);
+    ASSERT_EQ(splitParams.size(), 1u);
+    EXPECT_EQ(splitParams[0], trimParams[1]);
+
+    builder.End();
+    // The walk back closes the loop: each crossing's two points are partners.
+    for (SurfaceNode* cell : cells)
+    {
+        for (TrimSegment* s : Listed(cell))
+        {
+            ASSERT_NE(s->head->partner, nullptr);
+            EXPECT_EQ(s->head->partner->uv, s->head->uv);
+            EXPECT_NE(s->head->partner, s->head);
+            EXPECT_EQ(s->tail->partner->uv, s->tail->uv);
+        }
+    }
+    EXPECT_EQ(Listed(cells[0]).size(), 1u);
+    EXPECT_EQ(Listed(cells[1]).size(), 1u);
+}
+
+TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
+{
+    const UVDomain cell{0.5, 0.5, 1, 1};
+    struct Case
+    {
+        BasePoint2D<double> uv;
+        BasePoint2D<double> previous;
+        bool moved;
+        double u;
+    };
+    const Case cases[] = {
+        {{0.5, 0.5}, {0.7, 0.7}, true, 0.5 + 2e-9},
+        {{1, 0.5}, {0.7, 0.7}, false, 1},    // on the square's border
+        {{0.5, 0.5}, {0.5, 0.7}, false, 0.5}, // level with the previous point in u
+        {{0.6, 0.5}, {0.7, 0.7}, false, 0.6}, // on a side, not a corner
+    };
+    for (const Case& c : cases)
+    {
+        BasePoint2D<double> uv = c.uv;
+        EXPECT_EQ(JitterFromCorner(cell, uv, c.previous), c.moved);
+        EXPECT_EQ(uv.x, c.u);
+        EXPECT_EQ(uv.y, c.uv.y);
+    }
+    const UVDomain inner{0.25, 0.5, 0.5, 1};
+    BasePoint2D<double> atMax{0.5, 1 - 1e-12};
+    EXPECT_FALSE(JitterFromCorner(inner, atMax, {0.3, 0.7}));
+}
+
+TEST(TrimBuilder, SnapToEdges)
+{
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
+    BasePoint2D<double> uv{0.5 - 1e-10, 1.2};
+    SnapToEdges(cells[0], uv);
+    EXPECT_EQ(uv, (BasePoint2D<double>{0.5, 1}));
+    BasePoint2D<double> inside{0.25, 0.5};
+    SnapToEdges(cells[0], inside);
+    EXPECT_EQ(inside, (BasePoint2D<double>{0.25, 0.5}));
+    BasePoint2D<double> below{-1, 1e-9};
+    SnapToEdges(cells[0], below);
+    EXPECT_EQ(below, (BasePoint2D<double>{0, 0}));
+}
+} // namespace

@@ -1,0 +1,131 @@
+#include "TessTestSurfaces.h"
+
+#include "kernel/KernelConstruction.h"
+#include "kernel/SurfaceUtilities.h"
+#include "tessellation/TessEdgeData.h"
+#include "tessellation/TrimBuilder.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Inserts the face's trims for display meshing, as the face entry point does:
+// over the part of the surface the face uses. Returns the number of trim points
+// that lie on an edge and whether all of them point into the shared records.
+struct Inserted
+{
+    uint64_t edgePoints = 0;
+    bool allShared = true;
+};
+
+Inserted InsertFace(IwFace* face, TessEdgeMap& edgeMap)
+{
+    IwExtent2d domain;
+    EXPECT_TRUE(GetFaceDomain(face, domain));
+    std::unique_ptr<IwBSplineSurface> surface(
+        NewIwBSplineSurface(GetIwContext(), static_cast<IwBSplineSurface*>(face->GetSurface())));
+    EXPECT_EQ(surface->TrimWithDomain(domain), IW_SUCCESS);
+    UVKdTree tree(&edgeMap, Settings(10), false, nullptr);
+    const IwExtent2d natural = surface->GetNaturalUVDomain();
+    tree.SetDomain(natural.u.min, natural.u.max, natural.v.min, natural.v.max);
+    tree.InitializeFromBeziers(surface.get());
+    EXPECT_NE(tree.root, nullptr);
+    tree.InsertTrims(face, surface.get());
+    Inserted result;
+    for (auto it = tree.vars.trimPointPool.begin(); it != tree.vars.trimPointPool.end(); ++it)
+    {
+        if (it->edgeuse == nullptr)
+        {
+            continue;
+        }
+        ++result.edgePoints;
+        bool shared = false;
+        for (auto& [edge, data] : edgeMap)
+        {
+            shared = shared || it->edgeVertices == &data.trimVertices[0] || it->edgeVertices == &data.trimVertices[1];
+        }
+        result.allShared = result.allShared && shared;
+    }
+    return result;
+}
+
+TEST(InsertTrims, FacesRegisterOnTheirEdges)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(2, 3, 4, IwAxis2Placement()), IW_SUCCESS);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    ASSERT_EQ(edgeMap.size(), 12u);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+
+    const Inserted first = InsertFace(faces[0], edgeMap);
+    EXPECT_GE(first.edgePoints, 4u);
+    EXPECT_TRUE(first.allShared);
+    IwTArray<IwEdge*> edges;
+    GetEdges(faces[0], edges);
+    ASSERT_EQ(edges.GetSize(), 4u);
+    for (IwEdge* edge : edges)
+    {
+        const TessEdgeData& data = edgeMap.at(edge);
+        EXPECT_EQ(data.numFaces, 1);
+        EXPECT_EQ(data.faces[0], faces[0]);
+        ASSERT_GE(data.trimParams[0].size(), 2u);
+        EXPECT_EQ(data.trimVertices[0].size(), data.trimParams[0].size());
+        // The list runs from one end of the edge to the other.
+        const IwExtent1d interval = data.edgeuses[0]->GetParameterSpaceCurve()->GetNaturalInterval();
+        const double lo = std::min(data.trimParams[0].front(), data.trimParams[0].back());
+        const double hi = std::max(data.trimParams[0].front(), data.trimParams[0].back());
+        EXPECT_EQ(lo, interval.min);
+        EXPECT_EQ(hi, interval.max);
+    }
+
+    // Every other face: each edge ends with both of its faces.
+    for (size_t i = 1; i < faces.GetSize(); ++i)
+    {
+        EXPECT_TRUE(InsertFace(faces[i], edgeMap).allShared);
+    }
+    for (const auto& [edge, data] : edgeMap)
+    {
+        EXPECT_EQ(data.numFaces, 2);
+        EXPECT_NE(data.faces[0], data.faces[1]);
+    }
+}
+
+TEST(InsertTrims, PoleGivesOneTrimPoint)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateSphere(2, 0, 360, IwAxis2Placement()),
+              IW_SUCCESS);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    InsertFace(faces[0], edgeMap);
+    int poles = 0;
+    for (const auto& [edge, data] : edgeMap)
+    {
+        if (edge->IsDegenerate())
+        {
+            ++poles;
+            EXPECT_EQ(data.numFaces, 1);
+            EXPECT_EQ(data.trimParams[0].size(), 1u);
+        }
+        else
+        {
+            // The seam: used twice by the one face.
+            EXPECT_EQ(data.numFaces, 2);
+            EXPECT_EQ(data.faces[0], data.faces[1]);
+        }
+    }
+    EXPECT_EQ(poles, 2);
+}
+} // namespace
