@@ -1,6 +1,7 @@
 #include "UndoFixture.h"
 
 #include "database/Selection.h"
+#include "database/SelectionServices.h"
 #include "objects/BRep.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
@@ -196,5 +197,46 @@ TEST_F(UndoTest, DamagedGeometryRecordRestoresWhatItCanAndSaysSo)
     ASSERT_EQ(Manager().GetRedoCount(), 1u);
     Manager().Redo();
     EXPECT_TRUE(added->IsInDatabase());
+}
+} // namespace
+
+namespace
+{
+TEST_F(UndoTest, StyleEditorSessionIsOneStepAndDragsAreBracketed)
+{
+    CRefPtr<PointObject> point = Point(0);
+    m_Database->AddObject(point);
+    point->SetStyleIndex(2, false);
+    const std::vector<uint8_t> before = Image();
+
+    StyleEditorOpened();
+    GetObjectStyleManager().GetStyles()[1]->SetColor(0x123456);
+    AddStyle();
+    GetObjectStyleManager().RemoveStyle(1);
+    StyleEditorClosed();
+    ASSERT_EQ(Manager().GetUndoCount(), 1u);
+    EXPECT_EQ(Manager().PeekUndo()->GetDescription(), L"Edit styles");
+    const std::vector<uint8_t> edited = Image();
+    EXPECT_EQ(point->GetStyleIndex(), 1u) << "removing style 1 renumbered the point";
+
+    Manager().Undo();
+    EXPECT_EQ(Image(), before);
+    EXPECT_EQ(point->GetStyleIndex(), 2u);
+    Manager().Redo();
+    EXPECT_EQ(Image(), edited);
+
+    // The selection's drag bracket makes its replacement one step named after the drag.
+    SelectionServices& selection = GetSelectionServices();
+    ASSERT_TRUE(selection.beginUndoStep && selection.endUndoStep);
+    selection.beginUndoStep();
+    CRefPtr<PointObject> moved = Point(5);
+    m_Database->RemoveObject(point);
+    m_Database->AddObject(moved);
+    Manager().RelateGeometry(point, moved);
+    selection.endUndoStep(L"Drag");
+    EXPECT_EQ(Manager().PeekUndo()->GetDescription(), L"Drag");
+    Manager().Undo();
+    EXPECT_TRUE(point->IsInDatabase());
+    EXPECT_FALSE(moved->IsInDatabase());
 }
 } // namespace
