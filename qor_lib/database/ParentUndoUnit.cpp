@@ -5,9 +5,16 @@ void ParentUndoUnit::Exec()
 {
     UndoManager& manager = GetUndoManager();
     manager.OpenParent(m_Description);
-    manager.BeginParentExec();
-    RunChildren();
-    manager.EndParentExec();
+    struct Running
+    {
+        UndoManager& manager;
+        explicit Running(UndoManager& m) : manager(m) { manager.BeginParentExec(); }
+        ~Running() { manager.EndParentExec(); }
+    };
+    {
+        const Running running(manager);
+        RunChildren();
+    }
     manager.CloseParent();
 }
 
