@@ -91,6 +91,8 @@ void UndoManager::RemovedGeometry(GeomObjectBase* object)
         const auto indexed = m_NewObjectIndex.find(object);
         if (indexed == m_NewObjectIndex.end())
             return;
+        // The record stays even when no new object is left: its old objects were removed by the command
+        // and only this record brings them back.
         QueuedRelationshipRecord& record = m_Records[indexed->second];
         record.newObjects.erase(record.newObjects.find(object));
         m_NewObjectIndex.erase(indexed);

@@ -240,3 +240,26 @@ TEST_F(UndoTest, StyleEditorSessionIsOneStepAndDragsAreBracketed)
     EXPECT_FALSE(moved->IsInDatabase());
 }
 } // namespace
+
+namespace
+{
+TEST_F(UndoTest, ReplacementWhoseNewObjectIsRemovedAgainStillBringsBackTheOriginal)
+{
+    CRefPtr<PointObject> a = Point(1);
+    m_Database->AddObject(a);
+    Command(
+        [&]
+        {
+            CRefPtr<PointObject> b = Point(2);
+            m_Database->RemoveObject(a);
+            m_Database->AddObject(b);
+            Manager().RelateGeometry(a, b);
+            m_Database->RemoveObject(b);
+        });
+    EXPECT_TRUE(m_Database->IsEmpty());
+    ASSERT_EQ(Manager().GetUndoCount(), 1u);
+    Manager().Undo();
+    EXPECT_TRUE(a->IsInDatabase());
+    EXPECT_EQ(m_Database->GetObjectCount(), 1u);
+}
+} // namespace
