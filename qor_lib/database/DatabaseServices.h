@@ -12,7 +12,7 @@ class GeomObjectBase;
 
 struct DatabaseServices
 {
-    // Undo. Default: nothing is recorded.
+    // Undo. Installed by the undo manager when the library loads; without it nothing is recorded.
     void (*addedGeometry)(GeomObjectBase* object) = nullptr;
     void (*removedGeometry)(GeomObjectBase* object) = nullptr;
     void (*shutdownUndo)() = nullptr;
@@ -41,10 +41,12 @@ struct DatabaseServices
     void (*updatePropertiesPanelUnits)() = nullptr;
     void (*annotationsUnitSystemChangedToOrFromNone)() = nullptr;
     // Command framework: recompute the running command's factories; run a body as a built-in command of that
-    // name (one undo record). Defaults: nothing to recompute; the body runs at once, unrecorded.
+    // name (one undo record). Defaults: nothing to recompute; the body runs inside the undo manager's
+    // command bracket (RunAsUndoableCommand).
     void (*updateActiveFactories)() = nullptr;
     void (*launchCommand)(const std::wstring& name, std::function<void()> body) = nullptr;
-    // Undo: relate a replaced object to its replacement; record a unit-system change. Defaults: unrecorded.
+    // Undo: relate a replaced object to its replacement; record a unit-system change. Installed by the undo
+    // manager.
     void (*relateGeometry)(GeomObjectBase* before, GeomObjectBase* after) = nullptr;
     void (*recordUnitSystemChange)(int32_t before, int32_t after) = nullptr;
     // Background images: scale their placement and size. Default: no image.

@@ -37,6 +37,7 @@ struct DocumentFileServices
     std::function<void()> clearBackgroundImages;
     std::function<void()> clearSelectionFilters;
     std::function<void()> resetViewports;
+    // Installed by the undo manager.
     std::function<void()> clearUndoHistory;
     std::function<void()> clearAnnotationPresets;
     std::function<void()> annotationPresetsChanged;

@@ -3,6 +3,7 @@
 
 #include "database/DatabaseServices.h"
 #include "database/GeometryDatabase.h"
+#include "database/UndoManager.h"
 #include "runtime/DialogServices.h"
 
 namespace
@@ -44,10 +45,7 @@ public:
     std::wstring LookUpUIText(const std::wstring& key) const override { return GetDialogText(key); }
     void LaunchCommand(const std::wstring& name, std::function<void()> body) override
     {
-        if (GetDatabaseServices().launchCommand)
-            GetDatabaseServices().launchCommand(name, std::move(body));
-        else
-            body();
+        RunAsUndoableCommand(name, body);
     }
     void ScaleModel(const BaseMatrix<double>& scale, const BaseMatrix<double>& inverse,
                     double factor) override

@@ -21,7 +21,7 @@ struct SelectionServices
     // Records the database revisions before and after a drag. Default: not recorded.
     void (*recordDragRevisions)(uint64_t before, uint64_t after) = nullptr;
 
-    // Undo bracket around a drag (the command start and end of the undo manager). Default: nothing recorded.
+    // Undo bracket around a drag: the undo manager's command start and end, installed by it.
     void (*beginUndoStep)() = nullptr;
     void (*endUndoStep)(const std::wstring& name) = nullptr;
 

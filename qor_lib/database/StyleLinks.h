@@ -13,7 +13,7 @@ class ObjectStyle;
 
 struct StyleLinks
 {
-    // Undo. Defaults: nothing recorded, no parent opened or closed.
+    // Undo. Installed by the undo manager when the library loads; without it nothing is recorded.
     void (*addStyleListUndoUnit)() = nullptr;
     void (*undoPrepareStyleEdit)() = nullptr;
     void (*openUndoParent)(const std::wstring& description) = nullptr;
