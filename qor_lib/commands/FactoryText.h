@@ -12,21 +12,11 @@
 //   object: the id as {8-4-4-4-12}.
 
 #include "commands/GeometryFactory.h"
+#include "commands/ReplaceObjectEntry.h"
 
-#include <QUuid>
-
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
-
-// An object read back in place of another: the id to use and the object, or null to look it up by the id.
-struct ReplaceObjectEntry
-{
-    QUuid id;
-    CRefPtr<GeomObjectBase> object;
-};
-using ReplaceObjectMap = std::map<QUuid, ReplaceObjectEntry>;
 
 // Results of the readers.
 enum FactoryTextResult : int
