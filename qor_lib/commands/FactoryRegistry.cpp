@@ -1,5 +1,6 @@
 #include "commands/FactoryRegistry.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <unordered_map>
 
@@ -30,6 +31,11 @@ constexpr std::wstring_view c_FactoryNames[] = {
     L"rebuildcurve", L"isocurve", L"text", L"helix", L"flip", L"make2d", L"removeduplicates", L"calclength",
     L"calcarea", L"calcvolume", L"dimhorizontal", L"dimvertical", L"dimaligned", L"dimradius", L"dimangle",
     L"leader", L"annotationtext", L"arrow3d"};
+
+bool Among(std::wstring_view name, std::initializer_list<std::wstring_view> names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 std::wstring Lower(std::wstring_view text)
 {
@@ -65,6 +71,37 @@ void FillLookupMap()
         map.emplace(entry.name, entry.creator); // the first entry of a name wins
 }
 } // namespace
+
+void ApplyFactoryClassDefaults(std::wstring_view name, GeometryFactoryBase* factory)
+{
+    if (!factory)
+        return;
+    if (Among(name, {L"extrude", L"revolve", L"railrevolve", L"loft", L"flow", L"twist", L"booleandifference",
+                     L"booleanunion", L"booleanintersection", L"booleanmerge", L"fillet", L"chamfer", L"offset",
+                     L"shell", L"inset", L"planarsrf", L"join", L"blend", L"sweep", L"arraygem", L"network",
+                     L"nsided", L"intersect", L"project", L"silhouette", L"text", L"removeduplicates",
+                     L"calclength", L"calcarea", L"calcvolume"}))
+        factory->SetMayCalculateInCommandProcessor(true);
+    if (Among(name, {L"move", L"drag", L"copy", L"rotate", L"rotateaxis", L"scale", L"scale2d", L"scale1d",
+                     L"scalenonuniform", L"mirror", L"explodemove", L"align", L"objectframescale",
+                     L"objectframerotate", L"objectframerotatewheel", L"orient", L"orientlinetoline"}))
+        factory->SetHistoryRecalculatesInProcess(true);
+    if (Among(name, {L"join", L"separate", L"arraygrid", L"arraydir", L"arraycircular", L"arraycurve",
+                     L"arraygem", L"shrinktrimmedsrf", L"merge", L"make2d"}))
+        factory->SetSavesNoHistory(true);
+    if (Among(name, {L"join", L"separate", L"intersect", L"project", L"silhouette", L"rebuildcurve",
+                     L"isocurve", L"flip", L"make2d"}))
+        factory->SetSelectCreatedObjects(true, Among(name, {L"join", L"separate", L"flip"}));
+    if (Among(name, {L"fillet", L"chamfer", L"addpoint"}))
+    {
+        factory->SetNotPickableWhilePreviewing(false);
+        factory->SetKeepPickMap(false);
+    }
+    if (Among(name, {L"mirror", L"flow"}))
+        factory->SetAlwaysReHideOriginals(true);
+    if (Among(name, {L"removeduplicates", L"calclength", L"calcarea", L"calcvolume"}))
+        factory->SetEmptyResultIsNoFailure(true);
+}
 
 GeometryFactoryBase* CreateFactory(const std::wstring& name, GeometryFactoryBase::InputList* inputs)
 {

@@ -13,10 +13,16 @@
 
 using FactoryCreatorFunc = GeometryFactoryBase* (*)(GeometryFactoryBase::InputList* inputs);
 
-// Constructs the class (which sets its own defaults) and initialises it with the inputs.
+// Sets the behaviour flags that the registered classes take away from the factory defaults (calculation
+// in the command processor, history, selection of results, picking while previewing, re-hiding originals,
+// empty results), by registered name.  Nothing for other names.
+void ApplyFactoryClassDefaults(std::wstring_view name, GeometryFactoryBase* factory);
+
+// Constructs the class, gives it its class defaults and initialises it with the inputs.
 template <class T> GeometryFactoryBase* FactoryCreator(GeometryFactoryBase::InputList* inputs)
 {
     T* factory = new T;
+    ApplyFactoryClassDefaults(factory->GetName(), factory);
     factory->Initialize(inputs);
     return factory;
 }

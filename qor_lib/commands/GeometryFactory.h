@@ -236,17 +236,23 @@ public:
     void ClearCalculatingUI();
 
     // Per-class behaviour, set by the factory's creator.
+    bool IsNotPickableWhilePreviewing() const { return m_bNotPickableWhilePreviewing; }
     void SetNotPickableWhilePreviewing(bool on) { m_bNotPickableWhilePreviewing = on; }
+    bool KeepsPickMap() const { return m_bKeepPickMap; }
     void SetKeepPickMap(bool on) { m_bKeepPickMap = on; }
+    bool SelectsCreatedObjects() const { return m_bSelectCreatedObjects; }
+    bool FlashesSelection() const { return m_bFlashSelection; }
     void SetSelectCreatedObjects(bool select, bool flash)
     {
         m_bSelectCreatedObjects = select;
         m_bFlashSelection = flash;
     }
+    bool MayCalculateInCommandProcessor() const { return m_bMayCalculateInCommandProcessor; }
     void SetMayCalculateInCommandProcessor(bool on) { m_bMayCalculateInCommandProcessor = on; }
     bool HistoryRecalculatesInProcess() const { return m_bHistoryRecalculatesInProcess; }
     void SetHistoryRecalculatesInProcess(bool on) { m_bHistoryRecalculatesInProcess = on; }
     void SetSavesNoHistory(bool on) { m_bSavesNoHistory = on; }
+    bool AlwaysReHidesOriginals() const { return m_bAlwaysReHideOriginals; }
     void SetAlwaysReHideOriginals(bool on) { m_bAlwaysReHideOriginals = on; }
     // A result without objects from the command processor counts as success.
     bool IsEmptyResultNoFailure() const { return m_bEmptyResultIsNoFailure; }

@@ -81,3 +81,46 @@ TEST_F(RegistryTest, InputsTakeTheirDeclaredSlotsByExactName)
     for (size_t i = 0; i < empty->GetNumInputs(); ++i)
         EXPECT_FALSE(empty->GetInput(i)->HasValue());
 }
+
+TEST_F(RegistryTest, RegisteredClassesTakeTheirBehaviourFlags)
+{
+    struct Flags
+    {
+        bool processor, inProcess, noHistory, select, flash, pickable, reHide, emptyOk;
+    };
+    const struct
+    {
+        const wchar_t* name;
+        Flags flags;
+    } cases[] = {
+        {L"line", {false, false, false, false, false, false, false, false}},
+        {L"extrude", {true, false, false, false, false, false, false, false}},
+        {L"move", {false, true, false, false, false, false, false, false}},
+        {L"join", {true, false, true, true, true, false, false, false}},
+        {L"intersect", {true, false, false, true, false, false, false, false}},
+        {L"make2d", {false, false, true, true, false, false, false, false}},
+        {L"fillet", {true, false, false, false, false, true, false, false}},
+        {L"addpoint", {false, false, false, false, false, true, false, false}},
+        {L"mirror", {false, true, false, false, false, false, true, false}},
+        {L"flow", {true, false, false, false, false, false, true, false}},
+        {L"calcarea", {true, false, false, false, false, false, false, true}},
+    };
+    for (const auto& c : cases)
+    {
+        CRefPtr<GeometryFactoryBase> factory(new TextTestFactory);
+        ApplyFactoryClassDefaults(c.name, factory);
+        const Flags got{factory->MayCalculateInCommandProcessor(),
+                        factory->HistoryRecalculatesInProcess(),
+                        factory->SavesNoHistory(),
+                        factory->SelectsCreatedObjects(),
+                        factory->FlashesSelection(),
+                        !factory->IsNotPickableWhilePreviewing() && !factory->KeepsPickMap(),
+                        factory->AlwaysReHidesOriginals(),
+                        factory->IsEmptyResultNoFailure()};
+        const auto tuple = [](const Flags& f) {
+            return std::tuple(f.processor, f.inProcess, f.noHistory, f.select, f.flash, f.pickable, f.reHide,
+                              f.emptyOk);
+        };
+        EXPECT_EQ(tuple(got), tuple(c.flags)) << QString::fromWCharArray(c.name).toStdString();
+    }
+}
