@@ -224,6 +224,7 @@ void GeometryFactoryBase::InitializeHistoryProcessing()
     }
     if (m_HistoryData.recalcObjects.empty())
     {
+        TakeBackHistoryResults();
         m_HistoryData.Clear();
         TellHistoryFinished(this);
     }
@@ -271,8 +272,7 @@ void GeometryFactoryBase::PostProcessHistory(GeomObjectBase* oldObject, const st
     if (!m_HistoryData.resultsStarted)
     {
         m_HistoryData.resultsStarted = true;
-        DoEraseCreatedObjects(m_HistoryCreatedObjects, true);
-        m_HistoryCreatedObjects.clear();
+        TakeBackHistoryResults();
     }
     if (created.size() == 1 && created.front())
     {
@@ -304,6 +304,8 @@ void GeometryFactoryBase::PostProcessHistory(GeomObjectBase* oldObject, const st
 
 void GeometryFactoryBase::CompleteHistoryProcessing()
 {
+    if (!m_HistoryData.resultsStarted)
+        TakeBackHistoryResults();
     m_HistoryData.Clear();
     ClearCalculatingUI();
     CommandLinkCall::RedrawViewports();
@@ -353,6 +355,14 @@ void GeometryFactoryBase::RunHistoryProcessing()
 
 void GeometryFactoryBase::ResetHistory()
 {
+    TakeBackHistoryResults();
+    if (HasOutstandingRequest())
+        CancelAsyncUpdate();
+    m_HistoryData.Clear();
+}
+
+void GeometryFactoryBase::TakeBackHistoryResults()
+{
     if (!m_HistoryCreatedObjects.empty())
     {
         DoEraseCreatedObjects(m_HistoryCreatedObjects, true);
@@ -364,9 +374,6 @@ void GeometryFactoryBase::ResetHistory()
             ObjectVector(m_HistoryReplacedOriginals.begin(), m_HistoryReplacedOriginals.end()), true);
         m_HistoryReplacedOriginals.clear();
     }
-    if (HasOutstandingRequest())
-        CancelAsyncUpdate();
-    m_HistoryData.Clear();
 }
 
 void PopulateInputPropertyInfo(const GeometryFactoryBase* factory, InputPropertyInfo& info)

@@ -353,6 +353,8 @@ protected:
 private:
     bool GetInputValue(size_t index, QorVariant& value) const;
     void AddRecalcObjects(GeomObjectBase* object);
+    // Erases the objects of earlier recalculation runs and shows the objects they replaced again.
+    void TakeBackHistoryResults();
     // The recalculation of one object's factory here, with its text written again.
     void CalculateHistoryFactory(GeometryFactoryBase* factory, ObjectVector& created, std::wstring& text);
     // The script index argument, or the error to return.

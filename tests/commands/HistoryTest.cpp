@@ -195,6 +195,16 @@ TEST_F(HistoryTest, ReplacingAnInputRebuildsItsDependentsInOrder)
         move->Update();
         EXPECT_TRUE(ShownAt({5, 0, 2}).empty());
         EXPECT_EQ(ShownAt({7, 0, 2}).size(), 1u);
+        // An update that replaces something else takes the rebuilt objects back.
+        CRefPtr<PointObject> unrelated(CreatePointObject({50, 0, 0}));
+        m_Database->AddObject(unrelated);
+        move->SetInput(0, static_cast<QorScriptable*>(unrelated.Get()));
+        move->Update();
+        EXPECT_TRUE(ShownAt({7, 0, 2}).empty());
+        EXPECT_FALSE(b->IsHidden() || c->IsHidden());
+        move->SetInput(0, static_cast<QorScriptable*>(a.Get()));
+        move->Update();
+        EXPECT_EQ(ShownAt({7, 0, 2}).size(), 1u);
 
         if (!commit)
         {
