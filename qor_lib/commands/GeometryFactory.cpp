@@ -179,8 +179,9 @@ void GeometryFactoryBase::Update()
     if (m_bKeepPickMap)
         CommandLinkCall::PreserveCachedGeometryCalculations(revision);
 
-    if (!m_bApplyingDeliveredResults && !m_bTransformProxiesInUse)
-        BeginAsyncUpdate(true);
+    // The objects built on what this factory replaces follow it; the command processor may take the run.
+    if (!m_bTransformProxiesInUse && (m_bApplyingDeliveredResults || !BeginAsyncUpdate(true)))
+        RunHistoryProcessing();
 
     if (m_bSelectCreatedObjects)
         SelectCreatedObjects(m_bFlashSelection);
@@ -226,6 +227,13 @@ void GeometryFactoryBase::Commit()
     m_State = State_Committed;
     CommitCreatedObjects(m_CreatedObjects);
     m_CreatedObjects.clear();
+    // Recalculated objects keep the history their recalculation gave them and replace their old versions.
+    DoCommitCreatedObjects(m_HistoryCreatedObjects, true);
+    m_HistoryCreatedObjects.clear();
+    const ObjectVector replaced(m_HistoryReplacedOriginals.begin(), m_HistoryReplacedOriginals.end());
+    DoRestoreOriginalObjects(replaced, true);
+    DoEraseOriginalObjects(replaced, true);
+    m_HistoryReplacedOriginals.clear();
     EraseUIObjects();
     RestoreOriginalObjects(m_OriginalObjects);
     EraseOriginalObjects(m_OriginalObjects);
@@ -239,6 +247,7 @@ void GeometryFactoryBase::Reset()
     const bool hadObjects = !m_CreatedObjects.empty() || !m_OriginalObjects.empty();
     EraseCreatedObjects(m_CreatedObjects);
     m_CreatedObjects.clear();
+    ResetHistory();
     EraseUIObjects();
     RestoreOriginalObjects(m_OriginalObjects);
     m_OriginalObjects.clear();
@@ -407,6 +416,8 @@ void GeometryFactoryBase::DoAddCreatedObjectsToDatabase(const ObjectVector& obje
 
 void GeometryFactoryBase::DoEraseCreatedObjects(const ObjectVector& objects, bool history)
 {
+    if (!history)
+        m_Relationships.clear();
     for (const CRefPtr<GeomObjectBase>& object : objects)
         if (object)
             RemoveFromDatabase(object);

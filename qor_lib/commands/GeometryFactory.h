@@ -10,7 +10,9 @@
 // command drops its object references at the end.  Main thread only.
 
 #include "commands/GeometryFactoryInput.h"
+#include "commands/ReplaceObjectEntry.h"
 #include "objects/GeomObjectBase.h"
+#include "objects/ObjectServices.h"
 #include "runtime/Line.h"
 #include "runtime/Matrix.h"
 #include "runtime/TimerHelper.h"
@@ -18,6 +20,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,26 @@ struct CurveOrientationData;
 struct OsnapPoint;
 
 // Told after every update of a factory it is attached to.
+// How a factory's outputs came from its inputs.
+enum Relation_Type : int32_t
+{
+    // New objects made from the inputs, which stay.
+    Relation_MadeFrom = 1,
+    // Made from the inputs; undo treats it as a replacement, history recalculation does not.
+    Relation_MadeFromReplacing = 2,
+    // Edited versions that replace the inputs.
+    Relation_Replaces = 3,
+    // Transformed copies of the inputs.
+    Relation_Copies = 4,
+};
+
+// The faces and curves of a factory's inputs by id, for giving results the properties of their inputs.
+struct InputPropertyInfo
+{
+    std::map<QUuid, Face*> faces;
+    std::map<QUuid, Curve*> curves;
+};
+
 class IGeometryFactoryNotify
 {
 public:
@@ -80,7 +103,7 @@ public:
     // The calculation: fills the objects it replaces and the objects it creates.
     virtual void ProcessObjects(ObjectVector& removed, ObjectVector& created) {}
     // Stores the construction history on the committed objects.
-    virtual void SaveHistory(const ObjectVector& created) {}
+    virtual void SaveHistory(const ObjectVector& created);
     virtual void SelectCreatedObjects(bool flash);
     virtual void AddCreatedObjectsToDatabase(const ObjectVector& objects);
     virtual void CommitCreatedObjects(const ObjectVector& objects);
@@ -213,17 +236,23 @@ public:
     void ClearCalculatingUI();
 
     // Per-class behaviour, set by the factory's creator.
+    bool IsNotPickableWhilePreviewing() const { return m_bNotPickableWhilePreviewing; }
     void SetNotPickableWhilePreviewing(bool on) { m_bNotPickableWhilePreviewing = on; }
+    bool KeepsPickMap() const { return m_bKeepPickMap; }
     void SetKeepPickMap(bool on) { m_bKeepPickMap = on; }
+    bool SelectsCreatedObjects() const { return m_bSelectCreatedObjects; }
+    bool FlashesSelection() const { return m_bFlashSelection; }
     void SetSelectCreatedObjects(bool select, bool flash)
     {
         m_bSelectCreatedObjects = select;
         m_bFlashSelection = flash;
     }
+    bool MayCalculateInCommandProcessor() const { return m_bMayCalculateInCommandProcessor; }
     void SetMayCalculateInCommandProcessor(bool on) { m_bMayCalculateInCommandProcessor = on; }
     bool HistoryRecalculatesInProcess() const { return m_bHistoryRecalculatesInProcess; }
     void SetHistoryRecalculatesInProcess(bool on) { m_bHistoryRecalculatesInProcess = on; }
     void SetSavesNoHistory(bool on) { m_bSavesNoHistory = on; }
+    bool AlwaysReHidesOriginals() const { return m_bAlwaysReHideOriginals; }
     void SetAlwaysReHideOriginals(bool on) { m_bAlwaysReHideOriginals = on; }
     // A result without objects from the command processor counts as success.
     bool IsEmptyResultNoFailure() const { return m_bEmptyResultIsNoFailure; }
@@ -238,6 +267,55 @@ public:
     void SetUIObjectCollector(ObjectVector* collector) { m_pUIObjectCollector = collector; }
     // Whether the last calculation ran out of memory; its partial result was discarded.
     bool IsOutOfMemory() const { return m_bOutOfMemory; }
+
+    // Construction history.  A calculation records which outputs it made from which inputs; the records
+    // describe the current result only.  applyStyle gives new objects (relation 1) their style.
+    struct RelationshipRecord
+    {
+        ObjectVector inputs;
+        ObjectVector outputs;
+        Relation_Type relation;
+    };
+    void RelateObjects(const std::vector<GeomObjectBase*>& inputs, const std::vector<GeomObjectBase*>& outputs,
+                       Relation_Type relation, bool applyStyle = true);
+    void RelateObjects(GeomObjectBase* input, GeomObjectBase* output, Relation_Type relation);
+    void RelateObjects(const std::vector<GeomObjectBase*>& inputs, GeomObjectBase* output, Relation_Type relation);
+    void RelateObjects(GeomObjectBase* input, const std::vector<GeomObjectBase*>& outputs, Relation_Type relation);
+    template <class T>
+    void RelateObjects(const std::vector<GeomObjectBase*>& inputs, const std::vector<T*>& outputs,
+                       Relation_Type relation)
+    {
+        RelateObjects(inputs, std::vector<GeomObjectBase*>(outputs.begin(), outputs.end()), relation, true);
+    }
+    const std::vector<RelationshipRecord>& GetRelationshipRecords() const { return m_Relationships; }
+    bool SavesNoHistory() const { return m_bSavesNoHistory; }
+
+    // The state of one recalculation run of the objects built on what this factory replaces.
+    struct HistoryData
+    {
+        std::set<GeomObjectBase*> excluded;
+        ReplaceObjectMap replacements;
+        std::set<CRefPtr<GeomObjectBase>> recalcObjects;
+        std::set<QUuid> recalcIds;
+        bool active = false;
+        bool resultsStarted = false;
+        CRefPtr<GeomObjectBase> current;
+        void Clear();
+    };
+    // The steps of a run, in this order: start, then pick a factory and put its result in place until
+    // none is left, then complete.  Start does nothing while a run is active.
+    void InitializeHistoryProcessing();
+    bool ProcessHistory(CRefPtr<GeometryFactoryBase>& factory, CRefPtr<GeomObjectBase>& object);
+    void PostProcessHistory(GeomObjectBase* oldObject, const std::wstring& historyText, const ObjectVector& created);
+    void CompleteHistoryProcessing();
+    // A whole run in the window process.
+    void RunHistoryProcessing();
+    // Takes back what recalculation put in the preview.
+    void ResetHistory();
+    const HistoryData& GetHistoryData() const { return m_HistoryData; }
+    const ObjectVector& GetHistoryCreatedObjects() const { return m_HistoryCreatedObjects; }
+    // The objects whose history names the object, as the document was when this factory first asked.
+    const std::set<CRefPtr<GeomObjectBase>>& GetHistoryChildren(GeomObjectBase* object);
 
     // Script members.
     QorVariant get_name();
@@ -274,6 +352,11 @@ protected:
 
 private:
     bool GetInputValue(size_t index, QorVariant& value) const;
+    void AddRecalcObjects(GeomObjectBase* object);
+    // Erases the objects of earlier recalculation runs and shows the objects they replaced again.
+    void TakeBackHistoryResults();
+    // The recalculation of one object's factory here, with its text written again.
+    void CalculateHistoryFactory(GeometryFactoryBase* factory, ObjectVector& created, std::wstring& text);
     // The script index argument, or the error to return.
     bool IndexArg(MethodArgs& args, size_t& index, QorVariant& error) const;
 
@@ -312,7 +395,21 @@ private:
     ObjectVector m_DeliveredRemoved;
     ObjectVector m_DeliveredCreated;
     ObjectVector m_DeliveredUIObjects;
+    std::vector<RelationshipRecord> m_Relationships;
+    ObjectVector m_HistoryCreatedObjects;
+    std::set<CRefPtr<GeomObjectBase>> m_HistoryReplacedOriginals;
+    std::map<GeomObjectBase*, std::set<CRefPtr<GeomObjectBase>>> m_HistoryChildren;
+    bool m_bHistoryChildrenBuilt = false;
+    HistoryData m_HistoryData;
 };
+
+// Which objects' histories name which objects, over the document's objects.
+void CreateHistoryChildrenMap(HistoryChildrenMap& map);
+// Maps the old object's id, and its sub-objects' ids when both have the same kinds of sub-objects in the
+// same order, to the new object's; entries already present stay.
+void MapObjects(GeomObjectBase* oldObject, GeomObjectBase* newObject, ReplaceObjectMap& map);
+// The faces and curves of the factory's object inputs.
+void PopulateInputPropertyInfo(const GeometryFactoryBase* factory, InputPropertyInfo& info);
 
 // Factories of the running command.
 using ActiveFactoryList = std::list<CRefPtr<GeometryFactoryBase>>;

@@ -1,0 +1,594 @@
+#include "commands/FactoryText.h"
+
+#include "commands/FactoryRegistry.h"
+#include "database/ObjectList.h"
+#include "database/Serialize.h"
+#include "objects/CurveOrientationScript.h"
+#include "objects/ObjectOwners.h"
+#include "objects/ObjectServices.h"
+#include "runtime/Log.h"
+#include "runtime/StringUtils.h"
+#include "script/CoordinateFrameOM.h"
+#include "script/List.h"
+#include "script/PointOM.h"
+
+#include <bit>
+#include <locale>
+
+namespace
+{
+template <class Stream> Stream& Classic(Stream& stream)
+{
+    stream.imbue(std::locale::classic());
+    return stream;
+}
+
+// The characters the stream still holds; every count read is bounded by it.
+uint64_t Remaining(std::wistream& stream)
+{
+    std::wstreambuf* buffer = stream.rdbuf();
+    const std::streamsize available = buffer && stream.good() ? buffer->in_avail() : 0;
+    return available > 0 ? static_cast<uint64_t>(available) : 0;
+}
+
+template <class T> T ReadNumber(std::wistream& stream)
+{
+    T value{};
+    if (!(stream >> value))
+        throw serialize_error();
+    return value;
+}
+
+// A count that cannot exceed the characters left.
+uint64_t ReadCount(std::wistream& stream)
+{
+    const uint64_t count = ReadNumber<uint64_t>(stream);
+    if (count > Remaining(stream))
+        throw serialize_error();
+    return count;
+}
+
+std::wstring ReadWord(std::wistream& stream)
+{
+    std::wstring word;
+    if (!(stream >> word))
+        throw serialize_error();
+    return word;
+}
+
+bool ReadBool(std::wistream& stream)
+{
+    const int64_t value = ReadNumber<int64_t>(stream);
+    if (value != 0 && value != 1)
+        throw serialize_error();
+    return value == 1;
+}
+
+// Reads the value of a point, frame, boolean, number or string record; the object kinds are read by the
+// caller.  String values are skipped when only ids are wanted.
+QorVariant ReadPlainValue(std::wistream& stream, FactoryInput_Type type, bool wantValue)
+{
+    switch (type)
+    {
+    case FactoryInput_Point:
+        return static_cast<QorScriptable*>(CreatePoint(UnserializePoint(stream)));
+    case FactoryInput_CoordinateFrame:
+    {
+        BaseParamPlane<double> frame;
+        frame.origin = UnserializePoint(stream);
+        frame.xaxis = UnserializePoint(stream);
+        frame.yaxis = UnserializePoint(stream);
+        frame.zaxis = frame.xaxis.Cross(frame.yaxis);
+        return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+    }
+    case FactoryInput_Bool:
+        return ReadBool(stream);
+    case FactoryInput_Double:
+        return UnserializeDouble(stream);
+    case FactoryInput_Int:
+        return ReadNumber<int32_t>(stream);
+    case FactoryInput_String:
+        if (!wantValue)
+        {
+            UnserializeSkipString(stream);
+            return {};
+        }
+        return UnserializeString(stream);
+    default:
+        throw serialize_error();
+    }
+}
+
+QorVariant ReadList(std::wistream& stream)
+{
+    CRefPtr<QorList> list(CreateList());
+    const uint64_t count = ReadCount(stream);
+    if (count == 0)
+        return static_cast<QorScriptable*>(list.Get());
+    const std::wstring form = ReadWord(stream);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        if (form == L"curveorientation")
+        {
+            CurveOrientationData data;
+            data.flipped = ReadBool(stream);
+            data.seam = UnserializeDouble(stream);
+            list->Items().emplace_back(static_cast<QorScriptable*>(new CurveOrientation(data)));
+        }
+        else if (form == L"bool")
+            list->Items().emplace_back(ReadBool(stream));
+        else if (form == L"pt")
+            list->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint(UnserializePoint(stream))));
+        else
+            throw serialize_error();
+    }
+    return static_cast<QorScriptable*>(list.Get());
+}
+
+// The list's item form from its first item: curveorientation, bool or pt; false when it has none.
+bool WriteListItems(const QorList& list, std::wostream& out)
+{
+    const auto& items = list.Items();
+    out << items.size();
+    if (items.empty())
+        return true;
+    const auto orientation = [](const QorVariant& item) {
+        return item.IsObject() ? dynamic_cast<CurveOrientation*>(item.ToObject()) : nullptr;
+    };
+    BasePoint3D<double> point;
+    if (orientation(items.front()))
+    {
+        out << L" curveorientation";
+        for (const QorVariant& item : items)
+        {
+            const CurveOrientation* each = orientation(item);
+            if (!each)
+                return false;
+            out << (each->GetData().flipped ? L" 1 " : L" 0 ");
+            SerializeDouble(each->GetData().seam, out);
+        }
+    }
+    else if (items.front().GetKind() == QorVariant::KindBool)
+    {
+        out << L" bool";
+        for (const QorVariant& item : items)
+        {
+            if (item.GetKind() != QorVariant::KindBool)
+                return false;
+            out << (item.ToBool() ? L" 1" : L" 0");
+        }
+    }
+    else if (PointFromInterface(point, items.front()))
+    {
+        out << L" pt";
+        for (const QorVariant& item : items)
+        {
+            if (!PointFromInterface(point, item))
+                return false;
+            out << L' ';
+            SerializePoint(point, out);
+        }
+    }
+    else
+        return false;
+    return true;
+}
+
+// Reads the record of the given length that starts at the stream's position (after its length and the
+// space), from its own piece of text.  The stream moves past the record whatever the record holds.
+std::wstring TakeRecord(std::wistream& stream, uint64_t length)
+{
+    if (length > Remaining(stream))
+        throw serialize_error();
+    std::wstring record(length, L'\0');
+    if (length && !stream.read(record.data(), static_cast<std::streamsize>(length)))
+        throw serialize_error();
+    return record;
+}
+
+// The record's length and the space after it, then the record; false when the length cannot be read.
+bool NextRecord(std::wistream& stream, std::wstring& record)
+{
+    try
+    {
+        const uint64_t length = ReadNumber<uint64_t>(stream);
+        if (stream.get() == std::wistream::traits_type::eof())
+            return false;
+        record = TakeRecord(stream, length);
+        return true;
+    }
+    catch (const serialize_error&)
+    {
+        return false;
+    }
+}
+
+void GetFactoryInputIdsService(std::wistringstream& text, std::set<QUuid>& ids)
+{
+    GetFactoryInputIds(text, ids);
+}
+
+const bool s_Installed = [] {
+    GetObjectServices().getFactoryInputIds = &GetFactoryInputIdsService;
+    return true;
+}();
+} // namespace
+
+void SerializeDouble(double value, std::wostream& stream)
+{
+    std::wostringstream text;
+    Classic(text) << std::hex << std::bit_cast<uint64_t>(value) << std::dec << L" (" << value << L')';
+    stream << text.str();
+}
+
+void SerializeString(const std::wstring& text, std::wostream& stream)
+{
+    stream << text.size() << L' ' << text;
+}
+
+void SerializePoint(const BasePoint3D<double>& point, std::wostream& stream)
+{
+    SerializeDouble(point.x, stream);
+    stream << L' ';
+    SerializeDouble(point.y, stream);
+    stream << L' ';
+    SerializeDouble(point.z, stream);
+}
+
+void SerializeObject(const GeomObjectBase* object, std::wostream& stream)
+{
+    stream << (object ? object->GetId() : QUuid()).toString().toStdWString();
+}
+
+bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
+                    const std::set<const GeomObjectBase*>* objectSet)
+{
+    if (!input)
+        return false;
+    const QorVariant value = input->GetValue();
+    const wchar_t* kind = InputTypeToString(input->GetType());
+    if (value.IsException() || !kind)
+        return false;
+
+    std::wostringstream out;
+    Classic(out) << kind << L' ';
+    SerializeString(input->GetName(), out);
+    switch (input->GetType())
+    {
+    case FactoryInput_Point:
+    {
+        BasePoint3D<double> point;
+        if (!PointFromInterface(point, value))
+            return false;
+        SerializePoint(point, out);
+        break;
+    }
+    case FactoryInput_CoordinateFrame:
+    {
+        BaseParamPlane<double> frame;
+        if (!PlaneFromCoordinateFrame(frame, value))
+            return false;
+        SerializePoint(frame.origin, out);
+        out << L' ';
+        SerializePoint(frame.xaxis, out);
+        out << L' ';
+        SerializePoint(frame.yaxis, out);
+        break;
+    }
+    case FactoryInput_Bool:
+        out << (value.ToBool() ? L'1' : L'0');
+        break;
+    case FactoryInput_Double:
+        SerializeDouble(value.ToDouble(), out);
+        break;
+    case FactoryInput_Int:
+        out << value.ToInt32();
+        break;
+    case FactoryInput_String:
+        SerializeString(value.ToString(), out);
+        break;
+    case FactoryInput_Object:
+    {
+        const GeomObjectBase* object = value.IsObject() ? CastToGeomObjectBase(value.ToObject()) : nullptr;
+        if (!object)
+            return false;
+        SerializeObject(object, out);
+        break;
+    }
+    case FactoryInput_ObjectList:
+    {
+        const ObjectList* list = value.IsObject() ? CastToObjectList(value.ToObject()) : nullptr;
+        if (!list)
+            return false;
+        std::vector<const GeomObjectBase*> written;
+        for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
+            if (object && (!objectSet || objectSet->count(object.Get())))
+                written.push_back(object.Get());
+        out << written.size();
+        for (const GeomObjectBase* object : written)
+        {
+            out << L' ';
+            SerializeObject(object, out);
+        }
+        break;
+    }
+    case FactoryInput_List:
+    {
+        const QorList* list = value.IsObject() ? dynamic_cast<QorList*>(value.ToObject()) : nullptr;
+        if (!list || !WriteListItems(*list, out))
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    stream << out.str();
+    return true;
+}
+
+void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
+                      const GeometryFactoryBase::ObjectVector* objects)
+{
+    std::set<const GeomObjectBase*> objectSet;
+    if (objects)
+        for (const CRefPtr<GeomObjectBase>& object : *objects)
+            objectSet.insert(object.Get());
+
+    std::vector<std::wstring> records;
+    for (size_t i = 0; i < factory->GetNumInputs(); ++i)
+    {
+        std::wostringstream record;
+        Classic(record);
+        if (SerializeInput(factory->GetInput(i), record, objects ? &objectSet : nullptr))
+            records.push_back(record.str());
+    }
+
+    SerializeString(factory->GetName() ? factory->GetName() : L"", stream);
+    stream << L" V1\n" << records.size() << L'\n';
+    for (const std::wstring& record : records)
+    {
+        SerializeString(record, stream);
+        stream << L'\n';
+    }
+}
+
+std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects)
+{
+    std::wostringstream text;
+    SerializeFactory(factory, Classic(text), objects);
+    return text.str();
+}
+
+double UnserializeDouble(std::wistream& stream)
+{
+    uint64_t bits = 0;
+    stream >> std::hex >> bits >> std::dec;
+    if (!stream)
+        throw serialize_error();
+    ReadWord(stream); // the decimal form, for people only
+    return std::bit_cast<double>(bits);
+}
+
+std::wstring UnserializeString(std::wistream& stream)
+{
+    const uint64_t length = ReadNumber<uint64_t>(stream);
+    if (stream.get() == std::wistream::traits_type::eof())
+        throw serialize_error();
+    return TakeRecord(stream, length);
+}
+
+void UnserializeSkipString(std::wistream& stream)
+{
+    const uint64_t length = ReadNumber<uint64_t>(stream);
+    if (stream.get() == std::wistream::traits_type::eof() || length > Remaining(stream))
+        throw serialize_error();
+    stream.ignore(static_cast<std::streamsize>(length));
+    if (!stream)
+        throw serialize_error();
+}
+
+BasePoint3D<double> UnserializePoint(std::wistream& stream)
+{
+    BasePoint3D<double> point;
+    point.x = UnserializeDouble(stream);
+    point.y = UnserializeDouble(stream);
+    point.z = UnserializeDouble(stream);
+    return point;
+}
+
+FactoryTextResult UnserializeObject(std::wistream& stream, const ReplaceObjectMap* replacements,
+                                    CRefPtr<GeomObjectBase>* object, QUuid& id)
+{
+    id = QUuid(QString::fromStdWString(ReadWord(stream)));
+    CRefPtr<GeomObjectBase> replacement;
+    if (replacements)
+    {
+        const auto found = replacements->find(id);
+        if (found != replacements->end())
+        {
+            id = found->second.id;
+            replacement = found->second.object;
+        }
+    }
+    if (!object)
+        return FactoryText_Ok;
+    if (!replacement && !id.isNull())
+        replacement = GeomObjectFromId(id);
+    if (!replacement)
+        return FactoryText_MissingObject;
+    *object = replacement;
+    return FactoryText_Ok;
+}
+
+FactoryInput_Type UnserializePeekInputType(std::wistream& stream)
+{
+    const std::wistream::pos_type start = stream.tellg();
+    const std::wstring word = ReadWord(stream);
+    stream.clear();
+    stream.seekg(start);
+    return InputTypeFromString(word);
+}
+
+FactoryTextResult UnserializeInput(std::wistream& stream, const ReplaceObjectMap* replacements,
+                                   CRefPtr<GeometryFactoryInputBase>* input, std::set<QUuid>* ids)
+{
+    const FactoryInput_Type type = InputTypeFromString(ReadWord(stream));
+    if (type == FactoryInput_None)
+        throw serialize_error();
+    const std::wstring name = UnserializeString(stream);
+
+    QorVariant value;
+    const auto readObject = [&](CRefPtr<GeomObjectBase>& object) {
+        QUuid id;
+        const FactoryTextResult result = UnserializeObject(stream, replacements, input ? &object : nullptr, id);
+        if (ids && !id.isNull())
+            ids->insert(id);
+        return result;
+    };
+    if (type == FactoryInput_Object)
+    {
+        CRefPtr<GeomObjectBase> object;
+        if (readObject(object) != FactoryText_Ok)
+            return FactoryText_MissingObject;
+        value = static_cast<QorScriptable*>(object.Get());
+    }
+    else if (type == FactoryInput_ObjectList)
+    {
+        CRefPtr<ObjectList> list(CreateObjectList());
+        const uint64_t count = ReadCount(stream);
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            CRefPtr<GeomObjectBase> object;
+            if (readObject(object) != FactoryText_Ok)
+                return FactoryText_MissingObject;
+            if (object)
+                list->Add(object);
+        }
+        value = static_cast<QorScriptable*>(list.Get());
+    }
+    else if (type == FactoryInput_List)
+        value = ReadList(stream);
+    else
+        value = ReadPlainValue(stream, type, input != nullptr);
+
+    if (input)
+    {
+        CRefPtr<GeometryFactoryInputBase> made(CreateInput(type));
+        if (made->SetValue(value).IsException())
+            throw serialize_error();
+        made->SetName(name);
+        *input = made;
+    }
+    return FactoryText_Ok;
+}
+
+bool UnserializeFactoryStart(std::wistream& stream, std::wstring& name, uint64_t& version, uint64_t& count)
+{
+    try
+    {
+        name = UnserializeString(stream);
+        if (stream.get() == std::wistream::traits_type::eof() || stream.get() != L'V')
+            return false;
+        version = ReadNumber<uint64_t>(stream);
+        count = ReadCount(stream);
+        return true;
+    }
+    catch (const serialize_error&)
+    {
+        return false;
+    }
+}
+
+FactoryTextResult UnserializeInputs(std::wistream& stream, uint64_t count, const ReplaceObjectMap* replacements,
+                                    GeometryFactoryBase::InputList& inputs)
+{
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        std::wstring text;
+        if (!NextRecord(stream, text))
+            return FactoryText_Malformed;
+        std::wistringstream record(text);
+        Classic(record);
+        try
+        {
+            CRefPtr<GeometryFactoryInputBase> input;
+            if (UnserializeInput(record, replacements, &input, nullptr) == FactoryText_MissingObject)
+                return FactoryText_MissingObject;
+            inputs.push_back(input);
+        }
+        catch (const serialize_error&)
+        {
+            // A malformed record is dropped alone.
+        }
+    }
+    return FactoryText_Ok;
+}
+
+GeometryFactoryBase* UnserializeFactory(std::wistream& stream, const ReplaceObjectMap* replacements)
+{
+    std::wstring name;
+    uint64_t version = 0;
+    uint64_t count = 0;
+    if (!UnserializeFactoryStart(stream, name, version, count))
+    {
+        WriteLog("Factory text: malformed header\n");
+        return nullptr;
+    }
+    GeometryFactoryBase::InputList inputs;
+    switch (UnserializeInputs(stream, count, replacements, inputs))
+    {
+    case FactoryText_Malformed:
+        WriteLog("Factory text: malformed record length\n");
+        return nullptr;
+    case FactoryText_MissingObject:
+        WriteLog("Factory text: an input object does not exist\n");
+        return nullptr;
+    default:
+        break;
+    }
+    GeometryFactoryBase* factory = CreateFactory(name, &inputs);
+    if (!factory)
+        WriteLog(std::string("Factory text: no factory named ") + QorCW2A(name.c_str()).Get() + "\n");
+    return factory;
+}
+
+GeometryFactoryBase* UnserializeFactory(const std::wstring& text, const ReplaceObjectMap* replacements)
+{
+    std::wistringstream stream(text);
+    return UnserializeFactory(Classic(stream), replacements);
+}
+
+FactoryTextResult GetFactoryInputIds(std::wistream& stream, std::set<QUuid>& ids)
+{
+    std::wstring name;
+    uint64_t version = 0;
+    uint64_t count = 0;
+    if (!UnserializeFactoryStart(stream, name, version, count))
+        return FactoryText_Malformed;
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        std::wstring text;
+        if (!NextRecord(stream, text))
+            return FactoryText_Malformed;
+        std::wistringstream record(text);
+        Classic(record);
+        try
+        {
+            const FactoryInput_Type type = UnserializePeekInputType(record);
+            if (type == FactoryInput_Object || type == FactoryInput_ObjectList)
+                UnserializeInput(record, nullptr, nullptr, &ids);
+        }
+        catch (const serialize_error&)
+        {
+            // Passed over; ids found before the fault stay.
+        }
+    }
+    return FactoryText_Ok;
+}
+
+void WriteInputsToLog()
+{
+    for (const CRefPtr<GeometryFactoryBase>& factory : GetActiveFactories())
+        if (factory)
+            WriteLog(QorCW2A(SerializeFactory(factory).c_str(), QorCP_Environment).Get());
+}
