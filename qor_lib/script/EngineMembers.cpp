@@ -35,9 +35,8 @@ struct MemberFunction
     QorScriptable::Method method = nullptr;
 
     // Finds the entry in the object's table; false when the table lacks it.
-    bool Resolve(QorScriptable& native)
+    bool Resolve(const QorScriptable::FuncData& table)
     {
-        const QorScriptable::FuncData& table = native.ScriptableGetFuncData();
         if (&table == lastTable)
             return getter || method;
         lastTable = &table;
@@ -117,17 +116,18 @@ JSValueRef CallMember(JSContextRef context, JSObjectRef function, JSObjectRef th
     if (member->kind == MemberKind::Method && ScriptInterrupted(context, exception))
         return Undefined(context);
     // A member read off its object and called on something else does nothing.
-    QorScriptable* native = NativeObjectOf(thisObject);
+    const NativeMembers members = NativeMembersOf(thisObject);
+    QorScriptable* native = members.object;
     if (!native)
         return Undefined(context);
     switch (member->kind)
     {
     case MemberKind::Method:
-        if (!member->Resolve(*native))
+        if (!member->Resolve(*members.table))
             return Undefined(context);
         return CallMethod(context, *member, *native, argumentCount, arguments, exception);
     case MemberKind::Getter:
-        if (!member->Resolve(*native))
+        if (!member->Resolve(*members.table))
             return Undefined(context);
         return ResultToEngine(context, (native->*member->getter)(), exception);
     case MemberKind::Setter:

@@ -18,8 +18,12 @@ const char c_HolderKind = 0;
 // Private data of each engine object of the class.
 struct QorObjHolder : EnginePrivateData
 {
-    explicit QorObjHolder(QorScriptable* native) : EnginePrivateData{&c_HolderKind}, object(native) {}
+    explicit QorObjHolder(QorScriptable* native)
+        : EnginePrivateData{&c_HolderKind}, object(native), table(native ? &native->ScriptableGetFuncData() : nullptr)
+    {
+    }
     CRefPtr<QorScriptable> object;
+    const QorScriptable::FuncData* table;
 };
 
 QorScriptable* NativeObject(JSObjectRef object)
@@ -146,12 +150,25 @@ JSObjectRef CreateQorScriptableJSObj(JSContextRef context, QorScriptable* object
     return engineObject;
 }
 
-QorScriptable* NativeObjectOf(JSObjectRef object)
+namespace
+{
+const QorObjHolder* HolderOf(JSObjectRef object)
 {
     const auto* data = object ? static_cast<const EnginePrivateData*>(JSObjectGetPrivate(object)) : nullptr;
-    if (!data || data->kind != &c_HolderKind)
-        return nullptr;
-    return static_cast<const QorObjHolder*>(data)->object.Get();
+    return data && data->kind == &c_HolderKind ? static_cast<const QorObjHolder*>(data) : nullptr;
+}
+} // namespace
+
+QorScriptable* NativeObjectOf(JSObjectRef object)
+{
+    const QorObjHolder* holder = HolderOf(object);
+    return holder ? holder->object.Get() : nullptr;
+}
+
+NativeMembers NativeMembersOf(JSObjectRef object)
+{
+    const QorObjHolder* holder = HolderOf(object);
+    return holder && holder->object ? NativeMembers{holder->object.Get(), holder->table} : NativeMembers{};
 }
 
 QorScriptable* IsQorScriptableJSObj(JSContextRef context, JSValueRef value)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <JavaScriptCore/JavaScript.h>
+#include "script/Scriptable.h"
 
-class QorScriptable;
+#include <JavaScriptCore/JavaScript.h>
 
 // The engine class "QorObj" through which scripts reach native objects: every
 // property read and write on its objects goes to the native object.  Native
@@ -25,3 +25,13 @@ struct EnginePrivateData
     const void* kind;
 };
 QorScriptable* NativeObjectOf(JSObjectRef object);
+
+// The native object with its class's member table, which is fixed for the
+// object's life and so kept with it: member calls need both.  Both null when
+// the engine object is not one of the bridge's.
+struct NativeMembers
+{
+    QorScriptable* object = nullptr;
+    const QorScriptable::FuncData* table = nullptr;
+};
+NativeMembers NativeMembersOf(JSObjectRef object);
