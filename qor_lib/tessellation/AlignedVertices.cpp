@@ -280,16 +280,5 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         faces.push_back(out);
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
     }
-    uint32_t firstIndex = 0;
-    for (MeshFace& out : faces)
-    {
-        out.firstIndex = firstIndex;
-        firstIndex += out.vertexCount;
-    }
-    PurgeUnusedVertices(faces, indices, points, uvs, normals);
-    std::vector<LTriFace>& triangles = vars.meshTriangles;
-    triangles.clear();
-    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
-                     triangles);
-    ReplaceMesh(mesh, faces, indices, triangles, points, normals, uvs);
+    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles);
 }

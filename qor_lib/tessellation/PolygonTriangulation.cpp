@@ -719,6 +719,14 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
             addPolygon({t.v[0], t.v[1], t.v[2]}, polygon.styleIndex);
         }
     }
+    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, false, vars.meshTriangles);
+}
+
+void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<uint32_t>& indices,
+                        std::vector<BasePoint3D<double>>& points, std::vector<BasePoint2D<double>>& uvs,
+                        std::vector<BasePoint3D<double>>& normals, bool reversed, bool planar,
+                        std::vector<LTriFace>& triangles)
+{
     uint32_t first = 0;
     for (MeshFace& f : faces)
     {
@@ -726,9 +734,8 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
         first += f.vertexCount;
     }
     PurgeUnusedVertices(faces, indices, points, uvs, normals);
-    std::vector<LTriFace>& triangles = vars.meshTriangles;
     triangles.clear();
-    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, false,
+    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
                      triangles);
     ReplaceMesh(mesh, faces, indices, triangles, points, normals, uvs);
 }
