@@ -75,13 +75,14 @@ protected:
     static void Undo() { Launched(&UndoManager::Undo, L"undo"); }
     static void Redo() { Launched(&UndoManager::Redo, L"redo"); }
 
-    // The positions of the shown points, in database order.
+    // The positions of the shown points, ordered along x (redo may add objects in another order).
     std::vector<BasePoint3D<double>> Shown() const
     {
         std::vector<BasePoint3D<double>> shown;
         for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
             if (auto* point = dynamic_cast<PointObject*>(object.Get()); point && !point->IsHidden())
                 shown.push_back(point->GetPoint());
+        std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
         return shown;
     }
 
