@@ -1,10 +1,12 @@
 #include "commands/CommandManager.h"
 
+#include "commands/BuiltInCommands.h"
 #include "commands/CommandFiles.h"
 #include "commands/CommandUILink.h"
 #include "commands/GeometryFactory.h"
 #include "commands/ShortcutKeys.h"
 #include "commands/WaitableObjectManager.h"
+#include "database/DatabaseServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/SceneQueries.h"
 #include "database/Selection.h"
@@ -691,6 +693,7 @@ void CreateCommandManager()
         if (s_pManager)
             s_pManager->SetLastCommandRevisions(before, after);
     };
+    GetDatabaseServices().launchCommand = &LaunchBuiltInCommand;
 }
 
 void DestroyCommandManager()
@@ -709,6 +712,7 @@ void DestroyCommandManager()
     selection.isCommandRunningOrPending = nullptr;
     selection.lastCommandRevisions = nullptr;
     selection.recordDragRevisions = nullptr;
+    GetDatabaseServices().launchCommand = nullptr;
     delete s_pManager;
     s_pManager = nullptr;
 }

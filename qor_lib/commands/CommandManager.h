@@ -122,7 +122,8 @@ private:
 
 // Null before the document made it and after it was freed.
 CommandManager* GetCommandManager();
-// Made and freed by the document; installs the links of the waits, factories and selection.
+// Made and freed by the document; installs the links of the waits, factories and selection and the launch
+// of built-in commands.
 void CreateCommandManager();
 void DestroyCommandManager();
 

@@ -89,8 +89,8 @@ struct CommandUILink
     // Clears the selection of the edit frame's grips; true when it changed.  Default: no frame.
     bool (*clearObjectFrameGripsSelection)() = nullptr;
 
-    // Undo manager: opens the command's undo record and closes it with the description.  Defaults: no
-    // undo records.
+    // Undo manager: opens the command's undo record and closes it with the description.  Installed with
+    // the undo manager (commands/UndoCommandLinks.cpp); null means no undo records.
     void (*undoOnCommandStart)() = nullptr;
     void (*undoOnCommandEnd)(const std::wstring& description) = nullptr;
 };

@@ -10,8 +10,9 @@ class GeometryFactoryBase;
 
 struct HistoryLinks
 {
-    // The outputs came from the inputs (replacements and their like).  Default: nothing recorded, so
-    // undoing a command that replaced objects does not bring its inputs back by itself.
+    // The outputs came from the inputs (replacements and their like), so that undoing the command brings
+    // the inputs back.  Installed with the undo manager (commands/UndoCommandLinks.cpp); null means
+    // nothing recorded.
     void (*relateGeometry)(const std::vector<GeomObjectBase*>& inputs,
                            const std::vector<GeomObjectBase*>& outputs) = nullptr;
     // A recalculation run of the factory has ended: whoever waits for the factory's result is told it

@@ -40,9 +40,9 @@ struct DatabaseServices
     void (*updateUnitsLabels)() = nullptr;
     void (*updatePropertiesPanelUnits)() = nullptr;
     void (*annotationsUnitSystemChangedToOrFromNone)() = nullptr;
-    // Command framework: recompute the running command's factories; run a body as a built-in command of that
-    // name (one undo record). Defaults: nothing to recompute; the body runs inside the undo manager's
-    // command bracket (RunAsUndoableCommand).
+    // Command framework: recompute the running command's factories; launch a body as a built-in command of
+    // that name (one undo record), installed by the command manager while it exists. Defaults: nothing to
+    // recompute; the body runs at once inside the undo manager's command bracket (RunAsUndoableCommand).
     void (*updateActiveFactories)() = nullptr;
     void (*launchCommand)(const std::wstring& name, std::function<void()> body) = nullptr;
     // Undo: relate a replaced object to its replacement; record a unit-system change. Installed by the undo

@@ -58,7 +58,6 @@ protected:
     ~CommandManagerTest() override
     {
         SetCommandUIContainer(nullptr);
-        GetCommandUILink() = CommandUILink();
         DestroyCommandManager();
     }
 

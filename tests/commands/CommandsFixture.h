@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/CommandLink.h"
+#include "commands/CommandUILink.h"
 #include "commands/GeometryFactory.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
@@ -28,11 +29,12 @@ inline void Soon(std::function<void()> work, int milliseconds = 0)
 }
 
 // A document database, an empty event queue and the command link as installed, for each test; the
-// command manager is played by the test where it needs one.
+// command manager is played by the test where it needs one.  The command UI links are put back as
+// installed after each test.
 class CommandsTest : public ::testing::Test
 {
 protected:
-    CommandsTest() : m_SavedLink(GetCommandLink())
+    CommandsTest() : m_SavedLink(GetCommandLink()), m_SavedUILink(GetCommandUILink())
     {
         EnsureTestApplication();
         m_Database = CreateDocumentGeometryDatabase();
@@ -44,8 +46,10 @@ protected:
         GetWaitableObjectManager().ClearWaitableObjectEvents();
         ReleaseDocumentGeometryDatabase();
         GetCommandLink() = m_SavedLink;
+        GetCommandUILink() = m_SavedUILink;
     }
 
     CommandLink m_SavedLink;
+    CommandUILink m_SavedUILink;
     GeometryDatabase* m_Database = nullptr;
 };

@@ -87,7 +87,6 @@ protected:
     }
     ~ShortcutRunTest() override
     {
-        GetCommandUILink() = CommandUILink();
         DestroyCommandManager();
         ClearCommandSpecificShortcuts();
     }
