@@ -1,6 +1,6 @@
 #include "SelectionFixture.h"
 
-#include "script/List.h"
+#include "database/ObjectList.h"
 #include "script/Variant.h"
 
 namespace
@@ -117,9 +117,9 @@ TEST_F(GeometryDatabaseSelectionScriptTest, GetLastCreatedListsWhatTheLastComman
 {
     const std::vector<Curve*> curves = AddCurves();
     const QorVariant result = Call(L"getLastCreated");
-    const QorList* list = dynamic_cast<QorList*>(result.ToObject());
+    const ObjectList* list = dynamic_cast<ObjectList*>(result.ToObject());
     ASSERT_TRUE(list);
-    ASSERT_EQ(list->Items().size(), 2u);
-    EXPECT_EQ(list->Items()[0].ToObject(), static_cast<QorScriptable*>(curves[1]));
-    EXPECT_EQ(list->Items()[1].ToObject(), static_cast<QorScriptable*>(curves[2]));
+    ASSERT_EQ(list->GetItems().size(), 2u);
+    EXPECT_EQ(list->GetItems()[0], curves[1]);
+    EXPECT_EQ(list->GetItems()[1], curves[2]);
 }
