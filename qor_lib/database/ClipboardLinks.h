@@ -1,10 +1,10 @@
 #pragma once
 
-// The object stream and style services that copy and paste need and that are built elsewhere: writing and
-// reading the own geometry clip ("Qor geometry clip"), clearing the selection, and merging pasted styles
-// into the document's. Each provider installs its entries when it loads. Until the object stream is
-// installed, copy puts nothing on the clipboard (the clipboard stays as it was) and the own clip reads as
-// unreadable; until the selection and style lists are, nothing is cleared or merged. Main thread only.
+// The object stream and style services that copy and paste use: writing and reading the own geometry
+// clip ("Qor geometry clip"), clearing the selection, merging pasted styles into the document's and the
+// active construction plane. The library installs them when it loads (ClipboardWiring.cpp); tests may
+// replace them. An entry left empty makes copy put nothing on the clipboard, the own clip read as
+// unreadable, or nothing be cleared or merged. Main thread only.
 
 #include "database/FileExchangeLinks.h"
 
@@ -43,7 +43,7 @@ struct ClipboardLinks
     std::function<bool()> clearSelection;
     // Merges the pasted styles into the document's, remapping the objects' style indices.
     std::function<void(ClipContents& contents)> mergeStyles;
-    // The global construction plane. Default: the world frame.
+    // The active construction plane.
     std::function<BaseParamPlane<double>()> constructionPlane;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the geometry database's script members forward to and that is built elsewhere: the object-style
-// list, annotation presets, the viewports' redraw and static face colours, the main window's initial
-// file and the script object list's selection-order sort. Each provider installs its entries when it
-// loads; until then the documented default holds. Main thread only.
+// What the geometry database's script members forward to: the object-style list (installed when the
+// library loads, StyleScriptWiring.cpp), annotation presets, the viewports' redraw and static face
+// colours, the main window's initial file and the script object list's selection-order sort. Entries
+// other than the styles are installed by their providers; until then the documented default holds.
+// Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@ class QorScriptable;
 
 struct DatabaseScriptLinks
 {
-    // Object styles. Defaults: no style list (null objects), the active style stays 0, nothing happens.
+    // Object styles.
     std::function<QorScriptable*()> getObjectStyles;
     std::function<QorScriptable*()> addStyle;
     std::function<QorScriptable*(const std::wstring& name, bool create)> findStyle;

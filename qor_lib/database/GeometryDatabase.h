@@ -200,6 +200,21 @@ public:
     QorVariant sortCurves(MethodArgs& args);
     QorVariant calculateCurveOrientations(MethodArgs& args);
 
+    QorVariant showPoints(MethodArgs& args);
+    QorVariant hide(MethodArgs& args);
+    QorVariant lock(MethodArgs& args);
+    QorVariant isolate(MethodArgs& args);
+    QorVariant isolateLock(MethodArgs& args);
+    QorVariant showSubset(MethodArgs& args);
+    QorVariant unlockSubset(MethodArgs& args);
+    QorVariant selectAll(MethodArgs& args);
+    QorVariant deselectAll(MethodArgs& args);
+    QorVariant invertSelection(MethodArgs& args);
+    QorVariant selectNamed(MethodArgs& args);
+    QorVariant selectLastCreated(MethodArgs& args);
+    QorVariant getLastCreated(MethodArgs& args);
+    QorVariant selectLoop(MethodArgs& args);
+
     QorVariant getUnitsShortLabelFor(MethodArgs& args);
     QorVariant getUnitConversionScaleFactor(MethodArgs& args);
     QorVariant getObjectStyles(MethodArgs& args);

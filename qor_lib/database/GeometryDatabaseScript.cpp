@@ -6,6 +6,8 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/SaveOptionsParser.h"
+#include "database/SelectionCommands.h"
+#include "database/VisibilityCommands.h"
 #include "kernel/LoftOrdering.h"
 #include "objects/Curve.h"
 #include "objects/CurveOrientation.h"
@@ -182,6 +184,21 @@ QOR_SCRIPTABLE_MEMBERS(GeometryDatabase, QorScriptableBase)
     table.Method(L"createObjectList", &D::createObjectList);
     table.Method(L"sortCurves", &D::sortCurves);
     table.Method(L"calculateCurveOrientations", &D::calculateCurveOrientations);
+    table.Method(L"showPoints", &D::showPoints);
+
+    table.Method(L"hide", &D::hide);
+    table.Method(L"lock", &D::lock);
+    table.Method(L"isolate", &D::isolate);
+    table.Method(L"isolateLock", &D::isolateLock);
+    table.Method(L"showSubset", &D::showSubset);
+    table.Method(L"unlockSubset", &D::unlockSubset);
+    table.Method(L"selectAll", &D::selectAll);
+    table.Method(L"deselectAll", &D::deselectAll);
+    table.Method(L"invertSelection", &D::invertSelection);
+    table.Method(L"selectNamed", &D::selectNamed);
+    table.Method(L"selectLastCreated", &D::selectLastCreated);
+    table.Method(L"getLastCreated", &D::getLastCreated);
+    table.Method(L"selectLoop", &D::selectLoop);
 
     table.Method(L"getUnitsShortLabelFor", &D::getUnitsShortLabelFor);
     table.Method(L"getUnitConversionScaleFactor", &D::getUnitConversionScaleFactor);
@@ -625,6 +642,96 @@ QorVariant GeometryDatabase::calculateCurveOrientations(MethodArgs& args)
     std::vector<CurveOrientationData> records;
     GetCurveOrientation(curves, records);
     return ScriptObject(CreateOrientationList(records));
+}
+
+// ---- Visibility and selection ----
+
+QorVariant GeometryDatabase::showPoints(MethodArgs&)
+{
+    return QorVariant(ShowPoints());
+}
+
+QorVariant GeometryDatabase::hide(MethodArgs&)
+{
+    DoHideShow(false);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::lock(MethodArgs&)
+{
+    DoHideShow(true);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::isolate(MethodArgs&)
+{
+    DoIsolate(false);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::isolateLock(MethodArgs&)
+{
+    DoIsolate(true);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::showSubset(MethodArgs&)
+{
+    DoShowSubset(false);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::unlockSubset(MethodArgs&)
+{
+    DoShowSubset(true);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::selectAll(MethodArgs&)
+{
+    SelectAll();
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::deselectAll(MethodArgs&)
+{
+    DeselectAll();
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::invertSelection(MethodArgs&)
+{
+    InvertSelection();
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::selectNamed(MethodArgs& args)
+{
+    // An empty name would otherwise read as "the unnamed objects".
+    std::wstring name;
+    if (!args.GetArg(0, name) || name.empty())
+        return ThrowRequiredArgMissingMsg(0, c_StringWord);
+    SelectNamed(name);
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::selectLastCreated(MethodArgs& args)
+{
+    if (ArgOr(args, 0, false))
+        DeselectAll();
+    SelectLastCreated();
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::getLastCreated(MethodArgs&)
+{
+    return ObjectList(GetLastCreated());
+}
+
+QorVariant GeometryDatabase::selectLoop(MethodArgs&)
+{
+    SelectLoop();
+    return Undefined();
 }
 
 // ---- Units, styles and presets ----

@@ -3,9 +3,11 @@
 #include "database/ClipboardLinks.h"
 #include "database/DocumentClipboard.h"
 #include "database/ImportPlacement.h"
+#include "database/Styles.h"
 #include "objects/BRep.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
+#include "runtime/BoundingBox.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -220,6 +222,76 @@ TEST_F(DocumentClipboardTest, DrawingCopyGoesThroughAPrivateTemporaryFile)
     QByteArray data;
     ASSERT_TRUE(BeginGetClipboardData(ClipboardFormat_PDF, data));
     EXPECT_EQ(data, "%PDF");
+}
+
+// The installed object stream: what a copy writes, a paste into an emptied document reads back.
+TEST_F(DocumentClipboardTest, CopiedObjectsComeBackWithTheirNamesAndStyle)
+{
+    GetClipboardLinks() = m_SavedClipLinks;
+    CRefPtr<ObjectStyle> wood;
+    CreateObjectStyle(0x8B4513, L"Wood", wood);
+    std::vector<CRefPtr<ObjectStyle>>& styles = GetObjectStyleManager().GetStyles();
+    styles.push_back(wood);
+    const uint32_t woodIndex = uint32_t(styles.size() - 1);
+    {
+        CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(), 1, 2, 3));
+        ASSERT_TRUE(box);
+        box->SetName(L"crate");
+        box->SetStyleIndex(woodIndex, true);
+        CRefPtr<GeomObjectBase> point(CreatePointObject({4, 5, 6}));
+        point->SetName(L"marker");
+        point->SetStyleIndex(woodIndex, false);
+        m_Database->AddObject(box);
+        m_Database->AddObject(point);
+        ASSERT_TRUE(CopyToClipboard({box, point}, nullptr));
+        m_Database->RemoveObject(box);
+        m_Database->RemoveObject(point);
+    }
+    SetDefaultStyles(true);
+    ASSERT_EQ(styles.size(), 7u);
+
+    ASSERT_TRUE(PasteFromClipboard(false));
+    ASSERT_EQ(m_Database->GetObjectCount(), 2u);
+    for (const auto& object : m_Database->GetObjects())
+    {
+        ASSERT_LT(object->GetStyleIndex(), styles.size());
+        const ObjectStyle* style = styles[object->GetStyleIndex()].Get();
+        EXPECT_EQ(style->GetName(), L"Wood");
+        EXPECT_EQ(style->GetColor(), 0x8B4513u);
+        EXPECT_TRUE(object->IsSelected());
+        if (object->GetType() == GeomObject_PointObject)
+        {
+            EXPECT_EQ(object->GetName(), L"marker");
+            EXPECT_EQ(static_cast<const PointObject*>(object.Get())->GetPoint().z, 6);
+            continue;
+        }
+        ASSERT_EQ(object->GetType(), GeomObject_BRep);
+        EXPECT_EQ(object->GetName(), L"crate");
+        BoundingBox bounds;
+        ASSERT_TRUE(object->GetBoundingBox(bounds));
+        EXPECT_NEAR(bounds.max.x - bounds.min.x, 1, 1e-9);
+        EXPECT_NEAR(bounds.max.y - bounds.min.y, 2, 1e-9);
+        EXPECT_NEAR(bounds.max.z - bounds.min.z, 3, 1e-9);
+    }
+}
+
+TEST_F(DocumentClipboardTest, DamagedOwnClipPastesNothing)
+{
+    GetClipboardLinks() = m_SavedClipLinks;
+    CRefPtr<GeomObjectBase> point(CreatePointObject({1, 2, 3}));
+    QByteArray clip;
+    ClipWriteRequest request;
+    request.objects.push_back(point);
+    ASSERT_TRUE(m_SavedClipLinks.writeClip(request, clip));
+    for (const QByteArray& damaged :
+         {clip.left(clip.size() / 2), clip.left(8), QByteArray(clip).replace(20, 4, "\xff\xff\xff\xff")})
+    {
+        std::vector<SetClipboardInfo> items;
+        items.push_back(Item(ClipboardFormat_QorGeometry, damaged));
+        ASSERT_TRUE(SetClipboard(items, {}));
+        EXPECT_FALSE(PasteFromClipboard(false));
+        EXPECT_EQ(m_Database->GetObjectCount(), 0u);
+    }
 }
 
 TEST(ClipboardArchiveTest, StatedLengthIsCutToTheDataReceived)

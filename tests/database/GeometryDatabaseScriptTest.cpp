@@ -1,5 +1,6 @@
 #include "DocumentFilesFixture.h"
 
+#include "database/Styles.h"
 #include "objects/PointObject.h"
 #include "runtime/FileUtils.h"
 #include "script/List.h"
@@ -126,5 +127,26 @@ TEST_F(GeometryDatabaseScriptTest, UnitsAndStyleMembers)
     EXPECT_EQ(Call(L"addAnnotationPreset", {QorVariant(L"a")}).GetText(),
               L"Required function argument 2 (integer) missing.");
     EXPECT_FALSE(Call(L"importAnnotationPresets").ToBool());
+}
+
+TEST_F(GeometryDatabaseScriptTest, StyleMembersReachTheDocumentsStyles)
+{
+    std::vector<CRefPtr<ObjectStyle>>& styles = GetObjectStyleManager().GetStyles();
+    SetDefaultStyles(true);
+    EXPECT_EQ(Call(L"findStyle", {QorVariant(L"RED")}).ToObject(), static_cast<QorScriptable*>(styles[1].Get()));
+    EXPECT_FALSE(Call(L"findStyle", {QorVariant(L"Wood")}).ToObject());
+    const QorVariant wood = Call(L"findStyle", {QorVariant(L"Wood"), QorVariant(true)});
+    ASSERT_EQ(styles.size(), 8u);
+    EXPECT_EQ(wood.ToObject(), static_cast<QorScriptable*>(styles[7].Get()));
+
+    Put(L"activeStyle", QorVariant(int32_t(7)));
+    EXPECT_EQ(Get(L"activeStyle").ToInt32(), 7);
+
+    const QorVariant list = Call(L"getObjectStyles");
+    const QorList* all = dynamic_cast<QorList*>(list.ToObject());
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->Items().size(), 8u);
+    EXPECT_TRUE(Call(L"addStyle").ToObject());
+    EXPECT_EQ(styles.size(), 9u);
 }
 } // namespace
