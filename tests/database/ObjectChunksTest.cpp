@@ -561,7 +561,8 @@ TEST_F(ObjectChunksTest, FaceDisplayMeshesRoundTripAndUnsoundOnesAreRemeshed)
     std::vector<DisplayMeshList> expected;
     std::vector<uint8_t> sound, unsound;
     {
-        CRefPtr<BRep> box = CreateBox({}, 1, 2, 3);
+        CRefPtr<BRep> box = CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 2, 3);
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundMeshes(*box));
         box->CopyFaceMeshes(expected);
         sound = Write({box.Get()}, ObjectStream::c_LargeChunkThreshold, true);
         const BRepMeshLink saved = GetBRepMeshLink();
