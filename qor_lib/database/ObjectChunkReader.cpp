@@ -163,6 +163,8 @@ void Unserializer::ReadBRep(const ChunkHeader& header, CRefPtr<BRep>& brep, bool
         options.faceIdCount = faceIds.size();
         options.edgeIds = edgeIds.data();
         options.edgeIdCount = edgeIds.size();
+        // The faces get their meshes below, from the stream or meshed once, not here as well.
+        options.noMeshes = true;
         brep = BRep::Create(kernelBrep.release(), options);
         if (!brep)
             throw serialize_error();

@@ -80,6 +80,7 @@ const bool s_Installed = []
     services.objectHiddenChanged = &ObjectHiddenChanged;
     services.objectLockedChanged = &ObjectLockedChanged;
     services.objectWireframeChanged = &ObjectWireframeChanged;
+    services.objectDisplayMeshChanged = &ObjectDisplayMeshChanged;
     return true;
 }();
 } // namespace

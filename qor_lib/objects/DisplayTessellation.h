@@ -6,8 +6,8 @@
 // current display mesh settings (GetMeshSettings) and meshes each face given with
 // DisplayTessellateFace (not screen-based, no screen information, no edge polylines).
 //
-// Until a tessellator is installed every face is left with an empty mesh record, as a
-// face that cannot be meshed is: B-reps then show their edges only.
+// With no tessellator installed (tests swap in their own) every face is left with an
+// empty mesh record, as a face that cannot be meshed is: B-reps then show their edges only.
 
 #include "objects/Mesh.h"
 

@@ -6,9 +6,11 @@
 #include "database/Styles.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
+#include "objects/DisplayTessellation.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
+#include "runtime/DisplayMesh.h"
 #include "runtime/Startup.h"
 
 #include <cstring>
@@ -525,3 +527,83 @@ TEST_F(ObjectChunksTest, CommandProcessorDataCarriesTheNewEdgeFlags)
         EXPECT_EQ(box->GetEdgeCurves()[i]->IsNewEdge(), i % 3 == 0) << i;
 }
 } // namespace
+
+namespace
+{
+DisplayTessellateFacesFunction s_Tessellator = nullptr;
+int s_Tessellations = 0;
+
+void CountingTessellator(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
+{
+    ++s_Tessellations;
+    s_Tessellator(brep, faces, count, meshes);
+}
+
+decltype(BRepMeshLink::getFaceMeshes) s_GetFaceMeshes = nullptr;
+
+// Every index below its mesh's vertex count, and at least one triangle on every face.
+void ExpectSoundMeshes(const BRep& brep)
+{
+    for (const CRefPtr<Face>& face : brep.GetFaces())
+    {
+        ASSERT_TRUE(face->HasMesh());
+        for (const DisplayMesh& mesh : *face->GetMeshes())
+            for (uint32_t i = 0; i < mesh.indexCount; ++i)
+                ASSERT_LT(mesh.indices[i], mesh.vertexCount);
+    }
+}
+} // namespace
+
+// The faces' own display meshes are written and taken back as they are, without meshing again; a
+// mesh whose index leaves its vertices is refused and the B-rep is meshed afresh.
+TEST_F(ObjectChunksTest, FaceDisplayMeshesRoundTripAndUnsoundOnesAreRemeshed)
+{
+    std::vector<DisplayMeshList> expected;
+    std::vector<uint8_t> sound, unsound;
+    {
+        CRefPtr<BRep> box = CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 2, 3);
+        ASSERT_NO_FATAL_FAILURE(ExpectSoundMeshes(*box));
+        box->CopyFaceMeshes(expected);
+        sound = Write({box.Get()}, ObjectStream::c_LargeChunkThreshold, true);
+        const BRepMeshLink saved = GetBRepMeshLink();
+        s_GetFaceMeshes = saved.getFaceMeshes;
+        GetBRepMeshLink().getFaceMeshes = [](const BRep* brep, size_t face, StreamFaceMeshes& out)
+        {
+            s_GetFaceMeshes(brep, face, out);
+            if (face == 2)
+                out.at(0).indices.at(1) = uint16_t(out[0].vertices.size());
+        };
+        unsound = Write({box.Get()}, ObjectStream::c_LargeChunkThreshold, true);
+        GetBRepMeshLink() = saved;
+    }
+    s_Tessellator = SetDisplayTessellateFaces(&CountingTessellator);
+    s_Tessellations = 0;
+
+    ObjectList read = Read(sound);
+    ASSERT_EQ(read.size(), 1u);
+    const auto* brep = dynamic_cast<const BRep*>(read.front().Get());
+    ASSERT_TRUE(brep);
+    EXPECT_EQ(s_Tessellations, 0);
+    ASSERT_EQ(brep->GetFaces().size(), expected.size());
+    for (size_t f = 0; f < expected.size(); ++f)
+    {
+        const DisplayMeshList& meshes = *brep->GetFaces()[f]->GetMeshes();
+        ASSERT_EQ(meshes.size(), expected[f].size());
+        for (size_t m = 0; m < meshes.size(); ++m)
+        {
+            ASSERT_EQ(meshes[m].vertexCount, expected[f][m].vertexCount);
+            ASSERT_EQ(meshes[m].indexCount, expected[f][m].indexCount);
+            EXPECT_EQ(std::memcmp(meshes[m].vertices.get(), expected[f][m].vertices.get(),
+                                  meshes[m].vertexCount * sizeof(DisplayMeshVertex)), 0);
+            EXPECT_EQ(std::memcmp(meshes[m].indices.get(), expected[f][m].indices.get(),
+                                  meshes[m].indexCount * sizeof(uint16_t)), 0);
+        }
+    }
+    EXPECT_TRUE(brep->GetFaces()[0]->GetMeshBoundingBox().valid);
+
+    read = Read(unsound);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(s_Tessellations, 1);
+    ExpectSoundMeshes(*dynamic_cast<const BRep*>(read.front().Get()));
+    SetDisplayTessellateFaces(s_Tessellator);
+}

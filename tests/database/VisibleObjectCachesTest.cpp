@@ -191,3 +191,19 @@ TEST_F(CacheTest, LineSetsTouchTheDynamicCacheSpritesOnlyTheRevision)
     EXPECT_EQ(m_Database->GetRevision(), revision + 3);
     EXPECT_EQ(GetDynamicVisibleRevision(), dynamic);
 }
+
+// A shown static B-rep whose faces lose or regain their meshes makes the static cache rebuild, so that
+// renderers pick up the new triangles.
+TEST_F(CacheTest, DisplayMeshChangesInvalidateTheStaticCache)
+{
+    BRep* box = AddBox(0, 0, 1);
+    SetStaticObjectRevision();
+    ASSERT_TRUE(GetStaticVisibleCache().valid);
+    const uint64_t revision = GetStaticVisibleRevision();
+    box->ClearMeshes();
+    EXPECT_GT(GetStaticVisibleRevision(), revision);
+    ASSERT_TRUE(GetStaticVisibleCache().valid);
+    box->EnsureMeshes();
+    EXPECT_TRUE(box->GetFaces()[0]->HasMesh());
+    EXPECT_FALSE(GetStaticObjectCache().valid);
+}

@@ -41,6 +41,7 @@ TEST_F(SelectionTest, WindowNeedsTheWholeSolidCrossingATouch)
 TEST_F(SelectionTest, CrossingInsideAFaceSelectsThroughItsMesh)
 {
     BRep* wire = AddBox(0, 0, 10); // screen 400..600 x 100..300
+    wire->ClearMeshes();
     EXPECT_FALSE(Holds(Collect(viewport, {450, 150}, {460, 160}, true), wire)) << "without meshes only edges show";
     m_Database->RemoveObject(wire);
     FlatFaceMeshes meshes;

@@ -1,5 +1,6 @@
 #include "objects/BRep.h"
 #include "objects/BRepTransform.h"
+#include "objects/DisplayTessellation.h"
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 
@@ -64,7 +65,9 @@ CRefPtr<BRep> CopyWithSources(const BRep& source, IwBrep* kernel)
 
 TEST(BRepDisplayMeshTest, WithoutTessellatorFacesHaveNoMeshButTheBoxIsWhole)
 {
+    const DisplayTessellateFacesFunction previous = SetDisplayTessellateFaces(nullptr);
     CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    SetDisplayTessellateFaces(previous);
     ASSERT_TRUE(box);
     for (const CRefPtr<Face>& face : box->GetFaces())
         EXPECT_FALSE(face->HasMesh());
