@@ -51,11 +51,3 @@ bool IsWireframeEdge(const Curve* edge)
             return false;
     return true;
 }
-
-double CalculateBRepZBias(const BRep& brep)
-{
-    BoundingBox box;
-    if (!brep.GetBoundingBox(box))
-        return 0;
-    return box.CalculateZBias(false);
-}

@@ -26,5 +26,3 @@ const DisplayMeshList* GetFaceDisplayMeshes(const Face* face);
 bool HasDisplayMesh(const Face* face);
 // An edge of a B-rep with no shown, meshed face beside it: drawn and picked as a wire.
 bool IsWireframeEdge(const Curve* edge);
-// The depth bias of the B-rep's box for drawing its edges over its faces.
-double CalculateBRepZBias(const BRep& brep);

@@ -142,7 +142,7 @@ double GetMaxEdgeCurveZBias()
     double bias = 0;
     for (GeomObjectBase* object : database->GetBReps())
         if (const auto* brep = dynamic_cast<const BRep*>(object))
-            bias = std::max(bias, CalculateBRepZBias(*brep));
+            bias = std::max(bias, brep->CalculateZBias(nullptr));
     for (GeomObjectBase* object : database->GetMeshObjects())
         if (const MeshObject* mesh = CastToMeshObject(object))
             bias = std::max(bias, mesh->CalculateZBias(nullptr));
