@@ -105,10 +105,10 @@ void BoundingBox::Union(const DisplayMeshVertices& mesh)
 
 void BoundingBox::Union(const DisplayMeshList& meshes)
 {
+    // Every mesh keeps the box of its vertices; walking them again would cost a pass per query.
     for (const DisplayMesh& mesh : meshes)
-    {
-        Union(mesh.Vertices());
-    }
+        if (mesh.bounds.valid)
+            Union(mesh.bounds);
 }
 
 ClipStatus BoundingBox::GetClipStatus(const ViewVolume& view) const

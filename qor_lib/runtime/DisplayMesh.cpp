@@ -167,9 +167,7 @@ void CalculateBBox(const DisplayMeshList* meshes, BoundingBox& box)
     if (!meshes || meshes->empty())
         return;
     box.valid = false;
-    for (const DisplayMesh& mesh : *meshes)
-        if (mesh.bounds.valid)
-            box.Union(mesh.bounds);
+    box.Union(*meshes);
     box.UpdateBoxPoints();
 }
 

@@ -83,6 +83,7 @@ TEST(BoundingBoxTest, UnionWithDisplayMeshes)
     {
         meshes[i].AllocateVertices(1);
         meshes[i].vertices[0] = vertices[i];
+        CalculateBBox(meshes[i]);
     }
     box.Union(meshes);
     ASSERT_TRUE(box.valid);
