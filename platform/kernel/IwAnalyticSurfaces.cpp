@@ -35,7 +35,10 @@ Handle(Geom_Surface) Analytic(const IwSurface& surface, double factor)
         exact = trimmed->BasisSurface();
     if (exact->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
         return exact;
-    return ShapeCustom_Surface(OcctGeometry(surface).Nurbs())
+    const Handle(Geom_BSplineSurface)& nurbs = OcctGeometry(surface).Nurbs();
+    if (nurbs.IsNull())
+        return nullptr;
+    return ShapeCustom_Surface(nurbs)
         .ConvertToAnalytical(AbsoluteTolerance(surface, factor), false);
 }
 

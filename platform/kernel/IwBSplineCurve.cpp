@@ -76,37 +76,39 @@ IwCurve* IwBSplineCurve::Copy(IwContext& context) const
 
 long IwBSplineCurve::GetDegree() const
 {
-    return IsEmpty() ? 0 : Geometry().Nurbs()->Degree();
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    return nurbs.IsNull() ? 0 : nurbs->Degree();
 }
 
 bool IwBSplineCurve::IsRational() const
 {
-    return !IsEmpty() && Geometry().Nurbs()->IsRational();
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    return !nurbs.IsNull() && nurbs->IsRational();
 }
 
 void IwBSplineCurve::GetControlPoints(IwTArray<IwPoint3d>& points) const
 {
-    if (IsEmpty())
-        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull())
+        return;
     for (int i = 1; i <= nurbs->NbPoles(); ++i)
         points.Add(FromOcct(nurbs->Pole(i).XYZ()));
 }
 
 void IwBSplineCurve::GetWeights(IwTArray<double>& weights) const
 {
-    if (IsEmpty())
-        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull())
+        return;
     for (int i = 1; i <= nurbs->NbPoles(); ++i)
         weights.Add(nurbs->Weight(i));
 }
 
 void IwBSplineCurve::GetKnots(IwTArray<double>& knots) const
 {
-    if (IsEmpty())
-        return;
     const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull())
+        return;
     for (double knot : nurbs->KnotSequence())
         knots.Add(knot);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <Standard_Failure.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #pragma GCC diagnostic pop
@@ -32,10 +33,8 @@ bool IsClamped(const Handle(Geom_BSplineSurface) & nurbs)
 // Periodic B-splines store their poles once and their knots wrapped, unclamped
 // ones reach beyond their domain with their end knots; the clamped copy over the
 // same domain lists them the way every caller expects. Only such curves pay for it.
-template <class Nurbs> Nurbs Clamped(const Nurbs& nurbs)
+template <class Nurbs> Nurbs ClampedCopy(const Nurbs& nurbs)
 {
-    if (nurbs.IsNull() || IsClamped(nurbs))
-        return nurbs;
     Nurbs copy = Nurbs::DownCast(nurbs->Copy());
     if constexpr (std::is_same_v<Nurbs, Handle(Geom_BSplineCurve)>)
     {
@@ -57,6 +56,21 @@ template <class Nurbs> Nurbs Clamped(const Nurbs& nurbs)
     return copy;
 }
 
+// Null when the net cannot be clamped (a damaged periodic net).
+template <class Nurbs> Nurbs Clamped(const Nurbs& nurbs)
+{
+    if (nurbs.IsNull() || IsClamped(nurbs))
+        return nurbs;
+    try
+    {
+        return ClampedCopy(nurbs);
+    }
+    catch (const Standard_Failure&)
+    {
+        return Nurbs();
+    }
+}
+
 void CopyKnots(const TColStd_Array1OfReal& sequence, double* knots)
 {
     for (int i = sequence.Lower(); i <= sequence.Upper(); ++i)
@@ -74,14 +88,15 @@ void StoreHomogeneous(const gp_Pnt& pole, double weight, double* out)
 
 long IwBSplineCurve::GetControlPointCount() const
 {
-    return IsEmpty() ? 0 : Clamped(Geometry().Nurbs())->NbPoles();
+    const Handle(Geom_BSplineCurve) nurbs = Clamped(Geometry().Nurbs());
+    return nurbs.IsNull() ? 0 : nurbs->NbPoles();
 }
 
 void IwBSplineCurve::CopyHomogeneousData(double* knots, double* points) const
 {
-    if (IsEmpty())
-        return;
     const Handle(Geom_BSplineCurve) nurbs = Clamped(Geometry().Nurbs());
+    if (nurbs.IsNull())
+        return;
     CopyKnots(nurbs->KnotSequence(), knots);
     const TColgp_Array1OfPnt& poles = nurbs->Poles();
     const TColStd_Array1OfReal* weights = nurbs->Weights();

@@ -25,7 +25,7 @@ IwSurface* IwBSplineSurface::Copy(IwContext& context) const
 
 IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
 {
-    if (IsEmpty() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min))
+    if (Geometry().Nurbs().IsNull() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min))
         return IW_ERR_GENERAL;
     try
     {
@@ -49,12 +49,14 @@ IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
 
 long IwBSplineSurface::GetDegreeU() const
 {
-    return IsEmpty() ? 0 : Geometry().Nurbs()->UDegree();
+    const Handle(Geom_BSplineSurface)& nurbs = Geometry().Nurbs();
+    return nurbs.IsNull() ? 0 : nurbs->UDegree();
 }
 
 long IwBSplineSurface::GetDegreeV() const
 {
-    return IsEmpty() ? 0 : Geometry().Nurbs()->VDegree();
+    const Handle(Geom_BSplineSurface)& nurbs = Geometry().Nurbs();
+    return nurbs.IsNull() ? 0 : nurbs->VDegree();
 }
 
 namespace
@@ -90,9 +92,9 @@ IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
 void IwBSplineSurface::GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const
 {
     countU = countV = 0;
-    if (IsEmpty())
-        return;
     const Handle(Geom_BSplineSurface)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull())
+        return;
     countU = nurbs->NbUPoles();
     countV = nurbs->NbVPoles();
     for (int j = 1; j <= countV; ++j)

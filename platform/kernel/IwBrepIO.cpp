@@ -394,6 +394,11 @@ public:
         case CurveClass::BSpline: curve = std::make_unique<IwBSplineCurve>(m_context, std::move(geometry)); break;
         case CurveClass::Curve: curve = std::make_unique<IwCurve>(m_context, std::move(geometry)); break;
         }
+        if (dimension != 0 && OcctGeometry(*curve).Nurbs().IsNull())
+        {
+            m_in.Fail();
+            return nullptr;
+        }
         Attributes(*curve);
         return curve;
     }
@@ -446,6 +451,12 @@ public:
                 surface = std::make_unique<IwBSplineSurface>(m_context, std::move(geometry));
             else
                 surface = std::make_unique<IwSurface>(m_context, std::move(geometry));
+        }
+        // Every operation on a face reaches its surface's B-spline form: a surface without one is damaged.
+        if (OcctGeometry(*surface).Nurbs().IsNull())
+        {
+            m_in.Fail();
+            return nullptr;
         }
         Attributes(*surface);
         return surface;

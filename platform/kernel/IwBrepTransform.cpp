@@ -125,6 +125,8 @@ IwStatus IwBrep::TurnToNURBS()
         {
             IwSurfaceGeometry geometry;
             geometry.surface = surface->Geometry().Nurbs();
+            if (geometry.surface.IsNull())
+                return IW_ERR_GENERAL;
             geometry.domain = surface->GetNaturalUVDomain();
             plain = new IwBSplineSurface(*surface->GetContext(), std::move(geometry));
             surface->CarryAttributesTo(*plain);

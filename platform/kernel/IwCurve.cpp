@@ -17,6 +17,8 @@
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
+#include <cmath>
+
 IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
     : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>(std::move(geometry)))
 {
@@ -154,7 +156,7 @@ namespace
 template <class Edit>
 IwStatus EditNurbs(IwCurveGeometry& geometry, Edit edit)
 {
-    if (geometry.curve3d.IsNull())
+    if (geometry.curve3d.IsNull() || geometry.Nurbs().IsNull())
         return IW_ERR_GENERAL;
     try
     {
@@ -215,22 +217,24 @@ IwCurveGeometry IwCurveGeometry::Clone() const
     return copy;
 }
 
-const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
+namespace
 {
-    std::lock_guard lock(DerivedNurbsLock());
-    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()))
-        return nurbs;
-    if (!curve3d.IsNull())
+Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
+{
+    const IwExtent1d& interval = geometry.interval;
+    if (!geometry.curve3d.IsNull())
     {
-        nurbs = Handle(Geom_BSplineCurve)::DownCast(curve3d);
+        Handle(Geom_BSplineCurve) nurbs = Handle(Geom_BSplineCurve)::DownCast(geometry.curve3d);
         if (nurbs.IsNull() || nurbs->FirstParameter() != interval.min || nurbs->LastParameter() != interval.max)
-            nurbs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve3d, interval.min, interval.max));
+            nurbs = GeomConvert::CurveToBSplineCurve(
+                new Geom_TrimmedCurve(geometry.curve3d, interval.min, interval.max));
         return nurbs;
     }
     // A 2D curve is shown as a planar 3D B-spline with the same data.
-    Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(curve2d);
+    Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(geometry.curve2d);
     if (flat.IsNull() || flat->FirstParameter() != interval.min || flat->LastParameter() != interval.max)
-        flat = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(curve2d, interval.min, interval.max));
+        flat = Geom2dConvert::CurveToBSplineCurve(
+            new Geom2d_TrimmedCurve(geometry.curve2d, interval.min, interval.max));
     TColgp_Array1OfPnt poles(1, flat->NbPoles());
     for (int i = 1; i <= flat->NbPoles(); ++i)
         poles(i) = gp_Pnt(flat->Pole(i).X(), flat->Pole(i).Y(), 0);
@@ -240,6 +244,24 @@ const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
     flat->Knots(knots);
     TColStd_Array1OfInteger mults(1, flat->NbKnots());
     flat->Multiplicities(mults);
-    nurbs = new Geom_BSplineCurve(poles, weights, knots, mults, flat->Degree(), flat->IsPeriodic());
+    return new Geom_BSplineCurve(poles, weights, knots, mults, flat->Degree(), flat->IsPeriodic());
+}
+} // namespace
+
+// Null when the geometry has no B-spline form over its interval (damaged data): callers check.
+const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
+{
+    std::lock_guard lock(DerivedNurbsLock());
+    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()) || !std::isfinite(interval.min) ||
+        !std::isfinite(interval.max) || !(interval.max > interval.min))
+        return nurbs;
+    try
+    {
+        nurbs = BuildNurbs(*this);
+    }
+    catch (const Standard_Failure&)
+    {
+        nurbs.Nullify();
+    }
     return nurbs;
 }

@@ -10,6 +10,8 @@
 #include <Standard_Failure.hxx>
 #include <gp_Vec.hxx>
 
+#include <cmath>
+
 IwSurface::IwSurface(IwContext& context, IwSurfaceGeometry geometry)
     : IwAObject(context), m_geometry(std::make_unique<IwSurfaceGeometry>(std::move(geometry)))
 {
@@ -106,7 +108,7 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
 IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
 {
     const IwExtent2d& current = m_geometry->domain;
-    if (IsEmpty() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) ||
+    if (m_geometry->Nurbs().IsNull() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) ||
         domain.u.min < current.u.min || domain.u.max > current.u.max || domain.v.min < current.v.min ||
         domain.v.max > current.v.max)
         return IW_ERR_GENERAL;
@@ -144,12 +146,19 @@ IwSurfaceGeometry IwSurfaceGeometry::Clone() const
     return copy;
 }
 
-const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
+namespace
 {
-    std::lock_guard lock(DerivedNurbsLock());
-    if (!nurbs.IsNull() || surface.IsNull())
-        return nurbs;
-    nurbs = Handle(Geom_BSplineSurface)::DownCast(surface);
+// OCCT trims periodic surfaces by reversing and trimming again until the bounds are in order, which
+// never ends on bounds that are not numbers; such a domain has no B-spline form.
+bool DomainUsable(const IwExtent2d& domain)
+{
+    return std::isfinite(domain.u.min) && std::isfinite(domain.u.max) && std::isfinite(domain.v.min) &&
+           std::isfinite(domain.v.max) && domain.u.max > domain.u.min && domain.v.max > domain.v.min;
+}
+
+Handle(Geom_BSplineSurface) BuildNurbs(const Handle(Geom_Surface) & surface, const IwExtent2d& domain)
+{
+    Handle(Geom_BSplineSurface) nurbs = Handle(Geom_BSplineSurface)::DownCast(surface);
     double u0, u1, v0, v1;
     if (!nurbs.IsNull())
         nurbs->Bounds(u0, u1, v0, v1);
@@ -167,6 +176,24 @@ const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
             nurbs->SetVNotPeriodic();
         // Cutting to the domain repeats the end knots, so the end poles are the edges.
         nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
+    }
+    return nurbs;
+}
+} // namespace
+
+// Null when the geometry has no B-spline form over its domain (damaged data): callers check.
+const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
+{
+    std::lock_guard lock(DerivedNurbsLock());
+    if (!nurbs.IsNull() || surface.IsNull() || !DomainUsable(domain))
+        return nurbs;
+    try
+    {
+        nurbs = BuildNurbs(surface, domain);
+    }
+    catch (const Standard_Failure&)
+    {
+        nurbs.Nullify();
     }
     return nurbs;
 }

@@ -50,10 +50,9 @@ NLibSurface* S_getsur(NLibWorkspace& workspace, long countU, long countV, long d
 
 int U_curcop(const IwBSplineCurve& source, NLibCurve& target)
 {
-    if (source.IsEmpty())
-        return 1;
+    const Handle(Geom_BSplineCurve)& nurbs = OcctGeometry(source).Nurbs();
     NLibCurve copy;
-    if (!ToNLib(*OcctGeometry(source).Nurbs(), copy) || copy.controlCount != target.controlCount ||
+    if (nurbs.IsNull() || !ToNLib(*nurbs, copy) || copy.controlCount != target.controlCount ||
         copy.degree != target.degree || copy.knots.size() != target.knots.size())
         return 1;
     target = std::move(copy);
@@ -62,8 +61,9 @@ int U_curcop(const IwBSplineCurve& source, NLibCurve& target)
 
 int U_surcop(const IwBSplineSurface& source, NLibSurface& target)
 {
+    const Handle(Geom_BSplineSurface)& nurbs = OcctGeometry(source).Nurbs();
     NLibSurface copy;
-    if (source.IsEmpty() || !ToNLib(*OcctGeometry(source).Nurbs(), copy) || copy.countU != target.countU ||
+    if (nurbs.IsNull() || !ToNLib(*nurbs, copy) || copy.countU != target.countU ||
         copy.countV != target.countV || copy.degreeU != target.degreeU || copy.degreeV != target.degreeV ||
         copy.knotsU.size() != target.knotsU.size() || copy.knotsV.size() != target.knotsV.size())
         return 1;
