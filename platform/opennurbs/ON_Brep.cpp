@@ -125,6 +125,7 @@ ON_Brep::ON_Brep(const ON_Brep& other)
       m_F(other.m_F),
       m_bbox(other.m_bbox),
       m_trailer(other.m_trailer),
+      m_trailer_read(other.m_trailer_read),
       m_minor_version(other.m_minor_version),
       m_face_minor_version(other.m_face_minor_version) {}
 
@@ -143,6 +144,7 @@ ON_Brep& ON_Brep::operator=(const ON_Brep& other) {
     m_F = other.m_F;
     m_bbox = other.m_bbox;
     m_trailer = other.m_trailer;
+    m_trailer_read = other.m_trailer_read;
     m_minor_version = other.m_minor_version;
     m_face_minor_version = other.m_face_minor_version;
   }
@@ -161,6 +163,7 @@ void ON_Brep::Destroy() {
   m_L.clear();
   m_F.clear();
   m_trailer.clear();
+  m_trailer_read = false;
 }
 
 bool ON_Brep::Read(ON_BinaryArchive& a) {
@@ -191,6 +194,7 @@ bool ON_Brep::Read(ON_BinaryArchive& a) {
     }
     m_trailer.push_back(std::move(t));
   }
+  m_trailer_read = true;
   if (!ok || !IsValid()) return false;
   // Only a record that writes back as it was stored is taken: a layout this
   // class does not fully know stays a raw object, so saving loses nothing.
@@ -240,6 +244,15 @@ bool ON_Brep::Write(ON_BinaryArchive& a) const {
   ok = a.EndWrite3dmChunk() && ok && a.WriteBoundingBox(m_bbox);
   for (const Trailer& t : m_trailer)
     ok = ok && (t.type ? a.WriteRawChunk(t.type, t.bytes) : a.WriteByte(t.bytes.size(), t.bytes.data()));
+  if (!m_trailer_read) {
+    // Two mesh lists (render and analysis) of one byte per face, 0 for a
+    // face without a mesh, then a zero.
+    const std::vector<unsigned char> none(m_F.size(), 0);
+    for (int i = 0; i < 2; ++i)
+      ok = ok && a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 0) && a.WriteByte(none.size(), none.data()) &&
+           a.EndWrite3dmChunk();
+    ok = ok && a.WriteInt(0);
+  }
   return ok;
 }
 
@@ -257,13 +270,23 @@ bool ON_Brep::Scale(double s) {
 
 bool ON_Brep::IsValid() const {
   for (size_t i = 0; i < m_V.size(); ++i)
+    if (m_V[i].m_vertex_index != static_cast<int>(i)) return false;
+  for (size_t i = 0; i < m_E.size(); ++i)
+    if (m_E[i].m_edge_index != static_cast<int>(i)) return false;
+  for (size_t i = 0; i < m_T.size(); ++i)
+    if (m_T[i].m_trim_index != static_cast<int>(i)) return false;
+  for (size_t i = 0; i < m_L.size(); ++i)
+    if (m_L[i].m_loop_index != static_cast<int>(i)) return false;
+  for (size_t i = 0; i < m_F.size(); ++i)
+    if (m_F[i].m_face_index != static_cast<int>(i)) return false;
+  for (size_t i = 0; i < m_V.size(); ++i)
     for (int ei : m_V[i].m_ei)
       if (!validIndex(ei, m_E.size())) return false;
   for (const ON_BrepEdge& e : m_E) {
     if (!validIndex(e.m_c3i, m_C3.size()) || !validIndex(e.m_vi[0], m_V.size()) || !validIndex(e.m_vi[1], m_V.size()))
       return false;
     for (int ti : e.m_ti)
-      if (!validIndex(ti, m_T.size())) return false;
+      if (!validIndex(ti, m_T.size()) || m_T[static_cast<size_t>(ti)].m_ei != e.m_edge_index) return false;
   }
   for (const ON_BrepTrim& t : m_T) {
     if (!validIndex(t.m_c2i, m_C2.size()) || !validIndex(t.m_li, m_L.size())) return false;
@@ -273,12 +296,12 @@ bool ON_Brep::IsValid() const {
   for (const ON_BrepLoop& l : m_L) {
     if (!validIndex(l.m_fi, m_F.size())) return false;
     for (int ti : l.m_ti)
-      if (!validIndex(ti, m_T.size())) return false;
+      if (!validIndex(ti, m_T.size()) || m_T[static_cast<size_t>(ti)].m_li != l.m_loop_index) return false;
   }
   for (const ON_BrepFace& f : m_F) {
     if (!validIndex(f.m_si, m_S.size())) return false;
     for (int li : f.m_li)
-      if (!validIndex(li, m_L.size())) return false;
+      if (!validIndex(li, m_L.size()) || m_L[static_cast<size_t>(li)].m_fi != f.m_face_index) return false;
   }
   return true;
 }
