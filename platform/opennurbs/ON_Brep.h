@@ -2,8 +2,11 @@
 // Boundary representations: surfaces, 2D trim curves and 3D edge curves
 // shared by index, and the vertices, edges, trims, loops and faces that
 // tie them together.
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
 // The value files store for a tolerance or number that was never set.
@@ -76,6 +79,11 @@ public:
   ~ON_Brep() override;
   static ON_Brep* New() { return new ON_Brep(); }
   ON::object_type ObjectType() const override { return ON::brep_object; }
+  // A B-rep read under an older class id of the same record layout is
+  // written back under that id.
+  ON_UUID ModelObjectClassUuid() const override;
+  // A B-rep read from a file is written back as read while its fields keep
+  // the values read.
   bool Read(ON_BinaryArchive& archive) override;
   bool Write(ON_BinaryArchive& archive) const override;
   bool Scale(double s) override;
@@ -146,6 +154,11 @@ public:
   // Number of edges used by one trim only.
   int BoundaryEdgeCount() const;
 
+  // Curves and surfaces of classes this library does not read are null in
+  // m_C2, m_C3 and m_S; they are kept here by index and written back.
+  using UnreadGeometry = std::map<int, std::shared_ptr<const ON_Object>>;
+  bool SurfaceIsUnread(int si) const { return m_unread_S.count(si) != 0; }
+
   std::vector<ON_Curve*> m_C2;  // owned
   std::vector<ON_Curve*> m_C3;  // owned
   std::vector<ON_Surface*> m_S;  // owned
@@ -155,9 +168,18 @@ public:
   std::vector<ON_BrepLoop> m_L;
   std::vector<ON_BrepFace> m_F;
   ON_BoundingBox m_bbox;
+  // Class id the record was stored under, when not today's.
+  ON_UUID m_stored_class_uuid = ON_nil_uuid;
+
+  // Older class under which files store B-reps of the same record layout.
+  static const ON_ClassId m_legacy_brep_class_id;
 
 private:
   void Destroy();
+  bool WriteFields(ON_BinaryArchive& archive) const;
+  // Hash of the fields as this class writes them into an archive of the
+  // given version.
+  uint64_t FieldsFingerprint(int archive_3dm_version) const;
   void SetTrimTypes(const ON_BrepEdge& edge);
   // Records after the bounding box (meshes and later additions): nested
   // chunks with their type, or loose bytes when type is 0.
@@ -167,6 +189,9 @@ private:
   };
   std::vector<Trailer> m_trailer;
   bool m_trailer_read = false;  // false: written as for a B-rep without meshes
+  ON_KeptRecord m_kept;
+  uint64_t m_kept_fingerprint = 0;
+  UnreadGeometry m_unread_C2, m_unread_C3, m_unread_S;
   int m_minor_version = 2;
   int m_face_minor_version = 1;
 };

@@ -87,20 +87,25 @@ void dropDeleted(std::vector<T>& elements, int T::*index, const std::vector<int>
   elements = std::move(kept);
 }
 
-// Keeps the geometry some element uses, renumbered; deletes the rest.
+// Keeps the geometry some element uses, renumbered, with the kept objects
+// of classes not read; deletes the rest.
 template <typename G>
-std::vector<int> compactGeometry(std::vector<G*>& geometry, const std::vector<int>& used) {
+std::vector<int> compactGeometry(std::vector<G*>& geometry, ON_Brep::UnreadGeometry& unread, const std::vector<int>& used) {
   std::vector<int> map(geometry.size(), -1);
   std::vector<G*> kept;
+  ON_Brep::UnreadGeometry keptUnread;
   for (size_t i = 0; i < geometry.size(); ++i) {
-    if (used[i] && geometry[i]) {
+    const auto u = unread.find(static_cast<int>(i));
+    if (used[i] && (geometry[i] || u != unread.end())) {
       map[i] = static_cast<int>(kept.size());
+      if (u != unread.end()) keptUnread[map[i]] = u->second;
       kept.push_back(geometry[i]);
     } else {
       delete geometry[i];
     }
   }
   geometry = std::move(kept);
+  unread = std::move(keptUnread);
   return map;
 }
 
@@ -195,9 +200,9 @@ bool ON_Brep::Compact() {
     if (t.m_trim_index >= 0) mark(c2used, t.m_c2i);
   for (const ON_BrepFace& f : m_F)
     if (f.m_face_index >= 0) mark(sused, f.m_si);
-  const std::vector<int> c2map = compactGeometry(m_C2, c2used);
-  const std::vector<int> c3map = compactGeometry(m_C3, c3used);
-  const std::vector<int> smap = compactGeometry(m_S, sused);
+  const std::vector<int> c2map = compactGeometry(m_C2, m_unread_C2, c2used);
+  const std::vector<int> c3map = compactGeometry(m_C3, m_unread_C3, c3used);
+  const std::vector<int> smap = compactGeometry(m_S, m_unread_S, sused);
 
   for (ON_BrepVertex& v : m_V) remapList(emap, v.m_ei);
   for (ON_BrepEdge& e : m_E) {
