@@ -1,13 +1,11 @@
 #include "platform/opennurbs/ON_Brep.h"
 
 #include <algorithm>
-#include <functional>
-#include <string_view>
 
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
-#include "platform/opennurbs/ON_Crc.h"
+#include "platform/opennurbs/ON_KeptFields.h"
 #include "platform/opennurbs/ON_Tcodes.h"
 
 ON_OBJECT_IMPLEMENT(ON_Brep, ON_Geometry, "60B5DBC5-E660-11d3-BFE4-0010830122F0")
@@ -251,13 +249,7 @@ bool ON_Brep::Read(ON_BinaryArchive& a) {
 }
 
 uint64_t ON_Brep::FieldsFingerprint(int archive_3dm_version) const {
-  ON_WriteMemoryArchive out;
-  out.SetArchive3dmVersion(archive_3dm_version);
-  if (!out.BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_DATA, 0) || !WriteFields(out) || !out.EndWrite3dmChunk())
-    return 0;
-  const std::vector<unsigned char>& bytes = out.Bytes();
-  const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return std::hash<std::string_view>{}(view) ^ (uint64_t{ON_CRC32(0, bytes.size(), bytes.data())} << 17);
+  return ON_WrittenFingerprint(archive_3dm_version, [this](ON_BinaryArchive& out) { return WriteFields(out); });
 }
 
 bool ON_Brep::Write(ON_BinaryArchive& a) const {

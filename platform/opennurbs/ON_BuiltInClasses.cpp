@@ -5,6 +5,7 @@
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Brep.h"
+#include "platform/opennurbs/ON_Extrusion.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
 // Archives of the first versions store some classes under other class ids
@@ -35,6 +36,7 @@ int ON_BuiltInClassCount() {
       &s_legacyNurbsCurve,                      &s_legacyPolyCurveSegment,
       &s_legacyPolyCurve,                       &ON_Brep::m_ON_Brep_class_id,
       &ON_Brep::m_legacy_brep_class_id,         &s_legacyNurbsSurface,
+      &ON_Extrusion::m_ON_Extrusion_class_id,
   };
   // Reading the entries through volatile keeps the references in the program.
   int count = 0;

@@ -33,9 +33,12 @@ std::vector<double> fullKnots(const std::vector<double>& knots) {
 
 // mirrorU takes a parameter-plane curve onto a surface whose first
 // parameter runs the other way.
-IwCurve* kernelCurve(IwContext& context, const ON_Curve& curve, bool reversed, bool mirrorU = false) {
+// domain: the interval the curve is given (a trim curve takes its edge's).
+IwCurve* kernelCurve(IwContext& context, const ON_Curve& curve, bool reversed, bool mirrorU = false,
+                     const ON_Interval* domain = nullptr) {
   std::unique_ptr<ON_NurbsCurve> n(curve.NurbsCurve());
   if (!n || n->Degree() < 1 || (reversed && !n->Reverse())) return nullptr;
+  if (domain && !n->SetDomain((*domain)[0], (*domain)[1])) return nullptr;
   IwTArray<double> knots, weights;
   IwTArray<IwPoint3d> points;
   for (double k : fullKnots(n->m_knot)) knots.Add(k);
@@ -175,12 +178,15 @@ KernelConversion ConvertToKernel(ON_Brep& b, IwContext& context, double toleranc
       for (int ti : trims) {
         const ON_BrepTrim& t = b.m_T[static_cast<size_t>(ti)];
         const ON_Curve* c2 = b.m_C2[static_cast<size_t>(t.m_c2i)];
-        IwCurve* uv = c2 ? kernelCurve(context, *c2, t.m_bRev3d != 0, flip) : nullptr;
+        const bool singular = t.m_ei < 0 || t.m_type == ON_BrepTrim::singular;
+        const ON_Curve* c3 = singular ? nullptr : b.m_C3[static_cast<size_t>(b.m_E[static_cast<size_t>(t.m_ei)].m_c3i)];
+        const ON_Interval edgeDomain = c3 ? c3->Domain() : ON_Interval();
+        IwCurve* uv = c2 ? kernelCurve(context, *c2, t.m_bRev3d != 0, flip, c3 ? &edgeDomain : nullptr) : nullptr;
         if (!uv) {
           out.reason = "trim curve " + std::to_string(t.m_c2i) + " not converted";
           return out;
         }
-        if (t.m_ei < 0 || t.m_type == ON_BrepTrim::singular) {
+        if (singular) {
           // A side collapsed to a point: an edge without a curve in space.
           IwVertex* v = vertex(t.m_vi[0]);
           loop.push_back({brep->CreateEdge(nullptr, uv->GetNaturalInterval(), v, v), IW_OT_SAME, uv});
@@ -190,7 +196,6 @@ KernelConversion ConvertToKernel(ON_Brep& b, IwContext& context, double toleranc
         // An edge shared by more than two trims becomes one edge per trim.
         IwEdge*& edge = edges[e.m_ti.size() <= 2 ? t.m_ei : -1 - ti];
         if (!edge) {
-          const ON_Curve* c3 = b.m_C3[static_cast<size_t>(e.m_c3i)];
           IwCurve* curve = c3 ? kernelCurve(context, *c3, false) : nullptr;
           if (!curve) {
             out.reason = "edge curve " + std::to_string(e.m_c3i) + " not converted";
