@@ -118,10 +118,15 @@ bool readVertex(ON_BinaryArchive& a, ON_BrepVertex& v) {
   return a.ReadInt(&v.m_vertex_index) && a.ReadPoint(v.point) && a.ReadArray(v.m_ei) && a.ReadDouble(&v.m_tolerance);
 }
 
+// Archives of version 2 store no edge domain: it is the proxy domain.
+bool edgeHasDomain(const ON_BinaryArchive& a) { return a.Archive3dmVersion() >= 3; }
+
 bool readEdge(ON_BinaryArchive& a, ON_BrepEdge& e) {
-  return a.ReadInt(&e.m_edge_index) && a.ReadInt(&e.m_c3i) && a.ReadInt(&e.m_bRev) &&
-         a.ReadInterval(e.m_proxy_domain) && a.ReadInt(2, e.m_vi) && a.ReadArray(e.m_ti) &&
-         a.ReadDouble(&e.m_tolerance) && a.ReadInterval(e.m_domain);
+  const bool ok = a.ReadInt(&e.m_edge_index) && a.ReadInt(&e.m_c3i) && a.ReadInt(&e.m_bRev) &&
+                  a.ReadInterval(e.m_proxy_domain) && a.ReadInt(2, e.m_vi) && a.ReadArray(e.m_ti) &&
+                  a.ReadDouble(&e.m_tolerance);
+  e.m_domain = e.m_proxy_domain;
+  return ok && (!edgeHasDomain(a) || a.ReadInterval(e.m_domain));
 }
 
 bool readTrim(ON_BinaryArchive& a, ON_BrepTrim& t) {
@@ -222,7 +227,7 @@ bool ON_Brep::Read(ON_BinaryArchive& a) {
   bool ok = readGeometryArray(a, m_C2, m_unread_C2) && readGeometryArray(a, m_C3, m_unread_C3) &&
             readGeometryArray(a, m_S, m_unread_S) &&
             readTopologyArray(a, m_V, 4 + 24 + 4 + 8, [&](ON_BrepVertex& v) { return readVertex(a, v); }) &&
-            readTopologyArray(a, m_E, 64, [&](ON_BrepEdge& e) { return readEdge(a, e); }) &&
+            readTopologyArray(a, m_E, 48, [&](ON_BrepEdge& e) { return readEdge(a, e); }) &&
             readTopologyArray(a, m_T, 132, [&](ON_BrepTrim& t) { return readTrim(a, t); }) &&
             readTopologyArray(a, m_L, 16, [&](ON_BrepLoop& l) { return readLoop(a, l); }) &&
             readTopologyArray(a, m_F, 20, [&](ON_BrepFace& f) { return readFace(a, f); }, &m_face_minor_version) &&
@@ -275,7 +280,7 @@ bool ON_Brep::WriteFields(ON_BinaryArchive& a) const {
          for (const ON_BrepEdge& e : m_E)
            w = w && a.WriteInt(e.m_edge_index) && a.WriteInt(e.m_c3i) && a.WriteInt(e.m_bRev) &&
                a.WriteInterval(e.m_proxy_domain) && a.WriteInt(2, e.m_vi) && a.WriteArray(e.m_ti) &&
-               a.WriteDouble(e.m_tolerance) && a.WriteInterval(e.m_domain);
+               a.WriteDouble(e.m_tolerance) && (!edgeHasDomain(a) || a.WriteInterval(e.m_domain));
          return w;
        });
   ok = ok && inAnonymousChunk(a, 10, [&] {
