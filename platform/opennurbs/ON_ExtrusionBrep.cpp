@@ -85,12 +85,13 @@ double signedArea(const std::vector<std::unique_ptr<ON_NurbsCurve>>& segments) {
 }
 
 // A profile curve taken into space: its control points placed in the
-// plane and moved along the path.
+// plane and moved along the path.  Null for a zero weight.
 ON_NurbsCurve* lifted(const ON_NurbsCurve& c, const ON_Plane& plane, const ON_3dVector& shift) {
-  auto* out = new ON_NurbsCurve(3, c.IsRational(), c.Order(), c.CVCount());
+  auto out = std::make_unique<ON_NurbsCurve>(3, c.IsRational(), c.Order(), c.CVCount());
   out->m_knot = c.m_knot;
   for (int i = 0; i < c.CVCount(); ++i) {
     const double w = c.Weight(i);
+    if (w == 0) return nullptr;
     const double* cv = c.CV(i);
     const ON_3dPoint p = plane.PointAt(cv[0] / w, cv[1] / w) + shift;
     if (c.IsRational())
@@ -98,7 +99,7 @@ ON_NurbsCurve* lifted(const ON_NurbsCurve& c, const ON_Plane& plane, const ON_3d
     else
       out->SetCV(i, p);
   }
-  return out;
+  return out.release();
 }
 
 ON_Curve* line2d(double x0, double y0, double x1, double y1) {
@@ -153,6 +154,7 @@ ON_Brep* ON_Extrusion::BrepForm() const {
       const size_t next = (k + 1) % corners;
       const int cb = brep->AddEdgeCurve(lifted(s, plane, ON_3dVector()));
       const int ct = brep->AddEdgeCurve(lifted(s, plane, path));
+      if (cb < 0 || ct < 0) return nullptr;
       pe.bottom.push_back(
           brep->NewEdge(brep->m_V[static_cast<size_t>(vb[k])], brep->m_V[static_cast<size_t>(vb[next])], cb, nullptr, 0.0)
               .m_edge_index);

@@ -151,3 +151,44 @@ TEST(ThreeDmExtrusion, ChangedExtrusionsAreWrittenFromTheirFields) {
   EXPECT_EQ(after[0].substr(0, 16), before[0].substr(0, 14) + "0 ");
   for (size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
 }
+
+// Extrusions made here (a capped box and an open one with a mitered end)
+// open in the independent reader with the profile and caps given; the
+// capped one's B-rep form has the topology it gives it.
+TEST(ThreeDmExtrusion, NewExtrusionsOpenInTheIndependentReader) {
+  auto box = std::make_unique<ON_Extrusion>();
+  auto* rectangle = new ON_PolylineCurve();
+  rectangle->m_pline = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+  rectangle->m_t = {0, 2, 3, 5, 6};
+  rectangle->m_dim = 2;
+  box->m_profile.reset(rectangle);
+  box->m_path_to = ON_3dPoint(0, 0, 3);
+  box->m_path_domain = ON_Interval(0, 3);
+  box->m_profile_count = 1;
+  box->m_bCap[0] = box->m_bCap[1] = true;
+  auto mitered = std::make_unique<ON_Extrusion>(*box);
+  mitered->m_bCap[1] = false;
+  mitered->m_bHaveN[1] = true;
+  mitered->m_N[1] = ON_3dVector(0, 0.5, 0.866);
+  EXPECT_EQ(std::unique_ptr<ON_Brep>(mitered->BrepForm()), nullptr);
+  std::unique_ptr<ON_Brep> form(box->BrepForm());
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->IsSolid());
+  const std::string want = line(*box, *form);
+
+  ONX_Model model;
+  for (ON_Extrusion* e : {box.release(), mitered.release()}) {
+    ONX_Model_Object mo;
+    mo.m_object.reset(e);
+    ON_CreateUuid(mo.m_attributes.m_uuid);
+    model.m_object_table.push_back(std::move(mo));
+  }
+  const std::string path = tempPath("new.3dm");
+  ASSERT_TRUE(model.Write(path.c_str(), 50));
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read({path});
+  const auto lines = linesOf(readings[path], "EXTRUSION ");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], want);
+  EXPECT_EQ(lines[1].substr(0, 16), "EXTRUSION 1 1 0 ");
+}
