@@ -328,8 +328,9 @@ bool ON_Brep::WriteFields(ON_BinaryArchive& a) const {
 }
 
 bool ON_Brep::Scale(double s) {
-  // Geometry of classes not read cannot follow.
-  bool ok = m_unread_C2.empty() && m_unread_C3.empty() && m_unread_S.empty();
+  // Geometry of classes not read cannot follow: refused, nothing changed.
+  if (!m_unread_C2.empty() || !m_unread_C3.empty() || !m_unread_S.empty()) return false;
+  bool ok = true;
   for (ON_Curve* c : m_C3) ok = (!c || c->Scale(s)) && ok;
   for (ON_Surface* f : m_S) ok = (!f || f->Scale(s)) && ok;
   for (ON_BrepVertex& v : m_V) v.point = ON_3dPoint{v.point.x * s, v.point.y * s, v.point.z * s};

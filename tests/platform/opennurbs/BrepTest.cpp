@@ -143,6 +143,12 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
         for (size_t i = 0; i < b->m_S.size(); ++i)
           if (b->SurfaceIsUnread(static_cast<int>(i))) seen.unread.push_back(static_cast<int>(i));
         unreadSurfaces += static_cast<int>(seen.unread.size());
+        if (!seen.unread.empty()) {
+          // Surfaces kept as read cannot follow a scale: refused whole.
+          const ON_3dPoint p = b->m_V[0].point;
+          EXPECT_FALSE(b->Scale(2));
+          EXPECT_EQ(b->m_V[0].point, p);
+        }
         before.push_back(seen);
         b->m_V[0].m_tolerance = 0.125;
       }
