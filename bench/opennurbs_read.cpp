@@ -1,6 +1,7 @@
 // links: qor_platform_opennurbs
-// Reading the largest corpus 3DM files from memory, in MB/s, next to the
-// independent reader (npm rhino3dm under node) opening the same bytes.
+// Reading the largest corpus 3DM files, and those with the most B-reps,
+// from memory, in MB/s, next to the independent reader (npm rhino3dm under
+// node) opening the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -19,7 +20,9 @@ namespace {
 
 const std::filesystem::path kSource = QOR_SOURCE_DIR;
 const std::filesystem::path kCorpus = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "3dm";
-const char* const kFiles[] = {"V5/v5_teacup.3dm", "V5/v5_dril.3dm", "V4/v4_TreeFrog.3dm", "V2/v2_Soccer.3dm"};
+const char* const kFiles[] = {"V5/v5_teacup.3dm",  "V5/v5_dril.3dm",   "V4/v4_TreeFrog.3dm",
+                              "V2/v2_Soccer.3dm",  "V3/v3_Patch.3dm",  "V3/v3_Lightbulb.3dm",
+                              "V5/v5_teapot.3dm"};
 
 std::vector<unsigned char> load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -58,16 +61,20 @@ void BM_ReadModel(benchmark::State& state, const char* file) {
     state.SkipWithError("corpus file missing");
     return;
   }
-  size_t objects = 0;
+  size_t objects = 0, breps = 0;
   for (auto _ : state) {
     ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
     ONX_Model model;
     if (!model.Read(in)) state.SkipWithError("read failed");
     objects = model.m_object_table.size();
+    breps = 0;
+    for (const auto& mo : model.m_object_table) breps += ON_Brep::Cast(mo.m_object.get()) ? 1 : 0;
     benchmark::DoNotOptimize(objects);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
   state.counters["objects"] = static_cast<double>(objects);
+  state.counters["breps"] = static_cast<double>(breps);
+  state.counters["breps/s"] = benchmark::Counter(static_cast<double>(breps), benchmark::Counter::kIsIterationInvariantRate);
   static const std::map<std::string, double> independent = independentTimes();
   auto it = independent.find(file);
   if (it != independent.end() && it->second > 0) {
@@ -99,5 +106,8 @@ BENCHMARK_CAPTURE(BM_ReadModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_ReadModel, dril_v5, kFiles[1])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModel, treefrog_v4, kFiles[2])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, patch_v3_breps, kFiles[4])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, lightbulb_v3_breps, kFiles[5])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, teapot_v5_breps, kFiles[6])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);

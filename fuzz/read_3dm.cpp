@@ -1,5 +1,5 @@
-// Reads arbitrary bytes as a 3DM model, then writes what was read and reads
-// that again.
+// Reads arbitrary bytes as a 3DM model, cleans up the B-reps and forms the
+// extrusions read, then writes what was read and reads that again.
 // links: qor_platform_opennurbs
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ON_NurbsCurve nurbs;
       if (curve->GetNurbForm(nurbs)) nurbs.ClampEnd(2);
     }
+    // What the importer does with B-reps and extrusions before converting.
+    if (const auto* brep = ON_Brep::Cast(mo.m_object.get())) {
+      ON_Brep b(*brep);
+      b.StandardizeEdgeCurves(true);
+      b.StandardizeTrimCurves();
+      b.RemoveNesting(true, true, true);
+      b.RemoveWireVertices();
+      b.RemoveSlits();
+      b.Compact();
+      b.IsValid();
+      b.IsSolid();
+      b.SetTrimTolerances(true);
+      b.SetTrimIsoFlags();
+    }
+    if (const auto* extrusion = ON_Extrusion::Cast(mo.m_object.get())) delete extrusion->BrepForm();
   }
   ON_WriteMemoryArchive out;
   int version = model.m_3dm_file_version == 50 ? 50 : 5;

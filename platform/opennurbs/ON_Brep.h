@@ -2,8 +2,11 @@
 // Boundary representations: surfaces, 2D trim curves and 3D edge curves
 // shared by index, and the vertices, edges, trims, loops and faces that
 // tie them together.
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
 // The value files store for a tolerance or number that was never set.
@@ -76,11 +79,85 @@ public:
   ~ON_Brep() override;
   static ON_Brep* New() { return new ON_Brep(); }
   ON::object_type ObjectType() const override { return ON::brep_object; }
+  // A B-rep read under an older class id of the same record layout is
+  // written back under that id.
+  ON_UUID ModelObjectClassUuid() const override;
+  // A B-rep read from a file is written back as read while its fields keep
+  // the values read.
   bool Read(ON_BinaryArchive& archive) override;
   bool Write(ON_BinaryArchive& archive) const override;
   bool Scale(double s) override;
-  // Every index of the topology lies in its array and points back.
+  // Every element sits at its own index, every index of the topology lies
+  // in its array, and edges, loops and faces list only trims and loops that
+  // name them back.
   bool IsValid() const;
+
+  // Building (ON_BrepBuild.cpp).  Geometry handed in is owned by the B-rep;
+  // the Add* calls give its index, or -1 for a null or unusable curve.
+  int AddSurface(ON_Surface* surface);
+  int AddEdgeCurve(ON_Curve* curve);  // three-dimensional
+  int AddTrimCurve(ON_Curve* curve);  // in the surface's parameter plane
+  // The references stay valid until the next element of the same kind is
+  // made.
+  ON_BrepVertex& NewVertex(const ON_3dPoint& point, double tolerance = ON_UNSET_VALUE);
+  // An edge on the whole curve, or on sub_domain of it.
+  ON_BrepEdge& NewEdge(ON_BrepVertex& start, ON_BrepVertex& end, int c3i, const ON_Interval* sub_domain = nullptr,
+                       double tolerance = ON_UNSET_VALUE);
+  ON_BrepFace& NewFace(int si);
+  // An outer loop goes first in the face's list.
+  ON_BrepLoop& NewLoop(ON_BrepLoop::TYPE type, ON_BrepFace& face);
+  // A trim of the edge in the loop; bRev3d when the trim runs against the
+  // edge.  Trim types follow from how many trims use the edge and where.
+  ON_BrepTrim& NewTrim(ON_BrepEdge& edge, bool bRev3d, ON_BrepLoop& loop, int c2i);
+  // A trim along a side of the surface that collapses to the vertex.
+  ON_BrepTrim& NewSingularTrim(const ON_BrepVertex& vertex, ON_BrepLoop& loop, ON_Surface::ISO iso, int c2i);
+  // Makes this a B-rep of one face on the whole surface, which it takes
+  // over (surface is set to null).  NURBS surfaces clamped at both ends and
+  // plane surfaces are taken; sides that collapse to a point get singular
+  // trims.  False leaves the B-rep and the surface untouched.
+  bool Create(ON_Surface*& surface);
+  // A trim's tolerances are the largest gaps, along u and along v, between
+  // its ends and those of its neighbours in the loop.  bLazy sets only
+  // unset ones.
+  bool SetTrimTolerances(bool bLazy = false);
+  // Marks trims that run along a constant u or v of their surface, and
+  // which side of the domain they follow.
+  bool SetTrimIsoFlags();
+  // Box of the vertices and the surfaces' control points.
+  void SetBoundingBox();
+
+  // Clean-up (ON_BrepTopology.cpp).  Removal marks elements deleted
+  // (index -1); Compact drops them, and the curves and surfaces nothing
+  // uses, and renumbers the rest.
+  // Every edge gets a curve of its own, and its domain becomes its curve's;
+  // bAdjustEnds moves the ends of clamped non-rational curves onto the
+  // edge's vertices.  False when an edge uses only part of its curve (such
+  // edges are left as they are).
+  bool StandardizeEdgeCurves(bool bAdjustEnds);
+  // Every trim gets a 2D curve of its own; false as for edges.
+  bool StandardizeTrimCurves();
+  // Polycurves inside polycurves are flattened; single segments taken out
+  // of their polycurve when bExtractSingleSegments.
+  bool RemoveNesting(bool bExtractSingleSegments, bool bEdges = true, bool bTrimCurves = true);
+  // Vertices that no edge uses.
+  int RemoveWireVertices();
+  // Pairs of neighbouring trims of one loop that run along one edge forth
+  // and back; loops left empty go too.
+  bool RemoveSlits();
+  bool Compact();
+  // Every edge is used by at most two trims.  bIsOriented: every edge used
+  // by two faces is run in opposite directions by them (face reversal
+  // counted); bHasBoundary: some edge is used by one trim only.
+  bool IsManifold(bool* bIsOriented = nullptr, bool* bHasBoundary = nullptr) const;
+  // Manifold, oriented and without boundary: it encloses a volume.
+  bool IsSolid() const;
+  // Number of edges used by one trim only.
+  int BoundaryEdgeCount() const;
+
+  // Curves and surfaces of classes this library does not read are null in
+  // m_C2, m_C3 and m_S; they are kept here by index and written back.
+  using UnreadGeometry = std::map<int, std::shared_ptr<const ON_Object>>;
+  bool SurfaceIsUnread(int si) const { return m_unread_S.count(si) != 0; }
 
   std::vector<ON_Curve*> m_C2;  // owned
   std::vector<ON_Curve*> m_C3;  // owned
@@ -91,9 +168,19 @@ public:
   std::vector<ON_BrepLoop> m_L;
   std::vector<ON_BrepFace> m_F;
   ON_BoundingBox m_bbox;
+  // Class id the record was stored under, when not today's.
+  ON_UUID m_stored_class_uuid = ON_nil_uuid;
+
+  // Older class under which files store B-reps of the same record layout.
+  static const ON_ClassId m_legacy_brep_class_id;
 
 private:
   void Destroy();
+  bool WriteFields(ON_BinaryArchive& archive) const;
+  // Hash of the fields as this class writes them into an archive of the
+  // given version.
+  uint64_t FieldsFingerprint(int archive_3dm_version) const;
+  void SetTrimTypes(const ON_BrepEdge& edge);
   // Records after the bounding box (meshes and later additions): nested
   // chunks with their type, or loose bytes when type is 0.
   struct Trailer {
@@ -101,6 +188,10 @@ private:
     std::vector<unsigned char> bytes;
   };
   std::vector<Trailer> m_trailer;
+  bool m_trailer_read = false;  // false: written as for a B-rep without meshes
+  ON_KeptRecord m_kept;
+  uint64_t m_kept_fingerprint = 0;
+  UnreadGeometry m_unread_C2, m_unread_C3, m_unread_S;
   int m_minor_version = 2;
   int m_face_minor_version = 1;
 };

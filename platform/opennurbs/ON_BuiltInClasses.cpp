@@ -5,6 +5,7 @@
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Brep.h"
+#include "platform/opennurbs/ON_Extrusion.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
 // Archives of the first versions store some classes under other class ids
@@ -20,6 +21,8 @@ static const ON_ClassId s_legacyPolyCurveSegment("ON_LegacyPolyCurveSegment", "O
                                                  "76A709D5-1550-11d4-8000-0010830122F0");
 static const ON_ClassId s_legacyPolyCurve("ON_LegacyPolyCurve", "ON_PolyCurve", createAs<ON_PolyCurve>,
                                           "EF638317-154B-11d4-8000-0010830122F0");
+static const ON_ClassId s_legacyNurbsSurface("ON_LegacyNurbsSurface", "ON_NurbsSurface", createAs<ON_NurbsSurface>,
+                                             "4760C817-0BE3-11d4-BFFE-0010830122F0");
 
 int ON_BuiltInClassCount() {
   static const ON_ClassId* const volatile classes[] = {
@@ -32,6 +35,8 @@ int ON_BuiltInClassCount() {
       &ON_Group::m_ON_Group_class_id,           &ON_3dmObjectAttributes::m_ON_3dmObjectAttributes_class_id,
       &s_legacyNurbsCurve,                      &s_legacyPolyCurveSegment,
       &s_legacyPolyCurve,                       &ON_Brep::m_ON_Brep_class_id,
+      &ON_Brep::m_legacy_brep_class_id,         &s_legacyNurbsSurface,
+      &ON_Extrusion::m_ON_Extrusion_class_id,
   };
   // Reading the entries through volatile keeps the references in the program.
   int count = 0;

@@ -193,6 +193,9 @@ public:
 
 class ON_Surface : public ON_Geometry {
 public:
+  // Where a curve in the parameter plane runs: along a constant first (x)
+  // or second (y) parameter, or along the west, south, east or north side.
+  enum ISO { not_iso = 0, x_iso = 1, y_iso = 2, W_iso = 3, S_iso = 4, E_iso = 5, N_iso = 6 };
   ON::object_type ObjectType() const override { return ON::surface_object; }
   virtual ON_Interval Domain(int dir) const = 0;
   virtual bool Evaluate(double s, double t, double* point) const = 0;

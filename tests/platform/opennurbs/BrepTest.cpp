@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
@@ -115,6 +116,90 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
     }
   }
   std::cout << compared << " B-reps compared with the independent reader\n";
+}
+
+// A B-rep changed after reading is written from its fields: under the class
+// id it was stored under, with the surfaces of classes not read back in
+// their places, and the independent reader still sees it as before.
+TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
+  const std::string files[] = {kCorpus + "/V4/v4_example_file.3dm", kCorpus + "/V5/v5_example_file.3dm"};
+  if (!std::filesystem::exists(files[0]) || !std::filesystem::exists(files[1])) GTEST_SKIP() << "no 3DM corpus";
+  const auto dir = std::filesystem::temp_directory_path() / ("qor_brep_changed_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> written;
+  int unreadSurfaces = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(path.c_str()));
+    struct Seen {
+      std::string counts, classId;
+      std::vector<int> unread;
+    };
+    std::vector<Seen> before;
+    for (auto& mo : model.m_object_table)
+      if (ON_Brep* b = ON_Brep::Cast(mo.m_object.get())) {
+        Seen seen{counts(*b), ON_UuidToString(b->ModelObjectClassUuid()), {}};
+        for (size_t i = 0; i < b->m_S.size(); ++i)
+          if (b->SurfaceIsUnread(static_cast<int>(i))) seen.unread.push_back(static_cast<int>(i));
+        unreadSurfaces += static_cast<int>(seen.unread.size());
+        if (!seen.unread.empty()) {
+          // Surfaces kept as read cannot follow a scale: refused whole.
+          const ON_3dPoint p = b->m_V[0].point;
+          EXPECT_FALSE(b->Scale(2));
+          EXPECT_EQ(b->m_V[0].point, p);
+        }
+        before.push_back(seen);
+        b->m_V[0].m_tolerance = 0.125;
+      }
+    ASSERT_FALSE(before.empty());
+    written.push_back((dir / std::filesystem::path(path).filename()).string());
+    int leftOut = -1;
+    ASSERT_TRUE(model.Write(written.back().c_str(), model.m_3dm_file_version, nullptr, &leftOut));
+
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(written.back().c_str()));
+    EXPECT_EQ(back.m_crc_error_count, 0);
+    size_t k = 0;
+    for (const auto& mo : back.m_object_table)
+      if (const ON_Brep* b = ON_Brep::Cast(mo.m_object.get())) {
+        ASSERT_LT(k, before.size());
+        EXPECT_EQ(counts(*b), before[k].counts);
+        EXPECT_EQ(ON_UuidToString(b->ModelObjectClassUuid()), before[k].classId);
+        EXPECT_EQ(b->m_V[0].m_tolerance, 0.125);
+        for (int si : before[k].unread) EXPECT_TRUE(b->SurfaceIsUnread(si)) << "surface " << si;
+        ++k;
+      }
+    EXPECT_EQ(k, before.size());
+
+    // Across chunk layouts the surfaces kept as read cannot go: those
+    // B-reps are left out and counted, and the archive stays sound.
+    if (model.m_3dm_file_version < 50) {
+      ON_WriteMemoryArchive out;
+      ASSERT_TRUE(model.Write(out, 50, nullptr, &leftOut));
+      EXPECT_GT(leftOut, 0);
+      ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+      ONX_Model moved;
+      ASSERT_TRUE(moved.Read(in));
+      EXPECT_EQ(moved.m_crc_error_count, 0);
+    }
+  }
+  EXPECT_GT(unreadSurfaces, 0);
+
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  std::vector<std::string> both(std::begin(files), std::end(files));
+  both.insert(both.end(), written.begin(), written.end());
+  auto readings = IndependentReader::Read(both);
+  for (size_t i = 0; i < written.size(); ++i) {
+    auto breps = [&](const std::string& path) {
+      std::vector<std::string> lines;
+      for (const auto& line : readings[path].lines)
+        if (line.rfind("BREP ", 0) == 0) lines.push_back(line);
+      return lines;
+    };
+    EXPECT_EQ(breps(written[i]), breps(files[i])) << written[i];
+    EXPECT_FALSE(breps(written[i]).empty());
+  }
 }
 
 // Indices of a damaged record are checked against the topology: the object

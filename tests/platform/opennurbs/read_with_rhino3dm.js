@@ -4,7 +4,8 @@
 //   CV x y z w | KNOT k | POINT x y z | RADIUS r |
 //   VIEW name perspective(0/1) camera-location camera-direction camera-up |
 //   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
-//   BREP faces edges loops vertices surfaces valid(0/1)
+//   BREP faces edges loops vertices surfaces valid(0/1) |
+//   EXTRUSION profiles capped-bottom capped-top, then its B-rep form's faces edges loops vertices valid
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -53,6 +54,12 @@ rhino3dm().then((rh) => {
         let loops = 0;
         for (let k = 0; k < g.faces().count; k++) loops += g.faces().get(k).loops.count;
         out.push(`BREP ${g.faces().count} ${g.edges().count} ${loops} ${g.vertices().count} ${g.surfaces().count} ${g.isValid ? 1 : 0}`);
+      }
+      if (cls === 'Extrusion') {
+        const b = g.toBrep(false);
+        let loops = 0;
+        for (let k = 0; k < b.faces().count; k++) loops += b.faces().get(k).loops.count;
+        out.push(`EXTRUSION ${g.profileCount} ${g.isCappedAtBottom ? 1 : 0} ${g.isCappedAtTop ? 1 : 0} ${b.faces().count} ${b.edges().count} ${loops} ${b.vertices().count} ${b.isValid ? 1 : 0}`);
       }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)
