@@ -47,9 +47,12 @@ IwBSplineCurve* RebuildSegment(const CurveSegment& segment, std::unique_ptr<IwBS
         if (!moved)
             return nullptr;
         const IwVector3d scaleVector(scale, scale, scale);
-        // The kernel refuses a scale where parameters would follow it (a line's length); the matrix then
-        // moves the copy's B-spline form, which keeps the same exact shape.
-        if (moved->Transform(ConvertParamPlane(frame), hasScale ? &scaleVector : nullptr) != IW_SUCCESS)
+        // A placement is always right-handed, so a mirror goes through the matrix; so does a scale the
+        // kernel refuses because parameters would follow it (a line's length).  The matrix moves the
+        // copy's B-spline form, which keeps the same exact shape.
+        const bool mirrored = frame.xaxis.Cross(frame.yaxis).Dot(frame.zaxis) < 0;
+        if (mirrored ||
+            moved->Transform(ConvertParamPlane(frame), hasScale ? &scaleVector : nullptr) != IW_SUCCESS)
             TransformCurve(moved, *transform);
         return moved;
     }

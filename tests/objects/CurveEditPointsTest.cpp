@@ -61,6 +61,21 @@ TEST(CurveEditPointsTest, CircleStaysExactUnderRigidMovesAndBecomesCubicWhenOneP
     EXPECT_NEAR(radius, 2, 1e-12);
     EXPECT_NEAR(frame.origin.DistanceTo({5, 1, 0}), 0, 1e-12);
 
+    // A mirrored quarter arc (standing in the xz plane) stays an exact arc and runs the mirrored way.
+    const BaseParamPlane<double> upright({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+    CRefPtr<Curve> arc(CreateArcCurve(upright, 2, 0, 90, nullptr));
+    ASSERT_TRUE(arc);
+    BaseMatrix<double> mirror;
+    mirror.Mirror({3, 0, 0}, {1, 0, 0});
+    std::vector<P3> mirrored = PointsOf(arc->GetEditPoints());
+    for (P3& point : mirrored)
+        point = mirror.TransformNoW(point);
+    CRefPtr<Curve> flipped(arc->UpdateEditPoints(mirrored, &mirror));
+    ASSERT_TRUE(flipped);
+    EXPECT_TRUE(flipped->IsArc(nullptr, nullptr, nullptr));
+    EXPECT_NEAR(flipped->GetStartPoint().DistanceTo({4, 0, 0}), 0, 1e-9);
+    EXPECT_NEAR(flipped->GetEndPoint().DistanceTo({6, 0, 2}), 0, 1e-9);
+
     // Without the matrix the same points cannot be told from a free edit.
     CRefPtr<Curve> free(circle->UpdateEditPoints(shifted, nullptr));
     ASSERT_TRUE(free);
