@@ -8,7 +8,8 @@
 
 namespace
 {
-// Cubic pieces, as plain B-splines are exchanged; enough spans for tight tolerances.
+// Cubic pieces, as plain B-splines are exchanged (cubics carry tangent continuity between spans);
+// enough spans for tight tolerances.
 constexpr int kMaxDegree = 3;
 constexpr int kMaxSegments = 1000;
 }
@@ -25,7 +26,7 @@ IwStatus IwBSplineCurve::ApproximateRationalCurve(IwContext& context, double tol
         Handle(Geom_Curve) source = geometry.curve3d;
         if (geometry.interval.min != source->FirstParameter() || geometry.interval.max != source->LastParameter())
             source = new Geom_TrimmedCurve(source, geometry.interval.min, geometry.interval.max);
-        GeomConvert_ApproxCurve approximation(source, tolerance, GeomAbs_C2, kMaxSegments, kMaxDegree);
+        GeomConvert_ApproxCurve approximation(source, tolerance, GeomAbs_C1, kMaxSegments, kMaxDegree);
         if (!approximation.IsDone() || !approximation.HasResult() || approximation.MaxError() > tolerance)
             return IW_ERR_GENERAL;
         Handle(Geom_BSplineCurve) curve = approximation.Curve();
