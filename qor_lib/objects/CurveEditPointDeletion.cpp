@@ -221,7 +221,7 @@ Curve* DeleteEditPoint(const Curve* curve, size_t index)
         const size_t c = edit.Count();
         const size_t f = d + c - 1;
         IwBSplineCurve* result = nullptr;
-        const bool seam = closed && s == 0 && index == 0 && segments > 1;
+        const bool seam = closed && s == 0 && index == 0;
         const bool joint = index == f && s + 1 < segments;
         if (seam)
         {

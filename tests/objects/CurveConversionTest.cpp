@@ -3,7 +3,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveEditing.h"
-#include "objects/CurveEditingLinks.h"
+#include "objects/CurveArcPieceLinks.h"
 #include "objects/CurveEvaluation.h"
 #include "objects/CurveUtilities.h"
 
