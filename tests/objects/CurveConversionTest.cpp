@@ -115,6 +115,49 @@ TEST(CurveConversionTest, ConvertRationalsJoinsQuarterPiecesOfACircle)
     EXPECT_LT(CircleDeviation(*plain, 2), 0.002);
 }
 
+TEST(CurveConversionTest, ConvertRationalsAsksForArcPiecesByConicKind)
+{
+    struct Case
+    {
+        const char* name;
+        Curve* curve;
+        int quarters; // 0: the arc pieces of the segment were asked for
+        double rx, ry;
+    };
+    const Case cases[] = {
+        {"circle", CreateCircleCurve(c_WorldPlane, 2, nullptr), 4, 2, 2},
+        {"ellipse", CreateEllipseCurve(c_WorldPlane, 3, 1), 4, 3, 1},
+        {"arc", CreateArcCurve(c_WorldPlane, 2, 30, 300, nullptr), 0, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<Curve> curve(c.curve);
+        ASSERT_TRUE(curve) << c.name;
+        int quarters = -1;
+        double rx = 0, ry = 0;
+        GetCurveArcPieceLinks().create90DegreeArcSegs = [&](const BaseParamPlane<double>&, double x, double y,
+                                                            int n, std::vector<IwBSplineCurve*>&) {
+            quarters = n;
+            rx = x;
+            ry = y;
+        };
+        GetCurveArcPieceLinks().createArcSegs = [&](const CurveSegment&, const BaseParamPlane<double>&, double x,
+                                                    double y, std::vector<IwBSplineCurve*>&) {
+            quarters = 0;
+            rx = x;
+            ry = y;
+        };
+        // No pieces made: the approximation stands in.
+        CRefPtr<Curve> plain(curve->ConvertRationals(0.001, false, true));
+        GetCurveArcPieceLinks() = {};
+        EXPECT_EQ(quarters, c.quarters) << c.name;
+        EXPECT_NEAR(rx, c.rx, 1e-9) << c.name;
+        EXPECT_NEAR(ry, c.ry, 1e-9) << c.name;
+        ASSERT_TRUE(plain) << c.name;
+        EXPECT_FALSE(plain->AnyRationalSegments(false)) << c.name;
+    }
+}
+
 TEST(CurveConversionTest, ConvertRationalsApproximatesWithoutArcPieces)
 {
     CRefPtr<Curve> circle(CreateCircleCurve(c_WorldPlane, 2, nullptr));
@@ -127,6 +170,8 @@ TEST(CurveConversionTest, ConvertRationalsApproximatesWithoutArcPieces)
         EXPECT_NEAR(plain->GetDomain().min, circle->GetDomain().min, 1e-12) << kernel;
         EXPECT_NEAR(plain->GetDomain().max, circle->GetDomain().max, 1e-12) << kernel;
     }
+
+    EXPECT_EQ(circle->ConvertRationals(0, false, true), nullptr) << "a segment that cannot be converted";
 
     // A non-rational quartic stays unless asked to be refitted.
     IwBSplineCurve* quartic = MakeWiggle(4, 3);
