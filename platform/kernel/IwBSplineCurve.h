@@ -35,6 +35,10 @@ public:
     // (and of its plane); radius receives the circle's radius.
     bool IsArc(long samples, double tolerance, double& radius) const;
 
+    // A new non-rational B-spline within the tolerance of this 3D curve over the same interval, made in
+    // the context; an error for 2D curves and when no approximation meets the tolerance.
+    IwStatus ApproximateRationalCurve(IwContext& context, double tolerance, IwBSplineCurve*& result) const;
+
     // Replaces the curve's shape from a fitting-library record, keeping the
     // object and its attributes; a dimension of 2 keeps the curve in a
     // parameter plane.

@@ -146,8 +146,45 @@ public:
                                 Buffer<BasePoint3D<double>>& scratch) const override;
     bool GetAccurateTightBoundingBox(BoundingBox& box, const BaseParamPlane<double>& frame) const override;
     bool HasEditPoints() const override;
+
+    // Editing and conversion.  None of these changes the curve: each answers a new curve (count 0) over
+    // new kernel curves, or null, for the caller to put in place of this one.
+    // One edit point per control point of the segments (their substitutes where they have one), each
+    // joint once, a closed curve's repeated first point left out; built on first use.
+    const std::vector<EditPoint>& GetEditPoints() const override;
+    void UpdateEditPoints(const std::vector<BasePoint3D<double>>& points, CRefPtr<GeomObjectBase>& result,
+                          const BaseMatrix<double>* transform) const override;
+    // The points in edit-point order; segments whose points did not move, or moved by the rigid motion
+    // (with uniform scale) of the transform, are copied or moved exactly.  Null when the list is short.
+    Curve* UpdateEditPoints(const std::vector<BasePoint3D<double>>& points,
+                            const BaseMatrix<double>* transform) const;
+    // Only the selected edit points moved; null when none or all are selected.
+    Curve* TransformEditPoints(const BaseMatrix<double>& matrix) const;
+    Curve* Transform(const BaseMatrix<double>& matrix) const;
+    void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t mode,
+                   CRefPtr<GeomObjectBase>& result) const override;
+    void Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t mode,
+                   CRefPtr<Curve>& result) const;
+    void Clone(CRefPtr<GeomObjectBase>& result) const override;
+    // The joined control points as GetControlPoints lists them; null when the list does not fit.
+    Curve* UpdateControlPoints(const std::vector<BasePoint3D<double>>& points) const;
+    // Runs of collinear consecutive lines become single lines.
+    Curve* MergeLines() const;
+    // Line segments become plain two-point lines over the same intervals.
+    Curve* SimplifyLines() const;
+    // Without rational segments (and, when asked, without segments above cubic); null when one segment
+    // cannot be converted.
+    Curve* ConvertRationals(double tolerance, bool refitAboveCubic, bool useKernelApproximation) const;
+    // Each segment parameterised by its control-polygon length, chained.
+    Curve* ReparameterizeArcLength() const;
+    // The domain mapped linearly onto the interval (reversed when it runs backwards).
+    Curve* Reparameterize(const IwExtent1d& interval) const;
+
     // Stores the curve's document state on its kernel curves before a modelling operation takes them.
     void PrepareGeometryFactoryInput() const override;
+
+protected:
+    std::vector<EditPoint>* GetSelectableEditPoints() override;
 
 private:
     void CalculateBBox();
@@ -171,6 +208,8 @@ private:
     mutable std::once_flag m_ControlPointsMade;
     mutable std::vector<BasePoint3D<double>> m_ControlPoints;
     bool m_NewEdge = false;
+    mutable bool m_EditPointsMade = false;
+    mutable std::vector<EditPoint> m_EditPoints;
 };
 
 // Curve::Create with default options except the properties source.
