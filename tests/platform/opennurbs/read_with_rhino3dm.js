@@ -4,7 +4,8 @@
 //   CV x y z w | KNOT k | POINT x y z | RADIUS r |
 //   VIEW name perspective(0/1) camera-location camera-direction camera-up |
 //   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
-//   BREP faces edges loops vertices surfaces valid(0/1)
+//   BREP faces edges loops vertices surfaces valid(0/1) |
+//   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>kind's values<TAB>valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -53,6 +54,17 @@ rhino3dm().then((rh) => {
         let loops = 0;
         for (let k = 0; k < g.faces().count; k++) loops += g.faces().get(k).loops.count;
         out.push(`BREP ${g.faces().count} ${g.edges().count} ${loops} ${g.vertices().count} ${g.surfaces().count} ${g.isValid ? 1 : 0}`);
+      }
+      if (/^(Dim|Text$|Leader$)/.test(cls)) {
+        const p = g.plane, q = g.points;
+        const pts = (names) => names.map((n) => num([q[n].X, q[n].Y, q[n].Z])).join(' ');
+        let kind = '';
+        if (cls === 'DimLinear') kind = pts(['defpt1', 'arrowpt1', 'defpt2', 'arrowpt2']);
+        if (cls === 'DimRadial') kind = pts(['centerpt', 'radiuspt']);
+        if (cls === 'DimAngular') kind = num([g.angle, g.radius]);
+        if (cls === 'Leader') kind = q.map((v) => num([v.X, v.Y, v.Z])).join(' ');
+        const text = /^Dim/.test(cls) ? '' : g.plainText;
+        out.push(`ANNOTATION ${cls}\t${num([...p.origin, ...p.xAxis, ...p.yAxis])}\t${text}\t${kind}\t${g.isValid ? 1 : 0}`);
       }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)
