@@ -129,7 +129,7 @@ static bool nextIsChunk(ON_BinaryArchive& a) {
 bool ON_Annotation2::ReadCommon(ON_BinaryArchive& a) {
   int major = 0, minor = 0;
   if (!a.BeginRead3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, &major, &minor)) return false;
-  m_common_minor = minor;
+  m_read_layout.common_minor = minor;
   bool ok = major == 1 && (minor > 0 || readVersionByte(a)) && ReadCommonFields(a, minor);
   return a.EndRead3dmChunk() && ok;
 }
@@ -141,16 +141,16 @@ bool ON_Annotation2::WriteCommon(ON_BinaryArchive& a, int minor) const {
 }
 
 bool ON_Annotation2::ReadRecord(ON_BinaryArchive& a) {
-  m_chunked = nextIsChunk(a);
-  if (!m_chunked) {
-    m_kind_minor = 0;
-    m_common_minor = 0;
+  Layout& l = m_read_layout;
+  m_read_3dm_version = a.Archive3dmVersion();
+  l.chunked = nextIsChunk(a);
+  if (!l.chunked) {
+    l.kind_minor = l.common_minor = 0;
     return readVersionByte(a) && ReadCommonFields(a, 0) && ReadKindFields(a, 0);
   }
-  int major = 0, minor = 0;
-  if (!a.BeginRead3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, &major, &minor)) return false;
-  m_kind_minor = minor;
-  bool ok = major == 1 && ReadCommon(a) && ReadKindFields(a, minor);
+  int major = 0;
+  if (!a.BeginRead3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, &major, &l.kind_minor)) return false;
+  bool ok = major == 1 && ReadCommon(a) && ReadKindFields(a, l.kind_minor);
   return a.EndRead3dmChunk() && ok;
 }
 
@@ -161,15 +161,17 @@ bool ON_Annotation2::Read(ON_BinaryArchive& a) {
   return ReadRecord(a) && ON_WritesAsStored(a, start, *this);
 }
 
+ON_Annotation2::Layout ON_Annotation2::StandardLayout(const ON_BinaryArchive& a) const {
+  if (a.Archive3dmVersion() >= 50) return Layout{true, KindMinorVersion(), 2};
+  return Layout{ChunkedInOlderArchives(), ChunkedInOlderArchives() ? KindMinorVersion() : 0, 0};
+}
+
 bool ON_Annotation2::Write(ON_BinaryArchive& a) const {
-  // Fields the older layouts cannot hold move the record to the current one.
-  const bool fitsOld = m_justification == 0 && m_annotative_scale && m_unparsed_text.empty();
-  if (!m_chunked && fitsOld)
-    return a.Write3dmChunkVersion(1, 0) && WriteCommonFields(a, 0) && WriteKindFields(a, 0);
-  const int kind_minor = m_chunked && m_kind_minor >= 0 ? m_kind_minor : KindMinorVersion();
-  const int common_minor = m_chunked && (m_common_minor >= 2 || fitsOld) ? m_common_minor : 2;
-  bool ok = a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 1, kind_minor) && WriteCommon(a, common_minor) &&
-            WriteKindFields(a, kind_minor);
+  const bool sameKind = m_read_3dm_version != 0 && (m_read_3dm_version >= 50) == (a.Archive3dmVersion() >= 50);
+  const Layout l = sameKind ? m_read_layout : StandardLayout(a);
+  if (!l.chunked) return a.Write3dmChunkVersion(1, 0) && WriteCommonFields(a, 0) && WriteKindFields(a, 0);
+  bool ok = a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 1, l.kind_minor) && WriteCommon(a, l.common_minor) &&
+            WriteKindFields(a, l.kind_minor);
   return a.EndWrite3dmChunk() && ok;
 }
 

@@ -85,6 +85,9 @@ protected:
   virtual bool WriteKindFields(ON_BinaryArchive&, int /*minor*/) const { return true; }
   // Minor version of the class's own record written for new objects.
   virtual int KindMinorVersion() const { return 0; }
+  // True when the class wraps its record in chunks in archives before
+  // version 50 too.
+  virtual bool ChunkedInOlderArchives() const { return false; }
 
 private:
   bool ReadCommon(ON_BinaryArchive& archive);
@@ -93,13 +96,21 @@ private:
   bool WriteCommon(ON_BinaryArchive& archive, int minor) const;
   bool ReadRecord(ON_BinaryArchive& archive);
 
-  // The layout a record uses.  Older records store the common fields after
-  // a version byte and the class's fields right after them; later ones put
-  // the common fields into a chunk of their own inside the class's chunk.
-  // A record is written back in the layout it was read in.
-  bool m_chunked = true;
-  int m_kind_minor = -1;   // -1: the class's current version
-  int m_common_minor = 2;  // 0 stores a version byte inside the chunk
+  // The layout of a record.  Archives before version 50 store the common
+  // fields after a version byte with the class's fields right after them
+  // (ordinate dimensions wrap both in chunks); later ones put the common
+  // fields into a chunk of their own inside the class's chunk, with the
+  // justification and the annotative-scaling flag.  A record is written
+  // back in the layout it was read in when the archive is of the same kind;
+  // otherwise in the archive's standard layout.
+  struct Layout {
+    bool chunked = true;
+    int kind_minor = 0;
+    int common_minor = 2;  // 0 stores a version byte inside the chunk
+  };
+  Layout StandardLayout(const ON_BinaryArchive& archive) const;
+  Layout m_read_layout;
+  int m_read_3dm_version = 0;  // 0: not read from an archive
 };
 
 class ON_LinearDimension2 : public ON_Annotation2 {
@@ -160,6 +171,7 @@ protected:
   bool ReadKindFields(ON_BinaryArchive& archive, int minor) override;
   bool WriteKindFields(ON_BinaryArchive& archive, int minor) const override;
   int KindMinorVersion() const override { return 1; }
+  bool ChunkedInOlderArchives() const override { return true; }
 };
 
 class ON_Leader2 : public ON_Annotation2 {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +62,23 @@ std::vector<Seen> theirAnnotations(const IndependentReading& r) {
   return seen;
 }
 
-std::string narrow(const ON_wString& s) { return std::string(s.begin(), s.end()); }
+std::string utf8(const ON_wString& s) {
+  std::string out;
+  for (wchar_t wc : s) {
+    const auto c = static_cast<uint32_t>(wc);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 void append(std::vector<double>& v, const ON_3dPoint& p) { v.insert(v.end(), {p.x, p.y, p.z}); }
 void append(std::vector<double>& v, const ON_3dVector& p) { v.insert(v.end(), {p.x, p.y, p.z}); }
@@ -93,7 +110,7 @@ Seen ours(const ON_Annotation2& a) {
   } else if (ON_TextEntity2::Cast(&a)) {
     s.cls = "Text";
   }
-  if (s.cls == "Leader" || s.cls == "Text") s.text = narrow(a.TextValue());
+  if (s.cls == "Leader" || s.cls == "Text") s.text = utf8(a.TextValue());
   return s;
 }
 
@@ -172,5 +189,104 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsAreReadAsTheIndependentReaderSeesThem)
     const auto theirs = theirAnnotations(readings[path]);
     ASSERT_EQ(seen.size(), theirs.size());
     for (size_t i = 0; i < seen.size(); ++i) expectSame(seen[i], theirs[i]);
+  }
+}
+
+namespace {
+
+ON_Plane tiltedPlane() {
+  return ON_Plane(ON_3dPoint(3, -2, 1.5), ON_3dVector(1, 1, 0), ON_3dVector(0, 0.5, 2));
+}
+
+// One annotation of every kind, each on its own plane with its own points.
+std::vector<std::unique_ptr<ON_Annotation2>> everyKind() {
+  std::vector<std::unique_ptr<ON_Annotation2>> all;
+  auto linear = std::make_unique<ON_LinearDimension2>();
+  const ON_2dPoint lp[] = {{0, 0}, {0, 2}, {8.5, 0}, {8.5, 2}, {4.25, 2}};
+  for (int i = 0; i < 5; ++i) linear->SetPoint(i, lp[i]);
+  linear->SetPlane(tiltedPlane());
+  all.push_back(std::move(linear));
+  auto radial = std::make_unique<ON_RadialDimension2>();
+  radial->SetType(ON::dtDimDiameter);
+  const ON_2dPoint rp[] = {{0, 0}, {3, 4}, {6, 7}, {7, 7}};
+  for (int i = 0; i < 4; ++i) radial->SetPoint(i, rp[i]);
+  radial->SetPlane(ON_Plane(ON_3dPoint(-5, 1, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)));
+  all.push_back(std::move(radial));
+  auto angular = std::make_unique<ON_AngularDimension2>();
+  const ON_2dPoint ap[] = {{0, 0}, {4, 0}, {0, 4}, {3, 3}};
+  for (int i = 0; i < 4; ++i) angular->SetPoint(i, ap[i]);
+  angular->SetAngle(1.5707963267948966);
+  angular->SetRadius(4.2426406871192848);
+  angular->SetPlane(ON_Plane(ON_3dPoint(1, 1, 1), ON_3dVector(0, 1, 0), ON_3dVector(-1, 0, 0)));
+  all.push_back(std::move(angular));
+  auto leader = std::make_unique<ON_Leader2>();
+  const ON_2dPoint dp[] = {{0, 0}, {-3, -1.5}, {-6, -1.5}};
+  for (int i = 0; i < 3; ++i) leader->SetPoint(i, dp[i]);
+  leader->SetTextValue(L"Fillet R2");
+  leader->SetPlane(tiltedPlane());
+  all.push_back(std::move(leader));
+  auto text = std::make_unique<ON_TextEntity2>();
+  text->SetTextValue(L"Gr\u00fc\u00dfe 3\u00d7");
+  text->SetHeight(2.5);
+  text->SetFontIndex(0);
+  text->SetPlane(ON_Plane(ON_3dPoint(10, 20, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)));
+  all.push_back(std::move(text));
+  return all;
+}
+
+}  // namespace
+
+// Annotations we make open in the independent reader, in both archive
+// layouts we write, as valid objects with our planes, points and texts; and
+// read back by us unchanged.
+TEST(ThreeDmAnnotations, WrittenAnnotationsOpenInTheIndependentReader) {
+  std::vector<std::string> files;
+  std::map<std::string, std::vector<Seen>> expectedByFile;
+  for (int version : {4, 50}) {
+    // Archives before version 50 have no place for a text's justification.
+    std::vector<Seen>& expected = expectedByFile[tempPath("annotations_v" + std::to_string(version) + ".3dm")];
+    for (const auto& a : everyKind()) {
+      if (version < 50) a->SetJustification(0);
+      expected.push_back(ours(*a));
+    }
+    ONX_Model model;
+    auto* layer = new ON_Layer();
+    layer->SetLayerIndex(0);
+    layer->SetLayerName(L"Default");
+    model.m_layer_table.emplace_back(layer);
+    auto* font = new ON_Font();
+    font->SetFontIndex(0);
+    model.m_font_table.emplace_back(font);
+    auto* style = new ON_DimStyle();
+    style->SetIndex(0);
+    style->m_dimstyle_name = L"Default";
+    model.m_dimstyle_table.emplace_back(style);
+    for (auto& a : everyKind()) {
+      ONX_Model_Object mo;
+      mo.m_object = std::move(a);
+      model.m_object_table.push_back(std::move(mo));
+    }
+    const std::string path = tempPath("annotations_v" + std::to_string(version) + ".3dm");
+    ASSERT_TRUE(model.Write(path.c_str(), version));
+    files.push_back(path);
+
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(path.c_str()));
+    ASSERT_EQ(back.m_object_table.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const auto* a = ON_Annotation2::Cast(back.m_object_table[i].m_object.get());
+      ASSERT_NE(a, nullptr) << "object " << i << " in version " << version;
+      expectSame(ours(*a), expected[i]);
+    }
+  }
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(files);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::vector<Seen>& expected = expectedByFile[path];
+    ASSERT_TRUE(readings[path].readable);
+    const auto theirs = theirAnnotations(readings[path]);
+    ASSERT_EQ(theirs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) expectSame(expected[i], theirs[i]);
   }
 }
