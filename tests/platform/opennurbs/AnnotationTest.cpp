@@ -290,3 +290,68 @@ TEST(ThreeDmAnnotations, WrittenAnnotationsOpenInTheIndependentReader) {
     for (size_t i = 0; i < expected.size(); ++i) expectSame(expected[i], theirs[i]);
   }
 }
+
+namespace {
+
+// An object that writes a hand-made linear-dimension record: the class's
+// chunk around the common chunk, with the given type, point count and
+// common record version (a later version adds a field).
+class HandMadeLinear : public ON_Object {
+public:
+  HandMadeLinear(int type, int count, int minor) : m_type(type), m_count(count), m_minor(minor) {}
+  ON_UUID ModelObjectClassUuid() const override { return ON_LinearDimension2::m_ON_LinearDimension2_class_id.Uuid(); }
+  bool Write(ON_BinaryArchive& a) const override {
+    bool ok = a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 1, 0) &&
+              a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 1, m_minor) && a.WriteInt(m_type) && a.WriteInt(2) &&
+              a.WritePlane(tiltedPlane()) && a.WriteInt(m_count);
+    for (int i = 0; i < std::min(m_count, 5); ++i) ok = ok && a.WriteDouble(i) && a.WriteDouble(2.0 * i);
+    ok = ok && a.WriteString(L"<>") && a.WriteInt(0) && a.WriteInt(0) && a.WriteDouble(1.0) && a.WriteInt(0) &&
+         a.WriteChar(static_cast<unsigned char>(1)) && a.WriteInt(0);
+    if (m_minor > 2) ok = ok && a.WriteInt(7);
+    ok = a.EndWrite3dmChunk() && ok;
+    return a.EndWrite3dmChunk() && ok;
+  }
+
+private:
+  int m_type, m_count, m_minor;
+};
+
+}  // namespace
+
+// A record whose type belongs to another class, whose point count does not
+// fit its bytes or that holds fields this library does not know is kept raw
+// (and written back unchanged), never handed on half read.
+TEST(ThreeDmAnnotations, DamagedOrUnknownRecordsAreKeptRaw) {
+  struct Case {
+    const char* what;
+    HandMadeLinear record;
+    bool read;
+  };
+  const Case cases[] = {
+      {"sound record", HandMadeLinear(ON::dtDimLinear, 5, 2), true},
+      {"type of a leader", HandMadeLinear(ON::dtLeader, 5, 2), false},
+      {"negative point count", HandMadeLinear(ON::dtDimLinear, -1, 2), false},
+      {"point count beyond the record", HandMadeLinear(ON::dtDimLinear, 0x10000000, 2), false},
+      {"later common record version", HandMadeLinear(ON::dtDimLinear, 5, 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ON_WriteMemoryArchive out;
+    out.SetArchive3dmVersion(50);
+    ASSERT_TRUE(out.WriteObject(c.record));
+    const std::vector<unsigned char> bytes = out.Bytes();
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    in.SetArchive3dmVersion(50);
+    ON_Object* o = nullptr;
+    in.ReadObject(&o);
+    std::unique_ptr<ON_Object> object(o);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(ON_Annotation2::Cast(o) != nullptr, c.read);
+    EXPECT_EQ(ON_UnknownObject::Cast(o) != nullptr, !c.read);
+    // Either way the object writes back the bytes it came from.
+    ON_WriteMemoryArchive again;
+    again.SetArchive3dmVersion(50);
+    ASSERT_TRUE(again.WriteObject(*o));
+    EXPECT_TRUE(again.Bytes() == bytes);
+  }
+}
