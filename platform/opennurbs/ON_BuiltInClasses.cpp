@@ -4,6 +4,7 @@
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Annotation2.h"
+#include "platform/opennurbs/ON_DimensionExtra.h"
 #include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
@@ -36,6 +37,7 @@ int ON_BuiltInClassCount() {
       &ON_LinearDimension2::m_ON_LinearDimension2_class_id, &ON_RadialDimension2::m_ON_RadialDimension2_class_id,
       &ON_AngularDimension2::m_ON_AngularDimension2_class_id, &ON_OrdinateDimension2::m_ON_OrdinateDimension2_class_id,
       &ON_Leader2::m_ON_Leader2_class_id,       &ON_TextEntity2::m_ON_TextEntity2_class_id,
+      &ON_DimensionExtra::m_ON_DimensionExtra_class_id,
   };
   // Reading the entries through volatile keeps the references in the program.
   int count = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,7 +138,8 @@ std::vector<std::string> corpusFiles() {
   return files;
 }
 
-// The class-data chunk of an object written alone into an archive.
+// The class-data chunk (type, length, body and CRC) of an object written
+// alone into an archive.
 std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version) {
   ON_WriteMemoryArchive out;
   out.SetArchive3dmVersion(version);
@@ -145,7 +147,12 @@ std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version
   const std::vector<unsigned char>& bytes = out.Bytes();
   const size_t L = version >= 50 ? 8 : 4;
   const size_t start = (4 + L) + (4 + L + 16 + 4);
-  return {bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end() - static_cast<std::ptrdiff_t>(4 + L)};
+  uint64_t length = 0;
+  if (bytes.size() < start + 4 + L) return {};
+  std::memcpy(&length, bytes.data() + start + 4, L);
+  if (bytes.size() < start + 4 + L + length) return {};
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(start),
+          bytes.begin() + static_cast<std::ptrdiff_t>(start + 4 + L + length)};
 }
 
 std::string tempPath(const std::string& name) {
@@ -160,7 +167,7 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsAreReadAsTheIndependentReaderSeesThem)
   const auto files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
   std::map<std::string, std::vector<Seen>> mine;
-  int count = 0;
+  int count = 0, extensions = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     ONX_Model model;
@@ -172,6 +179,11 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsAreReadAsTheIndependentReaderSeesThem)
       if (!a) continue;
       ++count;
       mine[path].push_back(ours(*a));
+      if (const auto* extra = ON_DimensionExtra::DimensionExtension(ON_LinearDimension2::Cast(a))) {
+        ++extensions;
+        EXPECT_EQ(extra->ArrowPosition(), 0);
+        EXPECT_EQ(extra->DistanceScale(), 1.0);
+      }
       const auto chunk = writtenDataChunk(*a, model.m_3dm_file_version);
       EXPECT_NE(std::search(original.begin(), original.end(), chunk.begin(), chunk.end()), original.end())
           << mine[path].back().cls << " is not written as stored";
@@ -179,6 +191,8 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsAreReadAsTheIndependentReaderSeesThem)
   }
   // Both example files hold every kind but the radial dimension twice.
   EXPECT_EQ(count, 13);
+  // The version-5 linear dimension carries its extension record.
+  EXPECT_EQ(extensions, 1);
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   std::vector<std::string> withAnnotations;
@@ -205,6 +219,9 @@ std::vector<std::unique_ptr<ON_Annotation2>> everyKind() {
   const ON_2dPoint lp[] = {{0, 0}, {0, 2}, {8.5, 0}, {8.5, 2}, {4.25, 2}};
   for (int i = 0; i < 5; ++i) linear->SetPoint(i, lp[i]);
   linear->SetPlane(tiltedPlane());
+  ON_DimensionExtra* extra = ON_DimensionExtra::DimensionExtension(linear.get(), true);
+  extra->SetArrowPosition(-1);
+  extra->SetDistanceScale(2.5);
   all.push_back(std::move(linear));
   auto radial = std::make_unique<ON_RadialDimension2>();
   radial->SetType(ON::dtDimDiameter);
@@ -278,6 +295,12 @@ TEST(ThreeDmAnnotations, WrittenAnnotationsOpenInTheIndependentReader) {
       ASSERT_NE(a, nullptr) << "object " << i << " in version " << version;
       expectSame(ours(*a), expected[i]);
     }
+    // The linear dimension's extension record comes back with it.
+    const auto* extra =
+        ON_DimensionExtra::DimensionExtension(ON_LinearDimension2::Cast(back.m_object_table[0].m_object.get()));
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->ArrowPosition(), -1);
+    EXPECT_EQ(extra->DistanceScale(), 2.5);
   }
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   auto readings = IndependentReader::Read(files);
