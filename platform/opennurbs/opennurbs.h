@@ -5,6 +5,7 @@
 #include "platform/opennurbs/ON_3dmView.h"
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Annotation2.h"
+#include "platform/opennurbs/ON_Arc.h"
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_Base.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
