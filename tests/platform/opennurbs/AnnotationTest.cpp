@@ -378,3 +378,26 @@ TEST(ThreeDmAnnotations, DamagedOrUnknownRecordsAreKeptRaw) {
     EXPECT_TRUE(again.Bytes() == bytes);
   }
 }
+
+// Scaling about the world origin moves the plane's origin and scales the
+// points, the text height and an angular dimension's radius, never its
+// angle or the plane's axes.
+TEST(ThreeDmAnnotations, ScalingKeepsDirectionsAndAngles) {
+  for (auto& a : everyKind()) {
+    SCOPED_TRACE(ours(*a).cls);
+    std::unique_ptr<ON_Annotation2> scaled(static_cast<ON_Annotation2*>(a->DuplicateObject()));
+    ASSERT_TRUE(scaled->Scale(2.0));
+    for (int i = 0; i < a->PointCount(); ++i) {
+      const ON_3dPoint p = a->Point3d(i), q = scaled->Point3d(i);
+      EXPECT_NEAR(q.DistanceTo(2.0 * p), 0, 1e-12) << i;
+    }
+    EXPECT_EQ(scaled->Height(), 2 * a->Height());
+    EXPECT_EQ(scaled->Plane().xaxis, a->Plane().xaxis);
+    EXPECT_EQ(scaled->Plane().zaxis, a->Plane().zaxis);
+    EXPECT_NEAR(scaled->Plane().plane_equation[3], 2 * a->Plane().plane_equation[3], 1e-12);
+    if (const auto* angular = ON_AngularDimension2::Cast(scaled.get())) {
+      EXPECT_EQ(angular->Radius(), 2 * ON_AngularDimension2::Cast(a.get())->Radius());
+      EXPECT_EQ(angular->Angle(), ON_AngularDimension2::Cast(a.get())->Angle());
+    }
+  }
+}
