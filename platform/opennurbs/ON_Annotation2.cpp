@@ -168,6 +168,7 @@ ON_Annotation2::Layout ON_Annotation2::StandardLayout(const ON_BinaryArchive& a)
 
 bool ON_Annotation2::Write(ON_BinaryArchive& a) const {
   const bool sameKind = m_read_3dm_version != 0 && (m_read_3dm_version >= 50) == (a.Archive3dmVersion() >= 50);
+  if (!sameKind && !HasLayoutFor(a)) return false;
   const Layout l = sameKind ? m_read_layout : StandardLayout(a);
   if (!l.chunked) return a.Write3dmChunkVersion(1, 0) && WriteCommonFields(a, 0) && WriteKindFields(a, 0);
   bool ok = a.BeginWrite3dmChunk(ON_Tcode::ANONYMOUS_CHUNK, 1, l.kind_minor) && WriteCommon(a, l.common_minor) &&
@@ -180,6 +181,10 @@ bool ON_AngularDimension2::ReadKindFields(ON_BinaryArchive& a, int) {
 }
 bool ON_AngularDimension2::WriteKindFields(ON_BinaryArchive& a, int) const {
   return a.WriteDouble(m_angle) && a.WriteDouble(m_radius);
+}
+
+bool ON_OrdinateDimension2::HasLayoutFor(const ON_BinaryArchive& archive) const {
+  return archive.Archive3dmVersion() < 50;
 }
 
 bool ON_OrdinateDimension2::ReadKindFields(ON_BinaryArchive& a, int minor) {

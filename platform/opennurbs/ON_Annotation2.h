@@ -88,6 +88,9 @@ protected:
   // True when the class wraps its record in chunks in archives before
   // version 50 too.
   virtual bool ChunkedInOlderArchives() const { return false; }
+  // False when no layout of the class is known for the archive: a record
+  // then goes only into an archive of the kind it was read from.
+  virtual bool HasLayoutFor(const ON_BinaryArchive&) const { return true; }
 
 private:
   bool ReadCommon(ON_BinaryArchive& archive);
@@ -172,6 +175,9 @@ protected:
   bool WriteKindFields(ON_BinaryArchive& archive, int minor) const override;
   int KindMinorVersion() const override { return 1; }
   bool ChunkedInOlderArchives() const override { return true; }
+  // Archives from version 50 on seen so far hold no ordinate dimension, and
+  // a layout guessed from the others is not one other readers take.
+  bool HasLayoutFor(const ON_BinaryArchive& archive) const override;
 };
 
 class ON_Leader2 : public ON_Annotation2 {

@@ -206,6 +206,80 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsAreReadAsTheIndependentReaderSeesThem)
   }
 }
 
+// Corpus annotations written in the other kind of archive (version 50 for
+// the older files, 4 for the newer) change layout and still open in the
+// independent reader as what that archive can hold.  An ordinate dimension
+// has no known version-50 layout: it is left out and counted.
+TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
+  struct Conversion {
+    const char* file;
+    int version;
+  };
+  const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50}, {"/V5/v5_example_file.3dm", 4}};
+  std::vector<std::string> written;
+  std::map<std::string, std::vector<Seen>> expected;
+  for (const Conversion& c : conversions) {
+    SCOPED_TRACE(c.file);
+    ONX_Model model;
+    if (!model.Read((kCorpus + c.file).c_str())) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+    std::vector<ONX_Model_Object> annotations;
+    for (auto& mo : model.m_object_table) {
+      const bool ordinate = ON_OrdinateDimension2::Cast(mo.m_object.get()) != nullptr;
+      if (ON_Annotation2::Cast(mo.m_object.get()) && !(ordinate && c.version >= 50))
+        annotations.push_back(std::move(mo));
+    }
+    model.m_object_table = std::move(annotations);
+    const std::string path = tempPath("converted_v" + std::to_string(c.version) + ".3dm");
+    ASSERT_TRUE(model.Write(path.c_str(), c.version));
+    written.push_back(path);
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(path.c_str()));
+    ASSERT_EQ(back.m_object_table.size(), model.m_object_table.size());
+    for (size_t i = 0; i < model.m_object_table.size(); ++i) {
+      auto* a = ON_Annotation2::Cast(model.m_object_table[i].m_object.get());
+      // Archives before version 50 have no place for a text's justification.
+      if (c.version < 50) a->SetJustification(0);
+      expected[path].push_back(ours(*a));
+      const auto* b = ON_Annotation2::Cast(back.m_object_table[i].m_object.get());
+      ASSERT_NE(b, nullptr) << i;
+      expectSame(ours(*b), expected[path].back());
+    }
+  }
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(written);
+  for (const std::string& path : written) {
+    SCOPED_TRACE(path);
+    const auto theirs = theirAnnotations(readings[path]);
+    ASSERT_EQ(theirs.size(), expected[path].size());
+    for (size_t i = 0; i < theirs.size(); ++i) expectSame(expected[path][i], theirs[i]);
+  }
+}
+
+TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFromOne) {
+  ON_OrdinateDimension2 made;
+  made.SetPoint(1, ON_2dPoint(3, 4));
+  ONX_Model model;
+  ONX_Model_Object mo;
+  mo.m_object.reset(made.Duplicate());
+  model.m_object_table.push_back(std::move(mo));
+  int leftOut = -1;
+  ON_WriteMemoryArchive v50;
+  ASSERT_TRUE(model.Write(v50, 50, nullptr, &leftOut));
+  EXPECT_EQ(leftOut, 1);
+
+  // Read from an older archive, it still has no version-50 layout.
+  ON_WriteMemoryArchive v4;
+  ASSERT_TRUE(model.Write(v4, 4, nullptr, &leftOut));
+  EXPECT_EQ(leftOut, 0);
+  ONX_Model fromV4;
+  ON_ReadOnlyMemoryFile in(v4.Bytes().data(), v4.Bytes().size());
+  ASSERT_TRUE(fromV4.Read(in));
+  ASSERT_NE(ON_OrdinateDimension2::Cast(fromV4.m_object_table.at(0).m_object.get()), nullptr);
+  ON_WriteMemoryArchive again;
+  ASSERT_TRUE(fromV4.Write(again, 50, nullptr, &leftOut));
+  EXPECT_EQ(leftOut, 1);
+}
+
 namespace {
 
 ON_Plane tiltedPlane() {
