@@ -25,10 +25,11 @@ namespace {
 const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 
 // What the independent reader prints for an annotation: its class, the
-// numbers of its plane and kind (in order) and its text.
+// numbers of its plane and kind (in order), its text and text height.
 struct Seen {
   std::string cls, text;
   std::vector<double> plane, kind;
+  double height = 0;
   bool valid = true;
 };
 
@@ -54,11 +55,11 @@ std::vector<Seen> theirAnnotations(const IndependentReading& r) {
   for (const std::string& line : r.lines) {
     if (line.rfind("ANNOTATION ", 0) != 0) continue;
     const auto f = split(line.substr(11), '\t');
-    if (f.size() != 5) {
+    if (f.size() != 6 || numbers(f[3]).size() != 1) {
       ADD_FAILURE() << "unexpected line " << line;
       continue;
     }
-    seen.push_back({f[0], f[2], numbers(f[1]), numbers(f[3]), f[4] == "1"});
+    seen.push_back({f[0], f[2], numbers(f[1]), numbers(f[4]), numbers(f[3])[0], f[5] == "1"});
   }
   return seen;
 }
@@ -112,12 +113,14 @@ Seen ours(const ON_Annotation2& a) {
     s.cls = "Text";
   }
   if (s.cls == "Leader" || s.cls == "Text") s.text = utf8(a.TextValue());
+  s.height = a.Height();
   return s;
 }
 
 void expectSame(const Seen& mine, const Seen& theirs) {
   EXPECT_EQ(mine.cls, theirs.cls);
   EXPECT_EQ(mine.text, theirs.text);
+  EXPECT_DOUBLE_EQ(mine.height, theirs.height);
   EXPECT_TRUE(theirs.valid);
   ASSERT_EQ(mine.plane.size(), theirs.plane.size());
   ASSERT_EQ(mine.kind.size(), theirs.kind.size()) << mine.cls;

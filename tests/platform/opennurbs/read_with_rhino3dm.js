@@ -5,7 +5,7 @@
 //   VIEW name perspective(0/1) camera-location camera-direction camera-up |
 //   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
 //   BREP faces edges loops vertices surfaces valid(0/1) |
-//   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>kind's values<TAB>valid(0/1)
+//   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>text height<TAB>kind's values<TAB>valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -64,7 +64,9 @@ rhino3dm().then((rh) => {
         if (cls === 'DimAngular') kind = num([g.angle, g.radius]);
         if (cls === 'Leader') kind = q.map((v) => num([v.X, v.Y, v.Z])).join(' ');
         const text = /^Dim/.test(cls) ? '' : g.plainText;
-        out.push(`ANNOTATION ${cls}\t${num([...p.origin, ...p.xAxis, ...p.yAxis])}\t${text}\t${kind}\t${g.isValid ? 1 : 0}`);
+        let height = '';
+        try { height = g.getTextHeight(f.dimstyles().findId(g.dimensionStyleId)).toPrecision(17); } catch (e) { height = ''; }
+        out.push(`ANNOTATION ${cls}\t${num([...p.origin, ...p.xAxis, ...p.yAxis])}\t${text}\t${height}\t${kind}\t${g.isValid ? 1 : 0}`);
       }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)
