@@ -19,7 +19,8 @@ namespace {
 
 const std::filesystem::path kSource = QOR_SOURCE_DIR;
 const std::filesystem::path kCorpus = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "3dm";
-const char* const kFiles[] = {"V5/v5_teacup.3dm", "V5/v5_dril.3dm", "V4/v4_TreeFrog.3dm", "V2/v2_Soccer.3dm"};
+const char* const kFiles[] = {"V5/v5_teacup.3dm",        "V5/v5_dril.3dm",        "V4/v4_TreeFrog.3dm",
+                              "V2/v2_Soccer.3dm",        "V4/v4_example_file.3dm", "V5/v5_example_file.3dm"};
 
 std::vector<unsigned char> load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,5 +100,8 @@ BENCHMARK_CAPTURE(BM_ReadModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_ReadModel, dril_v5, kFiles[1])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModel, treefrog_v4, kFiles[2])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);
+// Files with every kind of annotation among their objects.
+BENCHMARK_CAPTURE(BM_ReadModel, example_v4, kFiles[4])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, example_v5, kFiles[5])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);
