@@ -109,7 +109,8 @@ bool ON_Annotation2::WriteCommonFields(ON_BinaryArchive& a, int minor) const {
   ok = ok && a.WriteString(m_usertext) && a.WriteInt(m_userpositionedtext ? 1 : 0) && a.WriteInt(m_index) &&
        a.WriteDouble(m_textheight);
   if (minor >= 1) ok = ok && a.WriteInt(m_justification);
-  if (minor >= 2) ok = ok && a.WriteChar(static_cast<unsigned char>(m_annotative_scale ? 1 : 0)) && a.WriteString(m_unparsed_text);
+  if (minor >= 2)
+    ok = ok && a.WriteChar(static_cast<unsigned char>(m_annotative_scale ? 1 : 0)) && a.WriteString(m_unparsed_text);
   return ok;
 }
 

@@ -120,9 +120,9 @@ class ON_LinearDimension2 : public ON_Annotation2 {
   ON_OBJECT_DECLARE(ON_LinearDimension2)
 public:
   ON_LinearDimension2();
-  // Points: the two definition points, the dimension line's ends above them
-  // and the text point (index 4).
-  enum { ext0_pt_index = 0, arrow0_pt_index = 1, ext1_pt_index = 2, arrow1_pt_index = 3, userpositionedtext_pt_index = 4 };
+  // Points: the first definition point, the dimension line's end above it,
+  // the second definition point, the line's end above that, and the text
+  // point.
 
 protected:
   bool IsKindType(int type) const override { return type == ON::dtDimLinear || type == ON::dtDimAligned; }
@@ -132,7 +132,8 @@ class ON_RadialDimension2 : public ON_Annotation2 {
   ON_OBJECT_DECLARE(ON_RadialDimension2)
 public:
   ON_RadialDimension2();
-  // Points: centre, point on the circle, knee and the dimension line's end.
+  // Points: centre, point on the circle, the dimension line's end and its
+  // knee.
 
 protected:
   bool IsKindType(int type) const override { return type == ON::dtDimDiameter || type == ON::dtDimRadius; }
@@ -184,8 +185,7 @@ class ON_Leader2 : public ON_Annotation2 {
   ON_OBJECT_DECLARE(ON_Leader2)
 public:
   ON_Leader2();
-  // Points: the arrow's tip first, then the leader's vertices; the text is
-  // at the last one.
+  // Points: the arrow's tip first, then the leader's vertices.
 
 protected:
   bool IsKindType(int type) const override { return type == ON::dtLeader; }

@@ -11,7 +11,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // A quarter arc of radius 2 about (1, 2, 3) in a plane parallel to xy.
-ON_Arc quarter() { return ON_Arc(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 2, kPi / 2); }
+ON_Arc quarter() {
+  return ON_Arc(ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0)), 2, kPi / 2);
+}
 
 ON_Arc fullCircle() {
   ON_Arc arc = quarter();
@@ -112,7 +114,8 @@ TEST(ThreeDmArc, LineIntersections) {
   const Case cases[] = {
       {"in the plane through the centre: one end on the arc", quarter(), {{-1, 2, 3}, {1, 2, 3}}, 1, 2, {3, 2, 3}},
       {"diagonal through the centre", quarter(), {{1, 2, 3}, {2, 3, 3}}, 1, h, {1 + h, 2 + h, 3}},
-      {"crossing the plane at an arc point", quarter(), {{1 + h, 2 + h, 0}, {1 + h, 2 + h, 1}}, 1, 3, {1 + h, 2 + h, 3}},
+      {"crossing the plane at an arc point", quarter(), {{1 + h, 2 + h, 0}, {1 + h, 2 + h, 1}}, 1, 3,
+       {1 + h, 2 + h, 3}},
       {"crossing the plane off the circle", quarter(), {{1, 2, 0}, {1, 2, 1}}, 0, 0, {}},
       {"in the plane, missing", quarter(), {{10, 0, 3}, {10, 1, 3}}, 0, 0, {}},
       {"parallel above the plane", quarter(), {{1, 2, 4}, {3, 2, 4}}, 0, 0, {}},
