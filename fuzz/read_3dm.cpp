@@ -32,6 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       b.SetTrimIsoFlags();
     }
     if (const auto* extrusion = ON_Extrusion::Cast(mo.m_object.get())) delete extrusion->BrepForm();
+    if (const auto* a = ON_Annotation2::Cast(mo.m_object.get())) {
+      for (int i = 0; i < a->PointCount(); ++i) a->Point3d(i);
+      if (const auto* angular = ON_AngularDimension2::Cast(a)) {
+        // The arc an angular dimension draws, with the calls its drawing makes.
+        const ON_Arc arc(a->Plane(), angular->Radius(), angular->Angle());
+        ON_NurbsCurve nurbs;
+        arc.GetNurbForm(nurbs);
+        double t = 0;
+        ON_3dPoint p0, p1;
+        arc.ClosestPointTo(a->Point3d(0), &t);
+        ON_Intersect(ON_Plane::World_xy, arc, p0, p1);
+        ON_Intersect(ON_Line(a->Point3d(1), a->Point3d(2)), arc, &t, p0, nullptr, p1);
+      }
+    }
   }
   ON_WriteMemoryArchive out;
   int version = model.m_3dm_file_version == 50 ? 50 : 5;

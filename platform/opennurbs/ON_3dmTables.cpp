@@ -1,10 +1,12 @@
 #include "platform/opennurbs/ON_3dmTables.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Tcodes.h"
 
 ON_OBJECT_IMPLEMENT(ON_Font, ON_Object, "4F0F51FB-35D0-4865-9998-6D2C6A99721D")
 ON_OBJECT_IMPLEMENT(ON_DimStyle, ON_Object, "81BD83D5-7120-41C4-9A57-C449336FF12C")
@@ -21,6 +23,19 @@ bool ON_KeptRecord::Keep(ON_BinaryArchive& archive, uint64_t start) {
   archive_3dm_version = archive.Archive3dmVersion();
   if (end < start + 4 || !archive.SeekFromStart(start)) return false;
   return archive.ReadChunkRemainderVerbatim(bytes);
+}
+
+bool ON_WritesAsStored(ON_BinaryArchive& archive, uint64_t start, const ON_Object& object) {
+  ON_KeptRecord kept;
+  if (!kept.Keep(archive, start)) return false;
+  ON_WriteMemoryArchive out;
+  out.SetArchive3dmVersion(archive.Archive3dmVersion());
+  if (!out.BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_DATA, 0) || !object.Write(out) || !out.EndWrite3dmChunk())
+    return false;
+  const size_t head = 4 + archive.SizeofChunkLength();
+  const std::vector<unsigned char>& bytes = out.Bytes();
+  return bytes.size() == head + kept.bytes.size() &&
+         std::equal(kept.bytes.begin(), kept.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(head));
 }
 
 ON_Font::Fields ON_Font::Snapshot() const {

@@ -15,6 +15,11 @@ struct ON_KeptRecord {
   bool Keep(ON_BinaryArchive& archive, uint64_t start);
 };
 
+// True when the object, written again into an archive of the reading
+// archive's version, gives exactly the class-data bytes from start to the
+// end of the open chunk, its CRC included.  Reading moves to that end.
+bool ON_WritesAsStored(ON_BinaryArchive& archive, uint64_t start, const ON_Object& object);
+
 // A font (text style) record.  A font read from a file is written back as
 // read while its fields keep the values read.
 class ON_Font : public ON_Object {

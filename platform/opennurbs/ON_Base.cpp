@@ -4,9 +4,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <random>
 
 const ON_UUID ON_nil_uuid{};
+// Letters beyond ASCII fold only under a Unicode character type; the C.UTF-8
+// locale is built into the C library, whatever the process's own locale.
+static wint_t foldCase(wint_t c) {
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return unicode ? towlower_l(c, unicode) : std::towlower(c);
+}
+
+int ON_wString::CompareNoCase(const wchar_t* other) const {
+  const wchar_t* a = c_str();
+  const wchar_t* b = other ? other : L"";
+  for (;; ++a, ++b) {
+    const wint_t ca = foldCase(static_cast<wint_t>(*a)), cb = foldCase(static_cast<wint_t>(*b));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
 const ON_3dPoint ON_3dPoint::Origin{0, 0, 0};
 const ON_3dVector ON_3dVector::XAxis{1, 0, 0};
 const ON_3dVector ON_3dVector::YAxis{0, 1, 0};

@@ -35,6 +35,8 @@ public:
   int Length() const { return static_cast<int>(size()); }
   bool IsEmpty() const { return empty(); }
   const wchar_t* Array() const { return c_str(); }
+  // Order of the two strings ignoring case: negative, 0 or positive.
+  int CompareNoCase(const wchar_t* other) const;
   operator const wchar_t*() const { return c_str(); }
 };
 

@@ -3,6 +3,8 @@
 // even when it never names a class itself (it only reads files).
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_3dmTables.h"
+#include "platform/opennurbs/ON_Annotation2.h"
+#include "platform/opennurbs/ON_DimensionExtra.h"
 #include "platform/opennurbs/ON_Layer.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Extrusion.h"
@@ -37,6 +39,10 @@ int ON_BuiltInClassCount() {
       &s_legacyPolyCurve,                       &ON_Brep::m_ON_Brep_class_id,
       &ON_Brep::m_legacy_brep_class_id,         &s_legacyNurbsSurface,
       &ON_Extrusion::m_ON_Extrusion_class_id,
+      &ON_LinearDimension2::m_ON_LinearDimension2_class_id, &ON_RadialDimension2::m_ON_RadialDimension2_class_id,
+      &ON_AngularDimension2::m_ON_AngularDimension2_class_id, &ON_OrdinateDimension2::m_ON_OrdinateDimension2_class_id,
+      &ON_Leader2::m_ON_Leader2_class_id,       &ON_TextEntity2::m_ON_TextEntity2_class_id,
+      &ON_DimensionExtra::m_ON_DimensionExtra_class_id,
   };
   // Reading the entries through volatile keeps the references in the program.
   int count = 0;

@@ -6,6 +6,8 @@
 //   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
 //   BREP faces edges loops vertices surfaces valid(0/1) |
 //   EXTRUSION profiles capped-bottom capped-top, then its B-rep form's faces edges loops vertices valid
+      }
+//   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>text height<TAB>kind's values<TAB>valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
@@ -60,6 +62,19 @@ rhino3dm().then((rh) => {
         let loops = 0;
         for (let k = 0; k < b.faces().count; k++) loops += b.faces().get(k).loops.count;
         out.push(`EXTRUSION ${g.profileCount} ${g.isCappedAtBottom ? 1 : 0} ${g.isCappedAtTop ? 1 : 0} ${b.faces().count} ${b.edges().count} ${loops} ${b.vertices().count} ${b.isValid ? 1 : 0}`);
+      }
+      if (/^(Dim|Text$|Leader$)/.test(cls)) {
+        const p = g.plane, q = g.points;
+        const pts = (names) => names.map((n) => num([q[n].X, q[n].Y, q[n].Z])).join(' ');
+        let kind = '';
+        if (cls === 'DimLinear') kind = pts(['defpt1', 'arrowpt1', 'defpt2', 'arrowpt2']);
+        if (cls === 'DimRadial') kind = pts(['centerpt', 'radiuspt']);
+        if (cls === 'DimAngular') kind = num([g.angle, g.radius]);
+        if (cls === 'Leader') kind = q.map((v) => num([v.X, v.Y, v.Z])).join(' ');
+        const text = /^Dim/.test(cls) ? '' : g.plainText;
+        let height = '';
+        try { height = g.getTextHeight(f.dimstyles().findId(g.dimensionStyleId)).toPrecision(17); } catch (e) { height = ''; }
+        out.push(`ANNOTATION ${cls}\t${num([...p.origin, ...p.xAxis, ...p.yAxis])}\t${text}\t${height}\t${kind}\t${g.isValid ? 1 : 0}`);
       }
       if (cls === 'NurbsSurface') {
         for (let u = 0; u < g.points().countU; u++)
