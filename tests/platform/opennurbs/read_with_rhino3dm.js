@@ -6,7 +6,6 @@
 //   DIMSTYLE name<TAB>extension offset arrow centermark gap text-height<TAB>arrow-type<TAB>font face |
 //   BREP faces edges loops vertices surfaces valid(0/1) |
 //   EXTRUSION profiles capped-bottom capped-top, then its B-rep form's faces edges loops vertices valid
-      }
 //   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>text height<TAB>kind's values<TAB>valid(0/1)
 // Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
 const rhino3dm = require(process.argv[2]);
