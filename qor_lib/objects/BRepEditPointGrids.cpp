@@ -55,10 +55,18 @@ struct Net
         {
             switch (side)
             {
-            case SurfaceEdge_UMin: positions.push_back(Position(0, k)); break;
-            case SurfaceEdge_UMax: positions.push_back(Position(countU - 1, k)); break;
-            case SurfaceEdge_VMin: positions.push_back(Position(k, 0)); break;
-            default: positions.push_back(Position(k, countV - 1)); break;
+            case SurfaceEdge_UMin:
+                positions.push_back(Position(0, k));
+                break;
+            case SurfaceEdge_UMax:
+                positions.push_back(Position(countU - 1, k));
+                break;
+            case SurfaceEdge_VMin:
+                positions.push_back(Position(k, 0));
+                break;
+            default:
+                positions.push_back(Position(k, countV - 1));
+                break;
             }
         }
         return positions;
@@ -71,10 +79,14 @@ struct Net
     {
         switch (corner)
         {
-        case SurfaceCorner_UMinVMin: return Position(0, 0);
-        case SurfaceCorner_UMinVMax: return Position(0, countV - 1);
-        case SurfaceCorner_UMaxVMax: return Position(countU - 1, countV - 1);
-        default: return Position(countU - 1, 0);
+        case SurfaceCorner_UMinVMin:
+            return Position(0, 0);
+        case SurfaceCorner_UMinVMax:
+            return Position(0, countV - 1);
+        case SurfaceCorner_UMaxVMax:
+            return Position(countU - 1, countV - 1);
+        default:
+            return Position(countU - 1, 0);
         }
     }
 };
@@ -123,7 +135,8 @@ const IwEdgeuse* Radial(const IwEdgeuse* use)
 const IwBSplineCurve* TrimCurve(const IwEdgeuse* use)
 {
     const IwCurve* curve = use->GetParameterSpaceCurve();
-    return curve && curve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(curve) : nullptr;
+    return curve && curve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(curve)
+                                                           : nullptr;
 }
 
 // The corner of the net's domain at which the use's trim curve touches the vertex, if it is one.
@@ -136,10 +149,12 @@ std::optional<SurfaceCorner_Type> CornerAt(const Net& net, const IwEdgeuse* use,
     // The trim curve runs with its edge.
     const IwExtent1d interval = curve->GetNaturalInterval();
     IwPoint3d uv;
-    if (curve->EvaluatePoint(edge->GetStartVertex() == vertex ? interval.min : interval.max, uv) != IW_SUCCESS)
+    if (curve->EvaluatePoint(edge->GetStartVertex() == vertex ? interval.min : interval.max, uv) !=
+        IW_SUCCESS)
         return std::nullopt;
     const IwExtent2d d = net.surface->GetNaturalUVDomain();
-    const double corners[4][2] = {{d.u.min, d.v.min}, {d.u.min, d.v.max}, {d.u.max, d.v.max}, {d.u.max, d.v.min}};
+    const double corners[4][2] = {
+        {d.u.min, d.v.min}, {d.u.min, d.v.max}, {d.u.max, d.v.max}, {d.u.max, d.v.min}};
     for (int i = 0; i < 4; ++i)
     {
         const double du = uv.x - corners[i][0], dv = uv.y - corners[i][1];
@@ -207,8 +222,16 @@ bool PrepareNet(const IwFace* kernelFace, Net& net)
         return false;
     net.grid.assign(size_t(nu) * size_t(nv), c_NeedsPoint);
 
-    const auto column = [&](long i) { for (long j = 0; j < nv; ++j) net.grid[net.Position(i, j)] = c_Repeat; };
-    const auto row = [&](long j) { for (long i = 0; i < nu; ++i) net.grid[net.Position(i, j)] = c_Repeat; };
+    const auto column = [&](long i)
+    {
+        for (long j = 0; j < nv; ++j)
+            net.grid[net.Position(i, j)] = c_Repeat;
+    };
+    const auto row = [&](long j)
+    {
+        for (long i = 0; i < nu; ++i)
+            net.grid[net.Position(i, j)] = c_Repeat;
+    };
     if (net.forms[0] == Form_Singular)
         column(0);
     if (net.forms[1] == Form_Singular)
@@ -284,7 +307,8 @@ bool ShareAlongEdges(NetMap& nets, Net& net)
             SurfaceEdge_Type side, otherSide;
             bool reversed = false;
             if (!trim || !otherTrim || !IsSurfaceEdge(net.surface, trim, side) ||
-                !IsSurfaceEdge(other.surface, otherTrim, otherSide) || !SidesMatch(net, side, other, otherSide, reversed))
+                !IsSurfaceEdge(other.surface, otherTrim, otherSide) ||
+                !SidesMatch(net, side, other, otherSide, reversed))
                 return false;
             if (other.done)
             {
@@ -296,10 +320,12 @@ bool ShareAlongEdges(NetMap& nets, Net& net)
             const IwEdge* edge = use->GetEdge();
             for (const IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
             {
-                const std::optional<SurfaceCorner_Type> corner = vertex ? CornerAt(net, use, vertex) : std::nullopt;
+                const std::optional<SurfaceCorner_Type> corner =
+                    vertex ? CornerAt(net, use, vertex) : std::nullopt;
                 if (!corner)
                     continue;
-                if (const std::optional<int32_t> index = SharedCornerIndex(nets, vertex, net.kernelFace, across))
+                if (const std::optional<int32_t> index =
+                        SharedCornerIndex(nets, vertex, net.kernelFace, across))
                     net.grid[net.CornerPosition(*corner)] = *index;
             }
         }
@@ -323,8 +349,8 @@ void ResolveRepeats(Net& net, std::vector<EditPoint>& points)
         int side;
         size_t i0, j0, i1, j1;
     };
-    const Ends singular[] = {{0, 0, 0, 0, lastV}, {3, 0, lastV, lastU, lastV}, {1, lastU, lastV, lastU, 0},
-                             {2, 0, 0, lastU, 0}};
+    const Ends singular[] = {
+        {0, 0, 0, 0, lastV}, {3, 0, lastV, lastU, lastV}, {1, lastU, lastV, lastU, 0}, {2, 0, 0, lastU, 0}};
     for (const Ends& ends : singular)
     {
         if (net.forms[ends.side] != Form_Singular)

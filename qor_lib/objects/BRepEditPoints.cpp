@@ -27,7 +27,8 @@ IwBSplineSurface* MovedSurface(const Face& face, const std::vector<BasePoint3D<d
     std::vector<BasePoint3D<double>> net(grid.size());
     for (size_t k = 0; k < grid.size(); ++k)
         net[k] = points[size_t(grid[k])];
-    std::unique_ptr<IwBSplineSurface> moved(NewIwBSplineSurface(static_cast<const IwBSplineSurface*>(surface)));
+    std::unique_ptr<IwBSplineSurface> moved(
+        NewIwBSplineSurface(static_cast<const IwBSplineSurface*>(surface)));
     if (!moved)
         return nullptr;
     const int unclamp = PeriodicUnclampDirection(face);

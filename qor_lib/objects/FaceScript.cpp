@@ -67,17 +67,15 @@ std::optional<IwPoint2d> ReadUV(QorScriptable* object)
     return IwPoint2d{x.ToDouble(), y.ToDouble()};
 }
 
-// The point and derivatives at the (u, v) of argument 0 as a script list: the point, then the vectors of
-// the first or second order, in the kernel's order.
+// The point and derivatives at the (u, v) of argument 0 as a script list: the point, then d/du, d/dv and the
+// unit normal, or d/du, d/dv, d2/dudv, d2/du2 and d2/dv2.
 QorVariant EvaluateDerivatives(const IwFace* face, MethodArgs& args, bool second)
 {
     QorScriptable* uvObject = nullptr;
     if (!args.GetArg(0, uvObject))
         return ThrowRequiredArgMissing(0, uvObject);
-    // One-sided evaluation at knots: the kernel evaluates its exact form and has no side to choose.
-    bool fromAboveU = true, fromAboveV = true;
-    args.GetArg(1, fromAboveU);
-    args.GetArg(2, fromAboveV);
+    // Arguments 1 and 2 choose the side of one-sided derivatives at knots; the kernel evaluates the exact
+    // form of the surface, which has one value there, so they are accepted and change nothing.
     const std::optional<IwPoint2d> uv = ReadUV(uvObject);
     const IwSurface* surface = face ? face->GetSurface() : nullptr;
     IwPoint3d point;

@@ -28,10 +28,9 @@ IwBSplineSurface* ApproximateSurfOfRevolution(const IwSurface* revolution)
     const std::unique_ptr<IwBSplineCurve> profile(rawProfile);
     if (std::abs(start) > 1e-12 || std::abs(end - 360) > 1e-12)
         return nullptr;
-    std::unique_ptr<IwBSplineSurface> surface(
-        NLibApproximateRevSrf(profile.get(), {axisPoint.x, axisPoint.y, axisPoint.z},
-                              {axisDirection.x, axisDirection.y, axisDirection.z}, 360,
-                              GetApproximateArcNumPoints(0, 360)));
+    std::unique_ptr<IwBSplineSurface> surface(NLibApproximateRevSrf(
+        profile.get(), {axisPoint.x, axisPoint.y, axisPoint.z},
+        {axisDirection.x, axisDirection.y, axisDirection.z}, 360, GetApproximateArcNumPoints(0, 360)));
     // Periodic about the axis, so that dragging points near the seam keeps the surface smooth there.
     if (!surface || !UnclampSurface(surface.get(), 0) || !MakePeriodic(surface.get(), 0) ||
         !ClampSurface(surface.get()))

@@ -35,7 +35,8 @@ Curve* TopFrontEdge(const BRep& box)
     for (const CRefPtr<Curve>& edge : box.GetEdgeCurves())
     {
         const BasePoint3D<double> a = edge->GetStartPoint(), b = edge->GetEndPoint();
-        if (std::abs(a.y) < 1e-9 && std::abs(b.y) < 1e-9 && std::abs(a.z - 1) < 1e-9 && std::abs(b.z - 1) < 1e-9)
+        if (std::abs(a.y) < 1e-9 && std::abs(b.y) < 1e-9 && std::abs(a.z - 1) < 1e-9 &&
+            std::abs(b.z - 1) < 1e-9)
             return edge.Get();
     }
     return nullptr;

@@ -195,7 +195,8 @@ TEST(BRepEditPoints, SurfaceOfRevolutionIsEditedThroughItsFreeFormApproximation)
     EXPECT_FALSE(face.GetIwFace()->GetSurface()->IsAnalytic());
     const IwExtent2d domain = face.GetIwFace()->GetSurface()->GetNaturalUVDomain();
     for (double s : {0.2, 0.5, 0.8})
-        EXPECT_NEAR(SurfacePoint(face, domain.u.min + s * domain.u.GetLength(), domain.v.min + s * domain.v.GetLength())
+        EXPECT_NEAR(SurfacePoint(face, domain.u.min + s * domain.u.GetLength(),
+                                 domain.v.min + s * domain.v.GetLength())
                         .Length(),
                     2, 0.01);
     // The moved object keeps the original's properties and offers the same points.
@@ -239,7 +240,9 @@ TEST(BRepEditPoints, OnlySelectedPointsMoveUnlessAllAreSelected)
     CRefPtr<GeomObjectBase> whole;
     strip->Transform(up, up, 0, whole);
     ASSERT_TRUE(whole);
-    EXPECT_EQ(CountNear(static_cast<BRep*>(whole.Get())->GetEditPoints(), other + BasePoint3D<double>{0, 0, 5}), 1u);
+    EXPECT_EQ(
+        CountNear(static_cast<BRep*>(whole.Get())->GetEditPoints(), other + BasePoint3D<double>{0, 0, 5}),
+        1u);
     for (EditPoint& point : points)
         point.flags |= EditPoint::Selected;
     EXPECT_FALSE(strip->NeedsEditPointTransform());

@@ -64,8 +64,9 @@ TEST(BRepScript, EdgeListsOfAClosedBoxAndAnOpenSquare)
         size_t count;
     };
     const Case cases[] = {
-        {box.Get(), L"getEdges", 12},        {box.Get(), L"getFaces", 6},        {box.Get(), L"getJoinedEdges", 12},
-        {box.Get(), L"getNakedEdges", 0},    {box.Get(), L"getSeamEdges", 0},    {square.Get(), L"getNakedEdges", 4},
+        {box.Get(), L"getEdges", 12},         {box.Get(), L"getFaces", 6},
+        {box.Get(), L"getJoinedEdges", 12},   {box.Get(), L"getNakedEdges", 0},
+        {box.Get(), L"getSeamEdges", 0},      {square.Get(), L"getNakedEdges", 4},
         {square.Get(), L"getJoinedEdges", 0}, {square.Get(), L"GETEDGES", 4},
     };
     for (const Case& c : cases)
@@ -128,9 +129,28 @@ TEST(BRepScript, EvaluationAtAUVObject)
     ASSERT_EQ(first.size(), 4u);
     EXPECT_LT(PointOf(first[0]).DistanceTo({0.5, 0.5, 0}), 1e-9);
     EXPECT_NEAR(std::abs(PointOf(first[3]).z), 1, 1e-9); // the unit normal
-    const std::vector<QorVariant> second = Items(Call(face, L"evaluate2ndDerivatives", {middle, false, false}));
+    const std::vector<QorVariant> second =
+        Items(Call(face, L"evaluate2ndDerivatives", {middle, false, false}));
     ASSERT_EQ(second.size(), 6u);
     EXPECT_LT(PointOf(second[5]).Length(), 1e-9); // a plane does not bend
+
+    // On a cylinder's side (u around, v along the axis) only d2/du2 is not zero: the order is
+    // d/du, d/dv, d2/dudv, d2/du2, d2/dv2.
+    CRefPtr<BRep> cylinder = CreateCylinder({}, 1, 2);
+    for (const CRefPtr<Face>& side : cylinder->GetFaces())
+    {
+        if (side->IsPlanar())
+            continue;
+        BasePoint2D<double> a, b;
+        ASSERT_TRUE(PointFromInterface(a, Get(side.Get(), L"domainMin")));
+        ASSERT_TRUE(PointFromInterface(b, Get(side.Get(), L"domainMax")));
+        const std::vector<QorVariant> d =
+            Items(Call(side.Get(), L"evaluate2ndDerivatives", {UV((a.x + b.x) / 2, (a.y + b.y) / 2)}));
+        ASSERT_EQ(d.size(), 6u);
+        EXPECT_LT(PointOf(d[3]).Length(), 1e-9);
+        EXPECT_GT(PointOf(d[4]).Length(), 0.1);
+        EXPECT_LT(PointOf(d[5]).Length(), 1e-9);
+    }
 
     // An object with only "x" is no (u, v): a null result, not an error.
     CRefPtr<DictionaryObject> onlyX(new DictionaryObject);
@@ -180,7 +200,8 @@ TEST(BRepScript, PlaneTestsAndFrames)
     EXPECT_TRUE(Call(face, L"isOnPlane", {frameAt(0.0004)}).ToBool());
     EXPECT_FALSE(Call(face, L"isOnPlane", {frameAt(0.01)}).ToBool());
     EXPECT_TRUE(Call(face, L"isOnParallelPlane", {frameAt(3)}).ToBool());
-    EXPECT_EQ(Call(face, L"isOnPlane").GetText(), L"Required function argument 1 (coordinate frame) missing.");
+    EXPECT_EQ(Call(face, L"isOnPlane").GetText(),
+              L"Required function argument 1 (coordinate frame) missing.");
     EXPECT_TRUE(Get(face, L"isPlanar").ToBool());
     EXPECT_TRUE(Get(face, L"isNew").ToBool());
 

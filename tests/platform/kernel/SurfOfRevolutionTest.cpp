@@ -40,8 +40,9 @@ TEST(SurfOfRevolution, SphereGivesANonRationalMeridianOnItsAxis)
     IwPoint3d axisPoint;
     IwVector3d axisDirection;
     double start = -1, end = -1;
-    ASSERT_EQ(IwSurfOfRevolution::GetCanonical(Context(), *sphere, 1e-4, raw, axisPoint, axisDirection, start, end),
-              IW_SUCCESS);
+    ASSERT_EQ(
+        IwSurfOfRevolution::GetCanonical(Context(), *sphere, 1e-4, raw, axisPoint, axisDirection, start, end),
+        IW_SUCCESS);
     std::unique_ptr<IwBSplineCurve> profile(raw);
     EXPECT_FALSE(profile->IsRational());
     EXPECT_NEAR(start, 0, 1e-12);
@@ -68,8 +69,9 @@ TEST(SurfOfRevolution, PlanesAndFreeFormSurfacesAreNone)
     IwPoint3d point;
     IwVector3d direction;
     double start = 0, end = 0;
-    EXPECT_NE(IwSurfOfRevolution::GetCanonical(Context(), *plane, 1e-4, profile, point, direction, start, end),
-              IW_SUCCESS);
+    EXPECT_NE(
+        IwSurfOfRevolution::GetCanonical(Context(), *plane, 1e-4, profile, point, direction, start, end),
+        IW_SUCCESS);
     EXPECT_EQ(profile, nullptr);
 }
 } // namespace
