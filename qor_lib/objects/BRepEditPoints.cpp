@@ -8,10 +8,12 @@
 #include "kernel/BrepCleanup.h"
 #include "kernel/BrepUVRebuild.h"
 #include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
 #include "kernel/SurfaceUtilities.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurfaceAnalytics.h"
 
 #include <memory>
 
@@ -27,8 +29,16 @@ IwBSplineSurface* MovedSurface(const Face& face, const std::vector<BasePoint3D<d
     std::vector<BasePoint3D<double>> net(grid.size());
     for (size_t k = 0; k < grid.size(); ++k)
         net[k] = points[size_t(grid[k])];
-    std::unique_ptr<IwBSplineSurface> moved(
-        NewIwBSplineSurface(static_cast<const IwBSplineSurface*>(surface)));
+    // A plain B-spline surface: a copy would keep the class of an analytic surface.
+    std::unique_ptr<IwBSplineSurface> moved;
+    {
+        NLibScope scope;
+        const NLibSurface* record =
+            my_create_nlib_surface(static_cast<const IwBSplineSurface*>(surface), scope.Workspace());
+        if (!record || !GetIwContext())
+            return nullptr;
+        moved.reset(IwBSplineSurface::CreateFromRecord(*GetIwContext(), *record));
+    }
     if (!moved)
         return nullptr;
     const int unclamp = PeriodicUnclampDirection(face);
@@ -43,6 +53,20 @@ IwBSplineSurface* MovedSurface(const Face& face, const std::vector<BasePoint3D<d
         return nullptr;
     }
     return moved.release();
+}
+
+// A face that was analytic, or a moved net that is a flat bilinear patch, keeps or regains an exact form
+// where the kernel recognises one; otherwise the moved surface itself.
+IwSurface* WithAnalytics(const IwSurface& old, IwBSplineSurface* moved)
+{
+    const bool wasAnalytic = old.GetType() != IW_TYPE_BSPLINE_SURFACE || old.IsAnalytic();
+    const bool flatBilinear = moved->GetDegreeU() == 1 && moved->GetDegreeV() == 1 && IsPlanar(moved);
+    IwSurface* analytic = nullptr;
+    if ((!wasAnalytic && !flatBilinear) || !GetIwContext() ||
+        IwCopyAndAddAnalytics(*GetIwContext(), *moved, analytic) != IW_SUCCESS || !analytic)
+        return moved;
+    delete moved;
+    return analytic;
 }
 } // namespace
 
@@ -115,8 +139,11 @@ BRep* BRep::UpdateEditPoints(const std::vector<BasePoint3D<double>>& points,
     copy->GetFaces(copiedFaces);
     for (size_t k = 0; k < m_faces.size() && k < copiedFaces.GetSize(); ++k)
     {
-        IwBSplineSurface* surface = MovedSurface(*m_faces[k], points);
-        if (surface && !ReplaceSurface(copiedFaces[k], surface))
+        IwBSplineSurface* moved = MovedSurface(*m_faces[k], points);
+        if (!moved)
+            continue;
+        IwSurface* surface = WithAnalytics(*m_faces[k]->GetIwFace()->GetSurface(), moved);
+        if (!ReplaceSurface(copiedFaces[k], surface))
             delete surface;
     }
     UpdateVerticesFromUVCurves(copy.get());

@@ -264,5 +264,28 @@ TEST(BRepEditPoints, BoxCornersAreSharedByTheirThreeFaces)
     ExpectDistinct(points);
     ExpectGridsMatchNets(*box);
     EXPECT_EQ(points.size(), 8u);
+
+    // Raising the top keeps every face an exact plane through its moved corners; raising one corner bends
+    // the three faces around it into free-form surfaces.
+    std::vector<BasePoint3D<double>> taller, bent;
+    for (const EditPoint& point : points)
+    {
+        taller.push_back(point.point + BasePoint3D<double>{0, 0, point.point.z > 0.5 ? 1.0 : 0.0});
+        bent.push_back(point.point +
+                       BasePoint3D<double>{0, 0, point.point.DistanceTo({1, 1, 1}) < 1e-9 ? 1.0 : 0.0});
+    }
+    CRefPtr<BRep> raised(box->UpdateEditPoints(taller, nullptr));
+    ASSERT_TRUE(raised);
+    BoundingBox bounds;
+    ASSERT_TRUE(raised->GetBoundingBox(bounds));
+    EXPECT_NEAR(bounds.max.z, 2, 1e-6);
+    for (const CRefPtr<Face>& face : raised->GetFaces())
+        EXPECT_EQ(face->GetIwFace()->GetSurface()->GetType(), IW_TYPE_PLANE);
+    CRefPtr<BRep> twisted(box->UpdateEditPoints(bent, nullptr));
+    ASSERT_TRUE(twisted);
+    size_t planes = 0;
+    for (const CRefPtr<Face>& face : twisted->GetFaces())
+        planes += face->GetIwFace()->GetSurface()->GetType() == IW_TYPE_PLANE;
+    EXPECT_EQ(planes, 3u);
 }
 } // namespace
