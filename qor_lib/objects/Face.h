@@ -159,7 +159,7 @@ private:
     std::vector<WeakCurveOsnapPoint> m_osnapPoints;
     std::shared_ptr<DisplayMeshList> m_meshes;
     BoundingBox m_meshBox;
-    mutable std::vector<int32_t> m_editPointGrid;
+    std::vector<int32_t> m_editPointGrid;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

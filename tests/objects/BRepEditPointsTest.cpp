@@ -246,6 +246,13 @@ TEST(BRepEditPoints, OnlySelectedPointsMoveUnlessAllAreSelected)
     for (EditPoint& point : points)
         point.flags |= EditPoint::Selected;
     EXPECT_FALSE(strip->NeedsEditPointTransform());
+    CRefPtr<GeomObjectBase> allSelected;
+    strip->Transform(up, up, 1, allSelected);
+    ASSERT_TRUE(allSelected);
+    for (const EditPoint& point : points)
+        EXPECT_EQ(CountNear(static_cast<BRep*>(allSelected.Get())->GetEditPoints(),
+                            point.point + BasePoint3D<double>{0, 0, 5}),
+                  1u);
 }
 
 TEST(BRepEditPoints, PointListOfTheWrongLengthMakesNothing)
