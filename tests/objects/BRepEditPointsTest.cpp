@@ -182,6 +182,7 @@ TEST(BRepEditPoints, OpenTubeListsEachSeamPointOnceAndCylinderWithCapsHasNone)
 TEST(BRepEditPoints, SurfaceOfRevolutionIsEditedThroughItsFreeFormApproximation)
 {
     CRefPtr<BRep> sphere = CreateSphere({}, 2);
+    sphere->SetName(L"globe");
     const std::vector<EditPoint>& points = sphere->GetEditPoints();
     ASSERT_FALSE(points.empty());
     // Unmoved points rebuild the sphere within the approximation's tolerance.
@@ -200,6 +201,7 @@ TEST(BRepEditPoints, SurfaceOfRevolutionIsEditedThroughItsFreeFormApproximation)
                         .Length(),
                     2, 0.01);
     // The moved object keeps the original's properties and offers the same points.
+    EXPECT_EQ(rebuilt->GetName(), L"globe");
     EXPECT_EQ(rebuilt->GetEditPoints().size(), points.size());
 }
 
