@@ -3,7 +3,6 @@
 
 #include "objects/Face.h"
 
-#include "objects/BRep.h"
 #include "objects/EdgeCurveLists.h"
 #include "objects/ObjectServices.h"
 #include "objects/SurfaceSides.h"
