@@ -1,9 +1,7 @@
 #include "database/BRepDisplayMeshes.h"
 
 #include "objects/BRep.h"
-#include "objects/Curve.h"
 #include "objects/Face.h"
-#include "objects/ObjectOwners.h"
 
 #include <new>
 
@@ -37,17 +35,4 @@ bool HasDisplayMesh(const Face* face)
 {
     const DisplayMeshList* meshes = GetFaceDisplayMeshes(face);
     return meshes && !meshes->empty();
-}
-
-bool IsWireframeEdge(const Curve* edge)
-{
-    const auto* brep = dynamic_cast<const BRep*>(GetParentBRep(edge));
-    if (!brep)
-        return false;
-    // Only the first two faces count: an edge between more is drawn by them.
-    const std::vector<Face*> faces = brep->GetAdjacentFaces(edge);
-    for (size_t i = 0; i < faces.size() && i < 2; ++i)
-        if (!faces[i]->IsHidden() && HasDisplayMesh(faces[i]))
-            return false;
-    return true;
 }

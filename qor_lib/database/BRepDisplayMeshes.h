@@ -6,7 +6,6 @@
 #include "runtime/DisplayMesh.h"
 
 class BRep;
-class Curve;
 class Face;
 
 struct BRepMeshServices
@@ -24,5 +23,3 @@ BRepMeshServices& GetBRepMeshServices();
 // Null, or a list without meshes, when the face has none.
 const DisplayMeshList* GetFaceDisplayMeshes(const Face* face);
 bool HasDisplayMesh(const Face* face);
-// An edge of a B-rep with no shown, meshed face beside it: drawn and picked as a wire.
-bool IsWireframeEdge(const Curve* edge);

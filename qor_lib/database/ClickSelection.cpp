@@ -13,6 +13,7 @@
 #include "database/SelectionViewport.h"
 #include "database/WindowSelection.h"
 #include "objects/BRep.h"
+#include "objects/BRepEdgeFaceQueries.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"

@@ -9,6 +9,7 @@
 #include "database/SelectionSettings.h"
 #include "database/SelectionViewport.h"
 #include "objects/BRep.h"
+#include "objects/BRepEdgeFaceQueries.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"

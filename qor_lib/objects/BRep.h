@@ -24,6 +24,7 @@ class IwTopology;
 
 class BRep : public GeomObjectBase
 {
+    QOR_SCRIPTABLE_CLASS(BRep)
 public:
     struct CreateOptions
     {
@@ -127,6 +128,40 @@ public:
     void CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, const BaseMatrix<double>& m2,
                                    CRefPtr<GeomObjectBase>& result) const;
 
+    // How the B-rep is drawn in wireframe: 0 every face shown; 2 no face shown but some edge; 1 otherwise
+    // (faces partly hidden, or nothing shown at all).
+    int GetWireframeType() const;
+
+    // Edit points: one per control point of the face surfaces, a point shared by faces along a common
+    // untrimmed side or corner listed once. Built on first demand and never again (the kernel B-rep does not
+    // change); a B-rep whose points cannot be shared consistently has none. A B-rep with surfaces of
+    // revolution offers the points of its deformable copy, where those surfaces are free-form.
+    bool HasEditPoints() const override;
+    const std::vector<EditPoint>& GetEditPoints() const override;
+    void UpdateEditPoints(const std::vector<BasePoint3D<double>>& points, CRefPtr<GeomObjectBase>& result,
+                          const BaseMatrix<double>* transform) const override;
+    // A new B-rep whose surfaces have the control points at the given positions (one per edit point, in list
+    // order); null when none could be made. The matrix only travels to the deformable copy.
+    BRep* UpdateEditPoints(const std::vector<BasePoint3D<double>>& points, const BaseMatrix<double>* transform) const;
+    // Points are shown and some, but not all, edit points are selected.
+    bool NeedsEditPointTransform() const;
+    // A new B-rep with only the selected edit points moved by the matrix (without projective division).
+    void TransformEditPoints(const BaseMatrix<double>& m, CRefPtr<GeomObjectBase>& result) const;
+    // Builds the list when it is not built yet (also called by commands that change a surface's knots).
+    void InitializeEditPoints() const;
+    bool IsDeformableCopy() const { return m_isDeformableCopy; }
+
+    // Script members.
+    QorVariant getEdges(MethodArgs& args);
+    QorVariant getFaces(MethodArgs& args);
+    QorVariant getJoinedEdges(MethodArgs& args);
+    QorVariant getNakedEdges(MethodArgs& args);
+    QorVariant getSeamEdges(MethodArgs& args);
+    QorVariant dropPoint(MethodArgs& args);
+
+protected:
+    std::vector<EditPoint>* GetSelectableEditPoints() override;
+
 private:
     explicit BRep(const QUuid& id);
     void BuildMeshes() const;
@@ -146,6 +181,10 @@ private:
     mutable BoundingBox m_tightWorldBox;
     mutable BoundingBox m_tightOtherBox;
     mutable BaseParamPlane<double> m_tightOtherFrame;
+    mutable std::vector<EditPoint> m_editPoints;
+    mutable bool m_editPointsMade = false;
+    mutable CRefPtr<BRep> m_deformableCopy;
+    bool m_isDeformableCopy = false;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

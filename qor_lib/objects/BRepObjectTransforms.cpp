@@ -22,9 +22,14 @@ void WrapWithMeshes(IwBrep* brep, const BRep& source, std::vector<DisplayMeshLis
 }
 } // namespace
 
-void BRep::Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t /*mode*/,
+void BRep::Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, TransformMode_t mode,
                      CRefPtr<GeomObjectBase>& result) const
 {
+    if (mode == 1 && NeedsEditPointTransform())
+    {
+        TransformEditPoints(m, result);
+        return;
+    }
     IwBrep* copy = NewIwBrep(m_brep);
     if (!copy)
         return;
@@ -41,6 +46,11 @@ void BRep::Mirror(const BasePoint3D<double>& point, const BasePoint3D<double>& n
 {
     BaseMatrix<double> mirror;
     mirror.Mirror(point, normal);
+    if (NeedsEditPointTransform())
+    {
+        TransformEditPoints(mirror, result);
+        return;
+    }
     BaseMatrix<double> transpose = mirror;
     transpose.Transpose();
     Transform(mirror, transpose, 0, result);

@@ -26,6 +26,7 @@ class IwTopology;
 
 class Face : public GeomObjectBase
 {
+    QOR_SCRIPTABLE_CLASS(Face)
 public:
     explicit Face(const QUuid& id);
     ~Face() override;
@@ -118,6 +119,29 @@ public:
     // Lets go of the list; a face sharing it keeps it.
     void ClearMesh();
 
+    // For each control point of the surface (rows of constant v, u running fastest), the index of its edit
+    // point in the list of the B-rep that built the grid; empty until that B-rep built its edit points.
+    const std::vector<int32_t>& GetEditPointGrid() const { return m_editPointGrid; }
+
+    // Script members.
+    QorVariant getEdges(MethodArgs& args);
+    QorVariant getJoinedEdges(MethodArgs& args);
+    QorVariant getNakedEdges(MethodArgs& args);
+    QorVariant getSeamEdges(MethodArgs& args);
+    QorVariant getLoops(MethodArgs& args);
+    QorVariant evaluatePoint(MethodArgs& args);
+    QorVariant evaluateNormal(MethodArgs& args);
+    QorVariant evaluate1stDerivatives(MethodArgs& args);
+    QorVariant evaluate2ndDerivatives(MethodArgs& args);
+    QorVariant dropPoint(MethodArgs& args);
+    QorVariant isOnPlane(MethodArgs& args);
+    QorVariant isOnParallelPlane(MethodArgs& args);
+    QorVariant get_domainMin();
+    QorVariant get_domainMax();
+    QorVariant get_isPlanar();
+    QorVariant get_planarFrame();
+    QorVariant get_isNew();
+
 private:
     friend class BRep;
 
@@ -135,6 +159,7 @@ private:
     std::vector<WeakCurveOsnapPoint> m_osnapPoints;
     std::shared_ptr<DisplayMeshList> m_meshes;
     BoundingBox m_meshBox;
+    std::vector<int32_t> m_editPointGrid;
     // Declared after the owner so that the tie is let go before the kernel B-rep can be freed.
     KernelBackPointer m_backPointer;
 };

@@ -1,0 +1,93 @@
+#include "platform/kernel/IwSurfOfRevolution.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <GeomAbs_Shape.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+Handle(Geom_Surface) Basis(const IwSurface& surface)
+{
+    if (surface.IsEmpty())
+        return {};
+    Handle(Geom_Surface) basis = OcctGeometry(surface).surface;
+    while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = trimmed->BasisSurface();
+    return basis;
+}
+
+// Every elementary surface but the plane turns its meridian about the z axis of its position.
+bool IsRevolved(const Handle(Geom_Surface) & basis)
+{
+    return !basis.IsNull() && (basis->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)) ||
+                               (basis->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) &&
+                                !basis->IsKind(STANDARD_TYPE(Geom_Plane))));
+}
+
+gp_Ax1 AxisOf(const Handle(Geom_Surface) & basis)
+{
+    if (auto revolved = Handle(Geom_SurfaceOfRevolution)::DownCast(basis))
+        return revolved->Axis();
+    return Handle(Geom_ElementarySurface)::DownCast(basis)->Axis();
+}
+
+double Degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
+} // namespace
+
+bool IwSurfOfRevolution::IsSurfOfRevolution(const IwSurface& surface)
+{
+    return IsRevolved(Basis(surface));
+}
+
+IwStatus IwSurfOfRevolution::GetCanonical(IwContext& context, const IwSurface& surface, double tolerance,
+                                          IwBSplineCurve*& profile, IwPoint3d& axisPoint,
+                                          IwVector3d& axisDirection, double& startAngle, double& endAngle)
+{
+    profile = nullptr;
+    const Handle(Geom_Surface) basis = Basis(surface);
+    if (!IsRevolved(basis))
+        return IW_ERR_GENERAL;
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    try
+    {
+        Handle(Geom_Curve) meridian = basis->UIso(domain.u.min);
+        if (meridian.IsNull())
+            return IW_ERR_GENERAL;
+        meridian = new Geom_TrimmedCurve(meridian, domain.v.min, domain.v.max);
+        // The profile keeps the surface's v parameters, so that an approximation revolved
+        // over the same domain lines up with the faces' trims.
+        GeomConvert_ApproxCurve approx(meridian, tolerance, GeomAbs_C2, 64, 3);
+        if (!approx.HasResult() || approx.MaxError() > tolerance)
+            return IW_ERR_GENERAL;
+        const Handle(Geom_BSplineCurve) nonRational = approx.Curve();
+        profile = static_cast<IwBSplineCurve*>(
+            MakeIwCurve(context, nonRational, nonRational->FirstParameter(), nonRational->LastParameter()));
+        const gp_Ax1 axis = AxisOf(basis);
+        axisPoint = FromOcct(axis.Location().XYZ());
+        axisDirection = FromOcct(axis.Direction().XYZ());
+        startAngle = Degrees(domain.u.min);
+        endAngle = Degrees(domain.u.max);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        delete profile;
+        profile = nullptr;
+        return IW_ERR_GENERAL;
+    }
+}

@@ -1,0 +1,143 @@
+// Edge curves and faces against the kernel B-rep behind them, and how a B-rep is drawn in wireframe.
+
+#include "objects/BRepEdgeFaceQueries.h"
+
+#include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
+#include "objects/ObjectOwners.h"
+#include "runtime/Units.h"
+
+#include "kernel/KernelAttributes.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwTopologySolver.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+bool IsShownMeshedFace(const GeomObjectBase* object)
+{
+    const auto* face = dynamic_cast<const Face*>(object);
+    return face && !face->IsHidden() && face->HasMesh();
+}
+
+void AddFaces(const IwEdge* edge, std::vector<IwFace*>& out)
+{
+    IwTArray<IwFace*> faces;
+    edge->GetFaces(faces);
+    out.insert(out.end(), faces.begin(), faces.end());
+}
+
+// Every kernel face a solver answer touches: a face itself, the faces of an edge, the faces around a vertex.
+void AddTouchedFaces(const IwTopology* element, std::vector<IwFace*>& out)
+{
+    if (!element)
+        return;
+    switch (element->GetType())
+    {
+    case IW_TYPE_FACE:
+        out.push_back(static_cast<IwFace*>(const_cast<IwTopology*>(element)));
+        break;
+    case IW_TYPE_EDGE:
+        AddFaces(static_cast<const IwEdge*>(element), out);
+        break;
+    case IW_TYPE_VERTEX:
+    {
+        IwTArray<IwEdge*> edges;
+        static_cast<const IwVertex*>(element)->GetEdges(edges);
+        for (const IwEdge* edge : edges)
+            AddFaces(edge, out);
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+void GetFacesOfEdge(const CurveSegment* segment, std::vector<Face*>& faces)
+{
+    if (!segment || !GetParentBRep(segment))
+        return;
+    const IwBSplineCurve* curve = segment->GetCurve();
+    const IwObject* owner = curve ? curve->GetOwner() : nullptr;
+    if (!owner || owner->GetType() != IW_TYPE_EDGE)
+        return;
+    IwTArray<IwFace*> kernelFaces;
+    static_cast<const IwEdge*>(owner)->GetFaces(kernelFaces);
+    for (IwFace* kernelFace : kernelFaces)
+        if (auto* face = dynamic_cast<Face*>(GetQorPointer(kernelFace)))
+            faces.push_back(face);
+}
+
+void GetFacesOfEdge(const Curve* curve, std::vector<Face*>& faces)
+{
+    if (curve && curve->GetParentBRep() && curve->GetSegmentCount() == 1)
+        GetFacesOfEdge(curve->GetSegment(0), faces);
+}
+
+bool IsWireframeEdge(const Curve* curve)
+{
+    if (!curve || !curve->GetParentBRep())
+        return false;
+    return !IsShownMeshedFace(curve->GetFirstFace()) && !IsShownMeshedFace(curve->GetSecondFace());
+}
+
+int BRep::GetWireframeType() const
+{
+    bool faceShown = false, faceHidden = false, edgeShown = false;
+    for (const CRefPtr<Face>& face : m_faces)
+        (face->IsHidden() ? faceHidden : faceShown) = true;
+    for (const CRefPtr<Curve>& edge : m_edgeCurves)
+        edgeShown = edgeShown || !edge->IsHidden();
+    if (!faceHidden && faceShown)
+        return 0;
+    if (!faceShown && edgeShown)
+        return 2;
+    return 1;
+}
+
+IwFace* IsCurveOnFaceOfBrep(const IwCurve* curve, const IwBrep* brep)
+{
+    if (!curve || !brep)
+        return nullptr;
+    constexpr int c_Samples = 10;
+    const double tolerance = 2 * GetTolerance();
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    std::vector<IwFace*> common;
+    for (int i = 0; i < c_Samples; ++i)
+    {
+        const double fraction = double(i) / (c_Samples - 1);
+        const double t = fraction <= 0   ? interval.min
+                         : fraction >= 1 ? interval.max
+                                         : interval.min + fraction * interval.GetLength();
+        IwPoint3d point;
+        std::vector<IwSolution> solutions;
+        if (curve->EvaluatePoint(t, point) != IW_SUCCESS ||
+            IwTopologySolver::BrepPointSolve(*brep, point, IW_SO_MINIMIZE, 2, nullptr, solutions, tolerance,
+                                             tolerance) != IW_SUCCESS)
+            return nullptr;
+        std::vector<IwFace*> touched;
+        for (const IwSolution& solution : solutions)
+            AddTouchedFaces(solution.element, touched);
+        if (touched.empty())
+            return nullptr;
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        if (i == 0)
+        {
+            common = std::move(touched);
+            continue;
+        }
+        std::vector<IwFace*> both;
+        std::set_intersection(common.begin(), common.end(), touched.begin(), touched.end(),
+                              std::back_inserter(both));
+        common = std::move(both);
+    }
+    return common.empty() ? nullptr : common.front();
+}
