@@ -112,7 +112,8 @@ IwCurve* ReadCurveFromFile(const std::wstring& fileName)
         QOR_LOG("Curve dump: cannot open " << FileNameW2A(fileName));
         return nullptr;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()};
     if (file.bad())
     {
         QOR_LOG("Curve dump: cannot read " << FileNameW2A(fileName));

@@ -113,11 +113,11 @@ void CreateArcSegs(const CurveSegment* segment, const BaseParamPlane<double>& pl
     const double theta = sweep / count * std::numbers::pi / 180;
     const double r = radiusX;
     const double h = 4.0 / 3.0 * (1 - std::cos(theta / 2)) / std::sin(theta / 2) * r;
-    const std::array<Point2, 4> canonical = {{{r, 0},
-                                              {r, h},
-                                              {r * std::cos(theta) + h * std::sin(theta),
-                                               r * std::sin(theta) - h * std::cos(theta)},
-                                              {r * std::cos(theta), r * std::sin(theta)}}};
+    const std::array<Point2, 4> canonical = {
+        {{r, 0},
+         {r, h},
+         {r * std::cos(theta) + h * std::sin(theta), r * std::sin(theta) - h * std::cos(theta)},
+         {r * std::cos(theta), r * std::sin(theta)}}};
     const double startRadians = startDegrees * std::numbers::pi / 180;
     for (int i = 0; i < count; ++i)
     {

@@ -86,8 +86,8 @@ private:
         if (!curve->IsRational())
             weights.RemoveAll();
         IwBSplineCurve* joined = nullptr;
-        if (IwBSplineCurve::CreateFromData(*GetIwContext(), curve->GetDim(), degree, joinedKnots, joinedPoints,
-                                           weights, joined) != IW_SUCCESS)
+        if (IwBSplineCurve::CreateFromData(*GetIwContext(), curve->GetDim(), degree, joinedKnots,
+                                           joinedPoints, weights, joined) != IW_SUCCESS)
         {
             delete joined;
             return nullptr;

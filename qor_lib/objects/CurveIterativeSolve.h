@@ -16,9 +16,11 @@ class ICurveIterationFunc
 {
 public:
     // The value to be minimized.
-    virtual double Evaluate(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) = 0;
+    virtual double Evaluate(const std::vector<IwBSplineCurve*>& curves,
+                            const std::vector<double>& parameters) = 0;
     // Whether the parameters are an acceptable solution.
-    virtual bool IsFinished(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) = 0;
+    virtual bool IsFinished(const std::vector<IwBSplineCurve*>& curves,
+                            const std::vector<double>& parameters) = 0;
 
 protected:
     ~ICurveIterationFunc() = default;

@@ -60,7 +60,8 @@ TEST(CurveFiles, FailuresAreReportedAndDamagedFilesGiveNull)
     ASSERT_TRUE(WriteCurveToFile(spline.get(), good));
     std::vector<std::uint8_t> bytes = ReadBytes(good);
     ASSERT_GT(bytes.size(), 8u);
-    for (std::size_t keep : {std::size_t(0), std::size_t(3), std::size_t(4), bytes.size() / 2, bytes.size() - 1})
+    for (std::size_t keep :
+         {std::size_t(0), std::size_t(3), std::size_t(4), bytes.size() / 2, bytes.size() - 1})
         EXPECT_EQ(ReadCurveFromBytes(bytes.data(), keep), nullptr) << "truncated to " << keep;
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);

@@ -80,8 +80,8 @@ TEST(CurveArcPieces, ArcsBecomeAsFewPiecesAsTheirSweepAllows)
         size_t pieces;
     };
     // 300 to 30 degrees crosses the frame's x axis.
-    for (const Case& c : {Case{30, 300, 3}, Case{300, 390, 1}, Case{0, 90, 1}, Case{0, 270, 3}, Case{10, 200, 3},
-                          Case{45, 100, 1}, Case{20, 370, 4}})
+    for (const Case& c : {Case{30, 300, 3}, Case{300, 390, 1}, Case{0, 90, 1}, Case{0, 270, 3},
+                          Case{10, 200, 3}, Case{45, 100, 1}, Case{20, 370, 4}})
     {
         CRefPtr<Curve> arc = CreateArcCurve(c_Frame, 2, c.from, c.to, nullptr);
         ASSERT_TRUE(arc);

@@ -21,7 +21,8 @@ public:
     {
     }
 
-    double Evaluate(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) override
+    double Evaluate(const std::vector<IwBSplineCurve*>& curves,
+                    const std::vector<double>& parameters) override
     {
         ++evaluations;
         double sum = 0;
@@ -33,7 +34,8 @@ public:
         }
         return sum;
     }
-    bool IsFinished(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) override
+    bool IsFinished(const std::vector<IwBSplineCurve*>& curves,
+                    const std::vector<double>& parameters) override
     {
         return Evaluate(curves, parameters) <= m_Accept;
     }
