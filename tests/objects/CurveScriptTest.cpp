@@ -219,6 +219,23 @@ TEST(CurveScript, FreeCurvesHaveNoEdgeAnswers)
     EXPECT_EQ(Get(free, L"clickSelectionParam").ToDouble(), 0);
 }
 
+TEST(CurveScript, AClickSelectedCurveReportsWhereItWasClicked)
+{
+    CRefPtr<Curve> line = CreateLineCurve({0, 0, 0}, {10, 0, 0});
+    // A ray straight down onto the line at x = 7.
+    line->SetPickData(1, {7, 0, 5}, {0, 0, -1});
+    EXPECT_TRUE(Get(line, L"isClickSelected").ToBool());
+    EXPECT_LT(PointOf(Get(line, L"clickSelectionPoint")).DistanceTo({7, 0, 0}), 1e-9);
+    EXPECT_NEAR(line->EvaluatePoint(Get(line, L"clickSelectionParam").ToDouble()).x, 7, 1e-9);
+    EXPECT_TRUE(Get(line, L"isClickSelectedNearEnd").ToBool());
+    line->SetPickData(1, {2, 0, 5}, {0, 0, -1});
+    EXPECT_FALSE(Get(line, L"isClickSelectedNearEnd").ToBool());
+    // Picked by a window, the click values are not there.
+    line->SetPickKind(2);
+    EXPECT_EQ(PointOf(Get(line, L"clickSelectionPoint")).Length(), 0);
+    EXPECT_EQ(Get(line, L"clickSelectionParam").ToDouble(), 0);
+}
+
 TEST(CurveScript, EdgeCurvesKnowTheirTrimsIsoDirectionsAndTangency)
 {
     CRefPtr<BRep> box = MakeTestBox();
