@@ -1,6 +1,5 @@
 #include "objects/CurveIterativeSolve.h"
 
-#include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -63,10 +62,14 @@ private:
         if (!(knots[count] > knots[degree]))
             return nullptr;
 
+        // A rational copy's weights are scaled (which keeps its shape) so that its first weight matches the
+        // last weight of the copy before, whose end point it shares.
+        const double weightRatio = points[4 * (count - 1) + 3] / points[3];
         IwTArray<double> joinedKnots, weights;
         IwTArray<IwPoint3d> joinedPoints;
         for (int copy = 0; copy < 3; ++copy)
         {
+            const double weightScale = std::pow(weightRatio, copy);
             // The data's knots mapped onto the copy's period.
             const double start = interval.min + (copy - 1) * period;
             const double scale = period / (knots[count] - knots[degree]);
@@ -80,7 +83,7 @@ private:
             {
                 const double* h = &points[4 * i];
                 joinedPoints.Add({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
-                weights.Add(h[3]);
+                weights.Add(h[3] * weightScale);
             }
         }
         if (!curve->IsRational())
