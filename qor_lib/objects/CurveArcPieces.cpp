@@ -93,6 +93,7 @@ void CreateArcSegs(const CurveSegment* segment, const BaseParamPlane<double>& pl
 
     const double startDegrees = PolarAngle(start) * 180 / std::numbers::pi;
     const double endDegrees = PolarAngle(end) * 180 / std::numbers::pi;
+    const size_t before = pieces.size();
     if (std::abs(startDegrees) < c_AngleSnap)
     {
         for (int quarters = 1; quarters <= 3; ++quarters)
@@ -100,7 +101,7 @@ void CreateArcSegs(const CurveSegment* segment, const BaseParamPlane<double>& pl
             if (std::abs(endDegrees - 90.0 * quarters) < c_AngleSnap)
             {
                 Create90DegreeArcSegs(plane, radiusX, radiusY, quarters, pieces);
-                if (!pieces.empty())
+                if (pieces.size() > before)
                     return;
             }
         }
@@ -109,6 +110,9 @@ void CreateArcSegs(const CurveSegment* segment, const BaseParamPlane<double>& pl
     double sweep = endDegrees - startDegrees;
     if (endDegrees < startDegrees)
         sweep += 360;
+    // An arc whose ends meet closes: it has no sweep to cut into pieces.
+    if (!(sweep > 0))
+        return;
     const int count = sweep <= 90 ? 1 : sweep <= 180 ? 2 : sweep <= 270 ? 3 : 4;
     const double theta = sweep / count * std::numbers::pi / 180;
     const double r = radiusX;

@@ -19,6 +19,6 @@ void Create90DegreeArcSegs(const BaseParamPlane<double>& plane, double radiusX, 
 
 // Pieces covering the segment's open arc of the ellipse (rx, ry) centred on the plane, taken
 // counter-clockwise about the plane's normal whichever way the segment runs.  Nothing when a radius is
-// below 1e-12.
+// below 1e-12 or when the segment closes.
 void CreateArcSegs(const CurveSegment* segment, const BaseParamPlane<double>& plane, double radiusX,
                    double radiusY, std::vector<IwBSplineCurve*>& pieces);

@@ -126,8 +126,13 @@ TEST(CurveArcPieces, EllipticalArcsAreStretchedCircularPieces)
     ExpectPiecesFollow(pieces.curves, 4, 1, 30, 210);
 }
 
-TEST(CurveArcPieces, DegenerateRadiiGiveNothing)
+TEST(CurveArcPieces, DegenerateRadiiAndClosedSegmentsGiveNothing)
 {
+    CRefPtr<Curve> circle = CreateCircleCurve(c_Frame, 2, nullptr);
+    OwnedCurves none;
+    CreateArcSegs(circle->GetSegment(0), c_Frame, 2, 2, none.curves);
+    EXPECT_TRUE(none.curves.empty());
+
     CRefPtr<Curve> arc = CreateArcCurve(c_Frame, 2, 0, 120, nullptr);
     for (auto [rx, ry] : {std::pair{0.0, 2.0}, std::pair{2.0, 1e-13}})
     {
