@@ -3,6 +3,7 @@
 
 #include "kernel/KernelConstruction.h"
 #include "objects/CurveSegment.h"
+#include "objects/EdgeQueryLinks.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/PointOM.h"
 
@@ -256,6 +257,29 @@ TEST(CurveScript, EdgeCurvesKnowTheirTrimsIsoDirectionsAndTangency)
     for (const CRefPtr<Curve>& curve : cylinder->GetEdgeCurves())
         seams += Call(curve, L"getIsTangentEdge").ToBool() ? 1 : 0;
     EXPECT_EQ(seams, 1u);
+}
+
+TEST(CurveScript, FacesOfAnEdgeComeFromTheInstalledQuery)
+{
+    CRefPtr<BRep> box = MakeTestBox();
+    Curve* edge = EdgeOf(box, 3);
+    // Without the query installed the list is empty.
+    EXPECT_EQ(ScriptList(Call(edge, L"getFacesOfEdge")).size(), 0u);
+
+    const EdgeQueryLinks saved = GetEdgeQueryLinks();
+    std::vector<const Curve*> asked;
+    GetEdgeQueryLinks().getFacesOfEdge = [&](const Curve* curve, std::vector<Face*>& faces)
+    {
+        asked.push_back(curve);
+        faces.push_back(static_cast<Face*>(curve->GetFirstFace()));
+        faces.push_back(static_cast<Face*>(curve->GetSecondFace()));
+    };
+    const ScriptList faces(Call(edge, L"getFacesOfEdge"));
+    GetEdgeQueryLinks() = saved;
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[0].ToObject(), static_cast<QorScriptable*>(edge->GetFirstFace()));
+    EXPECT_EQ(faces[1].ToObject(), static_cast<QorScriptable*>(edge->GetSecondFace()));
+    EXPECT_EQ(asked, std::vector<const Curve*>{edge});
 }
 
 TEST(CurveScript, AnOrphanSegmentCountsAsRemoved)
