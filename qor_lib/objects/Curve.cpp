@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cmath>
 
-QOR_SCRIPTABLE_MEMBERS(Curve, GeomObjectBase) {}
-
 namespace
 {
 // The interior knots of full multiplicity where the curve's direction really turns: a B-spline made of

@@ -183,6 +183,44 @@ public:
     // Stores the curve's document state on its kernel curves before a modelling operation takes them.
     void PrepareGeometryFactoryInput() const override;
 
+    // Script members (CurveScript.cpp).
+    QorVariant getStartPt(MethodArgs& args);
+    QorVariant getEndPt(MethodArgs& args);
+    QorVariant getLength(MethodArgs& args);
+    QorVariant get_domainMin();
+    QorVariant get_domainMax();
+    QorVariant evaluatePoint(MethodArgs& args);
+    QorVariant evaluateTangent(MethodArgs& args);
+    QorVariant evaluateCurvature(MethodArgs& args);
+    QorVariant evaluateDerivatives(MethodArgs& args);
+    QorVariant dropPoint(MethodArgs& args);
+    QorVariant get_isPlanar();
+    QorVariant get_planarFrame();
+    QorVariant isOnPlane(MethodArgs& args);
+    QorVariant isOnParallelPlane(MethodArgs& args);
+    QorVariant get_isClosed();
+    QorVariant get_isPeriodic();
+    QorVariant get_isDegenerate();
+    QorVariant get_isLine();
+    QorVariant get_isSimpleLine();
+    QorVariant get_isCircle();
+    QorVariant get_isArc();
+    QorVariant get_isEllipse();
+    QorVariant get_conicFrame();
+    QorVariant get_conicRadius();
+    QorVariant get_conicRadiusY();
+    QorVariant get_conicEndAngleRadians();
+    QorVariant getFacesOfEdge(MethodArgs& args);
+    QorVariant getUVCurvesOfEdge(MethodArgs& args);
+    QorVariant get_isClickSelected();
+    QorVariant get_clickSelectionPoint();
+    QorVariant get_clickSelectionParam();
+    QorVariant get_isClickSelectedNearEnd();
+    QorVariant getEdgeIsoType(MethodArgs& args);
+    QorVariant getIsTangentEdge(MethodArgs& args);
+    QorVariant get_isNewEdge();
+    QorVariant changeClosedCurveSeam(MethodArgs& args);
+
 protected:
     std::vector<EditPoint>* GetSelectableEditPoints() override;
 

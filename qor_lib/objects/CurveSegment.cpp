@@ -20,9 +20,6 @@
 #include <cmath>
 #include <numbers>
 
-// The script members of segments and curves arrive with their script interface.
-QOR_SCRIPTABLE_MEMBERS(CurveSegment, GeomObjectBase) {}
-
 namespace
 {
 constexpr double c_DegreesPerRadian = 57.29577951308232;

@@ -106,6 +106,36 @@ public:
                                 Buffer<BasePoint3D<double>>& scratch) const override;
     bool GetAccurateTightBoundingBox(BoundingBox& box, const BaseParamPlane<double>& frame) const override;
 
+    // Script members (CurveSegmentScript.cpp).
+    QorVariant getStartPt(MethodArgs& args);
+    QorVariant getEndPt(MethodArgs& args);
+    QorVariant getLength(MethodArgs& args);
+    QorVariant get_domainMin();
+    QorVariant get_domainMax();
+    QorVariant evaluatePoint(MethodArgs& args);
+    QorVariant evaluateTangent(MethodArgs& args);
+    QorVariant evaluateCurvature(MethodArgs& args);
+    QorVariant evaluateDerivatives(MethodArgs& args);
+    QorVariant dropPoint(MethodArgs& args);
+    QorVariant get_isPlanar();
+    QorVariant get_planarFrame();
+    QorVariant isOnPlane(MethodArgs& args);
+    QorVariant isOnParallelPlane(MethodArgs& args);
+    QorVariant get_isClosed();
+    QorVariant get_isPeriodic();
+    QorVariant get_isDegenerate();
+    QorVariant get_isLine();
+    QorVariant get_isSimpleLine();
+    QorVariant get_isCircle();
+    QorVariant get_isArc();
+    QorVariant get_isEllipse();
+    QorVariant get_conicFrame();
+    QorVariant get_conicRadius();
+    QorVariant get_conicRadiusY();
+    QorVariant get_conicEndAngleRadians();
+    QorVariant get_databaseState();
+    QorVariant getIsG1ToAdjacentSegment(MethodArgs& args);
+
 private:
     friend class Curve;
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctBinaryCheck.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -60,6 +61,20 @@ private:
 
 constexpr std::int64_t c_Real = 8;
 constexpr std::int64_t c_Knot = c_Real + 4; // value and multiplicity
+// OCCT moves the trim parameters of a periodic basis into its period step by step; far beyond any model's
+// parameters (or not finite) the steps no longer change the value and the reading never ends.
+constexpr double c_MaxTrimParameter = 1e12;
+
+bool TrimParametersFit(Cursor& in, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        double value = 0;
+        if (!in.Get(value) || !(std::abs(value) <= c_MaxTrimParameter))
+            return false;
+    }
+    return true;
+}
 
 bool CurveFits(Cursor& in, int dimension, int depth)
 {
@@ -86,7 +101,7 @@ bool CurveFits(Cursor& in, int dimension, int depth)
         return in.Holds(poles, poleSize) && in.Holds(knots, c_Knot) &&
                poles * poleSize + knots * c_Knot <= static_cast<std::int64_t>(in.Left());
     }
-    case CurveTrimmed: return in.Skip(2 * c_Real) && CurveFits(in, dimension, depth + 1);
+    case CurveTrimmed: return TrimParametersFit(in, 2) && CurveFits(in, dimension, depth + 1);
     case CurveOffset:
         // A 3D offset curve also holds its direction.
         return in.Skip(c_Real + (dimension == 3 ? 3 * c_Real : 0)) && CurveFits(in, dimension, depth + 1);
@@ -130,7 +145,7 @@ bool SurfaceFits(Cursor& in, int depth)
         return in.Holds(poles, poleSize) && in.Holds(uKnots, c_Knot) && in.Holds(vKnots, c_Knot) &&
                poles * poleSize + (std::int64_t(uKnots) + vKnots) * c_Knot <= static_cast<std::int64_t>(in.Left());
     }
-    case SurfaceTrimmed: return in.Skip(4 * c_Real) && SurfaceFits(in, depth + 1);
+    case SurfaceTrimmed: return TrimParametersFit(in, 4) && SurfaceFits(in, depth + 1);
     case SurfaceOffset: return in.Skip(c_Real) && SurfaceFits(in, depth + 1);
     default: return true;
     }
