@@ -4,6 +4,7 @@
 #include "commandprocessor/AsyncObjectStore.h"
 #include "commandprocessor/CalculationService.h"
 #include "commands/FactoryText.h"
+#include "database/ObjectStreamMeshes.h"
 #include "runtime/ActiveCPlane.h"
 
 namespace
@@ -108,8 +109,21 @@ TEST_F(CalculationServiceTest, MissingInputsAreRequestedAndTheResultCarriesObjec
 
     Deliver(11, target.requested);
     EXPECT_TRUE(GetAsyncObjectStore().Contains(target.id));
+    // The created B-rep arrives with a mesh for every face, so the window need not mesh it.
+    static size_t s_MeshedFaces;
+    s_MeshedFaces = 0;
+    BRepMeshLink& meshLink = GetBRepMeshLink();
+    const BRepMeshLink saved = meshLink;
+    meshLink.updateWithMeshes = [](BRep* brep, std::vector<StreamFaceMeshes>& meshes) {
+        for (const StreamFaceMeshes& face : meshes)
+            s_MeshedFaces += face.empty() ? 0 : 1;
+        brep->Update(nullptr);
+    };
     ResultMessage result;
-    ASSERT_TRUE(ReadResult(Next(ProcessorMessage_Result, 11), result));
+    const bool read = ReadResult(Next(ProcessorMessage_Result, 11), result);
+    meshLink = saved;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(s_MeshedFaces, 6u);
     EXPECT_EQ(result.text.rfind(L"16 processortestbox", 0), 0u) << std::string(result.text.begin(), result.text.end());
     ASSERT_EQ(result.created.size(), 1u);
     EXPECT_EQ(result.created.front()->GetType(), GeomObject_BRep);
