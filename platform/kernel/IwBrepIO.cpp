@@ -306,6 +306,28 @@ private:
 // ---------------------------------------------------------------------------
 // Reading
 
+// A face's surface is trimmed to its domain wherever the kernel evaluates it: the domain must be a
+// proper interval in each direction, and lie within the surface (when given) where the surface is not
+// periodic.
+bool DomainFits(const Handle(Geom_Surface) & surface, const IwExtent2d& domain)
+{
+    for (double value : {domain.u.min, domain.u.max, domain.v.min, domain.v.max})
+        if (!std::isfinite(value))
+            return false;
+    if (!(domain.u.min < domain.u.max) || !(domain.v.min < domain.v.max))
+        return false;
+    if (surface.IsNull())
+        return true;
+    double u0, u1, v0, v1;
+    surface->Bounds(u0, u1, v0, v1);
+    const double tolerance = Precision::PConfusion();
+    if (!surface->IsUPeriodic() && (domain.u.min < u0 - tolerance || domain.u.max > u1 + tolerance))
+        return false;
+    if (!surface->IsVPeriodic() && (domain.v.min < v0 - tolerance || domain.v.max > v1 + tolerance))
+        return false;
+    return true;
+}
+
 class Reader
 {
 public:
@@ -419,8 +441,11 @@ public:
             IwPoint2d size;
             size.x = m_in.Get<double>();
             size.y = m_in.Get<double>();
-            if (!m_in.Ok())
+            if (!m_in.Ok() || !DomainFits(Handle(Geom_Surface)(), domain))
+            {
+                m_in.Fail();
                 return nullptr;
+            }
             IwAxis2Placement frame;
             frame.SetCanonical(v[0], v[1], v[2]);
             surface = std::make_unique<IwPlane>(m_context, frame, size, domain);
@@ -437,7 +462,7 @@ public:
                 return nullptr;
             }
             BinTools_SurfaceSet::ReadSurface(blob, geometry.surface);
-            if (!blob || geometry.surface.IsNull())
+            if (!blob || geometry.surface.IsNull() || !DomainFits(geometry.surface, domain))
             {
                 m_in.Fail();
                 return nullptr;
