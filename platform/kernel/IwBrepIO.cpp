@@ -306,26 +306,13 @@ private:
 // ---------------------------------------------------------------------------
 // Reading
 
-// A face's surface is trimmed to its domain wherever the kernel evaluates it: the domain must be a
-// proper interval in each direction, and lie within the surface (when given) where the surface is not
-// periodic.
-bool DomainFits(const Handle(Geom_Surface) & surface, const IwExtent2d& domain)
+// A surface's domain must be a proper interval in each direction.
+bool DomainFits(const IwExtent2d& domain)
 {
     for (double value : {domain.u.min, domain.u.max, domain.v.min, domain.v.max})
         if (!std::isfinite(value))
             return false;
-    if (!(domain.u.min < domain.u.max) || !(domain.v.min < domain.v.max))
-        return false;
-    if (surface.IsNull())
-        return true;
-    double u0, u1, v0, v1;
-    surface->Bounds(u0, u1, v0, v1);
-    const double tolerance = Precision::PConfusion();
-    if (!surface->IsUPeriodic() && (domain.u.min < u0 - tolerance || domain.u.max > u1 + tolerance))
-        return false;
-    if (!surface->IsVPeriodic() && (domain.v.min < v0 - tolerance || domain.v.max > v1 + tolerance))
-        return false;
-    return true;
+    return domain.u.min < domain.u.max && domain.v.min < domain.v.max;
 }
 
 class Reader
@@ -441,7 +428,7 @@ public:
             IwPoint2d size;
             size.x = m_in.Get<double>();
             size.y = m_in.Get<double>();
-            if (!m_in.Ok() || !DomainFits(Handle(Geom_Surface)(), domain))
+            if (!m_in.Ok() || !DomainFits(domain))
             {
                 m_in.Fail();
                 return nullptr;
@@ -462,7 +449,7 @@ public:
                 return nullptr;
             }
             BinTools_SurfaceSet::ReadSurface(blob, geometry.surface);
-            if (!blob || geometry.surface.IsNull() || !DomainFits(geometry.surface, domain))
+            if (!blob || geometry.surface.IsNull() || !DomainFits(domain))
             {
                 m_in.Fail();
                 return nullptr;
@@ -472,6 +459,10 @@ public:
             else
                 surface = std::make_unique<IwSurface>(m_context, std::move(geometry));
         }
+        // The kernel evaluates a surface through its B-spline form over the domain, made on first use;
+        // making it now turns a domain or surface that cannot have one into a refused record instead of
+        // a failure wherever the surface is first used.
+        surface->Geometry().Nurbs();
         Attributes(*surface);
         return surface;
     }
