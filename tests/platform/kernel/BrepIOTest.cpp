@@ -292,35 +292,34 @@ TEST(BrepIO, RecordsTravelThroughADatabaseStream)
     EXPECT_EQ(curve, nullptr);
 }
 
-// A stored surface domain that gives no B-spline form (not numbers, reversed, or beyond a bounded
-// surface) marks a damaged record: reading refuses it rather than leaving a face that every later
-// operation would fail on.
-TEST(BrepIO, SurfaceDomainMustGiveABSplineForm)
+// A stored surface domain that gives no B-spline form marks a damaged record: reading refuses it rather
+// than leaving a face that every later operation would fail on.
+TEST(BrepIO, SurfaceDomainMustBeAProperIntervalWithinItsSurface)
 {
-    auto brep = std::make_unique<IwBrep>(Context(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(2, 1, 1, 0, 360, IwAxis2Placement()),
-              IW_SUCCESS);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    const auto side = std::find_if(faces.begin(), faces.end(),
-                                   [](IwFace* f) { return !f->GetSurface()->IsKindOf(IW_TYPE_PLANE); });
-    ASSERT_NE(side, faces.end());
-    const IwExtent2d domain = (*side)->GetSurface()->GetNaturalUVDomain();
-    const double stored[4] = {domain.u.min, domain.u.max, domain.v.min, domain.v.max};
+    auto brep = PiercedBox();
     const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
-    const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(stored),
-                                reinterpret_cast<const std::uint8_t*>(stored) + sizeof(stored));
-    ASSERT_NE(at, bytes.end());
-    const double nan = std::nan("");
-    const double damaged[][4] = {{nan, stored[1], stored[2], stored[3]},
-                                 {stored[0], stored[1], nan, stored[3]},
-                                 {stored[0], stored[1], stored[3], stored[2]},
-                                 {stored[0], stored[1], stored[2], HUGE_VAL}};
-    for (const auto& values : damaged)
+    IwTArray<IwSurface*> surfaces;
+    brep->GetSurfaces(surfaces);
+    for (std::size_t s = 0; s < surfaces.GetSize(); ++s)
     {
-        std::vector<std::uint8_t> changed = bytes;
-        std::memcpy(changed.data() + (at - bytes.begin()), values, sizeof(values));
-        EXPECT_EQ(std::unique_ptr<IwBrep>(IwReadBrep(Context(), changed.data(), changed.size())), nullptr)
-            << values[0] << " " << values[1] << " " << values[2] << " " << values[3];
+        const IwExtent2d domain = surfaces[s]->GetNaturalUVDomain();
+        const double stored[4] = {domain.u.min, domain.u.max, domain.v.min, domain.v.max};
+        const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(stored),
+                                    reinterpret_cast<const std::uint8_t*>(stored) + sizeof(stored));
+        ASSERT_NE(at, bytes.end());
+        const std::size_t offset = std::size_t(at - bytes.begin());
+        const double cases[][4] = {
+            {domain.u.max, domain.u.min, domain.v.min, domain.v.max}, // inverted
+            {domain.u.min, domain.u.max, domain.v.min, domain.v.min}, // empty
+            {domain.u.min, domain.u.max, NAN, domain.v.max},
+            {domain.u.min, domain.u.max, domain.v.min, HUGE_VAL},
+        };
+        for (std::size_t c = 0; c < std::size(cases); ++c)
+        {
+            std::vector<std::uint8_t> changed = bytes;
+            std::memcpy(changed.data() + offset, cases[c], sizeof(stored));
+            EXPECT_EQ(std::unique_ptr<IwBrep>(IwReadBrep(Context(), changed.data(), changed.size())), nullptr)
+                << "surface " << s << " case " << c;
+        }
     }
 }
