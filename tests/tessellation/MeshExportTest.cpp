@@ -1,0 +1,382 @@
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/Primitives.h"
+#include "runtime/Settings.h"
+#include "runtime/ThreadPool.h"
+#include "tessellation/MeshExport.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+// One allocation on a mesh-export worker fails while armed.
+std::atomic<bool> s_FailWorkerAllocation{false};
+thread_local bool t_InAllocationCheck = false;
+
+bool ShouldFailAllocation()
+{
+    if (!s_FailWorkerAllocation.load(std::memory_order_relaxed) || t_InAllocationCheck)
+        return false;
+    t_InAllocationCheck = true;
+    const bool worker = QThread::currentThread()->objectName() == QLatin1String("MeshWorkerThread");
+    t_InAllocationCheck = false;
+    return worker && s_FailWorkerAllocation.exchange(false);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (ShouldFailAllocation())
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace
+{
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_tessellation";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
+}
+
+// Processes events until the condition holds; false after the timeout.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition())
+    {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class TestNotify : public IMeshTransactionNotify
+{
+public:
+    struct Update
+    {
+        qint64 atMs;
+        uint64_t done, total;
+        size_t meshes;
+    };
+
+    TestNotify() { clock.start(); }
+
+    void OnMeshTransactionCompleted(std::list<CRefPtr<MeshObject>>& newMeshes,
+                                    std::list<CRefPtr<Curve>>& newCurves) override
+    {
+        ++completions;
+        meshes.splice(meshes.end(), newMeshes);
+        curves.splice(curves.end(), newCurves);
+    }
+    void OnMeshTransactionUpdate(uint64_t done, uint64_t total, std::list<CRefPtr<MeshObject>>& newMeshes,
+                                 std::list<CRefPtr<Curve>>& newCurves) override
+    {
+        updates.push_back({clock.elapsed(), done, total, newMeshes.size()});
+        meshes.splice(meshes.end(), newMeshes);
+        curves.splice(curves.end(), newCurves);
+    }
+    void OnMeshTransactionOutOfMemory() override { ++outOfMemory; }
+    int32_t AddRef() override { return ++refs; }
+    int32_t Release() override { return --refs; }
+    void OnMeshTransactionEdgeFailures(uint64_t edges) override { failedEdges += edges; }
+
+    int calls() const { return completions + outOfMemory + int(updates.size()); }
+
+    QElapsedTimer clock;
+    std::atomic<int32_t> refs{0};
+    int completions = 0;
+    int outOfMemory = 0;
+    uint64_t failedEdges = 0;
+    std::vector<Update> updates;
+    std::list<CRefPtr<MeshObject>> meshes;
+    std::list<CRefPtr<Curve>> curves;
+};
+
+// The pool is rebuilt with the given thread limit ("Mesh Export" ThreadLimit).
+void RestartPool(unsigned threadLimit)
+{
+    CleanupMeshThreads();
+    Settings.SetValue(L"Mesh Export", L"ThreadLimit", threadLimit);
+}
+
+CRefPtr<BRep> MakeBRep(IwBrep* kernel, const wchar_t* name = L"")
+{
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    CRefPtr<BRep> brep(BRep::Create(kernel, options));
+    brep->SetName(name);
+    return brep;
+}
+
+std::list<CRefPtr<BRep>> Primitives()
+{
+    return {MakeBRep(CreateIwBox({}, 2, 3, 4), L"box"), MakeBRep(CreateIwCylinder({}, 1, 3), L"cylinder"),
+            MakeBRep(CreateIwCone({}, 2, 3), L"cone"), MakeBRep(CreateIwSphere({}, 2), L"sphere")};
+}
+
+using Key = std::tuple<double, double, double>;
+
+// Mesh edges (welded by exact position) not used by exactly two triangles.
+int OpenEdges(const Mesh& mesh)
+{
+    std::map<Key, uint32_t> welded;
+    std::vector<uint32_t> ids(mesh.vertexCount);
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        const BasePoint3D<double>& p = mesh.positions[v];
+        ids[v] = welded.emplace(Key{p.x, p.y, p.z}, uint32_t(welded.size())).first->second;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t a = ids[mesh.triangles[t].v[k]], b = ids[mesh.triangles[t].v[(k + 1) % 3]];
+            ++edges[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    return int(std::count_if(edges.begin(), edges.end(), [](const auto& e) { return e.second != 2; }));
+}
+
+std::vector<Key> SortedPositions(const Mesh& mesh)
+{
+    std::vector<Key> keys;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        keys.emplace_back(mesh.positions[v].x, mesh.positions[v].y, mesh.positions[v].z);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// Runs one transaction to its end.
+void Export(TestNotify& notify, const std::list<CRefPtr<BRep>>& breps, const std::list<CRefPtr<Curve>>& curves,
+            const ExportTessParams& params = {})
+{
+    QueueExportMeshTransaction(breps, curves, params, &notify);
+    ASSERT_TRUE(WaitFor([&] { return notify.completions > 0 || notify.outOfMemory > 0; }));
+}
+
+class MeshExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureApplication();
+        CleanupMeshThreads();
+        Settings.SetIniFile(m_dir.filePath("qor.ini").toStdWString());
+    }
+    void TearDown() override
+    {
+        CleanupMeshThreads();
+        Settings.SetIniFile(std::wstring());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MeshExport, OneAndManyThreadsGiveTheSameClosedMeshes)
+{
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    CRefPtr<Curve> circle(CreateCurve(NewCircle(GetIwContext(), BaseParamPlane<double>(), 2, 3)));
+    std::map<std::wstring, std::vector<Key>> first;
+    for (unsigned threads : {1u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        RestartPool(threads);
+        TestNotify notify;
+        Export(notify, breps, {circle});
+        EXPECT_EQ(GetMeshExportThreadCount(), std::min(threads, GetNumPhysicalProcessors()));
+        EXPECT_EQ(notify.completions, 1);
+        EXPECT_EQ(notify.failedEdges, 0u);
+        // One mesh object per B-rep, named after it and closed.
+        ASSERT_EQ(notify.meshes.size(), breps.size());
+        for (const CRefPtr<MeshObject>& object : notify.meshes)
+        {
+            SCOPED_TRACE(object->GetName());
+            EXPECT_TRUE(object->fromSolid);
+            EXPECT_NE(object->sourceBRep, nullptr);
+            EXPECT_GT(object->GetMesh().triangleCount, 0u);
+            EXPECT_EQ(OpenEdges(object->GetMesh()), 0);
+            std::vector<Key> positions = SortedPositions(object->GetMesh());
+            const auto [it, added] = first.emplace(object->GetName(), positions);
+            if (!added)
+                EXPECT_EQ(positions, it->second);
+        }
+        // The circle at 10 degrees: 36 or more straight segments through its points.
+        ASSERT_EQ(notify.curves.size(), 1u);
+        EXPECT_GE(notify.curves.front()->GetSegmentCount(), 36u);
+        EXPECT_TRUE(WaitFor([&] { return notify.refs == 0; }));
+    }
+    EXPECT_EQ(first.size(), breps.size());
+}
+
+TEST_F(MeshExport, OutputTypeThreeKeepsOneMeshPerFace)
+{
+    const std::list<CRefPtr<BRep>> breps = {MakeBRep(CreateIwBox({}, 2, 3, 4)), MakeBRep(CreateIwSphere({}, 2))};
+    ExportTessParams params;
+    params.outputType = 3;
+    TestNotify notify;
+    Export(notify, breps, {}, params);
+    // Without a thread limit: one thread per core, and the key shows, empty, for users to fill in.
+    EXPECT_EQ(GetMeshExportThreadCount(), GetNumPhysicalProcessors());
+    std::wstring limit = L"unset";
+    EXPECT_TRUE(Settings.GetString(L"Mesh Export", L"ThreadLimit", limit));
+    EXPECT_EQ(limit, L"");
+    size_t planar = 0, polygonsOnly = 0;
+    for (const CRefPtr<MeshObject>& object : notify.meshes)
+    {
+        planar += object->exportFlags[1] ? 1 : 0;
+        polygonsOnly += object->GetMesh().triangleCount == 0 ? 1 : 0;
+    }
+    // The box's 6 planar faces keep their polygons; the sphere's faces are triangulated.
+    EXPECT_EQ(notify.meshes.size(), 6 + breps.back()->GetFaces().size());
+    EXPECT_EQ(planar, 6u);
+    EXPECT_LE(polygonsOnly, 6u);
+
+    // Any other type: one mesh object per B-rep, both flags off.
+    for (int type : {1, 2})
+    {
+        SCOPED_TRACE(type);
+        params.outputType = type;
+        TestNotify other;
+        Export(other, breps, {}, params);
+        ASSERT_EQ(other.meshes.size(), 2u);
+        for (const CRefPtr<MeshObject>& object : other.meshes)
+        {
+            EXPECT_FALSE(object->exportFlags[0] || object->exportFlags[1]);
+            EXPECT_GT(object->GetMesh().polygonCount, 0u);
+        }
+    }
+}
+
+TEST_F(MeshExport, NewRequestOrCancelSilencesTheOldNotify)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    TestNotify first, second;
+    QueueExportMeshTransaction(breps, {}, {}, &first);
+    QueueExportMeshTransaction(breps, {}, {}, &second);
+    // The first notify is let go at once.
+    EXPECT_EQ(first.refs, 0);
+    ASSERT_TRUE(WaitFor([&] { return second.completions > 0; }));
+    EXPECT_EQ(second.meshes.size(), breps.size());
+
+    TestNotify cancelled;
+    QueueExportMeshTransaction(breps, {}, {}, &cancelled);
+    CancelExportMeshTransaction();
+    EXPECT_EQ(cancelled.refs, 0);
+    // Whatever the stale work still posts is not delivered to anyone.
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(first.calls(), 0);
+    EXPECT_EQ(cancelled.calls(), 0);
+    EXPECT_EQ(second.completions, 1);
+
+    // Nothing to queue, or nobody to tell: no transaction.
+    TestNotify idle;
+    QueueExportMeshTransaction({}, {}, {}, &idle);
+    QueueExportMeshTransaction(breps, {}, {}, nullptr);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(idle.calls(), 0);
+    EXPECT_EQ(idle.refs, 0);
+}
+
+TEST_F(MeshExport, OutOfMemoryAbandonsTheTransaction)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    TestNotify notify;
+    s_FailWorkerAllocation = true;
+    QueueExportMeshTransaction(breps, {}, {}, &notify);
+    ASSERT_TRUE(WaitFor([&] { return notify.outOfMemory > 0; }));
+    EXPECT_FALSE(s_FailWorkerAllocation);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(notify.outOfMemory, 1);
+    EXPECT_EQ(notify.completions, 0);
+    EXPECT_TRUE(notify.meshes.empty());
+
+    // The pool goes on with the next request.
+    TestNotify next;
+    Export(next, breps, {});
+    EXPECT_EQ(next.meshes.size(), breps.size());
+}
+
+TEST_F(MeshExport, ProgressComesAtMostEvery1500Milliseconds)
+{
+    RestartPool(1);
+    // Enough spheres for the work to last well beyond one progress interval.
+    const auto spheres = [](size_t count)
+    {
+        std::list<CRefPtr<BRep>> breps;
+        for (size_t i = 0; i < count; ++i)
+            breps.push_back(MakeBRep(CreateIwSphere({}, 1 + 0.01 * double(i))));
+        return breps;
+    };
+    ExportTessParams params;
+    params.trimAngleDegrees = params.srfAngleDegrees = 3;
+    TestNotify probe;
+    QElapsedTimer clock;
+    clock.start();
+    Export(probe, spheres(4), {}, params);
+    const double msPerSphere = std::max(1.0, double(clock.elapsed()) / 4);
+    const size_t count = size_t(std::clamp(3500 / msPerSphere, 8.0, 2000.0));
+
+    TestNotify notify;
+    Export(notify, spheres(count), {}, params);
+    ASSERT_EQ(notify.completions, 1);
+    ASSERT_FALSE(notify.updates.empty());
+    qint64 last = 0;
+    uint64_t lastDone = 0;
+    for (const TestNotify::Update& update : notify.updates)
+    {
+        EXPECT_GE(update.atMs - last, 1450);
+        EXPECT_GT(update.done, lastDone);
+        EXPECT_LE(update.done, update.total);
+        last = update.atMs;
+        lastDone = update.done;
+    }
+    // Results come once each, partly with the progress.
+    EXPECT_EQ(notify.meshes.size(), count);
+    size_t early = 0;
+    for (const TestNotify::Update& update : notify.updates)
+        early += update.meshes;
+    EXPECT_GT(early, 0u);
+}
+} // namespace
