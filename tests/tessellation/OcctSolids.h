@@ -21,6 +21,7 @@
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -79,9 +80,8 @@ inline std::filesystem::path ModelsFolder()
 }
 
 // Every valid solid bounded by closed shells in the models folder, named
-// "file #n"; empty when the folder is absent. Files whose names are listed
-// in skip are not read.
-inline std::vector<NamedShape> ModelSolids(const std::vector<std::string>& skip = {})
+// "file #n"; empty when the folder is absent.
+inline std::vector<NamedShape> ModelSolids()
 {
     std::vector<NamedShape> solids;
     if (!std::filesystem::is_directory(ModelsFolder()))
@@ -93,8 +93,6 @@ inline std::vector<NamedShape> ModelSolids(const std::vector<std::string>& skip 
     for (const std::filesystem::path& file : files)
     {
         const std::string name = file.filename().string();
-        if (std::find(skip.begin(), skip.end(), name) != skip.end())
-            continue;
         TopoDS_Shape shape;
         if (file.extension() == ".brep")
         {
