@@ -8,9 +8,13 @@
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "tessellation/PolygonTriangulation.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_Cylinder.hxx>
 #include <Geom_Surface.hxx>
 
 #include <gtest/gtest.h>
@@ -142,6 +146,38 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
             }
         }
     }
+}
+
+TEST(ExportTessellateFace, FaceAcrossTheSeamIsMeshedWhole)
+{
+    // A quarter of a cylinder of radius 2 and height 3 from 7π/4 to 9π/4: its
+    // parameters run past the surface's seam at 2π.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 7 * M_PI / 4, 9 * M_PI / 4, 0, 3).Face();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), face, 0.001));
+    ASSERT_NE(brep, nullptr);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    Mesh mesh;
+    ExportTessellateFace(faces[0], false, false, ExportTessParams(), edgeMap, mesh);
+    ConvertToTriangles(faces[0], mesh, false, false, false, false);
+    // The triangles span the whole quarter (about the arc's length π times the
+    // height) and stay within the sag of a 10-degree arc of the cylinder.
+    double area = 0, sag = 0;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const BasePoint3D<double>& a = mesh.positions[mesh.triangles[t].v[0]];
+        const BasePoint3D<double>& b = mesh.positions[mesh.triangles[t].v[1]];
+        const BasePoint3D<double>& c = mesh.positions[mesh.triangles[t].v[2]];
+        area += 0.5 * (b - a).Cross(c - a).Length();
+        const BasePoint3D<double> centroid = (a + b + c) * (1.0 / 3);
+        sag = std::max(sag, 2 - std::hypot(centroid.x, centroid.y));
+    }
+    EXPECT_NEAR(area, 3 * M_PI, 0.01 * 3 * M_PI);
+    EXPECT_LE(sag, 2 * (1 - std::cos(5 * M_PI / 180)));
 }
 
 TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
