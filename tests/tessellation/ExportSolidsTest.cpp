@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -112,6 +114,8 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         if (solids.back().brep)
             breps.push_back(solids.back().brep);
     }
+    const bool anyKnownOpen = std::any_of(solids.begin(), solids.end(), [&](const ExportSolid& solid)
+                                          { return stillOpen.count(solid.name) != 0; });
     const ExportTessParams params;
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
@@ -120,7 +124,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         RestartPool(threads);
         TestNotify notify;
         Export(notify, breps, {}, params);
-        if (stillOpen.empty())
+        if (!anyKnownOpen)
             EXPECT_EQ(notify.failedEdges, 0u);
         std::map<const BRep*, const MeshObject*> meshes;
         for (const CRefPtr<MeshObject>& object : notify.meshes)
@@ -185,16 +189,32 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
-TEST_F(MeshExportPool, ModelSolidsAreClosedAndAccurate)
+// One test per model file of the shared models folder.
+class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
-    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids();
+};
+
+TEST_P(ModelSolidExport, IsClosedAndAccurate)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
-        GTEST_SKIP() << "no models folder";
-    // Known faults: these export meshes still have holes (misplaced vertices
-    // along shared edges, edges whose shared polyline cannot be made).
+        GTEST_SKIP() << "no closed solid";
+    // Known faults: these export meshes still have holes (vertices that
+    // differ by rounding at a corner, misplaced points along shared edges,
+    // edges whose shared polyline cannot be made).
     ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Chair_1.brep #2", "MODERN_Chair_1.brep #3",
                                      "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2", "Motor-c.brep #14",
                                      "Motor-c.brep #15", "Motor-c.brep #17", "Pump_Nut.brep #1", "bottle.brep #1",
                                      "solid.brep #1"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info)
+                         {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+// Without the models folder there is nothing to instantiate.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModelSolidExport);
 } // namespace

@@ -79,49 +79,52 @@ inline std::filesystem::path ModelsFolder()
     return std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
 }
 
-// Every valid solid bounded by closed shells in the models folder, named
-// "file #n"; empty when the folder is absent.
-inline std::vector<NamedShape> ModelSolids()
+// The names of the model files (.brep and .step), sorted; empty when the
+// folder is absent.
+inline std::vector<std::string> ModelFiles()
 {
-    std::vector<NamedShape> solids;
+    std::vector<std::string> names;
     if (!std::filesystem::is_directory(ModelsFolder()))
-        return solids;
-    std::vector<std::filesystem::path> files;
+        return names;
     for (const auto& entry : std::filesystem::directory_iterator(ModelsFolder()))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files)
     {
-        const std::string name = file.filename().string();
-        TopoDS_Shape shape;
-        if (file.extension() == ".brep")
-        {
-            BRep_Builder builder;
-            if (!BRepTools::Read(shape, file.c_str(), builder))
-                continue;
-        }
-        else if (file.extension() == ".step")
-        {
-            STEPControl_Reader reader;
-            if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
-                continue;
-            reader.TransferRoots();
-            shape = reader.OneShape();
-        }
-        else
-        {
-            continue;
-        }
-        int n = 0;
-        for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
-        {
-            const TopoDS_Shape& solid = it.Current();
-            bool closed = true;
-            for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next())
-                closed = closed && BRep_Tool::IsClosed(shell.Current());
-            if (closed && BRepCheck_Analyzer(solid).IsValid())
-                solids.emplace_back(name + " #" + std::to_string(++n), solid);
-        }
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".brep" || extension == ".step")
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every valid solid bounded by closed shells in the model file, named
+// "file #n"; empty when it cannot be read.
+inline std::vector<NamedShape> ModelSolids(const std::string& name)
+{
+    const std::filesystem::path file = ModelsFolder() / name;
+    TopoDS_Shape shape;
+    if (file.extension() == ".brep")
+    {
+        BRep_Builder builder;
+        if (!BRepTools::Read(shape, file.c_str(), builder))
+            return {};
+    }
+    else
+    {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+            return {};
+        reader.TransferRoots();
+        shape = reader.OneShape();
+    }
+    std::vector<NamedShape> solids;
+    for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
+    {
+        const TopoDS_Shape& solid = it.Current();
+        bool closed = true;
+        for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next())
+            closed = closed && BRep_Tool::IsClosed(shell.Current());
+        if (closed && BRepCheck_Analyzer(solid).IsValid())
+            solids.emplace_back(name + " #" + std::to_string(solids.size() + 1), solid);
     }
     return solids;
 }
