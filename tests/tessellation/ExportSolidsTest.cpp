@@ -199,13 +199,11 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known faults: these export meshes still have holes (vertices that
-    // differ by rounding at a corner, misplaced points along shared edges,
-    // edges whose shared polyline cannot be made).
+    // Known faults: these export meshes still have holes (misplaced points
+    // along shared edges, edges whose shared polyline cannot be made).
     ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Chair_1.brep #2", "MODERN_Chair_1.brep #3",
                                      "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2", "Motor-c.brep #14",
-                                     "Motor-c.brep #15", "Motor-c.brep #17", "Pump_Nut.brep #1", "bottle.brep #1",
-                                     "solid.brep #1"});
+                                     "Motor-c.brep #15", "bottle.brep #1", "solid.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
