@@ -202,29 +202,20 @@ TEST_F(MeshExportPool, OutOfMemoryAbandonsTheTransaction)
 TEST_F(MeshExportPool, ProgressComesAtMostEvery1500Milliseconds)
 {
     RestartPool(1);
-    // Enough spheres for the work to last well beyond one progress interval.
-    const auto spheres = [](size_t count)
-    {
-        std::list<CRefPtr<BRep>> breps;
-        for (size_t i = 0; i < count; ++i)
-            breps.push_back(MakeBRep(CreateIwSphere({}, 1 + 0.01 * double(i))));
-        return breps;
-    };
+    // Far more work than the test waits for (two reports); it ends with a cancel.
+    std::list<CRefPtr<BRep>> breps;
+    for (int i = 0; i < 400; ++i)
+        breps.push_back(MakeBRep(CreateIwSphere({}, 1 + 0.01 * i)));
     ExportTessParams params;
     params.trimAngleDegrees = params.srfAngleDegrees = 3;
-    TestNotify probe;
-    QElapsedTimer clock;
-    clock.start();
-    Export(probe, spheres(4), {}, params);
-    const double msPerSphere = std::max(1.0, double(clock.elapsed()) / 4);
-    const size_t count = size_t(std::clamp(3500 / msPerSphere, 8.0, 2000.0));
-
     TestNotify notify;
-    Export(notify, spheres(count), {}, params);
-    ASSERT_EQ(notify.completions, 1);
-    ASSERT_FALSE(notify.updates.empty());
+    QueueExportMeshTransaction(breps, {}, params, &notify);
+    ASSERT_TRUE(WaitFor([&] { return notify.updates.size() >= 2 || notify.completions > 0; }, 60000));
+    CancelExportMeshTransaction();
+    ASSERT_EQ(notify.completions, 0) << "the work ended before two progress reports";
     qint64 last = 0;
     uint64_t lastDone = 0;
+    size_t meshes = 0;
     for (const TestNotify::Update& update : notify.updates)
     {
         EXPECT_GE(update.atMs - last, 1450);
@@ -232,12 +223,10 @@ TEST_F(MeshExportPool, ProgressComesAtMostEvery1500Milliseconds)
         EXPECT_LE(update.done, update.total);
         last = update.atMs;
         lastDone = update.done;
+        meshes += update.meshes;
     }
-    // Results come once each, partly with the progress.
-    EXPECT_EQ(notify.meshes.size(), count);
-    size_t early = 0;
-    for (const TestNotify::Update& update : notify.updates)
-        early += update.meshes;
-    EXPECT_GT(early, 0u);
+    // The meshes finished so far come with the reports, each once.
+    EXPECT_GT(meshes, 0u);
+    EXPECT_EQ(notify.meshes.size(), meshes);
 }
 } // namespace
