@@ -605,10 +605,13 @@ void CMeshMainThreadMessageReceiver::OnTransactionComplete()
     uint64_t done = 0, total = 0, failedEdges = 0;
     if (!state->TakeResults(true, meshes, curves, done, total, failedEdges))
         return;
+    const uint64_t completed = state->transactionId;
     if (failedEdges > 0)
         notify->OnMeshTransactionEdgeFailures(failedEdges);
     notify->OnMeshTransactionCompleted(meshes, curves);
-    state->ClearTransaction();
+    // A transaction the notify queued from its completion stays.
+    if (state->transactionId == completed)
+        state->ClearTransaction();
 }
 
 void CMeshMainThreadMessageReceiver::OnTransactionUpdate()

@@ -25,6 +25,7 @@
 #include <map>
 #include <new>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -177,6 +178,33 @@ TEST_F(MeshExportPool, NewRequestOrCancelSilencesTheOldNotify)
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(idle.calls(), 0);
     EXPECT_EQ(idle.refs, 0);
+}
+
+TEST_F(MeshExportPool, TransactionQueuedFromACompletionRuns)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    // Queues the next export from its own completion, as an exporter of
+    // several files would.
+    struct ChainingNotify : TestNotify
+    {
+        void OnMeshTransactionCompleted(std::list<CRefPtr<MeshObject>>& newMeshes,
+                                        std::list<CRefPtr<Curve>>& newCurves) override
+        {
+            TestNotify::OnMeshTransactionCompleted(newMeshes, newCurves);
+            if (next != nullptr)
+                QueueExportMeshTransaction(*breps, {}, {}, std::exchange(next, nullptr));
+        }
+        const std::list<CRefPtr<BRep>>* breps = nullptr;
+        IMeshTransactionNotify* next = nullptr;
+    };
+    TestNotify second;
+    ChainingNotify first;
+    first.breps = &breps;
+    first.next = &second;
+    Export(first, breps, {});
+    ASSERT_TRUE(WaitFor([&] { return second.completions > 0; }));
+    EXPECT_EQ(second.meshes.size(), breps.size());
 }
 
 TEST_F(MeshExportPool, OutOfMemoryAbandonsTheTransaction)
