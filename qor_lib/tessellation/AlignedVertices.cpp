@@ -57,12 +57,10 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    using Cell = std::tuple<int64_t, int64_t, int64_t>;
+    // Cells of the distance's size, numbered by whole (floating) numbers.
+    using Cell = std::tuple<double, double, double>;
     const auto cellOf = [distance](const BasePoint3D<double>& p)
-    {
-        return Cell{int64_t(std::floor(p.x / distance)), int64_t(std::floor(p.y / distance)),
-                    int64_t(std::floor(p.z / distance))};
-    };
+    { return Cell{std::floor(p.x / distance), std::floor(p.y / distance), std::floor(p.z / distance)}; };
     std::map<Cell, std::vector<uint32_t>> grid;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
@@ -84,11 +82,11 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         const BasePoint3D<double>& p = mesh.positions[v];
         const auto [x, y, z] = cellOf(p);
         double nearest = distance * distance;
-        for (int64_t dx = -1; dx <= 1; ++dx)
+        for (double dx = -1; dx <= 1; ++dx)
         {
-            for (int64_t dy = -1; dy <= 1; ++dy)
+            for (double dy = -1; dy <= 1; ++dy)
             {
-                for (int64_t dz = -1; dz <= 1; ++dz)
+                for (double dz = -1; dz <= 1; ++dz)
                 {
                     const auto found = grid.find({x + dx, y + dy, z + dz});
                     if (found == grid.end())

@@ -144,10 +144,14 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         {
             for (double& t : *list)
             {
-                if (t != t0 && std::abs(t - t0) < paramTol)
+                if (std::abs(t - t0) < paramTol)
+                {
                     t = t0;
-                else if (t != t1 && std::abs(t - t1) < paramTol)
+                }
+                else if (std::abs(t - t1) < paramTol)
+                {
                     t = t1;
+                }
             }
         }
     }
