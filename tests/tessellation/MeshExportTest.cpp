@@ -54,7 +54,19 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
+// The other plain forms allocate alike, so that every pair matches under a
+// sanitizer's own allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return ShouldFailAllocation() ? nullptr : std::malloc(size != 0 ? size : 1);
+}
+
 void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
 {
     std::free(block);
 }
