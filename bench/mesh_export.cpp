@@ -1,11 +1,15 @@
-// links: qor_lib qor_occt_mesh
+// links: qor_lib qor_occt_mesh qor_occt_step
 // Export meshes of closed solids: every face meshed into polygons, every edge's
 // shared polyline, every face aligned and triangulated (one thread), against
 // OCCT's BRepMesh_IncrementalMesh on the same solids at the same angle, with
 // its linear deflection so large that the angle alone decides, and at 0.01
-// and 0.001 (the export settings have no linear deflection). Counters give the
+// and 0.001 (the export settings have no linear deflection). Both run in turn
+// in every iteration, so that a loaded machine slows both alike; the reported
+// time is ours, the counters give OCCT's time, the ratio OCCT / ours and the
 // triangle counts of both.
-#include "objects/Primitives.h"
+#include "../tests/tessellation/OcctSolids.h"
+
+#include "kernel/KernelContext.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/PolygonTriangulation.h"
@@ -13,20 +17,15 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepMesh_IncrementalMesh.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <BRepTools.hxx>
-#include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -34,34 +33,13 @@ namespace
 {
 constexpr double c_AngleDegrees = 10;
 
-IwBrep* MakeSolid(int kind)
+std::vector<occt_solids::NamedShape> Solids()
 {
-    switch (kind)
-    {
-    case 0:
-        return CreateIwBox({}, 2, 3, 4);
-    case 1:
-        return CreateIwCylinder({}, 1, 3);
-    case 2:
-        return CreateIwCone({}, 2, 3);
-    default:
-        return CreateIwSphere({}, 2);
-    }
-}
-
-TopoDS_Shape MakeOcctSolid(int kind)
-{
-    switch (kind)
-    {
-    case 0:
-        return BRepPrimAPI_MakeBox(2, 3, 4).Shape();
-    case 1:
-        return BRepPrimAPI_MakeCylinder(1, 3).Shape();
-    case 2:
-        return BRepPrimAPI_MakeCone(2, 0, 3).Shape();
-    default:
-        return BRepPrimAPI_MakeSphere(2).Shape();
-    }
+    std::vector<occt_solids::NamedShape> solids = occt_solids::BuiltSolids();
+    solids.insert(solids.begin() + 1, {{"cylinder", BRepPrimAPI_MakeCylinder(1, 3).Shape()},
+                                       {"cone", BRepPrimAPI_MakeCone(2, 0, 3).Shape()},
+                                       {"sphere", BRepPrimAPI_MakeSphere(2).Shape()}});
+    return solids;
 }
 
 uint64_t ExportMesh(IwBrep* brep)
@@ -96,42 +74,52 @@ uint64_t ExportMesh(IwBrep* brep)
     return triangles;
 }
 
-void OwnExport(benchmark::State& state)
+uint64_t OcctMesh(TopoDS_Shape& shape, double deflection)
 {
-    std::unique_ptr<IwBrep> brep(MakeSolid(int(state.range(0))));
+    BRepTools::Clean(shape);
+    BRepMesh_IncrementalMesh mesh(shape, deflection, false, c_AngleDegrees * M_PI / 180, false);
     uint64_t triangles = 0;
-    for (auto _ : state)
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
     {
-        triangles = ExportMesh(brep.get());
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location);
+        triangles += t.IsNull() ? 0 : uint64_t(t->NbTriangles());
     }
-    state.counters["triangles"] = double(triangles);
+    return triangles;
 }
-BENCHMARK(OwnExport)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// range(1): linear deflection in thousandths (1000000: the angle alone decides).
-void OcctIncrementalMesh(benchmark::State& state)
+// range(0): solid; range(1): OCCT's linear deflection in thousandths
+// (1000000: the angle alone decides).
+void ExportVsOcct(benchmark::State& state)
 {
-    TopoDS_Shape shape = MakeOcctSolid(int(state.range(0)));
+    occt_solids::NamedShape solid = Solids()[size_t(state.range(0))];
+    state.SetLabel(solid.first);
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solid.second, 0.001));
     const double deflection = double(state.range(1)) / 1000;
-    uint64_t triangles = 0;
+    using Clock = std::chrono::steady_clock;
+    double ourSeconds = 0, occtSeconds = 0;
+    uint64_t ours = 0, occt = 0;
     for (auto _ : state)
     {
-        BRepTools::Clean(shape);
-        BRepMesh_IncrementalMesh mesh(shape, deflection, false, c_AngleDegrees * M_PI / 180, false);
-        state.PauseTiming();
-        triangles = 0;
-        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
-        {
-            TopLoc_Location location;
-            const Handle(Poly_Triangulation) t = BRep_Tool::Triangulation(TopoDS::Face(it.Current()), location);
-            triangles += t.IsNull() ? 0 : uint64_t(t->NbTriangles());
-        }
-        state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
+        ours = ExportMesh(brep.get());
+        const Clock::time_point middle = Clock::now();
+        occt = OcctMesh(solid.second, deflection);
+        const Clock::time_point end = Clock::now();
+        const double seconds = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(seconds);
+        ourSeconds += seconds;
+        occtSeconds += std::chrono::duration<double>(end - middle).count();
     }
-    state.counters["triangles"] = double(triangles);
+    const double iterations = double(state.iterations());
+    state.counters["occt_us"] = 1e6 * occtSeconds / iterations;
+    state.counters["triangles"] = double(ours);
+    state.counters["occt_triangles"] = double(occt);
+    state.counters["occt_per_ours"] = occtSeconds / ourSeconds;
 }
-BENCHMARK(OcctIncrementalMesh)
-    ->ArgsProduct({{0, 1, 2, 3}, {1000000, 10, 1}})
+BENCHMARK(ExportVsOcct)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10, 1}})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 } // namespace
 

@@ -30,6 +30,11 @@ T* IwBrep::Make(A&&... args)
     return raw;
 }
 
+// Other sources of the B-rep (the replacing of one B-rep's records by
+// another's) make regions too; an optimiser that inlines every use here would
+// otherwise leave them nothing to link to.
+template IwRegion* IwBrep::Make<IwRegion, bool, bool>(bool&&, bool&&);
+
 void IwBrep::Adopt(IwSurface* surface)
 {
     if (m_adopted.insert(surface).second)

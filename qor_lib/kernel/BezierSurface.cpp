@@ -154,8 +154,10 @@ void RationalBezierSurface::DeCasteljauEvaluateHighOrder(double u, double v, Bas
                                                          BasePoint3D<double>* uDirection,
                                                          BasePoint3D<double>* vDirection) const
 {
-    Point4 scratch[c_MaxBezierOrder * c_MaxBezierOrder];
-    DeCasteljauEvaluate(scratch, u, v, point, uDirection, vDirection);
+    // Left uninitialised: only orderU · orderV entries are used, each written
+    // before it is read, and zeroing the whole 35 KB cost more than the evaluation.
+    alignas(Point4) unsigned char storage[sizeof(Point4) * c_MaxBezierOrder * c_MaxBezierOrder];
+    DeCasteljauEvaluate(reinterpret_cast<Point4*>(storage), u, v, point, uDirection, vDirection);
 }
 
 bool RationalBezierSurface::Evaluate(double u, double v, BasePoint3D<double>& point) const

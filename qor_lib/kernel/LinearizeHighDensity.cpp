@@ -173,6 +173,16 @@ bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed
     return false;
 }
 
+// Room for the points of one Bezier of the largest order, not initialised.
+template <typename Point> class UninitializedArray
+{
+public:
+    Point* data() { return reinterpret_cast<Point*>(m_storage); }
+
+private:
+    alignas(Point) unsigned char m_storage[sizeof(Point) * c_MaxBezierOrder];
+};
+
 void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlPoints, double t0, double t1,
                               uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
 {
@@ -189,7 +199,10 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
     bool passed[c_TestCount];
     std::copy(enclosingPassed, enclosingPassed + c_TestCount, passed);
 
-    Point3 polygon[c_MaxBezierOrder];
+    // The arrays are left uninitialised (zeroing them cost more than the
+    // tests): only the first `order` entries are used, each written first.
+    UninitializedArray<Point3> polygonStorage;
+    Point3* polygon = polygonStorage.data();
     for (uint32_t k = 0; k < order; ++k)
     {
         polygon[k] = controlPoints[k].Dehomogenize();
@@ -200,8 +213,10 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
 
     if (depth < params.maxDepth)
     {
-        Point4 left[c_MaxBezierOrder], right[c_MaxBezierOrder], scratch[c_MaxBezierOrder];
-        SubdivideBezierAtMiddle(controlPoints, order, left, right, scratch);
+        UninitializedArray<Point4> leftStorage, rightStorage, scratchStorage;
+        Point4* left = leftStorage.data();
+        Point4* right = rightStorage.data();
+        SubdivideBezierAtMiddle(controlPoints, order, left, right, scratchStorage.data());
         if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
         {
             // A part whose midpoint lies far from the chord's midpoint is not

@@ -10,8 +10,10 @@
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace
 {
@@ -39,6 +41,73 @@ using InsertionMap =
     std::map<MeshEdge, EdgeEntry, CompareEdgesByVertices, STLMemoryPool<std::pair<const MeshEdge, EdgeEntry>>>;
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
+
+// For every vertex, the vertex it stands for: a vertex that is not on a trim
+// but lies within the distance of a trim vertex (a cell corner the trims pass
+// through) is that trim vertex, so that the face's polygons use the point its
+// neighbours share. Every other vertex stands for itself.
+std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uint8_t>& flags, double distance)
+{
+    std::vector<uint32_t> standIn(mesh.vertexCount);
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        standIn[v] = v;
+    }
+    if (!(distance > 0))
+    {
+        return standIn;
+    }
+    // Cells of the distance's size, numbered by whole (floating) numbers.
+    using Cell = std::tuple<double, double, double>;
+    const auto cellOf = [distance](const BasePoint3D<double>& p)
+    { return Cell{std::floor(p.x / distance), std::floor(p.y / distance), std::floor(p.z / distance)}; };
+    std::map<Cell, std::vector<uint32_t>> grid;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        if ((flags[v] & OnTrim) != 0)
+        {
+            grid[cellOf(mesh.positions[v])].push_back(v);
+        }
+    }
+    if (grid.empty())
+    {
+        return standIn;
+    }
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        if ((flags[v] & OnTrim) != 0)
+        {
+            continue;
+        }
+        const BasePoint3D<double>& p = mesh.positions[v];
+        const auto [x, y, z] = cellOf(p);
+        double nearest = distance * distance;
+        for (double dx = -1; dx <= 1; ++dx)
+        {
+            for (double dy = -1; dy <= 1; ++dy)
+            {
+                for (double dz = -1; dz <= 1; ++dz)
+                {
+                    const auto found = grid.find({x + dx, y + dy, z + dz});
+                    if (found == grid.end())
+                    {
+                        continue;
+                    }
+                    for (uint32_t t : found->second)
+                    {
+                        const double d = (mesh.positions[t] - p).LengthSq();
+                        if (d < nearest)
+                        {
+                            nearest = d;
+                            standIn[v] = t;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return standIn;
+}
 } // namespace
 
 void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh)
@@ -156,6 +225,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         }
     }
 
+    const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
+
     std::vector<BasePoint3D<double>>& points = vars.meshPoints;
     std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
     std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
@@ -213,7 +284,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                 next = (next + 1) % n;
                 skipped = true;
             }
-            rebuilt.push_back(corners[cur]);
+            rebuilt.push_back(corners[cur] < vertexCount ? standIn[corners[cur]] : corners[cur]);
             const uint32_t p = corners[cur];
             const uint32_t q = corners[next];
             const bool candidate = skipped || (hasFlag(p, OnTrim) && hasFlag(q, OnTrim) &&

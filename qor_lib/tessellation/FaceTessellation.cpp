@@ -4,6 +4,7 @@
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
+#include "tessellation/SeamExtension.h"
 #include "tessellation/UVKdTree.h"
 
 #include "platform/kernel/IwBSplineSurface.h"
@@ -41,6 +42,16 @@ void UVKdTree::Tessellate(IwFace* face)
     if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
     {
         return;
+    }
+    IwExtent2d trims;
+    if (GetFaceTrimExtent(face, trims))
+    {
+        if (std::unique_ptr<IwBSplineSurface> extended =
+                ExtendAcrossSeam(static_cast<IwBSplineSurface*>(surface), trims))
+        {
+            Tessellate(face, extended.get());
+            return;
+        }
     }
     // An analytic surface over an unbounded domain (a cylinder along its axis)
     // has its spline form only once trimmed.

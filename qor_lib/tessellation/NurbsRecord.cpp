@@ -221,12 +221,14 @@ void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record)
          {std::pair{view.knotsU, view.knotCountU}, std::pair{view.knotsV, view.knotCountV}})
     {
         const double start = knots[0];
-        const double scale = 1 / (knots[count - 1] - start);
+        const double end = knots[count - 1];
+        const double scale = 1 / (end - start);
+        // Every copy of the end knot becomes exactly 1: a rounded 1 − ε before
+        // a final 1 would leave the knots out of order.
         for (uint64_t i = 0; i < count; ++i)
         {
-            knots[i] = (knots[i] - start) * scale;
+            knots[i] = knots[i] == end ? 1 : std::min((knots[i] - start) * scale, 1.0);
         }
-        knots[count - 1] = 1;
     }
 }
 

@@ -135,6 +135,26 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     const double t1 = interval.max;
     const double paramTol = 1e-6 * (t1 - t0);
     const double mergeTol = 0.5 * (kernelEdge->GetBrep() != nullptr ? kernelEdge->GetBrep()->GetTolerance() : 0);
+    // A face that runs the edge backwards maps its parameters through the
+    // interval and may miss its ends by a rounding error; the walk below finds
+    // cuts and ends by equality.
+    for (int s = 0; s < edge.numFaces; ++s)
+    {
+        for (std::vector<double>* list : {&edge.trimParams[s], &edge.splitParams[s]})
+        {
+            for (double& t : *list)
+            {
+                if (std::abs(t - t0) < paramTol)
+                {
+                    t = t0;
+                }
+                else if (std::abs(t - t1) < paramTol)
+                {
+                    t = t1;
+                }
+            }
+        }
+    }
     const double angle = angleDegrees * std::numbers::pi / 180;
     const double roughAngle = roughAngleDegrees * std::numbers::pi / 180;
 

@@ -209,6 +209,20 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
         EXPECT_EQ(tree.vars.splitParamsV.size(), 2u);
         EXPECT_EQ(tree.nurbsNodes.size(), 1u);
     }
+    {
+        // Scaled to the unit square, an end knot of 49 rounds to 1 − ε; the
+        // knots must still end in order, or no iso-curve can be made.
+        NLibSurface record;
+        record.countU = record.countV = 2;
+        record.degreeU = record.degreeV = 1;
+        record.knotsU = {0, 0, 1, 1};
+        record.knotsV = {0, 0, 49, 49};
+        record.points = {0, 0, 0, 1, 5, 0, 0, 1, 0, 3, 0, 1, 5, 3, 0, 1};
+        std::unique_ptr<IwBSplineSurface> long49(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
+        ASSERT_NE(long49, nullptr);
+        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        EXPECT_TRUE(tree.InitializeFromNURBSIsoTess(long49.get()));
+    }
     auto cylinder = Cylinder();
     ASSERT_NE(cylinder, nullptr);
     {

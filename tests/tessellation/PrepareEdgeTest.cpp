@@ -167,6 +167,19 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
     }
 }
 
+TEST(PrepareEdge, EndsMissedByARoundingErrorStillCloseTheWalk)
+{
+    // A face that runs the edge backwards maps its parameters through the
+    // interval: its last trim point may lie a rounding error off the end.
+    MergeCase c;
+    SetUpMerge(c, 0.001, 0.5);
+    const double t1 = c.shared.curve->GetNaturalInterval().max;
+    c.data.trimParams[0].back() = std::nextafter(t1, 0.0);
+    c.data.trimParams[1].front() = std::nextafter(c.data.trimParams[1].front(), 1e9);
+    EXPECT_TRUE(PrepareEdge(c.data, c.faceMap, 10, 0, 20));
+    EXPECT_EQ(c.data.params.back(), t1);
+}
+
 TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
 {
     // The circle where a cylinder meets its cap, whose trims run along

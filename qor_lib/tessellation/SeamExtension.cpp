@@ -1,0 +1,132 @@
+#include "tessellation/SeamExtension.h"
+
+#include "kernel/KernelContext.h"
+#include "kernel/NLibRecords.h"
+
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwTopology.h"
+#include "platform/kernel/NLib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Parameters this far (relative to the period) outside the domain count as inside.
+constexpr double c_Slack = 1e-9;
+
+// Doubles the clamped record along the direction (0 u, 1 v): a second copy
+// of the poles follows the first, sharing the seam's row, with a C0 knot at
+// the seam and its knots shifted by the period. False, changing nothing,
+// unless the first and last rows of poles are equal (closed, equal weights).
+bool RepeatAcrossSeam(NLibSurface& record, int direction)
+{
+    const bool alongU = direction == 0;
+    const long n = alongU ? record.countU : record.countV;
+    const long m = alongU ? record.countV : record.countU;
+    const long p = alongU ? record.degreeU : record.degreeV;
+    std::vector<double>& knots = alongU ? record.knotsU : record.knotsV;
+    // Index of pole i along the direction, row j across it, in a net of `count` poles along it.
+    const auto at = [&](long i, long j, long count)
+    { return 4 * (alongU ? i + count * j : j + record.countU * i); };
+    for (long j = 0; j < m; ++j)
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            const double first = record.points[at(0, j, n) + c];
+            const double last = record.points[at(n - 1, j, n) + c];
+            if (std::abs(first - last) > 1e-9 * (1 + std::abs(first)))
+                return false;
+        }
+    }
+    const double period = knots.back() - knots.front();
+    std::vector<double> repeated(knots.begin(), knots.begin() + n);
+    repeated.insert(repeated.end(), size_t(p), knots.back());
+    for (long k = p + 1; k <= n + p; ++k)
+        repeated.push_back(knots[k] + period);
+
+    const long count = 2 * n - 1;
+    std::vector<double> points(size_t(4 * count * m));
+    for (long j = 0; j < m; ++j)
+    {
+        for (long i = 0; i < count; ++i)
+        {
+            const long source = i < n ? i : i - n + 1;
+            std::copy_n(&record.points[at(source, j, n)], 4, &points[at(i, j, count)]);
+        }
+    }
+    knots = std::move(repeated);
+    record.points = std::move(points);
+    (alongU ? record.countU : record.countV) = count;
+    return true;
+}
+} // namespace
+
+bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent)
+{
+    bool found = false;
+    IwTArray<IwLoop*> loops;
+    face->GetLoops(loops);
+    for (IwLoop* loop : loops)
+    {
+        const IwLoopuse* loopuse = loop->GetLoopuse(IW_OT_SAME);
+        IwTArray<IwEdgeuse*> edgeuses;
+        if (loopuse != nullptr)
+            loopuse->GetEdgeuses(edgeuses);
+        for (IwEdgeuse* edgeuse : edgeuses)
+        {
+            const IwCurve* curve = edgeuse->GetParameterSpaceCurve();
+            IwExtent3d box;
+            if (curve == nullptr || curve->CalcBoundingBox(box) != IW_SUCCESS)
+                continue;
+            if (!found)
+                extent = {{box.min.x, box.max.x}, {box.min.y, box.max.y}};
+            extent.u = {std::min(extent.u.min, box.min.x), std::max(extent.u.max, box.max.x)};
+            extent.v = {std::min(extent.v.min, box.min.y), std::max(extent.v.max, box.max.y)};
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surface, const IwExtent2d& extent)
+{
+    NLibScope scope;
+    const NLibSurface* clamped = my_create_clamped_nlib_surface(surface, scope.Workspace());
+    if (clamped == nullptr)
+        return nullptr;
+    NLibSurface record = *clamped;
+    bool repeated = false;
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        std::vector<double>& knots = direction == 0 ? record.knotsU : record.knotsV;
+        const IwExtent1d& wanted = direction == 0 ? extent.u : extent.v;
+        const double period = knots.back() - knots.front();
+        const double slack = c_Slack * period;
+        const bool before = wanted.min < knots.front() - slack;
+        const bool after = wanted.max > knots.back() + slack;
+        if (!before && !after)
+            continue;
+        if ((before && after) || wanted.GetLength() > period + slack || !RepeatAcrossSeam(record, direction))
+            return nullptr;
+        if (before)
+        {
+            for (double& knot : knots)
+                knot -= period;
+        }
+        repeated = true;
+    }
+    if (!repeated)
+        return nullptr;
+    std::unique_ptr<IwBSplineSurface> copy(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
+    if (!copy)
+        return nullptr;
+    const IwExtent2d domain = copy->GetNaturalUVDomain();
+    const IwExtent2d trim{{std::max(extent.u.min, domain.u.min), std::min(extent.u.max, domain.u.max)},
+                          {std::max(extent.v.min, domain.v.min), std::min(extent.v.max, domain.v.max)}};
+    if (copy->TrimWithDomain(trim) != IW_SUCCESS)
+        return nullptr;
+    return copy;
+}

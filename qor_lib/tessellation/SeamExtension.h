@@ -1,0 +1,23 @@
+#pragma once
+
+// Faces of closed surfaces whose trims run across the surface's seam: their
+// parameters leave the surface's natural domain (a cylinder over [0, 2π]
+// holding a face from 3π/2 to 5π/2). Such a face is meshed over a copy of the
+// surface that repeats it for one period past the seam.
+
+#include "platform/kernel/IwBase.h"
+
+#include <memory>
+
+class IwBSplineSurface;
+class IwFace;
+
+// The box of the parameters of the face's trim curves, not cut to the
+// surface's domain; false when the face has none.
+bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent);
+
+// A copy of the surface over the extent, repeated past its seam where the
+// extent leaves the natural domain; null when the extent lies inside the
+// domain, spans more than one period, or the surface is not closed (with
+// equal weights) along that seam.
+std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surface, const IwExtent2d& extent);

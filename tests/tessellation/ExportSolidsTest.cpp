@@ -1,0 +1,218 @@
+#include "MeshExportTestSupport.h"
+#include "OcctSolids.h"
+
+#include "kernel/KernelContext.h"
+#include "objects/Face.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
+
+#include "tessellation/PolygonTriangulation.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <gp_Cylinder.hxx>
+#include <Geom_Surface.hxx>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace mesh_export_test;
+
+struct ExportSolid
+{
+    std::string name;
+    CRefPtr<BRep> brep;
+    // The OCCT face of each kernel face, by face index.
+    std::vector<TopoDS_Face> faces;
+};
+
+// The solid in the kernel; every face sub-object gets its face index as style,
+// so that each triangle of the export mesh names its face.
+ExportSolid Convert(const occt_solids::NamedShape& solid)
+{
+    ExportSolid result{solid.first, {}, {}};
+    IwShapeMap map;
+    IwBrep* kernel = FromOcctShape(*GetIwContext(), solid.second, 0.001, &map);
+    if (kernel == nullptr)
+        return result;
+    IwTArray<IwFace*> faces;
+    kernel->GetFaces(faces);
+    for (IwFace* face : faces)
+    {
+        const TopoDS_Shape shape = map.FindShape(face);
+        result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
+    }
+    result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
+    for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
+        result.brep->GetFaces()[i]->SetStyleIndex(uint32_t(i), false);
+    return result;
+}
+
+// The largest ratio, over all triangles, of the distance between the
+// triangle's centroid and its face to the sag that the angle allows on a
+// chord as long as the triangle's longest edge, c/2 · tan(angle/2) (an arc of
+// that angle sags by c/2 · tan(angle/4)).
+double WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, double angleDegrees)
+{
+    std::vector<std::unique_ptr<GeomAPI_ProjectPointOnSurf>> projectors(faces.size());
+    const double allowedPerLength = 0.5 * std::tan(angleDegrees * M_PI / 360);
+    double worst = 0;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const LTriFace& tri = mesh.triangles[t];
+        if (tri.styleIndex >= faces.size() || faces[tri.styleIndex].IsNull())
+        {
+            ADD_FAILURE() << "triangle " << t << " names no face";
+            return HUGE_VAL;
+        }
+        auto& projector = projectors[tri.styleIndex];
+        if (!projector)
+        {
+            const TopoDS_Face& face = faces[tri.styleIndex];
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
+            projector->Init(BRep_Tool::Surface(face), u0, u1, v0, v1);
+        }
+        const BasePoint3D<double>* p[3] = {&mesh.positions[tri.v[0]], &mesh.positions[tri.v[1]],
+                                           &mesh.positions[tri.v[2]]};
+        const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
+        const BasePoint3D<double> c = (*p[0] + *p[1] + *p[2]) * (1.0 / 3);
+        projector->Perform(gp_Pnt(c.x, c.y, c.z));
+        if (projector->NbPoints() == 0)
+            continue;
+        worst = std::max(worst, projector->LowerDistance() / std::max(longest * allowedPerLength, 1e-7));
+    }
+    return worst;
+}
+
+// Exports the solids with 1 and with 8 threads: every mesh closed, the same
+// positions in both runs, and the chord error within what the angle allows.
+// Solids named in stillOpen are only checked for equal runs.
+void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
+                             const std::set<std::string>& stillOpen = {})
+{
+    std::vector<ExportSolid> solids;
+    std::list<CRefPtr<BRep>> breps;
+    for (const occt_solids::NamedShape& shape : shapes)
+    {
+        solids.push_back(Convert(shape));
+        EXPECT_TRUE(solids.back().brep) << shape.first;
+        if (solids.back().brep)
+            breps.push_back(solids.back().brep);
+    }
+    const bool anyKnownOpen = std::any_of(solids.begin(), solids.end(), [&](const ExportSolid& solid)
+                                          { return stillOpen.count(solid.name) != 0; });
+    const ExportTessParams params;
+    std::map<const BRep*, std::vector<Key>> firstRun;
+    for (unsigned threads : {1u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        RestartPool(threads);
+        TestNotify notify;
+        Export(notify, breps, {}, params);
+        if (!anyKnownOpen)
+            EXPECT_EQ(notify.failedEdges, 0u);
+        std::map<const BRep*, const MeshObject*> meshes;
+        for (const CRefPtr<MeshObject>& object : notify.meshes)
+            meshes[object->sourceBRep] = object.Get();
+        for (const ExportSolid& solid : solids)
+        {
+            SCOPED_TRACE(solid.name);
+            const auto found = meshes.find(solid.brep.Get());
+            ASSERT_NE(found, meshes.end());
+            const Mesh& mesh = found->second->GetMesh();
+            const bool knownOpen = stillOpen.count(solid.name) != 0;
+            if (!knownOpen)
+                EXPECT_EQ(OpenEdges(mesh), 0);
+            std::vector<Key> positions = SortedPositions(mesh);
+            const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
+            if (added && !knownOpen)
+            {
+                EXPECT_LE(WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees), 1.0);
+            }
+            else
+            {
+                EXPECT_EQ(positions, first->second);
+            }
+        }
+    }
+}
+
+TEST(ExportTessellateFace, FaceAcrossTheSeamIsMeshedWhole)
+{
+    // A quarter of a cylinder of radius 2 and height 3 from 7π/4 to 9π/4: its
+    // parameters run past the surface's seam at 2π.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 7 * M_PI / 4, 9 * M_PI / 4, 0, 3).Face();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), face, 0.001));
+    ASSERT_NE(brep, nullptr);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    Mesh mesh;
+    ExportTessellateFace(faces[0], false, false, ExportTessParams(), edgeMap, mesh);
+    ConvertToTriangles(faces[0], mesh, false, false, false, false);
+    // The triangles span the whole quarter (about the arc's length π times the
+    // height) and stay within the sag of a 10-degree arc of the cylinder.
+    double area = 0, sag = 0;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const BasePoint3D<double>& a = mesh.positions[mesh.triangles[t].v[0]];
+        const BasePoint3D<double>& b = mesh.positions[mesh.triangles[t].v[1]];
+        const BasePoint3D<double>& c = mesh.positions[mesh.triangles[t].v[2]];
+        area += 0.5 * (b - a).Cross(c - a).Length();
+        const BasePoint3D<double> centroid = (a + b + c) * (1.0 / 3);
+        sag = std::max(sag, 2 - std::hypot(centroid.x, centroid.y));
+    }
+    EXPECT_NEAR(area, 3 * M_PI, 0.01 * 3 * M_PI);
+    EXPECT_LE(sag, 2 * (1 - std::cos(5 * M_PI / 180)));
+}
+
+TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
+{
+    ExpectClosedAndAccurate(occt_solids::BuiltSolids());
+}
+
+// One test per model file of the shared models folder.
+class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(ModelSolidExport, IsClosedAndAccurate)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
+    if (solids.empty())
+        GTEST_SKIP() << "no closed solid";
+    // Known faults: these export meshes still have holes (misplaced points
+    // along shared edges, edges whose shared polyline cannot be made).
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Chair_1.brep #2", "MODERN_Chair_1.brep #3",
+                                     "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2", "Motor-c.brep #14",
+                                     "Motor-c.brep #15", "bottle.brep #1", "solid.brep #1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info)
+                         {
+                             std::string name = info.param;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+                             return name;
+                         });
+// Without the models folder there is nothing to instantiate.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModelSolidExport);
+} // namespace

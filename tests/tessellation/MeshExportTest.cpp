@@ -1,0 +1,272 @@
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/Primitives.h"
+#include "runtime/Settings.h"
+#include "runtime/ThreadPool.h"
+#include "tessellation/MeshExport.h"
+
+#include "MeshExportTestSupport.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// One allocation on a mesh-export worker fails while armed.
+std::atomic<bool> s_FailWorkerAllocation{false};
+thread_local bool t_InAllocationCheck = false;
+
+bool ShouldFailAllocation()
+{
+    if (!s_FailWorkerAllocation.load(std::memory_order_relaxed) || t_InAllocationCheck)
+        return false;
+    t_InAllocationCheck = true;
+    const bool worker = QThread::currentThread()->objectName() == QLatin1String("MeshWorkerThread");
+    t_InAllocationCheck = false;
+    return worker && s_FailWorkerAllocation.exchange(false);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (ShouldFailAllocation())
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+// The other plain forms allocate alike, so that every pair matches under a
+// sanitizer's own allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return ShouldFailAllocation() ? nullptr : std::malloc(size != 0 ? size : 1);
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace
+{
+using namespace mesh_export_test;
+
+std::list<CRefPtr<BRep>> Primitives()
+{
+    return {MakeBRep(CreateIwBox({}, 2, 3, 4), L"box"), MakeBRep(CreateIwCylinder({}, 1, 3), L"cylinder"),
+            MakeBRep(CreateIwCone({}, 2, 3), L"cone"), MakeBRep(CreateIwSphere({}, 2), L"sphere")};
+}
+
+TEST_F(MeshExportPool, OneAndManyThreadsGiveTheSameClosedMeshes)
+{
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    CRefPtr<Curve> circle(CreateCurve(NewCircle(GetIwContext(), BaseParamPlane<double>(), 2, 3)));
+    std::map<std::wstring, std::vector<Key>> first;
+    for (unsigned threads : {1u, 8u})
+    {
+        SCOPED_TRACE(threads);
+        RestartPool(threads);
+        TestNotify notify;
+        Export(notify, breps, {circle});
+        EXPECT_EQ(GetMeshExportThreadCount(), std::min(threads, GetNumPhysicalProcessors()));
+        EXPECT_EQ(notify.completions, 1);
+        EXPECT_EQ(notify.failedEdges, 0u);
+        // One mesh object per B-rep, named after it and closed.
+        ASSERT_EQ(notify.meshes.size(), breps.size());
+        for (const CRefPtr<MeshObject>& object : notify.meshes)
+        {
+            SCOPED_TRACE(object->GetName());
+            EXPECT_TRUE(object->fromSolid);
+            EXPECT_NE(object->sourceBRep, nullptr);
+            EXPECT_GT(object->GetMesh().triangleCount, 0u);
+            EXPECT_EQ(OpenEdges(object->GetMesh()), 0);
+            std::vector<Key> positions = SortedPositions(object->GetMesh());
+            const auto [it, added] = first.emplace(object->GetName(), positions);
+            if (!added)
+                EXPECT_EQ(positions, it->second);
+        }
+        // The circle at 10 degrees: 36 or more straight segments through its points.
+        ASSERT_EQ(notify.curves.size(), 1u);
+        EXPECT_GE(notify.curves.front()->GetSegmentCount(), 36u);
+        EXPECT_TRUE(WaitFor([&] { return notify.refs == 0; }));
+    }
+    EXPECT_EQ(first.size(), breps.size());
+}
+
+TEST_F(MeshExportPool, OutputTypeThreeKeepsOneMeshPerFace)
+{
+    const std::list<CRefPtr<BRep>> breps = {MakeBRep(CreateIwBox({}, 2, 3, 4)), MakeBRep(CreateIwSphere({}, 2))};
+    ExportTessParams params;
+    params.outputType = 3;
+    TestNotify notify;
+    Export(notify, breps, {}, params);
+    // Without a thread limit: one thread per core, and the key shows, empty, for users to fill in.
+    EXPECT_EQ(GetMeshExportThreadCount(), GetNumPhysicalProcessors());
+    std::wstring limit = L"unset";
+    EXPECT_TRUE(Settings.GetString(L"Mesh Export", L"ThreadLimit", limit));
+    EXPECT_EQ(limit, L"");
+    size_t planar = 0, polygonsOnly = 0;
+    for (const CRefPtr<MeshObject>& object : notify.meshes)
+    {
+        planar += object->exportFlags[1] ? 1 : 0;
+        polygonsOnly += object->GetMesh().triangleCount == 0 ? 1 : 0;
+    }
+    // The box's 6 planar faces keep their polygons; the sphere's faces are triangulated.
+    EXPECT_EQ(notify.meshes.size(), 6 + breps.back()->GetFaces().size());
+    EXPECT_EQ(planar, 6u);
+    EXPECT_LE(polygonsOnly, 6u);
+
+    // Any other type: one mesh object per B-rep, both flags off.
+    for (int type : {1, 2})
+    {
+        SCOPED_TRACE(type);
+        params.outputType = type;
+        TestNotify other;
+        Export(other, breps, {}, params);
+        ASSERT_EQ(other.meshes.size(), 2u);
+        for (const CRefPtr<MeshObject>& object : other.meshes)
+        {
+            EXPECT_FALSE(object->exportFlags[0] || object->exportFlags[1]);
+            EXPECT_GT(object->GetMesh().polygonCount, 0u);
+        }
+    }
+}
+
+TEST_F(MeshExportPool, NewRequestOrCancelSilencesTheOldNotify)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    TestNotify first, second;
+    QueueExportMeshTransaction(breps, {}, {}, &first);
+    QueueExportMeshTransaction(breps, {}, {}, &second);
+    // The first notify is let go at once.
+    EXPECT_EQ(first.refs, 0);
+    ASSERT_TRUE(WaitFor([&] { return second.completions > 0; }));
+    EXPECT_EQ(second.meshes.size(), breps.size());
+
+    TestNotify cancelled;
+    QueueExportMeshTransaction(breps, {}, {}, &cancelled);
+    CancelExportMeshTransaction();
+    EXPECT_EQ(cancelled.refs, 0);
+    // Whatever the stale work still posts is not delivered to anyone.
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(first.calls(), 0);
+    EXPECT_EQ(cancelled.calls(), 0);
+    EXPECT_EQ(second.completions, 1);
+
+    // Nothing to queue, or nobody to tell: no transaction.
+    TestNotify idle;
+    QueueExportMeshTransaction({}, {}, {}, &idle);
+    QueueExportMeshTransaction(breps, {}, {}, nullptr);
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(idle.calls(), 0);
+    EXPECT_EQ(idle.refs, 0);
+}
+
+TEST_F(MeshExportPool, TransactionQueuedFromACompletionRuns)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    // Queues the next export from its own completion, as an exporter of
+    // several files would.
+    struct ChainingNotify : TestNotify
+    {
+        void OnMeshTransactionCompleted(std::list<CRefPtr<MeshObject>>& newMeshes,
+                                        std::list<CRefPtr<Curve>>& newCurves) override
+        {
+            TestNotify::OnMeshTransactionCompleted(newMeshes, newCurves);
+            if (next != nullptr)
+                QueueExportMeshTransaction(*breps, {}, {}, std::exchange(next, nullptr));
+        }
+        const std::list<CRefPtr<BRep>>* breps = nullptr;
+        IMeshTransactionNotify* next = nullptr;
+    };
+    TestNotify second;
+    ChainingNotify first;
+    first.breps = &breps;
+    first.next = &second;
+    Export(first, breps, {});
+    ASSERT_TRUE(WaitFor([&] { return second.completions > 0; }));
+    EXPECT_EQ(second.meshes.size(), breps.size());
+}
+
+TEST_F(MeshExportPool, OutOfMemoryAbandonsTheTransaction)
+{
+    RestartPool(2);
+    const std::list<CRefPtr<BRep>> breps = Primitives();
+    TestNotify notify;
+    s_FailWorkerAllocation = true;
+    QueueExportMeshTransaction(breps, {}, {}, &notify);
+    ASSERT_TRUE(WaitFor([&] { return notify.outOfMemory > 0; }));
+    EXPECT_FALSE(s_FailWorkerAllocation);
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(notify.outOfMemory, 1);
+    EXPECT_EQ(notify.completions, 0);
+    EXPECT_TRUE(notify.meshes.empty());
+
+    // The pool goes on with the next request.
+    TestNotify next;
+    Export(next, breps, {});
+    EXPECT_EQ(next.meshes.size(), breps.size());
+}
+
+TEST_F(MeshExportPool, ProgressComesAtMostEvery1500Milliseconds)
+{
+    RestartPool(1);
+    // Far more work than the test waits for (two reports); it ends with a cancel.
+    std::list<CRefPtr<BRep>> breps;
+    for (int i = 0; i < 400; ++i)
+        breps.push_back(MakeBRep(CreateIwSphere({}, 1 + 0.01 * i)));
+    ExportTessParams params;
+    params.trimAngleDegrees = params.srfAngleDegrees = 3;
+    TestNotify notify;
+    QueueExportMeshTransaction(breps, {}, params, &notify);
+    ASSERT_TRUE(WaitFor([&] { return notify.updates.size() >= 2 || notify.completions > 0; }, 60000));
+    CancelExportMeshTransaction();
+    ASSERT_EQ(notify.completions, 0) << "the work ended before two progress reports";
+    qint64 last = 0;
+    uint64_t lastDone = 0;
+    size_t meshes = 0;
+    for (const TestNotify::Update& update : notify.updates)
+    {
+        EXPECT_GE(update.atMs - last, 1450);
+        EXPECT_GT(update.done, lastDone);
+        EXPECT_LE(update.done, update.total);
+        last = update.atMs;
+        lastDone = update.done;
+        meshes += update.meshes;
+    }
+    // The meshes finished so far come with the reports, each once.
+    EXPECT_GT(meshes, 0u);
+    EXPECT_EQ(notify.meshes.size(), meshes);
+}
+} // namespace
