@@ -4,7 +4,7 @@
 #include "kernel/NLibRecords.h"
 #include "kernel/OwnedCurves.h"
 #include "objects/Curve.h"
-#include "objects/CurveEditLinks.h"
+#include "objects/CurveEditPointDeletion.h"
 #include "objects/CurveUtilities.h"
 #include "runtime/Log.h"
 
@@ -14,13 +14,12 @@ bool DeleteSelectedEditPoints(const Curve* curve, CRefPtr<Curve>& result)
     if (!curve)
         return true;
     const std::vector<EditPoint>& points = curve->GetEditPoints();
-    const auto& deleteEditPoint = GetCurveEditLinks().deleteEditPoint;
     for (size_t i = points.size(); i-- > 0;)
     {
         if (!(points[i].flags & EditPoint::Selected))
             continue;
         const Curve* newest = result ? result.Get() : curve;
-        CRefPtr<Curve> next = deleteEditPoint(newest, i);
+        CRefPtr<Curve> next = DeleteEditPoint(newest, i);
         if (!next)
         {
             // A half-done deletion would show the user a curve they did not ask for.

@@ -3,7 +3,7 @@
 // conics), other rational curves an approximation, and curves above cubic a refit when asked.
 
 #include "objects/Curve.h"
-#include "objects/CurveArcPieceLinks.h"
+#include "objects/CurveArcPieces.h"
 #include "kernel/CurveRefit.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
@@ -12,12 +12,6 @@
 #include "platform/kernel/IwCurveJoin.h"
 #include "runtime/Settings.h"
 #include "runtime/Units.h"
-
-CurveArcPieceLinks& GetCurveArcPieceLinks()
-{
-    static CurveArcPieceLinks links;
-    return links;
-}
 
 namespace
 {
@@ -35,39 +29,25 @@ bool UseLightweightConics()
 // The conic segment rebuilt from cubic pieces joined into one curve; null when no pieces were made.
 IwBSplineCurve* JoinArcPieces(const CurveSegment& segment)
 {
-    const CurveArcPieceLinks& links = GetCurveArcPieceLinks();
     OwnedCurves pieces;
     BaseParamPlane<double> frame;
     double radius = 0, radiusY = 0, sweep = 0;
     if (segment.IsCircle(&frame, &radius))
-    {
-        if (links.create90DegreeArcSegs)
-            links.create90DegreeArcSegs(frame, radius, radius, 4, pieces.curves);
-    }
+        Create90DegreeArcSegs(frame, radius, radius, 4, pieces.curves);
     else if (segment.IsEllipse(&frame, &radius, &radiusY))
-    {
-        if (links.create90DegreeArcSegs)
-            links.create90DegreeArcSegs(frame, radius, radiusY, 4, pieces.curves);
-    }
+        Create90DegreeArcSegs(frame, radius, radiusY, 4, pieces.curves);
     else if (segment.IsArc(&frame, &radius, &sweep))
-    {
-        if (links.createArcSegs)
-            links.createArcSegs(segment, frame, radius, radius, pieces.curves);
-    }
+        CreateArcSegs(&segment, frame, radius, radius, pieces.curves);
     else if (segment.GetAnalyticType() == CurveAnalytic_Ellipse)
-    {
-        if (links.createArcSegs)
-            links.createArcSegs(segment, segment.GetConicFrame(), segment.GetRadius(), segment.GetRadius2(),
-                                pieces.curves);
-    }
+        CreateArcSegs(&segment, segment.GetConicFrame(), segment.GetRadius(), segment.GetRadius2(),
+                      pieces.curves);
     if (pieces.curves.empty())
         return nullptr;
     IwTArray<IwBSplineCurve*> list;
     for (IwBSplineCurve* piece : pieces.curves)
-        if (piece)
-            list.Add(piece);
+        list.Add(piece);
     IwBSplineCurve* joined = nullptr;
-    if (list.GetSize() == 0 || IwJoinCurves(*GetIwContext(), list, GetTolerance(), joined) != IW_SUCCESS)
+    if (IwJoinCurves(*GetIwContext(), list, GetTolerance(), joined) != IW_SUCCESS)
         return nullptr;
     return joined;
 }

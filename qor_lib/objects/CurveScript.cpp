@@ -4,10 +4,10 @@
 #include "kernel/EdgeTangency.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
+#include "objects/BRepEdgeFaceQueries.h"
 #include "objects/Curve.h"
 #include "objects/CurveOrientation.h"
 #include "objects/CurveScriptValues.h"
-#include "objects/EdgeQueryLinks.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
@@ -240,8 +240,7 @@ QorVariant Curve::get_conicEndAngleRadians()
 QorVariant Curve::getFacesOfEdge(MethodArgs&)
 {
     std::vector<Face*> faces;
-    if (GetParentBRep() && m_Segments.size() == 1)
-        GetEdgeQueryLinks().getFacesOfEdge(this, faces);
+    GetFacesOfEdge(this, faces);
     return ObjectList(std::vector<GeomObjectBase*>(faces.begin(), faces.end()));
 }
 

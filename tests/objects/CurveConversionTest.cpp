@@ -3,19 +3,20 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveEditing.h"
-#include "objects/CurveArcPieceLinks.h"
 #include "objects/CurveEvaluation.h"
 #include "objects/CurveUtilities.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
-#include <numbers>
 
 namespace
 {
 using P3 = BasePoint3D<double>;
 
-// The largest distance of the curve's samples from the circle of the radius about the origin.
-double CircleDeviation(const Curve& curve, double radius)
+// The largest relative distance of the curve's samples from the ellipse of radii rx, ry about the origin of
+// the world plane (a circle when they are equal).
+double ConicDeviation(const Curve& curve, double rx, double ry)
 {
     double worst = 0;
     for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
@@ -24,36 +25,35 @@ double CircleDeviation(const Curve& curve, double radius)
         for (int i = 0; i <= 64; ++i)
         {
             const P3 point = curve.GetSegment(s)->EvaluatePoint(domain.min + domain.GetLength() * i / 64);
-            worst = std::max(worst, std::abs(point.Length() - radius));
+            worst = std::max(worst, std::abs(std::hypot(point.x / rx, point.y / ry) - 1) + std::abs(point.z));
         }
     }
     return worst;
 }
 
-// Quarter pieces as the arc conversion makes them: counter-clockwise cubic spans with the usual
-// handle length.
-void QuarterPieces(const BaseParamPlane<double>& plane, double rx, double ry, int quarters,
-                   std::vector<IwBSplineCurve*>& pieces)
+// The largest distance of the curve's samples from a fine polyline of the reference curve.
+double Deviation(const Curve& curve, const Curve& reference)
 {
-    const double k = 0.551784;
-    const double signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-    for (int q = 0; q < quarters; ++q)
+    std::vector<P3> dense;
+    const IwExtent1d r = reference.GetDomain();
+    for (int i = 0; i <= 2000; ++i)
+        dense.push_back(reference.EvaluatePoint(r.min + r.GetLength() * i / 2000));
+    double worst = 0;
+    const IwExtent1d d = curve.GetDomain();
+    for (int i = 0; i <= 100; ++i)
     {
-        const double sx = signs[q][0], sy = signs[q][1];
-        P3 points[4] = {plane.Evaluate(sx * rx, 0, 0), plane.Evaluate(sx * rx, sy * k * ry, 0),
-                        plane.Evaluate(sx * k * rx, sy * ry, 0), plane.Evaluate(0, sy * ry, 0)};
-        if (q % 2)
-            std::reverse(points, points + 4);
-        pieces.push_back(CreateUniformSpline(points, 4, 3));
+        const P3 point = curve.EvaluatePoint(d.min + d.GetLength() * i / 100);
+        double nearest = std::numeric_limits<double>::max();
+        for (size_t k = 0; k + 1 < dense.size(); ++k)
+        {
+            const P3 a = dense[k], ab = dense[k + 1] - a;
+            const double t = std::clamp((point - a).Dot(ab) / std::max(ab.Dot(ab), 1e-300), 0.0, 1.0);
+            nearest = std::min(nearest, (a + ab * t - point).Length());
+        }
+        worst = std::max(worst, nearest);
     }
+    return worst;
 }
-
-// Installs the arc pieces for one test and empties the hooks again.
-struct ArcPiecesInstalled
-{
-    ArcPiecesInstalled() { GetCurveArcPieceLinks().create90DegreeArcSegs = QuarterPieces; }
-    ~ArcPiecesInstalled() { GetCurveArcPieceLinks() = {}; }
-};
 } // namespace
 
 TEST(CurveConversionTest, MergeLinesJoinsCollinearRunsAcrossTheSeam)
@@ -102,7 +102,6 @@ TEST(CurveConversionTest, SimplifyLinesRebuildsStraightSplinesAsTwoPointLines)
 
 TEST(CurveConversionTest, ConvertRationalsJoinsQuarterPiecesOfACircle)
 {
-    ArcPiecesInstalled installed;
     CRefPtr<Curve> circle(CreateCircleCurve(c_WorldPlane, 2, nullptr));
     CRefPtr<Curve> plain(circle->ConvertRationals(0.001, false, false));
     ASSERT_TRUE(plain);
@@ -112,73 +111,77 @@ TEST(CurveConversionTest, ConvertRationalsJoinsQuarterPiecesOfACircle)
     EXPECT_EQ(joined->GetDegree(), 3);
     EXPECT_LE(joined->GetControlPointCount(), 13) << "four cubic quarters joined at shared points";
     EXPECT_TRUE(plain->IsClosed());
-    EXPECT_LT(CircleDeviation(*plain, 2), 0.002);
+    EXPECT_LT(ConicDeviation(*plain, 2, 2), 1e-3);
 }
 
-TEST(CurveConversionTest, ConvertRationalsAsksForArcPiecesByConicKind)
+TEST(CurveConversionTest, ConvertRationalsRebuildsEachConicKindFromCubicPieces)
 {
     struct Case
     {
         const char* name;
         Curve* curve;
-        int quarters; // 0: the arc pieces of the segment were asked for
+        int pieces; // cubic spans of at most 90 degrees
         double rx, ry;
     };
     const Case cases[] = {
         {"circle", CreateCircleCurve(c_WorldPlane, 2, nullptr), 4, 2, 2},
         {"ellipse", CreateEllipseCurve(c_WorldPlane, 3, 1), 4, 3, 1},
-        {"arc", CreateArcCurve(c_WorldPlane, 2, 30, 300, nullptr), 0, 2, 2},
+        {"arc of 270 degrees", CreateArcCurve(c_WorldPlane, 2, 30, 300, nullptr), 3, 2, 2},
+        {"elliptical arc", CreateCurve(MakeConicArc(c_WorldPlane, 3, 1, 0.3, 2.5, 2)), 2, 3, 1},
+        {"clockwise elliptical arc", CreateCurve(MakeConicArc(c_WorldPlane, 3, 1, 2.5, 0.3, 2)), 2, 3, 1},
+        {"clockwise arc", CreateCurve(MakeConicArc(c_WorldPlane, 2, 2, 2.5, 0.3, 2)), 2, 2, 2},
     };
     for (const Case& c : cases)
     {
         CRefPtr<Curve> curve(c.curve);
         ASSERT_TRUE(curve) << c.name;
-        int quarters = -1;
-        double rx = 0, ry = 0;
-        GetCurveArcPieceLinks().create90DegreeArcSegs = [&](const BaseParamPlane<double>&, double x, double y,
-                                                            int n, std::vector<IwBSplineCurve*>&) {
-            quarters = n;
-            rx = x;
-            ry = y;
-        };
-        GetCurveArcPieceLinks().createArcSegs = [&](const CurveSegment&, const BaseParamPlane<double>&, double x,
-                                                    double y, std::vector<IwBSplineCurve*>&) {
-            quarters = 0;
-            rx = x;
-            ry = y;
-        };
-        // No pieces made: the approximation stands in.
-        CRefPtr<Curve> plain(curve->ConvertRationals(0.001, false, true));
-        GetCurveArcPieceLinks() = {};
-        EXPECT_EQ(quarters, c.quarters) << c.name;
-        EXPECT_NEAR(rx, c.rx, 1e-9) << c.name;
-        EXPECT_NEAR(ry, c.ry, 1e-9) << c.name;
+        // A tolerance far below the pieces' own error: an approximation would need many more spans.
+        CRefPtr<Curve> plain(curve->ConvertRationals(1e-6, false, true));
         ASSERT_TRUE(plain) << c.name;
-        EXPECT_FALSE(plain->AnyRationalSegments(false)) << c.name;
+        ASSERT_EQ(plain->GetSegmentCount(), 1u) << c.name;
+        const IwBSplineCurve* joined = plain->GetSegment(0)->GetCurve();
+        EXPECT_FALSE(joined->IsRational()) << c.name;
+        EXPECT_EQ(joined->GetDegree(), 3) << c.name;
+        // The join may drop the knots of joints where the pieces meet smoothly.
+        EXPECT_LE(joined->GetControlPointCount(), 3 * c.pieces + 1) << c.name;
+        EXPECT_LT(ConicDeviation(*plain, c.rx, c.ry), 1e-3) << c.name;
+        EXPECT_EQ(plain->IsClosed(), curve->IsClosed()) << c.name;
+        if (!curve->IsClosed())
+        {
+            const P3 ends[] = {curve->GetStartPoint(), curve->GetEndPoint()};
+            const P3 got[] = {plain->GetStartPoint(), plain->GetEndPoint()};
+            // The rebuilt arc runs the way the original does.
+            for (int e = 0; e < 2; ++e)
+                EXPECT_LT((got[e] - ends[e]).Length(), 1e-9) << c.name << " end " << e;
+        }
     }
 }
 
-TEST(CurveConversionTest, ConvertRationalsApproximatesWithoutArcPieces)
+TEST(CurveConversionTest, ConvertRationalsApproximatesOtherRationalCurves)
 {
-    CRefPtr<Curve> circle(CreateCircleCurve(c_WorldPlane, 2, nullptr));
+    // A rational cubic with uneven weights is no conic: no arc pieces describe it.
+    CRefPtr<Curve> curve(CreateCurve(MakeSpline(3, {0, 0, 0, 0, 1, 1, 1, 1},
+                                                {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {1, 3, 0.5, 1})));
+    ASSERT_TRUE(curve);
+    ASSERT_TRUE(curve->AnyRationalSegments(false));
     for (bool kernel : {true, false})
     {
-        CRefPtr<Curve> plain(circle->ConvertRationals(0.001, false, kernel));
+        CRefPtr<Curve> plain(curve->ConvertRationals(0.001, false, kernel));
         ASSERT_TRUE(plain) << kernel;
         EXPECT_FALSE(plain->AnyRationalSegments(false)) << kernel;
-        EXPECT_LT(CircleDeviation(*plain, 2), 0.0015) << kernel;
-        EXPECT_NEAR(plain->GetDomain().min, circle->GetDomain().min, 1e-12) << kernel;
-        EXPECT_NEAR(plain->GetDomain().max, circle->GetDomain().max, 1e-12) << kernel;
+        EXPECT_LT(Deviation(*plain, *curve), 0.0015) << kernel;
+        EXPECT_NEAR(plain->GetDomain().min, curve->GetDomain().min, 1e-12) << kernel;
+        EXPECT_NEAR(plain->GetDomain().max, curve->GetDomain().max, 1e-12) << kernel;
     }
 
-    EXPECT_EQ(circle->ConvertRationals(0, false, true), nullptr) << "a segment that cannot be converted";
+    EXPECT_EQ(curve->ConvertRationals(0, false, true), nullptr) << "a segment that cannot be converted";
 
     // A non-rational quartic stays unless asked to be refitted.
     IwBSplineCurve* quartic = MakeWiggle(4, 3);
-    CRefPtr<Curve> curve(CreateCurve(quartic));
-    CRefPtr<Curve> kept(curve->ConvertRationals(0.001, false, true));
+    CRefPtr<Curve> wiggle(CreateCurve(quartic));
+    CRefPtr<Curve> kept(wiggle->ConvertRationals(0.001, false, true));
     EXPECT_EQ(kept->GetSegment(0)->GetCurve()->GetDegree(), 4);
-    CRefPtr<Curve> refitted(curve->ConvertRationals(0.001, true, true));
+    CRefPtr<Curve> refitted(wiggle->ConvertRationals(0.001, true, true));
     ASSERT_TRUE(refitted);
     EXPECT_LE(refitted->GetSegment(0)->GetCurve()->GetDegree(), 3);
 }

@@ -1,7 +1,7 @@
 #include "CurveTestCurves.h"
 #include "TestObjects.h"
 
-#include "objects/CurveEditLinks.h"
+#include "objects/CurveConstructors.h"
 #include "objects/CurveEditPointOperations.h"
 #include "objects/CurveSegment.h"
 #include "objects/CurveUtilities.h"
@@ -10,80 +10,60 @@
 
 namespace
 {
-// A curve showing a chosen list of edit points; the deletions below only read the list.
-class CurveWithEditPoints : public Curve
+using P3 = BasePoint3D<double>;
+
+// Marks the curve's edit points at the indices as selected, as picking them does.
+void SelectEditPoints(Curve* curve, std::initializer_list<size_t> indices)
 {
-public:
-    explicit CurveWithEditPoints(const std::vector<bool>& selected) : Curve(QUuid())
+    std::vector<EditPoint>* points = curve->GetEditPointsForSelection();
+    ASSERT_TRUE(points);
+    for (size_t i : indices)
     {
-        for (size_t i = 0; i < selected.size(); ++i)
-            m_Points.push_back({{double(i), 0, 0}, uint8_t(selected[i] ? EditPoint::Selected : 0)});
+        ASSERT_LT(i, points->size());
+        (*points)[i].flags |= EditPoint::Selected;
     }
-    const std::vector<EditPoint>& GetEditPoints() const override { return m_Points; }
+}
 
-private:
-    std::vector<EditPoint> m_Points;
-};
-
-// Replaces the deletion for one test: records each call and answers a new curve, or null at `failAt`.
-class RecordingDeletion
+std::vector<P3> EditPointPositions(const Curve* curve)
 {
-public:
-    explicit RecordingDeletion(size_t failAt = size_t(-1)) : m_Saved(GetCurveEditLinks())
-    {
-        GetCurveEditLinks().deleteEditPoint = [this, failAt](const Curve* curve, size_t index) -> Curve*
-        {
-            calls.push_back({curve, index});
-            if (index == failAt)
-                return nullptr;
-            results.push_back(MakeTestCurve(1));
-            return results.back();
-        };
-    }
-    ~RecordingDeletion() { GetCurveEditLinks() = m_Saved; }
-
-    std::vector<std::pair<const Curve*, size_t>> calls;
-    std::vector<CRefPtr<Curve>> results;
-
-private:
-    CurveEditLinks m_Saved;
-};
+    std::vector<P3> positions;
+    for (const EditPoint& point : curve->GetEditPoints())
+        positions.push_back(point.point);
+    return positions;
+}
 } // namespace
 
-TEST(DeleteSelectedEditPoints, DeletesFromTheLastSelectedPointOnTheNewestCurve)
+TEST(DeleteSelectedEditPoints, RemovesEverySelectedPointAndKeepsTheOthers)
 {
-    CRefPtr<Curve> curve = new CurveWithEditPoints({false, true, false, true, true, false});
-    RecordingDeletion deletion;
+    // Deleting from the last selected point down keeps the indices of the points still to go valid on each
+    // newer curve: deleting from the front would remove the wrong points.
+    const std::vector<P3> points = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}};
+    CRefPtr<Curve> polyline = CreatePolylineCurve(points.data(), points.size());
+    SelectEditPoints(polyline, {1, 3, 4});
     CRefPtr<Curve> result;
-    ASSERT_TRUE(DeleteSelectedEditPoints(curve, result));
-    ASSERT_EQ(deletion.calls.size(), 3u);
-    EXPECT_EQ(deletion.calls[0], std::make_pair<const Curve*>(curve.Get(), size_t(4)));
-    EXPECT_EQ(deletion.calls[1], std::make_pair<const Curve*>(deletion.results[0].Get(), size_t(3)));
-    EXPECT_EQ(deletion.calls[2], std::make_pair<const Curve*>(deletion.results[1].Get(), size_t(1)));
-    EXPECT_EQ(result.Get(), deletion.results[2].Get());
+    ASSERT_TRUE(DeleteSelectedEditPoints(polyline, result));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(EditPointPositions(result), (std::vector<P3>{points[0], points[2], points[5]}));
+    EXPECT_EQ(EditPointPositions(polyline), points) << "the original curve is left as it was";
 }
 
 TEST(DeleteSelectedEditPoints, NothingSelectedOrAFailedDeletionLeavesTheResultEmpty)
 {
-    CRefPtr<Curve> unselected = new CurveWithEditPoints({false, false, false});
+    const P3 corners[] = {{0, 0, 0}, {1, 2, 0}, {3, 0, 0}};
+    CRefPtr<Curve> arch = CreateUniformCurve(corners, 3, 2);
     CRefPtr<Curve> result = MakeTestCurve();
-    {
-        RecordingDeletion deletion;
-        EXPECT_TRUE(DeleteSelectedEditPoints(unselected, result));
-        EXPECT_FALSE(result);
-        EXPECT_TRUE(deletion.calls.empty());
-    }
-    // The second of three deletions fails: no partial curve comes back.
-    CRefPtr<Curve> curve = new CurveWithEditPoints({true, false, true, true});
-    {
-        RecordingDeletion deletion(2);
-        EXPECT_FALSE(DeleteSelectedEditPoints(curve, result));
-        EXPECT_FALSE(result);
-        EXPECT_EQ(deletion.calls.size(), 2u);
-    }
-    // Without an installed deletion nothing is deleted, and that is reported.
-    EXPECT_FALSE(DeleteSelectedEditPoints(curve, result));
+    EXPECT_TRUE(DeleteSelectedEditPoints(arch, result));
     EXPECT_FALSE(result);
+    EXPECT_TRUE(DeleteSelectedEditPoints(nullptr, result));
+    EXPECT_FALSE(result);
+
+    // All three selected: the first deletion leaves a line of two edit points, which cannot lose another.
+    // No partial curve comes back and the original keeps every edit point.
+    SelectEditPoints(arch, {0, 1, 2});
+    result = MakeTestCurve();
+    EXPECT_FALSE(DeleteSelectedEditPoints(arch, result));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(EditPointPositions(arch), (std::vector<P3>{corners[0], corners[1], corners[2]}));
 }
 
 TEST(MakeDeformable, SegmentsBecomeTheirClampedEditCurves)

@@ -3,13 +3,13 @@
 
 #include "kernel/KernelConstruction.h"
 #include "objects/CurveSegment.h"
-#include "objects/EdgeQueryLinks.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/PointOM.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <set>
 
 namespace
 {
@@ -259,27 +259,15 @@ TEST(CurveScript, EdgeCurvesKnowTheirTrimsIsoDirectionsAndTangency)
     EXPECT_EQ(seams, 1u);
 }
 
-TEST(CurveScript, FacesOfAnEdgeComeFromTheInstalledQuery)
+TEST(CurveScript, FacesOfAnEdgeAreTheTwoFacesThatMeetThere)
 {
     CRefPtr<BRep> box = MakeTestBox();
     Curve* edge = EdgeOf(box, 3);
-    // Without the query installed the list is empty.
-    EXPECT_EQ(ScriptList(Call(edge, L"getFacesOfEdge")).size(), 0u);
-
-    const EdgeQueryLinks saved = GetEdgeQueryLinks();
-    std::vector<const Curve*> asked;
-    GetEdgeQueryLinks().getFacesOfEdge = [&](const Curve* curve, std::vector<Face*>& faces)
-    {
-        asked.push_back(curve);
-        faces.push_back(static_cast<Face*>(curve->GetFirstFace()));
-        faces.push_back(static_cast<Face*>(curve->GetSecondFace()));
-    };
     const ScriptList faces(Call(edge, L"getFacesOfEdge"));
-    GetEdgeQueryLinks() = saved;
     ASSERT_EQ(faces.size(), 2u);
-    EXPECT_EQ(faces[0].ToObject(), static_cast<QorScriptable*>(edge->GetFirstFace()));
-    EXPECT_EQ(faces[1].ToObject(), static_cast<QorScriptable*>(edge->GetSecondFace()));
-    EXPECT_EQ(asked, std::vector<const Curve*>{edge});
+    const std::set<QorScriptable*> expected = {edge->GetFirstFace(), edge->GetSecondFace()};
+    EXPECT_EQ((std::set<QorScriptable*>{faces[0].ToObject(), faces[1].ToObject()}), expected);
+    EXPECT_NE(faces[0].ToObject(), faces[1].ToObject());
 }
 
 TEST(CurveScript, AnOrphanSegmentCountsAsRemoved)
