@@ -1,13 +1,15 @@
-// The command-processor executable: a window process starts it to calculate geometry factories. Its link
-// to the window arrives with the command framework; until then it attaches the library and ends.
+// The command-processor executable: a window process starts it to calculate geometry factories away from
+// the window, and kills it to abandon a calculation.
 
+#include "commandprocessor/ProcessorClient.h"
 #include "runtime/CrashHandler.h"
 #include "runtime/Startup.h"
 
-int main()
+int main(int argc, char** argv)
 {
     if (!QorInitCommandProcessor())
         return 1;
+    // A crash ends the process with the code its window reads as a failed calculation.
     InitSilentCrashHandler();
-    return 0;
+    return RunCommandProcessor(argc, argv);
 }

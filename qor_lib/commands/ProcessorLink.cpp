@@ -1,10 +1,16 @@
 #include "commands/ProcessorLink.h"
 
 #include "commands/ProcessorMessages.h"
+#include "runtime/AppFolders.h"
 
 #include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+
+std::wstring CommandProcessorExecutablePath()
+{
+    return GetQorLibDir() + L"libexec/qor_commandprocessor";
+}
 
 QString CommandProcessorSocketPath(long long a, long long b)
 {

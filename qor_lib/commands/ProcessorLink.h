@@ -8,15 +8,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 class InterProcessMemoryReceiver;
 class QLocalSocket;
 
-// The processor's first message: a string holding the token.
-constexpr uint32_t ProcessorMessage_Token = 0xCDBE0120;
-
 // The environment variable through which the window hands the token to the processor.
 inline constexpr char c_ProcessorTokenVariable[] = "QOR_COMMAND_PROCESSOR_TOKEN";
+
+// The command-processor executable: "libexec/qor_commandprocessor" in the main library's folder.
+std::wstring CommandProcessorExecutablePath();
 
 // The full socket path for BuildCommandProcessorServerName(a, b) in the user's runtime folder
 // ($XDG_RUNTIME_DIR, or the owner-only folder Qt makes when it is unset).  Empty when there is none.
@@ -25,7 +26,7 @@ QString CommandProcessorSocketPath(long long a, long long b);
 // 32 random bytes from the system's generator, as 64 hexadecimal characters.
 QByteArray GenerateProcessorToken();
 
-// Sends the token message on the socket at once.
+// Sends the token message (ProcessorMessage_Token, a string holding the token) on the socket at once.
 void SendProcessorToken(QLocalSocket* socket, const QByteArray& token);
 
 // True when the receiver holds a complete token message whose token equals the expected one (compared

@@ -30,10 +30,15 @@ struct SelectionInfo;
 
 enum ProcessorMessage_Type : uint32_t
 {
+    // Processor → window, first on a new connection: the link token (ProcessorLink.h).
+    ProcessorMessage_Token = 0xCDBE0120,
     ProcessorMessage_RequestObjects = 0xCDBE0121,
     ProcessorMessage_RequestedObjects = 0xCDBE0122,
     ProcessorMessage_CalculateFactory = 0xCDBE0123,
     ProcessorMessage_Result = 0xCDBE0124,
+    // Processor → window: the request cannot be answered (a payload cut short, a factory text that does
+    // not rebuild, a calculation or result that failed); a string with the reason.
+    ProcessorMessage_CalculationFailed = 0xCDBE0125,
 };
 
 namespace ProcessorMessages
