@@ -442,6 +442,8 @@ void OnReceivedDataComplete(InterProcessMemoryReceiver& receiver)
         CompleteAsyncUpdate(factory, receiver);
     else if (receiver.GetType() == ProcessorMessage_RequestObjects)
         SendRequestedObjects(receiver, factory->IsNonInteractiveCalculation());
+    else if (receiver.GetType() == ProcessorMessage_CalculationFailed)
+        OnCommandProcessorCrashed(factory);
 }
 } // namespace AsyncFactoryCalculation
 
@@ -507,9 +509,9 @@ bool EnsureAsyncFactoryCommandProcessor()
     return Processor().Ensure();
 }
 
-uint64_t PeekNextAsyncRequestId()
+bool IsAsyncFactoryCommandProcessorConnected()
 {
-    return s_CurrentTransactionId;
+    return IsConnected();
 }
 
 void InstallAsyncFactoryCalculation()

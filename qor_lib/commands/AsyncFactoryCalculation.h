@@ -33,8 +33,8 @@ GeometryFactoryBase* GetAsyncFactory();
 CommandProcessor& GetAsyncFactoryCommandProcessor();
 // Starts or renews the processor as its use count and renewal flag ask; false when none could be started.
 bool EnsureAsyncFactoryCommandProcessor();
-// The id the next request will get (ids are 1, 2, 3 …).
-uint64_t PeekNextAsyncRequestId();
+// Whether the running processor's child has connected and proved itself.
+bool IsAsyncFactoryCommandProcessorConnected();
 
 // How long a started processor may take to connect before its calculation moves to the window process.
 constexpr int c_ProcessorConnectTimeoutMilliseconds = 10000;
@@ -54,7 +54,8 @@ void FinishAsyncWaiter();
 void CompleteAsyncUpdate(GeometryFactoryBase* factory, InterProcessMemoryReceiver& receiver);
 // Ends an outstanding request as a failed calculation with an empty preview.
 void OnCommandProcessorCrashed(GeometryFactoryBase* factory);
-// Routes one message from the processor: results and object requests of the outstanding request only.
+// Routes one message from the processor: results, object requests and failure answers of the outstanding
+// request only.
 void OnReceivedDataComplete(InterProcessMemoryReceiver& receiver);
 } // namespace AsyncFactoryCalculation
 

@@ -2,8 +2,6 @@
 
 #include "commands/CommandProcessorSocket.h"
 #include "commands/ProcessorLink.h"
-#include "runtime/AppFolders.h"
-#include "runtime/FileUtils.h"
 #include "runtime/Startup.h"
 #include "runtime/SystemServices.h"
 #include "runtime/WorkerProcess.h"
@@ -24,7 +22,7 @@ std::wstring GetCommandProcessorPath()
 {
     if (!s_Path.empty())
         return s_Path;
-    return GetAbsolutePath(GetQorLibDir() + L"../libexec/qor_commandprocessor");
+    return CommandProcessorExecutablePath();
 }
 
 CommandProcessor::CommandProcessor(EndedCallback onEnded) : m_OnEnded(std::move(onEnded)) {}

@@ -57,7 +57,7 @@ private:
     EndedCallback m_OnEnded;
 };
 
-// The executable: by default "libexec/qor_commandprocessor" beside the main library's folder.  A test or
+// The executable: by default "libexec/qor_commandprocessor" in the main library's folder.  A test or
 // an unusual installation may point elsewhere; an empty path restores the default.
 void SetCommandProcessorPath(const std::wstring& path);
 std::wstring GetCommandProcessorPath();
