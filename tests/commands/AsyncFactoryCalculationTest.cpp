@@ -23,6 +23,7 @@ namespace
 // A stand-in processor: it runs until it is killed, and exits with the crash code on SIGUSR1.  It never
 // connects, so every message stays with the socket thread and the tests play the processor's answers.
 const char c_FakeProcessorScript[] = "#!/bin/sh\n"
+                                     "exec >/dev/null 2>&1 </dev/null\n"
                                      "trap 'exit 17' USR1\n"
                                      "touch \"$0.ready.$$\"\n"
                                      "while :; do sleep 1 & wait $!; done\n";

@@ -87,11 +87,17 @@ TEST_F(CommandProcessorEndToEndTest, AFactoryIsCalculatedInTheChildAndPreviewed)
     ASSERT_EQ(factory->GetRelationshipRecords().size(), 1u);
     EXPECT_EQ(factory->GetRelationshipRecords()[0].outputs.size(), 1u);
 
-    // The input is in the child's store now: a second calculation needs no transfer and still succeeds.
+    // The child asked for the target, which thereby counts as sent.
+    EXPECT_FALSE(target->HasFlag(ObjectFlags::PropertiesChanged));
+
+    // An edited input is flagged changed: the child drops its copy and asks for it again.
+    target->SetPropertiesChanged();
     factory->SetDoubleInput(0, 3.0);
     factory->Update();
     ASSERT_TRUE(factory->WaitForAsyncUpdate());
     EXPECT_EQ(factory->GetCreatedObjects().size(), 1u);
+    EXPECT_FALSE(target->HasFlag(ObjectFlags::PropertiesChanged));
+
     factory->Cancel();
 }
 
