@@ -50,6 +50,7 @@ std::atomic<bool> s_Stopping{false};
 // Main-thread state.
 CommandProcessorLinkHandlers s_Handlers;
 
+// The main thread's view; the socket thread reads only s_Stopping.
 bool ShuttingDown()
 {
     return s_Stopping.load() || g_ShuttingDown;
@@ -141,7 +142,7 @@ private:
     {
         while (QLocalSocket* socket = m_pServer ? m_pServer->nextPendingConnection() : nullptr)
         {
-            if (ShuttingDown() || m_pSocket || !IsExpectedPeer(socket))
+            if (s_Stopping || m_pSocket || !IsExpectedPeer(socket))
             {
                 WriteLog("Command processor: refused a connection that is not from the processor started\n");
                 socket->abort();
@@ -182,7 +183,7 @@ private:
 
     void OnSocketReadyRead()
     {
-        if (ShuttingDown() || !m_pSocket)
+        if (s_Stopping || !m_pSocket)
             return;
         while (m_pSocket && m_pReceiver->ReceiveData(m_pSocket))
         {
