@@ -211,7 +211,14 @@ bool InterProcessMemoryReceiver::ReceiveData(QIODevice* socket)
             return false;
         if (m_Header.magic != ProcessorMessages::c_Magic || m_Header.length > m_MaxPayloadLength)
             return Fail(socket);
-        m_Payload.resize(m_Header.length);
+        try
+        {
+            m_Payload.resize(m_Header.length);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return Fail(socket);
+        }
         m_PayloadReceived = 0;
         m_ReadPosition = 0;
     }

@@ -124,8 +124,9 @@ public:
     explicit InterProcessMemoryReceiver(uint64_t maxPayloadLength = ProcessorMessages::c_MaxPayloadLength);
 
     // Reads no further than the end of the current message; true once all of it has arrived.  A header
-    // with a wrong magic or a length above the limit closes the socket and marks the receiver broken:
-    // it then answers false until it is reset.  False for a null socket.
+    // with a wrong magic, or a length above the limit or beyond what this process can hold, closes the
+    // socket and marks the receiver broken: it then answers false until it is reset.  False for a null
+    // socket.
     bool ReceiveData(QIODevice* socket);
     bool IsBroken() const { return m_Broken; }
     void Reset();
