@@ -8,9 +8,19 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace
 {
 std::wstring s_Path;
+uint64_t s_LastStartTick = 0;
+
+// The start's tick count names its socket, so two starts in one millisecond must not share it.
+uint64_t NextStartTick()
+{
+    s_LastStartTick = std::max(QorGetTickCount(), s_LastStartTick + 1);
+    return s_LastStartTick;
+}
 } // namespace
 
 void SetCommandProcessorPath(const std::wstring& path)
@@ -39,10 +49,13 @@ bool CommandProcessor::Create()
     process->Callbacks().Subscribe([this, started](int exitCode) { OnProcessFinished(started, exitCode); });
 
     const long long processId = QCoreApplication::applicationPid();
-    const long long tickCount = static_cast<long long>(QorGetTickCount());
+    const long long tickCount = static_cast<long long>(NextStartTick());
     const QByteArray token = GenerateProcessorToken();
     m_Uses = 0;
     m_bRenewalRequested = false;
+    // Without a private folder for the socket there is no safe link.
+    if (CommandProcessorSocketPath(processId, tickCount).isEmpty())
+        return false;
     if (!process->Start(GetCommandProcessorPath(), {std::to_wstring(processId), std::to_wstring(tickCount)},
                         {std::string(c_ProcessorTokenVariable) + "=" + token.toStdString()}))
         return false;
