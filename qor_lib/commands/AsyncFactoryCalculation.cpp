@@ -533,7 +533,13 @@ void ShutdownAsyncFactoryCalculation()
     link.cancelAsyncUpdate = nullptr;
     if (const CRefPtr<GeometryFactoryBase> factory = s_AsyncFactory)
         AsyncFactoryCalculation::CancelAsyncUpdate(factory);
-    s_ResultWaiter.Reset();
+    // A wait for the result would otherwise go on after the processor is gone.
+    if (s_ResultWaiter)
+    {
+        s_ResultWaiter->Cancel(CancelReason_AppShutdown);
+        WakeUpEventLoop();
+        s_ResultWaiter.Reset();
+    }
     s_pProcessor.reset();
     StopCommandProcessorSocketThread(c_ShutdownWaitMilliseconds);
     SetCommandProcessorLinkHandlers({});

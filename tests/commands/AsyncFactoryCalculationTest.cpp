@@ -257,6 +257,16 @@ TEST_F(AsyncFactoryTest, ACancelledWaitCancelsTheRequest)
     EXPECT_NE(ProcessorPid(), pid);
 }
 
+TEST_F(AsyncFactoryTest, ShuttingDownEndsAWaitForTheResult)
+{
+    m_Factory->Update();
+    const int pid = ProcessorPid();
+    Soon([] { ShutdownAsyncFactoryCalculation(); });
+    EXPECT_FALSE(m_Factory->WaitForAsyncUpdate());
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_TRUE(PumpUntil([&] { return kill(pid, 0) != 0; }));
+}
+
 TEST_F(AsyncFactoryTest, OneProcessServesFiftyCalculations)
 {
     Calculate();
