@@ -155,11 +155,14 @@ void InterProcessMemorySender::AddObjects(const std::vector<GeomObjectBase*>& ob
         }
         parent->SetFlagBits(ObjectFlags::ShowPoints, showPoints);
     }
+    // The stream goes into the payload's pages as it stands: header, then each compressed page.
     writer.FinishWriting();
-    std::vector<uint8_t> stream(writer.GetCompressedDataBufferSize());
-    writer.GetCompressedData(stream.data());
-    Add(static_cast<uint64_t>(stream.size()));
-    AddData(stream.data(), stream.size());
+    Add(writer.GetCompressedDataBufferSize());
+    std::vector<uint8_t> header(writer.GetHeaderSize());
+    writer.FillHeader(header.data());
+    AddData(header.data(), header.size());
+    for (const SerializationPage& page : writer.GetCompressedPages())
+        AddData(page.data.get(), page.used);
 }
 
 void InterProcessMemorySender::End(InterProcessMemorySenderData* data)

@@ -163,6 +163,8 @@ public:
     void SetLargeChunkThreshold(uint64_t threshold) { m_LargeChunkThreshold = threshold; }
     const std::map<uint64_t, uint64_t>& GetLargeChunks() const { return m_LargeChunks; }
 
+    // The compressed pages of a finished stream, for copying it page by page after its header.
+    const std::vector<SerializationPage>& GetCompressedPages() const { return m_CompressedPages; }
     // The raw pages, for reading back what an open chunk holds (kernel record validation).
     const std::vector<SerializationPage>& GetRawPages() const { return m_RawPages; }
     size_t GetCurrentPageIndex() const { return m_Current; }

@@ -29,20 +29,22 @@ protected:
     }
 
     // Starts the child and takes its connection; the child's first message is returned in m_Received.
-    void Start(const QByteArray& token)
+    // The server may start listening only after the child started, as the window's socket thread may.
+    void Start(const QByteArray& token, unsigned long listenAfterMs = 0)
     {
         const qint64 pid = QCoreApplication::applicationPid();
         const qint64 tick = QDateTime::currentMSecsSinceEpoch();
         const QString path = CommandProcessorSocketPath(pid, tick);
         ASSERT_FALSE(path.isEmpty());
-        m_Server.setSocketOptions(QLocalServer::UserAccessOption);
-        ASSERT_TRUE(m_Server.listen(path)) << qPrintable(m_Server.errorString());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(c_ProcessorTokenVariable, QString::fromLatin1(token));
         m_Process.setProcessEnvironment(environment);
         m_Process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_Process.start(QOR_PROCESSOR_TEST_CHILD, {QString::number(pid), QString::number(tick)});
         ASSERT_TRUE(m_Process.waitForStarted(5000));
+        QThread::msleep(listenAfterMs);
+        m_Server.setSocketOptions(QLocalServer::UserAccessOption);
+        ASSERT_TRUE(m_Server.listen(path)) << qPrintable(m_Server.errorString());
         ASSERT_TRUE(m_Server.waitForNewConnection(10000));
         m_Link = m_Server.nextPendingConnection();
         ASSERT_TRUE(ReceiveMessage(*m_Link, m_Received, 10000));
@@ -92,7 +94,8 @@ TEST_F(ProcessorChildTest, ChildPresentsItsTokenCalculatesAndEndsWhenTheLinkClos
 
 TEST_F(ProcessorChildTest, CrashInACalculationEndsTheChildWithTheCrashCode)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(GenerateProcessorToken()));
+    // The child keeps trying until the server listens.
+    ASSERT_NO_FATAL_FAILURE(Start(GenerateProcessorToken(), 400));
     Calculate(1, L"processortestcrash", 0);
     ASSERT_TRUE(m_Process.waitForFinished(10000));
     EXPECT_EQ(m_Process.exitStatus(), QProcess::NormalExit);
