@@ -1,13 +1,17 @@
 // links: qor_lib
-// The window's handling of a result from the command processor on outside bytes: each input is the payload
-// of a result message, read and applied as the preview of a factory whose inputs are document objects, then
-// taken back.  Covers the factory text, objects, removed ids and relation records the processor sends.
+// The window's handling of a result from the command processor on outside bytes: each input becomes the
+// payload of a result message, read and applied as the preview of a factory whose inputs are document
+// objects, then taken back.  The first byte says how many of the following bytes stand in the place of the
+// factory text value; a valid stream with one point follows as the created objects (the object stream reader
+// has a fuzz target of its own), no UI objects, and the rest of the input takes the place of the removed
+// ids and the relation records.
 #include "commands/AsyncFactoryCalculation.h"
 #include "commands/ProcessorMessages.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
-#include "objects/Primitives.h"
+#include "objects/PointObject.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -31,18 +35,45 @@ public:
     }
 };
 
+// The created-objects value: a point, written once.  Points keep the kernel's own B-rep building, which
+// the object stream target covers, out of this target.
+const std::vector<uint8_t>& CreatedObjects()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        CRefPtr<PointObject> point(CreatePointObject({1, 2, 3}));
+        InterProcessMemorySender sender;
+        sender.Begin(nullptr, ProcessorMessage_Result, 1);
+        sender.AddObjects({point.Get()}, true, false, false);
+        InterProcessMemorySenderData data;
+        sender.End(&data);
+        std::vector<uint8_t> all;
+        for (const SerializationPage& page : data.pages)
+            all.insert(all.end(), page.data.get(), page.data.get() + page.used);
+        return all;
+    }();
+    return bytes;
+}
+
 GeomObjectBase* Target()
 {
     static GeomObjectBase* target = [] {
         GeometryDatabase* database = CreateDocumentGeometryDatabase();
-        GeomObjectBase* box = CreateBox({}, 1, 1, 1);
-        box->AddRef();
-        database->AddObject(box);
-        return box;
+        GeomObjectBase* point = CreatePointObject({0, 0, 0});
+        point->AddRef();
+        database->AddObject(point);
+        return point;
     }();
     return target;
 }
 } // namespace
+
+// The document and the created-objects value are made once, before inputs are checked for leaks.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Target();
+    CreatedObjects();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -51,9 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     factory->SetDoubleInput(1, 1.0);
     factory->SetInput(2, QorVariant(target));
 
-    ProcessorMessageHeader header{ProcessorMessage_Result, ProcessorMessages::c_Magic, 1, size};
+    if (size == 0)
+        return 0;
+    const size_t textSize = std::min<size_t>(data[0], size - 1);
+    std::vector<uint8_t> payload(data + 1, data + 1 + textSize);
+    const std::vector<uint8_t>& created = CreatedObjects();
+    payload.insert(payload.end(), created.begin(), created.end());
+    payload.insert(payload.end(), 8, 0); // no UI objects
+    payload.insert(payload.end(), data + 1 + textSize, data + size);
+
+    ProcessorMessageHeader header{ProcessorMessage_Result, ProcessorMessages::c_Magic, 1, payload.size()};
     InterProcessMemoryReceiver receiver;
-    receiver.SetMessage(header, std::vector<uint8_t>(data, data + size));
+    receiver.SetMessage(header, std::move(payload));
     AsyncFactoryCalculation::CompleteAsyncUpdate(factory, receiver);
     factory->Cancel();
     factory->ClearObjectRefs();
