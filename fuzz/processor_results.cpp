@@ -11,6 +11,8 @@
 #include "database/ObjectList.h"
 #include "objects/PointObject.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,8 +70,10 @@ GeomObjectBase* Target()
 } // namespace
 
 // The document and the created-objects value are made once, before inputs are checked for leaks.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // Previews start timers, which need the application object.
+    new QCoreApplication(*argc, *argv);
     Target();
     CreatedObjects();
     return 0;
