@@ -306,6 +306,15 @@ private:
 // ---------------------------------------------------------------------------
 // Reading
 
+// A surface's domain must be a proper interval in each direction.
+bool DomainFits(const IwExtent2d& domain)
+{
+    for (double value : {domain.u.min, domain.u.max, domain.v.min, domain.v.max})
+        if (!std::isfinite(value))
+            return false;
+    return domain.u.min < domain.u.max && domain.v.min < domain.v.max;
+}
+
 class Reader
 {
 public:
@@ -419,8 +428,11 @@ public:
             IwPoint2d size;
             size.x = m_in.Get<double>();
             size.y = m_in.Get<double>();
-            if (!m_in.Ok())
+            if (!m_in.Ok() || !DomainFits(domain))
+            {
+                m_in.Fail();
                 return nullptr;
+            }
             IwAxis2Placement frame;
             frame.SetCanonical(v[0], v[1], v[2]);
             surface = std::make_unique<IwPlane>(m_context, frame, size, domain);
@@ -437,7 +449,7 @@ public:
                 return nullptr;
             }
             BinTools_SurfaceSet::ReadSurface(blob, geometry.surface);
-            if (!blob || geometry.surface.IsNull())
+            if (!blob || geometry.surface.IsNull() || !DomainFits(domain))
             {
                 m_in.Fail();
                 return nullptr;
@@ -447,6 +459,10 @@ public:
             else
                 surface = std::make_unique<IwSurface>(m_context, std::move(geometry));
         }
+        // The kernel evaluates a surface through its B-spline form over the domain, made on first use;
+        // making it now turns a domain or surface that cannot have one into a refused record instead of
+        // a failure wherever the surface is first used.
+        surface->Geometry().Nurbs();
         Attributes(*surface);
         return surface;
     }

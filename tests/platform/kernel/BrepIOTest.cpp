@@ -6,6 +6,7 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -289,4 +290,33 @@ TEST(BrepIO, RecordsTravelThroughADatabaseStream)
     damaged.position = 0;
     EXPECT_NE(IwBrepData::ReadCurveFromDB(Context(), IW_DB_FORMAT, curve, damaged), IW_SUCCESS);
     EXPECT_EQ(curve, nullptr);
+}
+
+TEST(BrepIO, SurfaceDomainMustBeAProperIntervalWithinItsSurface)
+{
+    auto brep = PiercedBox();
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    IwTArray<IwSurface*> surfaces;
+    brep->GetSurfaces(surfaces);
+    for (std::size_t s = 0; s < surfaces.GetSize(); ++s)
+    {
+        const IwExtent2d domain = surfaces[s]->GetNaturalUVDomain();
+        const double stored[4] = {domain.u.min, domain.u.max, domain.v.min, domain.v.max};
+        const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const std::uint8_t*>(stored),
+                                    reinterpret_cast<const std::uint8_t*>(stored) + sizeof(stored));
+        ASSERT_NE(at, bytes.end());
+        const std::size_t offset = std::size_t(at - bytes.begin());
+        const double cases[][4] = {
+            {domain.u.max, domain.u.min, domain.v.min, domain.v.max}, // inverted
+            {domain.u.min, domain.u.max, domain.v.min, domain.v.min}, // empty
+            {domain.u.min, domain.u.max, NAN, domain.v.max},
+        };
+        for (std::size_t c = 0; c < std::size(cases); ++c)
+        {
+            std::vector<std::uint8_t> changed = bytes;
+            std::memcpy(changed.data() + offset, cases[c], sizeof(stored));
+            EXPECT_EQ(std::unique_ptr<IwBrep>(IwReadBrep(Context(), changed.data(), changed.size())), nullptr)
+                << "surface " << s << " case " << c;
+        }
+    }
 }
