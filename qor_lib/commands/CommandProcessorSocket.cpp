@@ -217,22 +217,27 @@ private:
     std::unique_ptr<InterProcessMemorySenderData> m_pPending;
 };
 
+// Owns the receiver that lives in it; the link (server, socket, waiting message) goes with the thread.
 class SocketThread : public QThread
 {
 public:
-    SocketThread() { setObjectName(QStringLiteral("Socket Thread")); }
+    SocketThread() : m_pReceiver(new SocketThreadReceiver)
+    {
+        setObjectName(QStringLiteral("Socket Thread"));
+        m_pReceiver->moveToThread(this);
+    }
+    SocketThreadReceiver* GetReceiver() const { return m_pReceiver; }
 
 protected:
     void run() override
     {
         exec();
-        // The receiver's link (server, socket, waiting message) goes with the thread that owns it.
         delete m_pReceiver;
         m_pReceiver = nullptr;
     }
 
-public:
-    SocketThreadReceiver* m_pReceiver = nullptr;
+private:
+    SocketThreadReceiver* m_pReceiver;
 };
 
 // Created on first use by the main thread.
@@ -248,11 +253,9 @@ void Post(QEvent* event)
     if (!s_pSocketThread)
     {
         s_pSocketThread = new SocketThread;
-        s_pSocketThread->m_pReceiver = new SocketThreadReceiver;
-        s_pSocketThread->m_pReceiver->moveToThread(s_pSocketThread);
         s_pSocketThread->start(QThread::NormalPriority);
     }
-    QCoreApplication::postEvent(s_pSocketThread->m_pReceiver, event);
+    QCoreApplication::postEvent(s_pSocketThread->GetReceiver(), event);
 }
 } // namespace
 
