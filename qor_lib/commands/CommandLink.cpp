@@ -56,6 +56,12 @@ void ShowCalculatingUI(bool show)
         L().showCalculatingUI(show);
 }
 
+void ShowCalculationFailedUI(bool show)
+{
+    if (L().showCalculationFailedUI)
+        L().showCalculationFailedUI(show);
+}
+
 Viewport* AsViewport(QWidget* widget)
 {
     return widget && L().asViewport ? L().asViewport(widget) : nullptr;

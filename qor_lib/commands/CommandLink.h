@@ -44,6 +44,8 @@ struct CommandLink
     GeometryFactoryBase* (*getAsyncFactory)() = nullptr;
     // Shows and hides the "calculating" UI of the command area.  Default: no such UI.
     void (*showCalculatingUI)(bool show) = nullptr;
+    // Shows and hides the "calculation failed" UI of the command area.  Default: no such UI.
+    void (*showCalculationFailedUI)(bool show) = nullptr;
 
     // Viewports.  Defaults: no widget is a viewport, so mouse input reaches the waiter as it was sent.
     Viewport* (*asViewport)(QWidget* widget) = nullptr;
@@ -89,6 +91,7 @@ void BeginCancelCommand(CancelReason_Type reason);
 bool IsCommandUIElementDisplayed(const wchar_t* id);
 GeometryFactoryBase* GetAsyncFactory();
 void ShowCalculatingUI(bool show);
+void ShowCalculationFailedUI(bool show);
 Viewport* AsViewport(QWidget* widget);
 QWidget* ViewportWidget(Viewport* viewport);
 bool VisibleViewControlsRect(Viewport* viewport, QRect& rect);

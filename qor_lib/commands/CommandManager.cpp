@@ -1,5 +1,6 @@
 #include "commands/CommandManager.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "commands/BuiltInCommands.h"
 #include "commands/CommandFiles.h"
 #include "commands/CommandUILink.h"
@@ -679,6 +680,15 @@ void CreateCommandManager()
         else
             s_pManager->HideCalculatingUI();
     };
+    link.showCalculationFailedUI = [](bool show) {
+        if (!s_pManager)
+            return;
+        if (show)
+            s_pManager->ShowCalculationFailedUI();
+        else
+            s_pManager->HideCalculationFailedUI();
+    };
+    InstallAsyncFactoryCalculation();
 
     SelectionServices& selection = GetSelectionServices();
     selection.isCommandRunningOrPending = [] { return IsACommandRunning() || IsACommandPending(); };
@@ -708,6 +718,8 @@ void DestroyCommandManager()
     link.beginCancelCommand = nullptr;
     link.isCommandUIElementDisplayed = nullptr;
     link.showCalculatingUI = nullptr;
+    link.showCalculationFailedUI = nullptr;
+    ShutdownAsyncFactoryCalculation();
     SelectionServices& selection = GetSelectionServices();
     selection.isCommandRunningOrPending = nullptr;
     selection.lastCommandRevisions = nullptr;

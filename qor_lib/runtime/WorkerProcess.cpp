@@ -146,6 +146,12 @@ WorkerProcess::~WorkerProcess()
 
 bool WorkerProcess::Start(const std::wstring& path, const std::vector<std::wstring>& arguments)
 {
+    return Start(path, arguments, {});
+}
+
+bool WorkerProcess::Start(const std::wstring& path, const std::vector<std::wstring>& arguments,
+                          const std::vector<std::string>& extraEnvironment)
+{
     if (m_Started || !InitSigChldHandler())
         return false;
     EnsureSigChldNotifier();
@@ -159,8 +165,16 @@ bool WorkerProcess::Start(const std::wstring& path, const std::vector<std::wstri
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    std::vector<std::string> extra = extraEnvironment;
+    std::vector<char*> envp;
+    for (char** entry = environ; entry && *entry; ++entry)
+        envp.push_back(*entry);
+    for (std::string& entry : extra)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
         return false;
     s_ActivePids.insert(pid);
     m_ProcessId = pid;

@@ -24,6 +24,10 @@ public:
     // Starts the program at `path` with the given arguments and the parent's
     // environment; false when it could not be started.
     bool Start(const std::wstring& path, const std::vector<std::wstring>& arguments);
+    // The same with extra "NAME=value" entries added to the child's environment only, so that a secret
+    // meant for the child never enters this process's own environment.
+    bool Start(const std::wstring& path, const std::vector<std::wstring>& arguments,
+               const std::vector<std::string>& extraEnvironment);
 
     bool IsRunning() const;
     bool IsFinished() const { return m_Finished; }

@@ -1,0 +1,355 @@
+#include "CommandsFixture.h"
+#include "ProcessorMessageDevice.h"
+#include "TestFactory.h"
+
+#include "commands/AsyncFactoryCalculation.h"
+#include "commands/CommandProcessor.h"
+#include "commands/ProcessorMessages.h"
+#include "database/GeometryDatabase.h"
+#include "objects/Primitives.h"
+#include "runtime/CrashHandler.h"
+#include "runtime/SystemServices.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <signal.h>
+
+namespace
+{
+// A stand-in processor: it runs until it is killed, and exits with the crash code on SIGUSR1.  It never
+// connects, so every message stays with the socket thread and the tests play the processor's answers.
+const char c_FakeProcessorScript[] = "#!/bin/sh\n"
+                                     "exec >/dev/null 2>&1 </dev/null\n"
+                                     "trap 'exit 17' USR1\n"
+                                     "touch \"$0.ready.$$\"\n"
+                                     "while :; do sleep 1 & wait $!; done\n";
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+struct Relation
+{
+    uint8_t kind;
+    std::vector<QUuid> inputs;
+    std::vector<int64_t> positions;
+};
+
+// A result message as the processor sends it.
+std::unique_ptr<InterProcessMemoryReceiver> ResultMessage(uint64_t requestId,
+                                                          const std::vector<GeomObjectBase*>& created,
+                                                          const std::vector<QUuid>& removed = {},
+                                                          const std::vector<Relation>& relations = {})
+{
+    InterProcessMemorySender sender;
+    sender.Begin(nullptr, ProcessorMessage_Result, requestId);
+    sender.AddString(L"");
+    sender.AddObjects(created, true, false, false);
+    sender.AddObjects({}, true, false, false);
+    sender.AddIds(removed);
+    sender.Add(uint64_t(relations.size()));
+    for (const Relation& relation : relations)
+    {
+        sender.Add(relation.kind);
+        sender.AddIds(relation.inputs);
+        sender.Add(uint64_t(relation.positions.size()));
+        for (int64_t position : relation.positions)
+            sender.Add(position);
+    }
+    InterProcessMemorySenderData data;
+    sender.End(&data);
+    const std::vector<uint8_t> bytes = MessageBytes(data);
+    auto receiver = std::make_unique<InterProcessMemoryReceiver>();
+    receiver->SetMessage(data.header, std::vector<uint8_t>(bytes.begin() + ProcessorMessages::c_HeaderSize,
+                                                           bytes.end()));
+    return receiver;
+}
+
+int s_FailedShown = -1;
+
+class AsyncFactoryTest : public CommandsTest
+{
+protected:
+    AsyncFactoryTest()
+    {
+        EXPECT_TRUE(m_Folder.isValid());
+        m_Script = m_Folder.filePath(QStringLiteral("processor.sh"));
+        QFile script(m_Script);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(c_FakeProcessorScript);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        InstallAsyncFactoryCalculation();
+        SetCommandProcessorPath(m_Script.toStdWString());
+        s_FailedShown = -1;
+        GetCommandLink().showCalculationFailedUI = [](bool show) { s_FailedShown = show; };
+        m_Factory = new TestBoxFactory;
+        m_Factory->SetMayCalculateInCommandProcessor(true);
+        m_Factory->SetDoubleInput(1, 2.0);
+    }
+    ~AsyncFactoryTest() override
+    {
+        m_Factory->Cancel();
+        ShutdownAsyncFactoryCalculation();
+        SetCommandProcessorPath(L"");
+    }
+
+    int ProcessorPid() { return GetAsyncFactoryCommandProcessor().GetProcessId(); }
+
+    void Answer(uint64_t requestId, std::vector<GeomObjectBase*> created = {}, std::vector<QUuid> removed = {},
+                const std::vector<Relation>& relations = {})
+    {
+        AsyncFactoryCalculation::OnReceivedDataComplete(*ResultMessage(requestId, created, removed, relations));
+    }
+
+    // One whole calculation: an update and its answer with a new box.
+    void Calculate()
+    {
+        m_Factory->Update();
+        ASSERT_TRUE(m_Factory->HasOutstandingRequest());
+        CRefPtr<BRep> box(CreateBox({}, 1, 1, 1));
+        Answer(m_Factory->GetOutstandingRequestId(), {box.Get()});
+        ASSERT_FALSE(m_Factory->HasOutstandingRequest());
+    }
+
+    // Waits until the stand-in's trap is in place, so that SIGUSR1 ends it with the crash code.
+    void WaitUntilReady(int pid)
+    {
+        const QString ready = m_Script + QStringLiteral(".ready.") + QString::number(pid);
+        ASSERT_TRUE(PumpUntil([&] { return QFile::exists(ready); }));
+    }
+
+    QTemporaryDir m_Folder;
+    QString m_Script;
+    CRefPtr<TestBoxFactory> m_Factory;
+};
+} // namespace
+
+TEST_F(AsyncFactoryTest, ResultIsShownAsThePreviewWithItsRelations)
+{
+    CRefPtr<BRep> original(CreateBox({}, 1, 1, 1));
+    m_Database->AddObject(original);
+    m_Factory->SetInput(0, QorVariant(ListOf({original.Get()}).Get()));
+    m_Factory->Update();
+    ASSERT_TRUE(m_Factory->HasOutstandingRequest());
+    EXPECT_EQ(m_Factory->calculations, 0);
+    EXPECT_EQ(GetAsyncFactory(), m_Factory.Get());
+
+    CRefPtr<BRep> made(CreateBox({}, 3, 3, 3));
+    // Positions outside the created list and inputs the window does not know are left out.
+    Answer(m_Factory->GetOutstandingRequestId(), {made.Get()}, {original->GetId()},
+           {{Relation_Replaces, {original->GetId(), QUuid::createUuid()}, {0, -1, 5}}});
+
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_EQ(GetAsyncFactory(), nullptr);
+    EXPECT_EQ(m_Factory->calculations, 0);
+    ASSERT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+    EXPECT_EQ(m_Factory->GetCreatedObjects()[0]->GetId(), made->GetId());
+    ASSERT_EQ(m_Factory->GetOriginalObjects().size(), 1u);
+    EXPECT_EQ(m_Factory->GetOriginalObjects()[0].Get(), original.Get());
+    EXPECT_TRUE(original->IsHidden());
+    ASSERT_EQ(m_Factory->GetRelationshipRecords().size(), 1u);
+    const auto& record = m_Factory->GetRelationshipRecords()[0];
+    EXPECT_EQ(record.relation, Relation_Replaces);
+    ASSERT_EQ(record.inputs.size(), 1u);
+    EXPECT_EQ(record.inputs[0].Get(), original.Get());
+    ASSERT_EQ(record.outputs.size(), 1u);
+    EXPECT_EQ(record.outputs[0].Get(), m_Factory->GetCreatedObjects()[0].Get());
+    EXPECT_NE(s_FailedShown, 1);
+}
+
+TEST_F(AsyncFactoryTest, MessagesOfOtherRequestsAndEmptyPayloadsAreIgnored)
+{
+    m_Factory->Update();
+    const uint64_t first = m_Factory->GetOutstandingRequestId();
+    m_Factory->CancelAsyncUpdate();
+    m_Factory->Update();
+    const uint64_t second = m_Factory->GetOutstandingRequestId();
+    ASSERT_GT(second, first);
+
+    CRefPtr<BRep> box(CreateBox({}, 1, 1, 1));
+    Answer(first, {box.Get()});
+    InterProcessMemoryReceiver empty;
+    ProcessorMessageHeader header{ProcessorMessage_Result, ProcessorMessages::c_Magic, second, 0};
+    empty.SetMessage(header, {});
+    AsyncFactoryCalculation::OnReceivedDataComplete(empty);
+
+    EXPECT_EQ(m_Factory->GetOutstandingRequestId(), second);
+    EXPECT_TRUE(m_Factory->GetCreatedObjects().empty());
+}
+
+TEST_F(AsyncFactoryTest, UpdatesAreThrottledAndASupersededCalculationIsKilled)
+{
+    m_Factory->Update();
+    const uint64_t first = m_Factory->GetOutstandingRequestId();
+    const int firstPid = ProcessorPid();
+    ASSERT_NE(firstPid, 0);
+
+    // Within 250 ms of the send: postponed once, the third update changes nothing.
+    m_Factory->SetDoubleInput(1, 3.0);
+    m_Factory->Update();
+    EXPECT_TRUE(m_Factory->IsDelayedUpdatePending());
+    EXPECT_EQ(m_Factory->GetOutstandingRequestId(), first);
+    m_Factory->SetDoubleInput(1, 4.0);
+    m_Factory->Update();
+    EXPECT_TRUE(m_Factory->IsDelayedUpdatePending());
+    EXPECT_EQ(m_Factory->GetOutstandingRequestId(), first);
+    EXPECT_EQ(ProcessorPid(), firstPid);
+
+    // The timer cancels the old calculation with its process and sends the newest state.
+    m_Factory->DelayedUpdateTimerProc();
+    EXPECT_FALSE(m_Factory->IsDelayedUpdatePending());
+    const uint64_t second = m_Factory->GetOutstandingRequestId();
+    EXPECT_GT(second, first);
+    EXPECT_NE(ProcessorPid(), firstPid);
+    EXPECT_NE(ProcessorPid(), 0);
+
+    // More than 250 ms after the last send an update supersedes at once.
+    const int secondPid = ProcessorPid();
+    SleepMilliseconds(260);
+    m_Factory->Update();
+    EXPECT_FALSE(m_Factory->IsDelayedUpdatePending());
+    EXPECT_GT(m_Factory->GetOutstandingRequestId(), second);
+    EXPECT_NE(ProcessorPid(), secondPid);
+    EXPECT_EQ(m_Factory->calculations, 0);
+}
+
+TEST_F(AsyncFactoryTest, WaitingWithADelayedUpdatePendingSendsTheNewerStateAndWaitsForIt)
+{
+    m_Factory->Update();
+    const uint64_t first = m_Factory->GetOutstandingRequestId();
+    m_Factory->Update();
+    ASSERT_TRUE(m_Factory->IsDelayedUpdatePending());
+
+    uint64_t answered = 0;
+    Soon([&] {
+        answered = m_Factory->GetOutstandingRequestId();
+        CRefPtr<BRep> box(CreateBox({}, 1, 1, 1));
+        Answer(answered, {box.Get()});
+    });
+    EXPECT_TRUE(m_Factory->WaitForAsyncUpdate());
+    EXPECT_GT(answered, first);
+    EXPECT_FALSE(m_Factory->IsDelayedUpdatePending());
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+}
+
+TEST_F(AsyncFactoryTest, ACancelledWaitCancelsTheRequest)
+{
+    m_Factory->Update();
+    const int pid = ProcessorPid();
+    Soon([] { GetWaitableObjectManager().WaitableObjectCancel(CancelReason_Escape); });
+    EXPECT_FALSE(m_Factory->WaitForAsyncUpdate());
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_EQ(GetAsyncFactory(), nullptr);
+    EXPECT_NE(ProcessorPid(), pid);
+}
+
+TEST_F(AsyncFactoryTest, ShuttingDownEndsAWaitForTheResult)
+{
+    m_Factory->Update();
+    const int pid = ProcessorPid();
+    Soon([] { ShutdownAsyncFactoryCalculation(); });
+    EXPECT_FALSE(m_Factory->WaitForAsyncUpdate());
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_TRUE(PumpUntil([&] { return kill(pid, 0) != 0; }));
+}
+
+TEST_F(AsyncFactoryTest, OneProcessServesFiftyCalculations)
+{
+    Calculate();
+    const int pid = ProcessorPid();
+    for (int i = 1; i < 50; ++i)
+        Calculate();
+    EXPECT_EQ(ProcessorPid(), pid);
+    Calculate();
+    EXPECT_NE(ProcessorPid(), pid);
+    EXPECT_NE(ProcessorPid(), 0);
+}
+
+TEST_F(AsyncFactoryTest, AnEmptyResultFailsAndRenewsTheProcess)
+{
+    struct Case
+    {
+        bool emptyIsNoFailure;
+        bool failed;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}})
+    {
+        SCOPED_TRACE(c.emptyIsNoFailure);
+        m_Factory->SetEmptyResultIsNoFailure(c.emptyIsNoFailure);
+        Calculate();
+        ASSERT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+        m_Factory->Update();
+        const int pid = ProcessorPid();
+        s_FailedShown = -1;
+        Answer(m_Factory->GetOutstandingRequestId());
+        EXPECT_EQ(s_FailedShown == 1, c.failed);
+        EXPECT_TRUE(m_Factory->GetCreatedObjects().empty());
+        m_Factory->Update();
+        EXPECT_EQ(ProcessorPid() != pid, c.failed);
+        m_Factory->CancelAsyncUpdate();
+    }
+}
+
+TEST_F(AsyncFactoryTest, ACrashEndsTheCalculationAsFailedAndTheNextRunsInANewProcess)
+{
+    Calculate();
+    m_Factory->Update();
+    const int pid = ProcessorPid();
+    WaitUntilReady(pid);
+    ASSERT_EQ(kill(pid, SIGUSR1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Factory->HasOutstandingRequest(); }));
+
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(m_Factory->GetCreatedObjects().empty());
+    EXPECT_EQ(m_Factory->calculations, 0);
+    m_Factory->Update();
+    EXPECT_TRUE(m_Factory->HasOutstandingRequest());
+    EXPECT_NE(ProcessorPid(), pid);
+}
+
+TEST_F(AsyncFactoryTest, ATruncatedResultEndsTheCalculationAsFailed)
+{
+    m_Factory->Update();
+    CRefPtr<BRep> box(CreateBox({}, 1, 1, 1));
+    std::unique_ptr<InterProcessMemoryReceiver> full = ResultMessage(m_Factory->GetOutstandingRequestId(),
+                                                                     {box.Get()});
+    std::vector<uint8_t> payload = full->GetPayload();
+    payload.resize(payload.size() - 5);
+    InterProcessMemoryReceiver cut;
+    cut.SetMessage(full->GetHeader(), payload);
+    AsyncFactoryCalculation::OnReceivedDataComplete(cut);
+
+    EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(m_Factory->GetCreatedObjects().empty());
+}
+
+TEST_F(AsyncFactoryTest, WithoutAUsableProcessorTheWindowCalculates)
+{
+    // A program that cannot be started, and one that ends without ever connecting.
+    for (const std::wstring path : {std::wstring(L"/nonexistent/qor_commandprocessor"), std::wstring(L"/bin/true")})
+    {
+        SCOPED_TRACE(QString::fromStdWString(path).toStdString());
+        SetCommandProcessorPath(path);
+        const int before = m_Factory->calculations;
+        m_Factory->Update();
+        EXPECT_TRUE(PumpUntil([&] { return !m_Factory->HasOutstandingRequest(); }));
+        EXPECT_EQ(m_Factory->calculations, before + 1);
+        EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+        EXPECT_EQ(GetAsyncFactory(), nullptr);
+    }
+}

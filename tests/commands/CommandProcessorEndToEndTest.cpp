@@ -1,0 +1,165 @@
+// The window side with a real command-processor child over a real socket.
+
+#include "CommandsFixture.h"
+#include "ProcessorTestFactories.h"
+#include "TestFactory.h"
+
+#include "commands/AsyncFactoryCalculation.h"
+#include "commands/CommandProcessor.h"
+#include "objects/BRep.h"
+#include "runtime/Thread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <signal.h>
+
+namespace
+{
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+int s_FailedShown = -1;
+
+template <class F> CRefPtr<GeometryFactoryBase> MakeFactory()
+{
+    CRefPtr<GeometryFactoryBase> factory(new F);
+    factory->Initialize(nullptr);
+    factory->SetMayCalculateInCommandProcessor(true);
+    return factory;
+}
+
+class CommandProcessorEndToEndTest : public CommandsTest
+{
+protected:
+    CommandProcessorEndToEndTest()
+    {
+        InitMainThread();
+        InstallAsyncFactoryCalculation();
+        SetCommandProcessorPath(QStringLiteral(QOR_PROCESSOR_TEST_CHILD).toStdWString());
+        s_FailedShown = -1;
+        GetCommandLink().showCalculationFailedUI = [](bool show) { s_FailedShown = show; };
+    }
+    ~CommandProcessorEndToEndTest() override
+    {
+        ShutdownAsyncFactoryCalculation();
+        SetCommandProcessorPath(L"");
+    }
+
+    CommandProcessor& Processor() { return GetAsyncFactoryCommandProcessor(); }
+};
+} // namespace
+
+TEST_F(CommandProcessorEndToEndTest, AFactoryIsCalculatedInTheChildAndPreviewed)
+{
+    CRefPtr<BRep> target(CreateBox({}, 1, 1, 1));
+    m_Database->AddObject(target);
+    CRefPtr<GeometryFactoryBase> factory = MakeFactory<ProcessorTestBox>();
+    factory->SetDoubleInput(0, 2.0);
+    factory->SetInput(1, QorVariant(target.Get()));
+
+    factory->Update();
+    ASSERT_TRUE(factory->HasOutstandingRequest());
+    ASSERT_TRUE(factory->WaitForAsyncUpdate());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected());
+    EXPECT_NE(s_FailedShown, 1);
+
+    ASSERT_EQ(factory->GetCreatedObjects().size(), 1u);
+    auto* made = dynamic_cast<BRep*>(factory->GetCreatedObjects()[0].Get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->GetId(), target->GetId());
+    EXPECT_EQ(m_Database->FindObject(made->GetId()), made);
+    // The target came back as the removed object, hidden while the preview shows.
+    ASSERT_EQ(factory->GetOriginalObjects().size(), 1u);
+    EXPECT_EQ(factory->GetOriginalObjects()[0].Get(), target.Get());
+    EXPECT_TRUE(target->IsHidden());
+    EXPECT_EQ(factory->GetUIObjects().size(), 1u);
+    ASSERT_EQ(factory->GetRelationshipRecords().size(), 1u);
+    EXPECT_EQ(factory->GetRelationshipRecords()[0].outputs.size(), 1u);
+
+    // The child asked for the target, which thereby counts as sent.
+    EXPECT_FALSE(target->HasFlag(ObjectFlags::PropertiesChanged));
+
+    // An edited input is flagged changed: the child drops its copy and asks for it again.
+    target->SetPropertiesChanged();
+    factory->SetDoubleInput(0, 3.0);
+    factory->Update();
+    ASSERT_TRUE(factory->WaitForAsyncUpdate());
+    EXPECT_EQ(factory->GetCreatedObjects().size(), 1u);
+    EXPECT_FALSE(target->HasFlag(ObjectFlags::PropertiesChanged));
+
+    factory->Cancel();
+}
+
+TEST_F(CommandProcessorEndToEndTest, AKilledOrCrashedChildFailsItsCalculationAndTheNextGetsAFreshChild)
+{
+    CRefPtr<GeometryFactoryBase> sleeper = MakeFactory<ProcessorTestSleep>();
+    sleeper->SetDoubleInput(0, 20000.0);
+    sleeper->Update();
+    ASSERT_TRUE(PumpUntil([] { return IsAsyncFactoryCommandProcessorConnected(); }));
+    const int killed = Processor().GetProcessId();
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !sleeper->HasOutstandingRequest(); }));
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(sleeper->GetCreatedObjects().empty());
+    sleeper->Cancel();
+
+    CRefPtr<GeometryFactoryBase> crash = MakeFactory<ProcessorTestCrash>();
+    crash->Update();
+    EXPECT_NE(Processor().GetProcessId(), killed);
+    const int crashed = Processor().GetProcessId();
+    s_FailedShown = -1;
+    ASSERT_TRUE(crash->WaitForAsyncUpdate());
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(crash->GetCreatedObjects().empty());
+    crash->Cancel();
+
+    CRefPtr<GeometryFactoryBase> box = MakeFactory<ProcessorTestBox>();
+    box->SetDoubleInput(0, 1.0);
+    box->Update();
+    EXPECT_NE(Processor().GetProcessId(), crashed);
+    ASSERT_TRUE(box->WaitForAsyncUpdate());
+    EXPECT_EQ(box->GetCreatedObjects().size(), 1u);
+    box->Cancel();
+}
+
+TEST_F(CommandProcessorEndToEndTest, AFactoryTheChildCannotRebuildFailsInsteadOfHanging)
+{
+    // The test box factory of the window is unknown to the child.
+    CRefPtr<TestBoxFactory> unknown(new TestBoxFactory);
+    unknown->SetMayCalculateInCommandProcessor(true);
+    unknown->SetDoubleInput(1, 1.0);
+    unknown->Update();
+    ASSERT_TRUE(unknown->WaitForAsyncUpdate());
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_EQ(unknown->calculations, 0);
+    unknown->Cancel();
+}
+
+TEST_F(CommandProcessorEndToEndTest, ShutdownWithACalculationUnderWayIsBounded)
+{
+    CRefPtr<GeometryFactoryBase> sleeper = MakeFactory<ProcessorTestSleep>();
+    sleeper->SetDoubleInput(0, 20000.0);
+    sleeper->Update();
+    ASSERT_TRUE(PumpUntil([] { return IsAsyncFactoryCommandProcessorConnected(); }));
+    const int pid = Processor().GetProcessId();
+
+    QElapsedTimer clock;
+    clock.start();
+    ShutdownAsyncFactoryCalculation();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(sleeper->HasOutstandingRequest());
+    // The child was killed with its calculation (a zombie until reaped, then gone).
+    EXPECT_TRUE(PumpUntil([&] { return kill(pid, 0) != 0; }, 5000));
+    sleeper->Cancel();
+}
