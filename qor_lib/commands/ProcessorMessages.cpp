@@ -268,7 +268,7 @@ bool InterProcessMemoryReceiver::ReadBool(bool& value)
     return true;
 }
 
-bool InterProcessMemoryReceiver::ReadString(std::wstring& text)
+template <class Elements> bool InterProcessMemoryReceiver::ReadCounted(Elements& elements)
 {
     if (m_Payload.empty())
         return true;
@@ -276,36 +276,27 @@ bool InterProcessMemoryReceiver::ReadString(std::wstring& text)
     uint64_t count = 0;
     if (!ReadBytes(&count, sizeof(count)))
         return false;
-    if (count > (m_Payload.size() - m_ReadPosition) / sizeof(uint32_t))
+    constexpr uint64_t c_ElementSize = sizeof(typename Elements::value_type);
+    if (count > (m_Payload.size() - m_ReadPosition) / c_ElementSize)
     {
         m_ReadPosition = start;
         return false;
     }
     if (count == 0)
         return true;
-    text.resize(count);
-    ReadBytes(text.data(), count * sizeof(uint32_t));
+    elements.resize(count);
+    ReadBytes(elements.data(), count * c_ElementSize);
     return true;
+}
+
+bool InterProcessMemoryReceiver::ReadString(std::wstring& text)
+{
+    return ReadCounted(text);
 }
 
 bool InterProcessMemoryReceiver::ReadIds(std::vector<QUuid>& ids)
 {
-    if (m_Payload.empty())
-        return true;
-    const uint64_t start = m_ReadPosition;
-    uint64_t count = 0;
-    if (!ReadBytes(&count, sizeof(count)))
-        return false;
-    if (count > (m_Payload.size() - m_ReadPosition) / sizeof(QUuid))
-    {
-        m_ReadPosition = start;
-        return false;
-    }
-    if (count == 0)
-        return true;
-    ids.resize(count);
-    ReadBytes(ids.data(), count * sizeof(QUuid));
-    return true;
+    return ReadCounted(ids);
 }
 
 bool InterProcessMemoryReceiver::Read(BaseParamPlane<double>& frame)

@@ -163,6 +163,8 @@ public:
 
 private:
     bool Fits(uint64_t n) const { return n <= m_Payload.size() - m_ReadPosition; }
+    // A count, then that many elements laid out as in memory; the count is checked against the bytes left.
+    template <class Elements> bool ReadCounted(Elements& elements);
     bool Fail(QIODevice* socket);
 
     ProcessorMessageHeader m_Header;
