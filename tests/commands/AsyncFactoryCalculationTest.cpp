@@ -411,3 +411,35 @@ TEST_F(AsyncFactoryTest, HistoryStepsGoToTheProcessorAndANewerStateSupersedesThe
     move->Cancel();
     EXPECT_FALSE(b->IsHidden());
 }
+
+TEST_F(AsyncFactoryTest, AHistoryStepWhoseProcessorCrashesFailsAndTheRunGoesOnInANewProcess)
+{
+    RegisterProcessorTestFactories();
+    CRefPtr<PointObject> a(CreatePointObject({0, 0, 0}));
+    m_Database->AddObject(a);
+    for (int i = 0; i < 2; ++i)
+    {
+        CRefPtr<GeometryFactoryBase> raise(CreateFactory(L"processortestraise", nullptr));
+        raise->SetInput(0, QorVariant(a.Get()));
+        raise->Commit();
+    }
+    CRefPtr<GeometryFactoryBase> move(CreateFactory(L"processortestmovepoint", nullptr));
+    move->SetInput(0, QorVariant(a.Get()));
+    move->SetDoubleInput(1, 5.0);
+    move->Update();
+    ASSERT_TRUE(move->IsHistoryRequest());
+    const int pid = ProcessorPid();
+    WaitUntilReady(pid);
+    ASSERT_EQ(kill(pid, SIGUSR1), 0);
+
+    // The crashed step keeps its old object; the other dependent is sent to a fresh processor.
+    ASSERT_TRUE(PumpUntil([&] { return ProcessorPid() != pid && move->HasOutstandingRequest(); }));
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(move->GetHistoryCreatedObjects().empty());
+    CRefPtr<PointObject> rebuilt(CreatePointObject({5, 0, 1}));
+    Answer(move->GetOutstandingRequestId(), {rebuilt.Get()});
+    EXPECT_FALSE(move->HasOutstandingRequest());
+    EXPECT_FALSE(move->GetHistoryData().active);
+    EXPECT_EQ(move->GetHistoryCreatedObjects().size(), 1u);
+    move->Cancel();
+}
