@@ -484,10 +484,10 @@ void CompleteAsyncUpdate(GeometryFactoryBase* factory, InterProcessMemoryReceive
         if (history)
             factory->CompleteHistoryProcessing();
         factory->ClearDelayedUpdate();
-        if (!BeginAsyncUpdate(factory, history))
+        if (!factory->BeginAsyncUpdate(history))
             CalculateInProcess(factory, history);
     }
-    else if (!BeginAsyncUpdate(factory, true))
+    else if (!factory->BeginAsyncUpdate(true))
     {
         // Construction history goes on, or starts after an ordinary result.
         factory->RunHistoryProcessing();
