@@ -4,6 +4,7 @@
 #include "commands/CommandProcessor.h"
 #include "commands/CommandProcessorSocket.h"
 #include "commands/FactoryText.h"
+#include "commands/HistoryLinks.h"
 #include "commands/ProcessorMessages.h"
 #include "commands/WaitableObject.h"
 #include "database/DatabaseServices.h"
@@ -32,6 +33,8 @@ constexpr int c_ShutdownWaitMilliseconds = 2000;
 std::unique_ptr<CommandProcessor> s_pProcessor;
 CRefPtr<GeometryFactoryBase> s_AsyncFactory;
 CRefPtr<AsyncUpdateWaiter> s_ResultWaiter;
+// The factory whose result (and the history run that follows it) the result waiter waits for.
+GeometryFactoryBase* s_pWaitingFactory = nullptr;
 uint64_t s_CurrentTransactionId = 1;
 // The processor start whose child has connected; 0 when none has yet.
 uint64_t s_ConnectedGeneration = 0;
@@ -60,15 +63,24 @@ void StopConnectTimer()
         s_pConnectTimer->stop();
 }
 
-// The processor never got the work: the window calculates it itself.
-void CalculateInProcess(GeometryFactoryBase* factory)
+// The processor never got the work: the window calculates it itself.  A history run starts over here,
+// since the object whose factory was sent has left the run.
+void CalculateInProcess(GeometryFactoryBase* factory, bool history)
 {
     const CRefPtr<GeometryFactoryBase> keep(factory);
     factory->ClearDelayedUpdate();
     factory->ClearOutstandingRequest();
     s_AsyncFactory.Reset();
     s_bCalculatingInProcess = true;
-    factory->Update();
+    if (history)
+    {
+        factory->ClearHistoryRun();
+        factory->RunHistoryProcessing();
+    }
+    else
+    {
+        factory->Update();
+    }
     s_bCalculatingInProcess = false;
     AsyncFactoryCalculation::FinishAsyncWaiter();
 }
@@ -82,7 +94,7 @@ void OnConnectTimeout()
     if (s_pProcessor)
         s_pProcessor->Close();
     if (factory && factory->HasOutstandingRequest())
-        CalculateInProcess(factory);
+        CalculateInProcess(factory, factory->IsHistoryRequest());
 }
 
 void StartConnectTimer()
@@ -117,7 +129,7 @@ void OnProcessorEnded(int exitCode)
     if (connected || exitCode == c_CrashExitCode)
         AsyncFactoryCalculation::OnCommandProcessorCrashed(factory);
     else
-        CalculateInProcess(factory);
+        CalculateInProcess(factory, factory->IsHistoryRequest());
 }
 
 bool IsChanged(GeomObjectBase* object)
@@ -203,6 +215,7 @@ bool ReadRelations(InterProcessMemoryReceiver& receiver, GeometryFactoryBase* fa
 // Reads a whole result; false, with nothing applied, when a value does not fit in the payload.
 struct ReceivedResult
 {
+    std::wstring text;
     GeometryFactoryBase::ObjectVector removed;
     GeometryFactoryBase::ObjectVector created;
     GeometryFactoryBase::ObjectVector uiObjects;
@@ -210,12 +223,14 @@ struct ReceivedResult
     std::vector<ReceivedRelation> relations;
 };
 
-bool ReadResult(InterProcessMemoryReceiver& receiver, GeometryFactoryBase* factory, ReceivedResult& result)
+// A history result's text is the recalculated object's new history, not this factory's inputs.
+bool ReadResult(InterProcessMemoryReceiver& receiver, GeometryFactoryBase* factory, bool history,
+                ReceivedResult& result)
 {
-    std::wstring text;
+    std::wstring& text = result.text;
     if (!receiver.ReadString(text))
         return false;
-    if (!text.empty())
+    if (!history && !text.empty())
     {
         std::wistringstream stream(text);
         stream.imbue(std::locale::classic());
@@ -241,30 +256,10 @@ bool ReadResult(InterProcessMemoryReceiver& receiver, GeometryFactoryBase* facto
                 result.removed.emplace_back(object);
     return true;
 }
-} // namespace
 
-namespace AsyncFactoryCalculation
+// Makes toSend the factory's outstanding request; false when no processor could take it.
+bool SendRequest(GeometryFactoryBase* factory, GeometryFactoryBase* toSend, bool history)
 {
-bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history)
-{
-    // Recalculation of dependent objects and the fallback calculation stay in the window process.
-    if (history || s_bCalculatingInProcess || g_ShuttingDown)
-        return false;
-    const CRefPtr<GeometryFactoryBase> keep(factory);
-    if (factory->HasOutstandingRequest())
-    {
-        if (!s_ResultWaiter)
-        {
-            if (factory->IsDelayedUpdatePending())
-                return true;
-            factory->ScheduleDelayedUpdate();
-            if (factory->IsDelayedUpdatePending())
-                return true;
-        }
-        CancelAsyncUpdate(factory);
-    }
-
-    CommandLinkCall::ShowCalculationFailedUI(false);
     if (!EnsureAsyncFactoryCommandProcessor())
     {
         WriteLog("Command processor: cannot start " + QString::fromStdWString(GetCommandProcessorPath()).toStdString() +
@@ -275,7 +270,7 @@ bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history)
     s_AsyncFactory = factory;
     try
     {
-        SendAsyncFactory(factory, requestId);
+        AsyncFactoryCalculation::SendAsyncFactory(factory, toSend, requestId);
     }
     catch (const serialize_error&)
     {
@@ -285,13 +280,72 @@ bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history)
     }
     factory->SetInputUpdateRevision();
     factory->ClearDelayedUpdate();
-    factory->OnRequestSent(requestId, false);
+    factory->OnRequestSent(requestId, history);
     if (!IsConnected())
         StartConnectTimer();
     return true;
 }
 
-void SendAsyncFactory(GeometryFactoryBase* factory, uint64_t requestId)
+// Starts or continues the recalculation of the objects built on what the factory replaces.  Factories that
+// recalculate in the window, and any the processor cannot take, are calculated here at once; the first
+// other one goes to the processor, and its result continues the run.  Whoever waits for the factory is
+// told when the run ends.
+void BeginHistoryUpdate(GeometryFactoryBase* factory)
+{
+    factory->InitializeHistoryProcessing();
+    if (!factory->GetHistoryData().active)
+        return;
+    factory->ReleaseHistoryCurrent();
+    CRefPtr<GeometryFactoryBase> next;
+    CRefPtr<GeomObjectBase> object;
+    while (factory->ProcessHistory(next, object))
+    {
+        if (!next->HistoryRecalculatesInProcess() && SendRequest(factory, next, true))
+        {
+            next->ClearObjectRefs();
+            return;
+        }
+        factory->RecalculateHistoryHere(next, object);
+    }
+    factory->CompleteHistoryProcessing();
+}
+} // namespace
+
+namespace AsyncFactoryCalculation
+{
+bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history)
+{
+    // The fallback calculation stays in the window process.
+    if (s_bCalculatingInProcess || g_ShuttingDown)
+        return false;
+    // Another factory's request holds the processor: this factory's history run stays in the window.
+    if (history && s_AsyncFactory && s_AsyncFactory != factory)
+        return false;
+    const CRefPtr<GeometryFactoryBase> keep(factory);
+    if (factory->HasOutstandingRequest())
+    {
+        // A history step does not postpone a newer state of the factory itself: that supersedes it.
+        if (!s_ResultWaiter && (history || !factory->IsHistoryRequest()))
+        {
+            if (factory->IsDelayedUpdatePending())
+                return true;
+            factory->ScheduleDelayedUpdate();
+            if (factory->IsDelayedUpdatePending())
+                return true;
+        }
+        CancelAsyncUpdate(factory);
+    }
+
+    if (history)
+    {
+        BeginHistoryUpdate(factory);
+        return true;
+    }
+    CommandLinkCall::ShowCalculationFailedUI(false);
+    return SendRequest(factory, factory, false);
+}
+
+void SendAsyncFactory(GeometryFactoryBase* factory, GeometryFactoryBase* toSend, uint64_t requestId)
 {
     if (requestId == factory->GetLastSentRequestId())
         return;
@@ -303,9 +357,9 @@ void SendAsyncFactory(GeometryFactoryBase* factory, uint64_t requestId)
     sender.Add(GetActiveCPlane());
     sender.AddBool(GetGeneratedObjectsInheritStyle());
     sender.AddBool(GetProjectGetStyleFromTarget());
-    sender.AddString(SerializeFactory(factory));
+    sender.AddString(SerializeFactory(toSend));
     GeometryFactoryBase::ObjectVector objects;
-    factory->CollectObjectInputs(objects);
+    toSend->CollectObjectInputs(objects);
     sender.Add(uint64_t(objects.size()));
     for (const CRefPtr<GeomObjectBase>& object : objects)
     {
@@ -332,6 +386,8 @@ void CancelAsyncUpdate(GeometryFactoryBase* factory)
     Processor().Close();
     if (s_AsyncFactory == factory)
         s_AsyncFactory.Reset();
+    if (factory->IsHistoryRequest())
+        factory->ClearHistoryRun();
 }
 
 bool WaitForAsyncUpdate(GeometryFactoryBase* factory)
@@ -342,14 +398,16 @@ bool WaitForAsyncUpdate(GeometryFactoryBase* factory)
     if (factory->IsDelayedUpdatePending())
     {
         // The newer state is what the caller waits for: send it now instead of waiting for the old one.
+        const bool history = factory->IsHistoryRequest();
         CancelAsyncUpdate(factory);
-        if (!BeginAsyncUpdate(factory, false))
-            CalculateInProcess(factory);
+        if (!BeginAsyncUpdate(factory, history))
+            CalculateInProcess(factory, history);
         if (!factory->HasOutstandingRequest())
             return true;
     }
     CRefPtr<AsyncUpdateWaiter> waiter(new AsyncUpdateWaiter);
     s_ResultWaiter = waiter;
+    s_pWaitingFactory = factory;
     bool answer = true;
     while (waiter->GetEventState() != WaitableEvent_Finished && factory->HasOutstandingRequest())
     {
@@ -361,6 +419,7 @@ bool WaitForAsyncUpdate(GeometryFactoryBase* factory)
         }
     }
     s_ResultWaiter.Reset();
+    s_pWaitingFactory = nullptr;
     return answer;
 }
 
@@ -374,9 +433,13 @@ void FinishAsyncWaiter()
 
 void CompleteAsyncUpdate(GeometryFactoryBase* factory, InterProcessMemoryReceiver& receiver)
 {
+    // A history step whose run was cleared meanwhile has nowhere to go.
+    const bool history = factory->IsHistoryRequest();
+    if (history && !factory->GetHistoryData().active)
+        return;
     const CRefPtr<GeometryFactoryBase> keep(factory);
     ReceivedResult result;
-    if (!ReadResult(receiver, factory, result))
+    if (!ReadResult(receiver, factory, history, result))
     {
         // A result cut short would leave the request outstanding for good: it ends as failed instead.
         WriteLog("Command processor: a truncated result was dropped\n");
@@ -395,26 +458,42 @@ void CompleteAsyncUpdate(GeometryFactoryBase* factory, InterProcessMemoryReceive
         CommandLinkCall::ShowCalculationFailedUI(true);
     }
 
-    factory->ApplyDeliveredResults(std::move(result.removed), result.created, std::move(result.uiObjects));
-    CommandLinkCall::RedrawViewports();
-    for (const ReceivedRelation& relation : result.relations)
-        factory->RelateObjects(relation.inputs, relation.outputs, relation.kind, false);
+    if (history)
+    {
+        // The recalculated object's new version takes its place; its text is the new history.
+        const CRefPtr<GeomObjectBase> current = factory->GetHistoryData().current;
+        factory->PostProcessHistory(current, result.text, result.created);
+        factory->ReleaseHistoryCurrent();
+    }
+    else
+    {
+        factory->ApplyDeliveredResults(std::move(result.removed), result.created, std::move(result.uiObjects));
+        CommandLinkCall::RedrawViewports();
+        for (const ReceivedRelation& relation : result.relations)
+            factory->RelateObjects(relation.inputs, relation.outputs, relation.kind, false);
+    }
 
-    factory->ClearOutstandingRequest();
+    factory->ClearOutstandingRequest(history);
     StopConnectTimer();
     if (s_AsyncFactory == factory)
         s_AsyncFactory.Reset();
 
     if (factory->IsDelayedUpdatePending())
     {
+        // A newer state waits: it is sent at once, and a run under way ends with what it has.
+        if (history)
+            factory->CompleteHistoryProcessing();
         factory->ClearDelayedUpdate();
-        if (!BeginAsyncUpdate(factory, false))
-            CalculateInProcess(factory);
+        if (!factory->BeginAsyncUpdate(history))
+            CalculateInProcess(factory, history);
     }
-    else
+    else if (!factory->BeginAsyncUpdate(true))
     {
-        FinishAsyncWaiter();
+        // Construction history goes on, or starts after an ordinary result.
+        factory->RunHistoryProcessing();
     }
+    if (!factory->HasOutstandingRequest())
+        FinishAsyncWaiter();
 }
 
 void OnCommandProcessorCrashed(GeometryFactoryBase* factory)
@@ -441,7 +520,8 @@ void OnReceivedDataComplete(InterProcessMemoryReceiver& receiver)
     if (receiver.GetType() == ProcessorMessage_Result)
         CompleteAsyncUpdate(factory, receiver);
     else if (receiver.GetType() == ProcessorMessage_RequestObjects)
-        SendRequestedObjects(receiver, factory->IsNonInteractiveCalculation());
+        // A history step's inputs are sent as the window's own recalculation would see them.
+        SendRequestedObjects(receiver, factory->IsNonInteractiveCalculation() || factory->IsHistoryRequest());
     else if (receiver.GetType() == ProcessorMessage_CalculationFailed)
         OnCommandProcessorCrashed(factory);
 }
@@ -522,6 +602,10 @@ void InstallAsyncFactoryCalculation()
     link.waitForAsyncUpdate = &AsyncFactoryCalculation::WaitForAsyncUpdate;
     link.cancelAsyncUpdate = &AsyncFactoryCalculation::CancelAsyncUpdate;
     SetCommandProcessorLinkHandlers({&AsyncFactoryCalculation::OnReceivedDataComplete, &OnProcessorConnected});
+    GetHistoryLinks().historyFinished = [](GeometryFactoryBase* factory) {
+        if (factory == s_pWaitingFactory)
+            AsyncFactoryCalculation::FinishAsyncWaiter();
+    };
 }
 
 void ShutdownAsyncFactoryCalculation()
@@ -531,6 +615,7 @@ void ShutdownAsyncFactoryCalculation()
     link.beginAsyncUpdate = nullptr;
     link.waitForAsyncUpdate = nullptr;
     link.cancelAsyncUpdate = nullptr;
+    GetHistoryLinks().historyFinished = nullptr;
     if (const CRefPtr<GeometryFactoryBase> factory = s_AsyncFactory)
         AsyncFactoryCalculation::CancelAsyncUpdate(factory);
     // A wait for the result would otherwise go on after the processor is gone.

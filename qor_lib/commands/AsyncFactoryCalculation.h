@@ -12,7 +12,10 @@
 // not connect in time, leaves the calculation to the window process.  At most one request is outstanding
 // in a window process; it belongs to the async factory.  Main thread only.
 //
-// Construction-history recalculation that follows an update runs in the window process.
+// Construction-history recalculation that follows an update goes the same way, one object at a time:
+// each recalculated object's factory is sent as a history request of the factory that started the run,
+// except for factories that recalculate in the window, and its result takes the old object's place.  A
+// wait for the factory's result lasts until the run has ended.
 
 #include "commands/GeometryFactory.h"
 
@@ -43,8 +46,9 @@ namespace AsyncFactoryCalculation
 {
 // Sends the factory's state to the processor or postpones it; false when the factory must calculate here.
 bool BeginAsyncUpdate(GeometryFactoryBase* factory, bool history);
-// Posts the calculate-factory message of the request, unless it was sent already.
-void SendAsyncFactory(GeometryFactoryBase* factory, uint64_t requestId);
+// Posts the calculate-factory message of the factory's request for toSend (the factory itself, or a
+// factory of its history run), unless it was sent already.
+void SendAsyncFactory(GeometryFactoryBase* factory, GeometryFactoryBase* toSend, uint64_t requestId);
 // Abandons the outstanding request; the processor is killed with whatever it was calculating.
 void CancelAsyncUpdate(GeometryFactoryBase* factory);
 // Waits until the outstanding result is applied; false when the wait was cancelled.

@@ -333,23 +333,26 @@ void GeometryFactoryBase::CalculateHistoryFactory(GeometryFactoryBase* factory, 
     text = SerializeFactory(factory);
 }
 
+void GeometryFactoryBase::RecalculateHistoryHere(GeometryFactoryBase* factory, GeomObjectBase* object)
+{
+    ObjectVector created;
+    std::wstring text;
+    CalculateHistoryFactory(factory, created, text);
+    PostProcessHistory(object, text, created);
+    factory->ClearObjectRefs();
+    m_HistoryData.current.Reset();
+}
+
 void GeometryFactoryBase::RunHistoryProcessing()
 {
     InitializeHistoryProcessing();
     if (!m_HistoryData.active)
         return;
+    m_HistoryData.current.Reset();
     CRefPtr<GeometryFactoryBase> factory;
     CRefPtr<GeomObjectBase> object;
     while (ProcessHistory(factory, object))
-    {
-        ObjectVector created;
-        std::wstring text;
-        CalculateHistoryFactory(factory, created, text);
-        PostProcessHistory(object, text, created);
-        factory->ClearObjectRefs();
-        factory.Reset();
-        m_HistoryData.current.Reset();
-    }
+        RecalculateHistoryHere(factory, object);
     CompleteHistoryProcessing();
 }
 

@@ -180,7 +180,8 @@ void GeometryFactoryBase::Update()
         CommandLinkCall::PreserveCachedGeometryCalculations(revision);
 
     // The objects built on what this factory replaces follow it; the command processor may take the run.
-    if (!m_bTransformProxiesInUse && (m_bApplyingDeliveredResults || !BeginAsyncUpdate(true)))
+    // After a delivered result the command-processor path continues with the run itself.
+    if (!m_bTransformProxiesInUse && !m_bApplyingDeliveredResults && !BeginAsyncUpdate(true))
         RunHistoryProcessing();
 
     if (m_bSelectCreatedObjects)
@@ -637,10 +638,11 @@ void GeometryFactoryBase::ApplyDeliveredResults(ObjectVector removed, ObjectVect
     m_DeliveredUIObjects.clear();
 }
 
-void GeometryFactoryBase::ClearOutstandingRequest()
+void GeometryFactoryBase::ClearOutstandingRequest(bool keepCalculatingUI)
 {
     m_OutstandingRequestId = 0;
-    ClearCalculatingUI();
+    if (!keepCalculatingUI)
+        ClearCalculatingUI();
 }
 
 void GeometryFactoryBase::ClearDelayedUpdate()

@@ -224,8 +224,11 @@ public:
     // A request went to the command processor: it is outstanding, and the calculating UI shows when it
     // is still outstanding after a second.
     void OnRequestSent(uint64_t requestId, bool history);
-    // The outstanding request was answered or abandoned.
-    void ClearOutstandingRequest();
+    // Whether the outstanding (or last) request recalculates an object of this factory's history run.
+    bool IsHistoryRequest() const { return m_bHistoryRequest; }
+    // The outstanding request was answered or abandoned; the calculating UI stays when asked, for a
+    // history run that goes on.
+    void ClearOutstandingRequest(bool keepCalculatingUI = false);
     // A new calculation asked for while a request is outstanding and nobody waits for it: sent 250 ms
     // after the last send at the earliest (20 ms from now at least), unless one is already pending.
     // Nothing is scheduled once 250 ms have passed.
@@ -308,8 +311,13 @@ public:
     bool ProcessHistory(CRefPtr<GeometryFactoryBase>& factory, CRefPtr<GeomObjectBase>& object);
     void PostProcessHistory(GeomObjectBase* oldObject, const std::wstring& historyText, const ObjectVector& created);
     void CompleteHistoryProcessing();
-    // A whole run in the window process.
+    // A whole run in the window process; continues a run under way.
     void RunHistoryProcessing();
+    // Recalculates the run's picked factory here and puts its result in place.
+    void RecalculateHistoryHere(GeometryFactoryBase* factory, GeomObjectBase* object);
+    // Ends the run without completing it: its results so far stay until the next run or a reset.
+    void ClearHistoryRun() { m_HistoryData.Clear(); }
+    void ReleaseHistoryCurrent() { m_HistoryData.current.Reset(); }
     // Takes back what recalculation put in the preview.
     void ResetHistory();
     const HistoryData& GetHistoryData() const { return m_HistoryData; }

@@ -6,6 +6,7 @@
 #include "commands/FactoryRegistry.h"
 #include "commands/GeometryFactory.h"
 #include "objects/BRep.h"
+#include "objects/PointObject.h"
 #include "objects/Primitives.h"
 
 #include <QThread>
@@ -74,6 +75,58 @@ public:
     void ProcessObjects(ObjectVector&, ObjectVector&) override { std::raise(SIGSEGV); }
 };
 
+// A point one unit above its input point, kept up to date by construction history; counts the
+// calculations made in the calling process.
+class ProcessorTestRaise : public GeometryFactoryBase
+{
+public:
+    static constexpr InputData c_Inputs[] = {{FactoryInput_Object, L"Source"}};
+    const wchar_t* GetName() const override { return L"processortestraise"; }
+    void GetInputData(const InputData** table, unsigned long* count) const override
+    {
+        *table = c_Inputs;
+        *count = std::size(c_Inputs);
+    }
+    void ProcessObjects(ObjectVector&, ObjectVector& created) override
+    {
+        ++s_Calculations;
+        CRefPtr<GeomObjectBase> source;
+        auto* point = GetObjectInput(0, source) ? dynamic_cast<PointObject*>(source.Get()) : nullptr;
+        if (!point)
+            return;
+        CRefPtr<PointObject> raised(CreatePointObject(point->GetPoint() + BasePoint3D<double>{0, 0, 1}));
+        raised->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
+        created.emplace_back(raised.Get());
+        RelateObjects(point, raised.Get(), Relation_MadeFrom);
+    }
+    static inline int s_Calculations = 0;
+};
+
+// Replaces its point by the point moved along x; what a history run starts from.
+class ProcessorTestMovePoint : public GeometryFactoryBase
+{
+public:
+    static constexpr InputData c_Inputs[] = {{FactoryInput_Object, L"Point"}, {FactoryInput_Double, L"Offset"}};
+    const wchar_t* GetName() const override { return L"processortestmovepoint"; }
+    void GetInputData(const InputData** table, unsigned long* count) const override
+    {
+        *table = c_Inputs;
+        *count = std::size(c_Inputs);
+    }
+    void ProcessObjects(ObjectVector& removed, ObjectVector& created) override
+    {
+        CRefPtr<GeomObjectBase> input;
+        double offset = 0;
+        auto* point = GetObjectInput(0, input) ? dynamic_cast<PointObject*>(input.Get()) : nullptr;
+        if (!point || !GetDoubleInput(1, offset))
+            return;
+        CRefPtr<PointObject> moved(CreatePointObject(point->GetPoint() + BasePoint3D<double>{offset, 0, 0}));
+        removed.emplace_back(point);
+        created.emplace_back(moved.Get());
+        RelateObjects(point, moved.Get(), Relation_Replaces);
+    }
+};
+
 // Makes nothing.
 class ProcessorTestEmpty : public GeometryFactoryBase
 {
@@ -92,4 +145,6 @@ inline void RegisterProcessorTestFactories()
     RegisterFactoryClass(L"processortestsleep", &FactoryCreator<ProcessorTestSleep>);
     RegisterFactoryClass(L"processortestcrash", &FactoryCreator<ProcessorTestCrash>);
     RegisterFactoryClass(L"processortestempty", &FactoryCreator<ProcessorTestEmpty>);
+    RegisterFactoryClass(L"processortestraise", &FactoryCreator<ProcessorTestRaise>);
+    RegisterFactoryClass(L"processortestmovepoint", &FactoryCreator<ProcessorTestMovePoint>);
 }

@@ -1,5 +1,6 @@
 #include "CommandsFixture.h"
 #include "ProcessorMessageDevice.h"
+#include "ProcessorTestFactories.h"
 #include "TestFactory.h"
 
 #include "commands/AsyncFactoryCalculation.h"
@@ -352,4 +353,93 @@ TEST_F(AsyncFactoryTest, WithoutAUsableProcessorTheWindowCalculates)
         EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
         EXPECT_EQ(GetAsyncFactory(), nullptr);
     }
+}
+
+TEST_F(AsyncFactoryTest, HistoryStepsGoToTheProcessorAndANewerStateSupersedesThem)
+{
+    RegisterProcessorTestFactories();
+    CRefPtr<PointObject> a(CreatePointObject({0, 0, 0}));
+    m_Database->AddObject(a);
+    CRefPtr<GeometryFactoryBase> raise(CreateFactory(L"processortestraise", nullptr));
+    raise->SetInput(0, QorVariant(a.Get()));
+    raise->Commit();
+    const CRefPtr<GeomObjectBase> b(m_Database->GetObjects().back());
+    ASSERT_FALSE(b->GetHistory().empty());
+
+    CRefPtr<GeometryFactoryBase> move(CreateFactory(L"processortestmovepoint", nullptr));
+    move->SetInput(0, QorVariant(a.Get()));
+    move->SetDoubleInput(1, 5.0);
+    move->Update();
+    ASSERT_TRUE(move->HasOutstandingRequest());
+    EXPECT_TRUE(move->IsHistoryRequest());
+    const uint64_t first = move->GetOutstandingRequestId();
+    const int firstPid = ProcessorPid();
+
+    // A newer state within the throttle waits; when it is due the step is killed and the run starts over.
+    move->SetDoubleInput(1, 6.0);
+    move->Update();
+    EXPECT_EQ(move->GetOutstandingRequestId(), first);
+    EXPECT_TRUE(move->IsDelayedUpdatePending());
+    move->DelayedUpdateTimerProc();
+    ASSERT_TRUE(move->HasOutstandingRequest());
+    EXPECT_NE(move->GetOutstandingRequestId(), first);
+    EXPECT_TRUE(move->IsHistoryRequest());
+    EXPECT_NE(ProcessorPid(), firstPid);
+
+    // The answer takes the old object's place and ends the run.
+    CRefPtr<PointObject> rebuilt(CreatePointObject({6, 0, 1}));
+    Answer(move->GetOutstandingRequestId(), {rebuilt.Get()});
+    EXPECT_FALSE(move->HasOutstandingRequest());
+    EXPECT_FALSE(move->GetHistoryData().active);
+    ASSERT_EQ(move->GetHistoryCreatedObjects().size(), 1u);
+    const CRefPtr<GeomObjectBase> shown = move->GetHistoryCreatedObjects()[0];
+    EXPECT_EQ(dynamic_cast<PointObject*>(shown.Get())->GetPoint(), (BasePoint3D<double>{6, 0, 1}));
+    EXPECT_TRUE(shown->HasFlag(ObjectFlags::UpdateWithHistory));
+    EXPECT_TRUE(b->IsHidden());
+    EXPECT_NE(s_FailedShown, 1);
+
+    // A step whose run was cleared in the meantime changes nothing.
+    move->SetDoubleInput(1, 7.0);
+    move->Update();
+    ASSERT_TRUE(move->IsHistoryRequest());
+    move->ClearHistoryRun();
+    CRefPtr<PointObject> late(CreatePointObject({7, 0, 1}));
+    AsyncFactoryCalculation::CompleteAsyncUpdate(move, *ResultMessage(move->GetOutstandingRequestId(), {late.Get()}));
+    EXPECT_TRUE(move->HasOutstandingRequest());
+    ASSERT_EQ(move->GetHistoryCreatedObjects().size(), 1u);
+    EXPECT_EQ(move->GetHistoryCreatedObjects()[0], shown);
+    move->Cancel();
+    EXPECT_FALSE(b->IsHidden());
+}
+
+TEST_F(AsyncFactoryTest, AHistoryStepWhoseProcessorCrashesFailsAndTheRunGoesOnInANewProcess)
+{
+    RegisterProcessorTestFactories();
+    CRefPtr<PointObject> a(CreatePointObject({0, 0, 0}));
+    m_Database->AddObject(a);
+    for (int i = 0; i < 2; ++i)
+    {
+        CRefPtr<GeometryFactoryBase> raise(CreateFactory(L"processortestraise", nullptr));
+        raise->SetInput(0, QorVariant(a.Get()));
+        raise->Commit();
+    }
+    CRefPtr<GeometryFactoryBase> move(CreateFactory(L"processortestmovepoint", nullptr));
+    move->SetInput(0, QorVariant(a.Get()));
+    move->SetDoubleInput(1, 5.0);
+    move->Update();
+    ASSERT_TRUE(move->IsHistoryRequest());
+    const int pid = ProcessorPid();
+    WaitUntilReady(pid);
+    ASSERT_EQ(kill(pid, SIGUSR1), 0);
+
+    // The crashed step keeps its old object; the other dependent is sent to a fresh processor.
+    ASSERT_TRUE(PumpUntil([&] { return ProcessorPid() != pid && move->HasOutstandingRequest(); }));
+    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_TRUE(move->GetHistoryCreatedObjects().empty());
+    CRefPtr<PointObject> rebuilt(CreatePointObject({5, 0, 1}));
+    Answer(move->GetOutstandingRequestId(), {rebuilt.Get()});
+    EXPECT_FALSE(move->HasOutstandingRequest());
+    EXPECT_FALSE(move->GetHistoryData().active);
+    EXPECT_EQ(move->GetHistoryCreatedObjects().size(), 1u);
+    move->Cancel();
 }

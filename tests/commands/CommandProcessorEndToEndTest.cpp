@@ -6,7 +6,9 @@
 
 #include "commands/AsyncFactoryCalculation.h"
 #include "commands/CommandProcessor.h"
+#include "commands/FactoryRegistry.h"
 #include "objects/BRep.h"
+#include "objects/PointObject.h"
 #include "runtime/Thread.h"
 
 #include <QCoreApplication>
@@ -39,6 +41,14 @@ template <class F> CRefPtr<GeometryFactoryBase> MakeFactory()
     return factory;
 }
 
+// The raise of the test processor, recalculated by construction history in the window.
+class WindowRaise : public ProcessorTestRaise
+{
+public:
+    WindowRaise() { SetHistoryRecalculatesInProcess(true); }
+    const wchar_t* GetName() const override { return L"windowraise"; }
+};
+
 class CommandProcessorEndToEndTest : public CommandsTest
 {
 protected:
@@ -57,7 +67,24 @@ protected:
     }
 
     CommandProcessor& Processor() { return GetAsyncFactoryCommandProcessor(); }
+
+    // The committed result of a raise factory of the source, built in the window.
+    GeomObjectBase* Raise(const wchar_t* name, GeomObjectBase* source)
+    {
+        CRefPtr<GeometryFactoryBase> raise(CreateFactory(name, nullptr));
+        AddFactoryToActiveList(raise);
+        raise->SetInput(0, static_cast<QorScriptable*>(source));
+        raise->Commit();
+        EXPECT_FALSE(raise->HasOutstandingRequest());
+        return m_Database->GetObjects().back();
+    }
 };
+
+BasePoint3D<double> PointOf(GeomObjectBase* object)
+{
+    auto* point = dynamic_cast<PointObject*>(object);
+    return point ? point->GetPoint() : BasePoint3D<double>{-1, -1, -1};
+}
 } // namespace
 
 TEST_F(CommandProcessorEndToEndTest, AFactoryIsCalculatedInTheChildAndPreviewed)
@@ -162,4 +189,58 @@ TEST_F(CommandProcessorEndToEndTest, ShutdownWithACalculationUnderWayIsBounded)
     // The child was killed with its calculation (a zombie until reaped, then gone).
     EXPECT_TRUE(PumpUntil([&] { return kill(pid, 0) != 0; }, 5000));
     sleeper->Cancel();
+}
+
+TEST_F(CommandProcessorEndToEndTest, HistoryOfAReplacedObjectIsRecalculatedInTheChildInDependencyOrder)
+{
+    RegisterProcessorTestFactories();
+    RegisterFactoryClass(L"windowraise", &FactoryCreator<WindowRaise>);
+    CRefPtr<PointObject> a(CreatePointObject({0, 0, 0}));
+    m_Database->AddObject(a);
+    const CRefPtr<GeomObjectBase> b(Raise(L"processortestraise", a));
+    const CRefPtr<GeomObjectBase> c(Raise(L"processortestraise", b));
+    const CRefPtr<GeomObjectBase> inWindow(Raise(L"windowraise", a));
+    const int calculationsHere = ProcessorTestRaise::s_Calculations;
+
+    CRefPtr<GeometryFactoryBase> move(new ProcessorTestMovePoint);
+    move->Initialize(nullptr);
+    AddFactoryToActiveList(move);
+    move->SetInput(0, QorVariant(a.Get()));
+    move->SetDoubleInput(1, 5.0);
+    move->Update();
+    // The move itself calculated here; the objects built on the point wait for the child.
+    ASSERT_TRUE(move->HasOutstandingRequest());
+    ASSERT_TRUE(move->WaitForAsyncUpdate());
+    EXPECT_FALSE(move->HasOutstandingRequest());
+    EXPECT_FALSE(move->GetHistoryData().active);
+    EXPECT_NE(s_FailedShown, 1);
+    // Only the factory that recalculates in the window ran here.
+    EXPECT_EQ(ProcessorTestRaise::s_Calculations, calculationsHere + 1);
+
+    const GeometryFactoryBase::ObjectVector rebuilt = move->GetHistoryCreatedObjects();
+    ASSERT_EQ(rebuilt.size(), 3u);
+    std::map<double, std::vector<GeomObjectBase*>> byHeight;
+    for (const CRefPtr<GeomObjectBase>& object : rebuilt)
+    {
+        EXPECT_EQ(PointOf(object).x, 5.0);
+        byHeight[PointOf(object).z].push_back(object);
+    }
+    ASSERT_EQ(byHeight[1.0].size(), 2u);
+    ASSERT_EQ(byHeight[2.0].size(), 1u);
+    // The top of the chain was rebuilt from the rebuilt middle, which the child asked the window for.
+    GeomObjectBase* top = byHeight[2.0][0];
+    EXPECT_TRUE(top->HasFlag(ObjectFlags::UpdateWithHistory));
+    const std::set<QUuid>& topInputs = top->GetHistoryInputs();
+    EXPECT_TRUE(topInputs.count(byHeight[1.0][0]->GetId()) || topInputs.count(byHeight[1.0][1]->GetId()));
+    EXPECT_FALSE(topInputs.count(b->GetId()));
+    EXPECT_TRUE(b->IsHidden());
+    EXPECT_TRUE(c->IsHidden());
+    EXPECT_TRUE(inWindow->IsHidden());
+
+    move->Commit();
+    EXPECT_EQ(move->GetState(), GeometryFactoryBase::State_Committed);
+    for (const CRefPtr<GeomObjectBase>& old : {b, c, inWindow})
+        EXPECT_EQ(m_Database->FindObject(old->GetId()), nullptr);
+    for (const CRefPtr<GeomObjectBase>& object : rebuilt)
+        EXPECT_EQ(m_Database->FindObject(object->GetId()), object.Get());
 }
