@@ -1,6 +1,7 @@
 #include "CommandsFixture.h"
 #include "ProcessorMessageDevice.h"
 #include "ProcessorTestFactories.h"
+#include "PumpEvents.h"
 #include "TestFactory.h"
 
 #include "commands/AsyncFactoryCalculation.h"
@@ -12,7 +13,6 @@
 #include "runtime/SystemServices.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,18 +28,6 @@ const char c_FakeProcessorScript[] = "#!/bin/sh\n"
                                      "trap 'exit 17' USR1\n"
                                      "touch \"$0.ready.$$\"\n"
                                      "while :; do sleep 1 & wait $!; done\n";
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 struct Relation
 {

@@ -2,6 +2,7 @@
 
 #include "CommandsFixture.h"
 #include "ProcessorTestFactories.h"
+#include "PumpEvents.h"
 #include "TestFactory.h"
 
 #include "commands/AsyncFactoryCalculation.h"
@@ -19,18 +20,6 @@
 
 namespace
 {
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 int s_FailedShown = -1;
 
 template <class F> CRefPtr<GeometryFactoryBase> MakeFactory()

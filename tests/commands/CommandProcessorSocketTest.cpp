@@ -1,5 +1,6 @@
 #include "CommandsFixture.h"
 #include "ProcessorMessageDevice.h"
+#include "PumpEvents.h"
 
 #include "commands/CommandProcessorSocket.h"
 #include "commands/ProcessorLink.h"
@@ -18,18 +19,6 @@
 
 namespace
 {
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
-
 InterProcessMemorySenderData* Message(uint32_t type, uint64_t requestId)
 {
     InterProcessMemorySender sender;
