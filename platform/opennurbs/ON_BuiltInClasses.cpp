@@ -37,7 +37,7 @@ int ON_BuiltInClassCount() {
       &ON_Group::m_ON_Group_class_id,           &ON_3dmObjectAttributes::m_ON_3dmObjectAttributes_class_id,
       &s_legacyNurbsCurve,                      &s_legacyPolyCurveSegment,
       &s_legacyPolyCurve,                       &ON_Brep::m_ON_Brep_class_id,
-      &ON_Brep::m_legacy_brep_class_id,         &s_legacyNurbsSurface,
+      &ON_Brep::m_legacy_brep_class_id,         &ON_Brep::m_v2_trimmed_surface_class_id, &s_legacyNurbsSurface,
       &ON_Extrusion::m_ON_Extrusion_class_id,
       &ON_LinearDimension2::m_ON_LinearDimension2_class_id, &ON_RadialDimension2::m_ON_RadialDimension2_class_id,
       &ON_AngularDimension2::m_ON_AngularDimension2_class_id, &ON_OrdinateDimension2::m_ON_OrdinateDimension2_class_id,

@@ -1,0 +1,174 @@
+// B-reps that version 2 archives store as a trimmed surface: one face on a
+// NURBS surface, its trim and edge curves as polycurves written inline, and
+// the loops listing, per trim, its curve and edge.  Vertices are not
+// stored; they are where consecutive trims of a loop meet.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Brep.h"
+
+namespace {
+
+constexpr const char* kTrimmedSurfaceUuid = "0705FDEF-3E2A-11D4-800E-0010830122F0";
+
+ON_Object* newTrimmedSurface() {
+  auto* b = new ON_Brep();
+  b->m_stored_class_uuid = ON_UuidFromString(kTrimmedSurfaceUuid);
+  return b;
+}
+
+// A trim as stored: its 2D curve, its edge (-1: singular) and whether it
+// runs against it, and its tolerances.  The other fields (mate trim, flags)
+// follow from the topology.
+struct StoredTrim {
+  int c2 = -1, edge = -1, rev = 0;
+  double tolerance[2] = {0, 0};
+};
+
+bool readTrim(ON_BinaryArchive& a, StoredTrim& t) {
+  int mate = 0, unused[2];
+  unsigned char hasEdge = 0;
+  return a.ReadInt(&t.c2) && a.ReadInt(&mate) && a.ReadChar(&hasEdge) && a.ReadInt(&t.edge) && a.ReadInt(&t.rev) &&
+         a.ReadInt(2, unused) && a.ReadDouble(2, t.tolerance);
+}
+
+struct StoredLoop {
+  int type = 0;  // 0 outer, 1 inner
+  std::vector<StoredTrim> trims;
+};
+
+// The stored breakpoints of a polycurve drift from its segments' own
+// domains by rounding; where the segments follow on one another and the
+// drift is that small, their domains are taken so that the pieces and the
+// curve's ends agree exactly.
+void alignBreakpoints(ON_PolyCurve& c) {
+  const size_t n = static_cast<size_t>(c.Count());
+  std::vector<double> t(n + 1);
+  for (size_t i = 0; i < n; ++i) {
+    const ON_Interval d = c.SegmentCurve(static_cast<int>(i))->Domain();
+    if (i > 0 && d[0] != t[i]) return;
+    t[i] = d[0];
+    t[i + 1] = d[1];
+  }
+  for (size_t i = 0; i <= n; ++i)
+    if (std::abs(t[i] - c.m_t[i]) > 1e-12 * (1 + std::abs(t[i]))) return;
+  c.m_t = t;
+}
+
+int findRoot(std::vector<int>& parent, int i) {
+  while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+  return i;
+}
+
+}  // namespace
+
+const ON_ClassId ON_Brep::m_v2_trimmed_surface_class_id("ON_LegacyTrimmedSurface", "ON_Brep", newTrimmedSurface,
+                                                        kTrimmedSurfaceUuid);
+
+bool ON_Brep::StoredAsTrimmedSurface() const {
+  return m_stored_class_uuid == m_v2_trimmed_surface_class_id.Uuid();
+}
+
+bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
+  int major = 0, minor = 0, counts[5];
+  ON_BoundingBox box;
+  if (!a.Read3dmChunkVersion(&major, &minor) || major != 2 || !a.ReadInt(5, counts) || !a.ReadBoundingBox(box))
+    return false;
+  const int faces = counts[0], edges = counts[1], loops = counts[2], trims = counts[3];
+  // A curve takes at least its polycurve header and an empty class chunk.
+  if (faces != 1 || edges < 0 || loops < 1 || trims < 1 || !a.CanRead(static_cast<uint64_t>(edges) + trims, 81 + 12))
+    return false;
+  for (int i = 0; i < trims + edges; ++i) {
+    auto c = std::make_unique<ON_PolyCurve>();
+    if (!c->Read(a) || c->Dimension() != (i < trims ? 2 : 3)) return false;
+    alignBreakpoints(*c);
+    (i < trims ? m_C2 : m_C3).push_back(c.release());
+  }
+  auto surface = std::make_unique<ON_NurbsSurface>();
+  int face[4], loopCount = 0;
+  ON_BoundingBox faceBox;
+  if (!surface->Read(a) || surface->Dimension() != 3 || !a.ReadInt(4, face) || !a.ReadBoundingBox(faceBox) ||
+      !a.ReadInt(&loopCount) || loopCount != loops || !a.CanRead(static_cast<uint64_t>(loops), 44))
+    return false;
+  std::vector<StoredLoop> stored(static_cast<size_t>(loops));
+  int trimTotal = 0;
+  for (StoredLoop& l : stored) {
+    int index = 0, count = 0;
+    double box2d[4];  // in the parameter plane
+    if (!a.ReadInt(&index) || !a.ReadInt(&l.type) || (l.type != 0 && l.type != 1) || !a.ReadDouble(4, box2d) ||
+        !a.ReadInt(&count) || count < 1 || count > trims - trimTotal || !a.CanRead(static_cast<uint64_t>(count), 41))
+      return false;
+    trimTotal += count;
+    l.trims.resize(static_cast<size_t>(count));
+    for (StoredTrim& t : l.trims)
+      if (!readTrim(a, t) || t.c2 < 0 || t.c2 >= trims || t.edge < -1 || t.edge >= edges) return false;
+  }
+  if (trimTotal != trims) return false;
+
+  // Vertices: the ends of the edges (2e, 2e + 1) and each singular trim
+  // (2 * edges + trim) joined where consecutive trims of a loop meet.
+  const int nodes = 2 * edges + trims;
+  std::vector<int> parent(static_cast<size_t>(nodes));
+  std::iota(parent.begin(), parent.end(), 0);
+  int singular = 2 * edges;
+  std::vector<std::vector<std::pair<int, int>>> ends(stored.size());  // per trim: start and end node
+  for (size_t li = 0; li < stored.size(); ++li) {
+    for (const StoredTrim& t : stored[li].trims) {
+      if (t.edge < 0)
+        ends[li].emplace_back(singular, singular), ++singular;
+      else
+        ends[li].emplace_back(2 * t.edge + (t.rev ? 1 : 0), 2 * t.edge + (t.rev ? 0 : 1));
+    }
+    const size_t n = ends[li].size();
+    for (size_t k = 0; k < n; ++k)
+      parent[static_cast<size_t>(findRoot(parent, ends[li][k].second))] = findRoot(parent, ends[li][(k + 1) % n].first);
+  }
+  // A vertex lies at the first edge end that meets it, or for a point where
+  // only singular trims meet, at the surface's point there; its tolerance
+  // is the largest gap to the other ends.  Edge tolerances are not stored:
+  // the edge curves are taken as exact.
+  std::vector<int> vertexOf(static_cast<size_t>(nodes), -1);
+  auto vertexAt = [&](int node, const ON_3dPoint& p) {
+    int& v = vertexOf[static_cast<size_t>(findRoot(parent, node))];
+    if (v < 0) v = NewVertex(p, 0.0).m_vertex_index;
+    ON_BrepVertex& vertex = m_V[static_cast<size_t>(v)];
+    vertex.m_tolerance = std::max(vertex.m_tolerance, vertex.point.DistanceTo(p));
+    return v;
+  };
+  for (int e = 0; e < edges; ++e) {
+    const ON_Curve& c = *m_C3[static_cast<size_t>(e)];
+    const int v0 = vertexAt(2 * e, c.PointAtStart()), v1 = vertexAt(2 * e + 1, c.PointAtEnd());
+    NewEdge(m_V[static_cast<size_t>(v0)], m_V[static_cast<size_t>(v1)], e, nullptr, 0.0);
+  }
+  const int si = AddSurface(surface.release());
+  ON_BrepFace& f = NewFace(si);
+  f.m_bRev = face[2] != 0 ? 1 : 0;
+  const int fi = f.m_face_index;
+  for (size_t li = 0; li < stored.size(); ++li) {
+    ON_BrepLoop& loop = NewLoop(stored[li].type == 0 ? ON_BrepLoop::outer : ON_BrepLoop::inner, m_F[static_cast<size_t>(fi)]);
+    const int l = loop.m_loop_index;
+    for (size_t k = 0; k < stored[li].trims.size(); ++k) {
+      const StoredTrim& t = stored[li].trims[k];
+      ON_BrepTrim* trim = nullptr;
+      if (t.edge >= 0) {
+        trim = &NewTrim(m_E[static_cast<size_t>(t.edge)], t.rev != 0, m_L[static_cast<size_t>(l)], t.c2);
+      } else {
+        const ON_3dPoint p = m_C2[static_cast<size_t>(t.c2)]->PointAtStart();
+        ON_3dPoint q;
+        m_S[static_cast<size_t>(si)]->Evaluate(p.x, p.y, &q.x);
+        const int v = vertexAt(ends[li][k].first, q);
+        trim = &NewSingularTrim(m_V[static_cast<size_t>(v)], m_L[static_cast<size_t>(l)], ON_Surface::not_iso, t.c2);
+      }
+      trim->m_tolerance[0] = t.tolerance[0];
+      trim->m_tolerance[1] = t.tolerance[1];
+    }
+  }
+  SetTrimIsoFlags();
+  m_bbox = box;
+  return true;
+}
