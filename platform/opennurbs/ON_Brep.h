@@ -174,9 +174,11 @@ public:
 
   // Older class under which files store B-reps of the same record layout.
   static const ON_ClassId m_legacy_brep_class_id;
-  // Class under which version 2 archives store one-face B-reps as trimmed
-  // surfaces (ON_BrepTrimmedSurface.cpp).
+  // Classes under which version 2 archives store B-reps in their own
+  // layout: one-face ones as trimmed surfaces, and the others
+  // (ON_BrepTrimmedSurface.cpp).
   static const ON_ClassId m_v2_trimmed_surface_class_id;
+  static const ON_ClassId m_v2_brep_class_id;
 
 private:
   void Destroy();

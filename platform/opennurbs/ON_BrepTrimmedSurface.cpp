@@ -1,7 +1,8 @@
-// B-reps that version 2 archives store as a trimmed surface: one face on a
-// NURBS surface, its trim and edge curves as polycurves written inline, and
-// the loops listing, per trim, its curve and edge.  Vertices are not
-// stored; they are where consecutive trims of a loop meet.
+// B-reps in the layout of version 2 archives, stored as a trimmed surface
+// (one face) or a B-rep of several: the trim and edge curves as polycurves
+// written inline, the faces' NURBS surfaces, and per face its loops
+// listing, per trim, its curve and edge.  Vertices are not stored; they are
+// where consecutive trims of a loop meet.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -15,10 +16,12 @@
 namespace {
 
 constexpr const char* kTrimmedSurfaceUuid = "0705FDEF-3E2A-11D4-800E-0010830122F0";
+constexpr const char* kV2BrepUuid = "2D4CFEDB-3E2A-11D4-800E-0010830122F0";
 
-ON_Object* newTrimmedSurface() {
+template <const char* const* id>
+ON_Object* newStoredAs() {
   auto* b = new ON_Brep();
-  b->m_stored_class_uuid = ON_UuidFromString(kTrimmedSurfaceUuid);
+  b->m_stored_class_uuid = ON_UuidFromString(*id);
   return b;
 }
 
@@ -40,6 +43,11 @@ bool readTrim(ON_BinaryArchive& a, StoredTrim& t) {
 struct StoredLoop {
   int type = 0;  // 0 outer, 1 inner
   std::vector<StoredTrim> trims;
+};
+
+struct StoredFace {
+  int rev = 0;
+  std::vector<StoredLoop> loops;
 };
 
 // The stored breakpoints of a polycurve drift from its segments' own
@@ -67,11 +75,17 @@ int findRoot(std::vector<int>& parent, int i) {
 
 }  // namespace
 
-const ON_ClassId ON_Brep::m_v2_trimmed_surface_class_id("ON_LegacyTrimmedSurface", "ON_Brep", newTrimmedSurface,
-                                                        kTrimmedSurfaceUuid);
+namespace {
+constexpr const char* const kTrimmedSurfaceId = kTrimmedSurfaceUuid;
+constexpr const char* const kV2BrepId = kV2BrepUuid;
+}  // namespace
+
+const ON_ClassId ON_Brep::m_v2_trimmed_surface_class_id("ON_LegacyTrimmedSurface", "ON_Brep",
+                                                        newStoredAs<&kTrimmedSurfaceId>, kTrimmedSurfaceUuid);
+const ON_ClassId ON_Brep::m_v2_brep_class_id("ON_LegacyV2Brep", "ON_Brep", newStoredAs<&kV2BrepId>, kV2BrepUuid);
 
 bool ON_Brep::StoredAsTrimmedSurface() const {
-  return m_stored_class_uuid == m_v2_trimmed_surface_class_id.Uuid();
+  return m_stored_class_uuid == m_v2_trimmed_surface_class_id.Uuid() || m_stored_class_uuid == m_v2_brep_class_id.Uuid();
 }
 
 bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
@@ -80,8 +94,10 @@ bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
   if (!a.Read3dmChunkVersion(&major, &minor) || major != 2 || !a.ReadInt(5, counts) || !a.ReadBoundingBox(box))
     return false;
   const int faces = counts[0], edges = counts[1], loops = counts[2], trims = counts[3];
-  // A curve takes at least its polycurve header and an empty class chunk.
-  if (faces != 1 || edges < 0 || loops < 1 || trims < 1 || !a.CanRead(static_cast<uint64_t>(edges) + trims, 81 + 12))
+  // A curve takes at least its polycurve header and an empty class chunk,
+  // a surface its header, a face with a loop its fields.
+  if (faces < 1 || edges < 0 || loops < faces || trims < 1 ||
+      !a.CanRead(static_cast<uint64_t>(edges) + trims, 81 + 12) || !a.CanRead(static_cast<uint64_t>(faces), 81 + 12 + 68 + 44))
     return false;
   for (int i = 0; i < trims + edges; ++i) {
     auto c = std::make_unique<ON_PolyCurve>();
@@ -89,26 +105,35 @@ bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
     alignBreakpoints(*c);
     (i < trims ? m_C2 : m_C3).push_back(c.release());
   }
-  auto surface = std::make_unique<ON_NurbsSurface>();
-  int face[4], loopCount = 0;
-  ON_BoundingBox faceBox;
-  if (!surface->Read(a) || surface->Dimension() != 3 || !a.ReadInt(4, face) || !a.ReadBoundingBox(faceBox) ||
-      !a.ReadInt(&loopCount) || loopCount != loops || !a.CanRead(static_cast<uint64_t>(loops), 44))
-    return false;
-  std::vector<StoredLoop> stored(static_cast<size_t>(loops));
-  int trimTotal = 0;
-  for (StoredLoop& l : stored) {
-    int index = 0, count = 0;
-    double box2d[4];  // in the parameter plane
-    if (!a.ReadInt(&index) || !a.ReadInt(&l.type) || (l.type != 0 && l.type != 1) || !a.ReadDouble(4, box2d) ||
-        !a.ReadInt(&count) || count < 1 || count > trims - trimTotal || !a.CanRead(static_cast<uint64_t>(count), 41))
-      return false;
-    trimTotal += count;
-    l.trims.resize(static_cast<size_t>(count));
-    for (StoredTrim& t : l.trims)
-      if (!readTrim(a, t) || t.c2 < 0 || t.c2 >= trims || t.edge < -1 || t.edge >= edges) return false;
+  for (int i = 0; i < faces; ++i) {
+    auto surface = std::make_unique<ON_NurbsSurface>();
+    if (!surface->Read(a) || surface->Dimension() != 3) return false;
+    AddSurface(surface.release());
   }
-  if (trimTotal != trims) return false;
+  std::vector<StoredFace> stored(static_cast<size_t>(faces));
+  int loopTotal = 0, trimTotal = 0;
+  for (StoredFace& f : stored) {
+    int face[4], loopCount = 0;
+    ON_BoundingBox faceBox;
+    if (!a.ReadInt(4, face) || !a.ReadBoundingBox(faceBox) || !a.ReadInt(&loopCount) || loopCount < 1 ||
+        loopCount > loops - loopTotal || !a.CanRead(static_cast<uint64_t>(loopCount), 44))
+      return false;
+    loopTotal += loopCount;
+    f.rev = face[2] != 0 ? 1 : 0;
+    f.loops.resize(static_cast<size_t>(loopCount));
+    for (StoredLoop& l : f.loops) {
+      int index = 0, count = 0;
+      double box2d[4];  // in the parameter plane
+      if (!a.ReadInt(&index) || !a.ReadInt(&l.type) || (l.type != 0 && l.type != 1) || !a.ReadDouble(4, box2d) ||
+          !a.ReadInt(&count) || count < 1 || count > trims - trimTotal || !a.CanRead(static_cast<uint64_t>(count), 41))
+        return false;
+      trimTotal += count;
+      l.trims.resize(static_cast<size_t>(count));
+      for (StoredTrim& t : l.trims)
+        if (!readTrim(a, t) || t.c2 < 0 || t.c2 >= trims || t.edge < -1 || t.edge >= edges) return false;
+    }
+  }
+  if (loopTotal != loops || trimTotal != trims) return false;
 
   // Vertices: the ends of the edges (2e, 2e + 1) and each singular trim
   // (2 * edges + trim) joined where consecutive trims of a loop meet.
@@ -116,18 +141,20 @@ bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
   std::vector<int> parent(static_cast<size_t>(nodes));
   std::iota(parent.begin(), parent.end(), 0);
   int singular = 2 * edges;
-  std::vector<std::vector<std::pair<int, int>>> ends(stored.size());  // per trim: start and end node
-  for (size_t li = 0; li < stored.size(); ++li) {
-    for (const StoredTrim& t : stored[li].trims) {
-      if (t.edge < 0)
-        ends[li].emplace_back(singular, singular), ++singular;
-      else
-        ends[li].emplace_back(2 * t.edge + (t.rev ? 1 : 0), 2 * t.edge + (t.rev ? 0 : 1));
+  // Per loop, in the order stored, per trim: its start and end node.
+  std::vector<std::vector<std::pair<int, int>>> ends;
+  for (const StoredFace& f : stored)
+    for (const StoredLoop& l : f.loops) {
+      auto& e = ends.emplace_back();
+      for (const StoredTrim& t : l.trims) {
+        if (t.edge < 0)
+          e.emplace_back(singular, singular), ++singular;
+        else
+          e.emplace_back(2 * t.edge + (t.rev ? 1 : 0), 2 * t.edge + (t.rev ? 0 : 1));
+      }
+      for (size_t k = 0; k < e.size(); ++k)
+        parent[static_cast<size_t>(findRoot(parent, e[k].second))] = findRoot(parent, e[(k + 1) % e.size()].first);
     }
-    const size_t n = ends[li].size();
-    for (size_t k = 0; k < n; ++k)
-      parent[static_cast<size_t>(findRoot(parent, ends[li][k].second))] = findRoot(parent, ends[li][(k + 1) % n].first);
-  }
   // A vertex lies at the first edge end that meets it, or for a point where
   // only singular trims meet, at the surface's point there; its tolerance
   // is the largest gap to the other ends.  Edge tolerances are not stored:
@@ -145,27 +172,27 @@ bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
     const int v0 = vertexAt(2 * e, c.PointAtStart()), v1 = vertexAt(2 * e + 1, c.PointAtEnd());
     NewEdge(m_V[static_cast<size_t>(v0)], m_V[static_cast<size_t>(v1)], e, nullptr, 0.0);
   }
-  const int si = AddSurface(surface.release());
-  ON_BrepFace& f = NewFace(si);
-  f.m_bRev = face[2] != 0 ? 1 : 0;
-  const int fi = f.m_face_index;
-  for (size_t li = 0; li < stored.size(); ++li) {
-    ON_BrepLoop& loop = NewLoop(stored[li].type == 0 ? ON_BrepLoop::outer : ON_BrepLoop::inner, m_F[static_cast<size_t>(fi)]);
-    const int l = loop.m_loop_index;
-    for (size_t k = 0; k < stored[li].trims.size(); ++k) {
-      const StoredTrim& t = stored[li].trims[k];
-      ON_BrepTrim* trim = nullptr;
-      if (t.edge >= 0) {
-        trim = &NewTrim(m_E[static_cast<size_t>(t.edge)], t.rev != 0, m_L[static_cast<size_t>(l)], t.c2);
-      } else {
-        const ON_3dPoint p = m_C2[static_cast<size_t>(t.c2)]->PointAtStart();
-        ON_3dPoint q;
-        m_S[static_cast<size_t>(si)]->Evaluate(p.x, p.y, &q.x);
-        const int v = vertexAt(ends[li][k].first, q);
-        trim = &NewSingularTrim(m_V[static_cast<size_t>(v)], m_L[static_cast<size_t>(l)], ON_Surface::not_iso, t.c2);
+  size_t li = 0;  // loop in the order stored
+  for (size_t fi = 0; fi < stored.size(); ++fi) {
+    NewFace(static_cast<int>(fi)).m_bRev = stored[fi].rev;
+    for (const StoredLoop& stl : stored[fi].loops) {
+      const int l = NewLoop(stl.type == 0 ? ON_BrepLoop::outer : ON_BrepLoop::inner, m_F[fi]).m_loop_index;
+      for (size_t k = 0; k < stl.trims.size(); ++k) {
+        const StoredTrim& t = stl.trims[k];
+        ON_BrepTrim* trim = nullptr;
+        if (t.edge >= 0) {
+          trim = &NewTrim(m_E[static_cast<size_t>(t.edge)], t.rev != 0, m_L[static_cast<size_t>(l)], t.c2);
+        } else {
+          const ON_3dPoint p = m_C2[static_cast<size_t>(t.c2)]->PointAtStart();
+          ON_3dPoint q;
+          m_S[fi]->Evaluate(p.x, p.y, &q.x);
+          const int v = vertexAt(ends[li][k].first, q);
+          trim = &NewSingularTrim(m_V[static_cast<size_t>(v)], m_L[static_cast<size_t>(l)], ON_Surface::not_iso, t.c2);
+        }
+        trim->m_tolerance[0] = t.tolerance[0];
+        trim->m_tolerance[1] = t.tolerance[1];
       }
-      trim->m_tolerance[0] = t.tolerance[0];
-      trim->m_tolerance[1] = t.tolerance[1];
+      ++li;
     }
   }
   SetTrimIsoFlags();

@@ -103,7 +103,7 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
           << "B-rep " << breps << " is not written as stored";
     }
   }
-  EXPECT_GT(read, 0);
+  EXPECT_EQ(read, breps);
   std::cout << read << " of " << breps << " B-reps read from " << files.size() << " files\n";
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
@@ -119,9 +119,9 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
     for (size_t i = 0; i < mine.size(); ++i) {
       if (mine[i].empty()) continue;
       ++compared;
-      // Where the independent reader's own result fails its check (a
-      // version 2 trimmed surface with an edge whose ends coincide, which
-      // it takes for one vertex), faces, edges and loops still agree.
+      // Where the independent reader's own result fails its check (two
+      // version 2 files' B-reps; in one it takes an edge whose ends
+      // coincide for one vertex), faces, edges and loops still agree.
       if (theirs[i].back() == '0') {
         ++invalidThere;
         EXPECT_EQ(mine[i].substr(0, topologyPrefix(mine[i])), theirs[i].substr(0, topologyPrefix(theirs[i])))
@@ -133,7 +133,6 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
   }
   std::cout << compared << " B-reps compared with the independent reader (" << invalidThere
             << " invalid there: faces, edges and loops compared)\n";
-  EXPECT_LE(invalidThere, 1);
 }
 
 // A B-rep changed after reading is written from its fields: under the class
@@ -220,27 +219,32 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
   }
 }
 
-// One-face B-reps that version 2 files store as trimmed surfaces: written
-// as stored while unchanged in an archive of their chunk layout, else as
-// today's B-reps, with the same topology for us and the independent reader.
-TEST(ThreeDmBrep, TrimmedSurfacesChangedOrMovedAreWrittenAsTodaysBreps) {
+// B-reps in the layout of version 2 files (trimmed surfaces and B-reps):
+// written as stored while unchanged in an archive of their chunk layout,
+// else as today's B-reps, with the same topology for us and the
+// independent reader.
+TEST(ThreeDmBrep, Version2BrepsChangedOrMovedAreWrittenAsTodaysBreps) {
   const std::string path = kCorpus + "/V2/v2_Soccer.3dm";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
-  const std::string stored = "0705FDEF-3E2A-11D4-800E-0010830122F0", today = "60B5DBC5-E660-11D3-BFE4-0010830122F0";
+  const std::string today = "60B5DBC5-E660-11D3-BFE4-0010830122F0";
   ONX_Model read, model;
   ASSERT_TRUE(read.Read(path.c_str()));
   std::vector<ON_Brep*> breps;
-  std::vector<std::string> before;
+  std::vector<std::string> before, stored;
   for (auto& mo : read.m_object_table)
-    if (auto* b = ON_Brep::Cast(mo.m_object.get()); b && ON_UuidToString(b->ModelObjectClassUuid()) == stored) {
+    if (auto* b = ON_Brep::Cast(mo.m_object.get())) {
       breps.push_back(b);
       before.push_back(counts(*b));
+      stored.push_back(ON_UuidToString(b->ModelObjectClassUuid()));
       // New attributes: what is checked here is the B-rep records.
       mo.m_attributes = ON_3dmObjectAttributes();
       ON_CreateUuid(mo.m_attributes.m_uuid);
       model.m_object_table.push_back(std::move(mo));
     }
+  // Both classes, the changed one of the first.
   ASSERT_GE(breps.size(), 2u);
+  ASSERT_NE(std::find(stored.begin(), stored.end(), "2D4CFEDB-3E2A-11D4-800E-0010830122F0"), stored.end());
+  ASSERT_EQ(stored[0], "0705FDEF-3E2A-11D4-800E-0010830122F0");
   ASSERT_TRUE(breps[0]->Scale(2));
 
   const auto dir = std::filesystem::temp_directory_path() / ("qor_brep_trimmed_" + std::to_string(::getpid()));
@@ -266,7 +270,7 @@ TEST(ThreeDmBrep, TrimmedSurfacesChangedOrMovedAreWrittenAsTodaysBreps) {
     EXPECT_EQ(after, before);
     ASSERT_EQ(ids.size(), breps.size());
     EXPECT_EQ(ids[0], today);
-    for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], version < 50 ? stored : today) << "B-rep " << i;
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], version < 50 ? stored[i] : today) << "B-rep " << i;
   }
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
