@@ -27,9 +27,9 @@ ON_UUID ON_Brep::ModelObjectClassUuid() const {
 }
 
 ON_UUID ON_Brep::ArchiveClassUuid(const ON_BinaryArchive& archive) const {
-  // Trimmed surfaces changed or taken into another chunk layout are written
-  // as today's B-reps.
-  return StoredAsTrimmedSurface() && !WritesAsRead(archive) ? ClassId()->Uuid() : ModelObjectClassUuid();
+  // Records of the version 2 layout, changed or taken into another chunk
+  // layout, are written as today's B-reps.
+  return StoredInVersion2Layout() && !WritesAsRead(archive) ? ClassId()->Uuid() : ModelObjectClassUuid();
 }
 
 namespace {
@@ -228,8 +228,8 @@ void ON_Brep::Destroy() {
 bool ON_Brep::Read(ON_BinaryArchive& a) {
   Destroy();
   const uint64_t start = a.CurrentPosition();
-  if (StoredAsTrimmedSurface()) {
-    if (!ReadTrimmedSurface(a) || a.BytesLeftInChunk() < 4 || !IsValid()) return false;
+  if (StoredInVersion2Layout()) {
+    if (!ReadVersion2Layout(a) || a.BytesLeftInChunk() < 4 || !IsValid()) return false;
     if (m_kept.Keep(a, start)) m_kept_fingerprint = FieldsFingerprint(m_kept.archive_3dm_version);
     return true;
   }

@@ -176,14 +176,14 @@ public:
   static const ON_ClassId m_legacy_brep_class_id;
   // Classes under which version 2 archives store B-reps in their own
   // layout: one-face ones as trimmed surfaces, and the others
-  // (ON_BrepTrimmedSurface.cpp).
+  // (ON_BrepVersion2.cpp).
   static const ON_ClassId m_v2_trimmed_surface_class_id;
   static const ON_ClassId m_v2_brep_class_id;
 
 private:
   void Destroy();
-  bool StoredAsTrimmedSurface() const;
-  bool ReadTrimmedSurface(ON_BinaryArchive& archive);
+  bool StoredInVersion2Layout() const;
+  bool ReadVersion2Layout(ON_BinaryArchive& archive);
   // The record read is written back: the archive takes its chunk layout
   // and the fields still hold the values read.
   bool WritesAsRead(const ON_BinaryArchive& archive) const;

@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kTrimmedSurfaceUuid = "0705FDEF-3E2A-11D4-800E-0010830122F0";
 constexpr const char* kV2BrepUuid = "2D4CFEDB-3E2A-11D4-800E-0010830122F0";
 
+// A B-rep that is written back under the class id it was read under.
 template <const char* const* id>
 ON_Object* newStoredAs() {
   auto* b = new ON_Brep();
@@ -68,27 +69,27 @@ void alignBreakpoints(ON_PolyCurve& c) {
   c.m_t = t;
 }
 
+// Union-find over the ends that meet at a vertex.
 int findRoot(std::vector<int>& parent, int i) {
-  while (parent[static_cast<size_t>(i)] != i) i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+  while (parent[static_cast<size_t>(i)] != i) {
+    const int up = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    parent[static_cast<size_t>(i)] = up;
+    i = up;
+  }
   return i;
 }
 
 }  // namespace
 
-namespace {
-constexpr const char* const kTrimmedSurfaceId = kTrimmedSurfaceUuid;
-constexpr const char* const kV2BrepId = kV2BrepUuid;
-}  // namespace
-
 const ON_ClassId ON_Brep::m_v2_trimmed_surface_class_id("ON_LegacyTrimmedSurface", "ON_Brep",
-                                                        newStoredAs<&kTrimmedSurfaceId>, kTrimmedSurfaceUuid);
-const ON_ClassId ON_Brep::m_v2_brep_class_id("ON_LegacyV2Brep", "ON_Brep", newStoredAs<&kV2BrepId>, kV2BrepUuid);
+                                                        newStoredAs<&kTrimmedSurfaceUuid>, kTrimmedSurfaceUuid);
+const ON_ClassId ON_Brep::m_v2_brep_class_id("ON_LegacyV2Brep", "ON_Brep", newStoredAs<&kV2BrepUuid>, kV2BrepUuid);
 
-bool ON_Brep::StoredAsTrimmedSurface() const {
+bool ON_Brep::StoredInVersion2Layout() const {
   return m_stored_class_uuid == m_v2_trimmed_surface_class_id.Uuid() || m_stored_class_uuid == m_v2_brep_class_id.Uuid();
 }
 
-bool ON_Brep::ReadTrimmedSurface(ON_BinaryArchive& a) {
+bool ON_Brep::ReadVersion2Layout(ON_BinaryArchive& a) {
   int major = 0, minor = 0, counts[5];
   ON_BoundingBox box;
   if (!a.Read3dmChunkVersion(&major, &minor) || major != 2 || !a.ReadInt(5, counts) || !a.ReadBoundingBox(box))
