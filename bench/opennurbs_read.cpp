@@ -22,7 +22,8 @@ const std::filesystem::path kSource = QOR_SOURCE_DIR;
 const std::filesystem::path kCorpus = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "3dm";
 const char* const kFiles[] = {"V5/v5_teacup.3dm",  "V5/v5_dril.3dm",   "V4/v4_TreeFrog.3dm",
                               "V2/v2_Soccer.3dm",  "V3/v3_Patch.3dm",  "V3/v3_Lightbulb.3dm",
-                              "V5/v5_teapot.3dm",  "V4/v4_example_file.3dm", "V5/v5_example_file.3dm"};
+                              "V5/v5_teapot.3dm",  "V4/v4_example_file.3dm", "V5/v5_example_file.3dm",
+                              "V2/v2_Patch.3dm",   "V2/v2_Camera.3dm"};
 
 std::vector<unsigned char> load(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -112,5 +113,8 @@ BENCHMARK_CAPTURE(BM_ReadModel, teapot_v5_breps, kFiles[6])->Unit(benchmark::kMi
 // Files with every kind of annotation among their objects.
 BENCHMARK_CAPTURE(BM_ReadModel, example_v4, kFiles[7])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadModel, example_v5, kFiles[8])->Unit(benchmark::kMillisecond);
+// Version 2 files of trimmed surfaces and B-reps in that version's layout.
+BENCHMARK_CAPTURE(BM_ReadModel, patch_v2_breps, kFiles[9])->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadModel, camera_v2_breps, kFiles[10])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, teacup_v5, kFiles[0])->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WriteModel, soccer_v2, kFiles[3])->Unit(benchmark::kMillisecond);

@@ -181,7 +181,7 @@ bool ON_BinaryArchive::WriteObject(const ON_Object& object) {
     return false;
   bool ok = BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS, int64_t(0));
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_UUID, int64_t(0)) &&
-       WriteUuid(object.ModelObjectClassUuid()) && EndWrite3dmChunk();
+       WriteUuid(object.ArchiveClassUuid(*this)) && EndWrite3dmChunk();
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OPENNURBS_CLASS_DATA, int64_t(0));
   if (ok) ok = unknown ? WriteChunkRemainderVerbatim(unknown->m_data) : object.Write(*this);
   ok = EndWrite3dmChunk() && ok;

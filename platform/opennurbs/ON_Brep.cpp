@@ -1,6 +1,7 @@
 #include "platform/opennurbs/ON_Brep.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Archives.h"
@@ -23,6 +24,12 @@ const ON_ClassId ON_Brep::m_legacy_brep_class_id("ON_LegacyBrep", "ON_Brep", new
 
 ON_UUID ON_Brep::ModelObjectClassUuid() const {
   return ON_UuidIsNil(m_stored_class_uuid) ? ClassId()->Uuid() : m_stored_class_uuid;
+}
+
+ON_UUID ON_Brep::ArchiveClassUuid(const ON_BinaryArchive& archive) const {
+  // Records of the version 2 layout, changed or taken into another chunk
+  // layout, are written as today's B-reps.
+  return StoredInVersion2Layout() && !WritesAsRead(archive) ? ClassId()->Uuid() : ModelObjectClassUuid();
 }
 
 namespace {
@@ -221,6 +228,11 @@ void ON_Brep::Destroy() {
 bool ON_Brep::Read(ON_BinaryArchive& a) {
   Destroy();
   const uint64_t start = a.CurrentPosition();
+  if (StoredInVersion2Layout()) {
+    if (!ReadVersion2Layout(a) || a.BytesLeftInChunk() < 4 || !IsValid()) return false;
+    if (m_kept.Keep(a, start)) m_kept_fingerprint = FieldsFingerprint(m_kept.archive_3dm_version);
+    return true;
+  }
   int major = 0, minor = 0;
   if (!a.Read3dmChunkVersion(&major, &minor) || major != 3) return false;
   m_minor_version = minor;
@@ -257,12 +269,14 @@ uint64_t ON_Brep::FieldsFingerprint(int archive_3dm_version) const {
   return ON_WrittenFingerprint(archive_3dm_version, [this](ON_BinaryArchive& out) { return WriteFields(out); });
 }
 
+bool ON_Brep::WritesAsRead(const ON_BinaryArchive& a) const {
+  return m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint;
+}
+
 bool ON_Brep::Write(ON_BinaryArchive& a) const {
   // Unchanged since it was read: the record as stored, so that layouts and
   // values this class does not interpret survive.
-  if (m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint)
-    return a.WriteChunkRemainderVerbatim(m_kept.bytes);
-  return WriteFields(a);
+  return WritesAsRead(a) ? a.WriteChunkRemainderVerbatim(m_kept.bytes) : WriteFields(a);
 }
 
 bool ON_Brep::WriteFields(ON_BinaryArchive& a) const {
@@ -333,7 +347,14 @@ bool ON_Brep::Scale(double s) {
   bool ok = true;
   for (ON_Curve* c : m_C3) ok = (!c || c->Scale(s)) && ok;
   for (ON_Surface* f : m_S) ok = (!f || f->Scale(s)) && ok;
-  for (ON_BrepVertex& v : m_V) v.point = ON_3dPoint{v.point.x * s, v.point.y * s, v.point.z * s};
+  // Vertex and edge tolerances are lengths in space and follow; trim
+  // tolerances are in the unchanged parameter planes.
+  auto scaled = [s](double tolerance) { return tolerance == ON_UNSET_VALUE ? tolerance : tolerance * std::abs(s); };
+  for (ON_BrepVertex& v : m_V) {
+    v.point = ON_3dPoint{v.point.x * s, v.point.y * s, v.point.z * s};
+    v.m_tolerance = scaled(v.m_tolerance);
+  }
+  for (ON_BrepEdge& e : m_E) e.m_tolerance = scaled(e.m_tolerance);
   if (m_bbox.IsValid()) {
     m_bbox.m_min = ON_3dPoint{m_bbox.m_min.x * s, m_bbox.m_min.y * s, m_bbox.m_min.z * s};
     m_bbox.m_max = ON_3dPoint{m_bbox.m_max.x * s, m_bbox.m_max.y * s, m_bbox.m_max.z * s};

@@ -79,9 +79,10 @@ public:
   ~ON_Brep() override;
   static ON_Brep* New() { return new ON_Brep(); }
   ON::object_type ObjectType() const override { return ON::brep_object; }
-  // A B-rep read under an older class id of the same record layout is
-  // written back under that id.
+  // A B-rep read under an older class id is written back under that id
+  // when it is written as stored; else under today's.
   ON_UUID ModelObjectClassUuid() const override;
+  ON_UUID ArchiveClassUuid(const ON_BinaryArchive& archive) const override;
   // A B-rep read from a file is written back as read while its fields keep
   // the values read.
   bool Read(ON_BinaryArchive& archive) override;
@@ -173,9 +174,19 @@ public:
 
   // Older class under which files store B-reps of the same record layout.
   static const ON_ClassId m_legacy_brep_class_id;
+  // Classes under which version 2 archives store B-reps in their own
+  // layout: one-face ones as trimmed surfaces, and the others
+  // (ON_BrepVersion2.cpp).
+  static const ON_ClassId m_v2_trimmed_surface_class_id;
+  static const ON_ClassId m_v2_brep_class_id;
 
 private:
   void Destroy();
+  bool StoredInVersion2Layout() const;
+  bool ReadVersion2Layout(ON_BinaryArchive& archive);
+  // The record read is written back: the archive takes its chunk layout
+  // and the fields still hold the values read.
+  bool WritesAsRead(const ON_BinaryArchive& archive) const;
   bool WriteFields(ON_BinaryArchive& archive) const;
   // Hash of the fields as this class writes them into an archive of the
   // given version.

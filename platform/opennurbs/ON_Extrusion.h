@@ -33,9 +33,10 @@ public:
   // else the profile itself.
   int ProfileCount() const { return m_profile_count; }
   const ON_Curve* Profile(int i) const;
-  // A new B-rep of the side faces and caps (caller owns), or null for
-  // extrusions with mitered ends or profiles that are not closed where caps
-  // are asked for.
+  // A new B-rep of the side faces and caps (caller owns); mitered ends cut
+  // it in their planes.  Null for profiles that are not closed where caps
+  // are asked for, and for miters (unit normals in the profile plane's
+  // coordinates) within a thousandth of lying along the path.
   ON_Brep* BrepForm() const;
 
   std::unique_ptr<ON_Curve> m_profile;  // in the profile plane's coordinates

@@ -1,6 +1,7 @@
 // The B-rep form of an extrusion: one side face per profile segment on a
 // NURBS surface of degree 1 along the path, and planar caps trimmed by the
-// profiles.
+// profiles.  Mitered ends cut the sides in the miter planes, where the
+// caps then lie.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,20 +20,43 @@ std::unique_ptr<ON_NurbsCurve> piece(const ON_NurbsCurve& c, int first, int last
   return p;
 }
 
-// A curve with corners (interior knots of full multiplicity where the
-// direction turns) gives a piece per smooth stretch.
+// Whether control points first..last lie on one line.
+bool straight(const ON_NurbsCurve& c, int first, int last) {
+  ON_3dPoint p0, p1, q;
+  c.GetCV(first, p0);
+  c.GetCV(last, p1);
+  ON_3dVector along = p1 - p0;
+  if (!along.Unitize()) return false;
+  for (int i = first + 1; i < last; ++i) {
+    c.GetCV(i, q);
+    const ON_3dVector off = (q - p0) - ON_DotProduct(q - p0, along) * along;
+    if (off.Length() > 1e-12 * (1 + (q - p0).Length())) return false;
+  }
+  return true;
+}
+
+// A curve gives a piece per smooth stretch: it is split where it passes
+// through a control point (interior knots of full multiplicity) and
+// either turns by more than a degree or goes from a straight stretch to a
+// bent one.
 void splitAtKinks(std::unique_ptr<ON_NurbsCurve> c, std::vector<std::unique_ptr<ON_NurbsCurve>>& out) {
   const int d = c->Degree();
+  // Control points the curve passes through, ends included.
+  std::vector<int> on{0};
+  for (int a = 1; a + d - 1 < c->KnotCount() - d && a + 1 < c->CVCount(); ++a)
+    if (c->Knot(a) == c->Knot(a + d - 1) && c->Knot(a - 1) != c->Knot(a) && c->Knot(a + d) != c->Knot(a)) on.push_back(a);
+  on.push_back(c->CVCount() - 1);
+  const double cosTurn = std::cos(M_PI / 180);
   int first = 0;
-  for (int a = 1; a + d - 1 < c->KnotCount() - d && a + 1 < c->CVCount(); ++a) {
-    // Knots a .. a + d - 1 equal: control point a lies on the curve.
-    if (c->Knot(a) != c->Knot(a + d - 1) || c->Knot(a - 1) == c->Knot(a) || c->Knot(a + d) == c->Knot(a)) continue;
+  for (size_t k = 1; k + 1 < on.size(); ++k) {
+    const int a = on[k];
     ON_3dPoint p0, p1, p2;
     c->GetCV(a - 1, p0);
     c->GetCV(a, p1);
     c->GetCV(a + 1, p2);
-    ON_3dVector in = p1 - p0, on = p2 - p1;
-    if (!in.Unitize() || !on.Unitize() || ON_DotProduct(in, on) > 1 - 1e-10) continue;
+    ON_3dVector in = p1 - p0, onward = p2 - p1;
+    const bool turns = !in.Unitize() || !onward.Unitize() || ON_DotProduct(in, onward) < cosTurn;
+    if (!turns && straight(*c, on[k - 1], a) == straight(*c, a, on[k + 1])) continue;
     out.push_back(piece(*c, first, a));
     first = a;
   }
@@ -84,16 +108,52 @@ double signedArea(const std::vector<std::unique_ptr<ON_NurbsCurve>>& segments) {
   return area;
 }
 
+// One end of the extrusion: the plane through the path's point there,
+// perpendicular to the path or, for a mitered end, tilted to the miter
+// normal.  Points of the profile plane reach it by moving along the path.
+struct EndPlane {
+  ON_3dPoint origin;
+  ON_3dVector path, normal, xaxis, yaxis;  // normal: unit, along the path; axes span the end plane
+
+  // False for a miter that does not face along the path.
+  static bool Make(const ON_Plane& profile, const ON_3dVector& path, int end, const ON_3dVector* miter, EndPlane& out) {
+    out.origin = profile.origin + (end ? path : ON_3dVector());
+    out.path = path;
+    out.normal = profile.zaxis;
+    if (miter) {
+      out.normal = miter->x * profile.xaxis + miter->y * profile.yaxis + miter->z * profile.zaxis;
+      // A miter within a thousandth of the path's plane would throw the
+      // profile out towards infinity.
+      if (!out.normal.Unitize() || ON_DotProduct(out.normal, profile.zaxis) < 1e-3) return false;
+    }
+    out.xaxis = profile.xaxis - ON_DotProduct(profile.xaxis, out.normal) * out.normal;
+    if (!out.xaxis.Unitize()) return false;
+    out.yaxis = ON_CrossProduct(out.normal, out.xaxis);
+    return true;
+  }
+  // A point of the profile plane moved along the path onto this end.
+  ON_3dPoint Map(const ON_3dPoint& p) const {
+    return p + ON_DotProduct(origin - p, normal) / ON_DotProduct(path, normal) * path;
+  }
+  // The end plane's coordinates of a profile point (x, y); the second
+  // mirrored for a plane that looks back along the path.
+  ON_3dPoint Coordinates(const ON_Plane& profile, double x, double y, bool mirror) const {
+    const ON_3dVector d = Map(profile.PointAt(x, y)) - origin;
+    const double t = ON_DotProduct(d, yaxis);
+    return {ON_DotProduct(d, xaxis), mirror ? -t : t, 0};
+  }
+};
+
 // A profile curve taken into space: its control points placed in the
-// plane and moved along the path.  Null for a zero weight.
-ON_NurbsCurve* lifted(const ON_NurbsCurve& c, const ON_Plane& plane, const ON_3dVector& shift) {
+// plane and moved along the path onto an end.  Null for a zero weight.
+ON_NurbsCurve* lifted(const ON_NurbsCurve& c, const ON_Plane& plane, const EndPlane& end) {
   auto out = std::make_unique<ON_NurbsCurve>(3, c.IsRational(), c.Order(), c.CVCount());
   out->m_knot = c.m_knot;
   for (int i = 0; i < c.CVCount(); ++i) {
     const double w = c.Weight(i);
     if (w == 0) return nullptr;
     const double* cv = c.CV(i);
-    const ON_3dPoint p = plane.PointAt(cv[0] / w, cv[1] / w) + shift;
+    const ON_3dPoint p = end.Map(plane.PointAt(cv[0] / w, cv[1] / w));
     if (c.IsRational())
       out->SetCV(i, ON_4dPoint{w * p.x, w * p.y, w * p.z, w});
     else
@@ -118,10 +178,13 @@ struct ProfileEdges {
 
 ON_Brep* ON_Extrusion::BrepForm() const {
   ON_Plane plane;
-  if (!m_profile || m_bHaveN[0] || m_bHaveN[1] || !GetProfilePlane(plane)) return nullptr;
+  if (!m_profile || !GetProfilePlane(plane)) return nullptr;
   const ON_3dVector path = (m_t[1] - m_t[0]) * (m_path_to - m_path_from);
   const double length = path.Length();
   if (!(length > 0)) return nullptr;
+  EndPlane ends[2];
+  for (int end = 0; end < 2; ++end)
+    if (!EndPlane::Make(plane, path, end, m_bHaveN[end] ? &m_N[end] : nullptr, ends[end])) return nullptr;
 
   auto brep = std::make_unique<ON_Brep>();
   std::vector<ProfileEdges> profiles;
@@ -141,8 +204,8 @@ ON_Brep* ON_Extrusion::BrepForm() const {
     std::vector<int> vb(corners), vt(corners), side(corners);
     for (size_t k = 0; k < corners; ++k) {
       const ON_3dPoint q = k < n ? pe.segments[k]->PointAtStart() : last;
-      vb[k] = brep->NewVertex(plane.PointAt(q.x, q.y), 0.0).m_vertex_index;
-      vt[k] = brep->NewVertex(plane.PointAt(q.x, q.y) + path, 0.0).m_vertex_index;
+      vb[k] = brep->NewVertex(ends[0].Map(plane.PointAt(q.x, q.y)), 0.0).m_vertex_index;
+      vt[k] = brep->NewVertex(ends[1].Map(plane.PointAt(q.x, q.y)), 0.0).m_vertex_index;
       const int c3 = brep->AddEdgeCurve(
           new ON_LineCurve(brep->m_V[static_cast<size_t>(vb[k])].point, brep->m_V[static_cast<size_t>(vt[k])].point));
       brep->m_C3[static_cast<size_t>(c3)]->SetDomain(0, length);
@@ -152,8 +215,8 @@ ON_Brep* ON_Extrusion::BrepForm() const {
     for (size_t k = 0; k < n; ++k) {
       const ON_NurbsCurve& s = *pe.segments[k];
       const size_t next = (k + 1) % corners;
-      const int cb = brep->AddEdgeCurve(lifted(s, plane, ON_3dVector()));
-      const int ct = brep->AddEdgeCurve(lifted(s, plane, path));
+      const int cb = brep->AddEdgeCurve(lifted(s, plane, ends[0]));
+      const int ct = brep->AddEdgeCurve(lifted(s, plane, ends[1]));
       if (cb < 0 || ct < 0) return nullptr;
       pe.bottom.push_back(
           brep->NewEdge(brep->m_V[static_cast<size_t>(vb[k])], brep->m_V[static_cast<size_t>(vb[next])], cb, nullptr, 0.0)
@@ -189,28 +252,38 @@ ON_Brep* ON_Extrusion::BrepForm() const {
     profiles.push_back(std::move(pe));
   }
 
-  // Caps: planes through the path's ends; the bottom one looks back along
-  // the path, so its second axis (and the profiles in it) are mirrored.
-  double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
-  for (const ProfileEdges& pe : profiles)
-    for (const auto& s : pe.segments)
-      for (int i = 0; i < s->CVCount(); ++i) {
-        ON_3dPoint q;
-        s->GetCV(i, q);
-        for (int d = 0; d < 2; ++d) {
-          lo[d] = std::min(lo[d], q[d]);
-          hi[d] = std::max(hi[d], q[d]);
-        }
-      }
+  // Caps: in the end planes; the bottom one looks back along the path, so
+  // its second axis (and the profiles in it) are mirrored.
   for (int end = 0; end < 2; ++end) {
     if (!m_bCap[end]) continue;
     const bool mirror = end == 0;
+    const EndPlane& e = ends[end];
+    // The profiles in the cap's coordinates, and the box they span.
+    std::vector<std::vector<std::unique_ptr<ON_NurbsCurve>>> trims;
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const ProfileEdges& pe : profiles) {
+      trims.emplace_back();
+      for (const auto& s : pe.segments) {
+        auto c2 = std::make_unique<ON_NurbsCurve>(*s);
+        for (int i = 0; i < c2->CVCount(); ++i) {
+          double* cv = c2->CV(i);
+          const double w = c2->Weight(i);
+          const ON_3dPoint q = e.Coordinates(plane, cv[0] / w, cv[1] / w, mirror);
+          cv[0] = w * q.x;
+          cv[1] = w * q.y;
+          for (int d = 0; d < 2; ++d) {
+            lo[d] = std::min(lo[d], q[d]);
+            hi[d] = std::max(hi[d], q[d]);
+          }
+        }
+        trims.back().push_back(std::move(c2));
+      }
+    }
     auto* cap = new ON_PlaneSurface();
-    cap->m_plane = ON_Plane(plane.origin + (end ? path : ON_3dVector()), plane.xaxis, mirror ? -1.0 * plane.yaxis : plane.yaxis);
+    cap->m_plane = ON_Plane(e.origin, e.xaxis, mirror ? -1.0 * e.yaxis : e.yaxis);
     const double pad = 0.01 * std::max(hi[0] - lo[0], hi[1] - lo[1]) + 1e-9;
     cap->m_domain[0] = cap->m_extents[0] = ON_Interval(lo[0] - pad, hi[0] + pad);
-    cap->m_domain[1] = cap->m_extents[1] =
-        mirror ? ON_Interval(-hi[1] - pad, -lo[1] + pad) : ON_Interval(lo[1] - pad, hi[1] + pad);
+    cap->m_domain[1] = cap->m_extents[1] = ON_Interval(lo[1] - pad, hi[1] + pad);
     const int fi = brep->NewFace(brep->AddSurface(cap)).m_face_index;
     for (size_t p = 0; p < profiles.size(); ++p) {
       const ProfileEdges& pe = profiles[p];
@@ -220,9 +293,7 @@ ON_Brep* ON_Extrusion::BrepForm() const {
       const size_t n = pe.segments.size();
       for (size_t j = 0; j < n; ++j) {
         const size_t k = forward ? j : n - 1 - j;
-        auto* c2 = new ON_NurbsCurve(*pe.segments[k]);
-        if (mirror)
-          for (int i = 0; i < c2->CVCount(); ++i) c2->CV(i)[1] = -c2->CV(i)[1];
+        ON_NurbsCurve* c2 = trims[p][k].release();
         if (!forward) c2->Reverse();
         const int ei = end ? pe.top[k] : pe.bottom[k];
         brep->NewTrim(brep->m_E[static_cast<size_t>(ei)], !forward, brep->m_L[static_cast<size_t>(li)], brep->AddTrimCurve(c2));

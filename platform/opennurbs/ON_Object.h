@@ -81,6 +81,8 @@ public:
   virtual ON::object_type ObjectType() const { return ON::unknown_object_type; }
   // The id written as this object's class; raw objects give their stored id.
   virtual ON_UUID ModelObjectClassUuid() const { return ClassId()->Uuid(); }
+  // The class id written in front of the object's record in this archive.
+  virtual ON_UUID ArchiveClassUuid(const ON_BinaryArchive&) const { return ModelObjectClassUuid(); }
 
   virtual bool Write(ON_BinaryArchive& archive) const { return true; }
   virtual bool Read(ON_BinaryArchive& archive) { return true; }

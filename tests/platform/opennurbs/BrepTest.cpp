@@ -48,6 +48,13 @@ std::string counts(const ON_Brep& b) {
   return s.str();
 }
 
+// Length of "BREP faces edges loops" in a counts line.
+size_t topologyPrefix(const std::string& line) {
+  size_t at = 0;
+  for (int i = 0; i < 4 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
+  return at;
+}
+
 // The class-data chunk (type, length, body and CRC) of an object written
 // alone in an archive of the given version.
 std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version) {
@@ -96,12 +103,12 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
           << "B-rep " << breps << " is not written as stored";
     }
   }
-  EXPECT_GT(read, 0);
+  EXPECT_EQ(read, breps);
   std::cout << read << " of " << breps << " B-reps read from " << files.size() << " files\n";
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   auto readings = IndependentReader::Read(files);
-  int compared = 0;
+  int compared = 0, invalidThere = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::vector<std::string> theirs;
@@ -111,11 +118,21 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
     ASSERT_EQ(mine.size(), theirs.size());
     for (size_t i = 0; i < mine.size(); ++i) {
       if (mine[i].empty()) continue;
-      EXPECT_EQ(mine[i], theirs[i]) << "B-rep " << i;
       ++compared;
+      // Where the independent reader's own result fails its check (two
+      // version 2 files' B-reps; in one it takes an edge whose ends
+      // coincide for one vertex), faces, edges and loops still agree.
+      if (theirs[i].back() == '0') {
+        ++invalidThere;
+        EXPECT_EQ(mine[i].substr(0, topologyPrefix(mine[i])), theirs[i].substr(0, topologyPrefix(theirs[i])))
+            << "B-rep " << i;
+        continue;
+      }
+      EXPECT_EQ(mine[i], theirs[i]) << "B-rep " << i;
     }
   }
-  std::cout << compared << " B-reps compared with the independent reader\n";
+  std::cout << compared << " B-reps compared with the independent reader (" << invalidThere
+            << " invalid there: faces, edges and loops compared)\n";
 }
 
 // A B-rep changed after reading is written from its fields: under the class
@@ -199,6 +216,70 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
     };
     EXPECT_EQ(breps(written[i]), breps(files[i])) << written[i];
     EXPECT_FALSE(breps(written[i]).empty());
+  }
+}
+
+// B-reps in the layout of version 2 files (trimmed surfaces and B-reps):
+// written as stored while unchanged in an archive of their chunk layout,
+// else as today's B-reps, with the same topology for us and the
+// independent reader.
+TEST(ThreeDmBrep, Version2BrepsChangedOrMovedAreWrittenAsTodaysBreps) {
+  const std::string path = kCorpus + "/V2/v2_Soccer.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  const std::string today = "60B5DBC5-E660-11D3-BFE4-0010830122F0";
+  ONX_Model read, model;
+  ASSERT_TRUE(read.Read(path.c_str()));
+  std::vector<ON_Brep*> breps;
+  std::vector<std::string> before, stored;
+  for (auto& mo : read.m_object_table)
+    if (auto* b = ON_Brep::Cast(mo.m_object.get())) {
+      breps.push_back(b);
+      before.push_back(counts(*b));
+      stored.push_back(ON_UuidToString(b->ModelObjectClassUuid()));
+      // New attributes: what is checked here is the B-rep records.
+      mo.m_attributes = ON_3dmObjectAttributes();
+      ON_CreateUuid(mo.m_attributes.m_uuid);
+      model.m_object_table.push_back(std::move(mo));
+    }
+  // Both classes, the changed one of the first.
+  ASSERT_GE(breps.size(), 2u);
+  ASSERT_NE(std::find(stored.begin(), stored.end(), "2D4CFEDB-3E2A-11D4-800E-0010830122F0"), stored.end());
+  ASSERT_EQ(stored[0], "0705FDEF-3E2A-11D4-800E-0010830122F0");
+  ASSERT_TRUE(breps[0]->Scale(2));
+
+  const auto dir = std::filesystem::temp_directory_path() / ("qor_brep_trimmed_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Version 5 keeps the chunk layout: only the changed one goes as today's.
+  const std::pair<int, std::string> targets[] = {{5, (dir / "v5.3dm").string()}, {50, (dir / "v50.3dm").string()}};
+  std::vector<std::string> written;
+  for (const auto& [version, file] : targets) {
+    SCOPED_TRACE(version);
+    int leftOut = -1;
+    ASSERT_TRUE(model.Write(file.c_str(), version, nullptr, &leftOut));
+    EXPECT_EQ(leftOut, 0);
+    written.push_back(file);
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(file.c_str()));
+    EXPECT_EQ(back.m_crc_error_count, 0);
+    std::vector<std::string> after, ids;
+    for (const auto& mo : back.m_object_table)
+      if (const auto* b = ON_Brep::Cast(mo.m_object.get())) {
+        after.push_back(counts(*b));
+        ids.push_back(ON_UuidToString(b->ModelObjectClassUuid()));
+      }
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(ids.size(), breps.size());
+    EXPECT_EQ(ids[0], today);
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], version < 50 ? stored[i] : today) << "B-rep " << i;
+  }
+
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  auto readings = IndependentReader::Read(written);
+  for (const std::string& file : written) {
+    std::vector<std::string> theirs;
+    for (const auto& line : readings[file].lines)
+      if (line.rfind("BREP ", 0) == 0) theirs.push_back(line);
+    EXPECT_EQ(theirs, before) << file;
   }
 }
 

@@ -3,6 +3,8 @@
 // in OCCT's checker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -54,7 +56,7 @@ std::vector<std::string> linesOf(const IndependentReading& r, const char* tag) {
 
 TEST(ThreeDmExtrusion, CorpusExtrusionsAndTheirBrepForms) {
   std::vector<std::string> files, mine, formFiles, forms;
-  int extrusions = 0, mitered = 0;
+  int extrusions = 0;
   for (const char* f : kFiles) {
     const std::string path = kCorpus + f;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
@@ -69,13 +71,6 @@ TEST(ThreeDmExtrusion, CorpusExtrusionsAndTheirBrepForms) {
       ASSERT_NE(e, nullptr) << "extrusion " << extrusions << " kept unread";
       ++extrusions;
       std::unique_ptr<ON_Brep> form(e->BrepForm());
-      if (e->m_bHaveN[0] || e->m_bHaveN[1]) {
-        // Mitered ends are not formed: said so, not guessed.
-        EXPECT_EQ(form, nullptr);
-        ++mitered;
-        mine.emplace_back();
-        continue;
-      }
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->IsValid());
       bool oriented = false;
@@ -107,8 +102,7 @@ TEST(ThreeDmExtrusion, CorpusExtrusionsAndTheirBrepForms) {
   for (const std::string& f : files)
     for (const std::string& l : linesOf(readings[f], "EXTRUSION ")) theirs.push_back(l);
   ASSERT_EQ(theirs.size(), mine.size());
-  for (size_t i = 0; i < mine.size(); ++i)
-    if (!mine[i].empty()) EXPECT_EQ(mine[i], theirs[i]) << "extrusion " << i;
+  for (size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(mine[i], theirs[i]) << "extrusion " << i;
   std::vector<std::string> formsRead;
   for (const std::string& f : formFiles)
     for (const std::string& l : linesOf(readings[f], "BREP ")) formsRead.push_back(l);
@@ -152,9 +146,9 @@ TEST(ThreeDmExtrusion, ChangedExtrusionsAreWrittenFromTheirFields) {
   for (size_t i = 1; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
 }
 
-// Extrusions made here (a capped box and an open one with a mitered end)
-// open in the independent reader with the profile and caps given; the
-// capped one's B-rep form has the topology it gives it.
+// Extrusions made here (a capped box and one mitered at its capped top)
+// open in the independent reader with the profile and caps given, and
+// their B-rep forms have the topology it gives them.
 TEST(ThreeDmExtrusion, NewExtrusionsOpenInTheIndependentReader) {
   auto box = std::make_unique<ON_Extrusion>();
   auto* rectangle = new ON_PolylineCurve();
@@ -167,14 +161,26 @@ TEST(ThreeDmExtrusion, NewExtrusionsOpenInTheIndependentReader) {
   box->m_profile_count = 1;
   box->m_bCap[0] = box->m_bCap[1] = true;
   auto mitered = std::make_unique<ON_Extrusion>(*box);
-  mitered->m_bCap[1] = false;
   mitered->m_bHaveN[1] = true;
   mitered->m_N[1] = ON_3dVector(0, 0.5, 0.866);
-  EXPECT_EQ(std::unique_ptr<ON_Brep>(mitered->BrepForm()), nullptr);
-  std::unique_ptr<ON_Brep> form(box->BrepForm());
-  ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(form->IsSolid());
-  const std::string want = line(*box, *form);
+  std::vector<std::string> want;
+  for (const ON_Extrusion* e : {box.get(), mitered.get()}) {
+    std::unique_ptr<ON_Brep> form(e->BrepForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->IsSolid());
+    want.push_back(line(*e, *form));
+  }
+  // The mitered top lies in its tilted plane: from height 3 at y = 0 down
+  // by tan(30 deg) at y = 1.
+  std::unique_ptr<ON_Brep> form(mitered->BrepForm());
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  for (const ON_BrepVertex& v : form->m_V)
+    if (v.point.z > 1) {
+      low = std::min(low, v.point.z);
+      high = std::max(high, v.point.z);
+    }
+  EXPECT_NEAR(low, 3 - 0.5 / 0.866, 1e-12);
+  EXPECT_NEAR(high, 3, 1e-12);
 
   ONX_Model model;
   for (ON_Extrusion* e : {box.release(), mitered.release()}) {
@@ -188,7 +194,5 @@ TEST(ThreeDmExtrusion, NewExtrusionsOpenInTheIndependentReader) {
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   auto readings = IndependentReader::Read({path});
   const auto lines = linesOf(readings[path], "EXTRUSION ");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], want);
-  EXPECT_EQ(lines[1].substr(0, 16), "EXTRUSION 1 1 0 ");
+  EXPECT_EQ(lines, want);
 }
