@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
 
 namespace {
 
-const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 
 // What the independent reader prints for an annotation: its class, the
 // numbers of its plane and kind (in order), its text and text height.
@@ -127,18 +127,6 @@ void expectSame(const Seen& mine, const Seen& theirs) {
   for (size_t i = 0; i < mine.plane.size(); ++i) EXPECT_NEAR(mine.plane[i], theirs.plane[i], 1e-12) << "plane " << i;
   for (size_t i = 0; i < mine.kind.size(); ++i)
     EXPECT_NEAR(mine.kind[i], theirs.kind[i], 1e-12 * std::max(1.0, std::fabs(mine.kind[i]))) << mine.cls << ' ' << i;
-}
-
-std::vector<std::string> corpusFiles() {
-  std::vector<std::string> files;
-  for (const char* dir : {"V2", "V3", "V4", "V5"}) {
-    const std::filesystem::path p = std::filesystem::path(kCorpus) / dir;
-    if (!std::filesystem::exists(p)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(p))
-      if (entry.path().extension() == ".3dm") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // The class-data chunk (type, length, body and CRC) of an object written

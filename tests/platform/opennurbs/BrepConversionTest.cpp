@@ -12,11 +12,10 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/KernelConversion.h"
 
 namespace {
-
-const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 
 IwContext& Context() {
   static IwContext context(nullptr, 1000, 200, 200, 200);
@@ -31,15 +30,8 @@ double tolerance(const ONX_Model& model) {
 }  // namespace
 
 TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
-  std::vector<std::string> files;
-  for (const char* dir : {"V2", "V3", "V4", "V5"}) {
-    const std::filesystem::path p = std::filesystem::path(kCorpus) / dir;
-    if (!std::filesystem::exists(p)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(p))
-      if (entry.path().extension() == ".3dm") files.push_back(entry.path().string());
-  }
+  const std::vector<std::string> files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
-  std::sort(files.begin(), files.end());
 
   int breps = 0, valid = 0, partial = 0;
   std::map<std::string, int> reasons;

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
 
 namespace {
 
-const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 // Class ids under which files store B-reps (today's and older ones).
 const std::string kBrepClassIds[] = {"60B5DBC5-E660-11D3-BFE4-0010830122F0", "F06FC243-A32A-4608-9DD8-A7D2C4CE2A36",
                                      "2D4CFEDB-3E2A-11D4-800E-0010830122F0", "0705FDEF-3E2A-11D4-800E-0010830122F0"};
@@ -27,18 +27,6 @@ const std::string kBrepClassIds[] = {"60B5DBC5-E660-11D3-BFE4-0010830122F0", "F0
 std::vector<unsigned char> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> corpusFiles() {
-  std::vector<std::string> files;
-  for (const char* dir : {"V2", "V3", "V4", "V5"}) {
-    const std::filesystem::path p = std::filesystem::path(kCorpus) / dir;
-    if (!std::filesystem::exists(p)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(p))
-      if (entry.path().extension() == ".3dm") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 std::string counts(const ON_Brep& b) {
