@@ -20,6 +20,7 @@
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
+#include "tests/platform/opennurbs/WrittenChunk.h"
 
 namespace {
 
@@ -127,23 +128,6 @@ void expectSame(const Seen& mine, const Seen& theirs) {
   for (size_t i = 0; i < mine.plane.size(); ++i) EXPECT_NEAR(mine.plane[i], theirs.plane[i], 1e-12) << "plane " << i;
   for (size_t i = 0; i < mine.kind.size(); ++i)
     EXPECT_NEAR(mine.kind[i], theirs.kind[i], 1e-12 * std::max(1.0, std::fabs(mine.kind[i]))) << mine.cls << ' ' << i;
-}
-
-// The class-data chunk (type, length, body and CRC) of an object written
-// alone into an archive.
-std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version) {
-  ON_WriteMemoryArchive out;
-  out.SetArchive3dmVersion(version);
-  EXPECT_TRUE(out.WriteObject(object));
-  const std::vector<unsigned char>& bytes = out.Bytes();
-  const size_t L = version >= 50 ? 8 : 4;
-  const size_t start = (4 + L) + (4 + L + 16 + 4);
-  uint64_t length = 0;
-  if (bytes.size() < start + 4 + L) return {};
-  std::memcpy(&length, bytes.data() + start + 4, L);
-  if (bytes.size() < start + 4 + L + length) return {};
-  return {bytes.begin() + static_cast<std::ptrdiff_t>(start),
-          bytes.begin() + static_cast<std::ptrdiff_t>(start + 4 + L + length)};
 }
 
 std::string tempPath(const std::string& name) {

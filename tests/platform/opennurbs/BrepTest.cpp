@@ -17,6 +17,7 @@
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
+#include "tests/platform/opennurbs/WrittenChunk.h"
 
 namespace {
 
@@ -41,23 +42,6 @@ size_t topologyPrefix(const std::string& line) {
   size_t at = 0;
   for (int i = 0; i < 4 && at != std::string::npos; ++i) at = line.find(' ', at + 1);
   return at;
-}
-
-// The class-data chunk (type, length, body and CRC) of an object written
-// alone in an archive of the given version.
-std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int version) {
-  ON_WriteMemoryArchive out;
-  out.SetArchive3dmVersion(version);
-  EXPECT_TRUE(out.WriteObject(object));
-  const std::vector<unsigned char>& bytes = out.Bytes();
-  const size_t L = version >= 50 ? 8 : 4;
-  const size_t start = (4 + L) + (4 + L + 16 + 4);
-  if (bytes.size() < start + 4 + L) return {};
-  uint64_t length = 0;
-  std::memcpy(&length, bytes.data() + start + 4, L);
-  if (bytes.size() < start + 4 + L + length) return {};
-  return {bytes.begin() + static_cast<std::ptrdiff_t>(start),
-          bytes.begin() + static_cast<std::ptrdiff_t>(start + 4 + L + length)};
 }
 
 }  // namespace
