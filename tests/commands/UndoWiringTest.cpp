@@ -6,39 +6,13 @@
 #include "objects/PointObject.h"
 
 #include "CommandsFixture.h"
+#include "ProcessorTestFactories.h"
 #include "TestCommandsFolder.h"
 
 #include <algorithm>
 
 namespace
 {
-// Replaces its point by the point moved along x.
-class ReplacePoint : public GeometryFactoryBase
-{
-public:
-    static constexpr InputData c_Inputs[] = {{FactoryInput_Object, L"Object"}, {FactoryInput_Double, L"Offset"}};
-
-    ReplacePoint() { Initialize(nullptr); }
-    const wchar_t* GetName() const override { return L"replacepoint"; }
-    void GetInputData(const InputData** table, unsigned long* count) const override
-    {
-        *table = c_Inputs;
-        *count = std::size(c_Inputs);
-    }
-    void ProcessObjects(ObjectVector& removed, ObjectVector& created) override
-    {
-        CRefPtr<GeomObjectBase> object;
-        double offset = 0;
-        auto* point = GetObjectInput(0, object) ? dynamic_cast<PointObject*>(object.Get()) : nullptr;
-        if (!point || !GetDoubleInput(1, offset))
-            return;
-        CRefPtr<PointObject> moved(CreatePointObject(point->GetPoint() + BasePoint3D<double>{offset, 0, 0}));
-        removed.emplace_back(point);
-        created.emplace_back(moved.Get());
-        RelateObjects(point, moved.Get(), Relation_Replaces);
-    }
-};
-
 class UndoWiringTest : public CommandsTest
 {
 protected:
@@ -126,7 +100,8 @@ TEST_F(UndoWiringTest, UndoOfACommittedReplacementBringsTheOriginalBackAndRedoTh
     static CommandInfo replace(L"Replace", L"Replace", L"", L"", L"", L"",
                                []
                                {
-                                   CRefPtr<GeometryFactoryBase> factory(new ReplacePoint);
+                                   CRefPtr<GeometryFactoryBase> factory(new ProcessorTestMovePoint);
+                                   factory->Initialize(nullptr);
                                    AddFactoryToActiveList(factory);
                                    factory->SetInput(0, static_cast<QorScriptable*>(s_Original));
                                    factory->SetDoubleInput(1, 1);
