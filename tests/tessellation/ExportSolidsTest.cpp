@@ -203,7 +203,7 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     // along shared edges, edges whose shared polyline cannot be made).
     ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Chair_1.brep #2", "MODERN_Chair_1.brep #3",
                                      "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2", "Motor-c.brep #14",
-                                     "Motor-c.brep #15", "bottle.brep #1", "solid.brep #1"});
+                                     "Motor-c.brep #15", "bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
