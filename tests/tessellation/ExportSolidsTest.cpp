@@ -201,8 +201,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
         GTEST_SKIP() << "no closed solid";
     // Known faults: these export meshes still have holes (misplaced points
     // along shared edges, edges whose shared polyline cannot be made).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2",
-                                     "Motor-c.brep #14", "Motor-c.brep #15", "bottle.brep #1"});
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
+                                     "bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
