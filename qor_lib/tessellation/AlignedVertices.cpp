@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace
 {
@@ -61,7 +62,13 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     using Cell = std::tuple<double, double, double>;
     const auto cellOf = [distance](const BasePoint3D<double>& p)
     { return Cell{std::floor(p.x / distance), std::floor(p.y / distance), std::floor(p.z / distance)}; };
-    std::map<Cell, std::vector<uint32_t>> grid;
+    const auto hashOf = [](const Cell& cell)
+    {
+        const std::hash<double> h;
+        return h(std::get<0>(cell)) ^ (h(std::get<1>(cell)) * 0x9e3779b97f4a7c15ULL) ^
+               (h(std::get<2>(cell)) * 0xc2b2ae3d27d4eb4fULL);
+    };
+    std::unordered_map<Cell, std::vector<uint32_t>, decltype(hashOf)> grid(64, hashOf);
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
         if ((flags[v] & OnTrim) != 0)

@@ -163,6 +163,7 @@ void CalculateTrianglePerimeter(TrimPoint* p)
     const double bc = EdgeLength(b, c);
     const double ac = EdgeLength(a, c);
     p->perimeter = ab + bc + ac;
+    p->flatTip = false;
     if (ab < c_ShortEdge || bc < c_ShortEdge || ac < c_ShortEdge)
     {
         p->maxAbsCos = 1;
@@ -172,6 +173,7 @@ void CalculateTrianglePerimeter(TrimPoint* p)
     const BasePoint3D<double> ubc = (c - b) / bc;
     const BasePoint3D<double> uac = (c - a) / ac;
     p->maxAbsCos = std::max({std::abs(uab.Dot(uac)), std::abs(uab.Dot(ubc)), std::abs(uac.Dot(ubc))});
+    p->flatTip = uab.Dot(ubc) > c_Cos10Degrees;
 }
 
 bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b) const
@@ -181,6 +183,13 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
     if (goodA != goodB)
     {
         return goodA;
+    }
+    // A flat ear only cuts the boundary's bend off with a chord; the face
+    // across the boundary cuts the same bend off, and the two slivers would
+    // leave the chord as an edge of four triangles.
+    if (a->flatTip != b->flatTip)
+    {
+        return b->flatTip;
     }
     if (a->perimeter != b->perimeter)
     {

@@ -6,6 +6,7 @@
 #include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
+#include "tessellation/SeamExtension.h"
 #include "tessellation/TessVars.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -29,7 +30,7 @@ BasePoint3D<double> CurveAt(const IwCurve* curve, double t)
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
-// The slot's UV and normal at every shared point, normalised to the face's domain.
+// The slot's UV and normal at every shared point, normalised to the domain the face is meshed over.
 void ComputeSlotUVs(TessEdgeData& edge, int slot)
 {
     IwFace* face = edge.faces[slot];
@@ -48,7 +49,7 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     uvs.reserve(n);
     normals.reserve(n);
     IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-    GetFaceDomain(face, domain);
+    GetFaceMeshDomain(face, domain);
     const double du = domain.u.max - domain.u.min;
     const double dv = domain.v.max - domain.v.min;
     const double uScale = du > 1e-12 ? 1 / du : 1;

@@ -2,6 +2,7 @@
 
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
+#include "kernel/SurfaceUtilities.h"
 
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwCurve.h"
@@ -129,4 +130,25 @@ std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surfa
     if (copy->TrimWithDomain(trim) != IW_SUCCESS)
         return nullptr;
     return copy;
+}
+
+bool GetFaceMeshDomain(const IwFace* face, IwExtent2d& domain)
+{
+    if (!GetFaceDomain(face, domain))
+        return false;
+    const IwSurface* surface = face->GetSurface();
+    IwExtent2d trims;
+    if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE) || !GetFaceTrimExtent(face, trims))
+        return true;
+    // Only a face whose trims leave the domain can be meshed on a repeated copy.
+    const IwExtent2d natural = surface->GetNaturalUVDomain();
+    const double slackU = c_Slack * natural.u.GetLength();
+    const double slackV = c_Slack * natural.v.GetLength();
+    if (trims.u.min >= natural.u.min - slackU && trims.u.max <= natural.u.max + slackU &&
+        trims.v.min >= natural.v.min - slackV && trims.v.max <= natural.v.max + slackV)
+        return true;
+    if (const std::unique_ptr<IwBSplineSurface> extended =
+            ExtendAcrossSeam(static_cast<const IwBSplineSurface*>(surface), trims))
+        domain = extended->GetNaturalUVDomain();
+    return true;
 }

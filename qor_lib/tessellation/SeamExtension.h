@@ -21,3 +21,8 @@ bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent);
 // domain, spans more than one period, or the surface is not closed (with
 // equal weights) along that seam.
 std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surface, const IwExtent2d& extent);
+
+// The parameter box the face is meshed over: the box of its trims within the
+// surface's domain or, for a face across the seam, the domain of the repeated
+// copy it is meshed on. False when the face has no surface.
+bool GetFaceMeshDomain(const IwFace* face, IwExtent2d& domain);

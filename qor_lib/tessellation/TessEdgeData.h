@@ -7,6 +7,7 @@
 
 #include "objects/Mesh.h"
 #include "runtime/Point.h"
+#include "tessellation/EdgeLinearizationCache.h"
 #include "tessellation/UVKdTree.h"
 
 #include <cstdint>
@@ -57,6 +58,8 @@ struct TessEdgeData
     std::vector<BasePoint3D<double>> normals[2];
     // Per slot, where shared points go into the face's mesh.
     std::unique_ptr<std::list<InsertPointInfo>> inserts[2];
+    // The edge's polylines for trim insertion, made once for all its faces.
+    EdgeLinearizationCache linearizations;
 
     TessEdgeData() = default;
     // Copies an empty entry (the insertion lists are not copied).

@@ -78,6 +78,49 @@ struct TrimInsertion
     uint64_t loopCount;
     TessEdgeMap local;
 
+    // The export polyline of the edge of one use: its curve's, its own and its
+    // partner's UV curve's high-density parameters merged, and the curve there.
+    static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
+                                   double length, EdgePolyline& polyline)
+    {
+        Buffer<BasePoint3D<double>> scratchPoints;
+        Buffer<double> params;
+        Buffer<double> scratchParams;
+        LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
+        // Both faces of the edge visit its two trims in one order, so they
+        // get one list.
+        IwEdgeuse* partner = PartnerOf(use);
+        IwEdgeuse* order[2] = {use, partner};
+        if (partner != nullptr && partner < use)
+        {
+            std::swap(order[0], order[1]);
+        }
+        for (IwEdgeuse* visited : order)
+        {
+            IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
+            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) || !(uv->GetNaturalInterval() == IwExtent1d{a, b}))
+            {
+                continue;
+            }
+            LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints, scratchParams);
+            MergeParams(params, scratchParams, a);
+        }
+        if (params.size() < 2)
+        {
+            params.clear();
+            params.push_back(a);
+            params.push_back(b);
+        }
+        polyline.params.assign(&params[0], &params[0] + params.size());
+        polyline.points.reserve(params.size());
+        for (double t : polyline.params)
+        {
+            IwPoint3d p;
+            curve->EvaluatePoint(t, p);
+            polyline.points.push_back(ToPoint(p));
+        }
+    }
+
     // Linearises the edge of one use into the thread's parameter and point buffers.
     void LinearizeEdge(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
     {
@@ -91,40 +134,28 @@ struct TrimInsertion
             const double c = loopCount <= 20 ? 0.5 : loopCount <= 200 ? 1 : 2;
             const double angle = std::min(tree.trimAngle * 180 / M_PI, c);
             const double length = GetControlPolygonLength(curve) / (loopCount > 200 ? 10 : 20);
-            Buffer<BasePoint3D<double>> scratchPoints;
-            Buffer<double> scratchParams;
-            LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
-            // Both faces of the edge visit its two trims in one order, so they
-            // get one list.
-            IwEdgeuse* partner = PartnerOf(use);
-            IwEdgeuse* order[2] = {use, partner};
-            if (partner != nullptr && partner < use)
+            // The faces of the edge and every re-insertion pass share one
+            // polyline per setting.
+            const auto shared = tree.edgeMap != nullptr ? tree.edgeMap->find(use->GetEdge()) : local.end();
+            EdgePolyline own;
+            const EdgePolyline* found = &own;
+            if (tree.edgeMap != nullptr && shared != tree.edgeMap->end())
             {
-                std::swap(order[0], order[1]);
+                found = &shared->second.linearizations.Get(
+                    {a, b, angle, length},
+                    [&](EdgePolyline& made) { MakeExportPolyline(use, curve, a, b, angle, length, made); });
             }
-            for (IwEdgeuse* visited : order)
+            else
             {
-                IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
-                if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                    !(uv->GetNaturalInterval() == IwExtent1d{a, b}))
-                {
-                    continue;
-                }
-                LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints,
-                                          scratchParams);
-                MergeParams(params, scratchParams, a);
+                MakeExportPolyline(use, curve, a, b, angle, length, own);
             }
-            if (params.size() < 2)
+            const EdgePolyline& polyline = *found;
+            params.reserve(polyline.params.size());
+            points.reserve(polyline.points.size());
+            for (size_t k = 0; k < polyline.params.size(); ++k)
             {
-                params.clear();
-                params.push_back(a);
-                params.push_back(b);
-            }
-            for (uint64_t k = 0; k < params.size(); ++k)
-            {
-                IwPoint3d p;
-                curve->EvaluatePoint(params[k], p);
-                points.push_back(ToPoint(p));
+                params.push_back(polyline.params[k]);
+                points.push_back(polyline.points[k]);
             }
         }
         else

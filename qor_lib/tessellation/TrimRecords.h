@@ -39,13 +39,15 @@ struct TrimPoint
     // False for cell corners added when regions are traced.
     bool onTrim;
     // Ear clipping: 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
-    // links of the vertex's class list; the ear triangle's 3D perimeter and the
-    // largest absolute cosine of its angles.
+    // links of the vertex's class list; the ear triangle's 3D perimeter, the
+    // largest absolute cosine of its angles, and whether the tip lies nearly on
+    // the line through its neighbours.
     uint32_t earState;
     TrimPoint* classPrev;
     TrimPoint* classNext;
     double perimeter;
     double maxAbsCos;
+    bool flatTip;
     // Where on an edge the point lies (null when on none).
     IwEdgeuse* edgeuse;
     double edgeParam;

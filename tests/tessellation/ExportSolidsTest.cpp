@@ -9,6 +9,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include "tessellation/PolygonTriangulation.h"
+#include "tessellation/PrepareEdge.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
@@ -165,8 +166,22 @@ TEST(ExportTessellateFace, FaceAcrossTheSeamIsMeshedWhole)
     ASSERT_EQ(faces.GetSize(), 1u);
     TessEdgeMap edgeMap;
     PrepareEdgeMap(brep.get(), edgeMap);
-    Mesh mesh;
+    TessFaceMap faceMap;
+    TessFaceData& data = faceMap[faces[0]];
+    data.face = faces[0];
+    Mesh& mesh = data.mesh;
     ExportTessellateFace(faces[0], false, false, ExportTessParams(), edgeMap, mesh);
+    // The shared points of the arcs take the face's parameters over the whole
+    // quarter: distinct along u, none pressed onto the domain's end at the seam.
+    for (auto& [edge, record] : edgeMap)
+    {
+        PrepareEdge(record, faceMap, 10, 0, 20);
+        const std::vector<BasePoint2D<double>>& uvs = record.uvs[0];
+        if (uvs.size() < 3 || uvs.front().x == uvs.back().x)
+            continue;
+        for (size_t i = 1; i < uvs.size(); ++i)
+            EXPECT_GT(std::abs(uvs[i].x - uvs[i - 1].x), 1e-6) << i;
+    }
     ConvertToTriangles(faces[0], mesh, false, false, false, false);
     // The triangles span the whole quarter (about the arc's length π times the
     // height) and stay within the sag of a 10-degree arc of the cylinder.
@@ -201,9 +216,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
         GTEST_SKIP() << "no closed solid";
     // Known faults: these export meshes still have holes (misplaced points
     // along shared edges, edges whose shared polyline cannot be made).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "MODERN_Chair_1.brep #2", "MODERN_Chair_1.brep #3",
-                                     "MODERN_Exhaust_1.brep #2", "Motor-c.brep #2", "Motor-c.brep #14",
-                                     "Motor-c.brep #15", "bottle.brep #1", "solid.brep #1"});
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
+                                     "bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),

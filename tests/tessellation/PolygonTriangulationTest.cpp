@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -309,5 +311,34 @@ TEST_F(ConvertToTrianglesTest, PlanarPolygonsKeptAndShortOnesDropped)
     Mesh twoGon = PolygonMesh({{0, 0}, {1, 1}});
     ConvertToTriangles(face, twoGon, false, false, false, false);
     EXPECT_EQ(twoGon.polygonCount, 0u);
+}
+} // namespace
+
+namespace
+{
+TEST(PolygonTriangulation, AnEarOnABarelyBentBoundaryIsClippedLast)
+{
+    // A long thin strip (as along a fillet) whose short bottom side bends
+    // outwards by a hair at its midpoint 1: every ear is a sliver, and the
+    // smallest is the flat one at 1. Clipping it first leaves the chord 0-2 as
+    // an edge; the face across the bottom side does the same, and the chord
+    // then borders four triangles. The midpoint must be joined inwards instead.
+    const std::vector<BasePoint2D<double>> uvs{{0, 0}, {0.5, -1e-5}, {1, 0}, {1, 1}, {0.5, 1}, {0, 1}};
+    std::vector<BasePoint3D<double>> points;
+    for (const auto& uv : uvs)
+    {
+        points.push_back({uv.x, 50 * uv.y, 0});
+    }
+    std::vector<LTriFace> out;
+    bool failed = true;
+    TriangulatePolygon(points.data(), uvs.data(), points.size(), out, &failed);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(out.size(), 4u);
+    for (const LTriFace& t : out)
+    {
+        std::array<uint32_t, 3> v{t.v[0], t.v[1], t.v[2]};
+        std::sort(v.begin(), v.end());
+        EXPECT_NE(v, (std::array<uint32_t, 3>{0, 1, 2}));
+    }
 }
 } // namespace
