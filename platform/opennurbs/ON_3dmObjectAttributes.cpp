@@ -113,8 +113,13 @@ bool ON_3dmObjectAttributes::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_3dmObjectAttributes::Write(ON_BinaryArchive& a) const {
-  if (!m_raw.empty() && (m_raw_3dm_version >= 50) == (a.Archive3dmVersion() >= 50) && Snapshot() == m_raw_fields)
-    return a.WriteChunkRemainderVerbatim(m_raw);
+  // Kept bytes go back only where their layout still fits: nested chunk
+  // lengths change size at version 50, and a record in the first layout
+  // (archives before version 5) makes readers of a version 5 archive or later
+  // skip the object.
+  const int target = a.Archive3dmVersion();
+  const bool fits = (m_raw_3dm_version >= 50) == (target >= 50) && (m_raw_3dm_version >= 5 || target < 5);
+  if (!m_raw.empty() && fits && Snapshot() == m_raw_fields) return a.WriteChunkRemainderVerbatim(m_raw);
   if (a.Archive3dmVersion() < 5) return WriteV1(a);
   bool ok = a.Write3dmChunkVersion(2, 0) && a.WriteUuid(m_uuid) && a.WriteInt(m_layer_index);
   auto code = [&](unsigned char c) { return a.WriteChar(c); };

@@ -437,3 +437,36 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
   }
   EXPECT_GT(curves, 0);
 }
+
+// Models read from archives of versions 2 to 4 and saved in version 5 open
+// there with every object: their attribute records, kept as read, must not
+// be copied into an archive that expects the later record layout.
+TEST(ThreeDmIndependentReader, OlderArchivesSavedInVersionFiveKeepEveryObject) {
+  const std::string corpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/";
+  const char* sources[] = {"V2/v2_5_curves.3dm", "V3/v3_Patch.3dm", "V4/v4_TreeFrog.3dm"};
+  if (!std::filesystem::exists(corpus + sources[0])) GTEST_SKIP() << "corpus not found";
+  if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
+  std::vector<std::string> files;
+  std::vector<size_t> counts;
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    ONX_Model model;
+    ASSERT_TRUE(model.Read((corpus + source).c_str()));
+    ASSERT_FALSE(model.m_object_table.empty());
+    files.push_back(tempPath(std::filesystem::path(source).stem().string() + "_as_v5.3dm"));
+    ASSERT_TRUE(model.Write(files.back().c_str(), 5));
+    counts.push_back(model.m_object_table.size());
+  }
+  auto readings = IndependentReader::Read(files);
+  for (size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f]);
+    const IndependentReading& r = readings[files[f]];
+    ASSERT_TRUE(r.readable);
+    EXPECT_EQ(r.version, "5");
+    // The reader lists lights among the objects; the library keeps them apart.
+    size_t objects = 0;
+    for (const auto& line : r.lines)
+      objects += line.rfind("OBJECT ", 0) == 0 && line.rfind("OBJECT Light ", 0) != 0 ? 1 : 0;
+    EXPECT_EQ(objects, counts[f]);
+  }
+}
