@@ -18,11 +18,16 @@ namespace
 // Parameters this far (relative to the period) outside the domain count as inside.
 constexpr double c_Slack = 1e-9;
 
-// Doubles the clamped record along the direction (0 u, 1 v): a second copy
-// of the poles follows the first, sharing the seam's row, with a C0 knot at
-// the seam and its knots shifted by the period. False, changing nothing,
-// unless the first and last rows of poles are equal (closed, equal weights).
-bool RepeatAcrossSeam(NLibSurface& record, int direction)
+// Copies of a surface repeated past its seam; more would mean trims winding
+// round it that often, which no sensible face does.
+constexpr long c_MaxCopies = 8;
+
+// Repeats the clamped record `copies` times along the direction (0 u, 1 v):
+// each copy of the poles follows the previous one, sharing the seam's row,
+// with a C0 knot at each seam and its knots shifted by the period. False,
+// changing nothing, unless the first and last rows of poles are equal
+// (closed, equal weights).
+bool RepeatAcrossSeam(NLibSurface& record, int direction, long copies)
 {
     const bool alongU = direction == 0;
     const long n = alongU ? record.countU : record.countV;
@@ -44,17 +49,21 @@ bool RepeatAcrossSeam(NLibSurface& record, int direction)
     }
     const double period = knots.back() - knots.front();
     std::vector<double> repeated(knots.begin(), knots.begin() + n);
-    repeated.insert(repeated.end(), size_t(p), knots.back());
-    for (long k = p + 1; k <= n + p; ++k)
-        repeated.push_back(knots[k] + period);
+    for (long copy = 1; copy < copies; ++copy)
+    {
+        repeated.insert(repeated.end(), size_t(p), knots.back() + double(copy - 1) * period);
+        for (long k = p + 1; k < n; ++k)
+            repeated.push_back(knots[k] + double(copy) * period);
+    }
+    repeated.insert(repeated.end(), size_t(p + 1), knots.back() + double(copies - 1) * period);
 
-    const long count = 2 * n - 1;
+    const long count = copies * (n - 1) + 1;
     std::vector<double> points(size_t(4 * count * m));
     for (long j = 0; j < m; ++j)
     {
         for (long i = 0; i < count; ++i)
         {
-            const long source = i < n ? i : i - n + 1;
+            const long source = i == 0 ? 0 : (i - 1) % (n - 1) + 1;
             std::copy_n(&record.points[at(source, j, n)], 4, &points[at(i, j, count)]);
         }
     }
@@ -105,18 +114,15 @@ std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surfa
         std::vector<double>& knots = direction == 0 ? record.knotsU : record.knotsV;
         const IwExtent1d& wanted = direction == 0 ? extent.u : extent.v;
         const double period = knots.back() - knots.front();
-        const double slack = c_Slack * period;
-        const bool before = wanted.min < knots.front() - slack;
-        const bool after = wanted.max > knots.back() + slack;
-        if (!before && !after)
+        // Whole periods from the domain's start to the first copy, and copies to the last trim.
+        const double shift = std::floor((wanted.min - knots.front()) / period + c_Slack);
+        const long copies = long(std::ceil((wanted.max - knots.front()) / period - shift - c_Slack));
+        if (shift == 0 && copies <= 1)
             continue;
-        if ((before && after) || wanted.GetLength() > period + slack || !RepeatAcrossSeam(record, direction))
+        if (copies < 1 || copies > c_MaxCopies || !RepeatAcrossSeam(record, direction, copies))
             return nullptr;
-        if (before)
-        {
-            for (double& knot : knots)
-                knot -= period;
-        }
+        for (double& knot : knots)
+            knot += shift * period;
         repeated = true;
     }
     if (!repeated)

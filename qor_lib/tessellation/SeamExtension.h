@@ -3,7 +3,7 @@
 // Faces of closed surfaces whose trims run across the surface's seam: their
 // parameters leave the surface's natural domain (a cylinder over [0, 2π]
 // holding a face from 3π/2 to 5π/2). Such a face is meshed over a copy of the
-// surface that repeats it for one period past the seam.
+// surface that repeats it for as many periods as its trims span.
 
 #include "platform/kernel/IwBase.h"
 
@@ -18,8 +18,8 @@ bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent);
 
 // A copy of the surface over the extent, repeated past its seam where the
 // extent leaves the natural domain; null when the extent lies inside the
-// domain, spans more than one period, or the surface is not closed (with
-// equal weights) along that seam.
+// domain, winds round the surface too often, or the surface is not closed
+// (with equal weights) along that seam.
 std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surface, const IwExtent2d& extent);
 
 // The parameter box the face is meshed over: the box of its trims within the

@@ -4,12 +4,14 @@
 #include "kernel/KernelContext.h"
 #include "objects/Face.h"
 
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/SeamExtension.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
@@ -199,6 +201,34 @@ TEST(ExportTessellateFace, FaceAcrossTheSeamIsMeshedWhole)
     EXPECT_LE(sag, 2 * (1 - std::cos(5 * M_PI / 180)));
 }
 
+TEST(ExportTessellateFace, TrimsWindingTwiceRoundGetACopyOfBothTurns)
+{
+    // Trims winding almost twice round a cylinder (a thread's helical edges on
+    // its neck) are meshed over a copy of the surface repeated for both turns.
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0, 2 * M_PI, 0, 3).Face();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), face, 0.001));
+    ASSERT_NE(brep, nullptr);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 1u);
+    const auto* surface = static_cast<const IwBSplineSurface*>(faces[0]->GetSurface());
+    const IwExtent2d trims{{0.1, 4 * M_PI - 0.2}, {0, 3}};
+    const std::unique_ptr<IwBSplineSurface> extended = ExtendAcrossSeam(surface, trims);
+    ASSERT_NE(extended, nullptr);
+    const IwExtent2d domain = extended->GetNaturalUVDomain();
+    EXPECT_LE(domain.u.min, trims.u.min + 1e-9);
+    EXPECT_GE(domain.u.max, trims.u.max - 1e-9);
+    for (const double u : {1.0, 3.0, 5.0})
+    {
+        IwPoint3d first, second;
+        extended->EvaluatePoint({u, 1.5}, first);
+        extended->EvaluatePoint({u + 2 * M_PI, 1.5}, second);
+        EXPECT_NEAR(std::hypot(first.x, first.y), 2, 1e-6) << u;
+        EXPECT_LT(first.DistanceBetween(second), 1e-9) << u;
+    }
+}
+
 TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
 {
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
@@ -215,7 +245,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
     // Known faults: these export meshes still have holes (misplaced points
-    // along shared edges, edges whose shared polyline cannot be made).
+    // along shared edges, edges whose shared polyline cannot be made), or
+    // points off the surface (bottle, at the tip of its thread).
     ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
                                      "bottle.brep #1"});
 }
