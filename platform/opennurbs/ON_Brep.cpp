@@ -126,14 +126,14 @@ bool readVertex(ON_BinaryArchive& a, ON_BrepVertex& v) {
 }
 
 // Archives of version 2 store no edge domain: it is the proxy domain.
-bool edgeHasDomain(const ON_BinaryArchive& a) { return a.Archive3dmVersion() >= 3; }
+bool edgeHasDomain(int archive_3dm_version) { return archive_3dm_version >= 3; }
 
 bool readEdge(ON_BinaryArchive& a, ON_BrepEdge& e) {
   const bool ok = a.ReadInt(&e.m_edge_index) && a.ReadInt(&e.m_c3i) && a.ReadInt(&e.m_bRev) &&
                   a.ReadInterval(e.m_proxy_domain) && a.ReadInt(2, e.m_vi) && a.ReadArray(e.m_ti) &&
                   a.ReadDouble(&e.m_tolerance);
   e.m_domain = e.m_proxy_domain;
-  return ok && (!edgeHasDomain(a) || a.ReadInterval(e.m_domain));
+  return ok && (!edgeHasDomain(a.Archive3dmVersion()) || a.ReadInterval(e.m_domain));
 }
 
 bool readTrim(ON_BinaryArchive& a, ON_BrepTrim& t) {
@@ -270,6 +270,12 @@ uint64_t ON_Brep::FieldsFingerprint(int archive_3dm_version) const {
 }
 
 bool ON_Brep::WritesAsRead(const ON_BinaryArchive& a) const {
+  // Today's layout stores edge domains from version 3 on: a record kept from
+  // a version 2 archive lacks them, one kept from a later archive has them,
+  // and readers reject the whole archive where that does not match.  The
+  // version 2 class layouts are taken by every archive before version 50.
+  if (!StoredInVersion2Layout() && edgeHasDomain(m_kept.archive_3dm_version) != edgeHasDomain(a.Archive3dmVersion()))
+    return false;
   return m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint;
 }
 
@@ -294,7 +300,7 @@ bool ON_Brep::WriteFields(ON_BinaryArchive& a) const {
          for (const ON_BrepEdge& e : m_E)
            w = w && a.WriteInt(e.m_edge_index) && a.WriteInt(e.m_c3i) && a.WriteInt(e.m_bRev) &&
                a.WriteInterval(e.m_proxy_domain) && a.WriteInt(2, e.m_vi) && a.WriteArray(e.m_ti) &&
-               a.WriteDouble(e.m_tolerance) && (!edgeHasDomain(a) || a.WriteInterval(e.m_domain));
+               a.WriteDouble(e.m_tolerance) && (!edgeHasDomain(a.Archive3dmVersion()) || a.WriteInterval(e.m_domain));
          return w;
        });
   ok = ok && inAnonymousChunk(a, 10, [&] {

@@ -438,31 +438,45 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
   EXPECT_GT(curves, 0);
 }
 
-// Models read from archives of versions 2 to 4 and saved in version 5 open
-// there with every object: their attribute records, kept as read, must not
-// be copied into an archive that expects the later record layout.
-TEST(ThreeDmIndependentReader, OlderArchivesSavedInVersionFiveKeepEveryObject) {
+// Models read from older archives and saved in a later version open there
+// with every object written: records kept as read (attributes, B-reps of
+// version 2 archives, which store no edge domains) must not be copied into
+// an archive that expects another layout.  Every object written is read.
+TEST(ThreeDmIndependentReader, OlderArchivesSavedInLaterVersionsKeepEveryObject) {
   const std::string corpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/";
-  const char* sources[] = {"V2/v2_5_curves.3dm", "V3/v3_Patch.3dm", "V4/v4_TreeFrog.3dm"};
-  if (!std::filesystem::exists(corpus + sources[0])) GTEST_SKIP() << "corpus not found";
+  const std::pair<const char*, int> cases[] = {
+      {"V2/v2_5_curves.3dm", 5},           {"V3/v3_Patch.3dm", 5},
+      {"V4/v4_TreeFrog.3dm", 5},           {"V2/v2_my_brep.3dm", 3},
+      {"V2/v2_my_brep.3dm", 4},            {"V2/v2_my_brep.3dm", 5},
+      {"V2/v2_my_trimmed_surface.3dm", 4}, {"V2/v2_my_trimmed_surface.3dm", 5},
+      {"V4/v4_example_file.3dm", 50},
+  };
+  if (!std::filesystem::exists(corpus + cases[0].first)) GTEST_SKIP() << "corpus not found";
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   std::vector<std::string> files;
   std::vector<size_t> counts;
-  for (const char* source : sources) {
-    SCOPED_TRACE(source);
+  for (const auto& [source, version] : cases) {
+    SCOPED_TRACE(std::string(source) + " as " + std::to_string(version));
     ONX_Model model;
     ASSERT_TRUE(model.Read((corpus + source).c_str()));
     ASSERT_FALSE(model.m_object_table.empty());
-    files.push_back(tempPath(std::filesystem::path(source).stem().string() + "_as_v5.3dm"));
-    ASSERT_TRUE(model.Write(files.back().c_str(), 5));
-    counts.push_back(model.m_object_table.size());
+    files.push_back(tempPath(std::filesystem::path(source).stem().string() + "_as_v" + std::to_string(version) +
+                             ".3dm"));
+    int leftOut = -1;
+    ASSERT_TRUE(model.Write(files.back().c_str(), version, nullptr, &leftOut));
+    // What we wrote, read back by us: objects that cannot go into the target
+    // layout (kept records of classes not read) are left out and counted.
+    ONX_Model back;
+    ASSERT_TRUE(back.Read(files.back().c_str()));
+    EXPECT_LE(model.m_object_table.size() - back.m_object_table.size(), static_cast<size_t>(leftOut));
+    counts.push_back(back.m_object_table.size());
   }
   auto readings = IndependentReader::Read(files);
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f]);
     const IndependentReading& r = readings[files[f]];
     ASSERT_TRUE(r.readable);
-    EXPECT_EQ(r.version, "5");
+    EXPECT_EQ(r.version, std::to_string(cases[f].second));
     // The reader lists lights among the objects; the library keeps them apart.
     size_t objects = 0;
     for (const auto& line : r.lines)
