@@ -190,7 +190,9 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     const char* file;
     int version;
   };
-  const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50}, {"/V5/v5_example_file.3dm", 4}};
+  const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50},
+                                    {"/V5/v5_example_file.3dm", 5},
+                                    {"/V5/v5_example_file.3dm", 4}};
   std::vector<std::string> written;
   std::map<std::string, std::vector<Seen>> expected;
   for (const Conversion& c : conversions) {
@@ -204,7 +206,8 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
         annotations.push_back(std::move(mo));
     }
     model.m_object_table = std::move(annotations);
-    const std::string path = tempPath("converted_v" + std::to_string(c.version) + ".3dm");
+    const std::string path =
+        tempPath(std::filesystem::path(c.file).stem().string() + "_as_v" + std::to_string(c.version) + ".3dm");
     ASSERT_TRUE(model.Write(path.c_str(), c.version));
     written.push_back(path);
     ONX_Model back;
@@ -212,8 +215,8 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     ASSERT_EQ(back.m_object_table.size(), model.m_object_table.size());
     for (size_t i = 0; i < model.m_object_table.size(); ++i) {
       auto* a = ON_Annotation2::Cast(model.m_object_table[i].m_object.get());
-      // Archives before version 50 have no place for a text's justification.
-      if (c.version < 50) a->SetJustification(0);
+      // Archives before version 5 have no place for a text's justification.
+      if (c.version < 5) a->SetJustification(0);
       expected[path].push_back(ours(*a));
       const auto* b = ON_Annotation2::Cast(back.m_object_table[i].m_object.get());
       ASSERT_NE(b, nullptr) << i;
@@ -302,17 +305,17 @@ std::vector<std::unique_ptr<ON_Annotation2>> everyKind() {
 
 }  // namespace
 
-// Annotations we make open in the independent reader, in both archive
-// layouts we write, as valid objects with our planes, points and texts; and
+// Annotations we make open in the independent reader, in every archive
+// layout we write, as valid objects with our planes, points and texts; and
 // read back by us unchanged.
 TEST(ThreeDmAnnotations, WrittenAnnotationsOpenInTheIndependentReader) {
   std::vector<std::string> files;
   std::map<std::string, std::vector<Seen>> expectedByFile;
-  for (int version : {4, 50}) {
-    // Archives before version 50 have no place for a text's justification.
+  for (int version : {4, 5, 50}) {
+    // Archives before version 5 have no place for a text's justification.
     std::vector<Seen>& expected = expectedByFile[tempPath("annotations_v" + std::to_string(version) + ".3dm")];
     for (const auto& a : everyKind()) {
-      if (version < 50) a->SetJustification(0);
+      if (version < 5) a->SetJustification(0);
       expected.push_back(ours(*a));
     }
     ONX_Model model;
