@@ -189,7 +189,7 @@ bool ON_AngularDimension2::WriteKindFields(ON_BinaryArchive& a, int) const {
 }
 
 bool ON_OrdinateDimension2::HasLayoutFor(const ON_BinaryArchive& archive) const {
-  return archive.Archive3dmVersion() < 50;
+  return archive.Archive3dmVersion() < 5;
 }
 
 bool ON_OrdinateDimension2::ReadKindFields(ON_BinaryArchive& a, int minor) {

@@ -177,8 +177,9 @@ protected:
   bool WriteKindFields(ON_BinaryArchive& archive, int minor) const override;
   int KindMinorVersion() const override { return 1; }
   bool ChunkedInOlderArchives() const override { return true; }
-  // Archives from version 50 on seen so far hold no ordinate dimension, and
-  // a layout guessed from the others is not one other readers take.
+  // Archives from version 5 on seen so far hold no ordinate dimension, and
+  // other readers take neither the older layout nor one guessed from the
+  // other classes there: they lose every object after it.
   bool HasLayoutFor(const ON_BinaryArchive& archive) const override;
 };
 

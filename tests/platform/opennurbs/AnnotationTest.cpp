@@ -191,6 +191,7 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     int version;
   };
   const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50},
+                                    {"/V4/v4_example_file.3dm", 5},
                                     {"/V5/v5_example_file.3dm", 5},
                                     {"/V5/v5_example_file.3dm", 4}};
   std::vector<std::string> written;
@@ -202,7 +203,7 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     std::vector<ONX_Model_Object> annotations;
     for (auto& mo : model.m_object_table) {
       const bool ordinate = ON_OrdinateDimension2::Cast(mo.m_object.get()) != nullptr;
-      if (ON_Annotation2::Cast(mo.m_object.get()) && !(ordinate && c.version >= 50))
+      if (ON_Annotation2::Cast(mo.m_object.get()) && !(ordinate && c.version >= 5))
         annotations.push_back(std::move(mo));
     }
     model.m_object_table = std::move(annotations);
@@ -233,7 +234,7 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
   }
 }
 
-TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFromOne) {
+TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoLaterArchivesOnlyAsReadFromOne) {
   ON_OrdinateDimension2 made;
   made.SetPoint(1, ON_2dPoint(3, 4));
   ONX_Model model;
@@ -241,11 +242,6 @@ TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFrom
   mo.m_object.reset(made.Duplicate());
   model.m_object_table.push_back(std::move(mo));
   int leftOut = -1;
-  ON_WriteMemoryArchive v50;
-  ASSERT_TRUE(model.Write(v50, 50, nullptr, &leftOut));
-  EXPECT_EQ(leftOut, 1);
-
-  // Read from an older archive, it still has no version-50 layout.
   ON_WriteMemoryArchive v4;
   ASSERT_TRUE(model.Write(v4, 4, nullptr, &leftOut));
   EXPECT_EQ(leftOut, 0);
@@ -253,9 +249,15 @@ TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFrom
   ON_ReadOnlyMemoryFile in(v4.Bytes().data(), v4.Bytes().size());
   ASSERT_TRUE(fromV4.Read(in));
   ASSERT_NE(ON_OrdinateDimension2::Cast(fromV4.m_object_table.at(0).m_object.get()), nullptr);
-  ON_WriteMemoryArchive again;
-  ASSERT_TRUE(fromV4.Write(again, 50, nullptr, &leftOut));
-  EXPECT_EQ(leftOut, 1);
+
+  // Neither made nor read from an older archive does it have a later layout.
+  for (int version : {5, 50})
+    for (const ONX_Model* source : {&model, &fromV4}) {
+      ON_WriteMemoryArchive later;
+      leftOut = -1;
+      ASSERT_TRUE(source->Write(later, version, nullptr, &leftOut));
+      EXPECT_EQ(leftOut, 1) << "version " << version;
+    }
 }
 
 namespace {

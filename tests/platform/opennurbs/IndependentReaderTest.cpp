@@ -443,7 +443,7 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
 // be copied into an archive that expects the later record layout.
 TEST(ThreeDmIndependentReader, OlderArchivesSavedInVersionFiveKeepEveryObject) {
   const std::string corpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm/";
-  const char* sources[] = {"V2/v2_5_curves.3dm", "V3/v3_Patch.3dm", "V4/v4_TreeFrog.3dm"};
+  const char* sources[] = {"V2/v2_5_curves.3dm", "V3/v3_Patch.3dm", "V4/v4_TreeFrog.3dm", "V4/v4_example_file.3dm"};
   if (!std::filesystem::exists(corpus + sources[0])) GTEST_SKIP() << "corpus not found";
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   std::vector<std::string> files;
@@ -454,8 +454,11 @@ TEST(ThreeDmIndependentReader, OlderArchivesSavedInVersionFiveKeepEveryObject) {
     ASSERT_TRUE(model.Read((corpus + source).c_str()));
     ASSERT_FALSE(model.m_object_table.empty());
     files.push_back(tempPath(std::filesystem::path(source).stem().string() + "_as_v5.3dm"));
-    ASSERT_TRUE(model.Write(files.back().c_str(), 5));
-    counts.push_back(model.m_object_table.size());
+    int leftOut = 0;
+    ASSERT_TRUE(model.Write(files.back().c_str(), 5, nullptr, &leftOut));
+    // Only an ordinate dimension has no layout there (one in the example file).
+    EXPECT_LE(leftOut, 1);
+    counts.push_back(model.m_object_table.size() - static_cast<size_t>(leftOut));
   }
   auto readings = IndependentReader::Read(files);
   for (size_t f = 0; f < files.size(); ++f) {
