@@ -162,13 +162,17 @@ bool ON_Annotation2::Read(ON_BinaryArchive& a) {
   return ReadRecord(a) && ON_WritesAsStored(a, start, *this);
 }
 
+// Archives of version 5 on wrap every record in chunks; version 50 changes
+// the chunk lengths, so a record's bytes fit only archives of its own era.
+static int layoutEra(int version) { return version < 5 ? 0 : version < 50 ? 1 : 2; }
+
 ON_Annotation2::Layout ON_Annotation2::StandardLayout(const ON_BinaryArchive& a) const {
-  if (a.Archive3dmVersion() >= 50) return Layout{true, KindMinorVersion(), 2};
+  if (a.Archive3dmVersion() >= 5) return Layout{true, KindMinorVersion(), 2};
   return Layout{ChunkedInOlderArchives(), ChunkedInOlderArchives() ? KindMinorVersion() : 0, 0};
 }
 
 bool ON_Annotation2::Write(ON_BinaryArchive& a) const {
-  const bool sameKind = m_read_3dm_version != 0 && (m_read_3dm_version >= 50) == (a.Archive3dmVersion() >= 50);
+  const bool sameKind = m_read_3dm_version != 0 && layoutEra(m_read_3dm_version) == layoutEra(a.Archive3dmVersion());
   if (!sameKind && !HasLayoutFor(a)) return false;
   const Layout l = sameKind ? m_read_layout : StandardLayout(a);
   if (!l.chunked) return a.Write3dmChunkVersion(1, 0) && WriteCommonFields(a, 0) && WriteKindFields(a, 0);
@@ -185,7 +189,7 @@ bool ON_AngularDimension2::WriteKindFields(ON_BinaryArchive& a, int) const {
 }
 
 bool ON_OrdinateDimension2::HasLayoutFor(const ON_BinaryArchive& archive) const {
-  return archive.Archive3dmVersion() < 50;
+  return archive.Archive3dmVersion() < 5;
 }
 
 bool ON_OrdinateDimension2::ReadKindFields(ON_BinaryArchive& a, int minor) {

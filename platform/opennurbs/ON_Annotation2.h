@@ -99,13 +99,14 @@ private:
   bool WriteCommon(ON_BinaryArchive& archive, int minor) const;
   bool ReadRecord(ON_BinaryArchive& archive);
 
-  // The layout of a record.  Archives before version 50 store the common
+  // The layout of a record.  Archives before version 5 store the common
   // fields after a version byte with the class's fields right after them
   // (ordinate dimensions wrap both in chunks); later ones put the common
   // fields into a chunk of their own inside the class's chunk, with the
   // justification and the annotative-scaling flag.  A record is written
-  // back in the layout it was read in when the archive is of the same kind;
-  // otherwise in the archive's standard layout.
+  // back in the layout it was read in when the archive is of the same kind
+  // (before 5, 5 up to 50, from 50 on); otherwise in the archive's standard
+  // layout.
   struct Layout {
     bool chunked = true;
     int kind_minor = 0;
@@ -176,8 +177,9 @@ protected:
   bool WriteKindFields(ON_BinaryArchive& archive, int minor) const override;
   int KindMinorVersion() const override { return 1; }
   bool ChunkedInOlderArchives() const override { return true; }
-  // Archives from version 50 on seen so far hold no ordinate dimension, and
-  // a layout guessed from the others is not one other readers take.
+  // Archives from version 5 on seen so far hold no ordinate dimension, and
+  // other readers take neither the older layout nor one guessed from the
+  // other classes there: they lose every object after it.
   bool HasLayoutFor(const ON_BinaryArchive& archive) const override;
 };
 

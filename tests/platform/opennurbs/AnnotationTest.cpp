@@ -190,7 +190,10 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     const char* file;
     int version;
   };
-  const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50}, {"/V5/v5_example_file.3dm", 4}};
+  const Conversion conversions[] = {{"/V4/v4_example_file.3dm", 50},
+                                    {"/V4/v4_example_file.3dm", 5},
+                                    {"/V5/v5_example_file.3dm", 5},
+                                    {"/V5/v5_example_file.3dm", 4}};
   std::vector<std::string> written;
   std::map<std::string, std::vector<Seen>> expected;
   for (const Conversion& c : conversions) {
@@ -200,11 +203,12 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     std::vector<ONX_Model_Object> annotations;
     for (auto& mo : model.m_object_table) {
       const bool ordinate = ON_OrdinateDimension2::Cast(mo.m_object.get()) != nullptr;
-      if (ON_Annotation2::Cast(mo.m_object.get()) && !(ordinate && c.version >= 50))
+      if (ON_Annotation2::Cast(mo.m_object.get()) && !(ordinate && c.version >= 5))
         annotations.push_back(std::move(mo));
     }
     model.m_object_table = std::move(annotations);
-    const std::string path = tempPath("converted_v" + std::to_string(c.version) + ".3dm");
+    const std::string path =
+        tempPath(std::filesystem::path(c.file).stem().string() + "_as_v" + std::to_string(c.version) + ".3dm");
     ASSERT_TRUE(model.Write(path.c_str(), c.version));
     written.push_back(path);
     ONX_Model back;
@@ -212,8 +216,8 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
     ASSERT_EQ(back.m_object_table.size(), model.m_object_table.size());
     for (size_t i = 0; i < model.m_object_table.size(); ++i) {
       auto* a = ON_Annotation2::Cast(model.m_object_table[i].m_object.get());
-      // Archives before version 50 have no place for a text's justification.
-      if (c.version < 50) a->SetJustification(0);
+      // Archives before version 5 have no place for a text's justification.
+      if (c.version < 5) a->SetJustification(0);
       expected[path].push_back(ours(*a));
       const auto* b = ON_Annotation2::Cast(back.m_object_table[i].m_object.get());
       ASSERT_NE(b, nullptr) << i;
@@ -230,7 +234,7 @@ TEST(ThreeDmAnnotations, CorpusAnnotationsChangeLayoutWithTheArchive) {
   }
 }
 
-TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFromOne) {
+TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoLaterArchivesOnlyAsReadFromOne) {
   ON_OrdinateDimension2 made;
   made.SetPoint(1, ON_2dPoint(3, 4));
   ONX_Model model;
@@ -238,11 +242,6 @@ TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFrom
   mo.m_object.reset(made.Duplicate());
   model.m_object_table.push_back(std::move(mo));
   int leftOut = -1;
-  ON_WriteMemoryArchive v50;
-  ASSERT_TRUE(model.Write(v50, 50, nullptr, &leftOut));
-  EXPECT_EQ(leftOut, 1);
-
-  // Read from an older archive, it still has no version-50 layout.
   ON_WriteMemoryArchive v4;
   ASSERT_TRUE(model.Write(v4, 4, nullptr, &leftOut));
   EXPECT_EQ(leftOut, 0);
@@ -250,9 +249,15 @@ TEST(ThreeDmAnnotations, OrdinateDimensionsGoIntoVersion50ArchivesOnlyAsReadFrom
   ON_ReadOnlyMemoryFile in(v4.Bytes().data(), v4.Bytes().size());
   ASSERT_TRUE(fromV4.Read(in));
   ASSERT_NE(ON_OrdinateDimension2::Cast(fromV4.m_object_table.at(0).m_object.get()), nullptr);
-  ON_WriteMemoryArchive again;
-  ASSERT_TRUE(fromV4.Write(again, 50, nullptr, &leftOut));
-  EXPECT_EQ(leftOut, 1);
+
+  // Neither made nor read from an older archive does it have a later layout.
+  for (int version : {5, 50})
+    for (const ONX_Model* source : {&model, &fromV4}) {
+      ON_WriteMemoryArchive later;
+      leftOut = -1;
+      ASSERT_TRUE(source->Write(later, version, nullptr, &leftOut));
+      EXPECT_EQ(leftOut, 1) << "version " << version;
+    }
 }
 
 namespace {
@@ -302,17 +307,17 @@ std::vector<std::unique_ptr<ON_Annotation2>> everyKind() {
 
 }  // namespace
 
-// Annotations we make open in the independent reader, in both archive
-// layouts we write, as valid objects with our planes, points and texts; and
+// Annotations we make open in the independent reader, in every archive
+// layout we write, as valid objects with our planes, points and texts; and
 // read back by us unchanged.
 TEST(ThreeDmAnnotations, WrittenAnnotationsOpenInTheIndependentReader) {
   std::vector<std::string> files;
   std::map<std::string, std::vector<Seen>> expectedByFile;
-  for (int version : {4, 50}) {
-    // Archives before version 50 have no place for a text's justification.
+  for (int version : {4, 5, 50}) {
+    // Archives before version 5 have no place for a text's justification.
     std::vector<Seen>& expected = expectedByFile[tempPath("annotations_v" + std::to_string(version) + ".3dm")];
     for (const auto& a : everyKind()) {
-      if (version < 50) a->SetJustification(0);
+      if (version < 5) a->SetJustification(0);
       expected.push_back(ours(*a));
     }
     ONX_Model model;

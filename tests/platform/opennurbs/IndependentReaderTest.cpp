@@ -449,7 +449,7 @@ TEST(ThreeDmIndependentReader, OlderArchivesSavedInLaterVersionsKeepEveryObject)
       {"V4/v4_TreeFrog.3dm", 5},           {"V2/v2_my_brep.3dm", 3},
       {"V2/v2_my_brep.3dm", 4},            {"V2/v2_my_brep.3dm", 5},
       {"V2/v2_my_trimmed_surface.3dm", 4}, {"V2/v2_my_trimmed_surface.3dm", 5},
-      {"V4/v4_example_file.3dm", 50},
+      {"V4/v4_example_file.3dm", 5},         {"V4/v4_example_file.3dm", 50},
   };
   if (!std::filesystem::exists(corpus + cases[0].first)) GTEST_SKIP() << "corpus not found";
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
