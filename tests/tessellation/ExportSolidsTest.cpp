@@ -19,6 +19,8 @@
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gp_Cylinder.hxx>
 #include <Geom_Surface.hxx>
+#include <Precision.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,40 +67,73 @@ ExportSolid Convert(const occt_solids::NamedShape& solid)
     return result;
 }
 
+// The distance from a point to a face's surface within the face's parameter
+// box. OCCT's projector alone can miss the nearest point by far on a surface
+// of high degree (a thread's degree-11 side face near its end, 0.04 against
+// less than 0.001), so a second, independent search is asked too. Both give
+// distances to points of the surface within the box, so neither can be below
+// the true distance, and the smaller one is taken.
+class FaceDistance
+{
+public:
+    explicit FaceDistance(const TopoDS_Face& face) : m_surface(BRep_Tool::Surface(face)), m_analysis(m_surface)
+    {
+        BRepTools::UVBounds(face, m_u0, m_u1, m_v0, m_v1);
+        m_projector.Init(m_surface, m_u0, m_u1, m_v0, m_v1);
+    }
+
+    double To(const gp_Pnt& point)
+    {
+        m_projector.Perform(point);
+        const double projected = m_projector.NbPoints() > 0 ? m_projector.LowerDistance() : HUGE_VAL;
+        const gp_Pnt2d uv = m_analysis.ValueOfUV(point, Precision::Confusion());
+        const gp_Pnt nearest = m_surface->Value(std::clamp(uv.X(), m_u0, m_u1), std::clamp(uv.Y(), m_v0, m_v1));
+        return std::min(projected, point.Distance(nearest));
+    }
+
+private:
+    Handle(Geom_Surface) m_surface;
+    ShapeAnalysis_Surface m_analysis;
+    GeomAPI_ProjectPointOnSurf m_projector;
+    double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
+};
+
+// A triangle's chord error against what is allowed, and where the triangle lies.
+struct ChordRatio
+{
+    double ratio = 0;
+    std::string where;
+};
+
 // The largest ratio, over all triangles, of the distance between the
 // triangle's centroid and its face to the sag that the angle allows on a
 // chord as long as the triangle's longest edge, c/2 · tan(angle/2) (an arc of
-// that angle sags by c/2 · tan(angle/4)).
-double WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, double angleDegrees)
+// that angle sags by c/2 · tan(angle/4)). Every triangle is measured.
+ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, double angleDegrees)
 {
-    std::vector<std::unique_ptr<GeomAPI_ProjectPointOnSurf>> projectors(faces.size());
+    std::vector<std::unique_ptr<FaceDistance>> distances(faces.size());
     const double allowedPerLength = 0.5 * std::tan(angleDegrees * M_PI / 360);
-    double worst = 0;
+    ChordRatio worst;
     for (uint32_t t = 0; t < mesh.triangleCount; ++t)
     {
         const LTriFace& tri = mesh.triangles[t];
         if (tri.styleIndex >= faces.size() || faces[tri.styleIndex].IsNull())
-        {
-            ADD_FAILURE() << "triangle " << t << " names no face";
-            return HUGE_VAL;
-        }
-        auto& projector = projectors[tri.styleIndex];
-        if (!projector)
-        {
-            const TopoDS_Face& face = faces[tri.styleIndex];
-            double u0, u1, v0, v1;
-            BRepTools::UVBounds(face, u0, u1, v0, v1);
-            projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
-            projector->Init(BRep_Tool::Surface(face), u0, u1, v0, v1);
-        }
+            return {HUGE_VAL, "triangle " + std::to_string(t) + " names no face"};
+        auto& distance = distances[tri.styleIndex];
+        if (!distance)
+            distance = std::make_unique<FaceDistance>(faces[tri.styleIndex]);
         const BasePoint3D<double>* p[3] = {&mesh.positions[tri.v[0]], &mesh.positions[tri.v[1]],
                                            &mesh.positions[tri.v[2]]};
         const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
         const BasePoint3D<double> c = (*p[0] + *p[1] + *p[2]) * (1.0 / 3);
-        projector->Perform(gp_Pnt(c.x, c.y, c.z));
-        if (projector->NbPoints() == 0)
-            continue;
-        worst = std::max(worst, projector->LowerDistance() / std::max(longest * allowedPerLength, 1e-7));
+        const double ratio = distance->To(gp_Pnt(c.x, c.y, c.z)) / std::max(longest * allowedPerLength, 1e-7);
+        if (ratio > worst.ratio)
+        {
+            std::ostringstream where;
+            where << "triangle " << t << " of face " << tri.styleIndex << " at (" << c.x << ", " << c.y << ", "
+                  << c.z << ")";
+            worst = {ratio, where.str()};
+        }
     }
     return worst;
 }
@@ -145,7 +181,8 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
             if (added && !knownOpen)
             {
-                EXPECT_LE(WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees), 1.0);
+                const ChordRatio worst = WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees);
+                EXPECT_LE(worst.ratio, 1.0) << worst.where;
             }
             else
             {
@@ -245,10 +282,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
     // Known faults: these export meshes still have holes (misplaced points
-    // along shared edges, edges whose shared polyline cannot be made), or
-    // points off the surface (bottle, at the tip of its thread).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
-                                     "bottle.brep #1"});
+    // along shared edges, edges whose shared polyline cannot be made).
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
