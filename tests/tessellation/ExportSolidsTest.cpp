@@ -234,6 +234,13 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
+TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
+{
+    const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();
+    ASSERT_TRUE(BRepCheck_Analyzer(solid).IsValid());
+    ExpectClosedAndAccurate({{"half cylinder", solid}});
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -244,11 +251,10 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known faults: these export meshes still have holes (misplaced points
-    // along shared edges, edges whose shared polyline cannot be made), or
-    // points off the surface (bottle, at the tip of its thread).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
-                                     "bottle.brep #1"});
+    // Known faults: an edge whose shared polyline cannot be made and a
+    // triangle naming no face (CrankArm), points off the surface (bottle, at
+    // the tip of its thread).
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
