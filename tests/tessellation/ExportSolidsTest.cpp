@@ -13,9 +13,11 @@
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/SeamExtension.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gp_Cylinder.hxx>
 #include <Geom_Surface.hxx>
@@ -38,30 +40,93 @@ struct ExportSolid
 {
     std::string name;
     CRefPtr<BRep> brep;
-    // The OCCT face of each kernel face, by face index.
+    // The OCCT face of each kernel face, by face index; null where making the
+    // B-rep split faces and rebuilt it (ResolveSplitFaces finds those).
     std::vector<TopoDS_Face> faces;
+    std::vector<TopoDS_Face> shapeFaces;
 };
 
 // The solid in the kernel; every face sub-object gets its face index as style,
 // so that each triangle of the export mesh names its face.
 ExportSolid Convert(const occt_solids::NamedShape& solid)
 {
-    ExportSolid result{solid.first, {}, {}};
+    ExportSolid result{solid.first, {}, {}, {}};
+    for (TopExp_Explorer it(solid.second, TopAbs_FACE); it.More(); it.Next())
+        result.shapeFaces.push_back(TopoDS::Face(it.Current()));
     IwShapeMap map;
     IwBrep* kernel = FromOcctShape(*GetIwContext(), solid.second, 0.001, &map);
     if (kernel == nullptr)
         return result;
     IwTArray<IwFace*> faces;
     kernel->GetFaces(faces);
-    for (IwFace* face : faces)
-    {
-        const TopoDS_Shape shape = map.FindShape(face);
-        result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
-    }
+    const size_t converted = faces.GetSize();
     result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
+    // Splitting faces at creases rebuilds the kernel B-rep, and the map then
+    // names none of its faces.
+    const bool rebuilt = result.brep->GetFaces().size() != converted;
     for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
+    {
+        const TopoDS_Shape shape = rebuilt ? TopoDS_Shape() : map.FindShape(result.brep->GetFaces()[i]->GetIwFace());
+        result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
         result.brep->GetFaces()[i]->SetStyleIndex(uint32_t(i), false);
+    }
     return result;
+}
+
+std::unique_ptr<GeomAPI_ProjectPointOnSurf> MakeProjector(const TopoDS_Face& face)
+{
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(face, u0, u1, v0, v1);
+    auto projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
+    projector->Init(BRep_Tool::Surface(face), u0, u1, v0, v1);
+    return projector;
+}
+
+// Gives each face without its OCCT face the one of the solid's faces whose
+// box holds its triangles and that lies nearest to the farthest of their
+// centroids.
+void ResolveSplitFaces(const Mesh& mesh, ExportSolid& solid)
+{
+    std::map<uint32_t, std::vector<BasePoint3D<double>>> centroids;
+    std::map<uint32_t, Bnd_Box> boxes;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const LTriFace& tri = mesh.triangles[t];
+        if (tri.styleIndex >= solid.faces.size() || !solid.faces[tri.styleIndex].IsNull())
+            continue;
+        BasePoint3D<double> c{0, 0, 0};
+        for (const uint32_t v : tri.v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            boxes[tri.styleIndex].Add(gp_Pnt(p.x, p.y, p.z));
+            c = c + p * (1.0 / 3);
+        }
+        centroids[tri.styleIndex].push_back(c);
+    }
+    for (auto& [index, points] : centroids)
+    {
+        double best = HUGE_VAL;
+        for (const TopoDS_Face& candidate : solid.shapeFaces)
+        {
+            Bnd_Box box;
+            BRepBndLib::Add(candidate, box);
+            box.Enlarge(1e-3);
+            if (box.IsOut(boxes[index].CornerMin()) || box.IsOut(boxes[index].CornerMax()))
+                continue;
+            const auto projector = MakeProjector(candidate);
+            double farthest = 0;
+            for (const BasePoint3D<double>& c : points)
+            {
+                projector->Perform(gp_Pnt(c.x, c.y, c.z));
+                farthest = std::max(farthest, projector->NbPoints() > 0 ? projector->LowerDistance() : HUGE_VAL);
+            }
+            if (farthest < best)
+            {
+                best = farthest;
+                solid.faces[index] = candidate;
+            }
+        }
+    }
 }
 
 // The largest ratio, over all triangles, of the distance between the
@@ -83,13 +148,7 @@ double WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, 
         }
         auto& projector = projectors[tri.styleIndex];
         if (!projector)
-        {
-            const TopoDS_Face& face = faces[tri.styleIndex];
-            double u0, u1, v0, v1;
-            BRepTools::UVBounds(face, u0, u1, v0, v1);
-            projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
-            projector->Init(BRep_Tool::Surface(face), u0, u1, v0, v1);
-        }
+            projector = MakeProjector(faces[tri.styleIndex]);
         const BasePoint3D<double>* p[3] = {&mesh.positions[tri.v[0]], &mesh.positions[tri.v[1]],
                                            &mesh.positions[tri.v[2]]};
         const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
@@ -132,7 +191,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         std::map<const BRep*, const MeshObject*> meshes;
         for (const CRefPtr<MeshObject>& object : notify.meshes)
             meshes[object->sourceBRep] = object.Get();
-        for (const ExportSolid& solid : solids)
+        for (ExportSolid& solid : solids)
         {
             SCOPED_TRACE(solid.name);
             const auto found = meshes.find(solid.brep.Get());
@@ -145,6 +204,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
             if (added && !knownOpen)
             {
+                ResolveSplitFaces(mesh, solid);
                 EXPECT_LE(WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees), 1.0);
             }
             else
@@ -251,9 +311,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known faults: an edge whose shared polyline cannot be made and a
-    // triangle naming no face (CrankArm), points off the surface (bottle, at
-    // the tip of its thread).
+    // Known faults: an edge whose shared polyline cannot be made (CrankArm),
+    // points off the surface (bottle, at the tip of its thread).
     ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "bottle.brep #1"});
 }
 
