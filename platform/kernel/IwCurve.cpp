@@ -219,6 +219,22 @@ IwCurveGeometry IwCurveGeometry::Clone() const
 
 namespace
 {
+// A periodic curve trimmed past its first period (a circle over [2π, 3π]) is
+// converted over its parameters brought back into the first period; its knots
+// are moved by those periods, so that the B-spline form runs over the curve's
+// own interval like every evaluation of the curve does.
+void ShiftKnotsOntoInterval(TColStd_Array1OfReal& knots, const IwExtent1d& interval)
+{
+    const double first = knots(knots.Lower());
+    const double last = knots(knots.Upper());
+    const double shift = interval.min - first;
+    const double tolerance = 1e-9 * (1 + std::abs(interval.min) + std::abs(interval.max));
+    if (shift == 0 || std::abs((last - first) - (interval.max - interval.min)) > tolerance)
+        return;
+    for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+        knots(i) += shift;
+}
+
 Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
 {
     const IwExtent1d& interval = geometry.interval;
@@ -226,15 +242,24 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
     {
         Handle(Geom_BSplineCurve) nurbs = Handle(Geom_BSplineCurve)::DownCast(geometry.curve3d);
         if (nurbs.IsNull() || nurbs->FirstParameter() != interval.min || nurbs->LastParameter() != interval.max)
+        {
             nurbs = GeomConvert::CurveToBSplineCurve(
                 new Geom_TrimmedCurve(geometry.curve3d, interval.min, interval.max));
+            TColStd_Array1OfReal knots = nurbs->Knots();
+            ShiftKnotsOntoInterval(knots, interval);
+            nurbs->SetKnots(knots);
+        }
         return nurbs;
     }
     // A 2D curve is shown as a planar 3D B-spline with the same data.
     Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(geometry.curve2d);
+    bool converted = false;
     if (flat.IsNull() || flat->FirstParameter() != interval.min || flat->LastParameter() != interval.max)
+    {
         flat = Geom2dConvert::CurveToBSplineCurve(
             new Geom2d_TrimmedCurve(geometry.curve2d, interval.min, interval.max));
+        converted = true;
+    }
     TColgp_Array1OfPnt poles(1, flat->NbPoles());
     for (int i = 1; i <= flat->NbPoles(); ++i)
         poles(i) = gp_Pnt(flat->Pole(i).X(), flat->Pole(i).Y(), 0);
@@ -242,6 +267,8 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
     flat->Weights(weights);
     TColStd_Array1OfReal knots(1, flat->NbKnots());
     flat->Knots(knots);
+    if (converted)
+        ShiftKnotsOntoInterval(knots, interval);
     TColStd_Array1OfInteger mults(1, flat->NbKnots());
     flat->Multiplicities(mults);
     return new Geom_BSplineCurve(poles, weights, knots, mults, flat->Degree(), flat->IsPeriodic());

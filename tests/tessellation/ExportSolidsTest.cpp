@@ -13,9 +13,11 @@
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/SeamExtension.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gp_Cylinder.hxx>
 #include <Geom_Surface.hxx>
@@ -41,29 +43,36 @@ struct ExportSolid
 {
     std::string name;
     CRefPtr<BRep> brep;
-    // The OCCT face of each kernel face, by face index.
+    // The OCCT face of each kernel face, by face index; null where making the
+    // B-rep split faces and rebuilt it (ResolveSplitFaces finds those).
     std::vector<TopoDS_Face> faces;
+    std::vector<TopoDS_Face> shapeFaces;
 };
 
 // The solid in the kernel; every face sub-object gets its face index as style,
 // so that each triangle of the export mesh names its face.
 ExportSolid Convert(const occt_solids::NamedShape& solid)
 {
-    ExportSolid result{solid.first, {}, {}};
+    ExportSolid result{solid.first, {}, {}, {}};
+    for (TopExp_Explorer it(solid.second, TopAbs_FACE); it.More(); it.Next())
+        result.shapeFaces.push_back(TopoDS::Face(it.Current()));
     IwShapeMap map;
     IwBrep* kernel = FromOcctShape(*GetIwContext(), solid.second, 0.001, &map);
     if (kernel == nullptr)
         return result;
     IwTArray<IwFace*> faces;
     kernel->GetFaces(faces);
-    for (IwFace* face : faces)
-    {
-        const TopoDS_Shape shape = map.FindShape(face);
-        result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
-    }
+    const size_t converted = faces.GetSize();
     result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
+    // Splitting faces at creases rebuilds the kernel B-rep, and the map then
+    // names none of its faces.
+    const bool rebuilt = result.brep->GetFaces().size() != converted;
     for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
+    {
+        const TopoDS_Shape shape = rebuilt ? TopoDS_Shape() : map.FindShape(result.brep->GetFaces()[i]->GetIwFace());
+        result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
         result.brep->GetFaces()[i]->SetStyleIndex(uint32_t(i), false);
+    }
     return result;
 }
 
@@ -104,6 +113,50 @@ struct ChordRatio
     double ratio = 0;
     std::string where;
 };
+
+// Gives each face without its OCCT face the one of the solid's faces whose
+// box holds its triangles and that lies nearest to the farthest of their
+// centroids.
+void ResolveSplitFaces(const Mesh& mesh, ExportSolid& solid)
+{
+    std::map<uint32_t, std::vector<BasePoint3D<double>>> centroids;
+    std::map<uint32_t, Bnd_Box> boxes;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const LTriFace& tri = mesh.triangles[t];
+        if (tri.styleIndex >= solid.faces.size() || !solid.faces[tri.styleIndex].IsNull())
+            continue;
+        BasePoint3D<double> c{0, 0, 0};
+        for (const uint32_t v : tri.v)
+        {
+            const BasePoint3D<double>& p = mesh.positions[v];
+            boxes[tri.styleIndex].Add(gp_Pnt(p.x, p.y, p.z));
+            c = c + p * (1.0 / 3);
+        }
+        centroids[tri.styleIndex].push_back(c);
+    }
+    for (auto& [index, points] : centroids)
+    {
+        double best = HUGE_VAL;
+        for (const TopoDS_Face& candidate : solid.shapeFaces)
+        {
+            Bnd_Box box;
+            BRepBndLib::Add(candidate, box);
+            box.Enlarge(1e-3);
+            if (box.IsOut(boxes[index].CornerMin()) || box.IsOut(boxes[index].CornerMax()))
+                continue;
+            FaceDistance distance(candidate);
+            double farthest = 0;
+            for (const BasePoint3D<double>& c : points)
+                farthest = std::max(farthest, distance.To(gp_Pnt(c.x, c.y, c.z)));
+            if (farthest < best)
+            {
+                best = farthest;
+                solid.faces[index] = candidate;
+            }
+        }
+    }
+}
 
 // The largest ratio, over all triangles, of the distance between the
 // triangle's centroid and its face to the sag that the angle allows on a
@@ -168,7 +221,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         std::map<const BRep*, const MeshObject*> meshes;
         for (const CRefPtr<MeshObject>& object : notify.meshes)
             meshes[object->sourceBRep] = object.Get();
-        for (const ExportSolid& solid : solids)
+        for (ExportSolid& solid : solids)
         {
             SCOPED_TRACE(solid.name);
             const auto found = meshes.find(solid.brep.Get());
@@ -181,6 +234,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
             if (added && !knownOpen)
             {
+                ResolveSplitFaces(mesh, solid);
                 const ChordRatio worst = WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees);
                 EXPECT_LE(worst.ratio, 1.0) << worst.where;
             }
@@ -271,6 +325,13 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
+TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
+{
+    const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();
+    ASSERT_TRUE(BRepCheck_Analyzer(solid).IsValid());
+    ExpectClosedAndAccurate({{"half cylinder", solid}});
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -281,9 +342,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known faults: these export meshes still have holes (misplaced points
-    // along shared edges, edges whose shared polyline cannot be made).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15"});
+    // Known fault: an edge whose shared polyline cannot be made (CrankArm).
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),

@@ -19,7 +19,10 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +66,40 @@ inline TopoDS_Shape SphereAndCylinder()
     const gp_Ax2 axis(gp_Pnt(0, 0, -4), gp_Dir(0, 0, 1));
     return BRepAlgoAPI_Fuse(BRepPrimAPI_MakeSphere(2).Shape(), BRepPrimAPI_MakeCylinder(axis, 1, 8).Shape())
         .Shape();
+}
+
+// Half a cylinder of radius 2 and length 3 along x, whose arcs run over
+// parameters one period up, [2π, 3π] (as some stored models have them); the
+// lines of the arcs on the curved face are moved back by the period so that
+// the face keeps its domain.
+inline TopoDS_Shape HalfCylinderWithArcsPastThePeriod()
+{
+    const gp_Ax2 axis(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0));
+    const TopoDS_Shape solid = BRepPrimAPI_MakeCylinder(axis, 2, 3, M_PI).Shape();
+    BRep_Builder builder;
+    for (TopExp_Explorer edges(solid, TopAbs_EDGE); edges.More(); edges.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
+        double first = 0, last = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+        if (curve.IsNull() || !curve->IsKind(STANDARD_TYPE(Geom_Circle)))
+            continue;
+        std::vector<std::pair<TopoDS_Face, Handle(Geom2d_Curve)>> lines;
+        for (TopExp_Explorer faces(solid, TopAbs_FACE); faces.More(); faces.Next())
+        {
+            const TopoDS_Face& face = TopoDS::Face(faces.Current());
+            double a = 0, b = 0;
+            const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, a, b);
+            if (pcurve.IsNull() || !pcurve->IsKind(STANDARD_TYPE(Geom2d_Line)))
+                continue;
+            lines.emplace_back(face, Handle(Geom2d_Curve)::DownCast(
+                                         pcurve->Translated(gp_Vec2d(-2 * M_PI, 0))));
+        }
+        builder.Range(edge, first + 2 * M_PI, last + 2 * M_PI);
+        for (const auto& [face, line] : lines)
+            builder.UpdateEdge(edge, line, face, BRep_Tool::Tolerance(edge));
+    }
+    return solid;
 }
 
 inline std::vector<NamedShape> BuiltSolids()
