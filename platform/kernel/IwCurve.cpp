@@ -219,6 +219,22 @@ IwCurveGeometry IwCurveGeometry::Clone() const
 
 namespace
 {
+// A trim of a periodic curve runs over the curve's first period whatever
+// period the interval lies in; the knots of a freshly made B-spline form move
+// back onto the interval.
+template <class Spline>
+void KnotsOnto(const Spline& nurbs, const IwExtent1d& interval)
+{
+    const double shift = interval.min - nurbs->FirstParameter();
+    if (shift == 0)
+        return;
+    TColStd_Array1OfReal knots(1, nurbs->NbKnots());
+    nurbs->Knots(knots);
+    for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+        knots(i) += shift;
+    nurbs->SetKnots(knots);
+}
+
 Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
 {
     const IwExtent1d& interval = geometry.interval;
@@ -226,15 +242,21 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
     {
         Handle(Geom_BSplineCurve) nurbs = Handle(Geom_BSplineCurve)::DownCast(geometry.curve3d);
         if (nurbs.IsNull() || nurbs->FirstParameter() != interval.min || nurbs->LastParameter() != interval.max)
+        {
             nurbs = GeomConvert::CurveToBSplineCurve(
                 new Geom_TrimmedCurve(geometry.curve3d, interval.min, interval.max));
+            KnotsOnto(nurbs, interval);
+        }
         return nurbs;
     }
     // A 2D curve is shown as a planar 3D B-spline with the same data.
     Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(geometry.curve2d);
     if (flat.IsNull() || flat->FirstParameter() != interval.min || flat->LastParameter() != interval.max)
+    {
         flat = Geom2dConvert::CurveToBSplineCurve(
             new Geom2d_TrimmedCurve(geometry.curve2d, interval.min, interval.max));
+        KnotsOnto(flat, interval);
+    }
     TColgp_Array1OfPnt poles(1, flat->NbPoles());
     for (int i = 1; i <= flat->NbPoles(); ++i)
         poles(i) = gp_Pnt(flat->Pole(i).X(), flat->Pole(i).Y(), 0);

@@ -3,10 +3,18 @@
 #include "platform/kernel/IwCurveDerivatives.h"
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwCurveOnSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <Geom2d_Circle.hxx>
+#include <Geom_Circle.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax2d.hxx>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -73,4 +81,24 @@ TEST(CurveMeasures, LengthAndTheThreeDimensionalCopyOfAParameterPlaneCurve)
         EXPECT_LT(a.DistanceBetween(b), 1e-12) << t;
     }
     EXPECT_EQ(IwConvertTo3D(Context(), *curve), nullptr);
+}
+
+TEST(CurveMeasures, KnotsOfAnArcTrimmedAPeriodAwaySpanItsInterval)
+{
+    // Arcs of a unit circle over [1 − 2π, −1] in space and over [2π + 1, 4π − 1]
+    // in the parameter plane: the same stretch as [1, 2π − 1], one period off.
+    constexpr double pi = std::numbers::pi;
+    const std::unique_ptr<IwCurve> arcs[] = {
+        std::unique_ptr<IwCurve>(MakeIwCurve(Context(), new Geom_Circle(gp_Ax2(), 1), 1 - 2 * pi, -1)),
+        std::unique_ptr<IwCurve>(MakeIwCurve2d(Context(), new Geom2d_Circle(gp_Ax2d(), 1), 2 * pi + 1, 4 * pi - 1))};
+    for (const std::unique_ptr<IwCurve>& arc : arcs)
+    {
+        ASSERT_TRUE(arc->IsKindOf(IW_TYPE_BSPLINE_CURVE));
+        const IwExtent1d interval = arc->GetNaturalInterval();
+        IwTArray<double> knots;
+        static_cast<const IwBSplineCurve&>(*arc).GetKnots(knots);
+        ASSERT_GE(knots.GetSize(), 2u);
+        EXPECT_NEAR(knots[0], interval.min, 1e-12);
+        EXPECT_NEAR(knots[knots.GetSize() - 1], interval.max, 1e-12);
+    }
 }
