@@ -18,7 +18,11 @@
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gp_Cylinder.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,51 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
+// A cylinder of radius 2 and height 3 whose top circle carries its curve in
+// space over [−2π, 0], a period below both faces' curves on their surfaces
+// (shiftCurve), or whose use on the top face runs over [2π, 4π], a period
+// above its use on the side (otherwise). Solids read from files come with
+// closed edges of both kinds.
+occt_solids::NamedShape CylinderWithTopCircleAPeriodAway(bool shiftCurve)
+{
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2, 3).Shape();
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+    TopExp::MapShapesAndAncestors(cylinder, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+    BRep_Builder builder;
+    for (int i = 1; i <= facesOfEdges.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(facesOfEdges.FindKey(i));
+        double first = 0, last = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+        if (curve.IsNull() || !curve->IsKind(STANDARD_TYPE(Geom_Circle)) ||
+            std::abs(curve->Value(first).Z() - 3) > 1e-9)
+            continue;
+        if (shiftCurve)
+        {
+            builder.Range(edge, first - 2 * M_PI, last - 2 * M_PI, true);
+            continue;
+        }
+        for (const TopoDS_Shape& face : facesOfEdges.FindFromIndex(i))
+        {
+            if (BRep_Tool::Surface(TopoDS::Face(face))->IsKind(STANDARD_TYPE(Geom_Plane)))
+                builder.Range(edge, TopoDS::Face(face), first + 2 * M_PI, last + 2 * M_PI);
+        }
+    }
+    return {shiftCurve ? "cylinder, top circle's curve a period below its trims"
+                       : "cylinder, top circle's trims a period apart",
+            cylinder};
+}
+
+TEST_F(MeshExportPool, ClosedEdgeWithTrimsAPeriodAwayIsShared)
+{
+    for (const bool shiftCurve : {true, false})
+    {
+        const occt_solids::NamedShape solid = CylinderWithTopCircleAPeriodAway(shiftCurve);
+        SCOPED_TRACE(solid.first);
+        ExpectClosedAndAccurate({solid});
+    }
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -247,8 +296,7 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     // Known faults: these export meshes still have holes (misplaced points
     // along shared edges, edges whose shared polyline cannot be made), or
     // points off the surface (bottle, at the tip of its thread).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "Motor-c.brep #2", "Motor-c.brep #14", "Motor-c.brep #15",
-                                     "bottle.brep #1"});
+    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
