@@ -30,6 +30,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ struct ExportSolid
 };
 
 // The solid in the kernel; every face sub-object gets its face index as style,
-// so that each triangle of the export mesh names its face.
+// so that each triangle of the export mesh names its face. Faces the document
+// split at creases are new kernel faces; they are looked up in the shape the
+// kernel B-rep converts back to.
 ExportSolid Convert(const occt_solids::NamedShape& solid)
 {
     ExportSolid result{solid.first, {}, {}};
@@ -55,16 +58,24 @@ ExportSolid Convert(const occt_solids::NamedShape& solid)
     IwBrep* kernel = FromOcctShape(*GetIwContext(), solid.second, 0.001, &map);
     if (kernel == nullptr)
         return result;
-    IwTArray<IwFace*> faces;
-    kernel->GetFaces(faces);
-    for (IwFace* face : faces)
+    result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
+    std::unique_ptr<IwShapeMap> split;
+    for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
     {
-        const TopoDS_Shape shape = map.FindShape(face);
+        Face& face = *result.brep->GetFaces()[i];
+        face.SetStyleIndex(uint32_t(i), false);
+        TopoDS_Shape shape = map.FindShape(face.GetIwFace());
+        if (shape.IsNull())
+        {
+            if (!split)
+            {
+                split = std::make_unique<IwShapeMap>();
+                ToOcctShape(*kernel, split.get());
+            }
+            shape = split->FindShape(face.GetIwFace());
+        }
         result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
     }
-    result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
-    for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
-        result.brep->GetFaces()[i]->SetStyleIndex(uint32_t(i), false);
     return result;
 }
 
@@ -82,7 +93,8 @@ double WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, 
         const LTriFace& tri = mesh.triangles[t];
         if (tri.styleIndex >= faces.size() || faces[tri.styleIndex].IsNull())
         {
-            ADD_FAILURE() << "triangle " << t << " names no face";
+            ADD_FAILURE() << "triangle " << t << " names no face (style " << tri.styleIndex << " of " << faces.size()
+                          << " faces)";
             return HUGE_VAL;
         }
         auto& projector = projectors[tri.styleIndex];
@@ -293,10 +305,8 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known faults: these export meshes still have holes (misplaced points
-    // along shared edges, edges whose shared polyline cannot be made), or
-    // points off the surface (bottle, at the tip of its thread).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2", "bottle.brep #1"});
+    // Known fault: bottle's mesh has points off the surface at the tip of its thread.
+    ExpectClosedAndAccurate(solids, {"bottle.brep #1"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
