@@ -35,6 +35,26 @@ BasePoint3D<double> SurfaceAt(const IwSurface* surface, const BasePoint2D<double
 }
 } // namespace
 
+double EdgeuseParamShift(const IwEdgeuse* edgeuse)
+{
+    const IwEdge* edge = edgeuse != nullptr ? edgeuse->GetEdge() : nullptr;
+    const IwCurve* curve = edge != nullptr ? GetTrimmedCurveOfEdge(edge) : nullptr;
+    const IwCurve* uvCurve = edgeuse != nullptr ? edgeuse->GetParameterSpaceCurve() : nullptr;
+    if (curve == nullptr || uvCurve == nullptr)
+    {
+        return 0;
+    }
+    const IwExtent1d own = curve->GetNaturalInterval();
+    const IwExtent1d uv = uvCurve->GetNaturalInterval();
+    const double length = own.max - own.min;
+    const double tolerance = 1e-9 * std::max({1.0, std::abs(own.min), std::abs(uv.min), length});
+    if (std::abs((uv.max - uv.min) - length) > tolerance || std::abs(uv.min - own.min) <= tolerance)
+    {
+        return 0;
+    }
+    return uv.min - own.min;
+}
+
 bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
                         Buffer<double>& sampleParams, bool keepParams, GetEdgePointUVParams& out)
 {
@@ -47,6 +67,7 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     {
         return false;
     }
+    const double shift = EdgeuseParamShift(edgeuse);
     if (!keepParams)
     {
         std::vector<double> merged;
@@ -58,13 +79,17 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
             {
                 auto* spline = static_cast<IwBSplineCurve*>(c);
                 LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, params);
-                merged.insert(merged.end(), &params[0], &params[0] + params.size());
+                for (uint64_t i = 0; i < params.size(); ++i)
+                {
+                    merged.push_back(c == uvCurve ? params[i] - shift : params[i]);
+                }
             }
             else
             {
                 const IwExtent1d interval = c->GetNaturalInterval();
-                merged.push_back(interval.min);
-                merged.push_back(interval.max);
+                const double offset = c == uvCurve ? shift : 0;
+                merged.push_back(interval.min - offset);
+                merged.push_back(interval.max - offset);
             }
         }
         std::sort(merged.begin(), merged.end());
@@ -82,10 +107,11 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     samplePoints.reserve(sampleParams.size());
     for (uint64_t i = 0; i < sampleParams.size(); ++i)
     {
-        samplePoints.push_back(SurfaceAt(surface, UVAt(uvCurve, sampleParams[i])));
+        samplePoints.push_back(SurfaceAt(surface, UVAt(uvCurve, sampleParams[i] + shift)));
     }
     const double tolerance = std::max(edge->GetTolerance(), 0.01);
     out.edgeuse = edgeuse;
+    out.shift = shift;
     out.samplePoints = &samplePoints;
     out.sampleParams = &sampleParams;
     out.toleranceSquared = tolerance * tolerance;
@@ -127,5 +153,5 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
     }
     candidate = walk.reversed ? std::min(candidate, walk.param) : std::max(candidate, walk.param);
     walk.param = candidate;
-    return UVAt(walk.edgeuse->GetParameterSpaceCurve(), candidate);
+    return UVAt(walk.edgeuse->GetParameterSpaceCurve(), candidate + walk.shift);
 }

@@ -11,9 +11,19 @@
 
 class IwEdgeuse;
 
+// How far the use's parameter-plane curve runs from its edge's curve: the
+// edge's parameter t is t + shift on the use's curve. A closed edge curve may
+// carry its trims a whole period away from the curve's own interval (on one
+// or both faces); all edge parameters the faces record are the edge curve's,
+// so both faces and the shared polyline agree on them. Zero where the two
+// intervals differ in length or the edge has no curve.
+double EdgeuseParamShift(const IwEdgeuse* edgeuse);
+
 struct GetEdgePointUVParams
 {
     IwEdgeuse* edgeuse = nullptr;
+    // EdgeuseParamShift of the use.
+    double shift = 0;
     Buffer<BasePoint3D<double>>* samplePoints = nullptr;
     // Increasing.
     Buffer<double>* sampleParams = nullptr;
@@ -25,9 +35,9 @@ struct GetEdgePointUVParams
     double param = 0;
 };
 
-// Prepares a walk along the edge use. With keepParams the sample parameters are
-// used as given, else they are computed from the edge's curve and the use's
-// parameter-plane curve. The sample points lie on the face's surface. False
+// Prepares a walk along the edge use. Sample parameters are the edge curve's.
+// With keepParams they are used as given, else they are computed from the
+// edge's curve and the use's parameter-plane curve. The sample points lie on the face's surface. False
 // (and the walk unusable) when the edge has no curve in space, the use none in
 // the parameter plane, or the face no surface.
 bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,

@@ -78,8 +78,9 @@ struct TrimInsertion
     uint64_t loopCount;
     TessEdgeMap local;
 
-    // The export polyline of the edge of one use: its curve's, its own and its
-    // partner's UV curve's high-density parameters merged, and the curve there.
+    // The export polyline of the edge of one use over the edge's parameters
+    // [a, b]: its curve's, its own and its partner's UV curve's high-density
+    // parameters merged, and the curve there.
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
@@ -98,11 +99,17 @@ struct TrimInsertion
         for (IwEdgeuse* visited : order)
         {
             IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
-            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) || !(uv->GetNaturalInterval() == IwExtent1d{a, b}))
+            const double shift = EdgeuseParamShift(visited);
+            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
+                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}))
             {
                 continue;
             }
             LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints, scratchParams);
+            for (uint64_t k = 0; k < scratchParams.size(); ++k)
+            {
+                scratchParams[k] -= shift;
+            }
             MergeParams(params, scratchParams, a);
         }
         if (params.size() < 2)
@@ -191,7 +198,10 @@ struct TrimInsertion
         {
             return;
         }
-        const IwExtent1d interval = uvCurve->GetNaturalInterval();
+        // Trim and cut parameters are recorded in the edge curve's range, which
+        // the use's curve may run a period away from.
+        const IwExtent1d uvInterval = uvCurve->GetNaturalInterval();
+        const IwExtent1d interval = EdgeuseParamShift(use) != 0 ? curve->GetNaturalInterval() : uvInterval;
         const double a = interval.min;
         const double b = interval.max;
         const bool reversed = use->GetOrientation() == IW_OT_OPPOSITE;
@@ -242,7 +252,7 @@ struct TrimInsertion
             builder.trimVertices->reserve(builder.trimVertices->size() + n);
             builder.trimParams->reserve(builder.trimParams->size() + n);
             BasePoint2D<double> uv;
-            const BasePoint2D<double> first = UVAt(uvCurve, reversed ? b : a);
+            const BasePoint2D<double> first = UVAt(uvCurve, reversed ? uvInterval.max : uvInterval.min);
             tree.TransformSrfUVTo01(first.x, first.y, uv);
             const uint64_t f = reversed ? n - 1 : 0;
             builder.ProcessTrimPoint(uv, x[f], p[f]);
@@ -257,14 +267,14 @@ struct TrimInsertion
                     builder.ProcessTrimPoint(uv, x[k], p[k]);
                 }
             }
-            const BasePoint2D<double> last = UVAt(uvCurve, reversed ? a : b);
+            const BasePoint2D<double> last = UVAt(uvCurve, reversed ? uvInterval.min : uvInterval.max);
             tree.TransformSrfUVTo01(last.x, last.y, uv);
             const uint64_t l = reversed ? 0 : n - 1;
             builder.ProcessTrimPoint(uv, x[l], p[l]);
         }
         else
         {
-            const BasePoint2D<double> raw = UVAt(uvCurve, reversed ? b : a);
+            const BasePoint2D<double> raw = UVAt(uvCurve, reversed ? uvInterval.max : uvInterval.min);
             BasePoint2D<double> uv{std::clamp((raw.x - tree.uMin) / (tree.uMax - tree.uMin), 0.0, 1.0),
                                    std::clamp((raw.y - tree.vMin) / (tree.vMax - tree.vMin), 0.0, 1.0)};
             const BasePoint3D<double> point =

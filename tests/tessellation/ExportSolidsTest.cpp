@@ -13,16 +13,18 @@
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/SeamExtension.h"
 
-#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gp_Cylinder.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <set>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,35 +45,38 @@ struct ExportSolid
 {
     std::string name;
     CRefPtr<BRep> brep;
-    // The OCCT face of each kernel face, by face index; null where making the
-    // B-rep split faces and rebuilt it (ResolveSplitFaces finds those).
+    // The OCCT face of each kernel face, by face index.
     std::vector<TopoDS_Face> faces;
-    std::vector<TopoDS_Face> shapeFaces;
 };
 
 // The solid in the kernel; every face sub-object gets its face index as style,
-// so that each triangle of the export mesh names its face.
+// so that each triangle of the export mesh names its face. Faces the document
+// split at creases are new kernel faces; they are looked up in the shape the
+// kernel B-rep converts back to.
 ExportSolid Convert(const occt_solids::NamedShape& solid)
 {
-    ExportSolid result{solid.first, {}, {}, {}};
-    for (TopExp_Explorer it(solid.second, TopAbs_FACE); it.More(); it.Next())
-        result.shapeFaces.push_back(TopoDS::Face(it.Current()));
+    ExportSolid result{solid.first, {}, {}};
     IwShapeMap map;
     IwBrep* kernel = FromOcctShape(*GetIwContext(), solid.second, 0.001, &map);
     if (kernel == nullptr)
         return result;
-    IwTArray<IwFace*> faces;
-    kernel->GetFaces(faces);
-    const size_t converted = faces.GetSize();
     result.brep = MakeBRep(kernel, QString::fromStdString(solid.first).toStdWString().c_str());
-    // Splitting faces at creases rebuilds the kernel B-rep, and the map then
-    // names none of its faces.
-    const bool rebuilt = result.brep->GetFaces().size() != converted;
+    std::unique_ptr<IwShapeMap> split;
     for (size_t i = 0; i < result.brep->GetFaces().size(); ++i)
     {
-        const TopoDS_Shape shape = rebuilt ? TopoDS_Shape() : map.FindShape(result.brep->GetFaces()[i]->GetIwFace());
+        Face& face = *result.brep->GetFaces()[i];
+        face.SetStyleIndex(uint32_t(i), false);
+        TopoDS_Shape shape = map.FindShape(face.GetIwFace());
+        if (shape.IsNull())
+        {
+            if (!split)
+            {
+                split = std::make_unique<IwShapeMap>();
+                ToOcctShape(*kernel, split.get());
+            }
+            shape = split->FindShape(face.GetIwFace());
+        }
         result.faces.push_back(shape.IsNull() ? TopoDS_Face() : TopoDS::Face(shape));
-        result.brep->GetFaces()[i]->SetStyleIndex(uint32_t(i), false);
     }
     return result;
 }
@@ -114,50 +119,6 @@ struct ChordRatio
     std::string where;
 };
 
-// Gives each face without its OCCT face the one of the solid's faces whose
-// box holds its triangles and that lies nearest to the farthest of their
-// centroids.
-void ResolveSplitFaces(const Mesh& mesh, ExportSolid& solid)
-{
-    std::map<uint32_t, std::vector<BasePoint3D<double>>> centroids;
-    std::map<uint32_t, Bnd_Box> boxes;
-    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
-    {
-        const LTriFace& tri = mesh.triangles[t];
-        if (tri.styleIndex >= solid.faces.size() || !solid.faces[tri.styleIndex].IsNull())
-            continue;
-        BasePoint3D<double> c{0, 0, 0};
-        for (const uint32_t v : tri.v)
-        {
-            const BasePoint3D<double>& p = mesh.positions[v];
-            boxes[tri.styleIndex].Add(gp_Pnt(p.x, p.y, p.z));
-            c = c + p * (1.0 / 3);
-        }
-        centroids[tri.styleIndex].push_back(c);
-    }
-    for (auto& [index, points] : centroids)
-    {
-        double best = HUGE_VAL;
-        for (const TopoDS_Face& candidate : solid.shapeFaces)
-        {
-            Bnd_Box box;
-            BRepBndLib::Add(candidate, box);
-            box.Enlarge(1e-3);
-            if (box.IsOut(boxes[index].CornerMin()) || box.IsOut(boxes[index].CornerMax()))
-                continue;
-            FaceDistance distance(candidate);
-            double farthest = 0;
-            for (const BasePoint3D<double>& c : points)
-                farthest = std::max(farthest, distance.To(gp_Pnt(c.x, c.y, c.z)));
-            if (farthest < best)
-            {
-                best = farthest;
-                solid.faces[index] = candidate;
-            }
-        }
-    }
-}
-
 // The largest ratio, over all triangles, of the distance between the
 // triangle's centroid and its face to the sag that the angle allows on a
 // chord as long as the triangle's longest edge, c/2 · tan(angle/2) (an arc of
@@ -193,9 +154,7 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
 
 // Exports the solids with 1 and with 8 threads: every mesh closed, the same
 // positions in both runs, and the chord error within what the angle allows.
-// Solids named in stillOpen are only checked for equal runs.
-void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
-                             const std::set<std::string>& stillOpen = {})
+void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
 {
     std::vector<ExportSolid> solids;
     std::list<CRefPtr<BRep>> breps;
@@ -206,8 +165,6 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         if (solids.back().brep)
             breps.push_back(solids.back().brep);
     }
-    const bool anyKnownOpen = std::any_of(solids.begin(), solids.end(), [&](const ExportSolid& solid)
-                                          { return stillOpen.count(solid.name) != 0; });
     const ExportTessParams params;
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
@@ -216,8 +173,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
         RestartPool(threads);
         TestNotify notify;
         Export(notify, breps, {}, params);
-        if (!anyKnownOpen)
-            EXPECT_EQ(notify.failedEdges, 0u);
+        EXPECT_EQ(notify.failedEdges, 0u);
         std::map<const BRep*, const MeshObject*> meshes;
         for (const CRefPtr<MeshObject>& object : notify.meshes)
             meshes[object->sourceBRep] = object.Get();
@@ -227,14 +183,11 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
             const auto found = meshes.find(solid.brep.Get());
             ASSERT_NE(found, meshes.end());
             const Mesh& mesh = found->second->GetMesh();
-            const bool knownOpen = stillOpen.count(solid.name) != 0;
-            if (!knownOpen)
-                EXPECT_EQ(OpenEdges(mesh), 0);
+            EXPECT_EQ(OpenEdges(mesh), 0);
             std::vector<Key> positions = SortedPositions(mesh);
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
-            if (added && !knownOpen)
+            if (added)
             {
-                ResolveSplitFaces(mesh, solid);
                 const ChordRatio worst = WorstChordRatio(mesh, solid.faces, params.srfAngleDegrees);
                 EXPECT_LE(worst.ratio, 1.0) << worst.where;
             }
@@ -332,6 +285,51 @@ TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
     ExpectClosedAndAccurate({{"half cylinder", solid}});
 }
 
+// A cylinder of radius 2 and height 3 whose top circle carries its curve in
+// space over [−2π, 0], a period below both faces' curves on their surfaces
+// (shiftCurve), or whose use on the top face runs over [2π, 4π], a period
+// above its use on the side (otherwise). Solids read from files come with
+// closed edges of both kinds.
+occt_solids::NamedShape CylinderWithTopCircleAPeriodAway(bool shiftCurve)
+{
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(2, 3).Shape();
+    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdges;
+    TopExp::MapShapesAndAncestors(cylinder, TopAbs_EDGE, TopAbs_FACE, facesOfEdges);
+    BRep_Builder builder;
+    for (int i = 1; i <= facesOfEdges.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(facesOfEdges.FindKey(i));
+        double first = 0, last = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+        if (curve.IsNull() || !curve->IsKind(STANDARD_TYPE(Geom_Circle)) ||
+            std::abs(curve->Value(first).Z() - 3) > 1e-9)
+            continue;
+        if (shiftCurve)
+        {
+            builder.Range(edge, first - 2 * M_PI, last - 2 * M_PI, true);
+            continue;
+        }
+        for (const TopoDS_Shape& face : facesOfEdges.FindFromIndex(i))
+        {
+            if (BRep_Tool::Surface(TopoDS::Face(face))->IsKind(STANDARD_TYPE(Geom_Plane)))
+                builder.Range(edge, TopoDS::Face(face), first + 2 * M_PI, last + 2 * M_PI);
+        }
+    }
+    return {shiftCurve ? "cylinder, top circle's curve a period below its trims"
+                       : "cylinder, top circle's trims a period apart",
+            cylinder};
+}
+
+TEST_F(MeshExportPool, ClosedEdgeWithTrimsAPeriodAwayIsShared)
+{
+    for (const bool shiftCurve : {true, false})
+    {
+        const occt_solids::NamedShape solid = CylinderWithTopCircleAPeriodAway(shiftCurve);
+        SCOPED_TRACE(solid.first);
+        ExpectClosedAndAccurate({solid});
+    }
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -342,8 +340,7 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    // Known fault: an edge whose shared polyline cannot be made (CrankArm).
-    ExpectClosedAndAccurate(solids, {"CrankArm.brep #2"});
+    ExpectClosedAndAccurate(solids);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
