@@ -3,7 +3,6 @@
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
 #include "tessellation/PolygonTriangulation.h"
-#include "tessellation/STLMemoryPool.h"
 #include "tessellation/TessVars.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -11,10 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -37,11 +35,184 @@ struct EdgeEntry
     bool reversed;
 };
 
-using TrimEdgeSet = std::set<MeshEdge, CompareEdgesByVertices, STLMemoryPool<MeshEdge>>;
-using InsertionMap =
-    std::map<MeshEdge, EdgeEntry, CompareEdgesByVertices, STLMemoryPool<std::pair<const MeshEdge, EdgeEntry>>>;
+// Ordered vertex pairs as one sortable key.
+uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
+
+// The trim edges of a face: every ordered pair once, sorted for lookup.
+class TrimEdgeSet
+{
+public:
+    void Add(uint64_t a, uint64_t b) { keys.push_back(EdgeKey(a, b)); }
+    void Seal()
+    {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    }
+    bool Contains(uint64_t a, uint64_t b) const { return std::binary_search(keys.begin(), keys.end(), EdgeKey(a, b)); }
+
+private:
+    std::vector<uint64_t> keys;
+};
+
+// The shared points to insert per ordered vertex pair; of several entries for
+// one pair the first added counts.
+class InsertionMap
+{
+public:
+    void Add(uint64_t a, uint64_t b, const EdgeEntry& entry) { entries.push_back({EdgeKey(a, b), entry}); }
+    void Seal()
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Keyed& x, const Keyed& y) { return x.first < y.first; });
+    }
+    const EdgeEntry* Find(uint64_t a, uint64_t b) const
+    {
+        const uint64_t key = EdgeKey(a, b);
+        const auto found = std::lower_bound(entries.begin(), entries.end(), key,
+                                            [](const Keyed& x, uint64_t k) { return x.first < k; });
+        return found != entries.end() && found->first == key ? &found->second : nullptr;
+    }
+
+private:
+    using Keyed = std::pair<uint64_t, EdgeEntry>;
+    std::vector<Keyed> entries;
+};
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
+
+// Trim vertices bucketed by cells of a fixed size: the cells are numbered by
+// whole (floating) numbers and found through an open-addressed table, and each
+// cell's vertices keep ascending order.
+class TrimVertexGrid
+{
+public:
+    struct Cell
+    {
+        double x, y, z;
+        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+
+    TrimVertexGrid(double size, const Mesh& mesh, const std::vector<uint8_t>& flags, uint8_t onTrim) : size(size)
+    {
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            if ((flags[v] & onTrim) != 0)
+            {
+                members.push_back({CellOf(mesh.positions[v]), v});
+            }
+        }
+        if (members.empty())
+        {
+            return;
+        }
+        uint64_t capacity = 16;
+        while (capacity < 2 * members.size())
+        {
+            capacity *= 2;
+        }
+        mask = capacity - 1;
+        slots.assign(capacity, Slot{});
+        // Count per cell, then place the vertices cell by cell in ascending order.
+        for (const Member& m : members)
+        {
+            ++FindOrAdd(m.cell).count;
+        }
+        uint32_t next = 0;
+        for (Slot& slot : slots)
+        {
+            slot.first = next;
+            next += slot.count;
+            slot.count = 0;
+        }
+        vertices.resize(members.size());
+        for (const Member& m : members)
+        {
+            Slot& slot = FindOrAdd(m.cell);
+            vertices[slot.first + slot.count++] = m.vertex;
+        }
+    }
+
+    bool Empty() const { return members.empty(); }
+
+    Cell CellOf(const BasePoint3D<double>& p) const
+    {
+        // + 0.0 makes −0 and +0 one cell.
+        return {std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0, std::floor(p.z / size) + 0.0};
+    }
+
+    // Calls visit(vertex) for every vertex in the cell, in ascending order.
+    template <typename F> void ForEachIn(const Cell& cell, F&& visit) const
+    {
+        for (uint64_t i = Hash(cell) & mask;; i = (i + 1) & mask)
+        {
+            const Slot& slot = slots[i];
+            if (!slot.used)
+            {
+                return;
+            }
+            if (slot.cell == cell)
+            {
+                for (uint32_t k = 0; k < slot.count; ++k)
+                {
+                    visit(vertices[slot.first + k]);
+                }
+                return;
+            }
+        }
+    }
+
+private:
+    struct Member
+    {
+        Cell cell;
+        uint32_t vertex;
+    };
+    struct Slot
+    {
+        Cell cell{};
+        uint32_t first = 0;
+        uint32_t count = 0;
+        bool used = false;
+    };
+
+    static uint64_t Bits(double value)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    static uint64_t Hash(const Cell& cell)
+    {
+        uint64_t h = Bits(cell.x) * 0x9e3779b97f4a7c15ULL;
+        h = (h ^ (h >> 29) ^ Bits(cell.y)) * 0xc2b2ae3d27d4eb4fULL;
+        h = (h ^ (h >> 31) ^ Bits(cell.z)) * 0x165667b19e3779f9ULL;
+        return h ^ (h >> 32);
+    }
+    // The cell's slot, claimed for an unseen cell.
+    Slot& FindOrAdd(const Cell& cell)
+    {
+        for (uint64_t i = Hash(cell) & mask;; i = (i + 1) & mask)
+        {
+            Slot& slot = slots[i];
+            if (!slot.used)
+            {
+                slot.used = true;
+                slot.cell = cell;
+                return slot;
+            }
+            if (slot.cell == cell)
+            {
+                return slot;
+            }
+        }
+    }
+
+    double size;
+    uint64_t mask = 0;
+    std::vector<Member> members;
+    std::vector<Slot> slots;
+    std::vector<uint32_t> vertices;
+};
 
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
@@ -58,25 +229,8 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // Cells of the distance's size, numbered by whole (floating) numbers.
-    using Cell = std::tuple<double, double, double>;
-    const auto cellOf = [distance](const BasePoint3D<double>& p)
-    { return Cell{std::floor(p.x / distance), std::floor(p.y / distance), std::floor(p.z / distance)}; };
-    const auto hashOf = [](const Cell& cell)
-    {
-        const std::hash<double> h;
-        return h(std::get<0>(cell)) ^ (h(std::get<1>(cell)) * 0x9e3779b97f4a7c15ULL) ^
-               (h(std::get<2>(cell)) * 0xc2b2ae3d27d4eb4fULL);
-    };
-    std::unordered_map<Cell, std::vector<uint32_t>, decltype(hashOf)> grid(64, hashOf);
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
-    {
-        if ((flags[v] & OnTrim) != 0)
-        {
-            grid[cellOf(mesh.positions[v])].push_back(v);
-        }
-    }
-    if (grid.empty())
+    const TrimVertexGrid grid(distance, mesh, flags, OnTrim);
+    if (grid.Empty())
     {
         return standIn;
     }
@@ -87,7 +241,7 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             continue;
         }
         const BasePoint3D<double>& p = mesh.positions[v];
-        const auto [x, y, z] = cellOf(p);
+        const TrimVertexGrid::Cell cell = grid.CellOf(p);
         double nearest = distance * distance;
         for (double dx = -1; dx <= 1; ++dx)
         {
@@ -95,20 +249,16 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             {
                 for (double dz = -1; dz <= 1; ++dz)
                 {
-                    const auto found = grid.find({x + dx, y + dy, z + dz});
-                    if (found == grid.end())
-                    {
-                        continue;
-                    }
-                    for (uint32_t t : found->second)
-                    {
-                        const double d = (mesh.positions[t] - p).LengthSq();
-                        if (d < nearest)
-                        {
-                            nearest = d;
-                            standIn[v] = t;
-                        }
-                    }
+                    grid.ForEachIn({cell.x + dx, cell.y + dy, cell.z + dz},
+                                   [&](uint32_t t)
+                                   {
+                                       const double d = (mesh.positions[t] - p).LengthSq();
+                                       if (d < nearest)
+                                       {
+                                           nearest = d;
+                                           standIn[v] = t;
+                                       }
+                                   });
                 }
             }
         }
@@ -134,9 +284,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
-    STLMemoryPool<MeshEdge> nodePool(1024);
-    TrimEdgeSet trimEdges(CompareEdgesByVertices(), nodePool);
-    InsertionMap insertions(CompareEdgesByVertices(), nodePool);
+    TrimEdgeSet trimEdges;
+    InsertionMap insertions;
 
     IwTArray<IwEdge*> edges;
     GetEdges(face, edges);
@@ -185,7 +334,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                 setFlag(trimVertices[l], OnTrim);
                 if (l + 1 < trimVertices.size() && Assigned(trimVertices[l + 1]))
                 {
-                    trimEdges.insert({uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1])});
+                    trimEdges.Add(uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1]));
                 }
             }
             // The face keeps its vertices at the edge's ends and at its cuts only.
@@ -223,15 +372,17 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                 {
                     continue;
                 }
-                insertions.emplace(MeshEdge{uint32_t(a), uint32_t(b)},
-                                   EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
-                                             &data.normals[s][info.firstPoint], x});
+                insertions.Add(uint32_t(a), uint32_t(b),
+                               EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
+                                         &data.normals[s][info.firstPoint], x});
                 setFlag(a, HasInsertion);
                 setFlag(b, HasInsertion);
             }
         }
     }
 
+    trimEdges.Seal();
+    insertions.Seal();
     const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
 
     std::vector<BasePoint3D<double>>& points = vars.meshPoints;
@@ -295,14 +446,13 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             const uint32_t p = corners[cur];
             const uint32_t q = corners[next];
             const bool candidate = skipped || (hasFlag(p, OnTrim) && hasFlag(q, OnTrim) &&
-                                               (trimEdges.count({p, q}) != 0 || trimEdges.count({q, p}) != 0));
+                                               (trimEdges.Contains(p, q) || trimEdges.Contains(q, p)));
             if (candidate && hasFlag(p, HasInsertion) && hasFlag(q, HasInsertion))
             {
-                const auto entry = insertions.find({p, q});
-                if (entry != insertions.end())
+                if (const EdgeEntry* entry = insertions.Find(p, q))
                 {
                     const size_t before = rebuilt.size();
-                    const EdgeEntry& e = entry->second;
+                    const EdgeEntry& e = *entry;
                     for (uint64_t i = 0; i < e.count; ++i)
                     {
                         const uint64_t k = e.reversed ? e.count - 1 - i : i;
