@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -80,144 +79,13 @@ private:
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
-// Trim vertices bucketed by cells of a fixed size: the cells are numbered by
-// whole (floating) numbers and found through an open-addressed table, and each
-// cell's vertices keep ascending order.
-class TrimVertexGrid
-{
-public:
-    struct Cell
-    {
-        double x, y, z;
-        bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-
-    TrimVertexGrid(double size, const Mesh& mesh, const std::vector<uint8_t>& flags, uint8_t onTrim) : size(size)
-    {
-        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
-        {
-            if ((flags[v] & onTrim) != 0)
-            {
-                members.push_back({CellOf(mesh.positions[v]), v});
-            }
-        }
-        if (members.empty())
-        {
-            return;
-        }
-        uint64_t capacity = 16;
-        while (capacity < 2 * members.size())
-        {
-            capacity *= 2;
-        }
-        mask = capacity - 1;
-        slots.assign(capacity, Slot{});
-        // Count per cell, then place the vertices cell by cell in ascending order.
-        for (const Member& m : members)
-        {
-            ++FindOrAdd(m.cell).count;
-        }
-        uint32_t next = 0;
-        for (Slot& slot : slots)
-        {
-            slot.first = next;
-            next += slot.count;
-            slot.count = 0;
-        }
-        vertices.resize(members.size());
-        for (const Member& m : members)
-        {
-            Slot& slot = FindOrAdd(m.cell);
-            vertices[slot.first + slot.count++] = m.vertex;
-        }
-    }
-
-    bool Empty() const { return members.empty(); }
-
-    Cell CellOf(const BasePoint3D<double>& p) const
-    {
-        // + 0.0 makes −0 and +0 one cell.
-        return {std::floor(p.x / size) + 0.0, std::floor(p.y / size) + 0.0, std::floor(p.z / size) + 0.0};
-    }
-
-    // Calls visit(vertex) for every vertex in the cell, in ascending order.
-    template <typename F> void ForEachIn(const Cell& cell, F&& visit) const
-    {
-        for (uint64_t i = Hash(cell) & mask;; i = (i + 1) & mask)
-        {
-            const Slot& slot = slots[i];
-            if (!slot.used)
-            {
-                return;
-            }
-            if (slot.cell == cell)
-            {
-                for (uint32_t k = 0; k < slot.count; ++k)
-                {
-                    visit(vertices[slot.first + k]);
-                }
-                return;
-            }
-        }
-    }
-
-private:
-    struct Member
-    {
-        Cell cell;
-        uint32_t vertex;
-    };
-    struct Slot
-    {
-        Cell cell{};
-        uint32_t first = 0;
-        uint32_t count = 0;
-        bool used = false;
-    };
-
-    static uint64_t Bits(double value)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        return bits;
-    }
-    static uint64_t Hash(const Cell& cell)
-    {
-        uint64_t h = Bits(cell.x) * 0x9e3779b97f4a7c15ULL;
-        h = (h ^ (h >> 29) ^ Bits(cell.y)) * 0xc2b2ae3d27d4eb4fULL;
-        h = (h ^ (h >> 31) ^ Bits(cell.z)) * 0x165667b19e3779f9ULL;
-        return h ^ (h >> 32);
-    }
-    // The cell's slot, claimed for an unseen cell.
-    Slot& FindOrAdd(const Cell& cell)
-    {
-        for (uint64_t i = Hash(cell) & mask;; i = (i + 1) & mask)
-        {
-            Slot& slot = slots[i];
-            if (!slot.used)
-            {
-                slot.used = true;
-                slot.cell = cell;
-                return slot;
-            }
-            if (slot.cell == cell)
-            {
-                return slot;
-            }
-        }
-    }
-
-    double size;
-    uint64_t mask = 0;
-    std::vector<Member> members;
-    std::vector<Slot> slots;
-    std::vector<uint32_t> vertices;
-};
-
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
 // through) is that trim vertex, so that the face's polygons use the point its
-// neighbours share. Every other vertex stands for itself.
+// neighbours share. Every other vertex stands for itself. Of several trim
+// vertices the nearest wins; among equally near ones the first in a walk over
+// the cells of the distance's size around the vertex (x, then y, then z, from
+// below), then in vertex order.
 std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uint8_t>& flags, double distance)
 {
     std::vector<uint32_t> standIn(mesh.vertexCount);
@@ -229,11 +97,24 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    const TrimVertexGrid grid(distance, mesh, flags, OnTrim);
-    if (grid.Empty())
+    // Trim vertices along x: most vertices have none within the distance, which
+    // one search in this list shows. A point that is not finite is nobody's
+    // neighbour.
+    std::vector<std::pair<double, uint32_t>> byX;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        const BasePoint3D<double>& p = mesh.positions[v];
+        if ((flags[v] & OnTrim) != 0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+        {
+            byX.push_back({mesh.positions[v].x, v});
+        }
+    }
+    if (byX.empty())
     {
         return standIn;
     }
+    std::sort(byX.begin(), byX.end());
+    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
         if ((flags[v] & OnTrim) != 0)
@@ -241,25 +122,28 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             continue;
         }
         const BasePoint3D<double>& p = mesh.positions[v];
-        const TrimVertexGrid::Cell cell = grid.CellOf(p);
+        // Twice the distance: rounding cannot lose a candidate.
+        auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<double, uint32_t>{p.x - 2 * distance, 0});
         double nearest = distance * distance;
-        for (double dx = -1; dx <= 1; ++dx)
+        uint64_t nearestRank = 0;
+        for (; it != byX.end() && it->first <= p.x + 2 * distance; ++it)
         {
-            for (double dy = -1; dy <= 1; ++dy)
+            const uint32_t t = it->second;
+            const BasePoint3D<double>& q = mesh.positions[t];
+            const double dx = cellOf(q.x) - cellOf(p.x);
+            const double dy = cellOf(q.y) - cellOf(p.y);
+            const double dz = cellOf(q.z) - cellOf(p.z);
+            if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
             {
-                for (double dz = -1; dz <= 1; ++dz)
-                {
-                    grid.ForEachIn({cell.x + dx, cell.y + dy, cell.z + dz},
-                                   [&](uint32_t t)
-                                   {
-                                       const double d = (mesh.positions[t] - p).LengthSq();
-                                       if (d < nearest)
-                                       {
-                                           nearest = d;
-                                           standIn[v] = t;
-                                       }
-                                   });
-                }
+                continue;
+            }
+            const double d = (q - p).LengthSq();
+            const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
+            if (d < nearest || (d == nearest && standIn[v] != v && rank < nearestRank))
+            {
+                nearest = d;
+                nearestRank = rank;
+                standIn[v] = t;
             }
         }
     }
