@@ -97,39 +97,37 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // Trim vertices along x: most vertices have none within the distance, which
-    // one search in this list shows. A point that is not finite is nobody's
-    // neighbour.
+    // The other vertices along x (cell corners, far fewer than the trim
+    // vertices): most trim vertices have none within the distance, which one
+    // search in this list shows. A point that is not finite is nobody's neighbour.
+    const auto finite = [](const BasePoint3D<double>& p)
+    { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     std::vector<std::pair<double, uint32_t>> byX;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        const BasePoint3D<double>& p = mesh.positions[v];
-        if ((flags[v] & OnTrim) != 0 && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))
+        if ((flags[v] & OnTrim) == 0 && finite(mesh.positions[v]))
         {
             byX.push_back({mesh.positions[v].x, v});
         }
     }
-    if (byX.empty())
-    {
-        return standIn;
-    }
     std::sort(byX.begin(), byX.end());
+    std::vector<double> nearest(byX.size(), distance * distance);
+    std::vector<uint64_t> nearestRank(byX.size(), 0);
     const auto cellOf = [distance](double x) { return std::floor(x / distance); };
-    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    for (uint32_t t = 0; t < mesh.vertexCount && !byX.empty(); ++t)
     {
-        if ((flags[v] & OnTrim) != 0)
+        const BasePoint3D<double>& q = mesh.positions[t];
+        if ((flags[t] & OnTrim) == 0 || !finite(q))
         {
             continue;
         }
-        const BasePoint3D<double>& p = mesh.positions[v];
         // Twice the distance: rounding cannot lose a candidate.
-        auto it = std::lower_bound(byX.begin(), byX.end(), std::pair<double, uint32_t>{p.x - 2 * distance, 0});
-        double nearest = distance * distance;
-        uint64_t nearestRank = 0;
-        for (; it != byX.end() && it->first <= p.x + 2 * distance; ++it)
+        const auto first =
+            std::lower_bound(byX.begin(), byX.end(), std::pair<double, uint32_t>{q.x - 2 * distance, 0});
+        for (auto it = first; it != byX.end() && it->first <= q.x + 2 * distance; ++it)
         {
-            const uint32_t t = it->second;
-            const BasePoint3D<double>& q = mesh.positions[t];
+            const uint32_t v = it->second;
+            const BasePoint3D<double>& p = mesh.positions[v];
             const double dx = cellOf(q.x) - cellOf(p.x);
             const double dy = cellOf(q.y) - cellOf(p.y);
             const double dz = cellOf(q.z) - cellOf(p.z);
@@ -139,10 +137,11 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             }
             const double d = (q - p).LengthSq();
             const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
-            if (d < nearest || (d == nearest && standIn[v] != v && rank < nearestRank))
+            const size_t k = size_t(it - byX.begin());
+            if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
             {
-                nearest = d;
-                nearestRank = rank;
+                nearest[k] = d;
+                nearestRank[k] = rank;
                 standIn[v] = t;
             }
         }
