@@ -37,20 +37,47 @@ struct EdgeEntry
 // Ordered vertex pairs as one sortable key.
 uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
 
-// The trim edges of a face: every ordered pair once, sorted for lookup.
+// The trim edges of a face as ordered vertex pairs, listed by first vertex.
 class TrimEdgeSet
 {
 public:
-    void Add(uint64_t a, uint64_t b) { keys.push_back(EdgeKey(a, b)); }
+    explicit TrimEdgeSet(uint32_t vertexCount) : count(vertexCount) {}
+    void Add(uint32_t a, uint32_t b)
+    {
+        if (a < count)
+        {
+            pairs.push_back({a, b});
+        }
+    }
     void Seal()
     {
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        first.assign(uint64_t(count) + 1, 0);
+        for (const auto& [a, b] : pairs)
+        {
+            ++first[a + 1];
+        }
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            first[v + 1] += first[v];
+        }
+        seconds.resize(pairs.size());
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (const auto& [a, b] : pairs)
+        {
+            seconds[next[a]++] = b;
+        }
     }
-    bool Contains(uint64_t a, uint64_t b) const { return std::binary_search(keys.begin(), keys.end(), EdgeKey(a, b)); }
+    bool Contains(uint32_t a, uint32_t b) const
+    {
+        return a < count && std::find(seconds.begin() + first[a], seconds.begin() + first[a + 1], b) !=
+                                seconds.begin() + first[a + 1];
+    }
 
 private:
-    std::vector<uint64_t> keys;
+    uint32_t count;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> seconds;
 };
 
 // The shared points to insert per ordered vertex pair; of several entries for
@@ -97,24 +124,38 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // The other vertices along x (cell corners, far fewer than the trim
-    // vertices): most trim vertices have none within the distance, which one
-    // search in this list shows. A point that is not finite is nobody's neighbour.
+    // The other vertices (cell corners, far fewer than the trim vertices) along
+    // the axis they spread most: most trim vertices have none within the
+    // distance, which one search in this list shows. A point that is not finite
+    // is nobody's neighbour.
     const auto finite = [](const BasePoint3D<double>& p)
     { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
-    std::vector<std::pair<double, uint32_t>> byX;
+    BasePoint3D<double> low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = -low;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        const BasePoint3D<double>& p = mesh.positions[v];
+        if ((flags[v] & OnTrim) == 0 && finite(p))
+        {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    }
+    const BasePoint3D<double> spread = high - low;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const auto along = [axis](const BasePoint3D<double>& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    std::vector<std::pair<double, uint32_t>> sorted;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
         if ((flags[v] & OnTrim) == 0 && finite(mesh.positions[v]))
         {
-            byX.push_back({mesh.positions[v].x, v});
+            sorted.push_back({along(mesh.positions[v]), v});
         }
     }
-    std::sort(byX.begin(), byX.end());
-    std::vector<double> nearest(byX.size(), distance * distance);
-    std::vector<uint64_t> nearestRank(byX.size(), 0);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> nearest(sorted.size(), distance * distance);
+    std::vector<uint64_t> nearestRank(sorted.size(), 0);
     const auto cellOf = [distance](double x) { return std::floor(x / distance); };
-    for (uint32_t t = 0; t < mesh.vertexCount && !byX.empty(); ++t)
+    for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
     {
         const BasePoint3D<double>& q = mesh.positions[t];
         if ((flags[t] & OnTrim) == 0 || !finite(q))
@@ -122,9 +163,10 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             continue;
         }
         // Twice the distance: rounding cannot lose a candidate.
+        const double at = along(q);
         const auto first =
-            std::lower_bound(byX.begin(), byX.end(), std::pair<double, uint32_t>{q.x - 2 * distance, 0});
-        for (auto it = first; it != byX.end() && it->first <= q.x + 2 * distance; ++it)
+            std::lower_bound(sorted.begin(), sorted.end(), std::pair<double, uint32_t>{at - 2 * distance, 0});
+        for (auto it = first; it != sorted.end() && it->first <= at + 2 * distance; ++it)
         {
             const uint32_t v = it->second;
             const BasePoint3D<double>& p = mesh.positions[v];
@@ -137,7 +179,7 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
             }
             const double d = (q - p).LengthSq();
             const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
-            const size_t k = size_t(it - byX.begin());
+            const size_t k = size_t(it - sorted.begin());
             if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
             {
                 nearest[k] = d;
@@ -167,7 +209,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
-    TrimEdgeSet trimEdges;
+    TrimEdgeSet trimEdges(vertexCount);
     InsertionMap insertions;
 
     IwTArray<IwEdge*> edges;
