@@ -243,6 +243,43 @@ double Limit(double value)
 {
     return value < c_NoLimit ? 0 : value;
 }
+
+// The curve's relative tolerance. It is the model tolerance for every curve whose
+// box has a diagonal from 1 to 50, which the spans' ends (on the curve) and their
+// control points (around it, for positive weights) often settle without the
+// curve's exact box, a costly search.
+double RelativeTolerance(IwBSplineCurve* curve, const std::vector<RationalBezier>& beziers)
+{
+    BasePoint3D<double> innerMin{HUGE_VAL, HUGE_VAL, HUGE_VAL}, innerMax = -innerMin;
+    BasePoint3D<double> outerMin = innerMin, outerMax = innerMax;
+    auto grow = [](BasePoint3D<double>& low, BasePoint3D<double>& high, const BasePoint3D<double>& p)
+    {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    };
+    for (const RationalBezier& bezier : beziers)
+    {
+        for (uint32_t k = 0; k < bezier.order; ++k)
+        {
+            if (!(bezier.points[k].w > 0))
+            {
+                return GetRelativeTolerance(curve);
+            }
+            const BasePoint3D<double> p = bezier.points[k].Dehomogenize();
+            grow(outerMin, outerMax, p);
+            if (k == 0 || k + 1 == bezier.order)
+            {
+                grow(innerMin, innerMax, p);
+            }
+        }
+    }
+    // Margins keep a box found by search a little off the true one on the same side.
+    if ((innerMax - innerMin).Length() >= 1.01 && (outerMax - outerMin).Length() <= 49.5)
+    {
+        return GetTolerance();
+    }
+    return GetRelativeTolerance(curve);
+}
 } // namespace
 
 void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
@@ -281,7 +318,7 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
     state.maxDeviationSq = maxDeviation * maxDeviation;
     state.cosMaxAngle = std::cos(maxAngle);
     state.cosMaxAngleSigned = state.cosMaxAngle * std::abs(state.cosMaxAngle);
-    const double relTolerance = GetRelativeTolerance(curve);
+    const double relTolerance = RelativeTolerance(curve, beziers);
     state.relToleranceSq = relTolerance * relTolerance;
     state.points = &points;
     state.params = &params;

@@ -3,7 +3,6 @@
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
 #include "tessellation/PolygonTriangulation.h"
-#include "tessellation/STLMemoryPool.h"
 #include "tessellation/TessVars.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -11,10 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
-#include <tuple>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -37,16 +34,85 @@ struct EdgeEntry
     bool reversed;
 };
 
-using TrimEdgeSet = std::set<MeshEdge, CompareEdgesByVertices, STLMemoryPool<MeshEdge>>;
-using InsertionMap =
-    std::map<MeshEdge, EdgeEntry, CompareEdgesByVertices, STLMemoryPool<std::pair<const MeshEdge, EdgeEntry>>>;
+// Ordered vertex pairs as one sortable key.
+uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
+
+// The trim edges of a face as ordered vertex pairs, listed by first vertex.
+class TrimEdgeSet
+{
+public:
+    explicit TrimEdgeSet(uint32_t vertexCount) : count(vertexCount) {}
+    void Add(uint32_t a, uint32_t b)
+    {
+        if (a < count)
+        {
+            pairs.push_back({a, b});
+        }
+    }
+    void Seal()
+    {
+        first.assign(uint64_t(count) + 1, 0);
+        for (const auto& [a, b] : pairs)
+        {
+            ++first[a + 1];
+        }
+        for (uint32_t v = 0; v < count; ++v)
+        {
+            first[v + 1] += first[v];
+        }
+        seconds.resize(pairs.size());
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (const auto& [a, b] : pairs)
+        {
+            seconds[next[a]++] = b;
+        }
+    }
+    bool Contains(uint32_t a, uint32_t b) const
+    {
+        return a < count && std::find(seconds.begin() + first[a], seconds.begin() + first[a + 1], b) !=
+                                seconds.begin() + first[a + 1];
+    }
+
+private:
+    uint32_t count;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> seconds;
+};
+
+// The shared points to insert per ordered vertex pair; of several entries for
+// one pair the first added counts.
+class InsertionMap
+{
+public:
+    void Add(uint64_t a, uint64_t b, const EdgeEntry& entry) { entries.push_back({EdgeKey(a, b), entry}); }
+    void Seal()
+    {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Keyed& x, const Keyed& y) { return x.first < y.first; });
+    }
+    const EdgeEntry* Find(uint64_t a, uint64_t b) const
+    {
+        const uint64_t key = EdgeKey(a, b);
+        const auto found = std::lower_bound(entries.begin(), entries.end(), key,
+                                            [](const Keyed& x, uint64_t k) { return x.first < k; });
+        return found != entries.end() && found->first == key ? &found->second : nullptr;
+    }
+
+private:
+    using Keyed = std::pair<uint64_t, EdgeEntry>;
+    std::vector<Keyed> entries;
+};
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
 // through) is that trim vertex, so that the face's polygons use the point its
-// neighbours share. Every other vertex stands for itself.
+// neighbours share. Every other vertex stands for itself. Of several trim
+// vertices the nearest wins; among equally near ones the first in a walk over
+// the cells of the distance's size around the vertex (x, then y, then z, from
+// below), then in vertex order.
 std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uint8_t>& flags, double distance)
 {
     std::vector<uint32_t> standIn(mesh.vertexCount);
@@ -58,58 +124,67 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // Cells of the distance's size, numbered by whole (floating) numbers.
-    using Cell = std::tuple<double, double, double>;
-    const auto cellOf = [distance](const BasePoint3D<double>& p)
-    { return Cell{std::floor(p.x / distance), std::floor(p.y / distance), std::floor(p.z / distance)}; };
-    const auto hashOf = [](const Cell& cell)
-    {
-        const std::hash<double> h;
-        return h(std::get<0>(cell)) ^ (h(std::get<1>(cell)) * 0x9e3779b97f4a7c15ULL) ^
-               (h(std::get<2>(cell)) * 0xc2b2ae3d27d4eb4fULL);
-    };
-    std::unordered_map<Cell, std::vector<uint32_t>, decltype(hashOf)> grid(64, hashOf);
+    // The other vertices (cell corners, far fewer than the trim vertices) along
+    // the axis they spread most: most trim vertices have none within the
+    // distance, which one search in this list shows. A point that is not finite
+    // is nobody's neighbour.
+    const auto finite = [](const BasePoint3D<double>& p)
+    { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+    BasePoint3D<double> low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = -low;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        if ((flags[v] & OnTrim) != 0)
+        const BasePoint3D<double>& p = mesh.positions[v];
+        if ((flags[v] & OnTrim) == 0 && finite(p))
         {
-            grid[cellOf(mesh.positions[v])].push_back(v);
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
         }
     }
-    if (grid.empty())
-    {
-        return standIn;
-    }
+    const BasePoint3D<double> spread = high - low;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
+    const auto along = [axis](const BasePoint3D<double>& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    std::vector<std::pair<double, uint32_t>> sorted;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        if ((flags[v] & OnTrim) != 0)
+        if ((flags[v] & OnTrim) == 0 && finite(mesh.positions[v]))
+        {
+            sorted.push_back({along(mesh.positions[v]), v});
+        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> nearest(sorted.size(), distance * distance);
+    std::vector<uint64_t> nearestRank(sorted.size(), 0);
+    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
+    for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
+    {
+        const BasePoint3D<double>& q = mesh.positions[t];
+        if ((flags[t] & OnTrim) == 0 || !finite(q))
         {
             continue;
         }
-        const BasePoint3D<double>& p = mesh.positions[v];
-        const auto [x, y, z] = cellOf(p);
-        double nearest = distance * distance;
-        for (double dx = -1; dx <= 1; ++dx)
+        // Twice the distance: rounding cannot lose a candidate.
+        const double at = along(q);
+        const auto first =
+            std::lower_bound(sorted.begin(), sorted.end(), std::pair<double, uint32_t>{at - 2 * distance, 0});
+        for (auto it = first; it != sorted.end() && it->first <= at + 2 * distance; ++it)
         {
-            for (double dy = -1; dy <= 1; ++dy)
+            const uint32_t v = it->second;
+            const BasePoint3D<double>& p = mesh.positions[v];
+            const double dx = cellOf(q.x) - cellOf(p.x);
+            const double dy = cellOf(q.y) - cellOf(p.y);
+            const double dz = cellOf(q.z) - cellOf(p.z);
+            if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
             {
-                for (double dz = -1; dz <= 1; ++dz)
-                {
-                    const auto found = grid.find({x + dx, y + dy, z + dz});
-                    if (found == grid.end())
-                    {
-                        continue;
-                    }
-                    for (uint32_t t : found->second)
-                    {
-                        const double d = (mesh.positions[t] - p).LengthSq();
-                        if (d < nearest)
-                        {
-                            nearest = d;
-                            standIn[v] = t;
-                        }
-                    }
-                }
+                continue;
+            }
+            const double d = (q - p).LengthSq();
+            const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
+            const size_t k = size_t(it - sorted.begin());
+            if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
+            {
+                nearest[k] = d;
+                nearestRank[k] = rank;
+                standIn[v] = t;
             }
         }
     }
@@ -134,9 +209,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
-    STLMemoryPool<MeshEdge> nodePool(1024);
-    TrimEdgeSet trimEdges(CompareEdgesByVertices(), nodePool);
-    InsertionMap insertions(CompareEdgesByVertices(), nodePool);
+    TrimEdgeSet trimEdges(vertexCount);
+    InsertionMap insertions;
 
     IwTArray<IwEdge*> edges;
     GetEdges(face, edges);
@@ -185,7 +259,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                 setFlag(trimVertices[l], OnTrim);
                 if (l + 1 < trimVertices.size() && Assigned(trimVertices[l + 1]))
                 {
-                    trimEdges.insert({uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1])});
+                    trimEdges.Add(uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1]));
                 }
             }
             // The face keeps its vertices at the edge's ends and at its cuts only.
@@ -223,15 +297,17 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                 {
                     continue;
                 }
-                insertions.emplace(MeshEdge{uint32_t(a), uint32_t(b)},
-                                   EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
-                                             &data.normals[s][info.firstPoint], x});
+                insertions.Add(uint32_t(a), uint32_t(b),
+                               EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
+                                         &data.normals[s][info.firstPoint], x});
                 setFlag(a, HasInsertion);
                 setFlag(b, HasInsertion);
             }
         }
     }
 
+    trimEdges.Seal();
+    insertions.Seal();
     const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
 
     std::vector<BasePoint3D<double>>& points = vars.meshPoints;
@@ -295,14 +371,13 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             const uint32_t p = corners[cur];
             const uint32_t q = corners[next];
             const bool candidate = skipped || (hasFlag(p, OnTrim) && hasFlag(q, OnTrim) &&
-                                               (trimEdges.count({p, q}) != 0 || trimEdges.count({q, p}) != 0));
+                                               (trimEdges.Contains(p, q) || trimEdges.Contains(q, p)));
             if (candidate && hasFlag(p, HasInsertion) && hasFlag(q, HasInsertion))
             {
-                const auto entry = insertions.find({p, q});
-                if (entry != insertions.end())
+                if (const EdgeEntry* entry = insertions.Find(p, q))
                 {
                     const size_t before = rebuilt.size();
-                    const EdgeEntry& e = entry->second;
+                    const EdgeEntry& e = *entry;
                     for (uint64_t i = 0; i < e.count; ++i)
                     {
                         const uint64_t k = e.reversed ? e.count - 1 - i : i;

@@ -54,11 +54,15 @@ void UVKdTree::Tessellate(IwFace* face)
         }
     }
     // An analytic surface over an unbounded domain (a cylinder along its axis)
-    // has its spline form only once trimmed.
-    std::vector<double> knotsU, knotsV;
-    GetKnots(static_cast<IwBSplineSurface*>(surface), 0, knotsU);
-    GetKnots(static_cast<IwBSplineSurface*>(surface), 1, knotsV);
-    if (domain == surface->GetNaturalUVDomain() && !knotsU.empty() && !knotsV.empty())
+    // has its spline form only once trimmed. The knots are read only for a face
+    // over the whole domain: reading them copies the surface.
+    const auto hasKnots = [surface](int direction)
+    {
+        std::vector<double> knots;
+        GetKnots(static_cast<IwBSplineSurface*>(surface), direction, knots);
+        return !knots.empty();
+    };
+    if (domain == surface->GetNaturalUVDomain() && hasKnots(0) && hasKnots(1))
     {
         Tessellate(face, surface);
         return;

@@ -26,13 +26,23 @@ void NURBSNode::Evaluate(double u, double v, BasePoint3D<double>& point)
     EvaluateNurbsRecord(surface.header, u, v, point, nullptr);
 }
 
+const NURBSNode::PatchLayout& NURBSNode::Layout()
+{
+    if (layout.record != surface.header)
+    {
+        const NurbsRecordView view(surface.header);
+        layout = {surface.header, IsBezier(), view.points, uint32_t(view.countU), uint32_t(view.countV)};
+    }
+    return layout;
+}
+
 void NURBSNode::Evaluate(double u, double v, BasePoint3D<double>& point, BasePoint3D<double>& normal)
 {
-    if (IsBezier())
+    const PatchLayout& patchLayout = Layout();
+    if (patchLayout.bezier)
     {
         // The patch evaluator also finds normals beside a collapsed edge.
-        const NurbsRecordView view(surface.header);
-        const BorrowedBezierSurface patch(view.points, uint32_t(view.countU), uint32_t(view.countV));
+        const BorrowedBezierSurface patch(patchLayout.points, patchLayout.orderU, patchLayout.orderV);
         if (patch.Evaluate(u, v, point, normal))
         {
             return;
@@ -113,6 +123,7 @@ SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UV
     }
     surface.Release();
     surface = pieces[0];
+    layout = {};
     upper.surface = pieces[1];
     return &upper;
 }

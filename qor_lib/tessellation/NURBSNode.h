@@ -40,4 +40,19 @@ public:
 
     // Over [0, 1]²; owned by the cell.
     NurbsRecord surface;
+
+private:
+    // What evaluating with normals needs of the surface's record, read once per
+    // record: reading the record's header costs more than a Bezier evaluation.
+    struct PatchLayout
+    {
+        IwGwSurfaceHeader* record = nullptr;
+        bool bezier = false;
+        BasePoint4D<double>* points = nullptr;
+        uint32_t orderU = 0;
+        uint32_t orderV = 0;
+    };
+    const PatchLayout& Layout();
+
+    PatchLayout layout;
 };

@@ -6,8 +6,10 @@
 #include "kernel/GwSurfaceRecords.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
+#include "kernel/LinearizeHighDensity.h"
 #include "objects/ArcLength.h"
 #include "objects/CurveEvaluation.h"
+#include "objects/CurveUtilities.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwGwSurfaceRecord.h"
@@ -82,6 +84,15 @@ IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
     return NewIwBSplineCurve(3, curve);
 }
 
+// A point of an iso-curve with its unit tangent and the surface's unit normal.
+struct IsoSample
+{
+    BasePoint3D<double> point;
+    BasePoint3D<double> tangent;
+    BasePoint3D<double> normal;
+    bool hasNormal = false;
+};
+
 bool Within(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double cosLimit)
 {
     return a.Dot(b) > cosLimit;
@@ -114,16 +125,45 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         {
             return false;
         }
+        // Lengths along a dense polyline of the curve (0.5 degrees a chord):
+        // finer than the divisions need, without integrating along the curve.
         ArcLengthTable table;
-        PrepareArcLength(curve.get(), table.info);
-        const double length = table.info.totalLength;
+        LinearizeCurveHighDensity(curve.get(), 0, GetControlPolygonLength(curve.get()) / 100, 0.5,
+                                  *table.info.points, *table.info.params);
         const IwExtent1d interval = curve->GetNaturalInterval();
-        auto normalAt = [&](double t, BasePoint3D<double>& normal)
+        PrepareArcLength(interval, *table.info.points, *table.info.params, table.info);
+        const double length = table.info.totalLength;
+        // The curve's point and unit tangent and the surface's unit normal, all
+        // from one evaluation of the record; the curve's own tangent where the
+        // record's derivative vanishes.
+        auto sampleAt = [&](double t, bool fromBelow, IsoSample& sample)
         {
-            BasePoint3D<double> point;
-            const bool found = direction == 0 ? EvaluateNurbsRecord(record, t, fixed, point, &normal)
-                                              : EvaluateNurbsRecord(record, fixed, t, point, &normal);
-            return found && normal.LengthSq() >= c_ZeroLengthSq;
+            BasePoint3D<double> pu, pv;
+            if (direction == 0)
+            {
+                EvaluateNurbsRecord(record, t, fixed, sample.point, pu, pv);
+            }
+            else
+            {
+                EvaluateNurbsRecord(record, fixed, t, sample.point, pu, pv);
+            }
+            const BasePoint3D<double>& along = direction == 0 ? pu : pv;
+            bool found = true;
+            if (along.LengthSq() < c_ZeroLengthSq)
+            {
+                found = EvaluatePointAndTangent(curve.get(), t, sample.point, sample.tangent, fromBelow);
+            }
+            else
+            {
+                sample.tangent = along.Normalized();
+            }
+            sample.normal = pu.Cross(pv);
+            sample.hasNormal = sample.normal.LengthSq() >= c_ZeroLengthSq;
+            if (sample.hasNormal)
+            {
+                sample.normal.Normalize();
+            }
+            return found;
         };
 
         uint64_t inner = 0;
@@ -147,51 +187,44 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
             }
             const double cosLimit =
                 minEdgeLength > 0 && minEdgeLength > length / double(inner + 1) ? cosB : cosA;
-            BasePoint3D<double> startPoint, startTangent;
-            if (!EvaluatePointAndTangent(curve.get(), params[0], startPoint, startTangent, false) ||
-                startTangent.LengthSq() < c_ZeroLengthSq)
+            IsoSample start;
+            if (!sampleAt(params[0], false, start) || start.tangent.LengthSq() < c_ZeroLengthSq)
             {
                 divisions = params;
                 break;
             }
             uint64_t fine = 0;
             bool degenerate = false;
-            BasePoint3D<double> startNormal;
-            bool haveStartNormal = false;
             for (size_t k = 1; k < params.size() && !degenerate; ++k)
             {
-                BasePoint3D<double> endPoint, endTangent, midPoint, midTangent;
-                EvaluatePointAndTangent(curve.get(), params[k], endPoint, endTangent, true);
+                IsoSample end, mid;
+                sampleAt(params[k], true, end);
                 const double middle = 0.5 * (params[k - 1] + params[k]);
-                EvaluatePointAndTangent(curve.get(), middle, midPoint, midTangent, false);
-                if ((midPoint - startPoint).LengthSq() < c_ZeroLengthSq &&
-                    (midPoint - endPoint).LengthSq() < c_ZeroLengthSq)
+                sampleAt(middle, false, mid);
+                if ((mid.point - start.point).LengthSq() < c_ZeroLengthSq &&
+                    (mid.point - end.point).LengthSq() < c_ZeroLengthSq)
                 {
                     degenerate = true;
                     break;
                 }
-                if (midTangent.LengthSq() < c_ZeroLengthSq)
+                if (mid.tangent.LengthSq() < c_ZeroLengthSq)
                 {
                     degenerate = true;
                     break;
                 }
-                BasePoint3D<double> endNormal, midNormal;
-                if ((!haveStartNormal && !normalAt(params[k - 1], startNormal)) ||
-                    !normalAt(params[k], endNormal) || !normalAt(middle, midNormal))
+                if (!start.hasNormal || !end.hasNormal || !mid.hasNormal)
                 {
                     degenerate = true;
                     break;
                 }
-                const bool partFine =
-                    Within(startTangent, endTangent, cosLimit) &&
-                    Within(midTangent, startTangent, cosLimit) && Within(midTangent, endTangent, cosLimit) &&
-                    Within(startNormal, endNormal, cosLimit) && Within(midNormal, startNormal, cosLimit) &&
-                    Within(midNormal, endNormal, cosLimit);
+                const bool partFine = Within(start.tangent, end.tangent, cosLimit) &&
+                                      Within(mid.tangent, start.tangent, cosLimit) &&
+                                      Within(mid.tangent, end.tangent, cosLimit) &&
+                                      Within(start.normal, end.normal, cosLimit) &&
+                                      Within(mid.normal, start.normal, cosLimit) &&
+                                      Within(mid.normal, end.normal, cosLimit);
                 fine += partFine ? 1 : 0;
-                startPoint = endPoint;
-                startTangent = endTangent;
-                startNormal = endNormal;
-                haveStartNormal = true;
+                start = end;
             }
             divisions = params;
             const uint64_t parts = inner + 1;

@@ -240,8 +240,8 @@ uint64_t EvaluateBasis(const double* knots, uint64_t count, uint64_t degree, dou
     return span - degree;
 }
 
-bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
-                         BasePoint3D<double>* normal)
+void EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
+                         BasePoint3D<double>& pu, BasePoint3D<double>& pv)
 {
     const NurbsRecordView view(record);
     double nu[c_MaxNurbsDegree + 1], du[c_MaxNurbsDegree + 1], nv[c_MaxNurbsDegree + 1],
@@ -265,12 +265,19 @@ bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoin
         }
     }
     point = s.Dehomogenize();
+    pu = (BasePoint3D<double>{su.x, su.y, su.z} - point * su.w) / s.w;
+    pv = (BasePoint3D<double>{sv.x, sv.y, sv.z} - point * sv.w) / s.w;
+}
+
+bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
+                         BasePoint3D<double>* normal)
+{
+    BasePoint3D<double> pu, pv;
+    EvaluateNurbsRecord(record, u, v, point, pu, pv);
     if (normal == nullptr)
     {
         return true;
     }
-    const BasePoint3D<double> pu = (BasePoint3D<double>{su.x, su.y, su.z} - point * su.w) / s.w;
-    const BasePoint3D<double> pv = (BasePoint3D<double>{sv.x, sv.y, sv.z} - point * sv.w) / s.w;
     *normal = pu.Cross(pv);
     if (normal->LengthSq() < c_ZeroLengthSq)
     {

@@ -54,6 +54,9 @@ uint64_t EvaluateBasis(const double* knots, uint64_t count, uint64_t degree, dou
 // when the derivatives give no normal.
 bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
                          BasePoint3D<double>* normal);
+// The point at (u, v) and the partial derivatives ∂u and ∂v there.
+void EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
+                         BasePoint3D<double>& pu, BasePoint3D<double>& pv);
 
 // The knot indices of the span [a, b] of a knot vector in which both ends are
 // knots: first is the last knot equal to a, searchStart becomes the first knot

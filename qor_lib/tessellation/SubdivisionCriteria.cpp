@@ -19,6 +19,8 @@ constexpr uint64_t c_BezierScreenDepthLimit = 20;
 constexpr uint64_t c_NurbsDepthLimit = 15;
 constexpr double c_LegLengthSqMin = 1e-18;
 constexpr double c_InflectionLimit = 1e-12;
+// Every line that reaches a right angle turns by more than this.
+constexpr double c_BelowRightAngle = 1.57;
 
 BasePoint3D<double> NetPoint(const BezierPatch& patch, uint32_t i, uint32_t j)
 {
@@ -69,75 +71,91 @@ bool WithinOnScreen(const BasePoint2D<double>& start, const BasePoint2D<double>&
     return cross * cross <= tolerance * tolerance * lengthSq;
 }
 
-// The total turning of the control polygons of one direction (rows along u or
-// columns along v), in radians: accumulated as a cosine while the turn stays
-// below 90 degrees, summed exactly from arc cosines once it reaches that.
-double PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+// The turning of the control polygons of one direction (rows along u or
+// columns along v), in radians, or that it reaches a right angle.
+struct Turning
 {
-    const uint64_t lines = alongU ? nV : nU;
+    double angle;
+    // The angle is then not yet summed.
+    bool beyondRightAngle;
+};
+
+// Calls visit(cosine) for each counted angle of one line of the net until it
+// returns false; legs shorter than a tenth of the tolerance are not counted.
+template <typename F>
+void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance,
+                       uint64_t line, F&& visit)
+{
     const uint64_t count = alongU ? nU : nV;
     const double countedSq = (tolerance / 10) * (tolerance / 10);
-    auto at = [&](uint64_t line, uint64_t k) { return alongU ? net[line * nU + k] : net[k * nU + line]; };
-    // Calls visit(cosine) for each counted angle of the line until it returns false.
-    auto walk = [&](uint64_t line, auto visit)
+    auto at = [&](uint64_t k) { return alongU ? net[line * nU + k] : net[k * nU + line]; };
+    BasePoint3D<double> previous;
+    double previousSq = 0;
+    bool havePrevious = false;
+    for (uint64_t k = 1; k < count; ++k)
     {
-        BasePoint3D<double> previous;
-        double previousSq = 0;
-        bool havePrevious = false;
-        for (uint64_t k = 1; k < count; ++k)
+        const BasePoint3D<double> leg = at(k) - at(k - 1);
+        const double legSq = leg.LengthSq();
+        if (legSq <= c_ZeroLengthSq)
         {
-            const BasePoint3D<double> leg = at(line, k) - at(line, k - 1);
-            const double legSq = leg.LengthSq();
-            if (legSq <= c_ZeroLengthSq)
-            {
-                continue;
-            }
-            if (havePrevious && previousSq > countedSq && legSq > countedSq)
-            {
-                const double c = std::clamp(previous.Dot(leg) / std::sqrt(previousSq * legSq), -1.0, 1.0);
-                if (!visit(c))
-                {
-                    return;
-                }
-            }
-            previous = leg;
-            previousSq = legSq;
-            havePrevious = true;
+            continue;
         }
-    };
+        if (havePrevious && previousSq > countedSq && legSq > countedSq)
+        {
+            const double c = std::clamp(previous.Dot(leg) / std::sqrt(previousSq * legSq), -1.0, 1.0);
+            if (!visit(c))
+            {
+                return;
+            }
+        }
+        previous = leg;
+        previousSq = legSq;
+        havePrevious = true;
+    }
+}
+
+// The largest turning of a line, accumulated as a cosine; a line that reaches
+// a right angle ends the walk.
+Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+{
+    const uint64_t lines = alongU ? nV : nU;
     auto root = [](double x) { return x > 0 ? std::sqrt(x) : 0.0; };
-    bool reachedRightAngle = false;
     double smallestCos = 1;
-    for (uint64_t line = 0; line < lines && !reachedRightAngle; ++line)
+    for (uint64_t line = 0; line < lines; ++line)
     {
         double s = 1;
-        walk(line,
-             [&](double c)
-             {
-                 s = c * s - root(1 - c * c) * root(1 - s * s);
-                 if (c < 1e-12 || s < 1e-12)
-                 {
-                     reachedRightAngle = true;
-                     return false;
-                 }
-                 return true;
-             });
+        bool reachedRightAngle = false;
+        WalkPolygonAngles(net, nU, nV, alongU, tolerance, line,
+                          [&](double c)
+                          {
+                              s = c * s - root(1 - c * c) * root(1 - s * s);
+                              reachedRightAngle = c < 1e-12 || s < 1e-12;
+                              return !reachedRightAngle;
+                          });
+        if (reachedRightAngle)
+        {
+            return {0, true};
+        }
         smallestCos = std::min(smallestCos, s);
     }
-    if (!reachedRightAngle)
-    {
-        return std::acos(smallestCos);
-    }
+    return {std::acos(smallestCos), false};
+}
+
+// The largest turning of a line summed exactly from arc cosines.
+double SummedPolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU,
+                            double tolerance)
+{
+    const uint64_t lines = alongU ? nV : nU;
     double largest = 0;
     for (uint64_t line = 0; line < lines; ++line)
     {
         double sum = 0;
-        walk(line,
-             [&](double c)
-             {
-                 sum += std::acos(c);
-                 return true;
-             });
+        WalkPolygonAngles(net, nU, nV, alongU, tolerance, line,
+                          [&](double c)
+                          {
+                              sum += std::acos(c);
+                              return true;
+                          });
         largest = std::max(largest, sum);
     }
     return largest;
@@ -358,8 +376,20 @@ void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
     double uLenMax, uLenMin, vLenMax, vLenMin;
     PolygonLengths(net.data(), nU, nV, true, uLenMax, uLenMin);
     PolygonLengths(net.data(), nU, nV, false, vLenMax, vLenMin);
-    const double uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : 0;
-    const double vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : 0;
+    Turning uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : Turning{0, false};
+    Turning vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : Turning{0, false};
+    // A turning beyond a right angle is summed only where a limit near one or
+    // the other direction's turning needs its value.
+    auto angle = [&](Turning& turning, bool alongU)
+    {
+        if (turning.beyondRightAngle)
+        {
+            turning = {SummedPolygonTurning(net.data(), nU, nV, alongU, tolerance), false};
+        }
+        return turning.angle;
+    };
+    auto exceeds = [&](Turning& turning, bool alongU, double limit)
+    { return (turning.beyondRightAngle && limit < c_BelowRightAngle) || angle(turning, alongU) > limit; };
     double uLimit = srfAngle;
     double vLimit = srfAngle;
     if (minEdgeLength > 0)
@@ -370,12 +400,12 @@ void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
 
     bool split = false;
     SplitDir_Type dir = SplitDir_U;
-    const bool uExceeds = uTurn > uLimit;
-    const bool vExceeds = vTurn > vLimit;
+    const bool uExceeds = exceeds(uTurn, true, uLimit);
+    const bool vExceeds = exceeds(vTurn, false, vLimit);
     if (uExceeds || vExceeds)
     {
         split = true;
-        dir = uExceeds && (!vExceeds || uTurn > vTurn) ? SplitDir_U : SplitDir_V;
+        dir = uExceeds && (!vExceeds || angle(uTurn, true) > angle(vTurn, false)) ? SplitDir_U : SplitDir_V;
     }
     else if (MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar) && maxEdgeLength > 0 &&
              (uLenMax - 1e-12 > maxEdgeLength || vLenMax - 1e-12 > maxEdgeLength))

@@ -148,4 +148,41 @@ TEST_F(AlignedVerticesTest, NearDuplicatesCollapse)
     EXPECT_EQ(PolygonXs(mesh), (std::vector<double>{0, 0.3, 1 - 1e-7, 1, 0}));
     EXPECT_EQ(mesh.vertexCount, 5u);
 }
+TEST_F(AlignedVerticesTest, CellCornersOnATrimTakeTheTrimVertex)
+{
+    // A second polygon starts at a corner (5) that is not on the trim, at a
+    // distance from trim vertex 2 below or above a thousandth of the tolerance.
+    struct Case
+    {
+        double offset;
+        bool replaced;
+    };
+    for (const Case c : {Case{4e-7, true}, Case{-4e-7, true}, Case{5e-6, false}})
+    {
+        SCOPED_TRACE(c.offset);
+        const std::vector<BasePoint3D<double>> points{{0, 0, 0},         {0.5, 0, 0},     {1, 0, 0},
+                                                      {1, 1, 0},         {0, 1, 0},       {1, c.offset, 0},
+                                                      {1.5, 0.2, 0},     {1.2, 0.6, 0}};
+        std::vector<BasePoint2D<double>> uvs;
+        for (const auto& p : points)
+        {
+            uvs.push_back({p.x, p.y});
+        }
+        const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+        const uint32_t indices[] = {0, 1, 2, 3, 4, 5, 6, 7};
+        MeshFace polygons[2];
+        polygons[0].vertexCount = 5;
+        polygons[1].firstIndex = 5;
+        polygons[1].vertexCount = 3;
+        Mesh mesh(2, polygons, 8, indices, 0, nullptr, uint32_t(points.size()), points.data(), normals.data(),
+                  uvs.data());
+        CreateAlignedVertices(face, false, false, EdgeMap(false, false), mesh);
+        bool cornerKept = false;
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            cornerKept = cornerKept || mesh.positions[v] == points[5];
+        }
+        EXPECT_EQ(cornerKept, !c.replaced);
+    }
+}
 } // namespace
