@@ -1,4 +1,5 @@
 #include "tessellation/EdgePointUV.h"
+#include "tessellation/EdgeLinearization.h"
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/LinearizeHighDensity.h"
@@ -49,34 +50,27 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     }
     if (!keepParams)
     {
-        std::vector<double> merged;
+        // Each curve's own parameters: a spline's high-density samples, another's ends.
+        Buffer<double> lists[2];
         Buffer<BasePoint3D<double>> points;
-        Buffer<double> params;
-        for (IwCurve* c : {curve, uvCurve})
+        IwCurve* const curves[2] = {curve, uvCurve};
+        for (int i = 0; i < 2; ++i)
         {
-            if (c->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            if (curves[i]->IsKindOf(IW_TYPE_BSPLINE_CURVE))
             {
-                auto* spline = static_cast<IwBSplineCurve*>(c);
-                LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, params);
-                merged.insert(merged.end(), &params[0], &params[0] + params.size());
+                auto* spline = static_cast<IwBSplineCurve*>(curves[i]);
+                LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, lists[i]);
             }
             else
             {
-                const IwExtent1d interval = c->GetNaturalInterval();
-                merged.push_back(interval.min);
-                merged.push_back(interval.max);
+                const IwExtent1d interval = curves[i]->GetNaturalInterval();
+                lists[i].push_back(interval.min);
+                lists[i].push_back(interval.max);
             }
         }
-        std::sort(merged.begin(), merged.end());
-        sampleParams.clear();
-        sampleParams.push_back(curve->GetNaturalInterval().min);
-        for (size_t i = 1; i < merged.size(); ++i)
-        {
-            if (merged[i] > sampleParams[sampleParams.size() - 1] + 1e-12)
-            {
-                sampleParams.push_back(merged[i]);
-            }
-        }
+        std::vector<double> merged;
+        MergeEdgeParams(&lists[0][0], lists[0].size(), &lists[1][0], lists[1].size(),
+                        curve->GetNaturalInterval().min, merged, sampleParams);
     }
     samplePoints.clear();
     samplePoints.reserve(sampleParams.size());
