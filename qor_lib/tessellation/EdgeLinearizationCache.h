@@ -22,8 +22,8 @@ struct EdgePolyline
 class EdgeLinearizationCache
 {
 public:
-    // What decides a polyline: the parameter interval and the linearisation's settings.
-    using Key = std::array<double, 4>;
+    // What decides a polyline: the parameter interval and the linearisation's angle.
+    using Key = std::array<double, 3>;
 
     // The polyline for the key, made by make on the first request. The
     // reference stays valid while the cache lives.

@@ -66,11 +66,37 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     {
         TessVars& vars = GetTessVars();
         GetEdgePointUVParams walk;
-        if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleParams, false, walk))
+        // An edge use's UV curve nearly always shares the edge curve's
+        // parameter, and the shared points themselves then make samples good
+        // enough: each found UV must lift to within the walk's tolerance of its
+        // point. A use parameterised otherwise is walked along dense samples.
+        Buffer<double>& samples = vars.edgeSampleParams;
+        samples.clear();
+        samples.reserve(n);
+        for (double t : edge.params)
         {
-            for (size_t i = 1; i + 1 < n; ++i)
+            samples.push_back(t);
+        }
+        bool onSamples = InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, true, walk);
+        for (size_t i = 1; onSamples && i + 1 < n; ++i)
+        {
+            const BasePoint2D<double> uv = GetEdgePointUV(edge.points[i], walk);
+            IwPoint3d lifted;
+            surface->EvaluatePoint({uv.x, uv.y}, lifted);
+            const BasePoint3D<double> offset{lifted.x - edge.points[i].x, lifted.y - edge.points[i].y,
+                                             lifted.z - edge.points[i].z};
+            onSamples = offset.LengthSq() <= walk.toleranceSquared;
+            raw.push_back(uv);
+        }
+        if (!onSamples)
+        {
+            raw.resize(1);
+            if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, false, walk))
             {
-                raw.push_back(GetEdgePointUV(edge.points[i], walk));
+                for (size_t i = 1; i + 1 < n; ++i)
+                {
+                    raw.push_back(GetEdgePointUV(edge.points[i], walk));
+                }
             }
         }
     }

@@ -59,19 +59,18 @@ struct TrimInsertion
 {
     UVKdTree& tree;
     IwFace* face;
-    uint64_t loopCount;
     TessEdgeMap local;
 
     // The export polyline of the edge of one use: its curve's, its own and its
     // partner's UV curve's high-density parameters merged, and the curve there.
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
-                                   double length, EdgePolyline& polyline)
+                                   EdgePolyline& polyline)
     {
         Buffer<BasePoint3D<double>> scratchPoints;
         Buffer<double> params;
         Buffer<double> scratchParams;
         std::vector<double> merged;
-        LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
+        LinearizeCurveHighDensity(curve, 0, 0, angle, scratchPoints, params);
         // Both faces of the edge visit its two trims in one order, so they
         // get one list.
         IwEdgeuse* partner = PartnerOf(use);
@@ -116,9 +115,11 @@ struct TrimInsertion
         params.clear();
         if (tree.useNURBSNodes)
         {
-            const double c = loopCount <= 20 ? 0.5 : loopCount <= 200 ? 1 : 2;
-            const double angle = std::min(tree.trimAngle * 180 / M_PI, c);
-            const double length = GetControlPolygonLength(curve) / (loopCount > 200 ? 10 : 20);
+            // The mesh keeps only the points along an edge that its angle asks
+            // for (the shared polyline is made from both faces' points at that
+            // angle), so the trims are linearised at that angle too: finer trims
+            // cost time in every later step and are thinned out again.
+            const double angle = tree.trimAngle * 180 / M_PI;
             // The faces of the edge and every re-insertion pass share one
             // polyline per setting.
             const auto shared = tree.edgeMap != nullptr ? tree.edgeMap->find(use->GetEdge()) : local.end();
@@ -127,12 +128,11 @@ struct TrimInsertion
             if (tree.edgeMap != nullptr && shared != tree.edgeMap->end())
             {
                 found = &shared->second.linearizations.Get(
-                    {a, b, angle, length},
-                    [&](EdgePolyline& made) { MakeExportPolyline(use, curve, a, b, angle, length, made); });
+                    {a, b, angle}, [&](EdgePolyline& made) { MakeExportPolyline(use, curve, a, b, angle, made); });
             }
             else
             {
-                MakeExportPolyline(use, curve, a, b, angle, length, own);
+                MakeExportPolyline(use, curve, a, b, angle, own);
             }
             const EdgePolyline& polyline = *found;
             params.reserve(polyline.params.size());
@@ -333,7 +333,7 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
     }
     IwTArray<IwLoop*> loops;
     face->GetLoops(loops);
-    TrimInsertion insertion{*this, face, loops.GetSize(), {}};
+    TrimInsertion insertion{*this, face, {}};
     constexpr int c_MaxReinsertions = 20;
     if (!useNURBSNodes && !keepPlanarHoles)
     {
