@@ -132,17 +132,39 @@ template <typename Ours> void CompareWithOcct(benchmark::State& state, TopoDS_Sh
     state.counters["occt_per_ours"] = timing.occtSeconds / timing.ourSeconds;
 }
 
+// The solid as a document object holds it, which is what users export.
+CRefPtr<BRep> DocumentBRep(const TopoDS_Shape& shape)
+{
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    return CRefPtr<BRep>(BRep::Create(FromOcctShape(*GetIwContext(), shape, 0.001), options));
+}
+
 // range(0): solid; range(1): OCCT's linear deflection in thousandths
-// (1000000: the angle alone decides).
+// (1000000: the angle alone decides); range(2): 1 meshes the B-rep of a
+// document object, 0 the B-rep straight from the conversion (its trim curves
+// as converted, which are cheaper to bound).
 void ExportVsOcct(benchmark::State& state)
 {
     occt_solids::NamedShape solid = Solids()[size_t(state.range(0))];
     state.SetLabel(solid.first);
-    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solid.second, 0.001));
-    CompareWithOcct(state, solid.second, double(state.range(1)) / 1000, [&] { return ExportMesh(brep.get()); });
+    std::unique_ptr<IwBrep> converted;
+    CRefPtr<BRep> document;
+    IwBrep* brep = nullptr;
+    if (state.range(2) != 0)
+    {
+        document = DocumentBRep(solid.second);
+        brep = document->GetIwBrep();
+    }
+    else
+    {
+        converted.reset(FromOcctShape(*GetIwContext(), solid.second, 0.001));
+        brep = converted.get();
+    }
+    CompareWithOcct(state, solid.second, double(state.range(1)) / 1000, [&] { return ExportMesh(brep); });
 }
 BENCHMARK(ExportVsOcct)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10, 1}, {1, 0}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
@@ -191,10 +213,7 @@ void PoolExportVsOcct(benchmark::State& state)
 
     occt_solids::NamedShape solid = Solids()[size_t(state.range(0))];
     state.SetLabel(solid.first);
-    BRep::CreateOptions options;
-    options.noMeshes = true;
-    const std::list<CRefPtr<BRep>> breps{
-        CRefPtr<BRep>(BRep::Create(FromOcctShape(*GetIwContext(), solid.second, 0.001), options))};
+    const std::list<CRefPtr<BRep>> breps{DocumentBRep(solid.second)};
     ExportTessParams params;
     params.trimAngleDegrees = params.srfAngleDegrees = c_AngleDegrees;
     CompareWithOcct(state, solid.second, double(state.range(1)) / 1000,
