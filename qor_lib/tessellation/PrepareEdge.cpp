@@ -31,7 +31,7 @@ BasePoint3D<double> CurveAt(const IwCurve* curve, double t)
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
 // The slot's UV and normal at every shared point, normalised to the domain the face is meshed over.
-void ComputeSlotUVs(TessEdgeData& edge, int slot)
+void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
 {
     IwFace* face = edge.faces[slot];
     IwEdgeuse* edgeuse = edge.edgeuses[slot];
@@ -49,7 +49,14 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     uvs.reserve(n);
     normals.reserve(n);
     IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-    GetFaceMeshDomain(face, domain);
+    if (faceData.meshDomain)
+    {
+        domain = *faceData.meshDomain;
+    }
+    else
+    {
+        GetFaceMeshDomain(face, domain);
+    }
     const double du = domain.u.max - domain.u.min;
     const double dv = domain.v.max - domain.v.min;
     const double uScale = du > 1e-12 ? 1 / du : 1;
@@ -374,7 +381,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     }
     for (int s = 0; s < edge.numFaces; ++s)
     {
-        ComputeSlotUVs(edge, s);
+        ComputeSlotUVs(edge, s, s == 0 ? face0->second : faceO->second);
     }
     return complete;
 }
