@@ -479,7 +479,7 @@ public:
     {
         Mesh mesh;
         ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh);
-        // Every edge of the face asks for it in the second wave.
+        // The domain the face is meshed over, which each of its edges needs in the second wave.
         IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
         GetFaceMeshDomain(m_face, domain);
         bool last = false;
