@@ -1,19 +1,29 @@
 // links: qor_lib qor_occt_mesh qor_occt_step
-// Export meshes of closed solids: every face meshed into polygons, every edge's
-// shared polyline, every face aligned and triangulated (one thread), against
-// OCCT's BRepMesh_IncrementalMesh on the same solids at the same angle, with
-// its linear deflection so large that the angle alone decides, and at 0.01
-// and 0.001 (the export settings have no linear deflection). Both run in turn
-// in every iteration, so that a loaded machine slows both alike; the reported
-// time is ours, the counters give OCCT's time, the ratio OCCT / ours and the
-// triangle counts of both.
+// Export meshes of closed solids against OCCT's BRepMesh_IncrementalMesh on
+// the same solids at the same angle, with its linear deflection so large that
+// the angle alone decides, and at 0.01 and 0.001 (the export settings have no
+// linear deflection). Both run in turn in every iteration, so that a loaded
+// machine slows both alike; the reported time is ours, the counters give
+// OCCT's time, the ratio OCCT / ours and the triangle counts of both. OCCT
+// runs on the calling thread (its parallel mode off).
+//
+// ExportVsOcct meshes directly on the calling thread, step by step as the
+// pool does: every face into polygons, every edge's shared polyline, every
+// face aligned and triangulated. PoolExportVsOcct goes the way the
+// application exports: a transaction queued on the main thread, meshed on the
+// pool's threads (started once, on the first transaction, as in the
+// application), the mesh object handed back through a posted event.
 #include "../tests/tessellation/OcctSolids.h"
 
 #include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "runtime/Settings.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
+#include "tessellation/MeshExport.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
@@ -22,6 +32,9 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <Poly_Triangulation.hxx>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +68,10 @@ uint64_t ExportMesh(IwBrep* brep)
     TessFaceMap faceMap;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
+        IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
+        GetFaceMeshDomain(faces[i], domain);
         TessFaceData& data = faceMap[faces[i]];
-        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
+        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, domain};
         ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh);
     }
     for (auto& [edge, data] : edgeMap)
@@ -88,37 +103,136 @@ uint64_t OcctMesh(TopoDS_Shape& shape, double deflection)
     return triangles;
 }
 
+struct Timing
+{
+    double ourSeconds = 0;
+    double occtSeconds = 0;
+    uint64_t ours = 0;
+    uint64_t occt = 0;
+};
+
+// Runs ours and OCCT in turn each iteration and reports as described above.
+template <typename Ours> void CompareWithOcct(benchmark::State& state, TopoDS_Shape& shape, double deflection, Ours ours)
+{
+    using Clock = std::chrono::steady_clock;
+    Timing timing;
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        timing.ours = ours();
+        const Clock::time_point middle = Clock::now();
+        timing.occt = OcctMesh(shape, deflection);
+        const Clock::time_point end = Clock::now();
+        const double seconds = std::chrono::duration<double>(middle - start).count();
+        state.SetIterationTime(seconds);
+        timing.ourSeconds += seconds;
+        timing.occtSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double iterations = double(state.iterations());
+    state.counters["occt_us"] = 1e6 * timing.occtSeconds / iterations;
+    state.counters["triangles"] = double(timing.ours);
+    state.counters["occt_triangles"] = double(timing.occt);
+    state.counters["occt_per_ours"] = timing.occtSeconds / timing.ourSeconds;
+}
+
+// The solid as a document object holds it, which is what users export.
+CRefPtr<BRep> DocumentBRep(const TopoDS_Shape& shape)
+{
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    return CRefPtr<BRep>(BRep::Create(FromOcctShape(*GetIwContext(), shape, 0.001), options));
+}
+
 // range(0): solid; range(1): OCCT's linear deflection in thousandths
-// (1000000: the angle alone decides).
+// (1000000: the angle alone decides); range(2): 1 meshes the B-rep of a
+// document object, 0 the B-rep straight from the conversion (its trim curves
+// as converted, which are cheaper to bound).
 void ExportVsOcct(benchmark::State& state)
 {
     occt_solids::NamedShape solid = Solids()[size_t(state.range(0))];
     state.SetLabel(solid.first);
-    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solid.second, 0.001));
-    const double deflection = double(state.range(1)) / 1000;
-    using Clock = std::chrono::steady_clock;
-    double ourSeconds = 0, occtSeconds = 0;
-    uint64_t ours = 0, occt = 0;
-    for (auto _ : state)
+    std::unique_ptr<IwBrep> converted;
+    CRefPtr<BRep> document;
+    IwBrep* brep = nullptr;
+    if (state.range(2) != 0)
     {
-        const Clock::time_point start = Clock::now();
-        ours = ExportMesh(brep.get());
-        const Clock::time_point middle = Clock::now();
-        occt = OcctMesh(solid.second, deflection);
-        const Clock::time_point end = Clock::now();
-        const double seconds = std::chrono::duration<double>(middle - start).count();
-        state.SetIterationTime(seconds);
-        ourSeconds += seconds;
-        occtSeconds += std::chrono::duration<double>(end - middle).count();
+        document = DocumentBRep(solid.second);
+        brep = document->GetIwBrep();
     }
-    const double iterations = double(state.iterations());
-    state.counters["occt_us"] = 1e6 * occtSeconds / iterations;
-    state.counters["triangles"] = double(ours);
-    state.counters["occt_triangles"] = double(occt);
-    state.counters["occt_per_ours"] = occtSeconds / ourSeconds;
+    else
+    {
+        converted.reset(FromOcctShape(*GetIwContext(), solid.second, 0.001));
+        brep = converted.get();
+    }
+    CompareWithOcct(state, solid.second, double(state.range(1)) / 1000, [&] { return ExportMesh(brep); });
 }
 BENCHMARK(ExportVsOcct)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10, 1}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+class CountingNotify : public IMeshTransactionNotify
+{
+public:
+    void OnMeshTransactionCompleted(std::list<CRefPtr<MeshObject>>& meshes, std::list<CRefPtr<Curve>>&) override
+    {
+        Take(meshes);
+        done = true;
+    }
+    void OnMeshTransactionUpdate(uint64_t, uint64_t, std::list<CRefPtr<MeshObject>>& meshes,
+                                 std::list<CRefPtr<Curve>>&) override
+    {
+        Take(meshes);
+    }
+    void OnMeshTransactionOutOfMemory() override { done = true; }
+    int32_t AddRef() override { return ++refs; }
+    int32_t Release() override { return --refs; }
+
+    bool done = false;
+    uint64_t triangles = 0;
+
+private:
+    void Take(const std::list<CRefPtr<MeshObject>>& meshes)
+    {
+        for (const CRefPtr<MeshObject>& mesh : meshes)
+            triangles += mesh->GetMesh().triangleCount;
+    }
+    int32_t refs = 0;
+};
+
+// range(0): solid; range(1): OCCT's linear deflection in thousandths;
+// range(2): the pool's thread limit.
+void PoolExportVsOcct(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench_mesh_export";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr)
+        new QCoreApplication(argc, argv);
+    QTemporaryDir settingsDir;
+    Settings.SetIniFile(settingsDir.filePath("qor.ini").toStdWString());
+    CleanupMeshThreads();
+    Settings.SetValue(L"Mesh Export", L"ThreadLimit", unsigned(state.range(2)));
+
+    occt_solids::NamedShape solid = Solids()[size_t(state.range(0))];
+    state.SetLabel(solid.first);
+    const std::list<CRefPtr<BRep>> breps{DocumentBRep(solid.second)};
+    ExportTessParams params;
+    params.trimAngleDegrees = params.srfAngleDegrees = c_AngleDegrees;
+    CompareWithOcct(state, solid.second, double(state.range(1)) / 1000,
+                    [&]
+                    {
+                        CountingNotify notify;
+                        QueueExportMeshTransaction(breps, {}, params, &notify);
+                        while (!notify.done)
+                            QCoreApplication::processEvents();
+                        return notify.triangles;
+                    });
+    CleanupMeshThreads();
+    Settings.SetIniFile(std::wstring());
+}
+BENCHMARK(PoolExportVsOcct)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10}, {1, 4}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -176,3 +176,29 @@ void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& pa
     }
     params.push_back(interval.max);
 }
+
+void MergeEdgeParams(const double* a, uint64_t countA, const double* b, uint64_t countB, double first,
+                     std::vector<double>& scratch, Buffer<double>& out)
+{
+    scratch.resize(countA + countB);
+    // The lists come from linearisations and are sorted already: merging them
+    // in linear time gives what sorting their concatenation would.
+    if (std::is_sorted(a, a + countA) && std::is_sorted(b, b + countB))
+    {
+        std::merge(a, a + countA, b, b + countB, scratch.begin());
+    }
+    else
+    {
+        std::copy_n(b, countB, std::copy_n(a, countA, scratch.begin()));
+        std::sort(scratch.begin(), scratch.end());
+    }
+    out.clear();
+    out.push_back(first);
+    for (size_t i = 1; i < scratch.size(); ++i)
+    {
+        if (scratch[i] > out[out.size() - 1] + 1e-12)
+        {
+            out.push_back(scratch[i]);
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "runtime/Point.h"
 
 #include <cstdint>
+#include <vector>
 
 class IwBSplineCurve;
 
@@ -21,3 +22,9 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
 // levels deep) while its control polygon turns by the limit or more.
 void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
                                     double avoidSmallerThan, double roughAngle);
+
+// The union of two parameter lists, each normally increasing, into out: first,
+// then every value of the union after its smallest that lies more than 1e-12
+// above the last one kept. scratch is working storage.
+void MergeEdgeParams(const double* a, uint64_t countA, const double* b, uint64_t countB, double first,
+                     std::vector<double>& scratch, Buffer<double>& out);

@@ -1,4 +1,5 @@
 #include "tessellation/EdgePointUV.h"
+#include "tessellation/EdgeLinearization.h"
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/LinearizeHighDensity.h"
@@ -70,38 +71,35 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     const double shift = EdgeuseParamShift(edgeuse);
     if (!keepParams)
     {
-        std::vector<double> merged;
+        // Each curve's own parameters: a spline's high-density samples, another's ends.
+        Buffer<double> lists[2];
         Buffer<BasePoint3D<double>> points;
-        Buffer<double> params;
-        for (IwCurve* c : {curve, uvCurve})
+        IwCurve* const curves[2] = {curve, uvCurve};
+        for (int i = 0; i < 2; ++i)
         {
-            if (c->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            if (curves[i]->IsKindOf(IW_TYPE_BSPLINE_CURVE))
             {
-                auto* spline = static_cast<IwBSplineCurve*>(c);
-                LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, params);
-                for (uint64_t i = 0; i < params.size(); ++i)
-                {
-                    merged.push_back(c == uvCurve ? params[i] - shift : params[i]);
-                }
+                auto* spline = static_cast<IwBSplineCurve*>(curves[i]);
+                LinearizeCurveHighDensity(spline, 0, GetControlPolygonLength(spline) / 50, 1, points, lists[i]);
             }
             else
             {
-                const IwExtent1d interval = c->GetNaturalInterval();
-                const double offset = c == uvCurve ? shift : 0;
-                merged.push_back(interval.min - offset);
-                merged.push_back(interval.max - offset);
+                const IwExtent1d interval = curves[i]->GetNaturalInterval();
+                lists[i].push_back(interval.min);
+                lists[i].push_back(interval.max);
             }
-        }
-        std::sort(merged.begin(), merged.end());
-        sampleParams.clear();
-        sampleParams.push_back(curve->GetNaturalInterval().min);
-        for (size_t i = 1; i < merged.size(); ++i)
-        {
-            if (merged[i] > sampleParams[sampleParams.size() - 1] + 1e-12)
+            // The UV curve's parameters are brought onto the edge curve's range.
+            if (i == 1)
             {
-                sampleParams.push_back(merged[i]);
+                for (uint64_t k = 0; k < lists[i].size(); ++k)
+                {
+                    lists[i][k] -= shift;
+                }
             }
         }
+        std::vector<double> merged;
+        MergeEdgeParams(&lists[0][0], lists[0].size(), &lists[1][0], lists[1].size(),
+                        curve->GetNaturalInterval().min, merged, sampleParams);
     }
     samplePoints.clear();
     samplePoints.reserve(sampleParams.size());

@@ -17,6 +17,7 @@
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/SeamExtension.h"
 #include "tessellation/TessEdgeData.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -478,10 +479,13 @@ public:
     {
         Mesh mesh;
         ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh);
+        // The domain the face is meshed over, which each of its edges needs in the second wave.
+        IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
+        GetFaceMeshDomain(m_face, domain);
         bool last = false;
         {
             std::lock_guard lock(state->mutex);
-            m_job->finishedFaces.push_back({m_face, m_reversed, m_planar, m_faceIndex, {}});
+            m_job->finishedFaces.push_back({m_face, m_reversed, m_planar, m_faceIndex, {}, domain});
             mesh.TransferTo(m_job->finishedFaces.back().mesh);
             last = m_job->finishedFaces.size() == m_job->numFaces;
         }
@@ -496,7 +500,7 @@ private:
         for (TessFaceData& data : job.finishedFaces)
         {
             TessFaceData& entry = job.faceMap[data.face];
-            entry = {data.face, data.reversed, data.planar, data.faceIndex, {}};
+            entry = {data.face, data.reversed, data.planar, data.faceIndex, {}, data.meshDomain};
             data.mesh.TransferTo(entry.mesh);
         }
         job.finishedFaces.clear();

@@ -31,7 +31,7 @@ BasePoint3D<double> CurveAt(const IwCurve* curve, double t)
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
 // The slot's UV and normal at every shared point, normalised to the domain the face is meshed over.
-void ComputeSlotUVs(TessEdgeData& edge, int slot)
+void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
 {
     IwFace* face = edge.faces[slot];
     IwEdgeuse* edgeuse = edge.edgeuses[slot];
@@ -49,7 +49,14 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     uvs.reserve(n);
     normals.reserve(n);
     IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-    GetFaceMeshDomain(face, domain);
+    if (faceData.meshDomain)
+    {
+        domain = *faceData.meshDomain;
+    }
+    else
+    {
+        GetFaceMeshDomain(face, domain);
+    }
     const double du = domain.u.max - domain.u.min;
     const double dv = domain.v.max - domain.v.min;
     const double uScale = du > 1e-12 ? 1 / du : 1;
@@ -66,11 +73,37 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot)
     {
         TessVars& vars = GetTessVars();
         GetEdgePointUVParams walk;
-        if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleParams, false, walk))
+        // An edge use's UV curve nearly always shares the edge curve's
+        // parameter, and the shared points themselves then make samples good
+        // enough: each found UV must lift to within the walk's tolerance of its
+        // point. A use parameterised otherwise is walked along dense samples.
+        Buffer<double>& samples = vars.edgeSampleParams;
+        samples.clear();
+        samples.reserve(n);
+        for (double t : edge.params)
         {
-            for (size_t i = 1; i + 1 < n; ++i)
+            samples.push_back(t);
+        }
+        bool onSamples = InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, true, walk);
+        for (size_t i = 1; onSamples && i + 1 < n; ++i)
+        {
+            const BasePoint2D<double> uv = GetEdgePointUV(edge.points[i], walk);
+            IwPoint3d lifted;
+            surface->EvaluatePoint({uv.x, uv.y}, lifted);
+            const BasePoint3D<double> offset{lifted.x - edge.points[i].x, lifted.y - edge.points[i].y,
+                                             lifted.z - edge.points[i].z};
+            onSamples = offset.LengthSq() <= walk.toleranceSquared;
+            raw.push_back(uv);
+        }
+        if (!onSamples)
+        {
+            raw.resize(1);
+            if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, false, walk))
             {
-                raw.push_back(GetEdgePointUV(edge.points[i], walk));
+                for (size_t i = 1; i + 1 < n; ++i)
+                {
+                    raw.push_back(GetEdgePointUV(edge.points[i], walk));
+                }
             }
         }
     }
@@ -348,7 +381,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     }
     for (int s = 0; s < edge.numFaces; ++s)
     {
-        ComputeSlotUVs(edge, s);
+        ComputeSlotUVs(edge, s, s == 0 ? face0->second : faceO->second);
     }
     return complete;
 }

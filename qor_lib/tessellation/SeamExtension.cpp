@@ -101,8 +101,24 @@ bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent)
     return found;
 }
 
+namespace
+{
+// The extent lies within the surface's natural domain, give or take the slack.
+bool InsideDomain(const IwSurface* surface, const IwExtent2d& extent)
+{
+    const IwExtent2d natural = surface->GetNaturalUVDomain();
+    const double slackU = c_Slack * natural.u.GetLength();
+    const double slackV = c_Slack * natural.v.GetLength();
+    return extent.u.min >= natural.u.min - slackU && extent.u.max <= natural.u.max + slackU &&
+           extent.v.min >= natural.v.min - slackV && extent.v.max <= natural.v.max + slackV;
+}
+} // namespace
+
 std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surface, const IwExtent2d& extent)
 {
+    // Most faces lie within the domain: no copy of the surface is needed to see that.
+    if (InsideDomain(surface, extent))
+        return nullptr;
     NLibScope scope;
     const NLibSurface* clamped = my_create_clamped_nlib_surface(surface, scope.Workspace());
     if (clamped == nullptr)
@@ -145,13 +161,6 @@ bool GetFaceMeshDomain(const IwFace* face, IwExtent2d& domain)
     const IwSurface* surface = face->GetSurface();
     IwExtent2d trims;
     if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE) || !GetFaceTrimExtent(face, trims))
-        return true;
-    // Only a face whose trims leave the domain can be meshed on a repeated copy.
-    const IwExtent2d natural = surface->GetNaturalUVDomain();
-    const double slackU = c_Slack * natural.u.GetLength();
-    const double slackV = c_Slack * natural.v.GetLength();
-    if (trims.u.min >= natural.u.min - slackU && trims.u.max <= natural.u.max + slackU &&
-        trims.v.min >= natural.v.min - slackV && trims.v.max <= natural.v.max + slackV)
         return true;
     if (const std::unique_ptr<IwBSplineSurface> extended =
             ExtendAcrossSeam(static_cast<const IwBSplineSurface*>(surface), trims))

@@ -10,10 +10,13 @@
 #include "tessellation/EdgeLinearizationCache.h"
 #include "tessellation/UVKdTree.h"
 
+#include "platform/kernel/IwBase.h"
+
 #include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IwBrep;
@@ -83,6 +86,9 @@ struct TessFaceData
     uint64_t faceIndex = 0;
     // The face's polygon mesh.
     Mesh mesh;
+    // The parameter box the face was meshed over (GetFaceMeshDomain), found
+    // once for all its edges; empty when not known.
+    std::optional<IwExtent2d> meshDomain;
 };
 
 using TessFaceMap = std::map<IwFace*, TessFaceData>;

@@ -8,6 +8,7 @@
 #include "kernel/LinearizeBezier.h"
 #include "kernel/LinearizeHighDensity.h"
 #include "objects/CurveUtilities.h"
+#include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
 #include "tessellation/TessEdgeData.h"
 #include "tessellation/TrimBuilder.h"
@@ -52,23 +53,6 @@ IwEdgeuse* PartnerOf(const IwEdgeuse* use)
     return nullptr;
 }
 
-// Sorted union of two increasing lists, rebuilt from a with values more than
-// 1e-12 above the last kept one.
-void MergeParams(Buffer<double>& params, const Buffer<double>& more, double a)
-{
-    std::vector<double> all(&params[0], &params[0] + params.size());
-    all.insert(all.end(), &more[0], &more[0] + more.size());
-    std::sort(all.begin(), all.end());
-    params.clear();
-    params.push_back(a);
-    for (size_t i = 1; i < all.size(); ++i)
-    {
-        if (all[i] > params[params.size() - 1] + 1e-12)
-        {
-            params.push_back(all[i]);
-        }
-    }
-}
 } // namespace
 
 struct TrimInsertion
@@ -87,6 +71,7 @@ struct TrimInsertion
         Buffer<BasePoint3D<double>> scratchPoints;
         Buffer<double> params;
         Buffer<double> scratchParams;
+        std::vector<double> merged;
         LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
         // Both faces of the edge visit its two trims in one order, so they
         // get one list.
@@ -110,7 +95,7 @@ struct TrimInsertion
             {
                 scratchParams[k] -= shift;
             }
-            MergeParams(params, scratchParams, a);
+            MergeEdgeParams(&params[0], params.size(), &scratchParams[0], scratchParams.size(), a, merged, params);
         }
         if (params.size() < 2)
         {

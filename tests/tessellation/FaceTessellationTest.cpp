@@ -161,7 +161,7 @@ int ExportOpenEdges(IwBrep* brep, size_t& triangles, unsigned threads, std::vect
     TessFaceMap faceMap;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
-        faceMap[faces[i]] = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}};
+        faceMap[faces[i]] = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, {}};
     }
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)

@@ -3,11 +3,14 @@
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
+#include "kernel/SurfaceUtilities.h"
+#include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +254,81 @@ TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
     data.params.clear();
     EXPECT_FALSE(PrepareEdge(data, faceMap, 10, 0, 20));
     EXPECT_TRUE(data.params.empty());
+}
+
+TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
+{
+    // The circle where a cone meets its cap, cut at three points by the cone's
+    // face: every shared point's UV, taken back from the face's mesh domain,
+    // lies on the point. Also when the cone's UV curve runs with another
+    // parameter than the edge's curve (the same line, crossed at uneven speed).
+    for (bool reparameterised : {false, true})
+    {
+        SCOPED_TRACE(reparameterised);
+        auto brep = MakeBrep(0.001);
+        ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+                  IW_SUCCESS);
+        const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
+        ASSERT_NE(circle.uses[1], nullptr);
+        const IwExtent1d interval = circle.curve->GetNaturalInterval();
+        const double t0 = interval.min;
+        TessEdgeData data;
+        TessFaceMap faceMap;
+        data.numFaces = 2;
+        for (int s = 0; s < 2; ++s)
+        {
+            IwEdgeuse* use = circle.uses[s];
+            Isoparm_Type iso;
+            Isodir_Type dir;
+            const bool straight = IsIsoparm(use, &iso, &dir);
+            if (straight && reparameterised)
+            {
+                IwPoint3d ends[2];
+                use->GetParameterSpaceCurve()->EvaluatePoint(interval.min, ends[0]);
+                use->GetParameterSpaceCurve()->EvaluatePoint(interval.max, ends[1]);
+                const IwPoint3d slow = ends[0] + (ends[1] - ends[0]) * 0.1;
+                IwBSplineCurve* uneven = nullptr;
+                ASSERT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 2,
+                                                         {t0, t0, t0, interval.max, interval.max, interval.max},
+                                                         {ends[0], slow, ends[1]}, {}, uneven),
+                          IW_SUCCESS);
+                use->SetParameterSpaceCurve(uneven);
+            }
+            IwFace* face = use->GetLoopuse()->GetLoop()->GetFace();
+            data.faces[s] = face;
+            data.edgeuses[s] = use;
+            data.splitParams[s] = straight ? std::vector<double>{t0 + 1, t0 + 2, t0 + 3} : std::vector<double>{};
+            data.trimParams[s] = straight ? std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}
+                                          : std::vector<double>{t0, interval.max};
+            data.trimVertices[s] = straight ? std::vector<uint64_t>{0, 1, 2, 3, 0} : std::vector<uint64_t>{0, 0};
+            std::vector<BasePoint3D<double>> points;
+            for (size_t k = 0; k + 1 < data.trimParams[s].size(); ++k)
+            {
+                points.push_back(At(circle.curve, data.trimParams[s][k]));
+            }
+            const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+            const std::vector<BasePoint2D<double>> uvs(points.size());
+            faceMap[face].face = face;
+            faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
+                                      normals.data(), uvs.data());
+        }
+        EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
+        ASSERT_EQ(data.points.size(), 5u);
+        for (int s = 0; s < 2; ++s)
+        {
+            ASSERT_EQ(data.uvs[s].size(), data.points.size());
+            IwExtent2d domain;
+            ASSERT_TRUE(GetFaceMeshDomain(data.faces[s], domain));
+            for (size_t i = 0; i < data.points.size(); ++i)
+            {
+                const BasePoint2D<double>& uv = data.uvs[s][i];
+                IwPoint3d lifted;
+                data.faces[s]->GetSurface()->EvaluatePoint(
+                    {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()}, lifted);
+                EXPECT_LT(data.points[i].DistanceTo({lifted.x, lifted.y, lifted.z}), 1e-3) << s << " " << i;
+            }
+        }
+    }
 }
 
 TEST(LinearizeEdgeIncremental, StraightAndRound)
