@@ -23,6 +23,17 @@ IwSurface* IwBSplineSurface::Copy(IwContext& context) const
     return copy;
 }
 
+IwBSplineSurface* IwBSplineSurface::CreateTrimmed(IwContext& context, const IwSurface& source,
+                                                 const IwExtent2d& domain)
+{
+    IwSurfaceGeometry trimmed = source.Geometry().Trimmed(domain);
+    if (trimmed.surface.IsNull())
+        return nullptr;
+    auto* surface = new IwBSplineSurface(context, std::move(trimmed));
+    const_cast<IwSurface&>(source).CarryAttributesTo(*surface);
+    return surface;
+}
+
 IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
 {
     if (Geometry().Nurbs().IsNull() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min))

@@ -19,6 +19,10 @@ public:
     long GetDegreeV() const;
     // A new surface from a fitting-library record; null when the record is not a valid surface.
     static IwBSplineSurface* CreateFromRecord(IwContext& context, const NLibSurface& record);
+    // A new surface: the source cut down to a rectangle inside its natural domain, with the
+    // source's attributes (as Copy followed by TrimWithDomain, without copying the whole
+    // surface first); null when the rectangle does not lie inside.
+    static IwBSplineSurface* CreateTrimmed(IwContext& context, const IwSurface& source, const IwExtent2d& domain);
     // Replaces the surface's shape from a fitting-library record, keeping the object and its attributes.
     IwStatus SetFromGwNurbs(const NLibSurface& record);
 

@@ -105,29 +105,36 @@ IwStatus IwSurface::CalcBoundingBox(IwExtent3d& box) const
     }
 }
 
-IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
+IwSurfaceGeometry IwSurfaceGeometry::Trimmed(const IwExtent2d& part) const
 {
-    const IwExtent2d& current = m_geometry->domain;
-    if (m_geometry->Nurbs().IsNull() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min) ||
-        domain.u.min < current.u.min || domain.u.max > current.u.max || domain.v.min < current.v.min ||
-        domain.v.max > current.v.max)
-        return IW_ERR_GENERAL;
+    IwSurfaceGeometry trimmed;
+    if (Nurbs().IsNull() || !(part.u.max > part.u.min) || !(part.v.max > part.v.min) ||
+        part.u.min < domain.u.min || part.u.max > domain.u.max || part.v.min < domain.v.min ||
+        part.v.max > domain.v.max)
+        return trimmed;
     try
     {
-        Handle(Geom_BSplineSurface) nurbs =
-            Handle(Geom_BSplineSurface)::DownCast(m_geometry->Nurbs()->Copy());
-        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
-        m_geometry->surface = nurbs;
-        m_geometry->nurbs = nurbs;
-        nurbs->Bounds(m_geometry->domain.u.min, m_geometry->domain.u.max, m_geometry->domain.v.min,
-                      m_geometry->domain.v.max);
-        IwGeometryChanged();
-        return IW_SUCCESS;
+        Handle(Geom_BSplineSurface) segment = Handle(Geom_BSplineSurface)::DownCast(Nurbs()->Copy());
+        segment->Segment(part.u.min, part.u.max, part.v.min, part.v.max);
+        segment->Bounds(trimmed.domain.u.min, trimmed.domain.u.max, trimmed.domain.v.min, trimmed.domain.v.max);
+        trimmed.surface = segment;
+        trimmed.nurbs = segment;
     }
     catch (const Standard_Failure&)
     {
-        return IW_ERR_GENERAL;
+        trimmed = IwSurfaceGeometry();
     }
+    return trimmed;
+}
+
+IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
+{
+    IwSurfaceGeometry trimmed = m_geometry->Trimmed(domain);
+    if (trimmed.surface.IsNull())
+        return IW_ERR_GENERAL;
+    *m_geometry = std::move(trimmed);
+    IwGeometryChanged();
+    return IW_SUCCESS;
 }
 
 IwSurface* IwSurface::Copy(IwContext& context) const

@@ -1,7 +1,6 @@
 #include "tessellation/FaceTessellation.h"
 
 #include "kernel/FaceOrientation.h"
-#include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
 #include "tessellation/SeamExtension.h"
@@ -68,11 +67,9 @@ void UVKdTree::Tessellate(IwFace* face)
         return;
     }
     // Over the face's part of the surface only.
-    std::unique_ptr<IwBSplineSurface> copy(
-        NewIwBSplineSurface(GetIwContext(), static_cast<IwBSplineSurface*>(surface)));
-    if (copy && copy->TrimWithDomain(domain) == IW_SUCCESS)
+    if (std::unique_ptr<IwBSplineSurface> part{IwBSplineSurface::CreateTrimmed(*GetIwContext(), *surface, domain)})
     {
-        Tessellate(face, copy.get());
+        Tessellate(face, part.get());
     }
 }
 

@@ -45,6 +45,9 @@ struct IwSurfaceGeometry
 
     IwSurfaceGeometry Clone() const;
     const Handle(Geom_BSplineSurface) & Nurbs() const;
+    // The B-spline form cut down to a rectangle inside the domain, sharing nothing with this
+    // geometry; empty when the rectangle does not lie inside or there is no B-spline form.
+    IwSurfaceGeometry Trimmed(const IwExtent2d& part) const;
 };
 
 // Serialises the first-use fill of the derived NURBS forms: display workers may
