@@ -102,6 +102,15 @@ void ThreadPool::WakeUp()
         thread->WakeUp();
 }
 
+void ThreadPool::WakeUpOthers(unsigned index)
+{
+    for (const auto& thread : m_Threads)
+    {
+        if (thread->GetIndex() != index)
+            thread->WakeUp();
+    }
+}
+
 void ThreadPool::Wait()
 {
     for (const auto& thread : m_Threads)

@@ -53,6 +53,9 @@ public:
     void Start(QThread::Priority priority);
     // Runs DoWorkOnThread once on every thread.
     void WakeUp();
+    // As WakeUp, but for the thread of the given index, which is running and
+    // calls DoWorkOnThread again on its own.
+    void WakeUpOthers(unsigned index);
     // Waits for every thread to end.
     void Wait();
     // Asks every thread's loop to quit and waits for them at most 100 ms in

@@ -145,7 +145,8 @@ public:
         }
     }
 
-    // Puts the next wave in front of the finishing thread's own queue.
+    // Puts the next wave in front of the finishing thread's own queue. That
+    // thread takes it up in its running loop; only the others need waking.
     void ExtendTransaction(uint64_t threadIndex, const TransactionWorkItem& from, ItemList& items)
     {
         for (CRefPtr<TransactionWorkItem>& item : items)
@@ -161,7 +162,7 @@ public:
                 queues[threadIndex].splice(queues[threadIndex].begin(), items);
             }
         }
-        pool->WakeUp();
+        pool->WakeUpOthers(unsigned(threadIndex));
     }
 
     // The thread's own first item, else the first of the lowest-numbered
