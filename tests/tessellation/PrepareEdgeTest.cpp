@@ -79,6 +79,23 @@ BasePoint3D<double> At(const IwBSplineCurve* curve, double t)
 // Both faces put trim points at the edge's ends, at 49 and at a split point
 // (50 for the first face, 50 + offset for the second); vertices 0..3 of a
 // mesh holding those points.
+// The face's mesh as trim insertion leaves it: one point per trim parameter of
+// its loop (the closing one repeats the first).
+void SetTrimPointMesh(TessFaceMap& faceMap, IwFace* face, const IwBSplineCurve* curve,
+                      const std::vector<double>& trimParams)
+{
+    std::vector<BasePoint3D<double>> points;
+    for (size_t k = 0; k + 1 < trimParams.size(); ++k)
+    {
+        points.push_back(At(curve, trimParams[k]));
+    }
+    const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+    const std::vector<BasePoint2D<double>> uvs(points.size());
+    faceMap[face].face = face;
+    faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
+                              normals.data(), uvs.data());
+}
+
 struct MergeCase
 {
     std::unique_ptr<IwBrep> brep;
@@ -216,16 +233,7 @@ TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
             data.trimParams[s] = {t0, interval.max};
             data.trimVertices[s] = {0, 0};
         }
-        std::vector<BasePoint3D<double>> points;
-        for (size_t k = 0; k + 1 < data.trimParams[s].size(); ++k)
-        {
-            points.push_back(At(circle.curve, data.trimParams[s][k]));
-        }
-        const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
-        const std::vector<BasePoint2D<double>> uvs(points.size());
-        faceMap[face].face = face;
-        faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
-                                  normals.data(), uvs.data());
+        SetTrimPointMesh(faceMap, face, circle.curve, data.trimParams[s]);
     }
     EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
     EXPECT_EQ(data.params, (std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}));
@@ -301,16 +309,7 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
             data.trimParams[s] = straight ? std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}
                                           : std::vector<double>{t0, interval.max};
             data.trimVertices[s] = straight ? std::vector<uint64_t>{0, 1, 2, 3, 0} : std::vector<uint64_t>{0, 0};
-            std::vector<BasePoint3D<double>> points;
-            for (size_t k = 0; k + 1 < data.trimParams[s].size(); ++k)
-            {
-                points.push_back(At(circle.curve, data.trimParams[s][k]));
-            }
-            const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
-            const std::vector<BasePoint2D<double>> uvs(points.size());
-            faceMap[face].face = face;
-            faceMap[face].mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
-                                      normals.data(), uvs.data());
+            SetTrimPointMesh(faceMap, face, circle.curve, data.trimParams[s]);
         }
         EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
         ASSERT_EQ(data.points.size(), 5u);
