@@ -23,7 +23,6 @@
 #include "tessellation/MeshExport.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
-#include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
@@ -68,11 +67,9 @@ uint64_t ExportMesh(IwBrep* brep)
     TessFaceMap faceMap;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
-        IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-        GetFaceMeshDomain(faces[i], domain);
         TessFaceData& data = faceMap[faces[i]];
-        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, domain};
-        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh);
+        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, {}};
+        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh, &data.meshDomain);
     }
     for (auto& [edge, data] : edgeMap)
     {

@@ -292,7 +292,7 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
 }
 
 void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
-                          TessEdgeMap& edgeMap, Mesh& mesh)
+                          TessEdgeMap& edgeMap, Mesh& mesh, std::optional<IwExtent2d>* meshDomain)
 {
     MeshSettings display;
     GetMeshSettings(display);
@@ -312,6 +312,10 @@ void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, con
     tree.keepPlanarHoles = keepPlanarHoles;
     tree.Tessellate(face);
     tree.ExtractInitialNGonMesh(mesh);
+    if (meshDomain != nullptr && mesh.vertexCount > 0)
+    {
+        *meshDomain = IwExtent2d{{tree.uMin, tree.uMax}, {tree.vMin, tree.vMax}};
+    }
 }
 
 void CalculateTessFaceFlags(IwBrep* brep, IwTArray<IwFace*>& faces, const ExportTessParams& params,

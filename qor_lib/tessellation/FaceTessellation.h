@@ -11,6 +11,7 @@
 #include "tessellation/TessEdgeData.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class IwBrep;
@@ -48,9 +49,11 @@ struct EdgePolylines_t
 void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& settings, LinearizeScreenInfo* screenInfo,
                            TessEdgeMap& edgeMap, Mesh& mesh, EdgePolylines_t* polylines);
 
-// Export meshing into a polygon mesh.
+// Export meshing into a polygon mesh. meshDomain (optional) receives the
+// parameter box the face was meshed over (as GetFaceMeshDomain gives it) when
+// the face gives a mesh, so that its edges need not find it again.
 void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
-                          TessEdgeMap& edgeMap, Mesh& mesh);
+                          TessEdgeMap& edgeMap, Mesh& mesh, std::optional<IwExtent2d>* meshDomain = nullptr);
 
 // Per face, whether its normals are flipped and (output type 3 only) whether it is planar.
 void CalculateTessFaceFlags(IwBrep* brep, IwTArray<IwFace*>& faces, const ExportTessParams& params,

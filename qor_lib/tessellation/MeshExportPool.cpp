@@ -17,7 +17,6 @@
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
-#include "tessellation/SeamExtension.h"
 #include "tessellation/TessEdgeData.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -479,10 +478,9 @@ public:
     void Execute(uint64_t threadIndex, GlobalState* state) override
     {
         Mesh mesh;
-        ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh);
         // The domain the face is meshed over, which each of its edges needs in the second wave.
-        IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-        GetFaceMeshDomain(m_face, domain);
+        std::optional<IwExtent2d> domain;
+        ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh, &domain);
         bool last = false;
         {
             std::lock_guard lock(state->mutex);
