@@ -11,8 +11,8 @@
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
-#include <TColStd_Array1OfInteger.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
 
 #include <algorithm>
 #include <array>
@@ -92,8 +92,8 @@ template <int Dim> struct Bounds
     }
 };
 
-// Lines and conics: their ends, and for circles and ellipses each coordinate's
-// extremes a + b cos t + c sin t = a ± hypot(b, c) where they fall in the range.
+// A circle's or ellipse's extremes of each coordinate, a + b cos t + c sin t =
+// a ± hypot(b, c), where they fall in the range (its ends are the caller's).
 template <int Dim>
 void ConicBounds(const typename Kinds<Dim>::Conic& conic, double r1, double r2, double first, double last,
                  Bounds<Dim>& bounds)
@@ -130,7 +130,7 @@ public:
 
     int Size() const { return m_size; }
 
-    // Splits at tau into left and right halves (either may alias nothing of the input).
+    // The parts before and after tau (0..1), as segments of their own.
     void Split(const double* poles, double tau, double* left, double* right) const
     {
         std::vector<double>& work = m_work;
@@ -180,7 +180,8 @@ public:
                 hull = std::max(hull, sign * Coord(piece.data(), j, k));
             if (hull <= best)
                 continue;
-            best = std::max({best, sign * Coord(piece.data(), 0, k), sign * Coord(piece.data(), m_degree, k)});
+            best =
+                std::max({best, sign * Coord(piece.data(), 0, k), sign * Coord(piece.data(), m_degree, k)});
             if (hull - best <= gap || splits >= c_MaxSplits)
             {
                 unresolved = std::max(unresolved, hull);
@@ -235,7 +236,8 @@ void Decompose(int degree, const std::vector<double>& knots, const std::vector<d
                 {
                     const double alpha = alphas[k - s];
                     for (int c = 0; c < H; ++c)
-                        current[k * H + c] = alpha * current[k * H + c] + (1 - alpha) * current[(k - 1) * H + c];
+                        current[k * H + c] =
+                            alpha * current[k * H + c] + (1 - alpha) * current[(k - 1) * H + c];
                 }
                 for (int c = 0; c < H; ++c)
                     next[save * H + c] = current[p * H + c];

@@ -53,13 +53,13 @@ struct SplineSpec
 std::vector<double> Wavy(int i, int dim)
 {
     const double t = 0.7 * i;
-    std::vector<double> p{3 * std::cos(t) + 0.4 * i, 2 * std::sin(1.3 * t) - 0.1 * i * i, std::sin(2.1 * t) + 1};
+    std::vector<double> p{3 * std::cos(t) + 0.4 * i, 2 * std::sin(1.3 * t) - 0.1 * i * i,
+                          std::sin(2.1 * t) + 1};
     p.resize(size_t(dim));
     return p;
 }
 
-template <class Pnt, class Poles, class Spline>
-Handle(Spline) MakeSpline(const SplineSpec& spec, int dim)
+template <class Pnt, class Poles, class Spline> Handle(Spline) MakeSpline(const SplineSpec& spec, int dim)
 {
     const int p = spec.degree;
     const int inner = spec.spans - 1;
@@ -105,16 +105,20 @@ struct Case
 std::vector<Case> Cases()
 {
     std::vector<Case> cases;
-    const auto add2d = [&](std::string name, const auto& c, double first, double last)
-    { cases.push_back({std::move(name), Handle(Geom2d_Curve)(Raw(c)), {}, first, last}); };
-    const auto add3d = [&](std::string name, const auto& c, double first, double last)
-    { cases.push_back({std::move(name), {}, Handle(Geom_Curve)(Raw(c)), first, last}); };
+    const auto add2d = [&](std::string name, const auto& c, double first, double last) {
+        cases.push_back({std::move(name), Handle(Geom2d_Curve)(Raw(c)), {}, first, last});
+    };
+    const auto add3d = [&](std::string name, const auto& c, double first, double last) {
+        cases.push_back({std::move(name), {}, Handle(Geom_Curve)(Raw(c)), first, last});
+    };
 
     add2d("line", new Geom2d_Line(gp_Pnt2d(1, -2), gp_Dir2d(0.6, 0.8)), -3, 7);
     const gp_Ax22d tilted(gp_Pnt2d(0.5, -1), gp_Dir2d(std::cos(0.4), std::sin(0.4)), false);
     add2d("full circle", new Geom2d_Circle(tilted, 2), 0, 2 * M_PI);
-    add2d("arc across a quadrant point", new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(1, 1), gp_Dir2d(1, 0)), 3), 0.3, 2.0);
-    add2d("arc between quadrant points", new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(1, 1), gp_Dir2d(1, 0)), 3), 0.2, 1.2);
+    add2d("arc across a quadrant point", new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(1, 1), gp_Dir2d(1, 0)), 3), 0.3,
+          2.0);
+    add2d("arc between quadrant points", new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(1, 1), gp_Dir2d(1, 0)), 3), 0.2,
+          1.2);
     add2d("arc across the seam, a period up", new Geom2d_Circle(tilted, 1.5), 5.5 + 2 * M_PI, 7.6 + 2 * M_PI);
     add2d("arc a period down", new Geom2d_Circle(tilted, 1.5), -4, -0.5);
     add2d("ellipse arc", new Geom2d_Ellipse(tilted, 3, 1), 1.0, 4.5);
@@ -142,23 +146,24 @@ std::vector<Case> Cases()
         for (const bool rational : {false, true})
         {
             const SplineSpec spec{degree, 5, rational};
-            const std::string name = std::string(rational ? "rational" : "plain") + " degree " +
-                                     std::to_string(degree);
+            const std::string name =
+                std::string(rational ? "rational" : "plain") + " degree " + std::to_string(degree);
             const auto flat = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>(spec, 2);
             add2d(name, flat, flat->FirstParameter(), flat->LastParameter());
-            add2d(name + ", cut inside spans", flat, flat->FirstParameter() + 0.9, flat->LastParameter() - 2.2);
+            add2d(name + ", cut inside spans", flat, flat->FirstParameter() + 0.9,
+                  flat->LastParameter() - 2.2);
             const auto space = MakeSpline<gp_Pnt, TColgp_Array1OfPnt, Geom_BSplineCurve>(spec, 3);
             add3d(name + " in space", space, space->FirstParameter(), space->LastParameter());
         }
     }
-    const auto doubled =
-        MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({3, 4, true, 2}, 2);
+    const auto doubled = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({3, 4, true, 2}, 2);
     add2d("double inner knots", doubled, doubled->FirstParameter(), doubled->LastParameter());
     const auto periodic =
         MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({3, 6, false, 1, true}, 2);
     const double period = periodic->Period();
     add2d("periodic", periodic, periodic->FirstParameter(), periodic->LastParameter());
-    add2d("periodic across its seam", periodic, periodic->LastParameter() - 2, periodic->LastParameter() + 1.5);
+    add2d("periodic across its seam", periodic, periodic->LastParameter() - 2,
+          periodic->LastParameter() + 1.5);
     add2d("periodic, a period up", periodic, periodic->FirstParameter() + period + 1,
           periodic->FirstParameter() + period + 4);
     const auto periodicRational =
@@ -248,8 +253,8 @@ TEST(CurveBox, LeavesRangesOutsideTheCurveToTheCaller)
 {
     const auto spline = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({2, 3, false}, 2);
     IwExtent3d box;
-    EXPECT_FALSE(TightCurveBox(Handle(Geom2d_Curve)(spline), spline->FirstParameter() - 1, spline->LastParameter(),
-                               box));
+    EXPECT_FALSE(TightCurveBox(Handle(Geom2d_Curve)(spline), spline->FirstParameter() - 1,
+                               spline->LastParameter(), box));
     EXPECT_FALSE(box.valid);
     const double t = spline->FirstParameter() + 0.7;
     ASSERT_TRUE(TightCurveBox(Handle(Geom2d_Curve)(spline), t, t, box));
