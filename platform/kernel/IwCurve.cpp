@@ -1,5 +1,6 @@
 #include "platform/kernel/IwCurve.h"
 
+#include "platform/kernel/occt/OcctCurveBox.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BSplCLib.hxx>
@@ -127,6 +128,11 @@ IwStatus IwCurve::CalcBoundingBox(IwExtent3d& box, const IwExtent1d* interval) c
     if (IsEmpty())
         return IW_ERR_GENERAL;
     const IwExtent1d t = interval ? *interval : m_geometry->interval;
+    // Lines, conics and B-splines directly; OCCT's global search, far slower,
+    // only for the other kinds of curve.
+    if (m_geometry->curve3d.IsNull() ? TightCurveBox(m_geometry->curve2d, t.min, t.max, box)
+                                     : TightCurveBox(m_geometry->curve3d, t.min, t.max, box))
+        return IW_SUCCESS;
     try
     {
         Bnd_Box occt;

@@ -347,12 +347,8 @@ bool IsIsoparm(const IwEdgeuse* edgeuse, Isoparm_Type* isoparm, Isodir_Type* iso
     return false;
 }
 
-bool GetFaceDomain(const IwFace* face, IwExtent2d& extent)
+bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent)
 {
-    if (!face || !face->GetSurface())
-        return false;
-    const IwExtent2d domain = face->GetSurface()->GetNaturalUVDomain();
-    extent = domain;
     bool found = false;
     IwTArray<IwLoop*> loops;
     face->GetLoops(loops);
@@ -369,13 +365,28 @@ bool GetFaceDomain(const IwFace* face, IwExtent2d& extent)
                 continue;
             if (!found)
                 extent = {{box.min.x, box.max.x}, {box.min.y, box.max.y}};
-            extent.u.min = std::min(extent.u.min, box.min.x);
-            extent.u.max = std::max(extent.u.max, box.max.x);
-            extent.v.min = std::min(extent.v.min, box.min.y);
-            extent.v.max = std::max(extent.v.max, box.max.y);
+            extent.u = {std::min(extent.u.min, box.min.x), std::max(extent.u.max, box.max.x)};
+            extent.v = {std::min(extent.v.min, box.min.y), std::max(extent.v.max, box.max.y)};
             found = true;
         }
     }
+    return found;
+}
+
+bool GetFaceDomain(const IwFace* face, IwExtent2d& extent)
+{
+    if (!face || !face->GetSurface())
+        return false;
+    IwExtent2d trims;
+    return GetFaceDomain(face, GetFaceTrimExtent(face, trims) ? &trims : nullptr, extent);
+}
+
+bool GetFaceDomain(const IwFace* face, const IwExtent2d* trimExtent, IwExtent2d& extent)
+{
+    if (!face || !face->GetSurface())
+        return false;
+    const IwExtent2d domain = face->GetSurface()->GetNaturalUVDomain();
+    extent = trimExtent ? *trimExtent : domain;
     // Within the surface's domain when the two overlap.
     const double slack = 1e-12;
     if (extent.u.min <= domain.u.max + slack && extent.u.max >= domain.u.min - slack &&

@@ -94,6 +94,12 @@ bool IsSurfaceCorner(const IwVertexuse* vertexuse, SurfaceCorner_Type& corner);
 bool IsIsoparm(const IwEdgeuse* edgeuse, Isoparm_Type* isoparm, Isodir_Type* isodir);
 // The part of the face's parameter domain its trim loops cover.
 bool GetFaceDomain(const IwFace* face, IwExtent2d& extent);
+// The same from the face's trim extent already found (null when the face has
+// none), for callers that need both without bounding the trims twice.
+bool GetFaceDomain(const IwFace* face, const IwExtent2d* trimExtent, IwExtent2d& extent);
+// The box of the parameters of the face's trim curves, not cut to the
+// surface's domain; false when the face has none.
+bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent);
 
 // Which sides of the domain the point lies on (within a millionth of its size), and whether any.
 bool IsOnEdge(const IwPoint2d& point, const IwExtent2d& domain, bool sides[4]);

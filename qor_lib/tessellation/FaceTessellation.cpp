@@ -36,14 +36,15 @@ void UVKdTree::Tessellate(IwFace* face)
     {
         return;
     }
-    IwExtent2d domain{{1e20, -1e20}, {1e20, -1e20}};
-    GetFaceDomain(face, domain);
     if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
     {
         return;
     }
     IwExtent2d trims;
-    if (GetFaceTrimExtent(face, trims))
+    const bool trimmed = GetFaceTrimExtent(face, trims);
+    IwExtent2d domain;
+    GetFaceDomain(face, trimmed ? &trims : nullptr, domain);
+    if (trimmed)
     {
         if (std::unique_ptr<IwBSplineSurface> extended =
                 ExtendAcrossSeam(static_cast<IwBSplineSurface*>(surface), trims))

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -583,8 +584,9 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
     {
         return;
     }
-    IwExtent2d domain;
-    GetFaceDomain(face, domain);
+    // Bounding the face's trims is found worth it only once a polygon becomes a
+    // fan about a new vertex.
+    std::optional<IwExtent2d> faceDomain;
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
 
     TessVars& vars = GetTessVars();
@@ -652,6 +654,11 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
                 }
             }
         }
+        if (!faceDomain)
+        {
+            GetFaceDomain(face, faceDomain.emplace());
+        }
+        const IwExtent2d& domain = *faceDomain;
         const IwPoint2d uv{std::clamp(domain.u.min + c.x * (domain.u.max - domain.u.min), domain.u.min, domain.u.max),
                            std::clamp(domain.v.min + c.y * (domain.v.max - domain.v.min), domain.v.min, domain.v.max)};
         IwPoint3d point;

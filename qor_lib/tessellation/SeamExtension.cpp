@@ -74,33 +74,6 @@ bool RepeatAcrossSeam(NLibSurface& record, int direction, long copies)
 }
 } // namespace
 
-bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent)
-{
-    bool found = false;
-    IwTArray<IwLoop*> loops;
-    face->GetLoops(loops);
-    for (IwLoop* loop : loops)
-    {
-        const IwLoopuse* loopuse = loop->GetLoopuse(IW_OT_SAME);
-        IwTArray<IwEdgeuse*> edgeuses;
-        if (loopuse != nullptr)
-            loopuse->GetEdgeuses(edgeuses);
-        for (IwEdgeuse* edgeuse : edgeuses)
-        {
-            const IwCurve* curve = edgeuse->GetParameterSpaceCurve();
-            IwExtent3d box;
-            if (curve == nullptr || curve->CalcBoundingBox(box) != IW_SUCCESS)
-                continue;
-            if (!found)
-                extent = {{box.min.x, box.max.x}, {box.min.y, box.max.y}};
-            extent.u = {std::min(extent.u.min, box.min.x), std::max(extent.u.max, box.max.x)};
-            extent.v = {std::min(extent.v.min, box.min.y), std::max(extent.v.max, box.max.y)};
-            found = true;
-        }
-    }
-    return found;
-}
-
 namespace
 {
 // The extent lies within the surface's natural domain, give or take the slack.
@@ -156,11 +129,13 @@ std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surfa
 
 bool GetFaceMeshDomain(const IwFace* face, IwExtent2d& domain)
 {
-    if (!GetFaceDomain(face, domain))
+    if (!face || !face->GetSurface())
         return false;
-    const IwSurface* surface = face->GetSurface();
     IwExtent2d trims;
-    if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE) || !GetFaceTrimExtent(face, trims))
+    const bool trimmed = GetFaceTrimExtent(face, trims);
+    GetFaceDomain(face, trimmed ? &trims : nullptr, domain);
+    const IwSurface* surface = face->GetSurface();
+    if (!surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE) || !trimmed)
         return true;
     if (const std::unique_ptr<IwBSplineSurface> extended =
             ExtendAcrossSeam(static_cast<const IwBSplineSurface*>(surface), trims))

@@ -2,7 +2,7 @@
 
 // Faces of closed surfaces whose trims run across the surface's seam: their
 // parameters leave the surface's natural domain (a cylinder over [0, 2π]
-// holding a face from 3π/2 to 5π/2). Such a face is meshed over a copy of the
+// holding a face from 3π/2 to 5π/2; GetFaceTrimExtent finds them). Such a face is meshed over a copy of the
 // surface that repeats it for as many periods as its trims span.
 
 #include "platform/kernel/IwBase.h"
@@ -11,10 +11,6 @@
 
 class IwBSplineSurface;
 class IwFace;
-
-// The box of the parameters of the face's trim curves, not cut to the
-// surface's domain; false when the face has none.
-bool GetFaceTrimExtent(const IwFace* face, IwExtent2d& extent);
 
 // A copy of the surface over the extent, repeated past its seam where the
 // extent leaves the natural domain; null when the extent lies inside the
