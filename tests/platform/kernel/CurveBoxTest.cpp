@@ -41,7 +41,7 @@ IwContext& Context()
 // A clamped B-spline with `spans` equal spans of the given degree; pole i
 // wanders round a wavy path so that extremes fall inside spans, and weights
 // (when rational) vary between 0.4 and 2.5. knotMult > 1 repeats inner knots.
-struct SplineSpec
+struct SplineShape
 {
     int degree;
     int spans;
@@ -59,18 +59,18 @@ std::vector<double> Wavy(int i, int dim)
     return p;
 }
 
-template <class Pnt, class Poles, class Spline> Handle(Spline) MakeSpline(const SplineSpec& spec, int dim)
+template <class Pnt, class Poles, class Spline> Handle(Spline) MakeSpline(const SplineShape& shape, int dim)
 {
-    const int p = spec.degree;
-    const int inner = spec.spans - 1;
+    const int p = shape.degree;
+    const int inner = shape.spans - 1;
     TColStd_Array1OfReal knots(1, inner + 2);
     TColStd_Array1OfInteger mults(1, inner + 2);
     for (int i = 1; i <= inner + 2; ++i)
     {
         knots(i) = 0.5 + 1.5 * (i - 1) + 0.2 * std::sin(double(i));
-        mults(i) = spec.periodic ? spec.knotMult : (i == 1 || i == inner + 2 ? p + 1 : spec.knotMult);
+        mults(i) = shape.periodic ? shape.knotMult : (i == 1 || i == inner + 2 ? p + 1 : shape.knotMult);
     }
-    const int count = spec.periodic ? (inner + 1) * spec.knotMult : (p + 1) + inner * spec.knotMult;
+    const int count = shape.periodic ? (inner + 1) * shape.knotMult : (p + 1) + inner * shape.knotMult;
     Poles poles(1, count);
     TColStd_Array1OfReal weights(1, count);
     for (int i = 1; i <= count; ++i)
@@ -80,9 +80,9 @@ template <class Pnt, class Poles, class Spline> Handle(Spline) MakeSpline(const 
             poles(i) = gp_Pnt2d(c[0], c[1]);
         else
             poles(i) = gp_Pnt(c[0], c[1], c[2]);
-        weights(i) = spec.rational ? 1.45 + 1.05 * std::sin(1.7 * i) : 1.0;
+        weights(i) = shape.rational ? 1.45 + 1.05 * std::sin(1.7 * i) : 1.0;
     }
-    return new Spline(poles, weights, knots, mults, p, spec.periodic);
+    return new Spline(poles, weights, knots, mults, p, shape.periodic);
 }
 
 template <class T> T* Raw(T* curve)
@@ -145,14 +145,14 @@ std::vector<Case> Cases()
     {
         for (const bool rational : {false, true})
         {
-            const SplineSpec spec{degree, 5, rational};
+            const SplineShape shape{degree, 5, rational};
             const std::string name =
                 std::string(rational ? "rational" : "plain") + " degree " + std::to_string(degree);
-            const auto flat = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>(spec, 2);
+            const auto flat = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>(shape, 2);
             add2d(name, flat, flat->FirstParameter(), flat->LastParameter());
             add2d(name + ", cut inside spans", flat, flat->FirstParameter() + 0.9,
                   flat->LastParameter() - 2.2);
-            const auto space = MakeSpline<gp_Pnt, TColgp_Array1OfPnt, Geom_BSplineCurve>(spec, 3);
+            const auto space = MakeSpline<gp_Pnt, TColgp_Array1OfPnt, Geom_BSplineCurve>(shape, 3);
             add3d(name + " in space", space, space->FirstParameter(), space->LastParameter());
         }
     }
