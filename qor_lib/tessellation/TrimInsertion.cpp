@@ -242,12 +242,12 @@ struct TrimInsertion
             const uint64_t f = reversed ? n - 1 : 0;
             builder.ProcessTrimPoint(uv, x[f], p[f]);
             GetEdgePointUVParams walk;
-            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, p, true, walk))
+            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk))
             {
                 for (uint64_t i = 1; i + 1 < n; ++i)
                 {
                     const uint64_t k = reversed ? n - 1 - i : i;
-                    const BasePoint2D<double> raw = GetEdgePointUV(x[k], walk);
+                    const BasePoint2D<double> raw = GetEdgePointUVAtSample(x[k], k, walk);
                     tree.TransformSrfUVTo01(raw.x, raw.y, uv);
                     builder.ProcessTrimPoint(uv, x[k], p[k]);
                 }
