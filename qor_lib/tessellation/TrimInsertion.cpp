@@ -64,7 +64,9 @@ struct TrimInsertion
 
     // The export polyline of the edge of one use over the edge's parameters
     // [a, b]: its curve's, its own and its partner's UV curve's high-density
-    // parameters merged, and the curve there.
+    // parameters merged, and the curve there. A UV curve that is a similarity
+    // image of the edge's curve (a circle on a plane) turns where the curve
+    // turns, and its parameters would add nothing.
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
@@ -86,7 +88,8 @@ struct TrimInsertion
             IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
             const double shift = EdgeuseParamShift(visited);
             if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}))
+                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}) ||
+                IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
             {
                 continue;
             }
