@@ -70,11 +70,10 @@ struct TrimInsertion
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
-        Buffer<BasePoint3D<double>> scratchPoints;
         Buffer<double> params;
         Buffer<double> scratchParams;
         std::vector<double> merged;
-        LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
+        LinearizeCurveHighDensityParams(curve, length, 0, angle, params);
         // Both faces of the edge visit its two trims in one order, so they
         // get one list.
         IwEdgeuse* partner = PartnerOf(use);
@@ -93,7 +92,7 @@ struct TrimInsertion
             {
                 continue;
             }
-            LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints, scratchParams);
+            LinearizeCurveHighDensityParams(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchParams);
             for (uint64_t k = 0; k < scratchParams.size(); ++k)
             {
                 scratchParams[k] -= shift;
