@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -246,11 +247,11 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
 
 // A degree-2 span in the symmetric form of a circular arc: equal end weights,
 // legs of equal length, the middle weight the cosine of half its angle. Its
-// point at span parameter t lies at 2 atan(c (2t - 1)) from its middle, seen
-// from its centre, with c = tan(angle / 4).
+// point at span parameter t lies at 2 atan(c u) from its middle, seen from
+// its centre, with u = 2t - 1 and c = tan(angle / 4); so the part between u0
+// and u1 turns by twice atan(c (u1 - u0) / (1 + c^2 u0 u1)).
 struct CircularArc
 {
-    double angle = 0;
     double radius = 0;
     double c = 0;
 };
@@ -275,39 +276,38 @@ bool AsCircularArc(const Point4* points, uint32_t order, CircularArc& arc)
         return false;
     }
     const double half = std::acos(cosHalf);
-    arc.angle = 2 * half;
     arc.radius = leg0 / std::tan(half);
     arc.c = std::tan(half / 2);
     return true;
 }
 
 // Appends to out the parameters the subdivision gives the part [t0, t1] of
-// the arc, whose ends lie at angles a0 and a1 from the arc's middle. A part
-// turns by exactly the angle between its end tangents, so the angle, turning
-// and length tests split it exactly when that angle exceeds limit, and no
-// subdivision is needed to decide. False when a decision lies closer than a
-// relative 1e-6 to its limit, far above the rounding of the subdivision: the
-// span is then left to the subdivision.
-bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double limit, double t0, double t1,
-                     double a0, double a1, uint32_t depth, std::vector<double>& out)
+// the arc. A part turns by exactly the angle between its end tangents, so the
+// angle, turning and length tests split it exactly when the tangent of half
+// that angle exceeds tanLimit, and no subdivision is needed to decide. False
+// when a decision lies closer than a relative 1e-6 to its limit, far above the
+// rounding of the subdivision: the span is then left to the subdivision.
+bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double tanLimit, double t0, double t1,
+                     uint32_t depth, std::vector<double>& out)
 {
     constexpr double c_Margin = 1e-6;
     if (depth < params.maxDepth)
     {
-        const double turn = a1 - a0;
-        if (turn > limit * (1 + c_Margin))
+        const double u0 = 2 * t0 - 1;
+        const double u1 = 2 * t1 - 1;
+        const double tanHalfTurn = arc.c * (u1 - u0) / (1 + arc.c * arc.c * u0 * u1);
+        if (tanHalfTurn > tanLimit * (1 + c_Margin))
         {
             const double tm = (t0 + t1) / 2;
-            const double am = 2 * std::atan(arc.c * (2 * tm - 1));
-            return AppendArcParams(arc, params, limit, t0, tm, a0, am, depth + 1, out) &&
-                   AppendArcParams(arc, params, limit, tm, t1, am, a1, depth + 1, out);
+            return AppendArcParams(arc, params, tanLimit, t0, tm, depth + 1, out) &&
+                   AppendArcParams(arc, params, tanLimit, tm, t1, depth + 1, out);
         }
         // The part's middle parameter lies off its middle angle by at most
         // 2 c^3 (t1 - t0)^2, which moves it along the chord by at most the
         // radius times that: the parametrization check.
         const double step = t1 - t0;
         const double drift = arc.radius * (2 * arc.c * arc.c * arc.c * step * step + 1e-12);
-        if (turn >= limit * (1 - c_Margin) || drift * drift >= params.relToleranceSq * (1 - c_Margin))
+        if (tanHalfTurn >= tanLimit * (1 - c_Margin) || drift * drift >= params.relToleranceSq * (1 - c_Margin))
         {
             return false;
         }
@@ -326,13 +326,14 @@ bool ArcParams(const Point4* points, uint32_t order, const LinBezParams& params,
     {
         return false;
     }
+    // A part's chord is 2 r sin(turn / 2).
     double limit = maxAngle > 0 ? maxAngle : HUGE_VAL;
     if (maxLength > 0 && maxLength < 2 * arc.radius)
     {
         limit = std::min(limit, 2 * std::asin(maxLength / (2 * arc.radius)));
     }
     out.clear();
-    return limit < HUGE_VAL && AppendArcParams(arc, params, limit, 0, 1, -arc.angle / 2, arc.angle / 2, 0, out);
+    return limit < std::numbers::pi && AppendArcParams(arc, params, std::tan(limit / 2), 0, 1, 0, out);
 }
 
 double Limit(double value)
