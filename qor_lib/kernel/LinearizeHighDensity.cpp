@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -34,6 +35,8 @@ struct LinBezBuffers
     std::vector<RationalBezier> beziers;
     Buffer<Point3> points;
     Buffer<double> params;
+    // The parameters of one circular span.
+    std::vector<double> arcParams;
 };
 
 QThreadStorage<LinBezBuffers*> s_Vars;
@@ -234,9 +237,103 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
             return;
         }
     }
-    params.points->push_back(end);
+    if (params.points != nullptr)
+    {
+        params.points->push_back(end);
+    }
     params.params->push_back(t1 == 1 ? params.spanEnd
                                      : params.spanStart + (params.spanEnd - params.spanStart) * t1);
+}
+
+// A degree-2 span in the symmetric form of a circular arc: equal end weights,
+// legs of equal length, the middle weight the cosine of half its angle. Its
+// point at span parameter t lies at 2 atan(c u) from its middle, seen from
+// its centre, with u = 2t - 1 and c = tan(angle / 4); so the part between u0
+// and u1 turns by twice atan(c (u1 - u0) / (1 + c^2 u0 u1)).
+struct CircularArc
+{
+    double radius = 0;
+    double c = 0;
+};
+
+bool AsCircularArc(const Point4* points, uint32_t order, CircularArc& arc)
+{
+    if (order != 3 || !(points[0].w > 0) || !(points[1].w > 0) ||
+        std::abs(points[2].w - points[0].w) > 1e-12 * points[0].w)
+    {
+        return false;
+    }
+    const Point3 p0 = points[0].Dehomogenize();
+    const Point3 p1 = points[1].Dehomogenize();
+    const Point3 p2 = points[2].Dehomogenize();
+    const double leg0 = (p1 - p0).Length();
+    const double leg1 = (p2 - p1).Length();
+    const double cosHalf = points[1].w / std::sqrt(points[0].w * points[2].w);
+    // Up to about 170 degrees; wider spans are left to the subdivision.
+    if (!(leg0 > 0) || std::abs(leg1 - leg0) > 1e-12 * leg0 || !(cosHalf > 0.1 && cosHalf < 1) ||
+        std::abs((p2 - p0).Length() / (leg0 + leg1) - cosHalf) > 1e-12)
+    {
+        return false;
+    }
+    const double half = std::acos(cosHalf);
+    arc.radius = leg0 / std::tan(half);
+    arc.c = std::tan(half / 2);
+    return true;
+}
+
+// Appends to out the parameters the subdivision gives the part [t0, t1] of
+// the arc. A part turns by exactly the angle between its end tangents, so the
+// angle, turning and length tests split it exactly when the tangent of half
+// that angle exceeds tanLimit, and no subdivision is needed to decide. False
+// when a decision lies closer than a relative 1e-6 to its limit, far above the
+// rounding of the subdivision: the span is then left to the subdivision.
+bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double tanLimit, double t0, double t1,
+                     uint32_t depth, std::vector<double>& out)
+{
+    constexpr double c_Margin = 1e-6;
+    if (depth < params.maxDepth)
+    {
+        const double u0 = 2 * t0 - 1;
+        const double u1 = 2 * t1 - 1;
+        const double tanHalfTurn = arc.c * (u1 - u0) / (1 + arc.c * arc.c * u0 * u1);
+        if (tanHalfTurn > tanLimit * (1 + c_Margin))
+        {
+            const double tm = (t0 + t1) / 2;
+            return AppendArcParams(arc, params, tanLimit, t0, tm, depth + 1, out) &&
+                   AppendArcParams(arc, params, tanLimit, tm, t1, depth + 1, out);
+        }
+        // The part's middle parameter lies off its middle angle by at most
+        // 2 c^3 (t1 - t0)^2, which moves it along the chord by at most the
+        // radius times that: the parametrization check.
+        const double step = t1 - t0;
+        const double drift = arc.radius * (2 * arc.c * arc.c * arc.c * step * step + 1e-12);
+        if (tanHalfTurn >= tanLimit * (1 - c_Margin) || drift * drift >= params.relToleranceSq * (1 - c_Margin))
+        {
+            return false;
+        }
+    }
+    out.push_back(t1 == 1 ? params.spanEnd : params.spanStart + (params.spanEnd - params.spanStart) * t1);
+    return true;
+}
+
+// The parameters the subdivision gives the circular span into out, when it
+// can tell them without subdividing.
+bool ArcParams(const Point4* points, uint32_t order, const LinBezParams& params, double maxAngle, double maxLength,
+               std::vector<double>& out)
+{
+    CircularArc arc;
+    if (!AsCircularArc(points, order, arc))
+    {
+        return false;
+    }
+    // A part's chord is 2 r sin(turn / 2).
+    double limit = maxAngle > 0 ? maxAngle : HUGE_VAL;
+    if (maxLength > 0 && maxLength < 2 * arc.radius)
+    {
+        limit = std::min(limit, 2 * std::asin(maxLength / (2 * arc.radius)));
+    }
+    out.clear();
+    return limit < std::numbers::pi && AppendArcParams(arc, params, std::tan(limit / 2), 0, 1, 0, out);
 }
 
 double Limit(double value)
@@ -280,13 +377,17 @@ double RelativeTolerance(IwBSplineCurve* curve, const std::vector<RationalBezier
     }
     return GetRelativeTolerance(curve);
 }
-} // namespace
 
-void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
-                               double maxAngleDegrees, Buffer<BasePoint3D<double>>& points,
-                               Buffer<double>& params)
+// The linearization of the curve; without points, only its parameters, with
+// circular spans cut where the subdivision would cut them, told from their
+// angles.
+void LinearizeCurve(IwBSplineCurve* curve, double maxLength, double maxDeviation, double maxAngleDegrees,
+                    Buffer<BasePoint3D<double>>* points, Buffer<double>& params)
 {
-    points.clear();
+    if (points != nullptr)
+    {
+        points->clear();
+    }
     params.clear();
     if (!curve)
     {
@@ -302,8 +403,11 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
         IwPoint3d start, end;
         curve->EvaluatePoint(interval.GetMin(), start);
         curve->EvaluatePoint(interval.GetMax(), end);
-        points.push_back({start.x, start.y, start.z});
-        points.push_back({end.x, end.y, end.z});
+        if (points != nullptr)
+        {
+            points->push_back({start.x, start.y, start.z});
+            points->push_back({end.x, end.y, end.z});
+        }
         params.push_back(interval.GetMin());
         params.push_back(interval.GetMax());
         return;
@@ -320,21 +424,48 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
     state.cosMaxAngleSigned = state.cosMaxAngle * std::abs(state.cosMaxAngle);
     const double relTolerance = RelativeTolerance(curve, beziers);
     state.relToleranceSq = relTolerance * relTolerance;
-    state.points = &points;
+    state.points = points;
     state.params = &params;
     bool switchedOff[c_TestCount] = {};
     switchedOff[c_AngleTest] = switchedOff[c_TurningTest] = maxAngle == 0 || state.degree == 1;
     switchedOff[c_DeviationTest] = maxDeviation == 0 || state.degree == 1;
     switchedOff[c_LengthTest] = maxLength == 0;
+    const bool arcsAtOnce = points == nullptr && state.degree == 2 && maxDeviation == 0;
+    std::vector<double>& arcParams = ThreadBuffers().arcParams;
 
-    points.push_back(beziers[0].points[0].Dehomogenize());
+    if (points != nullptr)
+    {
+        points->push_back(beziers[0].points[0].Dehomogenize());
+    }
     params.push_back((*boundaries)[0]);
     for (size_t i = 0; i < beziers.size(); ++i)
     {
         state.spanStart = (*boundaries)[i];
         state.spanEnd = (*boundaries)[i + 1];
+        if (arcsAtOnce && ArcParams(beziers[i].points, beziers[i].order, state, maxAngle, maxLength, arcParams))
+        {
+            for (double t : arcParams)
+            {
+                params.push_back(t);
+            }
+            continue;
+        }
         RecursiveSubdivideBezier(state, beziers[i].points, 0, 1, 0, switchedOff);
     }
+}
+} // namespace
+
+void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
+                               double maxAngleDegrees, Buffer<BasePoint3D<double>>& points,
+                               Buffer<double>& params)
+{
+    LinearizeCurve(curve, maxLength, maxDeviation, maxAngleDegrees, &points, params);
+}
+
+void LinearizeCurveHighDensityParams(IwBSplineCurve* curve, double maxLength, double maxDeviation,
+                                     double maxAngleDegrees, Buffer<double>& params)
+{
+    LinearizeCurve(curve, maxLength, maxDeviation, maxAngleDegrees, nullptr, params);
 }
 
 void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
@@ -388,6 +519,7 @@ void CompactLinearizeCurveHighDensityBuffers()
     }
     LinBezBuffers& buffers = *s_Vars.localData();
     buffers.beziers.clear();
+    buffers.arcParams = std::vector<double>();
     buffers.points = Buffer<Point3>();
     buffers.params = Buffer<double>();
 }

@@ -24,6 +24,11 @@ void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double m
 void LinearizeCurveHighDensity(IwBSplineCurve* curve, double maxLength, double maxDeviation,
                                double maxAngleDegrees, Buffer<BasePoint3D<double>>& points,
                                Buffer<double>& params);
+// The parameters alone of the form above, the same values, found faster: a
+// span that is a circular arc is cut where the subdivision would cut it, told
+// from its parts' angles without subdividing it.
+void LinearizeCurveHighDensityParams(IwBSplineCurve* curve, double maxLength, double maxDeviation,
+                                     double maxAngleDegrees, Buffer<double>& params);
 
 // One span with parameters 0 … 1, under the length test alone (off for 0) and the
 // parametrization check. Parts are split at least minDepth times, at least

@@ -2,6 +2,7 @@
 
 #include "kernel/KernelConstruction.h"
 #include "objects/ArcLength.h"
+#include "runtime/Line.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
 
@@ -175,6 +176,93 @@ void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& pa
         }
     }
     params.push_back(interval.max);
+}
+
+bool IsSimilarImage(const IwBSplineCurve* curve, const IwBSplineCurve* image, double shift)
+{
+    const long count = curve->GetControlPointCount();
+    const long degree = curve->GetDegree();
+    if (count < 2 || image->GetDegree() != degree || image->GetControlPointCount() != count)
+    {
+        return false;
+    }
+    const size_t knotCount = size_t(count + degree + 1);
+    std::vector<double> knots[2], homogeneous[2];
+    const IwBSplineCurve* curves[2] = {curve, image};
+    for (int c = 0; c < 2; ++c)
+    {
+        knots[c].resize(knotCount);
+        homogeneous[c].resize(4 * size_t(count));
+        curves[c]->CopyHomogeneousData(knots[c].data(), homogeneous[c].data());
+    }
+    const double knotTolerance = 1e-12 * std::max({1.0, std::abs(knots[0].front()), std::abs(knots[0].back())});
+    for (size_t k = 0; k < knotCount; ++k)
+    {
+        if (std::abs(knots[1][k] - shift - knots[0][k]) > knotTolerance)
+        {
+            return false;
+        }
+    }
+    // Rational curves keep their shape when all weights scale alike.
+    const double factor = homogeneous[1][3] / homogeneous[0][3];
+    std::vector<BasePoint3D<double>> points[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        points[c].reserve(size_t(count));
+        for (long i = 0; i < count; ++i)
+        {
+            const double* h = &homogeneous[c][4 * size_t(i)];
+            const double w = homogeneous[0][4 * size_t(i) + 3] * factor;
+            if (!(h[3] > 0) || std::abs(homogeneous[1][4 * size_t(i) + 3] - w) > 1e-12 * w)
+            {
+                return false;
+            }
+            points[c].push_back({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
+        }
+    }
+    // A point set's distances to three of its points not on one line (to two
+    // for a set on one line) fix it up to a congruence, so comparing those
+    // distances, scaled, finds a similarity without building it.
+    const std::vector<BasePoint3D<double>>& p = points[0];
+    const std::vector<BasePoint3D<double>>& q = points[1];
+    size_t far = 0;
+    for (size_t i = 1; i < p.size(); ++i)
+    {
+        far = (p[i] - p[0]).LengthSq() > (p[far] - p[0]).LengthSq() ? i : far;
+    }
+    const double diameterSq = (p[far] - p[0]).LengthSq();
+    if (diameterSq < c_ZeroLengthSq)
+    {
+        return false;
+    }
+    const double scaleSq = (q[far] - q[0]).LengthSq() / diameterSq;
+    const BaseLine3D<double> axis{p[0], p[far]};
+    size_t off = 0;
+    double offSq = 0;
+    for (size_t i = 1; i < p.size(); ++i)
+    {
+        const double d = axis.DistanceSq(p[i]);
+        if (d > offSq)
+        {
+            offSq = d;
+            off = i;
+        }
+    }
+    const size_t references[3] = {0, far, off};
+    const int referenceCount = offSq > 1e-18 * diameterSq ? 3 : 2;
+    const double tolerance = 1e-10 * scaleSq * diameterSq;
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        for (int r = 0; r < referenceCount; ++r)
+        {
+            const size_t j = references[r];
+            if (std::abs((q[i] - q[j]).LengthSq() - scaleSq * (p[i] - p[j]).LengthSq()) > tolerance)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void MergeEdgeParams(const double* a, uint64_t countA, const double* b, uint64_t countB, double first,

@@ -23,6 +23,14 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
 void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
                                     double avoidSmallerThan, double roughAngle);
 
+// Whether image is curve moved, turned, mirrored and scaled, parameter for
+// parameter (image at t + shift is the map of curve at t): the same degree,
+// knots (shift apart) and weights (up to a common factor), and control points
+// that are a similarity image of the curve's, all to a relative 1e-10 or
+// closer. Such curves turn alike everywhere, so a polyline of one at an angle
+// maps onto a polyline of the other at that angle.
+bool IsSimilarImage(const IwBSplineCurve* curve, const IwBSplineCurve* image, double shift);
+
 // The union of two parameter lists, each normally increasing, into out: first,
 // then every value of the union after its smallest that lies more than 1e-12
 // above the last one kept. scratch is working storage.

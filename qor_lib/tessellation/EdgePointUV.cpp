@@ -6,6 +6,7 @@
 #include "objects/CurveUtilities.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
@@ -57,7 +58,8 @@ double EdgeuseParamShift(const IwEdgeuse* edgeuse)
 }
 
 bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
-                        Buffer<double>& sampleParams, bool keepParams, GetEdgePointUVParams& out)
+                        Buffer<BasePoint2D<double>>& sampleUVs, Buffer<double>& sampleParams, bool keepParams,
+                        GetEdgePointUVParams& out)
 {
     IwEdge* edge = edgeuse != nullptr ? edgeuse->GetEdge() : nullptr;
     IwCurve* curve = edge != nullptr ? GetTrimmedCurveOfEdge(edge) : nullptr;
@@ -102,17 +104,26 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
                         curve->GetNaturalInterval().min, merged, sampleParams);
     }
     samplePoints.clear();
+    sampleUVs.clear();
     samplePoints.reserve(sampleParams.size());
+    sampleUVs.reserve(sampleParams.size());
     for (uint64_t i = 0; i < sampleParams.size(); ++i)
     {
-        samplePoints.push_back(SurfaceAt(surface, UVAt(uvCurve, sampleParams[i] + shift)));
+        sampleUVs.push_back(UVAt(uvCurve, sampleParams[i] + shift));
+        samplePoints.push_back(SurfaceAt(surface, sampleUVs[i]));
     }
     const double tolerance = std::max(edge->GetTolerance(), 0.01);
+    // A thousandth of the model's tolerance: a UV taken this way lifts to
+    // within it of its point, far below any distance the mesh resolves.
+    const IwBrep* brep = edge->GetBrep();
+    const double sampleTolerance = 1e-3 * (brep != nullptr ? brep->GetTolerance() : edge->GetTolerance());
     out.edgeuse = edgeuse;
     out.shift = shift;
     out.samplePoints = &samplePoints;
     out.sampleParams = &sampleParams;
+    out.sampleUVs = &sampleUVs;
     out.toleranceSquared = tolerance * tolerance;
+    out.sampleToleranceSquared = sampleTolerance * sampleTolerance;
     out.reversed = reversed;
     out.index = reversed && sampleParams.size() > 0 ? sampleParams.size() - 1 : 0;
     out.param = sampleParams.size() > 0 ? sampleParams[out.index] : 0;
@@ -152,4 +163,37 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
     candidate = walk.reversed ? std::min(candidate, walk.param) : std::max(candidate, walk.param);
     walk.param = candidate;
     return UVAt(walk.edgeuse->GetParameterSpaceCurve(), candidate + walk.shift);
+}
+
+BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uint64_t sample,
+                                           GetEdgePointUVParams& walk, bool* fromSample)
+{
+    const Buffer<BasePoint3D<double>>& samples = *walk.samplePoints;
+    const Buffer<double>& params = *walk.sampleParams;
+    const uint64_t count = samples.size();
+    // The walk never goes back.
+    if (sample >= count || (walk.reversed ? params[sample] > walk.param : params[sample] < walk.param) ||
+        (samples[sample] - point).LengthSq() > walk.sampleToleranceSquared)
+    {
+        if (fromSample != nullptr)
+        {
+            *fromSample = false;
+        }
+        return GetEdgePointUV(point, walk);
+    }
+    if (fromSample != nullptr)
+    {
+        *fromSample = true;
+    }
+    // The walk goes on from the segment that ends at this sample.
+    if (walk.reversed)
+    {
+        walk.index = std::min(sample + 1, count - 1);
+    }
+    else
+    {
+        walk.index = sample > 0 ? sample - 1 : 0;
+    }
+    walk.param = params[sample];
+    return (*walk.sampleUVs)[sample];
 }

@@ -27,7 +27,12 @@ struct GetEdgePointUVParams
     Buffer<BasePoint3D<double>>* samplePoints = nullptr;
     // Increasing.
     Buffer<double>* sampleParams = nullptr;
+    // The use's parameter-plane point at every sample.
+    Buffer<BasePoint2D<double>>* sampleUVs = nullptr;
     double toleranceSquared = 0;
+    // How close a sample's lift must come to an edge point at the sample's
+    // parameter for the sample's own UV to stand for the point.
+    double sampleToleranceSquared = 0;
     // The walk runs from the last sample towards the first.
     bool reversed = false;
     // The sample segment the walk has reached and the parameter returned last.
@@ -41,8 +46,17 @@ struct GetEdgePointUVParams
 // (and the walk unusable) when the edge has no curve in space, the use none in
 // the parameter plane, or the face no surface.
 bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
-                        Buffer<double>& sampleParams, bool keepParams, GetEdgePointUVParams& out);
+                        Buffer<BasePoint2D<double>>& sampleUVs, Buffer<double>& sampleParams, bool keepParams,
+                        GetEdgePointUVParams& out);
 
 // The surface parameters on the walk's face of a point of the edge; points are
 // given in walk order and the walk never goes back.
 BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePointUVParams& walk);
+
+// The same for a point of the edge at the parameter of the walk's sample
+// `sample`. Where the use's curve shares the edge's parametrisation there, the
+// sample's lift is the point itself to within the sample tolerance, and the
+// sample's UV answers without a search (and fromSample, when given, is set);
+// elsewhere the walk searches as above.
+BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uint64_t sample,
+                                           GetEdgePointUVParams& walk, bool* fromSample = nullptr);

@@ -84,21 +84,26 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
         {
             samples.push_back(t);
         }
-        bool onSamples = InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, true, walk);
+        bool onSamples =
+            InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleUVs, samples, true, walk);
         for (size_t i = 1; onSamples && i + 1 < n; ++i)
         {
-            const BasePoint2D<double> uv = GetEdgePointUV(edge.points[i], walk);
-            IwPoint3d lifted;
-            surface->EvaluatePoint({uv.x, uv.y}, lifted);
-            const BasePoint3D<double> offset{lifted.x - edge.points[i].x, lifted.y - edge.points[i].y,
-                                             lifted.z - edge.points[i].z};
-            onSamples = offset.LengthSq() <= walk.toleranceSquared;
+            bool fromSample = false;
+            const BasePoint2D<double> uv = GetEdgePointUVAtSample(edge.points[i], i, walk, &fromSample);
+            if (!fromSample)
+            {
+                IwPoint3d lifted;
+                surface->EvaluatePoint({uv.x, uv.y}, lifted);
+                const BasePoint3D<double> offset{lifted.x - edge.points[i].x, lifted.y - edge.points[i].y,
+                                                 lifted.z - edge.points[i].z};
+                onSamples = offset.LengthSq() <= walk.toleranceSquared;
+            }
             raw.push_back(uv);
         }
         if (!onSamples)
         {
             raw.resize(1);
-            if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, samples, false, walk))
+            if (InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleUVs, samples, false, walk))
             {
                 for (size_t i = 1; i + 1 < n; ++i)
                 {

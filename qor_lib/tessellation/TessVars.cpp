@@ -14,6 +14,7 @@ TessVars::TessVars()
     trimParams.reserve(200);
     trimParams2.reserve(200);
     edgeSampleParams.reserve(200);
+    edgeSampleUVs.reserve(200);
     splitParamsU.reserve(200);
     splitParamsV.reserve(200);
     newKnots.reserve(200);
@@ -55,6 +56,7 @@ void CompactTessellateBuffers()
     vars.trimParams = {};
     vars.trimParams2 = {};
     vars.edgeSampleParams = {};
+    vars.edgeSampleUVs = {};
     vars.splitParamsU.clear();
     vars.splitParamsV.clear();
     vars.newKnots.clear();

@@ -48,6 +48,7 @@ struct TessVars
     Buffer<double> trimParams;
     Buffer<double> trimParams2;
     Buffer<double> edgeSampleParams;
+    Buffer<BasePoint2D<double>> edgeSampleUVs;
     // Cut parameters of the surface, and knots to insert.
     std::vector<double> splitParamsU;
     std::vector<double> splitParamsV;

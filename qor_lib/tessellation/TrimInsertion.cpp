@@ -64,15 +64,16 @@ struct TrimInsertion
 
     // The export polyline of the edge of one use over the edge's parameters
     // [a, b]: its curve's, its own and its partner's UV curve's high-density
-    // parameters merged, and the curve there.
+    // parameters merged, and the curve there. A UV curve that is a similarity
+    // image of the edge's curve (a circle on a plane) turns where the curve
+    // turns, and its parameters would add nothing.
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
-        Buffer<BasePoint3D<double>> scratchPoints;
         Buffer<double> params;
         Buffer<double> scratchParams;
         std::vector<double> merged;
-        LinearizeCurveHighDensity(curve, length, 0, angle, scratchPoints, params);
+        LinearizeCurveHighDensityParams(curve, length, 0, angle, params);
         // Both faces of the edge visit its two trims in one order, so they
         // get one list.
         IwEdgeuse* partner = PartnerOf(use);
@@ -86,11 +87,12 @@ struct TrimInsertion
             IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
             const double shift = EdgeuseParamShift(visited);
             if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}))
+                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}) ||
+                IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
             {
                 continue;
             }
-            LinearizeCurveHighDensity(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchPoints, scratchParams);
+            LinearizeCurveHighDensityParams(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchParams);
             for (uint64_t k = 0; k < scratchParams.size(); ++k)
             {
                 scratchParams[k] -= shift;
@@ -242,12 +244,12 @@ struct TrimInsertion
             const uint64_t f = reversed ? n - 1 : 0;
             builder.ProcessTrimPoint(uv, x[f], p[f]);
             GetEdgePointUVParams walk;
-            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, p, true, walk))
+            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk))
             {
                 for (uint64_t i = 1; i + 1 < n; ++i)
                 {
                     const uint64_t k = reversed ? n - 1 - i : i;
-                    const BasePoint2D<double> raw = GetEdgePointUV(x[k], walk);
+                    const BasePoint2D<double> raw = GetEdgePointUVAtSample(x[k], k, walk);
                     tree.TransformSrfUVTo01(raw.x, raw.y, uv);
                     builder.ProcessTrimPoint(uv, x[k], p[k]);
                 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -129,5 +131,59 @@ TEST(LinearizeHighDensity, SingleSpanHonoursItsMinimumDepths)
         Point3 p;
         bezier.Evaluate(expected[i], p);
         ExpectNear(dense.points[i], p);
+    }
+}
+
+TEST(LinearizeHighDensity, ParametersAloneAreThoseOfTheFullFormForArcsAndOtherCurves)
+{
+    // Circles of 90 and 120 degree spans at many sizes (the largest meets the
+    // parametrization check, the smallest no length limit), an arc, and an
+    // ellipse, under angle and length limits alone and together.
+    const double h = std::sqrt(3.0);
+    std::vector<std::pair<const char*, std::unique_ptr<IwBSplineCurve>>> curves;
+    for (const double radius : {1e-3, 1.0, 7.5, 2000.0})
+    {
+        curves.emplace_back("three spans",
+                            MakeCurve(3, 2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 3},
+                                      {{radius, 0, 0},
+                                       {radius, radius * h, 0},
+                                       {-radius / 2, radius * h / 2, 0},
+                                       {-2 * radius, 0, 0},
+                                       {-radius / 2, -radius * h / 2, 0},
+                                       {radius, -radius * h, 0},
+                                       {radius, 0, 0}},
+                                      {1, 0.5, 1, 0.5, 1, 0.5, 1}));
+        IwBSplineCurve* circle = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 3,
+                                            IwAxis2Placement({1, 2, 3}, IwVector3d(0, 0.6, 0.8), IwVector3d(1, 0, 0)),
+                                            radius, 0, 360, circle),
+                  IW_SUCCESS);
+        curves.emplace_back("circle", circle);
+    }
+    IwBSplineCurve* arc = nullptr;
+    EXPECT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 3, IwAxis2Placement(), 2.5, 30, 280, arc), IW_SUCCESS);
+    curves.emplace_back("arc", arc);
+    IwBSplineCurve* ellipse = nullptr;
+    EXPECT_EQ(IwBSplineCurve::CreateEllipse(*GetIwContext(), 3, IwAxis2Placement(), 3, 1, 0, 360, ellipse),
+              IW_SUCCESS);
+    curves.emplace_back("ellipse", ellipse);
+    struct Limits
+    {
+        double length;
+        double angle;
+    };
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        const auto& [name, curve] = curves[i];
+        ASSERT_NE(curve, nullptr) << name;
+        for (const Limits limits : {Limits{0, 0.5}, Limits{0, 2}, Limits{0.05, 0.5}, Limits{0.3, 10}, Limits{0.01, 0}})
+        {
+            SCOPED_TRACE(::testing::Message() << name << " " << i << ", " << limits.length << ", " << limits.angle);
+            const Dense dense = Linearize(curve.get(), limits.length, 0, limits.angle);
+            Buffer<double> params;
+            LinearizeCurveHighDensityParams(curve.get(), limits.length, 0, limits.angle, params);
+            ASSERT_EQ(params.size(), dense.params.size());
+            EXPECT_TRUE(std::equal(params.begin(), params.end(), dense.params.begin()));
+        }
     }
 }

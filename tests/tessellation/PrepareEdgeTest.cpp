@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -360,6 +361,69 @@ TEST(LinearizeEdgeIncremental, StraightAndRound)
             EXPECT_GT(params[k], params[k - 1]);
             EXPECT_LE(points[k].DistanceTo(points[k - 1]), maxChord + 1e-9);
         }
+    }
+}
+TEST(IsSimilarImage, SimilarityImagesWithTheSameParametrisationOnly)
+{
+    // A tilted circular arc in space and maps of it into the parameter plane.
+    const double s = std::sqrt(0.5);
+    IwBSplineCurve* arc = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 3,
+                                        IwAxis2Placement({1, 2, 3}, IwVector3d(s, 0, s), IwVector3d(0, 1, 0)), 2,
+                                        0, 270, arc),
+              IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> curve(arc);
+    IwTArray<IwPoint3d> points;
+    IwTArray<double> weights, knots;
+    curve->GetControlPoints(points);
+    curve->GetWeights(weights);
+    curve->GetKnots(knots);
+    // Into the arc's plane: coordinates along its axes from its centre.
+    const auto inPlane = [&](const IwPoint3d& p)
+    { return IwPoint3d((p.x - 1) * s + (p.z - 3) * s, p.y - 2, 0); };
+    struct Case
+    {
+        const char* name;
+        std::function<IwPoint3d(const IwPoint3d&)> map;
+        double weightFactor;
+        double knotShift;
+        double shiftGiven;
+        bool similar;
+    };
+    const Case cases[] = {
+        {"moved and scaled", [&](const IwPoint3d& p) { return inPlane(p) * 1.5 + IwPoint3d(4, -1, 0); }, 1, 0, 0,
+         true},
+        {"mirrored", [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x, -inPlane(p).y, 0); }, 1, 0, 0, true},
+        {"weights scaled alike", inPlane, 3, 0, 0, true},
+        {"a period on, shift given", inPlane, 1, 2 * std::numbers::pi, 2 * std::numbers::pi, true},
+        {"a period on, no shift", inPlane, 1, 2 * std::numbers::pi, 0, false},
+        {"stretched to an ellipse", [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x * 2, inPlane(p).y, 0); },
+         1, 0, 0, false},
+        {"one point off by 1e-5",
+         [&](const IwPoint3d& p)
+         { return inPlane(p) + (p.DistanceBetween(points[2]) == 0 ? IwPoint3d(1e-5, 0, 0) : IwPoint3d()); },
+         1, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IwTArray<IwPoint3d> mapped;
+        IwTArray<double> scaledWeights, shiftedKnots;
+        for (size_t i = 0; i < points.GetSize(); ++i)
+        {
+            mapped.Add(c.map(points[i]));
+            scaledWeights.Add(weights[i] * c.weightFactor);
+        }
+        for (size_t i = 0; i < knots.GetSize(); ++i)
+        {
+            shiftedKnots.Add(knots[i] + c.knotShift);
+        }
+        IwBSplineCurve* made = nullptr;
+        ASSERT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 2, curve->GetDegree(), shiftedKnots, mapped,
+                                                 scaledWeights, made),
+                  IW_SUCCESS);
+        std::unique_ptr<IwBSplineCurve> image(made);
+        EXPECT_EQ(IsSimilarImage(curve.get(), image.get(), c.shiftGiven), c.similar);
     }
 }
 } // namespace
