@@ -86,8 +86,8 @@ struct Turning
 // Calls visit(cosine) for each counted angle of one line of the net until it
 // returns false; legs shorter than a tenth of the tolerance are not counted.
 template <typename F>
-void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance,
-                       uint64_t line, F&& visit)
+void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU,
+                       double tolerance, uint64_t line, F&& visit)
 {
     const uint64_t count = alongU ? nU : nV;
     const double countedSq = (tolerance / 10) * (tolerance / 10);
@@ -119,7 +119,8 @@ void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV,
 
 // The largest turning of a line, accumulated as a cosine; a line that reaches
 // a right angle ends the walk.
-Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU,
+                       double tolerance)
 {
     const uint64_t lines = alongU ? nV : nU;
     auto root = [](double x) { return x > 0 ? std::sqrt(x) : 0.0; };
@@ -415,16 +416,19 @@ void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
     double uLenMax, uLenMin, vLenMax, vLenMin;
     PolygonLengths(net.data(), nU, nV, true, uLenMax, uLenMin);
     PolygonLengths(net.data(), nU, nV, false, vLenMax, vLenMin);
-    Turning uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : Turning{1, false};
-    Turning vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : Turning{1, false};
+    Turning uTurn =
+        uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : Turning{1, false};
+    Turning vTurn =
+        vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : Turning{1, false};
     // A turning beyond a right angle is summed only where a limit near one or
     // the other direction's turning needs its value.
     auto angle = [&](Turning& turning, bool alongU)
     {
         if (std::isnan(turning.angle))
         {
-            turning.angle = turning.beyondRightAngle ? SummedPolygonTurning(net.data(), nU, nV, alongU, tolerance)
-                                                     : std::acos(turning.cosine);
+            turning.angle = turning.beyondRightAngle
+                                ? SummedPolygonTurning(net.data(), nU, nV, alongU, tolerance)
+                                : std::acos(turning.cosine);
         }
         return turning.angle;
     };
