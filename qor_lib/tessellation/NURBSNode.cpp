@@ -81,20 +81,20 @@ void NURBSNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, Base
 SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UVKdTree& tree)
 {
     NURBSNode& upper = tree.AddNURBSNode(parent);
-    NurbsRecordView view(surface.header);
-    if (IsBezier())
+    const PatchLayout& patchLayout = Layout();
+    if (patchLayout.bezier)
     {
-        upper.surface =
-            CreateNURBSSurface(tree.vars.surfaceBlockPool, view.degreeU, view.degreeV, view.knotCountU,
-                               view.knotsU, view.knotCountV, view.knotsV, view.points);
-        const uint32_t orderU = uint32_t(view.countU);
-        const uint32_t orderV = uint32_t(view.countV);
+        // The upper half starts as a copy of the record: the same degrees and
+        // knots over the unit square, its points overwritten below.
+        upper.surface = CopyNURBSSurface(tree.vars.surfaceBlockPool, surface.header);
+        const uint32_t orderU = patchLayout.orderU;
+        const uint32_t orderV = patchLayout.orderV;
         PatchScratch scratch;
         BasePoint4D<double>* lowerPoints = scratch.Points();
         {
-            const BorrowedBezierSurface source(view.points, orderU, orderV);
+            const BorrowedBezierSurface source(patchLayout.points, orderU, orderV);
             BorrowedBezierSurface low(lowerPoints, orderU, orderV);
-            BorrowedBezierSurface high(NurbsRecordView(upper.surface.header).points, orderU, orderV);
+            BorrowedBezierSurface high(upper.Layout().points, orderU, orderV);
             if (dir == SplitDir_V)
             {
                 source.SubdivideV(t, low, high);
@@ -104,7 +104,7 @@ SurfaceNode* NURBSNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UV
                 source.SubdivideU(t, low, high);
             }
         }
-        std::copy_n(lowerPoints, view.countU * view.countV, view.points);
+        std::copy_n(lowerPoints, size_t(orderU) * orderV, patchLayout.points);
         return &upper;
     }
     std::vector<double>& uParams = tree.vars.splitParamsU;

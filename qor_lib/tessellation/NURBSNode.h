@@ -41,9 +41,9 @@ public:
     // Over [0, 1]²; owned by the cell.
     NurbsRecord surface;
 
-private:
-    // What evaluating with normals needs of the surface's record, read once per
-    // record: reading the record's header costs more than a Bezier evaluation.
+    // What evaluating, testing and cutting the cell need of its record, read
+    // once per record: reading the record's header costs more than a Bezier
+    // evaluation.
     struct PatchLayout
     {
         IwGwSurfaceHeader* record = nullptr;
@@ -54,5 +54,6 @@ private:
     };
     const PatchLayout& Layout();
 
+private:
     PatchLayout layout;
 };

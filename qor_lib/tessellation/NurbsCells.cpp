@@ -14,6 +14,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwGwSurfaceRecord.h"
 #include "platform/kernel/NLib.h"
+#include "tessellation/ExactCurveLengths.h"
 #include "tessellation/NurbsRecord.h"
 #include "tessellation/UVKdTree.h"
 
@@ -125,14 +126,25 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         {
             return false;
         }
-        // Lengths along a dense polyline of the curve (0.5 degrees a chord):
-        // finer than the divisions need, without integrating along the curve.
+        // Lines and circular arcs are divided by their exact lengths; other
+        // curves by lengths along a dense polyline (0.5 degrees a chord): finer
+        // than the divisions need, without integrating along the curve.
+        ExactCurveLengths exact;
         ArcLengthTable table;
-        LinearizeCurveHighDensity(curve.get(), 0, GetControlPolygonLength(curve.get()) / 100, 0.5,
-                                  *table.info.points, *table.info.params);
+        const bool isExact = exact.Build(curve.get());
         const IwExtent1d interval = curve->GetNaturalInterval();
-        PrepareArcLength(interval, *table.info.points, *table.info.params, table.info);
-        const double length = table.info.totalLength;
+        if (!isExact)
+        {
+            LinearizeCurveHighDensity(curve.get(), 0, GetControlPolygonLength(curve.get()) / 100, 0.5,
+                                      *table.info.points, *table.info.params);
+            PrepareArcLength(interval, *table.info.points, *table.info.params, table.info);
+        }
+        const double length = isExact ? exact.TotalLength() : table.info.totalLength;
+        auto divide = [&](uint64_t parts, std::vector<double>& params)
+        {
+            return isExact ? exact.Divide(uint32_t(parts), params)
+                           : GetArcLengthParams(table.info, uint32_t(parts), params);
+        };
         // The curve's point and unit tangent and the surface's unit normal, all
         // from one evaluation of the record; the curve's own tangent where the
         // record's derivative vanishes.
@@ -181,7 +193,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         while (true)
         {
             std::vector<double> params;
-            if (!GetArcLengthParams(table.info, uint32_t(inner + 1), params))
+            if (!divide(inner + 1, params))
             {
                 break;
             }
@@ -240,7 +252,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         {
             const uint64_t k = uint64_t(std::floor(length / maxEdgeLength));
             std::vector<double> params;
-            if (k >= 1 && k <= 9 && inner < k && GetArcLengthParams(table.info, uint32_t(k + 1), params))
+            if (k >= 1 && k <= 9 && inner < k && divide(k + 1, params))
             {
                 divisions = params;
             }

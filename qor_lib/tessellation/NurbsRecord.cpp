@@ -155,9 +155,11 @@ NurbsRecordView::NurbsRecordView(IwGwSurfaceHeader* record)
     : countU(uint64_t(record->lastU + 1)), countV(uint64_t(record->lastV + 1)),
       degreeU(uint64_t(record->degreeU)), degreeV(uint64_t(record->degreeV)),
       knotCountU(uint64_t(record->lastKnotU + 1)), knotCountV(uint64_t(record->lastKnotV + 1)),
-      knotsU(GwSurfaceKnotsU(record)), knotsV(GwSurfaceKnotsV(record)),
-      points(reinterpret_cast<BasePoint4D<double>*>(GwSurfacePoints(record)))
+      knotsU(GwSurfaceKnotsU(record)), knotsV(knotsU + knotCountU),
+      points(reinterpret_cast<BasePoint4D<double>*>(knotsV + knotCountV))
 {
+    // The arrays follow each other in the record (v knots after u knots, then
+    // the points): one lookup instead of three calls into the kernel.
 }
 
 bool NurbsRecordView::IsRational() const
@@ -182,6 +184,34 @@ void NurbsRecord::Release()
     onHeap = false;
 }
 
+namespace
+{
+// size bytes from the pool when they fit a pooled record, else from the heap.
+NurbsRecord AllocateRecord(MemoryPool<uint8_t>& pool, uint64_t size)
+{
+    NurbsRecord record;
+    if (size <= c_PooledRecordBytes)
+    {
+        record.header = reinterpret_cast<IwGwSurfaceHeader*>(pool.Allocate(size));
+        return record;
+    }
+    record.header = static_cast<IwGwSurfaceHeader*>(std::malloc(size));
+    if (record.header == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    record.onHeap = true;
+    return record;
+}
+} // namespace
+
+NurbsRecord CopyNURBSSurface(MemoryPool<uint8_t>& pool, IwGwSurfaceHeader* source)
+{
+    NurbsRecord record = AllocateRecord(pool, GetGwSurfaceDataSize(source));
+    CopyGwSurfaceMemoryBlock(source, record.header);
+    return record;
+}
+
 NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint64_t degreeV,
                                uint64_t numKnotsU, const double* knotsU, uint64_t numKnotsV,
                                const double* knotsV, const BasePoint4D<double>* controlPoints)
@@ -189,24 +219,10 @@ NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint
     const uint64_t countU = numKnotsU - degreeU - 1;
     const uint64_t countV = numKnotsV - degreeV - 1;
     const uint64_t size = GetGwSurfaceDataSize(long(countU), long(countV), long(numKnotsU), long(numKnotsV));
-    NurbsRecord record;
-    void* block = nullptr;
-    if (size <= c_PooledRecordBytes)
-    {
-        block = pool.Allocate(size);
-    }
-    else
-    {
-        block = std::malloc(size);
-        if (block == nullptr)
-        {
-            throw std::bad_alloc();
-        }
-        record.onHeap = true;
-    }
+    NurbsRecord record = AllocateRecord(pool, size);
+    void* block = record.header;
     InitGwSurfaceMemoryBlock(block, long(countU), long(countV), long(degreeU), long(degreeV), long(numKnotsU),
                              long(numKnotsV));
-    record.header = static_cast<IwGwSurfaceHeader*>(block);
     NurbsRecordView view(record.header);
     std::copy_n(knotsU, numKnotsU, view.knotsU);
     std::copy_n(knotsV, numKnotsV, view.knotsV);

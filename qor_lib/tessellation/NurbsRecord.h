@@ -43,6 +43,9 @@ NurbsRecord CreateNURBSSurface(MemoryPool<uint8_t>& pool, uint64_t degreeU, uint
                                uint64_t numKnotsU, const double* knotsU, uint64_t numKnotsV,
                                const double* knotsV, const BasePoint4D<double>* controlPoints);
 
+// A copy of the record, placed like CreateNURBSSurface places it.
+NurbsRecord CopyNURBSSurface(MemoryPool<uint8_t>& pool, IwGwSurfaceHeader* source);
+
 // Maps the knot vectors linearly so that the first and last knots become 0 and 1.
 void ReparametrizeToUnitSquare(IwGwSurfaceHeader* record);
 

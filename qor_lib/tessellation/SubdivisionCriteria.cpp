@@ -9,8 +9,9 @@
 #include "tessellation/UVKdTree.h"
 
 #include <algorithm>
-
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace
 {
@@ -72,19 +73,21 @@ bool WithinOnScreen(const BasePoint2D<double>& start, const BasePoint2D<double>&
 }
 
 // The turning of the control polygons of one direction (rows along u or
-// columns along v), in radians, or that it reaches a right angle.
+// columns along v): the cosine of the largest one, or that it reaches a right
+// angle; its angle in radians once a test needs it.
 struct Turning
 {
-    double angle;
+    double cosine;
     // The angle is then not yet summed.
     bool beyondRightAngle;
+    // NaN until needed.
+    double angle = std::numeric_limits<double>::quiet_NaN();
 };
-
 // Calls visit(cosine) for each counted angle of one line of the net until it
 // returns false; legs shorter than a tenth of the tolerance are not counted.
 template <typename F>
-void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance,
-                       uint64_t line, F&& visit)
+void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU,
+                       double tolerance, uint64_t line, F&& visit)
 {
     const uint64_t count = alongU ? nU : nV;
     const double countedSq = (tolerance / 10) * (tolerance / 10);
@@ -116,7 +119,8 @@ void WalkPolygonAngles(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV,
 
 // The largest turning of a line, accumulated as a cosine; a line that reaches
 // a right angle ends the walk.
-Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU, double tolerance)
+Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bool alongU,
+                       double tolerance)
 {
     const uint64_t lines = alongU ? nV : nU;
     auto root = [](double x) { return x > 0 ? std::sqrt(x) : 0.0; };
@@ -138,7 +142,7 @@ Turning PolygonTurning(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV,
         }
         smallestCos = std::min(smallestCos, s);
     }
-    return {std::acos(smallestCos), false};
+    return {smallestCos, false};
 }
 
 // The largest turning of a line summed exactly from arc cosines.
@@ -181,6 +185,27 @@ void PolygonLengths(const BasePoint3D<double>* net, uint64_t nU, uint64_t nV, bo
         largest = std::max(largest, length);
         smallest = std::min(smallest, length);
     }
+}
+
+// Whether acos(cosine) > limit, decided from the cosines where they are
+// clearly apart (the arc cosine's slope is at least 1 in magnitude) and from the
+// angle itself near the limit, so that the decision is the angle's.
+bool AngleExceeds(double cosine, double limit, double limitCos, double& angle)
+{
+    constexpr double c_Margin = 1e-9;
+    if (limit < std::numbers::pi)
+    {
+        if (cosine < limitCos - c_Margin)
+        {
+            return true;
+        }
+        if (cosine > limitCos + c_Margin)
+        {
+            return false;
+        }
+    }
+    angle = std::acos(cosine);
+    return angle > limit;
 }
 
 // The split direction no test chose: across the parent's cut, or across the
@@ -359,6 +384,21 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
     }
 }
 
+double UVKdTree::LimitCosine(double limit)
+{
+    for (const AngleCosine& known : limitCosines)
+    {
+        if (known.angle == limit)
+        {
+            return known.cosine;
+        }
+    }
+    AngleCosine& slot = limitCosines[nextLimitCosine];
+    nextLimitCosine = (nextLimitCosine + 1) % std::size(limitCosines);
+    slot = {limit, std::cos(limit)};
+    return slot.cosine;
+}
+
 void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
 {
     const NurbsRecordView view(cell->surface.header);
@@ -376,20 +416,30 @@ void UVKdTree::RecursiveSubdivideSrfNode(NURBSNode* cell)
     double uLenMax, uLenMin, vLenMax, vLenMin;
     PolygonLengths(net.data(), nU, nV, true, uLenMax, uLenMin);
     PolygonLengths(net.data(), nU, nV, false, vLenMax, vLenMin);
-    Turning uTurn = uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : Turning{0, false};
-    Turning vTurn = vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : Turning{0, false};
+    Turning uTurn =
+        uLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, true, tolerance) : Turning{1, false};
+    Turning vTurn =
+        vLenMax > tolerance ? PolygonTurning(net.data(), nU, nV, false, tolerance) : Turning{1, false};
     // A turning beyond a right angle is summed only where a limit near one or
     // the other direction's turning needs its value.
     auto angle = [&](Turning& turning, bool alongU)
     {
-        if (turning.beyondRightAngle)
+        if (std::isnan(turning.angle))
         {
-            turning = {SummedPolygonTurning(net.data(), nU, nV, alongU, tolerance), false};
+            turning.angle = turning.beyondRightAngle
+                                ? SummedPolygonTurning(net.data(), nU, nV, alongU, tolerance)
+                                : std::acos(turning.cosine);
         }
         return turning.angle;
     };
     auto exceeds = [&](Turning& turning, bool alongU, double limit)
-    { return (turning.beyondRightAngle && limit < c_BelowRightAngle) || angle(turning, alongU) > limit; };
+    {
+        if (turning.beyondRightAngle)
+        {
+            return limit < c_BelowRightAngle || angle(turning, alongU) > limit;
+        }
+        return AngleExceeds(turning.cosine, limit, LimitCosine(limit), turning.angle);
+    };
     double uLimit = srfAngle;
     double vLimit = srfAngle;
     if (minEdgeLength > 0)

@@ -7,13 +7,14 @@
 // only one tree may be alive on a thread at a time.
 
 #include "tessellation/BezierNode.h"
+#include "tessellation/ChunkedList.h"
 #include "tessellation/KdTreeNodes.h"
 #include "tessellation/MeshSettings.h"
 #include "tessellation/NURBSNode.h"
 #include "tessellation/TessVars.h"
 
 #include <cstdint>
-#include <deque>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
     void RecursiveSubdivideSrfNode(SurfaceNode* cell);
     void RecursiveSubdivideSrfNode(BezierNode* cell);
     void RecursiveSubdivideSrfNode(NURBSNode* cell);
+    // cos(limit) for the angle limits of the cell tests, remembered for the
+    // last two limits asked for.
+    double LimitCosine(double limit);
 
     // The leaf cells in creation order (cells made during the visit included).
     template <typename F> void ForEachCell(F&& visit)
@@ -193,7 +197,16 @@ public:
     LinearizeScreenInfo* screenInfo;
     // The cells are NURBSNodes, which the list owns; cells keep their addresses.
     bool useNURBSNodes = false;
-    std::deque<NURBSNode> nurbsNodes;
+    ChunkedList<NURBSNode, 32> nurbsNodes;
+
+private:
+    struct AngleCosine
+    {
+        double angle = std::numeric_limits<double>::quiet_NaN();
+        double cosine = 1;
+    };
+    AngleCosine limitCosines[2];
+    size_t nextLimitCosine = 0;
 };
 
 // Whether the largest-edge limit applies to a face (0 curved faces, 1 planar faces, 2 all).
