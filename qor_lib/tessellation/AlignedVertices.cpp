@@ -3,9 +3,11 @@
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
 #include "tessellation/PolygonTriangulation.h"
+#include "tessellation/SeamExtension.h"
 #include "tessellation/TessVars.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
@@ -190,9 +192,96 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     }
     return standIn;
 }
+// A parameter of a copy of the surface repeated across its seam, moved into
+// the surface's own range.
+double IntoRange(double t, const IwExtent1d& range)
+{
+    const double length = range.max - range.min;
+    if (length > 0 && (t < range.min - 1e-9 * length || t > range.max + 1e-9 * length))
+    {
+        t = range.min + std::fmod(std::fmod(t - range.min, length) + length, length);
+    }
+    return std::clamp(t, range.min, range.max);
+}
+
+// The surface's normal at every vertex the polygons use whose normal is
+// missing (every vertex when there are no polygons); a vertex where the surface
+// has none takes the normal of the corner before it in a polygon through it.
+void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
+                        const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
+                        const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
+{
+    const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
+    if (std::none_of(normals.begin(), normals.end(), [](const BasePoint3D<double>& n) { return std::isnan(n.x); }))
+    {
+        return;
+    }
+    const IwSurface* surface = face->GetSurface();
+    IwExtent2d domain;
+    if (meshDomain)
+    {
+        domain = *meshDomain;
+    }
+    else
+    {
+        GetFaceMeshDomain(face, domain);
+    }
+    const IwExtent2d range = surface != nullptr ? surface->GetNaturalUVDomain() : domain;
+    const auto fill = [&](uint32_t v)
+    {
+        const BasePoint2D<double>& uv = uvs[v];
+        const IwPoint2d at{IntoRange(domain.u.min + uv.x * (domain.u.max - domain.u.min), range.u),
+                           IntoRange(domain.v.min + uv.y * (domain.v.max - domain.v.min), range.v)};
+        IwVector3d normal;
+        if (surface != nullptr && surface->EvaluateNormal(at, normal) == IW_SUCCESS)
+        {
+            const BasePoint3D<double> n{normal.x, normal.y, normal.z};
+            normals[v] = reversed ? -n : n;
+        }
+    };
+    if (faces.empty())
+    {
+        for (uint32_t v = 0; v < normals.size(); ++v)
+        {
+            if (missing(v))
+            {
+                fill(v);
+            }
+        }
+    }
+    for (uint32_t v : indices)
+    {
+        if (missing(v))
+        {
+            fill(v);
+        }
+    }
+    size_t first = 0;
+    for (const MeshFace& f : faces)
+    {
+        for (uint32_t i = 0; i < f.vertexCount; ++i)
+        {
+            const uint32_t v = indices[first + i];
+            const uint32_t before = indices[first + (i + f.vertexCount - 1) % f.vertexCount];
+            if (missing(v) && !missing(before))
+            {
+                normals[v] = normals[before];
+            }
+        }
+        first += f.vertexCount;
+    }
+    for (BasePoint3D<double>& n : normals)
+    {
+        if (std::isnan(n.x))
+        {
+            n = {0, 0, 0};
+        }
+    }
+}
 } // namespace
 
-void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh)
+void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh,
+                           const std::optional<IwExtent2d>& meshDomain)
 {
     TessVars& vars = GetTessVars();
     const uint32_t vertexCount = mesh.vertexCount;
@@ -433,5 +522,6 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         faces.push_back(out);
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
     }
+    FillMissingNormals(face, reversed, meshDomain, faces, indices, uvs, normals);
     RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles);
 }

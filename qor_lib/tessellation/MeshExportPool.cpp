@@ -354,7 +354,7 @@ public:
     {
         TessFaceData& data = *m_faceData;
         const ExportTessParams& params = m_job->params;
-        CreateAlignedVertices(data.face, data.reversed, data.planar, m_job->edgeMap, data.mesh);
+        CreateAlignedVertices(data.face, data.reversed, data.planar, m_job->edgeMap, data.mesh, data.meshDomain);
         switch (params.outputType)
         {
         case 0:
