@@ -126,10 +126,11 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // The other vertices (cell corners, far fewer than the trim vertices) along
-    // the axis they spread most: most trim vertices have none within the
-    // distance, which one search in this list shows. A point that is not finite
-    // is nobody's neighbour.
+    // The other vertices (cell corners, far fewer than the trim vertices) by
+    // their cell along the axis they spread most, then by the axis they spread
+    // second most: a trim vertex looks in three cells for a short run along the
+    // second axis, which stays short where the corners line up in a grid. A point
+    // that is not finite is nobody's neighbour.
     const auto finite = [](const BasePoint3D<double>& p)
     { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     BasePoint3D<double> low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = -low;
@@ -143,20 +144,34 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         }
     }
     const BasePoint3D<double> spread = high - low;
-    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-    const auto along = [axis](const BasePoint3D<double>& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-    std::vector<std::pair<double, uint32_t>> sorted;
+    const double spreads[3] = {spread.x, spread.y, spread.z};
+    int axes[3] = {0, 1, 2};
+    std::stable_sort(axes, axes + 3, [&](int a, int b) { return spreads[a] > spreads[b]; });
+    const auto coordinate = [](const BasePoint3D<double>& p, int axis)
+    { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
+    struct Corner
+    {
+        double cell;
+        double along;
+        uint32_t vertex;
+        bool operator<(const Corner& o) const
+        {
+            return cell != o.cell ? cell < o.cell : along != o.along ? along < o.along : vertex < o.vertex;
+        }
+    };
+    std::vector<Corner> sorted;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        if ((flags[v] & OnTrim) == 0 && finite(mesh.positions[v]))
+        const BasePoint3D<double>& p = mesh.positions[v];
+        if ((flags[v] & OnTrim) == 0 && finite(p))
         {
-            sorted.push_back({along(mesh.positions[v]), v});
+            sorted.push_back({cellOf(coordinate(p, axes[0])), coordinate(p, axes[1]), v});
         }
     }
     std::sort(sorted.begin(), sorted.end());
     std::vector<double> nearest(sorted.size(), distance * distance);
     std::vector<uint64_t> nearestRank(sorted.size(), 0);
-    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
     for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
     {
         const BasePoint3D<double>& q = mesh.positions[t];
@@ -164,29 +179,32 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         {
             continue;
         }
-        // Twice the distance: rounding cannot lose a candidate.
-        const double at = along(q);
-        const auto first =
-            std::lower_bound(sorted.begin(), sorted.end(), std::pair<double, uint32_t>{at - 2 * distance, 0});
-        for (auto it = first; it != sorted.end() && it->first <= at + 2 * distance; ++it)
+        // Twice the distance along the second axis: rounding cannot lose a candidate.
+        const double cell = cellOf(coordinate(q, axes[0]));
+        const double at = coordinate(q, axes[1]);
+        for (const double c : {cell - 1, cell, cell + 1})
         {
-            const uint32_t v = it->second;
-            const BasePoint3D<double>& p = mesh.positions[v];
-            const double dx = cellOf(q.x) - cellOf(p.x);
-            const double dy = cellOf(q.y) - cellOf(p.y);
-            const double dz = cellOf(q.z) - cellOf(p.z);
-            if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
+            for (auto it = std::lower_bound(sorted.begin(), sorted.end(), Corner{c, at - 2 * distance, 0});
+                 it != sorted.end() && it->cell == c && it->along <= at + 2 * distance; ++it)
             {
-                continue;
-            }
-            const double d = (q - p).LengthSq();
-            const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
-            const size_t k = size_t(it - sorted.begin());
-            if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
-            {
-                nearest[k] = d;
-                nearestRank[k] = rank;
-                standIn[v] = t;
+                const uint32_t v = it->vertex;
+                const BasePoint3D<double>& p = mesh.positions[v];
+                const double dx = cellOf(q.x) - cellOf(p.x);
+                const double dy = cellOf(q.y) - cellOf(p.y);
+                const double dz = cellOf(q.z) - cellOf(p.z);
+                if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
+                {
+                    continue;
+                }
+                const double d = (q - p).LengthSq();
+                const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
+                const size_t k = size_t(it - sorted.begin());
+                if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
+                {
+                    nearest[k] = d;
+                    nearestRank[k] = rank;
+                    standIn[v] = t;
+                }
             }
         }
     }

@@ -488,7 +488,8 @@ void TriangulatePolygon(const BasePoint3D<double>* points, const BasePoint2D<dou
     GetMeshSettings(settings);
     UVKdTree tree(nullptr, settings, false, nullptr);
     TessVars& vars = tree.vars;
-    tree.meshBuffer->Allocate(100, count - 2);
+    // Ear clipping writes triangles only; the polygon's points stay in its trim points.
+    tree.meshBuffer->Allocate(0, count - 2);
 
     TrimContour* contour = vars.trimContourPool.Allocate(1);
     *contour = {&vars.trimContourPool, nullptr, nullptr, nullptr};
