@@ -299,7 +299,7 @@ void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExten
 } // namespace
 
 void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh,
-                           const std::optional<IwExtent2d>& meshDomain)
+                           const std::optional<IwExtent2d>& meshDomain, bool triangulate)
 {
     TessVars& vars = GetTessVars();
     const uint32_t vertexCount = mesh.vertexCount;
@@ -541,5 +541,6 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
     }
     FillMissingNormals(face, reversed, meshDomain, faces, indices, uvs, normals);
-    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles);
+    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles,
+                       triangulate);
 }

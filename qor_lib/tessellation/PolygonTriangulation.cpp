@@ -726,7 +726,7 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
 void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<uint32_t>& indices,
                         std::vector<BasePoint3D<double>>& points, std::vector<BasePoint2D<double>>& uvs,
                         std::vector<BasePoint3D<double>>& normals, bool reversed, bool planar,
-                        std::vector<LTriFace>& triangles)
+                        std::vector<LTriFace>& triangles, bool triangulate)
 {
     uint32_t first = 0;
     for (MeshFace& f : faces)
@@ -736,8 +736,11 @@ void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<ui
     }
     PurgeUnusedVertices(faces, indices, points, uvs, normals);
     triangles.clear();
-    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
-                     triangles);
+    if (triangulate)
+    {
+        TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
+                         triangles);
+    }
     ReplaceMesh(mesh, faces, indices, triangles, points, normals, uvs);
 }
 
