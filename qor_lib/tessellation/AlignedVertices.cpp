@@ -223,56 +223,66 @@ double IntoRange(double t, const IwExtent1d& range)
 }
 
 // The surface's normal at every vertex the polygons use whose normal is
-// missing (every vertex when there are no polygons); a vertex where the surface
-// has none takes the normal of the corner before it in a polygon through it.
+// missing (every vertex when there are no polygons; the others are purged); a
+// vertex where the surface has none takes the normal of the corner before it
+// in a polygon through it, else none (zero).
 void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
                         const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
                         const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
 {
     const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
-    if (std::none_of(normals.begin(), normals.end(), [](const BasePoint3D<double>& n) { return std::isnan(n.x); }))
-    {
-        return;
-    }
     const IwSurface* surface = face->GetSurface();
-    IwExtent2d domain;
-    if (meshDomain)
-    {
-        domain = *meshDomain;
-    }
-    else
-    {
-        GetFaceMeshDomain(face, domain);
-    }
-    const IwExtent2d range = surface != nullptr ? surface->GetNaturalUVDomain() : domain;
+    std::optional<IwExtent2d> domain = meshDomain;
+    std::optional<IwExtent2d> range;
     const auto fill = [&](uint32_t v)
     {
-        const BasePoint2D<double>& uv = uvs[v];
-        const IwPoint2d at{IntoRange(domain.u.min + uv.x * (domain.u.max - domain.u.min), range.u),
-                           IntoRange(domain.v.min + uv.y * (domain.v.max - domain.v.min), range.v)};
-        IwVector3d normal;
-        if (surface != nullptr && surface->EvaluateNormal(at, normal) == IW_SUCCESS)
+        if (!domain)
         {
-            const BasePoint3D<double> n{normal.x, normal.y, normal.z};
-            normals[v] = reversed ? -n : n;
+            domain.emplace();
+            GetFaceMeshDomain(face, *domain);
         }
+        if (surface == nullptr)
+        {
+            return false;
+        }
+        if (!range)
+        {
+            range = surface->GetNaturalUVDomain();
+        }
+        const BasePoint2D<double>& uv = uvs[v];
+        const IwPoint2d at{IntoRange(domain->u.min + uv.x * (domain->u.max - domain->u.min), range->u),
+                           IntoRange(domain->v.min + uv.y * (domain->v.max - domain->v.min), range->v)};
+        IwVector3d normal;
+        if (surface->EvaluateNormal(at, normal) != IW_SUCCESS)
+        {
+            return false;
+        }
+        const BasePoint3D<double> n{normal.x, normal.y, normal.z};
+        normals[v] = reversed ? -n : n;
+        return true;
     };
     if (faces.empty())
     {
         for (uint32_t v = 0; v < normals.size(); ++v)
         {
-            if (missing(v))
+            if (missing(v) && !fill(v))
             {
-                fill(v);
+                normals[v] = {0, 0, 0};
             }
         }
+        return;
     }
+    bool failed = false;
     for (uint32_t v : indices)
     {
-        if (missing(v))
+        if (missing(v) && !fill(v))
         {
-            fill(v);
+            failed = true;
         }
+    }
+    if (!failed)
+    {
+        return;
     }
     size_t first = 0;
     for (const MeshFace& f : faces)
@@ -288,11 +298,11 @@ void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExten
         }
         first += f.vertexCount;
     }
-    for (BasePoint3D<double>& n : normals)
+    for (uint32_t v : indices)
     {
-        if (std::isnan(n.x))
+        if (missing(v))
         {
-            n = {0, 0, 0};
+            normals[v] = {0, 0, 0};
         }
     }
 }
