@@ -79,7 +79,7 @@ uint64_t ExportMesh(IwBrep* brep)
     uint64_t triangles = 0;
     for (auto& [face, data] : faceMap)
     {
-        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh);
+        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh, data.meshDomain, false);
         ConvertToTriangles(face, data.mesh, data.reversed, false, false, false);
         triangles += data.mesh.triangleCount;
     }

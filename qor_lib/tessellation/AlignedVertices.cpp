@@ -3,9 +3,11 @@
 #include "kernel/SurfaceUtilities.h"
 #include "runtime/Planarity.h"
 #include "tessellation/PolygonTriangulation.h"
+#include "tessellation/SeamExtension.h"
 #include "tessellation/TessVars.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
@@ -124,10 +126,11 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     {
         return standIn;
     }
-    // The other vertices (cell corners, far fewer than the trim vertices) along
-    // the axis they spread most: most trim vertices have none within the
-    // distance, which one search in this list shows. A point that is not finite
-    // is nobody's neighbour.
+    // The other vertices (cell corners, far fewer than the trim vertices) by
+    // their cell along the axis they spread most, then by the axis they spread
+    // second most: a trim vertex looks in three cells for a short run along the
+    // second axis, which stays short where the corners line up in a grid. A point
+    // that is not finite is nobody's neighbour.
     const auto finite = [](const BasePoint3D<double>& p)
     { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
     BasePoint3D<double> low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high = -low;
@@ -141,20 +144,34 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         }
     }
     const BasePoint3D<double> spread = high - low;
-    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : spread.y >= spread.z ? 1 : 2;
-    const auto along = [axis](const BasePoint3D<double>& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
-    std::vector<std::pair<double, uint32_t>> sorted;
+    const double spreads[3] = {spread.x, spread.y, spread.z};
+    int axes[3] = {0, 1, 2};
+    std::stable_sort(axes, axes + 3, [&](int a, int b) { return spreads[a] > spreads[b]; });
+    const auto coordinate = [](const BasePoint3D<double>& p, int axis)
+    { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
+    struct Corner
+    {
+        double cell;
+        double along;
+        uint32_t vertex;
+        bool operator<(const Corner& o) const
+        {
+            return cell != o.cell ? cell < o.cell : along != o.along ? along < o.along : vertex < o.vertex;
+        }
+    };
+    std::vector<Corner> sorted;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        if ((flags[v] & OnTrim) == 0 && finite(mesh.positions[v]))
+        const BasePoint3D<double>& p = mesh.positions[v];
+        if ((flags[v] & OnTrim) == 0 && finite(p))
         {
-            sorted.push_back({along(mesh.positions[v]), v});
+            sorted.push_back({cellOf(coordinate(p, axes[0])), coordinate(p, axes[1]), v});
         }
     }
     std::sort(sorted.begin(), sorted.end());
     std::vector<double> nearest(sorted.size(), distance * distance);
     std::vector<uint64_t> nearestRank(sorted.size(), 0);
-    const auto cellOf = [distance](double x) { return std::floor(x / distance); };
     for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
     {
         const BasePoint3D<double>& q = mesh.positions[t];
@@ -162,37 +179,137 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         {
             continue;
         }
-        // Twice the distance: rounding cannot lose a candidate.
-        const double at = along(q);
-        const auto first =
-            std::lower_bound(sorted.begin(), sorted.end(), std::pair<double, uint32_t>{at - 2 * distance, 0});
-        for (auto it = first; it != sorted.end() && it->first <= at + 2 * distance; ++it)
+        // Twice the distance along the second axis: rounding cannot lose a candidate.
+        const double cell = cellOf(coordinate(q, axes[0]));
+        const double at = coordinate(q, axes[1]);
+        for (const double c : {cell - 1, cell, cell + 1})
         {
-            const uint32_t v = it->second;
-            const BasePoint3D<double>& p = mesh.positions[v];
-            const double dx = cellOf(q.x) - cellOf(p.x);
-            const double dy = cellOf(q.y) - cellOf(p.y);
-            const double dz = cellOf(q.z) - cellOf(p.z);
-            if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
+            for (auto it = std::lower_bound(sorted.begin(), sorted.end(), Corner{c, at - 2 * distance, 0});
+                 it != sorted.end() && it->cell == c && it->along <= at + 2 * distance; ++it)
             {
-                continue;
-            }
-            const double d = (q - p).LengthSq();
-            const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
-            const size_t k = size_t(it - sorted.begin());
-            if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
-            {
-                nearest[k] = d;
-                nearestRank[k] = rank;
-                standIn[v] = t;
+                const uint32_t v = it->vertex;
+                const BasePoint3D<double>& p = mesh.positions[v];
+                const double dx = cellOf(q.x) - cellOf(p.x);
+                const double dy = cellOf(q.y) - cellOf(p.y);
+                const double dz = cellOf(q.z) - cellOf(p.z);
+                if (std::abs(dx) > 1 || std::abs(dy) > 1 || std::abs(dz) > 1)
+                {
+                    continue;
+                }
+                const double d = (q - p).LengthSq();
+                const uint64_t rank = (uint64_t((dx + 1) * 9 + (dy + 1) * 3 + (dz + 1)) << 32) | t;
+                const size_t k = size_t(it - sorted.begin());
+                if (d < nearest[k] || (d == nearest[k] && standIn[v] != v && rank < nearestRank[k]))
+                {
+                    nearest[k] = d;
+                    nearestRank[k] = rank;
+                    standIn[v] = t;
+                }
             }
         }
     }
     return standIn;
 }
+// A parameter of a copy of the surface repeated across its seam, moved into
+// the surface's own range.
+double IntoRange(double t, const IwExtent1d& range)
+{
+    const double length = range.max - range.min;
+    if (length > 0 && (t < range.min - 1e-9 * length || t > range.max + 1e-9 * length))
+    {
+        t = range.min + std::fmod(std::fmod(t - range.min, length) + length, length);
+    }
+    return std::clamp(t, range.min, range.max);
+}
+
+// The surface's normal at every vertex the polygons use whose normal is
+// missing (every vertex when there are no polygons; the others are purged); a
+// vertex where the surface has none takes the normal of the corner before it
+// in a polygon through it, else none (zero).
+void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
+                        const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
+                        const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
+{
+    const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
+    const IwSurface* surface = face->GetSurface();
+    std::optional<IwExtent2d> domain = meshDomain;
+    std::optional<IwExtent2d> range;
+    const auto fill = [&](uint32_t v)
+    {
+        if (!domain)
+        {
+            domain.emplace();
+            GetFaceMeshDomain(face, *domain);
+        }
+        if (surface == nullptr)
+        {
+            return false;
+        }
+        if (!range)
+        {
+            range = surface->GetNaturalUVDomain();
+        }
+        const BasePoint2D<double>& uv = uvs[v];
+        const IwPoint2d at{IntoRange(domain->u.min + uv.x * (domain->u.max - domain->u.min), range->u),
+                           IntoRange(domain->v.min + uv.y * (domain->v.max - domain->v.min), range->v)};
+        IwVector3d normal;
+        if (surface->EvaluateNormal(at, normal) != IW_SUCCESS)
+        {
+            return false;
+        }
+        const BasePoint3D<double> n{normal.x, normal.y, normal.z};
+        normals[v] = reversed ? -n : n;
+        return true;
+    };
+    if (faces.empty())
+    {
+        for (uint32_t v = 0; v < normals.size(); ++v)
+        {
+            if (missing(v) && !fill(v))
+            {
+                normals[v] = {0, 0, 0};
+            }
+        }
+        return;
+    }
+    bool failed = false;
+    for (uint32_t v : indices)
+    {
+        if (missing(v) && !fill(v))
+        {
+            failed = true;
+        }
+    }
+    if (!failed)
+    {
+        return;
+    }
+    size_t first = 0;
+    for (const MeshFace& f : faces)
+    {
+        for (uint32_t i = 0; i < f.vertexCount; ++i)
+        {
+            const uint32_t v = indices[first + i];
+            const uint32_t before = indices[first + (i + f.vertexCount - 1) % f.vertexCount];
+            if (missing(v) && !missing(before))
+            {
+                normals[v] = normals[before];
+            }
+        }
+        first += f.vertexCount;
+    }
+    for (uint32_t v : indices)
+    {
+        if (missing(v))
+        {
+            normals[v] = {0, 0, 0};
+        }
+    }
+}
 } // namespace
 
-void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh)
+void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh,
+                           const std::optional<IwExtent2d>& meshDomain, bool triangulate)
 {
     TessVars& vars = GetTessVars();
     const uint32_t vertexCount = mesh.vertexCount;
@@ -433,5 +550,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         faces.push_back(out);
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
     }
-    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles);
+    FillMissingNormals(face, reversed, meshDomain, faces, indices, uvs, normals);
+    RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles,
+                       triangulate);
 }

@@ -10,6 +10,7 @@
 #include "tessellation/TessEdgeData.h"
 
 #include <cstdint>
+#include <optional>
 
 class IwFace;
 
@@ -29,5 +30,10 @@ struct CompareEdgesByVertices
 };
 
 // reversed and planar are the face's flags; the mesh is replaced by the
-// aligned mesh with its triangles.
-void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh);
+// aligned mesh, with its triangles unless the caller makes its own from the
+// polygons (triangulate false). Vertices the aligned mesh keeps whose normal
+// is missing (NaN) get the surface's normal at their parameters, which
+// meshDomain (the box the face was meshed over; found again when empty) maps
+// back to the surface.
+void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessEdgeMap& edgeMap, Mesh& mesh,
+                           const std::optional<IwExtent2d>& meshDomain = std::nullopt, bool triangulate = true);

@@ -354,7 +354,11 @@ public:
     {
         TessFaceData& data = *m_faceData;
         const ExportTessParams& params = m_job->params;
-        CreateAlignedVertices(data.face, data.reversed, data.planar, m_job->edgeMap, data.mesh);
+        // The output types made of triangles triangulate the aligned polygons themselves.
+        const bool converted = params.outputType == 0 || params.outputType == 1 ||
+                               (params.outputType == 3 && !data.planar);
+        CreateAlignedVertices(data.face, data.reversed, data.planar, m_job->edgeMap, data.mesh, data.meshDomain,
+                              !converted);
         switch (params.outputType)
         {
         case 0:

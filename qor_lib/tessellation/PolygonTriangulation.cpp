@@ -489,7 +489,8 @@ void TriangulatePolygon(const BasePoint3D<double>* points, const BasePoint2D<dou
     GetMeshSettings(settings);
     UVKdTree tree(nullptr, settings, false, nullptr);
     TessVars& vars = tree.vars;
-    tree.meshBuffer->Allocate(100, count - 2);
+    // Ear clipping writes triangles only; the polygon's points stay in its trim points.
+    tree.meshBuffer->Allocate(0, count - 2);
 
     TrimContour* contour = vars.trimContourPool.Allocate(1);
     *contour = {&vars.trimContourPool, nullptr, nullptr, nullptr};
@@ -732,7 +733,7 @@ void ConvertToTriangles(IwFace* face, Mesh& mesh, bool reversed, bool quads, boo
 void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<uint32_t>& indices,
                         std::vector<BasePoint3D<double>>& points, std::vector<BasePoint2D<double>>& uvs,
                         std::vector<BasePoint3D<double>>& normals, bool reversed, bool planar,
-                        std::vector<LTriFace>& triangles)
+                        std::vector<LTriFace>& triangles, bool triangulate)
 {
     uint32_t first = 0;
     for (MeshFace& f : faces)
@@ -742,8 +743,11 @@ void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<ui
     }
     PurgeUnusedVertices(faces, indices, points, uvs, normals);
     triangles.clear();
-    TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
-                     triangles);
+    if (triangulate)
+    {
+        TriangulateFaces(faces.size(), faces.data(), indices.data(), uvs.data(), points.data(), reversed, planar,
+                         triangles);
+    }
     ReplaceMesh(mesh, faces, indices, triangles, points, normals, uvs);
 }
 

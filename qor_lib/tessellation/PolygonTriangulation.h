@@ -57,12 +57,12 @@ void ReplaceMesh(Mesh& mesh, const std::vector<MeshFace>& faces, const std::vect
                  const std::vector<BasePoint3D<double>>& normals, const std::vector<BasePoint2D<double>>& uvs);
 
 // Numbers the polygons' first indices in order, removes unused vertices,
-// triangulates the polygons into triangles (cleared first) and replaces the
-// mesh by the result.
+// triangulates the polygons into triangles (cleared first; left empty unless
+// triangulate) and replaces the mesh by the result.
 void RebuildPolygonMesh(Mesh& mesh, std::vector<MeshFace>& faces, std::vector<uint32_t>& indices,
                         std::vector<BasePoint3D<double>>& points, std::vector<BasePoint2D<double>>& uvs,
                         std::vector<BasePoint3D<double>>& normals, bool reversed, bool planar,
-                        std::vector<LTriFace>& triangles);
+                        std::vector<LTriFace>& triangles, bool triangulate = true);
 
 // Removes the vertices no polygon uses, keeping the order of the others, and
 // renumbers the polygons' indices. Nothing happens without polygons or when the

@@ -6,6 +6,7 @@
 #include "tessellation/UVKdTree.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -600,6 +601,18 @@ void UVKdTree::GenerateTrimmedCellMesh()
                         meshBuffer->vertexDone[v] = 1;
                         meshBuffer->points[v] = p->point;
                         meshBuffer->uvs[v] = p->uv;
+                        // An exported face is aligned to its edges' shared points
+                        // later, which keeps of an edge's own points only its ends
+                        // and cuts. Ends are merged with the next edge's start, cuts
+                        // are cell crossings with a partner; any other point on an
+                        // edge gets its normal there if it stays (NaN marks it missing).
+                        if (exportMode && p->edgeVertices != nullptr && p->partner == nullptr &&
+                            p->twin == nullptr && p->replaced == nullptr && p->replacedBy == nullptr)
+                        {
+                            const double missing = std::numeric_limits<double>::quiet_NaN();
+                            meshBuffer->normals[v] = {missing, missing, missing};
+                            continue;
+                        }
                         BasePoint3D<double> ignored;
                         k->Evaluate(std::clamp((p->uv.x - d.uMin) / (d.uMax - d.uMin), 0.0, 1.0),
                                     std::clamp((p->uv.y - d.vMin) / (d.vMax - d.vMin), 0.0, 1.0), ignored,

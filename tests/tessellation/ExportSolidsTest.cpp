@@ -184,6 +184,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
             ASSERT_NE(found, meshes.end());
             const Mesh& mesh = found->second->GetMesh();
             EXPECT_EQ(OpenEdges(mesh), 0);
+            EXPECT_EQ(BadNormals(mesh), 0);
             std::vector<Key> positions = SortedPositions(mesh);
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
             if (added)

@@ -114,6 +114,19 @@ inline int OpenEdges(const Mesh& mesh)
     return int(std::count_if(edges.begin(), edges.end(), [](const auto& e) { return e.second != 2; }));
 }
 
+// Vertices whose normal is neither a unit vector nor zero (a point where the
+// surface has no normal, such as a cone's apex).
+inline int BadNormals(const Mesh& mesh)
+{
+    int bad = 0;
+    for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+    {
+        const double length = mesh.normals[v].Length();
+        bad += std::abs(length - 1) < 1e-9 || length == 0 ? 0 : 1;
+    }
+    return bad;
+}
+
 inline std::vector<Key> SortedPositions(const Mesh& mesh)
 {
     std::vector<Key> keys;
