@@ -285,7 +285,9 @@ public:
 class MeshThreadPool : public ThreadPool
 {
 public:
-    explicit MeshThreadPool(GlobalState* state) : m_state(state)
+    // Woken once per transaction and wave: the threads sleep on a signal,
+    // which wakes them sooner than an event posted to their event loops.
+    explicit MeshThreadPool(GlobalState* state) : ThreadPool(WaitMode::Signal), m_state(state)
     {
         SetThreadLimit(ReadThreadLimitSetting(L"Mesh Export", L"ThreadLimit"));
     }
