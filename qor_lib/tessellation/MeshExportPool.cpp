@@ -402,8 +402,9 @@ private:
             Mesh combined;
             if (!CombineMeshes(meshes, combined))
                 QOR_LOG("mesh export: the faces of a B-rep do not fit one mesh");
-            meshes.clear();
-            meshes.push_back(std::move(combined));
+            // A mesh has no move constructor: hand the arrays over instead of copying them.
+            meshes.resize(1);
+            combined.TransferTo(meshes[0]);
             reversed.assign(1, false);
             planar.assign(1, false);
         }
