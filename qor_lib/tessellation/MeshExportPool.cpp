@@ -573,6 +573,8 @@ uint64_t QueueBRep(BRep* brep, const ExportTessParams& params, ItemList& list)
     for (const CRefPtr<Face>& face : brep->GetFaces())
         job->faceStyles.push_back(face->GetRawStyleIndex());
     job->numFaces = faces.GetSize();
+    // Growing the list would copy the meshes already in it (a mesh is copied, never moved).
+    job->finishedFaces.reserve(job->numFaces);
     PrepareEdgeMap(kernelBRep, job->edgeMap);
     for (size_t i = 0; i < faces.GetSize(); ++i)
         list.push_back(new FaceTessWorkItem(job, faces[i], reversed[i], planar[i], i));
