@@ -254,6 +254,9 @@ TEST_F(ThreadPoolTest, SignalledThreadsLoseNoWakeUpAndEndOnQuickShutdown)
 
 TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
 {
+    // Fresh flags, so that the test also holds when run repeatedly in one process.
+    SlowPool::s_Working = false;
+    SlowPool::s_Destroyed = false;
     {
         boost::intrusive_ptr<SlowPool> pool(new SlowPool);
         pool->SetThreadLimit(1);
