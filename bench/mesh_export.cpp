@@ -221,8 +221,11 @@ void PoolExportVsOcct(benchmark::State& state)
                     {
                         CountingNotify notify;
                         QueueExportMeshTransaction(breps, {}, params, &notify);
+                        // Sleeps until an event comes, as the application's main thread
+                        // does: a spinning main thread would take its process's share of a
+                        // loaded machine from the low-priority pool threads.
                         while (!notify.done)
-                            QCoreApplication::processEvents();
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                         return notify.triangles;
                     });
     CleanupMeshThreads();

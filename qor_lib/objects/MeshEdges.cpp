@@ -1,10 +1,9 @@
 #include "objects/MeshEdges.h"
 
-#include "runtime/BoundingBox.h"
 #include "runtime/EmergencyMemory.h"
 
 #include <algorithm>
-#include <cmath>
+#include <bit>
 #include <mutex>
 
 namespace
@@ -32,37 +31,42 @@ EdgeScratch& ThreadScratch()
     return scratch;
 }
 
-uint64_t Quantise(double sum, double min, double extent)
+// The bits of a coordinate sum, with -0 as +0 so that positions that compare
+// equal hash alike.
+uint64_t SumBits(double a, double b)
 {
-    if (!(extent > 0))
-        return 0;
-    return uint64_t(std::lround(std::clamp((sum - 2 * min) * 65535.0 / (2 * extent), 0.0, 65535.0)));
+    const double sum = a + b;
+    return std::bit_cast<uint64_t>(sum == 0 ? 0.0 : sum);
 }
 
-size_t Bucket(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BoundingBox& box, size_t t)
+// The bucket of a side from its ends' position sums, the same both ways round;
+// `shift` leaves the table's number of bits of the mixed hash.
+size_t Bucket(const BasePoint3D<double>& a, const BasePoint3D<double>& b, int shift)
 {
-    const uint64_t x = Quantise(a.x + b.x, box.min.x, box.max.x - box.min.x);
-    const uint64_t y = Quantise(a.y + b.y, box.min.y, box.max.y - box.min.y);
-    const uint64_t z = Quantise(a.z + b.z, box.min.z, box.max.z - box.min.z);
-    return size_t(((x << 32) ^ (y << 16) ^ z ^ (x * 73856093u) ^ (y * 19349663u)) % t);
+    uint64_t h = SumBits(a.x, b.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ SumBits(a.y, b.y)) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ SumBits(a.z, b.z)) * 0x165667B19E3779F9ull;
+    return size_t((h ^ (h >> 29)) >> shift);
 }
 } // namespace
 
-void ExtractMeshEdges(const Mesh& mesh, const BoundingBox& box, std::vector<MeshObjectEdge>& edges)
+void ExtractMeshEdges(const Mesh& mesh, std::vector<MeshObjectEdge>& edges)
 {
     edges.clear();
     uint64_t sides = 0;
     for (uint32_t i = 0; i < mesh.polygonCount; ++i)
         sides += mesh.polygons[i].vertexCount;
-    size_t t = sides ? size_t(sides) : 1;
-    if (t % 2 == 0)
-        ++t;
+    // A power of two at least twice the sides keeps the chains short.
+    int bits = 1;
+    while (bits < 63 && (uint64_t(1) << bits) < 2 * sides)
+        ++bits;
+    const size_t t = size_t(1) << bits;
 
     EdgeScratch& scratch = ThreadScratch();
     scratch.records.clear();
-    scratch.records.reserve(std::max<size_t>(c_MinScratch, sides + sides / 2));
-    if (scratch.buckets.size() < std::max<size_t>(c_MinScratch, t + t / 2))
-        scratch.buckets.resize(std::max<size_t>(c_MinScratch, t + t / 2));
+    scratch.records.reserve(std::max<size_t>(c_MinScratch, sides));
+    if (scratch.buckets.size() < std::max<size_t>(c_MinScratch, t))
+        scratch.buckets.resize(std::max<size_t>(c_MinScratch, t));
     std::fill(scratch.buckets.begin(), scratch.buckets.begin() + t, c_NoRecord);
 
     const BasePoint3D<double>* p = mesh.positions.get();
@@ -73,7 +77,7 @@ void ExtractMeshEdges(const Mesh& mesh, const BoundingBox& box, std::vector<Mesh
         {
             const uint32_t a = mesh.indices[face.firstIndex + k];
             const uint32_t b = mesh.indices[face.firstIndex + (k + 1) % face.vertexCount];
-            uint32_t& head = scratch.buckets[Bucket(p[a], p[b], box, t)];
+            uint32_t& head = scratch.buckets[Bucket(p[a], p[b], 64 - bits)];
             bool matched = false;
             for (uint32_t r = head; r != c_NoRecord; r = scratch.records[r].next)
             {

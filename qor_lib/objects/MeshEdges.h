@@ -7,8 +7,6 @@
 
 #include <vector>
 
-class BoundingBox;
-
 // The edge's two ends as seen by the first polygon that has it (e0, e1), then the
 // indices in the polygon on the other side of the vertices at the positions of e0 and
 // e1 (equal to e0, e1 while no second polygon shares the side).
@@ -21,9 +19,9 @@ struct MeshObjectEdge
 };
 
 // One record per side, except that a side walked the other way at exactly the same
-// positions completes an earlier record; records in creation order. The box (of the
-// positions) only spreads the hash. The mesh must be sound (CheckMesh).
-void ExtractMeshEdges(const Mesh& mesh, const BoundingBox& box, std::vector<MeshObjectEdge>& edges);
+// positions completes an earlier record; records in creation order. The mesh must be
+// sound (CheckMesh).
+void ExtractMeshEdges(const Mesh& mesh, std::vector<MeshObjectEdge>& edges);
 
 // Empties the calling thread's scratch vectors; their storage stays allocated.
 void CompactMeshObjectBuffers();

@@ -50,7 +50,7 @@ MeshObject* CreateMeshObject(Mesh& mesh, std::string* error)
     auto* object = new MeshObject();
     mesh.TransferTo(object->m_Mesh);
     object->m_Box.Initialize(object->m_Mesh.positions.get(), object->m_Mesh.vertexCount);
-    ExtractMeshEdges(object->m_Mesh, object->m_Box, object->m_Edges);
+    ExtractMeshEdges(object->m_Mesh, object->m_Edges);
     const Mesh& kept = object->m_Mesh;
     if (kept.triangleCount > 0)
         CreateMeshes(kept.vertexCount, kept.triangleCount, kept.positions.get(), kept.normals.get(),

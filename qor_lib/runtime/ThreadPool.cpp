@@ -59,6 +59,41 @@ void ThreadPool::ThreadPoolThread::run()
     pool->Release();
 }
 
+void ThreadPool::ThreadPoolThread::ThreadProc()
+{
+    if (m_pPool->m_WaitMode == WaitMode::EventLoop)
+    {
+        WorkerThread::ThreadProc();
+        return;
+    }
+    for (;;)
+    {
+        m_WakeSignal.WaitForSignaled();
+        if (m_EndRequested)
+            return;
+        DoWorkOnThread();
+    }
+}
+
+void ThreadPool::ThreadPoolThread::Wake()
+{
+    if (m_pPool->m_WaitMode == WaitMode::EventLoop)
+        WakeUp();
+    else
+        m_WakeSignal.SetSignaled();
+}
+
+void ThreadPool::ThreadPoolThread::EndWaiting()
+{
+    if (m_pPool->m_WaitMode == WaitMode::EventLoop)
+    {
+        Quit();
+        return;
+    }
+    m_EndRequested = true;
+    m_WakeSignal.SetSignaled();
+}
+
 ThreadPool::~ThreadPool() = default;
 
 int ThreadPool::Release()
@@ -99,7 +134,7 @@ void ThreadPool::Start(QThread::Priority priority)
 void ThreadPool::WakeUp()
 {
     for (const auto& thread : m_Threads)
-        thread->WakeUp();
+        thread->Wake();
 }
 
 void ThreadPool::WakeUpOthers(unsigned index)
@@ -107,7 +142,7 @@ void ThreadPool::WakeUpOthers(unsigned index)
     for (const auto& thread : m_Threads)
     {
         if (thread->GetIndex() != index)
-            thread->WakeUp();
+            thread->Wake();
     }
 }
 
@@ -123,7 +158,7 @@ void ThreadPool::AttemptQuickShutdown()
         return;
     m_ShuttingDown = true;
     for (const auto& thread : m_Threads)
-        thread->Quit();
+        thread->EndWaiting();
     QElapsedTimer clock;
     clock.start();
     for (const auto& thread : m_Threads)

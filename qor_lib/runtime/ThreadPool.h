@@ -4,6 +4,14 @@
 // each thread runs the pool's work function. The display pool hands out work
 // items by a shared atomic counter while the calling main thread waits and
 // runs the small jobs the workers queue for it.
+//
+// An idle pool thread waits in one of two ways. By default it runs its own
+// event loop and every wake-up is a posted event, so that each WakeUp runs the
+// work once more. A pool made with WaitMode::Signal has threads that sleep on
+// a signal of their own instead: waking one costs no event and no dispatcher
+// round, which matters to pools woken many times a second, but wake-ups given
+// while the thread is busy count as one more run, and the thread has no event
+// loop (nothing may post events to objects living on it).
 
 #include "runtime/Thread.h"
 
@@ -30,6 +38,13 @@ public:
         unsigned GetIndex() const { return m_Index; }
 
         void DoWorkOnThread() override { m_pPool->DoWorkOnThread(this); }
+        // Signal mode: runs DoWorkOnThread on every signal until asked to end.
+        void ThreadProc() override;
+
+        // Runs DoWorkOnThread on this thread, as the pool's wait mode says.
+        void Wake();
+        // Ends the thread's wait loop; work in progress runs to its end.
+        void EndWaiting();
 
     protected:
         // The thread holds one reference to its pool until it ends.
@@ -38,9 +53,17 @@ public:
     private:
         ThreadPool* m_pPool;
         unsigned m_Index;
+        AutoResetEvent m_WakeSignal;
+        std::atomic<bool> m_EndRequested{false};
     };
 
-    ThreadPool() = default;
+    enum class WaitMode
+    {
+        EventLoop,
+        Signal
+    };
+
+    explicit ThreadPool(WaitMode waitMode = WaitMode::EventLoop) : m_WaitMode(waitMode) {}
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
     virtual ~ThreadPool();
@@ -51,7 +74,8 @@ public:
 
     // Creates and starts the threads when the pool has none.
     void Start(QThread::Priority priority);
-    // Runs DoWorkOnThread once on every thread.
+    // Runs DoWorkOnThread on every thread: once per call in event-loop mode;
+    // in signal mode at least once after the call.
     void WakeUp();
     // As WakeUp, but for the thread of the given index, which is running and
     // calls DoWorkOnThread again on its own.
@@ -79,6 +103,7 @@ protected:
     bool IsShuttingDown() const { return m_ShuttingDown; }
 
 private:
+    const WaitMode m_WaitMode;
     std::atomic<int> m_RefCount{0};
     QThread::Priority m_Priority = QThread::InheritPriority;
     std::vector<boost::intrusive_ptr<ThreadPoolThread>> m_Threads;

@@ -285,7 +285,9 @@ public:
 class MeshThreadPool : public ThreadPool
 {
 public:
-    explicit MeshThreadPool(GlobalState* state) : m_state(state)
+    // Woken once per transaction and wave: the threads sleep on a signal,
+    // which wakes them sooner than an event posted to their event loops.
+    explicit MeshThreadPool(GlobalState* state) : ThreadPool(WaitMode::Signal), m_state(state)
     {
         SetThreadLimit(ReadThreadLimitSetting(L"Mesh Export", L"ThreadLimit"));
     }
@@ -404,8 +406,9 @@ private:
             Mesh combined;
             if (!CombineMeshes(meshes, combined))
                 QOR_LOG("mesh export: the faces of a B-rep do not fit one mesh");
-            meshes.clear();
-            meshes.push_back(std::move(combined));
+            // A mesh has no move constructor: hand the arrays over instead of copying them.
+            meshes.resize(1);
+            combined.TransferTo(meshes[0]);
             reversed.assign(1, false);
             planar.assign(1, false);
         }
@@ -574,6 +577,8 @@ uint64_t QueueBRep(BRep* brep, const ExportTessParams& params, ItemList& list)
     for (const CRefPtr<Face>& face : brep->GetFaces())
         job->faceStyles.push_back(face->GetRawStyleIndex());
     job->numFaces = faces.GetSize();
+    // Growing the list would copy the meshes already in it (a mesh is copied, never moved).
+    job->finishedFaces.reserve(job->numFaces);
     PrepareEdgeMap(kernelBRep, job->edgeMap);
     for (size_t i = 0; i < faces.GetSize(); ++i)
         list.push_back(new FaceTessWorkItem(job, faces[i], reversed[i], planar[i], i));

@@ -2,7 +2,6 @@
 
 #include "objects/MeshEdges.h"
 #include "objects/MeshUtilities.h"
-#include "runtime/BoundingBox.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +21,8 @@ Mesh SplitSquare()
 
 std::vector<MeshObjectEdge> Edges(const Mesh& mesh)
 {
-    BoundingBox box;
-    box.Initialize(mesh.positions.get(), mesh.vertexCount);
     std::vector<MeshObjectEdge> edges;
-    ExtractMeshEdges(mesh, box, edges);
+    ExtractMeshEdges(mesh, edges);
     return edges;
 }
 
@@ -116,6 +113,32 @@ TEST(MeshTest, SidesAreMatchedByPositionNotIndex)
     // Emptied scratch vectors are refilled on the next call.
     CompactMeshObjectBuffers();
     EXPECT_EQ(Edges(SplitSquare()).size(), 5u);
+
+    // Duplicates at -0 where the first polygon has +0 still meet.
+    Mesh signedZero = SplitSquare();
+    signedZero.positions[3].z = signedZero.positions[4].z = -0.0;
+    EXPECT_EQ(Edges(signedZero).size(), 5u);
+
+    // A grid of quads that share no vertex: every inner side is found from both quads.
+    constexpr uint32_t n = 60;
+    std::vector<BasePoint3D<double>> corners;
+    std::vector<std::vector<uint32_t>> quads;
+    for (uint32_t i = 0; i < n; ++i)
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            const auto first = uint32_t(corners.size());
+            corners.insert(corners.end(), {{double(i), double(j), 0.5},
+                                           {i + 1.0, double(j), 0.5},
+                                           {i + 1.0, j + 1.0, 0.5},
+                                           {double(i), j + 1.0, 0.5}});
+            quads.push_back({first, first + 1, first + 2, first + 3});
+        }
+    const std::vector<MeshObjectEdge> grid = Edges(MakeMesh(corners, quads));
+    ASSERT_EQ(grid.size(), 2 * n * (n + 1));
+    size_t shared = 0;
+    for (const MeshObjectEdge& edge : grid)
+        shared += edge.other0 != edge.e0 ? 1 : 0;
+    EXPECT_EQ(shared, 2 * n * (n - 1));
 
     // A side walked twice the same way is not shared; a one-vertex polygon gives one
     // degenerate side.

@@ -202,8 +202,61 @@ TEST_F(ThreadPoolTest, LowPriorityPoolThreadsAreNiced)
     pool->Wait();
 }
 
+TEST_F(ThreadPoolTest, SignalledThreadsLoseNoWakeUpAndEndOnQuickShutdown)
+{
+    // The first run on each thread holds until released, so that wake-ups arrive while it is busy.
+    struct GatedPool : ThreadPool
+    {
+        GatedPool() : ThreadPool(WaitMode::Signal) {}
+        void DoWorkOnThread(ThreadPoolThread* thread) override
+        {
+            if (QThread::currentThread() != thread)
+                m_WrongThread = true;
+            if (m_Runs++ == 0)
+                while (!m_Release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            errno = 0;
+            m_Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        }
+        std::atomic<int> m_Runs{0};
+        std::atomic<bool> m_Release{false};
+        std::atomic<int> m_Nice{-100};
+        std::atomic<bool> m_WrongThread{false};
+    };
+    const int runningBefore = GetNumRunningWorkerThreads();
+    boost::intrusive_ptr<GatedPool> pool(new GatedPool);
+    pool->SetThreadLimit(1);
+    pool->Start(QThread::LowPriority);
+    ASSERT_EQ(pool->GetNumThreads(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return GetNumRunningWorkerThreads() == runningBefore + 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(pool->m_Runs, 0) << "no work before the first wake-up";
+
+    pool->WakeUp();
+    ASSERT_TRUE(WaitUntil([&] { return pool->m_Runs == 1; }));
+    // Wake-ups given while the thread is busy are not lost; they make one more run.
+    pool->WakeUp();
+    pool->WakeUp();
+    pool->WakeUpOthers(0); // the only thread: wakes nobody
+    pool->m_Release = true;
+    EXPECT_TRUE(WaitUntil([&] { return pool->m_Runs == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pool->m_Runs, 2);
+    EXPECT_FALSE(pool->m_WrongThread);
+    EXPECT_GE(pool->m_Nice, 10) << "low priority holds without an event loop too";
+
+    // An idle thread waiting on its signal ends at once.
+    pool->AttemptQuickShutdown();
+    EXPECT_TRUE(WaitUntil([&] { return GetNumRunningWorkerThreads() == runningBefore; }));
+    pool->Wait();
+    EXPECT_EQ(pool->m_Runs, 2);
+}
+
 TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
 {
+    // Fresh flags, so that the test also holds when run repeatedly in one process.
+    SlowPool::s_Working = false;
+    SlowPool::s_Destroyed = false;
     {
         boost::intrusive_ptr<SlowPool> pool(new SlowPool);
         pool->SetThreadLimit(1);
