@@ -13,6 +13,9 @@
 // application exports: a transaction queued on the main thread, meshed on the
 // pool's threads (started once, on the first transaction, as in the
 // application), the mesh object handed back through a posted event.
+// ModelExportVsOcct meshes every closed solid of the shared models folder
+// directly; OCCT gets the coarsest linear deflection, in steps relative to the
+// solid's size, that gives at least as many triangles as ours.
 #include "../tests/tessellation/OcctSolids.h"
 
 #include "kernel/KernelContext.h"
@@ -28,7 +31,9 @@
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <Poly_Triangulation.hxx>
 
@@ -235,6 +240,51 @@ BENCHMARK(PoolExportVsOcct)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), {1000000, 10}, {1, 4}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+// The coarsest of OCCT's deflections, from "angle alone" down to 1e-4 of the
+// solid's diagonal, that gives at least `triangles`; the finest if none does.
+double MatchingOcctDeflection(TopoDS_Shape& shape, uint64_t triangles)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    const double diagonal = std::sqrt(box.SquareExtent());
+    double deflection = 1000;
+    for (const double step : {1e-2, 3e-3, 1e-3, 3e-4, 1e-4})
+    {
+        if (OcctMesh(shape, deflection) >= triangles)
+            break;
+        deflection = diagonal * step;
+    }
+    return deflection;
+}
+
+void ModelExportVsOcct(benchmark::State& state, occt_solids::NamedShape solid)
+{
+    const CRefPtr<BRep> document = DocumentBRep(solid.second);
+    IwBrep* brep = document->GetIwBrep();
+    const double deflection = MatchingOcctDeflection(solid.second, ExportMesh(brep));
+    state.counters["occt_deflection"] = deflection;
+    CompareWithOcct(state, solid.second, deflection, [&] { return ExportMesh(brep); });
+}
+
+void RegisterModelSolids()
+{
+    for (const std::string& file : occt_solids::ModelFiles())
+    {
+        for (occt_solids::NamedShape& solid : occt_solids::ModelSolids(file))
+        {
+            benchmark::RegisterBenchmark(("ModelExportVsOcct/" + solid.first).c_str(), ModelExportVsOcct, solid)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RegisterModelSolids();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
