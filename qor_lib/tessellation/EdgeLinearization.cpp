@@ -77,37 +77,39 @@ void ControlPolygonTurning(const IwBSplineCurve* curve, double& turning, double&
 }
 } // namespace
 
-void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
-                              double angle, double avoidSmallerThan, double roughAngle)
+void LinearizeEdgeParams(IwBSplineCurve* curve, Buffer<double>& params, double angle, double avoidSmallerThan,
+                         double roughAngle)
 {
-    points.clear();
     params.clear();
     const double a = 0.95 * angle;
     const double cosA = std::cos(a);
     const double cosRough = std::cos(std::max(a, 0.95 * roughAngle));
 
+    // The parts only start the halving below and need not be of exactly equal length: chord lengths of
+    // the dense polyline spare the integration along the curve and the search for each cut on it.
     ArcLengthTable table;
-    PrepareArcLength(curve, table.info);
-    std::vector<double> cuts;
+    PrepareChordArcLength(curve, table.info);
+    std::vector<double> cuts, attempt;
     for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
     {
-        std::vector<double> attempt;
+        attempt.clear();
         if (!GetArcLengthParams(table.info, k, attempt))
         {
             break;
         }
-        cuts = std::move(attempt);
+        std::swap(cuts, attempt);
         const double limit =
             avoidSmallerThan > 0 && avoidSmallerThan > table.info.totalLength / k ? cosRough : cosA;
         uint32_t flat = 0;
-        bool degenerate = false;
+        // Each cut ends one part and starts the next: its tangent is found once.
+        BasePoint3D<double> p0, d0;
+        bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
         for (uint32_t part = 0; part < k && !degenerate; ++part)
         {
             const double t0 = cuts[part];
             const double t1 = cuts[part + 1];
-            BasePoint3D<double> p0, pm, p1, d0, dm, d1;
-            if (!UnitTangent(curve, t0, p0, d0) || !UnitTangent(curve, (t0 + t1) / 2, pm, dm) ||
-                !UnitTangent(curve, t1, p1, d1) ||
+            BasePoint3D<double> pm, p1, dm, d1;
+            if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
                 ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
             {
                 degenerate = true;
@@ -117,6 +119,8 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
             {
                 ++flat;
             }
+            p0 = p1;
+            d0 = d1;
         }
         if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
         {
@@ -141,6 +145,13 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
             params.push_back(cuts[part + 1]);
         }
     }
+}
+
+void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
+                              double angle, double avoidSmallerThan, double roughAngle)
+{
+    LinearizeEdgeParams(curve, params, angle, avoidSmallerThan, roughAngle);
+    points.clear();
     points.reserve(params.size());
     for (uint64_t i = 0; i < params.size(); ++i)
     {

@@ -17,6 +17,9 @@ class IwBSplineCurve;
 // shorter than it may turn by the rough angle instead.
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle);
+// The parameters alone of the polyline above, for callers that evaluate them on a curve of their own.
+void LinearizeEdgeParams(IwBSplineCurve* curve, Buffer<double>& params, double angle, double avoidSmallerThan,
+                         double roughAngle);
 
 // Appends the end parameters of the fragment's parts, halving it (at most 16
 // levels deep) while its control polygon turns by the limit or more.

@@ -327,8 +327,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
                 Buffer<double>& fill = vars.trimParams2;
                 if (copy && copy->Trim({last, next}) == IW_SUCCESS)
                 {
-                    LinearizeEdgeIncremental(copy.get(), vars.trimPoints3D, fill, angle, avoidSmallerThan,
-                                             roughAngle);
+                    LinearizeEdgeParams(copy.get(), fill, angle, avoidSmallerThan, roughAngle);
                 }
                 else
                 {
