@@ -156,7 +156,10 @@ void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t 
     PrepareArcLength({0, 1}, *points, *params, table);
 }
 
-void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
+namespace
+{
+// The curve's dense polyline; lengths along the curve when alongCurve, else the polyline's chords.
+void PrepareCurveTable(const IwBSplineCurve* curve, bool alongCurve, ArcLengthInfo& table)
 {
     if (!curve || curve->IsEmpty())
     {
@@ -165,7 +168,7 @@ void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
     }
     const double polygon = GetControlPolygonLength(curve);
     auto* source = const_cast<IwBSplineCurve*>(curve);
-    table.curve = curve;
+    table.curve = alongCurve ? curve : nullptr;
     if (table.points && table.params)
     {
         LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, *table.points, *table.params);
@@ -176,6 +179,17 @@ void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
     Buffer<double>* params = nullptr;
     LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, &points, &params);
     PrepareArcLength(curve->GetNaturalInterval(), *points, *params, table);
+}
+} // namespace
+
+void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
+{
+    PrepareCurveTable(curve, true, table);
+}
+
+void PrepareChordArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table)
+{
+    PrepareCurveTable(curve, false, table);
 }
 
 bool GetArcLengthParams(const ArcLengthInfo& table, uint32_t n, std::vector<double>& params)

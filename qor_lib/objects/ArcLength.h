@@ -66,6 +66,11 @@ void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t 
                       uint32_t minDepthLast, double maxLength, ArcLengthInfo& table);
 // A kernel curve: its dense polyline, with lengths measured along the curve.
 void PrepareArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table);
+// The same polyline with its own chord lengths, and division parameters interpolated along its spans:
+// no curve evaluations beyond the polyline's.  The spans turn by half a degree at most, so lengths fall
+// short of the curve's by a few parts per million; for callers that need cuts of nearly equal length
+// rather than exact lengths.
+void PrepareChordArcLength(const IwBSplineCurve* curve, ArcLengthInfo& table);
 
 // Appends n + 1 parameters cutting the curve into n pieces of equal length (exactly a and b at the ends);
 // false when the total length is 0.

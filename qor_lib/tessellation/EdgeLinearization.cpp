@@ -77,56 +77,65 @@ void ControlPolygonTurning(const IwBSplineCurve* curve, double& turning, double&
 }
 } // namespace
 
-void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
-                              double angle, double avoidSmallerThan, double roughAngle)
+void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
+                         Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle)
 {
-    points.clear();
     params.clear();
-    const double a = 0.95 * angle;
-    const double cosA = std::cos(a);
-    const double cosRough = std::cos(std::max(a, 0.95 * roughAngle));
+    const double limitAngle = 0.95 * angle;
+    const double cosA = std::cos(limitAngle);
+    const double cosRough = std::cos(std::max(limitAngle, 0.95 * roughAngle));
 
-    ArcLengthTable table;
-    PrepareArcLength(curve, table.info);
-    std::vector<double> cuts;
-    for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
+    std::vector<double> cuts, attempt, fractions;
+    if (GetArcLengthFromParams(lengths, {a, b}, fractions) && fractions[1] > fractions[0])
     {
-        std::vector<double> attempt;
-        if (!GetArcLengthParams(table.info, k, attempt))
+        const double from = fractions[0], span = fractions[1] - fractions[0];
+        const double length = span * lengths.totalLength;
+        for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
         {
-            break;
-        }
-        cuts = std::move(attempt);
-        const double limit =
-            avoidSmallerThan > 0 && avoidSmallerThan > table.info.totalLength / k ? cosRough : cosA;
-        uint32_t flat = 0;
-        bool degenerate = false;
-        for (uint32_t part = 0; part < k && !degenerate; ++part)
-        {
-            const double t0 = cuts[part];
-            const double t1 = cuts[part + 1];
-            BasePoint3D<double> p0, pm, p1, d0, dm, d1;
-            if (!UnitTangent(curve, t0, p0, d0) || !UnitTangent(curve, (t0 + t1) / 2, pm, dm) ||
-                !UnitTangent(curve, t1, p1, d1) ||
-                ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
+            fractions.clear();
+            for (uint32_t i = 1; i < k; ++i)
             {
-                degenerate = true;
+                fractions.push_back(from + span * i / k);
+            }
+            attempt.assign(1, a);
+            if (!GetArcLengthParams(lengths, fractions, attempt))
+            {
                 break;
             }
-            if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
+            attempt.push_back(b);
+            std::swap(cuts, attempt);
+            const double limit = avoidSmallerThan > 0 && avoidSmallerThan > length / k ? cosRough : cosA;
+            uint32_t flat = 0;
+            // Each cut ends one part and starts the next: its tangent is found once.
+            BasePoint3D<double> p0, d0;
+            bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
+            for (uint32_t part = 0; part < k && !degenerate; ++part)
             {
-                ++flat;
+                const double t0 = cuts[part];
+                const double t1 = cuts[part + 1];
+                BasePoint3D<double> pm, p1, dm, d1;
+                if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
+                    ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
+                {
+                    degenerate = true;
+                    break;
+                }
+                if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
+                {
+                    ++flat;
+                }
+                p0 = p1;
+                d0 = d1;
             }
-        }
-        if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
-        {
-            break;
+            if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
+            {
+                break;
+            }
         }
     }
     if (cuts.size() < 2)
     {
-        const IwExtent1d interval = curve->GetNaturalInterval();
-        cuts = {interval.min, interval.max};
+        cuts = {a, b};
     }
     params.push_back(cuts[0]);
     for (size_t part = 0; part + 1 < cuts.size(); ++part)
@@ -134,13 +143,24 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
         std::unique_ptr<IwBSplineCurve> copy = TrimmedCopy(curve, cuts[part], cuts[part + 1]);
         if (copy)
         {
-            RecursiveLinearizeEdgeFragment(copy.get(), params, 0, a, avoidSmallerThan, roughAngle);
+            RecursiveLinearizeEdgeFragment(copy.get(), params, 0, limitAngle, avoidSmallerThan, roughAngle);
         }
         else
         {
             params.push_back(cuts[part + 1]);
         }
     }
+}
+
+void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
+                              double angle, double avoidSmallerThan, double roughAngle)
+{
+    ArcLengthTable lengths;
+    PrepareChordArcLength(curve, lengths.info);
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    LinearizeEdgeParams(curve, lengths.info, interval.min, interval.max, params, angle, avoidSmallerThan,
+                        roughAngle);
+    points.clear();
     points.reserve(params.size());
     for (uint64_t i = 0; i < params.size(); ++i)
     {

@@ -11,12 +11,18 @@
 #include <vector>
 
 class IwBSplineCurve;
+struct ArcLengthInfo;
 
 // Angles in radians. params: increasing, starting at the curve's start; points:
 // the curve at every parameter. Where avoidSmallerThan is positive, parts
 // shorter than it may turn by the rough angle instead.
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle);
+// The parameters alone of the polyline of the curve over [a, b] (a < b), its
+// parts measured on lengths, a chord table of the whole curve
+// (PrepareChordArcLength): a curve cut into many pieces is measured once.
+void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
+                         Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle);
 
 // Appends the end parameters of the fragment's parts, halving it (at most 16
 // levels deep) while its control polygon turns by the limit or more.

@@ -3,6 +3,7 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/SurfaceUtilities.h"
+#include "objects/ArcLength.h"
 #include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
@@ -237,6 +238,8 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     double lastY = t0, lastZ = t0;
     uint64_t lastYVertex = c_UnassignedVertex, lastZVertex = c_UnassignedVertex;
     TessVars& vars = GetTessVars();
+    // Lengths along the whole curve, measured once for all the pieces between cuts.
+    std::unique_ptr<ArcLengthTable> edgeLengths;
     auto vertexOf = [&](int slot, size_t k)
     { return k < edge.trimVertices[slot].size() ? edge.trimVertices[slot][k] : c_UnassignedVertex; };
 
@@ -323,17 +326,14 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             }
             else
             {
-                std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(static_cast<IwBSplineCurve*>(curve)));
+                if (!edgeLengths)
+                {
+                    edgeLengths = std::make_unique<ArcLengthTable>();
+                    PrepareChordArcLength(static_cast<IwBSplineCurve*>(curve), edgeLengths->info);
+                }
                 Buffer<double>& fill = vars.trimParams2;
-                if (copy && copy->Trim({last, next}) == IW_SUCCESS)
-                {
-                    LinearizeEdgeIncremental(copy.get(), vars.trimPoints3D, fill, angle, avoidSmallerThan,
-                                             roughAngle);
-                }
-                else
-                {
-                    fill.clear();
-                }
+                LinearizeEdgeParams(static_cast<IwBSplineCurve*>(curve), edgeLengths->info, last, next, fill, angle,
+                                    avoidSmallerThan, roughAngle);
                 if (fill.size() < 2)
                 {
                     fill.clear();

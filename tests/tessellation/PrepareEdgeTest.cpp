@@ -4,6 +4,7 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
+#include "objects/ArcLength.h"
 #include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -363,6 +364,42 @@ TEST(LinearizeEdgeIncremental, StraightAndRound)
         }
     }
 }
+TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
+{
+    // A full circle of radius 2, measured once and cut into pieces of very different lengths: each piece's
+    // polyline runs exactly from its start to its end and keeps the angle limit.
+    auto cylinder = MakeBrep(0.001);
+    ASSERT_EQ(IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+              IW_SUCCESS);
+    const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
+    ASSERT_NE(circle.curve, nullptr);
+    ArcLengthTable lengths;
+    PrepareChordArcLength(circle.curve, lengths.info);
+    const IwExtent1d interval = circle.curve->GetNaturalInterval();
+    const double degrees = 5;
+    const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
+    Buffer<double> params;
+    for (auto [from, to] : {std::pair{0.0, 1.0}, {0.0, 0.001}, {0.3, 0.35}, {0.5, 1.0}, {0.999, 1.0}})
+    {
+        const double a = interval.min + from * interval.GetLength();
+        const double b = interval.min + to * interval.GetLength();
+        LinearizeEdgeParams(circle.curve, lengths.info, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
+        ASSERT_GE(params.size(), 2u) << from;
+        EXPECT_EQ(params[0], a) << from;
+        EXPECT_NEAR(params[params.size() - 1], b, 1e-12) << from;
+        const size_t least = size_t((to - from) * 360 / degrees);
+        EXPECT_GE(params.size(), least + 1) << from;
+        for (uint64_t k = 1; k < params.size(); ++k)
+        {
+            ASSERT_GT(params[k], params[k - 1]) << from;
+            IwPoint3d p, q;
+            circle.curve->EvaluatePoint(params[k - 1], p);
+            circle.curve->EvaluatePoint(params[k], q);
+            EXPECT_LE(p.DistanceBetween(q), maxChord + 1e-9) << from << " " << k;
+        }
+    }
+}
+
 TEST(IsSimilarImage, SimilarityImagesWithTheSameParametrisationOnly)
 {
     // A tilted circular arc in space and maps of it into the parameter plane.
