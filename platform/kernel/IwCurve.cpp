@@ -1,6 +1,7 @@
 #include "platform/kernel/IwCurve.h"
 
 #include "platform/kernel/occt/OcctCurveBox.h"
+#include "platform/kernel/occt/OcctCurveEvaluation.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BSplCLib.hxx>
@@ -102,7 +103,7 @@ IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) c
         {
             gp_Pnt p;
             gp_Vec d;
-            m_geometry->curve3d->D1(t, p, d);
+            CurveD1(m_geometry->curve3d, t, p, d);
             point = FromOcct(p.XYZ());
             derivative = FromOcct(d.XYZ());
         }
@@ -110,7 +111,7 @@ IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) c
         {
             gp_Pnt2d p;
             gp_Vec2d d;
-            m_geometry->curve2d->D1(t, p, d);
+            CurveD1(m_geometry->curve2d, t, p, d);
             point = {p.X(), p.Y(), 0};
             derivative = {d.X(), d.Y(), 0};
         }
