@@ -3,6 +3,8 @@
 #include "platform/kernel/occt/OcctCurveBox.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestSplines.h"
+
 #include <BndLib_Add2dCurve.hxx>
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
@@ -38,51 +40,18 @@ IwContext& Context()
     return context;
 }
 
-// A clamped B-spline with `spans` equal spans of the given degree; pole i
-// wanders round a wavy path so that extremes fall inside spans, and weights
-// (when rational) vary between 0.4 and 2.5. knotMult > 1 repeats inner knots.
-struct SplineShape
+// Knots about evenly spaced; poles wander round a wavy path so that extremes
+// fall inside spans.
+template <class Spline, class Poles> Handle(Spline) MakeSpline(const SplineShape& shape)
 {
-    int degree;
-    int spans;
-    bool rational;
-    int knotMult = 1;
-    bool periodic = false;
-};
-
-std::vector<double> Wavy(int i, int dim)
-{
-    const double t = 0.7 * i;
-    std::vector<double> p{3 * std::cos(t) + 0.4 * i, 2 * std::sin(1.3 * t) - 0.1 * i * i,
-                          std::sin(2.1 * t) + 1};
-    p.resize(size_t(dim));
-    return p;
-}
-
-template <class Pnt, class Poles, class Spline> Handle(Spline) MakeSpline(const SplineShape& shape, int dim)
-{
-    const int p = shape.degree;
-    const int inner = shape.spans - 1;
-    TColStd_Array1OfReal knots(1, inner + 2);
-    TColStd_Array1OfInteger mults(1, inner + 2);
-    for (int i = 1; i <= inner + 2; ++i)
-    {
-        knots(i) = 0.5 + 1.5 * (i - 1) + 0.2 * std::sin(double(i));
-        mults(i) = shape.periodic ? shape.knotMult : (i == 1 || i == inner + 2 ? p + 1 : shape.knotMult);
-    }
-    const int count = shape.periodic ? (inner + 1) * shape.knotMult : (p + 1) + inner * shape.knotMult;
-    Poles poles(1, count);
-    TColStd_Array1OfReal weights(1, count);
-    for (int i = 1; i <= count; ++i)
-    {
-        const std::vector<double> c = Wavy(i, dim);
-        if constexpr (std::is_same_v<Pnt, gp_Pnt2d>)
-            poles(i) = gp_Pnt2d(c[0], c[1]);
-        else
-            poles(i) = gp_Pnt(c[0], c[1], c[2]);
-        weights(i) = shape.rational ? 1.45 + 1.05 * std::sin(1.7 * i) : 1.0;
-    }
-    return new Spline(poles, weights, knots, mults, p, shape.periodic);
+    return MakeTestSpline<Spline, Poles>(
+        shape, [](int i) { return 0.5 + 1.5 * (i - 1) + 0.2 * std::sin(double(i)); },
+        [](int i)
+        {
+            const double t = 0.7 * i;
+            return gp_XYZ(3 * std::cos(t) + 0.4 * i, 2 * std::sin(1.3 * t) - 0.1 * i * i,
+                          std::sin(2.1 * t) + 1);
+        });
 }
 
 template <class T> T* Raw(T* curve)
@@ -148,26 +117,24 @@ std::vector<Case> Cases()
             const SplineShape shape{degree, 5, rational};
             const std::string name =
                 std::string(rational ? "rational" : "plain") + " degree " + std::to_string(degree);
-            const auto flat = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>(shape, 2);
+            const auto flat = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(shape);
             add2d(name, flat, flat->FirstParameter(), flat->LastParameter());
             add2d(name + ", cut inside spans", flat, flat->FirstParameter() + 0.9,
                   flat->LastParameter() - 2.2);
-            const auto space = MakeSpline<gp_Pnt, TColgp_Array1OfPnt, Geom_BSplineCurve>(shape, 3);
+            const auto space = MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>(shape);
             add3d(name + " in space", space, space->FirstParameter(), space->LastParameter());
         }
     }
-    const auto doubled = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({3, 4, true, 2}, 2);
+    const auto doubled = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>({3, 4, true, 2});
     add2d("double inner knots", doubled, doubled->FirstParameter(), doubled->LastParameter());
-    const auto periodic =
-        MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({3, 6, false, 1, true}, 2);
+    const auto periodic = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>({3, 6, false, 1, true});
     const double period = periodic->Period();
     add2d("periodic", periodic, periodic->FirstParameter(), periodic->LastParameter());
     add2d("periodic across its seam", periodic, periodic->LastParameter() - 2,
           periodic->LastParameter() + 1.5);
     add2d("periodic, a period up", periodic, periodic->FirstParameter() + period + 1,
           periodic->FirstParameter() + period + 4);
-    const auto periodicRational =
-        MakeSpline<gp_Pnt, TColgp_Array1OfPnt, Geom_BSplineCurve>({4, 7, true, 1, true}, 3);
+    const auto periodicRational = MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({4, 7, true, 1, true});
     add3d("periodic rational in space", periodicRational, periodicRational->FirstParameter() - 1,
           periodicRational->LastParameter() - 1);
     return cases;
@@ -251,7 +218,7 @@ TEST(CurveBox, TightAndHoldsTheCurveForEveryKindOfCurve)
 // caller; a range of one parameter gives that point.
 TEST(CurveBox, LeavesRangesOutsideTheCurveToTheCaller)
 {
-    const auto spline = MakeSpline<gp_Pnt2d, TColgp_Array1OfPnt2d, Geom2d_BSplineCurve>({2, 3, false}, 2);
+    const auto spline = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>({2, 3, false});
     IwExtent3d box;
     EXPECT_FALSE(TightCurveBox(Handle(Geom2d_Curve)(spline), spline->FirstParameter() - 1,
                                spline->LastParameter(), box));

@@ -2,6 +2,8 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestSplines.h"
+
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -44,28 +46,14 @@ std::string Name(const Shape& s, int dim)
 // Uneven knots; poles far from the origin so that values carry large offsets.
 template <class Spline, class Poles> Handle(Spline) MakeSpline(const Shape& s)
 {
-    const int spans = 11;
-    TColStd_Array1OfReal knots(1, spans + 1);
-    TColStd_Array1OfInteger mults(1, spans + 1);
-    for (int i = 1; i <= spans + 1; ++i)
-    {
-        knots(i) = -2.0 + 1.3 * (i - 1) + 0.3 * std::sin(double(i));
-        mults(i) = s.periodic ? s.knotMult : (i == 1 || i == spans + 1 ? s.degree + 1 : s.knotMult);
-    }
-    const int count = s.periodic ? spans * s.knotMult : s.degree + 1 + (spans - 1) * s.knotMult;
-    Poles poles(1, count);
-    TColStd_Array1OfReal weights(1, count);
-    for (int i = 1; i <= count; ++i)
-    {
-        const double a = 0.9 * i;
-        const double x = 40 + 3 * std::cos(a), y = -25 + 2 * std::sin(1.3 * a), z = 7 + std::sin(2.1 * a);
-        if constexpr (std::is_same_v<Spline, Geom2d_BSplineCurve>)
-            poles(i) = gp_Pnt2d(x, y);
-        else
-            poles(i) = gp_Pnt(x, y, z);
-        weights(i) = s.rational ? 1.45 + 1.05 * std::sin(1.7 * i) : 1.0;
-    }
-    return new Spline(poles, weights, knots, mults, s.degree, s.periodic);
+    return MakeTestSpline<Spline, Poles>(
+        {s.degree, 11, s.rational, s.knotMult, s.periodic},
+        [](int i) { return -2.0 + 1.3 * (i - 1) + 0.3 * std::sin(double(i)); },
+        [](int i)
+        {
+            const double a = 0.9 * i;
+            return gp_XYZ(40 + 3 * std::cos(a), -25 + 2 * std::sin(1.3 * a), 7 + std::sin(2.1 * a));
+        });
 }
 
 // The knots, each with its neighbours one rounding step away, both ends, points inside
@@ -188,27 +176,29 @@ TEST(CurveEvaluation, InterleavedCurvesAndThreadsGetTheirOwnValues)
     for (int degree = 2; degree <= 8; ++degree)
     {
         splines.push_back(MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({degree, degree % 2 == 0}));
-        curves.emplace_back(
-            MakeIwCurve(Context(), splines.back(), splines.back()->FirstParameter(), splines.back()->LastParameter()));
+        curves.emplace_back(MakeIwCurve(Context(), splines.back(), splines.back()->FirstParameter(),
+                                        splines.back()->LastParameter()));
     }
     std::vector<int> failures(4, 0);
     std::vector<std::thread> threads;
     for (int k = 0; k < 4; ++k)
-        threads.emplace_back([&, k] {
-            for (int step = 0; step < 3000; ++step)
+        threads.emplace_back(
+            [&, k]
             {
-                const size_t c = size_t(step * (k + 3)) % curves.size();
-                const double t = splines[c]->FirstParameter() +
-                                 std::fmod(0.173 * step * (k + 1), 1.0) *
-                                     (splines[c]->LastParameter() - splines[c]->FirstParameter());
-                gp_Pnt p;
-                splines[c]->D0(t, p);
-                IwPoint3d point;
-                if (curves[c]->EvaluatePoint(t, point) != IW_SUCCESS ||
-                    point.DistanceBetween(FromOcct(p.XYZ())) > 1e-10)
-                    ++failures[size_t(k)];
-            }
-        });
+                for (int step = 0; step < 3000; ++step)
+                {
+                    const size_t c = size_t(step * (k + 3)) % curves.size();
+                    const double t = splines[c]->FirstParameter() +
+                                     std::fmod(0.173 * step * (k + 1), 1.0) *
+                                         (splines[c]->LastParameter() - splines[c]->FirstParameter());
+                    gp_Pnt p;
+                    splines[c]->D0(t, p);
+                    IwPoint3d point;
+                    if (curves[c]->EvaluatePoint(t, point) != IW_SUCCESS ||
+                        point.DistanceBetween(FromOcct(p.XYZ())) > 1e-10)
+                        ++failures[size_t(k)];
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
