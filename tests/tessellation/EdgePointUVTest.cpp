@@ -1,5 +1,7 @@
 #include "tessellation/EdgePointUV.h"
 
+#include "BRepEdgeuses.h"
+
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
@@ -23,28 +25,16 @@ namespace
 // cone's parameter plane).
 IwEdgeuse* ConeUseOfBaseCircle(IwBrep& brep)
 {
-    IwTArray<IwFace*> faces;
-    brep.GetFaces(faces);
-    for (IwFace* face : faces)
+    for (IwEdgeuse* use : EdgeusesOf(brep))
     {
-        IwTArray<IwLoop*> loops;
-        face->GetLoops(loops);
-        for (IwLoop* loop : loops)
+        const IwCurve* curve = GetTrimmedCurveOfEdge(use->GetEdge());
+        Isoparm_Type iso;
+        Isodir_Type dir;
+        if (curve != nullptr &&
+            std::abs(curve->GetNaturalInterval().GetLength() - 2 * std::numbers::pi) < 1e-9 &&
+            IsIsoparm(use, &iso, &dir))
         {
-            IwTArray<IwEdgeuse*> uses;
-            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
-            for (IwEdgeuse* use : uses)
-            {
-                const IwCurve* curve = GetTrimmedCurveOfEdge(use->GetEdge());
-                Isoparm_Type iso;
-                Isodir_Type dir;
-                if (curve != nullptr &&
-                    std::abs(curve->GetNaturalInterval().GetLength() - 2 * std::numbers::pi) < 1e-9 &&
-                    IsIsoparm(use, &iso, &dir))
-                {
-                    return use;
-                }
-            }
+            return use;
         }
     }
     return nullptr;
@@ -82,11 +72,12 @@ TEST(GetEdgePointUVAtSample, SampleUVStandsForItsPointOnlyWhereTheUseSharesTheEd
                 use->GetParameterSpaceCurve()->EvaluatePoint(interval.min, ends[0]);
                 use->GetParameterSpaceCurve()->EvaluatePoint(interval.max, ends[1]);
                 IwBSplineCurve* slow = nullptr;
-                ASSERT_EQ(IwBSplineCurve::CreateFromData(
-                              *GetIwContext(), 2, 2,
-                              {interval.min, interval.min, interval.min, interval.max, interval.max, interval.max},
-                              {ends[0], ends[0] + (ends[1] - ends[0]) * 0.1, ends[1]}, {}, slow),
-                          IW_SUCCESS);
+                ASSERT_EQ(
+                    IwBSplineCurve::CreateFromData(
+                        *GetIwContext(), 2, 2,
+                        {interval.min, interval.min, interval.min, interval.max, interval.max, interval.max},
+                        {ends[0], ends[0] + (ends[1] - ends[0]) * 0.1, ends[1]}, {}, slow),
+                    IW_SUCCESS);
                 use->SetParameterSpaceCurve(slow);
             }
             constexpr uint64_t c_Count = 41;

@@ -1,5 +1,7 @@
-#include "tessellation/EdgeLinearization.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/EdgeLinearization.h"
+
+#include "BRepEdgeuses.h"
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
@@ -39,33 +41,21 @@ struct SharedEdge
 SharedEdge FindEdge(const IwBrep& brep, double length)
 {
     SharedEdge found;
-    IwTArray<IwFace*> faces;
-    brep.GetFaces(faces);
-    for (IwFace* face : faces)
+    for (IwEdgeuse* use : EdgeusesOf(brep))
     {
-        IwTArray<IwLoop*> loops;
-        face->GetLoops(loops);
-        for (IwLoop* loop : loops)
+        auto* curve = static_cast<IwBSplineCurve*>(GetTrimmedCurveOfEdge(use->GetEdge()));
+        if (curve == nullptr || std::abs(curve->GetNaturalInterval().GetLength() - length) > 1e-9)
         {
-            IwTArray<IwEdgeuse*> uses;
-            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
-            for (IwEdgeuse* use : uses)
-            {
-                auto* curve = static_cast<IwBSplineCurve*>(GetTrimmedCurveOfEdge(use->GetEdge()));
-                if (curve == nullptr || std::abs(curve->GetNaturalInterval().GetLength() - length) > 1e-9)
-                {
-                    continue;
-                }
-                if (found.edge == nullptr)
-                {
-                    found = {use->GetEdge(), curve, {use, nullptr}};
-                }
-                else if (use->GetEdge() == found.edge)
-                {
-                    found.uses[1] = use;
-                    return found;
-                }
-            }
+            continue;
+        }
+        if (found.edge == nullptr)
+        {
+            found = {use->GetEdge(), curve, {use, nullptr}};
+        }
+        else if (use->GetEdge() == found.edge)
+        {
+            found.uses[1] = use;
+            return found;
         }
     }
     return found;
@@ -135,7 +125,8 @@ void SetUpMerge(MergeCase& c, double tolerance, double offset)
         const std::vector<BasePoint2D<double>> uvs(4);
         TessFaceData& faceData = c.faceMap[face];
         faceData.face = face;
-        faceData.mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, 4, points.data(), normals.data(), uvs.data());
+        faceData.mesh =
+            Mesh(0, nullptr, 0, nullptr, 0, nullptr, 4, points.data(), normals.data(), uvs.data());
     }
 }
 
@@ -151,7 +142,10 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
         const double t0 = c.shared.curve->GetNaturalInterval().min;
         EXPECT_TRUE(PrepareEdge(c.data, c.faceMap, 10, 0, 20));
         const auto has = [&](double t)
-        { return std::any_of(c.data.params.begin(), c.data.params.end(), [&](double p) { return std::abs(p - t) < 1e-9; }); };
+        {
+            return std::any_of(c.data.params.begin(), c.data.params.end(),
+                               [&](double p) { return std::abs(p - t) < 1e-9; });
+        };
         ASSERT_GE(c.data.params.size(), 2u);
         EXPECT_EQ(c.data.params.front(), t0);
         EXPECT_EQ(c.data.params.back(), t0 + 100);
@@ -276,8 +270,9 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
     {
         SCOPED_TRACE(reparameterised);
         auto brep = MakeBrep(0.001);
-        ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-                  IW_SUCCESS);
+        ASSERT_EQ(
+            IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+            IW_SUCCESS);
         const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
         ASSERT_NE(circle.uses[1], nullptr);
         const IwExtent1d interval = circle.curve->GetNaturalInterval();
@@ -298,19 +293,21 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
                 use->GetParameterSpaceCurve()->EvaluatePoint(interval.max, ends[1]);
                 const IwPoint3d slow = ends[0] + (ends[1] - ends[0]) * 0.1;
                 IwBSplineCurve* uneven = nullptr;
-                ASSERT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 2,
-                                                         {t0, t0, t0, interval.max, interval.max, interval.max},
-                                                         {ends[0], slow, ends[1]}, {}, uneven),
+                ASSERT_EQ(IwBSplineCurve::CreateFromData(
+                              *GetIwContext(), 2, 2, {t0, t0, t0, interval.max, interval.max, interval.max},
+                              {ends[0], slow, ends[1]}, {}, uneven),
                           IW_SUCCESS);
                 use->SetParameterSpaceCurve(uneven);
             }
             IwFace* face = use->GetLoopuse()->GetLoop()->GetFace();
             data.faces[s] = face;
             data.edgeuses[s] = use;
-            data.splitParams[s] = straight ? std::vector<double>{t0 + 1, t0 + 2, t0 + 3} : std::vector<double>{};
+            data.splitParams[s] =
+                straight ? std::vector<double>{t0 + 1, t0 + 2, t0 + 3} : std::vector<double>{};
             data.trimParams[s] = straight ? std::vector<double>{t0, t0 + 1, t0 + 2, t0 + 3, interval.max}
                                           : std::vector<double>{t0, interval.max};
-            data.trimVertices[s] = straight ? std::vector<uint64_t>{0, 1, 2, 3, 0} : std::vector<uint64_t>{0, 0};
+            data.trimVertices[s] =
+                straight ? std::vector<uint64_t>{0, 1, 2, 3, 0} : std::vector<uint64_t>{0, 0};
             SetTrimPointMesh(faceMap, face, circle.curve, data.trimParams[s]);
         }
         EXPECT_TRUE(PrepareEdge(data, faceMap, 10, 0, 20));
@@ -325,7 +322,8 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
                 const BasePoint2D<double>& uv = data.uvs[s][i];
                 IwPoint3d lifted;
                 data.faces[s]->GetSurface()->EvaluatePoint(
-                    {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()}, lifted);
+                    {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()},
+                    lifted);
                 EXPECT_LT(data.points[i].DistanceTo({lifted.x, lifted.y, lifted.z}), 1e-3) << s << " " << i;
             }
         }
@@ -335,7 +333,8 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
 TEST(LinearizeEdgeIncremental, StraightAndRound)
 {
     auto brep = MakeBrep(0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(3, 1, 1, IwAxis2Placement()), IW_SUCCESS);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(3, 1, 1, IwAxis2Placement()),
+              IW_SUCCESS);
     const SharedEdge line = FindEdge(*brep, 3);
     ASSERT_NE(line.curve, nullptr);
     Buffer<BasePoint3D<double>> points;
@@ -347,8 +346,9 @@ TEST(LinearizeEdgeIncremental, StraightAndRound)
 
     // A full circle of radius 2 at 10°: every chord turns by less than 10°.
     auto cylinder = MakeBrep(0.001);
-    ASSERT_EQ(IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-              IW_SUCCESS);
+    ASSERT_EQ(
+        IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+        IW_SUCCESS);
     const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
     ASSERT_NE(circle.curve, nullptr);
     for (double degrees : {10.0, 3.0})
@@ -369,8 +369,9 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     // A full circle of radius 2, measured once and cut into pieces of very different lengths: each piece's
     // polyline runs exactly from its start to its end and keeps the angle limit.
     auto cylinder = MakeBrep(0.001);
-    ASSERT_EQ(IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-              IW_SUCCESS);
+    ASSERT_EQ(
+        IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
+        IW_SUCCESS);
     const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
     ASSERT_NE(circle.curve, nullptr);
     ArcLengthTable lengths;
@@ -406,8 +407,8 @@ TEST(IsSimilarImage, SimilarityImagesWithTheSameParametrisationOnly)
     const double s = std::sqrt(0.5);
     IwBSplineCurve* arc = nullptr;
     ASSERT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 3,
-                                        IwAxis2Placement({1, 2, 3}, IwVector3d(s, 0, s), IwVector3d(0, 1, 0)), 2,
-                                        0, 270, arc),
+                                        IwAxis2Placement({1, 2, 3}, IwVector3d(s, 0, s), IwVector3d(0, 1, 0)),
+                                        2, 0, 270, arc),
               IW_SUCCESS);
     std::unique_ptr<IwBSplineCurve> curve(arc);
     IwTArray<IwPoint3d> points;
@@ -428,14 +429,15 @@ TEST(IsSimilarImage, SimilarityImagesWithTheSameParametrisationOnly)
         bool similar;
     };
     const Case cases[] = {
-        {"moved and scaled", [&](const IwPoint3d& p) { return inPlane(p) * 1.5 + IwPoint3d(4, -1, 0); }, 1, 0, 0,
+        {"moved and scaled", [&](const IwPoint3d& p) { return inPlane(p) * 1.5 + IwPoint3d(4, -1, 0); }, 1, 0,
+         0, true},
+        {"mirrored", [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x, -inPlane(p).y, 0); }, 1, 0, 0,
          true},
-        {"mirrored", [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x, -inPlane(p).y, 0); }, 1, 0, 0, true},
         {"weights scaled alike", inPlane, 3, 0, 0, true},
         {"a period on, shift given", inPlane, 1, 2 * std::numbers::pi, 2 * std::numbers::pi, true},
         {"a period on, no shift", inPlane, 1, 2 * std::numbers::pi, 0, false},
-        {"stretched to an ellipse", [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x * 2, inPlane(p).y, 0); },
-         1, 0, 0, false},
+        {"stretched to an ellipse",
+         [&](const IwPoint3d& p) { return IwPoint3d(inPlane(p).x * 2, inPlane(p).y, 0); }, 1, 0, 0, false},
         {"one point off by 1e-5",
          [&](const IwPoint3d& p)
          { return inPlane(p) + (p.DistanceBetween(points[2]) == 0 ? IwPoint3d(1e-5, 0, 0) : IwPoint3d()); },
