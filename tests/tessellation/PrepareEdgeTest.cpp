@@ -61,6 +61,16 @@ SharedEdge FindEdge(const IwBrep& brep, double length)
     return found;
 }
 
+// The circle of radius 2 where a cone (radii 1 and 2, height 2) meets its
+// cap, with its two uses; empty when the cone cannot be made.
+SharedEdge ConeBaseCircle(IwBrep& brep)
+{
+    if (IwPrimitiveCreation(brep.GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()) !=
+        IW_SUCCESS)
+        return {};
+    return FindEdge(brep, 2 * std::numbers::pi);
+}
+
 BasePoint3D<double> At(const IwBSplineCurve* curve, double t)
 {
     IwPoint3d p;
@@ -204,9 +214,7 @@ TEST(PrepareEdge, ClosedEdgeTakesTheOtherFacesCuts)
     // edge's vertex (at both ends of its trim list) and receives the three
     // points between that vertex and itself.
     auto brep = MakeBrep(0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-              IW_SUCCESS);
-    const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
+    const SharedEdge circle = ConeBaseCircle(*brep);
     ASSERT_NE(circle.uses[1], nullptr);
     const IwExtent1d interval = circle.curve->GetNaturalInterval();
     const double t0 = interval.min;
@@ -270,10 +278,7 @@ TEST(PrepareEdge, SharedPointsGetUVsOnTheirFaces)
     {
         SCOPED_TRACE(reparameterised);
         auto brep = MakeBrep(0.001);
-        ASSERT_EQ(
-            IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-            IW_SUCCESS);
-        const SharedEdge circle = FindEdge(*brep, 2 * std::numbers::pi);
+        const SharedEdge circle = ConeBaseCircle(*brep);
         ASSERT_NE(circle.uses[1], nullptr);
         const IwExtent1d interval = circle.curve->GetNaturalInterval();
         const double t0 = interval.min;
@@ -346,10 +351,7 @@ TEST(LinearizeEdgeIncremental, StraightAndRound)
 
     // A full circle of radius 2 at 10°: every chord turns by less than 10°.
     auto cylinder = MakeBrep(0.001);
-    ASSERT_EQ(
-        IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-        IW_SUCCESS);
-    const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
+    const SharedEdge circle = ConeBaseCircle(*cylinder);
     ASSERT_NE(circle.curve, nullptr);
     for (double degrees : {10.0, 3.0})
     {
@@ -369,10 +371,7 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     // A full circle of radius 2, measured once and cut into pieces of very different lengths: each piece's
     // polyline runs exactly from its start to its end and keeps the angle limit.
     auto cylinder = MakeBrep(0.001);
-    ASSERT_EQ(
-        IwPrimitiveCreation(cylinder->GetInfiniteRegion()).CreateCone(1, 2, 2, 0, 360, IwAxis2Placement()),
-        IW_SUCCESS);
-    const SharedEdge circle = FindEdge(*cylinder, 2 * std::numbers::pi);
+    const SharedEdge circle = ConeBaseCircle(*cylinder);
     ASSERT_NE(circle.curve, nullptr);
     ArcLengthTable lengths;
     PrepareChordArcLength(circle.curve, lengths.info);
