@@ -3,7 +3,7 @@
 // conics), other rational curves an approximation, and curves above cubic a refit when asked.
 
 #include "objects/Curve.h"
-#include "objects/CurveArcPieces.h"
+#include "objects/CurveArcSegs.h"
 #include "kernel/CurveRefit.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"

@@ -1,4 +1,4 @@
-#include "objects/CurveArcPieces.h"
+#include "objects/CurveArcSegs.h"
 
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"

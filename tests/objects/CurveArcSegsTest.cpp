@@ -2,7 +2,7 @@
 
 #include "kernel/OwnedCurves.h"
 #include "objects/Curve.h"
-#include "objects/CurveArcPieces.h"
+#include "objects/CurveArcSegs.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveUtilities.h"
 
@@ -59,7 +59,7 @@ void ExpectPiecesFollow(const std::vector<IwBSplineCurve*>& pieces, double rx, d
 }
 } // namespace
 
-TEST(CurveArcPieces, QuartersRunCounterClockwiseFromTheXAxis)
+TEST(CurveArcSegs, QuartersRunCounterClockwiseFromTheXAxis)
 {
     for (int quarters : {0, 1, 2, 3, 4, 5})
     {
@@ -72,7 +72,7 @@ TEST(CurveArcPieces, QuartersRunCounterClockwiseFromTheXAxis)
     }
 }
 
-TEST(CurveArcPieces, ArcsBecomeAsFewPiecesAsTheirSweepAllows)
+TEST(CurveArcSegs, ArcsBecomeAsFewPiecesAsTheirSweepAllows)
 {
     struct Case
     {
@@ -92,7 +92,7 @@ TEST(CurveArcPieces, ArcsBecomeAsFewPiecesAsTheirSweepAllows)
     }
 }
 
-TEST(CurveArcPieces, QuarterFromTheAxisUsesTheQuarterConstant)
+TEST(CurveArcSegs, QuarterFromTheAxisUsesTheQuarterConstant)
 {
     CRefPtr<Curve> arc = CreateArcCurve(c_Frame, 2, 0, 90, nullptr);
     OwnedCurves pieces;
@@ -104,7 +104,7 @@ TEST(CurveArcPieces, QuarterFromTheAxisUsesTheQuarterConstant)
     EXPECT_LT(points[1].DistanceTo(c_Frame.Evaluate(2, 2 * 0.551784, 0)), 1e-12);
 }
 
-TEST(CurveArcPieces, AClockwiseArcGivesCounterClockwisePiecesOverTheSameArc)
+TEST(CurveArcSegs, AClockwiseArcGivesCounterClockwisePiecesOverTheSameArc)
 {
     CRefPtr<Curve> arc = CreateArcCurve(c_Frame, 2, 30, 160, nullptr);
     CRefPtr<Curve> reversed = CreateReversedCurve(arc);
@@ -115,7 +115,7 @@ TEST(CurveArcPieces, AClockwiseArcGivesCounterClockwisePiecesOverTheSameArc)
     ExpectPiecesFollow(pieces.curves, 2, 2, 30, 130);
 }
 
-TEST(CurveArcPieces, EllipticalArcsAreStretchedCircularPieces)
+TEST(CurveArcSegs, EllipticalArcsAreStretchedCircularPieces)
 {
     IwBSplineCurve* kernel = MakeConicArc(c_Frame, 4, 1, std::numbers::pi / 6, 4 * std::numbers::pi / 3, 2);
     ASSERT_NE(kernel, nullptr);
@@ -126,7 +126,7 @@ TEST(CurveArcPieces, EllipticalArcsAreStretchedCircularPieces)
     ExpectPiecesFollow(pieces.curves, 4, 1, 30, 210);
 }
 
-TEST(CurveArcPieces, DegenerateRadiiAndClosedSegmentsGiveNothing)
+TEST(CurveArcSegs, DegenerateRadiiAndClosedSegmentsGiveNothing)
 {
     CRefPtr<Curve> circle = CreateCircleCurve(c_Frame, 2, nullptr);
     OwnedCurves none;
