@@ -22,6 +22,7 @@
 #include "objects/BRep.h"
 #include "runtime/Settings.h"
 #include "tessellation/AlignedVertices.h"
+#include "tessellation/BoundaryCrossings.h"
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/MeshExport.h"
 #include "tessellation/PolygonTriangulation.h"
@@ -81,6 +82,8 @@ uint64_t ExportMesh(IwBrep* brep)
         PrepareEdge(data, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
                     params.avoidSmallerThanRoughAngle);
     }
+    RefineCrossingEdges(edgeMap, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                        params.avoidSmallerThanRoughAngle);
     uint64_t triangles = 0;
     for (auto& [face, data] : faceMap)
     {

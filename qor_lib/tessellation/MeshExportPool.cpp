@@ -16,6 +16,7 @@
 #include "runtime/ThreadPool.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/PolygonTriangulation.h"
+#include "tessellation/BoundaryCrossings.h"
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/TessEdgeData.h"
 
@@ -465,7 +466,11 @@ public:
             ++batch->failedEdges;
         }
         if (++m_job->edgesDone == m_job->edgeMap.size())
+        {
+            RefineCrossingEdges(m_job->edgeMap, m_job->faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                                params.avoidSmallerThanRoughAngle);
             QueueAlignedFaces(threadIndex, state, *this, m_job);
+        }
     }
 
 private:

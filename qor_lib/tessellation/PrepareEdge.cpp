@@ -134,7 +134,7 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
 } // namespace
 
 bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
-                 double roughAngleDegrees)
+                 double roughAngleDegrees, bool fillIsoparms)
 {
     if (edge.numFaces == 0)
     {
@@ -158,7 +158,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         }
     }
     bool isoparm = false;
-    for (int s = 0; s < edge.numFaces; ++s)
+    for (int s = 0; s < edge.numFaces && !fillIsoparms; ++s)
     {
         Isoparm_Type iso;
         Isodir_Type dir;

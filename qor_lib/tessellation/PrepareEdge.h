@@ -13,6 +13,8 @@
 // than two trim points on a face are left without a polyline. False, with a
 // log line, when the edge will leave a crack: more than two faces, missing
 // face data, or a cut of a face that is not among its trim points (the
-// polyline then ends early); the exporter counts such edges.
+// polyline then ends early); the exporter counts such edges. An edge along an
+// iso-curve of a face takes only the faces' cuts, which lie on the cells'
+// borders, unless fillIsoparms asks for points by the angle between them too.
 bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
-                 double roughAngleDegrees);
+                 double roughAngleDegrees, bool fillIsoparms = false);

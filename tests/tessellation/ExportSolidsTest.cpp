@@ -185,6 +185,7 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
             const Mesh& mesh = found->second->GetMesh();
             EXPECT_EQ(OpenEdges(mesh), 0);
             EXPECT_EQ(BadNormals(mesh), 0);
+            EXPECT_EQ(FoldedFlatTriangles(mesh), 0);
             std::vector<Key> positions = SortedPositions(mesh);
             const auto [first, added] = firstRun.emplace(solid.brep.Get(), positions);
             if (added)

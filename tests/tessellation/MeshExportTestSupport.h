@@ -127,6 +127,23 @@ inline int BadNormals(const Mesh& mesh)
     return bad;
 }
 
+// Triangles on flat parts of a surface (all three vertex normals equal) whose
+// winding turns them against those normals: the mesh folds over itself there.
+inline int FoldedFlatTriangles(const Mesh& mesh)
+{
+    int folded = 0;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const uint32_t* v = mesh.triangles[t].v;
+        const BasePoint3D<double>& normal = mesh.normals[v[0]];
+        if (normal.LengthSq() == 0 || !(mesh.normals[v[1]] == normal) || !(mesh.normals[v[2]] == normal))
+            continue;
+        const BasePoint3D<double>& a = mesh.positions[v[0]];
+        folded += (mesh.positions[v[1]] - a).Cross(mesh.positions[v[2]] - a).Dot(normal) < 0 ? 1 : 0;
+    }
+    return folded;
+}
+
 inline std::vector<Key> SortedPositions(const Mesh& mesh)
 {
     std::vector<Key> keys;
