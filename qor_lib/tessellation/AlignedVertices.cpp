@@ -474,14 +474,16 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             continue;
         }
         rebuilt.clear();
+        // Polygons along trims hold long runs of dropped vertices: step without a division.
+        const auto following = [n](uint32_t i) { return i + 1 == n ? 0 : i + 1; };
         uint32_t cur = first;
         for (;;)
         {
-            uint32_t next = (cur + 1) % n;
+            uint32_t next = following(cur);
             bool skipped = false;
             while (hasFlag(corners[next], RemoveVertex))
             {
-                next = (next + 1) % n;
+                next = following(next);
                 skipped = true;
             }
             rebuilt.push_back(corners[cur] < vertexCount ? standIn[corners[cur]] : corners[cur]);
