@@ -98,6 +98,23 @@ bool Within(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double c
 {
     return a.Dot(b) > cosLimit;
 }
+
+// On an iso-curve that is one circular arc turning by `turning`, pieces of
+// equal length turning by at least angleLimit (and by no more than a full turn
+// less angleLimit) fail the tangent test between their ends, so the search for
+// the division count can start at the first count whose pieces turn by less.
+// The first inner division count worth testing; 0 when none can be skipped.
+uint64_t FirstInnerWorthTesting(double turning, double angleLimit)
+{
+    // Far above the rounding of the sampled tangents and of the arc's angles.
+    constexpr double margin = 1e-6;
+    const double limit = angleLimit + margin;
+    if (!(turning > limit) || turning > 2 * std::numbers::pi - limit)
+    {
+        return 0;
+    }
+    return std::min(uint64_t(std::floor(turning / limit)), c_MaxInnerDivisions);
+}
 } // namespace
 
 bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
@@ -187,6 +204,18 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                                                     std::sin(step) * std::sin(step));
             const bool tooFine = minEdgeLength > 0 && minEdgeLength / 3 > chord;
             inner = (nSeg < 5 || nSeg > 500 || tooFine) ? 0 : nSeg - 1;
+        }
+        else if (isExact && exact.CircleTurning() > 0 && length / exact.CircleTurning() > 1e-6)
+        {
+            // Counts below the first worth testing would only stop the search early
+            // on a degenerate sample; the ends are the only places such an arc can
+            // have one (a pole), and the ends are the same for every count.
+            IsoSample first, last;
+            if (sampleAt(interval.min, false, first) && first.tangent.LengthSq() >= c_ZeroLengthSq &&
+                first.hasNormal && (sampleAt(interval.max, true, last), last.hasNormal))
+            {
+                inner = FirstInnerWorthTesting(exact.CircleTurning(), std::acos(cosB));
+            }
         }
 
         divisions.clear();
