@@ -52,8 +52,10 @@ IwGwSurfaceHeader* RecordFromSurface(const IwBSplineSurface* surface, std::vecto
 }
 
 // The iso-curve of the record at a fixed parameter of the other direction
-// (direction 0: the curve along u at v = fixed), parametrised like the record.
-IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
+// (direction 0: the curve along u at v = fixed), parametrised like the record;
+// closed tells whether its ends meet, which for the clamped curve are its end
+// control points.
+IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed, bool& closed)
 {
     const NurbsRecordView view(record);
     const bool alongU = direction == 0;
@@ -82,6 +84,13 @@ IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
         }
         curve.rational = curve.rational || curve.points[4 * k + 3] != 1;
     }
+    const auto end = [&](uint64_t k)
+    {
+        return BasePoint4D<double>{curve.points[4 * k], curve.points[4 * k + 1], curve.points[4 * k + 2],
+                                   curve.points[4 * k + 3]}
+            .Dehomogenize();
+    };
+    closed = count > 0 && (end(0) - end(count - 1)).Length() <= 1e-10;
     return NewIwBSplineCurve(3, curve);
 }
 
@@ -138,7 +147,8 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
     for (int direction = 0; direction < 2; ++direction)
     {
         const double fixed = 0.5;
-        std::unique_ptr<IwBSplineCurve> curve(IsoCurve(record, direction, fixed));
+        bool closed = false;
+        std::unique_ptr<IwBSplineCurve> curve(IsoCurve(record, direction, fixed, closed));
         if (!curve)
         {
             return false;
@@ -197,7 +207,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
 
         uint64_t inner = 0;
         double radius = 0;
-        if (curve->IsClosed() &&
+        if (closed &&
             curve->IsArc(c_ArcSamples, c_ArcToleranceFactor * GetRelativeTolerance(curve.get()), radius))
         {
             const double chord = radius * std::sqrt((std::cos(step) - 1) * (std::cos(step) - 1) +
