@@ -175,16 +175,19 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         // The curve's point and unit tangent and the surface's unit normal, all
         // from one evaluation of the record; the curve's own tangent where the
         // record's derivative vanishes.
+        NurbsBasis fixedBasis, alongBasis;
+        EvaluateNurbsBasis(record, 1 - direction, fixed, fixedBasis);
         auto sampleAt = [&](double t, bool fromBelow, IsoSample& sample)
         {
             BasePoint3D<double> pu, pv;
+            EvaluateNurbsBasis(record, direction, t, alongBasis);
             if (direction == 0)
             {
-                EvaluateNurbsRecord(record, t, fixed, sample.point, pu, pv);
+                EvaluateNurbsRecord(record, alongBasis, fixedBasis, sample.point, pu, pv);
             }
             else
             {
-                EvaluateNurbsRecord(record, fixed, t, sample.point, pu, pv);
+                EvaluateNurbsRecord(record, fixedBasis, alongBasis, sample.point, pu, pv);
             }
             const BasePoint3D<double>& along = direction == 0 ? pu : pv;
             bool found = true;
