@@ -247,9 +247,13 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                 divisions = params;
                 break;
             }
+            const uint64_t parts = inner + 1;
             uint64_t fine = 0;
+            // Once more than half the parts (and more than five) are fine the count
+            // is taken: the parts after them cannot change that.
+            const auto settled = [&] { return fine > 5 && fine > parts / 2; };
             bool degenerate = false;
-            for (size_t k = 1; k < params.size() && !degenerate; ++k)
+            for (size_t k = 1; k < params.size() && !degenerate && !settled(); ++k)
             {
                 IsoSample end, mid;
                 sampleAt(params[k], true, end);
@@ -281,8 +285,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                 start = end;
             }
             divisions = params;
-            const uint64_t parts = inner + 1;
-            if (degenerate || fine == parts || (fine > 5 && fine > parts / 2) || inner >= c_MaxInnerDivisions)
+            if (degenerate || fine == parts || settled() || inner >= c_MaxInnerDivisions)
             {
                 break;
             }
