@@ -220,12 +220,14 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         }
         else if (isExact && exact.CircleTurning() > 0 && length / exact.CircleTurning() > 1e-6)
         {
-            // Counts below the first worth testing would only stop the search early
-            // on a degenerate sample; the ends are the only places such an arc can
-            // have one (a pole), and the ends are the same for every count.
+            // Counts below the first worth testing could only end the search at a
+            // sample without a surface normal. Surfaces carrying circular iso-curves
+            // (revolutions, sweeps) lose their normal at a pole, an end of the curve,
+            // and every count samples the ends: they are checked here once.
             IsoSample first, last;
-            if (sampleAt(interval.min, false, first) && first.tangent.LengthSq() >= c_ZeroLengthSq &&
-                first.hasNormal && (sampleAt(interval.max, true, last), last.hasNormal))
+            const bool regularStart = sampleAt(interval.min, false, first) &&
+                                      first.tangent.LengthSq() >= c_ZeroLengthSq && first.hasNormal;
+            if (regularStart && sampleAt(interval.max, true, last) && last.hasNormal)
             {
                 inner = FirstInnerWorthTesting(exact.CircleTurning(), std::acos(cosB));
             }
