@@ -166,13 +166,24 @@ bool IsPlanar(const IwSurface* surface, BasePoint3D<double>& point, BasePoint3D<
         return false;
     point = {p.x, p.y, p.z};
     normal = {n.x, n.y, n.z};
-    std::vector<BasePoint4D<double>> homogeneous;
-    GetControlPoints(bspline, homogeneous, nullptr, nullptr);
+    // The clamped net straight from the surface: every face meshed for export
+    // asks, so no full copy of the surface is made for it.
+    long countU = 0, countV = 0;
+    bspline->GetControlPointCounts(countU, countV);
+    const std::size_t count = std::size_t(std::max(countU, 0L) * std::max(countV, 0L));
+    std::vector<double> knotsU(count > 0 ? std::size_t(countU + bspline->GetDegreeU() + 1) : 0);
+    std::vector<double> knotsV(count > 0 ? std::size_t(countV + bspline->GetDegreeV() + 1) : 0);
+    std::vector<double> homogeneous(4 * count);
+    if (count > 0)
+        bspline->CopyHomogeneousData(knotsU.data(), knotsV.data(), homogeneous.data());
     std::vector<BasePoint3D<double>> own;
     std::vector<BasePoint3D<double>>& net = points ? *points : own;
-    net.resize(homogeneous.size());
-    for (std::size_t i = 0; i < homogeneous.size(); ++i)
-        net[i] = homogeneous[i].Dehomogenize();
+    net.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const double* h = &homogeneous[4 * i];
+        net[i] = BasePoint4D<double>{h[0], h[1], h[2], h[3]}.Dehomogenize();
+    }
     return ArePointsOnPlane(BasePlane<double>(point, normal), net.data(), net.size(), 0);
 }
 

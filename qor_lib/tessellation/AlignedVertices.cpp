@@ -182,6 +182,13 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         // Twice the distance along the second axis: rounding cannot lose a candidate.
         const double cell = cellOf(coordinate(q, axes[0]));
         const double at = coordinate(q, axes[1]);
+        // Most trim vertices have no other vertex in the three cells at all.
+        const auto firstCandidate =
+            std::lower_bound(sorted.begin(), sorted.end(), Corner{cell - 1, at - 2 * distance, 0});
+        if (firstCandidate == sorted.end() || firstCandidate->cell > cell + 1)
+        {
+            continue;
+        }
         for (const double c : {cell - 1, cell, cell + 1})
         {
             for (auto it = std::lower_bound(sorted.begin(), sorted.end(), Corner{c, at - 2 * distance, 0});
@@ -474,14 +481,16 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             continue;
         }
         rebuilt.clear();
+        // Polygons along trims hold long runs of dropped vertices: step without a division.
+        const auto following = [n](uint32_t i) { return i + 1 == n ? 0 : i + 1; };
         uint32_t cur = first;
         for (;;)
         {
-            uint32_t next = (cur + 1) % n;
+            uint32_t next = following(cur);
             bool skipped = false;
             while (hasFlag(corners[next], RemoveVertex))
             {
-                next = (next + 1) % n;
+                next = following(next);
                 skipped = true;
             }
             rebuilt.push_back(corners[cur] < vertexCount ? standIn[corners[cur]] : corners[cur]);

@@ -86,6 +86,51 @@ bool IsArc(const RationalBezier& piece, double& halfAngle, double& weightRatio, 
     length = 2 * halfAngle * radius;
     return std::isfinite(length);
 }
+// The unit tangents at the ends of an arc piece and the unit normal of its plane.
+struct ArcFrame
+{
+    BasePoint3D<double> startTangent;
+    BasePoint3D<double> endTangent;
+    BasePoint3D<double> normal;
+};
+
+ArcFrame FrameOf(const RationalBezier& arc)
+{
+    const BasePoint3D<double> p0 = Euclidean(arc.points[0]);
+    const BasePoint3D<double> p1 = Euclidean(arc.points[1]);
+    const BasePoint3D<double> p2 = Euclidean(arc.points[2]);
+    ArcFrame frame{(p1 - p0).Normalized(), (p2 - p1).Normalized(), {}};
+    frame.normal = frame.startTangent.Cross(frame.endTangent).Normalized();
+    return frame;
+}
+
+bool Agree(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    return (a - b).Length() <= c_Agreement;
+}
+
+// The total turning of arc pieces that continue one circle, else 0.
+double TurningOfOneCircle(const std::vector<RationalBezier>& pieces, const std::vector<ExactCurveLengths::Span>& spans)
+{
+    double turning = 0;
+    ArcFrame previous{};
+    const double radius = spans.front().arc ? spans.front().length / (2 * spans.front().halfAngle) : 0;
+    for (size_t i = 0; i < spans.size(); ++i)
+    {
+        if (!spans[i].arc || std::abs(spans[i].length / (2 * spans[i].halfAngle) - radius) > c_Agreement * radius)
+        {
+            return 0;
+        }
+        const ArcFrame frame = FrameOf(pieces[i]);
+        if (i > 0 && (!Agree(frame.startTangent, previous.endTangent) || !Agree(frame.normal, previous.normal)))
+        {
+            return 0;
+        }
+        previous = frame;
+        turning += 2 * spans[i].halfAngle;
+    }
+    return std::isfinite(turning) ? turning : 0;
+}
 } // namespace
 
 bool ExactCurveLengths::MakeSpan(const RationalBezier& piece, double t0, double t1, Span& span)
@@ -130,6 +175,7 @@ bool ExactCurveLengths::Build(IwBSplineCurve* curve)
 {
     spans.clear();
     totalLength = 0;
+    circleTurning = 0;
     if (curve == nullptr)
     {
         return false;
@@ -161,6 +207,7 @@ bool ExactCurveLengths::Build(IwBSplineCurve* curve)
         totalLength = 0;
         return false;
     }
+    circleTurning = TurningOfOneCircle(pieces, spans);
     return true;
 }
 

@@ -21,6 +21,10 @@ public:
     bool Build(IwBSplineCurve* curve);
 
     double TotalLength() const { return totalLength; }
+    // The angle the tangent turns along the curve when its spans are arcs of
+    // one circle (one plane, one radius, one turning sense, no kinks); 0 for any
+    // other curve. Pieces of length L then turn by exactly L / radius.
+    double CircleTurning() const { return circleTurning; }
 
     // Empties params, then n + 1 parameters cutting the curve into n pieces of
     // equal length, exactly the interval's ends at the ends; false when n is 0
@@ -46,5 +50,6 @@ public:
 private:
     IwExtent1d interval{};
     double totalLength = 0;
+    double circleTurning = 0;
     std::vector<Span> spans;
 };

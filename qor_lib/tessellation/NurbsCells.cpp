@@ -52,8 +52,10 @@ IwGwSurfaceHeader* RecordFromSurface(const IwBSplineSurface* surface, std::vecto
 }
 
 // The iso-curve of the record at a fixed parameter of the other direction
-// (direction 0: the curve along u at v = fixed), parametrised like the record.
-IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
+// (direction 0: the curve along u at v = fixed), parametrised like the record;
+// closed tells whether its ends meet, which for the clamped curve are its end
+// control points.
+IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed, bool& closed)
 {
     const NurbsRecordView view(record);
     const bool alongU = direction == 0;
@@ -82,6 +84,13 @@ IwBSplineCurve* IsoCurve(IwGwSurfaceHeader* record, int direction, double fixed)
         }
         curve.rational = curve.rational || curve.points[4 * k + 3] != 1;
     }
+    const auto end = [&](uint64_t k)
+    {
+        return BasePoint4D<double>{curve.points[4 * k], curve.points[4 * k + 1], curve.points[4 * k + 2],
+                                   curve.points[4 * k + 3]}
+            .Dehomogenize();
+    };
+    closed = count > 0 && (end(0) - end(count - 1)).Length() <= 1e-10;
     return NewIwBSplineCurve(3, curve);
 }
 
@@ -97,6 +106,23 @@ struct IsoSample
 bool Within(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double cosLimit)
 {
     return a.Dot(b) > cosLimit;
+}
+
+// On an iso-curve that is one circular arc turning by `turning`, pieces of
+// equal length turning by at least angleLimit (and by no more than a full turn
+// less angleLimit) fail the tangent test between their ends, so the search for
+// the division count can start at the first count whose pieces turn by less.
+// The first inner division count worth testing; 0 when none can be skipped.
+uint64_t FirstInnerWorthTesting(double turning, double angleLimit)
+{
+    // Far above the rounding of the sampled tangents and of the arc's angles.
+    constexpr double margin = 1e-6;
+    const double limit = angleLimit + margin;
+    if (!(turning > limit) || turning > 2 * std::numbers::pi - limit)
+    {
+        return 0;
+    }
+    return std::min(uint64_t(std::floor(turning / limit)), c_MaxInnerDivisions);
 }
 } // namespace
 
@@ -121,7 +147,8 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
     for (int direction = 0; direction < 2; ++direction)
     {
         const double fixed = 0.5;
-        std::unique_ptr<IwBSplineCurve> curve(IsoCurve(record, direction, fixed));
+        bool closed = false;
+        std::unique_ptr<IwBSplineCurve> curve(IsoCurve(record, direction, fixed, closed));
         if (!curve)
         {
             return false;
@@ -148,16 +175,19 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         // The curve's point and unit tangent and the surface's unit normal, all
         // from one evaluation of the record; the curve's own tangent where the
         // record's derivative vanishes.
+        NurbsBasis fixedBasis, alongBasis;
+        EvaluateNurbsBasis(record, 1 - direction, fixed, fixedBasis);
         auto sampleAt = [&](double t, bool fromBelow, IsoSample& sample)
         {
             BasePoint3D<double> pu, pv;
+            EvaluateNurbsBasis(record, direction, t, alongBasis);
             if (direction == 0)
             {
-                EvaluateNurbsRecord(record, t, fixed, sample.point, pu, pv);
+                EvaluateNurbsRecord(record, alongBasis, fixedBasis, sample.point, pu, pv);
             }
             else
             {
-                EvaluateNurbsRecord(record, fixed, t, sample.point, pu, pv);
+                EvaluateNurbsRecord(record, fixedBasis, alongBasis, sample.point, pu, pv);
             }
             const BasePoint3D<double>& along = direction == 0 ? pu : pv;
             bool found = true;
@@ -180,13 +210,27 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
 
         uint64_t inner = 0;
         double radius = 0;
-        if (curve->IsClosed() &&
+        if (closed &&
             curve->IsArc(c_ArcSamples, c_ArcToleranceFactor * GetRelativeTolerance(curve.get()), radius))
         {
             const double chord = radius * std::sqrt((std::cos(step) - 1) * (std::cos(step) - 1) +
                                                     std::sin(step) * std::sin(step));
             const bool tooFine = minEdgeLength > 0 && minEdgeLength / 3 > chord;
             inner = (nSeg < 5 || nSeg > 500 || tooFine) ? 0 : nSeg - 1;
+        }
+        else if (isExact && exact.CircleTurning() > 0 && length / exact.CircleTurning() > 1e-6)
+        {
+            // Counts below the first worth testing could only end the search at a
+            // sample without a surface normal. Surfaces carrying circular iso-curves
+            // (revolutions, sweeps) lose their normal at a pole, an end of the curve,
+            // and every count samples the ends: they are checked here once.
+            IsoSample first, last;
+            const bool regularStart = sampleAt(interval.min, false, first) &&
+                                      first.tangent.LengthSq() >= c_ZeroLengthSq && first.hasNormal;
+            if (regularStart && sampleAt(interval.max, true, last) && last.hasNormal)
+            {
+                inner = FirstInnerWorthTesting(exact.CircleTurning(), std::acos(cosB));
+            }
         }
 
         divisions.clear();
@@ -205,9 +249,13 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                 divisions = params;
                 break;
             }
+            const uint64_t parts = inner + 1;
             uint64_t fine = 0;
+            // Once more than half the parts (and more than five) are fine the count
+            // is taken: the parts after them cannot change that.
+            const auto settled = [&] { return fine > 5 && fine > parts / 2; };
             bool degenerate = false;
-            for (size_t k = 1; k < params.size() && !degenerate; ++k)
+            for (size_t k = 1; k < params.size() && !degenerate && !settled(); ++k)
             {
                 IsoSample end, mid;
                 sampleAt(params[k], true, end);
@@ -239,8 +287,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
                 start = end;
             }
             divisions = params;
-            const uint64_t parts = inner + 1;
-            if (degenerate || fine == parts || (fine > 5 && fine > parts / 2) || inner >= c_MaxInnerDivisions)
+            if (degenerate || fine == parts || settled() || inner >= c_MaxInnerDivisions)
             {
                 break;
             }

@@ -256,16 +256,32 @@ uint64_t EvaluateBasis(const double* knots, uint64_t count, uint64_t degree, dou
     return span - degree;
 }
 
+void EvaluateNurbsBasis(IwGwSurfaceHeader* record, int direction, double t, NurbsBasis& basis)
+{
+    const NurbsRecordView view(record);
+    const bool alongU = direction == 0;
+    const uint64_t count = alongU ? view.countU : view.countV;
+    const uint64_t degree = alongU ? view.degreeU : view.degreeV;
+    const double* knots = alongU ? view.knotsU : view.knotsV;
+    basis.span = FindSpan(count, degree, t, knots);
+    BasisWithDerivatives(basis.span, t, degree, knots, basis.values, basis.derivatives);
+}
+
 void EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
                          BasePoint3D<double>& pu, BasePoint3D<double>& pv)
 {
+    NurbsBasis basisU, basisV;
+    EvaluateNurbsBasis(record, 0, u, basisU);
+    EvaluateNurbsBasis(record, 1, v, basisV);
+    EvaluateNurbsRecord(record, basisU, basisV, point, pu, pv);
+}
+
+void EvaluateNurbsRecord(IwGwSurfaceHeader* record, const NurbsBasis& u, const NurbsBasis& v,
+                         BasePoint3D<double>& point, BasePoint3D<double>& pu, BasePoint3D<double>& pv)
+{
     const NurbsRecordView view(record);
-    double nu[c_MaxNurbsDegree + 1], du[c_MaxNurbsDegree + 1], nv[c_MaxNurbsDegree + 1],
-        dv[c_MaxNurbsDegree + 1];
-    const uint64_t spanU = FindSpan(view.countU, view.degreeU, u, view.knotsU);
-    const uint64_t spanV = FindSpan(view.countV, view.degreeV, v, view.knotsV);
-    BasisWithDerivatives(spanU, u, view.degreeU, view.knotsU, nu, du);
-    BasisWithDerivatives(spanV, v, view.degreeV, view.knotsV, nv, dv);
+    const uint64_t spanU = u.span, spanV = v.span;
+    const double *nu = u.values, *du = u.derivatives, *nv = v.values, *dv = v.derivatives;
     BasePoint4D<double> s{}, su{}, sv{};
     for (uint64_t l = 0; l <= view.degreeV; ++l)
     {

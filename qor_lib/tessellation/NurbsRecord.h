@@ -61,6 +61,21 @@ bool EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoin
 void EvaluateNurbsRecord(IwGwSurfaceHeader* record, double u, double v, BasePoint3D<double>& point,
                          BasePoint3D<double>& pu, BasePoint3D<double>& pv);
 
+// The non-zero basis functions of one direction at one parameter with their
+// first derivatives: along an iso-line the fixed direction's are found once.
+struct NurbsBasis
+{
+    // The last knot at or below the parameter (the last span's at its end).
+    uint64_t span = 0;
+    double values[c_MaxNurbsDegree + 1];
+    double derivatives[c_MaxNurbsDegree + 1];
+};
+// Direction 0 is u, 1 is v.
+void EvaluateNurbsBasis(IwGwSurfaceHeader* record, int direction, double t, NurbsBasis& basis);
+// As above, from both directions' basis functions.
+void EvaluateNurbsRecord(IwGwSurfaceHeader* record, const NurbsBasis& u, const NurbsBasis& v,
+                         BasePoint3D<double>& point, BasePoint3D<double>& pu, BasePoint3D<double>& pv);
+
 // The knot indices of the span [a, b] of a knot vector in which both ends are
 // knots: first is the last knot equal to a, searchStart becomes the first knot
 // equal to b after it (and carries the search along a parameter list). False when

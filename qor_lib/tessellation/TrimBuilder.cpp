@@ -118,16 +118,28 @@ TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3
 {
     MemoryPool<TrimPoint>& pool = tree->vars.trimPointPool;
     TrimPoint* p = pool.Allocate(1);
-    *p = {};
-    p->pool = &pool;
-    p->uv = uv;
-    p->point = point;
-    p->vertex = c_UnassignedVertex;
-    p->onTrim = true;
-    p->edgeuse = use;
-    p->edgeParam = edgeParam;
-    p->edgeVertices = use != nullptr ? trimVertices : nullptr;
-    p->edgeVertexIndex = index;
+    // One initialisation of the whole record: every trim sample makes a point.
+    *p = TrimPoint{.pool = &pool,
+                   .prev = nullptr,
+                   .next = nullptr,
+                   .partner = nullptr,
+                   .twin = nullptr,
+                   .replaced = nullptr,
+                   .replacedBy = nullptr,
+                   .uv = uv,
+                   .vertex = c_UnassignedVertex,
+                   .point = point,
+                   .onTrim = true,
+                   .earState = 0,
+                   .classPrev = nullptr,
+                   .classNext = nullptr,
+                   .perimeter = 0,
+                   .maxAbsCos = 0,
+                   .flatTip = false,
+                   .edgeuse = use,
+                   .edgeParam = edgeParam,
+                   .edgeVertices = use != nullptr ? trimVertices : nullptr,
+                   .edgeVertexIndex = index};
     return p;
 }
 

@@ -112,6 +112,23 @@ TEST(SurfaceUtilities, PlanarWithinHalfTheModelTolerance)
         EXPECT_EQ(net.size(), 4u);
         EXPECT_NEAR(std::fabs(normal.z), 1.0, 1e-12);
     }
+    {
+        // A rational net reports its points, not their weighted form.
+        NLibSurface record;
+        record.countU = record.countV = 2;
+        record.degreeU = record.degreeV = 1;
+        record.knotsU = record.knotsV = {0, 0, 1, 1};
+        record.rational = true;
+        record.points = {0, 0, 0, 1, 2 * 4.0, 0, 0, 2, 0, 3 * 3.0, 0, 3, 1, 1, 0, 1};
+        std::unique_ptr<IwBSplineSurface> weighted(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
+        ASSERT_NE(weighted, nullptr);
+        BasePoint3D<double> point, normal;
+        std::vector<BasePoint3D<double>> net;
+        EXPECT_TRUE(IsPlanar(weighted.get(), point, normal, &net));
+        ASSERT_EQ(net.size(), 4u);
+        EXPECT_EQ(net[1], (BasePoint3D<double>{4, 0, 0}));
+        EXPECT_EQ(net[2], (BasePoint3D<double>{0, 3, 0}));
+    }
     EXPECT_FALSE(IsPlanar(static_cast<const IwSurface*>(nullptr)));
     auto box = BoxAt(0, 0, 0);
     EXPECT_TRUE(IsPlanar(FacesOf(*box)[0]));

@@ -76,6 +76,43 @@ TEST(ExactCurveLengths, ArcsInAnyWeightingAreCutIntoEqualAngles)
     }
 }
 
+TEST(ExactCurveLengths, TurningIsKnownOnlyForArcsOfOneCircle)
+{
+    const double c = std::sqrt(0.5);
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<IwBSplineCurve> curve;
+        double turning;
+    };
+    Case cases[] = {
+        {"half circle", HalfCircle(), std::numbers::pi},
+        {"line", Curve(1, {0, 0, 1, 1}, {{0, 0, 0, 1}, {3, 4, 0, 1}}), 0},
+        // A quarter circle of radius 1 followed by one of radius 2, tangent.
+        {"two radii",
+         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+               {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {-2, 1, 0, c}, {-2, -1, 0, 1}}),
+         0},
+        // Two quarter circles of radius 1 turning opposite ways.
+        {"S bend",
+         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+               {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {-1, 1, 0, c}, {-1, 2, 0, 1}}),
+         0},
+        // Two quarter circles of radius 1 meeting at a right-angled kink.
+        {"kink",
+         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+               {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {0, 1, 1, c}, {0, 0, 1, 1}}),
+         0},
+    };
+    for (Case& k : cases)
+    {
+        ASSERT_NE(k.curve, nullptr) << k.name;
+        ExactCurveLengths lengths;
+        ASSERT_TRUE(lengths.Build(k.curve.get())) << k.name;
+        EXPECT_NEAR(lengths.CircleTurning(), k.turning, 1e-12) << k.name;
+    }
+}
+
 TEST(ExactCurveLengths, EvenlyTracedLinesAreCutIntoEqualPieces)
 {
     std::unique_ptr<IwBSplineCurve> curve =

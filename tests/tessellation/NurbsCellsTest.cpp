@@ -20,23 +20,29 @@ std::unique_ptr<IwBSplineSurface> Wavy()
         });
 }
 
-// A full cylinder of radius 2 and height 3: the circle along u, the line along v.
-std::unique_ptr<IwBSplineSurface> Cylinder()
+// A cylinder of radius 2 and height 3 over `quarters` quarter turns (4: the
+// full cylinder): the circle along u, the line along v.
+std::unique_ptr<IwBSplineSurface> Cylinder(int quarters = 4)
 {
     const double r = std::sqrt(0.5);
     const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1};
     const double cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
     NLibSurface record;
-    record.countU = 9;
+    record.countU = 2 * quarters + 1;
     record.countV = 2;
     record.degreeU = 2;
     record.degreeV = 1;
-    record.knotsU = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    record.knotsU = {0, 0, 0};
+    for (int q = 1; q < quarters; ++q)
+    {
+        record.knotsU.insert(record.knotsU.end(), {0.25 * q, 0.25 * q});
+    }
+    record.knotsU.insert(record.knotsU.end(), {0.25 * quarters, 0.25 * quarters, 0.25 * quarters});
     record.knotsV = {0, 0, 1, 1};
     record.rational = true;
     for (int j = 0; j < 2; ++j)
     {
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < 2 * quarters + 1; ++i)
         {
             const double w = i % 2 == 1 ? r : 1;
             record.points.insert(record.points.end(), {2 * cx[i] * w, 2 * cy[i] * w, 3.0 * j * w, w});
@@ -240,6 +246,27 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
         ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(cylinder.get()));
         EXPECT_LT(tree.vars.splitParamsU.size(), 33u);
         EXPECT_GT(tree.vars.splitParamsU.size(), 2u);
+    }
+}
+
+TEST(NurbsCells, OpenArcsTakeTheFewestEqualPartsTurningLessThanTheAngle)
+{
+    // Parts of a cylinder's circle turn as much as its normals: the first count
+    // whose parts turn by less than 0.95 × 12 degrees passes.
+    struct Case
+    {
+        int quarters;
+        size_t params;
+    };
+    for (const Case c : {Case{1, 9}, Case{2, 17}, Case{3, 25}})
+    {
+        auto cylinder = Cylinder(c.quarters);
+        ASSERT_NE(cylinder, nullptr);
+        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(cylinder.get()));
+        EXPECT_EQ(tree.vars.splitParamsU.size(), c.params) << c.quarters << " quarters";
+        EXPECT_EQ(tree.vars.splitParamsV.size(), 2u);
+        ExpectCellsOnSurface(tree, *cylinder);
     }
 }
 
