@@ -39,7 +39,7 @@ struct ModelCurves
 IwBSplineCurve* AsBSpline(IwCurve* curve)
 {
     return curve != nullptr && curve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<IwBSplineCurve*>(curve)
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 ModelCurves LoadModelCurves(const std::string& file)

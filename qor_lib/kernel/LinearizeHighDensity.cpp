@@ -1,9 +1,9 @@
 #include "kernel/LinearizeHighDensity.h"
 
 #include "kernel/BezierDecomposition.h"
-#include "platform/kernel/IwBSplineCurve.h"
-#include "kernel/LinearizeBezier.h"
 #include "kernel/KernelTolerance.h"
+#include "kernel/LinearizeBezier.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/Units.h"
 
 #include <QThreadStorage>
@@ -152,7 +152,8 @@ inline const Point3& ToPoint3(const Point3& p)
 }
 
 // The Euclidean point type of a control point type.
-template <typename Control> using PositionOf = std::remove_cvref_t<decltype(Position(std::declval<Control>()))>;
+template <typename Control>
+using PositionOf = std::remove_cvref_t<decltype(Position(std::declval<Control>()))>;
 
 // The foot of the perpendicular from point onto the line through start and end,
 // whose squared length is at least c_ZeroLengthSq; as BaseLine3D computes it.
@@ -307,14 +308,6 @@ template <typename Point> bool DecideTurning(const LinBezParams& params, const P
     return TurnsLittle(params, polygon);
 }
 
-// Whether a and b lie within the angle whose cosine's signed square is
-// cosLimitSigned, as IsWithinAngle decides it.
-template <typename Point> bool WithinAngle(const Point& a, const Point& b, double cosLimitSigned)
-{
-    const double dot = a.Dot(b);
-    return dot * std::abs(dot) >= cosLimitSigned * a.LengthSq() * b.LengthSq();
-}
-
 // Runs the tests still open, in order; the first failure decides and each pass is
 // remembered for the sub-parts. True when a test asks for a split.
 template <typename Point>
@@ -334,14 +327,16 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
         switch (test)
         {
         case c_AngleTest:
-            pass = WithinAngle(polygon[1] - polygon[0], polygon[n] - polygon[n - 1], params.cosMaxAngleSigned);
+            pass =
+                IsWithinAngle(polygon[1] - polygon[0], polygon[n] - polygon[n - 1], params.cosMaxAngleSigned);
             break;
         case c_DeviationTest:
             if (chordSq >= c_ZeroLengthSq && n >= 2)
             {
                 for (uint32_t k = 1; k < n && pass; ++k)
                 {
-                    pass = (polygon[k] - FootOnChord(start, end, polygon[k])).LengthSq() <= params.maxDeviationSq;
+                    pass = (polygon[k] - FootOnChord(start, end, polygon[k])).LengthSq() <=
+                           params.maxDeviationSq;
                 }
             }
             break;
@@ -412,7 +407,8 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
             // parametrized evenly along the chord: interpolating between its ends
             // would misplace parameters.
             const Point middle = Position(right[0]);
-            split = (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
+            split =
+                (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
         }
         if (split)
         {

@@ -213,7 +213,8 @@ TEST(LinearizeHighDensity, PlanarSpatialAndHomogeneousFormsOfOneCurveAreCutAlike
     for (const Limits limits : {Limits{0, 0, 0.5}, Limits{0, 0, 2}, Limits{0.05, 0, 1}, Limits{0, 1e-3, 0},
                                 Limits{0, 0, 30}, Limits{0, 0, 75}})
     {
-        SCOPED_TRACE(::testing::Message() << limits.length << ", " << limits.deviation << ", " << limits.angle);
+        SCOPED_TRACE(::testing::Message()
+                     << limits.length << ", " << limits.deviation << ", " << limits.angle);
         const Dense inPlane = Linearize(flat.get(), limits.length, limits.deviation, limits.angle);
         const Dense inSpace = Linearize(raised.get(), limits.length, limits.deviation, limits.angle);
         ExpectOnCurve(*flat, inPlane);
@@ -235,7 +236,8 @@ TEST(LinearizeHighDensity, PlanarSpatialAndHomogeneousFormsOfOneCurveAreCutAlike
     }
     Dense plain, homogeneous;
     LinearizeBezierHighDensity(RationalBezier(unit, 9), 1, 3, 2, 0.02, plain.points, plain.params);
-    LinearizeBezierHighDensity(RationalBezier(doubled, 9), 1, 3, 2, 0.02, homogeneous.points, homogeneous.params);
+    LinearizeBezierHighDensity(RationalBezier(doubled, 9), 1, 3, 2, 0.02, homogeneous.points,
+                               homogeneous.params);
     ASSERT_GT(plain.params.size(), 8u);
     ASSERT_EQ(plain.params.size(), homogeneous.params.size());
     EXPECT_TRUE(std::equal(plain.params.begin(), plain.params.end(), homogeneous.params.begin()));
@@ -253,12 +255,13 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
         double turn;
         bool split;
     };
-    for (const Case c : {Case{1, 0.49, false}, Case{1, 0.51, true}, Case{0.5, 0.2499, false}, Case{0.5, 0.2501, true},
-                         Case{45, 100, true}, Case{70, 34, false}, Case{70, 36, true}})
+    for (const Case c :
+         {Case{1, 0.49, false}, Case{1, 0.51, true}, Case{0.5, 0.2499, false}, Case{0.5, 0.2501, true},
+          Case{45, 100, true}, Case{70, 34, false}, Case{70, 36, true}})
     {
         const double a = c.turn * std::numbers::pi / 180;
-        const std::vector<Point3> zigzag = {{0, 0, 0}, {1, 0, 0}, {1 + std::cos(a), std::sin(a), 0},
-                                            {2 + std::cos(a), std::sin(a), 0}};
+        const std::vector<Point3> zigzag = {
+            {0, 0, 0}, {1, 0, 0}, {1 + std::cos(a), std::sin(a), 0}, {2 + std::cos(a), std::sin(a), 0}};
         // The same zigzag in the plane and tilted out of it.
         std::vector<Point3> tilted;
         for (const Point3& p : zigzag)
