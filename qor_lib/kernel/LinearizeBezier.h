@@ -22,8 +22,9 @@ struct LinearizeScreenInfo
 
 // Whether a and b lie within the angle whose cosine's signed square is
 // cosLimitSigned (cos·|cos|): compared without roots or trigonometry, valid for
-// limits above 90°, and true when either vector has zero length.
-inline bool IsWithinAngle(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double cosLimitSigned)
+// limits above 90°, and true when either vector has zero length. For vectors of
+// the plane or of space.
+template <typename Vector> bool IsWithinAngle(const Vector& a, const Vector& b, double cosLimitSigned)
 {
     const double dot = a.Dot(b);
     return dot * std::abs(dot) >= cosLimitSigned * a.LengthSq() * b.LengthSq();

@@ -1,10 +1,9 @@
 #include "kernel/LinearizeHighDensity.h"
 
 #include "kernel/BezierDecomposition.h"
-#include "platform/kernel/IwBSplineCurve.h"
-#include "kernel/LinearizeBezier.h"
 #include "kernel/KernelTolerance.h"
-#include "runtime/Line.h"
+#include "kernel/LinearizeBezier.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/Units.h"
 
 #include <QThreadStorage>
@@ -13,6 +12,8 @@
 #include <cassert>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -83,6 +84,12 @@ struct LinBezParams
     double maxDeviationSq = 0;
     double cosMaxAngle = 1;
     double cosMaxAngleSigned = 1;
+    // Bounds of the sum of the sines of the control polygon's turns below which
+    // the turning test surely passes and above which it surely fails; see
+    // DecideTurning.
+    bool screenTurning = false;
+    double turningSurelyBelow = 0;
+    double turningSurelyAbove = 0;
     double relToleranceSq = 0;
     Buffer<Point3>* points = nullptr;
     Buffer<double>* params = nullptr;
@@ -94,21 +101,136 @@ struct LinBezParams
     double spanEnd = 1;
 };
 
+// A part's control points come in one of three forms, chosen per span: plain
+// points in the plane where every weight is 1 and every z is 0 (UV curves),
+// plain points where every weight is 1, homogeneous points otherwise. Dividing
+// by a weight of 1 and adding terms of 0 change no value, so the lighter forms
+// make the same decisions as the homogeneous one, with no division and with
+// fewer coordinates to subdivide.
+using Point2 = BasePoint2D<double>;
+
+// The middle of a and b, as the lerp at 0.5 of every other subdivision computes
+// it (not (a + b) / 2, which rounds differently near the limits of the range).
+inline Point2 Middle(const Point2& a, const Point2& b)
+{
+    return {0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y};
+}
+
+inline Point3 Middle(const Point3& a, const Point3& b)
+{
+    return {0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y, 0.5 * a.z + 0.5 * b.z};
+}
+
+inline Point4 Middle(const Point4& a, const Point4& b)
+{
+    return {0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y, 0.5 * a.z + 0.5 * b.z, 0.5 * a.w + 0.5 * b.w};
+}
+
+inline const Point2& Position(const Point2& p)
+{
+    return p;
+}
+
+inline const Point3& Position(const Point3& p)
+{
+    return p;
+}
+
+inline Point3 Position(const Point4& p)
+{
+    return p.Dehomogenize();
+}
+
+inline Point3 ToPoint3(const Point2& p)
+{
+    return {p.x, p.y, 0};
+}
+
+inline const Point3& ToPoint3(const Point3& p)
+{
+    return p;
+}
+
+// The Euclidean point type of a control point type.
+template <typename Control>
+using PositionOf = std::remove_cvref_t<decltype(Position(std::declval<Control>()))>;
+
+// The foot of the perpendicular from point onto the line through start and end,
+// whose squared length is at least c_ZeroLengthSq; as BaseLine3D computes it.
+template <typename Point> Point FootOnChord(const Point& start, const Point& end, const Point& point)
+{
+    const Point chord = end - start;
+    const double t = (point - start).Dot(chord) / chord.LengthSq();
+    if (t == 0)
+    {
+        return start;
+    }
+    if (t == 1)
+    {
+        return end;
+    }
+    return start + chord * t;
+}
+
+// Room for the points of one Bezier of the largest order, not initialised.
+template <typename Point> class UninitializedArray
+{
+public:
+    Point* data() { return reinterpret_cast<Point*>(m_storage); }
+
+private:
+    alignas(Point) unsigned char m_storage[sizeof(Point) * c_MaxBezierOrder];
+};
+
+// Splits a part at its middle by de Casteljau's algorithm into left and right,
+// which hold order points each.
+template <typename Control>
+void SplitAtMiddle(const Control* points, uint32_t order, Control* left, Control* right)
+{
+    UninitializedArray<Control> levelStorage;
+    Control* level = levelStorage.data();
+    const uint32_t last = order - 1;
+    left[0] = points[0];
+    right[last] = points[last];
+    const Control* previous = points;
+    for (uint32_t k = 1; k < order; ++k)
+    {
+        for (uint32_t i = 0; i < order - k; ++i)
+        {
+            level[i] = Middle(previous[i], previous[i + 1]);
+        }
+        previous = level;
+        left[k] = level[0];
+        right[last - k] = level[order - 1 - k];
+    }
+}
+
 // Whether the control polygon, leg by leg, turns by no more than the angle, both
 // at each corner and in total.
-bool TurnsLittle(const LinBezParams& params, const Point3* polygon)
+template <typename Point> bool TurnsLittle(const LinBezParams& params, const Point* polygon)
 {
-    Point3 previous;
+    Point previous;
     bool havePrevious = false;
     double total = 1;
     for (uint32_t k = 0; k < params.degree; ++k)
     {
-        Point3 leg = polygon[k + 1] - polygon[k];
-        if (leg.LengthSq() < c_ZeroLengthSq)
+        Point leg = polygon[k + 1] - polygon[k];
+        const double lengthSq = leg.LengthSq();
+        if (lengthSq < c_ZeroLengthSq)
         {
             continue;
         }
-        leg.Normalize();
+        // Normalized as BasePoint3D::Normalize does it.
+        const double length = lengthSq > 0 ? std::sqrt(lengthSq) : 0;
+        if (length > 0)
+        {
+            leg.x /= length;
+            leg.y /= length;
+            if constexpr (std::is_same_v<Point, Point3>)
+            {
+                leg.z /= length;
+            }
+        }
         if (havePrevious)
         {
             const double c = previous.Dot(leg);
@@ -129,13 +251,71 @@ bool TurnsLittle(const LinBezParams& params, const Point3* polygon)
     return true;
 }
 
+// The squared sine of the angle between a and b, times their squared lengths.
+inline double CrossSq(const Point2& a, const Point2& b)
+{
+    const double cross = a.Cross(b);
+    return cross * cross;
+}
+
+inline double CrossSq(const Point3& a, const Point3& b)
+{
+    return a.Cross(b).LengthSq();
+}
+
+// The turning test, told cheaply where it is clear: a turn of 90 degrees or
+// more fails it, and the sum of the sines of the turns bounds the total turn
+// from below, and times limit / sin(limit) from above. TurnsLittle's roots
+// can shift its total by up to about 1e-7 per corner, so a sum within a margin
+// of the limit is left to it, as are lengths that could overflow.
+template <typename Point> bool DecideTurning(const LinBezParams& params, const Point* polygon)
+{
+    constexpr double c_LargeLengthSq = 1e100;
+    double sines = 0;
+    Point previous;
+    double previousSq = 0;
+    for (uint32_t k = 0; k < params.degree; ++k)
+    {
+        const Point leg = polygon[k + 1] - polygon[k];
+        const double lengthSq = leg.LengthSq();
+        if (lengthSq < c_ZeroLengthSq)
+        {
+            continue;
+        }
+        if (!(lengthSq < c_LargeLengthSq))
+        {
+            return TurnsLittle(params, polygon);
+        }
+        if (previousSq > 0)
+        {
+            if (previous.Dot(leg) <= 0)
+            {
+                return false;
+            }
+            sines += std::sqrt(CrossSq(previous, leg) / (previousSq * lengthSq));
+        }
+        previous = leg;
+        previousSq = lengthSq;
+    }
+    if (sines < params.turningSurelyBelow)
+    {
+        return true;
+    }
+    if (sines > params.turningSurelyAbove)
+    {
+        return false;
+    }
+    return TurnsLittle(params, polygon);
+}
+
 // Runs the tests still open, in order; the first failure decides and each pass is
 // remembered for the sub-parts. True when a test asks for a split.
-bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed)[c_TestCount])
+template <typename Point>
+bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)[c_TestCount])
 {
     const uint32_t n = params.degree;
-    const Point3& start = polygon[0];
-    const Point3& end = polygon[n];
+    const Point& start = polygon[0];
+    const Point& end = polygon[n];
     const double chordSq = (end - start).LengthSq();
     for (int test = 0; test < c_TestCount; ++test)
     {
@@ -153,10 +333,10 @@ bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed
         case c_DeviationTest:
             if (chordSq >= c_ZeroLengthSq && n >= 2)
             {
-                const BaseLine3D<double> chord{start, end};
                 for (uint32_t k = 1; k < n && pass; ++k)
                 {
-                    pass = chord.DistanceSq(polygon[k]) <= params.maxDeviationSq;
+                    pass = (polygon[k] - FootOnChord(start, end, polygon[k])).LengthSq() <=
+                           params.maxDeviationSq;
                 }
             }
             break;
@@ -164,7 +344,7 @@ bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed
             pass = chordSq <= params.maxLengthSq;
             break;
         case c_TurningTest:
-            pass = TurnsLittle(params, polygon);
+            pass = params.screenTurning ? DecideTurning(params, polygon) : TurnsLittle(params, polygon);
             break;
         }
         if (!pass)
@@ -176,19 +356,11 @@ bool FailsATest(const LinBezParams& params, const Point3* polygon, bool (&passed
     return false;
 }
 
-// Room for the points of one Bezier of the largest order, not initialised.
-template <typename Point> class UninitializedArray
-{
-public:
-    Point* data() { return reinterpret_cast<Point*>(m_storage); }
-
-private:
-    alignas(Point) unsigned char m_storage[sizeof(Point) * c_MaxBezierOrder];
-};
-
-void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlPoints, double t0, double t1,
+template <typename Control>
+void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints, double t0, double t1,
                               uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
 {
+    using Point = PositionOf<Control>;
     const uint32_t order = params.degree + 1;
     uint32_t minDepth = params.minDepth;
     if (t0 == 0 && t1 != 1)
@@ -204,30 +376,39 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
 
     // The arrays are left uninitialised (zeroing them cost more than the
     // tests): only the first `order` entries are used, each written first.
-    UninitializedArray<Point3> polygonStorage;
-    Point3* polygon = polygonStorage.data();
-    for (uint32_t k = 0; k < order; ++k)
+    const Point* polygon = nullptr;
+    UninitializedArray<Point> polygonStorage;
+    if constexpr (std::is_same_v<Control, Point>)
     {
-        polygon[k] = controlPoints[k].Dehomogenize();
+        polygon = controlPoints;
     }
-    const Point3& start = polygon[0];
-    const Point3& end = polygon[order - 1];
+    else
+    {
+        Point* dehomogenized = polygonStorage.data();
+        for (uint32_t k = 0; k < order; ++k)
+        {
+            dehomogenized[k] = Position(controlPoints[k]);
+        }
+        polygon = dehomogenized;
+    }
+    const Point& start = polygon[0];
+    const Point& end = polygon[order - 1];
     bool split = depth < minDepth || FailsATest(params, polygon, passed);
 
     if (depth < params.maxDepth)
     {
-        UninitializedArray<Point4> leftStorage, rightStorage, scratchStorage;
-        Point4* left = leftStorage.data();
-        Point4* right = rightStorage.data();
-        SubdivideBezierAtMiddle(controlPoints, order, left, right, scratchStorage.data());
+        UninitializedArray<Control> leftStorage, rightStorage;
+        Control* left = leftStorage.data();
+        Control* right = rightStorage.data();
+        SplitAtMiddle(controlPoints, order, left, right);
         if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
         {
             // A part whose midpoint lies far from the chord's midpoint is not
             // parametrized evenly along the chord: interpolating between its ends
             // would misplace parameters.
-            Point3 foot;
-            BaseLine3D<double>{start, end}.ClosestPoint(right[0].Dehomogenize(), foot);
-            split = (foot - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
+            const Point middle = Position(right[0]);
+            split =
+                (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
         }
         if (split)
         {
@@ -239,10 +420,47 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Point4* controlP
     }
     if (params.points != nullptr)
     {
-        params.points->push_back(end);
+        params.points->push_back(ToPoint3(end));
     }
     params.params->push_back(t1 == 1 ? params.spanEnd
                                      : params.spanStart + (params.spanEnd - params.spanStart) * t1);
+}
+
+// Linearizes one span, its control points in the lightest form that holds them.
+void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool (&switchedOff)[c_TestCount])
+{
+    const uint32_t order = params.degree + 1;
+    bool unitWeights = true;
+    bool flat = true;
+    for (uint32_t k = 0; k < order; ++k)
+    {
+        unitWeights = unitWeights && points[k].w == 1;
+        flat = flat && points[k].z == 0 && !std::signbit(points[k].z);
+    }
+    if (!unitWeights)
+    {
+        RecursiveSubdivideBezier(params, points, 0, 1, 0, switchedOff);
+    }
+    else if (flat)
+    {
+        UninitializedArray<Point2> planeStorage;
+        Point2* plane = planeStorage.data();
+        for (uint32_t k = 0; k < order; ++k)
+        {
+            plane[k] = {points[k].x, points[k].y};
+        }
+        RecursiveSubdivideBezier(params, plane, 0, 1, 0, switchedOff);
+    }
+    else
+    {
+        UninitializedArray<Point3> spaceStorage;
+        Point3* space = spaceStorage.data();
+        for (uint32_t k = 0; k < order; ++k)
+        {
+            space[k] = {points[k].x, points[k].y, points[k].z};
+        }
+        RecursiveSubdivideBezier(params, space, 0, 1, 0, switchedOff);
+    }
 }
 
 // A degree-2 span in the symmetric form of a circular arc: equal end weights,
@@ -422,6 +640,14 @@ void LinearizeCurve(IwBSplineCurve* curve, double maxLength, double maxDeviation
     state.maxDeviationSq = maxDeviation * maxDeviation;
     state.cosMaxAngle = std::cos(maxAngle);
     state.cosMaxAngleSigned = state.cosMaxAngle * std::abs(state.cosMaxAngle);
+    // Below 60 degrees a turn of 90 or more fails the turning test for sure.
+    state.screenTurning = maxAngle > 0 && maxAngle < std::numbers::pi / 3;
+    if (state.screenTurning)
+    {
+        const double margin = 4e-7 * state.degree + 1e-6 * maxAngle;
+        state.turningSurelyBelow = (maxAngle - margin) * std::sin(maxAngle) / maxAngle;
+        state.turningSurelyAbove = maxAngle + margin;
+    }
     const double relTolerance = RelativeTolerance(curve, beziers);
     state.relToleranceSq = relTolerance * relTolerance;
     state.points = points;
@@ -450,7 +676,7 @@ void LinearizeCurve(IwBSplineCurve* curve, double maxLength, double maxDeviation
             }
             continue;
         }
-        RecursiveSubdivideBezier(state, beziers[i].points, 0, 1, 0, switchedOff);
+        SubdivideSpan(state, beziers[i].points, switchedOff);
     }
 }
 } // namespace
@@ -499,7 +725,7 @@ void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth,
 
     points.push_back(bezier.points[0].Dehomogenize());
     params.push_back(0);
-    RecursiveSubdivideBezier(state, bezier.points, 0, 1, 0, switchedOff);
+    SubdivideSpan(state, bezier.points, switchedOff);
 }
 
 void LinearizeBezierHighDensity(const RationalBezier& bezier, uint32_t minDepth, uint32_t minDepthFirst,

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -184,6 +186,93 @@ TEST(LinearizeHighDensity, ParametersAloneAreThoseOfTheFullFormForArcsAndOtherCu
             LinearizeCurveHighDensityParams(curve.get(), limits.length, 0, limits.angle, params);
             ASSERT_EQ(params.size(), dense.params.size());
             EXPECT_TRUE(std::equal(params.begin(), params.end(), dense.params.begin()));
+        }
+    }
+}
+
+TEST(LinearizeHighDensity, PlanarSpatialAndHomogeneousFormsOfOneCurveAreCutAlike)
+{
+    // A wavy degree-8 curve like a UV curve, once in the plane and once lifted
+    // to z = 5: the lift changes no leg, so every test decides alike.
+    const Point3 lift{0, 0, 5};
+    std::vector<Point3> planar, lifted;
+    for (int i = 0; i < 9; ++i)
+    {
+        const double x = 0.37 * i;
+        planar.push_back({x, 0.4 * std::sin(1.9 * x) + 0.05 * i * i, 0});
+        lifted.push_back(planar.back() + lift);
+    }
+    auto flat = MakeCurve(2, 8, UniformKnots(9, 8), planar);
+    auto raised = MakeCurve(3, 8, UniformKnots(9, 8), lifted);
+    struct Limits
+    {
+        double length;
+        double deviation;
+        double angle;
+    };
+    for (const Limits limits : {Limits{0, 0, 0.5}, Limits{0, 0, 2}, Limits{0.05, 0, 1}, Limits{0, 1e-3, 0},
+                                Limits{0, 0, 30}, Limits{0, 0, 75}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << limits.length << ", " << limits.deviation << ", " << limits.angle);
+        const Dense inPlane = Linearize(flat.get(), limits.length, limits.deviation, limits.angle);
+        const Dense inSpace = Linearize(raised.get(), limits.length, limits.deviation, limits.angle);
+        ExpectOnCurve(*flat, inPlane);
+        ASSERT_EQ(inPlane.params.size(), inSpace.params.size());
+        for (uint64_t i = 0; i < inPlane.params.size(); ++i)
+        {
+            EXPECT_EQ(inPlane.params[i], inSpace.params[i]);
+            EXPECT_EQ(inPlane.points[i] + lift, inSpace.points[i]);
+        }
+    }
+
+    // A span whose weights are all 2 is divided by them exactly: it is cut
+    // where the same span with weights 1 is.
+    BasePoint4D<double> unit[9], doubled[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        unit[i] = {planar[i].x, planar[i].y, 0, 1};
+        doubled[i] = {2 * planar[i].x, 2 * planar[i].y, 0, 2};
+    }
+    Dense plain, homogeneous;
+    LinearizeBezierHighDensity(RationalBezier(unit, 9), 1, 3, 2, 0.02, plain.points, plain.params);
+    LinearizeBezierHighDensity(RationalBezier(doubled, 9), 1, 3, 2, 0.02, homogeneous.points,
+                               homogeneous.params);
+    ASSERT_GT(plain.params.size(), 8u);
+    ASSERT_EQ(plain.params.size(), homogeneous.params.size());
+    EXPECT_TRUE(std::equal(plain.params.begin(), plain.params.end(), homogeneous.params.begin()));
+}
+
+TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
+{
+    // A zigzag cubic whose legs turn by +turn and then -turn: its end legs are
+    // parallel, so only the turning test can split it, and it is parametrized
+    // evenly, so without a split it is one segment. Turns of 90 degrees or more
+    // and limits from 60 degrees up are decided as well.
+    struct Case
+    {
+        double limit;
+        double turn;
+        bool split;
+    };
+    for (const Case c :
+         {Case{1, 0.49, false}, Case{1, 0.51, true}, Case{0.5, 0.2499, false}, Case{0.5, 0.2501, true},
+          Case{45, 100, true}, Case{70, 34, false}, Case{70, 36, true}})
+    {
+        const double a = c.turn * std::numbers::pi / 180;
+        const std::vector<Point3> zigzag = {
+            {0, 0, 0}, {1, 0, 0}, {1 + std::cos(a), std::sin(a), 0}, {2 + std::cos(a), std::sin(a), 0}};
+        // The same zigzag in the plane and tilted out of it.
+        std::vector<Point3> tilted;
+        for (const Point3& p : zigzag)
+            tilted.push_back({p.x, 0.6 * p.y, 0.8 * p.y});
+        for (const auto& [dimension, points] : {std::pair{2L, zigzag}, std::pair{3L, tilted}})
+        {
+            SCOPED_TRACE(::testing::Message() << c.limit << ", " << c.turn << ", dimension " << dimension);
+            auto curve = MakeCurve(dimension, 3, UniformKnots(4, 3), points);
+            const Dense dense = Linearize(curve.get(), 0, 0, c.limit);
+            EXPECT_EQ(dense.params.size() > 2, c.split);
+            ExpectOnCurve(*curve, dense);
         }
     }
 }
