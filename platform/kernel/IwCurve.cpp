@@ -91,7 +91,28 @@ bool IwCurve::IsAnalytic() const
 
 IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const
 {
-    return EvaluatePoints(&t, 1, &point);
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        if (!m_geometry->curve3d.IsNull())
+        {
+            gp_Pnt p;
+            CurveD0(m_geometry->curve3d, &t, 1, &p);
+            point = FromOcct(p.XYZ());
+        }
+        else
+        {
+            gp_Pnt2d p;
+            CurveD0(m_geometry->curve2d, &t, 1, &p);
+            point = {p.X(), p.Y(), 0};
+        }
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 namespace

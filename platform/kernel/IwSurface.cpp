@@ -39,7 +39,20 @@ IwExtent2d IwSurface::GetNaturalUVDomain() const
 
 IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
 {
-    return EvaluatePoints(&uv, 1, &point);
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        const gp_Pnt2d param(uv.x, uv.y);
+        gp_Pnt p;
+        SurfaceD0(m_geometry->surface, &param, 1, &p);
+        point = FromOcct(p.XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 IwStatus IwSurface::EvaluatePoints(const IwPoint2d* uvs, std::size_t count, IwPoint3d* points) const
