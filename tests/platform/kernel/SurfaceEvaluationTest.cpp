@@ -205,3 +205,27 @@ TEST(SurfaceEvaluation, FollowsASurfaceChangedInPlace)
     EXPECT_NEAR(after.y - before.y, 2, 1e-12);
     EXPECT_NEAR(after.z - before.z, 3, 1e-12);
 }
+
+TEST(SurfaceEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
+{
+    // A run longer than the evaluation's buffers, across patches and along knot lines.
+    const Handle(Geom_BSplineSurface) spline = MakeSurface({{3, false, 3}, {2}, true});
+    double u0, u1, v0, v1;
+    spline->Bounds(u0, u1, v0, v1);
+    std::unique_ptr<IwSurface> surface(MakeIwSurface(Context(), spline, {{u0, u1}, {v0, v1}}));
+    std::vector<IwPoint2d> uvs;
+    for (double u : Parameters(spline->UKnots(), false))
+        for (double v : Parameters(spline->VKnots(), false))
+            uvs.push_back({u, v});
+    ASSERT_GT(uvs.size(), 64u);
+    std::vector<IwPoint3d> run(uvs.size());
+    ASSERT_EQ(surface->EvaluatePoints(uvs.data(), uvs.size(), run.data()), IW_SUCCESS);
+    for (size_t i = 0; i < uvs.size(); ++i)
+    {
+        IwPoint3d alone;
+        ASSERT_EQ(surface->EvaluatePoint(uvs[i], alone), IW_SUCCESS);
+        EXPECT_EQ(run[i].x, alone.x) << "u " << uvs[i].x << " v " << uvs[i].y;
+        EXPECT_EQ(run[i].y, alone.y) << "u " << uvs[i].x << " v " << uvs[i].y;
+        EXPECT_EQ(run[i].z, alone.z) << "u " << uvs[i].x << " v " << uvs[i].y;
+    }
+}
