@@ -38,18 +38,8 @@ void KeptSpan::Locate(double t, const TColStd_Array1OfReal& flatKnots)
     // Inside the interval OCCT's validity test passes and no end is near. It lies within the
     // first period, where a periodic parameter is its own normalisation.
     const double step = EndStep(m_params);
-    m_innerStart = FirstSpan() ? -std::numeric_limits<double>::infinity() : m_params.SpanStart + step;
-    m_innerEnd = LastSpan() ? std::numeric_limits<double>::infinity() : m_params.SpanStart + m_params.SpanLength - step;
-}
-
-bool KeptSpan::FirstSpan() const
-{
-    return !m_params.IsPeriodic && m_params.SpanIndex == m_params.SpanIndexMin;
-}
-
-bool KeptSpan::LastSpan() const
-{
-    return !m_params.IsPeriodic && m_params.SpanIndex == m_params.SpanIndexMax;
+    m_innerStart = m_params.SpanStart + step;
+    m_innerEnd = m_params.SpanStart + m_params.SpanLength - step;
 }
 
 bool KeptSpan::AtEnd(double t) const
@@ -57,6 +47,5 @@ bool KeptSpan::AtEnd(double t) const
     const double end = m_params.SpanStart + m_params.SpanLength;
     const double step = EndStep(m_params);
     const double local = m_params.PeriodicNormalization(t);
-    return (!FirstSpan() && std::abs(local - m_params.SpanStart) <= step) ||
-           (!LastSpan() && std::abs(end - local) <= step);
+    return std::abs(local - m_params.SpanStart) <= step || std::abs(end - local) <= step;
 }

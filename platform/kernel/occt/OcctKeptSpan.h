@@ -12,8 +12,8 @@ class KeptSpan
 public:
     KeptSpan(int degree, bool periodic, const TColStd_Array1OfReal& flatKnots);
 
-    // Strictly inside the span, away from its inner ends: the form answers (the common case,
-    // kept cheap and inline).
+    // Strictly inside the span, away from its ends: the form answers (the common case, kept
+    // cheap and inline).
     bool Holds(double t) const { return t > m_innerStart && t < m_innerEnd; }
     // No span yet, or t has left the span by OCCT's own test: the form must be rebuilt at t.
     bool Stale(double t) const;
@@ -22,17 +22,12 @@ public:
     void Forget();
     // Takes the span that the form, just rebuilt at t, stands for.
     void Locate(double t, const TColStd_Array1OfReal& flatKnots);
-    // Within a few rounding steps of an inner knot, which span holds t is decided by OCCT's own
-    // knot search, with its tolerance, so that a value there does not depend on which span was
-    // kept; at a corner (a knot of full multiplicity) the two spans also give different
-    // derivatives. The ends of a clamped (not periodic) curve's interval, and anything beyond
-    // them, belong to the first or last span alone, which answers there.
+    // Within a few rounding steps of a knot, which span holds t is decided by OCCT's own knot
+    // search, with its tolerance, so that a value there does not depend on which span was kept;
+    // at a corner (a knot of full multiplicity) the two spans also give different derivatives.
     bool AtEnd(double t) const;
 
 private:
-    bool FirstSpan() const;
-    bool LastSpan() const;
-
     BSplCLib_CacheParams m_params;
     double m_innerStart;
     double m_innerEnd;

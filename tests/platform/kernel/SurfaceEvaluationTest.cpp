@@ -98,11 +98,10 @@ std::vector<double> Parameters(const TColStd_Array1OfReal& knots, bool periodic)
     return ts;
 }
 
-// An inner knot of a clamped direction, or any knot of a periodic one.
-bool OnInnerKnot(const TColStd_Array1OfReal& knots, bool periodic, double t)
+bool OnKnot(const TColStd_Array1OfReal& knots, double t)
 {
     for (int i = knots.Lower(); i <= knots.Upper(); ++i)
-        if (knots(i) == t && (periodic || (i != knots.Lower() && i != knots.Upper())))
+        if (knots(i) == t)
             return true;
     return false;
 }
@@ -143,9 +142,8 @@ TEST(SurfaceEvaluation, BSplinesMatchOcctEverywhere)
             IwPoint3d point;
             ASSERT_EQ(surface->EvaluatePoint({u, v}, point), IW_SUCCESS);
             EXPECT_LE(point.DistanceBetween(FromOcct(p.XYZ())), 1e-12 * 60) << "u " << u << " v " << v;
-            // On a knot line between patches the point is OCCT's own, whatever patch was
-            // evaluated before.
-            if (OnInnerKnot(spline->UKnots(), s.u.periodic, u) || OnInnerKnot(spline->VKnots(), s.v.periodic, v))
+            // On a knot line the point is OCCT's own, whatever patch was evaluated before.
+            if (OnKnot(spline->UKnots(), u) || OnKnot(spline->VKnots(), v))
             {
                 EXPECT_EQ(point.x, p.X()) << "u " << u << " v " << v;
                 EXPECT_EQ(point.y, p.Y()) << "u " << u << " v " << v;
