@@ -19,6 +19,8 @@
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
@@ -89,8 +91,67 @@ bool IwCurve::IsAnalytic() const
 
 IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const
 {
-    IwVector3d derivative;
-    return Evaluate(t, point, derivative);
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        if (!m_geometry->curve3d.IsNull())
+        {
+            gp_Pnt p;
+            CurveD0(m_geometry->curve3d, &t, 1, &p);
+            point = FromOcct(p.XYZ());
+        }
+        else
+        {
+            gp_Pnt2d p;
+            CurveD0(m_geometry->curve2d, &t, 1, &p);
+            point = {p.X(), p.Y(), 0};
+        }
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+namespace
+{
+// Evaluates in chunks through a small buffer of OCCT points.
+template <class Curve, class Pnt, class Convert>
+void ChunkedPoints(const Handle(Curve) & curve, const double* ts, std::size_t count, IwPoint3d* points,
+                   Convert convert)
+{
+    constexpr std::size_t kChunk = 64;
+    std::array<Pnt, kChunk> chunk;
+    for (std::size_t first = 0; first < count; first += kChunk)
+    {
+        const std::size_t n = std::min(kChunk, count - first);
+        CurveD0(curve, ts + first, n, chunk.data());
+        for (std::size_t i = 0; i < n; ++i)
+            points[first + i] = convert(chunk[i]);
+    }
+}
+} // namespace
+
+IwStatus IwCurve::EvaluatePoints(const double* ts, std::size_t count, IwPoint3d* points) const
+{
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        if (!m_geometry->curve3d.IsNull())
+            ChunkedPoints<Geom_Curve, gp_Pnt>(m_geometry->curve3d, ts, count, points,
+                                              [](const gp_Pnt& p) { return FromOcct(p.XYZ()); });
+        else
+            ChunkedPoints<Geom2d_Curve, gp_Pnt2d>(m_geometry->curve2d, ts, count, points,
+                                                  [](const gp_Pnt2d& p) { return IwPoint3d{p.X(), p.Y(), 0}; });
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 IwStatus IwCurve::Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwAttribute.h"
 
+#include <cstddef>
 #include <memory>
 
 struct IwCurveGeometry;
@@ -28,6 +29,9 @@ public:
     bool IsAnalytic() const;
 
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const;
+    // The points at `count` parameters, as EvaluatePoint gives them, for less per point than
+    // one call each; an error when any fails (the points are then partly written).
+    IwStatus EvaluatePoints(const double* ts, std::size_t count, IwPoint3d* points) const;
     // Point and first derivative.
     IwStatus Evaluate(double t, IwPoint3d& point, IwVector3d& derivative) const;
 

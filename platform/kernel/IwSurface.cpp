@@ -1,6 +1,7 @@
 #include "platform/kernel/IwSurface.h"
 
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctSurfaceEvaluation.h"
 
 #include <BndLib_AddSurface.hxx>
 #include <Bnd_Box.hxx>
@@ -10,6 +11,8 @@
 #include <Standard_Failure.hxx>
 #include <gp_Vec.hxx>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 IwSurface::IwSurface(IwContext& context, IwSurfaceGeometry geometry)
@@ -40,7 +43,37 @@ IwStatus IwSurface::EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const
         return IW_ERR_GENERAL;
     try
     {
-        point = FromOcct(m_geometry->surface->Value(uv.x, uv.y).XYZ());
+        const gp_Pnt2d param(uv.x, uv.y);
+        gp_Pnt p;
+        SurfaceD0(m_geometry->surface, &param, 1, &p);
+        point = FromOcct(p.XYZ());
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwSurface::EvaluatePoints(const IwPoint2d* uvs, std::size_t count, IwPoint3d* points) const
+{
+    if (IsEmpty())
+        return IW_ERR_GENERAL;
+    try
+    {
+        // In chunks through small buffers of OCCT points.
+        constexpr std::size_t kChunk = 64;
+        std::array<gp_Pnt2d, kChunk> params;
+        std::array<gp_Pnt, kChunk> chunk;
+        for (std::size_t first = 0; first < count; first += kChunk)
+        {
+            const std::size_t n = std::min(kChunk, count - first);
+            for (std::size_t i = 0; i < n; ++i)
+                params[i].SetCoord(uvs[first + i].x, uvs[first + i].y);
+            SurfaceD0(m_geometry->surface, params.data(), n, chunk.data());
+            for (std::size_t i = 0; i < n; ++i)
+                points[first + i] = FromOcct(chunk[i].XYZ());
+        }
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwAttribute.h"
 
+#include <cstddef>
 #include <memory>
 
 struct IwSurfaceGeometry;
@@ -22,6 +23,9 @@ public:
     bool IsEmpty() const;
     IwExtent2d GetNaturalUVDomain() const;
     IwStatus EvaluatePoint(const IwPoint2d& uv, IwPoint3d& point) const;
+    // The points at `count` parameter pairs, as EvaluatePoint gives them, for less per point
+    // than one call each; an error when any fails (the points are then partly written).
+    IwStatus EvaluatePoints(const IwPoint2d* uvs, std::size_t count, IwPoint3d* points) const;
     // The point and the derivatives d/du, d/dv, d2/du2, d2/dudv and d2/dv2.
     IwStatus EvaluateDerivatives(const IwPoint2d& uv, IwPoint3d& point, IwVector3d derivatives[5]) const;
     // The unit normal (the cross product of the u and v derivatives).

@@ -28,13 +28,6 @@ BasePoint2D<double> UVAt(const IwCurve* uvCurve, double t)
     uvCurve->EvaluatePoint(t, p);
     return {p.x, p.y};
 }
-
-BasePoint3D<double> SurfaceAt(const IwSurface* surface, const BasePoint2D<double>& uv)
-{
-    IwPoint3d p;
-    surface->EvaluatePoint({uv.x, uv.y}, p);
-    return {p.x, p.y, p.z};
-}
 } // namespace
 
 double EdgeuseParamShift(const IwEdgeuse* edgeuse)
@@ -103,14 +96,43 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
         MergeEdgeParams(&lists[0][0], lists[0].size(), &lists[1][0], lists[1].size(),
                         curve->GetNaturalInterval().min, merged, sampleParams);
     }
+    // The use's curve and the surface each evaluated over the whole list in one call.
+    const uint64_t count = sampleParams.size();
+    thread_local std::vector<double> shifted;
+    thread_local std::vector<IwPoint3d> points;
+    thread_local std::vector<IwPoint2d> uvs;
+    const double* ts = count > 0 ? &sampleParams[0] : nullptr;
+    if (shift != 0)
+    {
+        shifted.assign(ts, ts + count);
+        for (double& t : shifted)
+        {
+            t += shift;
+        }
+        ts = shifted.data();
+    }
+    points.resize(count);
+    uvs.resize(count);
     samplePoints.clear();
     sampleUVs.clear();
-    samplePoints.reserve(sampleParams.size());
-    sampleUVs.reserve(sampleParams.size());
-    for (uint64_t i = 0; i < sampleParams.size(); ++i)
+    samplePoints.reserve(count);
+    sampleUVs.reserve(count);
+    if (uvCurve->EvaluatePoints(ts, count, points.data()) != IW_SUCCESS)
     {
-        sampleUVs.push_back(UVAt(uvCurve, sampleParams[i] + shift));
-        samplePoints.push_back(SurfaceAt(surface, sampleUVs[i]));
+        return false;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        uvs[i] = {points[i].x, points[i].y};
+        sampleUVs.push_back({points[i].x, points[i].y});
+    }
+    if (surface->EvaluatePoints(uvs.data(), count, points.data()) != IW_SUCCESS)
+    {
+        return false;
+    }
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        samplePoints.push_back({points[i].x, points[i].y, points[i].z});
     }
     const double tolerance = std::max(edge->GetTolerance(), 0.01);
     // A thousandth of the model's tolerance: a UV taken this way lifts to

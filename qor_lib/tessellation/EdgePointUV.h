@@ -44,7 +44,8 @@ struct GetEdgePointUVParams
 // With keepParams they are used as given, else they are computed from the
 // edge's curve and the use's parameter-plane curve. The sample points lie on the face's surface. False
 // (and the walk unusable) when the edge has no curve in space, the use none in
-// the parameter plane, or the face no surface.
+// the parameter plane, or the face no surface, or when these fail to evaluate
+// at a sample.
 bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<double>>& samplePoints,
                         Buffer<BasePoint2D<double>>& sampleUVs, Buffer<double>& sampleParams, bool keepParams,
                         GetEdgePointUVParams& out);

@@ -106,11 +106,12 @@ struct TrimInsertion
             params.push_back(b);
         }
         polyline.params.assign(&params[0], &params[0] + params.size());
+        thread_local std::vector<IwPoint3d> points;
+        points.assign(params.size(), IwPoint3d{});
+        curve->EvaluatePoints(polyline.params.data(), params.size(), points.data());
         polyline.points.reserve(params.size());
-        for (double t : polyline.params)
+        for (const IwPoint3d& p : points)
         {
-            IwPoint3d p;
-            curve->EvaluatePoint(t, p);
             polyline.points.push_back(ToPoint(p));
         }
     }

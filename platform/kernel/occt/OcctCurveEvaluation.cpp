@@ -1,18 +1,15 @@
 #include "platform/kernel/occt/OcctCurveEvaluation.h"
 
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctKeptSpan.h"
 
 #include <BSplCLib_Cache.hxx>
-#include <BSplCLib_CacheParams.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <memory>
+#include <optional>
 
 namespace
 {
@@ -24,8 +21,7 @@ struct SpanSlot
     Handle(BSpline) curve;
     std::uint64_t revision = 0;
     Handle(BSplCLib_Cache) form;
-    // The span the form stands for, located as the form locates it.
-    std::unique_ptr<BSplCLib_CacheParams> span;
+    std::optional<KeptSpan> span;
 };
 
 // Few slots: a thread walks one edge at a time, with its curve and a trim or two.
@@ -40,77 +36,98 @@ struct SpanSlots
     std::size_t next = 0;
 };
 
-// Within a few rounding steps of a knot, which span holds the parameter is decided by OCCT's
-// own knot search, with its tolerance; at a corner (a knot of full multiplicity) the two
-// spans give different derivatives.
-bool NearSpanEnd(const BSplCLib_CacheParams& span, double t)
-{
-    const double end = span.SpanStart + span.SpanLength;
-    const double step = 16 * std::numeric_limits<double>::epsilon() *
-                        std::max({1.0, std::abs(span.SpanStart), std::abs(end)});
-    const double local = span.PeriodicNormalization(t);
-    return std::abs(local - span.SpanStart) <= step || std::abs(end - local) <= step;
-}
-
-// The span form of the curve around t, built when the thread has none for it (or the
-// geometry changed since) and rebuilt when t has left the kept span; null where t lies
-// at a knot.
+// The thread's slot for the curve, made (with no span yet) when the thread has none for it
+// or the geometry changed since.
 template <class BSpline>
-const BSplCLib_Cache* SpanAround(const BSpline* curve, double t)
+SpanSlot<BSpline>& SlotOf(const BSpline* curve)
 {
     thread_local SpanSlots<BSpline> local;
     const std::uint64_t revision = IwGeometryRevision();
-    SpanSlot<BSpline>* slot = nullptr;
     for (SpanSlot<BSpline>& candidate : local.slots)
         if (candidate.curve.get() == curve && candidate.revision == revision)
-        {
-            slot = &candidate;
-            break;
-        }
+            return candidate;
+    SpanSlot<BSpline>& slot = local.slots[local.next];
+    local.next = (local.next + 1) % kSlotCount;
+    // Cleared first: should building the form throw, the slot must not claim the curve.
+    slot.curve.Nullify();
     const TColStd_Array1OfReal& knots = curve->KnotSequence();
-    if (slot == nullptr)
-    {
-        slot = &local.slots[local.next];
-        local.next = (local.next + 1) % kSlotCount;
-        // Cleared first: should building the form throw, the slot must not claim the curve.
-        slot->curve.Nullify();
-        slot->form = new BSplCLib_Cache(curve->Degree(), curve->IsPeriodic(), knots, curve->Poles(),
-                                        curve->Weights());
-        slot->span = std::make_unique<BSplCLib_CacheParams>(curve->Degree(), curve->IsPeriodic(), knots);
-        slot->span->SpanLength = -1; // no span yet
-        slot->curve = curve;
-        slot->revision = revision;
-    }
-    BSplCLib_CacheParams& span = *slot->span;
-    if (span.SpanLength < 0 || !span.IsCacheValid(t))
-    {
-        span.SpanLength = -1;
-        slot->form->BuildCache(t, knots, curve->Poles(), curve->Weights());
-        double located = span.PeriodicNormalization(t);
-        span.LocateParameter(located, knots);
-    }
-    return NearSpanEnd(span, t) ? nullptr : slot->form.get();
+    slot.form = new BSplCLib_Cache(curve->Degree(), curve->IsPeriodic(), knots, curve->Poles(), curve->Weights());
+    slot.span.emplace(curve->Degree(), curve->IsPeriodic(), knots);
+    slot.curve = curve;
+    slot.revision = revision;
+    return slot;
 }
 
-template <class Curve, class BSpline, class Pnt, class Vec>
-void D1(const Handle(Curve) & curve, double t, Pnt& point, Vec& derivative)
+// The slot's form around t, rebuilt when t has left the kept span; null where t lies at a
+// knot.
+template <class BSpline>
+const BSplCLib_Cache* SpanAround(SpanSlot<BSpline>& slot, const BSpline* curve, double t)
+{
+    KeptSpan& span = *slot.span;
+    if (span.Holds(t))
+        return slot.form.get();
+    if (span.Stale(t))
+    {
+        span.Forget();
+        slot.form->BuildCache(t, curve->KnotSequence(), curve->Poles(), curve->Weights());
+        span.Locate(t, curve->KnotSequence());
+    }
+    return span.AtEnd(t) ? nullptr : slot.form.get();
+}
+
+// Evaluates at each parameter with the span form where the thread has one for the curve
+// there, else with OCCT's own evaluation of the curve.
+template <class BSpline, class Curve, class ByForm, class ByCurve>
+void Evaluate(const Handle(Curve) & curve, const double* ts, std::size_t count, ByForm byForm, ByCurve byCurve)
 {
     if (curve->DynamicType() == STANDARD_TYPE(BSpline))
-        if (const BSplCLib_Cache* form = SpanAround(static_cast<const BSpline*>(curve.get()), t))
-        {
-            form->D1(t, point, derivative);
-            return;
-        }
-    curve->D1(t, point, derivative);
+    {
+        const auto* spline = static_cast<const BSpline*>(curve.get());
+        SpanSlot<BSpline>& slot = SlotOf(spline);
+        for (std::size_t i = 0; i < count; ++i)
+            if (const BSplCLib_Cache* form = SpanAround(slot, spline, ts[i]))
+                byForm(*form, i);
+            else
+                byCurve(*curve, i);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        byCurve(*curve, i);
+}
+
+template <class BSpline, class Curve, class Pnt>
+void PointsOf(const Handle(Curve) & curve, const double* ts, std::size_t count, Pnt* points)
+{
+    Evaluate<BSpline>(
+        curve, ts, count, [&](const BSplCLib_Cache& form, std::size_t i) { form.D0(ts[i], points[i]); },
+        [&](const Curve& own, std::size_t i) { own.D0(ts[i], points[i]); });
+}
+
+template <class BSpline, class Curve, class Pnt, class Vec>
+void PointAndDerivative(const Handle(Curve) & curve, double t, Pnt& point, Vec& derivative)
+{
+    Evaluate<BSpline>(
+        curve, &t, 1, [&](const BSplCLib_Cache& form, std::size_t) { form.D1(t, point, derivative); },
+        [&](const Curve& own, std::size_t) { own.D1(t, point, derivative); });
 }
 } // namespace
 
+void CurveD0(const Handle(Geom_Curve) & curve, const double* ts, std::size_t count, gp_Pnt* points)
+{
+    PointsOf<Geom_BSplineCurve>(curve, ts, count, points);
+}
+
+void CurveD0(const Handle(Geom2d_Curve) & curve, const double* ts, std::size_t count, gp_Pnt2d* points)
+{
+    PointsOf<Geom2d_BSplineCurve>(curve, ts, count, points);
+}
+
 void CurveD1(const Handle(Geom_Curve) & curve, double t, gp_Pnt& point, gp_Vec& derivative)
 {
-    D1<Geom_Curve, Geom_BSplineCurve>(curve, t, point, derivative);
+    PointAndDerivative<Geom_BSplineCurve>(curve, t, point, derivative);
 }
 
 void CurveD1(const Handle(Geom2d_Curve) & curve, double t, gp_Pnt2d& point, gp_Vec2d& derivative)
 {
-    D1<Geom2d_Curve, Geom2d_BSplineCurve>(curve, t, point, derivative);
+    PointAndDerivative<Geom2d_BSplineCurve>(curve, t, point, derivative);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Point and first derivative of an OCCT curve. B-splines are evaluated from the
+// Points, or a point and its first derivative, of an OCCT curve. B-splines are evaluated from the
 // polynomial form of the span that holds the parameter, kept per thread for the
 // few curves a thread evaluated last (an edge and its trims in turn), so that a
 // run of evaluations along one curve builds each span's form once instead of
@@ -14,6 +14,12 @@
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
-// Both throw Standard_Failure where OCCT's own evaluation does.
+#include <cstddef>
+
+// All throw Standard_Failure where OCCT's own evaluation does. Points alone cost
+// less than points with derivatives, and a run of parameters along one curve
+// finds the curve's kept form once.
+void CurveD0(const Handle(Geom_Curve) & curve, const double* ts, std::size_t count, gp_Pnt* points);
+void CurveD0(const Handle(Geom2d_Curve) & curve, const double* ts, std::size_t count, gp_Pnt2d* points);
 void CurveD1(const Handle(Geom_Curve) & curve, double t, gp_Pnt& point, gp_Vec& derivative);
 void CurveD1(const Handle(Geom2d_Curve) & curve, double t, gp_Pnt2d& point, gp_Vec2d& derivative);

@@ -219,3 +219,27 @@ TEST(CurveEvaluation, FollowsACurveChangedInPlace)
     EXPECT_NEAR(after.y - before.y, 2, 1e-12);
     EXPECT_NEAR(after.z - before.z, 3, 1e-12);
 }
+
+TEST(CurveEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
+{
+    // Runs longer than the evaluation's buffers, jumping between spans and over knots.
+    for (const Shape& s : {Shape{2, true}, Shape{7, false, true}, Shape{4, true, false, 4}})
+    {
+        SCOPED_TRACE(Name(s, 2));
+        const Handle(Geom2d_BSplineCurve) spline = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(s);
+        std::unique_ptr<IwCurve> curve(
+            MakeIwCurve2d(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
+        std::vector<double> ts = Parameters(*spline);
+        ts.insert(ts.end(), ts.begin(), ts.end());
+        ASSERT_GT(ts.size(), 64u);
+        std::vector<IwPoint3d> run(ts.size());
+        ASSERT_EQ(curve->EvaluatePoints(ts.data(), ts.size(), run.data()), IW_SUCCESS);
+        for (size_t i = 0; i < ts.size(); ++i)
+        {
+            IwPoint3d alone;
+            ASSERT_EQ(curve->EvaluatePoint(ts[i], alone), IW_SUCCESS);
+            EXPECT_EQ(run[i].x, alone.x) << "t " << ts[i];
+            EXPECT_EQ(run[i].y, alone.y) << "t " << ts[i];
+        }
+    }
+}
