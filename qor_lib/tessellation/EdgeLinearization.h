@@ -24,11 +24,6 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
 void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
                          Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle);
 
-// Appends the end parameters of the fragment's parts, halving it (at most 16
-// levels deep) while its control polygon turns by the limit or more.
-void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
-                                    double avoidSmallerThan, double roughAngle);
-
 // Whether image is curve moved, turned, mirrored and scaled, parameter for
 // parameter (image at t + shift is the map of curve at t): the same degree,
 // knots (shift apart) and weights (up to a common factor), and control points
