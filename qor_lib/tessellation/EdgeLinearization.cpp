@@ -223,7 +223,21 @@ void RecursiveLinearizeEdgeFragment(Fragment& fragment, Buffer<double>& params, 
 }
 } // namespace
 
-void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
+EdgeChordLengths::EdgeChordLengths(const IwBSplineCurve* curve) : m_Curve(curve) {}
+
+EdgeChordLengths::~EdgeChordLengths() = default;
+
+const ArcLengthInfo& EdgeChordLengths::Get()
+{
+    if (!m_Table)
+    {
+        m_Table = std::make_unique<ArcLengthTable>();
+        PrepareChordArcLength(m_Curve, m_Table->info);
+    }
+    return m_Table->info;
+}
+
+void LinearizeEdgeParams(IwBSplineCurve* curve, EdgeChordLengths& lengths, double a, double b,
                          Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle)
 {
     params.clear();
@@ -231,12 +245,34 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
     const double cosA = std::cos(limitAngle);
     const double cosRough = std::cos(std::max(limitAngle, 0.95 * roughAngle));
 
-    std::vector<double> cuts, attempt, fractions;
-    if (GetArcLengthFromParams(lengths, {a, b}, fractions) && fractions[1] > fractions[0])
+    std::vector<double> cuts{a, b}, attempt, fractions;
+    // The piece's place on the table, found when first needed: a single part
+    // runs from a to b whatever the lengths, which matter to it only through
+    // the short-part limit.
+    double from = 0, span = 0, length = 0;
+    bool measured = false;
+    const auto measure = [&]
     {
-        const double from = fractions[0], span = fractions[1] - fractions[0];
-        const double length = span * lengths.totalLength;
-        for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
+        if (!measured)
+        {
+            measured = true;
+            fractions.clear();
+            if (GetArcLengthFromParams(lengths.Get(), {a, b}, fractions) && fractions[1] > fractions[0])
+            {
+                from = fractions[0];
+                span = fractions[1] - fractions[0];
+                length = span * lengths.Get().totalLength;
+            }
+        }
+        return span > 0;
+    };
+    for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
+    {
+        if ((k > 1 || avoidSmallerThan > 0) && !measure())
+        {
+            break;
+        }
+        if (k > 1)
         {
             fractions.clear();
             for (uint32_t i = 1; i < k; ++i)
@@ -244,44 +280,40 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
                 fractions.push_back(from + span * i / k);
             }
             attempt.assign(1, a);
-            if (!GetArcLengthParams(lengths, fractions, attempt))
+            if (!GetArcLengthParams(lengths.Get(), fractions, attempt))
             {
                 break;
             }
             attempt.push_back(b);
             std::swap(cuts, attempt);
-            const double limit = avoidSmallerThan > 0 && avoidSmallerThan > length / k ? cosRough : cosA;
-            uint32_t flat = 0;
-            // Each cut ends one part and starts the next: its tangent is found once.
-            BasePoint3D<double> p0, d0;
-            bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
-            for (uint32_t part = 0; part < k && !degenerate; ++part)
+        }
+        const double limit = avoidSmallerThan > 0 && avoidSmallerThan > length / k ? cosRough : cosA;
+        uint32_t flat = 0;
+        // Each cut ends one part and starts the next: its tangent is found once.
+        BasePoint3D<double> p0, d0;
+        bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
+        for (uint32_t part = 0; part < k && !degenerate; ++part)
+        {
+            const double t0 = cuts[part];
+            const double t1 = cuts[part + 1];
+            BasePoint3D<double> pm, p1, dm, d1;
+            if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
+                ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
             {
-                const double t0 = cuts[part];
-                const double t1 = cuts[part + 1];
-                BasePoint3D<double> pm, p1, dm, d1;
-                if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
-                    ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
-                {
-                    degenerate = true;
-                    break;
-                }
-                if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
-                {
-                    ++flat;
-                }
-                p0 = p1;
-                d0 = d1;
-            }
-            if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
-            {
+                degenerate = true;
                 break;
             }
+            if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
+            {
+                ++flat;
+            }
+            p0 = p1;
+            d0 = d1;
         }
-    }
-    if (cuts.size() < 2)
-    {
-        cuts = {a, b};
+        if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
+        {
+            break;
+        }
     }
     params.push_back(cuts[0]);
     Fragment whole, part;
@@ -302,10 +334,9 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle)
 {
-    ArcLengthTable lengths;
-    PrepareChordArcLength(curve, lengths.info);
+    EdgeChordLengths lengths(curve);
     const IwExtent1d interval = curve->GetNaturalInterval();
-    LinearizeEdgeParams(curve, lengths.info, interval.min, interval.max, params, angle, avoidSmallerThan,
+    LinearizeEdgeParams(curve, lengths, interval.min, interval.max, params, angle, avoidSmallerThan,
                         roughAngle);
     points.clear();
     points.reserve(params.size());

@@ -3,7 +3,6 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/SurfaceUtilities.h"
-#include "objects/ArcLength.h"
 #include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
@@ -239,7 +238,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     uint64_t lastYVertex = c_UnassignedVertex, lastZVertex = c_UnassignedVertex;
     TessVars& vars = GetTessVars();
     // Lengths along the whole curve, measured once for all the pieces between cuts.
-    std::unique_ptr<ArcLengthTable> edgeLengths;
+    EdgeChordLengths edgeLengths(static_cast<IwBSplineCurve*>(curve));
     auto vertexOf = [&](int slot, size_t k)
     { return k < edge.trimVertices[slot].size() ? edge.trimVertices[slot][k] : c_UnassignedVertex; };
 
@@ -326,13 +325,8 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             }
             else
             {
-                if (!edgeLengths)
-                {
-                    edgeLengths = std::make_unique<ArcLengthTable>();
-                    PrepareChordArcLength(static_cast<IwBSplineCurve*>(curve), edgeLengths->info);
-                }
                 Buffer<double>& fill = vars.trimParams2;
-                LinearizeEdgeParams(static_cast<IwBSplineCurve*>(curve), edgeLengths->info, last, next, fill, angle,
+                LinearizeEdgeParams(static_cast<IwBSplineCurve*>(curve), edgeLengths, last, next, fill, angle,
                                     avoidSmallerThan, roughAngle);
                 if (fill.size() < 2)
                 {

@@ -6,7 +6,6 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
-#include "objects/ArcLength.h"
 #include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -373,8 +372,7 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     auto cylinder = MakeBrep(0.001);
     const SharedEdge circle = ConeBaseCircle(*cylinder);
     ASSERT_NE(circle.curve, nullptr);
-    ArcLengthTable lengths;
-    PrepareChordArcLength(circle.curve, lengths.info);
+    EdgeChordLengths lengths(circle.curve);
     const IwExtent1d interval = circle.curve->GetNaturalInterval();
     const double degrees = 5;
     const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
@@ -383,7 +381,7 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     {
         const double a = interval.min + from * interval.GetLength();
         const double b = interval.min + to * interval.GetLength();
-        LinearizeEdgeParams(circle.curve, lengths.info, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
+        LinearizeEdgeParams(circle.curve, lengths, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
         ASSERT_GE(params.size(), 2u) << from;
         EXPECT_EQ(params[0], a) << from;
         EXPECT_NEAR(params[params.size() - 1], b, 1e-12) << from;
