@@ -45,11 +45,11 @@ bool IsIsoparmUse(IwEdgeuse* edgeuse)
     {
         return false;
     }
-    const long count =
-        uvCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(uvCurve)->GetControlPointCount() : 0;
+    const auto* bspline =
+        uvCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(uvCurve) : nullptr;
+    const long count = bspline != nullptr ? bspline->GetControlPointCount() : 0;
     if (count >= 2)
     {
-        const auto* bspline = static_cast<const IwBSplineCurve*>(uvCurve);
         std::vector<double> knots(size_t(count + bspline->GetDegree() + 1));
         std::vector<double> points(4 * size_t(count));
         bspline->CopyHomogeneousData(knots.data(), points.data());
