@@ -1,6 +1,5 @@
 #include "tessellation/EdgeLinearization.h"
 
-#include "kernel/KernelConstruction.h"
 #include "objects/ArcLength.h"
 #include "runtime/Line.h"
 
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <vector>
 
 namespace
@@ -16,15 +14,135 @@ namespace
 constexpr uint32_t c_MaxPartAttempts = 80;
 constexpr uint32_t c_MaxFragmentDepth = 15;
 
-// A copy of the curve over [a, b] in the calling thread's context.
-std::unique_ptr<IwBSplineCurve> TrimmedCopy(const IwBSplineCurve* curve, double a, double b)
+// The clamped B-spline form of a curve, or of a part of it, as homogeneous
+// points (w·x, w·y, w·z, w) and the full knot vector.
+struct Fragment
 {
-    std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(curve));
-    if (copy && copy->Trim({a, b}) != IW_SUCCESS)
+    long degree = 0;
+    std::vector<double> knots;
+    std::vector<BasePoint4D<double>> points;
+
+    double First() const { return knots[size_t(degree)]; }
+    double Last() const { return knots[points.size()]; }
+};
+
+bool ReadFragment(const IwBSplineCurve* curve, Fragment& fragment)
+{
+    const long count = curve->GetControlPointCount();
+    const long degree = curve->GetDegree();
+    if (degree < 1 || count < degree + 1)
     {
-        copy.reset();
+        return false;
     }
-    return copy;
+    fragment.degree = degree;
+    fragment.knots.resize(size_t(count + degree + 1));
+    std::vector<double> homogeneous(4 * size_t(count));
+    curve->CopyHomogeneousData(fragment.knots.data(), homogeneous.data());
+    fragment.points.resize(size_t(count));
+    for (size_t i = 0; i < size_t(count); ++i)
+    {
+        const double* h = &homogeneous[4 * i];
+        fragment.points[i] = {h[0], h[1], h[2], h[3]};
+    }
+    return fragment.First() < fragment.Last();
+}
+
+BasePoint4D<double> Lerp(const BasePoint4D<double>& a, const BasePoint4D<double>& b, double alpha)
+{
+    const double beta = 1 - alpha;
+    return {beta * a.x + alpha * b.x, beta * a.y + alpha * b.y, beta * a.z + alpha * b.z, beta * a.w + alpha * b.w};
+}
+
+// Raises the multiplicity of the inner parameter t to the degree (Boehm's
+// insertion, which keeps the shape) and returns the index of its first copy in
+// the knots. A knot within 1e-9 of t stands for t, as the kernel's own trim
+// takes it.
+size_t RaiseKnotToDegree(Fragment& f, double& t)
+{
+    const size_t p = size_t(f.degree);
+    for (double knot : f.knots)
+    {
+        if (std::abs(knot - t) <= 1e-9)
+        {
+            t = knot;
+            break;
+        }
+    }
+    size_t first = size_t(std::lower_bound(f.knots.begin(), f.knots.end(), t) - f.knots.begin());
+    size_t k = size_t(std::upper_bound(f.knots.begin(), f.knots.end(), t) - f.knots.begin()) - 1;
+    for (size_t multiplicity = k + 1 - first; multiplicity < p; ++multiplicity, ++k)
+    {
+        // Points k - p + 1 .. k become blends of their neighbours; the rest move up by one.
+        const std::vector<double>& u = f.knots;
+        std::vector<BasePoint4D<double>>& q = f.points;
+        q.insert(q.begin() + std::ptrdiff_t(k), q[k]);
+        q[k] = Lerp(q[k - 1], q[k + 1], (t - u[k]) / (u[k + p] - u[k]));
+        for (size_t i = k - 1; i + p > k; --i)
+        {
+            q[i] = Lerp(q[i - 1], q[i], (t - u[i]) / (u[i + p] - u[i]));
+        }
+        f.knots.insert(f.knots.begin() + std::ptrdiff_t(k + 1), t);
+    }
+    return first;
+}
+
+// Cuts the fragment at t, strictly inside it, into the parts before and after
+// t; false when t comes to lie on an end.
+bool SplitFragment(Fragment& f, double t, Fragment* before, Fragment* after)
+{
+    if (!(t > f.First() && t < f.Last()))
+    {
+        return false;
+    }
+    const size_t first = RaiseKnotToDegree(f, t);
+    if (!(t > f.First() && t < f.Last()))
+    {
+        return false;
+    }
+    const size_t p = size_t(f.degree);
+    if (before != nullptr)
+    {
+        before->degree = f.degree;
+        before->knots.assign(f.knots.begin(), f.knots.begin() + std::ptrdiff_t(first + p));
+        before->knots.push_back(t);
+        before->points.assign(f.points.begin(), f.points.begin() + std::ptrdiff_t(first));
+    }
+    if (after != nullptr)
+    {
+        after->degree = f.degree;
+        after->knots.assign(1, t);
+        after->knots.insert(after->knots.end(), f.knots.begin() + std::ptrdiff_t(first), f.knots.end());
+        after->points.assign(f.points.begin() + std::ptrdiff_t(first - 1), f.points.end());
+    }
+    return true;
+}
+
+// The curve over [a, b] within its interval; false when that is not a part of it.
+bool TrimmedFragment(const Fragment& curve, double a, double b, Fragment& part)
+{
+    if (!(b > a) || a < curve.First() || b > curve.Last())
+    {
+        return false;
+    }
+    part = curve;
+    Fragment rest;
+    if (a > part.First())
+    {
+        if (!SplitFragment(part, a, nullptr, &rest))
+        {
+            return false;
+        }
+        std::swap(part, rest);
+    }
+    if (b < part.Last())
+    {
+        if (!SplitFragment(part, b, &rest, nullptr))
+        {
+            return false;
+        }
+        std::swap(part, rest);
+    }
+    return true;
 }
 
 bool UnitTangent(const IwBSplineCurve* curve, double t, BasePoint3D<double>& point, BasePoint3D<double>& tangent)
@@ -47,17 +165,18 @@ bool UnitTangent(const IwBSplineCurve* curve, double t, BasePoint3D<double>& poi
 }
 
 // Sum of the angles between successive legs of the control polygon, and its length.
-void ControlPolygonTurning(const IwBSplineCurve* curve, double& turning, double& length)
+void ControlPolygonTurning(const Fragment& fragment, double& turning, double& length)
 {
-    IwTArray<IwPoint3d> cps;
-    curve->GetControlPoints(cps);
     turning = 0;
     length = 0;
     bool havePrevious = false;
     BasePoint3D<double> previous;
-    for (size_t i = 1; i < cps.GetSize(); ++i)
+    BasePoint3D<double> from = fragment.points[0].Dehomogenize();
+    for (size_t i = 1; i < fragment.points.size(); ++i)
     {
-        const BasePoint3D<double> leg{cps[i].x - cps[i - 1].x, cps[i].y - cps[i - 1].y, cps[i].z - cps[i - 1].z};
+        const BasePoint3D<double> to = fragment.points[i].Dehomogenize();
+        const BasePoint3D<double> leg = to - from;
+        from = to;
         const double lengthSq = leg.LengthSq();
         length += std::sqrt(lengthSq);
         if (lengthSq < c_ZeroLengthSq)
@@ -75,9 +194,50 @@ void ControlPolygonTurning(const IwBSplineCurve* curve, double& turning, double&
         havePrevious = true;
     }
 }
+
+// Appends the end parameters of the fragment's parts, halving it (at most 16
+// levels deep) while its control polygon turns by the limit or more.
+void RecursiveLinearizeEdgeFragment(Fragment& fragment, Buffer<double>& params, uint32_t depth, double angle,
+                                    double avoidSmallerThan, double roughAngle)
+{
+    const double first = fragment.First();
+    const double last = fragment.Last();
+    double turning = 0;
+    double length = 0;
+    ControlPolygonTurning(fragment, turning, length);
+    if (depth <= c_MaxFragmentDepth && std::isfinite(turning))
+    {
+        const double limit =
+            angle < roughAngle && avoidSmallerThan > 0 && length < avoidSmallerThan ? roughAngle : angle;
+        Fragment halves[2];
+        if (turning >= limit && SplitFragment(fragment, (first + last) / 2, &halves[0], &halves[1]))
+        {
+            for (Fragment& half : halves)
+            {
+                RecursiveLinearizeEdgeFragment(half, params, depth + 1, angle, avoidSmallerThan, roughAngle);
+            }
+            return;
+        }
+    }
+    params.push_back(last);
+}
 } // namespace
 
-void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
+EdgeChordLengths::EdgeChordLengths(const IwBSplineCurve* curve) : m_Curve(curve) {}
+
+EdgeChordLengths::~EdgeChordLengths() = default;
+
+const ArcLengthInfo& EdgeChordLengths::Get()
+{
+    if (!m_Table)
+    {
+        m_Table = std::make_unique<ArcLengthTable>();
+        PrepareChordArcLength(m_Curve, m_Table->info);
+    }
+    return m_Table->info;
+}
+
+void LinearizeEdgeParams(IwBSplineCurve* curve, EdgeChordLengths& lengths, double a, double b,
                          Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle)
 {
     params.clear();
@@ -85,12 +245,34 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
     const double cosA = std::cos(limitAngle);
     const double cosRough = std::cos(std::max(limitAngle, 0.95 * roughAngle));
 
-    std::vector<double> cuts, attempt, fractions;
-    if (GetArcLengthFromParams(lengths, {a, b}, fractions) && fractions[1] > fractions[0])
+    std::vector<double> cuts{a, b}, attempt, fractions;
+    // The piece's place on the table, found when first needed: a single part
+    // runs from a to b whatever the lengths, which matter to it only through
+    // the short-part limit.
+    double from = 0, span = 0, length = 0;
+    bool measured = false;
+    const auto measure = [&]
     {
-        const double from = fractions[0], span = fractions[1] - fractions[0];
-        const double length = span * lengths.totalLength;
-        for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
+        if (!measured)
+        {
+            measured = true;
+            fractions.clear();
+            if (GetArcLengthFromParams(lengths.Get(), {a, b}, fractions) && fractions[1] > fractions[0])
+            {
+                from = fractions[0];
+                span = fractions[1] - fractions[0];
+                length = span * lengths.Get().totalLength;
+            }
+        }
+        return span > 0;
+    };
+    for (uint32_t k = 1; k <= c_MaxPartAttempts; ++k)
+    {
+        if ((k > 1 || avoidSmallerThan > 0) && !measure())
+        {
+            break;
+        }
+        if (k > 1)
         {
             fractions.clear();
             for (uint32_t i = 1; i < k; ++i)
@@ -98,56 +280,53 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
                 fractions.push_back(from + span * i / k);
             }
             attempt.assign(1, a);
-            if (!GetArcLengthParams(lengths, fractions, attempt))
+            if (!GetArcLengthParams(lengths.Get(), fractions, attempt))
             {
                 break;
             }
             attempt.push_back(b);
             std::swap(cuts, attempt);
-            const double limit = avoidSmallerThan > 0 && avoidSmallerThan > length / k ? cosRough : cosA;
-            uint32_t flat = 0;
-            // Each cut ends one part and starts the next: its tangent is found once.
-            BasePoint3D<double> p0, d0;
-            bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
-            for (uint32_t part = 0; part < k && !degenerate; ++part)
+        }
+        const double limit = avoidSmallerThan > 0 && avoidSmallerThan > length / k ? cosRough : cosA;
+        uint32_t flat = 0;
+        // Each cut ends one part and starts the next: its tangent is found once.
+        BasePoint3D<double> p0, d0;
+        bool degenerate = !UnitTangent(curve, cuts[0], p0, d0);
+        for (uint32_t part = 0; part < k && !degenerate; ++part)
+        {
+            const double t0 = cuts[part];
+            const double t1 = cuts[part + 1];
+            BasePoint3D<double> pm, p1, dm, d1;
+            if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
+                ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
             {
-                const double t0 = cuts[part];
-                const double t1 = cuts[part + 1];
-                BasePoint3D<double> pm, p1, dm, d1;
-                if (!UnitTangent(curve, (t0 + t1) / 2, pm, dm) || !UnitTangent(curve, t1, p1, d1) ||
-                    ((pm - p0).LengthSq() < c_ZeroLengthSq && (p1 - pm).LengthSq() < c_ZeroLengthSq))
-                {
-                    degenerate = true;
-                    break;
-                }
-                if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
-                {
-                    ++flat;
-                }
-                p0 = p1;
-                d0 = d1;
-            }
-            if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
-            {
+                degenerate = true;
                 break;
             }
+            if (d0.Dot(dm) > limit && dm.Dot(d1) > limit && d0.Dot(d1) > limit)
+            {
+                ++flat;
+            }
+            p0 = p1;
+            d0 = d1;
+        }
+        if (degenerate || flat == k || (flat >= 6 && 2 * flat > k))
+        {
+            break;
         }
     }
-    if (cuts.size() < 2)
-    {
-        cuts = {a, b};
-    }
     params.push_back(cuts[0]);
-    for (size_t part = 0; part + 1 < cuts.size(); ++part)
+    Fragment whole, part;
+    const bool haveWhole = ReadFragment(curve, whole);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k)
     {
-        std::unique_ptr<IwBSplineCurve> copy = TrimmedCopy(curve, cuts[part], cuts[part + 1]);
-        if (copy)
+        if (haveWhole && TrimmedFragment(whole, cuts[k], cuts[k + 1], part))
         {
-            RecursiveLinearizeEdgeFragment(copy.get(), params, 0, limitAngle, avoidSmallerThan, roughAngle);
+            RecursiveLinearizeEdgeFragment(part, params, 0, limitAngle, avoidSmallerThan, roughAngle);
         }
         else
         {
-            params.push_back(cuts[part + 1]);
+            params.push_back(cuts[k + 1]);
         }
     }
 }
@@ -155,10 +334,9 @@ void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, do
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle)
 {
-    ArcLengthTable lengths;
-    PrepareChordArcLength(curve, lengths.info);
+    EdgeChordLengths lengths(curve);
     const IwExtent1d interval = curve->GetNaturalInterval();
-    LinearizeEdgeParams(curve, lengths.info, interval.min, interval.max, params, angle, avoidSmallerThan,
+    LinearizeEdgeParams(curve, lengths, interval.min, interval.max, params, angle, avoidSmallerThan,
                         roughAngle);
     points.clear();
     points.reserve(params.size());
@@ -168,34 +346,6 @@ void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>
         curve->EvaluatePoint(params[i], p);
         points.push_back({p.x, p.y, p.z});
     }
-}
-
-void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
-                                    double avoidSmallerThan, double roughAngle)
-{
-    const IwExtent1d interval = fragment->GetNaturalInterval();
-    double turning = 0;
-    double length = 0;
-    ControlPolygonTurning(fragment, turning, length);
-    if (depth <= c_MaxFragmentDepth && std::isfinite(turning))
-    {
-        const double limit =
-            angle < roughAngle && avoidSmallerThan > 0 && length < avoidSmallerThan ? roughAngle : angle;
-        if (turning >= limit)
-        {
-            const double middle = (interval.min + interval.max) / 2;
-            std::unique_ptr<IwBSplineCurve> first = TrimmedCopy(fragment, interval.min, middle);
-            std::unique_ptr<IwBSplineCurve> second = TrimmedCopy(fragment, middle, interval.max);
-            if (first && second)
-            {
-                RecursiveLinearizeEdgeFragment(first.get(), params, depth + 1, angle, avoidSmallerThan, roughAngle);
-                RecursiveLinearizeEdgeFragment(second.get(), params, depth + 1, angle, avoidSmallerThan,
-                                               roughAngle);
-                return;
-            }
-        }
-    }
-    params.push_back(interval.max);
 }
 
 bool IsSimilarImage(const IwBSplineCurve* curve, const IwBSplineCurve* image, double shift)

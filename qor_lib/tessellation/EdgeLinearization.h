@@ -8,8 +8,10 @@
 #include "runtime/Point.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class ArcLengthTable;
 class IwBSplineCurve;
 struct ArcLengthInfo;
 
@@ -18,16 +20,26 @@ struct ArcLengthInfo;
 // shorter than it may turn by the rough angle instead.
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle);
-// The parameters alone of the polyline of the curve over [a, b] (a < b), its
-// parts measured on lengths, a chord table of the whole curve
-// (PrepareChordArcLength): a curve cut into many pieces is measured once.
-void LinearizeEdgeParams(IwBSplineCurve* curve, const ArcLengthInfo& lengths, double a, double b,
-                         Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle);
+// The chord arc-length table of one curve (PrepareChordArcLength), measured
+// on first use: a curve cut into many pieces is measured once, and not at all
+// when each piece is nearly straight as a whole.
+class EdgeChordLengths
+{
+public:
+    explicit EdgeChordLengths(const IwBSplineCurve* curve);
+    ~EdgeChordLengths();
 
-// Appends the end parameters of the fragment's parts, halving it (at most 16
-// levels deep) while its control polygon turns by the limit or more.
-void RecursiveLinearizeEdgeFragment(IwBSplineCurve* fragment, Buffer<double>& params, uint32_t depth, double angle,
-                                    double avoidSmallerThan, double roughAngle);
+    const ArcLengthInfo& Get();
+
+private:
+    const IwBSplineCurve* m_Curve;
+    std::unique_ptr<ArcLengthTable> m_Table;
+};
+
+// The parameters alone of the polyline of the curve over [a, b] (a < b), its
+// parts measured on lengths, the table of the whole curve.
+void LinearizeEdgeParams(IwBSplineCurve* curve, EdgeChordLengths& lengths, double a, double b,
+                         Buffer<double>& params, double angle, double avoidSmallerThan, double roughAngle);
 
 // Whether image is curve moved, turned, mirrored and scaled, parameter for
 // parameter (image at t + shift is the map of curve at t): the same degree,

@@ -3,7 +3,6 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/SurfaceUtilities.h"
-#include "objects/ArcLength.h"
 #include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
@@ -19,6 +18,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -27,6 +27,59 @@ BasePoint3D<double> CurveAt(const IwCurve* curve, double t)
     IwPoint3d p;
     curve->EvaluatePoint(t, p);
     return {p.x, p.y, p.z};
+}
+
+// Whether the edge use runs along a constant parameter of its face, as
+// IsIsoparm decides from its trim curve's box. The trim curve's control points
+// hold that box in their hull and its ends in their first and last, so they
+// settle nearly every use without bounding the curve; a margin leaves answers
+// that rounding could tip to IsIsoparm.
+bool IsIsoparmUse(IwEdgeuse* edgeuse)
+{
+    const IwLoopuse* loopuse = edgeuse->GetLoopuse();
+    const IwFaceuse* faceuse = loopuse != nullptr ? loopuse->GetFaceuse() : nullptr;
+    const IwFace* face = faceuse != nullptr ? faceuse->GetFace() : nullptr;
+    const IwSurface* surface = face != nullptr ? face->GetSurface() : nullptr;
+    const IwCurve* uvCurve = edgeuse->GetParameterSpaceCurve();
+    if (surface == nullptr || uvCurve == nullptr)
+    {
+        return false;
+    }
+    const auto* bspline =
+        uvCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE) ? static_cast<const IwBSplineCurve*>(uvCurve) : nullptr;
+    const long count = bspline != nullptr ? bspline->GetControlPointCount() : 0;
+    if (count >= 2)
+    {
+        std::vector<double> knots(size_t(count + bspline->GetDegree() + 1));
+        std::vector<double> points(4 * size_t(count));
+        bspline->CopyHomogeneousData(knots.data(), points.data());
+        double u[2] = {1e300, -1e300}, v[2] = {1e300, -1e300};
+        bool positive = true;
+        for (size_t i = 0; i < size_t(count); ++i)
+        {
+            const double* h = &points[4 * i];
+            positive = positive && h[3] > 0;
+            u[0] = std::min(u[0], h[0] / h[3]);
+            u[1] = std::max(u[1], h[0] / h[3]);
+            v[0] = std::min(v[0], h[1] / h[3]);
+            v[1] = std::max(v[1], h[1] / h[3]);
+        }
+        const IwExtent2d domain = surface->GetNaturalUVDomain();
+        const double toleranceU = domain.u.GetLength() * 1e-6;
+        const double toleranceV = domain.v.GetLength() * 1e-6;
+        const double* first = &points[0];
+        const double* last = &points[4 * size_t(count - 1)];
+        if (positive && (u[1] - u[0] < toleranceU * (1 - 1e-9) || v[1] - v[0] < toleranceV * (1 - 1e-9)))
+        {
+            return true;
+        }
+        if (positive && std::abs(last[0] / last[3] - first[0] / first[3]) > toleranceU * (1 + 1e-9) &&
+            std::abs(last[1] / last[3] - first[1] / first[3]) > toleranceV * (1 + 1e-9))
+        {
+            return false;
+        }
+    }
+    return IsIsoparm(edgeuse, nullptr, nullptr);
 }
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
@@ -160,9 +213,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     bool isoparm = false;
     for (int s = 0; s < edge.numFaces && !fillIsoparms; ++s)
     {
-        Isoparm_Type iso;
-        Isodir_Type dir;
-        isoparm = isoparm || (edge.edgeuses[s] != nullptr && IsIsoparm(edge.edgeuses[s], &iso, &dir));
+        isoparm = isoparm || (edge.edgeuses[s] != nullptr && IsIsoparmUse(edge.edgeuses[s]));
     }
     IwEdge* kernelEdge = edge.edgeuses[0] != nullptr ? edge.edgeuses[0]->GetEdge() : nullptr;
     IwCurve* curve = kernelEdge != nullptr ? GetTrimmedCurveOfEdge(kernelEdge) : nullptr;
@@ -239,7 +290,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     uint64_t lastYVertex = c_UnassignedVertex, lastZVertex = c_UnassignedVertex;
     TessVars& vars = GetTessVars();
     // Lengths along the whole curve, measured once for all the pieces between cuts.
-    std::unique_ptr<ArcLengthTable> edgeLengths;
+    EdgeChordLengths edgeLengths(static_cast<IwBSplineCurve*>(curve));
     auto vertexOf = [&](int slot, size_t k)
     { return k < edge.trimVertices[slot].size() ? edge.trimVertices[slot][k] : c_UnassignedVertex; };
 
@@ -326,13 +377,8 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             }
             else
             {
-                if (!edgeLengths)
-                {
-                    edgeLengths = std::make_unique<ArcLengthTable>();
-                    PrepareChordArcLength(static_cast<IwBSplineCurve*>(curve), edgeLengths->info);
-                }
                 Buffer<double>& fill = vars.trimParams2;
-                LinearizeEdgeParams(static_cast<IwBSplineCurve*>(curve), edgeLengths->info, last, next, fill, angle,
+                LinearizeEdgeParams(static_cast<IwBSplineCurve*>(curve), edgeLengths, last, next, fill, angle,
                                     avoidSmallerThan, roughAngle);
                 if (fill.size() < 2)
                 {

@@ -6,7 +6,6 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/SurfaceUtilities.h"
-#include "objects/ArcLength.h"
 #include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -18,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -373,8 +373,7 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     auto cylinder = MakeBrep(0.001);
     const SharedEdge circle = ConeBaseCircle(*cylinder);
     ASSERT_NE(circle.curve, nullptr);
-    ArcLengthTable lengths;
-    PrepareChordArcLength(circle.curve, lengths.info);
+    EdgeChordLengths lengths(circle.curve);
     const IwExtent1d interval = circle.curve->GetNaturalInterval();
     const double degrees = 5;
     const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
@@ -383,7 +382,7 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     {
         const double a = interval.min + from * interval.GetLength();
         const double b = interval.min + to * interval.GetLength();
-        LinearizeEdgeParams(circle.curve, lengths.info, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
+        LinearizeEdgeParams(circle.curve, lengths, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
         ASSERT_GE(params.size(), 2u) << from;
         EXPECT_EQ(params[0], a) << from;
         EXPECT_NEAR(params[params.size() - 1], b, 1e-12) << from;
@@ -396,6 +395,53 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
             circle.curve->EvaluatePoint(params[k - 1], p);
             circle.curve->EvaluatePoint(params[k], q);
             EXPECT_LE(p.DistanceBetween(q), maxChord + 1e-9) << from << " " << k;
+        }
+    }
+}
+
+TEST(LinearizeEdgeParams, PartsOfASplineWithInnerKnotsTurnLessThanTheLimit)
+{
+    // A wavy cubic with a simple and a double inner knot; pieces start and end
+    // on knots, a rounding error past one, or between them.
+    IwTArray<double> knots, weights;
+    for (double k : {0, 0, 0, 0, 1, 2, 2, 3, 4, 4, 4, 4})
+    {
+        knots.Add(k);
+    }
+    IwTArray<IwPoint3d> points;
+    for (int i = 0; i < 8; ++i)
+    {
+        points.Add(IwPoint3d(i, 2 * std::sin(1.3 * i), std::cos(0.7 * i)));
+    }
+    IwBSplineCurve* made = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 3, 3, knots, points, weights, made), IW_SUCCESS);
+    std::unique_ptr<IwBSplineCurve> curve(made);
+    EdgeChordLengths lengths(curve.get());
+    const double angle = 5 * std::numbers::pi / 180;
+    Buffer<double> params;
+    for (auto [a, b] : {std::pair{0.0, 4.0}, {0.0, 1.0}, {1 + 1e-10, 2.5}, {0.3, 2 - 1e-10}, {1.7, 3.6}})
+    {
+        SCOPED_TRACE(testing::Message() << a << " .. " << b);
+        LinearizeEdgeParams(curve.get(), lengths, a, b, params, angle, 0, 0);
+        ASSERT_GE(params.size(), 2u);
+        EXPECT_EQ(params[0], a);
+        EXPECT_NEAR(params[params.size() - 1], b, 1e-9);
+        for (uint64_t k = 1; k < params.size(); ++k)
+        {
+            ASSERT_GT(params[k], params[k - 1]);
+            // The tangent's turning over the part, summed over fine steps.
+            double turning = 0;
+            IwPoint3d p;
+            IwVector3d previous, tangent;
+            curve->Evaluate(params[k - 1], p, previous);
+            for (int step = 1; step <= 32; ++step)
+            {
+                curve->Evaluate(params[k - 1] + (params[k] - params[k - 1]) * step / 32, p, tangent);
+                const double cosine = previous.Dot(tangent) / (previous.Length() * tangent.Length());
+                turning += std::acos(std::clamp(cosine, -1.0, 1.0));
+                previous = tangent;
+            }
+            EXPECT_LT(turning, angle) << k;
         }
     }
 }
