@@ -16,6 +16,18 @@ bool InCell(const UVDomain& d, const BasePoint2D<double>& uv, double tol)
     return d.uMin - tol <= uv.x && uv.x <= d.uMax + tol && d.vMin - tol <= uv.y && uv.y <= d.vMax + tol;
 }
 
+// True when the point lies in the cell outside the bands along its sides in
+// which SnapToEdges moves points (the bands computed exactly as there) and
+// off its sides: then the point is in the cell and neither snapping nor
+// corner jitter changes it. Most samples of a loop lie so.
+bool ClearOfSides(const UVDomain& d, const BasePoint2D<double>& uv)
+{
+    const double du = 1e-8 * (d.uMax - d.uMin);
+    const double dv = 1e-8 * (d.vMax - d.vMin);
+    return uv.x >= d.uMin + du && uv.x <= d.uMax - du && uv.y >= d.vMin + dv && uv.y <= d.vMax - dv &&
+           uv.x > d.uMin && uv.x < d.uMax;
+}
+
 // Side of the cell the point lies on, by exact comparison; 0 for none.
 CellSide SideOf(const UVDomain& d, const BasePoint2D<double>& uv)
 {
@@ -119,27 +131,26 @@ TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3
     MemoryPool<TrimPoint>& pool = tree->vars.trimPointPool;
     TrimPoint* p = pool.Allocate(1);
     // One initialisation of the whole record: every trim sample makes a point.
-    *p = TrimPoint{.pool = &pool,
-                   .prev = nullptr,
+    *p = TrimPoint{.prev = nullptr,
                    .next = nullptr,
+                   .uv = uv,
+                   .point = point,
+                   .vertex = c_UnassignedVertex,
+                   .edgeuse = use,
+                   .edgeParam = edgeParam,
+                   .edgeVertices = use != nullptr ? trimVertices : nullptr,
+                   .edgeVertexIndex = index,
                    .partner = nullptr,
                    .twin = nullptr,
                    .replaced = nullptr,
                    .replacedBy = nullptr,
-                   .uv = uv,
-                   .vertex = c_UnassignedVertex,
-                   .point = point,
                    .onTrim = true,
+                   .flatTip = false,
                    .earState = 0,
                    .classPrev = nullptr,
                    .classNext = nullptr,
                    .perimeter = 0,
-                   .maxAbsCos = 0,
-                   .flatTip = false,
-                   .edgeuse = use,
-                   .edgeParam = edgeParam,
-                   .edgeVertices = use != nullptr ? trimVertices : nullptr,
-                   .edgeVertexIndex = index};
+                   .maxAbsCos = 0};
     return p;
 }
 
@@ -193,11 +204,15 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     }
 
     const SurfaceNode* start = currentSegment->cell;
-    if (InCell(start->domain, uv, c_InCellTol))
+    const bool clear = ClearOfSides(start->domain, uv);
+    if (clear || InCell(start->domain, uv, c_InCellTol))
     {
         TrimPoint* p = currentSegment->tail;
-        SnapToEdges(start, uv);
-        JitterFromCorner(start->domain, uv, p->uv);
+        if (!clear)
+        {
+            SnapToEdges(start, uv);
+            JitterFromCorner(start->domain, uv, p->uv);
+        }
         if (edgeuse != nullptr)
         {
             if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
@@ -499,7 +514,6 @@ void TrimBuilder::End()
         {
             TrimPoint* copy = tree->vars.trimPointPool.Allocate(1);
             *copy = {};
-            copy->pool = &tree->vars.trimPointPool;
             copy->uv = s->head->uv;
             copy->point = s->head->point;
             copy->onTrim = s->head->onTrim;
