@@ -125,32 +125,36 @@ bool JitterFromCorner(const UVDomain& cell, BasePoint2D<double>& uv, const BaseP
     return true;
 }
 
-TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3D<double>& point, IwEdgeuse* use,
-                                 double edgeParam, int64_t index)
+// The helpers of every sample are defined inline: in the position-independent
+// library a function with external linkage is called through the PLT and
+// never inlined.
+inline TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3D<double>& point,
+                                        IwEdgeuse* use, double edgeParam, int64_t index)
 {
     MemoryPool<TrimPoint>& pool = tree->vars.trimPointPool;
     TrimPoint* p = pool.Allocate(1);
-    // One initialisation of the whole record: every trim sample makes a point.
-    *p = TrimPoint{.prev = nullptr,
-                   .next = nullptr,
-                   .uv = uv,
-                   .point = point,
-                   .vertex = c_UnassignedVertex,
-                   .edgeuse = use,
-                   .edgeParam = edgeParam,
-                   .edgeVertices = use != nullptr ? trimVertices : nullptr,
-                   .edgeVertexIndex = index,
-                   .partner = nullptr,
-                   .twin = nullptr,
-                   .replaced = nullptr,
-                   .replacedBy = nullptr,
-                   .onTrim = true,
-                   .flatTip = false,
-                   .earState = 0,
-                   .classPrev = nullptr,
-                   .classNext = nullptr,
-                   .perimeter = 0,
-                   .maxAbsCos = 0};
+    // Every trim sample makes a point: the fields are stored one by one, as a
+    // zeroing of the whole record followed by the values costs more here.
+    p->prev = nullptr;
+    p->next = nullptr;
+    p->uv = uv;
+    p->point = point;
+    p->vertex = c_UnassignedVertex;
+    p->edgeuse = use;
+    p->edgeParam = edgeParam;
+    p->edgeVertices = use != nullptr ? trimVertices : nullptr;
+    p->edgeVertexIndex = index;
+    p->partner = nullptr;
+    p->twin = nullptr;
+    p->replaced = nullptr;
+    p->replacedBy = nullptr;
+    p->onTrim = true;
+    p->flatTip = false;
+    p->earState = 0;
+    p->classPrev = nullptr;
+    p->classNext = nullptr;
+    p->perimeter = 0;
+    p->maxAbsCos = 0;
     return p;
 }
 
@@ -167,7 +171,7 @@ TrimSegment* TrimBuilder::NewSegment(SurfaceNode* cell)
     return s;
 }
 
-int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
+inline int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
 {
     if (edgeuse == nullptr || trimVertices == nullptr || trimParams == nullptr)
     {
@@ -178,7 +182,8 @@ int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
     return int64_t(trimVertices->size()) - 1;
 }
 
-void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<double>& point, double edgeParam)
+void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<double>& point,
+                                   double edgeParam)
 {
     if (currentSegment == nullptr)
     {
@@ -186,8 +191,9 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         {
             return;
         }
-        SurfaceNode* cell = tree->root->kind == 1 ? tree->RecursiveFindNode(static_cast<SplitNode*>(tree->root), uv)
-                                                  : static_cast<SurfaceNode*>(tree->root);
+        SurfaceNode* cell = tree->root->kind == 1
+                                ? tree->RecursiveFindNode(static_cast<SplitNode*>(tree->root), uv)
+                                : static_cast<SurfaceNode*>(tree->root);
         if (cell == nullptr)
         {
             return;
@@ -381,7 +387,8 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         }
 
         // Close the segment at the crossing, unless its last point already is it.
-        const bool isP = crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
+        const bool isP =
+            crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
         TrimPoint crossing;
         if (isP)
         {
