@@ -37,7 +37,10 @@ struct EdgeEntry
 };
 
 // Ordered vertex pairs as one sortable key.
-uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
+uint64_t EdgeKey(uint64_t a, uint64_t b)
+{
+    return (a << 32) | b;
+}
 
 // The trim edges of a face as ordered vertex pairs, listed by first vertex.
 class TrimEdgeSet
@@ -106,7 +109,10 @@ private:
     std::vector<Keyed> entries;
 };
 
-bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
+bool Assigned(uint64_t vertex)
+{
+    return vertex != c_UnassignedVertex;
+}
 
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
@@ -147,8 +153,9 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     const double spreads[3] = {spread.x, spread.y, spread.z};
     int axes[3] = {0, 1, 2};
     std::stable_sort(axes, axes + 3, [&](int a, int b) { return spreads[a] > spreads[b]; });
-    const auto coordinate = [](const BasePoint3D<double>& p, int axis)
-    { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    const auto coordinate = [](const BasePoint3D<double>& p, int axis) {
+        return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+    };
     const auto cellOf = [distance](double x) { return std::floor(x / distance); };
     struct Corner
     {
@@ -235,7 +242,8 @@ double IntoRange(double t, const IwExtent1d& range)
 // in a polygon through it, else none (zero).
 void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
                         const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
-                        const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
+                        const std::vector<BasePoint2D<double>>& uvs,
+                        std::vector<BasePoint3D<double>>& normals)
 {
     const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
     const IwSurface* surface = face->GetSurface();
@@ -329,7 +337,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             flags[vertex] |= flag;
         }
     };
-    auto hasFlag = [&](uint32_t vertex, uint8_t flag) { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
+    auto hasFlag = [&](uint32_t vertex, uint8_t flag)
+    { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
@@ -422,8 +431,9 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                     continue;
                 }
                 insertions.Add(uint32_t(a), uint32_t(b),
-                               EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
-                                         &data.normals[s][info.firstPoint], x});
+                               EdgeEntry{info.count, &data.points[info.firstPoint],
+                                         &data.uvs[s][info.firstPoint], &data.normals[s][info.firstPoint],
+                                         x});
                 setFlag(a, HasInsertion);
                 setFlag(b, HasInsertion);
             }
@@ -434,15 +444,20 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     insertions.Seal();
     const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
 
-    std::vector<BasePoint3D<double>>& points = vars.meshPoints;
-    std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
-    std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
-    points.reserve(2000);
-    uvs.reserve(2000);
-    normals.reserve(2000);
-    points.assign(mesh.positions.get(), mesh.positions.get() + vertexCount);
-    uvs.assign(mesh.texturePoints.get(), mesh.texturePoints.get() + vertexCount);
-    normals.assign(mesh.normals.get(), mesh.normals.get() + vertexCount);
+    // Shared points inserted into the polygons are numbered after the mesh's
+    // vertices; they stay in the edges' records until the used vertices are
+    // gathered, so that the many trim vertices the polygons drop are never copied.
+    struct InsertedPoint
+    {
+        const EdgeEntry* entry;
+        uint64_t k;
+    };
+    std::vector<InsertedPoint> inserted;
+    const auto position = [&](uint32_t v) -> const BasePoint3D<double>&
+    {
+        return v < vertexCount ? mesh.positions[v]
+                               : inserted[v - vertexCount].entry->points[inserted[v - vertexCount].k];
+    };
     std::vector<MeshFace>& faces = vars.meshFaces;
     std::vector<uint32_t>& indices = vars.meshIndices;
     faces.clear();
@@ -457,7 +472,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         fitPoints.clear();
         for (uint32_t v : polygon)
         {
-            fitPoints.push_back(points[v]);
+            fitPoints.push_back(position(v));
         }
         BasePoint3D<double> center;
         return NewellPlaneFit(fitPoints.data(), fitPoints.size(), center, normal);
@@ -507,10 +522,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                     for (uint64_t i = 0; i < e.count; ++i)
                     {
                         const uint64_t k = e.reversed ? e.count - 1 - i : i;
-                        rebuilt.push_back(uint32_t(points.size()));
-                        points.push_back(e.points[k]);
-                        uvs.push_back(e.uvs[k]);
-                        normals.push_back(e.normals[k]);
+                        rebuilt.push_back(vertexCount + uint32_t(inserted.size()));
+                        inserted.push_back({entry, k});
                     }
                     // A polygon rebuilt from a single corner and a closed edge's
                     // points keeps the old polygon's winding.
@@ -540,12 +553,12 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         size_t kept = 1;
         for (size_t i = 1; i < rebuilt.size(); ++i)
         {
-            if ((points[rebuilt[i]] - points[rebuilt[kept - 1]]).LengthSq() >= mergeDistSq)
+            if ((position(rebuilt[i]) - position(rebuilt[kept - 1])).LengthSq() >= mergeDistSq)
             {
                 rebuilt[kept++] = rebuilt[i];
             }
         }
-        if (kept > 1 && (points[rebuilt[kept - 1]] - points[rebuilt[0]]).LengthSq() < mergeDistSq)
+        if (kept > 1 && (position(rebuilt[kept - 1]) - position(rebuilt[0])).LengthSq() < mergeDistSq)
         {
             --kept;
         }
@@ -558,6 +571,50 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         out.styleIndex = polygon.styleIndex;
         faces.push_back(out);
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
+    }
+
+    // The vertices the polygons use (all of them when there are none), the
+    // mesh's first and then the inserted ones, each in its own order.
+    const uint64_t total = uint64_t(vertexCount) + inserted.size();
+    std::vector<uint32_t>& remap = vars.meshRemap;
+    const uint32_t unused = ~uint32_t(0);
+    remap.assign(total, faces.empty() ? 0 : unused);
+    for (uint32_t v : indices)
+    {
+        remap[v] = 0;
+    }
+    std::vector<BasePoint3D<double>>& points = vars.meshPoints;
+    std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
+    std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
+    points.clear();
+    uvs.clear();
+    normals.clear();
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        if (remap[v] != unused)
+        {
+            remap[v] = uint32_t(points.size());
+            points.push_back(mesh.positions[v]);
+            uvs.push_back(mesh.texturePoints[v]);
+            normals.push_back(mesh.normals[v]);
+        }
+    }
+    for (uint64_t i = 0; i < inserted.size(); ++i)
+    {
+        uint32_t& at = remap[vertexCount + i];
+        if (at != unused)
+        {
+            const EdgeEntry& e = *inserted[i].entry;
+            const uint64_t k = inserted[i].k;
+            at = uint32_t(points.size());
+            points.push_back(e.points[k]);
+            uvs.push_back(e.uvs[k]);
+            normals.push_back(e.normals[k]);
+        }
+    }
+    for (uint32_t& v : indices)
+    {
+        v = remap[v];
     }
     FillMissingNormals(face, reversed, meshDomain, faces, indices, uvs, normals);
     RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles,
