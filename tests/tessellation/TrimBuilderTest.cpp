@@ -58,7 +58,8 @@ TEST(TrimBuilder, LoopInsideOneCell)
 TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
 {
     auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()),
+              IW_SUCCESS);
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     IwTArray<IwLoop*> loops;
@@ -133,7 +134,7 @@ TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
     };
     const Case cases[] = {
         {{0.5, 0.5}, {0.7, 0.7}, true, 0.5 + 2e-9},
-        {{1, 0.5}, {0.7, 0.7}, false, 1},    // on the square's border
+        {{1, 0.5}, {0.7, 0.7}, false, 1},     // on the square's border
         {{0.5, 0.5}, {0.5, 0.7}, false, 0.5}, // level with the previous point in u
         {{0.6, 0.5}, {0.7, 0.7}, false, 0.6}, // on a side, not a corner
     };
@@ -147,6 +148,39 @@ TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
     const UVDomain inner{0.25, 0.5, 0.5, 1};
     BasePoint2D<double> atMax{0.5, 1 - 1e-12};
     EXPECT_FALSE(JitterFromCorner(inner, atMax, {0.3, 0.7}));
+}
+
+TEST(TrimBuilder, SamplesInsideACellSnapOnlyNearItsSides)
+{
+    struct Case
+    {
+        BasePoint2D<double> sample;
+        BasePoint2D<double> kept;
+    };
+    // The lower left cell is [0, 0.5] x [0, 0.5]; its snapping band is 5e-9 wide.
+    const Case cases[] = {
+        {{0.25, 0.4}, {0.25, 0.4}},
+        {{0.5 - 6e-9, 0.4}, {0.5 - 6e-9, 0.4}},
+        {{0.5 - 4e-9, 0.4}, {0.5, 0.4}},
+        {{0.2, 1e-12}, {0.2, 0}},
+        {{4e-9, 0.3}, {0, 0.3}},
+        // Snapped onto a corner inside the face's square, then moved off it.
+        {{0.5 - 1e-10, 0.5 - 1e-10}, {0.5 - 2e-9, 0.5}},
+    };
+    for (const Case& c : cases)
+    {
+        UVKdTree tree(nullptr, Settings(10), false, nullptr);
+        FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 1});
+        TrimBuilder builder;
+        builder.tree = &tree;
+        BasePoint2D<double> first{0.25, 0.25};
+        builder.ProcessTrimPoint(first, {first.x, first.y, 0}, 0);
+        BasePoint2D<double> uv = c.sample;
+        builder.ProcessTrimPoint(uv, {uv.x, uv.y, 0}, 0);
+        EXPECT_EQ(uv, c.kept) << c.sample.x << ", " << c.sample.y;
+        ASSERT_EQ(builder.currentSegment, builder.firstSegment);
+        EXPECT_EQ(builder.currentSegment->tail->uv, c.kept);
+    }
 }
 
 TEST(TrimBuilder, SnapToEdges)
