@@ -114,6 +114,24 @@ bool Assigned(uint64_t vertex)
     return vertex != c_UnassignedVertex;
 }
 
+// The index of the first value not below x in ascending values. Successive
+// searches for a face's trim vertices mostly land close together, so a short
+// walk from the previous answer (hint) is tried before a binary search.
+size_t LowerBoundNear(const std::vector<double>& values, double x, size_t hint)
+{
+    size_t i = std::min(hint, values.size());
+    for (int step = 0; step < 8; ++step)
+    {
+        const bool notBelow = i == values.size() || values[i] >= x;
+        if (notBelow && (i == 0 || values[i - 1] < x))
+        {
+            return i;
+        }
+        i = notBelow ? i - 1 : i + 1;
+    }
+    return size_t(std::lower_bound(values.begin(), values.end(), x) - values.begin());
+}
+
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
 // through) is that trim vertex, so that the face's polygons use the point its
@@ -177,6 +195,15 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         }
     }
     std::sort(sorted.begin(), sorted.end());
+    std::vector<double> cells;
+    for (const Corner& c : sorted)
+    {
+        if (cells.empty() || cells.back() != c.cell)
+        {
+            cells.push_back(c.cell);
+        }
+    }
+    size_t hint = 0;
     std::vector<double> nearest(sorted.size(), distance * distance);
     std::vector<uint64_t> nearestRank(sorted.size(), 0);
     for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
@@ -190,9 +217,8 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         const double cell = cellOf(coordinate(q, axes[0]));
         const double at = coordinate(q, axes[1]);
         // Most trim vertices have no other vertex in the three cells at all.
-        const auto firstCandidate =
-            std::lower_bound(sorted.begin(), sorted.end(), Corner{cell - 1, at - 2 * distance, 0});
-        if (firstCandidate == sorted.end() || firstCandidate->cell > cell + 1)
+        hint = LowerBoundNear(cells, cell - 1, hint);
+        if (hint == cells.size() || cells[hint] > cell + 1)
         {
             continue;
         }
