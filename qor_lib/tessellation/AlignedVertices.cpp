@@ -609,33 +609,49 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     {
         remap[v] = 0;
     }
+    uint32_t kept = 0;
+    for (uint32_t& at : remap)
+    {
+        if (at != unused)
+        {
+            at = kept++;
+        }
+    }
     std::vector<BasePoint3D<double>>& points = vars.meshPoints;
     std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
     std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
-    points.clear();
-    uvs.clear();
-    normals.clear();
-    for (uint32_t v = 0; v < vertexCount; ++v)
+    points.resize(kept);
+    uvs.resize(kept);
+    normals.resize(kept);
+    // The mesh's vertices are copied run by run: the interior of a face is one
+    // long run.
+    for (uint32_t v = 0; v < vertexCount;)
     {
-        if (remap[v] != unused)
+        if (remap[v] == unused)
         {
-            remap[v] = uint32_t(points.size());
-            points.push_back(mesh.positions[v]);
-            uvs.push_back(mesh.texturePoints[v]);
-            normals.push_back(mesh.normals[v]);
+            ++v;
+            continue;
         }
+        uint32_t end = v + 1;
+        while (end < vertexCount && remap[end] != unused)
+        {
+            ++end;
+        }
+        std::copy(mesh.positions.get() + v, mesh.positions.get() + end, points.begin() + remap[v]);
+        std::copy(mesh.texturePoints.get() + v, mesh.texturePoints.get() + end, uvs.begin() + remap[v]);
+        std::copy(mesh.normals.get() + v, mesh.normals.get() + end, normals.begin() + remap[v]);
+        v = end;
     }
     for (uint64_t i = 0; i < inserted.size(); ++i)
     {
-        uint32_t& at = remap[vertexCount + i];
+        const uint32_t at = remap[vertexCount + i];
         if (at != unused)
         {
             const EdgeEntry& e = *inserted[i].entry;
             const uint64_t k = inserted[i].k;
-            at = uint32_t(points.size());
-            points.push_back(e.points[k]);
-            uvs.push_back(e.uvs[k]);
-            normals.push_back(e.normals[k]);
+            points[at] = e.points[k];
+            uvs[at] = e.uvs[k];
+            normals[at] = e.normals[k];
         }
     }
     for (uint32_t& v : indices)
