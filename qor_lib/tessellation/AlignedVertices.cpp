@@ -37,10 +37,7 @@ struct EdgeEntry
 };
 
 // Ordered vertex pairs as one sortable key.
-uint64_t EdgeKey(uint64_t a, uint64_t b)
-{
-    return (a << 32) | b;
-}
+uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
 
 // The trim edges of a face as ordered vertex pairs, listed by first vertex.
 class TrimEdgeSet
@@ -109,10 +106,7 @@ private:
     std::vector<Keyed> entries;
 };
 
-bool Assigned(uint64_t vertex)
-{
-    return vertex != c_UnassignedVertex;
-}
+bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
 // The index of the first value not below x in ascending values. Successive
 // searches for a face's trim vertices mostly land close together, so a short
@@ -171,9 +165,8 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
     const double spreads[3] = {spread.x, spread.y, spread.z};
     int axes[3] = {0, 1, 2};
     std::stable_sort(axes, axes + 3, [&](int a, int b) { return spreads[a] > spreads[b]; });
-    const auto coordinate = [](const BasePoint3D<double>& p, int axis) {
-        return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-    };
+    const auto coordinate = [](const BasePoint3D<double>& p, int axis)
+    { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
     const auto cellOf = [distance](double x) { return std::floor(x / distance); };
     struct Corner
     {
@@ -268,8 +261,7 @@ double IntoRange(double t, const IwExtent1d& range)
 // in a polygon through it, else none (zero).
 void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
                         const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
-                        const std::vector<BasePoint2D<double>>& uvs,
-                        std::vector<BasePoint3D<double>>& normals)
+                        const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
 {
     const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
     const IwSurface* surface = face->GetSurface();
@@ -363,8 +355,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             flags[vertex] |= flag;
         }
     };
-    auto hasFlag = [&](uint32_t vertex, uint8_t flag)
-    { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
+    auto hasFlag = [&](uint32_t vertex, uint8_t flag) { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
@@ -457,9 +448,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                     continue;
                 }
                 insertions.Add(uint32_t(a), uint32_t(b),
-                               EdgeEntry{info.count, &data.points[info.firstPoint],
-                                         &data.uvs[s][info.firstPoint], &data.normals[s][info.firstPoint],
-                                         x});
+                               EdgeEntry{info.count, &data.points[info.firstPoint], &data.uvs[s][info.firstPoint],
+                                         &data.normals[s][info.firstPoint], x});
                 setFlag(a, HasInsertion);
                 setFlag(b, HasInsertion);
             }

@@ -182,8 +182,7 @@ inline int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
     return int64_t(trimVertices->size()) - 1;
 }
 
-void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<double>& point,
-                                   double edgeParam)
+void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<double>& point, double edgeParam)
 {
     if (currentSegment == nullptr)
     {
@@ -191,9 +190,8 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         {
             return;
         }
-        SurfaceNode* cell = tree->root->kind == 1
-                                ? tree->RecursiveFindNode(static_cast<SplitNode*>(tree->root), uv)
-                                : static_cast<SurfaceNode*>(tree->root);
+        SurfaceNode* cell = tree->root->kind == 1 ? tree->RecursiveFindNode(static_cast<SplitNode*>(tree->root), uv)
+                                                  : static_cast<SurfaceNode*>(tree->root);
         if (cell == nullptr)
         {
             return;
@@ -387,8 +385,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         }
 
         // Close the segment at the crossing, unless its last point already is it.
-        const bool isP =
-            crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
+        const bool isP = crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
         TrimPoint crossing;
         if (isP)
         {

@@ -58,8 +58,7 @@ TEST(TrimBuilder, LoopInsideOneCell)
 TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
 {
     auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()),
-              IW_SUCCESS);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     IwTArray<IwLoop*> loops;
@@ -134,7 +133,7 @@ TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
     };
     const Case cases[] = {
         {{0.5, 0.5}, {0.7, 0.7}, true, 0.5 + 2e-9},
-        {{1, 0.5}, {0.7, 0.7}, false, 1},     // on the square's border
+        {{1, 0.5}, {0.7, 0.7}, false, 1},    // on the square's border
         {{0.5, 0.5}, {0.5, 0.7}, false, 0.5}, // level with the previous point in u
         {{0.6, 0.5}, {0.7, 0.7}, false, 0.6}, // on a side, not a corner
     };
