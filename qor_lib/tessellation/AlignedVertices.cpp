@@ -108,6 +108,24 @@ private:
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
 
+// The index of the first value not below x in ascending values. Successive
+// searches for a face's trim vertices mostly land close together, so a short
+// walk from the previous answer (hint) is tried before a binary search.
+size_t LowerBoundNear(const std::vector<double>& values, double x, size_t hint)
+{
+    size_t i = std::min(hint, values.size());
+    for (int step = 0; step < 8; ++step)
+    {
+        const bool notBelow = i == values.size() || values[i] >= x;
+        if (notBelow && (i == 0 || values[i - 1] < x))
+        {
+            return i;
+        }
+        i = notBelow ? i - 1 : i + 1;
+    }
+    return size_t(std::lower_bound(values.begin(), values.end(), x) - values.begin());
+}
+
 // For every vertex, the vertex it stands for: a vertex that is not on a trim
 // but lies within the distance of a trim vertex (a cell corner the trims pass
 // through) is that trim vertex, so that the face's polygons use the point its
@@ -170,6 +188,15 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         }
     }
     std::sort(sorted.begin(), sorted.end());
+    std::vector<double> cells;
+    for (const Corner& c : sorted)
+    {
+        if (cells.empty() || cells.back() != c.cell)
+        {
+            cells.push_back(c.cell);
+        }
+    }
+    size_t hint = 0;
     std::vector<double> nearest(sorted.size(), distance * distance);
     std::vector<uint64_t> nearestRank(sorted.size(), 0);
     for (uint32_t t = 0; t < mesh.vertexCount && !sorted.empty(); ++t)
@@ -183,9 +210,8 @@ std::vector<uint32_t> TrimVertexStandIns(const Mesh& mesh, const std::vector<uin
         const double cell = cellOf(coordinate(q, axes[0]));
         const double at = coordinate(q, axes[1]);
         // Most trim vertices have no other vertex in the three cells at all.
-        const auto firstCandidate =
-            std::lower_bound(sorted.begin(), sorted.end(), Corner{cell - 1, at - 2 * distance, 0});
-        if (firstCandidate == sorted.end() || firstCandidate->cell > cell + 1)
+        hint = LowerBoundNear(cells, cell - 1, hint);
+        if (hint == cells.size() || cells[hint] > cell + 1)
         {
             continue;
         }
@@ -434,15 +460,20 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     insertions.Seal();
     const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
 
-    std::vector<BasePoint3D<double>>& points = vars.meshPoints;
-    std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
-    std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
-    points.reserve(2000);
-    uvs.reserve(2000);
-    normals.reserve(2000);
-    points.assign(mesh.positions.get(), mesh.positions.get() + vertexCount);
-    uvs.assign(mesh.texturePoints.get(), mesh.texturePoints.get() + vertexCount);
-    normals.assign(mesh.normals.get(), mesh.normals.get() + vertexCount);
+    // Shared points inserted into the polygons are numbered after the mesh's
+    // vertices; they stay in the edges' records until the used vertices are
+    // gathered, so that the many trim vertices the polygons drop are never copied.
+    struct InsertedPoint
+    {
+        const EdgeEntry* entry;
+        uint64_t k;
+    };
+    std::vector<InsertedPoint> inserted;
+    const auto position = [&](uint32_t v) -> const BasePoint3D<double>&
+    {
+        return v < vertexCount ? mesh.positions[v]
+                               : inserted[v - vertexCount].entry->points[inserted[v - vertexCount].k];
+    };
     std::vector<MeshFace>& faces = vars.meshFaces;
     std::vector<uint32_t>& indices = vars.meshIndices;
     faces.clear();
@@ -457,7 +488,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         fitPoints.clear();
         for (uint32_t v : polygon)
         {
-            fitPoints.push_back(points[v]);
+            fitPoints.push_back(position(v));
         }
         BasePoint3D<double> center;
         return NewellPlaneFit(fitPoints.data(), fitPoints.size(), center, normal);
@@ -507,10 +538,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                     for (uint64_t i = 0; i < e.count; ++i)
                     {
                         const uint64_t k = e.reversed ? e.count - 1 - i : i;
-                        rebuilt.push_back(uint32_t(points.size()));
-                        points.push_back(e.points[k]);
-                        uvs.push_back(e.uvs[k]);
-                        normals.push_back(e.normals[k]);
+                        rebuilt.push_back(vertexCount + uint32_t(inserted.size()));
+                        inserted.push_back({entry, k});
                     }
                     // A polygon rebuilt from a single corner and a closed edge's
                     // points keeps the old polygon's winding.
@@ -540,12 +569,12 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         size_t kept = 1;
         for (size_t i = 1; i < rebuilt.size(); ++i)
         {
-            if ((points[rebuilt[i]] - points[rebuilt[kept - 1]]).LengthSq() >= mergeDistSq)
+            if ((position(rebuilt[i]) - position(rebuilt[kept - 1])).LengthSq() >= mergeDistSq)
             {
                 rebuilt[kept++] = rebuilt[i];
             }
         }
-        if (kept > 1 && (points[rebuilt[kept - 1]] - points[rebuilt[0]]).LengthSq() < mergeDistSq)
+        if (kept > 1 && (position(rebuilt[kept - 1]) - position(rebuilt[0])).LengthSq() < mergeDistSq)
         {
             --kept;
         }
@@ -558,6 +587,66 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         out.styleIndex = polygon.styleIndex;
         faces.push_back(out);
         indices.insert(indices.end(), rebuilt.begin(), rebuilt.begin() + std::ptrdiff_t(kept));
+    }
+
+    // The vertices the polygons use (all of them when there are none), the
+    // mesh's first and then the inserted ones, each in its own order.
+    const uint64_t total = uint64_t(vertexCount) + inserted.size();
+    std::vector<uint32_t>& remap = vars.meshRemap;
+    const uint32_t unused = ~uint32_t(0);
+    remap.assign(total, faces.empty() ? 0 : unused);
+    for (uint32_t v : indices)
+    {
+        remap[v] = 0;
+    }
+    uint32_t kept = 0;
+    for (uint32_t& at : remap)
+    {
+        if (at != unused)
+        {
+            at = kept++;
+        }
+    }
+    std::vector<BasePoint3D<double>>& points = vars.meshPoints;
+    std::vector<BasePoint2D<double>>& uvs = vars.meshUVs;
+    std::vector<BasePoint3D<double>>& normals = vars.meshNormals;
+    points.resize(kept);
+    uvs.resize(kept);
+    normals.resize(kept);
+    // The mesh's vertices are copied run by run: the interior of a face is one
+    // long run.
+    for (uint32_t v = 0; v < vertexCount;)
+    {
+        if (remap[v] == unused)
+        {
+            ++v;
+            continue;
+        }
+        uint32_t end = v + 1;
+        while (end < vertexCount && remap[end] != unused)
+        {
+            ++end;
+        }
+        std::copy(mesh.positions.get() + v, mesh.positions.get() + end, points.begin() + remap[v]);
+        std::copy(mesh.texturePoints.get() + v, mesh.texturePoints.get() + end, uvs.begin() + remap[v]);
+        std::copy(mesh.normals.get() + v, mesh.normals.get() + end, normals.begin() + remap[v]);
+        v = end;
+    }
+    for (uint64_t i = 0; i < inserted.size(); ++i)
+    {
+        const uint32_t at = remap[vertexCount + i];
+        if (at != unused)
+        {
+            const EdgeEntry& e = *inserted[i].entry;
+            const uint64_t k = inserted[i].k;
+            points[at] = e.points[k];
+            uvs[at] = e.uvs[k];
+            normals[at] = e.normals[k];
+        }
+    }
+    for (uint32_t& v : indices)
+    {
+        v = remap[v];
     }
     FillMissingNormals(face, reversed, meshDomain, faces, indices, uvs, normals);
     RebuildPolygonMesh(mesh, faces, indices, points, uvs, normals, reversed, planar, vars.meshTriangles,

@@ -101,7 +101,9 @@ public:
     }
 
 private:
-    void AddChunk(uint64_t size)
+    // Kept out of line: Allocate is inlined wherever a record is made, and the
+    // rare new chunk need not be inlined with it.
+    [[gnu::noinline]] void AddChunk(uint64_t size)
     {
         if (size > SIZE_MAX / sizeof(T))
         {

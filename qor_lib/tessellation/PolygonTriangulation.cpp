@@ -498,7 +498,6 @@ void TriangulatePolygon(const BasePoint3D<double>* points, const BasePoint2D<dou
     {
         TrimPoint* p = vars.trimPointPool.Allocate(1);
         *p = {};
-        p->pool = &vars.trimPointPool;
         p->uv = uvs[i];
         p->point = points[i];
         p->vertex = i;

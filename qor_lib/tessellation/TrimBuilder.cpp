@@ -16,6 +16,18 @@ bool InCell(const UVDomain& d, const BasePoint2D<double>& uv, double tol)
     return d.uMin - tol <= uv.x && uv.x <= d.uMax + tol && d.vMin - tol <= uv.y && uv.y <= d.vMax + tol;
 }
 
+// True when the point lies in the cell outside the bands along its sides in
+// which SnapToEdges moves points (the bands computed exactly as there) and
+// off its sides: then the point is in the cell and neither snapping nor
+// corner jitter changes it. Most samples of a loop lie so.
+bool ClearOfSides(const UVDomain& d, const BasePoint2D<double>& uv)
+{
+    const double du = 1e-8 * (d.uMax - d.uMin);
+    const double dv = 1e-8 * (d.vMax - d.vMin);
+    return uv.x >= d.uMin + du && uv.x <= d.uMax - du && uv.y >= d.vMin + dv && uv.y <= d.vMax - dv &&
+           uv.x > d.uMin && uv.x < d.uMax;
+}
+
 // Side of the cell the point lies on, by exact comparison; 0 for none.
 CellSide SideOf(const UVDomain& d, const BasePoint2D<double>& uv)
 {
@@ -113,33 +125,36 @@ bool JitterFromCorner(const UVDomain& cell, BasePoint2D<double>& uv, const BaseP
     return true;
 }
 
-TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3D<double>& point, IwEdgeuse* use,
-                                 double edgeParam, int64_t index)
+// The helpers of every sample are defined inline: in the position-independent
+// library a function with external linkage is called through the PLT and
+// never inlined.
+inline TrimPoint* TrimBuilder::NewPoint(const BasePoint2D<double>& uv, const BasePoint3D<double>& point,
+                                        IwEdgeuse* use, double edgeParam, int64_t index)
 {
     MemoryPool<TrimPoint>& pool = tree->vars.trimPointPool;
     TrimPoint* p = pool.Allocate(1);
-    // One initialisation of the whole record: every trim sample makes a point.
-    *p = TrimPoint{.pool = &pool,
-                   .prev = nullptr,
-                   .next = nullptr,
-                   .partner = nullptr,
-                   .twin = nullptr,
-                   .replaced = nullptr,
-                   .replacedBy = nullptr,
-                   .uv = uv,
-                   .vertex = c_UnassignedVertex,
-                   .point = point,
-                   .onTrim = true,
-                   .earState = 0,
-                   .classPrev = nullptr,
-                   .classNext = nullptr,
-                   .perimeter = 0,
-                   .maxAbsCos = 0,
-                   .flatTip = false,
-                   .edgeuse = use,
-                   .edgeParam = edgeParam,
-                   .edgeVertices = use != nullptr ? trimVertices : nullptr,
-                   .edgeVertexIndex = index};
+    // Every trim sample makes a point: the fields are stored one by one, as a
+    // zeroing of the whole record followed by the values costs more here.
+    p->prev = nullptr;
+    p->next = nullptr;
+    p->uv = uv;
+    p->point = point;
+    p->vertex = c_UnassignedVertex;
+    p->edgeuse = use;
+    p->edgeParam = edgeParam;
+    p->edgeVertices = use != nullptr ? trimVertices : nullptr;
+    p->edgeVertexIndex = index;
+    p->partner = nullptr;
+    p->twin = nullptr;
+    p->replaced = nullptr;
+    p->replacedBy = nullptr;
+    p->onTrim = true;
+    p->flatTip = false;
+    p->earState = 0;
+    p->classPrev = nullptr;
+    p->classNext = nullptr;
+    p->perimeter = 0;
+    p->maxAbsCos = 0;
     return p;
 }
 
@@ -156,7 +171,7 @@ TrimSegment* TrimBuilder::NewSegment(SurfaceNode* cell)
     return s;
 }
 
-int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
+inline int64_t TrimBuilder::RecordEdgeParam(double edgeParam)
 {
     if (edgeuse == nullptr || trimVertices == nullptr || trimParams == nullptr)
     {
@@ -193,11 +208,15 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     }
 
     const SurfaceNode* start = currentSegment->cell;
-    if (InCell(start->domain, uv, c_InCellTol))
+    const bool clear = ClearOfSides(start->domain, uv);
+    if (clear || InCell(start->domain, uv, c_InCellTol))
     {
         TrimPoint* p = currentSegment->tail;
-        SnapToEdges(start, uv);
-        JitterFromCorner(start->domain, uv, p->uv);
+        if (!clear)
+        {
+            SnapToEdges(start, uv);
+            JitterFromCorner(start->domain, uv, p->uv);
+        }
         if (edgeuse != nullptr)
         {
             if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
@@ -499,7 +518,6 @@ void TrimBuilder::End()
         {
             TrimPoint* copy = tree->vars.trimPointPool.Allocate(1);
             *copy = {};
-            copy->pool = &tree->vars.trimPointPool;
             copy->uv = s->head->uv;
             copy->point = s->head->point;
             copy->onTrim = s->head->onTrim;

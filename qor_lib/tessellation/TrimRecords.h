@@ -16,13 +16,27 @@ class SurfaceNode;
 
 inline constexpr uint64_t c_UnassignedVertex = ~uint64_t(0);
 
+// Every trim sample makes one of these, so the record is kept small and the
+// fields the loop walk writes come first; the ear-clipping fields, used only
+// when a cell's contours are triangulated, come last. Unlike the other records
+// it holds no pointer to its pool: nothing frees points one by one.
 struct TrimPoint
 {
-    MemoryPool<TrimPoint>* pool;
     // Neighbours in the segment or contour; for a point merged away, its
     // neighbours in the chain of points merged into the same point.
     TrimPoint* prev;
     TrimPoint* next;
+    // Normalised to the face's unit square.
+    BasePoint2D<double> uv;
+    BasePoint3D<double> point;
+    // c_UnassignedVertex until assigned.
+    uint64_t vertex;
+    // Where on an edge the point lies (null when on none).
+    IwEdgeuse* edgeuse;
+    double edgeParam;
+    // The entry of an edge's vertex list that receives this point's mesh vertex.
+    std::vector<uint64_t>* edgeVertices;
+    int64_t edgeVertexIndex;
     // The same border crossing seen from the neighbouring cell's segment.
     TrimPoint* partner;
     // The copy made when a one-point segment is closed.
@@ -31,29 +45,18 @@ struct TrimPoint
     // was merged into.
     TrimPoint* replaced;
     TrimPoint* replacedBy;
-    // Normalised to the face's unit square.
-    BasePoint2D<double> uv;
-    // c_UnassignedVertex until assigned.
-    uint64_t vertex;
-    BasePoint3D<double> point;
     // False for cell corners added when regions are traced.
     bool onTrim;
-    // Ear clipping: 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
-    // links of the vertex's class list; the ear triangle's 3D perimeter, the
-    // largest absolute cosine of its angles, and whether the tip lies nearly on
-    // the line through its neighbours.
+    // Ear clipping: whether the tip lies nearly on the line through its
+    // neighbours; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
+    // links of the vertex's class list; the ear triangle's 3D perimeter and the
+    // largest absolute cosine of its angles.
+    bool flatTip;
     uint32_t earState;
     TrimPoint* classPrev;
     TrimPoint* classNext;
     double perimeter;
     double maxAbsCos;
-    bool flatTip;
-    // Where on an edge the point lies (null when on none).
-    IwEdgeuse* edgeuse;
-    double edgeParam;
-    // The entry of an edge's vertex list that receives this point's mesh vertex.
-    std::vector<uint64_t>* edgeVertices;
-    int64_t edgeVertexIndex;
 };
 
 struct TrimSegment

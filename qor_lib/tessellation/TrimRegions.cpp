@@ -305,7 +305,6 @@ void UVKdTree::TraceTrimRegions()
                     {
                         TrimPoint* p = vars.trimPointPool.Allocate(1);
                         *p = {};
-                        p->pool = &vars.trimPointPool;
                         p->uv = c == 0   ? BasePoint2D<double>{d.uMin, e.position}
                                 : c == 1 ? BasePoint2D<double>{d.uMax, e.position}
                                 : c == 2 ? BasePoint2D<double>{e.position, d.vMin}

@@ -26,7 +26,6 @@ TrimRegion* Region(UVKdTree& tree, const std::vector<Vertex>& vertices)
     {
         TrimPoint* p = vars.trimPointPool.Allocate(1);
         *p = {};
-        p->pool = &vars.trimPointPool;
         p->uv = vertices[i].uv;
         p->point = vertices[i].point;
         p->vertex = i;

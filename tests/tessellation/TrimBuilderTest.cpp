@@ -149,6 +149,39 @@ TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
     EXPECT_FALSE(JitterFromCorner(inner, atMax, {0.3, 0.7}));
 }
 
+TEST(TrimBuilder, SamplesInsideACellSnapOnlyNearItsSides)
+{
+    struct Case
+    {
+        BasePoint2D<double> sample;
+        BasePoint2D<double> kept;
+    };
+    // The lower left cell is [0, 0.5] x [0, 0.5]; its snapping band is 5e-9 wide.
+    const Case cases[] = {
+        {{0.25, 0.4}, {0.25, 0.4}},
+        {{0.5 - 6e-9, 0.4}, {0.5 - 6e-9, 0.4}},
+        {{0.5 - 4e-9, 0.4}, {0.5, 0.4}},
+        {{0.2, 1e-12}, {0.2, 0}},
+        {{4e-9, 0.3}, {0, 0.3}},
+        // Snapped onto a corner inside the face's square, then moved off it.
+        {{0.5 - 1e-10, 0.5 - 1e-10}, {0.5 - 2e-9, 0.5}},
+    };
+    for (const Case& c : cases)
+    {
+        UVKdTree tree(nullptr, Settings(10), false, nullptr);
+        FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 1});
+        TrimBuilder builder;
+        builder.tree = &tree;
+        BasePoint2D<double> first{0.25, 0.25};
+        builder.ProcessTrimPoint(first, {first.x, first.y, 0}, 0);
+        BasePoint2D<double> uv = c.sample;
+        builder.ProcessTrimPoint(uv, {uv.x, uv.y, 0}, 0);
+        EXPECT_EQ(uv, c.kept) << c.sample.x << ", " << c.sample.y;
+        ASSERT_EQ(builder.currentSegment, builder.firstSegment);
+        EXPECT_EQ(builder.currentSegment->tail->uv, c.kept);
+    }
+}
+
 TEST(TrimBuilder, SnapToEdges)
 {
     UVKdTree tree(nullptr, Settings(10), false, nullptr);
