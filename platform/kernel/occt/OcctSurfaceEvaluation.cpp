@@ -6,8 +6,13 @@
 #include <BSplSLib_Cache.hxx>
 #include <Geom_BSplineSurface.hxx>
 
+#include <TColgp_Array2OfPnt.hxx>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace
@@ -20,7 +25,24 @@ struct PatchSlot
     std::uint64_t revision = 0;
     Handle(BSplSLib_Cache) form;
     std::optional<KeptSpan> spanU, spanV;
+    // The domain's ends, and whether the net's boundary row there collapses to one point
+    // (u min, u max, v min, v max).
+    double ends[4] = {0, 0, 0, 0};
+    bool collapsed[4] = {false, false, false, false};
 };
+
+// Whether every pole of the net's boundary row (fixed u index) or column (fixed v index)
+// is the same point.
+bool Collapses(const TColgp_Array2OfPnt& poles, bool alongV, int index)
+{
+    const int first = alongV ? poles.LowerCol() : poles.LowerRow();
+    const int last = alongV ? poles.UpperCol() : poles.UpperRow();
+    const gp_Pnt& start = alongV ? poles(index, first) : poles(first, index);
+    for (int k = first + 1; k <= last; ++k)
+        if (!(alongV ? poles(index, k) : poles(k, index)).IsEqual(start, 0))
+            return false;
+    return true;
+}
 
 // Few slots: a thread walks the trims of one face at a time. Surfaces are compared by
 // address, not by handle: taking a handle would make every thread write the shared
@@ -52,9 +74,32 @@ PatchSlot& SlotOf(const Geom_BSplineSurface* surface)
                                    surface->IsVPeriodic(), knotsV, surface->Weights());
     slot.spanU.emplace(surface->UDegree(), surface->IsUPeriodic(), knotsU);
     slot.spanV.emplace(surface->VDegree(), surface->IsVPeriodic(), knotsV);
+    surface->Bounds(slot.ends[0], slot.ends[1], slot.ends[2], slot.ends[3]);
+    const TColgp_Array2OfPnt& poles = surface->Poles();
+    slot.collapsed[0] = Collapses(poles, true, poles.LowerRow());
+    slot.collapsed[1] = Collapses(poles, true, poles.UpperRow());
+    slot.collapsed[2] = Collapses(poles, false, poles.LowerCol());
+    slot.collapsed[3] = Collapses(poles, false, poles.UpperCol());
     slot.surface = surface;
     slot.revision = revision;
     return slot;
+}
+
+// Whether t lies on a knot line where the form may not answer. At the domain's own ends
+// only one span holds t, so the form answers there (trims along the boundary of a face
+// sit on those lines), unless the boundary collapses: only OCCT's own evaluation keeps a
+// collapsed row one exact point. first: index of the direction's first end in the slot.
+bool OnInnerKnot(const KeptSpan& span, double t, const PatchSlot& slot, int first)
+{
+    if (!span.AtEnd(t))
+        return false;
+    for (int end : {first, first + 1})
+    {
+        const double at = slot.ends[end];
+        if (std::abs(t - at) <= 16 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(at)))
+            return slot.collapsed[end];
+    }
+    return true;
 }
 
 // The slot's form around (u, v), rebuilt when (u, v) has left the kept patch; null where
@@ -75,7 +120,7 @@ const BSplSLib_Cache* PatchAround(PatchSlot& slot, const Geom_BSplineSurface* su
         spanU.Locate(u, knotsU);
         spanV.Locate(v, knotsV);
     }
-    return spanU.AtEnd(u) || spanV.AtEnd(v) ? nullptr : slot.form.get();
+    return OnInnerKnot(spanU, u, slot, 0) || OnInnerKnot(spanV, v, slot, 2) ? nullptr : slot.form.get();
 }
 } // namespace
 

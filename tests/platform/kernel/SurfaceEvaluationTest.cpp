@@ -46,7 +46,8 @@ std::string Name(const Shape& s)
 }
 
 // Uneven knots of one direction, clamped unless periodic; the pole count it needs.
-int Knots(const Direction& d, int spans, double phase, TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults)
+int Knots(const Direction& d, int spans, double phase, TColStd_Array1OfReal& knots,
+          TColStd_Array1OfInteger& mults)
 {
     knots.Resize(1, spans + 1, false);
     mults.Resize(1, spans + 1, false);
@@ -70,8 +71,8 @@ Handle(Geom_BSplineSurface) MakeSurface(const Shape& s)
     for (int i = 1; i <= nu; ++i)
         for (int j = 1; j <= nv; ++j)
         {
-            poles(i, j) = gp_Pnt(40 + 1.1 * i + 0.3 * std::sin(2.3 * j), -25 + 0.9 * j + 0.2 * std::cos(1.1 * i),
-                                 7 + std::sin(0.7 * i * j));
+            poles(i, j) = gp_Pnt(40 + 1.1 * i + 0.3 * std::sin(2.3 * j),
+                                 -25 + 0.9 * j + 0.2 * std::cos(1.1 * i), 7 + std::sin(0.7 * i * j));
             weights(i, j) = s.rational ? 1.45 + 1.05 * std::sin(1.7 * i + 0.6 * j) : 1.0;
         }
     return new Geom_BSplineSurface(poles, weights, uKnots, vKnots, uMults, vMults, s.u.degree, s.v.degree,
@@ -98,9 +99,12 @@ std::vector<double> Parameters(const TColStd_Array1OfReal& knots, bool periodic)
     return ts;
 }
 
-bool OnKnot(const TColStd_Array1OfReal& knots, double t)
+// On a knot between two patches (every knot of a periodic net; not a clamped net's ends).
+bool OnInnerKnot(const TColStd_Array1OfReal& knots, bool periodic, double t)
 {
-    for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+    const int first = periodic ? knots.Lower() : knots.Lower() + 1;
+    const int last = periodic ? knots.Upper() : knots.Upper() - 1;
+    for (int i = first; i <= last; ++i)
         if (knots(i) == t)
             return true;
     return false;
@@ -142,8 +146,10 @@ TEST(SurfaceEvaluation, BSplinesMatchOcctEverywhere)
             IwPoint3d point;
             ASSERT_EQ(surface->EvaluatePoint({u, v}, point), IW_SUCCESS);
             EXPECT_LE(point.DistanceBetween(FromOcct(p.XYZ())), 1e-12 * 60) << "u " << u << " v " << v;
-            // On a knot line the point is OCCT's own, whatever patch was evaluated before.
-            if (OnKnot(spline->UKnots(), u) || OnKnot(spline->VKnots(), v))
+            // On a knot line between patches the point is OCCT's own, whatever patch was
+            // evaluated before. On the boundary only one patch holds it, and that patch answers.
+            if (OnInnerKnot(spline->UKnots(), s.u.periodic, u) ||
+                OnInnerKnot(spline->VKnots(), s.v.periodic, v))
             {
                 EXPECT_EQ(point.x, p.X()) << "u " << u << " v " << v;
                 EXPECT_EQ(point.y, p.Y()) << "u " << u << " v " << v;
