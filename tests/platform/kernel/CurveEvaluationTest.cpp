@@ -2,6 +2,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "ChecksOnThreads.h"
 #include "TestSplines.h"
 
 #include <Geom2d_BSplineCurve.hxx>
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -179,29 +179,19 @@ TEST(CurveEvaluation, InterleavedCurvesAndThreadsGetTheirOwnValues)
         curves.emplace_back(MakeIwCurve(Context(), splines.back(), splines.back()->FirstParameter(),
                                         splines.back()->LastParameter()));
     }
-    std::vector<int> failures(4, 0);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back(
-            [&, k]
-            {
-                for (int step = 0; step < 3000; ++step)
-                {
-                    const size_t c = size_t(step * (k + 3)) % curves.size();
-                    const double t = splines[c]->FirstParameter() +
-                                     std::fmod(0.173 * step * (k + 1), 1.0) *
-                                         (splines[c]->LastParameter() - splines[c]->FirstParameter());
-                    gp_Pnt p;
-                    splines[c]->D0(t, p);
-                    IwPoint3d point;
-                    if (curves[c]->EvaluatePoint(t, point) != IW_SUCCESS ||
-                        point.DistanceBetween(FromOcct(p.XYZ())) > 1e-10)
-                        ++failures[size_t(k)];
-                }
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(failures, std::vector<int>(4, 0));
+    const auto check = [&](int k, int step)
+    {
+        const size_t c = size_t(step * (k + 3)) % curves.size();
+        const double t =
+            splines[c]->FirstParameter() + std::fmod(0.173 * step * (k + 1), 1.0) *
+                                               (splines[c]->LastParameter() - splines[c]->FirstParameter());
+        gp_Pnt p;
+        splines[c]->D0(t, p);
+        IwPoint3d point;
+        return curves[c]->EvaluatePoint(t, point) == IW_SUCCESS &&
+               point.DistanceBetween(FromOcct(p.XYZ())) <= 1e-10;
+    };
+    EXPECT_EQ(FailuresOnThreads(4, 3000, check), std::vector<int>(4, 0));
 }
 
 TEST(CurveEvaluation, FollowsACurveChangedInPlace)

@@ -2,6 +2,8 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "ChecksOnThreads.h"
+
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -171,28 +172,18 @@ TEST(SurfaceEvaluation, InterleavedSurfacesAndThreadsGetTheirOwnValues)
         splines.back()->Bounds(u0, u1, v0, v1);
         surfaces.emplace_back(MakeIwSurface(Context(), splines.back(), {{u0, u1}, {v0, v1}}));
     }
-    std::vector<int> failures(4, 0);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back(
-            [&, k]
-            {
-                for (int step = 0; step < 3000; ++step)
-                {
-                    const size_t c = size_t(step * (k + 3)) % surfaces.size();
-                    double u0, u1, v0, v1;
-                    splines[c]->Bounds(u0, u1, v0, v1);
-                    const double u = u0 + std::fmod(0.173 * step * (k + 1), 1.0) * (u1 - u0);
-                    const double v = v0 + std::fmod(0.291 * step * (k + 2), 1.0) * (v1 - v0);
-                    IwPoint3d point;
-                    if (surfaces[c]->EvaluatePoint({u, v}, point) != IW_SUCCESS ||
-                        point.DistanceBetween(FromOcct(splines[c]->Value(u, v).XYZ())) > 1e-10)
-                        ++failures[size_t(k)];
-                }
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(failures, std::vector<int>(4, 0));
+    const auto check = [&](int k, int step)
+    {
+        const size_t c = size_t(step * (k + 3)) % surfaces.size();
+        double u0, u1, v0, v1;
+        splines[c]->Bounds(u0, u1, v0, v1);
+        const double u = u0 + std::fmod(0.173 * step * (k + 1), 1.0) * (u1 - u0);
+        const double v = v0 + std::fmod(0.291 * step * (k + 2), 1.0) * (v1 - v0);
+        IwPoint3d point;
+        return surfaces[c]->EvaluatePoint({u, v}, point) == IW_SUCCESS &&
+               point.DistanceBetween(FromOcct(splines[c]->Value(u, v).XYZ())) <= 1e-10;
+    };
+    EXPECT_EQ(FailuresOnThreads(4, 3000, check), std::vector<int>(4, 0));
 }
 
 TEST(SurfaceEvaluation, FollowsASurfaceChangedInPlace)
