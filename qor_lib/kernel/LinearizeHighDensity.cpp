@@ -183,25 +183,27 @@ private:
 };
 
 // Splits a part at its middle by de Casteljau's algorithm into left and right,
-// which hold order points each.
+// which hold order points each. The levels are built in right: level k
+// overwrites the entries 0 … order - 1 - k of level k - 1 and leaves the
+// entry after them, which is level k - 1's last point and thus right's.
 template <typename Control>
 void SplitAtMiddle(const Control* points, uint32_t order, Control* left, Control* right)
 {
-    UninitializedArray<Control> levelStorage;
-    Control* level = levelStorage.data();
     const uint32_t last = order - 1;
     left[0] = points[0];
     right[last] = points[last];
-    const Control* previous = points;
-    for (uint32_t k = 1; k < order; ++k)
+    for (uint32_t i = 0; i < last; ++i)
+    {
+        right[i] = Middle(points[i], points[i + 1]);
+    }
+    left[1] = right[0];
+    for (uint32_t k = 2; k < order; ++k)
     {
         for (uint32_t i = 0; i < order - k; ++i)
         {
-            level[i] = Middle(previous[i], previous[i + 1]);
+            right[i] = Middle(right[i], right[i + 1]);
         }
-        previous = level;
-        left[k] = level[0];
-        right[last - k] = level[order - 1 - k];
+        left[k] = right[0];
     }
 }
 
