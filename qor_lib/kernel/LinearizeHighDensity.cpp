@@ -310,14 +310,95 @@ template <typename Point> bool DecideTurning(const LinBezParams& params, const P
     return TurnsLittle(params, polygon);
 }
 
+// The Euclidean control polygon of a part, with its ends as the enclosing
+// part found them. Homogeneous control points are divided out only as the
+// tests read them: the legs at the ends for the angle test, every point for
+// the deviation and turning tests, which the many parts split for their length
+// alone never reach.
+template <typename Control> class PartPolygon
+{
+public:
+    using Point = PositionOf<Control>;
+
+    PartPolygon(const Control* controls, uint32_t degree, const Point& start, const Point& end)
+        : m_controls(controls), m_degree(degree), m_start(start), m_end(end)
+    {
+    }
+
+    const Point& Start() const { return m_start; }
+    const Point& End() const { return m_end; }
+
+    // The polygon, valid at its ends and the points next to them.
+    const Point* WithEndLegs()
+    {
+        if constexpr (std::is_same_v<Control, Point>)
+        {
+            return m_controls;
+        }
+        else
+        {
+            if (m_filled == Filled::Ends)
+            {
+                Point* points = m_storage.data();
+                points[0] = m_start;
+                points[m_degree] = m_end;
+                points[1] = Position(m_controls[1]);
+                points[m_degree - 1] = Position(m_controls[m_degree - 1]);
+                m_filled = Filled::EndLegs;
+            }
+            return m_storage.data();
+        }
+    }
+
+    // The whole polygon.
+    const Point* Whole()
+    {
+        if constexpr (std::is_same_v<Control, Point>)
+        {
+            return m_controls;
+        }
+        else
+        {
+            WithEndLegs();
+            Point* points = m_storage.data();
+            if (m_filled == Filled::EndLegs)
+            {
+                for (uint32_t k = 2; k + 1 < m_degree; ++k)
+                {
+                    points[k] = Position(m_controls[k]);
+                }
+                m_filled = Filled::Whole;
+            }
+            return points;
+        }
+    }
+
+private:
+    enum class Filled
+    {
+        Ends,
+        EndLegs,
+        Whole
+    };
+
+    const Control* m_controls;
+    uint32_t m_degree;
+    const Point& m_start;
+    const Point& m_end;
+    Filled m_filled = Filled::Ends;
+    // Left uninitialised (zeroing it cost more than the tests): entries are
+    // written before they are read.
+    UninitializedArray<Point> m_storage;
+};
+
 // Runs the tests still open, in order; the first failure decides and each pass is
 // remembered for the sub-parts. True when a test asks for a split.
-template <typename Point>
-bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)[c_TestCount])
+template <typename Control>
+bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon, bool (&passed)[c_TestCount])
 {
     const uint32_t n = params.degree;
-    const Point& start = polygon[0];
-    const Point& end = polygon[n];
+    const auto& start = polygon.Start();
+    const auto& end = polygon.End();
     const double chordSq = (end - start).LengthSq();
     for (int test = 0; test < c_TestCount; ++test)
     {
@@ -329,16 +410,18 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
         switch (test)
         {
         case c_AngleTest:
-            pass =
-                IsWithinAngle(polygon[1] - polygon[0], polygon[n] - polygon[n - 1], params.cosMaxAngleSigned);
+        {
+            const auto* points = polygon.WithEndLegs();
+            pass = IsWithinAngle(points[1] - start, end - points[n - 1], params.cosMaxAngleSigned);
             break;
+        }
         case c_DeviationTest:
             if (chordSq >= c_ZeroLengthSq && n >= 2)
             {
+                const auto* points = polygon.Whole();
                 for (uint32_t k = 1; k < n && pass; ++k)
                 {
-                    pass = (polygon[k] - FootOnChord(start, end, polygon[k])).LengthSq() <=
-                           params.maxDeviationSq;
+                    pass = (points[k] - FootOnChord(start, end, points[k])).LengthSq() <= params.maxDeviationSq;
                 }
             }
             break;
@@ -346,7 +429,8 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
             pass = chordSq <= params.maxLengthSq;
             break;
         case c_TurningTest:
-            pass = params.screenTurning ? DecideTurning(params, polygon) : TurnsLittle(params, polygon);
+            pass = params.screenTurning ? DecideTurning(params, polygon.Whole())
+                                        : TurnsLittle(params, polygon.Whole());
             break;
         }
         if (!pass)
@@ -358,9 +442,11 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
     return false;
 }
 
+// Subdivides the part with the control points, whose ends lie at start and end.
 template <typename Control>
-void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints, double t0, double t1,
-                              uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
+void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints,
+                              const PositionOf<Control>& start, const PositionOf<Control>& end, double t0,
+                              double t1, uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
 {
     using Point = PositionOf<Control>;
     const uint32_t order = params.degree + 1;
@@ -376,26 +462,12 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
     bool passed[c_TestCount];
     std::copy(enclosingPassed, enclosingPassed + c_TestCount, passed);
 
-    // The arrays are left uninitialised (zeroing them cost more than the
-    // tests): only the first `order` entries are used, each written first.
-    const Point* polygon = nullptr;
-    UninitializedArray<Point> polygonStorage;
-    if constexpr (std::is_same_v<Control, Point>)
+    bool split = depth < minDepth;
+    if (!split)
     {
-        polygon = controlPoints;
+        PartPolygon<Control> polygon(controlPoints, params.degree, start, end);
+        split = FailsATest(params, polygon, passed);
     }
-    else
-    {
-        Point* dehomogenized = polygonStorage.data();
-        for (uint32_t k = 0; k < order; ++k)
-        {
-            dehomogenized[k] = Position(controlPoints[k]);
-        }
-        polygon = dehomogenized;
-    }
-    const Point& start = polygon[0];
-    const Point& end = polygon[order - 1];
-    bool split = depth < minDepth || FailsATest(params, polygon, passed);
 
     if (depth < params.maxDepth)
     {
@@ -403,20 +475,20 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
         Control* left = leftStorage.data();
         Control* right = rightStorage.data();
         SplitAtMiddle(controlPoints, order, left, right);
+        const Point middle = Position(right[0]);
         if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
         {
             // A part whose midpoint lies far from the chord's midpoint is not
             // parametrized evenly along the chord: interpolating between its ends
             // would misplace parameters.
-            const Point middle = Position(right[0]);
             split =
                 (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
         }
         if (split)
         {
             const double tm = (t0 + t1) / 2;
-            RecursiveSubdivideBezier(params, left, t0, tm, depth + 1, passed);
-            RecursiveSubdivideBezier(params, right, tm, t1, depth + 1, passed);
+            RecursiveSubdivideBezier(params, left, start, middle, t0, tm, depth + 1, passed);
+            RecursiveSubdivideBezier(params, right, middle, end, tm, t1, depth + 1, passed);
             return;
         }
     }
@@ -441,7 +513,8 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
     }
     if (!unitWeights)
     {
-        RecursiveSubdivideBezier(params, points, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, points, Position(points[0]), Position(points[order - 1]), 0, 1, 0,
+                                 switchedOff);
     }
     else if (flat)
     {
@@ -451,7 +524,7 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
         {
             plane[k] = {points[k].x, points[k].y};
         }
-        RecursiveSubdivideBezier(params, plane, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, plane, plane[0], plane[order - 1], 0, 1, 0, switchedOff);
     }
     else
     {
@@ -461,7 +534,7 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
         {
             space[k] = {points[k].x, points[k].y, points[k].z};
         }
-        RecursiveSubdivideBezier(params, space, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, space, space[0], space[order - 1], 0, 1, 0, switchedOff);
     }
 }
 
