@@ -155,22 +155,36 @@ inline const Point3& ToPoint3(const Point3& p)
 template <typename Control>
 using PositionOf = std::remove_cvref_t<decltype(Position(std::declval<Control>()))>;
 
-// The foot of the perpendicular from point onto the line through start and end,
-// whose squared length is at least c_ZeroLengthSq; as BaseLine3D computes it.
-template <typename Point> Point FootOnChord(const Point& start, const Point& end, const Point& point)
+// The line through a part's ends, found once for the tests and the
+// parametrization check of the part.
+template <typename Point> struct Chord
 {
-    const Point chord = end - start;
-    const double t = (point - start).Dot(chord) / chord.LengthSq();
-    if (t == 0)
+    Chord(const Point& start, const Point& end)
+        : start(start), end(end), vector(end - start), lengthSq(vector.LengthSq())
     {
-        return start;
     }
-    if (t == 1)
+
+    // The foot of the perpendicular from point, for a chord whose squared
+    // length is at least c_ZeroLengthSq; as BaseLine3D computes it.
+    Point Foot(const Point& point) const
     {
-        return end;
+        const double t = (point - start).Dot(vector) / lengthSq;
+        if (t == 0)
+        {
+            return start;
+        }
+        if (t == 1)
+        {
+            return end;
+        }
+        return start + vector * t;
     }
-    return start + chord * t;
-}
+
+    const Point& start;
+    const Point& end;
+    const Point vector;
+    const double lengthSq;
+};
 
 // Room for the points of one Bezier of the largest order, not initialised.
 template <typename Point> class UninitializedArray
@@ -325,9 +339,6 @@ public:
     {
     }
 
-    const Point& Start() const { return m_start; }
-    const Point& End() const { return m_end; }
-
     // The polygon, valid at its ends and the points next to them.
     const Point* WithEndLegs()
     {
@@ -394,12 +405,13 @@ private:
 // Runs the tests still open, in order; the first failure decides and each pass is
 // remembered for the sub-parts. True when a test asks for a split.
 template <typename Control>
-bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon, bool (&passed)[c_TestCount])
+bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon,
+                const Chord<PositionOf<Control>>& chord, bool (&passed)[c_TestCount])
 {
     const uint32_t n = params.degree;
-    const auto& start = polygon.Start();
-    const auto& end = polygon.End();
-    const double chordSq = (end - start).LengthSq();
+    const auto& start = chord.start;
+    const auto& end = chord.end;
+    const double chordSq = chord.lengthSq;
     for (int test = 0; test < c_TestCount; ++test)
     {
         if (passed[test])
@@ -421,7 +433,7 @@ bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon, bool 
                 const auto* points = polygon.Whole();
                 for (uint32_t k = 1; k < n && pass; ++k)
                 {
-                    pass = (points[k] - FootOnChord(start, end, points[k])).LengthSq() <= params.maxDeviationSq;
+                    pass = (points[k] - chord.Foot(points[k])).LengthSq() <= params.maxDeviationSq;
                 }
             }
             break;
@@ -462,11 +474,12 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
     bool passed[c_TestCount];
     std::copy(enclosingPassed, enclosingPassed + c_TestCount, passed);
 
+    const Chord<Point> chord(start, end);
     bool split = depth < minDepth;
     if (!split)
     {
         PartPolygon<Control> polygon(controlPoints, params.degree, start, end);
-        split = FailsATest(params, polygon, passed);
+        split = FailsATest(params, polygon, chord, passed);
     }
 
     if (depth < params.maxDepth)
@@ -476,13 +489,12 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
         Control* right = rightStorage.data();
         SplitAtMiddle(controlPoints, order, left, right);
         const Point middle = Position(right[0]);
-        if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
+        if (!split && chord.lengthSq >= c_ZeroLengthSq)
         {
             // A part whose midpoint lies far from the chord's midpoint is not
             // parametrized evenly along the chord: interpolating between its ends
             // would misplace parameters.
-            split =
-                (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
+            split = (chord.Foot(middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
         }
         if (split)
         {
