@@ -155,22 +155,36 @@ inline const Point3& ToPoint3(const Point3& p)
 template <typename Control>
 using PositionOf = std::remove_cvref_t<decltype(Position(std::declval<Control>()))>;
 
-// The foot of the perpendicular from point onto the line through start and end,
-// whose squared length is at least c_ZeroLengthSq; as BaseLine3D computes it.
-template <typename Point> Point FootOnChord(const Point& start, const Point& end, const Point& point)
+// The line through a part's ends, found once for the tests and the
+// parametrization check of the part.
+template <typename Point> struct Chord
 {
-    const Point chord = end - start;
-    const double t = (point - start).Dot(chord) / chord.LengthSq();
-    if (t == 0)
+    Chord(const Point& start, const Point& end)
+        : start(start), end(end), vector(end - start), lengthSq(vector.LengthSq())
     {
-        return start;
     }
-    if (t == 1)
+
+    // The foot of the perpendicular from point, for a chord whose squared
+    // length is at least c_ZeroLengthSq; as BaseLine3D computes it.
+    Point Foot(const Point& point) const
     {
-        return end;
+        const double t = (point - start).Dot(vector) / lengthSq;
+        if (t == 0)
+        {
+            return start;
+        }
+        if (t == 1)
+        {
+            return end;
+        }
+        return start + vector * t;
     }
-    return start + chord * t;
-}
+
+    const Point& start;
+    const Point& end;
+    const Point vector;
+    const double lengthSq;
+};
 
 // Room for the points of one Bezier of the largest order, not initialised.
 template <typename Point> class UninitializedArray
@@ -183,25 +197,27 @@ private:
 };
 
 // Splits a part at its middle by de Casteljau's algorithm into left and right,
-// which hold order points each.
+// which hold order points each. The levels are built in right: level k
+// overwrites the entries 0 … order - 1 - k of level k - 1 and leaves the
+// entry after them, which is level k - 1's last point and thus right's.
 template <typename Control>
 void SplitAtMiddle(const Control* points, uint32_t order, Control* left, Control* right)
 {
-    UninitializedArray<Control> levelStorage;
-    Control* level = levelStorage.data();
     const uint32_t last = order - 1;
     left[0] = points[0];
     right[last] = points[last];
-    const Control* previous = points;
-    for (uint32_t k = 1; k < order; ++k)
+    for (uint32_t i = 0; i < last; ++i)
+    {
+        right[i] = Middle(points[i], points[i + 1]);
+    }
+    left[1] = right[0];
+    for (uint32_t k = 2; k < order; ++k)
     {
         for (uint32_t i = 0; i < order - k; ++i)
         {
-            level[i] = Middle(previous[i], previous[i + 1]);
+            right[i] = Middle(right[i], right[i + 1]);
         }
-        previous = level;
-        left[k] = level[0];
-        right[last - k] = level[order - 1 - k];
+        left[k] = right[0];
     }
 }
 
@@ -308,15 +324,94 @@ template <typename Point> bool DecideTurning(const LinBezParams& params, const P
     return TurnsLittle(params, polygon);
 }
 
+// The Euclidean control polygon of a part, with its ends as the enclosing
+// part found them. Homogeneous control points are divided out only as the
+// tests read them: the legs at the ends for the angle test, every point for
+// the deviation and turning tests, which the many parts split for their length
+// alone never reach.
+template <typename Control> class PartPolygon
+{
+public:
+    using Point = PositionOf<Control>;
+
+    PartPolygon(const Control* controls, uint32_t degree, const Point& start, const Point& end)
+        : m_controls(controls), m_degree(degree), m_start(start), m_end(end)
+    {
+    }
+
+    // The polygon, valid at its ends and the points next to them.
+    const Point* WithEndLegs()
+    {
+        if constexpr (std::is_same_v<Control, Point>)
+        {
+            return m_controls;
+        }
+        else
+        {
+            if (m_filled == Filled::Ends)
+            {
+                Point* points = m_storage.data();
+                points[0] = m_start;
+                points[m_degree] = m_end;
+                points[1] = Position(m_controls[1]);
+                points[m_degree - 1] = Position(m_controls[m_degree - 1]);
+                m_filled = Filled::EndLegs;
+            }
+            return m_storage.data();
+        }
+    }
+
+    // The whole polygon.
+    const Point* Whole()
+    {
+        if constexpr (std::is_same_v<Control, Point>)
+        {
+            return m_controls;
+        }
+        else
+        {
+            WithEndLegs();
+            Point* points = m_storage.data();
+            if (m_filled == Filled::EndLegs)
+            {
+                for (uint32_t k = 2; k + 1 < m_degree; ++k)
+                {
+                    points[k] = Position(m_controls[k]);
+                }
+                m_filled = Filled::Whole;
+            }
+            return points;
+        }
+    }
+
+private:
+    enum class Filled
+    {
+        Ends,
+        EndLegs,
+        Whole
+    };
+
+    const Control* m_controls;
+    uint32_t m_degree;
+    const Point& m_start;
+    const Point& m_end;
+    Filled m_filled = Filled::Ends;
+    // Left uninitialised (zeroing it cost more than the tests): entries are
+    // written before they are read.
+    UninitializedArray<Point> m_storage;
+};
+
 // Runs the tests still open, in order; the first failure decides and each pass is
 // remembered for the sub-parts. True when a test asks for a split.
-template <typename Point>
-bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)[c_TestCount])
+template <typename Control>
+bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon,
+                const Chord<PositionOf<Control>>& chord, bool (&passed)[c_TestCount])
 {
     const uint32_t n = params.degree;
-    const Point& start = polygon[0];
-    const Point& end = polygon[n];
-    const double chordSq = (end - start).LengthSq();
+    const auto& start = chord.start;
+    const auto& end = chord.end;
+    const double chordSq = chord.lengthSq;
     for (int test = 0; test < c_TestCount; ++test)
     {
         if (passed[test])
@@ -327,16 +422,18 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
         switch (test)
         {
         case c_AngleTest:
-            pass =
-                IsWithinAngle(polygon[1] - polygon[0], polygon[n] - polygon[n - 1], params.cosMaxAngleSigned);
+        {
+            const auto* points = polygon.WithEndLegs();
+            pass = IsWithinAngle(points[1] - start, end - points[n - 1], params.cosMaxAngleSigned);
             break;
+        }
         case c_DeviationTest:
             if (chordSq >= c_ZeroLengthSq && n >= 2)
             {
+                const auto* points = polygon.Whole();
                 for (uint32_t k = 1; k < n && pass; ++k)
                 {
-                    pass = (polygon[k] - FootOnChord(start, end, polygon[k])).LengthSq() <=
-                           params.maxDeviationSq;
+                    pass = (points[k] - chord.Foot(points[k])).LengthSq() <= params.maxDeviationSq;
                 }
             }
             break;
@@ -344,7 +441,8 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
             pass = chordSq <= params.maxLengthSq;
             break;
         case c_TurningTest:
-            pass = params.screenTurning ? DecideTurning(params, polygon) : TurnsLittle(params, polygon);
+            pass = params.screenTurning ? DecideTurning(params, polygon.Whole())
+                                        : TurnsLittle(params, polygon.Whole());
             break;
         }
         if (!pass)
@@ -356,9 +454,11 @@ bool FailsATest(const LinBezParams& params, const Point* polygon, bool (&passed)
     return false;
 }
 
+// Subdivides the part with the control points, whose ends lie at start and end.
 template <typename Control>
-void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints, double t0, double t1,
-                              uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
+void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints,
+                              const PositionOf<Control>& start, const PositionOf<Control>& end, double t0,
+                              double t1, uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
 {
     using Point = PositionOf<Control>;
     const uint32_t order = params.degree + 1;
@@ -374,26 +474,13 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
     bool passed[c_TestCount];
     std::copy(enclosingPassed, enclosingPassed + c_TestCount, passed);
 
-    // The arrays are left uninitialised (zeroing them cost more than the
-    // tests): only the first `order` entries are used, each written first.
-    const Point* polygon = nullptr;
-    UninitializedArray<Point> polygonStorage;
-    if constexpr (std::is_same_v<Control, Point>)
+    const Chord<Point> chord(start, end);
+    bool split = depth < minDepth;
+    if (!split)
     {
-        polygon = controlPoints;
+        PartPolygon<Control> polygon(controlPoints, params.degree, start, end);
+        split = FailsATest(params, polygon, chord, passed);
     }
-    else
-    {
-        Point* dehomogenized = polygonStorage.data();
-        for (uint32_t k = 0; k < order; ++k)
-        {
-            dehomogenized[k] = Position(controlPoints[k]);
-        }
-        polygon = dehomogenized;
-    }
-    const Point& start = polygon[0];
-    const Point& end = polygon[order - 1];
-    bool split = depth < minDepth || FailsATest(params, polygon, passed);
 
     if (depth < params.maxDepth)
     {
@@ -401,20 +488,19 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
         Control* left = leftStorage.data();
         Control* right = rightStorage.data();
         SplitAtMiddle(controlPoints, order, left, right);
-        if (!split && (end - start).LengthSq() >= c_ZeroLengthSq)
+        const Point middle = Position(right[0]);
+        if (!split && chord.lengthSq >= c_ZeroLengthSq)
         {
             // A part whose midpoint lies far from the chord's midpoint is not
             // parametrized evenly along the chord: interpolating between its ends
             // would misplace parameters.
-            const Point middle = Position(right[0]);
-            split =
-                (FootOnChord(start, end, middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
+            split = (chord.Foot(middle) - (start + end) * 0.5).LengthSq() > params.relToleranceSq;
         }
         if (split)
         {
             const double tm = (t0 + t1) / 2;
-            RecursiveSubdivideBezier(params, left, t0, tm, depth + 1, passed);
-            RecursiveSubdivideBezier(params, right, tm, t1, depth + 1, passed);
+            RecursiveSubdivideBezier(params, left, start, middle, t0, tm, depth + 1, passed);
+            RecursiveSubdivideBezier(params, right, middle, end, tm, t1, depth + 1, passed);
             return;
         }
     }
@@ -439,7 +525,8 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
     }
     if (!unitWeights)
     {
-        RecursiveSubdivideBezier(params, points, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, points, Position(points[0]), Position(points[order - 1]), 0, 1, 0,
+                                 switchedOff);
     }
     else if (flat)
     {
@@ -449,7 +536,7 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
         {
             plane[k] = {points[k].x, points[k].y};
         }
-        RecursiveSubdivideBezier(params, plane, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, plane, plane[0], plane[order - 1], 0, 1, 0, switchedOff);
     }
     else
     {
@@ -459,7 +546,7 @@ void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool 
         {
             space[k] = {points[k].x, points[k].y, points[k].z};
         }
-        RecursiveSubdivideBezier(params, space, 0, 1, 0, switchedOff);
+        RecursiveSubdivideBezier(params, space, space[0], space[order - 1], 0, 1, 0, switchedOff);
     }
 }
 

@@ -39,7 +39,9 @@ BasePoint2D<double> UVAt(const IwCurve* curve, double t)
 // The other face's use of the edge (none for an edge of one face).
 IwEdgeuse* PartnerOf(const IwEdgeuse* use)
 {
-    IwTArray<IwEdgeuse*> uses;
+    // Kept per thread: this runs for every edge of every face.
+    thread_local IwTArray<IwEdgeuse*> uses;
+    uses.RemoveAll();
     use->GetEdge()->GetEdgeuses(uses);
     for (IwEdgeuse* other : uses)
     {
@@ -70,9 +72,11 @@ struct TrimInsertion
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
-        Buffer<double> params;
-        Buffer<double> scratchParams;
-        std::vector<double> merged;
+        // Scratch lists kept per thread: this runs for every edge of every face.
+        thread_local Buffer<double> params;
+        thread_local Buffer<double> scratchParams;
+        thread_local std::vector<double> merged;
+        thread_local std::vector<IwPoint3d> points;
         LinearizeCurveHighDensityParams(curve, length, 0, angle, params);
         // Both faces of the edge visit its two trims in one order, so they
         // get one list.
@@ -106,14 +110,10 @@ struct TrimInsertion
             params.push_back(b);
         }
         polyline.params.assign(&params[0], &params[0] + params.size());
-        thread_local std::vector<IwPoint3d> points;
         points.assign(params.size(), IwPoint3d{});
         curve->EvaluatePoints(polyline.params.data(), params.size(), points.data());
-        polyline.points.reserve(params.size());
-        for (const IwPoint3d& p : points)
-        {
-            polyline.points.push_back(ToPoint(p));
-        }
+        polyline.points.resize(params.size());
+        std::transform(points.begin(), points.end(), polyline.points.begin(), ToPoint);
     }
 
     // Linearises the edge of one use into the thread's parameter and point buffers.

@@ -248,7 +248,9 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
     // A zigzag cubic whose legs turn by +turn and then -turn: its end legs are
     // parallel, so only the turning test can split it, and it is parametrized
     // evenly, so without a split it is one segment. Turns of 90 degrees or more
-    // and limits from 60 degrees up are decided as well.
+    // and limits from 60 degrees up are decided as well. A rational quintic
+    // turns at its middle points alike, with weights that keep it symmetric
+    // about its centre, so that its middle still lies midway.
     struct Case
     {
         double limit;
@@ -266,10 +268,24 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
         std::vector<Point3> tilted;
         for (const Point3& p : zigzag)
             tilted.push_back({p.x, 0.6 * p.y, 0.8 * p.y});
-        for (const auto& [dimension, points] : {std::pair{2L, zigzag}, std::pair{3L, tilted}})
+        std::vector<Point3> quintic = {{-1, 0, 0}};
+        quintic.insert(quintic.end(), zigzag.begin(), zigzag.end());
+        quintic.push_back({3 + std::cos(a), std::sin(a), 0});
+        const std::vector<double> unitWeights, symmetricWeights = {1, 2, 3, 3, 2, 1};
+        struct Form
         {
-            SCOPED_TRACE(::testing::Message() << c.limit << ", " << c.turn << ", dimension " << dimension);
-            auto curve = MakeCurve(dimension, 3, UniformKnots(4, 3), points);
+            long dimension;
+            const std::vector<Point3>& points;
+            const std::vector<double>& weights;
+        };
+        for (const Form& form : {Form{2, zigzag, unitWeights}, Form{3, tilted, unitWeights},
+                                 Form{2, quintic, symmetricWeights}})
+        {
+            SCOPED_TRACE(::testing::Message() << c.limit << ", " << c.turn << ", dimension " << form.dimension
+                                              << ", order " << form.points.size());
+            const long degree = long(form.points.size()) - 1;
+            auto curve = MakeCurve(form.dimension, degree, UniformKnots(degree + 1, degree), form.points,
+                                   form.weights);
             const Dense dense = Linearize(curve.get(), 0, 0, c.limit);
             EXPECT_EQ(dense.params.size() > 2, c.split);
             ExpectOnCurve(*curve, dense);
