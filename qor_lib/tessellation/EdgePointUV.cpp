@@ -6,11 +6,13 @@
 #include "objects/CurveUtilities.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -27,6 +29,42 @@ BasePoint2D<double> UVAt(const IwCurve* uvCurve, double t)
     IwPoint3d p;
     uvCurve->EvaluatePoint(t, p);
     return {p.x, p.y};
+}
+
+// A plane maps its parameters affinely, origin + x (u sizeX) + y (v sizeY)
+// with orthonormal x and y, so a point's parameters are two dot products: far
+// cheaper than lifting samples of the trim and searching them, and exact where
+// a trim is parameterised unlike its edge. False for a frame that is not
+// orthonormal or a size that is zero, which keep the walk.
+bool SetPlaneMap(const IwSurface* surface, GetEdgePointUVParams& walk)
+{
+    if (!surface->IsKindOf(IW_TYPE_PLANE))
+    {
+        return false;
+    }
+    const auto* plane = static_cast<const IwPlane*>(surface);
+    IwAxis2Placement frame;
+    plane->GetCanonical(frame);
+    const IwVector3d& x = frame.GetXAxis();
+    const IwVector3d& y = frame.GetYAxis();
+    const IwPoint2d& size = plane->GetSize();
+    if (std::abs(x.Dot(y)) > 1e-12 || std::abs(x.Length() - 1) > 1e-12 || std::abs(y.Length() - 1) > 1e-12 ||
+        !std::isfinite(1 / size.x) || !std::isfinite(1 / size.y))
+    {
+        return false;
+    }
+    const IwPoint3d& origin = frame.GetOrigin();
+    walk.affine = true;
+    walk.origin = {origin.x, origin.y, origin.z};
+    walk.uAxis = BasePoint3D<double>{x.x, x.y, x.z} * (1 / size.x);
+    walk.vAxis = BasePoint3D<double>{y.x, y.y, y.z} * (1 / size.y);
+    return true;
+}
+
+BasePoint2D<double> PlaneUV(const BasePoint3D<double>& point, const GetEdgePointUVParams& walk)
+{
+    const BasePoint3D<double> offset = point - walk.origin;
+    return {offset.Dot(walk.uAxis), offset.Dot(walk.vAxis)};
 }
 } // namespace
 
@@ -64,6 +102,19 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
         return false;
     }
     const double shift = EdgeuseParamShift(edgeuse);
+    out = GetEdgePointUVParams{};
+    out.edgeuse = edgeuse;
+    out.shift = shift;
+    out.samplePoints = &samplePoints;
+    out.sampleParams = &sampleParams;
+    out.sampleUVs = &sampleUVs;
+    out.reversed = reversed;
+    if (SetPlaneMap(surface, out))
+    {
+        samplePoints.clear();
+        sampleUVs.clear();
+        return true;
+    }
     if (!keepParams)
     {
         // Each curve's own parameters: a spline's high-density samples, another's ends.
@@ -139,14 +190,8 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     // within it of its point, far below any distance the mesh resolves.
     const IwBrep* brep = edge->GetBrep();
     const double sampleTolerance = 1e-3 * (brep != nullptr ? brep->GetTolerance() : edge->GetTolerance());
-    out.edgeuse = edgeuse;
-    out.shift = shift;
-    out.samplePoints = &samplePoints;
-    out.sampleParams = &sampleParams;
-    out.sampleUVs = &sampleUVs;
     out.toleranceSquared = tolerance * tolerance;
     out.sampleToleranceSquared = sampleTolerance * sampleTolerance;
-    out.reversed = reversed;
     out.index = reversed && sampleParams.size() > 0 ? sampleParams.size() - 1 : 0;
     out.param = sampleParams.size() > 0 ? sampleParams[out.index] : 0;
     return true;
@@ -154,6 +199,10 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
 
 BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePointUVParams& walk)
 {
+    if (walk.affine)
+    {
+        return PlaneUV(point, walk);
+    }
     const Buffer<BasePoint3D<double>>& samples = *walk.samplePoints;
     const Buffer<double>& params = *walk.sampleParams;
     const int64_t dir = walk.reversed ? -1 : 1;
@@ -190,6 +239,14 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
 BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uint64_t sample,
                                            GetEdgePointUVParams& walk, bool* fromSample)
 {
+    if (walk.affine)
+    {
+        if (fromSample != nullptr)
+        {
+            *fromSample = true;
+        }
+        return PlaneUV(point, walk);
+    }
     const Buffer<BasePoint3D<double>>& samples = *walk.samplePoints;
     const Buffer<double>& params = *walk.sampleParams;
     const uint64_t count = samples.size();

@@ -3,6 +3,7 @@
 // Where the points of an edge lie on one face using it: a walk along samples of
 // the edge use's parameter-plane curve lifted onto the face's surface, so that
 // a seam edge used twice by one face answers for the side whose use was given.
+// On a plane the surface's inverse map answers every point directly.
 
 #include "runtime/Buffer.h"
 #include "runtime/Point.h"
@@ -38,11 +39,19 @@ struct GetEdgePointUVParams
     // The sample segment the walk has reached and the parameter returned last.
     uint64_t index = 0;
     double param = 0;
+    // Set on a plane: a point's UV is then its projection into the plane's
+    // parameters, uv = ((p - origin).uAxis, (p - origin).vAxis), and the walk
+    // holds no samples.
+    bool affine = false;
+    BasePoint3D<double> origin;
+    BasePoint3D<double> uAxis;
+    BasePoint3D<double> vAxis;
 };
 
 // Prepares a walk along the edge use. Sample parameters are the edge curve's.
 // With keepParams they are used as given, else they are computed from the
-// edge's curve and the use's parameter-plane curve. The sample points lie on the face's surface. False
+// edge's curve and the use's parameter-plane curve. The sample points lie on the face's surface;
+// on a plane face none are taken (the buffers are left empty and sampleParams as given). False
 // (and the walk unusable) when the edge has no curve in space, the use none in
 // the parameter plane, or the face no surface, or when these fail to evaluate
 // at a sample.
@@ -58,6 +67,7 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
 // `sample`. Where the use's curve shares the edge's parametrisation there, the
 // sample's lift is the point itself to within the sample tolerance, and the
 // sample's UV answers without a search (and fromSample, when given, is set);
-// elsewhere the walk searches as above.
+// elsewhere the walk searches as above. On a plane every point is answered
+// without a search (fromSample true).
 BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uint64_t sample,
                                            GetEdgePointUVParams& walk, bool* fromSample = nullptr);
