@@ -39,47 +39,18 @@ struct EdgeEntry
 // Ordered vertex pairs as one sortable key.
 uint64_t EdgeKey(uint64_t a, uint64_t b) { return (a << 32) | b; }
 
-// The trim edges of a face as ordered vertex pairs, listed by first vertex.
+// The trim edges of a face between vertices it keeps, as ordered vertex pairs.
+// Only such pairs are ever looked up, and they are few: a face keeps the trim
+// vertices at its edges' ends and cuts only.
 class TrimEdgeSet
 {
 public:
-    explicit TrimEdgeSet(uint32_t vertexCount) : count(vertexCount) {}
-    void Add(uint32_t a, uint32_t b)
-    {
-        if (a < count)
-        {
-            pairs.push_back({a, b});
-        }
-    }
-    void Seal()
-    {
-        first.assign(uint64_t(count) + 1, 0);
-        for (const auto& [a, b] : pairs)
-        {
-            ++first[a + 1];
-        }
-        for (uint32_t v = 0; v < count; ++v)
-        {
-            first[v + 1] += first[v];
-        }
-        seconds.resize(pairs.size());
-        std::vector<uint32_t> next(first.begin(), first.end() - 1);
-        for (const auto& [a, b] : pairs)
-        {
-            seconds[next[a]++] = b;
-        }
-    }
-    bool Contains(uint32_t a, uint32_t b) const
-    {
-        return a < count && std::find(seconds.begin() + first[a], seconds.begin() + first[a + 1], b) !=
-                                seconds.begin() + first[a + 1];
-    }
+    void Add(uint32_t a, uint32_t b) { keys.push_back(EdgeKey(a, b)); }
+    void Seal() { std::sort(keys.begin(), keys.end()); }
+    bool Contains(uint32_t a, uint32_t b) const { return std::binary_search(keys.begin(), keys.end(), EdgeKey(a, b)); }
 
 private:
-    uint32_t count;
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    std::vector<uint32_t> first;
-    std::vector<uint32_t> seconds;
+    std::vector<uint64_t> keys;
 };
 
 // The shared points to insert per ordered vertex pair; of several entries for
@@ -359,7 +330,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
     const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
     const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
 
-    TrimEdgeSet trimEdges(vertexCount);
+    TrimEdgeSet trimEdges;
     InsertionMap insertions;
 
     IwTArray<IwEdge*> edges;
@@ -400,18 +371,6 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
             }
             const bool x = (data.edgeuses[s]->GetOrientation() == IW_OT_OPPOSITE) != reversed;
             const std::vector<uint64_t>& trimVertices = data.trimVertices[s];
-            for (size_t l = 0; l < trimVertices.size(); ++l)
-            {
-                if (!Assigned(trimVertices[l]))
-                {
-                    continue;
-                }
-                setFlag(trimVertices[l], OnTrim);
-                if (l + 1 < trimVertices.size() && Assigned(trimVertices[l + 1]))
-                {
-                    trimEdges.Add(uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1]));
-                }
-            }
             // The face keeps its vertices at the edge's ends and at its cuts only.
             const std::vector<double>& trimParams = data.trimParams[s];
             const std::vector<double>& splitParams = data.splitParams[s];
@@ -430,6 +389,20 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
                          Assigned(trimVertices[l]))
                 {
                     setFlag(trimVertices[l], RemoveVertex);
+                }
+            }
+            // Flags only grow, so a pair with a vertex dropped by now is never looked up.
+            const auto kept = [&](uint64_t vertex) { return vertex < vertexCount && (flags[vertex] & RemoveVertex) == 0; };
+            for (size_t l = 0; l < trimVertices.size(); ++l)
+            {
+                if (!Assigned(trimVertices[l]))
+                {
+                    continue;
+                }
+                setFlag(trimVertices[l], OnTrim);
+                if (l + 1 < trimVertices.size() && kept(trimVertices[l]) && kept(trimVertices[l + 1]))
+                {
+                    trimEdges.Add(uint32_t(trimVertices[l]), uint32_t(trimVertices[l + 1]));
                 }
             }
             const bool hasShared = !data.points.empty() && data.uvs[s].size() == data.points.size() &&
