@@ -154,7 +154,7 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
 
 // Exports the solids with 1 and with 8 threads: every mesh closed, the same
 // positions in both runs, and the chord error within what the angle allows.
-void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
+void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes, double angleDegrees = 10)
 {
     std::vector<ExportSolid> solids;
     std::list<CRefPtr<BRep>> breps;
@@ -165,7 +165,9 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
         if (solids.back().brep)
             breps.push_back(solids.back().brep);
     }
-    const ExportTessParams params;
+    ExportTessParams params;
+    params.trimAngleDegrees = angleDegrees;
+    params.srfAngleDegrees = angleDegrees;
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
     {
@@ -342,7 +344,7 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    ExpectClosedAndAccurate(solids);
+    ExpectClosedAndAccurate(solids, getenv("TMP_ANGLE") ? atof(getenv("TMP_ANGLE")) : 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
