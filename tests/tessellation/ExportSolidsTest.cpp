@@ -24,6 +24,7 @@
 #include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
 #include <gtest/gtest.h>
@@ -94,7 +95,13 @@ public:
     {
         BRepTools::UVBounds(face, m_u0, m_u1, m_v0, m_v1);
         m_projector.Init(m_surface, m_u0, m_u1, m_v0, m_v1);
+        for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next())
+            m_edgeTolerance = std::max(m_edgeTolerance, BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())));
     }
+
+    // How far the face's edges may lie off its surface: the largest tolerance
+    // the solid declares for them.
+    double EdgeTolerance() const { return m_edgeTolerance; }
 
     double To(const gp_Pnt& point)
     {
@@ -110,6 +117,7 @@ private:
     ShapeAnalysis_Surface m_analysis;
     GeomAPI_ProjectPointOnSurf m_projector;
     double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
+    double m_edgeTolerance = 0;
 };
 
 // A triangle's chord error against what is allowed, and where the triangle lies.
@@ -122,7 +130,9 @@ struct ChordRatio
 // The largest ratio, over all triangles, of the distance between the
 // triangle's centroid and its face to the sag that the angle allows on a
 // chord as long as the triangle's longest edge, c/2 · tan(angle/2) (an arc of
-// that angle sags by c/2 · tan(angle/4)). Every triangle is measured.
+// that angle sags by c/2 · tan(angle/4)). Every triangle is measured; corners
+// off the surface by no more than the face's edge tolerance are not the
+// triangle's own error.
 ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, double angleDegrees)
 {
     std::vector<std::unique_ptr<FaceDistance>> distances(faces.size());
@@ -140,7 +150,21 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
                                            &mesh.positions[tri.v[2]]};
         const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
         const BasePoint3D<double> c = (*p[0] + *p[1] + *p[2]) * (1.0 / 3);
-        const double ratio = distance->To(gp_Pnt(c.x, c.y, c.z)) / std::max(longest * allowedPerLength, 1e-7);
+        const double allowed = std::max(longest * allowedPerLength, 1e-7);
+        double ratio = distance->To(gp_Pnt(c.x, c.y, c.z)) / allowed;
+        if (ratio > 1 && distance->EdgeTolerance() > 0)
+        {
+            // Corners on an edge stay on the edge's curve, which closes the
+            // mesh, and a solid may declare that curve some way off the face
+            // (bottle: 0.0107 on a face, within its tolerance 0.0155). What
+            // the triangle is judged by is the sag it adds to its corners'
+            // distances, as far as the edges' tolerance explains those.
+            double corners = 0;
+            for (const BasePoint3D<double>* corner : p)
+                corners += distance->To(gp_Pnt(corner->x, corner->y, corner->z)) / 3;
+            const double centroid = ratio * allowed;
+            ratio = (centroid - std::min(corners, distance->EdgeTolerance())) / allowed;
+        }
         if (ratio > worst.ratio)
         {
             std::ostringstream where;
