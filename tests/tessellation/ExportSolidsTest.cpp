@@ -103,13 +103,18 @@ public:
     // the solid declares for them.
     double EdgeTolerance() const { return m_edgeTolerance; }
 
-    double To(const gp_Pnt& point)
+    // A distance no greater than `enough` is returned as soon as one search
+    // finds it: both bound the true distance from above.
+    double To(const gp_Pnt& point, double enough = 0)
     {
-        m_projector.Perform(point);
-        const double projected = m_projector.NbPoints() > 0 ? m_projector.LowerDistance() : HUGE_VAL;
         const gp_Pnt2d uv = m_analysis.ValueOfUV(point, Precision::Confusion());
         const gp_Pnt nearest = m_surface->Value(std::clamp(uv.X(), m_u0, m_u1), std::clamp(uv.Y(), m_v0, m_v1));
-        return std::min(projected, point.Distance(nearest));
+        const double analysed = point.Distance(nearest);
+        if (analysed <= enough)
+            return analysed;
+        m_projector.Perform(point);
+        const double projected = m_projector.NbPoints() > 0 ? m_projector.LowerDistance() : HUGE_VAL;
+        return std::min(projected, analysed);
     }
 
 private:
@@ -151,7 +156,7 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
         const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
         const BasePoint3D<double> c = (*p[0] + *p[1] + *p[2]) * (1.0 / 3);
         const double allowed = std::max(longest * allowedPerLength, 1e-7);
-        double ratio = distance->To(gp_Pnt(c.x, c.y, c.z)) / allowed;
+        double ratio = distance->To(gp_Pnt(c.x, c.y, c.z), allowed) / allowed;
         if (ratio > 1 && distance->EdgeTolerance() > 0)
         {
             // Corners on an edge stay on the edge's curve, which closes the
@@ -176,8 +181,9 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
     return worst;
 }
 
-// Exports the solids with 1 and with 8 threads: every mesh closed, the same
-// positions in both runs, and the chord error within what the angle allows.
+// Exports the solids with 1 and with 8 threads at the given trim and surface
+// angle: every mesh closed, the same positions in both runs, and the chord
+// error within what the angle allows.
 void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes, double angleDegrees = 10)
 {
     std::vector<ExportSolid> solids;
@@ -306,6 +312,11 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
+TEST_F(MeshExportPool, BuiltSolidsAtAFineAngleAreClosedAndAccurate)
+{
+    ExpectClosedAndAccurate(occt_solids::BuiltSolids(), 3);
+}
+
 TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
 {
     const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();
@@ -358,6 +369,14 @@ TEST_F(MeshExportPool, ClosedEdgeWithTrimsAPeriodAwayIsShared)
     }
 }
 
+// A model file's name as a test name.
+std::string TestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -368,16 +387,31 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
     if (solids.empty())
         GTEST_SKIP() << "no closed solid";
-    ExpectClosedAndAccurate(solids, getenv("TMP_ANGLE") ? atof(getenv("TMP_ANGLE")) : 10);
+    ExpectClosedAndAccurate(solids);
 }
 
+// A fine angle puts a face's cuts close to the ends of its edges, where the
+// two faces' points along an edge must still pair up (Ball's sheared faces,
+// bottle's spline edges). A few models, as this takes long on large ones.
+class FineAngleModelSolidExport : public ModelSolidExport
+{
+};
+
+TEST_P(FineAngleModelSolidExport, IsClosedAndAccurate)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
+    if (solids.empty())
+        GTEST_SKIP() << "no closed solid";
+    ExpectClosedAndAccurate(solids, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FineAngleModelSolidExport,
+                         ::testing::Values("Ball.brep", "bottle.brep", "MODERN_Exhaust_1.brep", "Pump_Nut.brep",
+                                           "screw.step"),
+                         TestName);
+
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string name = info.param;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                             return name;
-                         });
+                         TestName);
 // Without the models folder there is nothing to instantiate.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModelSolidExport);
 } // namespace
