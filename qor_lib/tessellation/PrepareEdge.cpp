@@ -315,7 +315,13 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         bool takeY = true, takeZ = true;
         if (twoFaces)
         {
-            bool apart = (z > y && i + 1 < s0.size() && z > s0[i + 1]) ||
+            // An end of the edge is a vertex its neighbouring edges share too:
+            // a cut of the other face close to it stays a point of its own
+            // instead of taking the end's place, which would leave this face's
+            // end without a partner and cut the walk short.
+            const bool yEnd = y == t0 || y == t1;
+            const bool zEnd = z == t0 || z == t1;
+            bool apart = yEnd != zEnd || (z > y && i + 1 < s0.size() && z > s0[i + 1]) ||
                          (z < y && j + 1 < sO.size() && y > sO[j + 1]);
             bool one = false;
             if (!apart)

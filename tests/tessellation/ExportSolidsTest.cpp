@@ -24,6 +24,7 @@
 #include <Precision.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 
 #include <gtest/gtest.h>
@@ -94,15 +95,26 @@ public:
     {
         BRepTools::UVBounds(face, m_u0, m_u1, m_v0, m_v1);
         m_projector.Init(m_surface, m_u0, m_u1, m_v0, m_v1);
+        for (TopExp_Explorer edges(face, TopAbs_EDGE); edges.More(); edges.Next())
+            m_edgeTolerance = std::max(m_edgeTolerance, BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())));
     }
 
-    double To(const gp_Pnt& point)
+    // How far the face's edges may lie off its surface: the largest tolerance
+    // the solid declares for them.
+    double EdgeTolerance() const { return m_edgeTolerance; }
+
+    // A distance no greater than `enough` is returned as soon as one search
+    // finds it: both bound the true distance from above.
+    double To(const gp_Pnt& point, double enough = 0)
     {
-        m_projector.Perform(point);
-        const double projected = m_projector.NbPoints() > 0 ? m_projector.LowerDistance() : HUGE_VAL;
         const gp_Pnt2d uv = m_analysis.ValueOfUV(point, Precision::Confusion());
         const gp_Pnt nearest = m_surface->Value(std::clamp(uv.X(), m_u0, m_u1), std::clamp(uv.Y(), m_v0, m_v1));
-        return std::min(projected, point.Distance(nearest));
+        const double analysed = point.Distance(nearest);
+        if (analysed <= enough)
+            return analysed;
+        m_projector.Perform(point);
+        const double projected = m_projector.NbPoints() > 0 ? m_projector.LowerDistance() : HUGE_VAL;
+        return std::min(projected, analysed);
     }
 
 private:
@@ -110,6 +122,7 @@ private:
     ShapeAnalysis_Surface m_analysis;
     GeomAPI_ProjectPointOnSurf m_projector;
     double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
+    double m_edgeTolerance = 0;
 };
 
 // A triangle's chord error against what is allowed, and where the triangle lies.
@@ -122,7 +135,9 @@ struct ChordRatio
 // The largest ratio, over all triangles, of the distance between the
 // triangle's centroid and its face to the sag that the angle allows on a
 // chord as long as the triangle's longest edge, c/2 · tan(angle/2) (an arc of
-// that angle sags by c/2 · tan(angle/4)). Every triangle is measured.
+// that angle sags by c/2 · tan(angle/4)). Every triangle is measured; corners
+// off the surface by no more than the face's edge tolerance are not the
+// triangle's own error.
 ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& faces, double angleDegrees)
 {
     std::vector<std::unique_ptr<FaceDistance>> distances(faces.size());
@@ -140,7 +155,21 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
                                            &mesh.positions[tri.v[2]]};
         const double longest = std::max({p[0]->DistanceTo(*p[1]), p[1]->DistanceTo(*p[2]), p[2]->DistanceTo(*p[0])});
         const BasePoint3D<double> c = (*p[0] + *p[1] + *p[2]) * (1.0 / 3);
-        const double ratio = distance->To(gp_Pnt(c.x, c.y, c.z)) / std::max(longest * allowedPerLength, 1e-7);
+        const double allowed = std::max(longest * allowedPerLength, 1e-7);
+        double ratio = distance->To(gp_Pnt(c.x, c.y, c.z), allowed) / allowed;
+        if (ratio > 1 && distance->EdgeTolerance() > 0)
+        {
+            // Corners on an edge stay on the edge's curve, which closes the
+            // mesh, and a solid may declare that curve some way off the face
+            // (bottle: 0.0107 on a face, within its tolerance 0.0155). What
+            // the triangle is judged by is the sag it adds to its corners'
+            // distances, as far as the edges' tolerance explains those.
+            double corners = 0;
+            for (const BasePoint3D<double>* corner : p)
+                corners += distance->To(gp_Pnt(corner->x, corner->y, corner->z)) / 3;
+            const double centroid = ratio * allowed;
+            ratio = (centroid - std::min(corners, distance->EdgeTolerance())) / allowed;
+        }
         if (ratio > worst.ratio)
         {
             std::ostringstream where;
@@ -152,9 +181,10 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
     return worst;
 }
 
-// Exports the solids with 1 and with 8 threads: every mesh closed, the same
-// positions in both runs, and the chord error within what the angle allows.
-void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
+// Exports the solids with 1 and with 8 threads at the given trim and surface
+// angle: every mesh closed, the same positions in both runs, and the chord
+// error within what the angle allows.
+void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes, double angleDegrees = 10)
 {
     std::vector<ExportSolid> solids;
     std::list<CRefPtr<BRep>> breps;
@@ -165,7 +195,9 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes)
         if (solids.back().brep)
             breps.push_back(solids.back().brep);
     }
-    const ExportTessParams params;
+    ExportTessParams params;
+    params.trimAngleDegrees = angleDegrees;
+    params.srfAngleDegrees = angleDegrees;
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
     {
@@ -280,6 +312,11 @@ TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids());
 }
 
+TEST_F(MeshExportPool, BuiltSolidsAtAFineAngleAreClosedAndAccurate)
+{
+    ExpectClosedAndAccurate(occt_solids::BuiltSolids(), 3);
+}
+
 TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
 {
     const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();
@@ -332,6 +369,14 @@ TEST_F(MeshExportPool, ClosedEdgeWithTrimsAPeriodAwayIsShared)
     }
 }
 
+// A model file's name as a test name.
+std::string TestName(const ::testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
 // One test per model file of the shared models folder.
 class ModelSolidExport : public MeshExportPool, public ::testing::WithParamInterface<std::string>
 {
@@ -345,13 +390,28 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
     ExpectClosedAndAccurate(solids);
 }
 
+// A fine angle puts a face's cuts close to the ends of its edges, where the
+// two faces' points along an edge must still pair up (Ball's sheared faces,
+// bottle's spline edges). A few models, as this takes long on large ones.
+class FineAngleModelSolidExport : public ModelSolidExport
+{
+};
+
+TEST_P(FineAngleModelSolidExport, IsClosedAndAccurate)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids(GetParam());
+    if (solids.empty())
+        GTEST_SKIP() << "no closed solid";
+    ExpectClosedAndAccurate(solids, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FineAngleModelSolidExport,
+                         ::testing::Values("Ball.brep", "bottle.brep", "MODERN_Exhaust_1.brep", "Pump_Nut.brep",
+                                           "screw.step"),
+                         TestName);
+
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string name = info.param;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
-                             return name;
-                         });
+                         TestName);
 // Without the models folder there is nothing to instantiate.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ModelSolidExport);
 } // namespace
