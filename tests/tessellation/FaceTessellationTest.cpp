@@ -1,3 +1,5 @@
+#include "OcctSolids.h"
+
 #include "kernel/KernelContext.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
@@ -9,6 +11,7 @@
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +367,25 @@ TEST(ExportTessellateFace, VerticesOfExactSurfacesLieAtTheirParameters)
             ASSERT_EQ(make(creation), IW_SUCCESS);
             // Cell crossings of a trim lie on the chord between its samples,
             // within far less than the model tolerance of the surface.
+            EXPECT_LT(FarthestFromItsSurfacePoint(brep.get(), angle), 0.001);
+        }
+    }
+}
+
+// The ball of the shared models: spheres and spline patches whose cells
+// folded where they met the trims.
+TEST(ExportTessellateFace, ModelBallVerticesLieAtTheirParameters)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Ball.brep");
+    if (solids.empty())
+        GTEST_SKIP() << "no Ball.brep in " << occt_solids::ModelsFolder();
+    for (const auto& [name, shape] : solids)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        for (double angle : {10.0, 3.0})
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(angle) + " degrees");
             EXPECT_LT(FarthestFromItsSurfacePoint(brep.get(), angle), 0.001);
         }
     }
