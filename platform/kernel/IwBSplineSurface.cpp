@@ -7,6 +7,12 @@
 #include "platform/kernel/occt/OcctNLib.h"
 
 #include <BSplCLib.hxx>
+#include <BndLib_AddSurface.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Precision.hxx>
 #include <Geom_Plane.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -14,6 +20,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <cmath>
 
 IwSurface* IwBSplineSurface::Copy(IwContext& context) const
@@ -34,13 +41,41 @@ IwBSplineSurface* IwBSplineSurface::CreateTrimmed(IwContext& context, const IwSu
     return surface;
 }
 
+namespace
+{
+// An exact surface as a B-spline over its own parameters, within a ten-millionth
+// of its size; null when the approximation does not reach that.
+Handle(Geom_BSplineSurface) OverOwnParameters(const IwSurfaceGeometry& geometry)
+{
+    const IwExtent2d& d = geometry.domain;
+    Handle(Geom_Surface) bounded =
+        new Geom_RectangularTrimmedSurface(geometry.surface, d.u.min, d.u.max, d.v.min, d.v.max);
+    Bnd_Box box;
+    BndLib_AddSurface::Add(GeomAdaptor_Surface(bounded), 0, box);
+    const double tolerance = std::max(Precision::Confusion(), 1e-7 * std::sqrt(box.SquareExtent()));
+    GeomConvert_ApproxSurface approximation(bounded, tolerance, GeomAbs_C2, GeomAbs_C2, 9, 9, 100, 1);
+    if (!approximation.HasResult() || !(approximation.MaxError() <= tolerance))
+        return nullptr;
+    return approximation.Surface();
+}
+} // namespace
+
 IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
 {
     if (Geometry().Nurbs().IsNull() || !(domain.u.max > domain.u.min) || !(domain.v.max > domain.v.min))
         return IW_ERR_GENERAL;
     try
     {
-        Handle(Geom_BSplineSurface) nurbs = Handle(Geom_BSplineSurface)::DownCast(Geometry().Nurbs()->Copy());
+        // The B-spline form of an exact surface other than a plane runs with
+        // other parameters (the rational arcs of a circle do not follow its
+        // angle): mapping its knots would move the surface away from trims
+        // given in the surface's own parameters.
+        Handle(Geom_BSplineSurface) nurbs =
+            IsAnalytic() && !IsKindOf(IW_TYPE_PLANE)
+                ? OverOwnParameters(Geometry())
+                : Handle(Geom_BSplineSurface)::DownCast(Geometry().Nurbs()->Copy());
+        if (nurbs.IsNull())
+            return IW_ERR_GENERAL;
         TColStd_Array1OfReal uKnots = nurbs->UKnots(), vKnots = nurbs->VKnots();
         BSplCLib::Reparametrize(domain.u.min, domain.u.max, uKnots);
         BSplCLib::Reparametrize(domain.v.min, domain.v.max, vKnots);

@@ -26,7 +26,9 @@ public:
     // Replaces the surface's shape from a fitting-library record, keeping the object and its attributes.
     IwStatus SetFromGwNurbs(const NLibSurface& record);
 
-    // Maps the natural domain linearly onto the given one (the surface becomes its B-spline form).
+    // Maps the natural domain linearly onto the given one: every point keeps its place under
+    // the mapped parameters. The surface becomes a B-spline: its own form, or for an exact
+    // surface other than a plane an approximation within a ten-millionth of its size.
     IwStatus Reparameterize(const IwExtent2d& domain);
 
     // The control net, rows of constant v with u running fastest.

@@ -113,6 +113,9 @@ void UVKdTree::DoTessellation(IwFace* face, IwBSplineSurface* surface)
     {
         return;
     }
+    // A plane's spline form runs with its parameters; other exact surfaces' need not.
+    const IwSurface* own = face->GetSurface();
+    exactSurface = own != nullptr && own->IsAnalytic() && !own->IsKindOf(IW_TYPE_PLANE) ? own : nullptr;
     Subdivide();
     InsertTrims(face, surface);
     TraceTrimRegions();

@@ -519,6 +519,7 @@ void UVKdTree::GenerateUntrimmedCellMesh()
                 meshBuffer->vertexDone[v] = 1;
                 k->EvaluateCorner(corner, meshBuffer->points[v], meshBuffer->normals[v]);
                 meshBuffer->uvs[v] = {(corner & 1) ? d.uMax : d.uMin, (corner & 2) ? d.vMax : d.vMin};
+                PlaceOnExactSurface(meshBuffer->uvs[v], meshBuffer->points[v], meshBuffer->normals[v]);
             }
             if (k->trimRegions != nullptr || !k->isActive)
                 return;
@@ -528,6 +529,7 @@ void UVKdTree::GenerateUntrimmedCellMesh()
                 meshBuffer->vertexDone[m] = 1;
                 k->Evaluate(0.5, 0.5, meshBuffer->points[m], meshBuffer->normals[m]);
                 meshBuffer->uvs[m] = {(d.uMin + d.uMax) / 2, (d.vMin + d.vMax) / 2};
+                PlaceOnExactSurface(meshBuffer->uvs[m], meshBuffer->points[m], meshBuffer->normals[m]);
             }
             if (!useNURBSNodes)
                 GenerateUntrimmedCellTriangles(k);
@@ -616,6 +618,7 @@ void UVKdTree::GenerateTrimmedCellMesh()
                         k->Evaluate(std::clamp((p->uv.x - d.uMin) / (d.uMax - d.uMin), 0.0, 1.0),
                                     std::clamp((p->uv.y - d.vMin) / (d.vMax - d.vMin), 0.0, 1.0), ignored,
                                     meshBuffer->normals[v]);
+                        PlaceOnExactSurface(p->uv, ignored, meshBuffer->normals[v]);
                     }
                 };
                 write(r->outer != nullptr ? r->outer : r->holes);

@@ -486,6 +486,22 @@ void UVKdTree::TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) 
     out = {normalise(u, uMin, uMax), normalise(v, vMin, vMax)};
 }
 
+bool UVKdTree::PlaceOnExactSurface(const BasePoint2D<double>& uv, BasePoint3D<double>& point,
+                                   BasePoint3D<double>& normal) const
+{
+    if (exactSurface == nullptr)
+        return false;
+    const IwPoint2d at{uMin + uv.x * (uMax - uMin), vMin + uv.y * (vMax - vMin)};
+    IwPoint3d p;
+    if (exactSurface->EvaluatePoint(at, p) != IW_SUCCESS)
+        return false;
+    point = {p.x, p.y, p.z};
+    IwVector3d n;
+    if (exactSurface->EvaluateNormal(at, n) == IW_SUCCESS)
+        normal = {n.x, n.y, n.z};
+    return true;
+}
+
 SurfaceNode* UVKdTree::RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv)
 {
     UVKdTreeNode* node = from;

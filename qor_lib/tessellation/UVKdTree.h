@@ -93,6 +93,11 @@ public:
     // and 1, other values are clamped.
     void TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const;
 
+    // With an exact surface: its point and unit normal (left as given where it
+    // has none) at a normalised parameter; false without one.
+    bool PlaceOnExactSurface(const BasePoint2D<double>& uv, BasePoint3D<double>& point,
+                             BasePoint3D<double>& normal) const;
+
     // The cell containing a normalised point; a point on a cut belongs to the lower cell.
     SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
 
@@ -191,6 +196,12 @@ public:
     bool isPlanar = false;
     bool keepPlanarHoles = false;
     bool exportMode = false;
+    // The face's own surface when the cells are cut from a spline form of it
+    // whose parameters run differently (the rational arcs of a sphere, cylinder
+    // or torus do not follow the angle the trims are given in); null otherwise.
+    // Cell vertices are placed on it, so that every vertex is the surface point
+    // of its parameters, as the trim points are.
+    const IwSurface* exactSurface = nullptr;
     // Flip the output triangles and normals.
     bool reversed;
     // Screen-space tolerance for display, or null.

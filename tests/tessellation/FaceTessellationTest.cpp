@@ -1,3 +1,5 @@
+#include "OcctSolids.h"
+
 #include "kernel/KernelContext.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
@@ -7,7 +9,9 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,104 @@ TEST(ExportTessellateFace, SmallHolesSplitTheirCell)
     size_t triangles = 0;
     EXPECT_EQ(ExportOpenEdges(plate.get(), triangles, 1, nullptr), 0);
     EXPECT_GT(triangles, 0u);
+}
+
+// The farthest any vertex of the solid's export mesh (as meshed, and once
+// aligned and triangulated) lies from the point of the face's own surface at
+// the vertex's parameters, mapped from the unit square over the mesh domain.
+double FarthestFromItsSurfacePoint(IwBrep* brep, double angleDegrees)
+{
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ExportTessParams params;
+    params.trimAngleDegrees = params.srfAngleDegrees = angleDegrees;
+    std::vector<bool> reversed, planar;
+    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
+    TessFaceMap faceMap;
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        TessFaceData& data = faceMap[faces[i]];
+        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, {}};
+        ExportTessellateFace(faces[i], data.reversed, data.planar, params, edgeMap, data.mesh, &data.meshDomain);
+    }
+    for (auto& [edge, data] : edgeMap)
+    {
+        PrepareEdge(data, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                    params.avoidSmallerThanRoughAngle);
+    }
+    double farthest = 0;
+    const auto measure = [&farthest](IwFace* face, const Mesh& mesh, const IwExtent2d& domain)
+    {
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint2D<double>& uv = mesh.texturePoints[v];
+            const IwPoint2d at{domain.u.min + uv.x * (domain.u.max - domain.u.min),
+                               domain.v.min + uv.y * (domain.v.max - domain.v.min)};
+            IwPoint3d q;
+            EXPECT_EQ(face->GetSurface()->EvaluatePoint(at, q), IW_SUCCESS);
+            const BasePoint3D<double>& p = mesh.positions[v];
+            farthest = std::max(farthest, std::hypot(p.x - q.x, p.y - q.y, p.z - q.z));
+        }
+    };
+    for (auto& [face, data] : faceMap)
+    {
+        EXPECT_TRUE(data.meshDomain.has_value());
+        if (!data.meshDomain)
+            continue;
+        measure(face, data.mesh, *data.meshDomain);
+        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh, data.meshDomain, false);
+        ConvertToTriangles(face, data.mesh, data.reversed, false, false, false);
+        EXPECT_GT(data.mesh.triangleCount, 0u);
+        measure(face, data.mesh, *data.meshDomain);
+    }
+    return farthest;
+}
+
+// Cells are cut from the B-spline form of a cylinder, cone or sphere, whose
+// rational arcs do not run with the angle the trims are given in; a cell
+// vertex placed on that form lies up to a few hundredths away along the
+// surface and folds the triangles it shares with trim points.
+TEST(ExportTessellateFace, VerticesOfExactSurfacesLieAtTheirParameters)
+{
+    const std::pair<const char*, std::function<IwStatus(IwPrimitiveCreation&)>> solids[] = {
+        {"cylinder", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 1, 1, 0, 360, IwAxis2Placement()); }},
+        {"cone", [](IwPrimitiveCreation& c) { return c.CreateCone(3, 2, 0.5, 0, 360, IwAxis2Placement()); }},
+        {"sphere", [](IwPrimitiveCreation& c) { return c.CreateSphere(2, 0, 360, IwAxis2Placement()); }},
+    };
+    for (const auto& [name, make] : solids)
+    {
+        for (double angle : {10.0, 3.0})
+        {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(angle) + " degrees");
+            auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+            IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+            ASSERT_EQ(make(creation), IW_SUCCESS);
+            // Cell crossings of a trim lie on the chord between its samples,
+            // within far less than the model tolerance of the surface.
+            EXPECT_LT(FarthestFromItsSurfacePoint(brep.get(), angle), 0.001);
+        }
+    }
+}
+
+// The ball of the shared models: spheres and spline patches whose cells
+// folded where they met the trims.
+TEST(ExportTessellateFace, ModelBallVerticesLieAtTheirParameters)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Ball.brep");
+    if (solids.empty())
+        GTEST_SKIP() << "no Ball.brep in " << occt_solids::ModelsFolder();
+    for (const auto& [name, shape] : solids)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        for (double angle : {10.0, 3.0})
+        {
+            SCOPED_TRACE(name + " at " + std::to_string(angle) + " degrees");
+            EXPECT_LT(FarthestFromItsSurfacePoint(brep.get(), angle), 0.001);
+        }
+    }
 }
 
 TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)

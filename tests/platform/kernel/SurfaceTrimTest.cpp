@@ -1,10 +1,16 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/NLib.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <gp_Ax3.hxx>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -72,6 +78,41 @@ TEST(SurfaceTrim, CreateTrimmedRefusesRectanglesOutsideOrEmpty)
     {
         std::unique_ptr<IwBSplineSurface> cut(IwBSplineSurface::CreateTrimmed(Context(), *source, part));
         EXPECT_FALSE(cut) << part.u.min << ' ' << part.u.max << ' ' << part.v.min << ' ' << part.v.max;
+    }
+}
+
+// Every point keeps its place under the linearly mapped parameters, also on
+// exact surfaces, whose own B-spline form runs with other parameters.
+TEST(SurfaceReparameterize, PointsKeepTheirPlaceUnderTheMappedParameters)
+{
+    const double pi = std::numbers::pi;
+    const gp_Ax3 frame(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1));
+    const std::pair<const char*, std::pair<Handle(Geom_Surface), IwExtent2d>> cases[] = {
+        {"cylinder", {new Geom_CylindricalSurface(frame, 3), {{0, 2 * pi}, {-13616.8, -13599.4}}}},
+        {"sphere", {new Geom_SphericalSurface(frame, 2), {{0.5, 2.5}, {-pi / 2, 1}}}},
+        {"spline", {OcctGeometry(*Bump()).Nurbs(), {{0, 4}, {0, 2}}}},
+    };
+    for (const auto& [name, shape] : cases)
+    {
+        SCOPED_TRACE(name);
+        const auto& [occt, domain] = shape;
+        std::unique_ptr<IwSurface> original(MakeIwSurface(Context(), occt, domain));
+        std::unique_ptr<IwSurface> copy(MakeIwSurface(Context(), occt, domain));
+        ASSERT_TRUE(copy->IsKindOf(IW_TYPE_BSPLINE_SURFACE));
+        auto* surface = static_cast<IwBSplineSurface*>(copy.get());
+        const IwExtent2d unit{{0, 1}, {0, 1}};
+        ASSERT_EQ(surface->Reparameterize(unit), IW_SUCCESS);
+        EXPECT_EQ(surface->GetNaturalUVDomain(), unit);
+        for (int i = 0; i <= 8; ++i)
+        {
+            for (int j = 0; j <= 8; ++j)
+            {
+                const double s = i / 8.0, t = j / 8.0;
+                const IwPoint3d before = At(*original, domain.u.min + s * (domain.u.max - domain.u.min),
+                                            domain.v.min + t * (domain.v.max - domain.v.min));
+                EXPECT_LT(At(*surface, s, t).DistanceBetween(before), 1e-5) << s << ", " << t;
+            }
+        }
     }
 }
 } // namespace
