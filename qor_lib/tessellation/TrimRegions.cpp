@@ -614,11 +614,12 @@ void UVKdTree::GenerateTrimmedCellMesh()
                             meshBuffer->normals[v] = {missing, missing, missing};
                             continue;
                         }
+                        if (ExactSurfaceNormal(p->uv, meshBuffer->normals[v]))
+                            continue;
                         BasePoint3D<double> ignored;
                         k->Evaluate(std::clamp((p->uv.x - d.uMin) / (d.uMax - d.uMin), 0.0, 1.0),
                                     std::clamp((p->uv.y - d.vMin) / (d.vMax - d.vMin), 0.0, 1.0), ignored,
                                     meshBuffer->normals[v]);
-                        PlaceOnExactSurface(p->uv, ignored, meshBuffer->normals[v]);
                     }
                 };
                 write(r->outer != nullptr ? r->outer : r->holes);

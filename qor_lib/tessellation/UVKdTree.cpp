@@ -486,21 +486,37 @@ void UVKdTree::TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) 
     out = {normalise(u, uMin, uMax), normalise(v, vMin, vMax)};
 }
 
+namespace
+{
+// The surface parameters of a point normalised over the tree's domain.
+IwPoint2d SurfaceParameters(const UVKdTree& tree, const BasePoint2D<double>& uv)
+{
+    return {tree.uMin + uv.x * (tree.uMax - tree.uMin), tree.vMin + uv.y * (tree.vMax - tree.vMin)};
+}
+} // namespace
+
 bool UVKdTree::PlaceOnExactSurface(const BasePoint2D<double>& uv, BasePoint3D<double>& point,
                                    BasePoint3D<double>& normal) const
 {
     if (exactSurface == nullptr)
         return false;
-    const IwPoint2d at{uMin + uv.x * (uMax - uMin), vMin + uv.y * (vMax - vMin)};
     IwPoint3d p;
-    if (exactSurface->EvaluatePoint(at, p) != IW_SUCCESS)
+    if (exactSurface->EvaluatePoint(SurfaceParameters(*this, uv), p) != IW_SUCCESS)
         return false;
     point = {p.x, p.y, p.z};
-    IwVector3d n;
-    if (exactSurface->EvaluateNormal(at, n) == IW_SUCCESS)
-        normal = {n.x, n.y, n.z};
+    ExactSurfaceNormal(uv, normal);
     return true;
 }
+
+bool UVKdTree::ExactSurfaceNormal(const BasePoint2D<double>& uv, BasePoint3D<double>& normal) const
+{
+    IwVector3d n;
+    if (exactSurface == nullptr || exactSurface->EvaluateNormal(SurfaceParameters(*this, uv), n) != IW_SUCCESS)
+        return false;
+    normal = {n.x, n.y, n.z};
+    return true;
+}
+
 
 SurfaceNode* UVKdTree::RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv)
 {

@@ -97,6 +97,9 @@ public:
     // has none) at a normalised parameter; false without one.
     bool PlaceOnExactSurface(const BasePoint2D<double>& uv, BasePoint3D<double>& point,
                              BasePoint3D<double>& normal) const;
+    // With an exact surface that has a normal at the normalised parameter: that
+    // unit normal; false otherwise, leaving normal as given.
+    bool ExactSurfaceNormal(const BasePoint2D<double>& uv, BasePoint3D<double>& normal) const;
 
     // The cell containing a normalised point; a point on a cut belongs to the lower cell.
     SurfaceNode* RecursiveFindNode(SplitNode* from, const BasePoint2D<double>& uv);
