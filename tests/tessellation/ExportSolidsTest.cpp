@@ -392,7 +392,7 @@ TEST_P(ModelSolidExport, IsClosedAndAccurate)
 
 // A fine angle puts a face's cuts close to the ends of its edges, where the
 // two faces' points along an edge must still pair up (Ball's sheared faces,
-// bottle's spline edges). A few models, as this takes long on large ones.
+// bottle's spline edges). Every model but Motor-c, whose 17 solids take long.
 class FineAngleModelSolidExport : public ModelSolidExport
 {
 };
@@ -406,8 +406,9 @@ TEST_P(FineAngleModelSolidExport, IsClosedAndAccurate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, FineAngleModelSolidExport,
-                         ::testing::Values("Ball.brep", "bottle.brep", "MODERN_Exhaust_1.brep", "Pump_Nut.brep",
-                                           "screw.step"),
+                         ::testing::Values("Ball.brep", "bottle.brep", "CrankArm.brep", "MODERN_Chair_1.brep",
+                                           "MODERN_Exhaust_1.brep", "mal_vis.brep", "Pump_Nut.brep",
+                                           "screw.step", "solid.brep", "wedge_ok.brep"),
                          TestName);
 
 INSTANTIATE_TEST_SUITE_P(Models, ModelSolidExport, ::testing::ValuesIn(occt_solids::ModelFiles()),
