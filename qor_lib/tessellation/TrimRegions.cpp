@@ -637,7 +637,7 @@ void UVKdTree::GenerateTrimmedCellMesh()
                          h != nullptr; h = h->next)
                         write(h);
                 if (!useNURBSNodes)
-                    GenerateRegionTriangles(r, nullptr);
+                    GenerateRegionTriangles(r, nullptr, meshBuffer->normals);
             }
         });
 }
