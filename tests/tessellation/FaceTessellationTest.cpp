@@ -5,6 +5,7 @@
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwMerge.h"
@@ -435,6 +436,44 @@ TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
             DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
             EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i;
         }
+    }
+}
+
+// The nut's chamfer cones are cut by the flats of its hexagon: in space the
+// cuts are nearly straight, so few samples follow them, but on the cone's
+// parameters they bend strongly. Straight parameter steps between those
+// samples strayed from the cuts by a quarter of a unit, so the trim points
+// made on cell borders lay that far from their surface point, past the cell
+// corners beside them, and the cells folded.
+TEST(DisplayTessellateFace, ModelNutVerticesLieAtTheirParameters)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Pump_Nut.brep");
+    if (solids.empty())
+        GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solids.front().second, 0.001));
+    ASSERT_NE(brep, nullptr);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        Mesh mesh;
+        DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+        IwExtent2d domain;
+        ASSERT_TRUE(GetFaceMeshDomain(faces[i], domain));
+        double farthest = 0;
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint2D<double>& uv = mesh.texturePoints[v];
+            IwPoint3d q;
+            faces[i]->GetSurface()->EvaluatePoint(
+                {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()}, q);
+            farthest = std::max(farthest, mesh.positions[v].DistanceTo({q.x, q.y, q.z}));
+        }
+        // Crossings lie on the chord between trim samples: at the display
+        // angle a few hundredths from the surface on this part.
+        EXPECT_LT(farthest, 0.05) << "face " << i;
     }
 }
 
