@@ -425,15 +425,21 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                 lists.Move(q, Convex);
             }
         }
-        // The ears next to the neighbours look at the neighbours' new ears.
+        // The ears next to the neighbours look at the neighbours' new ears;
+        // their own triangles are unchanged.
         if (normals != nullptr && m > 3)
         {
             for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
             {
-                if (q->earState == Ear && q != neighbours[0] && q != neighbours[1])
+                if (q->earState != Ear || q == neighbours[0] || q == neighbours[1])
+                {
+                    continue;
+                }
+                const bool away = EarFacesAway(q, normals);
+                if (away != q->facesAway)
                 {
                     ears.erase(q);
-                    measure(q);
+                    q->facesAway = away;
                     ears.insert(q);
                 }
             }
