@@ -176,8 +176,60 @@ void CalculateTrianglePerimeter(TrimPoint* p)
     p->flatTip = uab.Dot(ubc) > c_Cos10Degrees;
 }
 
+bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c,
+                         const BasePoint3D<double>* normals)
+{
+    const BasePoint3D<double> facing = (b->point - a->point).Cross(c->point - a->point);
+    if (facing.LengthSq() == 0)
+    {
+        return false;
+    }
+    bool against = false;
+    for (const TrimPoint* corner : {a, b, c})
+    {
+        const BasePoint3D<double>& n = normals[corner->vertex];
+        if (n.LengthSq() == 0)
+        {
+            continue;
+        }
+        if (!(facing.Dot(n) < 0))
+        {
+            return false;
+        }
+        against = true;
+    }
+    return against;
+}
+
+bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
+{
+    const TrimPoint* a = p->prev;
+    const TrimPoint* b = p->next;
+    if (FacesAgainstNormals(a, p, b, normals))
+    {
+        return true;
+    }
+    if (a->prev == b)
+    {
+        return false;
+    }
+    return (GetTriangleArea(a->prev->uv, a->uv, b->uv) >= c_AreaLimit &&
+            FacesAgainstNormals(a->prev, a, b, normals)) ||
+           (GetTriangleArea(a->uv, b->uv, b->next->uv) >= c_AreaLimit &&
+            FacesAgainstNormals(a, b, b->next, normals));
+}
+
 bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b) const
 {
+    // A region runs counter-clockwise in the parameter plane, yet in space its
+    // boundary can bend the other way (a trim arc along a long, narrow cell, or
+    // a trim that curves against the parameter plane's shear). An ear cut there
+    // would show its back, or leave a wedge that can only be cut so: it waits
+    // while any other ear is left.
+    if (a->facesAway != b->facesAway)
+    {
+        return b->facesAway;
+    }
     const bool goodA = a->maxAbsCos <= c_Cos10Degrees;
     const bool goodB = b->maxAbsCos <= c_Cos10Degrees;
     if (goodA != goodB)
@@ -198,7 +250,8 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
     return std::less<const TrimPoint*>()(a, b);
 }
 
-void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
+void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
+                                       const BasePoint3D<double>* normals)
 {
     if (incomplete != nullptr)
     {
@@ -282,9 +335,14 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
     }
     std::multiset<TrimPoint*, CompareTrianglePerimeter, STLMemoryPool<TrimPoint*>> ears(
         CompareTrianglePerimeter(), vars.trimPointSetPool);
-    for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+    auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
+        q->facesAway = normals != nullptr && EarFacesAway(q, normals);
+    };
+    for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+    {
+        measure(q);
         ears.insert(q);
     }
 
@@ -359,12 +417,31 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete)
                 {
                     lists.Move(q, Ear);
                 }
-                CalculateTrianglePerimeter(q);
+                measure(q);
                 ears.insert(q);
             }
             else if (q->earState == Ear)
             {
                 lists.Move(q, Convex);
+            }
+        }
+        // The ears next to the neighbours look at the neighbours' new ears;
+        // their own triangles are unchanged.
+        if (normals != nullptr && m > 3)
+        {
+            for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
+            {
+                if (q->earState != Ear || q == neighbours[0] || q == neighbours[1])
+                {
+                    continue;
+                }
+                const bool away = EarFacesAway(q, normals);
+                if (away != q->facesAway)
+                {
+                    ears.erase(q);
+                    q->facesAway = away;
+                    ears.insert(q);
+                }
             }
         }
     }

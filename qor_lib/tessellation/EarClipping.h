@@ -11,8 +11,18 @@ bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex);
 // Sets the ear triangle's 3D perimeter and the largest absolute cosine of its angles.
 void CalculateTrianglePerimeter(TrimPoint* p);
 
-// The order of the ear set: well-shaped ears first (no angle within 10° of 0° or
-// 180°), then by perimeter, then by identity.
+// Whether the triangle (a, b, c), counter-clockwise in the parameter plane,
+// faces in space against the normals at all of its vertices (zero normals
+// left out; normals are indexed by the points' vertices).
+bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c,
+                         const BasePoint3D<double>* normals);
+// Whether cutting the ear at p faces against the normals: its own triangle,
+// or the ear it leaves at either neighbour when that is convex.
+bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals);
+
+// The order of the ear set: ears that do not face away first, then
+// well-shaped ears (no angle within 10° of 0° or 180°), then by perimeter,
+// then by identity.
 struct CompareTrianglePerimeter
 {
     bool operator()(const TrimPoint* a, const TrimPoint* b) const;

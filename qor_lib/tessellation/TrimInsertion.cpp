@@ -168,6 +168,93 @@ struct TrimInsertion
                     params[i] = (*knots)[k] + params[i] * ((*knots)[k + 1] - (*knots)[k]);
                 }
             }
+            FinishDisplayPolyline(use, curve, a, b);
+        }
+    }
+
+    // Display polylines come from the Bezier spans of the edge's curve. Where
+    // a UV curve bends more than the curve in space (a plane's cut through a
+    // cone), the straight UV step between two samples strays from the trim,
+    // the face's region no longer matches its boundary in space, and the cells
+    // beside it fold: the parameters of every face's UV curve of the edge,
+    // linearised at the same angle, are added, so both faces get one polyline.
+    // And an exact curve (a circle) is split through its spline form, whose
+    // parameters do not run like the curve's own, while a sample's UV is taken
+    // at its parameter: the points are the curve's at the parameters.
+    void FinishDisplayPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
+    {
+        TessVars& vars = tree.vars;
+        Buffer<BasePoint3D<double>>& points = vars.trimPoints3D;
+        Buffer<double>& params = vars.trimParams;
+        const uint64_t count = params.size();
+        if (count < 2)
+        {
+            return;
+        }
+        // Scratch lists kept per thread: this runs for every edge of every face.
+        thread_local IwTArray<IwEdgeuse*> uses;
+        thread_local std::vector<IwEdgeuse*> faceUses;
+        thread_local Buffer<BasePoint3D<double>> uvPoints;
+        thread_local Buffer<double> uvParams;
+        thread_local std::vector<double> merged;
+        thread_local std::vector<IwPoint3d> evaluated;
+        uses.RemoveAll();
+        use->GetEdge()->GetEdgeuses(uses);
+        faceUses.clear();
+        for (IwEdgeuse* other : uses)
+        {
+            const IwLoopuse* loopuse = other->GetLoopuse();
+            if (loopuse != nullptr && loopuse->GetFaceuse() != nullptr &&
+                loopuse->GetFaceuse()->GetOrientation() == IW_OT_SAME)
+            {
+                faceUses.push_back(other);
+            }
+        }
+        std::sort(faceUses.begin(), faceUses.end());
+        for (IwEdgeuse* visited : faceUses)
+        {
+            IwCurve* uv = visited->GetParameterSpaceCurve();
+            const double shift = EdgeuseParamShift(visited);
+            // Each face knows the edge's range from its own use; the two may
+            // differ in the last bits, and both faces must take the same curves.
+            const IwExtent1d range = uv != nullptr ? uv->GetNaturalInterval() : IwExtent1d{};
+            const double slack = 1e-12 * std::max(1.0, b - a);
+            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
+                std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
+                IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
+            {
+                continue;
+            }
+            std::vector<RationalBezier>& spans = vars.trimBeziers;
+            spans.clear();
+            std::vector<double>* knots = nullptr;
+            CreateBeziers(static_cast<IwBSplineCurve*>(uv), spans, false, &knots);
+            uvPoints.clear();
+            uvParams.clear();
+            for (size_t k = 0; k < spans.size() && knots != nullptr && k + 1 < knots->size(); ++k)
+            {
+                const uint64_t first = uvParams.size();
+                Linearize(spans[k], tree.trimAngleCos, uvPoints, &uvParams, k == 0, nullptr);
+                for (uint64_t i = first; i < uvParams.size(); ++i)
+                {
+                    uvParams[i] = (*knots)[k] + uvParams[i] * ((*knots)[k + 1] - (*knots)[k]) - shift;
+                }
+            }
+            if (uvParams.size() > 2)
+            {
+                MergeEdgeParams(&params[0], params.size(), &uvParams[0], uvParams.size(), a, merged, params);
+            }
+        }
+        if (params.size() == count && !curve->IsAnalytic())
+        {
+            return;
+        }
+        evaluated.assign(params.size(), IwPoint3d{});
+        curve->EvaluatePoints(&params[0], params.size(), evaluated.data());
+        points.clear();
+        for (const IwPoint3d& p : evaluated)
+        {
+            points.push_back(ToPoint(p));
         }
     }
 

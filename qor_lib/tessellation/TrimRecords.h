@@ -48,10 +48,12 @@ struct TrimPoint
     // False for cell corners added when regions are traced.
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
-    // neighbours; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
+    // neighbours; whether cutting the ear makes a triangle that faces against
+    // the surface; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
     // links of the vertex's class list; the ear triangle's 3D perimeter and the
     // largest absolute cosine of its angles.
     bool flatTip;
+    bool facesAway;
     uint32_t earState;
     TrimPoint* classPrev;
     TrimPoint* classNext;

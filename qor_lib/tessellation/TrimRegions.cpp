@@ -597,8 +597,17 @@ void UVKdTree::GenerateTrimmedCellMesh()
                     for (TrimPoint* p = contour != nullptr ? contour->head : nullptr; p != nullptr; p = p->next)
                     {
                         const uint64_t v = p->vertex;
-                        if (v >= meshBuffer->vertexCapacity || meshBuffer->vertexDone[v])
+                        if (v >= meshBuffer->vertexCapacity)
                             continue;
+                        // Ear clipping measures its triangles in space. Cell corners
+                        // joined in when regions were traced carry no position (their
+                        // vertex was placed with the cell), so every point already
+                        // written takes its vertex's position.
+                        if (meshBuffer->vertexDone[v])
+                        {
+                            p->point = meshBuffer->points[v];
+                            continue;
+                        }
                         meshBuffer->vertexDone[v] = 1;
                         meshBuffer->points[v] = p->point;
                         meshBuffer->uvs[v] = p->uv;
@@ -628,7 +637,7 @@ void UVKdTree::GenerateTrimmedCellMesh()
                          h != nullptr; h = h->next)
                         write(h);
                 if (!useNURBSNodes)
-                    GenerateRegionTriangles(r, nullptr);
+                    GenerateRegionTriangles(r, nullptr, meshBuffer->normals);
             }
         });
 }

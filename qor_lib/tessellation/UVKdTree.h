@@ -165,7 +165,10 @@ public:
     // Ear-clips the region's outer contour into the mesh buffer's triangles at
     // numTrianglesWritten; incomplete (when given) reports a clockwise,
     // degenerate or tiny polygon, one that ran out of ears, or a full buffer.
-    void GenerateRegionTriangles(TrimRegion* region, bool* incomplete);
+    // Given the surface normals at the points' vertices, ears that would face
+    // against the surface, or leave a neighbour's ear that would, come last.
+    void GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
+                                 const BasePoint3D<double>* normals = nullptr);
 
     TessEdgeMap* edgeMap;
     UVKdTreeNode* root = nullptr;

@@ -5,6 +5,7 @@
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
+#include "tessellation/SeamExtension.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwMerge.h"
@@ -388,6 +389,91 @@ TEST(ExportTessellateFace, ModelBallVerticesLieAtTheirParameters)
             SCOPED_TRACE(name + " at " + std::to_string(angle) + " degrees");
             EXPECT_LT(FarthestFromItsSurfacePoint(brep.get(), angle), 0.001);
         }
+    }
+}
+
+// Triangles whose winding faces against the normals of all three of their
+// vertices: the mesh shows its back there.
+int FoldedTriangles(const Mesh& mesh)
+{
+    int folded = 0;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        const uint32_t* v = mesh.triangles[t].v;
+        const BasePoint3D<double>& a = mesh.positions[v[0]];
+        const BasePoint3D<double> facing = (mesh.positions[v[1]] - a).Cross(mesh.positions[v[2]] - a);
+        int against = 0;
+        for (int k = 0; k < 3; ++k)
+            against += facing.Dot(mesh.normals[v[k]]) < 0 ? 1 : 0;
+        folded += against == 3 ? 1 : 0;
+    }
+    return folded;
+}
+
+// Trimmed cells are ear-clipped by the triangles' shape in space. Fillets
+// whose cells are long and narrow, with a trim arc along one side (the ball's
+// rims, the crank arm's bosses), and a patch whose trims curve against the
+// shear of its parameters (the ball's top) fold unless the clipping sees the
+// cell corners where they lie and keeps away from ears that show their back.
+TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
+{
+    std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Ball.brep");
+    for (auto& solid : occt_solids::ModelSolids("CrankArm.brep"))
+        solids.push_back(solid);
+    if (solids.empty())
+        GTEST_SKIP() << "no Ball.brep or CrankArm.brep in " << occt_solids::ModelsFolder();
+    for (const auto& [name, shape] : solids)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        TessEdgeMap edgeMap;
+        PrepareEdgeMap(brep.get(), edgeMap);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        for (size_t i = 0; i < faces.GetSize(); ++i)
+        {
+            Mesh mesh;
+            DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+            EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i;
+        }
+    }
+}
+
+// The nut's chamfer cones are cut by the flats of its hexagon: in space the
+// cuts are nearly straight, so few samples follow them, but on the cone's
+// parameters they bend strongly. Straight parameter steps between those
+// samples strayed from the cuts by a quarter of a unit, so the trim points
+// made on cell borders lay that far from their surface point, past the cell
+// corners beside them, and the cells folded.
+TEST(DisplayTessellateFace, ModelNutVerticesLieAtTheirParameters)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Pump_Nut.brep");
+    if (solids.empty())
+        GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solids.front().second, 0.001));
+    ASSERT_NE(brep, nullptr);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        Mesh mesh;
+        DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+        IwExtent2d domain;
+        ASSERT_TRUE(GetFaceMeshDomain(faces[i], domain));
+        double farthest = 0;
+        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+        {
+            const BasePoint2D<double>& uv = mesh.texturePoints[v];
+            IwPoint3d q;
+            faces[i]->GetSurface()->EvaluatePoint(
+                {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()}, q);
+            farthest = std::max(farthest, mesh.positions[v].DistanceTo({q.x, q.y, q.z}));
+        }
+        // Crossings lie on the chord between trim samples: at the display
+        // angle a few hundredths from the surface on this part.
+        EXPECT_LT(farthest, 0.05) << "face " << i;
     }
 }
 
