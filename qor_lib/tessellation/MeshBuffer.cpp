@@ -34,6 +34,20 @@ void MeshBuffer::Allocate(uint64_t numVertices, uint64_t numTriangles)
     }
 }
 
+void MeshBuffer::HandVerticesTo(Mesh& mesh, uint32_t count)
+{
+    mesh.vertexCount = count;
+    mesh.positions.reset(points);
+    mesh.normals.reset(normals);
+    mesh.texturePoints.reset(uvs);
+    delete[] vertexDone;
+    points = nullptr;
+    normals = nullptr;
+    uvs = nullptr;
+    vertexDone = nullptr;
+    vertexCapacity = 0;
+}
+
 void MeshBuffer::Destroy()
 {
     delete[] points;
