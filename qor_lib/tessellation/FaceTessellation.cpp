@@ -234,7 +234,7 @@ void UVKdTree::ExtractInitialNGonMesh(Mesh& mesh)
     {
         return;
     }
-    mesh.Allocate(uint32_t(polygons.size()), uint32_t(indices.size()), 0, uint32_t(numVertices));
+    mesh.Allocate(uint32_t(polygons.size()), uint32_t(indices.size()), 0, 0);
     std::copy(indices.begin(), indices.end(), mesh.indices.get());
     uint32_t first = 0;
     for (size_t i = 0; i < polygons.size(); ++i)
@@ -248,9 +248,8 @@ void UVKdTree::ExtractInitialNGonMesh(Mesh& mesh)
                          mesh.indices.get() + polygons[i].firstIndex + polygons[i].vertexCount);
         }
     }
-    std::copy_n(meshBuffer->points, numVertices, mesh.positions.get());
-    std::copy_n(meshBuffer->uvs, numVertices, mesh.texturePoints.get());
-    std::copy_n(meshBuffer->normals, numVertices, mesh.normals.get());
+    // The tree is done with its vertices: the mesh takes them as they are.
+    meshBuffer->HandVerticesTo(mesh, uint32_t(numVertices));
 }
 
 void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& settings, LinearizeScreenInfo* screenInfo,

@@ -1,7 +1,8 @@
 #include "tessellation/MeshBuffer.h"
 
-#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 void MeshBuffer::Allocate(uint64_t numVertices, uint64_t numTriangles)
 {
@@ -21,10 +22,14 @@ void MeshBuffer::Allocate(uint64_t numVertices, uint64_t numTriangles)
         vertexDone = newDone.release();
         vertexCapacity = numVertices;
     }
-    std::fill_n(points, numVertices, BasePoint3D<double>{});
-    std::fill_n(normals, numVertices, BasePoint3D<double>{});
-    std::fill_n(uvs, numVertices, BasePoint2D<double>{});
-    std::fill_n(vertexDone, numVertices, uint8_t(0));
+    // All bits zero is 0.0 in every coordinate; a byte fill clears large faces
+    // much faster than a loop of stores per point.
+    static_assert(std::is_trivially_copyable_v<BasePoint3D<double>> &&
+                  std::is_trivially_copyable_v<BasePoint2D<double>>);
+    std::memset(static_cast<void*>(points), 0, numVertices * sizeof(*points));
+    std::memset(static_cast<void*>(normals), 0, numVertices * sizeof(*normals));
+    std::memset(static_cast<void*>(uvs), 0, numVertices * sizeof(*uvs));
+    std::memset(vertexDone, 0, numVertices);
     if (triangleCapacity < numTriangles)
     {
         LTriFace* newTriangles = new LTriFace[numTriangles];
@@ -32,6 +37,20 @@ void MeshBuffer::Allocate(uint64_t numVertices, uint64_t numTriangles)
         triangles = newTriangles;
         triangleCapacity = numTriangles;
     }
+}
+
+void MeshBuffer::HandVerticesTo(Mesh& mesh, uint32_t count)
+{
+    mesh.vertexCount = count;
+    mesh.positions.reset(points);
+    mesh.normals.reset(normals);
+    mesh.texturePoints.reset(uvs);
+    delete[] vertexDone;
+    points = nullptr;
+    normals = nullptr;
+    uvs = nullptr;
+    vertexDone = nullptr;
+    vertexCapacity = 0;
 }
 
 void MeshBuffer::Destroy()

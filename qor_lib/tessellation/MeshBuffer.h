@@ -22,6 +22,11 @@ struct MeshBuffer
     void Allocate(uint64_t numVertices, uint64_t numTriangles);
     // Frees all arrays; both capacities become 0.
     void Destroy();
+    // Hands the point, normal and parameter arrays over to the mesh as its
+    // positions, normals and texture points (count vertices; the arrays may be
+    // longer), so that a face's vertices are never copied out; the vertex
+    // capacity becomes 0 and the triangles stay.
+    void HandVerticesTo(Mesh& mesh, uint32_t count);
 
     BasePoint3D<double>* points = nullptr;
     BasePoint3D<double>* normals = nullptr;

@@ -124,6 +124,39 @@ uint64_t FirstInnerWorthTesting(double turning, double angleLimit)
     }
     return std::min(uint64_t(std::floor(turning / limit)), c_MaxInnerDivisions);
 }
+
+// Whether the record is a single flat parallelogram patch (degree 1 both ways,
+// 2 by 2 control points of one weight, opposite sides equal, sides long and
+// clearly apart in direction). Its iso-curves are straight and its tangents
+// and normals the same everywhere but for rounding, so the division search
+// takes its first count, one part, in both directions.
+bool IsFlatParallelogram(IwGwSurfaceHeader* record)
+{
+    const NurbsRecordView view(record);
+    if (view.degreeU != 1 || view.degreeV != 1 || view.countU != 2 || view.countV != 2)
+    {
+        return false;
+    }
+    const double w = view.At(0, 0).w;
+    if (!(w > 0) || view.At(1, 0).w != w || view.At(0, 1).w != w || view.At(1, 1).w != w)
+    {
+        return false;
+    }
+    const BasePoint3D<double> p00 = view.At(0, 0).Dehomogenize();
+    const BasePoint3D<double> a = view.At(1, 0).Dehomogenize() - p00;
+    const BasePoint3D<double> b = view.At(0, 1).Dehomogenize() - p00;
+    const BasePoint3D<double> opposite = view.At(1, 1).Dehomogenize() - view.At(0, 1).Dehomogenize();
+    const double aa = a.LengthSq();
+    const double bb = b.LengthSq();
+    // Sides far above the 1e-10 at which an iso-curve counts as closed, and at
+    // least a thousandth of a radian apart, so that rounding cannot turn a
+    // normal by anything near the surface angle.
+    constexpr double c_MinSideSq = 1e-12;
+    constexpr double c_MinSineSq = 1e-6;
+    constexpr double c_SideMismatchSq = 1e-18;
+    return aa > c_MinSideSq && bb > c_MinSideSq && (opposite - a).LengthSq() <= c_SideMismatchSq * aa &&
+           a.Cross(b).LengthSq() >= c_MinSineSq * aa * bb;
+}
 } // namespace
 
 bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
@@ -136,12 +169,28 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
     }
     vars.splitParamsU.clear();
     vars.splitParamsV.clear();
+    const auto makeCells = [&]
+    {
+        std::vector<SurfaceNode*> cells;
+        SplitSurfaceFast(record, vars.splitParamsU, vars.splitParamsV, &cells, nullptr);
+        useNURBSNodes = true;
+        InitializeFromSurfaces(vars.splitParamsU.size(), vars.splitParamsV.size(), vars.splitParamsU.data(),
+                               vars.splitParamsV.data(), cells);
+    };
+    const bool maxEdgeApplies = MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar);
+    // Only a largest-edge limit could divide a flat parallelogram (planes' cells).
+    if (!(maxEdgeApplies && maxEdgeLength > 0) && IsFlatParallelogram(record))
+    {
+        vars.splitParamsU.assign({0.0, 1.0});
+        vars.splitParamsV.assign({0.0, 1.0});
+        makeCells();
+        return true;
+    }
     const double angle = 0.95 * srfAngle;
     const double cosA = std::cos(angle);
     const double cosB = std::cos(std::max(angle, 0.95 * roughAngle));
     const uint64_t nSeg = uint64_t(std::ceil(2 * std::numbers::pi / angle));
     const double step = 2 * std::numbers::pi / double(nSeg);
-    const bool maxEdgeApplies = MaxEdgeLengthApplies(maxEdgeLengthApplyTo, isPlanar);
     std::vector<double>& divisions = vars.newKnots;
 
     for (int direction = 0; direction < 2; ++direction)
@@ -320,11 +369,7 @@ bool UVKdTree::InitializeFromNURBSIsoTess(IwBSplineSurface* surface)
         out.front() = 0;
         out.back() = 1;
     }
-    std::vector<SurfaceNode*> cells;
-    SplitSurfaceFast(record, vars.splitParamsU, vars.splitParamsV, &cells, nullptr);
-    useNURBSNodes = true;
-    InitializeFromSurfaces(vars.splitParamsU.size(), vars.splitParamsV.size(), vars.splitParamsU.data(),
-                           vars.splitParamsV.data(), cells);
+    makeCells();
     return true;
 }
 

@@ -216,6 +216,35 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
         EXPECT_EQ(tree.nurbsNodes.size(), 1u);
     }
     {
+        // A bilinear patch is one cell only while it stays flat, and a largest
+        // edge still divides a flat one.
+        struct Case
+        {
+            const char* name;
+            double twist;
+            double maxEdge;
+            size_t paramsU, paramsV;
+        };
+        for (const Case c : {Case{"twisted", 5, 0, 0, 0}, Case{"plane, largest edge 2", 0, 2, 4, 3}})
+        {
+            auto patch = KernelSurface(2, 2, 1,
+                                       [&](long i, long j) {
+                                           return BasePoint3D<double>{5.0 * i, 3.0 * j, c.twist * i * j};
+                                       });
+            ASSERT_NE(patch, nullptr);
+            UVKdTree tree(nullptr, Settings(12), false, nullptr);
+            tree.maxEdgeLength = c.maxEdge;
+            ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(patch.get())) << c.name;
+            if (c.paramsU == 0)
+            {
+                EXPECT_GT(tree.vars.splitParamsU.size() * tree.vars.splitParamsV.size(), 4u) << c.name;
+                continue;
+            }
+            EXPECT_EQ(tree.vars.splitParamsU.size(), c.paramsU) << c.name;
+            EXPECT_EQ(tree.vars.splitParamsV.size(), c.paramsV) << c.name;
+        }
+    }
+    {
         // Scaled to the unit square, an end knot of 49 rounds to 1 − ε; the
         // knots must still end in order, or no iso-curve can be made.
         NLibSurface record;

@@ -120,13 +120,35 @@ void ConicBounds(const typename Kinds<Dim>::Conic& conic, double r1, double r2, 
     }
 }
 
+// Working lists of one thread's boxes of one dimension, kept between boxes: a
+// face's trims ask for many small boxes, which would otherwise spend much of
+// their time allocating.
+template <int Dim> struct Scratch
+{
+    std::vector<double> knots, poles, segments, parts, alphas, next, piece, left, right;
+    std::vector<std::array<double, 2>> ranges;
+    // Used by BezierBounds only.
+    std::vector<double> work, stack, refinePiece, refineLeft, refineRight;
+
+    static Scratch& OfThread()
+    {
+        static thread_local Scratch scratch;
+        return scratch;
+    }
+};
+
 // A Bézier segment in homogeneous points (w·P, w), Dim + 1 values a point.
 template <int Dim> class BezierBounds
 {
 public:
     static constexpr int H = Dim + 1;
 
-    explicit BezierBounds(int degree) : m_degree(degree), m_size((degree + 1) * H) {}
+    explicit BezierBounds(int degree)
+        : m_degree(degree), m_size((degree + 1) * H), m_work(Scratch<Dim>::OfThread().work),
+          m_stack(Scratch<Dim>::OfThread().stack), m_piece(Scratch<Dim>::OfThread().refinePiece),
+          m_left(Scratch<Dim>::OfThread().refineLeft), m_right(Scratch<Dim>::OfThread().refineRight)
+    {
+    }
 
     int Size() const { return m_size; }
 
@@ -168,7 +190,12 @@ public:
             return;
         std::vector<double>& stack = m_stack;
         stack.assign(poles, poles + m_size);
-        std::vector<double> piece(m_size), left(m_size), right(m_size);
+        std::vector<double>& piece = m_piece;
+        std::vector<double>& left = m_left;
+        std::vector<double>& right = m_right;
+        piece.resize(m_size);
+        left.resize(m_size);
+        right.resize(m_size);
         double unresolved = -HUGE_VAL;
         int splits = 0;
         while (!stack.empty())
@@ -198,7 +225,11 @@ public:
 private:
     int m_degree;
     int m_size;
-    mutable std::vector<double> m_work, m_stack;
+    std::vector<double>& m_work;
+    std::vector<double>& m_stack;
+    std::vector<double>& m_piece;
+    std::vector<double>& m_left;
+    std::vector<double>& m_right;
 };
 
 // The Bézier segments of a clamped B-spline (knot insertion to full
@@ -211,7 +242,9 @@ void Decompose(int degree, const std::vector<double>& knots, const std::vector<d
     const int p = degree;
     const int m = int(knots.size()) - 1;
     const int size = (p + 1) * H;
-    std::vector<double> alphas(size_t(p) + 1);
+    std::vector<double>& alphas = Scratch<Dim>::OfThread().alphas;
+    std::vector<double>& next = Scratch<Dim>::OfThread().next;
+    alphas.resize(size_t(p) + 1);
     segments.assign(poles.begin(), poles.begin() + size);
     ranges.clear();
     int a = p, b = p + 1;
@@ -222,7 +255,7 @@ void Decompose(int degree, const std::vector<double>& knots, const std::vector<d
             ++b;
         const int mult = b - i + 1;
         double* current = segments.data() + segments.size() - size;
-        std::vector<double> next(size_t(size), 0.0);
+        next.assign(size_t(size), 0.0);
         if (mult < p)
         {
             const double numer = knots[b] - knots[a];
@@ -263,8 +296,10 @@ bool SplineBounds(const typename Kinds<Dim>::BSpline& spline, double first, doub
     constexpr int H = Dim + 1;
     const int p = spline.Degree();
     const int count = spline.NbPoles();
+    Scratch<Dim>& scratch = Scratch<Dim>::OfThread();
     const TColStd_Array1OfReal& flat = spline.KnotSequence();
-    std::vector<double> knots(flat.begin(), flat.end());
+    std::vector<double>& knots = scratch.knots;
+    knots.assign(flat.begin(), flat.end());
     if (int(knots.size()) != count + p + 1 || p < 1)
         return false;
     for (int j = 1; j <= p; ++j)
@@ -273,7 +308,8 @@ bool SplineBounds(const typename Kinds<Dim>::BSpline& spline, double first, doub
             return false;
     }
     const TColStd_Array1OfReal* weights = spline.Weights();
-    std::vector<double> poles(size_t(count) * H);
+    std::vector<double>& poles = scratch.poles;
+    poles.resize(size_t(count) * H);
     for (int i = 0; i < count; ++i)
     {
         const double w = weights ? (*weights)(weights->Lower() + i) : 1.0;
@@ -284,21 +320,26 @@ bool SplineBounds(const typename Kinds<Dim>::BSpline& spline, double first, doub
             poles[i * H + c] = w * point[c];
         poles[i * H + Dim] = w;
     }
-    std::vector<double> segments;
-    std::vector<std::array<double, 2>> ranges;
+    std::vector<double>& segments = scratch.segments;
+    std::vector<std::array<double, 2>>& ranges = scratch.ranges;
     Decompose<Dim>(p, knots, poles, segments, ranges);
 
     BezierBounds<Dim> bezier(p);
     const int size = bezier.Size();
     // The segments' parts inside the range, cut where the range ends inside a segment.
-    std::vector<double> parts;
-    std::vector<double> left(size), right(size);
+    std::vector<double>& parts = scratch.parts;
+    std::vector<double>& left = scratch.left;
+    std::vector<double>& right = scratch.right;
+    std::vector<double>& piece = scratch.piece;
+    parts.clear();
+    left.resize(size);
+    right.resize(size);
     for (size_t s = 0; s < ranges.size(); ++s)
     {
         const auto [s0, s1] = ranges[s];
         if (s1 <= first || s0 >= last || !(s1 > s0))
             continue;
-        std::vector<double> piece(segments.begin() + s * size, segments.begin() + (s + 1) * size);
+        piece.assign(segments.begin() + s * size, segments.begin() + (s + 1) * size);
         double start = s0;
         if (first > s0)
         {
