@@ -91,6 +91,10 @@ struct LinBezParams
     double turningSurelyBelow = 0;
     double turningSurelyAbove = 0;
     double relToleranceSq = 0;
+    // The span's bound for MiddleSurelyEven (0: it decides nothing), and the
+    // weights of the control points in a part's point at its middle.
+    double evenMiddleLimitSq = 0;
+    double middleWeights[c_MaxBezierOrder] = {};
     Buffer<Point3>* points = nullptr;
     Buffer<double>* params = nullptr;
     uint32_t minDepth = 0;
@@ -454,6 +458,91 @@ bool FailsATest(const LinBezParams& params, PartPolygon<Control>& polygon,
     return false;
 }
 
+inline double DotXYZ(const Point4& h, const Point3& v)
+{
+    return h.x * v.x + h.y * v.y + h.z * v.z;
+}
+
+inline double DotXYZ(const Point3& p, const Point3& v)
+{
+    return p.Dot(v);
+}
+
+inline double DotXYZ(const Point2& p, const Point2& v)
+{
+    return p.Dot(v);
+}
+
+inline double Weight(const Point4& h)
+{
+    return h.w;
+}
+
+template <typename Point> double Weight(const Point&)
+{
+    return 1;
+}
+
+// Whether the parametrization check surely passes for a part whose chord is
+// not degenerate, told from the Bernstein sum of its middle instead of the de
+// Casteljau split that a part kept whole does not need. The check measures
+// how far the middle's foot on the chord lies from the chord's middle, which
+// is the middle's offset along the chord, (m - c)·v / |v|; the bound leaves
+// room for the rounding of both ways of finding it.
+template <typename Control>
+bool MiddleSurelyEven(const LinBezParams& params, const Control* controls, const Chord<PositionOf<Control>>& chord)
+{
+    const auto centre = (chord.start + chord.end) * 0.5;
+    const auto& v = chord.vector;
+    const double centreAlong = DotXYZ(centre, v);
+    double along = 0;
+    double weight = 0;
+    for (uint32_t k = 0; k <= params.degree; ++k)
+    {
+        const double w = Weight(controls[k]);
+        along += params.middleWeights[k] * (DotXYZ(controls[k], v) - w * centreAlong);
+        weight += params.middleWeights[k] * w;
+    }
+    return along * along < params.evenMiddleLimitSq * chord.lengthSq * weight * weight;
+}
+
+// Sets the span's bound for MiddleSurelyEven. Every part of the span has its
+// homogeneous control points and weights within the span's (convex
+// combinations of them, for positive weights), so its points and chord stay
+// within r, the largest homogeneous coordinate over the smallest weight. Both
+// ways of finding the middle's offset along the chord then lie within about
+// degree · 1e-16 · r · (largest over smallest weight) of the exact one; the
+// bound leaves a million times that.
+void PrepareEvenMiddle(LinBezParams& params, const Point4* points)
+{
+    params.evenMiddleLimitSq = 0;
+    const uint32_t order = params.degree + 1;
+    double largest = 0;
+    double smallestWeight = HUGE_VAL;
+    double largestWeight = 0;
+    for (uint32_t k = 0; k < order; ++k)
+    {
+        const Point4& p = points[k];
+        largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+        smallestWeight = std::min(smallestWeight, p.w);
+        largestWeight = std::max(largestWeight, p.w);
+    }
+    const double rounding = 1e-10 * largest / smallestWeight * (largestWeight / smallestWeight);
+    const double limit = std::sqrt(params.relToleranceSq) * (1 - 1e-9) - rounding;
+    if (!(smallestWeight > 0) || !std::isfinite(rounding) || !(limit > 0) || !std::isfinite(limit))
+    {
+        return;
+    }
+    params.evenMiddleLimitSq = limit * limit;
+    double binomial = 1;
+    const double half = std::ldexp(1.0, -int(params.degree));
+    for (uint32_t k = 0; k < order; ++k)
+    {
+        params.middleWeights[k] = binomial * half;
+        binomial = binomial * double(params.degree - k) / double(k + 1);
+    }
+}
+
 // Subdivides the part with the control points, whose ends lie at start and end.
 template <typename Control>
 void RecursiveSubdivideBezier(const LinBezParams& params, const Control* controlPoints,
@@ -482,7 +571,11 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
         split = FailsATest(params, polygon, chord, passed);
     }
 
-    if (depth < params.maxDepth)
+    // A part the tests keep whole is split only when the parametrization
+    // check might ask for it.
+    if (depth < params.maxDepth &&
+        (split || (chord.lengthSq >= c_ZeroLengthSq &&
+                   !(params.evenMiddleLimitSq > 0 && MiddleSurelyEven(params, controlPoints, chord)))))
     {
         UninitializedArray<Control> leftStorage, rightStorage;
         Control* left = leftStorage.data();
@@ -513,9 +606,10 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
 }
 
 // Linearizes one span, its control points in the lightest form that holds them.
-void SubdivideSpan(const LinBezParams& params, const Point4* points, const bool (&switchedOff)[c_TestCount])
+void SubdivideSpan(LinBezParams& params, const Point4* points, const bool (&switchedOff)[c_TestCount])
 {
     const uint32_t order = params.degree + 1;
+    PrepareEvenMiddle(params, points);
     bool unitWeights = true;
     bool flat = true;
     for (uint32_t k = 0; k < order; ++k)

@@ -1,6 +1,7 @@
 #include "tessellation/EdgeLinearization.h"
 
 #include "objects/ArcLength.h"
+#include "tessellation/EdgeLinearizationCache.h"
 #include "runtime/Line.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -223,7 +224,10 @@ void RecursiveLinearizeEdgeFragment(Fragment& fragment, Buffer<double>& params, 
 }
 } // namespace
 
-EdgeChordLengths::EdgeChordLengths(const IwBSplineCurve* curve) : m_Curve(curve) {}
+EdgeChordLengths::EdgeChordLengths(const IwBSplineCurve* curve, const EdgePolyline* dense)
+    : m_Curve(curve), m_Dense(dense)
+{
+}
 
 EdgeChordLengths::~EdgeChordLengths() = default;
 
@@ -232,7 +236,23 @@ const ArcLengthInfo& EdgeChordLengths::Get()
     if (!m_Table)
     {
         m_Table = std::make_unique<ArcLengthTable>();
-        PrepareChordArcLength(m_Curve, m_Table->info);
+        ArcLengthInfo& info = m_Table->info;
+        if (m_Dense != nullptr && m_Dense->params.size() >= 2 && m_Dense->points.size() == m_Dense->params.size())
+        {
+            info.points->reserve(m_Dense->points.size());
+            info.params->reserve(m_Dense->params.size());
+            for (size_t k = 0; k < m_Dense->params.size(); ++k)
+            {
+                info.points->push_back(m_Dense->points[k]);
+                info.params->push_back(m_Dense->params[k]);
+            }
+            info.curve = nullptr;
+            PrepareArcLength(m_Curve->GetNaturalInterval(), *info.points, *info.params, info);
+        }
+        else
+        {
+            PrepareChordArcLength(m_Curve, info);
+        }
     }
     return m_Table->info;
 }

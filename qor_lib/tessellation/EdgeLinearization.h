@@ -14,25 +14,29 @@
 class ArcLengthTable;
 class IwBSplineCurve;
 struct ArcLengthInfo;
+struct EdgePolyline;
 
 // Angles in radians. params: increasing, starting at the curve's start; points:
 // the curve at every parameter. Where avoidSmallerThan is positive, parts
 // shorter than it may turn by the rough angle instead.
 void LinearizeEdgeIncremental(IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, Buffer<double>& params,
                               double angle, double avoidSmallerThan, double roughAngle);
-// The chord arc-length table of one curve (PrepareChordArcLength), measured
-// on first use: a curve cut into many pieces is measured once, and not at all
-// when each piece is nearly straight as a whole.
+// The chord arc-length table of one curve, measured on first use: a curve
+// cut into many pieces is measured once, and not at all when each piece is
+// nearly straight as a whole. With a dense polyline of the whole curve at
+// hand (one whose parts turn by half a degree at most), its chords are the
+// table; otherwise the curve is linearised for it (PrepareChordArcLength).
 class EdgeChordLengths
 {
 public:
-    explicit EdgeChordLengths(const IwBSplineCurve* curve);
+    explicit EdgeChordLengths(const IwBSplineCurve* curve, const EdgePolyline* dense = nullptr);
     ~EdgeChordLengths();
 
     const ArcLengthInfo& Get();
 
 private:
     const IwBSplineCurve* m_Curve;
+    const EdgePolyline* m_Dense;
     std::unique_ptr<ArcLengthTable> m_Table;
 };
 

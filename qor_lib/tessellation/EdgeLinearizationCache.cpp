@@ -24,3 +24,24 @@ const EdgePolyline& EdgeLinearizationCache::Get(const Key& key, const std::funct
     }
     return made;
 }
+
+const EdgePolyline* EdgeLinearizationCache::Finest(double first, double last, double maxAngle)
+{
+    std::lock_guard lock(mutex);
+    const std::pair<Key, EdgePolyline>* finest = nullptr;
+    for (const auto& entry : entries)
+    {
+        const Key& key = entry.first;
+        if (key[0] != first || key[1] != last || !(key[2] <= maxAngle) || entry.second.params.size() < 2)
+        {
+            continue;
+        }
+        // A smaller angle, then a larger length divisor, gives the finer polyline.
+        if (finest == nullptr || key[2] < finest->first[2] ||
+            (key[2] == finest->first[2] && key[3] > finest->first[3]))
+        {
+            finest = &entry;
+        }
+    }
+    return finest != nullptr ? &finest->second : nullptr;
+}

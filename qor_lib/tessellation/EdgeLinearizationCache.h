@@ -29,6 +29,11 @@ public:
     // reference stays valid while the cache lives.
     const EdgePolyline& Get(const Key& key, const std::function<void(EdgePolyline&)>& make);
 
+    // The finest polyline made over [first, last] at an angle of at most
+    // maxAngle, or null. It is chosen by its settings alone, so the choice
+    // does not depend on which face asked first.
+    const EdgePolyline* Finest(double first, double last, double maxAngle);
+
 private:
     std::mutex mutex;
     std::list<std::pair<Key, EdgePolyline>> entries;

@@ -289,8 +289,11 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     double lastY = t0, lastZ = t0;
     uint64_t lastYVertex = c_UnassignedVertex, lastZVertex = c_UnassignedVertex;
     TessVars& vars = GetTessVars();
-    // Lengths along the whole curve, measured once for all the pieces between cuts.
-    EdgeChordLengths edgeLengths(static_cast<IwBSplineCurve*>(curve));
+    // Lengths along the whole curve, measured once for all the pieces between
+    // cuts, on the faces' dense trim polyline where it covers the curve.
+    const IwExtent1d curveInterval = curve->GetNaturalInterval();
+    EdgeChordLengths edgeLengths(static_cast<IwBSplineCurve*>(curve),
+                                 edge.linearizations.Finest(curveInterval.min, curveInterval.max, 0.5));
     auto vertexOf = [&](int slot, size_t k)
     { return k < edge.trimVertices[slot].size() ? edge.trimVertices[slot][k] : c_UnassignedVertex; };
 

@@ -128,21 +128,23 @@ struct TrimInsertion
         {
             const double c = loopCount <= 20 ? 0.5 : loopCount <= 200 ? 1 : 2;
             const double angle = std::min(tree.trimAngle * 180 / M_PI, c);
-            const double length = GetControlPolygonLength(curve) / (loopCount > 200 ? 10 : 20);
+            const double lengthDivisor = loopCount > 200 ? 10 : 20;
+            const auto make = [&](EdgePolyline& made)
+            { MakeExportPolyline(use, curve, a, b, angle, GetControlPolygonLength(curve) / lengthDivisor, made); };
             // The faces of the edge and every re-insertion pass share one
-            // polyline per setting.
+            // polyline per setting. The edge's curve is fixed while it is
+            // meshed, so the divisor stands for the length limit in the key,
+            // and the control polygon is measured only when a polyline is made.
             const auto shared = tree.edgeMap != nullptr ? tree.edgeMap->find(use->GetEdge()) : local.end();
             EdgePolyline own;
             const EdgePolyline* found = &own;
             if (tree.edgeMap != nullptr && shared != tree.edgeMap->end())
             {
-                found = &shared->second.linearizations.Get(
-                    {a, b, angle, length},
-                    [&](EdgePolyline& made) { MakeExportPolyline(use, curve, a, b, angle, length, made); });
+                found = &shared->second.linearizations.Get({a, b, angle, lengthDivisor}, make);
             }
             else
             {
-                MakeExportPolyline(use, curve, a, b, angle, length, own);
+                make(own);
             }
             const EdgePolyline& polyline = *found;
             params.reserve(polyline.params.size());

@@ -1,5 +1,7 @@
 #include "kernel/LinearizeHighDensity.h"
 
+#include "runtime/Units.h"
+
 #include "../runtime/GeometryExpect.h"
 #include "BezierTestCurves.h"
 
@@ -74,6 +76,47 @@ TEST(LinearizeHighDensity, LengthLimitHalvesStraightCubicsEvenlyOrByParametrizat
     ExpectOnCurve(*uneven, finer);
     for (uint64_t i = 1; i < finer.points.size(); ++i)
         EXPECT_LE(finer.points[i].DistanceTo(finer.points[i - 1]), 0.8);
+}
+
+TEST(LinearizeHighDensity, UnevenParametrizationAloneSplitsEveryForm)
+{
+    // Straight quintics from the origin to (3, 0), crowded towards their start
+    // by their control points or by their weights; with every limit off only
+    // the parametrization check cuts them, until the middle of each segment's
+    // parameters lies at the middle of its chord within the tolerance.
+    const std::vector<double> knots = UniformKnots(6, 5);
+    const std::vector<Point3> crowded{{0, 0, 0}, {0.05, 0, 0}, {0.1, 0, 0}, {0.15, 0, 0}, {0.2, 0, 0}, {3, 0, 0}};
+    std::vector<Point3> lifted;
+    for (const Point3& p : crowded)
+        lifted.push_back(p + Point3{0, 0, 1});
+    std::vector<Point3> even;
+    for (int i = 0; i <= 5; ++i)
+        even.push_back({0.6 * i, 0, 0});
+    std::vector<std::pair<const char*, std::unique_ptr<IwBSplineCurve>>> curves;
+    curves.emplace_back("plane", MakeCurve(2, 5, knots, crowded));
+    curves.emplace_back("space", MakeCurve(3, 5, knots, lifted));
+    curves.emplace_back("weights", MakeCurve(3, 5, knots, even, {1, 6, 0.3, 4, 0.5, 1}));
+    // Its weighted control points balance about the chord's middle, while
+    // its middle lies at x = 0.55.
+    const std::vector<Point3> balanced{{0, 0, 0}, {0.2, 0, 0}, {0.4, 0, 0}, {0.6, 0, 0}, {0.8, 0, 0}, {3, 0, 0}};
+    curves.emplace_back("weights against points", MakeCurve(3, 5, knots, balanced, {1, 1, 1, 6, 1, 1}));
+    curves.emplace_back("small inner weights", MakeCurve(3, 5, knots, crowded, {1, 0.05, 0.05, 0.05, 0.05, 1}));
+    for (const auto& [name, curve] : curves)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(curve, nullptr);
+        const Dense dense = Linearize(curve.get(), 0, 0, 0);
+        ExpectOnCurve(*curve, dense);
+        EXPECT_GT(dense.points.size(), 4u);
+        for (uint64_t i = 1; i < dense.points.size(); ++i)
+        {
+            const Point3& a = dense.points[i - 1];
+            const Point3& b = dense.points[i];
+            const Point3 middle = CurvePoint(*curve, (dense.params[i - 1] + dense.params[i]) / 2);
+            const double along = (middle - (a + b) * 0.5).Dot(b - a) / a.DistanceTo(b);
+            EXPECT_LE(std::abs(along), GetTolerance() * (1 + 1e-9)) << i;
+        }
+    }
 }
 
 TEST(LinearizeHighDensity, TurningTestSplitsAnSCurveWhoseEndLegsAreParallel)

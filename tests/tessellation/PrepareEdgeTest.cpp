@@ -1,5 +1,7 @@
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/EdgeLinearization.h"
+#include "tessellation/EdgeLinearizationCache.h"
+#include "objects/ArcLength.h"
 
 #include "BRepEdgeuses.h"
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <tuple>
 
 namespace
 {
@@ -369,20 +372,44 @@ TEST(LinearizeEdgeIncremental, StraightAndRound)
 TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
 {
     // A full circle of radius 2, measured once and cut into pieces of very different lengths: each piece's
-    // polyline runs exactly from its start to its end and keeps the angle limit.
+    // polyline runs exactly from its start to its end and keeps the angle limit. The lengths are measured
+    // on the curve, and on a dense polyline of it at half a degree, which must cut alike.
     auto cylinder = MakeBrep(0.001);
     const SharedEdge circle = ConeBaseCircle(*cylinder);
     ASSERT_NE(circle.curve, nullptr);
     EdgeChordLengths lengths(circle.curve);
+    Buffer<BasePoint3D<double>> densePoints;
+    Buffer<double> denseParams;
+    LinearizeEdgeIncremental(circle.curve, densePoints, denseParams, 0.5 * std::numbers::pi / 180, 0, 0);
+    EdgePolyline dense;
+    dense.params.assign(denseParams.begin(), denseParams.end());
+    dense.points.assign(densePoints.begin(), densePoints.end());
+    EdgeChordLengths polylineLengths(circle.curve, &dense);
     const IwExtent1d interval = circle.curve->GetNaturalInterval();
     const double degrees = 5;
     const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
+    // The polyline's points lie on the curve at its parameters, so equal
+    // lengths on it are equal arcs of the circle.
+    EXPECT_NEAR(polylineLengths.Get().totalLength, 4 * std::numbers::pi, 1e-4);
+    std::vector<double> cuts;
+    ASSERT_TRUE(GetArcLengthParams(polylineLengths.Get(), 7, cuts));
+    ASSERT_EQ(cuts.size(), 8u);
+    const double seventh = 2 * 2 * std::sin(std::numbers::pi / 7);
+    for (size_t k = 1; k < cuts.size(); ++k)
+    {
+        IwPoint3d p, q;
+        circle.curve->EvaluatePoint(cuts[k - 1], p);
+        circle.curve->EvaluatePoint(cuts[k], q);
+        EXPECT_NEAR(p.DistanceBetween(q), seventh, 1e-5) << k;
+    }
     Buffer<double> params;
-    for (auto [from, to] : {std::pair{0.0, 1.0}, {0.0, 0.001}, {0.3, 0.35}, {0.5, 1.0}, {0.999, 1.0}})
+    for (auto [from, to, table] : {std::tuple{0.0, 1.0, &lengths}, {0.0, 0.001, &lengths}, {0.3, 0.35, &lengths},
+                                   {0.5, 1.0, &lengths}, {0.999, 1.0, &lengths}, {0.0, 1.0, &polylineLengths},
+                                   {0.3, 0.35, &polylineLengths}, {0.999, 1.0, &polylineLengths}})
     {
         const double a = interval.min + from * interval.GetLength();
         const double b = interval.min + to * interval.GetLength();
-        LinearizeEdgeParams(circle.curve, lengths, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
+        LinearizeEdgeParams(circle.curve, *table, a, b, params, degrees * std::numbers::pi / 180, 0, 0);
         ASSERT_GE(params.size(), 2u) << from;
         EXPECT_EQ(params[0], a) << from;
         EXPECT_NEAR(params[params.size() - 1], b, 1e-12) << from;
