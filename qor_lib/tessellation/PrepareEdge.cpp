@@ -50,8 +50,10 @@ bool IsIsoparmUse(IwEdgeuse* edgeuse)
     const long count = bspline != nullptr ? bspline->GetControlPointCount() : 0;
     if (count >= 2)
     {
-        std::vector<double> knots(size_t(count + bspline->GetDegree() + 1));
-        std::vector<double> points(4 * size_t(count));
+        // Every use of every edge asks: the copies go to the thread's scratch.
+        thread_local std::vector<double> knots, points;
+        knots.resize(size_t(count + bspline->GetDegree() + 1));
+        points.resize(4 * size_t(count));
         bspline->CopyHomogeneousData(knots.data(), points.data());
         double u[2] = {1e300, -1e300}, v[2] = {1e300, -1e300};
         bool positive = true;
