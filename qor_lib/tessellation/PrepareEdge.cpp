@@ -50,8 +50,10 @@ bool IsIsoparmUse(IwEdgeuse* edgeuse)
     const long count = bspline != nullptr ? bspline->GetControlPointCount() : 0;
     if (count >= 2)
     {
-        std::vector<double> knots(size_t(count + bspline->GetDegree() + 1));
-        std::vector<double> points(4 * size_t(count));
+        // Every use of every edge asks: the copies go to the thread's scratch.
+        thread_local std::vector<double> knots, points;
+        knots.resize(size_t(count + bspline->GetDegree() + 1));
+        points.resize(4 * size_t(count));
         bspline->CopyHomogeneousData(knots.data(), points.data());
         double u[2] = {1e300, -1e300}, v[2] = {1e300, -1e300};
         bool positive = true;
@@ -80,6 +82,28 @@ bool IsIsoparmUse(IwEdgeuse* edgeuse)
         }
     }
     return IsIsoparm(edgeuse, nullptr, nullptr);
+}
+
+// The shared polyline's points at its parameters, evaluated along the curve in one call.
+void EvaluatePolylinePoints(const IwCurve* curve, TessEdgeData& edge)
+{
+    const size_t n = edge.params.size();
+    thread_local std::vector<IwPoint3d> points;
+    points.resize(n);
+    edge.points.clear();
+    edge.points.reserve(n);
+    if (curve->EvaluatePoints(edge.params.data(), n, points.data()) != IW_SUCCESS)
+    {
+        for (double t : edge.params)
+        {
+            edge.points.push_back(CurveAt(curve, t));
+        }
+        return;
+    }
+    for (const IwPoint3d& p : points)
+    {
+        edge.points.push_back({p.x, p.y, p.z});
+    }
 }
 
 bool Assigned(uint64_t vertex) { return vertex != c_UnassignedVertex; }
@@ -119,10 +143,11 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
     std::vector<BasePoint2D<double>> raw;
     raw.reserve(n);
     const IwExtent1d interval = uvCurve->GetNaturalInterval();
-    IwPoint3d start, end;
-    uvCurve->EvaluatePoint(interval.min, start);
-    uvCurve->EvaluatePoint(interval.max, end);
-    raw.push_back({start.x, start.y});
+    // The use's curve at its ends; the walk's first and last samples are these
+    // points where they were taken at the same parameters.
+    BasePoint2D<double> start, end;
+    bool endsFound = false;
+    raw.push_back({});
     if (n > 2)
     {
         TessVars& vars = GetTessVars();
@@ -140,6 +165,14 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
         }
         bool onSamples =
             InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleUVs, samples, true, walk);
+        if (onSamples && !walk.affine && vars.edgeSampleUVs.size() == n)
+        {
+            // The walk evaluated the use's curve at t + shift, or at t itself without a shift.
+            const auto onUse = [&](double t) { return walk.shift != 0 ? t + walk.shift : t; };
+            endsFound = onUse(samples[0]) == interval.min && onUse(samples[n - 1]) == interval.max;
+            start = vars.edgeSampleUVs[0];
+            end = vars.edgeSampleUVs[n - 1];
+        }
         for (size_t i = 1; onSamples && i + 1 < n; ++i)
         {
             bool fromSample = false;
@@ -166,9 +199,18 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
             }
         }
     }
+    if (!endsFound)
+    {
+        IwPoint3d p0, p1;
+        uvCurve->EvaluatePoint(interval.min, p0);
+        uvCurve->EvaluatePoint(interval.max, p1);
+        start = {p0.x, p0.y};
+        end = {p1.x, p1.y};
+    }
+    raw[0] = start;
     if (n > 1)
     {
-        raw.push_back({end.x, end.y});
+        raw.push_back(end);
     }
     if (raw.size() != n)
     {
@@ -262,8 +304,8 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
     Mesh& m0 = face0->second.mesh;
     Mesh& mO = faceO->second.mesh;
 
+    // The walk lists the polyline's parameters; its points are evaluated after it in one run.
     edge.params.assign(1, t0);
-    edge.points.assign(1, CurveAt(curve, t0));
 
     // The end of the edge closes each face's list of cuts for the walk.
     std::vector<double>* appended[2] = {nullptr, nullptr};
@@ -382,7 +424,6 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             if (isoparm)
             {
                 edge.params.push_back(next);
-                edge.points.push_back(CurveAt(curve, next));
             }
             else
             {
@@ -399,13 +440,12 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
                 for (uint64_t k = 1; k < fill.size(); ++k)
                 {
                     edge.params.push_back(fill[k]);
-                    edge.points.push_back(CurveAt(curve, fill[k]));
                 }
             }
         }
         if (takeY)
         {
-            const uint64_t n = edge.points.size();
+            const uint64_t n = edge.params.size();
             if (Assigned(vY) && Assigned(prevV0) && n - prevCount0 >= 2)
             {
                 edge.inserts[0]->push_back({prevV0, vY, n - prevCount0 - 1, prevCount0});
@@ -417,7 +457,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         }
         if (takeZ)
         {
-            const uint64_t n = edge.points.size();
+            const uint64_t n = edge.params.size();
             if (twoFaces && Assigned(vZ) && Assigned(prevVO) && n - prevCountO >= 2)
             {
                 edge.inserts[1]->push_back({prevVO, vZ, n - prevCountO - 1, prevCountO});
@@ -430,6 +470,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         lastYVertex = vY;
         lastZVertex = vZ;
     }
+    EvaluatePolylinePoints(curve, edge);
     const bool complete = i == s0.size() && j == sO.size();
     if (!complete)
     {

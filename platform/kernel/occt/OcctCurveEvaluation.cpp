@@ -66,13 +66,23 @@ const BSplCLib_Cache* SpanAround(SpanSlot<BSpline>& slot, const BSpline* curve, 
     KeptSpan& span = *slot.span;
     if (span.Holds(t))
         return slot.form.get();
-    if (span.Stale(t))
+    if (!span.Stale(t))
+        return span.AtEnd(t) ? nullptr : slot.form.get();
+    // The span is located before the form is rebuilt: at its ends OCCT's own evaluation
+    // answers, so a form built there would serve no point, and the kept one may still
+    // serve the points that follow.
+    const KeptSpan::State kept = span.Save();
+    span.Locate(t, curve->KnotSequence());
+    if (span.AtEnd(t))
     {
-        span.Forget();
-        slot.form->BuildCache(t, curve->KnotSequence(), curve->Poles(), curve->Weights());
-        span.Locate(t, curve->KnotSequence());
+        span.Restore(kept);
+        return nullptr;
     }
-    return span.AtEnd(t) ? nullptr : slot.form.get();
+    const KeptSpan::State located = span.Save();
+    span.Forget();
+    slot.form->BuildCache(t, curve->KnotSequence(), curve->Poles(), curve->Weights());
+    span.Restore(located);
+    return slot.form.get();
 }
 
 // Evaluates at each parameter with the span form where the thread has one for the curve
@@ -83,6 +93,14 @@ void Evaluate(const Handle(Curve) & curve, const double* ts, std::size_t count, 
     if (curve->DynamicType() == STANDARD_TYPE(BSpline))
     {
         const auto* spline = static_cast<const BSpline*>(curve.get());
+        // A lone point at an end of the curve lies on a knot, where OCCT's own evaluation
+        // answers anyway: a slot taken for it would hold a form no point uses and could push
+        // out the form of a curve being walked (an edge's trim is looked up at its ends).
+        if (count == 1 && (ts[0] == spline->FirstParameter() || ts[0] == spline->LastParameter()))
+        {
+            byCurve(*curve, 0);
+            return;
+        }
         SpanSlot<BSpline>& slot = SlotOf(spline);
         for (std::size_t i = 0; i < count; ++i)
             if (const BSplCLib_Cache* form = SpanAround(slot, spline, ts[i]))

@@ -119,8 +119,10 @@ IwAxis2Placement FromOcct(const gp_Ax2& axis)
 IwStatus UnitNormal(const gp_Vec& du, const gp_Vec& dv, IwVector3d& normal)
 {
     const gp_Vec n = du.Crossed(dv);
-    if (n.Magnitude() <= 1e-300)
+    const double length = n.Magnitude();
+    if (length <= 1e-300)
         return IW_ERR_GENERAL;
-    normal = FromOcct(n.Normalized().XYZ());
+    // As gp_Vec::Normalized divides, with the length taken once.
+    normal = FromOcct(n.XYZ().Divided(length));
     return IW_SUCCESS;
 }

@@ -42,6 +42,20 @@ void KeptSpan::Locate(double t, const TColStd_Array1OfReal& flatKnots)
     m_innerEnd = m_params.SpanStart + m_params.SpanLength - step;
 }
 
+KeptSpan::State KeptSpan::Save() const
+{
+    return {m_params.SpanStart, m_params.SpanLength, m_params.SpanIndex, m_innerStart, m_innerEnd};
+}
+
+void KeptSpan::Restore(const State& state)
+{
+    m_params.SpanStart = state.spanStart;
+    m_params.SpanLength = state.spanLength;
+    m_params.SpanIndex = state.spanIndex;
+    m_innerStart = state.innerStart;
+    m_innerEnd = state.innerEnd;
+}
+
 bool KeptSpan::AtEnd(double t) const
 {
     const double end = m_params.SpanStart + m_params.SpanLength;

@@ -22,6 +22,18 @@ public:
     void Forget();
     // Takes the span that the form, just rebuilt at t, stands for.
     void Locate(double t, const TColStd_Array1OfReal& flatKnots);
+    // The span kept, to be taken back after a Locate whose span is not wanted, or after
+    // a rebuild of the form that the span has to wait for.
+    struct State
+    {
+        double spanStart;
+        double spanLength;
+        int spanIndex;
+        double innerStart;
+        double innerEnd;
+    };
+    State Save() const;
+    void Restore(const State& state);
     // Within a few rounding steps of a knot, which span holds t is decided by OCCT's own knot
     // search, with its tolerance, so that a value there does not depend on which span was kept;
     // at a corner (a knot of full multiplicity) the two spans also give different derivatives.

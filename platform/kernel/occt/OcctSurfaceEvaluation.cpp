@@ -110,17 +110,31 @@ const BSplSLib_Cache* PatchAround(PatchSlot& slot, const Geom_BSplineSurface* su
     KeptSpan& spanV = *slot.spanV;
     if (spanU.Holds(u) && spanV.Holds(v))
         return slot.form.get();
-    if (spanU.Stale(u) || spanV.Stale(v))
+    if (!spanU.Stale(u) && !spanV.Stale(v))
+        return OnInnerKnot(spanU, u, slot, 0) || OnInnerKnot(spanV, v, slot, 2) ? nullptr : slot.form.get();
+    // The patch is located before the form is rebuilt: on its knot lines OCCT's own
+    // evaluation answers, so a form built there would serve no point, and the kept one may
+    // still serve the points that follow.
+    const TColStd_Array1OfReal& knotsU = surface->UKnotSequence();
+    const TColStd_Array1OfReal& knotsV = surface->VKnotSequence();
+    const KeptSpan::State keptU = spanU.Save();
+    const KeptSpan::State keptV = spanV.Save();
+    spanU.Locate(u, knotsU);
+    spanV.Locate(v, knotsV);
+    if (OnInnerKnot(spanU, u, slot, 0) || OnInnerKnot(spanV, v, slot, 2))
     {
-        spanU.Forget();
-        spanV.Forget();
-        const TColStd_Array1OfReal& knotsU = surface->UKnotSequence();
-        const TColStd_Array1OfReal& knotsV = surface->VKnotSequence();
-        slot.form->BuildCache(u, v, knotsU, knotsV, surface->Poles(), surface->Weights());
-        spanU.Locate(u, knotsU);
-        spanV.Locate(v, knotsV);
+        spanU.Restore(keptU);
+        spanV.Restore(keptV);
+        return nullptr;
     }
-    return OnInnerKnot(spanU, u, slot, 0) || OnInnerKnot(spanV, v, slot, 2) ? nullptr : slot.form.get();
+    const KeptSpan::State locatedU = spanU.Save();
+    const KeptSpan::State locatedV = spanV.Save();
+    spanU.Forget();
+    spanV.Forget();
+    slot.form->BuildCache(u, v, knotsU, knotsV, surface->Poles(), surface->Weights());
+    spanU.Restore(locatedU);
+    spanV.Restore(locatedV);
+    return slot.form.get();
 }
 } // namespace
 
