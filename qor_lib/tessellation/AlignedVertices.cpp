@@ -229,12 +229,15 @@ double IntoRange(double t, const IwExtent1d& range)
 // The surface's normal at every vertex the polygons use whose normal is
 // missing (every vertex when there are no polygons; the others are purged); a
 // vertex where the surface has none takes the normal of the corner before it
-// in a polygon through it, else none (zero).
+// in a polygon through it, else none (zero). A zero normal counts as missing:
+// a cell corner where the surface has no normal (tangent sides meeting at a
+// patch corner) comes with one.
 void FillMissingNormals(IwFace* face, bool reversed, const std::optional<IwExtent2d>& meshDomain,
                         const std::vector<MeshFace>& faces, const std::vector<uint32_t>& indices,
                         const std::vector<BasePoint2D<double>>& uvs, std::vector<BasePoint3D<double>>& normals)
 {
-    const auto missing = [&](uint32_t v) { return std::isnan(normals[v].x); };
+    const auto missing = [&](uint32_t v)
+    { return std::isnan(normals[v].x) || (normals[v].x == 0 && normals[v].y == 0 && normals[v].z == 0); };
     const IwSurface* surface = face->GetSurface();
     std::optional<IwExtent2d> domain = meshDomain;
     std::optional<IwExtent2d> range;

@@ -114,15 +114,15 @@ inline int OpenEdges(const Mesh& mesh)
     return int(std::count_if(edges.begin(), edges.end(), [](const auto& e) { return e.second != 2; }));
 }
 
-// Vertices whose normal is neither a unit vector nor zero (a point where the
-// surface has no normal, such as a cone's apex).
+// Vertices whose normal is not a unit vector. Where the surface has no normal
+// (a cone's apex, a patch corner between tangent sides) the vertex takes one
+// from a neighbouring corner, so even there no normal is zero.
 inline int BadNormals(const Mesh& mesh)
 {
     int bad = 0;
     for (uint32_t v = 0; v < mesh.vertexCount; ++v)
     {
-        const double length = mesh.normals[v].Length();
-        bad += std::abs(length - 1) < 1e-9 || length == 0 ? 0 : 1;
+        bad += std::abs(mesh.normals[v].Length() - 1) < 1e-9 ? 0 : 1;
     }
     return bad;
 }
