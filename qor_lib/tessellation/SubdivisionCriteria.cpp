@@ -343,8 +343,8 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
         // of its long sides folds when it is fanned around its centre.
         const bool rowsTurn =
             BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq);
-        const bool columnsTurn =
-            BoundaryTurns(patch, false, 0, srfAngleCosSq) || BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
+        const bool columnsTurn = BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
+                                 BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
         split = rowsTurn || columnsTurn;
         if (rowsTurn != columnsTurn)
         {
