@@ -335,10 +335,22 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
     const uint32_t m = patch.orderV;
     bool split = cell->cornerNormal0.Dot(cell->cornerNormal3) <= srfAngleCos;
     SplitDir_Type dir = DefaultDirection(cell);
-    split = split || BoundaryTurns(patch, true, 0, srfAngleCosSq) ||
-            BoundaryTurns(patch, true, m - 1, srfAngleCosSq) ||
-            BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
-            BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
+    if (!split)
+    {
+        // Boundary polygons that turn too far are halved along themselves when
+        // only one direction's do. A cut across them would leave their turning
+        // as it is and only make the cell thinner; a cell thinner than the bulge
+        // of its long sides folds when it is fanned around its centre.
+        const bool rowsTurn =
+            BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq);
+        const bool columnsTurn = BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
+                                 BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
+        split = rowsTurn || columnsTurn;
+        if (rowsTurn != columnsTurn)
+        {
+            dir = rowsTurn ? SplitDir_U : SplitDir_V;
+        }
+    }
     if (!split && doDetailedInflections)
     {
         if (n >= 4 && (uint64_t(1) << cell->uSplitCount) <= n - 2 &&

@@ -439,6 +439,33 @@ TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
     }
 }
 
+// The nut's washer face is a torus whose rings are long and gently bent while
+// its cross section bends sharply. When a cell's rings turned too far it was
+// cut across them as often as along them, which left cells thinner than the
+// bulge of their long sides; fanned around their centre next to finer
+// neighbours, they folded.
+TEST(DisplayTessellateFace, ThinCellsOfTheModelNutDoNotFold)
+{
+    const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Pump_Nut.brep");
+    if (solids.empty())
+        GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
+    for (const auto& [name, shape] : solids)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        TessEdgeMap edgeMap;
+        PrepareEdgeMap(brep.get(), edgeMap);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        for (size_t i = 0; i < faces.GetSize(); ++i)
+        {
+            Mesh mesh;
+            DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+            EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i;
+        }
+    }
+}
+
 // The nut's chamfer cones are cut by the flats of its hexagon: in space the
 // cuts are nearly straight, so few samples follow them, but on the cone's
 // parameters they bend strongly. Straight parameter steps between those

@@ -83,6 +83,38 @@ TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
     }
 }
 
+TEST(SubdivisionCriteria, TurningSidesAreHalvedAlongThemselves)
+{
+    // A flat ring sector: rows (along u) are arcs of 30 degrees at radii 10 and
+    // 10.5, columns are straight. The corner normals agree, so only the rows'
+    // turning splits it, and only cuts at constant u halve that turning; a cut
+    // at constant v would leave ever thinner cells with the same long arcs.
+    const double half = 15 * M_PI / 180;
+    const double w = std::cos(half);
+    RationalBezierSurface patch;
+    patch.Allocate(3, 2);
+    for (uint32_t j = 0; j < 2; ++j)
+    {
+        const double r = 10 + 0.5 * j;
+        const BasePoint3D<double> arc[3] = {
+            {r, 0, 0}, {r, r * std::tan(half), 0}, {r * std::cos(2 * half), r * std::sin(2 * half), 0}};
+        const double weights[3] = {1, w, 1};
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            patch.points[j * 3 + i] = {arc[i].x * weights[i], arc[i].y * weights[i], 0, weights[i]};
+        }
+    }
+    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    std::vector<SurfaceNode*> cells = Refine(tree, patch);
+    // 30 degrees take two halvings to come within 10.
+    ASSERT_EQ(cells.size(), 4u);
+    for (SurfaceNode* cell : cells)
+    {
+        EXPECT_EQ(cell->uSplitCount, 2u);
+        EXPECT_EQ(cell->vSplitCount, 0u);
+    }
+}
+
 TEST(SubdivisionCriteria, ScreenToleranceChoosesTheBulgingDirection)
 {
     // Rows (along u) bulge by one pixel in the parallel test view; columns are straight.
