@@ -60,6 +60,45 @@ NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
     }
 }
 
+// A step from p to uv that runs along a side of the cell, with the face (on
+// the loop's left) across that side, belongs to the cell there: left in this
+// cell, its points would bound nothing here while the cell across would mesh
+// its side as one straight chord past them. Returns that neighbour (and its
+// side): the one holding p that goes on the way the step goes; null when the
+// step runs along no such side or, at a corner, leaves this side's neighbours
+// (the walk then goes round the corner first). Never back across `entered`.
+SurfaceNode* RunAcrossSide(const SurfaceNode* cell, const BasePoint2D<double>& p, const BasePoint2D<double>& uv,
+                           CellSide entered, CellSide& side)
+{
+    const UVDomain& d = cell->domain;
+    auto on = [](double a, double b) { return std::abs(a - b) < c_InCellTol; };
+    // Steps within the snapping band have no direction worth following.
+    const double du = 1e-8 * (d.uMax - d.uMin);
+    const double dv = 1e-8 * (d.vMax - d.vMin);
+    if (on(p.y, d.vMax) && on(uv.y, d.vMax) && uv.x > p.x + du)
+        side = CellSide_Top;
+    else if (on(p.y, d.vMin) && on(uv.y, d.vMin) && uv.x < p.x - du)
+        side = CellSide_Bottom;
+    else if (on(p.x, d.uMax) && on(uv.x, d.uMax) && uv.y < p.y - dv)
+        side = CellSide_Right;
+    else if (on(p.x, d.uMin) && on(uv.x, d.uMin) && uv.y > p.y + dv)
+        side = CellSide_Left;
+    else
+        return nullptr;
+    if (side == entered)
+        return nullptr;
+    const bool alongU = side == CellSide_Top || side == CellSide_Bottom;
+    for (NeighborListNode* n = NeighborsOn(cell, side); n != nullptr; n = n->next)
+    {
+        const UVDomain& nd = n->neighbor->domain;
+        const bool ahead = alongU ? (uv.x > p.x ? nd.uMax > p.x : nd.uMin < p.x)
+                                  : (uv.y > p.y ? nd.vMax > p.y : nd.vMin < p.y);
+        if (ahead && InCell(nd, p, c_InCellTol))
+            return n->neighbor;
+    }
+    return nullptr;
+}
+
 void Append(TrimSegment* segment, TrimPoint* p)
 {
     p->prev = segment->tail;
@@ -208,15 +247,17 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     }
 
     const SurfaceNode* start = currentSegment->cell;
-    const bool clear = ClearOfSides(start->domain, uv);
-    if (clear || InCell(start->domain, uv, c_InCellTol))
+    bool stays = ClearOfSides(start->domain, uv);
+    if (!stays && InCell(start->domain, uv, c_InCellTol))
+    {
+        SnapToEdges(start, uv);
+        JitterFromCorner(start->domain, uv, currentSegment->tail->uv);
+        CellSide runSide = CellSide_None;
+        stays = RunAcrossSide(start, currentSegment->tail->uv, uv, CellSide_None, runSide) == nullptr;
+    }
+    if (stays)
     {
         TrimPoint* p = currentSegment->tail;
-        if (!clear)
-        {
-            SnapToEdges(start, uv);
-            JitterFromCorner(start->domain, uv, p->uv);
-        }
         if (edgeuse != nullptr)
         {
             if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
@@ -250,22 +291,27 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         CellSide side = CellSide_None;
         BasePoint2D<double> x;
         double w = 0;
-        if (entered != CellSide_Bottom && std::abs(p->uv.y - d.vMin) < c_InCellTol && uv.y < d.vMin)
+        SurfaceNode* across = RunAcrossSide(cell, p->uv, uv, entered, side);
+        if (across != nullptr)
+        {
+            x = p->uv;
+        }
+        else if (entered != CellSide_Bottom && std::abs(p->uv.y - d.vMin) < c_InCellTol && uv.y < d.vMin - c_InCellTol)
         {
             side = CellSide_Bottom;
             x = {p->uv.x, d.vMin};
         }
-        else if (entered != CellSide_Top && std::abs(p->uv.y - d.vMax) < c_InCellTol && uv.y > d.vMax)
+        else if (entered != CellSide_Top && std::abs(p->uv.y - d.vMax) < c_InCellTol && uv.y > d.vMax + c_InCellTol)
         {
             side = CellSide_Top;
             x = {p->uv.x, d.vMax};
         }
-        else if (entered != CellSide_Left && std::abs(p->uv.x - d.uMin) < c_InCellTol && uv.x < d.uMin)
+        else if (entered != CellSide_Left && std::abs(p->uv.x - d.uMin) < c_InCellTol && uv.x < d.uMin - c_InCellTol)
         {
             side = CellSide_Left;
             x = {d.uMin, p->uv.y};
         }
-        else if (entered != CellSide_Right && std::abs(p->uv.x - d.uMax) < c_InCellTol && uv.x > d.uMax)
+        else if (entered != CellSide_Right && std::abs(p->uv.x - d.uMax) < c_InCellTol && uv.x > d.uMax + c_InCellTol)
         {
             side = CellSide_Right;
             x = {d.uMax, p->uv.y};
@@ -315,24 +361,27 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                 break;
             }
         }
-        SnapToEdges(cell, x);
-        if (JitterFromCorner(d, x, p->uv))
+        if (across == nullptr)
         {
-            side = SideOf(d, x);
-            if (side == CellSide_None)
+            SnapToEdges(cell, x);
+            if (JitterFromCorner(d, x, p->uv))
             {
-                return;
+                side = SideOf(d, x);
+                if (side == CellSide_None)
+                {
+                    return;
+                }
             }
-        }
-        if ((side == CellSide_Left || side == CellSide_Right) && x.x == uv.x)
-        {
-            x.y = uv.y;
-            w = 1;
-        }
-        else if ((side == CellSide_Bottom || side == CellSide_Top) && x.y == uv.y)
-        {
-            x.x = uv.x;
-            w = 1;
+            if ((side == CellSide_Left || side == CellSide_Right) && x.x == uv.x)
+            {
+                x.y = uv.y;
+                w = 1;
+            }
+            else if ((side == CellSide_Bottom || side == CellSide_Top) && x.y == uv.y)
+            {
+                x.x = uv.x;
+                w = 1;
+            }
         }
 
         // The crossing's 3D point and edge parameter.
@@ -370,8 +419,8 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
             }
         }
 
-        SurfaceNode* neighbour = nullptr;
-        for (NeighborListNode* n = NeighborsOn(cell, side); n != nullptr; n = n->next)
+        SurfaceNode* neighbour = across;
+        for (NeighborListNode* n = neighbour == nullptr ? NeighborsOn(cell, side) : nullptr; n != nullptr; n = n->next)
         {
             if (InCell(n->neighbor->domain, x, 0))
             {
@@ -414,11 +463,13 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         Append(next, NewPoint(crossing.uv, crossing.point, crossing.edgeuse, crossing.edgeParam,
                               crossing.edgeVertexIndex));
         next->head->edgeVertices = crossing.edgeVertices;
-        if (InCell(neighbour->domain, uv, c_InCellTol))
+        entered = CellSide(next->entrySide);
+        CellSide runSide = CellSide_None;
+        if (InCell(neighbour->domain, uv, c_InCellTol) &&
+            RunAcrossSide(neighbour, next->head->uv, uv, entered, runSide) == nullptr)
         {
             break;
         }
-        entered = CellSide(next->entrySide);
     }
 
     TrimPoint* p = currentSegment->tail;
