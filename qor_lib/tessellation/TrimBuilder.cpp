@@ -42,6 +42,23 @@ CellSide SideOf(const UVDomain& d, const BasePoint2D<double>& uv)
     return CellSide_None;
 }
 
+// The side of cell `from` along which it shares a stretch of border with
+// cell `to`; CellSide_None for cells that touch at a corner only, or not at all.
+CellSide SideFacing(const UVDomain& from, const UVDomain& to)
+{
+    const bool overlapU = to.uMin < from.uMax && from.uMin < to.uMax;
+    const bool overlapV = to.vMin < from.vMax && from.vMin < to.vMax;
+    if (overlapU && to.vMin == from.vMax)
+        return CellSide_Top;
+    if (overlapU && to.vMax == from.vMin)
+        return CellSide_Bottom;
+    if (overlapV && to.uMin == from.uMax)
+        return CellSide_Right;
+    if (overlapV && to.uMax == from.uMin)
+        return CellSide_Left;
+    return CellSide_None;
+}
+
 // The neighbour list of a side (lists come left, top, right, bottom).
 NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
 {
@@ -63,14 +80,16 @@ NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
 // A step from p to uv that runs along a side of the cell, with the face (on
 // the loop's left) across that side, belongs to the cell there: left in this
 // cell, its points would bound nothing here while the cell across would mesh
-// its side as one straight chord past them. Returns that neighbour (and its
-// side): the one holding p that goes on the way the step goes; null when the
-// step runs along no such side or, at a corner, leaves this side's neighbours
-// (the walk then goes round the corner first). Never back across `entered`.
+// its side as one straight chord past them. Returns that neighbour (and, when
+// asked, the side): the one holding p that goes on the way the step goes;
+// null when the step runs along no such side or, at a corner, leaves this
+// side's neighbours (the walk then goes round the corner first). Never back
+// across `entered`.
 SurfaceNode* RunAcrossSide(const SurfaceNode* cell, const BasePoint2D<double>& p, const BasePoint2D<double>& uv,
-                           CellSide entered, CellSide& side)
+                           CellSide entered, CellSide* sideOut = nullptr)
 {
     const UVDomain& d = cell->domain;
+    CellSide side = CellSide_None;
     auto on = [](double a, double b) { return std::abs(a - b) < c_InCellTol; };
     // Steps within the snapping band have no direction worth following.
     const double du = 1e-8 * (d.uMax - d.uMin);
@@ -94,7 +113,11 @@ SurfaceNode* RunAcrossSide(const SurfaceNode* cell, const BasePoint2D<double>& p
         const bool ahead = alongU ? (uv.x > p.x ? nd.uMax > p.x : nd.uMin < p.x)
                                   : (uv.y > p.y ? nd.vMax > p.y : nd.vMin < p.y);
         if (ahead && InCell(nd, p, c_InCellTol))
+        {
+            if (sideOut != nullptr)
+                *sideOut = side;
             return n->neighbor;
+        }
     }
     return nullptr;
 }
@@ -252,8 +275,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     {
         SnapToEdges(start, uv);
         JitterFromCorner(start->domain, uv, currentSegment->tail->uv);
-        CellSide runSide = CellSide_None;
-        stays = RunAcrossSide(start, currentSegment->tail->uv, uv, CellSide_None, runSide) == nullptr;
+        stays = RunAcrossSide(start, currentSegment->tail->uv, uv, CellSide_None) == nullptr;
     }
     if (stays)
     {
@@ -291,7 +313,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         CellSide side = CellSide_None;
         BasePoint2D<double> x;
         double w = 0;
-        SurfaceNode* across = RunAcrossSide(cell, p->uv, uv, entered, side);
+        SurfaceNode* across = RunAcrossSide(cell, p->uv, uv, entered, &side);
         if (across != nullptr)
         {
             x = p->uv;
@@ -361,6 +383,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                 break;
             }
         }
+        // A run crosses at its start, which lies on the side already.
         if (across == nullptr)
         {
             SnapToEdges(cell, x);
@@ -464,9 +487,8 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                               crossing.edgeVertexIndex));
         next->head->edgeVertices = crossing.edgeVertices;
         entered = CellSide(next->entrySide);
-        CellSide runSide = CellSide_None;
         if (InCell(neighbour->domain, uv, c_InCellTol) &&
-            RunAcrossSide(neighbour, next->head->uv, uv, entered, runSide) == nullptr)
+            RunAcrossSide(neighbour, next->head->uv, uv, entered) == nullptr)
         {
             break;
         }
@@ -549,8 +571,15 @@ void TrimBuilder::End()
     }
     else
     {
-        firstSegment->entrySide = SideOf(firstSegment->cell->domain, firstSegment->head->uv);
-        currentSegment->exitSide = SideOf(currentSegment->cell->domain, currentSegment->tail->uv);
+        // The loop closes where it began, on the border of the two cells. At a
+        // corner of both, the point alone does not tell which side that is (a
+        // loop begun in the lower cell and closed in the upper one would leave
+        // and enter both by their right sides); the cells' shared side does.
+        const CellSide closing = SideFacing(currentSegment->cell->domain, firstSegment->cell->domain);
+        firstSegment->entrySide = closing != CellSide_None ? OppositeSide(closing)
+                                                           : SideOf(firstSegment->cell->domain, firstSegment->head->uv);
+        currentSegment->exitSide =
+            closing != CellSide_None ? closing : SideOf(currentSegment->cell->domain, currentSegment->tail->uv);
         currentSegment->next = firstSegment;
         firstSegment->prev = currentSegment;
     }

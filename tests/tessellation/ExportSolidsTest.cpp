@@ -317,6 +317,11 @@ TEST_F(MeshExportPool, BuiltSolidsAtAFineAngleAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids(), 3);
 }
 
+TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
+{
+    ExpectClosedAndAccurate(occt_solids::BlockCutSolids());
+}
+
 TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
 {
     const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();
