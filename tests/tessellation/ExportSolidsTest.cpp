@@ -317,9 +317,14 @@ TEST_F(MeshExportPool, BuiltSolidsAtAFineAngleAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids(), 3);
 }
 
+// Their cut edges run along cell borders for part of their way.
 TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
 {
-    ExpectClosedAndAccurate(occt_solids::BlockCutSolids());
+    for (double angle : {10.0, 3.0})
+    {
+        SCOPED_TRACE(angle);
+        ExpectClosedAndAccurate(occt_solids::BlockCutSolids(), angle);
+    }
 }
 
 TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
