@@ -42,6 +42,23 @@ CellSide SideOf(const UVDomain& d, const BasePoint2D<double>& uv)
     return CellSide_None;
 }
 
+// The side of cell `from` along which it shares a stretch of border with
+// cell `to`; CellSide_None for cells that touch at a corner only, or not at all.
+CellSide SideFacing(const UVDomain& from, const UVDomain& to)
+{
+    const bool overlapU = to.uMin < from.uMax && from.uMin < to.uMax;
+    const bool overlapV = to.vMin < from.vMax && from.vMin < to.vMax;
+    if (overlapU && to.vMin == from.vMax)
+        return CellSide_Top;
+    if (overlapU && to.vMax == from.vMin)
+        return CellSide_Bottom;
+    if (overlapV && to.uMin == from.uMax)
+        return CellSide_Right;
+    if (overlapV && to.uMax == from.uMin)
+        return CellSide_Left;
+    return CellSide_None;
+}
+
 // The neighbour list of a side (lists come left, top, right, bottom).
 NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
 {
@@ -58,6 +75,51 @@ NeighborListNode* NeighborsOn(const SurfaceNode* cell, CellSide side)
     default:
         return nullptr;
     }
+}
+
+// A step from p to uv that runs along a side of the cell, with the face (on
+// the loop's left) across that side, belongs to the cell there: left in this
+// cell, its points would bound nothing here while the cell across would mesh
+// its side as one straight chord past them. Returns that neighbour (and, when
+// asked, the side): the one holding p that goes on the way the step goes;
+// null when the step runs along no such side or, at a corner, leaves this
+// side's neighbours (the walk then goes round the corner first). Never back
+// across `entered`.
+SurfaceNode* RunAcrossSide(const SurfaceNode* cell, const BasePoint2D<double>& p, const BasePoint2D<double>& uv,
+                           CellSide entered, CellSide* sideOut = nullptr)
+{
+    const UVDomain& d = cell->domain;
+    CellSide side = CellSide_None;
+    auto on = [](double a, double b) { return std::abs(a - b) < c_InCellTol; };
+    // Steps within the snapping band have no direction worth following.
+    const double du = 1e-8 * (d.uMax - d.uMin);
+    const double dv = 1e-8 * (d.vMax - d.vMin);
+    if (on(p.y, d.vMax) && on(uv.y, d.vMax) && uv.x > p.x + du)
+        side = CellSide_Top;
+    else if (on(p.y, d.vMin) && on(uv.y, d.vMin) && uv.x < p.x - du)
+        side = CellSide_Bottom;
+    else if (on(p.x, d.uMax) && on(uv.x, d.uMax) && uv.y < p.y - dv)
+        side = CellSide_Right;
+    else if (on(p.x, d.uMin) && on(uv.x, d.uMin) && uv.y > p.y + dv)
+        side = CellSide_Left;
+    else
+        return nullptr;
+    if (side == entered)
+        return nullptr;
+    const bool alongU = side == CellSide_Top || side == CellSide_Bottom;
+    for (NeighborListNode* n = NeighborsOn(cell, side); n != nullptr; n = n->next)
+    {
+        const UVDomain& nd = n->neighbor->domain;
+        const bool ahead = alongU ? (uv.x > p.x ? nd.uMax > p.x : nd.uMin < p.x)
+                                  : (uv.y > p.y ? nd.vMax > p.y : nd.vMin < p.y);
+        if (ahead && InCell(nd, p, c_InCellTol))
+        {
+            if (sideOut != nullptr)
+                *sideOut = side;
+            return n->neighbor;
+        }
+    }
+    return nullptr;
 }
 
 void Append(TrimSegment* segment, TrimPoint* p)
@@ -208,15 +270,16 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     }
 
     const SurfaceNode* start = currentSegment->cell;
-    const bool clear = ClearOfSides(start->domain, uv);
-    if (clear || InCell(start->domain, uv, c_InCellTol))
+    bool stays = ClearOfSides(start->domain, uv);
+    if (!stays && InCell(start->domain, uv, c_InCellTol))
+    {
+        SnapToEdges(start, uv);
+        JitterFromCorner(start->domain, uv, currentSegment->tail->uv);
+        stays = RunAcrossSide(start, currentSegment->tail->uv, uv, CellSide_None) == nullptr;
+    }
+    if (stays)
     {
         TrimPoint* p = currentSegment->tail;
-        if (!clear)
-        {
-            SnapToEdges(start, uv);
-            JitterFromCorner(start->domain, uv, p->uv);
-        }
         if (edgeuse != nullptr)
         {
             if (p->edgeuse == edgeuse && p->edgeParam == edgeParam)
@@ -250,22 +313,27 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         CellSide side = CellSide_None;
         BasePoint2D<double> x;
         double w = 0;
-        if (entered != CellSide_Bottom && std::abs(p->uv.y - d.vMin) < c_InCellTol && uv.y < d.vMin)
+        SurfaceNode* across = RunAcrossSide(cell, p->uv, uv, entered, &side);
+        if (across != nullptr)
+        {
+            x = p->uv;
+        }
+        else if (entered != CellSide_Bottom && std::abs(p->uv.y - d.vMin) < c_InCellTol && uv.y < d.vMin - c_InCellTol)
         {
             side = CellSide_Bottom;
             x = {p->uv.x, d.vMin};
         }
-        else if (entered != CellSide_Top && std::abs(p->uv.y - d.vMax) < c_InCellTol && uv.y > d.vMax)
+        else if (entered != CellSide_Top && std::abs(p->uv.y - d.vMax) < c_InCellTol && uv.y > d.vMax + c_InCellTol)
         {
             side = CellSide_Top;
             x = {p->uv.x, d.vMax};
         }
-        else if (entered != CellSide_Left && std::abs(p->uv.x - d.uMin) < c_InCellTol && uv.x < d.uMin)
+        else if (entered != CellSide_Left && std::abs(p->uv.x - d.uMin) < c_InCellTol && uv.x < d.uMin - c_InCellTol)
         {
             side = CellSide_Left;
             x = {d.uMin, p->uv.y};
         }
-        else if (entered != CellSide_Right && std::abs(p->uv.x - d.uMax) < c_InCellTol && uv.x > d.uMax)
+        else if (entered != CellSide_Right && std::abs(p->uv.x - d.uMax) < c_InCellTol && uv.x > d.uMax + c_InCellTol)
         {
             side = CellSide_Right;
             x = {d.uMax, p->uv.y};
@@ -315,24 +383,28 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                 break;
             }
         }
-        SnapToEdges(cell, x);
-        if (JitterFromCorner(d, x, p->uv))
+        // A run crosses at its start, which lies on the side already.
+        if (across == nullptr)
         {
-            side = SideOf(d, x);
-            if (side == CellSide_None)
+            SnapToEdges(cell, x);
+            if (JitterFromCorner(d, x, p->uv))
             {
-                return;
+                side = SideOf(d, x);
+                if (side == CellSide_None)
+                {
+                    return;
+                }
             }
-        }
-        if ((side == CellSide_Left || side == CellSide_Right) && x.x == uv.x)
-        {
-            x.y = uv.y;
-            w = 1;
-        }
-        else if ((side == CellSide_Bottom || side == CellSide_Top) && x.y == uv.y)
-        {
-            x.x = uv.x;
-            w = 1;
+            if ((side == CellSide_Left || side == CellSide_Right) && x.x == uv.x)
+            {
+                x.y = uv.y;
+                w = 1;
+            }
+            else if ((side == CellSide_Bottom || side == CellSide_Top) && x.y == uv.y)
+            {
+                x.x = uv.x;
+                w = 1;
+            }
         }
 
         // The crossing's 3D point and edge parameter.
@@ -370,8 +442,8 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
             }
         }
 
-        SurfaceNode* neighbour = nullptr;
-        for (NeighborListNode* n = NeighborsOn(cell, side); n != nullptr; n = n->next)
+        SurfaceNode* neighbour = across;
+        for (NeighborListNode* n = neighbour == nullptr ? NeighborsOn(cell, side) : nullptr; n != nullptr; n = n->next)
         {
             if (InCell(n->neighbor->domain, x, 0))
             {
@@ -414,11 +486,12 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         Append(next, NewPoint(crossing.uv, crossing.point, crossing.edgeuse, crossing.edgeParam,
                               crossing.edgeVertexIndex));
         next->head->edgeVertices = crossing.edgeVertices;
-        if (InCell(neighbour->domain, uv, c_InCellTol))
+        entered = CellSide(next->entrySide);
+        if (InCell(neighbour->domain, uv, c_InCellTol) &&
+            RunAcrossSide(neighbour, next->head->uv, uv, entered) == nullptr)
         {
             break;
         }
-        entered = CellSide(next->entrySide);
     }
 
     TrimPoint* p = currentSegment->tail;
@@ -498,8 +571,15 @@ void TrimBuilder::End()
     }
     else
     {
-        firstSegment->entrySide = SideOf(firstSegment->cell->domain, firstSegment->head->uv);
-        currentSegment->exitSide = SideOf(currentSegment->cell->domain, currentSegment->tail->uv);
+        // The loop closes where it began, on the border of the two cells. At a
+        // corner of both, the point alone does not tell which side that is (a
+        // loop begun in the lower cell and closed in the upper one would leave
+        // and enter both by their right sides); the cells' shared side does.
+        const CellSide closing = SideFacing(currentSegment->cell->domain, firstSegment->cell->domain);
+        firstSegment->entrySide = closing != CellSide_None ? OppositeSide(closing)
+                                                           : SideOf(firstSegment->cell->domain, firstSegment->head->uv);
+        currentSegment->exitSide =
+            closing != CellSide_None ? closing : SideOf(currentSegment->cell->domain, currentSegment->tail->uv);
         currentSegment->next = firstSegment;
         firstSegment->prev = currentSegment;
     }

@@ -231,9 +231,15 @@ void UVKdTree::TraceTrimRegions()
                         }
                         x->exitSide = e->exitSide;
                         x->exitIndex = e->exitIndex;
-                        if (e->exitSide != 0 && e->exitIndex >= 0)
+                        // The entry for e's exit is found by its segment: a side
+                        // not sorted yet holds no index for it.
+                        if (e->exitSide != 0)
                         {
-                            lists[e->exitSide - 1][uint64_t(e->exitIndex)].segment = x;
+                            for (EdgePointInfo& exit : lists[e->exitSide - 1])
+                            {
+                                if (exit.kind == Crossing && exit.isExit && exit.segment == e)
+                                    exit.segment = x;
+                            }
                         }
                         list.erase(list.begin() + std::ptrdiff_t(i), list.begin() + std::ptrdiff_t(i) + 2);
                         reindex(c);

@@ -317,6 +317,16 @@ TEST_F(MeshExportPool, BuiltSolidsAtAFineAngleAreClosedAndAccurate)
     ExpectClosedAndAccurate(occt_solids::BuiltSolids(), 3);
 }
 
+// Their cut edges run along cell borders for part of their way.
+TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
+{
+    for (double angle : {10.0, 3.0})
+    {
+        SCOPED_TRACE(angle);
+        ExpectClosedAndAccurate(occt_solids::BlockCutSolids(), angle);
+    }
+}
+
 TEST_F(MeshExportPool, ArcsWithParametersPastThePeriodAreClosed)
 {
     const TopoDS_Shape solid = occt_solids::HalfCylinderWithArcsPastThePeriod();

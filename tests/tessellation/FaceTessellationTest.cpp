@@ -133,6 +133,29 @@ TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
         EXPECT_LE(overused, std::string(name) == "sphere" ? 2 : 0);
     }
 }
+
+// Cut edges that run along a cell border for part of their way, with the
+// face on the far side of the border (the block-cut solids; the screw's end
+// face against its thread). Points of such a run must go to the cell on the
+// face's side; left in the cell they were walked in, they bounded nothing
+// there, and the cell across meshed its side as one chord past them.
+TEST(DisplayTessellateFace, TrimsAlongCellBordersLeaveNoGaps)
+{
+    std::vector<occt_solids::NamedShape> solids = occt_solids::BlockCutSolids();
+    for (auto& solid : occt_solids::ModelSolids("screw.step"))
+        solids.push_back(solid);
+    for (const auto& [name, shape] : solids)
+    {
+        SCOPED_TRACE(name);
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr);
+        int overused = 0;
+        const auto [open, triangles] = OpenEdges(brep.get(), overused);
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(open, 0);
+        EXPECT_EQ(overused, 0);
+    }
+}
 } // namespace
 
 namespace

@@ -111,6 +111,19 @@ inline std::vector<NamedShape> BuiltSolids()
             {"torus", BRepPrimAPI_MakeTorus(3, 1).Shape()}};
 }
 
+// A sphere, a cylinder and a torus with a block cut from their lower half on
+// the side x > 0: their cut edges run partly along the borders of the curved
+// faces' cells (the sphere's equator, the cylinder's mid-height, the torus's
+// outer circle, the meridians at x = 0), with the face on the upper side.
+inline std::vector<NamedShape> BlockCutSolids()
+{
+    const auto cut = [](const TopoDS_Shape& solid, double z0, double z1)
+    { return BRepAlgoAPI_Cut(solid, BRepPrimAPI_MakeBox(gp_Pnt(0, -5, z0), gp_Pnt(5, 5, z1)).Shape()).Shape(); };
+    return {{"sphere", cut(BRepPrimAPI_MakeSphere(2).Shape(), -3, 0)},
+            {"cylinder", cut(BRepPrimAPI_MakeCylinder(2, 4).Shape(), -1, 2)},
+            {"torus", cut(BRepPrimAPI_MakeTorus(3, 1).Shape(), -2, 0)}};
+}
+
 inline std::filesystem::path ModelsFolder()
 {
     return std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
