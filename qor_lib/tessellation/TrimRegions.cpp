@@ -121,6 +121,10 @@ void UVKdTree::TraceTrimRegions()
     {
         list.reserve(20);
     }
+    // Whether a side's list holds the index: a region whose walk would leave
+    // the lists is abandoned rather than read or written out of bounds.
+    const auto listed = [&](uint32_t side, int64_t index)
+    { return side < 4 && index >= 0 && uint64_t(index) < lists[side].size(); };
     auto newContour = [&]
     {
         TrimContour* contour = vars.trimContourPool.Allocate(1);
@@ -263,7 +267,7 @@ void UVKdTree::TraceTrimRegions()
                     }
                     continue;
                 }
-                if (s->entrySide == 0 || s->exitSide == 0)
+                if (s->entrySide == 0 || s->exitSide == 0 || !listed(s->exitSide - 1, s->exitIndex))
                     continue;
                 TrimContour* contour = newContour();
                 TakePoints(s, contour);
@@ -296,7 +300,7 @@ void UVKdTree::TraceTrimRegions()
                             e.available = false;
                             const uint32_t side = e.isExit ? t->entrySide : t->exitSide;
                             const int64_t index = e.isExit ? t->entryIndex : t->exitIndex;
-                            if (side == 0 || index < 0 || !lists[side - 1][uint64_t(index)].available)
+                            if (side == 0 || !listed(side - 1, index) || !lists[side - 1][uint64_t(index)].available)
                             {
                                 complete = true;
                                 break;
@@ -344,6 +348,10 @@ void UVKdTree::TraceTrimRegions()
                         lists[c][uint64_t(b)].available = false;
                         c = c_AdjacentWalkingEdge[c];
                         b = WalksUp(c) ? 0 : int64_t(lists[c].size()) - 1;
+                        if (!listed(c, b))
+                        {
+                            abandoned = true;
+                        }
                     }
                 }
                 if (complete)
