@@ -349,6 +349,58 @@ inline double CrossSq(const Point3& a, const Point3& b)
     return a.Cross(b).LengthSq();
 }
 
+constexpr double c_LargeLengthSq = 1e100;
+
+// The sine of the angle between a and b times their lengths.
+inline double CrossLength(const Point2& a, const Point2& b)
+{
+    return std::abs(a.Cross(b));
+}
+
+inline double CrossLength(const Point3& a, const Point3& b)
+{
+    return std::sqrt(a.Cross(b).LengthSq());
+}
+
+// Whether the turning test surely passes, told without dividing: each turn's
+// sine, |cross| / (|a| |b|), is at most |cross| over the shortest leg's
+// squared length, so a sum of those below the screen's bound (less a rounding
+// allowance) leaves DecideTurning's own sum below it. The crosses are the ones
+// DecideTurning finds; only its divisions and roots round otherwise. False
+// where unsure, for DecideTurning to judge.
+template <typename Point> bool SurelyTurnsLittle(const LinBezParams& params, const Point* polygon)
+{
+    double crosses = 0;
+    double shortestSq = HUGE_VAL;
+    Point previous;
+    bool havePrevious = false;
+    for (uint32_t k = 0; k < params.degree; ++k)
+    {
+        const Point leg = polygon[k + 1] - polygon[k];
+        const double lengthSq = leg.LengthSq();
+        if (lengthSq < c_ZeroLengthSq)
+        {
+            continue;
+        }
+        if (!(lengthSq < c_LargeLengthSq))
+        {
+            return false;
+        }
+        if (havePrevious)
+        {
+            if (previous.Dot(leg) <= 0)
+            {
+                return false;
+            }
+            crosses += CrossLength(previous, leg);
+        }
+        shortestSq = std::min(shortestSq, lengthSq);
+        previous = leg;
+        havePrevious = true;
+    }
+    return crosses < params.turningSurelyBelow * (1 - 1e-9) * shortestSq;
+}
+
 // The turning test, told cheaply where it is clear: a turn of 90 degrees or
 // more fails it, and the sum of the sines of the turns bounds the total turn
 // from below, and times limit / sin(limit) from above. TurnsLittle's roots
@@ -356,7 +408,10 @@ inline double CrossSq(const Point3& a, const Point3& b)
 // of the limit is left to it, as are lengths that could overflow.
 template <typename Point> bool DecideTurning(const LinBezParams& params, const Point* polygon)
 {
-    constexpr double c_LargeLengthSq = 1e100;
+    if (SurelyTurnsLittle(params, polygon))
+    {
+        return true;
+    }
     double sines = 0;
     Point previous;
     double previousSq = 0;
