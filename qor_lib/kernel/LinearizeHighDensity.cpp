@@ -9,6 +9,7 @@
 #include <QThreadStorage>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <numbers>
@@ -95,6 +96,9 @@ struct LinBezParams
     // weights of the control points in a part's point at its middle.
     double evenMiddleLimitSq = 0;
     double middleWeights[c_MaxBezierOrder] = {};
+    // Whether the span's splits may take a middle as (a + b) / 2; see
+    // SumsHalveExactly.
+    bool halveSums = false;
     Buffer<Point3>* points = nullptr;
     Buffer<double>* params = nullptr;
     uint32_t minDepth = 0;
@@ -200,28 +204,90 @@ private:
     alignas(Point) unsigned char m_storage[sizeof(Point) * c_MaxBezierOrder];
 };
 
+// The same middle as (a + b) / 2, one multiplication fewer, where
+// SumsHalveExactly allows it.
+inline Point2 SumMiddle(const Point2& a, const Point2& b)
+{
+    return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
+}
+
+inline Point3 SumMiddle(const Point3& a, const Point3& b)
+{
+    return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5};
+}
+
+inline Point4 SumMiddle(const Point4& a, const Point4& b)
+{
+    return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5, (a.w + b.w) * 0.5};
+}
+
+// Whether (a + b) / 2 gives every middle of the span's splits with the bits of
+// a / 2 + b / 2. The two differ only where a + b overflows or where halving a
+// or b rounds, that is where a or b is not a multiple of 2^-1073. Every value
+// of a split is a multiple of the finest last bit among the span's
+// coordinates, halved once per level of the splits that made it; a nonzero
+// coordinate of at least 2^(levels - 1021) has a last bit of at least
+// 2^(levels - 1073), which levels halvings keep a multiple of 2^-1073. No
+// middle leaves the range of its two values, so coordinates below 2^1023
+// cannot overflow a sum.
+bool SumsHalveExactly(const Point4* points, uint32_t order, uint64_t levels)
+{
+    // 2^(levels - 1021), built from its bits (ldexp is a call).
+    if (levels > 2000)
+    {
+        return false;
+    }
+    const double smallest = std::bit_cast<double>(uint64_t(levels + 2) << 52);
+    constexpr double c_Largest = 0x1p1023;
+    const auto fits = [smallest](double x)
+    { return x == 0 || (std::abs(x) >= smallest && std::abs(x) < c_Largest); };
+    for (uint32_t k = 0; k < order; ++k)
+    {
+        const Point4& p = points[k];
+        if (!fits(p.x) || !fits(p.y) || !fits(p.z) || !fits(p.w))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Splits a part at its middle by de Casteljau's algorithm into left and right,
 // which hold order points each. The levels are built in right: level k
 // overwrites the entries 0 … order - 1 - k of level k - 1 and leaves the
 // entry after them, which is level k - 1's last point and thus right's.
-template <typename Control>
-void SplitAtMiddle(const Control* points, uint32_t order, Control* left, Control* right)
+template <typename Control, Control (*Mid)(const Control&, const Control&)>
+void SplitAtMiddleWith(const Control* points, uint32_t order, Control* left, Control* right)
 {
     const uint32_t last = order - 1;
     left[0] = points[0];
     right[last] = points[last];
     for (uint32_t i = 0; i < last; ++i)
     {
-        right[i] = Middle(points[i], points[i + 1]);
+        right[i] = Mid(points[i], points[i + 1]);
     }
     left[1] = right[0];
     for (uint32_t k = 2; k < order; ++k)
     {
         for (uint32_t i = 0; i < order - k; ++i)
         {
-            right[i] = Middle(right[i], right[i + 1]);
+            right[i] = Mid(right[i], right[i + 1]);
         }
         left[k] = right[0];
+    }
+}
+
+template <typename Control>
+void SplitAtMiddle(const LinBezParams& params, const Control* points, Control* left, Control* right)
+{
+    const uint32_t order = params.degree + 1;
+    if (params.halveSums)
+    {
+        SplitAtMiddleWith<Control, SumMiddle>(points, order, left, right);
+    }
+    else
+    {
+        SplitAtMiddleWith<Control, Middle>(points, order, left, right);
     }
 }
 
@@ -283,6 +349,58 @@ inline double CrossSq(const Point3& a, const Point3& b)
     return a.Cross(b).LengthSq();
 }
 
+constexpr double c_LargeLengthSq = 1e100;
+
+// The sine of the angle between a and b times their lengths.
+inline double CrossLength(const Point2& a, const Point2& b)
+{
+    return std::abs(a.Cross(b));
+}
+
+inline double CrossLength(const Point3& a, const Point3& b)
+{
+    return std::sqrt(a.Cross(b).LengthSq());
+}
+
+// Whether the turning test surely passes, told without dividing: each turn's
+// sine, |cross| / (|a| |b|), is at most |cross| over the shortest leg's
+// squared length, so a sum of those below the screen's bound (less a rounding
+// allowance) leaves DecideTurning's own sum below it. The crosses are the ones
+// DecideTurning finds; only its divisions and roots round otherwise. False
+// where unsure, for DecideTurning to judge.
+template <typename Point> bool SurelyTurnsLittle(const LinBezParams& params, const Point* polygon)
+{
+    double crosses = 0;
+    double shortestSq = HUGE_VAL;
+    Point previous;
+    bool havePrevious = false;
+    for (uint32_t k = 0; k < params.degree; ++k)
+    {
+        const Point leg = polygon[k + 1] - polygon[k];
+        const double lengthSq = leg.LengthSq();
+        if (lengthSq < c_ZeroLengthSq)
+        {
+            continue;
+        }
+        if (!(lengthSq < c_LargeLengthSq))
+        {
+            return false;
+        }
+        if (havePrevious)
+        {
+            if (previous.Dot(leg) <= 0)
+            {
+                return false;
+            }
+            crosses += CrossLength(previous, leg);
+        }
+        shortestSq = std::min(shortestSq, lengthSq);
+        previous = leg;
+        havePrevious = true;
+    }
+    return crosses < params.turningSurelyBelow * (1 - 1e-9) * shortestSq;
+}
+
 // The turning test, told cheaply where it is clear: a turn of 90 degrees or
 // more fails it, and the sum of the sines of the turns bounds the total turn
 // from below, and times limit / sin(limit) from above. TurnsLittle's roots
@@ -290,7 +408,10 @@ inline double CrossSq(const Point3& a, const Point3& b)
 // of the limit is left to it, as are lengths that could overflow.
 template <typename Point> bool DecideTurning(const LinBezParams& params, const Point* polygon)
 {
-    constexpr double c_LargeLengthSq = 1e100;
+    if (SurelyTurnsLittle(params, polygon))
+    {
+        return true;
+    }
     double sines = 0;
     Point previous;
     double previousSq = 0;
@@ -490,7 +611,8 @@ template <typename Point> double Weight(const Point&)
 // is the middle's offset along the chord, (m - c)·v / |v|; the bound leaves
 // room for the rounding of both ways of finding it.
 template <typename Control>
-bool MiddleSurelyEven(const LinBezParams& params, const Control* controls, const Chord<PositionOf<Control>>& chord)
+bool MiddleSurelyEven(const LinBezParams& params, const Control* controls,
+                      const Chord<PositionOf<Control>>& chord)
 {
     const auto centre = (chord.start + chord.end) * 0.5;
     const auto& v = chord.vector;
@@ -550,7 +672,6 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
                               double t1, uint32_t depth, const bool (&enclosingPassed)[c_TestCount])
 {
     using Point = PositionOf<Control>;
-    const uint32_t order = params.degree + 1;
     uint32_t minDepth = params.minDepth;
     if (t0 == 0 && t1 != 1)
     {
@@ -580,7 +701,7 @@ void RecursiveSubdivideBezier(const LinBezParams& params, const Control* control
         UninitializedArray<Control> leftStorage, rightStorage;
         Control* left = leftStorage.data();
         Control* right = rightStorage.data();
-        SplitAtMiddle(controlPoints, order, left, right);
+        SplitAtMiddle(params, controlPoints, left, right);
         const Point middle = Position(right[0]);
         if (!split && chord.lengthSq >= c_ZeroLengthSq)
         {
@@ -610,6 +731,9 @@ void SubdivideSpan(LinBezParams& params, const Point4* points, const bool (&swit
 {
     const uint32_t order = params.degree + 1;
     PrepareEvenMiddle(params, points);
+    // A degree-1 split takes one middle: not worth the look.
+    params.halveSums =
+        params.degree >= 2 && SumsHalveExactly(points, order, uint64_t(params.maxDepth) * params.degree);
     bool unitWeights = true;
     bool flat = true;
     for (uint32_t k = 0; k < order; ++k)
@@ -686,8 +810,8 @@ bool AsCircularArc(const Point4* points, uint32_t order, CircularArc& arc)
 // that angle exceeds tanLimit, and no subdivision is needed to decide. False
 // when a decision lies closer than a relative 1e-6 to its limit, far above the
 // rounding of the subdivision: the span is then left to the subdivision.
-bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double tanLimit, double t0, double t1,
-                     uint32_t depth, std::vector<double>& out)
+bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double tanLimit, double t0,
+                     double t1, uint32_t depth, std::vector<double>& out)
 {
     constexpr double c_Margin = 1e-6;
     if (depth < params.maxDepth)
@@ -706,7 +830,8 @@ bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double 
         // radius times that: the parametrization check.
         const double step = t1 - t0;
         const double drift = arc.radius * (2 * arc.c * arc.c * arc.c * step * step + 1e-12);
-        if (tanHalfTurn >= tanLimit * (1 - c_Margin) || drift * drift >= params.relToleranceSq * (1 - c_Margin))
+        if (tanHalfTurn >= tanLimit * (1 - c_Margin) ||
+            drift * drift >= params.relToleranceSq * (1 - c_Margin))
         {
             return false;
         }
@@ -717,8 +842,8 @@ bool AppendArcParams(const CircularArc& arc, const LinBezParams& params, double 
 
 // The parameters the subdivision gives the circular span into out, when it
 // can tell them without subdividing.
-bool ArcParams(const Point4* points, uint32_t order, const LinBezParams& params, double maxAngle, double maxLength,
-               std::vector<double>& out)
+bool ArcParams(const Point4* points, uint32_t order, const LinBezParams& params, double maxAngle,
+               double maxLength, std::vector<double>& out)
 {
     CircularArc arc;
     if (!AsCircularArc(points, order, arc))
@@ -849,7 +974,8 @@ void LinearizeCurve(IwBSplineCurve* curve, double maxLength, double maxDeviation
     {
         state.spanStart = (*boundaries)[i];
         state.spanEnd = (*boundaries)[i + 1];
-        if (arcsAtOnce && ArcParams(beziers[i].points, beziers[i].order, state, maxAngle, maxLength, arcParams))
+        if (arcsAtOnce &&
+            ArcParams(beziers[i].points, beziers[i].order, state, maxAngle, maxLength, arcParams))
         {
             for (double t : arcParams)
             {

@@ -291,9 +291,11 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
     // A zigzag cubic whose legs turn by +turn and then -turn: its end legs are
     // parallel, so only the turning test can split it, and it is parametrized
     // evenly, so without a split it is one segment. Turns of 90 degrees or more
-    // and limits from 60 degrees up are decided as well. A rational quintic
-    // turns at its middle points alike, with weights that keep it symmetric
-    // about its centre, so that its middle still lies midway.
+    // and limits from 60 degrees up are decided as well. A zigzag with a middle
+    // leg three times as long turns alike: the turns' sines, not the legs'
+    // lengths, count. A rational quintic turns at its middle points alike,
+    // with weights that keep it symmetric about its centre, so that its middle
+    // still lies midway.
     struct Case
     {
         double limit;
@@ -307,10 +309,19 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
         const double a = c.turn * std::numbers::pi / 180;
         const std::vector<Point3> zigzag = {
             {0, 0, 0}, {1, 0, 0}, {1 + std::cos(a), std::sin(a), 0}, {2 + std::cos(a), std::sin(a), 0}};
-        // The same zigzag in the plane and tilted out of it.
-        std::vector<Point3> tilted;
-        for (const Point3& p : zigzag)
-            tilted.push_back({p.x, 0.6 * p.y, 0.8 * p.y});
+        const std::vector<Point3> longMiddle = {{0, 0, 0},
+                                                {1, 0, 0},
+                                                {1 + 3 * std::cos(a), 3 * std::sin(a), 0},
+                                                {2 + 3 * std::cos(a), 3 * std::sin(a), 0}};
+        // The same zigzags in the plane and tilted out of it.
+        const auto tilt = [](const std::vector<Point3>& points)
+        {
+            std::vector<Point3> tilted;
+            for (const Point3& p : points)
+                tilted.push_back({p.x, 0.6 * p.y, 0.8 * p.y});
+            return tilted;
+        };
+        const std::vector<Point3> tilted = tilt(zigzag), tiltedLongMiddle = tilt(longMiddle);
         std::vector<Point3> quintic = {{-1, 0, 0}};
         quintic.insert(quintic.end(), zigzag.begin(), zigzag.end());
         quintic.push_back({3 + std::cos(a), std::sin(a), 0});
@@ -322,6 +333,7 @@ TEST(LinearizeHighDensity, TurningTestWeighsTheTotalTurnAgainstTheLimit)
             const std::vector<double>& weights;
         };
         for (const Form& form : {Form{2, zigzag, unitWeights}, Form{3, tilted, unitWeights},
+                                 Form{2, longMiddle, unitWeights}, Form{3, tiltedLongMiddle, unitWeights},
                                  Form{2, quintic, symmetricWeights}})
         {
             SCOPED_TRACE(::testing::Message() << c.limit << ", " << c.turn << ", dimension " << form.dimension
