@@ -328,13 +328,23 @@ struct TrimInsertion
         {
             builder.trimVertices->reserve(builder.trimVertices->size() + n);
             builder.trimParams->reserve(builder.trimParams->size() + n);
-            BasePoint2D<double> uv;
-            const BasePoint2D<double> first = UVAt(uvCurve, reversed ? uvInterval.max : uvInterval.min);
-            tree.TransformSrfUVTo01(first.x, first.y, uv);
-            const uint64_t f = reversed ? n - 1 : 0;
-            builder.ProcessTrimPoint(uv, x[f], p[f]);
             GetEdgePointUVParams walk;
-            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk))
+            const bool walked =
+                InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk);
+            // The use's curve at its ends: the walk's first and last samples
+            // where it evaluated the curve at the same parameters.
+            const Buffer<BasePoint2D<double>>& sampleUVs = vars.edgeSampleUVs;
+            const auto endUV = [&](uint64_t k, double t)
+            {
+                return walked && !walk.affine && sampleUVs.size() == n && p[k] + walk.shift == t ? sampleUVs[k]
+                                                                                                 : UVAt(uvCurve, t);
+            };
+            BasePoint2D<double> uv;
+            const uint64_t f = reversed ? n - 1 : 0;
+            const BasePoint2D<double> first = endUV(f, reversed ? uvInterval.max : uvInterval.min);
+            tree.TransformSrfUVTo01(first.x, first.y, uv);
+            builder.ProcessTrimPoint(uv, x[f], p[f]);
+            if (walked)
             {
                 for (uint64_t i = 1; i + 1 < n; ++i)
                 {
@@ -344,9 +354,9 @@ struct TrimInsertion
                     builder.ProcessTrimPoint(uv, x[k], p[k]);
                 }
             }
-            const BasePoint2D<double> last = UVAt(uvCurve, reversed ? uvInterval.min : uvInterval.max);
-            tree.TransformSrfUVTo01(last.x, last.y, uv);
             const uint64_t l = reversed ? 0 : n - 1;
+            const BasePoint2D<double> last = endUV(l, reversed ? uvInterval.min : uvInterval.max);
+            tree.TransformSrfUVTo01(last.x, last.y, uv);
             builder.ProcessTrimPoint(uv, x[l], p[l]);
         }
         else
