@@ -64,6 +64,10 @@ struct TrimInsertion
     uint64_t loopCount;
     TessEdgeMap local;
 
+    // How far apart two faces' ends of one edge's range may lie: each face
+    // knows the range from its own use, and the two may differ in the last bits.
+    static double RangeSlack(double a, double b) { return 1e-12 * std::max(1.0, b - a); }
+
     // The export polyline of the edge of one use over the edge's parameters
     // [a, b]: its curve's, its own and its partner's UV curve's high-density
     // parameters merged, and the curve there. A UV curve that is a similarity
@@ -72,6 +76,7 @@ struct TrimInsertion
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
+        const double slack = RangeSlack(a, b);
         // Scratch lists kept per thread: this runs for every edge of every face.
         thread_local Buffer<double> params;
         thread_local Buffer<double> scratchParams;
@@ -90,8 +95,9 @@ struct TrimInsertion
         {
             IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
             const double shift = EdgeuseParamShift(visited);
+            const IwExtent1d range = uv != nullptr ? uv->GetNaturalInterval() : IwExtent1d{};
             if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                !(uv->GetNaturalInterval() == IwExtent1d{a + shift, b + shift}) ||
+                std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
                 IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
             {
                 continue;
@@ -129,8 +135,17 @@ struct TrimInsertion
             const double c = loopCount <= 20 ? 0.5 : loopCount <= 200 ? 1 : 2;
             const double angle = std::min(tree.trimAngle * 180 / M_PI, c);
             const double lengthDivisor = loopCount > 200 ? 10 : 20;
-            const auto make = [&](EdgePolyline& made)
-            { MakeExportPolyline(use, curve, a, b, angle, GetControlPolygonLength(curve) / lengthDivisor, made); };
+            // Both faces must share one polyline: a range within the slack of
+            // the curve's own is taken as the curve's.
+            const IwExtent1d range = curve->GetNaturalInterval();
+            const double slack = RangeSlack(range.min, range.max);
+            const bool whole = std::abs(a - range.min) <= slack && std::abs(b - range.max) <= slack;
+            const double first = whole ? range.min : a;
+            const double last = whole ? range.max : b;
+            const auto make = [&](EdgePolyline& made) {
+                MakeExportPolyline(use, curve, first, last, angle, GetControlPolygonLength(curve) / lengthDivisor,
+                                   made);
+            };
             // The faces of the edge and every re-insertion pass share one
             // polyline per setting. The edge's curve is fixed while it is
             // meshed, so the divisor stands for the length limit in the key,
@@ -140,7 +155,7 @@ struct TrimInsertion
             const EdgePolyline* found = &own;
             if (tree.edgeMap != nullptr && shared != tree.edgeMap->end())
             {
-                found = &shared->second.linearizations.Get({a, b, angle, lengthDivisor}, make);
+                found = &shared->second.linearizations.Get({first, last, angle, lengthDivisor}, make);
             }
             else
             {
@@ -328,13 +343,23 @@ struct TrimInsertion
         {
             builder.trimVertices->reserve(builder.trimVertices->size() + n);
             builder.trimParams->reserve(builder.trimParams->size() + n);
-            BasePoint2D<double> uv;
-            const BasePoint2D<double> first = UVAt(uvCurve, reversed ? uvInterval.max : uvInterval.min);
-            tree.TransformSrfUVTo01(first.x, first.y, uv);
-            const uint64_t f = reversed ? n - 1 : 0;
-            builder.ProcessTrimPoint(uv, x[f], p[f]);
             GetEdgePointUVParams walk;
-            if (InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk))
+            const bool walked =
+                InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk);
+            // The use's curve at its ends: the walk's first and last samples
+            // where it evaluated the curve at the same parameters.
+            const Buffer<BasePoint2D<double>>& sampleUVs = vars.edgeSampleUVs;
+            const auto endUV = [&](uint64_t k, double t)
+            {
+                return walked && !walk.affine && sampleUVs.size() == n && p[k] + walk.shift == t ? sampleUVs[k]
+                                                                                                 : UVAt(uvCurve, t);
+            };
+            BasePoint2D<double> uv;
+            const uint64_t f = reversed ? n - 1 : 0;
+            const BasePoint2D<double> first = endUV(f, reversed ? uvInterval.max : uvInterval.min);
+            tree.TransformSrfUVTo01(first.x, first.y, uv);
+            builder.ProcessTrimPoint(uv, x[f], p[f]);
+            if (walked)
             {
                 for (uint64_t i = 1; i + 1 < n; ++i)
                 {
@@ -344,9 +369,9 @@ struct TrimInsertion
                     builder.ProcessTrimPoint(uv, x[k], p[k]);
                 }
             }
-            const BasePoint2D<double> last = UVAt(uvCurve, reversed ? uvInterval.min : uvInterval.max);
-            tree.TransformSrfUVTo01(last.x, last.y, uv);
             const uint64_t l = reversed ? 0 : n - 1;
+            const BasePoint2D<double> last = endUV(l, reversed ? uvInterval.min : uvInterval.max);
+            tree.TransformSrfUVTo01(last.x, last.y, uv);
             builder.ProcessTrimPoint(uv, x[l], p[l]);
         }
         else

@@ -1,6 +1,9 @@
+#include "OcctSolids.h"
 #include "TessTestSurfaces.h"
 
 #include "kernel/KernelConstruction.h"
+#include "objects/BRep.h"
+#include "tessellation/FaceTessellation.h"
 #include "kernel/SurfaceUtilities.h"
 #include "tessellation/TessEdgeData.h"
 #include "tessellation/TrimBuilder.h"
@@ -9,10 +12,15 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -127,5 +135,66 @@ TEST(InsertTrims, PoleGivesOneTrimPoint)
         }
     }
     EXPECT_EQ(poles, 2);
+}
+TEST(InsertTrims, FacesOfAnEdgeShareItsPolylineThoughTheirTrimRangesDifferInTheLastBits)
+{
+    // The exhaust's second solid, read into a document, has edges whose two
+    // trims end a few units in the last place apart. Both faces must still
+    // place their points along such an edge at the same parameters (apart
+    // from their own cell cuts and ends), which is why they share one polyline.
+    std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("MODERN_Exhaust_1.brep");
+    if (solids.size() < 2)
+    {
+        GTEST_SKIP() << "no model file";
+    }
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    CRefPtr<BRep> document(BRep::Create(FromOcctShape(*GetIwContext(), solids[1].second, 0.001), options));
+    ASSERT_TRUE(document);
+    IwBrep* brep = document->GetIwBrep();
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ExportTessParams params;
+    std::vector<bool> reversed, planar;
+    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        Mesh mesh;
+        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, mesh, nullptr);
+    }
+    uint64_t compared = 0;
+    for (const auto& [edge, data] : edgeMap)
+    {
+        if (data.numFaces != 2)
+        {
+            continue;
+        }
+        // Either face's cuts are points of its own.
+        std::set<double> cuts(data.splitParams[0].begin(), data.splitParams[0].end());
+        cuts.insert(data.splitParams[1].begin(), data.splitParams[1].end());
+        std::set<double> inner[2];
+        for (int s = 0; s < 2; ++s)
+        {
+            const std::vector<double>& trims = data.trimParams[s];
+            ASSERT_GE(trims.size(), 2u);
+            const auto [lo, hi] = std::minmax_element(trims.begin(), trims.end());
+            for (double t : trims)
+            {
+                if (t != *lo && t != *hi && cuts.count(t) == 0)
+                {
+                    inner[s].insert(t);
+                }
+            }
+        }
+        std::vector<double> apart;
+        std::set_symmetric_difference(inner[0].begin(), inner[0].end(), inner[1].begin(), inner[1].end(),
+                                      std::back_inserter(apart));
+        EXPECT_TRUE(apart.empty()) << apart.size() << " parameters of one face only, the first " << apart[0];
+        compared += inner[0].empty() ? 0 : 1;
+    }
+    // Otherwise the solid would show nothing.
+    EXPECT_GT(compared, 10u);
 }
 } // namespace
