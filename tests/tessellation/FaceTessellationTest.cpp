@@ -433,18 +433,10 @@ int FoldedTriangles(const Mesh& mesh)
     return folded;
 }
 
-// Trimmed cells are ear-clipped by the triangles' shape in space. Fillets
-// whose cells are long and narrow, with a trim arc along one side (the ball's
-// rims, the crank arm's bosses), and a patch whose trims curve against the
-// shear of its parameters (the ball's top) fold unless the clipping sees the
-// cell corners where they lie and keeps away from ears that show their back.
-TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
+// Every display face of the solids has no triangle turned against its
+// vertex normals.
+void ExpectDisplayMeshesDoNotFold(const std::vector<occt_solids::NamedShape>& solids)
 {
-    std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Ball.brep");
-    for (auto& solid : occt_solids::ModelSolids("CrankArm.brep"))
-        solids.push_back(solid);
-    if (solids.empty())
-        GTEST_SKIP() << "no Ball.brep or CrankArm.brep in " << occt_solids::ModelsFolder();
     for (const auto& [name, shape] : solids)
     {
         std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
@@ -462,6 +454,21 @@ TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
     }
 }
 
+// Trimmed cells are ear-clipped by the triangles' shape in space. Fillets
+// whose cells are long and narrow, with a trim arc along one side (the ball's
+// rims, the crank arm's bosses), and a patch whose trims curve against the
+// shear of its parameters (the ball's top) fold unless the clipping sees the
+// cell corners where they lie and keeps away from ears that show their back.
+TEST(DisplayTessellateFace, TrimmedCellsOfModelFilletsDoNotFold)
+{
+    std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Ball.brep");
+    for (auto& solid : occt_solids::ModelSolids("CrankArm.brep"))
+        solids.push_back(solid);
+    if (solids.empty())
+        GTEST_SKIP() << "no Ball.brep or CrankArm.brep in " << occt_solids::ModelsFolder();
+    ExpectDisplayMeshesDoNotFold(solids);
+}
+
 // The nut's washer face is a torus whose rings are long and gently bent while
 // its cross section bends sharply. When a cell's rings turned too far it was
 // cut across them as often as along them, which left cells thinner than the
@@ -472,21 +479,7 @@ TEST(DisplayTessellateFace, ThinCellsOfTheModelNutDoNotFold)
     const std::vector<occt_solids::NamedShape> solids = occt_solids::ModelSolids("Pump_Nut.brep");
     if (solids.empty())
         GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
-    for (const auto& [name, shape] : solids)
-    {
-        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
-        ASSERT_NE(brep, nullptr) << name;
-        TessEdgeMap edgeMap;
-        PrepareEdgeMap(brep.get(), edgeMap);
-        IwTArray<IwFace*> faces;
-        brep->GetFaces(faces);
-        for (size_t i = 0; i < faces.GetSize(); ++i)
-        {
-            Mesh mesh;
-            DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
-            EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i;
-        }
-    }
+    ExpectDisplayMeshesDoNotFold(solids);
 }
 
 // The nut's chamfer cones are cut by the flats of its hexagon: in space the
