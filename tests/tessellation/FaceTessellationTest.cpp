@@ -433,6 +433,22 @@ int FoldedTriangles(const Mesh& mesh)
     return folded;
 }
 
+// Meshes every face of the B-rep for display, sharing one edge map, and
+// hands each face's mesh to visit(index, face, mesh).
+template <typename Visit> void ForEachDisplayMesh(IwBrep* brep, Visit visit)
+{
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        Mesh mesh;
+        DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+        visit(i, faces[i], mesh);
+    }
+}
+
 // Every display face of the solids has no triangle turned against its
 // vertex normals.
 void ExpectDisplayMeshesDoNotFold(const std::vector<occt_solids::NamedShape>& solids)
@@ -441,16 +457,8 @@ void ExpectDisplayMeshesDoNotFold(const std::vector<occt_solids::NamedShape>& so
     {
         std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
         ASSERT_NE(brep, nullptr) << name;
-        TessEdgeMap edgeMap;
-        PrepareEdgeMap(brep.get(), edgeMap);
-        IwTArray<IwFace*> faces;
-        brep->GetFaces(faces);
-        for (size_t i = 0; i < faces.GetSize(); ++i)
-        {
-            Mesh mesh;
-            DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
-            EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i;
-        }
+        ForEachDisplayMesh(brep.get(), [&name = name](size_t i, IwFace*, const Mesh& mesh)
+                           { EXPECT_EQ(FoldedTriangles(mesh), 0) << name << " face " << i; });
     }
 }
 
@@ -495,29 +503,25 @@ TEST(DisplayTessellateFace, ModelNutVerticesLieAtTheirParameters)
         GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
     std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), solids.front().second, 0.001));
     ASSERT_NE(brep, nullptr);
-    TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep.get(), edgeMap);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    for (size_t i = 0; i < faces.GetSize(); ++i)
-    {
-        Mesh mesh;
-        DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
-        IwExtent2d domain;
-        ASSERT_TRUE(GetFaceMeshDomain(faces[i], domain));
-        double farthest = 0;
-        for (uint32_t v = 0; v < mesh.vertexCount; ++v)
-        {
-            const BasePoint2D<double>& uv = mesh.texturePoints[v];
-            IwPoint3d q;
-            faces[i]->GetSurface()->EvaluatePoint(
-                {domain.u.min + uv.x * domain.u.GetLength(), domain.v.min + uv.y * domain.v.GetLength()}, q);
-            farthest = std::max(farthest, mesh.positions[v].DistanceTo({q.x, q.y, q.z}));
-        }
-        // Crossings lie on the chord between trim samples: at the display
-        // angle a few hundredths from the surface on this part.
-        EXPECT_LT(farthest, 0.05) << "face " << i;
-    }
+    ForEachDisplayMesh(brep.get(),
+                       [](size_t i, IwFace* face, const Mesh& mesh)
+                       {
+                           IwExtent2d domain;
+                           ASSERT_TRUE(GetFaceMeshDomain(face, domain));
+                           double farthest = 0;
+                           for (uint32_t v = 0; v < mesh.vertexCount; ++v)
+                           {
+                               const BasePoint2D<double>& uv = mesh.texturePoints[v];
+                               IwPoint3d q;
+                               face->GetSurface()->EvaluatePoint({domain.u.min + uv.x * domain.u.GetLength(),
+                                                                  domain.v.min + uv.y * domain.v.GetLength()},
+                                                                 q);
+                               farthest = std::max(farthest, mesh.positions[v].DistanceTo({q.x, q.y, q.z}));
+                           }
+                           // Crossings lie on the chord between trim samples: at the
+                           // display angle a few hundredths from the surface on this part.
+                           EXPECT_LT(farthest, 0.05) << "face " << i;
+                       });
 }
 
 TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)
