@@ -68,15 +68,35 @@ struct TrimInsertion
     // knows the range from its own use, and the two may differ in the last bits.
     static double RangeSlack(double a, double b) { return 1e-12 * std::max(1.0, b - a); }
 
+    // The use's UV curve where it runs over the edge's range [a, b], within
+    // the slack, and is not a similarity image of the edge's curve (a circle
+    // on a plane turns where the curve turns): only such a curve adds
+    // parameters of its own to the edge's polyline. Null otherwise.
+    static IwBSplineCurve* BendingUVCurve(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
+    {
+        IwCurve* uv = use != nullptr ? use->GetParameterSpaceCurve() : nullptr;
+        if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+        {
+            return nullptr;
+        }
+        const double shift = EdgeuseParamShift(use);
+        const double slack = RangeSlack(a, b);
+        const IwExtent1d range = uv->GetNaturalInterval();
+        auto* spline = static_cast<IwBSplineCurve*>(uv);
+        if (std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
+            IsSimilarImage(curve, spline, shift))
+        {
+            return nullptr;
+        }
+        return spline;
+    }
+
     // The export polyline of the edge of one use over the edge's parameters
     // [a, b]: its curve's, its own and its partner's UV curve's high-density
-    // parameters merged, and the curve there. A UV curve that is a similarity
-    // image of the edge's curve (a circle on a plane) turns where the curve
-    // turns, and its parameters would add nothing.
+    // parameters merged, and the curve there.
     static void MakeExportPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, double angle,
                                    double length, EdgePolyline& polyline)
     {
-        const double slack = RangeSlack(a, b);
         // Scratch lists kept per thread: this runs for every edge of every face.
         thread_local Buffer<double> params;
         thread_local Buffer<double> scratchParams;
@@ -93,16 +113,13 @@ struct TrimInsertion
         }
         for (IwEdgeuse* visited : order)
         {
-            IwCurve* uv = visited != nullptr ? visited->GetParameterSpaceCurve() : nullptr;
-            const double shift = EdgeuseParamShift(visited);
-            const IwExtent1d range = uv != nullptr ? uv->GetNaturalInterval() : IwExtent1d{};
-            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
-                IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
+            IwBSplineCurve* uv = BendingUVCurve(visited, curve, a, b);
+            if (uv == nullptr)
             {
                 continue;
             }
-            LinearizeCurveHighDensityParams(static_cast<IwBSplineCurve*>(uv), 0, 0, angle, scratchParams);
+            const double shift = EdgeuseParamShift(visited);
+            LinearizeCurveHighDensityParams(uv, 0, 0, angle, scratchParams);
             for (uint64_t k = 0; k < scratchParams.size(); ++k)
             {
                 scratchParams[k] -= shift;
@@ -230,22 +247,16 @@ struct TrimInsertion
         std::sort(faceUses.begin(), faceUses.end());
         for (IwEdgeuse* visited : faceUses)
         {
-            IwCurve* uv = visited->GetParameterSpaceCurve();
-            const double shift = EdgeuseParamShift(visited);
-            // Each face knows the edge's range from its own use; the two may
-            // differ in the last bits, and both faces must take the same curves.
-            const IwExtent1d range = uv != nullptr ? uv->GetNaturalInterval() : IwExtent1d{};
-            const double slack = 1e-12 * std::max(1.0, b - a);
-            if (uv == nullptr || !uv->IsKindOf(IW_TYPE_BSPLINE_CURVE) ||
-                std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
-                IsSimilarImage(curve, static_cast<IwBSplineCurve*>(uv), shift))
+            IwBSplineCurve* uv = BendingUVCurve(visited, curve, a, b);
+            if (uv == nullptr)
             {
                 continue;
             }
+            const double shift = EdgeuseParamShift(visited);
             std::vector<RationalBezier>& spans = vars.trimBeziers;
             spans.clear();
             std::vector<double>* knots = nullptr;
-            CreateBeziers(static_cast<IwBSplineCurve*>(uv), spans, false, &knots);
+            CreateBeziers(uv, spans, false, &knots);
             uvPoints.clear();
             uvParams.clear();
             for (size_t k = 0; k < spans.size() && knots != nullptr && k + 1 < knots->size(); ++k)
