@@ -158,6 +158,21 @@ void PrepareArcLength(const RationalBezier& bezier, uint32_t minDepth, uint32_t 
 
 namespace
 {
+// An exact curve (a circle, an ellipse) is subdivided through its B-spline
+// form, whose parameter does not run like the curve's own: chords between the
+// subdivision's points would pair lengths with parameters that the curve puts
+// elsewhere, so its points are taken from the curve at the parameters.
+void OnExactCurve(const IwBSplineCurve* curve, Buffer<BasePoint3D<double>>& points, const Buffer<double>& params)
+{
+    if (!curve->IsAnalytic() || params.size() != points.size())
+        return;
+    std::vector<IwPoint3d> exact(params.size());
+    if (curve->EvaluatePoints(params.data(), params.size(), exact.data()) != IW_SUCCESS)
+        return;
+    for (size_t k = 0; k < exact.size(); ++k)
+        points[k] = {exact[k].x, exact[k].y, exact[k].z};
+}
+
 // The curve's dense polyline; lengths along the curve when alongCurve, else the polyline's chords.
 void PrepareCurveTable(const IwBSplineCurve* curve, bool alongCurve, ArcLengthInfo& table)
 {
@@ -169,15 +184,14 @@ void PrepareCurveTable(const IwBSplineCurve* curve, bool alongCurve, ArcLengthIn
     const double polygon = GetControlPolygonLength(curve);
     auto* source = const_cast<IwBSplineCurve*>(curve);
     table.curve = alongCurve ? curve : nullptr;
-    if (table.points && table.params)
-    {
-        LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, *table.points, *table.params);
-        PrepareArcLength(curve->GetNaturalInterval(), *table.points, *table.params, table);
-        return;
-    }
-    Buffer<BasePoint3D<double>>* points = nullptr;
-    Buffer<double>* params = nullptr;
-    LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, &points, &params);
+    Buffer<BasePoint3D<double>>* points = table.points;
+    Buffer<double>* params = table.params;
+    if (points && params)
+        LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, *points, *params);
+    else
+        LinearizeCurveHighDensity(source, 0, polygon / 100, 0.5, &points, &params);
+    if (!alongCurve)
+        OnExactCurve(curve, *points, *params);
     PrepareArcLength(curve->GetNaturalInterval(), *points, *params, table);
 }
 } // namespace

@@ -388,19 +388,23 @@ TEST(LinearizeEdgeParams, PiecesOfOneMeasuredCurve)
     const IwExtent1d interval = circle.curve->GetNaturalInterval();
     const double degrees = 5;
     const double maxChord = 2 * 2 * std::sin(degrees * std::numbers::pi / 360);
-    // The polyline's points lie on the curve at its parameters, so equal
-    // lengths on it are equal arcs of the circle.
-    EXPECT_NEAR(polylineLengths.Get().totalLength, 4 * std::numbers::pi, 1e-4);
-    std::vector<double> cuts;
-    ASSERT_TRUE(GetArcLengthParams(polylineLengths.Get(), 7, cuts));
-    ASSERT_EQ(cuts.size(), 8u);
+    // Both tables measure chords between points on the curve at their
+    // parameters (the circle's spline form runs otherwise), so equal lengths
+    // on them are equal arcs of the circle.
     const double seventh = 2 * 2 * std::sin(std::numbers::pi / 7);
-    for (size_t k = 1; k < cuts.size(); ++k)
+    for (EdgeChordLengths* table : {&lengths, &polylineLengths})
     {
-        IwPoint3d p, q;
-        circle.curve->EvaluatePoint(cuts[k - 1], p);
-        circle.curve->EvaluatePoint(cuts[k], q);
-        EXPECT_NEAR(p.DistanceBetween(q), seventh, 1e-5) << k;
+        EXPECT_NEAR(table->Get().totalLength, 4 * std::numbers::pi, 1e-4);
+        std::vector<double> cuts;
+        ASSERT_TRUE(GetArcLengthParams(table->Get(), 7, cuts));
+        ASSERT_EQ(cuts.size(), 8u);
+        for (size_t k = 1; k < cuts.size(); ++k)
+        {
+            IwPoint3d p, q;
+            circle.curve->EvaluatePoint(cuts[k - 1], p);
+            circle.curve->EvaluatePoint(cuts[k], q);
+            EXPECT_NEAR(p.DistanceBetween(q), seventh, 1e-5) << k;
+        }
     }
     Buffer<double> params;
     for (auto [from, to, table] : {std::tuple{0.0, 1.0, &lengths}, {0.0, 0.001, &lengths}, {0.3, 0.35, &lengths},
