@@ -276,3 +276,15 @@ BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uin
     walk.param = params[sample];
     return (*walk.sampleUVs)[sample];
 }
+
+bool WalkSampleUVAt(const GetEdgePointUVParams& walk, uint64_t sample, double t, BasePoint2D<double>& uv)
+{
+    if (walk.affine || walk.sampleParams == nullptr || walk.sampleUVs == nullptr ||
+        walk.sampleUVs->size() != walk.sampleParams->size() || sample >= walk.sampleUVs->size() ||
+        (*walk.sampleParams)[sample] + walk.shift != t)
+    {
+        return false;
+    }
+    uv = (*walk.sampleUVs)[sample];
+    return true;
+}

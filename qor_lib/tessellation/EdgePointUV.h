@@ -71,3 +71,9 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
 // without a search (fromSample true).
 BasePoint2D<double> GetEdgePointUVAtSample(const BasePoint3D<double>& point, uint64_t sample,
                                            GetEdgePointUVParams& walk, bool* fromSample = nullptr);
+
+// The use's parameter-plane point at the walk's sample `sample`, when the walk
+// took that sample with the use's curve at exactly the use's parameter t (a
+// sample's parameter is the edge curve's, the use's runs shift away); saves
+// evaluating the curve again at its ends. False on a plane or elsewhere.
+bool WalkSampleUVAt(const GetEdgePointUVParams& walk, uint64_t sample, double t, BasePoint2D<double>& uv);

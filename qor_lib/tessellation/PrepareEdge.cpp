@@ -165,14 +165,8 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
         }
         bool onSamples =
             InitGetEdgePointUV(edgeuse, false, vars.trimPoints3D2, vars.edgeSampleUVs, samples, true, walk);
-        if (onSamples && !walk.affine && vars.edgeSampleUVs.size() == n)
-        {
-            // The walk evaluated the use's curve at t + shift, or at t itself without a shift.
-            const auto onUse = [&](double t) { return walk.shift != 0 ? t + walk.shift : t; };
-            endsFound = onUse(samples[0]) == interval.min && onUse(samples[n - 1]) == interval.max;
-            start = vars.edgeSampleUVs[0];
-            end = vars.edgeSampleUVs[n - 1];
-        }
+        endsFound = onSamples && WalkSampleUVAt(walk, 0, interval.min, start) &&
+                    WalkSampleUVAt(walk, n - 1, interval.max, end);
         for (size_t i = 1; onSamples && i + 1 < n; ++i)
         {
             bool fromSample = false;

@@ -357,13 +357,11 @@ struct TrimInsertion
             GetEdgePointUVParams walk;
             const bool walked =
                 InitGetEdgePointUV(use, reversed, vars.trimPoints3D2, vars.edgeSampleUVs, p, true, walk);
-            // The use's curve at its ends: the walk's first and last samples
-            // where it evaluated the curve at the same parameters.
-            const Buffer<BasePoint2D<double>>& sampleUVs = vars.edgeSampleUVs;
+            // The use's curve at its ends, from the walk where it took them.
             const auto endUV = [&](uint64_t k, double t)
             {
-                return walked && !walk.affine && sampleUVs.size() == n && p[k] + walk.shift == t ? sampleUVs[k]
-                                                                                                 : UVAt(uvCurve, t);
+                BasePoint2D<double> sampled;
+                return walked && WalkSampleUVAt(walk, k, t, sampled) ? sampled : UVAt(uvCurve, t);
             };
             BasePoint2D<double> uv;
             const uint64_t f = reversed ? n - 1 : 0;
