@@ -132,6 +132,9 @@ bool ONX_Model::Read(ON_BinaryArchive& a) {
         continue;
       }
       if (!object) continue;
+      // Every object has an id of its own: one stored without (older
+      // writers left some nil) gets a fresh one.
+      if (ON_UuidIsNil(mo.m_attributes.m_uuid)) ON_CreateUuid(mo.m_attributes.m_uuid);
       mo.m_object.reset(object);
       m_object_table.push_back(std::move(mo));
     }

@@ -33,6 +33,9 @@ public:
   // Scales the plane's origin, the points and the text height about the
   // world origin.
   bool Scale(double s) override;
+  // Box of the plane's origin and the points (the text's extent needs its
+  // font and is not included).
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
 
   ON::eAnnotationType Type() const { return m_type; }
   void SetType(ON::eAnnotationType type) { m_type = type; }

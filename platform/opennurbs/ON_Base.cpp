@@ -1,5 +1,6 @@
 #include "platform/opennurbs/ON_Base.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,36 @@ __attribute__((weak)) bool ON_CreateUuid(ON_UUID& id) {
 }
 
 bool ON_3dPoint::IsValid() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+
+bool ON_BoundingBox::IsValid() const {
+  for (int k = 0; k < 3; ++k) {
+    // Unset corners hold ON_UNSET_VALUE or its negative.
+    const double lo = m_min[k], hi = m_max[k];
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi) || std::abs(lo) >= -ON_UNSET_VALUE ||
+        std::abs(hi) >= -ON_UNSET_VALUE)
+      return false;
+  }
+  return true;
+}
+
+void ON_BoundingBox::Set(const ON_3dPoint& p) {
+  if (!p.IsValid()) return;
+  if (!(m_min.x <= m_max.x)) {
+    m_min = m_max = p;
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    m_min[k] = std::min(m_min[k], p[k]);
+    m_max[k] = std::max(m_max[k], p[k]);
+  }
+}
+
+void ON_BoundingBox::Union(const ON_BoundingBox& other) {
+  if (!other.IsValid()) return;
+  Set(other.m_min);
+  Set(other.m_max);
+}
+
 double ON_3dPoint::DistanceTo(const ON_3dPoint& p) const { return (p - *this).Length(); }
 double ON_3dVector::Length() const { return std::sqrt(x * x + y * y + z * z); }
 bool ON_3dVector::Unitize() {

@@ -93,10 +93,18 @@ struct ON_Interval {
   bool operator==(const ON_Interval&) const = default;
 };
 
+// The value files store for a number that was never set.
+inline constexpr double ON_UNSET_VALUE = -1.23432101234321e+308;
+
+// An axis-aligned box; the default one is empty (not valid).
 struct ON_BoundingBox {
   ON_3dPoint m_min{1, 0, 0};
   ON_3dPoint m_max{-1, 0, 0};
-  bool IsValid() const { return m_min.x <= m_max.x && m_min.y <= m_max.y && m_min.z <= m_max.z; }
+  // Corners set (finite, not the unset value) and in order.
+  bool IsValid() const;
+  // Grows the box to take p in (an empty box becomes p's).
+  void Set(const ON_3dPoint& p);
+  void Union(const ON_BoundingBox& other);
 };
 
 struct ON_Plane {

@@ -4,6 +4,7 @@
 
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
+#include "platform/opennurbs/ON_Geometry.h"
 #include "platform/opennurbs/ON_Object.h"
 #include "platform/opennurbs/ON_Tcodes.h"
 
@@ -130,8 +131,13 @@ int ON_BinaryArchive::ReadObject(ON_Object** object) {
       if (obj) {
         rc = obj->Read(*this) ? 1 : 0;
         if (rc && BytesLeftInChunk() > 4) ++m_partial_read_count;
+        // Geometry that does not describe a shape (knots out of order, numbers
+        // not finite) is never presented as geometry.
+        const auto* geometry = dynamic_cast<const ON_Geometry*>(obj);
+        if (rc && geometry && !geometry->IsValid()) rc = 0;
         if (!rc) {
-          // A layout this library does not read: keep the object as it is.
+          // A layout this library does not read, or an invalid record: keep
+          // the object as it is.
           ++m_partial_read_count;
           delete obj;
           obj = nullptr;

@@ -276,6 +276,8 @@ bool ON_Brep::WritesAsRead(const ON_BinaryArchive& a) const {
   // version 2 class layouts are taken by every archive before version 50.
   if (!StoredInVersion2Layout() && edgeHasDomain(m_kept.archive_3dm_version) != edgeHasDomain(a.Archive3dmVersion()))
     return false;
+  // A stored box that is not valid is replaced by the computed one.
+  if (!StoredInVersion2Layout() && !m_bbox.IsValid()) return false;
   return m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint;
 }
 
@@ -327,7 +329,7 @@ bool ON_Brep::WriteFields(ON_BinaryArchive& a) const {
            for (const ON_BrepFace& f : m_F) w = w && a.WriteUuid(f.m_face_uuid);
          return w;
        });
-  ok = ok && a.WriteBoundingBox(m_bbox);
+  ok = ok && a.WriteBoundingBox(m_bbox.IsValid() ? m_bbox : BoundingBox());
   // Kept records may hold nested chunks, which fit only archives of the
   // chunk layout they came from; elsewhere the meshes (display caches) are
   // left out.

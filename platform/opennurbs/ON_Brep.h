@@ -9,9 +9,6 @@
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
-// The value files store for a tolerance or number that was never set.
-inline constexpr double ON_UNSET_VALUE = -1.23432101234321e+308;
-
 class ON_BrepVertex {
 public:
   int m_vertex_index = -1;
@@ -91,7 +88,9 @@ public:
   // Every element sits at its own index, every index of the topology lies
   // in its array, and edges, loops and faces list only trims and loops that
   // name them back.
-  bool IsValid() const;
+  bool IsValid() const override;
+  // Vertices, edge curves and surfaces.
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
 
   // Building (ON_BrepBuild.cpp).  Geometry handed in is owned by the B-rep;
   // the Add* calls give its index, or -1 for a null or unusable curve.
@@ -124,7 +123,7 @@ public:
   // Marks trims that run along a constant u or v of their surface, and
   // which side of the domain they follow.
   bool SetTrimIsoFlags();
-  // Box of the vertices and the surfaces' control points.
+  // m_bbox becomes the computed box (GetBBox).
   void SetBoundingBox();
 
   // Clean-up (ON_BrepTopology.cpp).  Removal marks elements deleted
@@ -168,6 +167,8 @@ public:
   std::vector<ON_BrepTrim> m_T;
   std::vector<ON_BrepLoop> m_L;
   std::vector<ON_BrepFace> m_F;
+  // Box stored with the record; a changed B-rep writes it while it is
+  // valid, else the computed one.
   ON_BoundingBox m_bbox;
   // Class id the record was stored under, when not today's.
   ON_UUID m_stored_class_uuid = ON_nil_uuid;

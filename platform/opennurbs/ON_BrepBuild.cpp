@@ -72,13 +72,6 @@ ON_Curve* line2d(double x0, double y0, double x1, double y1, const ON_Interval& 
   return c;
 }
 
-void include(ON_BoundingBox& box, const ON_3dPoint& p) {
-  for (int i = 0; i < 3; ++i) {
-    box.m_min[i] = std::min(box.m_min[i], p[i]);
-    box.m_max[i] = std::max(box.m_max[i], p[i]);
-  }
-}
-
 }  // namespace
 
 int ON_Brep::AddSurface(ON_Surface* surface) {
@@ -310,25 +303,4 @@ bool ON_Brep::SetTrimIsoFlags() {
   return ok;
 }
 
-void ON_Brep::SetBoundingBox() {
-  ON_BoundingBox box;
-  box.m_min = ON_3dPoint(HUGE_VAL, HUGE_VAL, HUGE_VAL);
-  box.m_max = ON_3dPoint(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
-  for (const ON_BrepVertex& v : m_V) include(box, v.point);
-  for (const ON_Surface* s : m_S) {
-    if (const ON_NurbsSurface* n = ON_NurbsSurface::Cast(s)) {
-      // The control net holds the surface.
-      for (int i = 0; i < n->m_cv_count[0]; ++i)
-        for (int j = 0; j < n->m_cv_count[1]; ++j) {
-          const double* cv = n->CV(i, j);
-          const double w = n->m_is_rat ? cv[n->m_dim] : 1.0;
-          if (w != 0) include(box, ON_3dPoint(cv[0] / w, cv[1] / w, cv[2] / w));
-        }
-    } else if (s && ON_PlaneSurface::Cast(s)) {
-      const ON_Interval u = s->Domain(0), v = s->Domain(1);
-      for (double a : {u[0], u[1]})
-        for (double b : {v[0], v[1]}) include(box, s->PointAt(a, b));
-    }
-  }
-  m_bbox = box;
-}
+void ON_Brep::SetBoundingBox() { m_bbox = BoundingBox(); }

@@ -19,7 +19,7 @@ bool validDimension(int dim) { return dim == 2 || dim == 3; }
 
 ON_3dPoint ON_Curve::PointAt(double t) const {
   double v[3] = {0, 0, 0};
-  if (!Evaluate(t, 0, v)) return ON_3dPoint();
+  if (!Evaluate(t, 0, v)) return {ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE};
   return {v[0], Dimension() > 1 ? v[1] : 0.0, Dimension() > 2 ? v[2] : 0.0};
 }
 
@@ -340,7 +340,7 @@ bool ON_PolyCurve::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_PolyCurve::Write(ON_BinaryArchive& a) const {
-  ON_BoundingBox box;
+  const ON_BoundingBox box = BoundingBox();
   bool ok = a.Write3dmChunkVersion(1, 0) && a.WriteInt(Count()) && a.WriteInt(0) && a.WriteInt(0) &&
             a.WriteBoundingBox(box) && a.WriteArray(m_t);
   for (const auto& s : m_segment) ok = ok && a.WriteObject(*s);
@@ -351,6 +351,13 @@ bool ON_PolyCurve::Scale(double s) {
   bool ok = true;
   for (auto& c : m_segment) ok = c->Scale(s) && ok;
   return ok;
+}
+
+bool ON_PolyCurve::IsValid() const {
+  if (m_segment.empty() || m_t.size() != m_segment.size() + 1) return false;
+  for (size_t i = 0; i < m_segment.size(); ++i)
+    if (!(m_t[i] < m_t[i + 1]) || !std::isfinite(m_t[i + 1]) || !m_segment[i]->IsValid()) return false;
+  return std::isfinite(m_t[0]);
 }
 
 int ON_PolyCurve::Dimension() const { return m_segment.empty() ? 0 : m_segment.front()->Dimension(); }
@@ -393,22 +400,33 @@ bool ON_PolyCurve::Evaluate(double t, int der_count, double* v, int side) const 
 }
 
 int ON_PolyCurve::GetNurbForm(ON_NurbsCurve& n) const {
-  // Joins the segments' NURBS forms, raised to a common degree only when
-  // they already share one.
-  if (m_segment.empty()) return 0;
+  // The segments' NURBS forms, clamped, raised to the largest degree and
+  // joined end to start.
+  if (m_segment.empty() || m_t.size() != m_segment.size() + 1) return 0;
   std::vector<ON_NurbsCurve> parts(m_segment.size());
-  int rc = 1;
-  for (size_t i = 0; i < m_segment.size(); ++i) {
-    int r = m_segment[i]->GetNurbForm(parts[i]);
-    if (!r || !parts[i].ClampEnd(2) || !parts[i].SetDomain(m_t[i], m_t[i + 1])) return 0;
-    rc = std::max(rc, r);
-    if (parts[i].Order() != parts[0].Order() || parts[i].Dimension() != parts[0].Dimension()) return 0;
-  }
+  int rc = 1, degree = 1;
   bool rational = false;
-  for (auto& p : parts) rational = rational || p.IsRational();
+  for (size_t i = 0; i < m_segment.size(); ++i) {
+    const int r = m_segment[i]->GetNurbForm(parts[i]);
+    if (!r || !parts[i].ClampEnd(2) || !parts[i].SetDomain(m_t[i], m_t[i + 1])) return 0;
+    if (parts[i].Dimension() != parts[0].Dimension()) return 0;
+    rc = std::max(rc, r);
+    degree = std::max(degree, parts[i].Degree());
+    rational = rational || parts[i].IsRational();
+  }
+  for (auto& p : parts)
+    if (!p.IncreaseDegree(degree) || (rational && !p.MakeRational())) return 0;
+  const int order = degree + 1, dim = parts[0].Dimension();
+  // A rational segment's weights can all be scaled without changing its
+  // shape: each segment is scaled so that its first weight equals the
+  // previous segment's last, and the shared control point is then one.
   if (rational)
-    for (auto& p : parts) p.MakeRational();
-  const int order = parts[0].Order(), dim = parts[0].Dimension();
+    for (size_t i = 1; i < parts.size(); ++i) {
+      const double prev = parts[i - 1].Weight(parts[i - 1].CVCount() - 1), first = parts[i].Weight(0);
+      if (!(prev != 0 && first != 0 && std::isfinite(prev / first))) return 0;
+      const double f = prev / first;
+      for (double& x : parts[i].m_cv) x *= f;
+    }
   int cvCount = 1;
   for (auto& p : parts) cvCount += p.CVCount() - 1;
   if (!n.Create(dim, rational, order, cvCount)) return 0;

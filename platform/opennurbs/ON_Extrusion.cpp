@@ -149,15 +149,3 @@ const ON_Curve* ON_Extrusion::Profile(int i) const {
   return poly ? poly->SegmentCurve(i) : nullptr;
 }
 
-bool ON_Extrusion::Evaluate(double s, double t, double* point) const {
-  if (m_bTransposed) std::swap(s, t);
-  ON_Plane plane;
-  if (!m_profile || !GetProfilePlane(plane)) return false;
-  const ON_3dPoint p = m_profile->PointAt(s);
-  const ON_3dVector path = (m_t[1] - m_t[0]) * (m_path_to - m_path_from);
-  const ON_3dPoint q = plane.PointAt(p.x, p.y) + m_path_domain.NormalizedParameterAt(t) * path;
-  point[0] = q.x;
-  point[1] = q.y;
-  point[2] = q.z;
-  return true;
-}

@@ -26,6 +26,9 @@ public:
   // round when transposed).
   ON_Interval Domain(int dir) const override;
   bool Evaluate(double s, double t, double* point) const override;
+  // Box of the B-rep form (of the profile swept along the path when the
+  // form cannot be made).
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
 
   // Profile plane: origin at the path's start, z along the path, y up.
   bool GetProfilePlane(ON_Plane& plane) const;

@@ -176,6 +176,25 @@ struct ProfileEdges {
 
 }  // namespace
 
+bool ON_Extrusion::Evaluate(double s, double t, double* point) const {
+  // Between the profile moved onto either end, as the side faces of the
+  // B-rep form run.
+  if (m_bTransposed) std::swap(s, t);
+  ON_Plane plane;
+  if (!m_profile || !GetProfilePlane(plane)) return false;
+  const ON_3dVector path = (m_t[1] - m_t[0]) * (m_path_to - m_path_from);
+  EndPlane ends[2];
+  for (int end = 0; end < 2; ++end)
+    if (!EndPlane::Make(plane, path, end, m_bHaveN[end] ? &m_N[end] : nullptr, ends[end])) return false;
+  ON_3dPoint p;
+  if (!m_profile->Evaluate(s, 0, &p.x)) return false;
+  const ON_3dPoint q = plane.PointAt(p.x, p.y);
+  const double v = m_path_domain.NormalizedParameterAt(t);
+  const ON_3dPoint a = ends[0].Map(q), b = ends[1].Map(q);
+  for (int k = 0; k < 3; ++k) point[k] = (1 - v) * a[k] + v * b[k];
+  return true;
+}
+
 ON_Brep* ON_Extrusion::BrepForm() const {
   ON_Plane plane;
   if (!m_profile || !GetProfilePlane(plane)) return nullptr;

@@ -14,6 +14,14 @@ public:
   virtual bool ChangeDimension(int desired_dimension) { return desired_dimension == Dimension(); }
   // Scales about the origin.
   virtual bool Scale(double s) = 0;
+  // The record describes geometry: sizes agree, numbers are finite, knots
+  // do not decrease.  Geometry that is not valid does not evaluate.
+  virtual bool IsValid() const { return true; }
+  // Box of the geometry, computed from it (control points for curves and
+  // surfaces, so it may be larger than the shape); bGrowBox unites it with
+  // the box passed in.  False leaves the box as it was.
+  virtual bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const = 0;
+  ON_BoundingBox BoundingBox() const;
 };
 
 class ON_Point : public ON_Geometry {
@@ -25,6 +33,7 @@ public:
   bool Read(ON_BinaryArchive& archive) override;
   bool Write(ON_BinaryArchive& archive) const override;
   bool Scale(double s) override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   ON_3dPoint point;
 };
 
@@ -36,6 +45,7 @@ public:
   // Point and derivatives at t: v[0] the point, v[k] the k-th derivative
   // (three doubles each).  side < 0 evaluates from the left at knots.
   virtual bool Evaluate(double t, int der_count, double* v, int side = 0) const = 0;
+  // The unset point (ON_UNSET_VALUE coordinates) where evaluation fails.
   ON_3dPoint PointAt(double t) const;
   ON_3dPoint PointAtStart() const { return PointAt(Domain()[0]); }
   ON_3dPoint PointAtEnd() const { return PointAt(Domain()[1]); }
@@ -67,6 +77,8 @@ public:
   bool Evaluate(double t, int der_count, double* v, int side = 0) const override;
   int GetNurbForm(ON_NurbsCurve& nurbs) const override;
   bool Reverse() override;
+  bool IsValid() const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
 
   int Order() const { return m_order; }
   int Degree() const { return m_order - 1; }
@@ -89,6 +101,9 @@ public:
   bool ClampEnd(int end);
   bool IsClamped(int end = 2) const;
   bool MakeRational();
+  // Raises the degree without changing the shape (the curve is clamped
+  // first); a lower desired degree than the curve's is refused.
+  bool IncreaseDegree(int desired_degree);
 
   int m_dim = 0;
   bool m_is_rat = false;
@@ -117,6 +132,7 @@ public:
   bool Evaluate(double t, int der_count, double* v, int side = 0) const override;
   int GetNurbForm(ON_NurbsCurve& nurbs) const override;
   bool Reverse() override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   ON_3dPoint m_from, m_to;
   ON_Interval m_t{0, 1};
   int m_dim = 3;
@@ -135,6 +151,7 @@ public:
   bool Evaluate(double t, int der_count, double* v, int side = 0) const override;
   int GetNurbForm(ON_NurbsCurve& nurbs) const override;
   bool Reverse() override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   int PointCount() const { return static_cast<int>(m_pline.size()); }
   std::vector<ON_3dPoint> m_pline;
   std::vector<double> m_t;
@@ -156,6 +173,7 @@ public:
   bool Evaluate(double t, int der_count, double* v, int side = 0) const override;
   int GetNurbForm(ON_NurbsCurve& nurbs) const override;
   bool Reverse() override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   bool IsCircle() const;
   ON_Plane m_plane;
   double m_radius = 1.0;
@@ -181,6 +199,8 @@ public:
   bool Evaluate(double t, int der_count, double* v, int side = 0) const override;
   int GetNurbForm(ON_NurbsCurve& nurbs) const override;
   bool Reverse() override;
+  bool IsValid() const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   int Count() const { return static_cast<int>(m_segment.size()); }
   ON_Curve* SegmentCurve(int i) const { return i >= 0 && i < Count() ? m_segment[i].get() : nullptr; }
   // Appends a segment (taken over) whose domain follows the last one.
@@ -199,6 +219,7 @@ public:
   ON::object_type ObjectType() const override { return ON::surface_object; }
   virtual ON_Interval Domain(int dir) const = 0;
   virtual bool Evaluate(double s, double t, double* point) const = 0;
+  // The unset point where evaluation fails.
   ON_3dPoint PointAt(double s, double t) const;
 };
 
@@ -212,6 +233,8 @@ public:
   int Dimension() const override { return m_dim; }
   ON_Interval Domain(int dir) const override;
   bool Evaluate(double s, double t, double* point) const override;
+  bool IsValid() const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   int CVSize() const { return m_dim + (m_is_rat ? 1 : 0); }
   double* CV(int i, int j) { return m_cv.data() + (static_cast<size_t>(i) * m_cv_count[1] + j) * CVSize(); }
   const double* CV(int i, int j) const {
@@ -239,6 +262,7 @@ public:
   bool Scale(double s) override;
   ON_Interval Domain(int dir) const override { return dir == 0 || dir == 1 ? m_domain[dir] : ON_Interval(); }
   bool Evaluate(double s, double t, double* point) const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   ON_Plane m_plane;
   ON_Interval m_domain[2] = {{0, 1}, {0, 1}};
   ON_Interval m_extents[2] = {{0, 1}, {0, 1}};
@@ -258,9 +282,13 @@ public:
   bool Scale(double s) override;
   ON_Interval Domain(int dir) const override;
   bool Evaluate(double s, double t, double* point) const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
   std::unique_ptr<ON_Curve> m_curve;
   ON_3dPoint m_axis_from, m_axis_to{0, 0, 1};
   ON_Interval m_angle{0, 6.283185307179586};
   ON_Interval m_t{0, 6.283185307179586};
   bool m_bTransposed = false;
+  // Box stored with the surface; written back while it is valid, else the
+  // computed one is written.
+  ON_BoundingBox m_bbox;
 };

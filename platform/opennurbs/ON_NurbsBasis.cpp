@@ -169,3 +169,119 @@ void ON_NurbsBasis::ClampStart(int cv_size, int order, int& cv_count, std::vecto
   }
   knots.assign(u.begin() + 1, u.end() - 1);
 }
+
+namespace {
+
+double binomial(int n, int k) {
+  double b = 1;
+  for (int i = 1; i <= k; ++i) b = b * (n - k + i) / i;
+  return b;
+}
+
+}  // namespace
+
+void ON_NurbsBasis::ElevateDegree(int cv_size, int& order, int& cv_count, std::vector<double>& knots,
+                                  std::vector<double>& cv, int t) {
+  if (t <= 0) return;
+  // Piece by piece: each span is made a Bezier segment by knot insertion,
+  // raised, and the knots inserted are removed again from the result.
+  const int p = order - 1, ph = p + t, ph2 = ph / 2;
+  const int n = cv_count - 1;
+  std::vector<double> U(knots.size() + 2);
+  U.front() = knots.front();
+  std::copy(knots.begin(), knots.end(), U.begin() + 1);
+  U.back() = knots.back();
+  const int m = n + p + 1;
+  std::vector<std::vector<double>> bezalfs(static_cast<size_t>(ph) + 1, std::vector<double>(static_cast<size_t>(p) + 1, 0.0));
+  bezalfs[0][0] = bezalfs[ph][p] = 1.0;
+  for (int i = 1; i <= ph2; ++i) {
+    const double inv = 1.0 / binomial(ph, i);
+    for (int j = std::max(0, i - t); j <= std::min(p, i); ++j) bezalfs[i][j] = inv * binomial(p, j) * binomial(t, i - j);
+  }
+  for (int i = ph2 + 1; i <= ph - 1; ++i)
+    for (int j = std::max(0, i - t); j <= std::min(p, i); ++j) bezalfs[i][j] = bezalfs[ph - i][p - j];
+
+  // Upper bounds of the result's size: every span may add t points.
+  const size_t spans = static_cast<size_t>(m) + 1;
+  using Point = std::vector<double>;
+  std::vector<Point> Pw(static_cast<size_t>(n) + 1, Point(static_cast<size_t>(cv_size)));
+  for (int i = 0; i <= n; ++i) std::copy_n(cv.begin() + static_cast<ptrdiff_t>(i) * cv_size, cv_size, Pw[i].begin());
+  std::vector<Point> Qw(static_cast<size_t>(n + 1) + spans * t, Point(static_cast<size_t>(cv_size), 0.0));
+  std::vector<double> Uh(U.size() + spans * t + static_cast<size_t>(ph) + 1, 0.0);
+  std::vector<Point> bpts(static_cast<size_t>(p) + 1), ebpts(static_cast<size_t>(ph) + 1, Point(cv_size)),
+      nextbpts(static_cast<size_t>(p) + 1);
+  std::vector<double> alfs(static_cast<size_t>(p) + 1);
+  auto blend = [cv_size](Point& a, double f, const Point& b) {
+    for (int d = 0; d < cv_size; ++d) a[d] = f * a[d] + (1.0 - f) * b[d];
+  };
+
+  int mh = ph, kind = ph + 1, r = -1, a = p, b = p + 1, cind = 1;
+  double ua = U[0];
+  Qw[0] = Pw[0];
+  for (int i = 0; i <= ph; ++i) Uh[i] = ua;
+  for (int i = 0; i <= p; ++i) bpts[i] = Pw[i];
+  while (b < m) {
+    const int i0 = b;
+    while (b < m && U[b] == U[b + 1]) ++b;
+    const int mul = b - i0 + 1;
+    mh += mul + t;
+    const double ub = U[b];
+    const int oldr = r;
+    r = p - mul;
+    const int lbz = oldr > 0 ? (oldr + 2) / 2 : 1;
+    const int rbz = r > 0 ? ph - (r + 1) / 2 : ph;
+    if (r > 0) {
+      const double numer = ub - ua;
+      for (int k = p; k > mul; --k) alfs[k - mul - 1] = numer / (U[a + k] - ua);
+      for (int j = 1; j <= r; ++j) {
+        const int save = r - j, s = mul + j;
+        for (int k = p; k >= s; --k) blend(bpts[k], alfs[k - s], bpts[k - 1]);
+        nextbpts[save] = bpts[p];
+      }
+    }
+    for (int i = lbz; i <= ph; ++i) {
+      std::fill(ebpts[i].begin(), ebpts[i].end(), 0.0);
+      for (int j = std::max(0, i - t); j <= std::min(p, i); ++j)
+        for (int d = 0; d < cv_size; ++d) ebpts[i][d] += bezalfs[i][j] * bpts[j][d];
+    }
+    if (oldr > 1) {
+      int first = kind - 2, last = kind;
+      const double den = ub - ua;
+      const double bet = (ub - Uh[kind - 1]) / den;
+      for (int tr = 1; tr < oldr; ++tr) {
+        int i = first, j = last, kj = j - kind + 1;
+        while (j - i > tr) {
+          if (i < cind) blend(Qw[i], (ub - Uh[i]) / (ua - Uh[i]), Qw[i - 1]);
+          if (j >= lbz) {
+            const double f = j - tr <= kind - ph + oldr ? (ub - Uh[j - tr]) / den : bet;
+            blend(ebpts[kj], f, ebpts[kj + 1]);
+          }
+          ++i;
+          --j;
+          --kj;
+        }
+        --first;
+        ++last;
+      }
+    }
+    if (a != p)
+      for (int i = 0; i < ph - oldr; ++i) Uh[kind++] = ua;
+    for (int j = lbz; j <= rbz; ++j) Qw[cind++] = ebpts[j];
+    if (b < m) {
+      for (int j = 0; j < r; ++j) bpts[j] = nextbpts[j];
+      for (int j = r; j <= p; ++j) bpts[j] = Pw[b - p + j];
+      a = b;
+      ++b;
+      ua = ub;
+    } else {
+      for (int i = 0; i <= ph; ++i) Uh[kind + i] = ub;
+    }
+  }
+  const int nh = mh - ph - 1;
+  order = ph + 1;
+  cv_count = nh + 1;
+  cv.assign(static_cast<size_t>(cv_count) * cv_size, 0.0);
+  for (int i = 0; i < cv_count; ++i) std::copy(Qw[i].begin(), Qw[i].end(), cv.begin() + static_cast<ptrdiff_t>(i) * cv_size);
+  // Back to the convention without the outermost knots.
+  knots.assign(Uh.begin() + 1, Uh.begin() + (nh + ph + 1));
+}

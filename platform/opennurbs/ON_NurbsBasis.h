@@ -20,6 +20,11 @@ public:
   bool EvaluateCurve(int dim, bool rational, const double* cv, double t, int der_count, int side, double* v) const;
   // Inserts the curve's start parameter until the curve starts at a control point.
   static void ClampStart(int cv_size, int order, int& cv_count, std::vector<double>& knots, std::vector<double>& cv);
+  // Raises the degree of a curve clamped at both ends by t without changing
+  // its shape or its continuity at interior knots (each knot's multiplicity
+  // grows by t).  Rational control points are raised in homogeneous form.
+  static void ElevateDegree(int cv_size, int& order, int& cv_count, std::vector<double>& knots, std::vector<double>& cv,
+                            int t);
 
 private:
   int m_order, m_cv_count;

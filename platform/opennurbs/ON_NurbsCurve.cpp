@@ -30,9 +30,19 @@ bool ON_NurbsCurve::IsValidLayout() const {
   if (m_dim < 1 || m_order < 2 || m_cv_count < m_order) return false;
   if (m_knot.size() != static_cast<size_t>(KnotCount())) return false;
   if (m_cv.size() != static_cast<size_t>(m_cv_count) * CVSize()) return false;
-  for (size_t i = 1; i < m_knot.size(); ++i)
-    if (!(m_knot[i - 1] <= m_knot[i])) return false;
+  for (size_t i = 0; i < m_knot.size(); ++i)
+    if (!std::isfinite(m_knot[i]) || (i > 0 && !(m_knot[i - 1] <= m_knot[i]))) return false;
   return m_knot[m_order - 2] < m_knot[m_cv_count - 1];
+}
+
+bool ON_NurbsCurve::IsValid() const {
+  if (!IsValidLayout()) return false;
+  for (int i = 0; i < m_cv_count; ++i) {
+    for (int k = 0; k < CVSize(); ++k)
+      if (!std::isfinite(CV(i)[k])) return false;
+    if (Weight(i) == 0) return false;
+  }
+  return true;
 }
 
 bool ON_NurbsCurve::Read(ON_BinaryArchive& a) {
@@ -61,7 +71,7 @@ bool ON_NurbsCurve::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_NurbsCurve::Write(ON_BinaryArchive& a) const {
-  ON_BoundingBox box;
+  const ON_BoundingBox box = BoundingBox();
   return a.Write3dmChunkVersion(1, 0) && a.WriteInt(m_dim) && a.WriteInt(m_is_rat ? 1 : 0) && a.WriteInt(m_order) &&
          a.WriteInt(m_cv_count) && a.WriteInt(0) && a.WriteInt(0) && a.WriteBoundingBox(box) && a.WriteArray(m_knot) &&
          a.WriteInt(m_cv_count) && a.WriteDouble(m_cv.size(), m_cv.data());
@@ -166,6 +176,12 @@ bool ON_NurbsCurve::MakeRational() {
   }
   m_cv = std::move(cv);
   m_is_rat = true;
+  return true;
+}
+
+bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
+  if (desired_degree < Degree() || desired_degree + 1 > ON_NurbsBasis::kMaxOrder || !ClampEnd(2)) return false;
+  ON_NurbsBasis::ElevateDegree(CVSize(), m_order, m_cv_count, m_knot, m_cv, desired_degree - Degree());
   return true;
 }
 

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_Geometry.h"
 #include "platform/opennurbs/ON_NurbsBasis.h"
@@ -6,7 +8,7 @@ ON_OBJECT_IMPLEMENT(ON_NurbsSurface, ON_Surface, "4ED7D4DE-E947-11d3-BFE5-001083
 
 ON_3dPoint ON_Surface::PointAt(double s, double t) const {
   double v[3] = {0, 0, 0};
-  if (!Evaluate(s, t, v)) return ON_3dPoint();
+  if (!Evaluate(s, t, v)) return {ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE};
   return {v[0], Dimension() > 1 ? v[1] : 0.0, Dimension() > 2 ? v[2] : 0.0};
 }
 
@@ -29,10 +31,20 @@ bool ON_NurbsSurface::IsValidLayout() const {
   for (int d = 0; d < 2; ++d) {
     if (m_order[d] < 2 || m_cv_count[d] < m_order[d] || m_knot[d].size() != static_cast<size_t>(KnotCount(d)))
       return false;
-    for (size_t i = 1; i < m_knot[d].size(); ++i)
-      if (!(m_knot[d][i - 1] <= m_knot[d][i])) return false;
+    const std::vector<double>& k = m_knot[d];
+    for (size_t i = 0; i < k.size(); ++i)
+      if (!std::isfinite(k[i]) || (i > 0 && !(k[i - 1] <= k[i]))) return false;
+    if (!(k[m_order[d] - 2] < k[m_cv_count[d] - 1])) return false;
   }
   return m_cv.size() == static_cast<size_t>(m_cv_count[0]) * m_cv_count[1] * CVSize();
+}
+
+bool ON_NurbsSurface::IsValid() const {
+  if (!IsValidLayout()) return false;
+  const size_t n = static_cast<size_t>(CVSize());
+  for (size_t i = 0; i < m_cv.size(); ++i)
+    if (!std::isfinite(m_cv[i]) || (m_is_rat && i % n == n - 1 && m_cv[i] == 0)) return false;
+  return true;
 }
 
 bool ON_NurbsSurface::Read(ON_BinaryArchive& a) {
@@ -64,7 +76,7 @@ bool ON_NurbsSurface::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_NurbsSurface::Write(ON_BinaryArchive& a) const {
-  ON_BoundingBox box;
+  const ON_BoundingBox box = BoundingBox();
   return a.Write3dmChunkVersion(1, 0) && a.WriteInt(m_dim) && a.WriteInt(m_is_rat ? 1 : 0) &&
          a.WriteInt(2, m_order) && a.WriteInt(2, m_cv_count) && a.WriteInt(0) && a.WriteInt(0) &&
          a.WriteBoundingBox(box) && a.WriteArray(m_knot[0]) && a.WriteArray(m_knot[1]) &&

@@ -42,7 +42,7 @@ bool ON_PlaneSurface::Evaluate(double s, double t, double* point) const {
 
 ON_RevSurface::ON_RevSurface(const ON_RevSurface& other)
     : ON_Surface(other), m_axis_from(other.m_axis_from), m_axis_to(other.m_axis_to), m_angle(other.m_angle),
-      m_t(other.m_t), m_bTransposed(other.m_bTransposed) {
+      m_t(other.m_t), m_bTransposed(other.m_bTransposed), m_bbox(other.m_bbox) {
   if (other.m_curve) m_curve.reset(static_cast<ON_Curve*>(other.m_curve->DuplicateObject()));
 }
 
@@ -55,16 +55,16 @@ ON_RevSurface& ON_RevSurface::operator=(const ON_RevSurface& other) {
     m_angle = other.m_angle;
     m_t = other.m_t;
     m_bTransposed = other.m_bTransposed;
+    m_bbox = other.m_bbox;
   }
   return *this;
 }
 
 bool ON_RevSurface::Read(ON_BinaryArchive& a) {
   int major = 0, minor = 0, transposed = 0;
-  ON_BoundingBox box;
   unsigned char haveCurve = 0;
   if (!a.Read3dmChunkVersion(&major, &minor) || major != 2 || !a.ReadPoint(m_axis_from) || !a.ReadPoint(m_axis_to) ||
-      !a.ReadInterval(m_angle) || !a.ReadInterval(m_t) || !a.ReadBoundingBox(box) || !a.ReadInt(&transposed) ||
+      !a.ReadInterval(m_angle) || !a.ReadInterval(m_t) || !a.ReadBoundingBox(m_bbox) || !a.ReadInt(&transposed) ||
       !a.ReadChar(&haveCurve))
     return false;
   m_bTransposed = transposed != 0;
@@ -81,7 +81,7 @@ bool ON_RevSurface::Read(ON_BinaryArchive& a) {
 }
 
 bool ON_RevSurface::Write(ON_BinaryArchive& a) const {
-  ON_BoundingBox box;
+  const ON_BoundingBox box = m_bbox.IsValid() ? m_bbox : BoundingBox();
   bool ok = a.Write3dmChunkVersion(2, 0) && a.WritePoint(m_axis_from) && a.WritePoint(m_axis_to) &&
             a.WriteInterval(m_angle) && a.WriteInterval(m_t) && a.WriteBoundingBox(box) &&
             a.WriteInt(m_bTransposed ? 1 : 0) && a.WriteChar(static_cast<unsigned char>(m_curve ? 1 : 0));
@@ -91,6 +91,8 @@ bool ON_RevSurface::Write(ON_BinaryArchive& a) const {
 bool ON_RevSurface::Scale(double s) {
   m_axis_from = s * m_axis_from;
   m_axis_to = s * m_axis_to;
+  // The stored box no longer holds; the computed one is written.
+  m_bbox = ON_BoundingBox();
   return !m_curve || m_curve->Scale(s);
 }
 

@@ -52,7 +52,7 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
   // Per file, one entry per B-rep object in order: its counts, or empty
   // when it is kept raw (a class or layout not read).
   std::map<std::string, std::vector<std::string>> ours;
-  int breps = 0, read = 0;
+  int breps = 0, read = 0, boxReplaced = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     ONX_Model model;
@@ -71,12 +71,21 @@ TEST(ThreeDmBrep, CorpusBrepsAreReadAndWrittenBackAsStored) {
       EXPECT_TRUE(brep->IsValid());
       const std::vector<unsigned char> chunk = writtenDataChunk(*brep, model.m_3dm_file_version);
       ASSERT_FALSE(chunk.empty());
+      // A stored box that is not valid makes the record be written from its
+      // fields with the computed box.
+      if (!brep->m_bbox.IsValid() && ON_Brep::m_v2_brep_class_id.Uuid() != brep->ModelObjectClassUuid() &&
+          ON_Brep::m_v2_trimmed_surface_class_id.Uuid() != brep->ModelObjectClassUuid()) {
+        ++boxReplaced;
+        EXPECT_TRUE(brep->BoundingBox().IsValid()) << "B-rep " << breps;
+        continue;
+      }
       EXPECT_NE(std::search(original.begin(), original.end(), chunk.begin(), chunk.end()), original.end())
           << "B-rep " << breps << " is not written as stored";
     }
   }
   EXPECT_EQ(read, breps);
-  std::cout << read << " of " << breps << " B-reps read from " << files.size() << " files\n";
+  std::cout << read << " of " << breps << " B-reps read from " << files.size() << " files; " << boxReplaced
+            << " with a stored box that is not valid\n";
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   auto readings = IndependentReader::Read(files);

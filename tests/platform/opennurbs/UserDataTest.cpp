@@ -46,6 +46,8 @@ ONX_Model modelWithUserData(const std::vector<unsigned char>& payload) {
   auto* attributeData = new CountUserData();
   attributeData->m_bytes = {9};
   EXPECT_TRUE(mo.m_attributes.AttachUserData(attributeData));
+  // An object without an id would get a fresh one when read.
+  mo.m_attributes.m_uuid = ON_UuidFromString("5C1B3F0E-2D6A-4E8B-9F71-0A3C5D7E9B24");
   mo.m_object.reset(point);
   m.m_object_table.push_back(std::move(mo));
   return m;
