@@ -1,6 +1,9 @@
 #include "platform/opennurbs/ONX_Model.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_Tcodes.h"
@@ -34,13 +37,26 @@ bool sameLayout(int version, const ON_BinaryArchive& a) {
   return version >= 2 && (version >= 50) == (a.Archive3dmVersion() >= 50);
 }
 
-bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t, int& left_out) {
+// Where a left-out item is named: its kind and its index.
+using LeftOut = std::function<void(const std::string& what)>;
+
+bool writeRawTable(ON_BinaryArchive& a, const ONX_Model_RawTable& t, const char* kind, const LeftOut& leave) {
   bool ok = a.BeginWrite3dmTable(t.m_typecode);
   // Records keep the chunk layout of the file they came from.
-  if (sameLayout(t.m_3dm_version, a)) {
-    for (const auto& r : t.m_records) ok = ok && a.WriteRawChunk(r.typecode, r.body);
-  } else {
-    left_out += static_cast<int>(t.m_records.size());
+  const bool fits = sameLayout(t.m_3dm_version, a);
+  const bool rewriteLights =
+      t.m_typecode == ON_Tcode::LIGHT_TABLE && t.m_3dm_version < 5 && a.Archive3dmVersion() >= 5;
+  for (size_t i = 0; ok && i < t.m_records.size(); ++i) {
+    const ON_3dmRawRecord& r = t.m_records[i];
+    bool written = false;
+    if (fits && rewriteLights && r.typecode == ON_Tcode::LIGHT_RECORD)
+      written = a.Write3dmLightRecordInOwnLayout(r, t.m_3dm_version);
+    else if (fits)
+      written = ok = a.WriteRawChunk(r.typecode, r.body);
+    if (!written)
+      leave(std::string(kind) + " " + std::to_string(i) + ": a record of a version " +
+            std::to_string(t.m_3dm_version) + " archive that does not fit a version " +
+            std::to_string(a.Archive3dmVersion()) + " archive");
   }
   return a.EndWrite3dmTable(t.m_typecode) && ok;
 }
@@ -176,53 +192,68 @@ bool ONX_Model::Read(const char* path) {
   return ok;
 }
 
-bool ONX_Model::Write(ON_BinaryArchive& a, int version, const char* comment, int* left_out) const {
+bool ONX_Model::Write(ON_BinaryArchive& a, int version, const char* comment, int* left_out,
+                      std::vector<std::string>* log) const {
   int dropped = 0;
+  const LeftOut leave = [&](const std::string& what) {
+    ++dropped;
+    if (log) log->push_back(what + " left out");
+  };
   // Records a table writer refuses (kept bytes of another layout) are left out.
-  auto record = [&](bool written) { dropped += written ? 0 : 1; };
+  auto record = [&](bool written, const char* kind, size_t index, const ON_Object& object) {
+    if (written) return;
+    const ON_ClassId* cls = ON_ClassId::ClassId(object.ModelObjectClassUuid());
+    leave(std::string(kind) + " " + std::to_string(index) + " (" + (cls ? cls->ClassName() : "class") + " " +
+          ON_UuidToString(object.ModelObjectClassUuid()) + ")");
+  };
   bool ok = a.Write3dmStartSection(version, comment ? comment : "");
   ok = ok && a.Write3dmProperties(m_properties) && a.Write3dmSettings(m_settings);
-  ok = ok && writeRawTable(a, m_bitmap_table, dropped);
-  if (version >= 4) ok = ok && writeRawTable(a, m_texture_mapping_table, dropped);
-  ok = ok && writeRawTable(a, m_material_table, dropped);
-  if (version >= 4) ok = ok && writeRawTable(a, m_linetype_table, dropped);
+  ok = ok && writeRawTable(a, m_bitmap_table, "bitmap", leave);
+  if (version >= 4) ok = ok && writeRawTable(a, m_texture_mapping_table, "texture mapping", leave);
+  ok = ok && writeRawTable(a, m_material_table, "material", leave);
+  if (version >= 4) ok = ok && writeRawTable(a, m_linetype_table, "linetype", leave);
   ok = ok && a.BeginWrite3dmLayerTable();
-  for (const auto& l : m_layer_table)
-    if (ok) record(a.Write3dmLayer(*l));
+  for (size_t i = 0; ok && i < m_layer_table.size(); ++i)
+    record(a.Write3dmLayer(*m_layer_table[i]), "layer", i, *m_layer_table[i]);
   ok = ok && a.EndWrite3dmLayerTable();
-  ok = ok && writeRawTable(a, m_group_table, dropped);
+  ok = ok && writeRawTable(a, m_group_table, "group", leave);
   if (version >= 3) {
     ok = ok && a.BeginWrite3dmFontTable();
-    for (const auto& f : m_font_table)
-      if (ok) record(a.Write3dmFont(*f));
+    for (size_t i = 0; ok && i < m_font_table.size(); ++i)
+      record(a.Write3dmFont(*m_font_table[i]), "font", i, *m_font_table[i]);
     ok = ok && a.EndWrite3dmFontTable() && a.BeginWrite3dmDimStyleTable();
-    for (const auto& d : m_dimstyle_table)
-      if (ok) record(a.Write3dmDimStyle(*d));
+    for (size_t i = 0; ok && i < m_dimstyle_table.size(); ++i)
+      record(a.Write3dmDimStyle(*m_dimstyle_table[i]), "dimension style", i, *m_dimstyle_table[i]);
     ok = ok && a.EndWrite3dmDimStyleTable();
   }
-  ok = ok && writeRawTable(a, m_light_table, dropped);
-  if (version >= 4) ok = ok && writeRawTable(a, m_hatch_pattern_table, dropped);
-  if (version >= 3) ok = ok && writeRawTable(a, m_idef_table, dropped);
+  ok = ok && writeRawTable(a, m_light_table, "light", leave);
+  if (version >= 4) ok = ok && writeRawTable(a, m_hatch_pattern_table, "hatch pattern", leave);
+  if (version >= 3) ok = ok && writeRawTable(a, m_idef_table, "instance definition", leave);
   ok = ok && a.BeginWrite3dmObjectTable();
-  for (const auto& mo : m_object_table)
-    if (ok && mo.m_object) record(a.Write3dmObject(*mo.m_object, &mo.m_attributes));
+  for (size_t i = 0; ok && i < m_object_table.size(); ++i)
+    if (const ON_Object* o = m_object_table[i].m_object.get())
+      record(a.Write3dmObject(*o, &m_object_table[i].m_attributes), "object", i, *o);
   ok = ok && a.EndWrite3dmObjectTable();
-  if (version >= 4) ok = ok && writeRawTable(a, m_history_record_table, dropped);
-  for (const auto& ud : m_userdata_table)
-    if (ok) record(a.Write3dmAnonymousUserTableRecord(ud.m_uuid, ud.m_usertable_3dm_version,
-                                                      ud.m_usertable_opennurbs_version, ud.m_goo));
+  if (version >= 4) ok = ok && writeRawTable(a, m_history_record_table, "history record", leave);
+  for (size_t i = 0; ok && i < m_userdata_table.size(); ++i) {
+    const ONX_Model_UserData& ud = m_userdata_table[i];
+    if (!a.Write3dmAnonymousUserTableRecord(ud.m_uuid, ud.m_usertable_3dm_version, ud.m_usertable_opennurbs_version,
+                                            ud.m_goo))
+      leave("user table " + std::to_string(i) + " (" + ON_UuidToString(ud.m_uuid) + ")");
+  }
   if (left_out) *left_out = dropped;
   return ok && a.Write3dmEndMark();
 }
 
-bool ONX_Model::Write(const char* path, int version, const char* comment, int* left_out) const {
+bool ONX_Model::Write(const char* path, int version, const char* comment, int* left_out,
+                      std::vector<std::string>* log) const {
   FILE* fp = std::fopen(path, "wb");
   if (!fp) return false;
   bool ok;
   {
     ON_BinaryFile file(ON::write3dm, fp);
     file.EnableMemoryBuffer(16384);
-    ok = Write(file, version, comment, left_out);
+    ok = Write(file, version, comment, left_out, log);
   }
   return std::fclose(fp) == 0 && ok;
 }

@@ -46,9 +46,12 @@ public:
   // Writes the model as a version 2, 3, 4, 5 or 50 archive.  Kept chunks
   // can only go into an archive with the chunk layout they came from
   // (versions 2-5 or 50); objects and records that cannot be written are
-  // left out and counted in *left_out, and the rest is still written.
-  bool Write(ON_BinaryArchive& archive, int version, const char* comment = nullptr, int* left_out = nullptr) const;
-  bool Write(const char* path, int version, const char* comment = nullptr, int* left_out = nullptr) const;
+  // left out and counted in *left_out, and the rest is still written; log
+  // gets a line naming each of them.
+  bool Write(ON_BinaryArchive& archive, int version, const char* comment = nullptr, int* left_out = nullptr,
+             std::vector<std::string>* log = nullptr) const;
+  bool Write(const char* path, int version, const char* comment = nullptr, int* left_out = nullptr,
+             std::vector<std::string>* log = nullptr) const;
   bool VersionError() const { return m_version_error; }
 
   int m_3dm_file_version = 0;

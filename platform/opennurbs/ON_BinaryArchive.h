@@ -20,6 +20,7 @@ class ON_Layer;
 class ON_Font;
 class ON_DimStyle;
 class ON_Group;
+struct ON_3dmRawRecord;
 
 class ON_BinaryArchive {
 public:
@@ -160,6 +161,10 @@ public:
   bool WriteObject(const ON_Object& object);
   bool WriteObject(const ON_Object* object) { return object && WriteObject(*object); }
   // User-data chunks of an owner stored outside a class chunk (attributes).
+  // Writes a light-table record kept from an archive of the given version
+  // with its attributes in this archive's layout (the light itself as
+  // kept).  False, with nothing written, when the record does not read.
+  bool Write3dmLightRecordInOwnLayout(const ON_3dmRawRecord& record, int source_version);
   bool ReadObjectUserData(ON_Object& owner);
   bool WriteObjectUserData(const ON_Object& owner);
 

@@ -1,8 +1,11 @@
 // Objects in archives: the class chunk with its id, data and user data, and
 // the records of the object table.
 #include <cstring>
+#include <memory>
 
 #include "platform/opennurbs/ON_3dmObjectAttributes.h"
+#include "platform/opennurbs/ON_3dmRawRecord.h"
+#include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_BinaryArchive.h"
 #include "platform/opennurbs/ON_Geometry.h"
 #include "platform/opennurbs/ON_Object.h"
@@ -262,6 +265,42 @@ bool ON_BinaryArchive::Write3dmObject(const ON_Object& object, const ON_3dmObjec
     ok = ok && attributes->WriteUserDataChunk(*this);
   }
   ok = ok && BeginWrite3dmChunk(ON_Tcode::OBJECT_RECORD_END, int64_t(0)) && EndWrite3dmChunk();
+  return ok || RollBack(mark);
+}
+
+// A light record holds the light (a class this library keeps as read) and
+// its attributes.  Attributes of archives before version 5 are in a layout
+// readers of later archives refuse, so the record is taken apart and the
+// attributes written again in the target archive's layout.
+bool ON_BinaryArchive::Write3dmLightRecordInOwnLayout(const ON_3dmRawRecord& r, int source_version) {
+  ON_ReadOnlyMemoryFile in(r.body.data(), r.body.size());
+  in.SetArchive3dmVersion(source_version);
+  ON_Object* read = nullptr;
+  if (in.ReadObject(&read) <= 0) {
+    delete read;
+    return false;
+  }
+  std::unique_ptr<ON_Object> light(read);
+  ON_3dmObjectAttributes attributes;
+  bool haveAttributes = false;
+  while (in.BytesLeftInChunk() > 4) {
+    unsigned t = 0;
+    int64_t v = 0;
+    if (!in.BeginRead3dmChunk(&t, &v)) return false;
+    if (t == ON_Tcode::LIGHT_RECORD_ATTRIBUTES)
+      haveAttributes = attributes.Read(in);
+    else if (t == ON_Tcode::LIGHT_RECORD_ATTRIBUTES_USERDATA)
+      attributes.ReadUserDataChunk(in);
+    const bool end = t == ON_Tcode::LIGHT_RECORD_END;
+    if (!in.EndRead3dmChunk() || end) break;
+  }
+  if (!haveAttributes) return false;
+  const WriteMark mark = MarkWrite();
+  // The end mark is a short chunk: ending it closes the record.
+  const bool ok = BeginWrite3dmChunk(r.typecode, int64_t(0)) && WriteObject(*light) &&
+                  BeginWrite3dmChunk(ON_Tcode::LIGHT_RECORD_ATTRIBUTES, int64_t(0)) && attributes.Write(*this) &&
+                  EndWrite3dmChunk() && attributes.WriteUserDataChunk(*this) &&
+                  BeginWrite3dmChunk(ON_Tcode::LIGHT_RECORD_END, int64_t(0)) && EndWrite3dmChunk();
   return ok || RollBack(mark);
 }
 
