@@ -21,7 +21,7 @@ class ON_BrepEdge {
 public:
   int m_edge_index = -1;
   int m_c3i = -1;  // index into ON_Brep::m_C3
-  int m_bRev = 0;  // stored after the curve index; kept as read
+  int m_bRev = 0;  // the edge runs its curve from end to start
   ON_Interval m_proxy_domain;  // part of the curve the edge uses
   int m_vi[2] = {-1, -1};
   std::vector<int> m_ti;  // trims using this edge
@@ -129,8 +129,9 @@ public:
   // Clean-up (ON_BrepTopology.cpp).  Removal marks elements deleted
   // (index -1); Compact drops them, and the curves and surfaces nothing
   // uses, and renumbers the rest.
-  // Every edge gets a curve of its own, and its domain becomes its curve's;
-  // bAdjustEnds moves the ends of clamped non-rational curves onto the
+  // Every edge gets a curve of its own that runs as the edge does (a
+  // reversed edge's curve is turned round), and its domain becomes its
+  // curve's; bAdjustEnds moves the ends of clamped non-rational curves onto the
   // edge's vertices.  False when an edge uses only part of its curve (such
   // edges are left as they are).
   bool StandardizeEdgeCurves(bool bAdjustEnds);
@@ -153,6 +154,10 @@ public:
   bool IsSolid() const;
   // Number of edges used by one trim only.
   int BoundaryEdgeCount() const;
+  // Point of edge ei at t in the edge's domain: on the part of its curve
+  // the edge uses, run backwards for a reversed edge.  The unset point for
+  // an edge without a usable curve.
+  ON_3dPoint EdgePointAt(int ei, double t) const;
 
   // Curves and surfaces of classes this library does not read are null in
   // m_C2, m_C3 and m_S; they are kept here by index and written back.

@@ -116,6 +116,16 @@ bool ON_Brep::StandardizeEdgeCurves(bool bAdjustEnds) {
   for (ON_BrepEdge& e : m_E) {
     ON_Curve* c = at(m_C3, e.m_c3i);
     if (!c) continue;
+    // A reversed edge runs its curve from end to start: the curve, now its
+    // own, is turned round over the same interval so that it runs as the
+    // edge does.
+    if (e.m_bRev && c->Domain() == e.m_proxy_domain) {
+      if (!c->Reverse() || !c->SetDomain(e.m_proxy_domain[0], e.m_proxy_domain[1])) {
+        ok = false;
+        continue;
+      }
+      e.m_bRev = 0;
+    }
     e.m_domain = e.m_proxy_domain;
     ON_NurbsCurve* n = bAdjustEnds ? ON_NurbsCurve::Cast(c) : nullptr;
     if (!n || n->m_is_rat || !n->IsClamped(2)) continue;
@@ -271,4 +281,14 @@ bool ON_Brep::IsSolid() const {
 int ON_Brep::BoundaryEdgeCount() const {
   return static_cast<int>(
       std::count_if(m_E.begin(), m_E.end(), [](const ON_BrepEdge& e) { return e.m_edge_index >= 0 && e.m_ti.size() == 1; }));
+}
+
+ON_3dPoint ON_Brep::EdgePointAt(int ei, double t) const {
+  const ON_3dPoint unset(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
+  if (ei < 0 || static_cast<size_t>(ei) >= m_E.size()) return unset;
+  const ON_BrepEdge& e = m_E[static_cast<size_t>(ei)];
+  const ON_Curve* c = e.m_c3i >= 0 && static_cast<size_t>(e.m_c3i) < m_C3.size() ? m_C3[static_cast<size_t>(e.m_c3i)] : nullptr;
+  if (!c || !e.m_domain.IsIncreasing() || !e.m_proxy_domain.IsIncreasing()) return unset;
+  const double s = e.m_domain.NormalizedParameterAt(t);
+  return c->PointAt(e.m_proxy_domain.ParameterAt(e.m_bRev ? 1 - s : s));
 }

@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* kTrimmedSurfaceUuid = "0705FDEF-3E2A-11D4-800E-0010830122F0";
 constexpr const char* kV2BrepUuid = "2D4CFEDB-3E2A-11D4-800E-0010830122F0";
+// Largest distance between a curve's ends for which it counts as closed.
+constexpr double kClosedGap = 2.3283064365386963e-10;
 
 // A B-rep that is written back under the class id it was read under.
 template <const char* const* id>
@@ -156,6 +158,13 @@ bool ON_Brep::ReadVersion2Layout(ON_BinaryArchive& a) {
       for (size_t k = 0; k < e.size(); ++k)
         parent[static_cast<size_t>(findRoot(parent, e[k].second))] = findRoot(parent, e[(k + 1) % e.size()].first);
     }
+  // A closed edge starts and ends at one vertex, even where no loop joins
+  // its ends (a loop that runs on after it along a seam).
+  for (int e = 0; e < edges; ++e) {
+    const ON_Curve& c = *m_C3[static_cast<size_t>(e)];
+    if (c.PointAtStart().DistanceTo(c.PointAtEnd()) <= kClosedGap)
+      parent[static_cast<size_t>(findRoot(parent, 2 * e))] = findRoot(parent, 2 * e + 1);
+  }
   // A vertex lies at the first edge end that meets it, or for a point where
   // only singular trims meet, at the surface's point there; its tolerance
   // is the largest gap to the other ends.  Edge tolerances are not stored:
