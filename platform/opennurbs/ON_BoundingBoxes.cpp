@@ -94,26 +94,31 @@ bool ON_PlaneSurface::GetBBox(ON_BoundingBox& box, bool grow) const {
 }
 
 bool ON_RevSurface::GetBBox(ON_BoundingBox& box, bool grow) const {
-  // Each control point of the profile turns on a circle about the axis; the
-  // box of the whole circle holds every part of it the angle reaches.
+  // Each control point of the profile turns on an arc about the axis
+  // through the angle interval; the arcs' boxes hold the surface.
   ON_NurbsCurve profile;
   ON_3dVector axis = m_axis_to - m_axis_from;
-  if (!m_curve || !m_curve->GetNurbForm(profile) || !axis.Unitize()) return false;
+  if (!m_curve || !m_curve->GetNurbForm(profile) || !axis.Unitize() || !m_angle.IsIncreasing()) return false;
+  const double a0 = m_angle[0], a1 = m_angle[1];
   ON_BoundingBox b;
   for (int i = 0; i < profile.CVCount(); ++i) {
     ON_3dPoint p;
     if (!profile.GetCV(i, p) || !p.IsValid()) return false;
-    const ON_3dVector v = p - m_axis_from;
-    const ON_3dPoint centre = m_axis_from + ON_DotProduct(v, axis) * axis;
-    const double r = (p - centre).Length();
-    ON_3dPoint lo = centre, hi = centre;
+    const ON_3dPoint centre = m_axis_from + ON_DotProduct(p - m_axis_from, axis) * axis;
+    const ON_3dVector u = p - centre, v = ON_CrossProduct(axis, u);
+    auto at = [&](double angle) { return centre + std::cos(angle) * u + std::sin(angle) * v; };
+    b.Set(at(a0));
+    b.Set(at(a1));
+    // Where a coordinate is largest or smallest along the circle, when the
+    // interval reaches there.
+    const bool fullTurn = !(a1 - a0 < 2 * M_PI);
     for (int k = 0; k < 3; ++k) {
-      const double reach = r * std::sqrt(std::max(0.0, 1 - axis[k] * axis[k]));
-      lo[k] -= reach;
-      hi[k] += reach;
+      if (u[k] == 0 && v[k] == 0) continue;
+      const double extreme = std::atan2(v[k], u[k]);
+      const double first = fullTurn ? extreme : extreme + std::ceil((a0 - extreme) / M_PI) * M_PI;
+      for (int n = 0; n < 3; ++n)
+        if (const double angle = first + n * M_PI; fullTurn ? n < 2 : angle <= a1) b.Set(at(angle));
     }
-    b.Set(lo);
-    b.Set(hi);
   }
   return finish(b, box, grow);
 }
@@ -148,6 +153,9 @@ bool ON_Brep::GetBBox(ON_BoundingBox& box, bool grow) const {
   for (const ON_BrepFace& f : m_F)
     if (f.m_si >= 0 && static_cast<size_t>(f.m_si) < m_S.size() && m_S[static_cast<size_t>(f.m_si)])
       m_S[static_cast<size_t>(f.m_si)]->GetBBox(b, true);
+  // Geometry of classes not read cannot be measured: the stored box, when
+  // valid, stands for it.
+  if (!m_unread_C3.empty() || !m_unread_S.empty()) b.Union(m_bbox);
   return finish(b, box, grow);
 }
 

@@ -59,10 +59,10 @@ const Setup& setup() {
 const std::string& IndependentReader::ModuleDir() { return setup().module; }
 const std::string& IndependentReader::Why() { return setup().why; }
 
-std::map<std::string, IndependentReading> IndependentReader::Read(const std::vector<std::string>& files) {
+std::map<std::string, IndependentReading> IndependentReader::Read(const std::vector<std::string>& files, bool detail) {
   std::map<std::string, IndependentReading> result;
   if (ModuleDir().empty()) return result;
-  std::string cmd = "node '" QOR_TESTDATA_DIR "/../platform/opennurbs/read_with_rhino3dm.js' '" + ModuleDir() + "'";
+  std::string cmd = "node '" QOR_TESTDATA_DIR "/../platform/opennurbs/read_with_rhino3dm.js' '" + ModuleDir() + "'" + (detail ? " --detail" : "");
   for (const auto& f : files) cmd += " '" + f + "'";
   std::istringstream out(run(cmd + " 2>/dev/null"));
   std::string line;

@@ -19,5 +19,7 @@ public:
   // reason is then in Why().
   static const std::string& ModuleDir();
   static const std::string& Why();
-  static std::map<std::string, IndependentReading> Read(const std::vector<std::string>& files);
+  // detail: also the per-object facts the script prints with --detail
+  // (NURBS forms, B-rep vertices and edge points, boxes, units).
+  static std::map<std::string, IndependentReading> Read(const std::vector<std::string>& files, bool detail = false);
 };

@@ -7,18 +7,36 @@
 //   BREP faces edges loops vertices surfaces valid(0/1) |
 //   EXTRUSION profiles capped-bottom capped-top, then its B-rep form's faces edges loops vertices valid
 //   ANNOTATION class<TAB>plane origin, x and y axes<TAB>text<TAB>text height<TAB>kind's values<TAB>valid(0/1)
-// Usage: node read_with_rhino3dm.js <rhino3dm module dir> file...
+// With --detail after the module dir, also (per file, then per object):
+//   UNITS unit-system | BBOX estimated box min max | TIGHTBOX exact box min max |
+//   NURBSFORM degree cv-count rational(0/1) domain (curves), then SHAPE x y z at 17 even parameters |
+//   VERTEX x y z (B-rep vertices) | EDGEMID x y z (B-rep edges at the middle of their domain) |
+//   FACEBOX, FACETIGHTBOX estimated and exact box of a B-rep face | EXTRUSIONPOINT x y z (as for surfaces)
+// Usage: node read_with_rhino3dm.js <rhino3dm module dir> [--detail] file...
 const rhino3dm = require(process.argv[2]);
 const fs = require('fs');
 const num = (a) => a.map((x) => x.toPrecision(17)).join(' ');
+const detail = process.argv[3] === '--detail';
+const files = process.argv.slice(detail ? 4 : 3);
+// Annotations need their style for a box: they give none here.
+const box = (g, accurate) => {
+  try {
+    const b = g.getBoundingBox(accurate);
+    return b && b.isValid ? num([...b.min, ...b.max]) : 'none';
+  } catch (e) {
+    return 'none';
+  }
+};
+const curveClasses = new Set(['LineCurve', 'PolylineCurve', 'ArcCurve', 'PolyCurve', 'NurbsCurve']);
 
 rhino3dm().then((rh) => {
   const out = [];
-  for (const path of process.argv.slice(3)) {
+  for (const path of files) {
     out.push(`FILE ${path}`);
     const f = rh.File3dm.fromByteArray(fs.readFileSync(path));
     if (!f) { out.push('UNREADABLE'); continue; }
     out.push(`VERSION ${f.archiveVersion ?? ''}`);
+    if (detail) out.push(`UNITS ${f.settings().modelUnitSystem.value ?? f.settings().modelUnitSystem}`);
     for (let i = 0; i < f.layers().count; i++) {
       const l = f.layers().get(i);
       out.push(`LAYER ${l.name} ${l.color.r} ${l.color.g} ${l.color.b} ${String(l.id).toUpperCase()}`);
@@ -39,6 +57,32 @@ rhino3dm().then((rh) => {
       const cls = g.constructor.name;
       out.push(`OBJECT ${cls} ${a.name || '-'} ${a.layerIndex} ${a.mode.value ?? a.mode} ${String(a.id).toUpperCase()}`);
       if (cls === 'Point') out.push(`POINT ${num(g.location)}`);
+      if (detail) {
+        out.push(`BBOX ${box(g, false)}`, `TIGHTBOX ${box(g, true)}`);
+        if (curveClasses.has(cls)) {
+          const n = g.toNurbsCurve();
+          if (!n) {
+            out.push('NURBSFORM none');
+          } else {
+            const d = n.domain;
+            out.push(`NURBSFORM ${n.degree} ${n.points().count} ${n.isRational ? 1 : 0} ${num(d)}`);
+            for (let k = 0; k <= 16; k++) out.push(`SHAPE ${num(n.pointAt(d[0] + (k / 16) * (d[1] - d[0])))}`);
+          }
+        }
+        if (cls === 'Brep') {
+          for (let k = 0; k < g.vertices().count; k++) out.push(`VERTEX ${num(g.vertices().get(k).location)}`);
+          for (let k = 0; k < g.edges().count; k++) {
+            const e = g.edges().get(k), d = e.domain;
+            out.push(`EDGEMID ${num(e.pointAt((d[0] + d[1]) / 2))}`);
+          }
+          for (let k = 0; k < g.faces().count; k++)
+            out.push(`FACEBOX ${box(g.faces().get(k), false)}`, `FACETIGHTBOX ${box(g.faces().get(k), true)}`);
+        }
+        if (cls === 'Extrusion') {
+          const u = g.domain(0), v = g.domain(1);
+          out.push(`EXTRUSIONPOINT ${num(g.pointAt((u[0] + 3 * u[1]) / 4, (3 * v[0] + v[1]) / 4))}`);
+        }
+      }
       if (cls === 'LineCurve') out.push(`POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
       if (cls === 'PolylineCurve') for (let k = 0; k < g.pointCount; k++) out.push(`POINT ${num(g.point(k))}`);
       if (cls === 'ArcCurve') out.push(`RADIUS ${g.radius.toPrecision(17)}`, `POINT ${num(g.pointAtStart)}`, `POINT ${num(g.pointAtEnd)}`);
