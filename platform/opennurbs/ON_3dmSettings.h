@@ -36,8 +36,9 @@ struct ON_3dmUnitsAndTolerances {
   double m_relative_tolerance = 0.01;
   int m_distance_display_mode = 0;  // 0 decimal, 1 fractional, 2 feet and inches
   int m_distance_display_precision = 3;
-  // A custom unit's length in meters and its name, as the file gives them.
-  double m_meters_per_unit = 1.0;
+  // How many of the model's units make a meter (a custom unit's size) and
+  // the unit's name, as the file gives them.
+  double m_custom_unit_scale = 1.0;
   ON_wString m_custom_unit_name;
 };
 

@@ -156,10 +156,10 @@ bool ON_BinaryArchive::Read3dmSettings(ON_3dmSettings& s) {
         if (ReadDouble(&u.m_absolute_tolerance) && ReadDouble(&u.m_angle_tolerance) &&
             ReadDouble(&u.m_relative_tolerance) && version >= 101 && ReadInt(&u.m_distance_display_mode) &&
             ReadInt(&u.m_distance_display_precision) && version >= 102) {
-          double meters = 1.0;
+          double scale = 1.0;
           ON_wString name;
-          if (ReadDouble(&meters) && ReadString(name)) {
-            u.m_meters_per_unit = meters;
+          if (ReadDouble(&scale) && ReadString(name)) {
+            u.m_custom_unit_scale = scale;
             u.m_custom_unit_name = name;
           }
         }
@@ -201,7 +201,7 @@ bool ON_BinaryArchive::Write3dmSettings(const ON_3dmSettings& s) {
        WriteInt(static_cast<int>(u.m_unit_system)) && WriteDouble(u.m_absolute_tolerance) &&
        WriteDouble(u.m_angle_tolerance) && WriteDouble(u.m_relative_tolerance) &&
        WriteInt(u.m_distance_display_mode) && WriteInt(u.m_distance_display_precision) &&
-       WriteDouble(u.m_meters_per_unit) && WriteString(u.m_custom_unit_name) && EndWrite3dmChunk();
+       WriteDouble(u.m_custom_unit_scale) && WriteString(u.m_custom_unit_name) && EndWrite3dmChunk();
   if (ok && (s.m_kept_3dm_version >= 50) == (m_3dm_version >= 50))
     for (const auto& r : s.m_kept) ok = ok && WriteRawChunk(r.typecode, r.body);
   ok = ok && BeginWrite3dmChunk(ON_Tcode::SETTINGS_VIEW_LIST, int64_t(0)) &&

@@ -133,11 +133,9 @@ void ON_NurbsBasis::ClampStart(int cv_size, int order, int& cv_count, std::vecto
   std::copy(knots.begin(), knots.end(), u.begin() + 1);
   u.back() = knots.back();
   const double a = u[p];
-  auto multiplicity = [&]() {
-    int m = 0;
-    for (int i = 1; i <= p; ++i) m += u[i] == a ? 1 : 0;
-    return m;
-  };
+  // a is inserted until it appears p times: the curve then starts at a
+  // control point.
+  auto multiplicity = [&]() { return static_cast<int>(std::count(u.begin() + 1, u.end() - 1, a)); };
   for (int guard = 0; multiplicity() < p && guard <= p; ++guard) {
     int k = p;
     while (k + 1 < static_cast<int>(u.size()) - 1 && u[k + 1] <= a) ++k;
@@ -160,8 +158,7 @@ void ON_NurbsBasis::ClampStart(int cv_size, int order, int& cv_count, std::vecto
   }
   // Drop the control points before the clamped window: the curve starts
   // where p knots equal a.
-  int first = 0;
-  while (first + p < static_cast<int>(u.size()) && !(u[first + 1] == a && u[first + p] == a)) ++first;
+  const int first = static_cast<int>(std::find(u.begin() + 1, u.end(), a) - u.begin()) - 1;
   if (first > 0) {
     u.erase(u.begin(), u.begin() + first);
     cv.erase(cv.begin(), cv.begin() + static_cast<ptrdiff_t>(first) * cv_size);

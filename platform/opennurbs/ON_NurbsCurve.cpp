@@ -181,6 +181,19 @@ bool ON_NurbsCurve::MakeRational() {
 
 bool ON_NurbsCurve::IncreaseDegree(int desired_degree) {
   if (desired_degree < Degree() || desired_degree + 1 > ON_NurbsBasis::kMaxOrder || !ClampEnd(2)) return false;
+  // End knots repeated more often than the degree carry control points
+  // that do not reach the curve; the raising wants them gone.
+  const int size = CVSize();
+  while (m_cv_count > m_order && m_knot[static_cast<size_t>(Degree())] == m_knot.front()) {
+    m_knot.erase(m_knot.begin());
+    m_cv.erase(m_cv.begin(), m_cv.begin() + size);
+    --m_cv_count;
+  }
+  while (m_cv_count > m_order && m_knot[m_knot.size() - 1 - static_cast<size_t>(Degree())] == m_knot.back()) {
+    m_knot.pop_back();
+    m_cv.resize(m_cv.size() - static_cast<size_t>(size));
+    --m_cv_count;
+  }
   ON_NurbsBasis::ElevateDegree(CVSize(), m_order, m_cv_count, m_knot, m_cv, desired_degree - Degree());
   return true;
 }

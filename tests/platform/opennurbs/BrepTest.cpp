@@ -302,3 +302,64 @@ TEST(ThreeDmBrep, DamagedRecordsAreKeptUnread) {
     delete o;
   }
 }
+
+// A reversed edge runs its curve from end to start: evaluation follows it,
+// and standardising turns the curve round instead of pulling its ends onto
+// the wrong vertices.
+TEST(ThreeDmBrep, ReversedEdgesRunTheirCurvesBackwards) {
+  ON_Brep b;
+  b.NewVertex(ON_3dPoint(0, 0, 0));
+  b.NewVertex(ON_3dPoint(4, 1, 0));
+  // The curve runs from v1 to v0; the edge from v0 to v1.
+  ON_NurbsCurve* c = new ON_NurbsCurve(3, false, 3, 3);
+  c->m_knot = {0, 0, 2, 2};
+  c->SetCV(0, ON_3dPoint(4, 1, 0));
+  c->SetCV(1, ON_3dPoint(2, 3, 1));
+  c->SetCV(2, ON_3dPoint(0, 0, 0));
+  const ON_NurbsCurve curve = *c;
+  const int c3i = b.AddEdgeCurve(c);
+  ON_BrepEdge& e = b.NewEdge(b.m_V[0], b.m_V[1], c3i);
+  e.m_bRev = 1;
+  e.m_domain = ON_Interval(10, 11);
+  for (double s : {0.0, 0.25, 1.0}) {
+    const ON_3dPoint p = b.EdgePointAt(0, e.m_domain.ParameterAt(s)), q = curve.PointAt(2 - 2 * s);
+    EXPECT_LT(p.DistanceTo(q), 1e-12) << s;
+  }
+  EXPECT_LT(b.EdgePointAt(0, 10).DistanceTo(b.m_V[0].point), 1e-12);
+  ASSERT_TRUE(b.StandardizeEdgeCurves(true));
+  EXPECT_EQ(b.m_E[0].m_bRev, 0);
+  const ON_Curve* standard = b.m_C3[static_cast<size_t>(b.m_E[0].m_c3i)];
+  EXPECT_LT(standard->PointAtStart().DistanceTo(b.m_V[0].point), 1e-12);
+  EXPECT_LT(standard->PointAtEnd().DistanceTo(b.m_V[1].point), 1e-12);
+  EXPECT_LT(standard->PointAt(standard->Domain().ParameterAt(0.25)).DistanceTo(curve.PointAt(1.5)), 1e-12);
+}
+
+// Corpus B-reps the independent check found wrong: the logo's reversed
+// edge keeps its place when standardised, and a closed edge of a version 2
+// B-rep has one vertex.
+TEST(ThreeDmBrep, ReportedCorpusBrepsComeRight) {
+  if (!std::filesystem::exists(kCorpus + "/V5/v5_rhino_logo.3dm")) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  ONX_Model logo;
+  ASSERT_TRUE(logo.Read((kCorpus + "/V5/v5_rhino_logo.3dm").c_str()));
+  const ON_Brep* first = nullptr;
+  for (const auto& mo : logo.m_object_table)
+    if ((first = ON_Brep::Cast(mo.m_object.get()))) break;
+  ASSERT_NE(first, nullptr);
+  ON_Brep standard(*first);
+  standard.StandardizeEdgeCurves(true);
+  for (size_t e = 0; e < first->m_E.size(); ++e)
+    for (double s : {0.0, 0.5, 1.0}) {
+      const ON_3dPoint before = first->EdgePointAt(static_cast<int>(e), first->m_E[e].m_domain.ParameterAt(s));
+      const ON_3dPoint after = standard.EdgePointAt(static_cast<int>(e), standard.m_E[e].m_domain.ParameterAt(s));
+      EXPECT_LT(before.DistanceTo(after), 1e-9) << "edge " << e << " at " << s;
+    }
+  ONX_Model camera;
+  ASSERT_TRUE(camera.Read((kCorpus + "/V2/v2_Camera.3dm").c_str()));
+  const ON_Brep* b = ON_Brep::Cast(camera.m_object_table.at(5).m_object.get());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->m_V.size(), 8u);
+  for (const ON_BrepEdge& e : b->m_E) {
+    const ON_Curve* c = b->m_C3[static_cast<size_t>(e.m_c3i)];
+    if (c->PointAtStart().DistanceTo(c->PointAtEnd()) == 0) EXPECT_EQ(e.m_vi[0], e.m_vi[1]);
+  }
+}

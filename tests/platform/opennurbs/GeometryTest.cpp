@@ -2,7 +2,10 @@
 // classes, and their records written and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "platform/opennurbs/opennurbs.h"
 
@@ -207,4 +210,149 @@ TEST(ThreeDmGeometry, DamagedCountsAreRefused) {
   EXPECT_NE(ON_UnknownObject::Cast(o), nullptr);
   EXPECT_EQ(in.PartialReadCount(), 1);
   delete o;
+}
+
+// Segments of different degrees are raised to the largest one; rational
+// segments are scaled so that the weights agree where they join.
+TEST(ThreeDmGeometry, PolycurveOfMixedDegreesAndWeightsHasOneNurbsForm) {
+  ON_PolyCurve poly;
+  poly.Append(new ON_LineCurve(ON_3dPoint(-2, 0, 0), ON_3dPoint(0, 0, 0)));
+  ON_NurbsCurve cubic = uniformCubic();
+  cubic.ClampEnd(2);
+  const ON_3dPoint start = cubic.PointAtStart();
+  auto* joined = new ON_NurbsCurve(cubic);
+  for (int i = 0; i < joined->CVCount(); ++i) {
+    ON_3dPoint p;
+    joined->GetCV(i, p);
+    joined->SetCV(i, ON_3dPoint(p.x - start.x, p.y - start.y, p.z - start.z));
+  }
+  poly.Append(joined);
+  // A quarter circle with weights 2, 2/sqrt(2), 2 (the usual ones doubled):
+  // the joint weight 1 of the line does not match it.
+  ON_ArcCurve arc;
+  arc.m_plane = ON_Plane(joined->PointAtEnd(), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0));
+  arc.m_radius = 1;
+  arc.m_angle = ON_Interval(0, kPi / 2);
+  arc.m_t = arc.m_angle;
+  ON_NurbsCurve quarter;
+  ASSERT_NE(arc.GetNurbForm(quarter), 0);
+  for (double& x : quarter.m_cv) x *= 2;
+  auto* shifted = new ON_NurbsCurve(quarter);
+  const ON_3dVector back = joined->PointAtEnd() - shifted->PointAtStart();
+  for (int i = 0; i < shifted->CVCount(); ++i) {
+    ON_3dPoint p;
+    shifted->GetCV(i, p);
+    shifted->SetCV(i, p + back);
+  }
+  poly.Append(shifted);
+  ON_NurbsCurve n;
+  ASSERT_NE(poly.GetNurbForm(n), 0);
+  EXPECT_EQ(n.Degree(), 3);
+  EXPECT_TRUE(n.IsRational());
+  EXPECT_EQ(n.Domain(), poly.Domain());
+  for (int i = 0; i <= 60; ++i) {
+    const double t = poly.Domain().ParameterAt(i / 60.0);
+    expectNear(n.PointAt(t), poly.PointAt(t), 1e-12);
+  }
+}
+
+TEST(ThreeDmGeometry, RaisingTheDegreeKeepsShapeAndContinuity) {
+  ON_NurbsCurve c = uniformCubic();
+  const ON_NurbsCurve before = c;
+  // Clamping inserts the domain's ends as often as the degree, no more.
+  ON_NurbsCurve clamped = c;
+  ASSERT_TRUE(clamped.ClampEnd(2));
+  EXPECT_EQ(clamped.CVCount(), 6);
+  EXPECT_EQ(clamped.m_knot, (std::vector<double>{2, 2, 2, 3, 4, 5, 5, 5}));
+  ASSERT_TRUE(c.IncreaseDegree(5));
+  EXPECT_EQ(c.Degree(), 5);
+  // Interior knots keep their continuity: each appears degree - 2 times.
+  EXPECT_EQ(std::count(c.m_knot.begin(), c.m_knot.end(), 3.0), 3);
+  for (int i = 0; i <= 30; ++i) {
+    const double t = before.Domain().ParameterAt(i / 30.0);
+    expectNear(c.PointAt(t), before.PointAt(t), 1e-12);
+  }
+  EXPECT_FALSE(c.IncreaseDegree(4));
+}
+
+// Knots that decrease or are not finite make a record that is not
+// geometry: it does not evaluate and is kept as it was read.
+TEST(ThreeDmGeometry, KnotsOutOfOrderOrNotFiniteAreNotGeometry) {
+  ON_NurbsSurface plane;
+  ASSERT_TRUE(plane.Create(3, false, 2, 2, 2, 2));
+  plane.m_knot[0] = {0, 1};
+  plane.m_knot[1] = {0, 1};
+  for (int k = 0; k < 4; ++k) std::copy_n(std::array<double, 3>{double(k / 2), double(k % 2), 0}.data(), 3, plane.CV(k / 2, k % 2));
+  ASSERT_TRUE(plane.IsValid());
+  const struct {
+    const char* what;
+    std::vector<double> knots;
+  } cases[] = {{"decreasing", {1, 0}}, {"infinite", {0, HUGE_VAL}}, {"not a number", {0, NAN}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ON_NurbsSurface s = plane;
+    s.m_knot[1] = c.knots;
+    EXPECT_FALSE(s.IsValid());
+    EXPECT_EQ(s.PointAt(0.5, 0.5).x, ON_UNSET_VALUE);
+    ON_NurbsCurve curve = uniformCubic();
+    curve.m_knot[2] = c.knots[1] == 0 ? -1 : c.knots[1];
+    EXPECT_FALSE(curve.IsValid());
+    EXPECT_EQ(curve.PointAt(3).x, ON_UNSET_VALUE);
+    for (const ON_Object* o : {static_cast<const ON_Object*>(&s), static_cast<const ON_Object*>(&curve)}) {
+      ON_WriteMemoryArchive out;
+      out.SetArchive3dmVersion(50);
+      ASSERT_TRUE(out.WriteObject(*o));
+      ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+      in.SetArchive3dmVersion(50);
+      ON_Object* read = nullptr;
+      EXPECT_EQ(in.ReadObject(&read), 3);
+      EXPECT_NE(ON_UnknownObject::Cast(read), nullptr);
+      delete read;
+    }
+  }
+}
+
+// Every class's box holds its points; boxes are written with the records.
+TEST(ThreeDmGeometry, BoxesHoldTheGeometry) {
+  ON_ArcCurve arc;
+  arc.m_plane = ON_Plane(ON_3dPoint(1, 2, 3), ON_3dVector(0, 1, 0), ON_3dVector(0, 0, 1));
+  arc.m_radius = 2;
+  arc.m_angle = ON_Interval(0.2, 2.5);
+  arc.m_t = arc.m_angle;
+  ON_RevSurface rev;
+  rev.m_curve.reset(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 1)));
+  rev.m_angle = ON_Interval(-0.5, 1.9);
+  rev.m_t = rev.m_angle;
+  ON_NurbsCurve cubic = uniformCubic();
+  ON_PlaneSurface plane;
+  plane.m_extents[0] = ON_Interval(-1, 3);
+  const std::pair<const char*, const ON_Geometry*> cases[] = {
+      {"arc", &arc}, {"revolution", &rev}, {"cubic", &cubic}, {"plane", &plane}};
+  for (const auto& [what, g] : cases) {
+    SCOPED_TRACE(what);
+    const ON_BoundingBox box = g->BoundingBox();
+    ASSERT_TRUE(box.IsValid());
+    auto inside = [&](const ON_3dPoint& p) {
+      for (int k = 0; k < 3; ++k)
+        if (p[k] < box.m_min[k] - 1e-12 || p[k] > box.m_max[k] + 1e-12) return false;
+      return true;
+    };
+    for (int i = 0; i <= 20; ++i)
+      for (int j = 0; j <= 20; ++j) {
+        ON_3dPoint p;
+        if (const auto* c = dynamic_cast<const ON_Curve*>(g))
+          p = c->PointAt(c->Domain().ParameterAt(i / 20.0));
+        else if (const auto* s = dynamic_cast<const ON_Surface*>(g))
+          p = s->PointAt(s->Domain(0).ParameterAt(i / 20.0), s->Domain(1).ParameterAt(j / 20.0));
+        EXPECT_TRUE(inside(p)) << i << " " << j;
+      }
+  }
+  // The revolution's box follows its angle: a quarter turn stays on one side.
+  EXPECT_GT(rev.BoundingBox().m_max.y, 1.9);
+  EXPECT_LT(rev.BoundingBox().m_min.x, 0);
+  // Written boxes are the computed ones; an empty stored one is replaced.
+  std::unique_ptr<ON_RevSurface> back(readBack<ON_RevSurface>(rev));
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->m_bbox.IsValid());
+  EXPECT_EQ(back->m_bbox.m_max, rev.BoundingBox().m_max);
 }
