@@ -180,7 +180,11 @@ KernelConversion ConvertToKernel(ON_Brep& b, IwContext& context, double toleranc
         const ON_Curve* c2 = b.m_C2[static_cast<size_t>(t.m_c2i)];
         const bool singular = t.m_ei < 0 || t.m_type == ON_BrepTrim::singular;
         const ON_Curve* c3 = singular ? nullptr : b.m_C3[static_cast<size_t>(b.m_E[static_cast<size_t>(t.m_ei)].m_c3i)];
-        const ON_Interval edgeDomain = c3 ? c3->Domain() : ON_Interval();
+        // An edge left reversed (on part of its curve) runs the curve turned round.
+        const bool edgeReversed = !singular && b.m_E[static_cast<size_t>(t.m_ei)].m_bRev != 0;
+        const ON_Interval edgeDomain = !c3 ? ON_Interval()
+                                       : edgeReversed ? ON_Interval(-c3->Domain()[1], -c3->Domain()[0])
+                                                      : c3->Domain();
         IwCurve* uv = c2 ? kernelCurve(context, *c2, t.m_bRev3d != 0, flip, c3 ? &edgeDomain : nullptr) : nullptr;
         if (!uv) {
           out.reason = "trim curve " + std::to_string(t.m_c2i) + " not converted";
@@ -196,7 +200,7 @@ KernelConversion ConvertToKernel(ON_Brep& b, IwContext& context, double toleranc
         // An edge shared by more than two trims becomes one edge per trim.
         IwEdge*& edge = edges[e.m_ti.size() <= 2 ? t.m_ei : -1 - ti];
         if (!edge) {
-          IwCurve* curve = c3 ? kernelCurve(context, *c3, false) : nullptr;
+          IwCurve* curve = c3 ? kernelCurve(context, *c3, edgeReversed) : nullptr;
           if (!curve) {
             out.reason = "edge curve " + std::to_string(e.m_c3i) + " not converted";
             return out;
