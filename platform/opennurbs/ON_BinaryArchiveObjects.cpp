@@ -268,6 +268,19 @@ bool ON_BinaryArchive::Write3dmObject(const ON_Object& object, const ON_3dmObjec
   return ok || RollBack(mark);
 }
 
+namespace {
+
+// The attributes' user data of a light record, in the chunk light records
+// keep it in; nothing when there is none to write.
+bool writeLightAttributesUserData(ON_BinaryArchive& a, const ON_3dmObjectAttributes& attributes) {
+  bool any = false;
+  for (const auto& ud : attributes.UserData()) any = any || ud->Archive();
+  return !any || (a.BeginWrite3dmChunk(ON_Tcode::LIGHT_RECORD_ATTRIBUTES_USERDATA, int64_t(0)) &&
+                  a.WriteObjectUserData(attributes) && a.EndWrite3dmChunk());
+}
+
+}  // namespace
+
 // A light record holds the light (a class this library keeps as read) and
 // its attributes.  Attributes of archives before version 5 are in a layout
 // readers of later archives refuse, so the record is taken apart and the
@@ -299,7 +312,7 @@ bool ON_BinaryArchive::Write3dmLightRecordInOwnLayout(const ON_3dmRawRecord& r, 
   // The end mark is a short chunk: ending it closes the record.
   const bool ok = BeginWrite3dmChunk(r.typecode, int64_t(0)) && WriteObject(*light) &&
                   BeginWrite3dmChunk(ON_Tcode::LIGHT_RECORD_ATTRIBUTES, int64_t(0)) && attributes.Write(*this) &&
-                  EndWrite3dmChunk() && attributes.WriteUserDataChunk(*this) &&
+                  EndWrite3dmChunk() && writeLightAttributesUserData(*this, attributes) &&
                   BeginWrite3dmChunk(ON_Tcode::LIGHT_RECORD_END, int64_t(0)) && EndWrite3dmChunk();
   return ok || RollBack(mark);
 }
