@@ -1,6 +1,7 @@
 #include "conversion/ex_vertex_surfaces.h"
 
 #include "conversion/bigpatch_surfaces.h"
+#include "conversion/bspline_knot_join.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patches.h"
 #include "conversion/patch_grid_bspline.h"
@@ -175,6 +176,18 @@ void nearest_corner_map(double* const* patch, const double target[4][3], int sig
             }
         }
 }
+// The diagonal of the control points' bounding box.
+double net_extent(const iges_bspline_sfc* s)
+{
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int64_t i = 0; i < int64_t(s->K1 + 1) * (s->K2 + 1); ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], s->ctrl[i][k]);
+            hi[k] = std::max(hi[k], s->ctrl[i][k]);
+        }
+    return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
 } // namespace
 
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered)
@@ -319,6 +332,14 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
     }
     if (result == EX_SURFACE_MADE && !(*surface = patch_grid_to_bspline_sfc(slots, b.rows, b.cols)))
         result = EX_SURFACE_FAILED;
+    // Neighbouring patches share their borders: their Bezier pieces become
+    // one C0 spline.
+    if (result == EX_SURFACE_MADE && bspline_sfc_join_c0_knots(*surface, 1e-9 * net_extent(*surface)) != 0)
+    {
+        iges_bspline_sfc_free(*surface);
+        *surface = nullptr;
+        result = EX_SURFACE_FAILED;
+    }
     for (int32_t i = 0; i < n; ++i)
         patch_free(slots[i]);
     lib_free(slots);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -95,6 +96,23 @@ int32_t* material_edges(const tri_mesh* m, const int32_t* face_values, bool* fai
     else
         std::copy(edges.begin(), edges.end(), out);
     return out;
+}
+
+// An edge build that ran out of memory leaves its tables half made: the
+// mesh goes back without them rather than with stale indices.
+void drop_edge_tables(tri_mesh* m)
+{
+    tri_mesh_free_adjacency(m);
+    lib_free(m->edges);
+    lib_free(m->edge_faces);
+    lib_free(m->face_edges);
+    shvecv_free(m->vert_verts);
+    m->edges = nullptr;
+    m->edge_faces = nullptr;
+    m->face_edges = nullptr;
+    m->vert_verts = nullptr;
+    m->nume = 0;
+    m->flags &= ~uint32_t(TM_EDGES | TM_STALE_NBRS);
 }
 
 void tidy_mesh(tri_mesh* m)
@@ -330,8 +348,23 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     const int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
 
-    if (!order_quads(mesh) || tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges(mesh, 1) < 0)
+    if (!order_quads(mesh) || tri_mesh_build_vertex_faces(mesh) != 0)
         return nullptr;
+    // The edge build also rewrites quad_tris; a failure part-way restores
+    // the copy.
+    const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
+    auto saved_quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes));
+    if (!saved_quad_tris)
+        return nullptr;
+    std::memcpy(saved_quad_tris, mesh->quad_tris, quad_tris_bytes);
+    if (tri_mesh_build_edges(mesh, 1) < 0)
+    {
+        drop_edge_tables(mesh);
+        lib_free(mesh->quad_tris);
+        mesh->quad_tris = saved_quad_tris;
+        return nullptr;
+    }
+    lib_free(saved_quad_tris);
     tri_mesh_prune_neighbours(mesh);
     const int32_t nquad = quad_count(mesh);
 

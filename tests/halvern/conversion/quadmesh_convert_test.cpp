@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,10 @@ struct conversion
     iges_bspline_sfc** list = nullptr;
     int32_t* values = nullptr;
     conversion() = default;
-    conversion(const conversion&) = delete;
+    conversion(conversion&& o) noexcept
+        : list(std::exchange(o.list, nullptr)), values(std::exchange(o.values, nullptr))
+    {
+    }
     ~conversion()
     {
         for (uint64_t i = 0; i < shvec_size(list); ++i)
@@ -432,6 +436,8 @@ std::vector<mesh_case> acceptance_meshes()
     };
     for (int n : {3, 5, 6, 8, 12})
         cases.push_back({"valence " + std::to_string(n), [n] { return std::move(make_star_mesh(n, 4).mesh); }, true});
+    // Wide sectors leave type 1 quads beyond its bigpatches for type 0.
+    cases.push_back({"valence 5, wide", [] { return std::move(make_star_mesh(5, 9).mesh); }, true});
     return cases;
 }
 } // namespace
@@ -468,37 +474,276 @@ TEST(QuadmeshConvert, LimitSurfaceAndContinuity)
             EXPECT_EQ(rep.occt_failures, 0);
         }
 }
-TEST(QuadmeshConvert, Debug)
+
+namespace
+{
+// One conversion with stderr captured.
+struct captured
+{
+    conversion c;
+    std::string err;
+};
+
+captured convert(tri_mesh* m, const std::vector<int32_t>& excluded, int type, const int32_t* face_values = nullptr,
+                 quad_progress_fn cb = nullptr)
+{
+    captured out;
+    shvec_ptr ex(excluded.empty() ? nullptr : face_list(excluded));
+    testing::internal::CaptureStderr();
+    out.c.list = convert_quadmesh_to_curved_surface(m, ex.p, nullptr, type, cb, 0, 1000, 1000, face_values,
+                                                    face_values ? &out.c.values : nullptr);
+    out.err = testing::internal::GetCapturedStderr();
+    return out;
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<int32_t> block_corners(const quad_fixture& f)
+{
+    std::vector<int32_t> v = {f.vertex(0, 0), f.vertex(f.w, 0), f.vertex(f.w, f.h), f.vertex(0, f.h)};
+    std::sort(v.begin(), v.end());
+    return v;
+}
+} // namespace
+
+// Record fields: an open 4 x 3 bigpatch, a ring closed in u, reflection at
+// a straight boundary, and the refusal of boundary corners of one quad.
+TEST(QuadmeshConvert, BicubicRecordFields)
 {
     basis_file_setting basis;
-    mesh_ptr m = std::move(make_star_mesh(5, 4).mesh);
-    const std::vector<int32_t> excluded = boundary_vertices(m.get());
-    shvec_ptr ex(face_list(excluded));
-    conversion c;
-    c.list = convert_quadmesh_to_curved_surface(m.get(), ex.p, nullptr, 1, nullptr, 0, 0, 0, nullptr, nullptr);
-    const osd_limit limit(m.get());
-    for (size_t r = 0; r < 1; ++r)
     {
-        const iges_bspline_sfc& s = c[r];
-        std::printf("K1 %d K2 %d M %d %d\n", s.K1, s.K2, s.M1, s.M2);
-        for (int i = 0; i < s.K1 + s.M1 + 2; ++i)
-            std::printf("%g ", s.S[i]);
-        std::printf("\n");
-        for (int i = 0; i < 3; ++i)
-            std::printf("ctrl %g %g %g %g\n", s.ctrl[i][0], s.ctrl[i][1], s.ctrl[i][2], s.ctrl[i][3]);
-        record_eval e(s);
-        vec p = e.at(s.S[s.M1], s.T[s.M2]);
-        std::printf("at start %g %g %g; v0 %g %g %g\n", p[0], p[1], p[2], m->verts[0][0], m->verts[0][1], m->verts[0][2]);
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        captured r = convert(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
+        ASSERT_EQ(r.c.size(), 1u);
+        const iges_bspline_sfc& s = r.c[0];
+        EXPECT_EQ(std::vector<int>({s.K1, s.K2, s.M1, s.M2, s.PROP1, s.PROP2, s.PROP3, s.PROP4, s.PROP5}),
+                  std::vector<int>({6, 5, 3, 3, 0, 0, 1, 0, 0}));
+        for (int i = 0; i < 11; ++i)
+            EXPECT_EQ(s.S[i], i);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(s.T[i], i);
+        for (int i = 0; i < 42; ++i)
+            EXPECT_EQ(s.ctrl[i][3], 1);
     }
-    for (int q = 0; q < 3; ++q)
     {
-        vec p = limit.at(q, 0.5, 0.5);
-        vec p0 = limit.at(q, 0, 0);
-        for (double t : {0.1, 0.01, 1e-4, 1e-6})
+        quad_fixture f = make_quad_fixture(8, 4, 0, band::cylinder);
+        captured r = convert(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
+        ASSERT_EQ(r.c.size(), 1u);
+        const iges_bspline_sfc& s = r.c[0];
+        EXPECT_EQ(s.K1, 10);
+        EXPECT_EQ(s.K2, 4);
+        EXPECT_EQ(s.PROP1, 1);
+        EXPECT_EQ(s.PROP4, 1);
+        EXPECT_EQ(s.PROP2, 0);
+        for (int j = 0; j <= s.K2; ++j)
+            for (int i = 8; i <= 10; ++i)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(s.ctrl[i + 11 * j][k], s.ctrl[i - 8 + 11 * j][k]);
+    }
+    {
+        // Only the corners excluded: bigpatches along the straight
+        // boundaries reflect their ring, one unit beyond the flat grid.
+        quad_fixture f = make_quad_fixture(10, 10, 0);
+        captured r = convert(f.mesh.get(), block_corners(f), 0);
+        ASSERT_EQ(r.c.size(), 3u);
+        for (size_t k = 0; k < r.c.size(); ++k)
         {
-            vec pt = limit.at(q, t, t);
-            std::printf("  t=%g: %g %g %g\n", t, pt[0], pt[1], pt[2]);
+            const iges_bspline_sfc& s = r.c[k];
+            int beyond = 0;
+            for (int i = 0; i < (s.K1 + 1) * (s.K2 + 1); ++i)
+            {
+                const double x = s.ctrl[i][0], y = s.ctrl[i][1];
+                if (x < 0 || x > 10 || y > 0 || y < -10)
+                {
+                    ++beyond;
+                    EXPECT_TRUE((x >= -1 && x <= 11 && (y == 1 || y == -11)) || ((x == -1 || x == 11) && y <= 1 && y >= -11))
+                        << x << ", " << y;
+                }
+            }
+            EXPECT_GT(beyond, 0);
         }
-        std::printf("osd q%d centre %g %g %g corner %g %g %g\n", q, p[0], p[1], p[2], p0[0], p0[1], p0[2]);
+        EXPECT_FALSE(has(r.err, "without a surface"));
+    }
+    {
+        quad_fixture f = make_quad_fixture(10, 10, 0);
+        captured r = convert(f.mesh.get(), {}, 0);
+        EXPECT_EQ(r.c.list, nullptr);
+        EXPECT_TRUE(has(r.err, "convert_quadmesh_to_bigpatches(): Invalid boundary topology")) << r.err;
+    }
+}
+
+// Type 0 at one vertex of valence 5: its five degree-6 Bezier records come
+// first and reproduce the patches made for the vertex.
+TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
+{
+    basis_file_setting basis;
+    star_mesh star = make_star_mesh(5, 4);
+    captured r = convert(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    ASSERT_GT(r.c.size(), 5u);
+    char path[basis_path_size];
+    double*** table = read_quad_bi6_extraordinary_patches_basis_funcs(get_kp_bi6_basis_functions_fname(path));
+    double*** set = create_ex_patches(star.mesh.get(), 0, nullptr, nullptr, table);
+    ASSERT_NE(set, nullptr);
+    for (size_t t = 0; t < 5; ++t)
+    {
+        const iges_bspline_sfc& s = r.c[t];
+        EXPECT_EQ(std::vector<int>({s.K1, s.K2, s.M1, s.M2, s.PROP3}), std::vector<int>({6, 6, 6, 6, 1}));
+        for (int i = 0; i < 14; ++i)
+        {
+            EXPECT_EQ(s.S[i], i < 7 ? 0 : 1);
+            EXPECT_EQ(s.T[i], i < 7 ? 0 : 1);
+        }
+        const record_eval e(s);
+        for (double u : {0.0, 0.3, 1.0})
+            for (double v : {0.0, 0.6, 1.0})
+            {
+                vec want;
+                coeff_patch_eval(want.data(), set[t], nullptr, nullptr, u, v);
+                EXPECT_LT(dist(e.at(u, v), want), 1e-12);
+            }
+    }
+    for (size_t t = 5; t < r.c.size(); ++t)
+        EXPECT_EQ(r.c[t].M1, 3);
+    patch_set_free(set);
+    bi6_basis_table_free(table);
+}
+
+// Quads left without a surface are named: a cube of six quads has an
+// extraordinary vertex at every corner, so no quad gets patches and no
+// patch is even tried.
+TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
+{
+    basis_file_setting basis;
+    std::vector<std::array<double, 3>> verts;
+    for (int k = 0; k < 8; ++k)
+        verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
+    mesh_ptr cube =
+        make_quad_mesh(verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+    captured r = convert(cube.get(), {}, 0);
+    EXPECT_EQ(r.c.list, nullptr);
+    EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches"));
+    EXPECT_TRUE(has(r.err, "6 quads without a surface: 0 1 2 3 4 5")) << r.err;
+}
+
+// A missing basis file or one without the vertex's valence ends the call.
+TEST(QuadmeshConvert, BasisFileMissing)
+{
+    set_kp_bi6_basis_functions_fname("/nonexistent/halvern.dat");
+    star_mesh star = make_star_mesh(5, 3);
+    captured r = convert(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    EXPECT_EQ(r.c.list, nullptr);
+    EXPECT_TRUE(has(r.err, "couldn't open file /nonexistent/halvern.dat")) << r.err;
+    set_kp_bi6_basis_functions_fname("");
+}
+
+// Face values dividing a grid: no surface crosses the divide and each
+// carries its side's value; all -1 gives -1 per surface with a message each.
+TEST(QuadmeshConvert, FaceValues)
+{
+    basis_file_setting basis;
+    for (int type : {0, 1})
+    {
+        quad_fixture f = make_quad_fixture(10, 8, 0);
+        tri_mesh* m = f.mesh.get();
+        std::vector<int32_t> values(size_t(m->numf));
+        for (int32_t t = 0; t < m->numf; ++t)
+        {
+            const double x = (m->verts[m->faces[t][0]][0] + m->verts[m->faces[t][1]][0] + m->verts[m->faces[t][2]][0]) / 3;
+            values[size_t(t)] = x < 4 ? 7 : 9;
+        }
+        captured r = convert(m, boundary_vertices(m), type, values.data());
+        ASSERT_NE(r.c.list, nullptr);
+        ASSERT_EQ(shvec_size(r.c.values), r.c.size());
+        const std::vector<knot_span> spans = spans_of(r.c);
+        for (size_t k = 0; k < r.c.size(); ++k)
+        {
+            const record_eval e(r.c[k]);
+            for (const knot_span& sp : spans)
+                if (sp.record == k)
+                {
+                    const double x = e.at((sp.s0 + sp.s1) / 2, (sp.t0 + sp.t1) / 2)[0];
+                    EXPECT_EQ(r.c.values[k], x < 4 ? 7 : 9) << "type " << type << ", surface " << k;
+                }
+        }
+        std::fill(values.begin(), values.end(), -1);
+        mesh_ptr again = std::move(make_quad_fixture(10, 8, 0).mesh);
+        captured none = convert(again.get(), boundary_vertices(again.get()), type, values.data());
+        ASSERT_NE(none.c.list, nullptr);
+        size_t messages = 0;
+        for (size_t at = 0; (at = none.err.find("couldn't find material index", at)) != std::string::npos; ++at)
+            ++messages;
+        EXPECT_EQ(messages, none.c.size());
+        for (size_t k = 0; k < none.c.size(); ++k)
+            EXPECT_EQ(none.c.values[k], -1);
+    }
+}
+
+namespace
+{
+int progress_calls = 0, cancel_at = 0;
+int32_t count_and_cancel(int32_t, int32_t)
+{
+    return ++progress_calls == cancel_at ? 1 : 0;
+}
+} // namespace
+
+// A cancel at every call of the callback in turn, and an allocation failure
+// at every allocation in turn: null, nothing leaked, the mesh still sound.
+TEST(QuadmeshConvert, CancelAndAllocationFailures)
+{
+    basis_file_setting basis;
+    const auto make = [](int type)
+    { return type == 0 ? std::move(make_quad_fixture(6, 6, 0).mesh) : std::move(make_star_mesh(3, 5).mesh); };
+    for (int type : {0, 1})
+    {
+        mesh_ptr probe = make(type);
+        const std::vector<int32_t> excluded = type == 0 ? std::vector<int32_t>{} : boundary_vertices(probe.get());
+        std::vector<int32_t> corners;
+        if (type == 0)
+        {
+            quad_fixture f = make_quad_fixture(6, 6, 0);
+            corners = block_corners(f);
+        }
+        const std::vector<int32_t>& ex = type == 0 ? corners : excluded;
+        progress_calls = 0;
+        cancel_at = -1;
+        ASSERT_NE(convert(probe.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr);
+        const int calls = progress_calls;
+        ASSERT_GT(calls, 0);
+        for (cancel_at = 1; cancel_at <= calls; ++cancel_at)
+        {
+            CountingAllocator counting;
+            const int live = CountingAllocator::counts().live;
+            {
+                mesh_ptr m = make(type);
+                progress_calls = 0;
+                EXPECT_EQ(convert(m.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr) << cancel_at;
+                EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"));
+            }
+            EXPECT_EQ(CountingAllocator::counts().live, live);
+        }
+        for (int n = 0;; ++n)
+        {
+            CountingAllocator counting;
+            const int live = CountingAllocator::counts().live;
+            bool made = false;
+            {
+                mesh_ptr m = make(type);
+                counting.fail_after(n);
+                captured r = convert(m.get(), ex, type);
+                counting.fail_after(-1);
+                made = r.c.list != nullptr;
+                EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"))
+                    << "type " << type << " n " << n;
+                if (made)
+                    EXPECT_EQ(r.c.size(), shvec_size(convert(make(type).get(), ex, type).c.list)) << n;
+            }
+            EXPECT_EQ(CountingAllocator::counts().live, live) << n;
+            if (made)
+                break;
+        }
     }
 }

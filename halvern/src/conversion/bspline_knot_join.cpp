@@ -1,0 +1,74 @@
+#include "conversion/bspline_knot_join.h"
+
+#include "runtime/alloc.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Control point (i, j) of a net of nu columns.
+double* point(double (*ctrl)[4], int nu, int i, int j)
+{
+    return ctrl[size_t(i) + size_t(nu) * size_t(j)];
+}
+
+bool rows_coincide(const iges_bspline_sfc* s, bool along_u, int a, double tol)
+{
+    const int nu = s->K1 + 1, n = along_u ? s->K2 + 1 : s->K1 + 1;
+    for (int k = 0; k < n; ++k)
+    {
+        const double* p = along_u ? point(s->ctrl, nu, a - 1, k) : point(s->ctrl, nu, k, a - 1);
+        const double* q = along_u ? point(s->ctrl, nu, a, k) : point(s->ctrl, nu, k, a);
+        if (std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) > tol || p[3] != q[3])
+            return false;
+    }
+    return true;
+}
+
+// Joins the knots of one direction; the flat index of each dropped knot
+// also names the control line dropped.
+int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
+{
+    double*& knots = along_u ? s->S : s->T;
+    int& K = along_u ? s->K1 : s->K2;
+    const int M = along_u ? s->M1 : s->M2;
+    for (int a = M + 1; a + M <= K; ++a)
+    {
+        // A run of M + 1 equal knots from flat index a, strictly inside.
+        if (knots[a] != knots[a + M] || knots[a - 1] == knots[a] || knots[a + M + 1] == knots[a] ||
+            !rows_coincide(s, along_u, a, tol))
+            continue;
+        const int nu = s->K1 + 1, nv = s->K2 + 1;
+        const int new_nu = along_u ? nu - 1 : nu, new_nv = along_u ? nv : nv - 1;
+        auto ctrl = static_cast<double(*)[4]>(lib_malloc(sizeof(double[4]) * size_t(new_nu) * size_t(new_nv)));
+        if (!ctrl)
+            return -1;
+        for (int j = 0, jj = 0; j < nv; ++j)
+        {
+            if (!along_u && j == a)
+                continue;
+            for (int i = 0, ii = 0; i < nu; ++i)
+            {
+                if (along_u && i == a)
+                    continue;
+                std::memcpy(ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j), sizeof(double[4]));
+                ++ii;
+            }
+            ++jj;
+        }
+        lib_free(s->ctrl);
+        s->ctrl = ctrl;
+        std::memmove(knots + a, knots + a + 1, sizeof(double) * size_t(K + M + 1 - a));
+        --K;
+    }
+    return 0;
+}
+} // namespace
+
+int bspline_sfc_join_c0_knots(iges_bspline_sfc* s, double tol)
+{
+    if (!s || !s->S || !s->T || !s->ctrl)
+        return -1;
+    return join_direction(s, true, tol) == 0 && join_direction(s, false, tol) == 0 ? 0 : -1;
+}
