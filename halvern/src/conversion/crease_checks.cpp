@@ -18,6 +18,15 @@ enum vertex_kind : uint8_t
     one_quad_corner = 2,
 };
 
+// Neighbours joined to v by an edge (stale lists may name diagonals).
+uint64_t edge_neighbours(const tri_mesh* m, int32_t v)
+{
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
+        n += tri_mesh_find_edge(m, v, m->vert_verts[v][i]) >= 0;
+    return n;
+}
+
 bool on_boundary(const tri_mesh* m, int32_t v)
 {
     const int32_t* nbrs = m->vert_verts[v];
@@ -61,7 +70,7 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
         const int32_t valence = vertex_quad_count(mesh, v, nquad);
         if (on_boundary(mesh, v))
             kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |
-                              (shvec_size(mesh->vert_verts[v]) == 2 ? one_quad_corner : plain_vertex);
+                              (edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
         else if (valence != 4)
             kind[size_t(v)] = irregular_vertex;
     }

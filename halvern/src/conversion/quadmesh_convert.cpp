@@ -54,8 +54,12 @@ bool order_quads(tri_mesh* m)
         rotate_canonical(&rotated[4 * size_t(q)], 4);
         order[size_t(q)] = uint64_t(q);
     }
-    std::stable_sort(order.begin(), order.end(), [&](uint64_t a, uint64_t b)
-                     { return compare_int_quads(&rotated[4 * a], &rotated[4 * b]) < 0; });
+    std::sort(order.begin(), order.end(),
+              [&](uint64_t a, uint64_t b)
+              {
+                  const int c = compare_int_quads(&rotated[4 * a], &rotated[4 * b]);
+                  return c < 0 || (c == 0 && a < b);
+              });
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
