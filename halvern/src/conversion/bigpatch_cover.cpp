@@ -5,6 +5,7 @@
 #include "conversion/bigpatch_lines.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_region.h"
+#include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -501,52 +502,6 @@ int32_t root(lib_array<int32_t>& parent, int32_t i)
     return i;
 }
 
-// The grid of one connected quad set (ascending) through a mesh of its
-// own; null with *invalid when the quads form no rectangle, band or torus.
-int32_t* grid_of_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, int32_t index, int32_t* rows,
-                          int32_t* cols, int32_t* closure, bool* invalid, bool* failed)
-{
-    *invalid = *failed = false;
-    int32_t* used = nullptr;
-    tri_mesh* part = convert_quads_to_tmesh(mesh, quads, n, &used);
-    int32_t* grid = nullptr;
-    if (part && tri_mesh_build_vertex_faces(part) == 0 && tri_mesh_build_edges(part, 1) >= 0 &&
-        tri_mesh_tri_to_quad(part) == 0)
-    {
-        tri_mesh_prune_neighbours(part);
-        int32_t kind = 0;
-        int32_t* g = quad_grid_of_region(part, &kind, rows, cols);
-        if (g)
-        {
-            remap_quad_grid(g, *rows * *cols, part, mesh, used);
-            if ((grid = static_cast<int32_t*>(array4_new(*rows * *cols))))
-                std::copy(g, g + int64_t(*rows) * *cols, grid);
-            else
-                *failed = true;
-            shvec_free(g);
-            *closure = kind;
-            for (int32_t i = 0; grid && i < *rows * *cols; ++i)
-                if (grid[i] < 0)
-                {
-                    print_warning("bigpatch %d, quad %d is invalid\n", index, i);
-                    *invalid = true;
-                }
-        }
-        else
-            *invalid = true;
-    }
-    else
-        *failed = true;
-    tri_mesh_destroy(part, TM_FREE_ALL);
-    shvec_free(used);
-    if (*invalid)
-    {
-        lib_free(grid);
-        grid = nullptr;
-    }
-    return grid;
-}
-
 // Stores the connected pieces of a quad set (ascending) as bigpatches.
 bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_list& out)
 {
@@ -579,15 +534,15 @@ bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_li
             if (!piece.push_back(int32_t(uint32_t(pieces[j]))))
                 return false;
         i = j;
+        std::sort(piece.begin(), piece.end());
         int32_t rows = 0, cols = 0, closure = 0;
-        bool invalid = false, failed = false;
-        int32_t* grid =
-            grid_of_quad_set(mesh, piece.data(), int32_t(piece.size()), int32_t(out.size()), &rows, &cols, &closure,
-                             &invalid, &failed);
+        bool failed = false;
+        int32_t* grid = quad_set_grid(mesh, piece.data(), int32_t(piece.size()), &rows, &cols, &closure, &failed);
         if (failed)
             return false;
-        if (invalid)
+        if (!grid)
         {
+            print_warning("bigpatch %d, quad %d is invalid\n", int(out.size()), piece[0]);
             auto list = static_cast<int32_t*>(array4_new(int32_t(piece.size())));
             if (!list)
                 return false;
@@ -603,71 +558,54 @@ bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_li
 }
 
 // Whether a quad set (ascending) is a rectangle that may become one
-// bigpatch: open, corners of one quad, sides through regular vertices and
-// no material edge inside.  On success its grid replaces b's.
-int32_t try_merge(tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b)
+// bigpatch: an open grid whose sides run through regular vertices between
+// its corners and that holds no material edge inside.  On success its grid
+// replaces b's.  1 merged, 0 not, -1 when memory runs out.
+int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b)
 {
-    int32_t* used = nullptr;
-    tri_mesh* part = convert_quads_to_tmesh(mesh, quads.data(), int32_t(quads.size()), &used);
-    if (!part)
+    int32_t rows = 0, cols = 0, closure = 0;
+    bool failed = false;
+    int32_t* grid = quad_set_grid(mesh, quads.data(), int32_t(quads.size()), &rows, &cols, &closure, &failed);
+    if (!grid)
+        return failed ? -1 : 0;
+    bool ok = closure == CLOSURE_OPEN;
+    if (ok)
     {
-        if (errno == ENOMEM)
+        int32_t* loop = bigpatch_boundary_vertices(mesh, grid, rows, cols, REGION_OPEN);
+        if (!loop)
+        {
+            lib_free(grid);
             return -1;
-        print_warning("merge_adjacent_sets_of_quad_arrays(): error in quad array\n");
-        return -1;
+        }
+        const int32_t corner_at[4] = {0, cols, cols + rows, 2 * cols + rows};
+        for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+            ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 || in.quad_class[loop[i]] == 4;
+        shvec_free(loop);
     }
-    int32_t result = 0;
-    if (tri_mesh_build_vertex_faces(part) != 0 || tri_mesh_build_edges(part, 1) < 0 || tri_mesh_tri_to_quad(part) != 0)
-        result = -1;
-    tri_mesh_prune_neighbours(part);
-    const int32_t nquad = int32_t(hvec_size(part->quads));
-    int32_t ones = 0;
-    bool ok = result == 0;
-    for (int32_t e = 0; ok && e < part->nume; ++e)
-    {
-        const int32_t ends[2] = {part->edges[e][0], part->edges[e][1]};
-        if (part->edge_faces[e][1] >= 0)
+    const uint64_t nm = shvec_size(in.material_edges);
+    for (int32_t r = 0; ok && nm > 0 && r < rows; ++r)
+        for (int32_t c = 0; ok && c < cols; ++c)
         {
-            // An inner edge of the union must not be a material edge.
-            if (in.material_edges)
+            // The sides shared with the right and the lower neighbour.
+            const int32_t q = grid[int64_t(r) * cols + c];
+            for (const int32_t other : {c + 1 < cols ? grid[int64_t(r) * cols + c + 1] : -1,
+                                        r + 1 < rows ? grid[int64_t(r + 1) * cols + c] : -1})
             {
-                const int32_t full = tri_mesh_find_edge(mesh, used[ends[0]], used[ends[1]]);
-                const uint64_t nm = shvec_size(in.material_edges);
-                ok = !std::binary_search(in.material_edges, in.material_edges + nm, full);
+                const int32_t s = other < 0 ? -1 : quad_shared_side(mesh->quads[q], mesh->quads[other]);
+                if (s < 0)
+                    continue;
+                const int32_t e = tri_mesh_find_edge(mesh, mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
+                ok = !std::binary_search(in.material_edges, in.material_edges + nm, e);
             }
-            continue;
         }
-        for (int32_t v : ends)
-        {
-            const int32_t valence = vertex_quad_count(part, v, nquad);
-            if (valence < 1 || valence > 2)
-                ok = false;
-            else if (valence == 2 && in.quad_class[used[v]] != 4)
-                ok = false;
-        }
-    }
-    for (int32_t v = 0; ok && v < part->numv; ++v)
-        ones += vertex_quad_count(part, v, nquad) == 1;
-    int32_t* grid = nullptr;
-    int32_t kind = 0, rows = 0, cols = 0;
-    if (ok && ones == 4 && (grid = quad_grid_of_region(part, &kind, &rows, &cols)) && kind == REGION_OPEN)
+    if (!ok)
     {
-        remap_quad_grid(grid, rows * cols, part, mesh, used);
-        auto own = static_cast<int32_t*>(array4_new(rows * cols));
-        if (!own)
-            result = -1;
-        else
-        {
-            std::copy(grid, grid + int64_t(rows) * cols, own);
-            lib_free(b.grid);
-            b = {own, rows, cols, CLOSURE_OPEN, false};
-            result = 1;
-        }
+        lib_free(grid);
+        return 0;
     }
-    shvec_free(grid);
-    tri_mesh_destroy(part, TM_FREE_ALL);
-    shvec_free(used);
-    return result;
+    lib_free(b.grid);
+    b = {grid, rows, cols, CLOSURE_OPEN, false};
+    return 1;
 }
 
 // Per-vertex lists of the bigpatches whose boundary passes through a

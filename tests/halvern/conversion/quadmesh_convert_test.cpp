@@ -739,7 +739,9 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
                 EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"))
                     << "type " << type << " n " << n;
                 if (made)
+                {
                     EXPECT_EQ(r.c.size(), shvec_size(convert(make(type).get(), ex, type).c.list)) << n;
+                }
             }
             EXPECT_EQ(CountingAllocator::counts().live, live) << n;
             if (made)

@@ -31,8 +31,9 @@ struct osd_limit_point
 class osd_limit
 {
 public:
-    // Refines adaptively to the given level around extraordinary vertices.
-    explicit osd_limit(const tri_mesh* m, int level = 6)
+    // Refines adaptively to the given level around extraordinary vertices;
+    // without points only the patch table is built (for timing).
+    explicit osd_limit(const tri_mesh* m, int level = 6, bool points = true)
     {
         using namespace OpenSubdiv;
         const int nquad = int(hvec_size(m->quads));
@@ -53,6 +54,8 @@ public:
         po.SetPatchPrecision<double>();
         refiner_->RefineAdaptive(po.GetRefineAdaptiveOptions());
         table_.reset(Far::PatchTableFactory::Create(*refiner_, po));
+        if (!points)
+            return;
         const int nrefined = refiner_->GetNumVerticesTotal();
         points_.resize(size_t(nrefined + table_->GetNumLocalPoints()));
         for (int v = 0; v < m->numv; ++v)
