@@ -503,7 +503,8 @@ int32_t root(lib_array<int32_t>& parent, int32_t i)
 }
 
 // Stores the connected pieces of a quad set (ascending) as bigpatches.
-bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_list& out)
+bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* quads, int32_t n,
+                    bigpatch_list& out)
 {
     if (n < 1)
         return true;
@@ -515,7 +516,7 @@ bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_li
     for (int32_t i = 0; i < n; ++i)
         for (int s = 0; s < 4; ++s)
         {
-            const int32_t other = quad_across(mesh, quads[i], s);
+            const int32_t other = adjacency[quads[i]][s];
             const int32_t* at = other < 0 ? quads + n : std::lower_bound(quads, quads + n, other);
             if (at != quads + n && *at == other)
                 parent[size_t(root(parent, i))] = root(parent, int32_t(at - quads));
@@ -537,7 +538,7 @@ bool store_quad_set(tri_mesh* mesh, const int32_t* quads, int32_t n, bigpatch_li
         std::sort(piece.begin(), piece.end());
         int32_t rows = 0, cols = 0, closure = 0;
         bool failed = false;
-        int32_t* grid = quad_set_grid(mesh, piece.data(), int32_t(piece.size()), &rows, &cols, &closure, &failed);
+        int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols, &closure, &failed);
         if (failed)
             return false;
         if (!grid)
@@ -565,7 +566,7 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
 {
     int32_t rows = 0, cols = 0, closure = 0;
     bool failed = false;
-    int32_t* grid = quad_set_grid(mesh, quads.data(), int32_t(quads.size()), &rows, &cols, &closure, &failed);
+    int32_t* grid = quad_set_grid(mesh, in.adjacency, quads.data(), int32_t(quads.size()), &rows, &cols, &closure, &failed);
     if (!grid)
         return failed ? -1 : 0;
     bool ok = closure == CLOSURE_OPEN;
@@ -771,13 +772,13 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
         if (!cut_strips(patches[b], strip_quads, strips))
             return COVER_FAILED;
     for (size_t b = 0; b < patches.size(); ++b)
-        if (!store_quad_set(mesh, patches[b].set.data(), int32_t(patches[b].set.size()), out))
+        if (!store_quad_set(mesh, in.adjacency, patches[b].set.data(), int32_t(patches[b].set.size()), out))
             return COVER_FAILED;
     for (const strip& s : strips)
     {
         int32_t* first = strip_quads.data() + s.first;
         std::sort(first, first + s.count);
-        if (!store_quad_set(mesh, first, int32_t(s.count), out))
+        if (!store_quad_set(mesh, in.adjacency, first, int32_t(s.count), out))
             return COVER_FAILED;
     }
     if (in.bigpatch_type == 1)

@@ -74,6 +74,7 @@ struct cover_inputs
     const int32_t* material_edges; // ascending shvec of edge indices, or null
     int32_t bigpatch_type;         // 0 or 1
     const conversion_progress* progress;
+    const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
 };
 
 enum cover_result : int32_t

@@ -53,8 +53,20 @@ struct walker
 };
 } // namespace
 
-int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t* set, int32_t n, int32_t* rows, int32_t* cols,
-                       int32_t* closure, bool* failed)
+int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
+{
+    const int32_t nquad = mesh_quad_total(mesh);
+    auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
+    if (!table)
+        return nullptr;
+    for (int32_t q = 0; q < nquad; ++q)
+        for (int s = 0; s < 4; ++s)
+            table[q][s] = quad_across(mesh, q, s);
+    return table;
+}
+
+int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* set, int32_t n,
+                       int32_t* rows, int32_t* cols, int32_t* closure, bool* failed)
 {
     *failed = false;
     *rows = *cols = 0;
@@ -70,7 +82,7 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t* set, int32_t n, int3
     for (int32_t i = 0; i < n; ++i)
         for (int s = 0; s < 4; ++s)
         {
-            const int32_t other = quad_across(mesh, set[i], s);
+            const int32_t other = adjacency[set[i]][s];
             const int32_t* at = other < 0 ? set + n : std::lower_bound(set, set + n, other);
             if (at != set + n && *at == other && other != set[i])
                 w.nb[4 * size_t(i) + size_t(s)] = int32_t(at - set);

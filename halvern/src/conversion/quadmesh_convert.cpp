@@ -7,6 +7,7 @@
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_list_siblings.h"
 #include "conversion/neighbour_prune.h"
+#include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
 #include "curves/typed_data.h"
 #include "mesh/face_order.h"
@@ -399,11 +400,18 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         quad_class[size_t(v)] = valence == 2 ? 4 : valence;
     }
 
-    const cover_inputs cover_in{quad_class.data(), excluded_vertices, barriers, type, &progress};
+    int32_t(*adjacency)[4] = quad_adjacency(mesh);
+    if (!adjacency)
+    {
+        shvec_free(barriers);
+        return nullptr;
+    }
+    const cover_inputs cover_in{quad_class.data(), excluded_vertices, barriers, type, &progress, adjacency};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
     shvec_free(barriers);
+    lib_free(adjacency);
     if (covered_result == COVER_FAILED)
         return nullptr;
     if (covered_result == COVER_NO_SEED)
