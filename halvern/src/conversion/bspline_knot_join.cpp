@@ -26,42 +26,59 @@ bool rows_coincide(const iges_bspline_sfc* s, bool along_u, int a, double tol)
     return true;
 }
 
-// Joins the knots of one direction; the flat index of each dropped knot
-// also names the control line dropped.
+// Joins the knots of one direction in one pass: the flat index of each
+// dropped knot also names the control line dropped.
 int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
 {
-    double*& knots = along_u ? s->S : s->T;
+    double* knots = along_u ? s->S : s->T;
     int& K = along_u ? s->K1 : s->K2;
     const int M = along_u ? s->M1 : s->M2;
+    const int nu = s->K1 + 1, nv = s->K2 + 1, n = K + 1;
+    auto drop = static_cast<unsigned char*>(lib_calloc(size_t(n), 1));
+    if (!drop)
+        return -1;
+    int dropped = 0;
     for (int a = M + 1; a + M <= K; ++a)
-    {
         // A run of M + 1 equal knots from flat index a, strictly inside.
-        if (knots[a] != knots[a + M] || knots[a - 1] == knots[a] || knots[a + M + 1] == knots[a] ||
-            !rows_coincide(s, along_u, a, tol))
-            continue;
-        const int nu = s->K1 + 1, nv = s->K2 + 1;
-        const int new_nu = along_u ? nu - 1 : nu, new_nv = along_u ? nv : nv - 1;
-        auto ctrl = static_cast<double(*)[4]>(lib_malloc(sizeof(double[4]) * size_t(new_nu) * size_t(new_nv)));
-        if (!ctrl)
-            return -1;
-        for (int j = 0, jj = 0; j < nv; ++j)
+        if (knots[a] == knots[a + M] && knots[a - 1] != knots[a] && knots[a + M + 1] != knots[a] &&
+            rows_coincide(s, along_u, a, tol))
         {
-            if (!along_u && j == a)
-                continue;
-            for (int i = 0, ii = 0; i < nu; ++i)
-            {
-                if (along_u && i == a)
-                    continue;
-                std::memcpy(ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j), sizeof(double[4]));
-                ++ii;
-            }
-            ++jj;
+            drop[a] = 1;
+            ++dropped;
         }
-        lib_free(s->ctrl);
-        s->ctrl = ctrl;
-        std::memmove(knots + a, knots + a + 1, sizeof(double) * size_t(K + M + 1 - a));
-        --K;
+    if (dropped == 0)
+    {
+        lib_free(drop);
+        return 0;
     }
+    const int new_nu = along_u ? nu - dropped : nu, new_nv = along_u ? nv : nv - dropped;
+    auto ctrl = static_cast<double(*)[4]>(lib_malloc(sizeof(double[4]) * size_t(new_nu) * size_t(new_nv)));
+    if (!ctrl)
+    {
+        lib_free(drop);
+        return -1;
+    }
+    for (int j = 0, jj = 0; j < nv; ++j)
+    {
+        if (!along_u && drop[j])
+            continue;
+        for (int i = 0, ii = 0; i < nu; ++i)
+        {
+            if (along_u && drop[i])
+                continue;
+            std::memcpy(ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j), sizeof(double[4]));
+            ++ii;
+        }
+        ++jj;
+    }
+    int kept = 0;
+    for (int k = 0; k < K + M + 2; ++k)
+        if (k >= n || !drop[k])
+            knots[kept++] = knots[k];
+    lib_free(s->ctrl);
+    s->ctrl = ctrl;
+    K -= dropped;
+    lib_free(drop);
     return 0;
 }
 } // namespace

@@ -103,6 +103,18 @@ int32_t* material_edges(const tri_mesh* m, const int32_t* face_values, bool* fai
     return out;
 }
 
+// The edge table is current and holds no quad diagonal (option 1).
+bool edges_current(const tri_mesh* m)
+{
+    if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts)
+        return false;
+    for (int32_t q = 0; q < quad_count(m); ++q)
+        if (tri_mesh_find_edge(m, m->quads[q][0], m->quads[q][2]) >= 0 ||
+            tri_mesh_find_edge(m, m->quads[q][1], m->quads[q][3]) >= 0)
+            return false;
+    return true;
+}
+
 // An edge build that ran out of memory leaves its tables half made: the
 // mesh goes back without them rather than with stale indices.
 void drop_edge_tables(tri_mesh* m)
@@ -356,13 +368,15 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (!order_quads(mesh) || tri_mesh_build_vertex_faces(mesh) != 0)
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
-    // the copy.
+    // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
-    auto saved_quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes));
-    if (!saved_quad_tris)
+    const bool rebuild = !edges_current(mesh);
+    auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
+    if (rebuild && !saved_quad_tris)
         return nullptr;
-    std::memcpy(saved_quad_tris, mesh->quad_tris, quad_tris_bytes);
-    if (tri_mesh_build_edges(mesh, 1) < 0)
+    if (rebuild)
+        std::memcpy(saved_quad_tris, mesh->quad_tris, quad_tris_bytes);
+    if (rebuild && tri_mesh_build_edges(mesh, 1) < 0)
     {
         drop_edge_tables(mesh);
         lib_free(mesh->quad_tris);
