@@ -208,7 +208,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
     if (in.bigpatch_type == 1)
         for (int32_t v = 0; v < mesh->numv; ++v)
         {
-            if (in.quad_class[v] < 0 || vertex_quad_count(mesh, v, nquad) == 4)
+            if (in.quad_class[v] < 0 || in.valence[v] == 4)
                 continue;
             bool boundary = false;
             for (uint64_t i = 0; i < shvec_size(mesh->vert_verts[v]) && !boundary; ++i)
@@ -639,6 +639,18 @@ bool list_boundary(const tri_mesh* mesh, const cover_inputs& in, const bigpatch&
     return ok;
 }
 
+// Marks b and the bigpatches listed at its boundary for the next pass.
+void mark_neighbours(const tri_mesh* mesh, const bigpatch& b, int32_t index, const vertex_lists& lists,
+                     lib_array<uint8_t>& marks)
+{
+    marks[size_t(index)] = 1;
+    int32_t* loop = bigpatch_boundary_vertices(mesh, b.grid, b.rows, b.cols, REGION_OPEN);
+    for (uint64_t i = 0; i < shvec_size(loop); ++i)
+        for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
+            marks[size_t(lists.patch[size_t(e)])] = 1;
+    shvec_free(loop);
+}
+
 // Merges neighbours whose union is a rectangle; false on failure or cancel.
 bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
 {
@@ -656,6 +668,10 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
     int32_t ndeleted = 0;
     lib_array<int32_t> candidates, quads;
+    // A bigpatch is tried again only after a merge next to it.
+    lib_array<uint8_t> dirty, next_dirty;
+    if (!dirty.resize(n, 1) || !next_dirty.resize(n, 0))
+        return false;
     for (bool changed = true; changed;)
     {
         changed = false;
@@ -663,7 +679,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
         for (size_t b = 0; b < n; ++b)
         {
             bigpatch& p = list[b];
-            if (deleted[b] || p.invalid || p.closure != CLOSURE_OPEN)
+            if (deleted[b] || p.invalid || p.closure != CLOSURE_OPEN || !dirty[b])
                 continue;
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
@@ -693,6 +709,11 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                 std::sort(candidates.begin(), candidates.end());
                 candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
                 if (candidates.empty())
+                    continue;
+                // One neighbour makes a rectangle only with a side as long as this one.
+                const int32_t side_length = side % 2 == 0 ? p.cols : p.rows;
+                const bigpatch& only = list[size_t(candidates[0])];
+                if (candidates.size() == 1 && only.rows != side_length && only.cols != side_length)
                     continue;
                 quads.clear();
                 bool ok = quads.assign(p.grid, size_t(p.rows) * size_t(p.cols));
@@ -728,10 +749,13 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                         shvec_free(loop);
                         return false;
                     }
+                    mark_neighbours(mesh, p, int32_t(b), lists, next_dirty);
                 }
             }
             shvec_free(loop);
         }
+        std::swap(dirty, next_dirty);
+        std::fill(next_dirty.begin(), next_dirty.end(), uint8_t(0));
     }
     if (log_level.load() >= 1)
         print_info("merge_adjacent_sets_of_quad_arrays fraction deleted=%g\n", double(ndeleted) / double(n));

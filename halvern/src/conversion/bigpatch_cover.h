@@ -70,6 +70,7 @@ private:
 struct cover_inputs
 {
     const int32_t* quad_class;     // per vertex: -1 excluded, else quad valence with 2 read as 4
+    const int32_t* valence;        // per vertex: quad valence
     const int32_t* excluded;       // ascending shvec of excluded vertices, or null
     const int32_t* material_edges; // ascending shvec of edge indices, or null
     int32_t bigpatch_type;         // 0 or 1

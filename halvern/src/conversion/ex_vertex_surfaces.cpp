@@ -193,13 +193,12 @@ double net_extent(const iges_bspline_sfc* s)
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered)
 {
     tri_mesh* m = in.mesh;
-    const int32_t nquad = int32_t(hvec_size(m->quads));
     lib_array<uint8_t> extraordinary;
     if (!extraordinary.resize(size_t(m->numv), 0))
         return false;
     for (int32_t v = 0; v < m->numv; ++v)
         extraordinary[size_t(v)] = shvec_size(m->vert_verts[v]) > 0 && in.quad_class[v] >= 0 &&
-                                   vertex_quad_count(m, v, nquad) != 4 && !has_boundary_edge(m, v);
+                                   in.valence[v] != 4 && !has_boundary_edge(m, v);
     for (int32_t v = 0; v < m->numv; ++v)
     {
         if (!extraordinary[size_t(v)])
@@ -267,7 +266,6 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
 {
     *surface = nullptr;
     tri_mesh* m = in.mesh;
-    const int32_t nquad = int32_t(hvec_size(m->quads));
     const int32_t n = b.rows * b.cols;
     auto slots = static_cast<double***>(lib_calloc(size_t(n), sizeof(double**)));
     if (!slots)
@@ -280,7 +278,7 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
     for (int k = 0; k < 4 && result == EX_SURFACE_MADE; ++k)
     {
         const int32_t v = corners[k], slot = corner_slot[k];
-        if (slots[slot] || vertex_quad_count(m, v, nquad) == 4)
+        if (slots[slot] || in.valence[v] == 4)
             continue;
         errno = 0;
         double*** set = cache.get(in, v);

@@ -37,6 +37,7 @@ struct ex_inputs
 {
     tri_mesh* mesh;
     const int32_t* quad_class;
+    const int32_t* valence; // per vertex: quad valence
     const int32_t* excluded_vertices;
     const int32_t* excluded_faces;
     const int32_t* face_values; // or null

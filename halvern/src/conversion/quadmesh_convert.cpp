@@ -33,6 +33,19 @@ int32_t quad_count(const tri_mesh* m)
     return int32_t(hvec_size(m->quads));
 }
 
+// A block from the allocator hooks, released with the holder.
+template <class T> struct block_ptr
+{
+    T* p;
+    explicit block_ptr(T* block) : p(block) {}
+    block_ptr(const block_ptr&) = delete;
+    block_ptr& operator=(const block_ptr&) = delete;
+    ~block_ptr() { lib_free(p); }
+    T* get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+    T& operator[](int32_t i) const { return p[i]; }
+};
+
 bool in_set(const int32_t* set, int32_t x)
 {
     const uint64_t n = shvec_size(set);
@@ -335,12 +348,12 @@ void cover_grid(const bigpatch& b, lib_array<uint8_t>& covered)
 }
 
 // A bigpatch of one quad with a corner of quad valence other than 4.
-bool one_quad_extraordinary(const tri_mesh* m, const bigpatch& b)
+bool one_quad_extraordinary(const tri_mesh* m, const bigpatch& b, const int32_t* valence)
 {
     if (b.rows * b.cols != 1)
         return false;
     for (int k = 0; k < 4; ++k)
-        if (vertex_quad_count(m, m->quads[b.grid[0]][k], quad_count(m)) != 4)
+        if (valence[m->quads[b.grid[0]][k]] != 4)
             return true;
     return false;
 }
@@ -392,7 +405,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (failed)
         return nullptr;
     lib_array<int32_t> quad_class;
-    if (!quad_class.resize(size_t(mesh->numv)))
+    const block_ptr<int32_t> valence(quad_valences(mesh));
+    if (!valence || !quad_class.resize(size_t(mesh->numv)))
     {
         shvec_free(barriers);
         return nullptr;
@@ -404,14 +418,13 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
             quad_class[size_t(v)] = -1;
             continue;
         }
-        const int32_t valence = vertex_quad_count(mesh, v, nquad);
-        if (valence == 1)
+        if (valence[v] == 1)
         {
             print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
             shvec_free(barriers);
             return nullptr;
         }
-        quad_class[size_t(v)] = valence == 2 ? 4 : valence;
+        quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
     int32_t(*adjacency)[4] = quad_adjacency(mesh);
@@ -420,7 +433,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         shvec_free(barriers);
         return nullptr;
     }
-    const cover_inputs cover_in{quad_class.data(), excluded_vertices, barriers, type, &progress, adjacency};
+    const cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
+                                adjacency};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
@@ -442,7 +456,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     double*** table = path ? read_quad_bi6_extraordinary_patches_basis_funcs(path) : nullptr;
     if (!table)
         return nullptr;
-    const ex_inputs ex_in{mesh, quad_class.data(), excluded_vertices, excluded_faces, face_values, table};
+    const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
+                          excluded_faces, face_values,       table};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);
@@ -451,7 +466,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         ok = ok && append_ex_vertex_records(ex_in, out, covered);
         for (size_t b = 0; ok && b < patches.size(); ++b)
         {
-            if (patches[b].invalid || one_quad_extraordinary(mesh, patches[b]))
+            if (patches[b].invalid || one_quad_extraordinary(mesh, patches[b], valence.get()))
                 continue;
             bool invalid = false;
             iges_bspline_sfc* record = bigpatch_bicubic_record(mesh, patches[b], int32_t(b), &invalid);
