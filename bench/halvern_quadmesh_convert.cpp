@@ -6,6 +6,7 @@
 // conversion hands such meshes over; both bigpatch types.  Next to it
 // OpenSubdiv builds its patch table of the same mesh (adaptive refinement,
 // B-spline end caps), alone and with the patches' points computed.
+#include "../tests/halvern/support/boundary_vertices.h"
 #include "../tests/halvern/support/mesh_fixtures.h"
 #include "../tests/halvern/support/osd_limit.h"
 #include "conversion/basis_path.h"
@@ -46,16 +47,6 @@ const tri_mesh* test_mesh()
     return m.get();
 }
 
-int32_t* boundary_list(const tri_mesh* m)
-{
-    std::vector<int32_t> v;
-    for (int32_t e = 0; e < m->nume; ++e)
-        if (m->edge_faces[e][1] < 0)
-            v.insert(v.end(), m->edges[e], m->edges[e] + 2);
-    std::sort(v.begin(), v.end());
-    v.erase(std::unique(v.begin(), v.end()), v.end());
-    return face_list(v);
-}
 
 void use_build_basis_file()
 {
@@ -68,7 +59,7 @@ void BM_ConvertQuadMesh(benchmark::State& state)
 {
     use_build_basis_file();
     const int32_t type = int32_t(state.range(0));
-    int32_t* excluded = boundary_list(test_mesh());
+    int32_t* excluded = face_list(boundary_vertices(test_mesh()));
     size_t surfaces = 0;
     for (auto _ : state)
     {

@@ -210,13 +210,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         {
             if (in.quad_class[v] < 0 || in.valence[v] == 4)
                 continue;
-            bool boundary = false;
-            for (uint64_t i = 0; i < shvec_size(mesh->vert_verts[v]) && !boundary; ++i)
-            {
-                const int32_t e = tri_mesh_find_edge(mesh, v, mesh->vert_verts[v][i]);
-                boundary = e >= 0 && mesh->edge_faces[e][1] < 0;
-            }
-            if (boundary)
+            if (vertex_on_boundary(mesh, v))
                 continue;
             int32_t* quads = quads_at_vertex(mesh, v);
             for (uint64_t i = 0; i < shvec_size(quads); ++i)

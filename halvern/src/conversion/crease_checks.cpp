@@ -3,7 +3,6 @@
 #include "conversion/quad_topology.h"
 #include "conversion/subdivide_step.h"
 #include "mesh/mesh_check.h"
-#include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -17,27 +16,6 @@ enum vertex_kind : uint8_t
     irregular_vertex = 1,
     one_quad_corner = 2,
 };
-
-// Neighbours joined to v by an edge (stale lists may name diagonals).
-uint64_t edge_neighbours(const tri_mesh* m, int32_t v)
-{
-    uint64_t n = 0;
-    for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
-        n += tri_mesh_find_edge(m, v, m->vert_verts[v][i]) >= 0;
-    return n;
-}
-
-bool on_boundary(const tri_mesh* m, int32_t v)
-{
-    const int32_t* nbrs = m->vert_verts[v];
-    for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
-    {
-        const int32_t e = tri_mesh_find_edge(m, v, nbrs[i]);
-        if (e >= 0 && m->edge_faces[e][1] < 0)
-            return true;
-    }
-    return false;
-}
 
 tri_mesh* refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map)
 {
@@ -68,9 +46,9 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         const int32_t valence = vertex_quad_count(mesh, v, nquad);
-        if (on_boundary(mesh, v))
+        if (vertex_on_boundary(mesh, v))
             kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |
-                              (edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
+                              (vertex_edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
         else if (valence != 4)
             kind[size_t(v)] = irregular_vertex;
     }

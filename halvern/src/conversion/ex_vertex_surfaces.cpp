@@ -8,7 +8,6 @@
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_topology.h"
-#include "mesh/mesh_edges.h"
 #include "numerics/bipoly.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
@@ -74,17 +73,6 @@ bool surface_output::release(iges_bspline_sfc*** records, int32_t** values)
 
 namespace
 {
-bool has_boundary_edge(const tri_mesh* m, int32_t v)
-{
-    for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
-    {
-        const int32_t e = tri_mesh_find_edge(m, v, m->vert_verts[v][i]);
-        if (e >= 0 && m->edge_faces[e][1] < 0)
-            return true;
-    }
-    return false;
-}
-
 int32_t quad_value(const ex_inputs& in, int32_t q)
 {
     const int32_t f = in.mesh->quad_tris[q][0];
@@ -198,7 +186,7 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         return false;
     for (int32_t v = 0; v < m->numv; ++v)
         extraordinary[size_t(v)] = shvec_size(m->vert_verts[v]) > 0 && in.quad_class[v] >= 0 &&
-                                   in.valence[v] != 4 && !has_boundary_edge(m, v);
+                                   in.valence[v] != 4 && !vertex_on_boundary(m, v);
     for (int32_t v = 0; v < m->numv; ++v)
     {
         if (!extraordinary[size_t(v)])

@@ -16,6 +16,12 @@ int32_t quad_of_face(const tri_mesh* mesh, int32_t nquad, int32_t f);
 // the mesh.
 int32_t vertex_quad_count(const tri_mesh* mesh, int32_t v, int32_t nquad);
 
+// Neighbours of v joined to it by an edge (neighbour lists may still name
+// quad diagonals).
+int32_t vertex_edge_neighbours(const tri_mesh* mesh, int32_t v);
+// v has an edge whose second face is missing.
+bool vertex_on_boundary(const tri_mesh* mesh, int32_t v);
+
 // vertex_quad_count of every vertex at once, for a mesh whose quads have
 // distinct corners: a plain array of numv counts from the allocator hooks,
 // null when memory runs out.

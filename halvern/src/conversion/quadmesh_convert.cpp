@@ -6,6 +6,7 @@
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_list_siblings.h"
+#include "conversion/face_regions.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
@@ -168,22 +169,11 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
                        const int32_t* excluded_faces, const int32_t* face_values, surface_output& out)
 {
     // One layer of faces through the component's vertices, then whole quads.
-    lib_array<int32_t> grown;
-    for (uint64_t i = 0; i < shvec_size(component); ++i)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t* faces = m->vert_faces[m->faces[component[i]][k]];
-            for (uint64_t j = 0; j < shvec_size(faces); ++j)
-                if (!grown.push_back(faces[j]))
-                    return false;
-        }
-    std::sort(grown.begin(), grown.end());
-    grown.truncate(size_t(std::unique(grown.begin(), grown.end()) - grown.begin()));
-    auto layer = static_cast<int32_t*>(shvec_new(grown.size(), sizeof(int32_t)));
-    if (!layer)
-        return false;
-    std::copy(grown.begin(), grown.end(), layer);
-    if (face_list_add_quad_ngon_triangles(&layer, m) != 0)
+    int32_t* layer = nullptr;
+    const face_growth_params one_ring = {1, nullptr, nullptr, nullptr, -1};
+    errno = 0;
+    grow_face_regions(m, component, &layer, 1, &one_ring);
+    if (!layer || errno == ENOMEM || face_list_add_quad_ngon_triangles(&layer, m) != 0)
     {
         shvec_free(layer);
         return false;

@@ -15,6 +15,7 @@
 #include "numerics/bspline_sfc_eval.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/boundary_vertices.h"
 #include "support/counting_allocator.h"
 #include "support/osd_limit.h"
 #include "support/quad_fixtures.h"
@@ -150,18 +151,6 @@ mesh_ptr refined_cube()
     tri_mesh_tri_to_quad(fine.get());
     tri_mesh_build_vertex_faces(fine.get());
     return fine;
-}
-
-// The vertices on the mesh boundary, as the excluded list of an open mesh.
-std::vector<int32_t> boundary_vertices(const tri_mesh* m)
-{
-    std::vector<int32_t> out;
-    for (int32_t e = 0; e < m->nume; ++e)
-        if (m->edge_faces[e][1] < 0)
-            out.insert(out.end(), m->edges[e], m->edges[e] + 2);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
 }
 
 double mesh_size(const tri_mesh* m)
