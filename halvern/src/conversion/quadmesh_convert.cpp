@@ -4,6 +4,8 @@
 #include "conversion/basis_path.h"
 #include "conversion/bigpatch_cover.h"
 #include "conversion/bigpatch_surfaces.h"
+#include "conversion/coefficient_form.h"
+#include "conversion/coefficient_nets.h"
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_list_siblings.h"
 #include "conversion/face_regions.h"
@@ -506,4 +508,64 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (out.size() == 0 || !out.release(&records, face_values ? surface_values : nullptr))
         return nullptr;
     return records;
+}
+
+double*** convert_quadmesh_to_coefficient_patches(tri_mesh* mesh, const int32_t* excluded_vertices,
+                                                  const int32_t* excluded_faces, quad_progress_fn progress_cb,
+                                                  int32_t progress_base, int32_t progress_range,
+                                                  int32_t progress_total, const int32_t* face_values,
+                                                  int32_t** surface_values)
+{
+    if (surface_values)
+        *surface_values = nullptr;
+    int32_t* values = nullptr;
+    iges_bspline_sfc** records =
+        convert_quadmesh_to_curved_surface(mesh, excluded_vertices, excluded_faces, 0, progress_cb, progress_base,
+                                           progress_range, progress_total, face_values, face_values ? &values : nullptr);
+    lib_array<double**> patches;
+    lib_array<int32_t> patch_values;
+    bool ok = records != nullptr;
+    for (uint64_t r = 0; ok && r < shvec_size(records); ++r)
+    {
+        double*** grid = bspline_sfc_to_coefficient_patches(records[r]);
+        double*** spans = grid ? select_nondegenerate_span_patches(records[r], grid) : nullptr;
+        hvecvv_free(grid);
+        ok = spans != nullptr && patches.reserve(patches.size() + hvec_size(spans)) &&
+             patch_values.reserve(patch_values.size() + hvec_size(spans));
+        for (uint64_t k = 0; k < hvec_size(spans); ++k)
+        {
+            // Polynomial records: the weight net is 1 and goes.
+            hvec_free(spans[k][3]);
+            hvec_set_size(spans[k], 3);
+            if (ok)
+            {
+                patches.push_back(spans[k]);
+                patch_values.push_back(values ? values[r] : -1);
+            }
+            else
+                patch_free(spans[k]);
+        }
+        hvec_free(spans);
+    }
+    for (uint64_t r = 0; r < shvec_size(records); ++r)
+        iges_bspline_sfc_free(records[r]);
+    shvec_free(records);
+    shvec_free(values);
+    auto out = ok ? static_cast<double***>(hvec_new(patches.size(), sizeof(double**))) : nullptr;
+    auto out_values = ok && face_values ? static_cast<int32_t*>(shvec_new(patch_values.size(), sizeof(int32_t))) : nullptr;
+    if (!out || (face_values && !out_values))
+    {
+        for (double** p : patches)
+            patch_free(p);
+        hvec_free(out);
+        shvec_free(out_values);
+        return nullptr;
+    }
+    std::copy(patches.begin(), patches.end(), out);
+    if (out_values)
+    {
+        std::copy(patch_values.begin(), patch_values.end(), out_values);
+        *surface_values = out_values;
+    }
+    return out;
 }

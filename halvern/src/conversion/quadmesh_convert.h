@@ -29,3 +29,14 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                                                       quad_progress_fn progress_cb, int32_t progress_base,
                                                       int32_t progress_range, int32_t progress_total,
                                                       const int32_t* face_values, int32_t** surface_values);
+
+// The same conversion with bigpatch type 0, handed out as polynomial patches:
+// an hvec of patch records (three coefficient nets x, y, z over [0, 1]^2,
+// conversion/coefficient_nets.h), one per quad of each bicubic surface (its
+// knot span) and one per extraordinary patch, in the records' order;
+// *surface_values (with face_values) one value per patch.  Null as above.
+double*** convert_quadmesh_to_coefficient_patches(tri_mesh* mesh, const int32_t* excluded_vertices,
+                                                  const int32_t* excluded_faces, quad_progress_fn progress_cb,
+                                                  int32_t progress_base, int32_t progress_range,
+                                                  int32_t progress_total, const int32_t* face_values,
+                                                  int32_t** surface_values);

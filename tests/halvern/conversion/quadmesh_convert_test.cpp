@@ -738,3 +738,38 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
         }
     }
 }
+
+// The coefficient-patch form: one power-form patch per quad of each bicubic
+// surface and per extraordinary patch, the same surface as the records.
+TEST(QuadmeshConvert, CoefficientPatchForm)
+{
+    basis_file_setting basis;
+    star_mesh a = make_star_mesh(5, 4), b = make_star_mesh(5, 4);
+    const std::vector<int32_t> excluded = boundary_vertices(a.mesh.get());
+    shvec_ptr ex(face_list(excluded));
+    conversion records;
+    records.list =
+        convert_quadmesh_to_curved_surface(a.mesh.get(), ex.p, nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr);
+    double*** patches =
+        convert_quadmesh_to_coefficient_patches(b.mesh.get(), ex.p, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(patches, nullptr);
+    const std::vector<knot_span> spans = spans_of(records);
+    ASSERT_EQ(hvec_size(patches), spans.size());
+    size_t k = 0;
+    for (const knot_span& sp : spans)
+    {
+        const record_eval e(records[sp.record]);
+        ASSERT_EQ(hvec_size(patches[k]), 3u);
+        for (double u : {0.0, 0.4, 1.0})
+            for (double v : {0.0, 0.7, 1.0})
+            {
+                vec p;
+                coeff_patch_eval(p.data(), patches[k], nullptr, nullptr, u, v);
+                EXPECT_LT(dist(p, e.at(sp.s0 + u * (sp.s1 - sp.s0), sp.t0 + v * (sp.t1 - sp.t0))), 1e-12) << k;
+            }
+        ++k;
+    }
+    for (uint64_t i = 0; i < hvec_size(patches); ++i)
+        patch_free(patches[i]);
+    hvec_free(patches);
+}
