@@ -47,7 +47,6 @@ const tri_mesh* test_mesh()
     return m.get();
 }
 
-
 void use_build_basis_file()
 {
     const std::string path = std::string(QOR_SOURCE_DIR) + "/build/halvern.dat";
@@ -66,8 +65,8 @@ void BM_ConvertQuadMesh(benchmark::State& state)
         state.PauseTiming();
         mesh_ptr m(tri_mesh_clone(test_mesh()));
         state.ResumeTiming();
-        iges_bspline_sfc** out =
-            convert_quadmesh_to_curved_surface(m.get(), excluded, nullptr, type, nullptr, 0, 0, 0, nullptr, nullptr);
+        iges_bspline_sfc** out = convert_quadmesh_to_curved_surface(m.get(), excluded, nullptr, type, nullptr,
+                                                                    0, 0, 0, nullptr, nullptr);
         state.PauseTiming();
         surfaces = shvec_size(out);
         for (size_t i = 0; i < surfaces; ++i)

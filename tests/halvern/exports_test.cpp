@@ -14,10 +14,17 @@
 namespace
 {
 const std::set<std::string> exported = {
-    "hvec_size",     "hvec_free",         "shvec_size",
-    "shvec_free",    "shvecv_free",       "iges_bspline_sfc_free",
-    "tri_mesh_free", "tri_mesh_do_edges", "tri_mesh_tri_to_quad",
-    "set_kp_bi6_basis_functions_fname", "set_do_multilevel_subdivision",
+    "hvec_size",
+    "hvec_free",
+    "shvec_size",
+    "shvec_free",
+    "shvecv_free",
+    "iges_bspline_sfc_free",
+    "tri_mesh_free",
+    "tri_mesh_do_edges",
+    "tri_mesh_tri_to_quad",
+    "set_kp_bi6_basis_functions_fname",
+    "set_do_multilevel_subdivision",
 };
 
 // Names of the defined global symbols of the dynamic symbol table.

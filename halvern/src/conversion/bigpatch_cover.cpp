@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <new>
 #include <cstring>
+#include <new>
 
 bool conversion_progress::cancelled(double fraction) const
 {
@@ -185,9 +185,9 @@ bool trim_type1(const tri_mesh* mesh, const cover_inputs& in, int32_t*& grid, in
                 return false;
             if (nbarrier > 0)
                 bigpatch_count_barrier_edges(mesh, grid, rows * cols, in.material_edges, counts.data());
-            const int32_t test = bigpatch_next_line(rule.sides[i], mesh, grid, rows, cols, in.quad_class,
-                                                    in.excluded, LINE_ANY, nullptr, nullptr, nullptr,
-                                                    nbarrier > 0 ? in.material_edges : nullptr, counts.data());
+            const int32_t test = bigpatch_next_line(
+                rule.sides[i], mesh, grid, rows, cols, in.quad_class, in.excluded, LINE_ANY, nullptr, nullptr,
+                nullptr, nbarrier > 0 ? in.material_edges : nullptr, counts.data());
             if (test < 0)
                 return false;
             if (test == 1 && !drop_line(grid, rows, cols, rule.sides[i]))
@@ -228,8 +228,8 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         int32_t rows = 1, cols = 1;
         int32_t* grid = nullptr;
         const int32_t* c = mesh->quads[q];
-        const bool regular = in.quad_class[c[0]] == 4 && in.quad_class[c[1]] == 4 && in.quad_class[c[2]] == 4 &&
-                             in.quad_class[c[3]] == 4;
+        const bool regular = in.quad_class[c[0]] == 4 && in.quad_class[c[1]] == 4 &&
+                             in.quad_class[c[2]] == 4 && in.quad_class[c[3]] == 4;
         if (in.bigpatch_type == 0 && !regular)
         {
             if ((grid = static_cast<int32_t*>(array4_new(1))))
@@ -392,8 +392,8 @@ bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& p
         if (!l)
             return false;
         const int32_t n = int32_t(common.size());
-        if (peel_full_lines(l->grid, l->rows, l->cols, l->row_mask.data(), l->col_mask.data(), common.data(), n) ==
-            0)
+        if (peel_full_lines(l->grid, l->rows, l->cols, l->row_mask.data(), l->col_mask.data(), common.data(),
+                            n) == 0)
         {
             remove_all(l->set, common);
             continue;
@@ -532,7 +532,8 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
         std::sort(piece.begin(), piece.end());
         int32_t rows = 0, cols = 0, closure = 0;
         bool failed = false;
-        int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols, &closure, &failed);
+        int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols,
+                                      &closure, &failed);
         if (failed)
             return false;
         if (!grid)
@@ -560,7 +561,8 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
 {
     int32_t rows = 0, cols = 0, closure = 0;
     bool failed = false;
-    int32_t* grid = quad_set_grid(mesh, in.adjacency, quads.data(), int32_t(quads.size()), &rows, &cols, &closure, &failed);
+    int32_t* grid = quad_set_grid(mesh, in.adjacency, quads.data(), int32_t(quads.size()), &rows, &cols,
+                                  &closure, &failed);
     if (!grid)
         return failed ? -1 : 0;
     bool ok = closure == CLOSURE_OPEN;
@@ -574,7 +576,8 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
         }
         const int32_t corner_at[4] = {0, cols, cols + rows, 2 * cols + rows};
         for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
-            ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 || in.quad_class[loop[i]] == 4;
+            ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 ||
+                 in.quad_class[loop[i]] == 4;
         shvec_free(loop);
     }
     const uint64_t nm = shvec_size(in.material_edges);
@@ -681,7 +684,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             int32_t* loop = bigpatch_boundary_vertices(mesh, p.grid, p.rows, p.cols, REGION_OPEN);
             if (!loop)
                 return false;
-            const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows, 2 * (p.cols + p.rows)};
+            const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
+                                          2 * (p.cols + p.rows)};
             const int32_t nloop = int32_t(shvec_size(loop));
             bool merged = false;
             for (int side = 0; side < 4 && !merged; ++side)
@@ -701,7 +705,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                         }
                     }
                 std::sort(candidates.begin(), candidates.end());
-                candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
+                candidates.truncate(
+                    size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
                 if (candidates.empty())
                     continue;
                 // One neighbour makes a rectangle only with a side as long as this one.

@@ -40,10 +40,12 @@ int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r
     int32_t s = -1;
     if (b.cols > 1)
     {
-        s = c + 1 < b.cols ? quad_shared_side(quad(r, c), quad(r, c + 1)) : quad_shared_side(quad(r, c), quad(r, c - 1));
+        s = c + 1 < b.cols ? quad_shared_side(quad(r, c), quad(r, c + 1))
+                           : quad_shared_side(quad(r, c), quad(r, c - 1));
         return s < 0 ? -1 : (c + 1 < b.cols ? s + 3 : s + 1) & 3;
     }
-    s = r + 1 < b.rows ? quad_shared_side(quad(r, 0), quad(r + 1, 0)) : quad_shared_side(quad(r, 0), quad(r - 1, 0));
+    s = r + 1 < b.rows ? quad_shared_side(quad(r, 0), quad(r + 1, 0))
+                       : quad_shared_side(quad(r, 0), quad(r - 1, 0));
     return s < 0 ? -1 : (r + 1 < b.rows ? s + 2 : s) & 3;
 }
 
@@ -166,7 +168,8 @@ bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
 }
 } // namespace
 
-iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index, bool* invalid)
+iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index,
+                                          bool* invalid)
 {
     *invalid = false;
     control_net net;
@@ -240,7 +243,8 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
             double* out = net.p(i, j);
             if (row == SIDE_INSIDE && col == SIDE_INSIDE)
             {
-                const int32_t d = diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj));
+                const int32_t d =
+                    diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj));
                 if (d < 0)
                     return fail(corner_lines[k], true);
                 net.at(i, j) = d;
@@ -280,7 +284,8 @@ iges_bspline_sfc* bezier_record(double* const* patch)
     const uint64_t ncoord = hvec_size(patch);
     if (ncoord < 3 || !patch[0])
         return nullptr;
-    const int32_t m = int32_t(hvec_header_of(patch[0])->extra1), n = int32_t(hvec_header_of(patch[0])->extra2);
+    const int32_t m = int32_t(hvec_header_of(patch[0])->extra1),
+                  n = int32_t(hvec_header_of(patch[0])->extra2);
     iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
     if (!s)
         return nullptr;
@@ -322,6 +327,7 @@ int32_t bigpatch_value(const tri_mesh* mesh, const bigpatch& b, int32_t index, c
         if (f >= 0 && face_values[f] >= 0)
             return face_values[f];
     }
-    print_warning("convert_quad_mesh_to_curved_surface(): couldn't find material index for patch %d\n", index);
+    print_warning("convert_quad_mesh_to_curved_surface(): couldn't find material index for patch %d\n",
+                  index);
     return -1;
 }

@@ -22,7 +22,8 @@ int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r
 // The bicubic record of a bigpatch whose vertices are all regular.  Null
 // with *invalid set (and a message) when its sides or its ring do not fit
 // the mesh; null without it when memory runs out.
-iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index, bool* invalid);
+iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index,
+                                          bool* invalid);
 
 // A polynomial (three nets) or rational (four) patch of degrees (m, n) as
 // a clamped Bezier record; null when memory runs out.

@@ -23,7 +23,8 @@ double*** bspline_sfc_to_coefficient_patches(const iges_bspline_sfc* s)
     const int m = s->M1, n = s->M2, nu = s->K1 + 1, nv = s->K2 + 1;
     double** bu = nubs_basis_all(m, s->S, s->K1 + m + 2, nubs_basis_local);
     double** bv = nubs_basis_all(n, s->T, s->K2 + n + 2, nubs_basis_local);
-    auto grid = bu && bv ? static_cast<double***>(hvec_new(uint64_t(nu) * uint64_t(nv), sizeof(double**))) : nullptr;
+    auto grid =
+        bu && bv ? static_cast<double***>(hvec_new(uint64_t(nu) * uint64_t(nv), sizeof(double**))) : nullptr;
     bool ok = grid != nullptr;
     if (grid)
     {

@@ -52,7 +52,8 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
         else if (valence != 4)
             kind[size_t(v)] = irregular_vertex;
     }
-    const auto both = [&](int32_t a, int32_t b, uint8_t k) { return (kind[size_t(a)] & kind[size_t(b)] & k) != 0; };
+    const auto both = [&](int32_t a, int32_t b, uint8_t k)
+    { return (kind[size_t(a)] & kind[size_t(b)] & k) != 0; };
     for (int32_t e = 0; e < mesh->nume; ++e)
     {
         const int32_t a = mesh->edges[e][0], b = mesh->edges[e][1];
@@ -75,7 +76,8 @@ tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t**
     return refine(mesh, nullptr, nullptr, keep, face_map);
 }
 
-tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep)
+tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image,
+                                            int32_t keep)
 {
     return refine(mesh, faces, image, keep, nullptr);
 }
@@ -88,9 +90,9 @@ int32_t* face_map_compose(int32_t* first, const int32_t* second)
     auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
     if (out)
         for (uint64_t i = 0; i < n; ++i)
-            out[i] = !first ? second[i]
+            out[i] = !first                                           ? second[i]
                      : second[i] < 0 || uint64_t(second[i]) >= nfirst ? -1
-                                                                       : first[second[i]];
+                                                                      : first[second[i]];
     shvec_free(first);
     return out;
 }

@@ -21,7 +21,8 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh);
 tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t** face_map);
 // One subdivision step that also lists the new faces of a face subset
 // (image, when both are given).
-tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep);
+tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image,
+                                            int32_t keep);
 
 // first[second[i]] for every entry of second (-1 where second is negative
 // or names no entry of first); first is consumed, second only read.  Both

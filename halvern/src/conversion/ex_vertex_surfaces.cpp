@@ -155,7 +155,8 @@ void nearest_corner_map(double* const* patch, const double target[4][3], int sig
             for (int i = 0; i < 4; ++i)
             {
                 s[i] = mirror ? (t - i + 4) % 4 : (t + i) % 4;
-                sum += std::hypot(at[s[i]][0] - target[i][0], at[s[i]][1] - target[i][1], at[s[i]][2] - target[i][2]);
+                sum += std::hypot(at[s[i]][0] - target[i][0], at[s[i]][1] - target[i][1],
+                                  at[s[i]][2] - target[i][2]);
             }
             if (sum < best)
             {
@@ -202,8 +203,10 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         bool alone = true;
         for (uint64_t i = 0; i < shvec_size(quads) && alone; ++i)
             for (int k = 0; k < 4; ++k)
-                alone = alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
-        double*** set = alone ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table) : nullptr;
+                alone =
+                    alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
+        double*** set =
+            alone ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table) : nullptr;
         if (alone && !set)
         {
             if (errno == ENOMEM)
@@ -250,7 +253,8 @@ double*** ex_patch_cache::get(const ex_inputs& in, int32_t v)
     return sets_[size_t(v)];
 }
 
-int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cache& cache, iges_bspline_sfc** surface)
+int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cache& cache,
+                            iges_bspline_sfc** surface)
 {
     *surface = nullptr;
     tri_mesh* m = in.mesh;
@@ -274,7 +278,8 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
         if (!set || !quads)
         {
             if (errno != ENOMEM)
-                print_warning("convert_quadmesh_to_curved_surface(): error creating ex patches at vertex %d\n", v);
+                print_warning(
+                    "convert_quadmesh_to_curved_surface(): error creating ex patches at vertex %d\n", v);
             shvec_free(quads);
             result = EX_SURFACE_FAILED;
             break;

@@ -93,7 +93,8 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
         for (int32_t i = 0; i < n && start.pos < 0; ++i)
             for (int k = 0; k < 4 && start.pos < 0; ++k)
-                if (w.nb[4 * size_t(i) + size_t(k)] < 0 && (pass == 1 || w.nb[4 * size_t(i) + size_t((k + 3) & 3)] < 0))
+                if (w.nb[4 * size_t(i) + size_t(k)] < 0 &&
+                    (pass == 1 || w.nb[4 * size_t(i) + size_t((k + 3) & 3)] < 0))
                     start = {i, k};
     if (start.pos < 0)
         start = {0, 0};

@@ -212,9 +212,9 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
         std::copy(ex_f.begin(), ex_f.end(), exf);
         int32_t* sub_values = nullptr;
         errno = 0;
-        iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(
-            part, exv, exf, 0, nullptr, 0, 0, 0, face_values ? values.data() : nullptr,
-            face_values ? &sub_values : nullptr);
+        iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(part, exv, exf, 0, nullptr, 0, 0, 0,
+                                                                        face_values ? values.data() : nullptr,
+                                                                        face_values ? &sub_values : nullptr);
         ok = records || errno != ENOMEM;
         surface_output sub;
         for (uint64_t i = 0; ok && i < shvec_size(records); ++i)
@@ -361,7 +361,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         *surface_values = nullptr;
     if (bigpatch_type != 0 && bigpatch_type != 1)
     {
-        print_warning("convert_quadmesh_to_curved_surface(): bigpatch_type %d is not supported\n", bigpatch_type);
+        print_warning("convert_quadmesh_to_curved_surface(): bigpatch_type %d is not supported\n",
+                      bigpatch_type);
         return nullptr;
     }
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller) || quad_count(mesh) == 0 ||
@@ -425,8 +426,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         shvec_free(barriers);
         return nullptr;
     }
-    const cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
-                                adjacency};
+    const cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type,
+                                &progress,         adjacency};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
@@ -464,7 +465,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
             iges_bspline_sfc* record = bigpatch_bicubic_record(mesh, patches[b], int32_t(b), &invalid);
             if (invalid)
                 continue;
-            const int32_t value = face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
+            const int32_t value =
+                face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
             ok = record && out.add(record, value);
             if (ok)
                 cover_grid(patches[b], covered);
@@ -485,7 +487,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                 ok = r != EX_SURFACE_FAILED;
                 if (r == EX_SURFACE_MADE)
                 {
-                    const int32_t value = face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
+                    const int32_t value =
+                        face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
                     ok = out.add(surface, value);
                     cover_grid(patches[b], covered);
                 }
@@ -519,9 +522,9 @@ double*** convert_quadmesh_to_coefficient_patches(tri_mesh* mesh, const int32_t*
     if (surface_values)
         *surface_values = nullptr;
     int32_t* values = nullptr;
-    iges_bspline_sfc** records =
-        convert_quadmesh_to_curved_surface(mesh, excluded_vertices, excluded_faces, 0, progress_cb, progress_base,
-                                           progress_range, progress_total, face_values, face_values ? &values : nullptr);
+    iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(
+        mesh, excluded_vertices, excluded_faces, 0, progress_cb, progress_base, progress_range,
+        progress_total, face_values, face_values ? &values : nullptr);
     lib_array<double**> patches;
     lib_array<int32_t> patch_values;
     bool ok = records != nullptr;
@@ -552,7 +555,8 @@ double*** convert_quadmesh_to_coefficient_patches(tri_mesh* mesh, const int32_t*
     shvec_free(records);
     shvec_free(values);
     auto out = ok ? static_cast<double***>(hvec_new(patches.size(), sizeof(double**))) : nullptr;
-    auto out_values = ok && face_values ? static_cast<int32_t*>(shvec_new(patch_values.size(), sizeof(int32_t))) : nullptr;
+    auto out_values =
+        ok && face_values ? static_cast<int32_t*>(shvec_new(patch_values.size(), sizeof(int32_t))) : nullptr;
     if (!out || (face_values && !out_values))
     {
         for (double** p : patches)

@@ -136,7 +136,8 @@ bool order_vertex(tri_mesh* m, int32_t v, lib_array<int32_t>& forward, lib_array
 
 int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh)
 {
-    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, "tri_mesh_order_vertex_fans") ||
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES,
+                        "tri_mesh_order_vertex_fans") ||
         (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts || (mesh->nume > 0 && !mesh->edge_faces))))
         return -1;
     const bool rebuilt = !(mesh->flags & TM_STALE_NBRS);

@@ -131,8 +131,8 @@ TEST(CreaseChecks, VerticesOutsideFaces)
     int32_t* all = tri_mesh_vertices_outside_faces(m, nullptr);
     EXPECT_EQ(as_vector(all), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     const int32_t q = f.quad(0, 0);
-    int32_t* faces = face_list({std::min(m->quad_tris[q][0], m->quad_tris[q][1]),
-                                std::max(m->quad_tris[q][0], m->quad_tris[q][1])});
+    int32_t* faces = face_list(
+        {std::min(m->quad_tris[q][0], m->quad_tris[q][1]), std::max(m->quad_tris[q][0], m->quad_tris[q][1])});
     int32_t* outside = tri_mesh_vertices_outside_faces(m, faces);
     EXPECT_EQ(as_vector(outside), (std::vector<int32_t>{f.vertex(2, 0), f.vertex(2, 1)}));
     shvec_free(all);

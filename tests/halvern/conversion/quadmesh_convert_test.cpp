@@ -35,8 +35,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -145,7 +145,8 @@ mesh_ptr refined_cube()
     std::vector<std::array<double, 3>> verts;
     for (int k = 0; k < 8; ++k)
         verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-    mesh_ptr cube = make_quad_mesh(verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+    mesh_ptr cube = make_quad_mesh(
+        verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
     mesh_ptr fine(subdivide_mesh_once(cube.get(), nullptr, nullptr, nullptr, nullptr));
     tri_mesh_build_edges(fine.get(), 1);
     tri_mesh_tri_to_quad(fine.get());
@@ -208,7 +209,10 @@ struct quad_surface
         tb = (c1[1] - c0[1]) * dt;
         tc = (c3[1] - c0[1]) * dt;
     }
-    std::pair<double, double> param(double a, double b) const { return {sa + sb * a + sc * b, ta + tb * a + tc * b}; }
+    std::pair<double, double> param(double a, double b) const
+    {
+        return {sa + sb * a + sc * b, ta + tb * a + tc * b};
+    }
 };
 
 // Everything the acceptance checks find out about one conversion.
@@ -278,7 +282,8 @@ double occt_difference(const iges_bspline_sfc& s, const record_eval& ours, const
         {
             const double u = u0 + (u1 - u0) * i / 6, v = v0 + (v1 - v0) * j / 6;
             const vec p = ours.at(u, v);
-            const gp_Pnt q = peer.Value(s.PROP4 ? u - s.S[s.M1] + s.S[0] : u, s.PROP5 ? v - s.T[s.M2] + s.T[0] : v);
+            const gp_Pnt q =
+                peer.Value(s.PROP4 ? u - s.S[s.M1] + s.S[0] : u, s.PROP5 ? v - s.T[s.M2] + s.T[0] : v);
             worst = std::max(worst, dist(p, {q.X(), q.Y(), q.Z()}));
         }
     return worst;
@@ -340,7 +345,8 @@ cover_report check_conversion(const tri_mesh* m, const std::vector<int32_t>& exc
                 for (int i = 0; i < 4; ++i)
                 {
                     const auto [s, tt] = trial.param(unit_corner[i][0], unit_corner[i][1]);
-                    err += dist(evals[sp.record]->at(s, tt), limit.at(q, unit_corner[i][0], unit_corner[i][1]));
+                    err +=
+                        dist(evals[sp.record]->at(s, tt), limit.at(q, unit_corner[i][0], unit_corner[i][1]));
                 }
                 if (err < best)
                 {
@@ -372,7 +378,8 @@ cover_report check_conversion(const tri_mesh* m, const std::vector<int32_t>& exc
                 qb = q;
         }
         if (qa < 0 || qb < 0 || of_quad[size_t(qa)].index < 0 || of_quad[size_t(qb)].index < 0 ||
-            spans[size_t(of_quad[size_t(qa)].index)].record == spans[size_t(of_quad[size_t(qb)].index)].record)
+            spans[size_t(of_quad[size_t(qa)].index)].record ==
+                spans[size_t(of_quad[size_t(qb)].index)].record)
             continue;
         const int32_t x = m->edges[e][0], y = m->edges[e][1];
         for (int k = 0; k <= 8; ++k)
@@ -420,11 +427,13 @@ std::vector<mesh_case> acceptance_meshes()
 {
     std::vector<mesh_case> cases = {
         {"grid 8x8", [] { return std::move(make_quad_fixture(8, 8, 0).mesh); }, true},
-        {"ring 8x4 closed in u", [] { return std::move(make_quad_fixture(8, 4, 0, band::cylinder).mesh); }, true},
+        {"ring 8x4 closed in u", [] { return std::move(make_quad_fixture(8, 4, 0, band::cylinder).mesh); },
+         true},
         {"cube refined once", [] { return refined_cube(); }, false},
     };
     for (int n : {3, 5, 6, 8, 12})
-        cases.push_back({"valence " + std::to_string(n), [n] { return std::move(make_star_mesh(n, 4).mesh); }, true});
+        cases.push_back(
+            {"valence " + std::to_string(n), [n] { return std::move(make_star_mesh(n, 4).mesh); }, true});
     // Wide sectors leave type 1 quads beyond its bigpatches for type 0.
     cases.push_back({"valence 5, wide", [] { return std::move(make_star_mesh(5, 9).mesh); }, true});
     return cases;
@@ -442,18 +451,20 @@ TEST(QuadmeshConvert, LimitSurfaceAndContinuity)
         {
             SCOPED_TRACE(mc.name + ", type " + std::to_string(type));
             mesh_ptr m = mc.make();
-            const std::vector<int32_t> excluded = mc.open ? boundary_vertices(m.get()) : std::vector<int32_t>{};
+            const std::vector<int32_t> excluded =
+                mc.open ? boundary_vertices(m.get()) : std::vector<int32_t>{};
             shvec_ptr ex(face_list(excluded));
             conversion c;
-            c.list = convert_quadmesh_to_curved_surface(m.get(), mc.open ? ex.p : nullptr, nullptr, type, nullptr, 0,
-                                                        0, 0, nullptr, nullptr);
+            c.list = convert_quadmesh_to_curved_surface(m.get(), mc.open ? ex.p : nullptr, nullptr, type,
+                                                        nullptr, 0, 0, 0, nullptr, nullptr);
             ASSERT_NE(c.list, nullptr);
             const cover_report rep = check_conversion(m.get(), excluded, c);
             const double size = mesh_size(m.get());
-            std::printf("%-22s type %d: %3zu surfaces, %3d quads; bicubic %.2e, degree 6 %.2e (of size %.2f), "
-                        "border normals %.2e rad, OCCT %.2e\n",
-                        mc.name.c_str(), type, c.size(), rep.included, rep.bicubic_error, rep.degree6_error, size,
-                        rep.border_angle, rep.occt_error);
+            std::printf(
+                "%-22s type %d: %3zu surfaces, %3d quads; bicubic %.2e, degree 6 %.2e (of size %.2f), "
+                "border normals %.2e rad, OCCT %.2e\n",
+                mc.name.c_str(), type, c.size(), rep.included, rep.bicubic_error, rep.degree6_error, size,
+                rep.border_angle, rep.occt_error);
             EXPECT_EQ(rep.uncovered, 0);
             EXPECT_EQ(rep.twice, 0);
             EXPECT_EQ(rep.spans, rep.included);
@@ -473,8 +484,8 @@ struct captured
     std::string err;
 };
 
-captured convert(tri_mesh* m, const std::vector<int32_t>& excluded, int type, const int32_t* face_values = nullptr,
-                 quad_progress_fn cb = nullptr)
+captured convert(tri_mesh* m, const std::vector<int32_t>& excluded, int type,
+                 const int32_t* face_values = nullptr, quad_progress_fn cb = nullptr)
 {
     captured out;
     shvec_ptr ex(excluded.empty() ? nullptr : face_list(excluded));
@@ -548,7 +559,8 @@ TEST(QuadmeshConvert, BicubicRecordFields)
                 if (x < 0 || x > 10 || y > 0 || y < -10)
                 {
                     ++beyond;
-                    EXPECT_TRUE((x >= -1 && x <= 11 && (y == 1 || y == -11)) || ((x == -1 || x == 11) && y <= 1 && y >= -11))
+                    EXPECT_TRUE((x >= -1 && x <= 11 && (y == 1 || y == -11)) ||
+                                ((x == -1 || x == 11) && y <= 1 && y >= -11))
                         << x << ", " << y;
                 }
             }
@@ -609,8 +621,8 @@ TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
     std::vector<std::array<double, 3>> verts;
     for (int k = 0; k < 8; ++k)
         verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-    mesh_ptr cube =
-        make_quad_mesh(verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
+    mesh_ptr cube = make_quad_mesh(
+        verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
     captured r = convert(cube.get(), {}, 0);
     EXPECT_EQ(r.c.list, nullptr);
     EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches"));
@@ -640,7 +652,8 @@ TEST(QuadmeshConvert, FaceValues)
         std::vector<int32_t> values(size_t(m->numf));
         for (int32_t t = 0; t < m->numf; ++t)
         {
-            const double x = (m->verts[m->faces[t][0]][0] + m->verts[m->faces[t][1]][0] + m->verts[m->faces[t][2]][0]) / 3;
+            const double x =
+                (m->verts[m->faces[t][0]][0] + m->verts[m->faces[t][1]][0] + m->verts[m->faces[t][2]][0]) / 3;
             values[size_t(t)] = x < 4 ? 7 : 9;
         }
         captured r = convert(m, boundary_vertices(m), type, values.data());
@@ -662,7 +675,8 @@ TEST(QuadmeshConvert, FaceValues)
         captured none = convert(again.get(), boundary_vertices(again.get()), type, values.data());
         ASSERT_NE(none.c.list, nullptr);
         size_t messages = 0;
-        for (size_t at = 0; (at = none.err.find("couldn't find material index", at)) != std::string::npos; ++at)
+        for (size_t at = 0; (at = none.err.find("couldn't find material index", at)) != std::string::npos;
+             ++at)
             ++messages;
         EXPECT_EQ(messages, none.c.size());
         for (size_t k = 0; k < none.c.size(); ++k)
@@ -689,7 +703,8 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
     for (int type : {0, 1})
     {
         mesh_ptr probe = make(type);
-        const std::vector<int32_t> excluded = type == 0 ? std::vector<int32_t>{} : boundary_vertices(probe.get());
+        const std::vector<int32_t> excluded =
+            type == 0 ? std::vector<int32_t>{} : boundary_vertices(probe.get());
         std::vector<int32_t> corners;
         if (type == 0)
         {
@@ -710,7 +725,8 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
                 mesh_ptr m = make(type);
                 progress_calls = 0;
                 EXPECT_EQ(convert(m.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr) << cancel_at;
-                EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"));
+                EXPECT_TRUE(
+                    tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"));
             }
             EXPECT_EQ(CountingAllocator::counts().live, live);
         }
@@ -725,7 +741,8 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
                 captured r = convert(m.get(), ex, type);
                 counting.fail_after(-1);
                 made = r.c.list != nullptr;
-                EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"))
+                EXPECT_TRUE(
+                    tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"))
                     << "type " << type << " n " << n;
                 if (made)
                 {
@@ -748,10 +765,10 @@ TEST(QuadmeshConvert, CoefficientPatchForm)
     const std::vector<int32_t> excluded = boundary_vertices(a.mesh.get());
     shvec_ptr ex(face_list(excluded));
     conversion records;
-    records.list =
-        convert_quadmesh_to_curved_surface(a.mesh.get(), ex.p, nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr);
-    double*** patches =
-        convert_quadmesh_to_coefficient_patches(b.mesh.get(), ex.p, nullptr, nullptr, 0, 0, 0, nullptr, nullptr);
+    records.list = convert_quadmesh_to_curved_surface(a.mesh.get(), ex.p, nullptr, 0, nullptr, 0, 0, 0,
+                                                      nullptr, nullptr);
+    double*** patches = convert_quadmesh_to_coefficient_patches(b.mesh.get(), ex.p, nullptr, nullptr, 0, 0, 0,
+                                                                nullptr, nullptr);
     ASSERT_NE(patches, nullptr);
     const std::vector<knot_span> spans = spans_of(records);
     ASSERT_EQ(hvec_size(patches), spans.size());
@@ -765,7 +782,8 @@ TEST(QuadmeshConvert, CoefficientPatchForm)
             {
                 vec p;
                 coeff_patch_eval(p.data(), patches[k], nullptr, nullptr, u, v);
-                EXPECT_LT(dist(p, e.at(sp.s0 + u * (sp.s1 - sp.s0), sp.t0 + v * (sp.t1 - sp.t0))), 1e-12) << k;
+                EXPECT_LT(dist(p, e.at(sp.s0 + u * (sp.s1 - sp.s0), sp.t0 + v * (sp.t1 - sp.t0))), 1e-12)
+                    << k;
             }
         ++k;
     }
