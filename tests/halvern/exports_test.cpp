@@ -14,15 +14,9 @@
 namespace
 {
 const std::set<std::string> exported = {
-    "hvec_size",
-    "hvec_free",
-    "shvec_size",
-    "shvec_free",
-    "shvecv_free",
-    "iges_bspline_sfc_free",
-    "tri_mesh_free",
-    "tri_mesh_do_edges",
-    "tri_mesh_tri_to_quad",
+    "hvec_size",     "hvec_free",         "shvec_size",
+    "shvec_free",    "shvecv_free",       "iges_bspline_sfc_free",
+    "tri_mesh_free", "tri_mesh_do_edges", "tri_mesh_tri_to_quad",
     "set_kp_bi6_basis_functions_fname",
     "set_do_multilevel_subdivision",
 };
