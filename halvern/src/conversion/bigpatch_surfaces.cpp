@@ -294,28 +294,52 @@ iges_bspline_sfc* bezier_record(double* const* patch)
         s->S[i] = 0, s->S[i + m + 1] = 1;
     for (int32_t i = 0; i <= n; ++i)
         s->T[i] = 0, s->T[i + n + 1] = 1;
-    // Power form to Bernstein form: the control value (i, j) is the sum of
-    // C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q) over p <= i, q <= j, with
-    // a(p, q) the coefficient of u^p v^q (entry q (m + 1) + m - p).
+    // Power form to Bernstein form, one direction at a time: the control
+    // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
+    // over p <= i, q <= j, with a(p, q) the coefficient of u^p v^q (entry
+    // q (m + 1) + m - p).
+    lib_array<double> along_u, ratio_u, ratio_v;
+    if (!along_u.resize(size_t(m + 1) * size_t(n + 1)) || !ratio_u.resize(size_t(m + 1) * size_t(m + 1), 0) ||
+        !ratio_v.resize(size_t(n + 1) * size_t(n + 1), 0))
+    {
+        iges_bspline_sfc_free(s);
+        return nullptr;
+    }
+    for (int32_t i = 0; i <= m; ++i)
+        for (int32_t p = 0; p <= i; ++p)
+            ratio_u[size_t(i * (m + 1) + p)] = binomial(i, p) / binomial(m, p);
     for (int32_t j = 0; j <= n; ++j)
-        for (int32_t i = 0; i <= m; ++i)
-        {
-            double value[4] = {0, 0, 0, 1};
-            for (uint64_t c = 0; c < std::min<uint64_t>(ncoord, 4); ++c)
+        for (int32_t q = 0; q <= j; ++q)
+            ratio_v[size_t(j * (n + 1) + q)] = binomial(j, q) / binomial(n, q);
+    const uint64_t used = std::min<uint64_t>(ncoord, 4);
+    for (uint64_t c = 0; c < used; ++c)
+    {
+        for (int32_t q = 0; q <= n; ++q)
+            for (int32_t i = 0; i <= m; ++i)
+            {
+                double sum = 0;
+                for (int32_t p = 0; p <= i; ++p)
+                    sum += ratio_u[size_t(i * (m + 1) + p)] * patch[c][q * (m + 1) + m - p];
+                along_u[size_t(q * (m + 1) + i)] = sum;
+            }
+        for (int32_t j = 0; j <= n; ++j)
+            for (int32_t i = 0; i <= m; ++i)
             {
                 double sum = 0;
                 for (int32_t q = 0; q <= j; ++q)
-                    for (int32_t p = 0; p <= i; ++p)
-                        sum += binomial(i, p) / binomial(m, p) * binomial(j, q) / binomial(n, q) *
-                               patch[c][q * (m + 1) + m - p];
-                value[c] = sum;
+                    sum += ratio_v[size_t(j * (n + 1) + q)] * along_u[size_t(q * (m + 1) + i)];
+                s->ctrl[size_t(i) + size_t(m + 1) * size_t(j)][c] = sum;
             }
-            double* out = s->ctrl[size_t(i) + size_t(m + 1) * size_t(j)];
-            const double w = ncoord == 3 ? 1 : value[3];
-            for (int k = 0; k < 3; ++k)
-                out[k] = ncoord == 3 ? value[k] : value[k] / w;
-            out[3] = w;
-        }
+    }
+    for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
+    {
+        double* out = s->ctrl[k];
+        if (ncoord == 3)
+            out[3] = 1;
+        else
+            for (int c = 0; c < 3; ++c)
+                out[c] /= out[3];
+    }
     return s;
 }
 

@@ -26,13 +26,17 @@ surface_output::~surface_output()
 
 bool surface_output::add(iges_bspline_sfc* record, int32_t value)
 {
-    if (!records_.reserve(records_.size() + 1) || !values_.reserve(values_.size() + 1))
+    if (!records_.push_back(record))
     {
         iges_bspline_sfc_free(record);
         return false;
     }
-    records_.push_back(record);
-    values_.push_back(value);
+    if (!values_.push_back(value))
+    {
+        records_.truncate(records_.size() - 1);
+        iges_bspline_sfc_free(record);
+        return false;
+    }
     return true;
 }
 
