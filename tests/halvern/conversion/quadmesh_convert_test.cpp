@@ -782,7 +782,8 @@ TEST(QuadmeshConvert, CoefficientPatchForm)
             {
                 vec p;
                 coeff_patch_eval(p.data(), patches[k], nullptr, nullptr, u, v);
-                EXPECT_LT(dist(p, e.at(sp.s0 + u * (sp.s1 - sp.s0), sp.t0 + v * (sp.t1 - sp.t0))), 1e-12)
+                EXPECT_LT(dist(p, e.at(sp.s0 + u * (sp.s1 - sp.s0), sp.t0 + v * (sp.t1 - sp.t0))),
+                          1e-12 * mesh_size(a.mesh.get()))
                     << k;
             }
         ++k;
