@@ -2,7 +2,6 @@
 
 #include "runtime/alloc.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -20,7 +19,8 @@ bool rows_coincide(const iges_bspline_sfc* s, bool along_u, int a, double tol)
     {
         const double* p = along_u ? point(s->ctrl, nu, a - 1, k) : point(s->ctrl, nu, k, a - 1);
         const double* q = along_u ? point(s->ctrl, nu, a, k) : point(s->ctrl, nu, k, a);
-        if (std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) > tol || p[3] != q[3])
+        const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        if (dx * dx + dy * dy + dz * dz > tol * tol || p[3] != q[3])
             return false;
     }
     return true;

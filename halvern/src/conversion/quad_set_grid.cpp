@@ -1,6 +1,7 @@
 #include "conversion/quad_set_grid.h"
 
 #include "conversion/bigpatch_grid.h"
+#include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
 
@@ -57,11 +58,30 @@ int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
 {
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
-    if (!table)
+    lib_array<int32_t> quad_of; // per triangle, its quad
+    if (!table || !quad_of.resize(size_t(mesh->numf), -1))
+    {
+        lib_free(table);
         return nullptr;
+    }
+    for (int32_t q = 0; q < nquad; ++q)
+        for (int k = 0; k < 2; ++k)
+            if (mesh->quad_tris[q][k] >= 0 && mesh->quad_tris[q][k] < mesh->numf)
+                quad_of[size_t(mesh->quad_tris[q][k])] = q;
     for (int32_t q = 0; q < nquad; ++q)
         for (int s = 0; s < 4; ++s)
-            table[q][s] = quad_across(mesh, q, s);
+        {
+            const int32_t e = tri_mesh_find_edge(mesh, mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
+            int32_t other = -1;
+            for (int k = 0; e >= 0 && k < 2; ++k)
+            {
+                const int32_t f = mesh->edge_faces[e][k];
+                const int32_t o = f >= 0 && f < mesh->numf ? quad_of[size_t(f)] : -1;
+                if (o >= 0 && o != q)
+                    other = o;
+            }
+            table[q][s] = other;
+        }
     return table;
 }
 
