@@ -51,13 +51,8 @@ int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
         lib_free(drop);
         return 0;
     }
-    const int new_nu = along_u ? nu - dropped : nu, new_nv = along_u ? nv : nv - dropped;
-    auto ctrl = static_cast<double(*)[4]>(lib_malloc(sizeof(double[4]) * size_t(new_nu) * size_t(new_nv)));
-    if (!ctrl)
-    {
-        lib_free(drop);
-        return -1;
-    }
+    // Compacted in place: every point moves to an index no larger than its own.
+    const int new_nu = along_u ? nu - dropped : nu;
     for (int j = 0, jj = 0; j < nv; ++j)
     {
         if (!along_u && drop[j])
@@ -66,8 +61,7 @@ int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
         {
             if (along_u && drop[i])
                 continue;
-            std::memcpy(ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j),
-                        sizeof(double[4]));
+            std::memmove(s->ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j), sizeof(double[4]));
             ++ii;
         }
         ++jj;
@@ -76,8 +70,6 @@ int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
     for (int k = 0; k < K + M + 2; ++k)
         if (k >= n || !drop[k])
             knots[kept++] = knots[k];
-    lib_free(s->ctrl);
-    s->ctrl = ctrl;
     K -= dropped;
     lib_free(drop);
     return 0;

@@ -8,7 +8,7 @@
 #include "halvern.h"
 
 // Joins every such knot in both directions; rows count as coinciding when
-// no two matching points lie farther apart than tol (weights equal).  0,
-// or -1 when memory runs out (the record then describes the same surface,
-// joined at fewer knots).
+// no two matching points lie farther apart than tol (weights equal).  The
+// control points are compacted in place.  0, or -1 when memory runs out
+// (the record then describes the same surface, joined at fewer knots).
 int bspline_sfc_join_c0_knots(iges_bspline_sfc* s, double tol);
