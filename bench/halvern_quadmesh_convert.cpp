@@ -47,16 +47,21 @@ const tri_mesh* test_mesh()
     return m.get();
 }
 
-void use_build_basis_file()
+// The basis file the build writes, beside the bench folder.
+bool use_build_basis_file()
 {
-    const std::string path = std::string(QOR_SOURCE_DIR) + "/build/halvern.dat";
-    if (std::filesystem::exists(path))
-        set_kp_bi6_basis_functions_fname(path.c_str());
+    const std::string path =
+        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "halvern.dat").string();
+    return std::filesystem::exists(path) && set_kp_bi6_basis_functions_fname(path.c_str()) == 0;
 }
 
 void BM_ConvertQuadMesh(benchmark::State& state)
 {
-    use_build_basis_file();
+    if (!use_build_basis_file())
+    {
+        state.SkipWithError("no basis file");
+        return;
+    }
     const int32_t type = int32_t(state.range(0));
     int32_t* excluded = face_list(boundary_vertices(test_mesh()));
     size_t surfaces = 0;
