@@ -61,7 +61,8 @@ int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
         {
             if (along_u && drop[i])
                 continue;
-            std::memmove(s->ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j), sizeof(double[4]));
+            std::memmove(s->ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j),
+                         sizeof(double[4]));
             ++ii;
         }
         ++jj;

@@ -139,19 +139,22 @@ mesh_ptr make_quad_mesh(const std::vector<std::array<double, 3>>& verts,
     return m;
 }
 
-// A cube of six quads refined once (24 quads, eight vertices of valence 3).
-mesh_ptr refined_cube()
+// A cube of six quads refined (eight vertices of valence 3 stay).
+mesh_ptr refined_cube(int levels)
 {
     std::vector<std::array<double, 3>> verts;
     for (int k = 0; k < 8; ++k)
         verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
     mesh_ptr cube = make_quad_mesh(
         verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
-    mesh_ptr fine(subdivide_mesh_once(cube.get(), nullptr, nullptr, nullptr, nullptr));
-    tri_mesh_build_edges(fine.get(), 1);
-    tri_mesh_tri_to_quad(fine.get());
-    tri_mesh_build_vertex_faces(fine.get());
-    return fine;
+    for (int level = 0; level < levels; ++level)
+    {
+        cube.reset(subdivide_mesh_once(cube.get(), nullptr, nullptr, nullptr, nullptr));
+        tri_mesh_build_edges(cube.get(), 1);
+        tri_mesh_tri_to_quad(cube.get());
+        tri_mesh_build_vertex_faces(cube.get());
+    }
+    return cube;
 }
 
 double mesh_size(const tri_mesh* m)
@@ -416,26 +419,60 @@ cover_report check_conversion(const tri_mesh* m, const std::vector<int32_t>& exc
     return rep;
 }
 
+// The excluded vertices of a case, from its mesh.
+using exclusion = std::function<std::vector<int32_t>(const tri_mesh*)>;
+
 struct mesh_case
 {
     std::string name;
     std::function<mesh_ptr()> make;
-    bool open;
+    exclusion excluded;
 };
+
+std::vector<int32_t> no_vertices(const tri_mesh*)
+{
+    return {};
+}
+
+// The corners of one quad: the other boundary vertices keep the straight
+// boundary's reflected ring.
+std::vector<int32_t> one_quad_corners(const tri_mesh* m)
+{
+    std::vector<int32_t> corners;
+    std::vector<int> count(size_t(m->numv), 0);
+    for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        for (int k = 0; k < 4; ++k)
+            ++count[size_t(m->quads[q][k])];
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (count[size_t(v)] == 1)
+            corners.push_back(v);
+    return corners;
+}
 
 std::vector<mesh_case> acceptance_meshes()
 {
     std::vector<mesh_case> cases = {
-        {"grid 8x8", [] { return std::move(make_quad_fixture(8, 8, 0).mesh); }, true},
+        {"grid 8x8", [] { return std::move(make_quad_fixture(8, 8, 0).mesh); }, boundary_vertices},
+        {"grid 10x10, corners", [] { return std::move(make_quad_fixture(10, 10, 0).mesh); },
+         one_quad_corners},
         {"ring 8x4 closed in u", [] { return std::move(make_quad_fixture(8, 4, 0, band::cylinder).mesh); },
-         true},
-        {"cube refined once", [] { return refined_cube(); }, false},
+         boundary_vertices},
+        {"cube refined once", [] { return refined_cube(1); }, no_vertices},
+        {"cube refined twice", [] { return refined_cube(2); }, no_vertices},
     };
     for (int n : {3, 5, 6, 8, 12})
-        cases.push_back(
-            {"valence " + std::to_string(n), [n] { return std::move(make_star_mesh(n, 4).mesh); }, true});
-    // Wide sectors leave type 1 quads beyond its bigpatches for type 0.
-    cases.push_back({"valence 5, wide", [] { return std::move(make_star_mesh(5, 9).mesh); }, true});
+        cases.push_back({"valence " + std::to_string(n), [n] { return std::move(make_star_mesh(n, 4).mesh); },
+                         boundary_vertices});
+    // A vertex excluded inside a sector stops the type 1 bigpatch growing
+    // there: the quads beyond it go to a type 0 conversion of their own.
+    cases.push_back({"valence 5, blocked sector", [] { return std::move(make_star_mesh(5, 9).mesh); },
+                     [](const tri_mesh* m)
+                     {
+                         std::vector<int32_t> v = boundary_vertices(m);
+                         v.push_back(make_star_mesh(5, 9).point(0, 5, 5));
+                         std::sort(v.begin(), v.end());
+                         return v;
+                     }});
     return cases;
 }
 } // namespace
@@ -451,12 +488,11 @@ TEST(QuadmeshConvert, LimitSurfaceAndContinuity)
         {
             SCOPED_TRACE(mc.name + ", type " + std::to_string(type));
             mesh_ptr m = mc.make();
-            const std::vector<int32_t> excluded =
-                mc.open ? boundary_vertices(m.get()) : std::vector<int32_t>{};
-            shvec_ptr ex(face_list(excluded));
+            const std::vector<int32_t> excluded = mc.excluded(m.get());
+            shvec_ptr ex(excluded.empty() ? nullptr : face_list(excluded));
             conversion c;
-            c.list = convert_quadmesh_to_curved_surface(m.get(), mc.open ? ex.p : nullptr, nullptr, type,
-                                                        nullptr, 0, 0, 0, nullptr, nullptr);
+            c.list = convert_quadmesh_to_curved_surface(m.get(), ex.p, nullptr, type, nullptr, 0, 0, 0,
+                                                        nullptr, nullptr);
             ASSERT_NE(c.list, nullptr);
             const cover_report rep = check_conversion(m.get(), excluded, c);
             const double size = mesh_size(m.get());
@@ -698,23 +734,30 @@ int32_t count_and_cancel(int32_t, int32_t)
 TEST(QuadmeshConvert, CancelAndAllocationFailures)
 {
     basis_file_setting basis;
+    // Type 0: three bigpatches and a merge; type 1: a star with a sector
+    // blocked by an excluded vertex, so a left-over part is converted too.
     const auto make = [](int type)
-    { return type == 0 ? std::move(make_quad_fixture(6, 6, 0).mesh) : std::move(make_star_mesh(3, 5).mesh); };
+    { return type == 0 ? std::move(make_quad_fixture(6, 6, 0).mesh) : std::move(make_star_mesh(3, 6).mesh); };
     for (int type : {0, 1})
     {
         mesh_ptr probe = make(type);
-        const std::vector<int32_t> excluded =
-            type == 0 ? std::vector<int32_t>{} : boundary_vertices(probe.get());
-        std::vector<int32_t> corners;
+        std::vector<int32_t> ex;
         if (type == 0)
+            ex = block_corners(make_quad_fixture(6, 6, 0));
+        else
         {
-            quad_fixture f = make_quad_fixture(6, 6, 0);
-            corners = block_corners(f);
+            ex = boundary_vertices(probe.get());
+            ex.push_back(make_star_mesh(3, 6).point(0, 4, 4));
+            std::sort(ex.begin(), ex.end());
         }
-        const std::vector<int32_t>& ex = type == 0 ? corners : excluded;
         progress_calls = 0;
         cancel_at = -1;
-        ASSERT_NE(convert(probe.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr);
+        const captured whole = convert(probe.get(), ex, type, nullptr, count_and_cancel);
+        ASSERT_NE(whole.c.list, nullptr);
+        if (type == 1)
+            EXPECT_TRUE(std::any_of(whole.c.list, whole.c.list + whole.c.size(),
+                                    [](const iges_bspline_sfc* s) { return s->M1 == 3; }))
+                << "the left-over part makes bicubic surfaces";
         const int calls = progress_calls;
         ASSERT_GT(calls, 0);
         for (cancel_at = 1; cancel_at <= calls; ++cancel_at)
