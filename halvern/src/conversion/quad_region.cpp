@@ -189,9 +189,7 @@ int32_t* quad_grid_of_region(const tri_mesh* region, int32_t* kind, int32_t* nro
     int32_t* row = nullptr;
     const int32_t cols = quad_row_from(region, q, side, &row);
     const int32_t rows = cols > 0 ? n / cols : 0;
-    int32_t* grid = rows > 0
-                        ? static_cast<int32_t*>(shvec_new(uint64_t(rows) * uint64_t(cols), sizeof(int32_t)))
-                        : nullptr;
+    int32_t* grid = rows > 0 ? static_cast<int32_t*>(shvec_new(uint64_t(rows) * uint64_t(cols), sizeof(int32_t))) : nullptr;
     lib_array<uint8_t> seen;
     bool ok = grid && rows * cols == n && seen.resize(size_t(n), 0);
     if (ok)
@@ -263,14 +261,13 @@ void remap_quad_grid(int32_t* grid, int32_t count, const tri_mesh* region, const
         rotate_canonical(key, 4);
         const auto* begin = full->quads;
         const auto* end = begin + nfull;
-        const auto* it = std::lower_bound(
-            begin, end, key, [](const int32_t* a, const int32_t* b) { return compare_int_quads(a, b) < 0; });
+        const auto* it = std::lower_bound(begin, end, key, [](const int32_t* a, const int32_t* b)
+                                          { return compare_int_quads(a, b) < 0; });
         grid[i] = it != end && compare_int_quads(*it, key) == 0 ? int32_t(it - begin) : -1;
     }
 }
 
-int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
-                      int32_t corners[4])
+int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t corners[4])
 {
     if (nrows < 1 || ncols < 1 || !grid)
     {
@@ -328,8 +325,7 @@ int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, i
             int32_t k = 0;
             if (nrows > 1)
             {
-                const int32_t s =
-                    i + 1 < nrows ? shared(mesh, q, quad(i + 1, 0)) : shared(mesh, q, quad(i - 1, 0));
+                const int32_t s = i + 1 < nrows ? shared(mesh, q, quad(i + 1, 0)) : shared(mesh, q, quad(i - 1, 0));
                 if (s < 0)
                     return nullptr;
                 k = i + 1 < nrows ? s + 2 : s;
@@ -346,8 +342,7 @@ int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, i
         for (int32_t j = 0; j < ncols; ++j)
         {
             const int32_t q = quad(i, j);
-            const int32_t s =
-                j + 1 < ncols ? shared(mesh, q, quad(i, j + 1)) : shared(mesh, q, quad(i, j - 1));
+            const int32_t s = j + 1 < ncols ? shared(mesh, q, quad(i, j + 1)) : shared(mesh, q, quad(i, j - 1));
             if (s < 0)
                 return nullptr;
             const int32_t k = j + 1 < ncols ? s + 3 : s + 1;
