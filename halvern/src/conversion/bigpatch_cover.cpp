@@ -417,24 +417,19 @@ bool cut_strips(working_patch& p, lib_array<int32_t>& quads, lib_array<strip>& s
 {
     const auto cell = [&](int32_t r, int32_t c) { return p.grid[int64_t(r) * p.cols + c]; };
     // Partly removed lines without a present quad left are removed.
-    for (int32_t r = 0; r < p.rows; ++r)
-        if (p.row_mask[size_t(r)] == 2)
+    const auto drop_empty = [&](lib_array<uint8_t>& mask, const lib_array<uint8_t>& across, bool rows)
+    {
+        for (int32_t line = 0; line < int32_t(mask.size()); ++line)
         {
-            bool held = false;
-            for (int32_t c = 0; c < p.cols && !held; ++c)
-                held = p.col_mask[size_t(c)] != 1 && contains(p.set, cell(r, c));
+            bool held = mask[size_t(line)] != 2;
+            for (int32_t k = 0; k < int32_t(across.size()) && !held; ++k)
+                held = across[size_t(k)] != 1 && contains(p.set, rows ? cell(line, k) : cell(k, line));
             if (!held)
-                p.row_mask[size_t(r)] = 1;
+                mask[size_t(line)] = 1;
         }
-    for (int32_t c = 0; c < p.cols; ++c)
-        if (p.col_mask[size_t(c)] == 2)
-        {
-            bool held = false;
-            for (int32_t r = 0; r < p.rows && !held; ++r)
-                held = p.row_mask[size_t(r)] != 1 && contains(p.set, cell(r, c));
-            if (!held)
-                p.col_mask[size_t(c)] = 1;
-        }
+    };
+    drop_empty(p.row_mask, p.col_mask, true);
+    drop_empty(p.col_mask, p.row_mask, false);
     const bool rows2 = std::count(p.row_mask.begin(), p.row_mask.end(), uint8_t(2)) > 0;
     const bool cols2 = std::count(p.col_mask.begin(), p.col_mask.end(), uint8_t(2)) > 0;
     if (!rows2 && !cols2)

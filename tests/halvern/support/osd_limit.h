@@ -5,6 +5,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "osd_step.h"
 #include "runtime/hvec.h"
 
 #include <opensubdiv/far/patchMap.h>
@@ -16,17 +17,6 @@
 #include <array>
 #include <memory>
 #include <vector>
-
-struct osd_limit_point
-{
-    double p[3];
-    void Clear(void* = nullptr) { p[0] = p[1] = p[2] = 0; }
-    void AddWithWeight(const osd_limit_point& s, double w)
-    {
-        for (int j = 0; j < 3; ++j)
-            p[j] += w * s.p[j];
-    }
-};
 
 class osd_limit
 {
@@ -61,10 +51,10 @@ public:
         for (int v = 0; v < m->numv; ++v)
             points_[size_t(v)] = {{m->verts[v][0], m->verts[v][1], m->verts[v][2]}};
         Far::PrimvarRefinerReal<double> primvar(*refiner_);
-        osd_limit_point* src = points_.data();
+        osd_point* src = points_.data();
         for (int l = 1; l <= refiner_->GetMaxLevel(); ++l)
         {
-            osd_limit_point* dst = src + refiner_->GetLevel(l - 1).GetNumVertices();
+            osd_point* dst = src + refiner_->GetLevel(l - 1).GetNumVertices();
             primvar.Interpolate(l, src, dst);
             src = dst;
         }
@@ -103,5 +93,5 @@ private:
     std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> refiner_;
     std::unique_ptr<OpenSubdiv::Far::PatchTable> table_;
     std::unique_ptr<OpenSubdiv::Far::PatchMap> map_;
-    std::vector<osd_limit_point> points_;
+    std::vector<osd_point> points_;
 };
