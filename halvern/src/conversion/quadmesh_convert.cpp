@@ -119,6 +119,31 @@ int32_t* material_edges(const tri_mesh* m, const int32_t* face_values, bool* fai
     return out;
 }
 
+// Every vertex lists exactly the live faces at it, ascending: the lists
+// need no rebuild.
+bool vert_faces_current(const tri_mesh* m)
+{
+    if (!m->vert_faces)
+        return false;
+    int64_t corners = 0, listed = 0;
+    for (int32_t f = 0; f < m->numf; ++f)
+        corners += m->face_flags[f] == FACE_DELETED ? 0 : 3;
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        const int32_t* faces = m->vert_faces[v];
+        const uint64_t n = shvec_size(faces);
+        listed += int64_t(n);
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            const int32_t f = faces[i];
+            if (f < 0 || f >= m->numf || (i > 0 && faces[i - 1] >= f) || m->face_flags[f] == FACE_DELETED ||
+                (m->faces[f][0] != v && m->faces[f][1] != v && m->faces[f][2] != v))
+                return false;
+        }
+    }
+    return listed == corners;
+}
+
 // The edge table is current and holds no quad diagonal (option 1).
 bool edges_current(const tri_mesh* m)
 {
@@ -371,7 +396,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     const int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
 
-    if (!order_quads(mesh) || tri_mesh_build_vertex_faces(mesh) != 0)
+    if (!order_quads(mesh) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
