@@ -704,10 +704,18 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
                 if (candidates.empty())
                     continue;
-                // One neighbour makes a rectangle only with a side as long as this one.
+                // The neighbours fill a rectangle beyond the side only when
+                // together they are side-length wide and each is as deep as
+                // their quads over that length.
                 const int32_t side_length = side % 2 == 0 ? p.cols : p.rows;
-                const bigpatch& only = list[size_t(candidates[0])];
-                if (candidates.size() == 1 && only.rows != side_length && only.cols != side_length)
+                int64_t beyond = 0;
+                for (int32_t c : candidates)
+                    beyond += int64_t(list[size_t(c)].rows) * list[size_t(c)].cols;
+                const int64_t depth = beyond / side_length;
+                bool fits = beyond % side_length == 0;
+                for (size_t k = 0; k < candidates.size() && fits; ++k)
+                    fits = list[size_t(candidates[k])].rows == depth || list[size_t(candidates[k])].cols == depth;
+                if (!fits)
                     continue;
                 quads.clear();
                 bool ok = quads.assign(p.grid, size_t(p.rows) * size_t(p.cols));
