@@ -314,7 +314,7 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
             continue;
         const int32_t o = grid_quad_orientation(m, b, i / b.cols, i % b.cols);
         errno = 0;
-        double** cubic = o < 0 ? nullptr : quad_bicubic_patch(m, b.grid[i], o, 0);
+        double** cubic = o < 0 ? nullptr : quad_bicubic_patch(m, b.grid[i], o, 0, in.adjacency);
         if (!cubic)
         {
             result = errno == ENOMEM ? EX_SURFACE_FAILED : EX_SURFACE_NONE;

@@ -40,8 +40,9 @@ struct ex_inputs
     const int32_t* valence; // per vertex: quad valence
     const int32_t* excluded_vertices;
     const int32_t* excluded_faces;
-    const int32_t* face_values; // or null
-    double*** table;            // the basis table
+    const int32_t* face_values;    // or null
+    double*** table;               // the basis table
+    const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
 };
 
 // Type 0: Bezier records of the patches around every extraordinary vertex

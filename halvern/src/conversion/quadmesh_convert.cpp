@@ -445,19 +445,18 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    int32_t(*adjacency)[4] = quad_adjacency(mesh);
+    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh));
     if (!adjacency)
     {
         shvec_free(barriers);
         return nullptr;
     }
-    const cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type,
-                                &progress,         adjacency};
+    const cover_inputs cover_in{quad_class.data(), valence.get(),  excluded_vertices, barriers, type,
+                                &progress,         adjacency.get()};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
     shvec_free(barriers);
-    lib_free(adjacency);
     if (covered_result == COVER_FAILED)
         return nullptr;
     if (covered_result == COVER_NO_SEED)
@@ -475,7 +474,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (!table)
         return nullptr;
     const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
-                          excluded_faces, face_values,       table};
+                          excluded_faces, face_values,       table,         adjacency.get()};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);
