@@ -1,7 +1,7 @@
 #include "conversion/quad_set_grid.h"
 
 #include "conversion/bigpatch_grid.h"
-#include "mesh/mesh_edges.h"
+#include "conversion/vertex_edge_index.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
 
@@ -59,7 +59,8 @@ int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
     lib_array<int32_t> quad_of; // per triangle, its quad
-    if (!table || !quad_of.resize(size_t(mesh->numf), -1))
+    vertex_edge_index edges;
+    if (!table || !quad_of.resize(size_t(mesh->numf), -1) || !edges.build(mesh))
     {
         lib_free(table);
         return nullptr;
@@ -71,7 +72,7 @@ int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
     for (int32_t q = 0; q < nquad; ++q)
         for (int s = 0; s < 4; ++s)
         {
-            const int32_t e = tri_mesh_find_edge(mesh, mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
+            const int32_t e = edges.find(mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
             int32_t other = -1;
             for (int k = 0; e >= 0 && k < 2; ++k)
             {

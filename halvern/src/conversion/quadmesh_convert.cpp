@@ -12,6 +12,7 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
+#include "conversion/vertex_edge_index.h"
 #include "curves/typed_data.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
@@ -147,11 +148,13 @@ bool vert_faces_current(const tri_mesh* m)
 // The edge table is current and holds no quad diagonal (option 1).
 bool edges_current(const tri_mesh* m)
 {
-    if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts)
+    vertex_edge_index index;
+    if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
+        !index.build(m))
         return false;
     for (int32_t q = 0; q < quad_count(m); ++q)
-        if (tri_mesh_find_edge(m, m->quads[q][0], m->quads[q][2]) >= 0 ||
-            tri_mesh_find_edge(m, m->quads[q][1], m->quads[q][3]) >= 0)
+        if (index.find(m->quads[q][0], m->quads[q][2]) >= 0 ||
+            index.find(m->quads[q][1], m->quads[q][3]) >= 0)
             return false;
     return true;
 }
