@@ -26,6 +26,12 @@ bool conversion_progress::cancelled(double fraction) const
     return callback(base + int32_t(std::lround(fraction * range)), total) != 0;
 }
 
+bool quad_touches_excluded(const tri_mesh* mesh, int32_t q, const int32_t* quad_class)
+{
+    const int32_t* c = mesh->quads[q];
+    return quad_class[c[0]] < 0 || quad_class[c[1]] < 0 || quad_class[c[2]] < 0 || quad_class[c[3]] < 0;
+}
+
 bigpatch_list::~bigpatch_list()
 {
     for (bigpatch& b : items_)
@@ -218,7 +224,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
             shvec_free(quads);
         }
     for (int32_t q = 0; q < nquad; ++q)
-        if (seed[size_t(q)] && quad_avoids_vertices(mesh, q, in.excluded) != 1)
+        if (seed[size_t(q)] && quad_touches_excluded(mesh, q, in.quad_class))
             seed[size_t(q)] = 0;
     *none = std::find(seed.begin(), seed.end(), uint8_t(1)) == seed.end();
     for (int32_t q = 0; q < nquad; ++q)
@@ -714,7 +720,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                 const int64_t depth = beyond / side_length;
                 bool fits = beyond % side_length == 0;
                 for (size_t k = 0; k < candidates.size() && fits; ++k)
-                    fits = list[size_t(candidates[k])].rows == depth || list[size_t(candidates[k])].cols == depth;
+                    fits = list[size_t(candidates[k])].rows == depth ||
+                           list[size_t(candidates[k])].cols == depth;
                 if (!fits)
                     continue;
                 quads.clear();

@@ -78,6 +78,9 @@ struct cover_inputs
     const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
 };
 
+// A corner of quad q has quad class -1 (an excluded vertex).
+bool quad_touches_excluded(const tri_mesh* mesh, int32_t q, const int32_t* quad_class);
+
 enum cover_result : int32_t
 {
     COVER_DONE = 0,

@@ -260,12 +260,13 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
 
 // The quads of a type 1 mesh that no grown bigpatch holds and that touch no
 // excluded vertex, converted component by component with type 0.
-bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32_t* excluded_vertices,
-                       const int32_t* excluded_faces, const int32_t* face_values, surface_output& out)
+bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32_t* quad_class,
+                       const int32_t* excluded_vertices, const int32_t* excluded_faces,
+                       const int32_t* face_values, surface_output& out)
 {
     lib_array<int32_t> faces;
     for (int32_t q = 0; q < quad_count(m); ++q)
-        if (!grown[size_t(q)] && quad_avoids_vertices(m, q, excluded_vertices) == 1)
+        if (!grown[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
             for (int k = 0; k < 2; ++k)
                 if (m->quad_tris[q][k] >= 0 && !faces.push_back(m->quad_tris[q][k]))
                     return false;
@@ -343,17 +344,17 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 }
 
 // Names the quads that touch no excluded vertex and got no surface.
-void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* excluded)
+void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* quad_class)
 {
     int32_t count = 0;
     for (int32_t q = 0; q < quad_count(m); ++q)
-        count += !covered[size_t(q)] && quad_avoids_vertices(m, q, excluded) == 1;
+        count += !covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class);
     if (count == 0)
         return;
     print_warning("convert_quadmesh_to_curved_surface(): %d quads without a surface:", count);
     int32_t shown = 0;
     for (int32_t q = 0; q < quad_count(m) && shown < 20; ++q)
-        if (!covered[size_t(q)] && quad_avoids_vertices(m, q, excluded) == 1)
+        if (!covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
         {
             print_warning(" %d", q);
             ++shown;
@@ -524,7 +525,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                 ok = false;
         }
         surface_output rest;
-        ok = ok && convert_left_over(mesh, grown, excluded_vertices, excluded_faces, face_values, rest);
+        ok = ok && convert_left_over(mesh, grown, quad_class.data(), excluded_vertices, excluded_faces,
+                                     face_values, rest);
         for (int32_t q = 0; ok && q < nquad; ++q)
             if (!grown[size_t(q)])
                 covered[size_t(q)] = 1; // reported by the conversion of its component
@@ -533,7 +535,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     bi6_basis_table_free(table);
     if (!ok)
         return nullptr;
-    warn_uncovered(mesh, covered, excluded_vertices);
+    warn_uncovered(mesh, covered, quad_class.data());
     iges_bspline_sfc** records = nullptr;
     if (out.size() == 0 || !out.release(&records, face_values ? surface_values : nullptr))
         return nullptr;
