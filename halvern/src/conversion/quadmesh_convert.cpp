@@ -362,6 +362,29 @@ void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const 
     print_warning(count > shown ? " ...\n" : "\n");
 }
 
+// The counts that size a type 0 result: bigpatches that are not a lone
+// quad at an extraordinary vertex, and the patches expected around
+// extraordinary vertices.
+void print_size_counts(const tri_mesh* m, const bigpatch_list& patches, const int32_t* quad_class)
+{
+    int32_t nextraordinary = 0, num_non_trivial = 0;
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (quad_class[v] >= 0 && quad_class[v] != 4)
+            nextraordinary += quad_class[v];
+    for (size_t b = 0; b < patches.size(); ++b)
+    {
+        const bigpatch& p = patches[b];
+        bool lone_regular = p.rows * p.cols == 1;
+        for (int k = 0; k < 4 && lone_regular; ++k)
+        {
+            const int32_t v = m->quads[p.grid[0]][k];
+            lone_regular = vertex_on_boundary(m, v) || shvec_size(m->vert_verts[v]) == 4;
+        }
+        num_non_trivial += !p.invalid && (p.rows > 1 || p.cols > 1 || lone_regular);
+    }
+    print_info("num_non_trivial=%d, nextraordinary=%d\n", num_non_trivial, nextraordinary);
+}
+
 void cover_grid(const bigpatch& b, lib_array<uint8_t>& covered)
 {
     for (int32_t i = 0; i < b.rows * b.cols; ++i)
@@ -484,6 +507,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     bool ok = covered.resize(size_t(nquad), 0);
     if (type == 0)
     {
+        if (log_level.load() >= 1)
+            print_size_counts(mesh, patches, quad_class.data());
         ok = ok && append_ex_vertex_records(ex_in, out, covered);
         for (size_t b = 0; ok && b < patches.size(); ++b)
         {
