@@ -210,6 +210,9 @@ HALVERN_API int32_t tri_mesh_tri_to_quad(tri_mesh* mesh);
  * characters; an empty name selects $HOME/halvern3d/quad_bi6.dat).  0, or 1
  * with a message when the name is too long or null. */
 HALVERN_API int32_t set_kp_bi6_basis_functions_fname(const char* fname);
+/* Chooses the road of crease sectors without creases: non-zero (the value
+ * before any call) the multilevel subdivision, 0 the bigpatch conversion. */
+HALVERN_API void set_do_multilevel_subdivision(int32_t flag);
 
 HALVERN_END_DECLS
 

@@ -40,6 +40,12 @@ int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
 
 double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extrapolate)
 {
+    return quad_bicubic_patch(mesh, f, h, extrapolate, nullptr);
+}
+
+double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extrapolate,
+                            const int32_t (*adjacency)[4])
+{
     const uint64_t nquad = mesh ? hvec_size(mesh->quads) : 0;
     if (!mesh || f < 0 || uint64_t(f) >= nquad || h < 0 || h > 3 || !mesh->face_quads || !mesh->edge_faces)
     {
@@ -57,10 +63,23 @@ double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extr
             return nullptr;
         }
 
+    // The quad across side (a, b) of quad g.
+    const auto across = [&](int32_t g, int32_t a, int32_t b)
+    {
+        if (!adjacency)
+            return quad_across(mesh, g, a, b);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int32_t x = mesh->quads[g][k], y = mesh->quads[g][(k + 1) % 4];
+            if ((x == a && y == b) || (x == b && y == a))
+                return adjacency[g][k];
+        }
+        return int32_t(-1);
+    };
     // Edge neighbours N_k across side k, diagonal quads D_{k-1} at corner q_k.
     int32_t N[4], D[4];
     for (int k = 0; k < 4; ++k)
-        N[k] = quad_across(mesh, f, q[k], q[(k + 1) % 4]);
+        N[k] = across(f, q[k], q[(k + 1) % 4]);
     int32_t e = 0;
     for (int step = 0; step < 4; ++step)
     {
@@ -72,7 +91,7 @@ double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extr
         const int32_t found = corner_index(quads[N[k]], q[k]);
         if (found >= 0)
             e = found;
-        D[dslot] = quad_across(mesh, N[k], q[k], quads[N[k]][(e + 1) % 4]);
+        D[dslot] = across(N[k], q[k], quads[N[k]][(e + 1) % 4]);
     }
     const bool need_far = !extrapolate;
     if (N[0] < 0 || N[1] < 0 || N[3] < 0 || D[0] < 0 || D[3] < 0 ||

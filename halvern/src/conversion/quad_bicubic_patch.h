@@ -16,6 +16,10 @@
 // quad the patch needs is missing or an argument does not fit the mesh, and
 // when memory runs out.
 double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extrapolate);
+// The same with the quads across each side read from a table (quad_set_grid.h's
+// quad_adjacency of the mesh) instead of the edge table.
+double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extrapolate,
+                            const int32_t (*adjacency)[4]);
 
 // The quad other than q on the side (a, b), or -1.
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b);

@@ -52,14 +52,6 @@ bool deleted(const tri_mesh* m, int32_t f)
     return f < 0 || m->face_flags[f] == FACE_DELETED;
 }
 
-int32_t neighbour_count(const tri_mesh* m, int32_t v)
-{
-    int32_t n = 0;
-    for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
-        n += tri_mesh_find_edge(m, v, m->vert_verts[v][i]) >= 0;
-    return n;
-}
-
 int32_t first_neighbour(const tri_mesh* m, int32_t v)
 {
     for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
@@ -93,7 +85,7 @@ bool grid_start(const tri_mesh* m, int32_t* kind, int32_t* q, int32_t* side)
     }
     int32_t c = -1;
     for (int32_t v = 0; v < m->numv && c < 0; ++v)
-        if (neighbour_count(m, v) == 2)
+        if (vertex_edge_neighbours(m, v) == 2)
             c = v;
     *kind = c < 0 ? REGION_RING : REGION_OPEN;
     const int32_t a = c < 0 ? m->edges[boundary][0] : c;

@@ -77,6 +77,43 @@ int32_t quad_of_face(const tri_mesh* mesh, int32_t nquad, int32_t f)
     return q >= 0 && q < nquad ? q : -1;
 }
 
+int32_t vertex_edge_neighbours(const tri_mesh* mesh, int32_t v)
+{
+    int32_t n = 0;
+    for (uint64_t i = 0; i < shvec_size(mesh->vert_verts[v]); ++i)
+        n += tri_mesh_find_edge(mesh, v, mesh->vert_verts[v][i]) >= 0;
+    return n;
+}
+
+bool vertex_on_boundary(const tri_mesh* mesh, int32_t v)
+{
+    for (uint64_t i = 0; i < shvec_size(mesh->vert_verts[v]); ++i)
+    {
+        const int32_t e = tri_mesh_find_edge(mesh, v, mesh->vert_verts[v][i]);
+        if (e >= 0 && mesh->edge_faces[e][1] < 0)
+            return true;
+    }
+    return false;
+}
+
+int32_t* quad_valences(const tri_mesh* mesh)
+{
+    auto counts = static_cast<int32_t*>(lib_calloc(size_t(std::max(mesh->numv, 1)), sizeof(int32_t)));
+    if (!counts)
+        return nullptr;
+    const int32_t nquad = mesh_quad_count(mesh);
+    for (int32_t q = 0; q < nquad; ++q)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const int32_t v = mesh->quads[q][k];
+            if (v >= 0 && v < mesh->numv)
+                ++counts[v];
+        }
+    }
+    return counts;
+}
+
 int32_t vertex_quad_count(const tri_mesh* mesh, int32_t v, int32_t nquad)
 {
     if (!mesh || v < 0 || v >= mesh->numv || !quad_count_fits(mesh, nquad) || !mesh->vert_faces)

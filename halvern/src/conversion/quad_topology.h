@@ -16,6 +16,17 @@ int32_t quad_of_face(const tri_mesh* mesh, int32_t nquad, int32_t f);
 // the mesh.
 int32_t vertex_quad_count(const tri_mesh* mesh, int32_t v, int32_t nquad);
 
+// Neighbours of v joined to it by an edge (neighbour lists may still name
+// quad diagonals).
+int32_t vertex_edge_neighbours(const tri_mesh* mesh, int32_t v);
+// v has an edge whose second face is missing.
+bool vertex_on_boundary(const tri_mesh* mesh, int32_t v);
+
+// vertex_quad_count of every vertex at once, for a mesh whose quads have
+// distinct corners: a plain array of numv counts from the allocator hooks,
+// null when memory runs out.
+int32_t* quad_valences(const tri_mesh* mesh);
+
 // The quads on the two sides of the edge whose vertices the key packs (first
 // vertex in the low 32 bits): both found, the smaller in the low half and
 // the larger in the high half (a quad's diagonal gives the quad twice);

@@ -141,30 +141,35 @@ TEST(BasisFile, MissingFileAndOutOfMemory)
 }
 
 // The path buffer takes 1023 characters and refuses 1024; with none set the
-// default lies under HOME.
+// default lies under HOME, resolved afresh into the caller's buffer each time.
 TEST(BasisFile, PathSetting)
 {
+    char buf[basis_path_size];
     const std::string longest(1023, 'a');
     EXPECT_EQ(set_kp_bi6_basis_functions_fname(longest.c_str()), 0);
-    EXPECT_EQ(get_kp_bi6_basis_functions_fname(), longest);
+    EXPECT_EQ(get_kp_bi6_basis_functions_fname(buf), longest);
     testing::internal::CaptureStderr();
     EXPECT_EQ(set_kp_bi6_basis_functions_fname(std::string(1024, 'b').c_str()), 1);
     EXPECT_NE(
         testing::internal::GetCapturedStderr().find("length of fname=1024 is too long; must be at most 1023"),
         std::string::npos);
-    EXPECT_EQ(get_kp_bi6_basis_functions_fname(), longest);
+    EXPECT_EQ(get_kp_bi6_basis_functions_fname(buf), longest);
 
     const char* saved = std::getenv("HOME");
     const std::string home = saved ? saved : "";
     EXPECT_EQ(set_kp_bi6_basis_functions_fname(""), 0);
+    setenv("HOME", std::string(1000, 'h').c_str(), 1);
+    EXPECT_EQ(get_kp_bi6_basis_functions_fname(buf), std::string(1000, 'h') + "/halvern3d/quad_bi6.dat");
     setenv("HOME", std::string(1001, 'h').c_str(), 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(get_kp_bi6_basis_functions_fname(), nullptr);
+    EXPECT_EQ(get_kp_bi6_basis_functions_fname(buf), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("HOME string is too long!"), std::string::npos);
+    unsetenv("HOME");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(get_kp_bi6_basis_functions_fname(buf), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("HOME is not set"), std::string::npos);
     setenv("HOME", "/home/someone", 1);
-    EXPECT_STREQ(get_kp_bi6_basis_functions_fname(), "/home/someone/halvern3d/quad_bi6.dat");
-    setenv("HOME", "/elsewhere", 1);
-    EXPECT_STREQ(get_kp_bi6_basis_functions_fname(), "/home/someone/halvern3d/quad_bi6.dat");
+    EXPECT_STREQ(get_kp_bi6_basis_functions_fname(buf), "/home/someone/halvern3d/quad_bi6.dat");
     if (saved)
         setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(set_kp_bi6_basis_functions_fname(""), 0);

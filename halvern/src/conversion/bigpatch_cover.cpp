@@ -1,0 +1,836 @@
+#include "conversion/bigpatch_cover.h"
+
+#include "conversion/bigpatch_corners.h"
+#include "conversion/bigpatch_growth.h"
+#include "conversion/bigpatch_lines.h"
+#include "conversion/neighbour_prune.h"
+#include "conversion/quad_region.h"
+#include "conversion/quad_set_grid.h"
+#include "conversion/quad_topology.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+bool conversion_progress::cancelled(double fraction) const
+{
+    if (!callback)
+        return false;
+    return callback(base + int32_t(std::lround(fraction * range)), total) != 0;
+}
+
+bool quad_touches_excluded(const tri_mesh* mesh, int32_t q, const int32_t* quad_class)
+{
+    const int32_t* c = mesh->quads[q];
+    return quad_class[c[0]] < 0 || quad_class[c[1]] < 0 || quad_class[c[2]] < 0 || quad_class[c[3]] < 0;
+}
+
+bigpatch_list::~bigpatch_list()
+{
+    for (bigpatch& b : items_)
+        lib_free(b.grid);
+}
+
+bool bigpatch_list::add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid)
+{
+    if (items_.push_back({grid, rows, cols, closure, invalid}))
+        return true;
+    lib_free(grid);
+    return false;
+}
+
+void bigpatch_list::truncate(size_t n)
+{
+    for (size_t i = n; i < items_.size(); ++i)
+        lib_free(items_[i].grid);
+    items_.truncate(n);
+}
+
+bool bigpatch_list::partition(const lib_array<uint8_t>& first)
+{
+    lib_array<bigpatch> ordered;
+    if (!ordered.reserve(items_.size()))
+        return false;
+    for (int pass = 1; pass >= 0; --pass)
+        for (size_t i = 0; i < items_.size(); ++i)
+            if ((first[i] != 0) == (pass == 1))
+                ordered.push_back(items_[i]);
+    items_ = std::move(ordered);
+    return true;
+}
+
+namespace
+{
+// A bigpatch while overlaps are resolved.
+struct working_patch
+{
+    int32_t* grid = nullptr; // rows x cols, from the allocator hooks
+    int32_t rows = 0, cols = 0;
+    lib_array<int32_t> set; // its quads still held, ascending
+    lib_array<uint8_t> row_mask, col_mask;
+    int32_t irregular_corners = 0, diagonal = 0;
+    bool deleted = false;
+};
+
+// working_patch holds lib_arrays, so the patches live in separately
+// allocated blocks listed by pointer.
+class working_list
+{
+public:
+    ~working_list()
+    {
+        for (working_patch* p : items_)
+        {
+            lib_free(p->grid);
+            p->~working_patch();
+            lib_free(p);
+        }
+    }
+    working_patch* add()
+    {
+        void* block = lib_malloc(sizeof(working_patch));
+        if (!block)
+            return nullptr;
+        auto p = new (block) working_patch;
+        if (!items_.push_back(p))
+        {
+            p->~working_patch();
+            lib_free(p);
+            return nullptr;
+        }
+        return p;
+    }
+    size_t size() const { return items_.size(); }
+    working_patch& operator[](size_t i) { return *items_[i]; }
+
+private:
+    lib_array<working_patch*> items_;
+};
+
+bool contains(const lib_array<int32_t>& set, int32_t q)
+{
+    return std::binary_search(set.begin(), set.end(), q);
+}
+
+// Removes the members of the ascending set c from the ascending set s.
+void remove_all(lib_array<int32_t>& s, const lib_array<int32_t>& c)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (!contains(c, s[i]))
+            s[kept++] = s[i];
+    s.truncate(kept);
+}
+
+int32_t quad_count(const tri_mesh* m)
+{
+    return int32_t(hvec_size(m->quads));
+}
+
+// Sides tested and trimmed for the irregular corners of a type 1
+// bigpatch (corner positions as bit set: 1 top-left, 2 top-right,
+// 4 bottom-right, 8 bottom-left); the sides away from those corners.
+struct trim_rule
+{
+    uint8_t corners;
+    grid_side sides[2];
+    int count;
+};
+constexpr trim_rule trim_rules[] = {
+    {1 | 2, {SIDE_BELOW, SIDE_BELOW}, 1}, {2 | 4, {SIDE_LEFT, SIDE_LEFT}, 1},
+    {4 | 8, {SIDE_ABOVE, SIDE_ABOVE}, 1}, {1 | 8, {SIDE_RIGHT, SIDE_RIGHT}, 1},
+    {1, {SIDE_BELOW, SIDE_RIGHT}, 2},     {2, {SIDE_BELOW, SIDE_LEFT}, 2},
+    {4, {SIDE_ABOVE, SIDE_LEFT}, 2},      {8, {SIDE_ABOVE, SIDE_RIGHT}, 2},
+};
+
+// Drops the outermost line of the grid on the side; false when memory runs out.
+bool drop_line(int32_t*& grid, int32_t& rows, int32_t& cols, grid_side side)
+{
+    const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
+    if ((row ? rows : cols) < 2)
+        return true;
+    const int32_t r0 = side == SIDE_ABOVE ? 1 : 0, c0 = side == SIDE_LEFT ? 1 : 0;
+    const int32_t nr = row ? rows - 1 : rows, nc = row ? cols : cols - 1;
+    int32_t* cut = grid_crop(grid, cols, r0, c0, nr, nc);
+    if (!cut)
+        return false;
+    lib_free(grid);
+    grid = cut;
+    rows = nr;
+    cols = nc;
+    return true;
+}
+
+// Type 1: trims the sides away from the irregular corners where the line
+// beyond them could be added.  False when memory runs out or a test fails.
+bool trim_type1(const tri_mesh* mesh, const cover_inputs& in, int32_t*& grid, int32_t& rows, int32_t& cols)
+{
+    int32_t flag = 0, corners[4];
+    const int32_t k = bigpatch_irregular_corners(mesh, grid, rows, cols, in.quad_class, &flag, corners);
+    if (k > 2 || flag)
+        return true;
+    uint8_t bits = 0;
+    for (int32_t i = 0; i < k; ++i)
+        bits |= uint8_t(1 << corners[i]);
+    for (const trim_rule& rule : trim_rules)
+    {
+        if (rule.corners != bits)
+            continue;
+        for (int i = 0; i < rule.count; ++i)
+        {
+            lib_array<int32_t> counts;
+            const uint64_t nbarrier = shvec_size(in.material_edges);
+            if (!counts.resize(size_t(nbarrier), 0))
+                return false;
+            if (nbarrier > 0)
+                bigpatch_count_barrier_edges(mesh, grid, rows * cols, in.material_edges, counts.data());
+            const int32_t test = bigpatch_next_line(
+                rule.sides[i], mesh, grid, rows, cols, in.quad_class, in.excluded, LINE_ANY, nullptr, nullptr,
+                nullptr, nbarrier > 0 ? in.material_edges : nullptr, counts.data());
+            if (test < 0)
+                return false;
+            if (test == 1 && !drop_line(grid, rows, cols, rule.sides[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Steps 1 of the cover: seeds and growth.  False on failure; *none set when
+// no quad seeds.
+bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, bool* none)
+{
+    const int32_t nquad = quad_count(mesh);
+    lib_array<uint8_t> seed;
+    if (!seed.resize(size_t(nquad), in.bigpatch_type == 0 ? 1 : 0))
+        return false;
+    if (in.bigpatch_type == 1)
+        for (int32_t v = 0; v < mesh->numv; ++v)
+        {
+            if (in.quad_class[v] < 0 || in.valence[v] == 4)
+                continue;
+            if (vertex_on_boundary(mesh, v))
+                continue;
+            int32_t* quads = quads_at_vertex(mesh, v);
+            for (uint64_t i = 0; i < shvec_size(quads); ++i)
+                seed[size_t(quads[i])] = 1;
+            shvec_free(quads);
+        }
+    for (int32_t q = 0; q < nquad; ++q)
+        if (seed[size_t(q)] && quad_touches_excluded(mesh, q, in.quad_class))
+            seed[size_t(q)] = 0;
+    *none = std::find(seed.begin(), seed.end(), uint8_t(1)) == seed.end();
+    for (int32_t q = 0; q < nquad; ++q)
+    {
+        if (!seed[size_t(q)])
+            continue;
+        int32_t rows = 1, cols = 1;
+        int32_t* grid = nullptr;
+        const int32_t* c = mesh->quads[q];
+        const bool regular = in.quad_class[c[0]] == 4 && in.quad_class[c[1]] == 4 &&
+                             in.quad_class[c[2]] == 4 && in.quad_class[c[3]] == 4;
+        if (in.bigpatch_type == 0 && !regular)
+        {
+            if ((grid = static_cast<int32_t*>(array4_new(1))))
+                grid[0] = q;
+        }
+        else
+            grid = grow_bigpatch(mesh, in.quad_class, q, in.excluded, in.bigpatch_type, &rows, &cols,
+                                 in.material_edges);
+        if (!grid && rows != 0 && cols != 0)
+            return false;
+        if (grid && in.bigpatch_type == 1 && !trim_type1(mesh, in, grid, rows, cols))
+        {
+            lib_free(grid);
+            return false;
+        }
+        working_patch* p = patches.add();
+        if (!p)
+        {
+            lib_free(grid);
+            return false;
+        }
+        p->grid = grid;
+        p->rows = grid ? rows : 0;
+        p->cols = grid ? cols : 0;
+        if (p->rows == 0 || p->cols == 0)
+            print_warning("0 dimension for bigpatch %d\n", int(patches.size() - 1));
+        if (in.bigpatch_type == 0)
+            for (int32_t i = 0; i < p->rows * p->cols; ++i)
+                seed[size_t(grid[i])] = 0;
+        seed[size_t(q)] = 0;
+    }
+    if (log_level.load() >= 1)
+        print_info("nbigpatch = %d\n", int(patches.size()));
+    return true;
+}
+
+// The unordered pairs of bigpatches that share a quad, ascending (smaller
+// index in the high half).  False when memory runs out or there are more
+// than 25 per bigpatch.
+bool intersecting_pairs(working_list& patches, lib_array<uint64_t>& pairs)
+{
+    lib_array<uint64_t> uses;
+    for (size_t b = 0; b < patches.size(); ++b)
+        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
+            if (!uses.push_back(uint64_t(uint32_t(patches[b].grid[i])) << 32 | uint32_t(b)))
+                return false;
+    std::sort(uses.begin(), uses.end());
+    const uint64_t limit = 25 * uint64_t(patches.size());
+    for (size_t i = 0; i < uses.size();)
+    {
+        size_t j = i;
+        while (j < uses.size() && uses[j] >> 32 == uses[i] >> 32)
+            ++j;
+        for (size_t a = i; a < j; ++a)
+            for (size_t b = a + 1; b < j; ++b)
+            {
+                const uint32_t pa = uint32_t(uses[a]), pb = uint32_t(uses[b]);
+                if (pa != pb && !pairs.push_back(uint64_t(pa) << 32 | pb))
+                    return false;
+            }
+        if (pairs.size() > 4 * limit)
+        {
+            std::sort(pairs.begin(), pairs.end());
+            pairs.truncate(size_t(std::unique(pairs.begin(), pairs.end()) - pairs.begin()));
+            if (pairs.size() > limit)
+                break;
+        }
+        i = j;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.truncate(size_t(std::unique(pairs.begin(), pairs.end()) - pairs.begin()));
+    if (pairs.size() > limit)
+    {
+        print_warning("too many intersecting pairs\n");
+        return false;
+    }
+    if (log_level.load() >= 1)
+        print_info("npairs = %d\n", int(pairs.size()));
+    return true;
+}
+
+// The smaller of two bigpatches by min(rows, cols), then max(rows, cols);
+// ties give b.
+working_patch& smaller(working_patch& a, working_patch& b)
+{
+    const int32_t mina = std::min(a.rows, a.cols), minb = std::min(b.rows, b.cols);
+    if (mina != minb)
+        return mina < minb ? a : b;
+    return std::max(a.rows, a.cols) < std::max(b.rows, b.cols) ? a : b;
+}
+
+double aspect(const working_patch& p)
+{
+    return double(std::max(p.rows, p.cols)) / double(std::max(1, std::min(p.rows, p.cols)));
+}
+
+// 1 when the quads of p outside c form cells that no full 2 x 2 block holds.
+int32_t thin_outside(const working_patch& p, const lib_array<int32_t>& c, lib_array<uint8_t>& mask)
+{
+    if (!mask.resize(size_t(p.rows) * size_t(p.cols)))
+        return -1;
+    for (int32_t i = 0; i < p.rows * p.cols; ++i)
+        mask[size_t(i)] = !contains(c, p.grid[i]);
+    return grid_mask_has_isolated_cell(mask.data(), p.rows, p.cols);
+}
+
+// Which of the two gives up the common quads c (type 1 rules first).
+working_patch* loser(working_patch& a, working_patch& b, const lib_array<int32_t>& c, int32_t type,
+                     lib_array<uint8_t>& mask)
+{
+    if (type == 1)
+    {
+        const bool fa = a.irregular_corners == 4, fb = b.irregular_corners == 4;
+        if (fa && fb)
+            return aspect(b) > aspect(a) ? &b : &a;
+        if (fa != fb)
+            return fa ? &b : &a;
+        if (a.diagonal && b.diagonal)
+            return aspect(b) > aspect(a) ? &b : &a;
+        if (a.diagonal != b.diagonal)
+            return a.diagonal ? &b : &a;
+        const int32_t ta = thin_outside(a, c, mask), tb = thin_outside(b, c, mask);
+        if (ta < 0 || tb < 0)
+            return nullptr;
+        if (ta != tb)
+            return ta ? &b : &a;
+    }
+    return &smaller(a, b);
+}
+
+bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& patches,
+                   const lib_array<uint64_t>& pairs)
+{
+    for (size_t b = 0; b < patches.size(); ++b)
+    {
+        working_patch& p = patches[b];
+        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !p.row_mask.resize(size_t(p.rows), 0) ||
+            !p.col_mask.resize(size_t(p.cols), 0))
+            return false;
+        std::sort(p.set.begin(), p.set.end());
+        if (in.bigpatch_type == 1 && p.rows > 0)
+            p.irregular_corners =
+                bigpatch_irregular_corners(mesh, p.grid, p.rows, p.cols, in.quad_class, &p.diagonal, nullptr);
+    }
+    lib_array<int32_t> common;
+    lib_array<uint8_t> mask;
+    for (const uint64_t pair : pairs)
+    {
+        working_patch& a = patches[size_t(pair >> 32)];
+        working_patch& b = patches[size_t(uint32_t(pair))];
+        if (a.set.empty() || b.set.empty())
+            continue;
+        common.clear();
+        for (int32_t q : a.set)
+            if (contains(b.set, q) && !common.push_back(q))
+                return false;
+        if (common.empty())
+            continue;
+        working_patch* l = loser(a, b, common, in.bigpatch_type, mask);
+        if (!l)
+            return false;
+        const int32_t n = int32_t(common.size());
+        if (peel_full_lines(l->grid, l->rows, l->cols, l->row_mask.data(), l->col_mask.data(), common.data(),
+                            n) == 0)
+        {
+            remove_all(l->set, common);
+            continue;
+        }
+        working_patch& s = smaller(a, b);
+        flag_touched_lines(s.grid, s.rows, s.cols, s.row_mask.data(), s.col_mask.data(), common.data(), n);
+        remove_all(s.set, common);
+    }
+    return true;
+}
+
+// A quad set cut out of a bigpatch.
+struct strip
+{
+    size_t first; // index into the strip quads
+    size_t count;
+};
+
+// Cuts runs of partly removed lines with equal present cells out of p.
+bool cut_strips(working_patch& p, lib_array<int32_t>& quads, lib_array<strip>& strips)
+{
+    const auto cell = [&](int32_t r, int32_t c) { return p.grid[int64_t(r) * p.cols + c]; };
+    // Partly removed lines without a present quad left are removed.
+    const auto drop_empty = [&](lib_array<uint8_t>& mask, const lib_array<uint8_t>& across, bool rows)
+    {
+        for (int32_t line = 0; line < int32_t(mask.size()); ++line)
+        {
+            bool held = mask[size_t(line)] != 2;
+            for (int32_t k = 0; k < int32_t(across.size()) && !held; ++k)
+                held = across[size_t(k)] != 1 && contains(p.set, rows ? cell(line, k) : cell(k, line));
+            if (!held)
+                mask[size_t(line)] = 1;
+        }
+    };
+    drop_empty(p.row_mask, p.col_mask, true);
+    drop_empty(p.col_mask, p.row_mask, false);
+    const bool rows2 = std::count(p.row_mask.begin(), p.row_mask.end(), uint8_t(2)) > 0;
+    const bool cols2 = std::count(p.col_mask.begin(), p.col_mask.end(), uint8_t(2)) > 0;
+    if (!rows2 && !cols2)
+        return true;
+    if (rows2 && cols2)
+    {
+        // Treated as partly removed rows only.
+        for (int32_t r = 0; r < p.rows; ++r)
+            for (int32_t c = 0; c < p.cols; ++c)
+                if (p.col_mask[size_t(c)] == 2 && contains(p.set, cell(r, c)))
+                    p.row_mask[size_t(r)] = 2;
+        for (uint8_t& f : p.col_mask)
+            if (f == 2)
+                f = 0;
+    }
+    const bool by_rows = rows2;
+    const int32_t nline = by_rows ? p.rows : p.cols, nacross = by_rows ? p.cols : p.rows;
+    const lib_array<uint8_t>& line_mask = by_rows ? p.row_mask : p.col_mask;
+    const lib_array<uint8_t>& across_mask = by_rows ? p.col_mask : p.row_mask;
+    const auto at = [&](int32_t line, int32_t k) { return by_rows ? cell(line, k) : cell(k, line); };
+    const auto present = [&](int32_t line, int32_t k)
+    { return across_mask[size_t(k)] != 1 && contains(p.set, at(line, k)); };
+    lib_array<int32_t> taken;
+    for (int32_t line = 0; line < nline;)
+    {
+        if (line_mask[size_t(line)] != 2)
+        {
+            ++line;
+            continue;
+        }
+        int32_t end = line + 1;
+        for (; end < nline && line_mask[size_t(end)] == 2; ++end)
+        {
+            bool same = true;
+            for (int32_t k = 0; k < nacross && same; ++k)
+                same = present(line, k) == present(end, k);
+            if (!same)
+                break;
+        }
+        const size_t first = quads.size();
+        for (int32_t l = line; l < end; ++l)
+            for (int32_t k = 0; k < nacross; ++k)
+                if (present(l, k) && (!quads.push_back(at(l, k)) || !taken.push_back(at(l, k))))
+                    return false;
+        if (quads.size() > first && !strips.push_back({first, quads.size() - first}))
+            return false;
+        line = end;
+    }
+    std::sort(taken.begin(), taken.end());
+    remove_all(p.set, taken);
+    return true;
+}
+
+// Union-find root.
+int32_t root(lib_array<int32_t>& parent, int32_t i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+// Stores the connected pieces of a quad set (ascending) as bigpatches.
+bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* quads, int32_t n,
+                    bigpatch_list& out)
+{
+    if (n < 1)
+        return true;
+    lib_array<int32_t> parent;
+    if (!parent.resize(size_t(n)))
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        parent[size_t(i)] = i;
+    for (int32_t i = 0; i < n; ++i)
+        for (int s = 0; s < 4; ++s)
+        {
+            const int32_t other = adjacency[quads[i]][s];
+            const int32_t* at = other < 0 ? quads + n : std::lower_bound(quads, quads + n, other);
+            if (at != quads + n && *at == other)
+                parent[size_t(root(parent, i))] = root(parent, int32_t(at - quads));
+        }
+    lib_array<uint64_t> pieces; // root << 32 | quad
+    for (int32_t i = 0; i < n; ++i)
+        if (!pieces.push_back(uint64_t(uint32_t(root(parent, i))) << 32 | uint32_t(quads[i])))
+            return false;
+    std::sort(pieces.begin(), pieces.end());
+    lib_array<int32_t> piece;
+    for (size_t i = 0; i < pieces.size();)
+    {
+        piece.clear();
+        size_t j = i;
+        for (; j < pieces.size() && pieces[j] >> 32 == pieces[i] >> 32; ++j)
+            if (!piece.push_back(int32_t(uint32_t(pieces[j]))))
+                return false;
+        i = j;
+        std::sort(piece.begin(), piece.end());
+        int32_t rows = 0, cols = 0, closure = 0;
+        bool failed = false;
+        int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols,
+                                      &closure, &failed);
+        if (failed)
+            return false;
+        if (!grid)
+        {
+            print_warning("bigpatch %d, quad %d is invalid\n", int(out.size()), piece[0]);
+            auto list = static_cast<int32_t*>(array4_new(int32_t(piece.size())));
+            if (!list)
+                return false;
+            std::copy(piece.begin(), piece.end(), list);
+            if (!out.add(list, 1, int32_t(piece.size()), CLOSURE_OPEN, true))
+                return false;
+            continue;
+        }
+        if (!out.add(grid, rows, cols, closure, false))
+            return false;
+    }
+    return true;
+}
+
+// Whether a quad set (ascending) is a rectangle that may become one
+// bigpatch: an open grid whose sides run through regular vertices between
+// its corners and that holds no material edge inside.  On success its grid
+// replaces b's.  1 merged, 0 not, -1 when memory runs out.
+int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b)
+{
+    int32_t rows = 0, cols = 0, closure = 0;
+    bool failed = false;
+    int32_t* grid = quad_set_grid(mesh, in.adjacency, quads.data(), int32_t(quads.size()), &rows, &cols,
+                                  &closure, &failed);
+    if (!grid)
+        return failed ? -1 : 0;
+    bool ok = closure == CLOSURE_OPEN;
+    if (ok)
+    {
+        int32_t* loop = bigpatch_boundary_vertices(mesh, grid, rows, cols, REGION_OPEN);
+        if (!loop)
+        {
+            lib_free(grid);
+            return -1;
+        }
+        const int32_t corner_at[4] = {0, cols, cols + rows, 2 * cols + rows};
+        for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+            ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 ||
+                 in.quad_class[loop[i]] == 4;
+        shvec_free(loop);
+    }
+    const uint64_t nm = shvec_size(in.material_edges);
+    for (int32_t r = 0; ok && nm > 0 && r < rows; ++r)
+        for (int32_t c = 0; ok && c < cols; ++c)
+        {
+            // The sides shared with the right and the lower neighbour.
+            const int32_t q = grid[int64_t(r) * cols + c];
+            for (const int32_t other : {c + 1 < cols ? grid[int64_t(r) * cols + c + 1] : -1,
+                                        r + 1 < rows ? grid[int64_t(r + 1) * cols + c] : -1})
+            {
+                const int32_t s = other < 0 ? -1 : quad_shared_side(mesh->quads[q], mesh->quads[other]);
+                if (s < 0)
+                    continue;
+                const int32_t e = tri_mesh_find_edge(mesh, mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
+                ok = !std::binary_search(in.material_edges, in.material_edges + nm, e);
+            }
+        }
+    if (!ok)
+    {
+        lib_free(grid);
+        return 0;
+    }
+    lib_free(b.grid);
+    b = {grid, rows, cols, CLOSURE_OPEN, false};
+    return 1;
+}
+
+// Per-vertex lists of the bigpatches whose boundary passes through a
+// regular vertex: a chain of entries per vertex, appended only.
+struct vertex_lists
+{
+    lib_array<int32_t> head, next, patch;
+
+    bool init(int32_t numv) { return head.resize(size_t(numv), -1); }
+    bool add(int32_t v, int32_t b)
+    {
+        if (!next.push_back(head[size_t(v)]) || !patch.push_back(b))
+            return false;
+        head[size_t(v)] = int32_t(patch.size() - 1);
+        return true;
+    }
+};
+
+bool list_boundary(const tri_mesh* mesh, const cover_inputs& in, const bigpatch& b, int32_t index,
+                   vertex_lists& lists)
+{
+    int32_t* loop = bigpatch_boundary_vertices(mesh, b.grid, b.rows, b.cols, REGION_OPEN);
+    if (!loop)
+        return false;
+    bool ok = true;
+    for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+        if (in.quad_class[loop[i]] == 4)
+            ok = lists.add(loop[i], index);
+    shvec_free(loop);
+    return ok;
+}
+
+// Marks b and the bigpatches listed at its boundary for the next pass.
+void mark_neighbours(const tri_mesh* mesh, const bigpatch& b, int32_t index, const vertex_lists& lists,
+                     lib_array<uint8_t>& marks)
+{
+    marks[size_t(index)] = 1;
+    int32_t* loop = bigpatch_boundary_vertices(mesh, b.grid, b.rows, b.cols, REGION_OPEN);
+    for (uint64_t i = 0; i < shvec_size(loop); ++i)
+        for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
+            marks[size_t(lists.patch[size_t(e)])] = 1;
+    shvec_free(loop);
+}
+
+// Merges neighbours whose union is a rectangle; false on failure or cancel.
+bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
+{
+    const size_t n = list.size();
+    if (n < 2)
+        return true;
+    lib_array<uint8_t> deleted;
+    vertex_lists lists;
+    if (!deleted.resize(n, 0) || !lists.init(mesh->numv))
+        return false;
+    for (size_t b = 0; b < n; ++b)
+        if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
+            !list_boundary(mesh, in, list[b], int32_t(b), lists))
+            return false;
+    const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
+    int32_t ndeleted = 0;
+    lib_array<int32_t> candidates, quads;
+    // A bigpatch is tried again only after a merge next to it.
+    lib_array<uint8_t> dirty, next_dirty;
+    if (!dirty.resize(n, 1) || !next_dirty.resize(n, 0))
+        return false;
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        int32_t live = 0;
+        for (size_t b = 0; b < n; ++b)
+        {
+            bigpatch& p = list[b];
+            if (deleted[b] || p.invalid || p.closure != CLOSURE_OPEN || !dirty[b])
+                continue;
+            if (live++ % 500 == 0 &&
+                in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
+                return false;
+            int32_t* loop = bigpatch_boundary_vertices(mesh, p.grid, p.rows, p.cols, REGION_OPEN);
+            if (!loop)
+                return false;
+            const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
+                                          2 * (p.cols + p.rows)};
+            const int32_t nloop = int32_t(shvec_size(loop));
+            bool merged = false;
+            for (int side = 0; side < 4 && !merged; ++side)
+            {
+                const int32_t c0 = loop[corner_at[side]], c1 = loop[corner_at[side + 1] % nloop];
+                if (in.quad_class[c0] != 4 || in.quad_class[c1] != 4)
+                    continue;
+                candidates.clear();
+                for (int32_t i = corner_at[side] + 1; i < corner_at[side + 1]; ++i)
+                    for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
+                    {
+                        const int32_t other = lists.patch[size_t(e)];
+                        if (other != int32_t(b) && !deleted[size_t(other)] && !candidates.push_back(other))
+                        {
+                            shvec_free(loop);
+                            return false;
+                        }
+                    }
+                std::sort(candidates.begin(), candidates.end());
+                candidates.truncate(
+                    size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
+                if (candidates.empty())
+                    continue;
+                // The neighbours fill a rectangle beyond the side only when
+                // together they are side-length wide and each is as deep as
+                // their quads over that length.
+                const int32_t side_length = side % 2 == 0 ? p.cols : p.rows;
+                int64_t beyond = 0;
+                for (int32_t c : candidates)
+                    beyond += int64_t(list[size_t(c)].rows) * list[size_t(c)].cols;
+                const int64_t depth = beyond / side_length;
+                bool fits = beyond % side_length == 0;
+                for (size_t k = 0; k < candidates.size() && fits; ++k)
+                    fits = list[size_t(candidates[k])].rows == depth ||
+                           list[size_t(candidates[k])].cols == depth;
+                if (!fits)
+                    continue;
+                quads.clear();
+                bool ok = quads.assign(p.grid, size_t(p.rows) * size_t(p.cols));
+                for (int32_t c : candidates)
+                    for (int32_t i = 0; ok && i < list[size_t(c)].rows * list[size_t(c)].cols; ++i)
+                        ok = quads.push_back(list[size_t(c)].grid[i]);
+                if (!ok)
+                {
+                    shvec_free(loop);
+                    return false;
+                }
+                std::sort(quads.begin(), quads.end());
+                if (quads.size() < 1 || std::adjacent_find(quads.begin(), quads.end()) != quads.end())
+                {
+                    print_warning("merge_adjacent_sets_of_quad_arrays(): error in quad array\n");
+                    shvec_free(loop);
+                    return false;
+                }
+                const int32_t r = try_merge(mesh, in, quads, p);
+                if (r < 0)
+                {
+                    shvec_free(loop);
+                    return false;
+                }
+                if (r == 1)
+                {
+                    merged = changed = true;
+                    for (int32_t c : candidates)
+                        deleted[size_t(c)] = 1;
+                    ndeleted += int32_t(candidates.size());
+                    if (!list_boundary(mesh, in, p, int32_t(b), lists))
+                    {
+                        shvec_free(loop);
+                        return false;
+                    }
+                    mark_neighbours(mesh, p, int32_t(b), lists, next_dirty);
+                }
+            }
+            shvec_free(loop);
+        }
+        std::swap(dirty, next_dirty);
+        std::fill(next_dirty.begin(), next_dirty.end(), uint8_t(0));
+    }
+    if (log_level.load() >= 1)
+        print_info("merge_adjacent_sets_of_quad_arrays fraction deleted=%g\n", double(ndeleted) / double(n));
+    lib_array<uint8_t> keep;
+    if (!keep.resize(n, 0))
+        return false;
+    for (size_t b = 0; b < n; ++b)
+        keep[b] = !deleted[b];
+    // Deleted entries move behind and are released.
+    if (!list.partition(keep))
+        return false;
+    list.truncate(n - size_t(ndeleted));
+    return true;
+}
+} // namespace
+
+int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& out,
+                                    lib_array<uint8_t>& grown)
+{
+    const int32_t nquad = quad_count(mesh);
+    working_list patches;
+    bool none = false;
+    if (!grow_all(mesh, in, patches, &none))
+        return COVER_FAILED;
+    if (none)
+        return COVER_NO_SEED;
+    if (!grown.resize(size_t(nquad), 0))
+        return COVER_FAILED;
+    for (size_t b = 0; b < patches.size(); ++b)
+        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
+            grown[size_t(patches[b].grid[i])] = 1;
+    lib_array<uint64_t> pairs;
+    if (!intersecting_pairs(patches, pairs) || !resolve_pairs(mesh, in, patches, pairs))
+        return COVER_FAILED;
+    lib_array<int32_t> strip_quads;
+    lib_array<strip> strips;
+    for (size_t b = 0; b < patches.size(); ++b)
+        if (!cut_strips(patches[b], strip_quads, strips))
+            return COVER_FAILED;
+    for (size_t b = 0; b < patches.size(); ++b)
+        if (!store_quad_set(mesh, in.adjacency, patches[b].set.data(), int32_t(patches[b].set.size()), out))
+            return COVER_FAILED;
+    for (const strip& s : strips)
+    {
+        int32_t* first = strip_quads.data() + s.first;
+        std::sort(first, first + s.count);
+        if (!store_quad_set(mesh, in.adjacency, first, int32_t(s.count), out))
+            return COVER_FAILED;
+    }
+    if (in.bigpatch_type == 1)
+    {
+        lib_array<uint8_t> irregular;
+        if (!irregular.resize(out.size(), 0))
+            return COVER_FAILED;
+        for (size_t b = 0; b < out.size(); ++b)
+        {
+            int32_t corners[4];
+            if (out[b].invalid || get_corner_vi(mesh, out[b].grid, out[b].rows, out[b].cols, corners) != 0)
+                continue;
+            for (int32_t c : corners)
+                irregular[b] = irregular[b] || in.quad_class[c] != 4;
+        }
+        if (!out.partition(irregular))
+            return COVER_FAILED;
+    }
+    if (!merge_adjacent(mesh, in, out))
+        return COVER_FAILED;
+    return COVER_DONE;
+}

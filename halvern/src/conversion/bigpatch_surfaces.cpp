@@ -1,0 +1,357 @@
+#include "conversion/bigpatch_surfaces.h"
+
+#include "conversion/quad_region.h"
+#include "conversion/quad_topology.h"
+#include "mesh/mesh_edges.h"
+#include "numerics/binomial.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+
+iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2)
+{
+    auto s = static_cast<iges_bspline_sfc*>(lib_calloc(1, sizeof(iges_bspline_sfc)));
+    if (!s)
+        return nullptr;
+    s->K1 = K1;
+    s->K2 = K2;
+    s->M1 = M1;
+    s->M2 = M2;
+    s->PROP3 = 1;
+    s->S = static_cast<double*>(lib_malloc(sizeof(double) * size_t(K1 + M1 + 2)));
+    s->T = static_cast<double*>(lib_malloc(sizeof(double) * size_t(K2 + M2 + 2)));
+    s->ctrl = static_cast<double(*)[4]>(lib_malloc(sizeof(double[4]) * size_t(K1 + 1) * size_t(K2 + 1)));
+    if (!s->S || !s->T || !s->ctrl)
+    {
+        iges_bspline_sfc_free(s);
+        return nullptr;
+    }
+    return s;
+}
+
+int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r, int32_t c)
+{
+    const auto quad = [&](int32_t rr, int32_t cc) { return mesh->quads[b.grid[int64_t(rr) * b.cols + cc]]; };
+    if (b.rows * b.cols == 1)
+        return 0;
+    int32_t s = -1;
+    if (b.cols > 1)
+    {
+        s = c + 1 < b.cols ? quad_shared_side(quad(r, c), quad(r, c + 1))
+                           : quad_shared_side(quad(r, c), quad(r, c - 1));
+        return s < 0 ? -1 : (c + 1 < b.cols ? s + 3 : s + 1) & 3;
+    }
+    s = r + 1 < b.rows ? quad_shared_side(quad(r, 0), quad(r + 1, 0))
+                       : quad_shared_side(quad(r, 0), quad(r - 1, 0));
+    return s < 0 ? -1 : (r + 1 < b.rows ? s + 2 : s) & 3;
+}
+
+namespace
+{
+constexpr const char* topology_caller = "convert_quadmesh_to_bigpatches";
+
+// The control net of a bigpatch: vertex indices (-1 where reflected) and
+// positions, nu columns by nv rows.
+struct control_net
+{
+    int32_t nu = 0, nv = 0, ou = 0, ov = 0; // counts and offsets of the bigpatch's own lattice
+    lib_array<int32_t> index;
+    lib_array<double> point; // three per entry
+
+    int32_t& at(int32_t i, int32_t j) { return index[size_t(j) * size_t(nu) + size_t(i)]; }
+    double* p(int32_t i, int32_t j) { return &point[3 * (size_t(j) * size_t(nu) + size_t(i))]; }
+};
+
+bool boundary_edge(const tri_mesh* m, int32_t a, int32_t b)
+{
+    const int32_t e = tri_mesh_find_edge(m, a, b);
+    return e >= 0 && m->edge_faces[e][1] < 0;
+}
+
+// One open side of the bigpatch in control-net terms: the side vertices at
+// (i0 + t di, j0 + t dj) for t = 0 .. len, the ring beyond them one step
+// (oi, oj) outwards; forward when the bigpatch's quads run the side in
+// increasing t.
+struct side_walk
+{
+    int32_t i0, j0, di, dj, len, oi, oj;
+    bool forward;
+};
+
+enum side_state
+{
+    SIDE_INSIDE,
+    SIDE_ON_BOUNDARY,
+    SIDE_BROKEN,
+};
+
+side_state classify(const tri_mesh* m, control_net& net, const side_walk& s)
+{
+    int32_t on = 0;
+    for (int32_t t = 0; t < s.len; ++t)
+        on += boundary_edge(m, net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
+                            net.at(s.i0 + (t + 1) * s.di, s.j0 + (t + 1) * s.dj));
+    return on == 0 ? SIDE_INSIDE : on == s.len ? SIDE_ON_BOUNDARY : SIDE_BROKEN;
+}
+
+void reflect_side(const tri_mesh* m, control_net& net, const side_walk& s)
+{
+    for (int32_t t = 0; t <= s.len; ++t)
+    {
+        const int32_t i = s.i0 + t * s.di, j = s.j0 + t * s.dj;
+        const double* b = m->verts[net.at(i, j)];
+        const double* inner = m->verts[net.at(i - s.oi, j - s.oj)];
+        double* out = net.p(i + s.oi, j + s.oj);
+        for (int k = 0; k < 3; ++k)
+            out[k] = 2 * b[k] - inner[k];
+    }
+}
+
+// The ring vertices beyond an inner side, from the quads across its edges.
+bool ring_beyond(const tri_mesh* m, control_net& net, const side_walk& s)
+{
+    for (int32_t t = 0; t < s.len; ++t)
+    {
+        const int32_t i = s.i0 + t * s.di, j = s.j0 + t * s.dj;
+        const int32_t a = net.at(i, j), b = net.at(i + s.di, j + s.dj);
+        // The quad beyond runs the edge against the bigpatch's own quad.
+        const int32_t x = s.forward ? b : a, y = s.forward ? a : b;
+        int32_t pos = 0;
+        const int32_t* q = find_quad_of_directed_edge(m, x, y, &pos);
+        if (!q)
+            return false;
+        const int32_t beyond_y = q[(pos + 2) & 3], beyond_x = q[(pos + 3) & 3];
+        net.at(i + s.oi, j + s.oj) = s.forward ? beyond_y : beyond_x;
+        net.at(i + s.di + s.oi, j + s.dj + s.oj) = s.forward ? beyond_x : beyond_y;
+    }
+    return true;
+}
+
+// The vertex diagonally across vertex c from the quad that holds a and b
+// besides c; -1 when there is none.
+int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b)
+{
+    for (int32_t x : {a, b})
+        for (int dir = 0; dir < 2; ++dir)
+        {
+            int32_t pos = 0;
+            const int32_t* q = find_quad_of_directed_edge(m, dir ? x : c, dir ? c : x, &pos);
+            if (!q)
+                continue;
+            const int32_t other = x == a ? b : a;
+            for (int k = 0; k < 4; ++k)
+                if (q[k] == c && (q[(k + 1) & 3] == other || q[(k + 3) & 3] == other))
+                    return q[(k + 2) & 3];
+        }
+    return -1;
+}
+
+bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
+{
+    const int32_t lu = b.closure >= CLOSURE_ROWS ? b.cols : b.cols + 1;
+    const int32_t lv = b.closure == CLOSURE_BOTH ? b.rows : b.rows + 1;
+    for (int32_t r = 0; r < b.rows; ++r)
+        for (int32_t c = 0; c < b.cols; ++c)
+        {
+            const int32_t k = grid_quad_orientation(m, b, r, c);
+            if (k < 0)
+                return false;
+            const int32_t* q = m->quads[b.grid[int64_t(r) * b.cols + c]];
+            const int32_t corner[4][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}};
+            for (int i = 0; i < 4; ++i)
+                net.at(net.ou + corner[i][0] % lu, net.ov + corner[i][1] % lv) = q[(k + i) & 3];
+        }
+    return true;
+}
+} // namespace
+
+iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index,
+                                          bool* invalid)
+{
+    *invalid = false;
+    control_net net;
+    const bool open_u = b.closure == CLOSURE_OPEN, open_v = b.closure != CLOSURE_BOTH;
+    net.nu = open_u ? b.cols + 3 : b.cols;
+    net.nv = open_v ? b.rows + 3 : b.rows;
+    net.ou = open_u ? 1 : 0;
+    net.ov = open_v ? 1 : 0;
+    if (!net.index.resize(size_t(net.nu) * size_t(net.nv), -1) || !net.point.resize(3 * net.index.size(), 0))
+        return nullptr;
+    // A side that leaves the mesh part-way, or one whose ring cannot be
+    // found, drops this bigpatch only.
+    const auto fail = [&](int line, bool ring)
+    {
+        if (ring)
+            print_warning_line(topology_caller, line, "topology around bigpatch %d is invalid", index);
+        else
+            print_warning_line(topology_caller, line, "Invalid boundary topology");
+        *invalid = true;
+        return nullptr;
+    };
+    if (!fill_lattice(mesh, b, net))
+        return fail(110059, true);
+    // Sides: first row, last row, first column, last column.
+    const int32_t u1 = net.ou + (open_u ? b.cols : b.cols - 1), v1 = net.ov + b.rows;
+    const int32_t ulen = open_u ? b.cols : b.cols - 1;
+    const side_walk sides[4] = {
+        {net.ou, net.ov, 1, 0, ulen, 0, -1, true},
+        {net.ou, v1, 1, 0, ulen, 0, 1, false},
+        {net.ou, net.ov, 0, 1, b.rows, -1, 0, false},
+        {u1, net.ov, 0, 1, b.rows, 1, 0, true},
+    };
+    const bool open_side[4] = {open_v, open_v, open_u, open_u};
+    side_state state[4] = {SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE};
+    static const int scan_lines[4] = {110059, 110073, 110087, 110098};
+    for (int s = 0; s < 4; ++s)
+        if (open_side[s] && (state[s] = classify(mesh, net, sides[s])) == SIDE_BROKEN)
+            return fail(scan_lines[s], false);
+    if ((state[0] == SIDE_ON_BOUNDARY || state[1] == SIDE_ON_BOUNDARY) &&
+        (state[2] == SIDE_ON_BOUNDARY || state[3] == SIDE_ON_BOUNDARY))
+        return fail(110109, false);
+    static const int ring_lines[4] = {110139, 110274, 110340, 110208};
+    for (int s = 0; s < 4; ++s)
+    {
+        if (!open_side[s] || state[s] != SIDE_INSIDE)
+            continue;
+        const bool ok = ring_beyond(mesh, net, sides[s]);
+        if (!ok)
+            return fail(ring_lines[s], true);
+    }
+    for (int32_t j = 0; j < net.nv; ++j)
+        for (int32_t i = 0; i < net.nu; ++i)
+            if (net.at(i, j) >= 0)
+                std::copy(mesh->verts[net.at(i, j)], mesh->verts[net.at(i, j)] + 3, net.p(i, j));
+    for (int s = 0; s < 4; ++s)
+        if (open_side[s] && state[s] == SIDE_ON_BOUNDARY)
+            reflect_side(mesh, net, sides[s]);
+    if (open_u && open_v)
+    {
+        // Ring corners: (i, j) with the steps (di, dj) into the net; the row
+        // side and the column side meeting there.
+        const int32_t corners[4][6] = {{0, 0, 1, 1, 0, 2},
+                                       {net.nu - 1, 0, -1, 1, 0, 3},
+                                       {net.nu - 1, net.nv - 1, -1, -1, 1, 3},
+                                       {0, net.nv - 1, 1, -1, 1, 2}};
+        static const int corner_lines[4] = {110409, 110458, 110507, 110556};
+        for (int k = 0; k < 4; ++k)
+        {
+            const int32_t i = corners[k][0], j = corners[k][1], di = corners[k][2], dj = corners[k][3];
+            const side_state row = state[corners[k][4]], col = state[corners[k][5]];
+            double* out = net.p(i, j);
+            if (row == SIDE_INSIDE && col == SIDE_INSIDE)
+            {
+                const int32_t d =
+                    diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj));
+                if (d < 0)
+                    return fail(corner_lines[k], true);
+                net.at(i, j) = d;
+                std::copy(mesh->verts[d], mesh->verts[d] + 3, out);
+                continue;
+            }
+            // Continue the ring of the inner side across the boundary.
+            const bool along_column = row == SIDE_ON_BOUNDARY;
+            const double* p1 = along_column ? net.p(i, j + dj) : net.p(i + di, j);
+            const double* p2 = along_column ? net.p(i, j + 2 * dj) : net.p(i + 2 * di, j);
+            for (int c = 0; c < 3; ++c)
+                out[c] = 2 * p1[c] - p2[c];
+        }
+    }
+    const int32_t K1 = open_u ? net.nu - 1 : net.nu + 2, K2 = open_v ? net.nv - 1 : net.nv + 2;
+    iges_bspline_sfc* s = bspline_sfc_new(K1, K2, 3, 3);
+    if (!s)
+        return nullptr;
+    s->PROP1 = s->PROP4 = open_u ? 0 : 1;
+    s->PROP2 = s->PROP5 = open_v ? 0 : 1;
+    for (int32_t i = 0; i < K1 + 5; ++i)
+        s->S[i] = i;
+    for (int32_t i = 0; i < K2 + 5; ++i)
+        s->T[i] = i;
+    for (int32_t j = 0; j <= K2; ++j)
+        for (int32_t i = 0; i <= K1; ++i)
+        {
+            double* c = s->ctrl[size_t(i) + size_t(K1 + 1) * size_t(j)];
+            std::copy(net.p(i % net.nu, j % net.nv), net.p(i % net.nu, j % net.nv) + 3, c);
+            c[3] = 1;
+        }
+    return s;
+}
+
+iges_bspline_sfc* bezier_record(double* const* patch)
+{
+    const uint64_t ncoord = hvec_size(patch);
+    if (ncoord < 3 || !patch[0])
+        return nullptr;
+    const int32_t m = int32_t(hvec_header_of(patch[0])->extra1),
+                  n = int32_t(hvec_header_of(patch[0])->extra2);
+    iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
+    if (!s)
+        return nullptr;
+    s->PROP3 = ncoord == 3 ? 1 : 0;
+    for (int32_t i = 0; i <= m; ++i)
+        s->S[i] = 0, s->S[i + m + 1] = 1;
+    for (int32_t i = 0; i <= n; ++i)
+        s->T[i] = 0, s->T[i + n + 1] = 1;
+    // Power form to Bernstein form, one direction at a time: the control
+    // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
+    // over p <= i, q <= j, with a(p, q) the coefficient of u^p v^q (entry
+    // q (m + 1) + m - p).
+    lib_array<double> along_u, ratio_u, ratio_v;
+    if (!along_u.resize(size_t(m + 1) * size_t(n + 1)) || !ratio_u.resize(size_t(m + 1) * size_t(m + 1), 0) ||
+        !ratio_v.resize(size_t(n + 1) * size_t(n + 1), 0))
+    {
+        iges_bspline_sfc_free(s);
+        return nullptr;
+    }
+    for (int32_t i = 0; i <= m; ++i)
+        for (int32_t p = 0; p <= i; ++p)
+            ratio_u[size_t(i * (m + 1) + p)] = binomial(i, p) / binomial(m, p);
+    for (int32_t j = 0; j <= n; ++j)
+        for (int32_t q = 0; q <= j; ++q)
+            ratio_v[size_t(j * (n + 1) + q)] = binomial(j, q) / binomial(n, q);
+    const uint64_t used = std::min<uint64_t>(ncoord, 4);
+    for (uint64_t c = 0; c < used; ++c)
+    {
+        for (int32_t q = 0; q <= n; ++q)
+            for (int32_t i = 0; i <= m; ++i)
+            {
+                double sum = 0;
+                for (int32_t p = 0; p <= i; ++p)
+                    sum += ratio_u[size_t(i * (m + 1) + p)] * patch[c][q * (m + 1) + m - p];
+                along_u[size_t(q * (m + 1) + i)] = sum;
+            }
+        for (int32_t j = 0; j <= n; ++j)
+            for (int32_t i = 0; i <= m; ++i)
+            {
+                double sum = 0;
+                for (int32_t q = 0; q <= j; ++q)
+                    sum += ratio_v[size_t(j * (n + 1) + q)] * along_u[size_t(q * (m + 1) + i)];
+                s->ctrl[size_t(i) + size_t(m + 1) * size_t(j)][c] = sum;
+            }
+    }
+    for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
+    {
+        double* out = s->ctrl[k];
+        if (ncoord == 3)
+            out[3] = 1;
+        else
+            for (int c = 0; c < 3; ++c)
+                out[c] /= out[3];
+    }
+    return s;
+}
+
+int32_t bigpatch_value(const tri_mesh* mesh, const bigpatch& b, int32_t index, const int32_t* face_values)
+{
+    for (int32_t i = 0; i < b.rows * b.cols; ++i)
+    {
+        const int32_t f = mesh->quad_tris[b.grid[i]][0];
+        if (f >= 0 && face_values[f] >= 0)
+            return face_values[f];
+    }
+    print_warning("convert_quad_mesh_to_curved_surface(): couldn't find material index for patch %d\n",
+                  index);
+    return -1;
+}

@@ -1,0 +1,124 @@
+#include "conversion/crease_checks.h"
+
+#include "conversion/quad_topology.h"
+#include "conversion/subdivide_step.h"
+#include "mesh/mesh_check.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+
+namespace
+{
+enum vertex_kind : uint8_t
+{
+    plain_vertex = 0,
+    irregular_vertex = 1,
+    one_quad_corner = 2,
+};
+
+tri_mesh* refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map)
+{
+    int32_t* all = nullptr;
+    if (keep && mesh && mesh->numv > 0)
+    {
+        if (!(all = static_cast<int32_t*>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t)))))
+            return nullptr;
+        for (int32_t v = 0; v < mesh->numv; ++v)
+            all[v] = v;
+    }
+    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map);
+    shvec_free(all);
+    return out;
+}
+} // namespace
+
+int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES | CHECK_QUAD_TABLES,
+                        "quad_mesh_irregular_vertices_adjacent") ||
+        (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts)) || (mesh->nume > 0 && !mesh->edge_faces))
+        return -1;
+    const int32_t nquad = int32_t(hvec_size(mesh->quads));
+    lib_array<uint8_t> kind;
+    if (!kind.resize(size_t(mesh->numv), plain_vertex))
+        return -1;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const int32_t valence = vertex_quad_count(mesh, v, nquad);
+        if (vertex_on_boundary(mesh, v))
+            kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |
+                              (vertex_edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
+        else if (valence != 4)
+            kind[size_t(v)] = irregular_vertex;
+    }
+    const auto both = [&](int32_t a, int32_t b, uint8_t k)
+    { return (kind[size_t(a)] & kind[size_t(b)] & k) != 0; };
+    for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        const int32_t a = mesh->edges[e][0], b = mesh->edges[e][1];
+        if (both(a, b, irregular_vertex) || both(a, b, one_quad_corner))
+            return 1;
+    }
+    for (int32_t q = 0; q < nquad; ++q)
+    {
+        const int32_t* c = mesh->quads[q];
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[3] < 0)
+            continue;
+        if (both(c[0], c[2], irregular_vertex) || both(c[1], c[3], irregular_vertex))
+            return 1;
+    }
+    return 0;
+}
+
+tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t** face_map)
+{
+    return refine(mesh, nullptr, nullptr, keep, face_map);
+}
+
+tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image,
+                                            int32_t keep)
+{
+    return refine(mesh, faces, image, keep, nullptr);
+}
+
+int32_t* face_map_compose(int32_t* first, const int32_t* second)
+{
+    if (!second)
+        return first;
+    const uint64_t n = shvec_size(second), nfirst = shvec_size(first);
+    auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+    if (out)
+        for (uint64_t i = 0; i < n; ++i)
+            out[i] = !first                                           ? second[i]
+                     : second[i] < 0 || uint64_t(second[i]) >= nfirst ? -1
+                                                                      : first[second[i]];
+    shvec_free(first);
+    return out;
+}
+
+int32_t* tri_mesh_vertices_outside_faces(const tri_mesh* mesh, const int32_t* faces)
+{
+    if (!tri_mesh_check(mesh, 0, "tri_mesh_vertices_outside_faces"))
+        return nullptr;
+    lib_array<uint8_t> unused;
+    if (!unused.resize(size_t(mesh->numv), 1))
+        return nullptr;
+    for (uint64_t i = 0; i < shvec_size(faces); ++i)
+    {
+        if (faces[i] < 0 || faces[i] >= mesh->numf)
+            return nullptr;
+        for (int k = 0; k < 3; ++k)
+            if (mesh->faces[faces[i]][k] >= 0)
+                unused[size_t(mesh->faces[faces[i]][k])] = 0;
+    }
+    const auto n = uint64_t(std::count(unused.begin(), unused.end(), uint8_t(1)));
+    auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+    if (!out)
+        return nullptr;
+    uint64_t k = 0;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        if (unused[size_t(v)])
+            out[k++] = v;
+    return out;
+}

@@ -1,0 +1,342 @@
+#include "conversion/ex_vertex_surfaces.h"
+
+#include "conversion/bigpatch_surfaces.h"
+#include "conversion/bspline_knot_join.h"
+#include "conversion/coefficient_nets.h"
+#include "conversion/ex_patches.h"
+#include "conversion/patch_grid_bspline.h"
+#include "conversion/quad_bicubic_patch.h"
+#include "conversion/quad_region.h"
+#include "conversion/quad_topology.h"
+#include "numerics/bipoly.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "surfaces/coeff_patch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+surface_output::~surface_output()
+{
+    for (iges_bspline_sfc* s : records_)
+        iges_bspline_sfc_free(s);
+}
+
+bool surface_output::add(iges_bspline_sfc* record, int32_t value)
+{
+    if (!records_.push_back(record))
+    {
+        iges_bspline_sfc_free(record);
+        return false;
+    }
+    if (!values_.push_back(value))
+    {
+        records_.truncate(records_.size() - 1);
+        iges_bspline_sfc_free(record);
+        return false;
+    }
+    return true;
+}
+
+bool surface_output::append(surface_output& other)
+{
+    if (!records_.reserve(records_.size() + other.size()) || !values_.reserve(values_.size() + other.size()))
+        return false;
+    for (size_t i = 0; i < other.size(); ++i)
+    {
+        records_.push_back(other.records_[i]);
+        values_.push_back(other.values_[i]);
+    }
+    other.records_.clear();
+    other.values_.clear();
+    return true;
+}
+
+bool surface_output::release(iges_bspline_sfc*** records, int32_t** values)
+{
+    auto r = static_cast<iges_bspline_sfc**>(shvec_new(records_.size(), sizeof(iges_bspline_sfc*)));
+    auto v = values ? static_cast<int32_t*>(shvec_new(values_.size(), sizeof(int32_t))) : nullptr;
+    if (!r || (values && !v))
+    {
+        shvec_free(r);
+        shvec_free(v);
+        return false;
+    }
+    std::copy(records_.begin(), records_.end(), r);
+    if (v)
+        std::copy(values_.begin(), values_.end(), v);
+    records_.clear();
+    values_.clear();
+    *records = r;
+    if (values)
+        *values = v;
+    return true;
+}
+
+namespace
+{
+int32_t quad_value(const ex_inputs& in, int32_t q)
+{
+    const int32_t f = in.mesh->quad_tris[q][0];
+    return in.face_values && f >= 0 ? std::max(in.face_values[f], -1) : -1;
+}
+
+// A net of degrees (du, dv) holding the coefficients of p up to those
+// degrees; null when memory runs out.
+double* bipoly_resized(const double* p, int du, int dv)
+{
+    double* out = bipoly_new(du, dv);
+    if (!out)
+        return nullptr;
+    const int pu = bipoly_degree_u(p), pv = bipoly_degree_v(p);
+    for (int b = 0; b <= std::min(pv, dv); ++b)
+        for (int a = 0; a <= std::min(pu, du); ++a)
+            out[b * (du + 1) + du - a] = p[b * (pu + 1) + pu - a];
+    return out;
+}
+
+// A copy of the patch with every net raised to at least degree 6 and
+// re-parametrised by the map of the unit square that takes its corners
+// (0,0), (1,0), (1,1), (0,1) to the patch's corners sigma[0..3]; degrees
+// are kept at 6.  Null when memory runs out.
+double** oriented_patch(double* const* patch, const int sigma[4])
+{
+    static const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const double* c0 = corner[sigma[0]];
+    const double* c1 = corner[sigma[1]];
+    const double* c3 = corner[sigma[3]];
+    auto out = static_cast<double**>(hvec_new(3, sizeof(double*)));
+    if (!out)
+        return nullptr;
+    for (int c = 0; c < 3; ++c)
+        out[c] = nullptr;
+    for (int c = 0; c < 3; ++c)
+    {
+        double* raised = bipoly_resized(patch[c], 6, 6);
+        if (sigma[0] == 0 && sigma[1] == 1 && sigma[3] == 3)
+        {
+            // No turn: the raised net is the result.
+            if (!(out[c] = raised))
+            {
+                patch_free(out);
+                return nullptr;
+            }
+            continue;
+        }
+        double* moved = raised ? bipoly_affine_substitute(raised, c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
+                                                          c1[1] - c0[1], c3[1] - c0[1])
+                               : nullptr;
+        out[c] = moved ? bipoly_resized(moved, 6, 6) : nullptr;
+        hvec_free(raised);
+        hvec_free(moved);
+        if (!out[c])
+        {
+            patch_free(out);
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+// The map of the unit square that puts the patch's corners nearest to the
+// four points (in the order (0,0), (1,0), (1,1), (0,1)): one of the four
+// quarter turns, or of their mirror images when the patch runs the other
+// way round.
+void nearest_corner_map(double* const* patch, const double target[4][3], int sigma[4])
+{
+    static const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    double at[4][3];
+    for (int i = 0; i < 4; ++i)
+        coeff_patch_eval(at[i], patch, nullptr, nullptr, corner[i][0], corner[i][1]);
+    double best = INFINITY;
+    for (int mirror = 0; mirror < 2; ++mirror)
+        for (int t = 0; t < 4; ++t)
+        {
+            double sum = 0;
+            int s[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                s[i] = mirror ? (t - i + 4) % 4 : (t + i) % 4;
+                sum += std::hypot(at[s[i]][0] - target[i][0], at[s[i]][1] - target[i][1],
+                                  at[s[i]][2] - target[i][2]);
+            }
+            if (sum < best)
+            {
+                best = sum;
+                std::copy(s, s + 4, sigma);
+            }
+        }
+}
+// The diagonal of the control points' bounding box.
+double net_extent(const iges_bspline_sfc* s)
+{
+    double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int64_t i = 0; i < int64_t(s->K1 + 1) * (s->K2 + 1); ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[k] = std::min(lo[k], s->ctrl[i][k]);
+            hi[k] = std::max(hi[k], s->ctrl[i][k]);
+        }
+    return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
+} // namespace
+
+bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered)
+{
+    tri_mesh* m = in.mesh;
+    lib_array<uint8_t> extraordinary;
+    if (!extraordinary.resize(size_t(m->numv), 0))
+        return false;
+    for (int32_t v = 0; v < m->numv; ++v)
+        extraordinary[size_t(v)] = shvec_size(m->vert_verts[v]) > 0 && in.quad_class[v] >= 0 &&
+                                   in.valence[v] != 4 && !vertex_on_boundary(m, v);
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        if (!extraordinary[size_t(v)])
+            continue;
+        errno = 0;
+        int32_t* quads = quads_at_vertex(m, v);
+        if (!quads)
+        {
+            if (errno == ENOMEM)
+                return false;
+            continue;
+        }
+        bool alone = true;
+        for (uint64_t i = 0; i < shvec_size(quads) && alone; ++i)
+            for (int k = 0; k < 4; ++k)
+                alone =
+                    alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
+        double*** set =
+            alone ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table) : nullptr;
+        if (alone && !set)
+        {
+            if (errno == ENOMEM)
+            {
+                shvec_free(quads);
+                return false;
+            }
+            print_warning("couldn't compute extraordinary patches around vertex %d\n", v);
+        }
+        bool ok = true;
+        for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
+        {
+            iges_bspline_sfc* record = bezier_record(set[t]);
+            ok = record && out.add(record, quad_value(in, quads[t]));
+            if (ok)
+                covered[size_t(quads[t])] = 1;
+        }
+        patch_set_free(set);
+        shvec_free(quads);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+ex_patch_cache::~ex_patch_cache()
+{
+    for (double*** set : sets_)
+        patch_set_free(set);
+}
+
+bool ex_patch_cache::init(int32_t numv)
+{
+    return sets_.resize(size_t(numv), nullptr) && tried_.resize(size_t(numv), 0);
+}
+
+double*** ex_patch_cache::get(const ex_inputs& in, int32_t v)
+{
+    if (!tried_[size_t(v)])
+    {
+        tried_[size_t(v)] = 1;
+        sets_[size_t(v)] = create_ex_patches(in.mesh, v, in.excluded_vertices, in.excluded_faces, in.table);
+    }
+    return sets_[size_t(v)];
+}
+
+int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cache& cache,
+                            iges_bspline_sfc** surface)
+{
+    *surface = nullptr;
+    tri_mesh* m = in.mesh;
+    const int32_t n = b.rows * b.cols;
+    auto slots = static_cast<double***>(lib_calloc(size_t(n), sizeof(double**)));
+    if (!slots)
+        return EX_SURFACE_FAILED;
+    int32_t result = EX_SURFACE_MADE;
+    const int32_t corner_slot[4] = {0, b.cols - 1, n - 1, (b.rows - 1) * b.cols};
+    int32_t corners[4];
+    if (get_corner_vi(m, b.grid, b.rows, b.cols, corners) != 0)
+        result = EX_SURFACE_NONE;
+    for (int k = 0; k < 4 && result == EX_SURFACE_MADE; ++k)
+    {
+        const int32_t v = corners[k], slot = corner_slot[k];
+        if (slots[slot] || in.valence[v] == 4)
+            continue;
+        errno = 0;
+        double*** set = cache.get(in, v);
+        int32_t* quads = set ? quads_at_vertex(m, v) : nullptr;
+        if (!set || !quads)
+        {
+            if (errno != ENOMEM)
+                print_warning(
+                    "convert_quadmesh_to_curved_surface(): error creating ex patches at vertex %d\n", v);
+            shvec_free(quads);
+            result = EX_SURFACE_FAILED;
+            break;
+        }
+        const int32_t q = b.grid[slot];
+        const int32_t* at = std::find(quads, quads + shvec_size(quads), q);
+        const uint64_t t = uint64_t(at - quads);
+        shvec_free(quads);
+        if (t >= hvec_size(set))
+        {
+            result = EX_SURFACE_NONE;
+            break;
+        }
+        // The grid-oriented corners of the quad, top-left first.
+        const int32_t o = grid_quad_orientation(m, b, slot / b.cols, slot % b.cols);
+        double target[4][3];
+        for (int i = 0; i < 4; ++i)
+            std::copy(m->verts[m->quads[q][(o + i) & 3]], m->verts[m->quads[q][(o + i) & 3]] + 3, target[i]);
+        int sigma[4];
+        nearest_corner_map(set[t], target, sigma);
+        if (!(slots[slot] = oriented_patch(set[t], sigma)))
+            result = EX_SURFACE_FAILED;
+    }
+    static const int identity[4] = {0, 1, 2, 3};
+    for (int32_t i = 0; i < n && result == EX_SURFACE_MADE; ++i)
+    {
+        if (slots[i])
+            continue;
+        const int32_t o = grid_quad_orientation(m, b, i / b.cols, i % b.cols);
+        errno = 0;
+        double** cubic = o < 0 ? nullptr : quad_bicubic_patch(m, b.grid[i], o, 0, in.adjacency);
+        if (!cubic)
+        {
+            result = errno == ENOMEM ? EX_SURFACE_FAILED : EX_SURFACE_NONE;
+            break;
+        }
+        slots[i] = oriented_patch(cubic, identity);
+        patch_free(cubic);
+        if (!slots[i])
+            result = EX_SURFACE_FAILED;
+    }
+    if (result == EX_SURFACE_MADE && !(*surface = patch_grid_to_bspline_sfc(slots, b.rows, b.cols)))
+        result = EX_SURFACE_FAILED;
+    // Neighbouring patches share their borders: their Bezier pieces become
+    // one C0 spline.
+    if (result == EX_SURFACE_MADE && bspline_sfc_join_c0_knots(*surface, 1e-9 * net_extent(*surface)) != 0)
+    {
+        iges_bspline_sfc_free(*surface);
+        *surface = nullptr;
+        result = EX_SURFACE_FAILED;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        patch_free(slots[i]);
+    lib_free(slots);
+    return result;
+}

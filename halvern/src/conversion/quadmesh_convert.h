@@ -1,0 +1,42 @@
+// Conversion of one all-quad mesh into B-spline surfaces: bigpatches of
+// regular quads become uniform bicubic surfaces; the quads around
+// extraordinary vertices get degree-6 patches, as Bezier records
+// (bigpatch type 0) or joined into their bigpatches' surfaces (type 1).
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// Progress callback: (done, total); a non-zero answer cancels.
+using quad_progress_fn = int32_t (*)(int32_t done, int32_t total);
+
+// Converts the mesh (its triangles paired into quads) with bigpatch type 0
+// or 1.  excluded_vertices
+// seed no bigpatch and get no patch; excluded_faces are kept out of the
+// neighbourhoods of extraordinary vertices (both ascending shvecs, or
+// null).  Progress runs from progress_base to progress_base +
+// progress_range, reported with progress_total.  With face_values (one per
+// triangle; negative: none), *surface_values receives one value per
+// surface.  The mesh keeps its quads in canonical order, its edge table and
+// face_quads; its surface data, colours, values and vectors are released.
+//
+// Result: an shvec of records, owned by the caller; null on failure, when
+// no surface could be made, or on a cancel (everything built is released).
+// Quads that get no surface are named in a warning.
+iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int32_t* excluded_vertices,
+                                                      const int32_t* excluded_faces, int32_t bigpatch_type,
+                                                      quad_progress_fn progress_cb, int32_t progress_base,
+                                                      int32_t progress_range, int32_t progress_total,
+                                                      const int32_t* face_values, int32_t** surface_values);
+
+// The same conversion with bigpatch type 0, handed out as polynomial patches:
+// an hvec of patch records (three coefficient nets x, y, z over [0, 1]^2,
+// conversion/coefficient_nets.h), one per quad of each bicubic surface (its
+// knot span) and one per extraordinary patch, in the records' order;
+// *surface_values (with face_values) one value per patch.  Null as above.
+double*** convert_quadmesh_to_coefficient_patches(tri_mesh* mesh, const int32_t* excluded_vertices,
+                                                  const int32_t* excluded_faces, quad_progress_fn progress_cb,
+                                                  int32_t progress_base, int32_t progress_range,
+                                                  int32_t progress_total, const int32_t* face_values,
+                                                  int32_t** surface_values);

@@ -1,0 +1,155 @@
+#include "conversion/vertex_fans.h"
+
+#include "conversion/neighbour_prune.h"
+#include "mesh/mesh_check.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+
+namespace
+{
+int32_t position_in_face(const int32_t f[3], int32_t v)
+{
+    return f[0] == v ? 0 : f[1] == v ? 1 : f[2] == v ? 2 : -1;
+}
+
+// The corner after v (step 1) or before v (step 2) in face f.
+int32_t corner_from(const tri_mesh* m, int32_t f, int32_t v, int step)
+{
+    const int32_t k = position_in_face(m->faces[f], v);
+    return m->faces[f][(k + step) % 3];
+}
+
+// The face beyond the side (v, c) of face f: the other face of that edge,
+// or, across a quad diagonal (no edge), the other of the first two faces of
+// v that contain c.  -1 when there is none.
+int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
+{
+    const int32_t e = tri_mesh_find_edge(m, v, c);
+    if (e >= 0)
+    {
+        const int32_t other = m->edge_faces[e][0] == f ? m->edge_faces[e][1] : m->edge_faces[e][0];
+        return other == f ? -1 : other;
+    }
+    const int32_t* faces = m->vert_faces[v];
+    int32_t found = 0;
+    for (uint64_t i = 0; i < shvec_size(faces) && found < 2; ++i)
+    {
+        if (position_in_face(m->faces[faces[i]], c) < 0)
+            continue;
+        ++found;
+        if (faces[i] != f)
+            return faces[i];
+    }
+    return -1;
+}
+
+// Replaces every neighbour list by the sorted other corners of v's faces.
+bool rebuild_neighbours(tri_mesh* m)
+{
+    lib_array<int32_t> corners;
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        corners.clear();
+        const int32_t* faces = m->vert_faces[v];
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (m->faces[faces[i]][k] != v && !corners.push_back(m->faces[faces[i]][k]))
+                    return false;
+        std::sort(corners.begin(), corners.end());
+        const size_t n = size_t(std::unique(corners.begin(), corners.end()) - corners.begin());
+        auto list = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+        if (!list)
+            return false;
+        std::copy(corners.begin(), corners.begin() + n, list);
+        shvec_free(m->vert_verts[v]);
+        m->vert_verts[v] = list;
+    }
+    return true;
+}
+
+bool in_list(const lib_array<int32_t>& list, int32_t f)
+{
+    return std::find(list.begin(), list.end(), f) != list.end();
+}
+
+// Orders the faces and neighbours of one vertex.
+bool order_vertex(tri_mesh* m, int32_t v, lib_array<int32_t>& forward, lib_array<int32_t>& backward)
+{
+    int32_t* faces = m->vert_faces[v];
+    const uint64_t n = shvec_size(faces);
+    forward.clear();
+    backward.clear();
+    const int32_t f0 = faces[0];
+    if (!forward.push_back(f0))
+        return false;
+    bool open = false;
+    for (int32_t f = f0; forward.size() < n;)
+    {
+        const int32_t next = face_across(m, v, f, corner_from(m, f, v, 2));
+        if (next < 0)
+            open = true;
+        if (next < 0 || next == f0 || in_list(forward, next))
+            break;
+        if (!forward.push_back(next))
+            return false;
+        f = next;
+    }
+    for (int32_t f = f0; open && forward.size() + backward.size() < n;)
+    {
+        const int32_t next = face_across(m, v, f, corner_from(m, f, v, 1));
+        if (next < 0 || in_list(forward, next) || in_list(backward, next))
+            break;
+        if (!backward.push_back(next))
+            return false;
+        f = next;
+    }
+    // Farthest of the second walk first, then f0 and the first walk, then
+    // any face of another fan in its old order.
+    lib_array<int32_t> ordered;
+    if (!ordered.reserve(size_t(n)))
+        return false;
+    for (size_t i = backward.size(); i-- > 0;)
+        ordered.push_back(backward[i]);
+    for (int32_t f : forward)
+        ordered.push_back(f);
+    for (uint64_t i = 0; i < n; ++i)
+        if (!in_list(ordered, faces[i]))
+            ordered.push_back(faces[i]);
+    std::copy(ordered.begin(), ordered.end(), faces);
+
+    int32_t* nbrs = m->vert_verts[v];
+    const uint64_t len = shvec_size(nbrs);
+    uint64_t k = 0;
+    if (k < len)
+        nbrs[k++] = corner_from(m, faces[0], v, 1);
+    if (k < len)
+        nbrs[k++] = corner_from(m, faces[0], v, 2);
+    for (uint64_t i = 1; i < n && k < len; ++i)
+        nbrs[k++] = corner_from(m, faces[i], v, 2);
+    return true;
+}
+} // namespace
+
+int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES,
+                        "tri_mesh_order_vertex_fans") ||
+        (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts || (mesh->nume > 0 && !mesh->edge_faces))))
+        return -1;
+    const bool rebuilt = !(mesh->flags & TM_STALE_NBRS);
+    // Marked first: lists left half rebuilt by a failure hold diagonals.
+    mesh->flags |= TM_STALE_NBRS;
+    if (rebuilt && !rebuild_neighbours(mesh))
+        return -1;
+    lib_array<int32_t> forward, backward;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        if (shvec_size(mesh->vert_faces[v]) > 1 && !order_vertex(mesh, v, forward, backward))
+            return -1;
+    if (rebuilt)
+        tri_mesh_prune_neighbours(mesh);
+    return 0;
+}
