@@ -6,6 +6,7 @@
 #include "kernel/ClosedExtension.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
+#include "kernel/PeriodicInterpolation.h"
 #include "runtime/PolylineAlgorithms.h"
 #include "runtime/Units.h"
 
@@ -269,6 +270,14 @@ IwBSplineCurve* NLibInterpolateCurve(const BasePoint3D<double>* points, const Ba
             p.push_back(p.front());
             if (tangents)
                 d.push_back(d.front());
+        }
+        // A closed cubic passes exactly through every point as a periodic spline; other closed forms come
+        // from an interpolation of the list extended round the seam, closed afterwards.
+        if (degree == 3 && !tangents)
+        {
+            if (t.empty() && !Parameterize(p.data(), p.size(), type, t))
+                return nullptr;
+            return InterpolatePeriodicCubic(p, t);
         }
         extra = static_cast<std::size_t>(degree) + 4;
         const std::size_t given = p.size();

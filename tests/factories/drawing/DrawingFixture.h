@@ -10,7 +10,9 @@
 #include "objects/CurveSegment.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "script/CoordinateFrameOM.h"
+#include "script/PickedPointOM.h"
 #include "script/PointOM.h"
+#include "script/Variant.h"
 
 #include <string>
 #include <vector>
