@@ -99,6 +99,9 @@ void ConicFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     }
     AddUILine({start, apex});
     AddUILine({end, apex});
+    // With the apex on the line through the ends, the "conic" would be a straight line: none is made.
+    if (!((start - apex).Cross(end - apex).LengthSq() > 1e-24 * (start - apex).LengthSq() * (end - apex).LengthSq()))
+        return;
     double rho = 0;
     IwBSplineCurve* conic = GetFiniteDoubleInput(*this, 4, rho) ? CreateRhoConic(start, end, apex, rho) : nullptr;
     if (!conic)
