@@ -34,6 +34,11 @@ bool GetFiniteFrameInput(const GeometryFactoryBase& factory, size_t index, BaseP
     return true;
 }
 
+BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point)
+{
+    return point - frame.zaxis * (point - frame.origin).Dot(frame.zaxis);
+}
+
 bool AppendCurve(Curve* curve, GeometryFactoryBase::ObjectVector& created)
 {
     const CRefPtr<Curve> held(curve);

@@ -43,6 +43,9 @@ bool GetFinitePointInput(const GeometryFactoryBase& factory, size_t index, BaseP
 bool GetFiniteDoubleInput(const GeometryFactoryBase& factory, size_t index, double& value);
 bool GetFiniteFrameInput(const GeometryFactoryBase& factory, size_t index, BaseParamPlane<double>& frame);
 
+// The point moved along the frame's z axis into the frame's plane.
+BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point);
+
 // Appends the curve when it was made and every control point is finite; a curve refused is released.
 bool AppendCurve(Curve* curve, GeometryFactoryBase::ObjectVector& created);
 // The same for a kernel curve, which is wrapped in a new curve object (and taken over either way).

@@ -27,12 +27,6 @@ constexpr GeometryFactoryBase::InputData c_Inputs[] = {
     {FactoryInput_String, L"Mode"},                 {FactoryInput_Bool, L"Reverse twist"}};
 
 const bool c_Registered = RegisterDrawingFactory<HelixFactory>();
-
-// The point moved along the unit normal into the plane.
-BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& plane, const BasePoint3D<double>& point)
-{
-    return point - plane.zaxis * (point - plane.origin).Dot(plane.zaxis);
-}
 } // namespace
 
 IwBSplineCurve* CreateHelix(const BasePoint3D<double>& base, const BasePoint3D<double>& end,

@@ -28,12 +28,6 @@ bool GetSideCount(const GeometryFactoryBase& factory, int& sides)
 {
     return factory.GetIntInput(2, sides) && sides >= 3 && sides <= c_MaxPolygonSides;
 }
-
-// The point moved along the frame's z axis into its plane.
-BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point)
-{
-    return point - frame.zaxis * (point - frame.origin).Dot(frame.zaxis);
-}
 } // namespace
 
 bool GetPolygonInputs(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame, double& radius, int& sides)
