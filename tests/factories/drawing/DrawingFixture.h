@@ -48,19 +48,24 @@ protected:
     }
 
     // The factory's calculation, without the document.
-    static GeometryFactoryBase::ObjectVector Calculate(GeometryFactoryBase* factory)
+    static GeometryFactoryBase::ObjectVector Calculate(GeometryFactoryBase* factory) { return CalculateOf(factory); }
+    static CRefPtr<Curve> OneCurve(GeometryFactoryBase* factory) { return OneCurveOf(factory); }
+
+public:
+    static GeometryFactoryBase::ObjectVector CalculateOf(GeometryFactoryBase* factory)
     {
         GeometryFactoryBase::ObjectVector removed, created;
         factory->ProcessObjects(removed, created);
         return created;
     }
     // The one curve the calculation makes; null (and a failure) otherwise.
-    static CRefPtr<Curve> OneCurve(GeometryFactoryBase* factory)
+    static CRefPtr<Curve> OneCurveOf(GeometryFactoryBase* factory)
     {
-        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        const GeometryFactoryBase::ObjectVector created = CalculateOf(factory);
         EXPECT_EQ(1u, created.size());
         return created.size() == 1 ? CRefPtr<Curve>(CastToCurve(created.front())) : CRefPtr<Curve>();
     }
+protected:
     static std::vector<Point3> ControlPoints(const IwBSplineCurve* curve)
     {
         IwTArray<IwPoint3d> points;

@@ -25,7 +25,10 @@ const ScriptCase c_Scripts[] = {
     {L"EllipseDiameter", L"ellipsediameter", false}, {L"EllipseCorner", L"ellipsecorner", true},
     {L"Polygon", L"polygon", true},   {L"PolygonEdge", L"polygonedge", true},
     {L"PolygonStar", L"polygonstar", true}, {L"Helix", L"helix", true},
-    {L"Conic", L"conic", true},
+    {L"Conic", L"conic", true},       {L"Circle", L"circle", true},
+    {L"CircleDiameter", L"circlediameter", true}, {L"Circle3Pt", L"circle3pt", false},
+    {L"Sphere", L"sphere", true},     {L"Cylinder", L"cylinder", true},
+    {L"Cone", L"cone", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
