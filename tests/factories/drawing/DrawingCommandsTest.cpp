@@ -57,6 +57,12 @@ const DrawingCase c_Cases[] = {
     {L"cylinder", L"f.setInput(1, topFrame(0, 0, 0)); f.setInput(3, 2); f.setInput(4, pt(0, 0, 5));",
      GeomObject_BRep},
     {L"cone", L"f.setInput(1, topFrame(0, 0, 0)); f.setInput(3, 2); f.setInput(4, pt(0, 0, 5));", GeomObject_BRep},
+    {L"rectangle", L"f.setInput(0, topFrame(0, 0, 0)); f.setInput(1, pt(2, 1, 0));", GeomObject_Curve},
+    {L"rectcenter", L"f.setInput(0, topFrame(0, 0, 0)); f.setInput(1, pt(2, 1, 0)); f.setInput(4, true);"
+                    L"f.setInput(6, 0.5);",
+     GeomObject_Curve},
+    {L"rect3pts", L"f.setInput(0, pt(0, 0, 0)); f.setInput(1, pt(3, 0, 0)); f.setInput(2, pt(1, 0, 2));",
+     GeomObject_Curve},
     {L"conic",
      L"f.setInput(0, pt(0, 0, 0)); f.setInput(1, pt(2, 0, 0)); f.setInput(2, pt(1, 1, 0)); f.setInput(4, 0.5);",
      GeomObject_Curve},

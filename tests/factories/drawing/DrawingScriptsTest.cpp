@@ -28,7 +28,8 @@ const ScriptCase c_Scripts[] = {
     {L"Conic", L"conic", true},       {L"Circle", L"circle", true},
     {L"CircleDiameter", L"circlediameter", true}, {L"Circle3Pt", L"circle3pt", false},
     {L"Sphere", L"sphere", true},     {L"Cylinder", L"cylinder", true},
-    {L"Cone", L"cone", true},
+    {L"Cone", L"cone", true},         {L"Rectangle", L"rectangle", true},
+    {L"RectCenter", L"rectcenter", true}, {L"Rect3Pts", L"rect3pts", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
