@@ -3,7 +3,6 @@
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/drawing/RectangleGeometry.h"
 #include "objects/Curve.h"
-#include "script/CoordinateFrameOM.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
 
@@ -108,31 +107,17 @@ QorVariant Rect3ptFactory::get_pointRadius()
 
 QorVariant Rect3ptFactory::get_rectFrame()
 {
-    BaseParamPlane<double> frame;
-    double width = 0, height = 0;
-    if (!GetRect3ptParams(*this, frame, width, height))
-        return static_cast<QorScriptable*>(nullptr);
-    return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+    return GetRect3ptFrame(*this);
 }
 
 QorVariant Rect3ptFactory::get_rectWidth()
 {
-    double width = 0;
-    if (GetFiniteDoubleInput(*this, 3, width))
-        return width;
-    BasePoint3D<double> a, b;
-    if (GetFinitePointInput(*this, 0, a) && GetFinitePointInput(*this, 1, b))
-        return a.DistanceTo(b);
-    return ThrowOperationFailed();
+    return GetRect3ptWidth(*this);
 }
 
 QorVariant Rect3ptFactory::get_rectHeight()
 {
-    BaseParamPlane<double> frame;
-    double width = 0, height = 0;
-    if (!GetRect3ptParams(*this, frame, width, height))
-        return ThrowOperationFailed();
-    return height;
+    return GetRect3ptHeight(*this);
 }
 
 // Offers the far corners of the squares on the first side as snap points while the third point is picked.

@@ -2,6 +2,9 @@
 
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/CurveConstructors.h"
+#include "script/CoordinateFrameOM.h"
+#include "script/MethodArgs.h"
+#include "script/Variant.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +138,35 @@ bool GetRect3ptParams(const GeometryFactoryBase& factory, BaseParamPlane<double>
     if (height == 0)
         height = e.Dot(y);
     return std::abs(width) >= 1e-12 && std::abs(height) >= 1e-12;
+}
+
+QorVariant GetRect3ptFrame(const GeometryFactoryBase& factory)
+{
+    BaseParamPlane<double> frame;
+    double width = 0, height = 0;
+    if (!GetRect3ptParams(factory, frame, width, height))
+        return static_cast<QorScriptable*>(nullptr);
+    return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+}
+
+QorVariant GetRect3ptWidth(const GeometryFactoryBase& factory)
+{
+    double width = 0;
+    if (GetFiniteDoubleInput(factory, 3, width))
+        return width;
+    BasePoint3D<double> a, b;
+    if (GetFinitePointInput(factory, 0, a) && GetFinitePointInput(factory, 1, b))
+        return a.DistanceTo(b);
+    return ThrowOperationFailed();
+}
+
+QorVariant GetRect3ptHeight(const GeometryFactoryBase& factory)
+{
+    BaseParamPlane<double> frame;
+    double width = 0, height = 0;
+    if (!GetRect3ptParams(factory, frame, width, height))
+        return ThrowOperationFailed();
+    return height;
 }
 
 Curve* CreateRect3ptLine(const GeometryFactoryBase& factory)

@@ -25,6 +25,11 @@ bool RoundRectRadiusFromPoint(BaseParamPlane<double> frame, double width, double
 // height (inputs 3 and 4).
 bool GetRect3ptParams(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame, double& width,
                       double& height);
+// Script values of the three-point form: its frame (a null object when it cannot be formed), the typed width
+// or else the distance from A to B, and its height; the last two throw "Operation failed" without them.
+QorVariant GetRect3ptFrame(const GeometryFactoryBase& factory);
+QorVariant GetRect3ptWidth(const GeometryFactoryBase& factory);
+QorVariant GetRect3ptHeight(const GeometryFactoryBase& factory);
 // The first side of the three-point form while C is missing, lengthened to a typed width; null otherwise.
 Curve* CreateRect3ptLine(const GeometryFactoryBase& factory);
 // The rectangle's curve, with rounded corners when "Rounded" (input rounded) is on and a radius above 1e-12

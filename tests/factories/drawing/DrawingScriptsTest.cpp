@@ -30,6 +30,9 @@ const ScriptCase c_Scripts[] = {
     {L"Sphere", L"sphere", true},     {L"Cylinder", L"cylinder", true},
     {L"Cone", L"cone", true},         {L"Rectangle", L"rectangle", true},
     {L"RectCenter", L"rectcenter", true}, {L"Rect3Pts", L"rect3pts", true},
+    {L"Plane", L"plane", true},       {L"PlaneCenter", L"planecenter", true},
+    {L"Plane3Pts", L"plane3pts", true}, {L"Box", L"box", true},
+    {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
