@@ -1,6 +1,7 @@
 #include "factories/drawing/ConicFactory.h"
 
 #include "factories/drawing/DrawingFactory.h"
+#include "factories/drawing/SnapTangents.h"
 #include "kernel/Conics.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
@@ -22,26 +23,14 @@ constexpr GeometryFactoryBase::InputData c_Inputs[] = {{FactoryInput_Point, L"St
 
 const bool c_Registered = RegisterDrawingFactory<ConicFactory>();
 
-// Snaps whose point says nothing about a tangent: none, "Origin", "Cen", "Pt" and "On srf".
-bool GivesTangent(ObjectSnap_Type kind)
-{
-    return kind != 0 && kind != 1 && kind != 5 && kind != 11 && kind != 14;
-}
-
 // The tangent line at a picked point: from the last of its snaps that lies on a curve segment.
 bool TangentLineOfPick(const PickedPoint& picked, BaseLine3D<double>& line)
 {
     bool found = false;
     for (OsnapPoint snap : picked.GetSnaps())
     {
-        if (!GivesTangent(snap.kind))
+        if (!SnapGivesTangent(snap.kind) || !CompleteSnapParameters(snap))
             continue;
-        if (snap.parameter == c_UnsetOsnapParameter || snap.otherParameter == c_UnsetOsnapParameter)
-        {
-            const auto complete = GetObjectSnapServices().calculateOsnapParameters;
-            if (!complete || !complete(snap))
-                continue;
-        }
         for (const auto& [object, parameter] : {std::pair(snap.object, snap.parameter),
                                                 std::pair(snap.otherObject, snap.otherParameter)})
         {

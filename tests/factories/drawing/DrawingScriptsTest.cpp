@@ -33,6 +33,8 @@ const ScriptCase c_Scripts[] = {
     {L"Plane", L"plane", true},       {L"PlaneCenter", L"planecenter", true},
     {L"Plane3Pts", L"plane3pts", true}, {L"Box", L"box", true},
     {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
+    {L"ArcCenter", L"arccenter", true}, {L"Arc3Pt", L"arc3pt", true},
+    {L"ArcContinue", L"arccontinue", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
