@@ -34,7 +34,7 @@ const ScriptCase c_Scripts[] = {
     {L"Plane3Pts", L"plane3pts", true}, {L"Box", L"box", true},
     {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
     {L"ArcCenter", L"arccenter", true}, {L"Arc3Pt", L"arc3pt", true},
-    {L"ArcContinue", L"arccontinue", true},
+    {L"ArcContinue", L"arccontinue", true}, {L"CircleTangent", L"circletangent", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
