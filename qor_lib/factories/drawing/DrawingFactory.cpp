@@ -39,6 +39,25 @@ BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& frame, const BasePoi
     return point - frame.zaxis * (point - frame.origin).Dot(frame.zaxis);
 }
 
+bool FrameFromThreePoints(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BasePoint3D<double>& c,
+                          BaseParamPlane<double>& frame)
+{
+    const BasePoint3D<double> d = b - a, e = c - a;
+    if (d.LengthSq() < 1e-24 || e.LengthSq() < 1e-24)
+        return false;
+    const BasePoint3D<double> x = d.Normalized();
+    BasePoint3D<double> n = x.Cross(e.Normalized());
+    if (n.LengthSq() < 1e-24)
+        return false;
+    n.Normalize();
+    BasePoint3D<double> y = n.Cross(x);
+    if (y.LengthSq() < 1e-24)
+        return false;
+    y.Normalize();
+    frame = {a, x, y, x.Cross(y)};
+    return true;
+}
+
 bool AppendCurve(Curve* curve, GeometryFactoryBase::ObjectVector& created)
 {
     const CRefPtr<Curve> held(curve);

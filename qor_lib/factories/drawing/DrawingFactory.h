@@ -46,6 +46,11 @@ bool GetFiniteFrameInput(const GeometryFactoryBase& factory, size_t index, BaseP
 // The point moved along the frame's z axis into the frame's plane.
 BasePoint3D<double> IntoPlane(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point);
 
+// The frame at a with x along a→b and y in the plane of the three points, towards c's side of the line ab.
+// False when points coincide or the three are collinear.
+bool FrameFromThreePoints(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BasePoint3D<double>& c,
+                          BaseParamPlane<double>& frame);
+
 // Appends the curve when it was made and every control point is finite; a curve refused is released.
 bool AppendCurve(Curve* curve, GeometryFactoryBase::ObjectVector& created);
 // The same for a kernel curve, which is wrapped in a new curve object (and taken over either way).

@@ -25,22 +25,9 @@ const bool c_Registered = RegisterDrawingFactory<EllipseFactory>() &&
 bool EllipseAxisFrame(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BasePoint3D<double>& p,
                       BaseParamPlane<double>& frame, double& secondRadius)
 {
-    const BasePoint3D<double> d = b - a, w = p - a;
-    if (d.LengthSq() < 1e-24 || w.LengthSq() < 1e-24)
+    if (!FrameFromThreePoints(a, b, p, frame))
         return false;
-    const BasePoint3D<double> x = d.Normalized();
-    BasePoint3D<double> n = x.Cross(w.Normalized());
-    if (n.LengthSq() < 1e-24)
-        return false;
-    n.Normalize();
-    BasePoint3D<double> y = n.Cross(x);
-    if (y.LengthSq() < 1e-24)
-        return false;
-    y.Normalize();
-    frame.xaxis = x;
-    frame.yaxis = y;
-    frame.zaxis = x.Cross(y);
-    secondRadius = std::abs(w.Dot(y));
+    secondRadius = std::abs((p - a).Dot(frame.yaxis));
     return true;
 }
 

@@ -47,6 +47,6 @@ public:
 
 // The ellipse's frame from A (where the first axis is measured from), the first axis end B and the second
 // axis point P: x along A→B, y in the plane of the three points towards P; secondRadius is P's distance from
-// the first axis line.  False when points coincide or are collinear.  The origin is left to the caller.
+// the first axis line.  False when points coincide or are collinear.  The origin is A.
 bool EllipseAxisFrame(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BasePoint3D<double>& p,
                       BaseParamPlane<double>& frame, double& secondRadius);

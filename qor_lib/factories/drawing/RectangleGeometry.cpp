@@ -117,26 +117,15 @@ bool GetRect3ptParams(const GeometryFactoryBase& factory, BaseParamPlane<double>
     if (!GetFinitePointInput(factory, 0, a) || !GetFinitePointInput(factory, 1, b) ||
         !GetFinitePointInput(factory, 2, c))
         return false;
-    const BasePoint3D<double> d = b - a, e = c - a;
-    if (d.LengthSq() < 1e-24 || e.LengthSq() < 1e-24)
+    if (!FrameFromThreePoints(a, b, c, frame))
         return false;
-    const BasePoint3D<double> x = d.Normalized();
-    BasePoint3D<double> n = x.Cross(e.Normalized());
-    if (n.LengthSq() < 1e-24)
-        return false;
-    n.Normalize();
-    BasePoint3D<double> y = n.Cross(x);
-    if (y.LengthSq() < 1e-24)
-        return false;
-    y.Normalize();
-    frame = {a, x, y, x.Cross(y)};
     width = height = 0;
     GetFiniteDoubleInput(factory, 3, width);
     GetFiniteDoubleInput(factory, 4, height);
     if (width == 0)
-        width = d.Length();
+        width = (b - a).Length();
     if (height == 0)
-        height = e.Dot(y);
+        height = (c - a).Dot(frame.yaxis);
     return std::abs(width) >= 1e-12 && std::abs(height) >= 1e-12;
 }
 

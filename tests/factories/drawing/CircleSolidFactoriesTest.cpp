@@ -3,13 +3,6 @@
 
 #include "DrawingFixture.h"
 
-#include "objects/BRep.h"
-#include "platform/kernel/IwBrep.h"
-#include "platform/kernel/occt/OcctConvert.h"
-
-#include <BRepCheck_Analyzer.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 
 #include <cmath>
 #include <numbers>
@@ -76,26 +69,6 @@ TEST_F(DrawingTest, CirclesFromCentreDiameterAndThreePoints)
     EXPECT_TRUE(Calculate(three).empty());
 }
 
-struct Measures
-{
-    bool valid = false;
-    double volume = 0, area = 0;
-};
-
-Measures MeasureOne(GeometryFactoryBase* factory)
-{
-    const GeometryFactoryBase::ObjectVector created = DrawingTest::CalculateOf(factory);
-    EXPECT_EQ(1u, created.size());
-    const BRep* brep = created.size() == 1 ? dynamic_cast<const BRep*>(created.front().Get()) : nullptr;
-    if (!brep)
-        return {};
-    const TopoDS_Shape shape = ToOcctShape(*brep->GetIwBrep());
-    GProp_GProps volume, area;
-    BRepGProp::VolumeProperties(shape, volume);
-    BRepGProp::SurfaceProperties(shape, area);
-    return {BRepCheck_Analyzer(shape).IsValid() == Standard_True, volume.Mass(), area.Mass()};
-}
-
 void ExpectRelative(double expected, double actual)
 {
     EXPECT_NEAR(expected, actual, 1e-9 * std::abs(expected));
@@ -107,7 +80,7 @@ TEST_F(DrawingTest, SpheresCylindersAndConesMatchTheirClosedForms)
     SetFrame(sphere, 1);
     sphere->SetBoolInput(0, false);
     sphere->SetDoubleInput(3, 4);
-    Measures m = MeasureOne(sphere);
+    SolidMeasures m = MeasureOneBRep(sphere);
     EXPECT_TRUE(m.valid);
     ExpectRelative(4 * pi * 8 / 3, m.volume);
     ExpectRelative(4 * pi * 4, m.area);
@@ -118,7 +91,7 @@ TEST_F(DrawingTest, SpheresCylindersAndConesMatchTheirClosedForms)
     SetPoint(cylinder, 2, {3, 2, 3});
     EXPECT_NEAR(2, OneCircle(cylinder).radius, 1e-12);
     SetPoint(cylinder, 4, {1, 2, 8});
-    m = MeasureOne(cylinder);
+    m = MeasureOneBRep(cylinder);
     EXPECT_TRUE(m.valid);
     ExpectRelative(pi * 4 * 5, m.volume);
     ExpectRelative(2 * pi * 4 + 2 * pi * 2 * 5, m.area);
@@ -136,7 +109,7 @@ TEST_F(DrawingTest, SpheresCylindersAndConesMatchTheirClosedForms)
     cone->SetDoubleInput(3, 3);
     EXPECT_NEAR(3, OneCircle(cone).radius, 1e-12);
     SetPoint(cone, 4, {0, 4, 0}); // lying along y
-    m = MeasureOne(cone);
+    m = MeasureOneBRep(cone);
     EXPECT_TRUE(m.valid);
     ExpectRelative(pi * 9 * 4 / 3, m.volume);
     ExpectRelative(pi * 9 + pi * 3 * 5, m.area);

@@ -9,6 +9,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "platform/kernel/IwBSplineCurve.h"
+#include "runtime/BoundingBox.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/PickedPointOM.h"
 #include "script/PointOM.h"
@@ -76,6 +77,15 @@ protected:
         return result;
     }
 };
+
+// The one B-rep a calculation makes, as OCCT sees it: valid, its volume and area, and its box.
+struct SolidMeasures
+{
+    bool valid = false;
+    double volume = 0, area = 0;
+    BoundingBox box;
+};
+SolidMeasures MeasureOneBRep(GeometryFactoryBase* factory);
 
 inline bool Near(const Point3& a, const Point3& b, double tolerance = 1e-9)
 {

@@ -3,46 +3,16 @@
 #include "DrawingFixture.h"
 
 #include "factories/drawing/BoxFactoryBase.h"
-#include "objects/BRep.h"
-#include "platform/kernel/IwBrep.h"
-#include "platform/kernel/occt/OcctConvert.h"
-
-#include <BRepCheck_Analyzer.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
 
 namespace
 {
-struct Solid
-{
-    bool valid = false;
-    double volume = 0, area = 0;
-    BoundingBox box;
-};
-
-Solid MeasureBRep(GeometryFactoryBase* factory)
-{
-    const GeometryFactoryBase::ObjectVector created = DrawingTest::CalculateOf(factory);
-    EXPECT_EQ(1u, created.size());
-    const BRep* brep = created.size() == 1 ? dynamic_cast<const BRep*>(created.front().Get()) : nullptr;
-    if (!brep)
-        return {};
-    const TopoDS_Shape shape = ToOcctShape(*brep->GetIwBrep());
-    GProp_GProps volume, area;
-    BRepGProp::VolumeProperties(shape, volume);
-    BRepGProp::SurfaceProperties(shape, area);
-    Solid solid{BRepCheck_Analyzer(shape).IsValid() == Standard_True, volume.Mass(), area.Mass(), {}};
-    brep->GetBoundingBox(solid.box);
-    return solid;
-}
-
 TEST_F(DrawingTest, PlanesSpanTheirRectangles)
 {
     CRefPtr<GeometryFactoryBase> centred = Make(L"planecenter");
     SetFrame(centred, 0);
     centred->SetDoubleInput(2, 4);
     centred->SetDoubleInput(3, 2);
-    Solid plane = MeasureBRep(centred);
+    SolidMeasures plane = MeasureOneBRep(centred);
     EXPECT_TRUE(plane.valid);
     EXPECT_NEAR(8, plane.area, 1e-9);
     EXPECT_TRUE(Near(plane.box.min, {-2, -1, 0}, 1e-9));
@@ -52,7 +22,7 @@ TEST_F(DrawingTest, PlanesSpanTheirRectangles)
     CRefPtr<GeometryFactoryBase> corner = Make(L"plane");
     SetFrame(corner, 0);
     SetPoint(corner, 1, {3, 0, 2});
-    plane = MeasureBRep(corner);
+    plane = MeasureOneBRep(corner);
     EXPECT_NEAR(6, plane.area, 1e-9);
     EXPECT_TRUE(Near(plane.box.max, {3, 0, 2}, 1e-9));
 
@@ -63,7 +33,7 @@ TEST_F(DrawingTest, PlanesSpanTheirRectangles)
     SetPoint(three, 2, {5, 0, 0});
     EXPECT_TRUE(Calculate(three).empty()); // collinear
     SetPoint(three, 2, {1, 3, 0});
-    EXPECT_NEAR(6, MeasureBRep(three).area, 1e-9);
+    EXPECT_NEAR(6, MeasureOneBRep(three).area, 1e-9);
 }
 
 TEST_F(DrawingTest, BoxesAreValidSolidsOrTheirBaseWhileTheHeightIsMissing)
@@ -74,7 +44,7 @@ TEST_F(DrawingTest, BoxesAreValidSolidsOrTheirBaseWhileTheHeightIsMissing)
     const CRefPtr<Curve> base = OneCurve(box);
     EXPECT_TRUE(base->IsClosed() && base->IsPolyline());
     box->SetDoubleInput(4, -3); // below the base
-    Solid solid = MeasureBRep(box);
+    SolidMeasures solid = MeasureOneBRep(box);
     EXPECT_TRUE(solid.valid);
     EXPECT_NEAR(18, solid.volume, 1e-9);
     EXPECT_NEAR(2 * (6 + 9 + 6), solid.area, 1e-9);
@@ -86,7 +56,7 @@ TEST_F(DrawingTest, BoxesAreValidSolidsOrTheirBaseWhileTheHeightIsMissing)
     SetFrame(centred, 0);
     SetPoint(centred, 1, {1, 2, 0});
     SetPoint(centred, 5, {7, 7, 5});
-    solid = MeasureBRep(centred);
+    solid = MeasureOneBRep(centred);
     EXPECT_TRUE(solid.valid);
     EXPECT_NEAR(2 * 4 * 5, solid.volume, 1e-9);
     EXPECT_TRUE(Near(solid.box.min, {-1, -2, 0}, 1e-9));
@@ -96,7 +66,7 @@ TEST_F(DrawingTest, BoxesAreValidSolidsOrTheirBaseWhileTheHeightIsMissing)
     SetPoint(three, 1, {2, 0, 0});
     SetPoint(three, 2, {0, 0, 2});
     three->SetDoubleInput(5, 2);
-    solid = MeasureBRep(three);
+    solid = MeasureOneBRep(three);
     EXPECT_TRUE(solid.valid);
     EXPECT_NEAR(8, solid.volume, 1e-9);
     // Zero size: nothing.
