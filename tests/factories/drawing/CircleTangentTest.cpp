@@ -6,6 +6,12 @@
 #include "factories/drawing/CircleTangentFactory.h"
 #include "objects/CurveConstructors.h"
 
+#include <GccAna_Circ2d3Tan.hxx>
+#include <GccEnt.hxx>
+#include <GccEnt_QualifiedLin.hxx>
+#include <gp_Circ2d.hxx>
+#include <gp_Lin2d.hxx>
+
 #include <cmath>
 
 namespace
@@ -50,6 +56,52 @@ TEST_F(CircleTangentTest, BetweenParallelLinesOnThePicksSide)
     PickOn(2, top, {-1.5, 4, 0});
     ASSERT_TRUE(OneCurve(factory)->IsCircle(&frame, &radius));
     EXPECT_TRUE(Near(frame.origin, {-2, 2, 0}, 1e-12));
+}
+
+// The circles OCCT's own solver finds for the three lines and, for two lines, the point; the nearest to
+// the given centre.
+gp_Circ2d NearestOcctCircle(GccAna_Circ2d3Tan& solver, const Point3& centre)
+{
+    EXPECT_TRUE(solver.IsDone());
+    gp_Circ2d best;
+    double nearest = 1e300;
+    for (int i = 1; i <= solver.NbSolutions(); ++i)
+    {
+        const gp_Circ2d circle = solver.ThisSolution(i);
+        const double distance = circle.Location().Distance(gp_Pnt2d(centre.x, centre.y));
+        if (distance < nearest)
+            nearest = distance, best = circle;
+    }
+    return best;
+}
+
+TEST_F(CircleTangentTest, MatchesOcctsTangentCircles)
+{
+    const gp_Lin2d yIs0(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), yIs4(gp_Pnt2d(0, 4), gp_Dir2d(1, 0)),
+        xIs0(gp_Pnt2d(0, 0), gp_Dir2d(0, 1));
+    PickOn(1, bottom, {1, 0, 0});
+    PickOn(2, top, {1.5, 4, 0});
+    PickOn(3, across, {0, 2, 0});
+    BaseParamPlane<double> frame;
+    double radius = 0;
+    ASSERT_TRUE(OneCurve(factory)->IsCircle(&frame, &radius));
+    GccAna_Circ2d3Tan parallels(GccEnt::Unqualified(yIs0), GccEnt::Unqualified(yIs4), GccEnt::Unqualified(xIs0),
+                                1e-12);
+    gp_Circ2d occt = NearestOcctCircle(parallels, frame.origin);
+    EXPECT_NEAR(occt.Radius(), radius, 1e-9);
+    EXPECT_NEAR(0, occt.Location().Distance(gp_Pnt2d(frame.origin.x, frame.origin.y)), 1e-9);
+
+    // Two lines and a point, through the iterative solve.
+    const CRefPtr<Curve> xAxis(CreateLineCurve({0, 0, 0}, {10, 0, 0}));
+    const CRefPtr<Curve> yAxis(CreateLineCurve({0, 0, 0}, {0, 10, 0}));
+    PickOn(1, xAxis, {1.2, 0, 0});
+    PickOn(2, yAxis, {0, 1.1, 0});
+    SetPoint(factory, 3, {2, 1, 0});
+    ASSERT_TRUE(OneCurve(factory)->IsCircle(&frame, &radius));
+    GccAna_Circ2d3Tan throughPoint(GccEnt::Unqualified(yIs0), GccEnt::Unqualified(xIs0), gp_Pnt2d(2, 1), 1e-12);
+    occt = NearestOcctCircle(throughPoint, frame.origin);
+    EXPECT_NEAR(occt.Radius(), radius, 1e-9);
+    EXPECT_NEAR(0, occt.Location().Distance(gp_Pnt2d(frame.origin.x, frame.origin.y)), 1e-9);
 }
 
 TEST_F(CircleTangentTest, TangentToTwoLinesThroughAPoint)
