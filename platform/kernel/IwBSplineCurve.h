@@ -44,6 +44,13 @@ public:
     // parameter plane.
     IwStatus ReplaceFromRecord(const NLibCurve& record, long dimension);
 
+    // Knot edits in place, keeping the object and its attributes. RemoveExtraKnots removes every interior
+    // knot whose removal moves the curve by no more than the tolerance, as often as that goes on working.
+    // InsertOneKnot raises the multiplicity of the value (inside the interval) by the given count; the
+    // shape does not change.
+    IwStatus RemoveExtraKnots(double tolerance);
+    IwStatus InsertOneKnot(double value, long multiplicity);
+
     // A curve from its data; weights may be empty for a non-rational curve.
     static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,
                                    const IwTArray<IwPoint3d>& points, const IwTArray<double>& weights,

@@ -164,6 +164,9 @@ void GeometryFactoryBase::Update()
     {
         PrepareInputObjects();
         Calculate(removed, created);
+        // A calculation here that gives nothing at all is told like one in the command processor.
+        CommandLinkCall::ShowCalculationFailedUI(created.empty() && removed.empty() && m_UIObjects.empty() &&
+                                                 !m_bEmptyResultIsNoFailure);
     }
 
     if (m_bAlwaysReHideOriginals || !SameObjects(removed, m_OriginalObjects))

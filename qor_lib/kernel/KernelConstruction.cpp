@@ -134,7 +134,9 @@ IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, 
         return nullptr;
     const double start = ReduceDegrees(startDegrees);
     const double end = ReduceDegrees(endDegrees);
-    if (start <= end)
+    // A sweep of a whole turn (0 to 360) is the full circle, which the reduced angles would lose.
+    const bool fullTurn = endDegrees - startDegrees >= 360;
+    if (start <= end && !fullTurn)
         return Ellipse(context, frame, radius, radius, start, end, dimension);
     // The arc crosses the frame's x axis: start it on a frame turned to the start angle.
     const double angle = start * std::numbers::pi / 180.0;
@@ -143,7 +145,7 @@ IwBSplineCurve* NewArc(IwContext* context, const BaseParamPlane<double>& frame, 
     turned.xaxis.Normalize();
     turned.yaxis = frame.zaxis.Cross(turned.xaxis);
     turned.yaxis.Normalize();
-    return Ellipse(context, turned, radius, radius, 0, 360 - start + end, dimension);
+    return Ellipse(context, turned, radius, radius, 0, fullTurn ? 360 : 360 - start + end, dimension);
 }
 
 IwBSplineCurve* NewArc(const BaseParamPlane<double>& frame, double radius, double startDegrees,

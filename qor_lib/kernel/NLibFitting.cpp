@@ -6,6 +6,7 @@
 #include "kernel/ClosedExtension.h"
 #include "kernel/KernelContext.h"
 #include "kernel/NLibRecords.h"
+#include "kernel/PeriodicInterpolation.h"
 #include "runtime/PolylineAlgorithms.h"
 #include "runtime/Units.h"
 
@@ -261,6 +262,24 @@ IwBSplineCurve* NLibInterpolateCurve(const BasePoint3D<double>* points, const Ba
     std::size_t extra = 0;
     if (closed && count > 2)
     {
+        // A closed cubic passes exactly through every point as a periodic spline; other closed forms come
+        // from an interpolation of the list extended round the seam, closed afterwards.  A last point that
+        // misses the first only by rounding closes the list itself.
+        if (degree == 3 && !tangents)
+        {
+            double length = 0;
+            for (std::size_t i = 1; i < p.size(); ++i)
+                length += p[i].DistanceTo(p[i - 1]);
+            if ((p.back() - p.front()).LengthSq() < c_ZeroLengthSq || p.back().DistanceTo(p.front()) <= 1e-12 * length)
+                p.back() = p.front();
+            else if (parameters)
+                return nullptr;
+            else
+                p.push_back(p.front());
+            if (t.empty() && !Parameterize(p.data(), p.size(), type, t))
+                return nullptr;
+            return InterpolatePeriodicCubic(p, t);
+        }
         // A closed list repeats its first item as its last; one that does not is closed here.
         if (!(p.front() == p.back()))
         {

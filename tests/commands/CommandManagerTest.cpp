@@ -71,18 +71,18 @@ protected:
 
 TEST_F(CommandManagerTest, LookupIgnoresCaseFindsThePageAndKeepsTheFullText)
 {
-    CommandInfo* box = manager->GetCommandInfo(L"box  radius=2 ");
-    EXPECT_EQ(box->name, L"box");
-    EXPECT_EQ(box->argumentText, L"radius=2");
-    EXPECT_EQ(box->scriptFileName, L"box.js");
-    EXPECT_EQ(box->scriptPath, (TestCommandsFolder() + "/Box.js").toStdWString());
-    EXPECT_EQ(box->uiFileName, L"box.htm");
-    EXPECT_TRUE(box->norepeat);
-    EXPECT_EQ(manager->GetCommandInfo(L"box  radius=2 "), box);
-    EXPECT_NE(manager->GetCommandInfo(L"box"), box);
-    EXPECT_TRUE(manager->GetCommandInfo(L"Circle")->uiFileName.empty());
-    EXPECT_TRUE(manager->GetCommandInfo(L"../Box")->scriptPath.empty());
-    EXPECT_TRUE(manager->GetCommandInfo((TestCommandsFolder() + "/Box").toStdWString())->scriptPath.empty());
+    CommandInfo* crate = manager->GetCommandInfo(L"crate  radius=2 ");
+    EXPECT_EQ(crate->name, L"crate");
+    EXPECT_EQ(crate->argumentText, L"radius=2");
+    EXPECT_EQ(crate->scriptFileName, L"crate.js");
+    EXPECT_EQ(crate->scriptPath, (TestCommandsFolder() + "/Crate.js").toStdWString());
+    EXPECT_EQ(crate->uiFileName, L"crate.htm");
+    EXPECT_TRUE(crate->norepeat);
+    EXPECT_EQ(manager->GetCommandInfo(L"crate  radius=2 "), crate);
+    EXPECT_NE(manager->GetCommandInfo(L"crate"), crate);
+    EXPECT_TRUE(manager->GetCommandInfo(L"Disc")->uiFileName.empty());
+    EXPECT_TRUE(manager->GetCommandInfo(L"../Crate")->scriptPath.empty());
+    EXPECT_TRUE(manager->GetCommandInfo((TestCommandsFolder() + "/Crate").toStdWString())->scriptPath.empty());
 }
 
 TEST_F(CommandManagerTest, QuietTextThatIsNoCommandReportsFalse)
@@ -90,27 +90,27 @@ TEST_F(CommandManagerTest, QuietTextThatIsNoCommandReportsFalse)
     EXPECT_FALSE(manager->ExecCommand(L"NoSuchCommand", false, true));
     EXPECT_TRUE(manager->ExecCommand(L"1+1", false, true));
     EXPECT_EQ(manager->GetPendingCommand(), nullptr);
-    EXPECT_TRUE(manager->ExecCommand(L"circle", false, false));
-    EXPECT_EQ(manager->GetPendingCommand(), manager->GetCommandInfo(L"circle"));
+    EXPECT_TRUE(manager->ExecCommand(L"disc", false, false));
+    EXPECT_EQ(manager->GetPendingCommand(), manager->GetCommandInfo(L"disc"));
 }
 
 TEST_F(CommandManagerTest, PageLoadsBeforeTheScriptRunsAndTheAreaIsCleanAfterwards)
 {
     TestContainer container;
     SetCommandUIContainer(&container);
-    manager->ExecCommand(L"Box radius=2", false, false);
+    manager->ExecCommand(L"Crate radius=2", false, false);
     manager->ProcessCommandActions();
     EXPECT_EQ(manager->GetRunningCommand(), nullptr);
     ASSERT_NE(manager->GetPendingCommand(), nullptr);
     container.finished = true;
     manager->ProcessCommandActions();
     EXPECT_EQ(manager->GetPendingCommand(), nullptr);
-    EXPECT_EQ(s_Log, (std::vector<std::wstring>{L"load qor://commands/Box.htm", L"undo start",
-                                                 L"undo end Box radius=2"}));
+    EXPECT_EQ(s_Log, (std::vector<std::wstring>{L"load qor://commands/Crate.htm", L"undo start",
+                                                 L"undo end Crate radius=2"}));
     EXPECT_TRUE(container.stack.empty());
     EXPECT_FALSE(container.HasLoadingDoc());
-    // norepeat only hides the repeat checkbox; the command can still be repeated.
-    EXPECT_EQ(manager->GetLastCommand(), manager->GetCommandInfo(L"Box radius=2"));
+    // norepeat only hides the repeat checkcrate; the command can still be repeated.
+    EXPECT_EQ(manager->GetLastCommand(), manager->GetCommandInfo(L"Crate radius=2"));
 }
 
 TEST_F(CommandManagerTest, NewLaunchCancelsTheRunningCommandAndStartsAfterItReturned)

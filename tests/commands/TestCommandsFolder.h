@@ -6,7 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// The commands folder of this test program with its command scripts and pages, named in the settings
+// The commands folder of this test program with its command scripts and pages (named unlike the system's
+// own commands, which the built-in folder finds first), named in the settings
 // before anything reads them (the folders are read once per run).
 inline QString TestCommandsFolder()
 {
@@ -21,9 +22,9 @@ inline QString TestCommandsFolder()
             file.open(QIODevice::WriteOnly);
             file.write(text);
         };
-        write("Box.js", "// config: NoRepeat\n1;");
-        write("Box.htm", "<html></html>");
-        write("Circle.js", "2;");
+        write("Crate.js", "// config: NoRepeat\n1;");
+        write("Crate.htm", "<html></html>");
+        write("Disc.js", "2;");
         write("Pick.js", R"(qor.log("start " + qor.page);
 var waiter = qor.waiter;
 if (waiter.waitForEvent())

@@ -1,0 +1,26 @@
+// Box: the base rectangle from one corner to the opposite corner, then the height; the sizes can be typed on
+// the options page.  Picking the height offers the heights that make a cube or a square side.
+var factory = qor.command.createFactory("box");
+qor.ui.bindUIToInput("width", "value", factory.getInput(2));
+qor.ui.bindUIToInput("height", "value", factory.getInput(3));
+qor.ui.bindUIToInput("extrusion", "value", factory.getInput(4));
+var picker = qor.ui.createPointPicker();
+
+picker.bindResultFrame(factory.getInput(0));
+if (picker.waitForEvent()) {
+    picker.clearBindings();
+    picker.addSnapFunc(factory, "squareSnap");
+    picker.bindResultPt(factory.getInput(1));
+    picker.bindFunc(factory, "update");
+    if (picker.waitForEvent()) {
+        picker.clearSnapFuncs();
+        picker.clearBindings();
+        factory.setupBoxSnaps(picker);
+        picker.restrictToLinePtDir(factory.extrusionBasePt, factory.rectFrame.zaxis, true);
+        picker.bindResultPt(factory.getInput(5));
+        picker.bindFunc(factory, "update");
+        if (picker.waitForEvent())
+            factory.commit();
+    }
+}
+factory.cancel();

@@ -1,0 +1,26 @@
+// Box3Pts: the base rectangle from two points of one side and a point towards the opposite side, then the
+// height; the sizes can be typed on the options page.
+var factory = qor.command.createFactory("box3pts");
+qor.ui.bindUIToInput("width", "value", factory.getInput(3));
+qor.ui.bindUIToInput("height", "value", factory.getInput(4));
+qor.ui.bindUIToInput("extrusion", "value", factory.getInput(5));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(0) && pick(1)) {
+    picker.addSnapFunc(factory, "customSnap");
+    if (pick(2)) {
+        picker.clearSnapFuncs();
+        factory.setupBoxSnaps(picker);
+        picker.restrictToLinePtDir(factory.extrusionBasePt, factory.rectFrame.zaxis, true);
+        if (pick(6))
+            factory.commit();
+    }
+}
+factory.cancel();

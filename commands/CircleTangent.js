@@ -1,0 +1,17 @@
+// CircleTangent: a circle tangent to two picked curves and to a third curve or through a third point.
+// Enter after the second curve keeps the circle the two curves and the last position give.
+var factory = qor.command.createFactory("circletangent");
+qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("radius", "value", factory.getInput(4));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(1) && pick(2) && pick(3))
+    factory.commit();
+factory.cancel();

@@ -1,0 +1,23 @@
+// Conic: from its start and end points and the apex where its end tangents meet, then either the rho on
+// the options page or a point it passes through.  The apex snaps to where the tangents at curves picked
+// for the start and end meet, and the last pick stays in the plane of the first three points.
+var factory = qor.command.createFactory("conic");
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(0) && pick(1)) {
+    factory.setTanTanSnapPt(picker);
+    if (pick(2)) {
+        factory.setPlane(picker);
+        qor.ui.bindUIToInput("rho", "value", factory.getInput(4));
+        if (pick(3) || factory.getInput(4).getValue() != undefined)
+            factory.commit();
+    }
+}
+factory.cancel();

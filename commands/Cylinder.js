@@ -1,0 +1,18 @@
+// Cylinder: its base circle from the centre and a point on it, then the end of its axis; a height typed on
+// the options page (negative to build the other way) takes the place of the end's distance.
+var factory = qor.command.createFactory("cylinder");
+qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("height", "value", factory.getInput(5));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+picker.bindResultFrame(factory.getInput(1));
+if (picker.waitForEvent() && pick(2) && pick(4))
+    factory.commit();
+factory.cancel();

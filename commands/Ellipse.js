@@ -1,0 +1,18 @@
+// Ellipse: from its centre, the end of its first axis and a point that sets the second radius.  Width and
+// Height on the options page fix the sizes instead.
+var factory = qor.command.createFactory("ellipse");
+qor.ui.bindUIToInput("width", "value", factory.getInput(3));
+qor.ui.bindUIToInput("height", "value", factory.getInput(4));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(0) && pick(1) && pick(2))
+    factory.commit();
+else
+    factory.cancel();

@@ -1,0 +1,17 @@
+// EllipseCorner: the ellipse inside the rectangle between two picked corners, on the construction plane of
+// the first pick.  Width and Height on the options page fix the sizes instead.
+var factory = qor.command.createFactory("ellipsecorner");
+qor.ui.bindUIToInput("width", "value", factory.getInput(2));
+qor.ui.bindUIToInput("height", "value", factory.getInput(3));
+var picker = qor.ui.createPointPicker();
+
+picker.bindResultFrame(factory.getInput(0));
+if (picker.waitForEvent()) {
+    picker.clearBindings();
+    picker.restrictToPlane(factory.getInput(0).getValue(), true);
+    picker.bindResultPt(factory.getInput(1));
+    picker.bindFunc(factory, "update");
+    if (picker.waitForEvent())
+        factory.commit();
+}
+factory.cancel();

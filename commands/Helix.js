@@ -1,0 +1,22 @@
+// Helix: along an axis from the base point to the end point, from the start radius to the end radius, with
+// the turns or the pitch from the options page.  An end point on the base point makes a flat spiral.
+var factory = qor.command.createFactory("helix");
+qor.ui.bindUIToInput("turns", "value", factory.getInput(6));
+qor.ui.bindUIToInput("pitch", "value", factory.getInput(7));
+qor.ui.bindUIToInput("mode", "value", factory.getInput(8));
+qor.ui.bindUIToInput("reverse", "checked", factory.getInput(9));
+var picker = qor.ui.createPointPicker();
+
+function pick(index, plane) {
+    picker.clearBindings();
+    if (plane)
+        picker.restrictToPlane(plane, true);
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+picker.bindResultFrame(factory.getInput(0));
+if (picker.waitForEvent() && pick(1) && pick(2, factory.getStartPlane()) && pick(4, factory.getEndPlane()))
+    factory.commit();
+factory.cancel();

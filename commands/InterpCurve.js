@@ -1,0 +1,23 @@
+// InterpCurve: a smooth curve through the picked points.  Holding Shift while picking makes a
+// sharp corner at that point; picking the first point again closes the curve, and Enter ends it.
+var factory = qor.command.createFactory("interpcurve");
+var picker = qor.ui.createPointPicker();
+
+while (true) {
+    factory.createInput("point");
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(factory.numInputs - 1));
+    picker.bindFunc(factory, "update");
+    if (!picker.waitForEvent()) {
+        factory.removeLastInput();
+        break;
+    }
+    if (picker.shiftDown) {
+        factory.createInput("bool");
+        factory.setInput(factory.numInputs - 1, true);
+    }
+}
+if (factory.numInputs >= 2)
+    factory.commit();
+else
+    factory.cancel();

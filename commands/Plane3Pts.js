@@ -1,0 +1,20 @@
+// Plane3Pts: a rectangular planar surface from two points of one side and a point towards the opposite side,
+// with the width and the height from the options page.
+var factory = qor.command.createFactory("plane3pts");
+qor.ui.bindUIToInput("width", "value", factory.getInput(3));
+qor.ui.bindUIToInput("height", "value", factory.getInput(4));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(0) && pick(1)) {
+    picker.addSnapFunc(factory, "customSnap");
+    if (pick(2))
+        factory.commit();
+}
+factory.cancel();

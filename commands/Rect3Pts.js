@@ -1,0 +1,24 @@
+// Rect3Pts: from two points of one side and a point towards the opposite side, with the width, the height
+// and rounded corners from the options page.
+var factory = qor.command.createFactory("rect3pts");
+qor.ui.bindUIToInput("width", "value", factory.getInput(3));
+qor.ui.bindUIToInput("height", "value", factory.getInput(4));
+qor.ui.bindUIToInput("rounded", "checked", factory.getInput(5));
+var picker = qor.ui.createPointPicker();
+
+function pick(index) {
+    picker.clearBindings();
+    picker.bindResultPt(factory.getInput(index));
+    picker.bindFunc(factory, "update");
+    return picker.waitForEvent();
+}
+
+if (pick(0) && pick(1)) {
+    picker.addSnapFunc(factory, "customSnap");
+    if (pick(2)) {
+        picker.clearSnapFuncs();
+        if (!factory.getInput(5).getValue() || pick(6))
+            factory.commit();
+    }
+}
+factory.cancel();

@@ -1,0 +1,265 @@
+#include "factories/drawing/CircleTangent.h"
+
+#include "factories/drawing/DrawingFactory.h"
+#include "objects/ConstructionLine.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/CurveInterpolation.h"
+#include "objects/CurveIterativeSolve.h"
+#include "objects/CurvePlanarity.h"
+#include "objects/CurveSegment.h"
+#include "objects/PointObject.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "runtime/BoundingBox.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+using Point3 = BasePoint3D<double>;
+
+// The sum of the angles between the curves and the circle through their points (and the fixed point, when
+// there is one) measures how far the circle is from touching them; within one degree in all it touches.
+class TangentCircleMeasure : public ICurveIterationFunc
+{
+public:
+    explicit TangentCircleMeasure(const Point3* fixed = nullptr) : m_Fixed(fixed ? *fixed : Point3{}), m_HasFixed(fixed) {}
+
+    double Evaluate(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) override
+    {
+        return Measure(curves, parameters);
+    }
+    bool IsFinished(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters) override
+    {
+        return Measure(curves, parameters) <= 0.017453292519943295;
+    }
+
+    BaseParamPlane<double> frame;
+    double radius = 0;
+    std::vector<Point3> points;
+
+private:
+    double Measure(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters)
+    {
+        constexpr double c_NotEvaluable = std::numeric_limits<double>::max();
+        std::vector<Point3> p, t;
+        for (size_t i = 0; i < curves.size(); ++i)
+        {
+            IwPoint3d point;
+            IwVector3d derivative;
+            if (curves[i]->Evaluate(parameters[i], point, derivative) != IW_SUCCESS)
+                return c_NotEvaluable;
+            p.push_back({point.x, point.y, point.z});
+            t.push_back({derivative.x, derivative.y, derivative.z});
+        }
+        const Point3 third = m_HasFixed ? m_Fixed : p[2];
+        if (!CircleFrom3Points(p[0], p[1], third, frame, radius))
+            return c_NotEvaluable;
+        double sum = 0;
+        for (size_t i = 0; i < p.size(); ++i)
+        {
+            const Point3 out = p[i] - frame.origin;
+            if (out.LengthSq() < 1e-24 || t[i].LengthSq() < 1e-24)
+                return c_NotEvaluable;
+            const Point3 along = out.Normalized().Cross(frame.zaxis);
+            sum += std::acos(std::min(1.0, std::abs(t[i].Normalized().Dot(along))));
+        }
+        points = p;
+        return sum;
+    }
+
+    Point3 m_Fixed;
+    bool m_HasFixed;
+};
+
+// The kernel curve a pick's object gives and the pick's parameter on it: a segment's whole curve, or a
+// construction line made finite over the box (then owned by `made`).  Null for a plain point.
+IwBSplineCurve* PickCurve(const CircleTangentPt& pick, const BoundingBox& box, std::unique_ptr<IwBSplineCurve>& made,
+                          double& parameter)
+{
+    parameter = pick.parameter;
+    if (const auto* segment = dynamic_cast<const CurveSegment*>(pick.object.Get()))
+        return segment->GetParentCurve() ? segment->GetParentCurve()->GetJoinedSpline() : nullptr;
+    if (const auto* line = dynamic_cast<const ConstructionLine*>(pick.object.Get()))
+    {
+        FitLineParameterization fit;
+        made.reset(FitLineAroundBox(line->GetLine(), false, box, fit, 15));
+        if (made)
+            parameter = ConvertParameterFromOriginalLineToFitLine(parameter, fit);
+        return made.get();
+    }
+    return nullptr;
+}
+
+bool PickLine(const CircleTangentPt& pick, BaseLine3D<double>& line)
+{
+    if (const auto* construction = dynamic_cast<const ConstructionLine*>(pick.object.Get()))
+    {
+        line = construction->GetLine();
+        return true;
+    }
+    const auto* segment = dynamic_cast<const CurveSegment*>(pick.object.Get());
+    return segment && segment->IsLine() && segment->IsLine(line);
+}
+
+// Two parallel lines and one across them: the circle of half their spacing touching all three, on the side
+// of the picks.
+bool CircleBetweenParallels(const std::vector<CircleTangentPt>& picks, BaseParamPlane<double>& frame, double& radius,
+                            std::vector<Point3>& points)
+{
+    std::array<BaseLine3D<double>, 3> lines;
+    for (size_t i = 0; i < 3; ++i)
+        if (!PickLine(picks[i], lines[i]))
+            return false;
+    constexpr size_t c_Pairs[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};
+    for (const auto& [first, second, across] : c_Pairs)
+    {
+        const Point3 d1 = lines[first].GetDir(), d2 = lines[second].GetDir(), dt = lines[across].GetDir();
+        if (!(std::abs(d1.Dot(d2)) > c_CosOneDegree))
+            continue;
+        Point3 r, q;
+        if (!(std::abs(dt.Dot(d1)) < c_SinOneDegree && std::abs(dt.Dot(d2)) < c_SinOneDegree) ||
+            !lines[across].Intersect(lines[first], 1e-10, &r) || !lines[across].Intersect(lines[second], 1e-10, &q))
+            return false;
+        radius = (q - r).Length() / 2;
+        if (radius < 1e-10)
+            return false;
+        const Point3 offset = d1 * radius;
+        const double plus = (r + offset).DistanceTo(picks[first].point) + (q + offset).DistanceTo(picks[second].point);
+        const double minus = (r - offset).DistanceTo(picks[first].point) + (q - offset).DistanceTo(picks[second].point);
+        const Point3 side = plus < minus ? offset : -offset;
+        const Point3 middle = (r + q) * 0.5;
+        points.assign(3, {});
+        points[first] = r + side;
+        points[second] = q + side;
+        points[across] = middle;
+        if (!CircleFrom3Points(points[0], points[1], points[2], frame, radius))
+            return false;
+        frame.origin = middle + side;
+        radius = (q - r).Length() / 2;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool GetCircleTangentParams(const GeometryFactoryBase& factory, std::vector<CircleTangentPt>& picks, double& radius,
+                            Point3& planePoint, Point3& planeNormal)
+{
+    picks.clear();
+    radius = 0;
+    for (size_t i = 1; i <= 3; ++i)
+    {
+        CircleTangentPt pick;
+        if (!GetFinitePointInput(factory, i, pick.point))
+        {
+            if (i < 3)
+                return false;
+            continue;
+        }
+        if (!factory.GetOnCurveOsnap(i, pick.object, pick.parameter) && i < 3)
+            return false;
+        picks.push_back(pick);
+    }
+    if (!picks[0].object || !picks[1].object ||
+        !AreCurvesCoplanar(picks[0].object.Get(), picks[1].object.Get(), planePoint, planeNormal))
+        return false;
+    double typed = 0;
+    if (GetFiniteDoubleInput(factory, 4, typed) && typed != 0)
+    {
+        bool isRadius = true;
+        factory.GetBoolInput(0, isRadius);
+        radius = isRadius ? typed : typed / 2;
+    }
+    return true;
+}
+
+bool GetCircleTangentPlane(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame)
+{
+    std::vector<CircleTangentPt> picks;
+    double radius = 0;
+    Point3 point, normal;
+    if (!GetCircleTangentParams(factory, picks, radius, point, normal))
+        return false;
+    frame = BaseParamPlane<double>(normal * point.Dot(normal), normal);
+    return true;
+}
+
+bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>& frame, double& radius,
+                            std::vector<double>* remembered, std::vector<Point3>* tangentPoints)
+{
+    std::vector<CircleTangentPt> picks;
+    Point3 planePoint, planeNormal;
+    if (!GetCircleTangentParams(factory, picks, radius, planePoint, planeNormal))
+        return false;
+    // A circle of a given radius tangent to two curves needs the kernel's local two-curve solver, which
+    // this kernel does not offer yet: no circle is made then.
+    if (radius > 1e-12 || picks.size() < 3)
+        return false;
+
+    BoundingBox box;
+    for (const CircleTangentPt& pick : picks)
+    {
+        box.Union(&pick.point, 1);
+        BoundingBox objectBox;
+        if (dynamic_cast<const CurveSegment*>(pick.object.Get()) && pick.object->GetBoundingBox(objectBox))
+            box.Union(objectBox);
+    }
+    std::array<std::unique_ptr<IwBSplineCurve>, 3> made;
+    std::vector<IwBSplineCurve*> curves;
+    std::vector<double> parameters;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        double parameter = 0;
+        IwBSplineCurve* curve = PickCurve(picks[i], box, made[i], parameter);
+        if (!curve && (i < 2 || picks[i].object))
+            return false;
+        if (curve)
+            curves.push_back(curve), parameters.push_back(parameter);
+    }
+
+    std::vector<Point3> points;
+    bool solved = curves.size() == 3 && CircleBetweenParallels(picks, frame, radius, points);
+    if (!solved && curves.size() == 3)
+    {
+        TangentCircleMeasure measure;
+        std::vector<double> start = parameters;
+        solved = IterativeCurveSolve(curves, start, measure);
+        if (!solved && remembered && !remembered->empty() && remembered->size() <= 2)
+        {
+            start = parameters;
+            std::copy(remembered->begin(), remembered->end(), start.begin());
+            solved = IterativeCurveSolve(curves, start, measure);
+        }
+        if (solved)
+            frame = measure.frame, radius = measure.radius, points = measure.points;
+    }
+    if (!solved)
+    {
+        // Two curves and the third pick's point.
+        curves.resize(2);
+        parameters.resize(2);
+        if (remembered && remembered->size() == 2)
+            parameters = *remembered;
+        TangentCircleMeasure measure(&picks[2].point);
+        if (!IterativeCurveSolve(curves, parameters, measure))
+        {
+            if (remembered)
+                remembered->clear();
+            return false;
+        }
+        if (remembered)
+            *remembered = parameters;
+        frame = measure.frame, radius = measure.radius, points = measure.points;
+    }
+
+    for (const Point3& point : points)
+        factory.AddUIObject(CreateLabelPointObject(point, L"Tan"), true);
+    if (tangentPoints)
+        *tangentPoints = points;
+    return true;
+}

@@ -1,0 +1,230 @@
+#include "CommandScriptHarness.h"
+
+#include "commands/CommandLink.h"
+#include "commands/CommandManager.h"
+#include "commands/FactoryRegistry.h"
+#include "commands/WaitableObjectManager.h"
+#include "database/GeometryDatabase.h"
+#include "database/Selection.h"
+#include "database/UndoManager.h"
+#include "runtime/Settings.h"
+#include "script/Engine.h"
+#include "script/MethodArgs.h"
+#include "script/PickedPointOM.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
+#include "script/VectorMathOM.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace
+{
+std::vector<CRefPtr<GeometryFactoryBase>> s_Factories;
+std::vector<std::wstring> s_Errors;
+bool s_FailedShown = false;
+void (*s_ShowCalculationFailed)(bool) = nullptr;
+
+// The command object's factory creation over the real registry.
+class TestCommandOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestCommandOM)
+public:
+    QorVariant createFactory(MethodArgs& args)
+    {
+        std::wstring name;
+        if (!args.GetArg(0, name))
+            return ThrowRequiredArgMissing(0, name);
+        GeometryFactoryBase* factory = CreateFactory(name, nullptr);
+        if (!factory)
+            return ThrowInvalidArgument(1);
+        AddFactoryToActiveList(factory);
+        s_Factories.emplace_back(factory);
+        return static_cast<QorScriptable*>(factory);
+    }
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestCommandOM, QorScriptableBase)
+{
+    table.Method(L"createFactory", &TestCommandOM::createFactory);
+}
+
+// What a point picker hands a script: a point with where it was picked on the screen.
+class TestPickOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestPickOM)
+public:
+    QorVariant pickedPoint(MethodArgs& args)
+    {
+        BasePoint3D<double> point;
+        BasePoint2D<double> screen;
+        if (!args.GetArg(0, point.x) || !args.GetArg(1, point.y) || !args.GetArg(2, point.z) ||
+            !args.GetArg(3, screen.x) || !args.GetArg(4, screen.y))
+            return ThrowInvalidArgument();
+        return static_cast<QorScriptable*>(CreatePickedPoint(point, screen, {}, nullptr));
+    }
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestPickOM, QorScriptableBase)
+{
+    table.Method(L"pickedPoint", &TestPickOM::pickedPoint);
+}
+
+class TestRootOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestRootOM)
+public:
+    QorVariant get_command() { return static_cast<QorScriptable*>(m_Command.Get()); }
+    QorVariant get_vectorMath() { return static_cast<QorScriptable*>(m_VectorMath.Get()); }
+    QorVariant get_test() { return static_cast<QorScriptable*>(m_Pick.Get()); }
+
+private:
+    CRefPtr<TestCommandOM> m_Command{new TestCommandOM};
+    CRefPtr<VectorMathObjectModel> m_VectorMath{new VectorMathObjectModel};
+    CRefPtr<TestPickOM> m_Pick{new TestPickOM};
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestRootOM, QorScriptableBase)
+{
+    table.Getter(L"command", &TestRootOM::get_command);
+    table.Getter(L"vectorMath", &TestRootOM::get_vectorMath);
+    table.Getter(L"test", &TestRootOM::get_test);
+}
+
+TestRootOM* Root()
+{
+    static CRefPtr<TestRootOM> root(new TestRootOM);
+    return root.Get();
+}
+
+// The folder of the tests' own command scripts, named in the settings before anything reads them (the
+// folders are read once per run).  The system's own commands folder is found beside the build.
+QString ScriptsFolder()
+{
+    static QTemporaryDir dir;
+    static const bool named = []
+    {
+        Settings.SetIniFile((dir.path() + "/qor.ini").toStdWString());
+        Settings.SetString(L"Commands", L"AdditionalCommandsDirs", dir.path().toStdWString());
+        return true;
+    }();
+    (void)named;
+    return dir.path();
+}
+
+// Shorthands every test script may use.
+const wchar_t* const c_Prelude = LR"(
+function pt(x, y, z) { return qor.vectorMath.createPoint(x, y, z); }
+function topFrame(x, y, z) {
+    return qor.vectorMath.createFrame(pt(x, y, z), pt(1, 0, 0), pt(0, 1, 0));
+}
+// Appends an input of the kind with the value, as the scripts of commands without an input table do.
+function append(factory, kind, value) {
+    factory.createInput(kind);
+    factory.setInput(factory.numInputs - 1, value);
+}
+)";
+
+void RunToItsEnd()
+{
+    CommandManager* manager = GetCommandManager();
+    for (int i = 0; i < 10 && (IsACommandPending() || IsACommandRunning()); ++i)
+        manager->ProcessCommandActions();
+    // The scripts' wrappers let go of the factories, lists and objects.
+    ScriptGarbageCollect();
+}
+} // namespace
+
+CommandScriptTest::CommandScriptTest()
+{
+    static int argc = 1;
+    static char name[] = "test_factories";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+    ScriptsFolder();
+    m_Database = CreateDocumentGeometryDatabase();
+    GetWaitableObjectManager().ClearWaitableObjectEvents();
+    ClearUndoHistory();
+    ClearSelectionUndo();
+    CreateCommandManager();
+    SetRootObjectModelGetter([]() -> QorScriptable* { return Root(); });
+    SetScriptErrorDisplay([](const ScriptErrorInfo& info, const std::wstring&) { s_Errors.push_back(info.message); });
+    s_ShowCalculationFailed = GetCommandLink().showCalculationFailedUI;
+    GetCommandLink().showCalculationFailedUI = [](bool show)
+    {
+        s_FailedShown |= show;
+        if (s_ShowCalculationFailed)
+            s_ShowCalculationFailed(show);
+    };
+    s_Factories.clear();
+    s_Errors.clear();
+}
+
+CommandScriptTest::~CommandScriptTest()
+{
+    s_Factories.clear();
+    ScriptGarbageCollect();
+    DestroyCommandManager();
+    SetScriptErrorDisplay(nullptr);
+    SetRootObjectModelGetter(nullptr);
+    ClearUndoHistory();
+    GetWaitableObjectManager().ClearWaitableObjectEvents();
+    ReleaseDocumentGeometryDatabase();
+}
+
+void CommandScriptTest::RunScript(const std::wstring& script)
+{
+    static int count = 0;
+    const QString command = QString("TestScript%1").arg(++count);
+    QFile file(ScriptsFolder() + "/" + command + ".js");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString::fromStdWString(c_Prelude + script).toUtf8());
+    file.close();
+    RunCommand(command.toStdWString());
+}
+
+void CommandScriptTest::RunCommand(const std::wstring& text)
+{
+    s_FailedShown = false;
+    GetCommandManager()->ExecCommand(text, false, false);
+    RunToItsEnd();
+    ASSERT_FALSE(IsACommandPending() || IsACommandRunning());
+}
+
+void CommandScriptTest::Undo()
+{
+    GetUndoManager().Undo();
+    RunToItsEnd();
+}
+
+void CommandScriptTest::Redo()
+{
+    GetUndoManager().Redo();
+    RunToItsEnd();
+}
+
+std::vector<GeomObjectBase*> CommandScriptTest::ShownObjects() const
+{
+    std::vector<GeomObjectBase*> shown;
+    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+        if (!object->IsHidden())
+            shown.push_back(object.Get());
+    return shown;
+}
+
+const std::vector<CRefPtr<GeometryFactoryBase>>& CommandScriptTest::CreatedFactories() const
+{
+    return s_Factories;
+}
+
+const std::vector<std::wstring>& CommandScriptTest::ScriptErrors() const
+{
+    return s_Errors;
+}
+
+bool CommandScriptTest::CalculationFailedShown() const
+{
+    return s_FailedShown;
+}
