@@ -1,16 +1,16 @@
 #include "mesh/mesh_edges.h"
 
-#include "runtime/alloc.h"
 #include "curves/cedge.h"
-#include "runtime/compare.h"
-#include "runtime/diag.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/compare.h"
+#include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 #include "runtime/sort.h"
-#include "mesh/tri_mesh.h"
 
 #include <algorithm>
 #include <array>
@@ -350,6 +350,45 @@ int32_t orient_faces(tri_mesh* mesh)
     tri_mesh_free_adjacency(mesh);
     return rc;
 }
+
+// The side from p to q as a unit direction and a length.  Computed on
+// halved coordinates when the plain difference overflows, so that every
+// finite mesh, however large, gets finite normals.
+struct side
+{
+    double dir[3];
+    double length;
+};
+
+side side_between(const double* p, const double* q)
+{
+    side s{};
+    double scale = 1.0;
+    for (int i = 0; i < 3; ++i)
+        s.dir[i] = q[i] - p[i];
+    if (!(std::isfinite(s.dir[0]) && std::isfinite(s.dir[1]) && std::isfinite(s.dir[2])))
+    {
+        scale = 2.0;
+        for (int i = 0; i < 3; ++i)
+            s.dir[i] = q[i] / 2 - p[i] / 2;
+    }
+    // Divided by the largest component first, the squares neither
+    // overflow nor underflow.
+    const double largest = std::max({std::fabs(s.dir[0]), std::fabs(s.dir[1]), std::fabs(s.dir[2])});
+    if (largest == 0)
+        return s;
+    double norm = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.dir[i] /= largest;
+        norm += s.dir[i] * s.dir[i];
+    }
+    norm = std::sqrt(norm);
+    for (int i = 0; i < 3; ++i)
+        s.dir[i] /= norm;
+    s.length = largest * norm * scale;
+    return s;
+}
 } // namespace
 
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
@@ -538,8 +577,9 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
 {
-    // Normals of a grid are not computed from faces.
-    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_compute_normals"))
+    // Normals of a grid are not computed from faces; a position at infinity
+    // or NaN has no direction to give.
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return -1;
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
@@ -549,28 +589,23 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
         static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
     if (!face_normals)
         return -1;
-    const auto sub = [&](int32_t a, int32_t b, double out[3])
-    {
-        for (int i = 0; i < 3; ++i)
-            out[i] = mesh->verts[a][i] - mesh->verts[b][i];
-    };
     // Deleted faces may name no vertex (-1); they carry no normal.
     const auto usable = [&](const int32_t* t)
-    { return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv; };
+    {
+        return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv &&
+               t[2] < mesh->numv;
+    };
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
-        double u[3], w[3];
-        if (!usable(mesh->faces[f]))
-        {
-            face_normals[f][0] = face_normals[f][1] = face_normals[f][2] = 0;
-            continue;
-        }
-        sub(mesh->faces[f][1], mesh->faces[f][0], u);
-        sub(mesh->faces[f][2], mesh->faces[f][0], w);
         double* n = face_normals[f];
-        n[0] = u[1] * w[2] - u[2] * w[1];
-        n[1] = u[2] * w[0] - u[0] * w[2];
-        n[2] = u[0] * w[1] - u[1] * w[0];
+        n[0] = n[1] = n[2] = 0;
+        if (!usable(mesh->faces[f]))
+            continue;
+        const side u = side_between(mesh->verts[mesh->faces[f][0]], mesh->verts[mesh->faces[f][1]]);
+        const side w = side_between(mesh->verts[mesh->faces[f][0]], mesh->verts[mesh->faces[f][2]]);
+        n[0] = u.dir[1] * w.dir[2] - u.dir[2] * w.dir[1];
+        n[1] = u.dir[2] * w.dir[0] - u.dir[0] * w.dir[2];
+        n[2] = u.dir[0] * w.dir[1] - u.dir[1] * w.dir[0];
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len != 0)
             for (int i = 0; i < 3; ++i)
@@ -587,16 +622,13 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
             if (!usable(t) || (t[0] != v && t[1] != v && t[2] != v))
                 continue;
             const int c = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
-            double a[3], b[3];
-            sub(t[(c + 1) % 3], v, a);
-            sub(t[(c + 2) % 3], v, b);
-            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            const side a = side_between(mesh->verts[v], mesh->verts[t[(c + 1) % 3]]);
+            const side b = side_between(mesh->verts[v], mesh->verts[t[(c + 2) % 3]]);
             // A corner with a vanishing side has no angle; it contributes nothing.
-            if (!(la >= 1e-13 && lb >= 1e-13))
+            if (!(a.length >= 1e-13 && b.length >= 1e-13))
                 continue;
             const double cosine =
-                std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
+                std::clamp(a.dir[0] * b.dir[0] + a.dir[1] * b.dir[1] + a.dir[2] * b.dir[2], -1.0, 1.0);
             const double angle = std::acos(cosine);
             for (int i = 0; i < 3; ++i)
                 sum[i] += angle * face_normals[f][i];
