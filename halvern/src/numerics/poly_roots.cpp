@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/alloc.h"
-#include "runtime/diag.h"
 #include "numerics/lapack.h"
 #include "numerics/poly.h"
 #include "numerics/poly_leading.h"
+#include "numerics/poly_verify.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
 #include "runtime/sort.h"
 
 namespace
@@ -95,8 +96,8 @@ int companion_candidates(const double* w, int n, double* roots)
 // when the iteration converged and the result beats the old residual f_old
 // of the original polynomial w (stored in *refined), 0 when it did not, -1
 // when memory ran out.
-int refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0, double lo,
-                            double hi, double f_old, double* refined)
+int refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0,
+                            double lo, double hi, double f_old, double* refined)
 {
     std::memcpy(q, d, (deg_d + 1) * sizeof(double));
     if (poly_compose_linear(q, deg_d, 1.0, x0) != 0)
@@ -183,7 +184,8 @@ bool polish_roots(const double* w, int n, double* roots, int count)
             const double lo = j == 0 ? -kEndHalfWidth : -(r[j] - r[j - 1]) / 2;
             const double hi = j == count_d - 1 ? kEndHalfWidth : (r[j + 1] - r[j]) / 2;
             double x = 0.0;
-            const int refined = refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x);
+            const int refined =
+                refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x);
             if (refined < 0)
             {
                 lib_free(r);
@@ -353,7 +355,9 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
         const double a = roots[i];
         const double b = roots[kept - 1];
         const double scale = std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
-        if (a == b || std::fabs(a - b) / scale < 1e-6)
+        // Two values this close are one root seen twice, unless p is plainly
+        // not 0 between them: then they are two close simple roots.
+        if (a == b || (std::fabs(a - b) / scale < 1e-6 && poly_root_verified(w, n, a / 2 + b / 2)))
             continue;
         roots[kept++] = a;
     }
@@ -385,9 +389,11 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
     return runs;
 }
 
-double* solve_poly(const double* c, int deg, int* count, int polish)
+double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
 {
     *count = 0;
+    if (lost)
+        *lost = 0;
     if (deg > kMaxDegree)
     {
         print_warning("solve_poly(): deg %d is greater than %d\n", deg, kMaxDegree);
@@ -419,30 +425,53 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
         return nullptr;
     }
 
+    int found = 0;
     if (n == 1)
     {
         roots[0] = -w[1];
-        *count = 1;
-        return roots;
+        found = 1;
     }
-    if (n == 2)
+    else if (n == 2)
+        found = solve_quadratic(roots, 1.0, w[1], w[2]);
+    else
     {
-        *count = solve_quadratic(roots, 1.0, w[1], w[2]);
+        const int candidates = companion_candidates(w, n, roots);
+        if (candidates < 0)
+        {
+            lib_free(roots);
+            *count = -1;
+            return nullptr;
+        }
+        found = solve_poly_merge_roots(w, n, roots, candidates);
+        if (polish && !polish_roots(w, n, roots, found))
+        {
+            lib_free(roots);
+            *count = -1;
+            return nullptr;
+        }
+    }
+    if (!polish)
+    {
+        *count = found;
         return roots;
     }
-    const int candidates = companion_candidates(w, n, roots);
-    if (candidates < 0)
+    // Every root is checked on the coefficients as given, and the
+    // polynomial's sign over the span of its roots tells the roots that no
+    // candidate became.
+    *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, lost);
+    const double reach = 1.0625 * poly_root_bound(c + lead, n);
+    const int missed = *count < 0 ? 0 : poly_sign_changes_missed(c + lead, n, -reach, reach, roots, *count);
+    if (*count < 0 || missed < 0)
     {
         lib_free(roots);
         *count = -1;
         return nullptr;
     }
-    *count = solve_poly_merge_roots(w, n, roots, candidates);
-    if (polish && !polish_roots(w, n, roots, *count))
+    if (missed > 0)
     {
-        lib_free(roots);
-        *count = -1;
-        return nullptr;
+        print_warning("solve_poly(): %d real roots not found\n", missed);
+        if (lost)
+            *lost += missed;
     }
     return roots;
 }
