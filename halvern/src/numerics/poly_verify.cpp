@@ -12,7 +12,7 @@ namespace
 {
 constexpr int kPolishSteps = 8;
 // Evenly spaced samples of the sign check, per unit of degree.
-constexpr int kSignSamplesPerDegree = 4;
+constexpr int kSignSamplesPerDegree = 2;
 
 struct residual
 {

@@ -25,7 +25,7 @@ bool poly_root_verified(const double* c, int n, double x);
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost);
 
 // Roots of c[0..n] in [lo, hi] that a list of found roots misses, as the
-// polynomial's own sign shows them: p is sampled at 4 n + 1 evenly spaced
+// polynomial's own sign shows them: p is sampled at 2 n + 1 evenly spaced
 // points and at the powers of two of either sign down to a bound below the
 // smallest non-zero root, and every change of sign between neighbouring
 // samples with no found root between them is one root missed (two close
