@@ -604,12 +604,7 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
     for (int i = 0; i < kept; ++i)
         nonzero += roots[i] != 0;
     const int unfound = std::max(counted - nonzero, missed);
-    if (unfound > 0)
-    {
-        print_warning("solve_poly_realfast(): %d roots in the interval not found\n", unfound);
-        if (lost)
-            *lost += unfound;
-    }
+    poly_report_lost("solve_poly_realfast", unfound, "in the interval not found", lost);
     return cut_result(roots, kept);
 }
 

@@ -467,11 +467,6 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         *count = -1;
         return nullptr;
     }
-    if (missed > 0)
-    {
-        print_warning("solve_poly(): %d real roots not found\n", missed);
-        if (lost)
-            *lost += missed;
-    }
+    poly_report_lost("solve_poly", missed, "not found", lost);
     return roots;
 }

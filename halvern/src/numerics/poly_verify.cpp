@@ -11,8 +11,9 @@
 namespace
 {
 constexpr int kPolishSteps = 8;
+constexpr long double unit = 2.220446049250313e-16L; // 2^-52
 // Evenly spaced samples of the sign check, per unit of degree.
-constexpr int kSignSamplesPerDegree = 2;
+constexpr int kSignSamplesPerDegree = 1;
 
 struct residual
 {
@@ -41,7 +42,8 @@ double poly_newton_polish(const double* c, int n, double x)
     if (n <= 0 || !std::isfinite(x))
         return x;
     residual r = evaluate(c, n, x);
-    for (int step = 0; step < kPolishSteps && r.value != 0 && r.slope != 0; ++step)
+    // A residual at the rounding of the terms cannot be improved on.
+    for (int step = 0; step < kPolishSteps && std::fabs(r.value) > unit * r.magnitude && r.slope != 0; ++step)
     {
         const double next = static_cast<double>(x - r.value / r.slope);
         if (!std::isfinite(next) || next == x)
@@ -62,7 +64,6 @@ bool poly_root_verified(const double* c, int n, double x)
     if (n <= 0)
         return c[0] == 0;
     const residual r = evaluate(c, n, x);
-    constexpr long double unit = 2.220446049250313e-16L; // 2^-52
     return std::isfinite(r.magnitude) && std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude;
 }
 
@@ -87,12 +88,7 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
     }
     lib_free(before);
     const int dropped = count - kept;
-    if (dropped > 0)
-    {
-        print_warning("%s(): %d of %d roots failed verification and were dropped\n", caller, dropped, count);
-        if (lost)
-            *lost += dropped;
-    }
+    poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
 }
 
@@ -100,20 +96,21 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
 {
     if (!(lo < hi) || n < 1 || !std::isfinite(hi - lo))
         return 0;
-    // Evenly spaced samples, and powers of two of either sign from the
-    // largest |x| of the interval down to a bound below the smallest
-    // non-zero root (|c[m]| / (|c[m]| + max |c[i]|), c[m] the last non-zero
-    // coefficient), where evenly spaced ones would never look.
+    // Evenly spaced samples, and powers of two of either sign below their
+    // spacing, where they would never look, down to a bound below the
+    // smallest non-zero root: Fujiwara's bound on the reciprocals of the
+    // roots, 2 max |c[m - k] / c[m]|^(1/k) with c[m] the last non-zero
+    // coefficient, taken in binary exponents (within a factor 2 of it).
     int m = n;
     while (m > 0 && c[m] == 0)
         --m;
-    double largest = 0;
-    for (int i = 0; i < m; ++i)
-        largest = std::fmax(largest, std::fabs(c[i]));
-    const double smallest_root = m > 0 ? std::fabs(c[m]) / (std::fabs(c[m]) + largest) : 1.0;
-    const int top = std::ilogb(std::fmax(std::fabs(lo), std::fabs(hi))) + 1;
-    const int bottom = std::max(smallest_root > 0 ? std::ilogb(smallest_root) - 1 : top, -1000);
+    int reciprocal = -1100; // binary exponent of the bound on 1 / |root|
+    for (int k = 1; k <= m; ++k)
+        if (c[m - k] != 0)
+            reciprocal = std::max(reciprocal, (std::ilogb(c[m - k]) - std::ilogb(c[m]) + 1 + k - 1) / k);
     const int even = kSignSamplesPerDegree * n;
+    const int top = std::ilogb((hi - lo) / even) + 1;
+    const int bottom = std::max(-reciprocal - 2, -1000);
     const int powers = std::max(top - bottom + 1, 0);
     struct point
     {
@@ -135,7 +132,6 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
     for (int i = 0; i < count; ++i)
         points[k++] = {roots[i], true};
     std::sort(points, points + k);
-    constexpr long double unit = 2.220446049250313e-16L;
     int missed = 0, last = 0;
     bool root_since_last = false;
     for (size_t j = 0; j < k; ++j)
@@ -145,10 +141,18 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
             root_since_last = true;
             continue;
         }
-        const residual r = evaluate(c, n, points[j].x);
-        if (std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude)
-            continue; // no sign within rounding of 0
-        const int sign = r.value > 0 ? 1 : -1;
+        // In double: its rounding error, below 2 n ulps of the magnitude,
+        // stays inside the band that carries no sign.
+        const double x = points[j].x, ax = std::fabs(x);
+        double value = c[0], magnitude = std::fabs(c[0]);
+        for (int i = 1; i <= n; ++i)
+        {
+            value = value * x + c[i];
+            magnitude = magnitude * ax + std::fabs(c[i]);
+        }
+        if (!(std::fabs(value) > 8 * (n + 1) * double(unit) * magnitude))
+            continue; // no sign within rounding of 0, or none at all
+        const int sign = value > 0 ? 1 : -1;
         if (last != 0 && sign != last && !root_since_last)
             ++missed;
         last = sign;
@@ -156,4 +160,14 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
     }
     lib_free(points);
     return missed;
+}
+
+void poly_report_lost(const char* caller, int n, const char* what, int* lost)
+{
+    if (n <= 0)
+        return;
+    if (lost)
+        *lost += n;
+    else
+        print_warning("%s(): %d roots %s\n", caller, n, what);
 }

@@ -20,15 +20,21 @@ bool poly_root_verified(const double* c, int n, double x);
 // step that would carry a root nearer to another of the list is not
 // taken) and keeps, in their order, the roots that pass
 // poly_root_verified.  Returns how many are kept; the number dropped is
-// added to *lost (when lost is given) and told in a warning naming caller.
-// -1, the roots unchanged, when scratch memory runs out.
+// reported with poly_report_lost.  -1, the roots unchanged, when scratch
+// memory runs out.
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost);
 
 // Roots of c[0..n] in [lo, hi] that a list of found roots misses, as the
-// polynomial's own sign shows them: p is sampled at 2 n + 1 evenly spaced
-// points and at the powers of two of either sign down to a bound below the
+// polynomial's own sign shows them: p is sampled at n + 1 evenly spaced
+// points and at the powers of two of either sign below their spacing, down
+// to a bound below the
 // smallest non-zero root, and every change of sign between neighbouring
 // samples with no found root between them is one root missed (two close
 // roots that no sample separates stay unseen).  Values within rounding of
 // 0 carry no sign.  -1 when scratch memory runs out.
 int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count);
+
+// Tells that n roots were lost (nothing when n <= 0): added to *lost when
+// the caller asked for the count, else a warning "<caller>(): <n> roots
+// <what>".
+void poly_report_lost(const char* caller, int n, const char* what, int* lost);
