@@ -71,8 +71,15 @@ private:
 // out.
 int32_t sorted_edge_keys(tri_mesh* mesh)
 {
-    lib_array<int32_t> start, his;
-    if (!start.resize(size_t(mesh->numv) + 1, 0) || !his.resize(3 * size_t(mesh->numf)))
+    // Each side travels with its place in face_edges (3 f + k), which gets
+    // the index of its key as the repeats are dropped.
+    struct side_entry
+    {
+        int32_t hi, place;
+    };
+    lib_array<int32_t> start;
+    lib_array<side_entry> sides;
+    if (!start.resize(size_t(mesh->numv) + 1, 0) || !sides.resize(3 * size_t(mesh->numf)))
         return -1;
     const auto side = [&](int32_t f, int k)
     {
@@ -88,47 +95,42 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
         for (int k = 0; k < 3; ++k)
         {
             const auto [lo, hi] = side(f, k);
-            his[size_t(start[size_t(lo)]++)] = hi;
+            sides[size_t(start[size_t(lo)]++)] = {hi, 3 * f + k};
         }
     // start[v] is now where the run of v + 1 begins.
     const auto run_begin = [&](size_t v) { return v == 0 ? size_t(0) : size_t(start[v - 1]); };
+    const auto before = [](const side_entry& x, const side_entry& y) { return x.hi < y.hi; };
     size_t distinct = 0;
     for (size_t v = 0; v < size_t(mesh->numv); ++v)
     {
-        int32_t* run = his.data() + run_begin(v);
+        side_entry* run = sides.data() + run_begin(v);
         const size_t n = size_t(start[v]) - run_begin(v);
         if (n < 16)
             for (size_t i = 1; i < n; ++i)
-                for (size_t j = i; j > 0 && run[j - 1] > run[j]; --j)
+                for (size_t j = i; j > 0 && before(run[j], run[j - 1]); --j)
                     std::swap(run[j - 1], run[j]);
         else
-            std::sort(run, run + n);
+            std::sort(run, run + n, before);
         for (size_t i = 0; i < n; ++i)
-            distinct += i == 0 || run[i] != run[i - 1];
+            distinct += i == 0 || run[i].hi != run[i - 1].hi;
     }
     mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(distinct, size_t(1)) * sizeof(edge_key)));
     if (!mesh->edges)
         return -1;
-    size_t e = 0;
+    int32_t* places = &mesh->face_edges[0][0];
+    int32_t e = -1;
     for (size_t v = 0; v < size_t(mesh->numv); ++v)
         for (size_t i = run_begin(v); i < size_t(start[v]); ++i)
-            if (i == run_begin(v) || his[i] != his[i - 1])
+        {
+            if (i == run_begin(v) || sides[i].hi != sides[i - 1].hi)
             {
-                mesh->edges[e][0] = int32_t(v);
-                mesh->edges[e++][1] = his[i];
+                mesh->edges[++e][0] = int32_t(v);
+                mesh->edges[e][1] = sides[i].hi;
             }
+            places[sides[i].place] = e;
+        }
     mesh->nume = int32_t(distinct);
     return 0;
-}
-
-void fill_face_edges(tri_mesh* mesh, const edge_rows& rows, int32_t missing)
-{
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t e = rows.find_side(mesh->faces[f][k], mesh->faces[f][(k + 1) % 3]);
-            mesh->face_edges[f][k] = e >= 0 ? e : missing;
-        }
 }
 
 // Fills edge_faces; true when some edge has a third face.
@@ -279,16 +281,28 @@ bool flag_ngon_diagonals(tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_
     return true;
 }
 
-void remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
+// Drops the flagged edges, keeping the order, and renumbers face_edges
+// (a side whose edge went gets the new nume).  False when memory runs out.
+bool remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
 {
+    lib_array<int32_t> renumbered;
+    if (!renumbered.resize(size_t(mesh->nume)))
+        return false;
     int32_t kept = 0;
     for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        renumbered[size_t(e)] = removed[size_t(e)] ? -1 : kept;
         if (!removed[size_t(e)])
         {
             mesh->edges[kept][0] = mesh->edges[e][0];
             mesh->edges[kept++][1] = mesh->edges[e][1];
         }
+    }
     mesh->nume = kept;
+    int32_t* places = &mesh->face_edges[0][0];
+    for (size_t i = 0; i < 3 * size_t(mesh->numf); ++i)
+        places[i] = renumbered[size_t(places[i])] >= 0 ? renumbered[size_t(places[i])] : kept;
+    return true;
 }
 
 void set_polygon_flags(tri_mesh* mesh)
@@ -489,7 +503,6 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     edge_rows rows;
     if (!rows.build(mesh))
         return TOPO_FAILED;
-    fill_face_edges(mesh, rows, -1);
     if (build_vert_verts(mesh, rows) != 0)
         return TOPO_FAILED;
 
@@ -522,14 +535,12 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     {
         if (!flag_ngon_diagonals(mesh, rows, removed))
             return TOPO_FAILED;
-        remove_flagged_edges(mesh, removed);
+        if (!remove_flagged_edges(mesh, removed))
+            return TOPO_FAILED;
     }
     set_polygon_flags(mesh);
     if (option != 0)
     {
-        if (!rows.build(mesh))
-            return TOPO_FAILED;
-        fill_face_edges(mesh, rows, mesh->nume);
         fill_edge_faces(mesh);
     }
     if (!quads_ok)
