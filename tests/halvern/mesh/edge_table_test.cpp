@@ -4,6 +4,7 @@
 // valence) against fingerprints of every table it writes, taken from a
 // straightforward build by binary search.  A faster build must give the
 // same tables, bit for bit.
+#include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 #include "support/creased_mesh.h"
@@ -160,5 +161,41 @@ TEST(EdgeTable, TablesMatchTheirFingerprints)
     }
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+}
+} // namespace
+
+namespace
+{
+TEST(EdgeTable, QuadTrianglesAreThoseOfTheBinarySearch)
+{
+    // Triangles of quads repeated among the faces, and faces out of
+    // canonical order: the build's lookups answer as tri_mesh_find_face.
+    for (const bool sorted : {true, false})
+    {
+        mesh_ptr grid = make_creased_mesh(grid_vertices(4, [](int, int) { return 0.0; }), grid_quads(4), {});
+        std::vector<std::array<double, 3>> verts(size_t(grid->numv));
+        std::vector<std::array<int32_t, 3>> faces;
+        for (int32_t v = 0; v < grid->numv; ++v)
+            verts[size_t(v)] = {grid->verts[v][0], grid->verts[v][1], grid->verts[v][2]};
+        for (int32_t f = 0; f < grid->numf; ++f)
+            for (int copies = f % 3 == 0 ? 3 : 1; copies > 0; --copies)
+                faces.push_back({grid->faces[f][0], grid->faces[f][1], grid->faces[f][2]});
+        if (!sorted)
+            std::swap(faces[2], faces[9]);
+        mesh_ptr m = make_mesh(verts, faces);
+        m->quads = static_cast<int32_t(*)[4]>(hvec_copy(grid->quads));
+        testing::internal::CaptureStderr();
+        tri_mesh_do_edges(m.get());
+        testing::internal::GetCapturedStderr();
+        std::vector<std::array<int32_t, 2>> built;
+        for (size_t q = 0; q < hvec_size(m->quads); ++q)
+            built.push_back({m->quad_tris[q][0], m->quad_tris[q][1]});
+        tri_mesh_build_quad_tris(m.get());
+        for (size_t q = 0; q < built.size(); ++q)
+        {
+            EXPECT_EQ(built[q][0], m->quad_tris[q][0]) << sorted << " " << q;
+            EXPECT_EQ(built[q][1], m->quad_tris[q][1]) << sorted << " " << q;
+        }
+    }
 }
 } // namespace
