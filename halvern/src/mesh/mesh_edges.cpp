@@ -727,43 +727,36 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)
         return mesh->numv > 0 && mesh->numf > 0 ? -1 : 0;
-    auto face_normals =
-        static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
-    if (!face_normals)
-        return -1;
+    // Each vertex sums over the faces of its vert_faces list, which are the
+    // live faces that use it in ascending order: walking the faces in order
+    // and adding each corner to its vertex gives the same sums, term by term,
+    // without following the lists.  (A face that names a vertex twice has
+    // a vanishing side at both corners and adds nothing either way.)
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        mesh->normals[v][0] = mesh->normals[v][1] = mesh->normals[v][2] = 0;
     // Deleted faces may name no vertex (-1); they carry no normal.
-    const auto usable = [&](const int32_t* t)
+    const auto usable = [&](int32_t f)
     {
-        return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv &&
-               t[2] < mesh->numv;
+        const int32_t* t = mesh->faces[f];
+        return mesh->face_flags[f] != FACE_DELETED && t[0] >= 0 && t[1] >= 0 && t[2] >= 0 &&
+               t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
     };
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
-        double* n = face_normals[f];
-        n[0] = n[1] = n[2] = 0;
-        if (!usable(mesh->faces[f]))
+        if (!usable(f))
             continue;
-        const side u = side_between(mesh->verts[mesh->faces[f][0]], mesh->verts[mesh->faces[f][1]]);
-        const side w = side_between(mesh->verts[mesh->faces[f][0]], mesh->verts[mesh->faces[f][2]]);
-        n[0] = u.dir[1] * w.dir[2] - u.dir[2] * w.dir[1];
-        n[1] = u.dir[2] * w.dir[0] - u.dir[0] * w.dir[2];
-        n[2] = u.dir[0] * w.dir[1] - u.dir[1] * w.dir[0];
+        const int32_t* t = mesh->faces[f];
+        const side u = side_between(mesh->verts[t[0]], mesh->verts[t[1]]);
+        const side w = side_between(mesh->verts[t[0]], mesh->verts[t[2]]);
+        double n[3] = {u.dir[1] * w.dir[2] - u.dir[2] * w.dir[1], u.dir[2] * w.dir[0] - u.dir[0] * w.dir[2],
+                       u.dir[0] * w.dir[1] - u.dir[1] * w.dir[0]};
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len != 0)
             for (int i = 0; i < 3; ++i)
                 n[i] /= len;
-    }
-    for (int32_t v = 0; v < mesh->numv; ++v)
-    {
-        double sum[3] = {0, 0, 0};
-        const int32_t* faces = mesh->vert_faces[v];
-        for (uint64_t k = 0; k < shvec_size(faces); ++k)
+        for (int c = 0; c < 3; ++c)
         {
-            const int32_t f = faces[k];
-            const int32_t* t = mesh->faces[f];
-            if (!usable(t) || (t[0] != v && t[1] != v && t[2] != v))
-                continue;
-            const int c = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
+            const int32_t v = t[c];
             const side a = side_between(mesh->verts[v], mesh->verts[t[(c + 1) % 3]]);
             const side b = side_between(mesh->verts[v], mesh->verts[t[(c + 2) % 3]]);
             // A corner with a vanishing side has no angle; it contributes nothing.
@@ -773,13 +766,17 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
                 std::clamp(a.dir[0] * b.dir[0] + a.dir[1] * b.dir[1] + a.dir[2] * b.dir[2], -1.0, 1.0);
             const double angle = std::acos(cosine);
             for (int i = 0; i < 3; ++i)
-                sum[i] += angle * face_normals[f][i];
+                mesh->normals[v][i] += angle * n[i];
         }
-        const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-        for (int i = 0; i < 3; ++i)
-            mesh->normals[v][i] = len != 0 ? sum[i] / len : sum[i];
     }
-    lib_free(face_normals);
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        double* sum = mesh->normals[v];
+        const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+        if (len != 0)
+            for (int i = 0; i < 3; ++i)
+                sum[i] /= len;
+    }
     return 0;
 }
 
