@@ -745,26 +745,31 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
     {
         if (!usable(f))
             continue;
+        // Side k runs from corner k to corner k + 1; the corners see them in
+        // both directions, and a side reversed is exactly its negation.
         const int32_t* t = mesh->faces[f];
-        const side u = side_between(mesh->verts[t[0]], mesh->verts[t[1]]);
-        const side w = side_between(mesh->verts[t[0]], mesh->verts[t[2]]);
-        double n[3] = {u.dir[1] * w.dir[2] - u.dir[2] * w.dir[1], u.dir[2] * w.dir[0] - u.dir[0] * w.dir[2],
-                       u.dir[0] * w.dir[1] - u.dir[1] * w.dir[0]};
+        const side sides[3] = {side_between(mesh->verts[t[0]], mesh->verts[t[1]]),
+                               side_between(mesh->verts[t[1]], mesh->verts[t[2]]),
+                               side_between(mesh->verts[t[2]], mesh->verts[t[0]])};
+        const double* u = sides[0].dir;
+        const double* w = sides[2].dir; // from corner 0 to corner 2, negated
+        double n[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len != 0)
             for (int i = 0; i < 3; ++i)
                 n[i] /= len;
         for (int c = 0; c < 3; ++c)
         {
-            const int32_t v = t[c];
-            const side a = side_between(mesh->verts[v], mesh->verts[t[(c + 1) % 3]]);
-            const side b = side_between(mesh->verts[v], mesh->verts[t[(c + 2) % 3]]);
+            const side& next = sides[c];               // to corner c + 1
+            const side& previous = sides[(c + 2) % 3]; // from corner c - 1, negated
             // A corner with a vanishing side has no angle; it contributes nothing.
-            if (!(a.length >= 1e-13 && b.length >= 1e-13))
+            if (!(next.length >= 1e-13 && previous.length >= 1e-13))
                 continue;
-            const double cosine =
-                std::clamp(a.dir[0] * b.dir[0] + a.dir[1] * b.dir[1] + a.dir[2] * b.dir[2], -1.0, 1.0);
+            const double cosine = std::clamp(-(next.dir[0] * previous.dir[0] + next.dir[1] * previous.dir[1] +
+                                               next.dir[2] * previous.dir[2]),
+                                             -1.0, 1.0);
             const double angle = std::acos(cosine);
+            const int32_t v = t[c];
             for (int i = 0; i < 3; ++i)
                 mesh->normals[v][i] += angle * n[i];
         }
