@@ -364,15 +364,21 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
     if (kept < 2)
         return kept;
 
-    // Neighbours between which p changes sign approximate one root.
+    // Neighbours between which p changes sign approximate one root.  An
+    // even number of changes is two roots between them, each neighbour
+    // approximating one: those stay apart.
     auto linked = [&](int k)
     {
         const double h = (roots[k + 1] - roots[k]) / 11;
-        const bool first = poly_eval(w, n, roots[k] + h) >= 0.0;
+        bool last = poly_eval(w, n, roots[k] + h) >= 0.0;
+        int changes = 0;
         for (int l = 1; l < 10; ++l)
-            if ((poly_eval(w, n, roots[k] + (l + 1) * h) >= 0.0) != first)
-                return true;
-        return false;
+        {
+            const bool sign = poly_eval(w, n, roots[k] + (l + 1) * h) >= 0.0;
+            changes += sign != last;
+            last = sign;
+        }
+        return changes % 2 == 1;
     };
     int runs = 0;
     for (int start = 0; start < kept;)

@@ -76,18 +76,30 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
     if (!before)
         return -1;
     std::memcpy(before, roots, size_t(count) * sizeof(double));
-    int kept = 0;
+    int kept = 0, dropped = 0;
     for (int i = 0; i < count; ++i)
     {
         double x = poly_newton_polish(c, n, before[i]);
         for (int j = 0; j < count; ++j)
             if (j != i && std::fabs(x - before[j]) < std::fabs(x - before[i]))
                 x = before[i];
+        // Two values polished onto one root are that root once: equal, or
+        // so close that p is 0 within rounding also between them, as
+        // around a multiple root (roots at 0 stand for a multiplicity each
+        // and all stay).
+        bool repeated = false;
+        for (int j = 0; j < kept && x != 0 && !repeated; ++j)
+            repeated = roots[j] == x ||
+                       (std::fabs(roots[j] - x) <= 1e-6 * std::fmax(std::fabs(roots[j]), std::fabs(x)) &&
+                        poly_root_verified(c, n, roots[j] / 2 + x / 2));
+        if (repeated)
+            continue;
         if (poly_root_verified(c, n, x))
             roots[kept++] = x;
+        else
+            ++dropped;
     }
     lib_free(before);
-    const int dropped = count - kept;
     poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
 }

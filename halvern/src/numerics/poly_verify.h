@@ -19,7 +19,7 @@ bool poly_root_verified(const double* c, int n, double x);
 // Polishes each of roots[0..count) with poly_newton_polish on c[0..n] (a
 // step that would carry a root nearer to another of the list is not
 // taken) and keeps, in their order, the roots that pass
-// poly_root_verified.  Returns how many are kept; the number dropped is
+// poly_root_verified, each value once.  Returns how many are kept; the number that failed is
 // reported with poly_report_lost.  -1, the roots unchanged, when scratch
 // memory runs out.
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost);

@@ -235,11 +235,16 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
             score(eigen, c, h.roots, companion(c), -INFINITY, INFINITY, true, h.name);
     }
     testing::internal::GetCapturedStderr();
-    // The double root 1 of the fourth case from its 1.001 neighbour, to full
-    // precision, and the random degree 20 as accurately as a plain
-    // eigen-solve.
+    // The double root 1 of the fifth case apart from its 1.001 neighbour,
+    // and the random degree 20 as accurately as a plain eigen-solve.
     const outcome near = companion(coefficients(table[4].roots));
+    EXPECT_EQ(near.roots.size(), 3u); // the double root once
     EXPECT_LE(miss(near.roots, 1.001), 1e-9);
+    // Candidates on either side of two tiny roots are two roots, not one.
+    const outcome tiny = companion(coefficients(table[0].roots));
+    ASSERT_EQ(tiny.roots.size(), 3u);
+    for (const double r : table[0].roots.simple)
+        EXPECT_LE(miss(tiny.roots, r), 1e-12) << r;
     const std::vector<double> c20 = coefficients(random20);
     const std::vector<double> plain = lapack_roots(c20);
     const outcome ours = companion(c20);
