@@ -1,5 +1,6 @@
 #include "numerics/poly_roots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -53,8 +54,9 @@ private:
 
 // Real parts of the eigenvalues of the companion matrix of the monic w
 // whose residual is small; returns how many were written to roots, or -1
-// when memory runs out.
-int companion_candidates(const double* w, int n, double* roots)
+// when memory runs out.  With balance set the matrix is first scaled by a
+// diagonal similarity (dgebal), which evens out graded coefficients.
+int companion_candidates(const double* w, int n, double* roots, bool balance = false)
 {
     ScratchBlocks scratch;
     double* h = scratch.calloc<double>(static_cast<std::size_t>(n) * n);
@@ -63,15 +65,20 @@ int companion_candidates(const double* w, int n, double* roots)
     double* work = scratch.calloc<double>(11 * static_cast<std::size_t>(n));
     if (!h || !wr || !wi || !work)
         return -1;
-    // Column-major: first row -w[1..n], ones on the subdiagonal; no balancing.
+    // Column-major: first row -w[1..n], ones on the subdiagonal.
     for (int j = 0; j < n; ++j)
         h[j * n] = -w[j + 1];
     for (int k = 0; k + 1 < n; ++k)
         h[(k + 1) + k * n] = 1.0;
-    const int ilo = 1;
+    int ilo = 1, ihi = n;
     const int lwork = 11 * n;
     int info = 0;
-    dhseqr_("E", "N", &n, &ilo, &n, h, &n, wr, wi, nullptr, &n, work, &lwork, &info, 1, 1);
+    // Scaling only: a permutation would leave the Hessenberg form.
+    if (balance)
+        dgebal_("S", &n, h, &n, &ilo, &ihi, work, &info, 1);
+    ilo = 1;
+    ihi = n;
+    dhseqr_("E", "N", &n, &ilo, &ihi, h, &n, wr, wi, nullptr, &n, work, &lwork, &info, 1, 1);
     if (info < 0)
         return 0;
     // On non-convergence the first info slots were never filled.
@@ -395,7 +402,29 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
     return runs;
 }
 
+namespace
+{
+// solve_poly, with the recovery of small roots when reverse is set.
+double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse);
+
+// Two more looks for the roots that the plain eigenvalues lose: roots far
+// smaller than the largest are the large roots of the reversed polynomial
+// x^n p(1/x), which the same solve finds with their relative accuracy, and
+// the balanced companion matrix resolves graded coefficients.  Adds their
+// candidates to roots[0..*count) (the block has room for 3 n), verifies the
+// whole list again and counts the roots still missed; returns how many
+// roots were gained, or -1 when memory runs out.
+int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed);
+} // namespace
+
 double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
+{
+    return solve_poly_pass(c, deg, count, polish, lost, true);
+}
+
+namespace
+{
+double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse)
 {
     *count = 0;
     if (lost)
@@ -424,7 +453,7 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     w[0] = 1.0;
     for (int i = 1; i <= n; ++i)
         w[i] = c[lead + i] / c[lead];
-    auto* roots = static_cast<double*>(lib_malloc(n * sizeof(double)));
+    auto* roots = static_cast<double*>(lib_malloc(3 * size_t(n) * sizeof(double)));
     if (!roots)
     {
         *count = -1;
@@ -464,15 +493,52 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     // Every root is checked on the coefficients as given, and the
     // polynomial's sign over the span of its roots tells the roots that no
     // candidate became.
-    *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, lost);
+    int dropped = 0;
+    *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
     const double reach = 1.0625 * poly_root_bound(c + lead, n);
-    const int missed = *count < 0 ? 0 : poly_sign_changes_missed(c + lead, n, -reach, reach, roots, *count);
-    if (*count < 0 || missed < 0)
+    int missed = *count < 0 ? 0 : poly_sign_changes_missed(c + lead, n, -reach, reach, roots, *count);
+    if (*count >= 0 && missed >= 0 && reverse && n >= 3 && dropped + missed > 0)
+    {
+        const int recovered = recover_lost_roots(c + lead, n, roots, count, &missed);
+        dropped = recovered < 0 ? -1 : std::max(dropped - recovered, 0);
+    }
+    if (*count < 0 || missed < 0 || dropped < 0)
     {
         lib_free(roots);
         *count = -1;
         return nullptr;
     }
-    poly_report_lost("solve_poly", missed, "not found", lost);
+    poly_report_lost("solve_poly", dropped + missed, "failed verification or were not found", lost);
     return roots;
 }
+
+int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed)
+{
+    double reversed[kMaxDegree + 1], w[kMaxDegree + 1];
+    for (int i = 0; i <= n; ++i)
+    {
+        reversed[i] = c[n - i];
+        w[i] = c[i] / c[0];
+    }
+    int found = 0, unused = 0;
+    double* inverse = solve_poly_pass(reversed, n, &found, 1, &unused, false);
+    if (found < 0)
+        return -1;
+    const int before = *count;
+    for (int i = 0; i < found; ++i)
+        if (inverse[i] != 0)
+            roots[(*count)++] = 1 / inverse[i];
+    lib_free(inverse);
+    const int balanced = companion_candidates(w, n, roots + *count, true);
+    if (balanced < 0)
+        return -1;
+    *count += balanced;
+    std::sort(roots, roots + *count);
+    *count = keep_verified_roots("solve_poly", c, n, roots, *count, &unused);
+    if (*count < 0)
+        return -1;
+    const double reach = 1.0625 * poly_root_bound(c, n);
+    *missed = poly_sign_changes_missed(c, n, -reach, reach, roots, *count);
+    return *missed < 0 ? -1 : std::max(*count - before, 0);
+}
+} // namespace

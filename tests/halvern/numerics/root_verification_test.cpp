@@ -92,8 +92,9 @@ outcome interval(const std::vector<double>& c, double lo, double hi)
 }
 
 // Real parts of the eigenvalues of the companion matrix whose imaginary
-// part is negligible: the plain eigen-solve, for comparison.
-std::vector<double> lapack_roots(const std::vector<double>& c)
+// part is negligible: the plain eigen-solve, for comparison, with or
+// without balancing.
+std::vector<double> lapack_roots(const std::vector<double>& c, bool balance = false)
 {
     int n = int(c.size()) - 1;
     std::vector<double> h(size_t(n) * n, 0.0), wr(n), wi(n), work(11 * size_t(n));
@@ -101,9 +102,12 @@ std::vector<double> lapack_roots(const std::vector<double>& c)
         h[size_t(j) * n] = -c[j + 1] / c[0];
     for (int k = 0; k + 1 < n; ++k)
         h[size_t(k + 1) + size_t(k) * n] = 1.0;
-    const int ilo = 1, lwork = 11 * n;
-    int info = 0;
-    dhseqr_("E", "N", &n, &ilo, &n, h.data(), &n, wr.data(), wi.data(), nullptr, &n, work.data(), &lwork,
+    int ilo = 1, ihi = n, info = 0;
+    const int lwork = 11 * n;
+    if (balance)
+        dgebal_("S", &n, h.data(), &n, &ilo, &ihi, work.data(), &info, 1);
+    ilo = 1;
+    dhseqr_("E", "N", &n, &ilo, &ihi, h.data(), &n, wr.data(), wi.data(), nullptr, &n, work.data(), &lwork,
             &info, 1, 1);
     std::vector<double> out;
     for (int i = std::max(info, 0); i < n; ++i)
@@ -257,7 +261,8 @@ TEST(RootVerification, ThousandRandomPolynomials)
     std::mt19937 rng(20261218);
     std::uniform_int_distribution<int> degree(2, 25);
     std::uniform_real_distribution<double> exponent(-8, 8), unit(0, 1);
-    tally fast{"solve_poly_realfast"}, eigen{"solve_poly"}, plain{"LAPACK dhseqr"};
+    tally fast{"solve_poly_realfast"}, eigen{"solve_poly"}, plain{"LAPACK dhseqr"},
+        balanced{"LAPACK dgebal+dhseqr"};
     testing::internal::CaptureStderr();
     for (int trial = 0; trial < 1000; ++trial)
     {
@@ -298,11 +303,13 @@ TEST(RootVerification, ThousandRandomPolynomials)
               false);
         score(eigen, c, roots, companion(c), -INFINITY, INFINITY, true, what.c_str(), false);
         score(plain, c, roots, {lapack_roots(c), 0, false}, -INFINITY, INFINITY, false, what.c_str());
+        score(balanced, c, roots, {lapack_roots(c, true), 0, false}, -INFINITY, INFINITY, false, what.c_str());
     }
     testing::internal::GetCapturedStderr();
     fast.print();
     eigen.print();
     plain.print();
+    balanced.print();
     EXPECT_EQ(fast.wrong + eigen.wrong, 0);
 }
 } // namespace
