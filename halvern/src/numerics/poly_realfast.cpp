@@ -590,11 +590,25 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
         counted = solve_sturm(p, lo, hi, roots, &count);
     hvec_free(p);
     // Every root is checked on the coefficients as given (a zero root made
-    // by the trailing cut included).  A root that the Sturm count or the
-    // polynomial's sign across the interval shows, but no pass found, is
-    // lost as well.
-    const int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, lost);
-    const int missed = kept < 0 ? 0 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept);
+    // by the trailing cut included).  Where the polynomial's sign across the
+    // interval shows a root that no pass found, it is sought in the bracket
+    // the sign gives; a root that the Sturm count or the sign still shows
+    // but nothing found is lost.
+    int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, lost);
+    auto* brackets = static_cast<double(*)[2]>(lib_malloc(size_t(m) * sizeof(double[2])));
+    int missed =
+        kept < 0 || !brackets ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept, brackets);
+    if (missed > 0)
+    {
+        const int added = std::min(missed, m - kept);
+        for (int i = 0; i < added; ++i)
+            roots[kept + i] = poly_bracketed_root(c + lead, m, brackets[i][0], brackets[i][1]);
+        const int found =
+            keep_verified_roots("solve_poly_realfast", c + lead, m, roots + kept, added, lost, false);
+        kept = found < 0 ? -1 : kept + found;
+        missed = kept < 0 ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept);
+    }
+    lib_free(brackets);
     if (kept < 0 || missed < 0)
     {
         shvec_free(roots);

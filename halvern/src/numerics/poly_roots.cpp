@@ -532,11 +532,23 @@ int recover_lost_roots(const double* c, int n, double* roots, int* count, int* m
     const int balanced = companion_candidates(w, n, roots + *count, true);
     if (balanced < 0)
         return -1;
-    *count += balanced;
-    std::sort(roots, roots + *count);
-    *count = keep_verified_roots("solve_poly", c, n, roots, *count, &unused);
-    if (*count < 0)
+    // The new candidates must be roots of p as given: near a multiple root
+    // these looks also find the extrema of an ill-conditioned p, which are
+    // multiple roots of some nearby polynomial but not roots of p.
+    const int verified =
+        keep_verified_roots("solve_poly", c, n, roots + before, *count - before + balanced, &unused, false);
+    if (verified < 0)
         return -1;
+    *count = before;
+    for (int i = before; i < before + verified; ++i)
+    {
+        bool known = false;
+        for (int j = 0; j < before && !known; ++j)
+            known = poly_same_root(c, n, roots[j], roots[i]);
+        if (!known)
+            roots[(*count)++] = roots[i];
+    }
+    std::sort(roots, roots + *count);
     const double reach = 1.0625 * poly_root_bound(c, n);
     *missed = poly_sign_changes_missed(c, n, -reach, reach, roots, *count);
     return *missed < 0 ? -1 : std::max(*count - before, 0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "numerics/poly.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 
@@ -10,30 +11,44 @@
 
 namespace
 {
-constexpr int kPolishSteps = 8;
-constexpr long double unit = 2.220446049250313e-16L; // 2^-52
+// Newton converges linearly at a multiple root (by half at a double one).
+constexpr int kPolishSteps = 64;
+constexpr long double unit = 2.220446049250313e-16L;           // 2^-52
+constexpr long double extended_unit = 1.0842021724855044e-19L; // 2^-63
 // Evenly spaced samples of the sign check, per unit of degree.
-constexpr int kSignSamplesPerDegree = 1;
+constexpr int kSignSamplesPerDegree = 4;
 
 struct residual
 {
     long double value;     // p(x)
     long double magnitude; // sum |c[i]| |x|^(n - i)
     long double slope;     // p'(x)
+    long double second;    // the second derivative over 2
+    long double third;     // the third derivative over 6
 };
+
+// A bound on the rounding error of evaluate's value: 8 (n + 1) units of
+// extended precision times the magnitude of the terms.
+long double noise(int n, const residual& r);
 
 residual evaluate(const double* c, int n, double x)
 {
     const long double t = x;
     const long double at = std::fabs(t);
-    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L};
+    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L, 0.0L, 0.0L};
     for (int i = 1; i <= n; ++i)
     {
+        r.third = r.third * t + r.second;
+        r.second = r.second * t + r.slope;
         r.slope = r.slope * t + r.value;
         r.value = r.value * t + c[i];
         r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
     }
     return r;
+}
+long double noise(int n, const residual& r)
+{
+    return 8 * (n + 1) * extended_unit * r.magnitude;
 }
 } // namespace
 
@@ -42,8 +57,8 @@ double poly_newton_polish(const double* c, int n, double x)
     if (n <= 0 || !std::isfinite(x))
         return x;
     residual r = evaluate(c, n, x);
-    // A residual at the rounding of the terms cannot be improved on.
-    for (int step = 0; step < kPolishSteps && std::fabs(r.value) > unit * r.magnitude && r.slope != 0; ++step)
+    // A residual within the rounding of the evaluation cannot be improved on.
+    for (int step = 0; step < kPolishSteps && std::fabs(r.value) > noise(n, r) && r.slope != 0; ++step)
     {
         const double next = static_cast<double>(x - r.value / r.slope);
         if (!std::isfinite(next) || next == x)
@@ -57,26 +72,61 @@ double poly_newton_polish(const double* c, int n, double x)
     return x;
 }
 
-bool poly_root_verified(const double* c, int n, double x)
+namespace
+{
+// 1 for a root of p as given, 2 for a multiple root of a polynomial
+// within the last bits of p's coefficients, else 0 (see poly_root_verified).
+int root_kind(const double* c, int n, double x)
 {
     if (!std::isfinite(x))
-        return false;
+        return 0;
     if (n <= 0)
-        return c[0] == 0;
+        return c[0] == 0 ? 1 : 0;
     const residual r = evaluate(c, n, x);
-    return std::isfinite(r.magnitude) && std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude;
+    if (!std::isfinite(r.magnitude))
+        return 0;
+    // Within the rounding of the evaluation, or as close to 0 as the slope
+    // allows at a double next to the root.
+    const long double step = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+    if (std::fabs(r.value) <= noise(n, r) + 2 * std::fabs(r.slope) * step)
+        return 1;
+    // Rounding the coefficients moves a multiple root off the real line or
+    // apart; its place is still the answer, where p is 0 within the last
+    // bits of the coefficients.
+    return std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude ? 2 : 0;
+}
+} // namespace
+
+bool poly_root_verified(const double* c, int n, double x, bool multiple)
+{
+    const int kind = root_kind(c, n, x);
+    return kind == 1 || (multiple && kind == 2);
 }
 
-int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost)
+bool poly_same_root(const double* c, int n, double a, double b)
+{
+    const double size = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(a - b) <= 1e-6 * size ||
+           (std::fabs(a - b) <= 1e-3 * size && poly_root_verified(c, n, a / 2 + b / 2) &&
+            poly_root_verified(c, n, 0.75 * a + 0.25 * b) && poly_root_verified(c, n, 0.25 * a + 0.75 * b));
+}
+
+int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost,
+                        bool multiple)
 {
     if (count <= 0)
         return 0;
     // The neighbour test reads the roots as they came.
     auto* before = static_cast<double*>(lib_malloc(size_t(count) * sizeof(double)));
-    if (!before)
+    auto* kinds = static_cast<char*>(lib_malloc(size_t(count)));
+    if (!before || !kinds)
+    {
+        lib_free(before);
+        lib_free(kinds);
         return -1;
+    }
     std::memcpy(before, roots, size_t(count) * sizeof(double));
-    int kept = 0, dropped = 0;
+    int kept = 0, dropped = 0, simple = 0;
     for (int i = 0; i < count; ++i)
     {
         double x = poly_newton_polish(c, n, before[i]);
@@ -89,22 +139,38 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
         // and all stay).
         bool repeated = false;
         for (int j = 0; j < kept && x != 0 && !repeated; ++j)
-            repeated = roots[j] == x ||
-                       (std::fabs(roots[j] - x) <= 1e-6 * std::fmax(std::fabs(roots[j]), std::fabs(x)) &&
-                        poly_root_verified(c, n, roots[j] / 2 + x / 2));
+            repeated = poly_same_root(c, n, roots[j], x);
         if (repeated)
             continue;
-        if (poly_root_verified(c, n, x))
+        const int kind = root_kind(c, n, x);
+        if (kind == 1 || (multiple && kind == 2))
+        {
+            simple += kind == 1;
+            kinds[kept] = char(kind);
             roots[kept++] = x;
+        }
         else
             ++dropped;
     }
+    // Each multiple root counts at least twice: when the roots would then
+    // number more than the degree, the multiple ones are the extrema of an
+    // ill-conditioned p near its simple roots, not roots, and go.
+    if (simple + 2 * (kept - simple) > n)
+    {
+        int left = 0;
+        for (int i = 0; i < kept; ++i)
+            if (kinds[i] == 1)
+                roots[left++] = roots[i];
+        kept = left;
+    }
     lib_free(before);
+    lib_free(kinds);
     poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
 }
 
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count)
+int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
+                             double (*brackets)[2])
 {
     if (!(lo < hi) || n < 1 || !std::isfinite(hi - lo))
         return 0;
@@ -124,37 +190,80 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
     const int top = std::ilogb((hi - lo) / even) + 1;
     const int bottom = std::max(-reciprocal - 2, -1000);
     const int powers = std::max(top - bottom + 1, 0);
+    // At one place: a left probe, then a sample, a root, a right probe.
+    enum kind : char
+    {
+        left_probe,
+        sample,
+        root,
+        right_probe
+    };
     struct point
     {
         double x;
-        bool root; // a root sorts after a sample at the same place
-        bool operator<(const point& o) const { return x < o.x || (x == o.x && root < o.root); }
+        kind what;
+        bool operator<(const point& o) const { return x < o.x || (x == o.x && what < o.what); }
     };
-    const size_t total = size_t(even + 1 + 2 * powers + count);
+    const size_t total = size_t(even + 1 + 2 * powers + 3 * count);
     auto* points = static_cast<point*>(lib_malloc(total * sizeof(point)));
     if (!points)
         return -1;
     size_t k = 0;
     for (int j = 0; j <= even; ++j)
-        points[k++] = {j == even ? hi : lo + (hi - lo) * j / even, false};
+        points[k++] = {j == even ? hi : lo + (hi - lo) * j / even, sample};
     for (int e = bottom; e <= top && powers > 0; ++e)
         for (const double x : {std::ldexp(1.0, e), -std::ldexp(1.0, e)})
             if (lo < x && x < hi)
-                points[k++] = {x, false};
+                points[k++] = {x, sample};
+    // Probes either side of each root found tell whether p changes sign
+    // across it: a change between a probe and the next sample is a root
+    // missed beside it (a simple root next to a double one).  They sit
+    // where p leaves twice the rounding band of its coefficients, past the
+    // root's own uncertainty: the nearest h with |q_k| h^k = 2 band over the
+    // first three Taylor coefficients q_k of p there (a multiple root is flat
+    // in the first ones).  A root where that reaches beyond 1e-3 of its size
+    // gets none.
     for (int i = 0; i < count; ++i)
-        points[k++] = {roots[i], true};
+    {
+        points[k++] = {roots[i], root};
+        const residual r = evaluate(c, n, roots[i]);
+        const long double band = 16 * (n + 1) * unit * r.magnitude;
+        const long double taylor[3] = {r.slope, r.second, r.third};
+        double probe = INFINITY;
+        for (int d = 1; d <= 3 && d <= n; ++d)
+            if (taylor[d - 1] != 0)
+                probe = std::fmin(probe,
+                                  static_cast<double>(std::pow(band / std::fabs(taylor[d - 1]), 1.0L / d)));
+        if (!(probe > 0 && probe < 1e-3 * std::fabs(roots[i])))
+            continue;
+        if (lo < roots[i] - probe && roots[i] + probe < hi)
+        {
+            points[k++] = {roots[i] - probe, left_probe};
+            points[k++] = {roots[i] + probe, right_probe};
+        }
+    }
     std::sort(points, points + k);
     int missed = 0, last = 0;
+    double last_x = lo;
     bool root_since_last = false;
+    // Samples between a root's probes, within its uncertainty, tell
+    // nothing about roots missed.
+    int within_probes = 0;
     for (size_t j = 0; j < k; ++j)
     {
-        if (points[j].root)
+        within_probes += points[j].what == left_probe;
+        within_probes -= points[j].what == right_probe;
+        if (points[j].what == root)
         {
             root_since_last = true;
             continue;
         }
-        // In double: its rounding error, below 2 n ulps of the magnitude,
-        // stays inside the band that carries no sign.
+        if (points[j].what == sample && within_probes > 0)
+            continue;
+        // In double first: its rounding error, below 2 n ulps of the
+        // magnitude, stays inside the band that carries no sign.  Inside that
+        // band, again in extended precision, whose band is 2^11 times
+        // narrower.
         const double x = points[j].x, ax = std::fabs(x);
         double value = c[0], magnitude = std::fabs(c[0]);
         for (int i = 1; i <= n; ++i)
@@ -163,11 +272,25 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
             magnitude = magnitude * ax + std::fabs(c[i]);
         }
         if (!(std::fabs(value) > 8 * (n + 1) * double(unit) * magnitude))
-            continue; // no sign within rounding of 0, or none at all
+        {
+            const residual r = evaluate(c, n, x);
+            if (!(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude))
+                continue; // no sign within rounding of 0, or none at all
+            value = static_cast<double>(r.value);
+        }
         const int sign = value > 0 ? 1 : -1;
         if (last != 0 && sign != last && !root_since_last)
+        {
+            // A polynomial of degree n changes sign at most n times.
+            if (brackets && missed < n)
+            {
+                brackets[missed][0] = last_x;
+                brackets[missed][1] = x;
+            }
             ++missed;
+        }
         last = sign;
+        last_x = x;
         root_since_last = false;
     }
     lib_free(points);
@@ -182,4 +305,22 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost)
         *lost += n;
     else
         print_warning("%s(): %d roots %s\n", caller, n, what);
+}
+
+double poly_bracketed_root(const double* c, int n, double a, double b)
+{
+    // Bisection on the signs of p, which the bracket's ends hold apart;
+    // Newton steps inside the bracket when they land there.
+    const bool negative_at_a = poly_eval(c, n, a) < 0;
+    double x = a / 2 + b / 2;
+    for (int step = 0; step < 200 && a < x && x < b; ++step)
+    {
+        const double f = poly_eval(c, n, x);
+        if (f == 0)
+            return x;
+        ((f < 0) == negative_at_a ? a : b) = x;
+        const double newton = x - f / poly_eval_deriv(c, n, x);
+        x = a < newton && newton < b ? newton : a / 2 + b / 2;
+    }
+    return x;
 }
