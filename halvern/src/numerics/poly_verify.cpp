@@ -229,11 +229,14 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
         const residual r = evaluate(c, n, roots[i]);
         const long double band = 16 * (n + 1) * unit * r.magnitude;
         const long double taylor[3] = {r.slope, r.second, r.third};
+        // The k-th roots in double: they only place a probe.
         double probe = INFINITY;
         for (int d = 1; d <= 3 && d <= n; ++d)
             if (taylor[d - 1] != 0)
-                probe = std::fmin(probe,
-                                  static_cast<double>(std::pow(band / std::fabs(taylor[d - 1]), 1.0L / d)));
+            {
+                const double ratio = static_cast<double>(band / std::fabs(taylor[d - 1]));
+                probe = std::fmin(probe, d == 1 ? ratio : d == 2 ? std::sqrt(ratio) : std::cbrt(ratio));
+            }
         if (!(probe > 0 && probe < 1e-3 * std::fabs(roots[i])))
             continue;
         if (lo < roots[i] - probe && roots[i] + probe < hi)
