@@ -1,14 +1,16 @@
 // links: halvern_static
-// The two real-root solvers on polynomials whose roots cluster: the
-// companion-matrix solver over the whole line and the Sturm solver on [0, 1].
-#include "runtime/alloc.h"
-#include "runtime/hvec.h"
+// The two real-root solvers on polynomials whose roots cluster and on
+// polynomials whose roots are spread out: the companion-matrix solver over
+// the whole line and the Sturm solver on [0, 1].
 #include "numerics/poly.h"
 #include "numerics/poly_realfast.h"
 #include "numerics/poly_roots.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -28,10 +30,24 @@ std::vector<double> clustered(int degree)
     return c;
 }
 
-void BM_SolvePoly(benchmark::State& state)
+// Roots spread evenly over [0.05, 0.95]: nothing is lost, so the time over
+// the solve itself is the cost of verifying the roots.
+std::vector<double> spread(int degree)
+{
+    std::vector<double> c(degree + 1, 0.0);
+    c[0] = 1.0;
+    for (int k = 0; k < degree; ++k)
+    {
+        const double factor[2] = {1.0, -(0.05 + 0.9 * k / std::max(degree - 1, 1))};
+        poly_mul(c.data(), k, factor, 1, c.data());
+    }
+    return c;
+}
+
+template <std::vector<double> (*Make)(int)> void BM_SolvePoly(benchmark::State& state)
 {
     const int degree = static_cast<int>(state.range(0));
-    const std::vector<double> c = clustered(degree);
+    const std::vector<double> c = Make(degree);
     for (auto _ : state)
     {
         int count = 0;
@@ -41,10 +57,10 @@ void BM_SolvePoly(benchmark::State& state)
     }
 }
 
-void BM_SolvePolyRealfast(benchmark::State& state)
+template <std::vector<double> (*Make)(int)> void BM_SolvePolyRealfast(benchmark::State& state)
 {
     const int degree = static_cast<int>(state.range(0));
-    const std::vector<double> c = clustered(degree);
+    const std::vector<double> c = Make(degree);
     for (auto _ : state)
     {
         double* roots = solve_poly_realfast(c.data(), degree, 0.0, 1.0);
@@ -55,5 +71,7 @@ void BM_SolvePolyRealfast(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SolvePoly)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
-BENCHMARK(BM_SolvePolyRealfast)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
+BENCHMARK(BM_SolvePoly<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
+BENCHMARK(BM_SolvePolyRealfast<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
+BENCHMARK(BM_SolvePoly<spread>)->Arg(5)->Arg(10)->Arg(20);
+BENCHMARK(BM_SolvePolyRealfast<spread>)->Arg(5)->Arg(10)->Arg(20);

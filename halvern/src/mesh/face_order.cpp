@@ -1,14 +1,14 @@
 #include "mesh/face_order.h"
 
+#include "curves/typed_data.h"
+#include "mesh/hvec_clone.h"
+#include "mesh/mesh_check.h"
+#include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
-#include "mesh/mesh_check.h"
-#include "mesh/hvec_clone.h"
 #include "runtime/sort.h"
-#include "mesh/tri_mesh.h"
-#include "curves/typed_data.h"
 
 #include <algorithm>
 #include <array>
@@ -262,32 +262,8 @@ int32_t tri_mesh_find_face(const tri_mesh* mesh, int32_t a, int32_t b, int32_t c
 
 void quad_find_tris(const tri_mesh* mesh, const int32_t q[4], int32_t tris[2], int32_t diagonal[2])
 {
-    int32_t t0 = tri_mesh_find_face(mesh, q[0], q[1], q[2]);
-    int32_t t1;
-    if (t0 >= 0)
-    {
-        t1 = tri_mesh_find_face(mesh, q[2], q[3], q[0]);
-        diagonal[0] = q[0];
-        diagonal[1] = q[2];
-    }
-    else
-    {
-        t0 = tri_mesh_find_face(mesh, q[0], q[1], q[3]);
-        t1 = tri_mesh_find_face(mesh, q[1], q[2], q[3]);
-        diagonal[0] = q[1];
-        diagonal[1] = q[3];
-    }
-    // Lower index first; a missing one is -1 and goes first only when both are missing.
-    if (t0 >= 0 && t1 >= 0)
-    {
-        tris[0] = std::min(t0, t1);
-        tris[1] = std::max(t0, t1);
-    }
-    else
-    {
-        tris[0] = std::max(t0, t1);
-        tris[1] = -1;
-    }
+    quad_find_tris_by(q, tris, diagonal,
+                      [mesh](int32_t a, int32_t b, int32_t c) { return tri_mesh_find_face(mesh, a, b, c); });
 }
 
 int sfcdata_move_faces(tri_mesh* mesh, int32_t old_count, int32_t new_count, const int32_t* new_index,
@@ -610,8 +586,9 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
     {
         const int32_t a = through(mesh->quad_tris[q][0]), b = through(mesh->quad_tris[q][1]);
         if (a >= 0 && b >= 0)
-            quads.push_back(quad_record{{mesh->quads[q][0], mesh->quads[q][1], mesh->quads[q][2], mesh->quads[q][3]},
-                             {std::min(a, b), std::max(a, b)}});
+            quads.push_back(
+                quad_record{{mesh->quads[q][0], mesh->quads[q][1], mesh->quads[q][2], mesh->quads[q][3]},
+                            {std::min(a, b), std::max(a, b)}});
     }
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;

@@ -37,6 +37,30 @@ int32_t tri_mesh_find_face(const tri_mesh* mesh, int32_t a, int32_t b, int32_t c
 // The two triangles of a quad, lower first, -1 for one not found; the
 // diagonal taken is (q0, q2) when (q0, q1, q2) exists, else (q1, q3).
 void quad_find_tris(const tri_mesh* mesh, const int32_t q[4], int32_t tris[2], int32_t diagonal[2]);
+// The same with the caller's face lookup find(a, b, c), which must answer
+// as tri_mesh_find_face does.
+template <class Find>
+void quad_find_tris_by(const int32_t q[4], int32_t tris[2], int32_t diagonal[2], const Find& find)
+{
+    int32_t t0 = find(q[0], q[1], q[2]);
+    int32_t t1;
+    if (t0 >= 0)
+    {
+        t1 = find(q[2], q[3], q[0]);
+        diagonal[0] = q[0];
+        diagonal[1] = q[2];
+    }
+    else
+    {
+        t0 = find(q[0], q[1], q[3]);
+        t1 = find(q[1], q[2], q[3]);
+        diagonal[0] = q[1];
+        diagonal[1] = q[3];
+    }
+    // Lower index first; a missing one is -1 and goes first only when both are missing.
+    tris[0] = t0 >= 0 && t1 >= 0 ? (t0 < t1 ? t0 : t1) : (t0 > t1 ? t0 : t1);
+    tris[1] = t0 >= 0 && t1 >= 0 ? (t0 < t1 ? t1 : t0) : -1;
+}
 
 // True when every face, quad and n-gon starts at its smallest index and the
 // faces are sorted: the invariant every lookup of a face by its corners

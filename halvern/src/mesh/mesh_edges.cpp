@@ -1,16 +1,15 @@
 #include "mesh/mesh_edges.h"
 
-#include "runtime/alloc.h"
 #include "curves/cedge.h"
-#include "runtime/compare.h"
-#include "runtime/diag.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/compare.h"
+#include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
-#include "runtime/sort.h"
-#include "mesh/tri_mesh.h"
 
 #include <algorithm>
 #include <array>
@@ -30,30 +29,108 @@ int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v
     return it != keys + std::max(n, 0) && (*it)[0] == lo_v && (*it)[1] == hi_v ? int32_t(it - keys) : -1;
 }
 
-// Sorts keys and drops repeats; the count left, or -1 when memory runs out.
-int32_t sort_unique_keys(int32_t (*keys)[2], int32_t n)
+// Where each vertex's run of keys begins in the sorted table: the edges
+// (v, w) of vertex v are edges[start[v], start[v + 1]).  A side is then
+// looked up among the few edges of its lower vertex instead of the whole
+// table, which keeps the lookups of the build within the cache.
+class edge_rows
 {
-    if (radix_sort_records(reinterpret_cast<uint64_t*>(keys), n) != 0)
-        return -1;
-    int32_t kept = 0;
-    for (int32_t i = 0; i < n; ++i)
-        if (kept == 0 || keys[i][0] != keys[kept - 1][0] || keys[i][1] != keys[kept - 1][1])
-        {
-            keys[kept][0] = keys[i][0];
-            keys[kept++][1] = keys[i][1];
-        }
-    return kept;
-}
+public:
+    // False when memory runs out.
+    bool build(const tri_mesh* mesh)
+    {
+        edges_ = mesh->edges;
+        if (!start_.resize(size_t(mesh->numv) + 1))
+            return false;
+        std::fill(start_.begin(), start_.end(), 0);
+        for (int32_t e = 0; e < mesh->nume; ++e)
+            ++start_[size_t(edges_[e][0]) + 1];
+        for (size_t v = 1; v < start_.size(); ++v)
+            start_[v] += start_[v - 1];
+        return true;
+    }
+    int32_t begin(int32_t v) const { return start_[size_t(v)]; }
+    int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
+    // The index of the key (lo, hi), or -1.
+    int32_t find(int32_t lo, int32_t hi) const
+    {
+        const int32_t k = find_key(edges_ + begin(lo), end(lo) - begin(lo), lo, hi);
+        return k >= 0 ? begin(lo) + k : -1;
+    }
+    int32_t find_side(int32_t a, int32_t b) const { return find(std::min(a, b), std::max(a, b)); }
 
-void fill_face_edges(tri_mesh* mesh, int32_t missing)
+private:
+    const int32_t (*edges_)[2] = nullptr;
+    lib_array<int32_t> start_;
+};
+
+// The sorted table of distinct side keys (lo, hi) into edges and nume: a
+// radix sort whose first digit is the whole lower vertex (one counting pass
+// over the sides puts them in runs by lo), then each run, a vertex's few
+// sides, sorted by hi with its repeats dropped.  0, or -1 when memory runs
+// out.
+int32_t sorted_edge_keys(tri_mesh* mesh)
 {
+    // Each side travels with its place in face_edges (3 f + k), which gets
+    // the index of its key as the repeats are dropped.
+    struct side_entry
+    {
+        int32_t hi, place;
+    };
+    lib_array<int32_t> start;
+    lib_array<side_entry> sides;
+    if (!start.resize(size_t(mesh->numv) + 1, 0) || !sides.resize(3 * size_t(mesh->numf)))
+        return -1;
+    const auto side = [&](int32_t f, int k)
+    {
+        const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+        return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+            ++start[size_t(side(f, k).first) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
     for (int32_t f = 0; f < mesh->numf; ++f)
         for (int k = 0; k < 3; ++k)
         {
-            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
-            const int32_t e = find_key(mesh->edges, mesh->nume, std::min(a, b), std::max(a, b));
-            mesh->face_edges[f][k] = e >= 0 ? e : missing;
+            const auto [lo, hi] = side(f, k);
+            sides[size_t(start[size_t(lo)]++)] = {hi, 3 * f + k};
         }
+    // start[v] is now where the run of v + 1 begins.
+    const auto run_begin = [&](size_t v) { return v == 0 ? size_t(0) : size_t(start[v - 1]); };
+    const auto before = [](const side_entry& x, const side_entry& y) { return x.hi < y.hi; };
+    size_t distinct = 0;
+    for (size_t v = 0; v < size_t(mesh->numv); ++v)
+    {
+        side_entry* run = sides.data() + run_begin(v);
+        const size_t n = size_t(start[v]) - run_begin(v);
+        if (n < 16)
+            for (size_t i = 1; i < n; ++i)
+                for (size_t j = i; j > 0 && before(run[j], run[j - 1]); --j)
+                    std::swap(run[j - 1], run[j]);
+        else
+            std::sort(run, run + n, before);
+        for (size_t i = 0; i < n; ++i)
+            distinct += i == 0 || run[i].hi != run[i - 1].hi;
+    }
+    mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(distinct, size_t(1)) * sizeof(edge_key)));
+    if (!mesh->edges)
+        return -1;
+    int32_t* places = &mesh->face_edges[0][0];
+    int32_t e = -1;
+    for (size_t v = 0; v < size_t(mesh->numv); ++v)
+        for (size_t i = run_begin(v); i < size_t(start[v]); ++i)
+        {
+            if (i == run_begin(v) || sides[i].hi != sides[i - 1].hi)
+            {
+                mesh->edges[++e][0] = int32_t(v);
+                mesh->edges[e][1] = sides[i].hi;
+            }
+            places[sides[i].place] = e;
+        }
+    mesh->nume = int32_t(distinct);
+    return 0;
 }
 
 // Fills edge_faces; true when some edge has a third face.
@@ -84,25 +161,24 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
     return e >= 0 && mesh->edge_faces[e][1] == -1;
 }
 
-// The neighbour lists: from the sorted keys (larger neighbours) and the
-// sorted swapped keys (smaller neighbours).  0, or -1.
-int32_t build_vert_verts(tri_mesh* mesh, const int32_t (*swapped)[2], int32_t nswapped)
+// The neighbour lists from the sorted table: first the larger neighbours
+// (the run of v's own keys), then the smaller ones (the keys whose second
+// vertex is v, met in ascending order of their first).  0, or -1.
+int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
 {
+    lib_array<int32_t> smaller;
+    if (!smaller.resize(size_t(mesh->numv), 0))
+        return -1;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        ++smaller[size_t(mesh->edges[e][1])];
     mesh->vert_verts = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
     if (!mesh->vert_verts)
         return -1;
     std::fill(mesh->vert_verts, mesh->vert_verts + mesh->numv, nullptr);
-    int32_t buffer[max_vertex_neighbours];
-    int32_t e = 0, s = 0;
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        int32_t count = 0;
-        for (; e < mesh->nume && mesh->edges[e][0] == v; ++e, ++count)
-            if (count < max_vertex_neighbours)
-                buffer[count] = mesh->edges[e][1];
-        for (; s < nswapped && swapped[s][0] == v; ++s, ++count)
-            if (count < max_vertex_neighbours)
-                buffer[count] = swapped[s][1];
+        const int32_t larger = rows.end(v) - rows.begin(v);
+        const int32_t count = larger + smaller[size_t(v)];
         if (count > max_vertex_neighbours)
         {
             print_warning("tri_mesh_do_edges(): too many edges at vertex %d\n", v);
@@ -111,13 +187,20 @@ int32_t build_vert_verts(tri_mesh* mesh, const int32_t (*swapped)[2], int32_t ns
         auto list = static_cast<int32_t*>(shvec_new(uint64_t(count), sizeof(int32_t)));
         if (!list)
             return -1;
-        std::memcpy(list, buffer, size_t(count) * sizeof(int32_t));
+        for (int32_t k = 0; k < larger; ++k)
+            list[k] = mesh->edges[rows.begin(v) + k][1];
         mesh->vert_verts[v] = list;
+        smaller[size_t(v)] = larger; // where v's smaller neighbours go
+    }
+    for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        const int32_t v = mesh->edges[e][1];
+        mesh->vert_verts[v][smaller[size_t(v)]++] = mesh->edges[e][0];
     }
     return 0;
 }
 
-void drop_missing_edge_curves(tri_mesh* mesh)
+void drop_missing_edge_curves(tri_mesh* mesh, const edge_rows& rows)
 {
     tri_mesh_edge_curve* curves = mesh->edge_curves;
     if (!curves)
@@ -125,7 +208,7 @@ void drop_missing_edge_curves(tri_mesh* mesh)
     uint64_t kept = 0;
     for (uint64_t i = 0; i < hvec_size(curves); ++i)
     {
-        if (tri_mesh_find_edge(mesh, curves[i].lo, curves[i].hi) < 0)
+        if (rows.find_side(curves[i].lo, curves[i].hi) < 0)
         {
             cedge_free(curves[i].curve);
             continue;
@@ -135,25 +218,87 @@ void drop_missing_edge_curves(tri_mesh* mesh)
     hvec_set_size(curves, kept);
 }
 
-void flag_edge(const tri_mesh* mesh, lib_array<uint8_t>& removed, int32_t a, int32_t b)
+void flag_edge(const edge_rows& rows, lib_array<uint8_t>& removed, int32_t a, int32_t b)
 {
-    const int32_t e = tri_mesh_find_edge(mesh, a, b);
+    const int32_t e = rows.find_side(a, b);
     if (e >= 0)
         removed[size_t(e)] = 1;
 }
 
 // Quad triangles and (option 1) their diagonals; false when a quad's
 // triangles are missing.
-bool fill_quad_tris(tri_mesh* mesh, lib_array<uint8_t>* removed)
+// The triangles of quads looked up among the faces with the same first
+// vertex, the few that canonical order puts side by side, instead of by
+// binary search over all faces.  Where that run holds the triangle more
+// than once, or the faces are not in canonical order, the binary search
+// answers, so that every lookup gives what tri_mesh_find_face gives.
+class face_runs
+{
+public:
+    // False when memory runs out.
+    bool build(const tri_mesh* mesh)
+    {
+        mesh_ = mesh;
+        const auto ordered = [&](int32_t f)
+        {
+            const auto* t = reinterpret_cast<const uint32_t*>(mesh->faces[f]);
+            if (t[1] < t[0] || t[2] < t[0])
+                return false;
+            const auto* s = f > 0 ? reinterpret_cast<const uint32_t*>(mesh->faces[f - 1]) : nullptr;
+            return !s || s[0] < t[0] || (s[0] == t[0] && (s[1] < t[1] || (s[1] == t[1] && s[2] <= t[2])));
+        };
+        canonical_ = true;
+        for (int32_t f = 0; f < mesh->numf && canonical_; ++f)
+            canonical_ = ordered(f);
+        if (!canonical_)
+            return true;
+        if (!start_.resize(size_t(mesh->numv) + 1))
+            return false;
+        std::fill(start_.begin(), start_.end(), 0);
+        for (int32_t f = 0; f < mesh->numf; ++f)
+            ++start_[size_t(mesh->faces[f][0]) + 1];
+        for (size_t v = 1; v < start_.size(); ++v)
+            start_[v] += start_[v - 1];
+        return true;
+    }
+    int32_t operator()(int32_t a, int32_t b, int32_t c) const
+    {
+        if (!canonical_)
+            return tri_mesh_find_face(mesh_, a, b, c);
+        int32_t key[3] = {a, b, c};
+        rotate_canonical(key, 3);
+        if (key[0] < 0 || key[0] >= mesh_->numv)
+            return -1;
+        int32_t found = -1;
+        for (int32_t f = start_[size_t(key[0])]; f < start_[size_t(key[0]) + 1]; ++f)
+            if (mesh_->faces[f][1] == key[1] && mesh_->faces[f][2] == key[2])
+            {
+                if (found >= 0)
+                    return tri_mesh_find_face(mesh_, a, b, c);
+                found = f;
+            }
+        return found;
+    }
+
+private:
+    const tri_mesh* mesh_ = nullptr;
+    bool canonical_ = false;
+    lib_array<int32_t> start_;
+};
+
+bool fill_quad_tris(tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_t>* removed)
 {
     const uint64_t nq = hvec_size(mesh->quads);
+    face_runs faces;
+    if (nq > 0 && !faces.build(mesh))
+        return false;
     bool ok = true;
     for (uint64_t q = 0; q < nq; ++q)
     {
         int32_t diagonal[2];
-        quad_find_tris(mesh, mesh->quads[q], mesh->quad_tris[q], diagonal);
+        quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], diagonal, faces);
         if (removed)
-            flag_edge(mesh, *removed, diagonal[0], diagonal[1]);
+            flag_edge(rows, *removed, diagonal[0], diagonal[1]);
         if (mesh->quad_tris[q][1] < 0)
         {
             print_warning(
@@ -167,7 +312,7 @@ bool fill_quad_tris(tri_mesh* mesh, lib_array<uint8_t>* removed)
 
 // Flags the diagonals inside every n-gon; false for an n-gon of fewer than
 // five vertices or when memory runs out.
-bool flag_ngon_diagonals(tri_mesh* mesh, lib_array<uint8_t>& removed)
+bool flag_ngon_diagonals(tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_t>& removed)
 {
     const uint64_t ng = shvec_size(mesh->ngons);
     lib_array<std::array<int32_t, 2>> keys;
@@ -193,21 +338,33 @@ bool flag_ngon_diagonals(tri_mesh* mesh, lib_array<uint8_t>& removed)
             sort_int_pairs(keys.data(), uint32_t(keys.size()));
         for (size_t i = 0; i + 1 < keys.size(); ++i)
             if (keys[i] == keys[i + 1])
-                flag_edge(mesh, removed, keys[i][0], keys[i][1]);
+                flag_edge(rows, removed, keys[i][0], keys[i][1]);
     }
     return true;
 }
 
-void remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
+// Drops the flagged edges, keeping the order, and renumbers face_edges
+// (a side whose edge went gets the new nume).  False when memory runs out.
+bool remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
 {
+    lib_array<int32_t> renumbered;
+    if (!renumbered.resize(size_t(mesh->nume)))
+        return false;
     int32_t kept = 0;
     for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        renumbered[size_t(e)] = removed[size_t(e)] ? -1 : kept;
         if (!removed[size_t(e)])
         {
             mesh->edges[kept][0] = mesh->edges[e][0];
             mesh->edges[kept++][1] = mesh->edges[e][1];
         }
+    }
     mesh->nume = kept;
+    int32_t* places = &mesh->face_edges[0][0];
+    for (size_t i = 0; i < 3 * size_t(mesh->numf); ++i)
+        places[i] = renumbered[size_t(places[i])] >= 0 ? renumbered[size_t(places[i])] : kept;
+    return true;
 }
 
 void set_polygon_flags(tri_mesh* mesh)
@@ -247,38 +404,22 @@ bool bad_orientation(tri_mesh* mesh)
     return false;
 }
 
-int32_t boundary_result(const tri_mesh* mesh)
+// Per vertex, the edges of the table at it and how many of them are
+// boundary edges (an edge from v to itself counts twice, as it is listed
+// twice among v's neighbours).  False when memory runs out.
+bool count_vertex_edges(const tri_mesh* mesh, lib_array<int32_t>& edges, lib_array<int32_t>& boundary)
 {
-    for (int32_t v = 0; v < mesh->numv; ++v)
-    {
-        const int32_t* nbrs = mesh->vert_verts[v];
-        int32_t boundary = 0, edges = 0;
-        for (uint64_t k = 0; k < shvec_size(nbrs); ++k)
+    if (!edges.resize(size_t(mesh->numv), 0) || !boundary.resize(size_t(mesh->numv), 0))
+        return false;
+    std::fill(edges.begin(), edges.end(), 0);
+    std::fill(boundary.begin(), boundary.end(), 0);
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        for (const int32_t v : mesh->edges[e])
         {
-            const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[k]);
-            if (e < 0)
-                continue;
-            ++edges;
-            boundary += is_boundary(mesh, e);
+            ++edges[size_t(v)];
+            boundary[size_t(v)] += is_boundary(mesh, e);
         }
-        if (boundary == 0 && edges == 2)
-            return TOPO_INNER_VALENCE2;
-    }
-    return TOPO_CLEAN;
-}
-
-bool too_many_boundary_edges(const tri_mesh* mesh)
-{
-    for (int32_t v = 0; v < mesh->numv; ++v)
-    {
-        const int32_t* nbrs = mesh->vert_verts[v];
-        int32_t boundary = 0;
-        for (uint64_t k = 0; k < shvec_size(nbrs); ++k)
-            boundary += is_boundary(mesh, tri_mesh_find_edge(mesh, v, nbrs[k]));
-        if (boundary > 2)
-            return true;
-    }
-    return false;
+    return true;
 }
 
 // Position of the side (a, b) in face f, or -1.
@@ -350,6 +491,55 @@ int32_t orient_faces(tri_mesh* mesh)
     tri_mesh_free_adjacency(mesh);
     return rc;
 }
+
+// The side from p to q as a unit direction and a length.  Computed on
+// halved coordinates when the plain difference overflows, so that every
+// finite mesh, however large, gets finite normals.
+struct side
+{
+    double dir[3];
+    double length;
+};
+
+side side_between(const double* p, const double* q)
+{
+    side s{};
+    for (int i = 0; i < 3; ++i)
+        s.dir[i] = q[i] - p[i];
+    const double square = s.dir[0] * s.dir[0] + s.dir[1] * s.dir[1] + s.dir[2] * s.dir[2];
+    // Within these bounds the square has neither overflowed nor underflowed.
+    if (square > 1e-280 && square < 1e280)
+    {
+        s.length = std::sqrt(square);
+        const double inverse = 1 / s.length;
+        for (int i = 0; i < 3; ++i)
+            s.dir[i] *= inverse;
+        return s;
+    }
+    double scale = 1.0;
+    if (!(std::isfinite(s.dir[0]) && std::isfinite(s.dir[1]) && std::isfinite(s.dir[2])))
+    {
+        scale = 2.0;
+        for (int i = 0; i < 3; ++i)
+            s.dir[i] = q[i] / 2 - p[i] / 2;
+    }
+    // Divided by the largest component first, the squares neither
+    // overflow nor underflow.
+    const double largest = std::max({std::fabs(s.dir[0]), std::fabs(s.dir[1]), std::fabs(s.dir[2])});
+    if (largest == 0)
+        return s;
+    double norm = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        s.dir[i] /= largest;
+        norm += s.dir[i] * s.dir[i];
+    }
+    norm = std::sqrt(norm);
+    for (int i = 0; i < 3; ++i)
+        s.dir[i] /= norm;
+    s.length = largest * norm * scale;
+    return s;
+}
 } // namespace
 
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
@@ -367,48 +557,32 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     mesh->edges = nullptr;
     mesh->edge_faces = nullptr;
     mesh->vert_verts = nullptr;
-    const int32_t nkeys = 3 * mesh->numf;
-    mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
-    auto swapped = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nkeys) * sizeof(edge_key)));
     lib_free(mesh->face_edges);
     mesh->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(mesh->numf) * sizeof(int32_t[3])));
-    const auto fail = [&]
-    {
-        lib_free(swapped);
+    if (!mesh->face_edges || sorted_edge_keys(mesh) != 0)
         return TOPO_FAILED;
-    };
-    if (!mesh->edges || !swapped || !mesh->face_edges)
-        return fail();
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
-            mesh->edges[3 * f + k][0] = std::min(a, b);
-            mesh->edges[3 * f + k][1] = std::max(a, b);
-            swapped[3 * f + k][0] = std::max(a, b);
-            swapped[3 * f + k][1] = std::min(a, b);
-        }
-    const int32_t nume = sort_unique_keys(mesh->edges, nkeys);
-    const int32_t nswapped = sort_unique_keys(swapped, nkeys);
-    if (nume < 0 || nswapped < 0)
-        return fail();
-    mesh->nume = nume;
-    if (auto shrunk = lib_realloc(mesh->edges, size_t(std::max(nume, 1)) * sizeof(edge_key)))
-        mesh->edges = static_cast<int32_t(*)[2]>(shrunk);
-    fill_face_edges(mesh, -1);
-    if (build_vert_verts(mesh, swapped, nswapped) != 0)
-        return fail();
-    lib_free(swapped);
+    const int32_t nume = mesh->nume;
+    edge_rows rows;
+    if (!rows.build(mesh))
+        return TOPO_FAILED;
+    if (build_vert_verts(mesh, rows) != 0)
+        return TOPO_FAILED;
 
     mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    lib_array<int32_t> vertex_edges, vertex_boundary;
     if (!mesh->edge_faces)
         return TOPO_FAILED;
     int32_t result = fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
-    if (result == TOPO_CLEAN && too_many_boundary_edges(mesh))
-        result = TOPO_NONMANIFOLD;
+    if (result == TOPO_CLEAN)
+    {
+        if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
+            return TOPO_FAILED;
+        if (std::any_of(vertex_boundary.begin(), vertex_boundary.end(), [](int32_t b) { return b > 2; }))
+            result = TOPO_NONMANIFOLD;
+    }
     if (result == TOPO_CLEAN && bad_orientation(mesh))
         result = TOPO_MISORIENTED;
-    drop_missing_edge_curves(mesh);
+    drop_missing_edge_curves(mesh, rows);
 
     const uint64_t nq = hvec_size(mesh->quads);
     lib_free(mesh->quad_tris);
@@ -418,23 +592,30 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     lib_array<uint8_t> removed;
     if (option != 0 && !removed.resize(size_t(nume), 0))
         return TOPO_FAILED;
-    const bool quads_ok = fill_quad_tris(mesh, option != 0 ? &removed : nullptr);
+    const bool quads_ok = fill_quad_tris(mesh, rows, option != 0 ? &removed : nullptr);
     if (option != 0)
     {
-        if (!flag_ngon_diagonals(mesh, removed))
+        if (!flag_ngon_diagonals(mesh, rows, removed))
             return TOPO_FAILED;
-        remove_flagged_edges(mesh, removed);
+        if (!remove_flagged_edges(mesh, removed))
+            return TOPO_FAILED;
     }
     set_polygon_flags(mesh);
     if (option != 0)
     {
-        fill_face_edges(mesh, mesh->nume);
         fill_edge_faces(mesh);
     }
     if (!quads_ok)
         return TOPO_FAILED;
+    // A vertex inside the surface (no boundary edge) with only two edges.
     if (result == TOPO_CLEAN)
-        result = boundary_result(mesh);
+    {
+        if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
+            return TOPO_FAILED;
+        for (int32_t v = 0; v < mesh->numv && result == TOPO_CLEAN; ++v)
+            if (vertex_boundary[size_t(v)] == 0 && vertex_edges[size_t(v)] == 2)
+                result = TOPO_INNER_VALENCE2;
+    }
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                   TM_EDGES | TM_STALE_NBRS;
     return result;
@@ -538,74 +719,69 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
 {
-    // Normals of a grid are not computed from faces.
-    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_compute_normals"))
+    // Normals of a grid are not computed from faces; a position at infinity
+    // or NaN has no direction to give.
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return -1;
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)
         return mesh->numv > 0 && mesh->numf > 0 ? -1 : 0;
-    auto face_normals =
-        static_cast<double(*)[3]>(lib_malloc(size_t(std::max(mesh->numf, 1)) * sizeof(double[3])));
-    if (!face_normals)
-        return -1;
-    const auto sub = [&](int32_t a, int32_t b, double out[3])
-    {
-        for (int i = 0; i < 3; ++i)
-            out[i] = mesh->verts[a][i] - mesh->verts[b][i];
-    };
+    // Each vertex sums over the faces of its vert_faces list, which are the
+    // live faces that use it in ascending order: walking the faces in order
+    // and adding each corner to its vertex gives the same sums, term by term,
+    // without following the lists.  (A face that names a vertex twice has
+    // a vanishing side at both corners and adds nothing either way.)
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        mesh->normals[v][0] = mesh->normals[v][1] = mesh->normals[v][2] = 0;
     // Deleted faces may name no vertex (-1); they carry no normal.
-    const auto usable = [&](const int32_t* t)
-    { return t[0] >= 0 && t[1] >= 0 && t[2] >= 0 && t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv; };
+    const auto usable = [&](int32_t f)
+    {
+        const int32_t* t = mesh->faces[f];
+        return mesh->face_flags[f] != FACE_DELETED && t[0] >= 0 && t[1] >= 0 && t[2] >= 0 &&
+               t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
+    };
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
-        double u[3], w[3];
-        if (!usable(mesh->faces[f]))
-        {
-            face_normals[f][0] = face_normals[f][1] = face_normals[f][2] = 0;
+        if (!usable(f))
             continue;
-        }
-        sub(mesh->faces[f][1], mesh->faces[f][0], u);
-        sub(mesh->faces[f][2], mesh->faces[f][0], w);
-        double* n = face_normals[f];
-        n[0] = u[1] * w[2] - u[2] * w[1];
-        n[1] = u[2] * w[0] - u[0] * w[2];
-        n[2] = u[0] * w[1] - u[1] * w[0];
+        // Side k runs from corner k to corner k + 1; the corners see them in
+        // both directions, and a side reversed is exactly its negation.
+        const int32_t* t = mesh->faces[f];
+        const side sides[3] = {side_between(mesh->verts[t[0]], mesh->verts[t[1]]),
+                               side_between(mesh->verts[t[1]], mesh->verts[t[2]]),
+                               side_between(mesh->verts[t[2]], mesh->verts[t[0]])};
+        const double* u = sides[0].dir;
+        const double* w = sides[2].dir; // from corner 0 to corner 2, negated
+        double n[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (len != 0)
             for (int i = 0; i < 3; ++i)
                 n[i] /= len;
+        for (int c = 0; c < 3; ++c)
+        {
+            const side& next = sides[c];               // to corner c + 1
+            const side& previous = sides[(c + 2) % 3]; // from corner c - 1, negated
+            // A corner with a vanishing side has no angle; it contributes nothing.
+            if (!(next.length >= 1e-13 && previous.length >= 1e-13))
+                continue;
+            const double cosine = std::clamp(-(next.dir[0] * previous.dir[0] + next.dir[1] * previous.dir[1] +
+                                               next.dir[2] * previous.dir[2]),
+                                             -1.0, 1.0);
+            const double angle = std::acos(cosine);
+            const int32_t v = t[c];
+            for (int i = 0; i < 3; ++i)
+                mesh->normals[v][i] += angle * n[i];
+        }
     }
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        double sum[3] = {0, 0, 0};
-        const int32_t* faces = mesh->vert_faces[v];
-        for (uint64_t k = 0; k < shvec_size(faces); ++k)
-        {
-            const int32_t f = faces[k];
-            const int32_t* t = mesh->faces[f];
-            if (!usable(t) || (t[0] != v && t[1] != v && t[2] != v))
-                continue;
-            const int c = t[0] == v ? 0 : (t[1] == v ? 1 : 2);
-            double a[3], b[3];
-            sub(t[(c + 1) % 3], v, a);
-            sub(t[(c + 2) % 3], v, b);
-            const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-            const double lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-            // A corner with a vanishing side has no angle; it contributes nothing.
-            if (!(la >= 1e-13 && lb >= 1e-13))
-                continue;
-            const double cosine =
-                std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb), -1.0, 1.0);
-            const double angle = std::acos(cosine);
-            for (int i = 0; i < 3; ++i)
-                sum[i] += angle * face_normals[f][i];
-        }
+        double* sum = mesh->normals[v];
         const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-        for (int i = 0; i < 3; ++i)
-            mesh->normals[v][i] = len != 0 ? sum[i] / len : sum[i];
+        if (len != 0)
+            for (int i = 0; i < 3; ++i)
+                sum[i] /= len;
     }
-    lib_free(face_normals);
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "runtime/hvec.h"
 #include "numerics/poly.h"
+#include "runtime/hvec.h"
 
 double* bipoly_new(int d, int r)
 {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "numerics/poly.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
-#include "numerics/poly.h"
 
 namespace
 {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/alloc.h"
 #include "numerics/bspline_basis.h"
-#include "runtime/diag.h"
 #include "numerics/geom.h"
 #include "numerics/poly.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
 
 namespace
 {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/alloc.h"
 #include "numerics/bspline_basis.h"
 #include "numerics/poly.h"
+#include "runtime/alloc.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/alloc.h"
-#include "runtime/hvec.h"
-#include "numerics/linalg.h"
 #include "curves/cedge.h"
 #include "curves/cedge_polyline.h"
 #include "curves/rotation_frames.h"
+#include "numerics/linalg.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdarg>
 
-#include "runtime/diag.h"
 #include "curves/small_solvers.h"
+#include "runtime/diag.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/alloc.h"
+#include "curves/small_solvers.h"
 #include "numerics/lapack.h"
 #include "numerics/poly_roots.h"
-#include "curves/small_solvers.h"
+#include "runtime/alloc.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "numerics/bipoly.h"
+#include "numerics/poly3d.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
-#include "numerics/poly3d.h"
 
 namespace
 {

@@ -1,12 +1,9 @@
 #include "numerics/poly_leading.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Fujiwara's bound on the moduli of the roots of c[0..n] (c[0] != 0):
-// 2 max |c[k] / c[0]|^(1/k); 0 when every root is 0, 1 for a constant.
-double root_bound(const double* c, int n)
+double poly_root_bound(const double* c, int n)
 {
     if (n == 0)
         return 1.0;
@@ -16,7 +13,6 @@ double root_bound(const double* c, int n)
             bound = std::fmax(bound, std::pow(std::fabs(c[k] / c[0]), 1.0 / k));
     return 2.0 * bound;
 }
-} // namespace
 
 bool poly_coefficients_finite(const double* c, int deg)
 {
@@ -38,7 +34,7 @@ int poly_leading_index(const double* c, int deg, double cut)
         if (next > deg)
             return i; // the only term left
         // Roots all at 0 give no scale: the plain relative cut applies.
-        const double bound = root_bound(c + next, deg - next);
+        const double bound = poly_root_bound(c + next, deg - next);
         const double log_r = std::log(bound > 0.0 ? bound : 1.0);
         // Compared in logarithms: R^(deg - j) overflows for large roots.
         const auto log_term = [&](int j)
@@ -50,4 +46,14 @@ int poly_leading_index(const double* c, int deg, double cut)
             return i;
     }
     return -1;
+}
+
+double poly_root_scale(const double* c, int n)
+{
+    const double bound = poly_root_bound(c, n);
+    if (!(bound > 0) || !std::isfinite(bound))
+        return 1.0;
+    // Kept well inside the exponent range, so that s^n stays finite.
+    const int exponent = std::clamp(std::ilogb(bound), -900 / std::max(n, 1), 900 / std::max(n, 1));
+    return std::ldexp(1.0, exponent);
 }

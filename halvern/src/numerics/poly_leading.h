@@ -15,3 +15,12 @@ bool poly_coefficients_finite(const double* c, int deg);
 // small but real leading coefficients.  When those roots are all 0 (or
 // R = 1) this is the plain relative cut.
 int poly_leading_index(const double* c, int deg, double cut);
+
+// Fujiwara's bound on the moduli of the roots of c[0..n] (c[0] != 0):
+// 2 max |c[k] / c[0]|^(1/k); 0 when every root is 0, 1 for a constant.
+double poly_root_bound(const double* c, int n);
+
+// The power of two nearest to a bound on the roots of c[0..n] (c[0] != 0),
+// 1 when every root is 0: x = s y puts the roots of p(s y) near the unit
+// circle, exactly, since scaling by a power of two does not round.
+double poly_root_scale(const double* c, int n);

@@ -1,15 +1,17 @@
 #include "numerics/poly_realfast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/alloc.h"
-#include "runtime/diag.h"
-#include "runtime/hvec.h"
 #include "numerics/poly.h"
 #include "numerics/poly_leading.h"
 #include "numerics/poly_roots.h"
+#include "numerics/poly_verify.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
 
 namespace
 {
@@ -394,8 +396,9 @@ void refine_intervals(const double* c, const double* p0, const Interval* interva
 }
 
 // Roots of p (degree k >= 3, no zero roots) in [lo, hi], appended to roots
-// from *count on.
-void solve_sturm(const double* p, double lo, double hi, double* roots, int* count)
+// from *count on.  Returns how many distinct roots the Sturm chain counts
+// in the interval, 0 when memory runs out.
+int solve_sturm(const double* p, double lo, double hi, double* roots, int* count)
 {
     const int k = degree_of(p);
     SturmChain chain(p);
@@ -409,7 +412,7 @@ void solve_sturm(const double* p, double lo, double hi, double* roots, int* coun
         lib_free(flags);
         lib_free(scratch);
         hvec_free(c);
-        return;
+        return 0;
     }
 
     const double delta = (hi - lo) * 1e-6;
@@ -417,6 +420,7 @@ void solve_sturm(const double* p, double lo, double hi, double* roots, int* coun
          ++step)
         lo -= delta;
     const int n_intervals = isolate_roots(chain, lo, hi, delta, intervals, k);
+    const int distinct = std::max(chain.variations(lo) - chain.variations(hi), 0);
 
     int divided = *count;
     for (;;)
@@ -454,6 +458,7 @@ void solve_sturm(const double* p, double lo, double hi, double* roots, int* coun
     lib_free(flags);
     lib_free(scratch);
     hvec_free(c);
+    return distinct;
 }
 
 } // namespace
@@ -527,8 +532,10 @@ int solve_poly_root_compare(const void* x, const void* y)
     return p->index - q->index;
 }
 
-double* solve_poly_realfast(const double* c, int deg, double lo, double hi)
+double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int* lost)
 {
+    if (lost)
+        *lost = 0;
     if (deg < 0 || !c)
         return nullptr;
     if (!poly_coefficients_finite(c, deg))
@@ -572,16 +579,47 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi)
             if (lo <= q[i] && q[i] <= hi)
                 roots[count++] = q[i];
     }
-    else if (k == 1)
+    if (k == 1)
     {
         const double r = -p[1] / p[0];
         if (lo <= r && r <= hi)
             roots[count++] = r;
     }
-    else if (k >= 3)
-        solve_sturm(p, lo, hi, roots, &count);
+    int counted = 0;
+    if (k >= 3)
+        counted = solve_sturm(p, lo, hi, roots, &count);
     hvec_free(p);
-    return cut_result(roots, count);
+    // Every root is checked on the coefficients as given (a zero root made
+    // by the trailing cut included).  Where the polynomial's sign across the
+    // interval shows a root that no pass found, it is sought in the bracket
+    // the sign gives; a root that the Sturm count or the sign still shows
+    // but nothing found is lost.
+    int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, lost);
+    auto* brackets = static_cast<double(*)[2]>(lib_malloc(size_t(m) * sizeof(double[2])));
+    int missed =
+        kept < 0 || !brackets ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept, brackets);
+    if (missed > 0)
+    {
+        const int added = std::min(missed, m - kept);
+        for (int i = 0; i < added; ++i)
+            roots[kept + i] = poly_bracketed_root(c + lead, m, brackets[i][0], brackets[i][1]);
+        const int found =
+            keep_verified_roots("solve_poly_realfast", c + lead, m, roots + kept, added, lost, false);
+        kept = found < 0 ? -1 : kept + found;
+        missed = kept < 0 ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept);
+    }
+    lib_free(brackets);
+    if (kept < 0 || missed < 0)
+    {
+        shvec_free(roots);
+        return nullptr;
+    }
+    int nonzero = 0;
+    for (int i = 0; i < kept; ++i)
+        nonzero += roots[i] != 0;
+    const int unfound = std::max(counted - nonzero, missed);
+    poly_report_lost("solve_poly_realfast", unfound, "in the interval not found", lost);
+    return cut_result(roots, kept);
 }
 
 point3 poly_curve3_eval(const double* c, int n, double t)

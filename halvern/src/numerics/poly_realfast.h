@@ -12,9 +12,14 @@
 // caller frees it with shvec_free): roots at zero first, one per
 // multiplicity (reported whether or not 0 lies in the interval); then the
 // roots of each pass in ascending order.  Every non-zero root occurs once.
-// Null for a negative degree, a constant or the zero polynomial, and for a
-// coefficient that is not finite.
-double* solve_poly_realfast(const double* c, int deg, double lo, double hi);
+// Null for a negative degree, a constant or the zero polynomial, for a
+// coefficient that is not finite and when memory runs out.  Every root is
+// verified on c (numerics/poly_verify.h) before it is returned; a root that
+// fails is dropped.  The roots dropped, and those the Sturm count or the
+// polynomial's sign shows in the interval but no pass found, are counted
+// in *lost (0 when none), or told in a warning when lost is null, so that a
+// short answer is never taken for a complete one.
+double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int* lost = nullptr);
 
 // Long division of the coefficient hvec *numerator by divisor.  Returns the
 // quotient as a new hvec and replaces *numerator by the remainder; returns

@@ -1,13 +1,15 @@
 #include "numerics/poly_roots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "runtime/alloc.h"
-#include "runtime/diag.h"
 #include "numerics/lapack.h"
 #include "numerics/poly.h"
 #include "numerics/poly_leading.h"
+#include "numerics/poly_verify.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
 #include "runtime/sort.h"
 
 namespace
@@ -52,8 +54,9 @@ private:
 
 // Real parts of the eigenvalues of the companion matrix of the monic w
 // whose residual is small; returns how many were written to roots, or -1
-// when memory runs out.
-int companion_candidates(const double* w, int n, double* roots)
+// when memory runs out.  With balance set the matrix is first scaled by a
+// diagonal similarity (dgebal), which evens out graded coefficients.
+int companion_candidates(const double* w, int n, double* roots, bool balance = false)
 {
     ScratchBlocks scratch;
     double* h = scratch.calloc<double>(static_cast<std::size_t>(n) * n);
@@ -62,15 +65,20 @@ int companion_candidates(const double* w, int n, double* roots)
     double* work = scratch.calloc<double>(11 * static_cast<std::size_t>(n));
     if (!h || !wr || !wi || !work)
         return -1;
-    // Column-major: first row -w[1..n], ones on the subdiagonal; no balancing.
+    // Column-major: first row -w[1..n], ones on the subdiagonal.
     for (int j = 0; j < n; ++j)
         h[j * n] = -w[j + 1];
     for (int k = 0; k + 1 < n; ++k)
         h[(k + 1) + k * n] = 1.0;
-    const int ilo = 1;
+    int ilo = 1, ihi = n;
     const int lwork = 11 * n;
     int info = 0;
-    dhseqr_("E", "N", &n, &ilo, &n, h, &n, wr, wi, nullptr, &n, work, &lwork, &info, 1, 1);
+    // Scaling only: a permutation would leave the Hessenberg form.
+    if (balance)
+        dgebal_("S", &n, h, &n, &ilo, &ihi, work, &info, 1);
+    ilo = 1;
+    ihi = n;
+    dhseqr_("E", "N", &n, &ilo, &ihi, h, &n, wr, wi, nullptr, &n, work, &lwork, &info, 1, 1);
     if (info < 0)
         return 0;
     // On non-convergence the first info slots were never filled.
@@ -95,8 +103,8 @@ int companion_candidates(const double* w, int n, double* roots)
 // when the iteration converged and the result beats the old residual f_old
 // of the original polynomial w (stored in *refined), 0 when it did not, -1
 // when memory ran out.
-int refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0, double lo,
-                            double hi, double f_old, double* refined)
+int refine_in_shifted_frame(const double* w, int n, const double* d, int deg_d, double* q, double x0,
+                            double lo, double hi, double f_old, double* refined)
 {
     std::memcpy(q, d, (deg_d + 1) * sizeof(double));
     if (poly_compose_linear(q, deg_d, 1.0, x0) != 0)
@@ -183,7 +191,8 @@ bool polish_roots(const double* w, int n, double* roots, int count)
             const double lo = j == 0 ? -kEndHalfWidth : -(r[j] - r[j - 1]) / 2;
             const double hi = j == count_d - 1 ? kEndHalfWidth : (r[j + 1] - r[j]) / 2;
             double x = 0.0;
-            const int refined = refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x);
+            const int refined =
+                refine_in_shifted_frame(w, n, d, deg_d, q, r[j], lo, hi, poly_eval(w, n, roots[i]), &x);
             if (refined < 0)
             {
                 lib_free(r);
@@ -353,22 +362,30 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
         const double a = roots[i];
         const double b = roots[kept - 1];
         const double scale = std::fmax(1.0, std::fmax(std::fabs(a), std::fabs(b)));
-        if (a == b || std::fabs(a - b) / scale < 1e-6)
+        // Two values this close are one root seen twice, unless p is plainly
+        // not 0 between them: then they are two close simple roots.
+        if (a == b || (std::fabs(a - b) / scale < 1e-6 && poly_root_verified(w, n, a / 2 + b / 2)))
             continue;
         roots[kept++] = a;
     }
     if (kept < 2)
         return kept;
 
-    // Neighbours between which p changes sign approximate one root.
+    // Neighbours between which p changes sign approximate one root.  An
+    // even number of changes is two roots between them, each neighbour
+    // approximating one: those stay apart.
     auto linked = [&](int k)
     {
         const double h = (roots[k + 1] - roots[k]) / 11;
-        const bool first = poly_eval(w, n, roots[k] + h) >= 0.0;
+        bool last = poly_eval(w, n, roots[k] + h) >= 0.0;
+        int changes = 0;
         for (int l = 1; l < 10; ++l)
-            if ((poly_eval(w, n, roots[k] + (l + 1) * h) >= 0.0) != first)
-                return true;
-        return false;
+        {
+            const bool sign = poly_eval(w, n, roots[k] + (l + 1) * h) >= 0.0;
+            changes += sign != last;
+            last = sign;
+        }
+        return changes % 2 == 1;
     };
     int runs = 0;
     for (int start = 0; start < kept;)
@@ -385,9 +402,33 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
     return runs;
 }
 
-double* solve_poly(const double* c, int deg, int* count, int polish)
+namespace
+{
+// solve_poly, with the recovery of small roots when reverse is set.
+double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse);
+
+// Two more looks for the roots that the plain eigenvalues lose: roots far
+// smaller than the largest are the large roots of the reversed polynomial
+// x^n p(1/x), which the same solve finds with their relative accuracy, and
+// the balanced companion matrix resolves graded coefficients.  Adds their
+// candidates to roots[0..*count) (the block has room for 3 n), verifies the
+// whole list again and counts the roots still missed; returns how many
+// roots were gained, or -1 when memory runs out.
+int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed);
+} // namespace
+
+double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
+{
+    return solve_poly_pass(c, deg, count, polish, lost, true);
+}
+
+namespace
+{
+double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse)
 {
     *count = 0;
+    if (lost)
+        *lost = 0;
     if (deg > kMaxDegree)
     {
         print_warning("solve_poly(): deg %d is greater than %d\n", deg, kMaxDegree);
@@ -412,37 +453,104 @@ double* solve_poly(const double* c, int deg, int* count, int polish)
     w[0] = 1.0;
     for (int i = 1; i <= n; ++i)
         w[i] = c[lead + i] / c[lead];
-    auto* roots = static_cast<double*>(lib_malloc(n * sizeof(double)));
+    auto* roots = static_cast<double*>(lib_malloc(3 * size_t(n) * sizeof(double)));
     if (!roots)
     {
         *count = -1;
         return nullptr;
     }
 
+    int found = 0;
     if (n == 1)
     {
         roots[0] = -w[1];
-        *count = 1;
-        return roots;
+        found = 1;
     }
-    if (n == 2)
+    else if (n == 2)
+        found = solve_quadratic(roots, 1.0, w[1], w[2]);
+    else
     {
-        *count = solve_quadratic(roots, 1.0, w[1], w[2]);
+        const int candidates = companion_candidates(w, n, roots);
+        if (candidates < 0)
+        {
+            lib_free(roots);
+            *count = -1;
+            return nullptr;
+        }
+        found = solve_poly_merge_roots(w, n, roots, candidates);
+        if (polish && !polish_roots(w, n, roots, found))
+        {
+            lib_free(roots);
+            *count = -1;
+            return nullptr;
+        }
+    }
+    if (!polish)
+    {
+        *count = found;
         return roots;
     }
-    const int candidates = companion_candidates(w, n, roots);
-    if (candidates < 0)
+    // Every root is checked on the coefficients as given, and the
+    // polynomial's sign over the span of its roots tells the roots that no
+    // candidate became.
+    int dropped = 0;
+    *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
+    const double reach = 1.0625 * poly_root_bound(c + lead, n);
+    int missed = *count < 0 ? 0 : poly_sign_changes_missed(c + lead, n, -reach, reach, roots, *count);
+    if (*count >= 0 && missed >= 0 && reverse && n >= 3 && dropped + missed > 0)
+    {
+        const int recovered = recover_lost_roots(c + lead, n, roots, count, &missed);
+        dropped = recovered < 0 ? -1 : std::max(dropped - recovered, 0);
+    }
+    if (*count < 0 || missed < 0 || dropped < 0)
     {
         lib_free(roots);
         *count = -1;
         return nullptr;
     }
-    *count = solve_poly_merge_roots(w, n, roots, candidates);
-    if (polish && !polish_roots(w, n, roots, *count))
-    {
-        lib_free(roots);
-        *count = -1;
-        return nullptr;
-    }
+    poly_report_lost("solve_poly", dropped + missed, "failed verification or were not found", lost);
     return roots;
 }
+
+int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed)
+{
+    double reversed[kMaxDegree + 1], w[kMaxDegree + 1];
+    for (int i = 0; i <= n; ++i)
+    {
+        reversed[i] = c[n - i];
+        w[i] = c[i] / c[0];
+    }
+    int found = 0, unused = 0;
+    double* inverse = solve_poly_pass(reversed, n, &found, 1, &unused, false);
+    if (found < 0)
+        return -1;
+    const int before = *count;
+    for (int i = 0; i < found; ++i)
+        if (inverse[i] != 0)
+            roots[(*count)++] = 1 / inverse[i];
+    lib_free(inverse);
+    const int balanced = companion_candidates(w, n, roots + *count, true);
+    if (balanced < 0)
+        return -1;
+    // The new candidates must be roots of p as given: near a multiple root
+    // these looks also find the extrema of an ill-conditioned p, which are
+    // multiple roots of some nearby polynomial but not roots of p.
+    const int verified =
+        keep_verified_roots("solve_poly", c, n, roots + before, *count - before + balanced, &unused, false);
+    if (verified < 0)
+        return -1;
+    *count = before;
+    for (int i = before; i < before + verified; ++i)
+    {
+        bool known = false;
+        for (int j = 0; j < before && !known; ++j)
+            known = poly_same_root(c, n, roots[j], roots[i]);
+        if (!known)
+            roots[(*count)++] = roots[i];
+    }
+    std::sort(roots, roots + *count);
+    const double reach = 1.0625 * poly_root_bound(c, n);
+    *missed = poly_sign_changes_missed(c, n, -reach, reach, roots, *count);
+    return *missed < 0 ? -1 : std::max(*count - before, 0);
+}
+} // namespace

@@ -10,8 +10,13 @@
 // *count = -1 for a coefficient that is not finite or when memory runs
 // out.  Leading terms that are negligible at the size of the other roots
 // are dropped first.  With polish set, the roots are refined to full
-// precision, repeated ones on the derivatives of the polynomial.
-double* solve_poly(const double* c, int deg, int* count, int polish);
+// precision, repeated ones on the derivatives of the polynomial, then
+// verified on c (numerics/poly_verify.h): a root that fails is dropped.  The
+// roots dropped, and those the polynomial's sign shows but no candidate
+// became, are counted in *lost (0 when none), or told in a warning when
+// lost is null, so that a short answer is never taken for a complete one.
+// Without polish the candidates come back unverified.
+double* solve_poly(const double* c, int deg, int* count, int polish, int* lost = nullptr);
 
 // Real roots of a x^2 + b x + c: returns 0, 1 or 2.  Two roots are not
 // sorted (for a > 0 the first is the larger); a double root fills both slots;

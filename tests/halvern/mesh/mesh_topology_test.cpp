@@ -1,16 +1,17 @@
 // Edge table, topology classification, canonical face order and quads.
+#include "mesh/edge_hash.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
-#include "mesh/edge_hash.h"
-#include "mesh/face_order.h"
 #include "runtime/hvec.h"
-#include "mesh/mesh_edges.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -273,6 +274,33 @@ TEST(MeshTopology, NormalsAreAngleWeightedAndSkipVanishingSides)
     {
         EXPECT_FALSE(std::isnan(m->normals[v][0])) << v;
         EXPECT_NEAR(m->normals[v][2], 1.0, 1e-12) << v;
+    }
+}
+
+TEST(MeshTopology, NormalsAreNeverNaN)
+{
+    // A position at infinity or NaN is refused; huge finite positions, whose
+    // sides and cross products overflow, still give unit normals.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {inf, -inf, std::nan("")})
+    {
+        mesh_ptr m = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 3, 2}});
+        m->verts[3][1] = bad;
+        ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tri_mesh_compute_normals(m.get(), 0), -1) << bad;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("tri_mesh_compute_normals(): invalid mesh"),
+                  std::string::npos);
+    }
+    const double big = std::numeric_limits<double>::max() / 2;
+    mesh_ptr m =
+        make_mesh({{-big, -big, 0}, {big, -big, 0}, {-big, big, 0}, {big, big, 0}}, {{0, 1, 2}, {1, 3, 2}});
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_compute_normals(m.get(), 0), 0);
+    for (int32_t v = 0; v < 4; ++v)
+    {
+        EXPECT_EQ(m->normals[v][0], 0) << v;
+        EXPECT_NEAR(m->normals[v][2], 1.0, 1e-15) << v;
     }
 }
 

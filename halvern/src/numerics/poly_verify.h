@@ -1,0 +1,60 @@
+// The last word on a computed root: Newton steps on the polynomial as the
+// caller gave it, then a residual test against the rounding error that
+// evaluating it next to a true root can show.  Both root finders pass every
+// root through here before returning it.
+#pragma once
+
+// Newton steps on c[0..n] (highest power first) from x in extended
+// precision, each kept only while the residual falls and stands above the
+// rounding of the evaluation; x itself when no step helps.
+double poly_newton_polish(const double* c, int n, double x);
+
+// True when x is a root of c[0..n] as given, to working precision: |p(x)|
+// at most the rounding error of evaluating p in extended precision
+// (8 (n + 1) 2^-63 times sum |c[i]| |x|^(n - i), the size of the terms that
+// cancel) plus twice the slope times the gap to the next double, which is
+// as close to 0 as p gets at a double next to a simple root; or a multiple
+// root of a polynomial whose coefficients differ from c in their last bits
+// (|p(x)| within 8 (n + 1) 2^-52 of the size of the terms), which rounding
+// moved off the real line or apart.
+// With multiple unset only the first, a root of p as given, passes.
+bool poly_root_verified(const double* c, int n, double x, bool multiple = true);
+
+// True when a and b are one root of c[0..n] seen twice: within 1e-6 of
+// their size (as the merge of candidates has it), or within 1e-3 with p
+// zero to working precision also between them (at a quarter, half and
+// three quarters of the way), as around a multiple root.
+bool poly_same_root(const double* c, int n, double a, double b);
+
+// Polishes each of roots[0..count) with poly_newton_polish on c[0..n] (a
+// step that would carry a root nearer to another of the list is not
+// taken) and keeps, in their order, the roots that pass
+// poly_root_verified, each value once; when the roots would then number
+// more than n (a multiple root counted twice), the multiple ones go.
+// Returns how many are kept; the number that failed is reported with
+// poly_report_lost.  -1, the roots unchanged, when scratch memory runs
+// out.
+int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost,
+                        bool multiple = true);
+
+// Roots of c[0..n] in [lo, hi] that a list of found roots misses, as the
+// polynomial's own sign shows them: p is sampled at 4 n + 1 evenly spaced
+// points and at the powers of two of either sign below their spacing, down
+// to a bound below the
+// smallest non-zero root, and every change of sign between neighbouring
+// samples with no found root between them is one root missed (two close
+// roots that no sample separates stay unseen).  Values within rounding of
+// 0 carry no sign.  -1 when scratch memory runs out.
+// With brackets given (room for n), the neighbouring samples around each
+// missed root are written there.
+int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
+                             double (*brackets)[2] = nullptr);
+
+// A root of c[0..n] in [a, b], whose ends p holds at opposite signs:
+// bisection, sped up by Newton steps that stay inside the bracket.
+double poly_bracketed_root(const double* c, int n, double a, double b);
+
+// Tells that n roots were lost (nothing when n <= 0): added to *lost when
+// the caller asked for the count, else a warning "<caller>(): <n> roots
+// <what>".
+void poly_report_lost(const char* caller, int n, const char* what, int* lost);
