@@ -1,0 +1,137 @@
+// Viewports drawn through the renderer into their native windows, read back from the screen.
+
+#include "../views/ViewPanelFixture.h"
+
+#include "platform/renderer/Renderer.h"
+#include "render/RendererSetup.h"
+#include "render/ViewportFrame.h"
+#include "views/ViewSettings.h"
+#include "views/Viewport.h"
+#include "views/ViewportRenderLink.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <array>
+
+namespace
+{
+// Per Viewport_Type: Top, Front, Right, 3D.
+constexpr std::array<QRgb, 4> c_Colors = {0xFFC03020, 0xFF20A040, 0xFF2040D0, 0xFFE0C020};
+std::array<int, 4> s_Frames;
+
+// Clears each viewport to its own colour and counts its frames.
+void DrawTestFrame(Viewport& viewport, ViewportRenderRecord&)
+{
+    FrameBuffer* target = GetWindowFrameBuffer(viewport);
+    ASSERT_NE(target, nullptr);
+    ++s_Frames[viewport.GetType()];
+    const QRgb color = c_Colors[viewport.GetType()];
+    const bgfx::ViewId id = viewport.GetViewId();
+    bgfx::setViewFrameBuffer(id, target->handle);
+    bgfx::setViewRect(id, 0, 0, uint16_t(target->width), uint16_t(target->height));
+    bgfx::setViewClear(id, bgfx::c_ClearColor, uint32_t(color) << 8 | 0xFF);
+    bgfx::touch(id);
+    bgfx::frame();
+}
+
+class ViewportFrameTest : public ViewPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewPanelTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitializeBGFX();
+        ASSERT_TRUE(IsBGFXInitialized());
+        m_SavedRender = GetViewportRenderLink().render;
+        GetViewportRenderLink().render = &DrawTestFrame;
+        s_Frames = {};
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        GetViewportRenderLink().render = m_SavedRender;
+        ViewPanelTest::TearDown();
+        ShutdownBGFX();
+    }
+
+    // The panel as the screen shows it, in device pixels.
+    QImage Grab(const ViewPanel& panel)
+    {
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const QPoint origin = panel.mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), panel.width(), panel.height())
+            .toImage();
+    }
+
+    // Each viewport's rectangle, in device pixels, shows its colour up to its edges.
+    void ExpectColors(const ViewPanel& panel, const QImage& image)
+    {
+        const double ratio = image.width() / double(panel.width());
+        for (const Viewport* viewport : panel.GetViewports())
+        {
+            if (!viewport->isVisible())
+                continue;
+            const QRect r = viewport->geometry();
+            const QRect device(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                               QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+            const QRgb want = c_Colors[viewport->GetType()] & 0xFFFFFF;
+            for (const QPoint& p : {device.topLeft(), device.topRight(), device.bottomLeft(),
+                                    device.bottomRight(), device.center()})
+                EXPECT_EQ(image.pixel(p) & 0xFFFFFF, want)
+                    << GetName(viewport).size() << " viewport type " << viewport->GetType() << " at " << p.x()
+                    << "," << p.y();
+            const FrameBuffer* target = GetWindowFrameBuffer(*viewport);
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(int(target->width), device.width());
+            EXPECT_EQ(int(target->height), device.height());
+        }
+    }
+
+    decltype(ViewportRenderLink::render) m_SavedRender = nullptr;
+};
+} // namespace
+
+TEST_F(ViewportFrameTest, SplitSingleAndResizedPanelsShowEachViewportInItsRectangle)
+{
+    ViewPanel* panel = ShowPanel(801, 601);
+    EXPECT_EQ(panel->GetTopViewport()->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(panel->GetRightViewport()->geometry(), QRect(400, 300, 401, 301));
+    QImage image = Grab(*panel);
+    ExpectColors(*panel, image);
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+        image.save(QString::fromLocal8Bit(dir) + "/viewpanel.png");
+
+    m_Window->resize(640, 400);
+    panel->resize(640, 400);
+    ExpectColors(*panel, Grab(*panel));
+
+    panel->SetViewMode(ViewPanel::ViewMode_Front);
+    EXPECT_FALSE(panel->GetTopViewport()->isVisible());
+    EXPECT_EQ(panel->GetFrontViewport()->geometry(), QRect(0, 0, 640, 400));
+    ExpectColors(*panel, Grab(*panel));
+
+    panel->SetViewMode(ViewPanel::ViewMode_Split);
+    ExpectColors(*panel, Grab(*panel));
+}
+
+// Also run with QT_SCALE_FACTOR=2 (a test of its own): the frame buffers follow the device size.
+TEST_F(ViewportFrameTest, FrameBuffersFollowTheDeviceSize)
+{
+    ViewPanel* panel = ShowPanel(401, 301);
+    ExpectColors(*panel, Grab(*panel));
+    m_Window->resize(300, 200);
+    panel->resize(300, 200);
+    ExpectColors(*panel, Grab(*panel));
+    const FrameBuffer* target = GetWindowFrameBuffer(*panel->GetTopViewport());
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(int(target->width), qRound(150 * panel->devicePixelRatioF()));
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// A view panel shown in a plain top-level widget on the X display (viewports are native windows), with a
+// settings file of the test's own.
+
+#include "runtime/Application.h"
+#include "runtime/Settings.h"
+#include "views/ViewPanel.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+// The application of a test program that shows viewports: the X platform, since native child windows and
+// OpenGL need a display (the virtual X server the test runner starts).
+inline bool EnsureViewportTestApp()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (!std::getenv("DISPLAY"))
+        return false;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    static int argc = 1;
+    static char name[] = "viewport_test";
+    static char* argv[] = {name, nullptr};
+    // Kept to the end of the process: a static destructor would run after the X connection is gone.
+    new QQorApplication(argc, argv);
+    return true;
+}
+
+class ViewPanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!EnsureViewportTestApp())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run) and a widget application of its own";
+        ASSERT_TRUE(m_SettingsDir.isValid());
+        Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
+    }
+    void TearDown() override
+    {
+        m_Window.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // A panel of the size given, in a shown top-level widget.
+    ViewPanel* ShowPanel(int width, int height)
+    {
+        m_Window = std::make_unique<QWidget>();
+        m_Window->setGeometry(0, 0, width, height);
+        ViewPanel* panel = ViewPanel::Create(nullptr);
+        panel->setParent(m_Window.get());
+        panel->setGeometry(0, 0, width, height);
+        m_Window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_Window.get()));
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+    QTemporaryDir m_SettingsDir;
+    std::unique_ptr<QWidget> m_Window;
+};
