@@ -4,6 +4,7 @@
 #include "runtime/InputState.h"
 #include "runtime/NativeWindow.h"
 #include "runtime/WindowPlacement.h"
+#include "views/ActiveViewport.h"
 #include "views/ConstructionPlanes.h"
 #include "views/ViewLinks.h"
 #include "views/ViewPanel.h"
@@ -11,8 +12,10 @@
 #include "views/ViewportOM.h"
 #include "views/ViewportOperations.h"
 #include "views/ViewportRenderLink.h"
+#include "views/WheelRouting.h"
 
 #include <QCursor>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -289,6 +292,17 @@ void Viewport::DoSize()
 void Viewport::moveEvent(QMoveEvent*)
 {
     HideViewControlsPanel();
+}
+
+void Viewport::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetLastClickedViewport(this);
+}
+
+void Viewport::wheelEvent(QWheelEvent* event)
+{
+    DispatchMouseWheel(this, event);
 }
 
 void Viewport::HideViewControlsPanel()

@@ -131,6 +131,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // The rest of the mouse input arrives with navigation; a left press already makes this the last
+    // clicked viewport.
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void CreateViewControlsPanel(QorScriptable* window);

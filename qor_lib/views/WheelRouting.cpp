@@ -22,7 +22,13 @@ bool DispatchMouseWheelToScrollableControl(QWheelEvent* event, bool testOnly)
     if (!view || !IsScrollableContentAt(view, view->mapFromGlobal(cursor)))
         return false;
     if (!testOnly)
-        QCoreApplication::sendEvent(view, event);
+    {
+        // The event may have been sent to another widget: the view gets it at its own coordinates.
+        QWheelEvent forwarded(view->mapFromGlobal(cursor), cursor, event->pixelDelta(), event->angleDelta(),
+                              event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                              event->source());
+        QCoreApplication::sendEvent(view, &forwarded);
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include "runtime/Application.h"
 #include "runtime/Settings.h"
+#include "script/Scriptable.h"
+#include "views/ViewLinks.h"
 #include "views/ViewPanel.h"
 
 #include <QTemporaryDir>
@@ -33,9 +35,19 @@ inline bool EnsureViewportTestApp()
     return true;
 }
 
+// The window script object as the object model will make it: it holds its view panel's script object.
+class TestWindowOM : public QorScriptableBase
+{
+public:
+    CRefPtr<QorScriptable> viewPanel;
+};
+
 class ViewPanelTest : public ::testing::Test
 {
 protected:
+    ViewPanelTest() : m_SavedLinks(GetViewLinks()) {}
+    ~ViewPanelTest() override { GetViewLinks() = m_SavedLinks; }
+
     void SetUp() override
     {
         if (!EnsureViewportTestApp())
@@ -49,12 +61,25 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A panel of the size given, in a shown top-level widget.
-    ViewPanel* ShowPanel(int width, int height)
+    // A panel of the size given, in a shown top-level widget; with mainWindow the widget is the main
+    // window, whose window object holds the panel.
+    ViewPanel* ShowPanel(int width, int height, bool mainWindow = false)
     {
         m_Window = std::make_unique<QWidget>();
         m_Window->setGeometry(0, 0, width, height);
-        ViewPanel* panel = ViewPanel::Create(nullptr);
+        TestWindowOM* window = nullptr;
+        if (mainWindow)
+        {
+            static CRefPtr<TestWindowOM> s_MainWindow;
+            s_MainWindow = new TestWindowOM;
+            window = s_MainWindow.Get();
+            ViewLinks& links = GetViewLinks();
+            links.setWindowViewPanel = [](QorScriptable* w, QorScriptable* p)
+            { static_cast<TestWindowOM*>(w)->viewPanel = p; };
+            links.getWindowViewPanel = [](QorScriptable* w) { return static_cast<TestWindowOM*>(w)->viewPanel.Get(); };
+            links.mainWindowObject = [] { return static_cast<QorScriptable*>(s_MainWindow.Get()); };
+        }
+        ViewPanel* panel = ViewPanel::Create(window);
         panel->setParent(m_Window.get());
         panel->setGeometry(0, 0, width, height);
         m_Window->show();
@@ -63,6 +88,7 @@ protected:
         return panel;
     }
 
+    ViewLinks m_SavedLinks;
     QTemporaryDir m_SettingsDir;
     std::unique_ptr<QWidget> m_Window;
 };
