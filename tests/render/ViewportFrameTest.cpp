@@ -135,3 +135,16 @@ TEST_F(ViewportFrameTest, FrameBuffersFollowTheDeviceSize)
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(int(target->width), qRound(150 * panel->devicePixelRatioF()));
 }
+
+TEST_F(ViewportFrameTest, RendererShutdownReleasesWindowFrameBuffersAndARestartMakesThemAgain)
+{
+    ViewPanel* panel = ShowPanel(200, 100);
+    ExpectColors(*panel, Grab(*panel));
+    ShutdownBGFX();
+    for (const Viewport* viewport : panel->GetViewports())
+        EXPECT_EQ(viewport->GetRenderRecord(), nullptr);
+    InitializeBGFX();
+    for (Viewport* viewport : panel->GetViewports())
+        viewport->update();
+    ExpectColors(*panel, Grab(*panel));
+}
