@@ -4,6 +4,7 @@
 
 #include "platform/renderer/Renderer.h"
 #include "render/RendererSetup.h"
+#include "render/Screenshot.h"
 #include "render/ViewportFrame.h"
 #include "views/ViewSettings.h"
 #include "views/Viewport.h"
@@ -147,4 +148,27 @@ TEST_F(ViewportFrameTest, RendererShutdownReleasesWindowFrameBuffersAndARestartM
     for (Viewport* viewport : panel->GetViewports())
         viewport->update();
     ExpectColors(*panel, Grab(*panel));
+}
+
+TEST_F(ViewportFrameTest, ScreenshotsCaptureTheAreaShown)
+{
+    ViewPanel* panel = ShowPanel(400, 300, true);
+    ExpectColors(*panel, Grab(*panel));
+    QImage image;
+    TakeScreenshot(ParseScreenshotArea(L"TOP"), false, image);
+    ASSERT_EQ(image.size() / panel->devicePixelRatioF(), QSize(200, 150));
+    EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, c_Colors[Viewport_Top] & 0xFFFFFF);
+
+    // In a single-view mode a viewport's area is the whole panel.
+    panel->SetViewMode(ViewPanel::ViewMode_Front);
+    ExpectColors(*panel, Grab(*panel));
+    TakeScreenshot(ScreenshotArea_Top, false, image);
+    EXPECT_EQ(image.size() / panel->devicePixelRatioF(), QSize(400, 300));
+    EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, c_Colors[Viewport_Front] & 0xFFFFFF);
+
+    // Without a main window nothing is captured.
+    m_Window.reset();
+    QImage untouched(3, 3, QImage::Format_ARGB32);
+    TakeScreenshot(ScreenshotArea_ViewPanel, false, untouched);
+    EXPECT_EQ(untouched.size(), QSize(3, 3));
 }
