@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 
 #include <unistd.h>
@@ -17,6 +18,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Some formats (SVG with text) need the toolkit's fonts, as they have in the application.
+    static QGuiApplication* s_App = []
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_image_loaders";
+        static char* argv[] = {name, nullptr};
+        return new QGuiApplication(argc, argv);
+    }();
+    (void)s_App;
     if (size == 0)
         return 0;
     QImage image;
