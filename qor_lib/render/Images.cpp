@@ -2,14 +2,46 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
 
+#include <cstring>
 #include <limits>
 
 namespace
 {
+// A PNG whose chunk announces more bytes than the data holds makes the decoder allocate and wait for them:
+// such data is refused before decoding.  Other data passes.
+bool PngChunksFit(QIODevice& device)
+{
+    static constexpr char c_Signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    char head[8];
+    if (device.peek(head, 8) != 8 || std::memcmp(head, c_Signature, 8) != 0)
+        return true;
+    const qint64 size = device.size();
+    bool fits = true;
+    for (qint64 position = 8; position + 8 <= size;)
+    {
+        unsigned char header[8];
+        if (!device.seek(position) || device.read(reinterpret_cast<char*>(header), 8) != 8)
+            break;
+        const qint64 length = qint64(header[0]) << 24 | qint64(header[1]) << 16 | qint64(header[2]) << 8 | header[3];
+        if (length > 0x7FFFFFFF || position + 12 + length > size)
+        {
+            fits = false;
+            break;
+        }
+        if (std::memcmp(header + 4, "IEND", 4) == 0)
+            break;
+        position += 12 + length;
+    }
+    device.seek(0);
+    return fits;
+}
+
 // Reads the picture when its header announces a size within the limits.
 bool Read(QImageReader& reader, QImage& image)
 {
@@ -31,7 +63,13 @@ bool Read(QImageReader& reader, QImage& image)
 
 bool LoadQImage(QImage& image, const std::wstring& fileName)
 {
-    QImageReader reader(QString::fromStdWString(fileName));
+    image = QImage();
+    const QString name = QString::fromStdWString(fileName);
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly) || !PngChunksFit(file))
+        return false;
+    // The file name's extension tells the formats without a signature.
+    QImageReader reader(&file, QFileInfo(name).suffix().toLatin1());
     return Read(reader, image);
 }
 
@@ -44,6 +82,8 @@ bool LoadQImageFromMemoryBuffer(QImage& image, const void* bytes, size_t length)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
+    if (!PngChunksFit(buffer))
+        return false;
     QImageReader reader(&buffer, "PNG");
     reader.setDecideFormatFromContent(false);
     return Read(reader, image);

@@ -1,5 +1,6 @@
 // Pictures read, written and scaled, and the image script object.
 
+#include "render/BitmapCache.h"
 #include "render/ImageOM.h"
 #include "render/ImageScaling.h"
 #include "render/Images.h"
@@ -7,6 +8,7 @@
 #include "script/Variant.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -156,4 +158,30 @@ TEST(ImageOM, SaveReportsFailures)
     EXPECT_FALSE(object->save(bad).ToBool());
     MethodArgs none(0, nullptr);
     EXPECT_TRUE(object->save(none).IsException());
+}
+
+TEST(BitmapCache, MissingPicturesAreKeptEmptyAndScaledCopiesFollowTheDeviceSize)
+{
+    static int argc = 1;
+    static char name[] = "test_render";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance())
+        new QGuiApplication(argc, argv); // kept to the end of the process
+    const std::shared_ptr<BitmapCacheEntry> missing = GetBitmapCache().GetItem(L"no-such-picture.png");
+    EXPECT_TRUE(missing->pixmap.isNull());
+    int width = 0, height = 0;
+    EXPECT_FALSE(GetImageSize(L"no-such-picture.png", width, height));
+    EXPECT_EQ(GetBitmapCache().GetItem(L"no-such-picture.png"), missing);
+
+    BitmapCacheEntry entry;
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    entry.pixmap = QPixmap::fromImage(picture);
+    entry.EnsureScaledImage(1.5, 16, 8);
+    EXPECT_EQ(entry.scaledPixmap.size(), QSize(24, 12));
+    const qint64 key = entry.scaledPixmap.cacheKey();
+    entry.EnsureScaledImage(1.5, 16, 8);
+    EXPECT_EQ(entry.scaledPixmap.cacheKey(), key);
+    entry.EnsureScaledImage(2, 16, 8);
+    EXPECT_EQ(entry.scaledPixmap.size(), QSize(32, 16));
 }

@@ -59,12 +59,13 @@ protected:
             return;
         GetViewportRenderLink().render = m_SavedRender;
         ViewPanelTest::TearDown();
-        ShutdownBGFX();
     }
 
-    // The panel as the screen shows it, in device pixels.
+    // The panel as the screen shows it, in device pixels.  Tests running beside this one may map windows
+    // over it on the shared display, so the window is raised first.
     QImage Grab(const ViewPanel& panel)
     {
+        panel.window()->raise();
         QCoreApplication::processEvents();
         QTest::qWait(50);
         const QPoint origin = panel.mapToGlobal(QPoint(0, 0));
@@ -73,8 +74,9 @@ protected:
             .toImage();
     }
 
-    // Each viewport's rectangle, in device pixels, shows its colour up to its edges.
-    void ExpectColors(const ViewPanel& panel, const QImage& image)
+    // Whether each shown viewport's rectangle, in device pixels, shows its colour up to its edges; the
+    // first mismatch in why.
+    static bool ColorsMatch(const ViewPanel& panel, const QImage& image, std::string& why)
     {
         const double ratio = image.width() / double(panel.width());
         for (const Viewport* viewport : panel.GetViewports())
@@ -87,14 +89,42 @@ protected:
             const QRgb want = c_Colors[viewport->GetType()] & 0xFFFFFF;
             for (const QPoint& p : {device.topLeft(), device.topRight(), device.bottomLeft(),
                                     device.bottomRight(), device.center()})
-                EXPECT_EQ(image.pixel(p) & 0xFFFFFF, want)
-                    << GetName(viewport).size() << " viewport type " << viewport->GetType() << " at " << p.x()
-                    << "," << p.y();
+                if ((image.pixel(p) & 0xFFFFFF) != want)
+                {
+                    why = "viewport type " + std::to_string(viewport->GetType()) + " at " + std::to_string(p.x()) +
+                          "," + std::to_string(p.y());
+                    return false;
+                }
+        }
+        return true;
+    }
+
+    // The screen shows each viewport in its colour, and each window frame buffer has the viewport's device
+    // size.  A few tries, in case another test's window was mapped over this one in between.
+    QImage ExpectColors(const ViewPanel& panel)
+    {
+        QImage image;
+        std::string why;
+        bool match = false;
+        for (int attempt = 0; attempt < 5 && !match; ++attempt)
+        {
+            image = Grab(panel);
+            match = ColorsMatch(panel, image, why);
+        }
+        EXPECT_TRUE(match) << why;
+        for (const Viewport* viewport : panel.GetViewports())
+        {
+            if (!viewport->isVisible())
+                continue;
             const FrameBuffer* target = GetWindowFrameBuffer(*viewport);
-            ASSERT_NE(target, nullptr);
+            EXPECT_NE(target, nullptr);
+            if (!target)
+                continue;
+            const QSize device = DevicePixelSize(viewport->size(), viewport->window()->devicePixelRatioF());
             EXPECT_EQ(int(target->width), device.width());
             EXPECT_EQ(int(target->height), device.height());
         }
+        return image;
     }
 
     decltype(ViewportRenderLink::render) m_SavedRender = nullptr;
@@ -106,32 +136,31 @@ TEST_F(ViewportFrameTest, SplitSingleAndResizedPanelsShowEachViewportInItsRectan
     ViewPanel* panel = ShowPanel(801, 601);
     EXPECT_EQ(panel->GetTopViewport()->geometry(), QRect(0, 0, 400, 300));
     EXPECT_EQ(panel->GetRightViewport()->geometry(), QRect(400, 300, 401, 301));
-    QImage image = Grab(*panel);
-    ExpectColors(*panel, image);
+    const QImage image = ExpectColors(*panel);
     if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
         image.save(QString::fromLocal8Bit(dir) + "/viewpanel.png");
 
     m_Window->resize(640, 400);
     panel->resize(640, 400);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
 
     panel->SetViewMode(ViewPanel::ViewMode_Front);
     EXPECT_FALSE(panel->GetTopViewport()->isVisible());
     EXPECT_EQ(panel->GetFrontViewport()->geometry(), QRect(0, 0, 640, 400));
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
 
     panel->SetViewMode(ViewPanel::ViewMode_Split);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
 }
 
 // Also run with QT_SCALE_FACTOR=2 (a test of its own): the frame buffers follow the device size.
 TEST_F(ViewportFrameTest, FrameBuffersFollowTheDeviceSize)
 {
     ViewPanel* panel = ShowPanel(401, 301);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
     m_Window->resize(300, 200);
     panel->resize(300, 200);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
     const FrameBuffer* target = GetWindowFrameBuffer(*panel->GetTopViewport());
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(int(target->width), qRound(150 * panel->devicePixelRatioF()));
@@ -140,29 +169,41 @@ TEST_F(ViewportFrameTest, FrameBuffersFollowTheDeviceSize)
 TEST_F(ViewportFrameTest, RendererShutdownReleasesWindowFrameBuffersAndARestartMakesThemAgain)
 {
     ViewPanel* panel = ShowPanel(200, 100);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
     ShutdownBGFX();
     for (const Viewport* viewport : panel->GetViewports())
         EXPECT_EQ(viewport->GetRenderRecord(), nullptr);
     InitializeBGFX();
     for (Viewport* viewport : panel->GetViewports())
         viewport->update();
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
 }
 
 TEST_F(ViewportFrameTest, ScreenshotsCaptureTheAreaShown)
 {
     ViewPanel* panel = ShowPanel(400, 300, true);
-    ExpectColors(*panel, Grab(*panel));
+    ExpectColors(*panel);
     QImage image;
-    TakeScreenshot(ParseScreenshotArea(L"TOP"), false, image);
+    // Raised and tried again in case another test's window covered this one in between.
+    auto shoot = [&](int area, QRgb expected)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            m_Window->raise();
+            QTest::qWait(50);
+            TakeScreenshot(area, false, image);
+            if (!image.isNull() && (image.pixel(10, 10) & 0xFFFFFF) == (expected & 0xFFFFFF))
+                return;
+        }
+    };
+    shoot(ParseScreenshotArea(L"TOP"), c_Colors[Viewport_Top]);
     ASSERT_EQ(image.size() / panel->devicePixelRatioF(), QSize(200, 150));
     EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, c_Colors[Viewport_Top] & 0xFFFFFF);
 
     // In a single-view mode a viewport's area is the whole panel.
     panel->SetViewMode(ViewPanel::ViewMode_Front);
-    ExpectColors(*panel, Grab(*panel));
-    TakeScreenshot(ScreenshotArea_Top, false, image);
+    ExpectColors(*panel);
+    shoot(ScreenshotArea_Top, c_Colors[Viewport_Front]);
     EXPECT_EQ(image.size() / panel->devicePixelRatioF(), QSize(400, 300));
     EXPECT_EQ(image.pixel(10, 10) & 0xFFFFFF, c_Colors[Viewport_Front] & 0xFFFFFF);
 

@@ -157,6 +157,7 @@ TEST_F(ActiveViewportTest, WheelGoesToScrollableWebContentElseToTheViewportUnder
         <div id="list" style="height:100px; overflow:auto"><div style="height:1000px">long</div></div>
         <p style="height:100px; margin:0">plain</p></body></html>)");
     web.show();
+    web.raise();
     ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&web));
     QWebFrame* frame = web.page()->mainFrame();

@@ -3,6 +3,7 @@
 // A view panel shown in a plain top-level widget on the X display (viewports are native windows), with a
 // settings file of the test's own.
 
+#include "render/RendererSetup.h"
 #include "runtime/Application.h"
 #include "runtime/Settings.h"
 #include "script/Scriptable.h"
@@ -50,6 +51,11 @@ protected:
 
     void SetUp() override
     {
+        // CTest runs tests side by side on one display, where other tests' windows would cover these; they
+        // run alone in the tests that set QOR_WINDOW_TESTS.
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") &&
+            qEnvironmentVariableIsEmpty("QOR_WINDOW_TESTS"))
+            GTEST_SKIP() << "shows windows: run alone by views.WindowsOnTheDisplay or render.ViewportsOnTheDisplay";
         if (!EnsureViewportTestApp())
             GTEST_SKIP() << "needs an X display (run under xvfb-run) and a widget application of its own";
         ASSERT_TRUE(m_SettingsDir.isValid());
@@ -59,6 +65,8 @@ protected:
     {
         m_Window.reset();
         QCoreApplication::processEvents();
+        // The document started the renderer; it must stop while the display is there.
+        ShutdownBGFX();
     }
 
     // A panel of the size given, in a shown top-level widget; with mainWindow the widget is the main
@@ -83,6 +91,8 @@ protected:
         panel->setParent(m_Window.get());
         panel->setGeometry(0, 0, width, height);
         m_Window->show();
+        // Tests beside this one share the display: this window goes on top of theirs.
+        m_Window->raise();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_Window.get()));
         QCoreApplication::processEvents();
         return panel;
