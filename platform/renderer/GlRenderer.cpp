@@ -334,7 +334,12 @@ void GlRenderer::clear(uint16_t flags, uint32_t rgba, float depth, uint8_t stenc
 void GlRenderer::ApplySampler(const GlTexture& texture, uint64_t flags)
 {
     const bool pointMin = flags & c_SamplerPointMin, pointMag = flags & c_SamplerPointMag;
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, pointMin ? GL_NEAREST : GL_LINEAR);
+    // With a mip chain the minification also blends between levels (point sampling takes the nearest).
+    const bool pointMip = flags & c_SamplerPointMip;
+    const GLint minMipmapped = pointMin ? (pointMip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR)
+                                        : (pointMip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        texture.levels > 1 ? minMipmapped : (pointMin ? GL_NEAREST : GL_LINEAR));
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pointMag ? GL_NEAREST : GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
                         (flags & c_SamplerClampU) ? GL_CLAMP_TO_EDGE : GL_REPEAT);

@@ -3,6 +3,8 @@
 
 #include "platform/renderer/GlRenderer.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
 
 namespace bgfx
@@ -306,6 +308,51 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat for
     return TextureHandle{index};
 }
 
+TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format, uint64_t flags,
+                              const void* data)
+{
+    if (!hasMips || format == TextureFormat::D24S8)
+        return createTexture2D(width, height, format, flags, data);
+    GlRenderer* r = GetGlRenderer();
+    if (!r || width == 0 || height == 0 || width > r->caps.maxTextureSize || height > r->caps.maxTextureSize)
+        return TextureHandle();
+    r->MakeCurrent();
+    GlTexture texture;
+    texture.width = width;
+    texture.height = height;
+    texture.format = format;
+    texture.flags = flags;
+    texture.levels = uint8_t(std::bit_width(unsigned(std::max(width, height))));
+    const TextureFormatInfo info = FormatInfo(format);
+    r->gl->glGenTextures(1, &texture.id);
+    r->gl->glActiveTexture(GL_TEXTURE0);
+    r->gl->glBindTexture(GL_TEXTURE_2D, texture.id);
+    r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (uint8_t level = 0; level < texture.levels; ++level)
+    {
+        const int w = std::max(1, width >> level), h = std::max(1, height >> level);
+        r->gl->glTexImage2D(GL_TEXTURE_2D, level, GLint(info.internalFormat), w, h, 0, info.format, info.type, bytes);
+        if (bytes)
+            bytes += size_t(w) * h * BytesPerTexel(format);
+    }
+    r->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.levels - 1);
+    r->ApplySampler(texture, flags);
+    r->gl->glBindTexture(GL_TEXTURE_2D, 0);
+    const GLuint id = texture.id;
+    const uint16_t index = r->textures.Add(texture);
+    if (index == c_InvalidHandle)
+        r->gl->glDeleteTextures(1, &id);
+    return TextureHandle{index};
+}
+
+uint8_t getTextureLevels(TextureHandle handle)
+{
+    GlRenderer* r = GetGlRenderer();
+    const GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
+    return texture ? texture->levels : 0;
+}
+
 void destroyTexture(TextureHandle handle)
 {
     GlRenderer* r = GetGlRenderer();
@@ -317,17 +364,18 @@ void destroyTexture(TextureHandle handle)
     r->textures.Remove(handle.idx);
 }
 
-bool readTexture(TextureHandle handle, void* data)
+bool readTexture(TextureHandle handle, void* data, uint8_t level)
 {
     GlRenderer* r = GetGlRenderer();
     GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
-    if (!texture || !data || texture->format == TextureFormat::D24S8 || BytesPerTexel(texture->format) != 4)
+    if (!texture || !data || texture->format == TextureFormat::D24S8 || BytesPerTexel(texture->format) != 4 ||
+        level >= texture->levels)
         return false;
     r->MakeCurrent();
     r->gl->glActiveTexture(GL_TEXTURE0);
     r->gl->glBindTexture(GL_TEXTURE_2D, texture->id);
     r->gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    r->gl->glGetTexImage(GL_TEXTURE_2D, 0, FormatInfo(texture->format).format, GL_UNSIGNED_BYTE, data);
+    r->gl->glGetTexImage(GL_TEXTURE_2D, level, FormatInfo(texture->format).format, GL_UNSIGNED_BYTE, data);
     r->gl->glBindTexture(GL_TEXTURE_2D, 0);
     return r->gl->glGetError() == GL_NO_ERROR;
 }
