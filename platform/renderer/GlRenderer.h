@@ -66,6 +66,7 @@ struct GlTexture
     TextureFormat format = TextureFormat::RGBA8;
     uint64_t flags = 0;
     uint8_t levels = 1;
+    bool cube = false;
 };
 
 struct GlFrameBuffer

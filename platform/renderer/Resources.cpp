@@ -346,6 +346,38 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, Tex
     return TextureHandle{index};
 }
 
+TextureHandle createTextureCube(uint16_t size, TextureFormat format, uint64_t flags, const void* data)
+{
+    GlRenderer* r = GetGlRenderer();
+    if (!r || size == 0 || size > r->caps.maxTextureSize || format == TextureFormat::D24S8)
+        return TextureHandle();
+    r->MakeCurrent();
+    GlTexture texture;
+    texture.width = size;
+    texture.height = size;
+    texture.format = format;
+    texture.flags = flags;
+    texture.cube = true;
+    const TextureFormatInfo info = FormatInfo(format);
+    r->gl->glGenTextures(1, &texture.id);
+    r->gl->glActiveTexture(GL_TEXTURE0);
+    r->gl->glBindTexture(GL_TEXTURE_CUBE_MAP, texture.id);
+    r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const size_t faceBytes = size_t(size) * size * BytesPerTexel(format);
+    for (int face = 0; face < 6; ++face)
+        r->gl->glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(info.internalFormat), size, size,
+                            0, info.format, info.type, bytes ? bytes + face * faceBytes : nullptr);
+    r->gl->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
+    r->ApplySampler(texture, flags);
+    r->gl->glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    const GLuint id = texture.id;
+    const uint16_t index = r->textures.Add(texture);
+    if (index == c_InvalidHandle)
+        r->gl->glDeleteTextures(1, &id);
+    return TextureHandle{index};
+}
+
 uint8_t getTextureLevels(TextureHandle handle)
 {
     GlRenderer* r = GetGlRenderer();
@@ -368,8 +400,8 @@ bool readTexture(TextureHandle handle, void* data, uint8_t level)
 {
     GlRenderer* r = GetGlRenderer();
     GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
-    if (!texture || !data || texture->format == TextureFormat::D24S8 || BytesPerTexel(texture->format) != 4 ||
-        level >= texture->levels)
+    if (!texture || !data || texture->cube || texture->format == TextureFormat::D24S8 ||
+        BytesPerTexel(texture->format) != 4 || level >= texture->levels)
         return false;
     r->MakeCurrent();
     r->gl->glActiveTexture(GL_TEXTURE0);
