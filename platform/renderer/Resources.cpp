@@ -279,8 +279,12 @@ void destroyUniform(UniformHandle handle)
     }
 }
 
-TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
-                              const void* data)
+namespace
+{
+// A 2D texture of the given levels (data: level after level), or a cube texture of six faces (data: face
+// after face), made and filled at once.
+TextureHandle CreateTexture(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags, uint8_t levels,
+                            bool cube, const void* data)
 {
     GlRenderer* r = GetGlRenderer();
     if (!r || width == 0 || height == 0 || width > r->caps.maxTextureSize || height > r->caps.maxTextureSize)
@@ -291,91 +295,55 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat for
     texture.height = height;
     texture.format = format;
     texture.flags = flags;
+    texture.levels = levels;
+    texture.cube = cube;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const TextureFormatInfo info = FormatInfo(format);
     r->gl->glGenTextures(1, &texture.id);
     r->gl->glActiveTexture(GL_TEXTURE0);
-    r->gl->glBindTexture(GL_TEXTURE_2D, texture.id);
+    r->gl->glBindTexture(target, texture.id);
     r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    r->gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.internalFormat), width, height, 0, info.format,
-                        info.type, format == TextureFormat::D24S8 ? nullptr : data);
-    r->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const auto* bytes = format == TextureFormat::D24S8 ? nullptr : static_cast<const uint8_t*>(data);
+    const int images = cube ? 6 : levels;
+    for (int i = 0; i < images; ++i)
+    {
+        const int level = cube ? 0 : i;
+        const int w = std::max(1, width >> level), h = std::max(1, height >> level);
+        const GLenum imageTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i) : GL_TEXTURE_2D;
+        r->gl->glTexImage2D(imageTarget, level, GLint(info.internalFormat), w, h, 0, info.format, info.type, bytes);
+        if (bytes)
+            bytes += size_t(w) * h * BytesPerTexel(format);
+    }
+    r->gl->glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
     r->ApplySampler(texture, flags);
-    r->gl->glBindTexture(GL_TEXTURE_2D, 0);
+    r->gl->glBindTexture(target, 0);
     const GLuint id = texture.id;
     const uint16_t index = r->textures.Add(texture);
     if (index == c_InvalidHandle)
         r->gl->glDeleteTextures(1, &id);
     return TextureHandle{index};
+}
+} // namespace
+
+TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
+                              const void* data)
+{
+    return CreateTexture(width, height, format, flags, 1, false, data);
 }
 
 TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format, uint64_t flags,
                               const void* data)
 {
-    if (!hasMips || format == TextureFormat::D24S8)
-        return createTexture2D(width, height, format, flags, data);
-    GlRenderer* r = GetGlRenderer();
-    if (!r || width == 0 || height == 0 || width > r->caps.maxTextureSize || height > r->caps.maxTextureSize)
-        return TextureHandle();
-    r->MakeCurrent();
-    GlTexture texture;
-    texture.width = width;
-    texture.height = height;
-    texture.format = format;
-    texture.flags = flags;
-    texture.levels = uint8_t(std::bit_width(unsigned(std::max(width, height))));
-    const TextureFormatInfo info = FormatInfo(format);
-    r->gl->glGenTextures(1, &texture.id);
-    r->gl->glActiveTexture(GL_TEXTURE0);
-    r->gl->glBindTexture(GL_TEXTURE_2D, texture.id);
-    r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (uint8_t level = 0; level < texture.levels; ++level)
-    {
-        const int w = std::max(1, width >> level), h = std::max(1, height >> level);
-        r->gl->glTexImage2D(GL_TEXTURE_2D, level, GLint(info.internalFormat), w, h, 0, info.format, info.type, bytes);
-        if (bytes)
-            bytes += size_t(w) * h * BytesPerTexel(format);
-    }
-    r->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, texture.levels - 1);
-    r->ApplySampler(texture, flags);
-    r->gl->glBindTexture(GL_TEXTURE_2D, 0);
-    const GLuint id = texture.id;
-    const uint16_t index = r->textures.Add(texture);
-    if (index == c_InvalidHandle)
-        r->gl->glDeleteTextures(1, &id);
-    return TextureHandle{index};
+    const bool mips = hasMips && format != TextureFormat::D24S8;
+    const uint8_t levels = mips ? uint8_t(std::bit_width(unsigned(std::max(width, height)))) : 1;
+    return CreateTexture(width, height, format, flags, levels, false, data);
 }
 
 TextureHandle createTextureCube(uint16_t size, TextureFormat format, uint64_t flags, const void* data)
 {
-    GlRenderer* r = GetGlRenderer();
-    if (!r || size == 0 || size > r->caps.maxTextureSize || format == TextureFormat::D24S8)
+    if (format == TextureFormat::D24S8)
         return TextureHandle();
-    r->MakeCurrent();
-    GlTexture texture;
-    texture.width = size;
-    texture.height = size;
-    texture.format = format;
-    texture.flags = flags;
-    texture.cube = true;
-    const TextureFormatInfo info = FormatInfo(format);
-    r->gl->glGenTextures(1, &texture.id);
-    r->gl->glActiveTexture(GL_TEXTURE0);
-    r->gl->glBindTexture(GL_TEXTURE_CUBE_MAP, texture.id);
-    r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    const size_t faceBytes = size_t(size) * size * BytesPerTexel(format);
-    for (int face = 0; face < 6; ++face)
-        r->gl->glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(info.internalFormat), size, size,
-                            0, info.format, info.type, bytes ? bytes + face * faceBytes : nullptr);
-    r->gl->glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
-    r->ApplySampler(texture, flags);
-    r->gl->glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    const GLuint id = texture.id;
-    const uint16_t index = r->textures.Add(texture);
-    if (index == c_InvalidHandle)
-        r->gl->glDeleteTextures(1, &id);
-    return TextureHandle{index};
+    return CreateTexture(size, size, format, flags, 1, true, data);
 }
 
 uint8_t getTextureLevels(TextureHandle handle)

@@ -74,6 +74,16 @@ bool SetView(Viewport_Type type, const BaseParamPlane<double>& frame, const P3& 
     }
     return true;
 }
+// An ortho view read from a file: always parallel, without a target; a reversed one shows on the tabs.
+bool SetOrthoView(Viewport_Type type, const BaseParamPlane<double>& plane, const P3& camera, const P3& direction,
+                  const P3& up, double scale, bool reversed)
+{
+    if (!SetView(type, plane, camera, direction, up, nullptr, scale, nullptr))
+        return false;
+    if (reversed)
+        SetViewTabButtonReversed(type);
+    return true;
+}
 } // namespace
 
 void InvalidateViewports()
@@ -160,31 +170,19 @@ bool Set3DView(const BaseParamPlane<double>& plane, const P3& camera, const P3& 
 bool SetTopBottomView(const BaseParamPlane<double>& plane, const P3& camera, const P3& direction, const P3& up,
                       double scale, bool reversed)
 {
-    if (!SetView(Viewport_Top, plane, camera, direction, up, nullptr, scale, nullptr))
-        return false;
-    if (reversed)
-        SetViewTabButtonReversed(Viewport_Top);
-    return true;
+    return SetOrthoView(Viewport_Top, plane, camera, direction, up, scale, reversed);
 }
 
 bool SetFrontBackView(const BaseParamPlane<double>& plane, const P3& camera, const P3& direction, const P3& up,
                       double scale, bool reversed)
 {
-    if (!SetView(Viewport_Front, plane, camera, direction, up, nullptr, scale, nullptr))
-        return false;
-    if (reversed)
-        SetViewTabButtonReversed(Viewport_Front);
-    return true;
+    return SetOrthoView(Viewport_Front, plane, camera, direction, up, scale, reversed);
 }
 
 bool SetRightLeftView(const BaseParamPlane<double>& plane, const P3& camera, const P3& direction, const P3& up,
                       double scale, bool reversed)
 {
-    if (!SetView(Viewport_Right, plane, camera, direction, up, nullptr, scale, nullptr))
-        return false;
-    if (reversed)
-        SetViewTabButtonReversed(Viewport_Right);
-    return true;
+    return SetOrthoView(Viewport_Right, plane, camera, direction, up, scale, reversed);
 }
 
 void SynchronizeOrthoViews(Viewport* viewport)
