@@ -17,6 +17,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # application, widgets, OpenGL context
   qtbase5-dev qtbase5-private-dev libqt5opengl5-dev libqt5svg5-dev
+  # TIFF among the image formats read and written (background images, screenshots)
+  qt5-image-formats-plugins
   # HTML pages and command scripts
   libqt5webkit5-dev libjavascriptcoregtk-4.1-dev
   # geometry kernel engine

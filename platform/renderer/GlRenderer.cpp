@@ -333,20 +333,28 @@ void GlRenderer::clear(uint16_t flags, uint32_t rgba, float depth, uint8_t stenc
 
 void GlRenderer::ApplySampler(const GlTexture& texture, uint64_t flags)
 {
+    const GLenum target = texture.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const bool pointMin = flags & c_SamplerPointMin, pointMag = flags & c_SamplerPointMag;
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, pointMin ? GL_NEAREST : GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, pointMag ? GL_NEAREST : GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                        (flags & c_SamplerClampU) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                        (flags & c_SamplerClampV) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    // With a mip chain the minification also blends between levels (point sampling takes the nearest).
+    const bool pointMip = flags & c_SamplerPointMip;
+    const GLint minMipmapped = pointMin ? (pointMip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_LINEAR)
+                                        : (pointMip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    gl->glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                        texture.levels > 1 ? minMipmapped : (pointMin ? GL_NEAREST : GL_LINEAR));
+    gl->glTexParameteri(target, GL_TEXTURE_MAG_FILTER, pointMag ? GL_NEAREST : GL_LINEAR);
+    gl->glTexParameteri(target, GL_TEXTURE_WRAP_S, (flags & c_SamplerClampU) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    gl->glTexParameteri(target, GL_TEXTURE_WRAP_T, (flags & c_SamplerClampV) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+    if (texture.cube)
+        gl->glTexParameteri(target, GL_TEXTURE_WRAP_R, (flags & c_SamplerClampW) ? GL_CLAMP_TO_EDGE : GL_REPEAT);
 }
 
 void GlRenderer::setTexture(uint8_t stage, TextureHandle handle, uint32_t flags)
 {
     gl->glActiveTexture(GL_TEXTURE0 + stage);
     const GlTexture* texture = textures.Get(handle.idx);
-    gl->glBindTexture(GL_TEXTURE_2D, texture ? texture->id : 0);
+    // A stage holds one texture: the other target is unbound so that samplers never see a stale one.
+    gl->glBindTexture(GL_TEXTURE_2D, texture && !texture->cube ? texture->id : 0);
+    gl->glBindTexture(GL_TEXTURE_CUBE_MAP, texture && texture->cube ? texture->id : 0);
     if (texture)
         ApplySampler(*texture, flags == c_SamplerFromTexture ? texture->flags : flags);
 }

@@ -65,6 +65,8 @@ struct GlTexture
     uint16_t width = 0, height = 0;
     TextureFormat format = TextureFormat::RGBA8;
     uint64_t flags = 0;
+    uint8_t levels = 1;
+    bool cube = false;
 };
 
 struct GlFrameBuffer

@@ -123,7 +123,7 @@ enum class TextureFormat
 // Texture flags.
 constexpr uint64_t c_TextureRenderTarget = 0x1000;
 constexpr uint64_t c_SamplerPointMin = 0x0040, c_SamplerPointMag = 0x0100, c_SamplerPointMip = 0x0400;
-constexpr uint64_t c_SamplerClampU = 0x0002, c_SamplerClampV = 0x0008;
+constexpr uint64_t c_SamplerClampU = 0x0002, c_SamplerClampV = 0x0008, c_SamplerClampW = 0x0020;
 constexpr uint64_t c_SamplerPoint = c_SamplerPointMin | c_SamplerPointMag | c_SamplerPointMip;
 // Use the texture's own sampler flags.
 constexpr uint32_t c_SamplerFromTexture = 0xFFFFFFFF;
@@ -131,9 +131,18 @@ constexpr uint32_t c_SamplerFromTexture = 0xFFFFFFFF;
 // data may be null (contents undefined); rows from the first row of data.
 TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
                               const void* data = nullptr);
+// With hasMips a full mip chain down to 1 × 1: data holds the levels one after another, level i
+// max(1, width >> i) × max(1, height >> i) texels, rows from the first row.  Colour formats only.
+TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format, uint64_t flags,
+                              const void* data);
+// A cube texture of six square faces size × size, one level, in the order +X, −X, +Y, −Y, +Z, −Z, one after
+// another in data, rows from the first row.  Colour formats only.
+TextureHandle createTextureCube(uint16_t size, TextureFormat format, uint64_t flags, const void* data);
+// The number of levels of a texture; 0 for an invalid handle.
+uint8_t getTextureLevels(TextureHandle handle);
 void destroyTexture(TextureHandle handle);
-// Copies level 0 of a colour texture (4 bytes a texel, rows bottom first).
-bool readTexture(TextureHandle handle, void* data);
+// Copies a level of a colour texture (4 bytes a texel, rows bottom first).
+bool readTexture(TextureHandle handle, void* data, uint8_t level = 0);
 
 // Over colour and depth textures; with destroyTextures they go with it.
 FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures, bool destroyTextures);

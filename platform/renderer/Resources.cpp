@@ -3,6 +3,8 @@
 
 #include "platform/renderer/GlRenderer.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
 
 namespace bgfx
@@ -277,8 +279,12 @@ void destroyUniform(UniformHandle handle)
     }
 }
 
-TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
-                              const void* data)
+namespace
+{
+// A 2D texture of the given levels (data: level after level), or a cube texture of six faces (data: face
+// after face), made and filled at once.
+TextureHandle CreateTexture(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags, uint8_t levels,
+                            bool cube, const void* data)
 {
     GlRenderer* r = GetGlRenderer();
     if (!r || width == 0 || height == 0 || width > r->caps.maxTextureSize || height > r->caps.maxTextureSize)
@@ -289,21 +295,62 @@ TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat for
     texture.height = height;
     texture.format = format;
     texture.flags = flags;
+    texture.levels = levels;
+    texture.cube = cube;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     const TextureFormatInfo info = FormatInfo(format);
     r->gl->glGenTextures(1, &texture.id);
     r->gl->glActiveTexture(GL_TEXTURE0);
-    r->gl->glBindTexture(GL_TEXTURE_2D, texture.id);
+    r->gl->glBindTexture(target, texture.id);
     r->gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    r->gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.internalFormat), width, height, 0, info.format,
-                        info.type, format == TextureFormat::D24S8 ? nullptr : data);
-    r->gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    const auto* bytes = format == TextureFormat::D24S8 ? nullptr : static_cast<const uint8_t*>(data);
+    const int images = cube ? 6 : levels;
+    for (int i = 0; i < images; ++i)
+    {
+        const int level = cube ? 0 : i;
+        const int w = std::max(1, width >> level), h = std::max(1, height >> level);
+        const GLenum imageTarget = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i) : GL_TEXTURE_2D;
+        r->gl->glTexImage2D(imageTarget, level, GLint(info.internalFormat), w, h, 0, info.format, info.type, bytes);
+        if (bytes)
+            bytes += size_t(w) * h * BytesPerTexel(format);
+    }
+    r->gl->glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
     r->ApplySampler(texture, flags);
-    r->gl->glBindTexture(GL_TEXTURE_2D, 0);
+    r->gl->glBindTexture(target, 0);
     const GLuint id = texture.id;
     const uint16_t index = r->textures.Add(texture);
     if (index == c_InvalidHandle)
         r->gl->glDeleteTextures(1, &id);
     return TextureHandle{index};
+}
+} // namespace
+
+TextureHandle createTexture2D(uint16_t width, uint16_t height, TextureFormat format, uint64_t flags,
+                              const void* data)
+{
+    return CreateTexture(width, height, format, flags, 1, false, data);
+}
+
+TextureHandle createTexture2D(uint16_t width, uint16_t height, bool hasMips, TextureFormat format, uint64_t flags,
+                              const void* data)
+{
+    const bool mips = hasMips && format != TextureFormat::D24S8;
+    const uint8_t levels = mips ? uint8_t(std::bit_width(unsigned(std::max(width, height)))) : 1;
+    return CreateTexture(width, height, format, flags, levels, false, data);
+}
+
+TextureHandle createTextureCube(uint16_t size, TextureFormat format, uint64_t flags, const void* data)
+{
+    if (format == TextureFormat::D24S8)
+        return TextureHandle();
+    return CreateTexture(size, size, format, flags, 1, true, data);
+}
+
+uint8_t getTextureLevels(TextureHandle handle)
+{
+    GlRenderer* r = GetGlRenderer();
+    const GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
+    return texture ? texture->levels : 0;
 }
 
 void destroyTexture(TextureHandle handle)
@@ -317,17 +364,18 @@ void destroyTexture(TextureHandle handle)
     r->textures.Remove(handle.idx);
 }
 
-bool readTexture(TextureHandle handle, void* data)
+bool readTexture(TextureHandle handle, void* data, uint8_t level)
 {
     GlRenderer* r = GetGlRenderer();
     GlTexture* texture = r ? r->textures.Get(handle.idx) : nullptr;
-    if (!texture || !data || texture->format == TextureFormat::D24S8 || BytesPerTexel(texture->format) != 4)
+    if (!texture || !data || texture->cube || texture->format == TextureFormat::D24S8 ||
+        BytesPerTexel(texture->format) != 4 || level >= texture->levels)
         return false;
     r->MakeCurrent();
     r->gl->glActiveTexture(GL_TEXTURE0);
     r->gl->glBindTexture(GL_TEXTURE_2D, texture->id);
     r->gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    r->gl->glGetTexImage(GL_TEXTURE_2D, 0, FormatInfo(texture->format).format, GL_UNSIGNED_BYTE, data);
+    r->gl->glGetTexImage(GL_TEXTURE_2D, level, FormatInfo(texture->format).format, GL_UNSIGNED_BYTE, data);
     r->gl->glBindTexture(GL_TEXTURE_2D, 0);
     return r->gl->glGetError() == GL_NO_ERROR;
 }

@@ -96,6 +96,15 @@ void FlushDeferredDeletions()
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The viewports are native OpenGL child windows with a floating overlay, and the program moves the cursor,
+// grabs the mouse and reads the screen: all of that needs X11, so a Wayland session runs it through XWayland
+// unless the user chose a platform.
+void PreferX11OnWayland()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
 } // namespace
 
 void SetStartupHooks(StartupHooks hooks)
@@ -131,6 +140,7 @@ int QorMain(int argc, char** argv)
     InitRand();
     InitQtPluginsPath();
     SettleRuntimeFolder();
+    PreferX11OnWayland();
 
     auto app = std::make_unique<QQorApplication>(argc, argv);
     // Ctrl-C and the system's requests to end take the same way out as any other quit: the loop returns,

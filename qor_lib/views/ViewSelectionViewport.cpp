@@ -3,7 +3,17 @@
 void ViewSelectionViewport::SetView(const View& view)
 {
     m_View = view;
-    m_LineDraw = m_View.LineData.ToMatrix();
+    m_LineDrawRevision = 0;
+}
+
+const BaseMatrix<double>& ViewSelectionViewport::GetLineDrawMatrix() const
+{
+    if (m_LineDrawRevision != m_View.Revision)
+    {
+        m_LineDraw = m_View.LineData.ToMatrix();
+        m_LineDrawRevision = m_View.Revision;
+    }
+    return m_LineDraw;
 }
 
 bool ViewSelectionViewport::IsInFrontOfEye(const BasePoint3D<double>& point, double margin) const

@@ -10,11 +10,13 @@ class ViewSelectionViewport : public SelectionViewport
 {
 public:
     const View& GetView() const { return m_View; }
-    // Replaces the camera; the line-drawing matrix follows it.
+    // The camera itself, to be changed in place; the line-drawing matrix follows its revision.
+    View& GetView() { return m_View; }
+    // Replaces the camera.
     void SetView(const View& view);
 
     const ViewProjection& GetProjection() const override { return m_View; }
-    const BaseMatrix<double>& GetLineDrawMatrix() const override { return m_LineDraw; }
+    const BaseMatrix<double>& GetLineDrawMatrix() const override;
     int GetWidth() const override { return int(m_View.ScreenWidth); }
     int GetHeight() const override { return int(m_View.ScreenHeight); }
     bool IsInFrontOfEye(const BasePoint3D<double>& point, double margin) const override;
@@ -23,5 +25,7 @@ public:
 
 private:
     View m_View;
-    BaseMatrix<double> m_LineDraw;
+    mutable BaseMatrix<double> m_LineDraw;
+    // The view revision the matrix was made for; 0 for none.
+    mutable uint64_t m_LineDrawRevision = 0;
 };

@@ -1,0 +1,7 @@
+#include "views/ViewLinks.h"
+
+ViewLinks& GetViewLinks()
+{
+    static ViewLinks links;
+    return links;
+}

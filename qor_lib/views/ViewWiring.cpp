@@ -1,0 +1,65 @@
+// Installs what the lower subsystems ask of the viewports: the active construction plane, the viewport
+// entries of the command link, repaints for selection, objects and the orientation editor, view resets for
+// the file commands, the repaint after every event, and the native viewport of a viewport script object.
+
+#include "commands/CommandLink.h"
+#include "database/DocumentFileServices.h"
+#include "database/SelectionServices.h"
+#include "objects/ObjectServices.h"
+#include "objects/OrientationEditor.h"
+#include "runtime/ActiveCPlane.h"
+#include "script/PickedPointOM.h"
+#include "views/ActiveViewport.h"
+#include "views/ViewPanel.h"
+#include "views/Viewport.h"
+#include "views/ViewportOM.h"
+#include "views/ViewportOperations.h"
+
+namespace
+{
+bool VisibleViewControlsRect(Viewport* viewport, QRect& rect)
+{
+    const QWidget* panel = viewport->GetViewControlsPanel();
+    if (!viewport->IsViewControlsEnabled() || !panel || !panel->isVisible())
+        return false;
+    rect = viewport->GetViewControlsRect();
+    return true;
+}
+
+const bool s_Installed = []
+{
+    SetActiveCPlaneProvider(&GetActiveViewportCPlane);
+
+    CommandLink& command = GetCommandLink();
+    command.asViewport = [](QWidget* widget) { return qobject_cast<Viewport*>(widget); };
+    command.viewportWidget = [](Viewport* viewport) { return static_cast<QWidget*>(viewport); };
+    command.visibleViewControlsRect = &VisibleViewControlsRect;
+    command.redrawViewports = [] { RedrawViewports(); };
+
+    GetSelectionServices().invalidateViewports = &InvalidateViewports;
+    GetObjectServices().deferInvalidateViewports = &DeferInvalidateViewports;
+    GetOrientationEditorServices().invalidateViewports = &InvalidateViewports;
+
+    DocumentFileServices& files = GetDocumentFileServices();
+    files.resetViewports = []
+    {
+        // A file about to be read sets its own layout, or leaves none for the default one.
+        ClearLastSetMainViewMode();
+        ResetViewports(ResetMode_HardDefault);
+    };
+    files.setDefaultViewLayoutIfUnset = []
+    {
+        if (GetLastSetMainViewMode() == ViewPanel::ViewMode_None)
+            SetMainViewMode(ViewPanel::ViewMode_Split);
+    };
+    files.fitViewsToGeometry = [] { FitToGeometryOnLoad(false, false, false, false); };
+
+    SetViewportOfScriptObject(
+        [](QorScriptable* object) -> Viewport*
+        {
+            auto* viewportObject = dynamic_cast<ViewportOM*>(object);
+            return viewportObject ? viewportObject->GetViewport() : nullptr;
+        });
+    return true;
+}();
+} // namespace

@@ -1,0 +1,7 @@
+#include "views/ViewportRenderLink.h"
+
+ViewportRenderLink& GetViewportRenderLink()
+{
+    static ViewportRenderLink link;
+    return link;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// How a viewport reaches its renderer side: the window frame buffer, the drawing of a frame, the renderer
+// view it draws into.  The rendering subsystem installs the entries and keeps what it needs per viewport in
+// a record of its own, which the viewport holds without knowing its contents.  Until the entries are
+// installed there is no renderer: a paint only records the revision it painted.  Main thread only.
+
+#include <cstdint>
+
+class Viewport;
+struct ViewportRenderRecord;
+
+struct ViewportRenderLink
+{
+    bool (*isInitialized)() = nullptr;
+    // The renderer view a new viewport draws into.  Default: 0.
+    uint8_t (*uniqueViewId)() = nullptr;
+    // The viewport's record, made on its first paint and destroyed with the viewport or when the renderer
+    // stops.
+    ViewportRenderRecord* (*createRecord)() = nullptr;
+    void (*destroyRecord)(ViewportRenderRecord* record) = nullptr;
+    // Makes the window frame buffer match the widget's device-pixel size.
+    void (*setupWindowFrameBuffer)(Viewport& viewport, ViewportRenderRecord& record) = nullptr;
+    // Draws one frame into the window frame buffer.
+    void (*render)(Viewport& viewport, ViewportRenderRecord& record) = nullptr;
+};
+
+ViewportRenderLink& GetViewportRenderLink();
