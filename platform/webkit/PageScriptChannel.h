@@ -53,8 +53,14 @@ public:
     QWebFrame* GetFrame() const;
     PageObjectHost* GetHost() const { return m_Host.get(); }
 
-    // Runs page script; its result as text, empty when the frame is gone.
+    // Runs page script; its result as text, empty when the frame is gone or
+    // the stack is too nearly exhausted to enter the page.
     QString Evaluate(const QString& script) const;
+    // Runs a call of the shim whose result is one encoded value.  When the page
+    // cannot answer (the stack is exhausted, or the script ran past its time
+    // limit and was ended) the result is a thrown error saying so, never a
+    // value; empty when the frame is gone.
+    QString Call(const QString& script) const;
 
     // Gives the page a release token for one appearance of a native object's
     // handle; returns the name of the window property that holds it until the
