@@ -124,6 +124,8 @@ void PageScriptChannel::InstallInPage()
     frame->addToJavaScriptWindowObject(QStringLiteral("__qorBridge"), m_Private->bridge.get(),
                                        QWebFrame::QtOwnership);
     frame->evaluateJavaScript(QString::fromUtf8(c_PageShimScript));
+    if (m_Installed)
+        m_Installed();
 }
 
 bool PageScriptChannel::IsAlive() const

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     int GetGeneration() const { return m_Generation; }
     QWebFrame* GetFrame() const;
     PageObjectHost* GetHost() const { return m_Host.get(); }
+    // Called each time the shim has been added to a new page of the frame,
+    // before the page's own scripts run: the place to give the page globals.
+    void SetInstalledCallback(std::function<void()> callback) { m_Installed = std::move(callback); }
 
     // Runs page script; its result as text, empty when the frame is gone or
     // the stack is too nearly exhausted to enter the page.
@@ -82,6 +86,7 @@ private:
 
     std::unique_ptr<Private> m_Private;
     std::unique_ptr<PageObjectHost> m_Host;
+    std::function<void()> m_Installed;
     int m_Generation = 0;
     int m_NextToken = 0;
 };

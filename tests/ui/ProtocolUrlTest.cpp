@@ -3,7 +3,7 @@
 #include "ui/ProtocolUrl.h"
 #include "ui/QorNetworkAccessManager.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -175,8 +175,8 @@ protected:
         static int argc = 1;
         static char name[] = "test_ui";
         static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
     }
 
     struct Answer
@@ -204,7 +204,8 @@ protected:
         Answer answer;
         answer.error = reply->error();
         answer.errorText = reply->errorString();
-        answer.bytes = reply->readAll();
+        if (reply->isOpen())
+            answer.bytes = reply->readAll();
         answer.type = reply->header(QNetworkRequest::ContentTypeHeader);
         answer.length = reply->header(QNetworkRequest::ContentLengthHeader);
         return answer;
