@@ -1,9 +1,10 @@
+#include "TestApplication.h"
+
 #include "runtime/AppFolders.h"
 #include "ui/ProtocolFileCache.h"
 #include "ui/ProtocolUrl.h"
 #include "ui/QorNetworkAccessManager.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -172,11 +173,7 @@ class QorReplyTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        EnsureTestApplication();
     }
 
     struct Answer

@@ -1,3 +1,5 @@
+#include "TestApplication.h"
+
 #include "runtime/AppFolders.h"
 #include "script/MethodArgs.h"
 #include "script/Script.h"
@@ -8,7 +10,6 @@
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
@@ -77,11 +78,7 @@ class UIPanelTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        EnsureTestApplication();
         InitWebKit();
         s_Root = new TestObject;
         SetRootObjectModelGetter(&TestRoot);
