@@ -96,11 +96,9 @@ UIPanel::~UIPanel()
 {
     s_Panels.erase(std::remove(s_Panels.begin(), s_Panels.end(), this), s_Panels.end());
     // The frames' channels outlive the panel by a moment while the page goes.
-    for (QWebFrame* frame : page()->mainFrame()->findChildren<QWebFrame*>())
-        if (auto channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make))
+    for (const std::weak_ptr<PageScriptChannel>& watched : m_Channels)
+        if (std::shared_ptr<PageScriptChannel> channel = watched.lock())
             channel->SetInstalledCallback(nullptr);
-    if (auto channel = PageScriptChannel::ForFrame(page()->mainFrame(), &PageObjectTable::Make))
-        channel->SetInstalledCallback(nullptr);
 }
 
 void UIPanel::Initialize()
@@ -123,6 +121,7 @@ void UIPanel::WatchFrame(QWebFrame* frame)
     std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
     if (!channel)
         return;
+    m_Channels.push_back(channel);
     channel->SetInstalledCallback(
         [this, frame]
         {

@@ -22,9 +22,11 @@
 #include <QWebView>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class PageScriptChannel;
 class QWebFrame;
 class QorScriptable;
 
@@ -108,6 +110,8 @@ private:
     bool m_VerticalScrollbar = true;
     int m_MeasuringDepth = 0;
     PageConsole m_Console;
+    // The script channels of the page's frames, which call back into the panel.
+    std::vector<std::weak_ptr<PageScriptChannel>> m_Channels;
     std::vector<PanelCallback> m_FinishedLoading;
 };
 

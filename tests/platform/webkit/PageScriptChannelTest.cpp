@@ -1,4 +1,5 @@
 #include "platform/webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptLimits.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -213,6 +214,8 @@ TEST_F(PageScriptChannelTest, PagesThatCannotAnswerGiveErrors)
                 unanswered.contains(QStringLiteral(R"("v":"The page script ended without an answer)")))
         << unanswered.toStdString();
     EXPECT_EQ(channel->Evaluate(QStringLiteral("1 + 1")), QStringLiteral("2"));
+    // The engine got its time limit before the first page.
+    EXPECT_EQ(GetPageScriptTimeLimit(), 10000);
 }
 
 TEST(PageScriptChannel, QuoteForPageScript)
