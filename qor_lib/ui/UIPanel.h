@@ -16,7 +16,6 @@
 #include "ui/PageConsole.h"
 
 #include <QSize>
-#include <QTimer>
 #include <QUrl>
 #include <QWebPage>
 #include <QWebView>

@@ -1,7 +1,6 @@
 #include "TestApplication.h"
 
 #include "runtime/AppFolders.h"
-#include "script/MethodArgs.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
