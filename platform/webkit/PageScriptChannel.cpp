@@ -1,9 +1,11 @@
 #include "platform/webkit/PageScriptChannel.h"
 
 #include "platform/webkit/PageBridgeObject.h"
+#include "platform/webkit/PageScriptLimits.h"
 #include "platform/webkit/PageShim.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +21,21 @@ std::map<QWebFrame*, std::shared_ptr<PageScriptChannel>>& Channels()
 {
     static std::map<QWebFrame*, std::shared_ptr<PageScriptChannel>> channels;
     return channels;
+}
+
+// A thrown error in the shim's encoding.
+QString Failure(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("t"), QStringLiteral("e")},
+                                                       {QStringLiteral("v"), text},
+                                                       {QStringLiteral("line"), 1},
+                                                       {QStringLiteral("source"), QString()}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+QString StackExhausted()
+{
+    return Failure(QStringLiteral("Maximum call stack size exceeded"));
 }
 
 } // namespace
@@ -107,6 +124,8 @@ void PageScriptChannel::InstallInPage()
     frame->addToJavaScriptWindowObject(QStringLiteral("__qorBridge"), m_Private->bridge.get(),
                                        QWebFrame::QtOwnership);
     frame->evaluateJavaScript(QString::fromUtf8(c_PageShimScript));
+    if (m_Installed)
+        m_Installed();
 }
 
 bool PageScriptChannel::IsAlive() const
@@ -122,9 +141,29 @@ QWebFrame* PageScriptChannel::GetFrame() const
 QString PageScriptChannel::Evaluate(const QString& script) const
 {
     QWebFrame* frame = m_Private->frame;
-    if (!frame)
+    if (!frame || PageStackNearlyExhausted())
         return QString();
     return frame->evaluateJavaScript(script).toString();
+}
+
+QString PageScriptChannel::Call(const QString& script) const
+{
+    QWebFrame* frame = m_Private->frame;
+    if (!frame)
+        return QString();
+    if (PageStackNearlyExhausted())
+        return StackExhausted();
+    const QVariant result = frame->evaluateJavaScript(script);
+    if (result.userType() == QMetaType::QString)
+        return result.toString();
+    // The shim answers every call with text, its own errors included; no
+    // answer means the engine ended the script at its time limit, or the page
+    // broke the shim.
+    if (!m_Private->frame)
+        return QString();
+    return Failure(QStringLiteral("The page script ended without an answer: it ran longer than %1 ms or "
+                                  "broke the page's script bridge")
+                       .arg(GetPageScriptTimeLimit()));
 }
 
 QString PageScriptChannel::AddReleaseToken(double handle)

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,9 +53,18 @@ public:
     int GetGeneration() const { return m_Generation; }
     QWebFrame* GetFrame() const;
     PageObjectHost* GetHost() const { return m_Host.get(); }
+    // Called each time the shim has been added to a new page of the frame,
+    // before the page's own scripts run: the place to give the page globals.
+    void SetInstalledCallback(std::function<void()> callback) { m_Installed = std::move(callback); }
 
-    // Runs page script; its result as text, empty when the frame is gone.
+    // Runs page script; its result as text, empty when the frame is gone or
+    // the stack is too nearly exhausted to enter the page.
     QString Evaluate(const QString& script) const;
+    // Runs a call of the shim whose result is one encoded value.  When the page
+    // cannot answer (the stack is exhausted, or the script ran past its time
+    // limit and was ended) the result is a thrown error saying so, never a
+    // value; empty when the frame is gone.
+    QString Call(const QString& script) const;
 
     // Gives the page a release token for one appearance of a native object's
     // handle; returns the name of the window property that holds it until the
@@ -76,6 +86,7 @@ private:
 
     std::unique_ptr<Private> m_Private;
     std::unique_ptr<PageObjectHost> m_Host;
+    std::function<void()> m_Installed;
     int m_Generation = 0;
     int m_NextToken = 0;
 };

@@ -6,6 +6,7 @@
 #include "script/EngineStrings.h"
 #include "script/EngineTimeLimit.h"
 #include "script/NativeThrow.h"
+#include "script/ThrownValueText.h"
 
 #include <vector>
 
@@ -121,5 +122,5 @@ bool ScriptStoppedByEscape()
 
 std::wstring ThrownText(JSContextRef context, JSValueRef exception)
 {
-    return ScriptStoppedByEscape() ? InterruptedText() : ConvertToString(context, exception);
+    return ScriptStoppedByEscape() ? InterruptedText() : ThrownValueText(context, exception);
 }

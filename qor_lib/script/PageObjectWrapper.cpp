@@ -57,7 +57,7 @@ bool PageObjectWrapper::Evaluate(const QString& script, QorVariant& out) const
 {
     std::shared_ptr<PageScriptChannel> channel = CurrentChannel();
     PageObjectTable* table = channel ? PageObjectTable::Of(*channel) : nullptr;
-    return table && table->DecodeText(channel->Evaluate(script), out);
+    return table && table->DecodeText(channel->Call(script), out);
 }
 
 bool PageObjectWrapper::HasProperty(const std::wstring& name)

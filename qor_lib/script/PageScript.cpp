@@ -54,7 +54,7 @@ void GetGlobal(QWebFrame* frame, const std::wstring& name, QorVariant& value)
 {
     if (std::shared_ptr<PageScriptChannel> channel = ChannelOf(frame))
         TableOf(*channel).DecodeText(
-            channel->Evaluate(QStringLiteral("__qor.getGlobal(%1)").arg(QuotedForPage(name))), value);
+            channel->Call(QStringLiteral("__qor.getGlobal(%1)").arg(QuotedForPage(name))), value);
 }
 
 bool GetGlobal(QWebFrame* frame, const std::wstring& name, std::wstring& value)
@@ -113,7 +113,7 @@ QorVariant CallScriptFunctionVar(QWebFrame* frame, const std::wstring& name, con
         list.append(table.Encode(args[i]));
     ScriptErrorInfo error;
     table.DecodeText(
-        channel->Evaluate(
+        channel->Call(
             QStringLiteral("__qor.callGlobal(%1, %2)").arg(QuotedForPage(name), Quote(QJsonDocument(list)))),
         result, &error);
     if (result.IsException())

@@ -1,6 +1,8 @@
 #include "script/PageWatch.h"
 
 #include "script/PageObjectTable.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
 #include "script/Variant.h"
 
@@ -23,5 +25,12 @@ void PageWatch::OnChanged(const std::wstring& name)
     // The function may drop this watch; keep what the call needs.
     CRefPtr<QorScriptable> callback = m_Callback;
     const QorVariant argument(m_Name);
-    callback->CallFunctionObject(1, &argument);
+    const QorVariant outcome = callback->CallFunctionObject(1, &argument);
+    // A change announcement has no caller to throw to: a failed function is shown.
+    if (outcome.IsException())
+    {
+        ScriptErrorInfo error;
+        error.message = outcome.GetText();
+        DisplayScriptError(error, std::wstring());
+    }
 }

@@ -5,6 +5,7 @@
 #include "script/EscapeStop.h"
 #include "script/NativeThrow.h"
 #include "script/ScriptHooks.h"
+#include "script/ThrownValueText.h"
 #include "script/ValueConversion.h"
 #include "script/Variant.h"
 
@@ -54,7 +55,7 @@ void AddObjectModel(JSContextRef context, QorScriptable* objectModel)
 ScriptErrorInfo GetScriptErrorInfo(JSContextRef context, JSValueRef exception)
 {
     ScriptErrorInfo info;
-    info.message = ConvertToString(context, exception);
+    info.message = ThrownValueText(context, exception);
     if (info.message == pwzScriptInterruptedException || ScriptStoppedByEscape())
     {
         info.message.clear();

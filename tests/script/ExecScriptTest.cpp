@@ -242,4 +242,30 @@ TEST_F(ExecScriptTest, NativeErrorsNameTheScriptLine)
     EXPECT_EQ(info.line, 1);
 }
 
+// Failures that leave no readable thrown text are errors with a message, never the
+// empty message of an Escape stop.
+TEST_F(ExecScriptTest, UnreadableErrorsAreNoCancel)
+{
+    const struct
+    {
+        const wchar_t* script;
+        const wchar_t* message;
+    } cases[] = {
+        {L"qor.keep(function () { return qor.fire(); }); qor.fire()", L"Maximum call stack size exceeded"},
+        {L"(function f() { qor.run('(' + f + ')()'); })()", L"Maximum call stack size exceeded"},
+        {L"throw Symbol()", L"uncaught Symbol()"},
+        {L"throw Symbol('named')", L"uncaught Symbol(named)"},
+        {L"throw {toString: function () { throw 1; }}", L"uncaught exception (its text could not be read)"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name(c.script, c.script + wcslen(c.script));
+        ScriptErrorInfo info;
+        EXPECT_FALSE(ExecScript(c.script, nullptr, probe.Get(), {}, nullptr, false, nullptr, &info)) << name;
+        EXPECT_NE(info.message.find(c.message), std::wstring::npos)
+            << name << ": " << std::string(info.message.begin(), info.message.end());
+        probe->m_Kept.Clear();
+    }
+}
+
 } // namespace

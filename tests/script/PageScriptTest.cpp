@@ -22,10 +22,12 @@ namespace
 {
 
 int s_Shown = 0;
+std::vector<std::wstring> s_Errors;
 
-void CountShown(const ScriptErrorInfo&, const std::wstring&)
+void CountShown(const ScriptErrorInfo& info, const std::wstring&)
 {
     ++s_Shown;
+    s_Errors.push_back(info.message);
 }
 
 const char* const c_TestPage = R"HTML(<html><body><script>
@@ -54,6 +56,7 @@ protected:
     void SetUp() override
     {
         s_Shown = 0;
+        s_Errors.clear();
         SetScriptErrorDisplay(&CountShown);
         Load(c_TestPage);
         SetGlobal(frame, L"probe", QorVariant(probe.Get()));
@@ -299,6 +302,28 @@ TEST_F(PageScriptTest, WrappersGiveThePageObjectBack)
     EXPECT_EQ(channel->Evaluate(has), QStringLiteral("true"));
     probe->m_Kept.Clear();
     EXPECT_EQ(channel->Evaluate(has), QStringLiteral("false"));
+}
+
+// Page, native, page, ... recursion that runs out of stack is an error the calling
+// script sees, never a value passed on as undefined.
+TEST_F(PageScriptTest, DeepRecursionFailsLoudly)
+{
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
+    EXPECT_EQ(channel->Evaluate(QStringLiteral(
+                  "var d = 0; probe.keep(function () { if (++d > 100000) return 42; return probe.fire(); });"
+                  "try { 'no error: ' + probe.fire(); } catch (e) { e + ' after ' + (d > 50) }")),
+              QStringLiteral("Maximum call stack size exceeded after true"));
+
+    // A watch whose function changes the property it watches: the failure is shown once.
+    CRefPtr<CountedProbe> watched(new CountedProbe);
+    SetGlobal(frame, L"watched", QorVariant(watched.Get()));
+    channel->Evaluate(QStringLiteral("var rounds = 0;"
+                                     "watch(watched, 'value', function () { ++rounds; watched.touch(); });"));
+    watched->GetPropertyChangeEventSource().NotifyChanged(L"value");
+    ASSERT_EQ(s_Errors.size(), 1u);
+    EXPECT_EQ(s_Errors[0], L"Maximum call stack size exceeded");
+    EXPECT_GT(channel->Evaluate(QStringLiteral("rounds")).toInt(), 50);
+    Load("<html><body></body></html>");
 }
 
 } // namespace

@@ -52,6 +52,15 @@ public:
         return QorVariant(true);
     }
 
+    // Calls the kept function with no arguments.
+    QorVariant fire(MethodArgs&)
+    {
+        QorScriptable* function = m_Kept.ToObject();
+        return function ? function->CallFunctionObject(0, nullptr) : QorVariant();
+    }
+    // Runs a command script with this object as "qor"; its error is thrown on.
+    QorVariant run(MethodArgs& args);
+
     QorVariant m_Value;
     QorVariant m_Kept;
     std::function<void()> m_OnPing;

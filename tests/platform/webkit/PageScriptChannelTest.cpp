@@ -1,4 +1,5 @@
 #include "platform/webkit/PageScriptChannel.h"
+#include "platform/webkit/PageScriptLimits.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 
 namespace
 {
+
 
 // One native object, handle 1, with a property "size", a method "twice" and a
 // property whose reads fail; calls, writes and releases are recorded.
@@ -169,6 +171,51 @@ TEST_F(PageScriptChannelTest, ErrorsOfPageFunctions)
     // A callable-looking object that is no function throws too.
     EXPECT_TRUE(channel->Evaluate(QStringLiteral("__qor.callGlobal('document', '[]')"))
                     .startsWith(QStringLiteral(R"({"t":"e")")));
+}
+
+// A host whose every call enters the page again: the page's global "reenter".
+class ReenteringHost : public FakeHost
+{
+public:
+    explicit ReenteringHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
+    QString Call(double, const QString&, const QString&) override
+    {
+        return m_Channel.lock()->Call(QStringLiteral("__qor.callGlobal('reenter', '[]')"));
+    }
+
+private:
+    std::weak_ptr<PageScriptChannel> m_Channel;
+};
+
+std::unique_ptr<PageObjectHost> MakeReenteringHost(const std::shared_ptr<PageScriptChannel>& channel)
+{
+    return std::make_unique<ReenteringHost>(channel);
+}
+
+TEST_F(PageScriptChannelTest, PagesThatCannotAnswerGiveErrors)
+{
+    Load(QStringLiteral("<html><body><script>var depth = 0, reenter;"
+                        "function deeper() { ++depth; return native.twice(); }"
+                        "</script></body></html>"));
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &MakeReenteringHost);
+    channel->Evaluate(QStringLiteral("__qor.setGlobal('native', %1)").arg(QuoteForPageScript(NativeObjectItem(*channel))));
+
+    // Page, native, page, ... until the stack runs short: the deepest call fails
+    // with a thrown error that every level passes on.
+    channel->Evaluate(QStringLiteral("reenter = deeper"));
+    const QString deep = channel->Call(QStringLiteral("__qor.callGlobal('deeper', '[]')"));
+    EXPECT_TRUE(deep.startsWith(QStringLiteral(R"({"t":"e","v":"Maximum call stack size exceeded)"))) << deep.toStdString();
+    EXPECT_GT(channel->Evaluate(QStringLiteral("depth")).toInt(), 50);
+
+    // A page that cannot answer gives an error, never a value.
+    channel->Evaluate(QStringLiteral("__qor.callGlobal = null"));
+    const QString unanswered = channel->Call(QStringLiteral("__qor.callGlobal('deeper', '[]')"));
+    EXPECT_TRUE(unanswered.contains(QStringLiteral(R"("t":"e")")) &&
+                unanswered.contains(QStringLiteral(R"("v":"The page script ended without an answer)")))
+        << unanswered.toStdString();
+    EXPECT_EQ(channel->Evaluate(QStringLiteral("1 + 1")), QStringLiteral("2"));
+    // The engine got its time limit before the first page.
+    EXPECT_EQ(GetPageScriptTimeLimit(), 10000);
 }
 
 TEST(PageScriptChannel, QuoteForPageScript)

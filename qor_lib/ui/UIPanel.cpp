@@ -1,0 +1,365 @@
+#include "ui/UIPanel.h"
+
+#include "runtime/AppFolders.h"
+#include "runtime/TextFile.h"
+#include "script/PageObjectTable.h"
+#include "script/PageScript.h"
+#include "script/ScriptHooks.h"
+#include "script/Variant.h"
+#include "ui/PageConsole.h"
+#include "ui/QorNetworkAccessManager.h"
+
+#include "platform/webkit/PageScriptChannel.h"
+
+#include <QDesktopServices>
+#include <QStyle>
+#include <QTimer>
+#include <QWebFrame>
+#include <QWebSettings>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace
+{
+
+std::vector<UIPanel*> s_Panels;
+
+// The page script that measures the height of the body's content: the lowest
+// bottom edge (with its margin) of the elements below the body, leaving out
+// those whose height is a percentage of their container, plus the body's own
+// bottom margin, padding and border.
+const char* const c_ContentHeightScript = R"JS(
+(function () {
+    var body = document.body;
+    if (!body) return 0;
+    var height = 0, all = body.getElementsByTagName('*');
+    for (var i = 0; i < all.length; ++i) {
+        var element = all[i];
+        if (/%\s*$/.test(element.style.height)) continue;
+        var box = element.getBoundingClientRect();
+        if (box.width === 0 && box.height === 0) continue;
+        var margin = parseFloat(getComputedStyle(element).marginBottom) || 0;
+        height = Math.max(height, box.bottom + window.scrollY + margin);
+    }
+    var style = getComputedStyle(body);
+    return Math.ceil(height + (parseFloat(style.marginBottom) || 0) + (parseFloat(style.paddingBottom) || 0) +
+                     (parseFloat(style.borderBottomWidth) || 0));
+})()
+)JS";
+
+const char* const c_BodyRightEdgeScript = R"JS(
+(function () {
+    if (!document.body) return 0;
+    var style = getComputedStyle(document.body);
+    return Math.ceil((parseFloat(style.marginRight) || 0) + (parseFloat(style.paddingRight) || 0) +
+                     (parseFloat(style.borderRightWidth) || 0));
+})()
+)JS";
+
+QUrl StyleSheetUrl()
+{
+    const std::wstring css = LoadTextFileCached(GetUIDir() + L"qor.css", false);
+    return QUrl(QStringLiteral("data:text/css;charset=utf-8;base64,") +
+                QString::fromLatin1(QString::fromStdWString(css).toUtf8().toBase64()));
+}
+
+} // namespace
+
+DockSide_t ParseDock(const std::wstring& text)
+{
+    static const std::pair<const char*, DockSide_t> c_Docks[] = {
+        {"left", DockLeft}, {"top", DockTop}, {"right", DockRight}, {"bottom", DockBottom}, {"fill", DockFill}};
+    const QString name = QString::fromStdWString(text);
+    for (const auto& [known, side] : c_Docks)
+    {
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return side;
+    }
+    return DockNone;
+}
+
+UIPanel* UIPanel::Create(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size)
+{
+    auto* panel = new UIPanel(windowObject, dockSide, resizable, size);
+    panel->Initialize();
+    return panel;
+}
+
+UIPanel::UIPanel(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size)
+    : m_WindowObject(windowObject), m_DockSide(dockSide), m_Resizable(resizable), m_StoredSize(size)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    s_Panels.push_back(this);
+}
+
+UIPanel::~UIPanel()
+{
+    s_Panels.erase(std::remove(s_Panels.begin(), s_Panels.end(), this), s_Panels.end());
+    // The frames' channels outlive the panel by a moment while the page goes.
+    for (const std::weak_ptr<PageScriptChannel>& watched : m_Channels)
+        if (std::shared_ptr<PageScriptChannel> channel = watched.lock())
+            channel->SetInstalledCallback(nullptr);
+}
+
+void UIPanel::Initialize()
+{
+    QWebPage* webPage = page();
+    webPage->setNetworkAccessManager(CreateQorNetworkAccessManager(nullptr, this));
+    webPage->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    webPage->settings()->setUserStyleSheetUrl(StyleSheetUrl());
+    connect(webPage, &QWebPage::frameCreated, this, &UIPanel::WatchFrame);
+    connect(webPage, &QWebPage::linkClicked, this, &UIPanel::OnLinkClicked);
+    connect(webPage, &QWebPage::consoleMessageReceived, this,
+            [this](QWebPage::MessageSource, QWebPage::MessageLevel level, const QString& message, int line,
+                   const QString& source) { OnConsoleMessage(level, message, line, source); });
+    connect(this, &QWebView::loadFinished, this, &UIPanel::OnLoadFinished);
+    WatchFrame(webPage->mainFrame());
+}
+
+void UIPanel::WatchFrame(QWebFrame* frame)
+{
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
+    if (!channel)
+        return;
+    m_Channels.push_back(channel);
+    channel->SetInstalledCallback(
+        [this, frame]
+        {
+            if (!IsOwnPage(frame))
+                return;
+            SetGlobal(frame, L"qor", QorVariant(GetRootObjectModel()));
+            if (m_WindowObject)
+                SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
+        });
+}
+
+bool UIPanel::IsOwnPage(QWebFrame* frame) const
+{
+    // The document's own address: the toolkit leaves the URL of child frames empty.
+    const QUrl url(frame->evaluateJavaScript(QStringLiteral("document.URL")).toString());
+    if (url.scheme() == QLatin1String("qor"))
+        return true;
+    return m_DirectHtml && frame == page()->mainFrame() &&
+           (url.isEmpty() || url == QUrl(QStringLiteral("about:blank")));
+}
+
+void UIPanel::load(const std::wstring& text)
+{
+    m_Name = text;
+    if (text.compare(0, 6, L"<html>") == 0)
+    {
+        QTimer::singleShot(0, this,
+                           [this, html = QString::fromStdWString(text)]
+                           {
+                               m_DirectHtml = true;
+                               setHtml(html, QUrl());
+                           });
+        return;
+    }
+    m_DirectHtml = false;
+    QWebView::load(QUrl(QString::fromStdWString(text)));
+}
+
+void UIPanel::OnLoadFinished(bool ok)
+{
+    if (m_Loaded)
+        return;
+    m_Loaded = true;
+    if (!ok)
+    {
+        // The panel still shows what came, and its window still lays it out.
+        m_LoadFailed = true;
+        qWarning().noquote() << "The page" << QString::fromStdWString(m_Name).left(200) << "did not load";
+    }
+    m_HorizontalScrollbar = false;
+    m_VerticalScrollbar = false;
+    ApplyScrollbars();
+    const std::vector<PanelCallback> callbacks = m_FinishedLoading;
+    for (const PanelCallback& callback : callbacks)
+        if (callback)
+            callback(this);
+}
+
+void UIPanel::OnConsoleMessage(QWebPage::MessageLevel level, const QString& message, int line,
+                               const QString& source)
+{
+    m_Console.Report(level == QWebPage::ErrorMessageLevel, message, line, source);
+}
+
+void UIPanel::OnLinkClicked(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+    else
+        qWarning().noquote() << "A link to" << url.toString().left(200) << "was not opened";
+}
+
+QSize UIPanel::CalculateSize(bool wantWidth, bool wantHeight, int availableWidth, int availableHeight)
+{
+    QWebFrame* frame = page()->mainFrame();
+    if (!frame)
+        return QSize();
+    ++m_MeasuringDepth;
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    availableWidth = std::max(availableWidth, 5);
+    availableHeight = std::max(availableHeight, 5);
+    const QSize viewport = page()->viewportSize();
+    int width = 0;
+    int height = 0;
+    if (wantWidth)
+    {
+        // Laid out as narrow as can be, the content is as wide as its widest
+        // unbreakable part; the body's right margin lies beyond that overflow.
+        page()->setViewportSize(QSize(5, availableHeight));
+        width = frame->contentsSize().width() +
+                frame->evaluateJavaScript(QString::fromLatin1(c_BodyRightEdgeScript)).toInt() +
+                GetVerticalScrollbarWidth();
+    }
+    if (wantHeight)
+    {
+        page()->setViewportSize(QSize(wantWidth && width != availableWidth ? width : availableWidth,
+                                      availableHeight));
+        height = frame->evaluateJavaScript(QString::fromLatin1(c_ContentHeightScript)).toInt() +
+                 GetHorizontalScrollbarHeight();
+    }
+    page()->setViewportSize(viewport);
+    m_MeasuringDepth = std::max(m_MeasuringDepth - 1, 0);
+    setUpdatesEnabled(updates);
+    return QSize(width, height);
+}
+
+bool UIPanel::BodyDisplayed()
+{
+    return page()->mainFrame()->evaluateJavaScript(
+                                   QStringLiteral("!document.body || document.body.getClientRects().length > 0"))
+        .toBool();
+}
+
+int UIPanel::GetDockedWidth(int availableWidth, int availableHeight)
+{
+    if (m_Resizable)
+        return BodyDisplayed() ? m_StoredSize.width() : 0;
+    return CalculateSize(true, false, availableWidth, availableHeight).width();
+}
+
+int UIPanel::GetDockedHeight(int availableWidth, int availableHeight)
+{
+    if (m_Resizable)
+        return BodyDisplayed() ? m_StoredSize.height() : 0;
+    return CalculateSize(false, true, availableWidth, availableHeight).height();
+}
+
+QSize UIPanel::sizeHint() const
+{
+    return const_cast<UIPanel*>(this)->CalculateSize(true, true, 0, 0);
+}
+
+void UIPanel::GetNeedsScrollbars(bool& horizontal, bool& vertical)
+{
+    QWebFrame* frame = page()->mainFrame();
+    const QSize visible = page()->viewportSize();
+    const QSize contents = frame->contentsSize();
+    const bool empty = visible.width() == 0 || visible.height() == 0;
+    horizontal = !empty && visible.width() < contents.width();
+    vertical = !empty && visible.height() < contents.height();
+}
+
+bool UIPanel::HasHorizontalScrollbar() const
+{
+    return m_HorizontalScrollbar;
+}
+
+bool UIPanel::HasVerticalScrollbar() const
+{
+    return m_VerticalScrollbar;
+}
+
+void UIPanel::SetHorizontalScrollbar(bool on)
+{
+    if (on == m_HorizontalScrollbar)
+        return;
+    m_HorizontalScrollbar = on;
+    ApplyScrollbars();
+}
+
+void UIPanel::SetVerticalScrollbar(bool on)
+{
+    if (on == m_VerticalScrollbar)
+        return;
+    m_VerticalScrollbar = on;
+    ApplyScrollbars();
+}
+
+void UIPanel::ApplyScrollbars()
+{
+    // The frame's own scroll-bar policy cannot be switched back on once it was
+    // off, so the page's root element decides through its overflow.
+    page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("if (document.documentElement) { var s = document.documentElement.style;"
+                       " s.overflowX = '%1'; s.overflowY = '%2'; }")
+            .arg(QLatin1String(m_HorizontalScrollbar ? "scroll" : "hidden"),
+                 QLatin1String(m_VerticalScrollbar ? "scroll" : "hidden")));
+}
+
+int UIPanel::GetHorizontalScrollbarHeight() const
+{
+    return page()->mainFrame()->scrollBarGeometry(Qt::Horizontal).height();
+}
+
+int UIPanel::GetVerticalScrollbarWidth() const
+{
+    return page()->mainFrame()->scrollBarGeometry(Qt::Vertical).width();
+}
+
+void UIPanel::UpdateScrollbars()
+{
+    static bool s_Updating = false;
+    if (s_Updating || m_MeasuringDepth > 0)
+        return;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 5;
+    if (m_Resizable && (width() < extent || height() < extent))
+        return;
+    s_Updating = true;
+    bool horizontal = false;
+    bool vertical = false;
+    GetNeedsScrollbars(horizontal, vertical);
+    if (horizontal != HasHorizontalScrollbar() || vertical != HasVerticalScrollbar())
+    {
+        SetHorizontalScrollbar(horizontal);
+        SetVerticalScrollbar(vertical);
+    }
+    s_Updating = false;
+}
+
+void UIPanel::resizeEvent(QResizeEvent* event)
+{
+    ++m_MeasuringDepth;
+    QWebView::resizeEvent(event);
+    --m_MeasuringDepth;
+    if (!m_OwnerManagesScrollbars)
+        UpdateScrollbars();
+}
+
+const std::vector<UIPanel*>& GetUIPanels()
+{
+    return s_Panels;
+}
+
+UIPanel* FindUIPanel(const std::wstring& name)
+{
+    const QString wanted = QString::fromStdWString(name);
+    for (UIPanel* panel : s_Panels)
+    {
+        if (QString::fromStdWString(panel->GetName()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return panel;
+    }
+    return nullptr;
+}
+
+UIPanel* IsUIPanel(QWidget* widget)
+{
+    return qobject_cast<UIPanel*>(widget);
+}

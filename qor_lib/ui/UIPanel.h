@@ -1,0 +1,121 @@
+#pragma once
+
+// The widget that shows one HTML page of the user interface.  It loads its
+// page through the qor:// scheme with "qor.css" as the user style sheet,
+// gives the page's scripts "qor" (the root object model) and "qorWindow" (its
+// window's script object), measures the size its content needs, switches its
+// own scroll bars and shows the page's script errors.
+//
+// Only the interface's own pages get the two globals: frames whose URL is a
+// qor:// URL, and the main frame while it shows HTML text the panel was given.
+// Pages from anywhere else (file:, data:, http:, ...), also in frames of a
+// qor:// page, get neither.  Clicked links open in the desktop's browser only
+// for http, https and mailto URLs.
+
+#include "script/RefCounted.h"
+#include "ui/PageConsole.h"
+
+#include <QSize>
+#include <QUrl>
+#include <QWebPage>
+#include <QWebView>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PageScriptChannel;
+class QWebFrame;
+class QorScriptable;
+
+enum DockSide_t
+{
+    DockNone = 0,
+    DockTop = 1,
+    DockBottom = 2,
+    DockLeft = 3,
+    DockRight = 4,
+    DockFill = 5,
+};
+
+// "left", "top", "right", "bottom" and "fill" in any letter case; else DockNone.
+DockSide_t ParseDock(const std::wstring& text);
+
+class UIPanel : public QWebView
+{
+    Q_OBJECT
+public:
+    static UIPanel* Create(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size);
+    ~UIPanel() override;
+
+    // A text that begins with "<html>" is the page itself, shown after the
+    // next turn of the event loop; anything else is a URL.
+    void load(const std::wstring& text);
+    const std::wstring& GetName() const { return m_Name; }
+    bool IsLoaded() const { return m_Loaded; }
+    // Whether the first load of the main frame failed.
+    bool LoadFailed() const { return m_LoadFailed; }
+
+    using PanelCallback = std::function<void(UIPanel*)>;
+    void AddFinishedLoadingCallback(PanelCallback callback) { m_FinishedLoading.push_back(std::move(callback)); }
+
+    DockSide_t GetDockSide() const { return m_DockSide; }
+    bool IsResizable() const { return m_Resizable; }
+    void SetOwnerManagesScrollbars(bool manages) { m_OwnerManagesScrollbars = manages; }
+
+    // The size the content needs: its narrowest width and its height at the
+    // available size (at least 5 by 5), scroll bars included.
+    QSize CalculateSize(bool wantWidth, bool wantHeight, int availableWidth, int availableHeight);
+    int GetDockedWidth(int availableWidth, int availableHeight);
+    int GetDockedHeight(int availableWidth, int availableHeight);
+    QSize sizeHint() const override;
+
+    void GetNeedsScrollbars(bool& horizontal, bool& vertical);
+    bool HasHorizontalScrollbar() const;
+    bool HasVerticalScrollbar() const;
+    void SetHorizontalScrollbar(bool on);
+    void SetVerticalScrollbar(bool on);
+    int GetHorizontalScrollbarHeight() const;
+    int GetVerticalScrollbarWidth() const;
+    void UpdateScrollbars();
+
+    // Whether the frame's scripts may have "qor" and "qorWindow".
+    bool IsOwnPage(QWebFrame* frame) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    UIPanel(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size);
+    void Initialize();
+    void WatchFrame(QWebFrame* frame);
+    void OnLoadFinished(bool ok);
+    void OnConsoleMessage(QWebPage::MessageLevel level, const QString& message, int line, const QString& source);
+    void OnLinkClicked(const QUrl& url);
+    bool BodyDisplayed();
+    void ApplyScrollbars();
+
+    CRefPtr<QorScriptable> m_WindowObject;
+    DockSide_t m_DockSide;
+    bool m_Resizable;
+    QSize m_StoredSize;
+    std::wstring m_Name;
+    bool m_DirectHtml = false;
+    bool m_Loaded = false;
+    bool m_LoadFailed = false;
+    bool m_OwnerManagesScrollbars = false;
+    bool m_HorizontalScrollbar = true;
+    bool m_VerticalScrollbar = true;
+    int m_MeasuringDepth = 0;
+    PageConsole m_Console;
+    // The script channels of the page's frames, which call back into the panel.
+    std::vector<std::weak_ptr<PageScriptChannel>> m_Channels;
+    std::vector<PanelCallback> m_FinishedLoading;
+};
+
+// Every panel, in the order they were made.
+const std::vector<UIPanel*>& GetUIPanels();
+// The first panel whose name equals the text, ignoring case.
+UIPanel* FindUIPanel(const std::wstring& name);
+UIPanel* IsUIPanel(QWidget* widget);

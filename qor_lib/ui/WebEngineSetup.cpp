@@ -1,0 +1,39 @@
+#include "ui/WebEngineSetup.h"
+
+#include "runtime/Startup.h"
+#include "script/ScriptHooks.h"
+#include "ui/ScriptErrorDisplay.h"
+
+#include <QWebSecurityOrigin>
+#include <QWebSettings>
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Installed = []
+{
+    SetStartupHooks({&InitWebKit, &CleanupWebKit});
+    return true;
+}();
+
+} // namespace
+
+void InitWebKit()
+{
+    QWebSettings* settings = QWebSettings::globalSettings();
+    // Pages copy and paste in their text fields; they reach no files, plug-ins
+    // or site quirks.
+    settings->setAttribute(QWebSettings::JavascriptCanAccessClipboard, true);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::SiteSpecificQuirksEnabled, false);
+    QWebSecurityOrigin::addLocalScheme(QStringLiteral("qor"));
+    // From now on script errors are shown to the user in a box.
+    SetScriptErrorDisplay(&ShowScriptError);
+}
+
+void CleanupWebKit()
+{
+    QWebSettings::clearIconDatabase();
+    QWebSettings::clearMemoryCaches();
+}
