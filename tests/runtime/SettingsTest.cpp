@@ -375,51 +375,43 @@ TEST_F(SettingsFile, ByteOrderMarkSelectsUnicodeAndCarriageReturnsAreDropped)
 }
 
 // A file written in UTF-8 or UTF-16 (with its byte-order mark) was written back as Windows-1252, which
-// turned every character outside it into "?"; a Windows-1252 file that gains such a character moves to
-// UTF-8 rather than lose it.
+// turned every character of its lines outside it into "?"; a Windows-1252 file that gains such a line moves
+// to UTF-8 rather than lose it.
 TEST_F(SettingsFile, WritesBackInTheEncodingItReadAndNeverLosesACharacter)
 {
     const QString kanji = QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97");
-    const struct
+    auto encode = [](const char* codec, const QString& text)
     {
-        const char* read;
-        const char* written;
-    } cases[] = {
-        {"UTF-8", "UTF-8"}, {"UTF-16LE", "UTF-16LE"}, {"UTF-16BE", "UTF-16BE"}, {"Windows-1252", "UTF-8"}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.read);
-        QTextCodec* codec = QTextCodec::codecForName(c.read);
-        const bool marked = std::string(c.read) != "Windows-1252";
-        const QString text =
-            marked ? QStringLiteral("\uFEFF[A]\nx=") + kanji + "\n" : QStringLiteral("[A]\n");
         QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-        Load(codec->fromUnicode(text.constData(), text.size(), &state));
-        m_store.SetString(L"A", L"y", L"Z\u00FCrich " + kanji.toStdWString());
-
-        const std::string bytes = Saved();
-        const QString expected = QStringLiteral("\uFEFF[A]\n") + (marked ? "x=" + kanji + "\n" : QString()) +
-                                 "y=Z\u00FCrich " + kanji + "\n";
-        QTextCodec::ConverterState writtenState(QTextCodec::IgnoreHeader);
-        EXPECT_EQ(QTextCodec::codecForName(c.written)
-                      ->fromUnicode(expected.constData(), expected.size(), &writtenState)
-                      .toStdString(),
-                  bytes);
+        return QTextCodec::codecForName(codec)
+            ->fromUnicode(text.constData(), text.size(), &state)
+            .toStdString();
+    };
+    for (const char* codec : {"UTF-8", "UTF-16LE", "UTF-16BE"})
+    {
+        SCOPED_TRACE(codec);
+        Load(QByteArray::fromStdString(encode(codec, QStringLiteral("\uFEFF[A]\nx=") + kanji + "\n")));
+        m_store.SetString(L"A", L"y", L"1");
+        EXPECT_EQ(encode(codec, QStringLiteral("\uFEFF[A]\nx=") + kanji + "\ny=1\n"), Saved());
         // And the store reads its own file back.
         m_store.SetIniFile(m_path);
         std::wstring value;
-        EXPECT_TRUE(m_store.GetString(L"A", L"y", value));
-        EXPECT_EQ(L"Z\u00FCrich " + kanji.toStdWString(), value);
+        EXPECT_TRUE(m_store.GetString(L"A", L"x", value));
+        EXPECT_EQ(kanji.toStdWString(), value);
     }
 
-    // A new file is UTF-8 with its mark; a Windows-1252 file that stays within it stays Windows-1252.
+    // A Windows-1252 file stays one while its lines fit, and becomes UTF-8 when a raw line does not.
+    Load("[A]\nx=Z\xFCrich\n");
+    m_store.SetString(L"A", L"y", L"1");
+    EXPECT_EQ("[A]\nx=Z\xFCrich\ny=1\n", Saved());
+    m_store.SetSection(L"A", {L"x=Z\u00FCrich", L"k=" + kanji.toStdWString()});
+    EXPECT_EQ(encode("UTF-8", QStringLiteral("\uFEFF[A]\nx=Z\u00FCrich\nk=") + kanji + "\n"), Saved());
+
+    // A new file is UTF-8 with its mark, so that a raw line added later reads back as written.
     QFile::remove(QString::fromStdWString(m_path));
     m_store.SetIniFile(m_path);
-    m_store.SetString(L"A", L"x", L"\u00FC");
-    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=\xC3\xBC\n", Saved());
-    Load("[A]\nx=1\n");
-    m_store.SetString(L"A", L"x", L"\u00FC");
-    EXPECT_EQ("[A]\nx=\xFC\n", Saved());
+    m_store.SetString(L"A", L"x", L"1");
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=1\n", Saved());
 }
 
 namespace
@@ -484,10 +476,12 @@ TEST_F(SettingsFile, FileThatCannotBeReadIsNeverWrittenOver)
         EXPECT_EQ(0, result);
         ::chmod(path.constData(), 0644);
         const QFileInfo info(QString::fromStdWString(m_path));
+        if (std::string(c.name) == "write-only file")
+        {
+            EXPECT_EQ("[S]\nK=mine\n", ReadBytes(m_path));
+        }
         if (info.isDir())
             QDir().rmdir(info.filePath());
-        else if (std::string(c.name) == "write-only file")
-            EXPECT_EQ("[S]\nK=mine\n", ReadBytes(m_path));
         QFile::remove(info.filePath());
     }
 }
