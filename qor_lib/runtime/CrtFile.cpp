@@ -156,13 +156,17 @@ bool ResolveWriteTarget(const std::string& path, std::string& target, mode_t& pe
 
 int CreateFileBeside(const std::string& target, mode_t permissions, bool readable, std::string& created)
 {
+    // Hidden, and with the target's extension, for writers that go by the extension.
     const size_t slash = target.rfind('/');
-    const std::string prefix = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                               "." + target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(dot);
     for (int attempt = 0; attempt < 16; ++attempt)
     {
         const std::string candidate =
-            prefix + "." + std::to_string(QRandomGenerator::system()->generate()) + ".tmp";
+            folder + "." + stem + "-" + std::to_string(QRandomGenerator::system()->generate()) + extension;
         const int fd =
             ::open(candidate.c_str(), (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)

@@ -60,9 +60,9 @@ void ShowFileWriteErrorDialog(const std::wstring& path);
 // else those of any new file. Byte paths.
 bool ResolveWriteTarget(const std::string& path, std::string& target, mode_t& permissions);
 
-// Creates a new hidden file beside `target` (".name.<random>.tmp", so the rename over the target stays on
-// one file system) with `permissions`, open for writing (and reading when `readable`). Its descriptor and
-// name, or -1.
+// Creates a new hidden file beside `target` (".name-<random>.ext": beside it, so the rename over the target
+// stays on one file system; with its extension, for writers that go by it) with `permissions`, open for
+// writing (and reading when `readable`). Its descriptor and name, or -1.
 int CreateFileBeside(const std::string& target, mode_t permissions, bool readable, std::string& created);
 
 // Syncs a file that a library wrote itself and checks, as far as can be told from outside, that it came out

@@ -89,7 +89,18 @@ TEST_F(DocumentFileWriteTest, SavedFileTakesTheNameWithTheOldPermissions)
 {
     Write("a.3dm", "old");
     ::chmod(FilePath("a.3dm").toLocal8Bit().constData(), 0640);
-    EXPECT_TRUE(WriteDocumentFileSafely(Path("a.3dm"), CarelessWriter));
+    QFileInfo given;
+    EXPECT_TRUE(WriteDocumentFileSafely(Path("a.3dm"),
+                                        [&](const std::wstring& written)
+                                        {
+                                            given = QFileInfo(QString::fromStdWString(written));
+                                            return CarelessWriter(written);
+                                        }));
+    // A new hidden file beside the target, with its extension for writers that go by it.
+    EXPECT_EQ(QFileInfo(m_Dir.path()).canonicalFilePath(),
+              QFileInfo(given.absolutePath()).canonicalFilePath());
+    EXPECT_TRUE(given.fileName().startsWith(".a-")) << given.fileName().toStdString();
+    EXPECT_EQ("3dm", given.suffix());
     EXPECT_EQ(QByteArray(1 << 20, 'n'), Read("a.3dm"));
     EXPECT_EQ((QStringList{"a.3dm"}), Entries());
     struct stat info = {};
