@@ -25,5 +25,29 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja "${CONFIG[@]}" >/dev/null
 cmake --build "$BUILD_DIR"
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@" || status=$?
+
+# One line on the tests that skipped themselves and why: most need the shared
+# test data (../shared/testdata, see the README), which a plain clone lacks.
+log="$BUILD_DIR/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  awk '
+    /: Skipped$/ { if ((getline reason) <= 0) reason = ""; next }
+    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+      total++
+      if (reason ~ /shared\/testdata|corpus/) shared++
+      else why[reason == "" ? "no reason given" : reason]++
+      reason = ""
+    }
+    END {
+      if (!total) exit
+      line = total " tests skipped:"
+      sep = " "
+      if (shared) { line = line sep shared " need the shared test data in ../shared/testdata (3DM corpus, meshes, models; see the README)"; sep = "; " }
+      for (r in why) { line = line sep why[r] " because: " r; sep = "; " }
+      print line
+    }' "$log"
+fi
+exit "$status"

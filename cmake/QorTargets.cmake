@@ -1,5 +1,7 @@
 # Compile settings shared by every target of the project's own code.
 
+include(${CMAKE_CURRENT_LIST_DIR}/QorPrecompiledHeaders.cmake)
+
 if(QOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "QOR_FUZZ needs clang (CC=clang CXX=clang++)")

@@ -7,6 +7,7 @@
 #include "database/Serialize.h"
 #include "database/Styles.h"
 #include "objects/PointObject.h"
+#include "runtime/Thread.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<uint8_t> wrapped;
     wrapper.GetCompressedData(wrapped);
     ReadStream(wrapped.data(), wrapped.size());
+    // As a thread at the end of its work: the kernel's per-thread forms let go of the geometry read.
+    ClearTlsData();
 
     const std::vector<uint8_t> blob(data, data + size);
     CRefPtr<PointObject> point = CreatePointObject({0, 0, 0});

@@ -6,6 +6,7 @@
 #include "commands/ProcessorMessages.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/ObjectTypes.h"
+#include "runtime/Thread.h"
 #include "tessellation/MeshSettings.h"
 #include "tessellation/MeshSettingsRecord.h"
 
@@ -130,5 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadEveryWay(receiver);
         receiver.Reset();
     }
+    // As a thread at the end of its work: the kernel's per-thread forms let go of the geometry read.
+    ClearTlsData();
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "platform/kernel/IwContext.h"
 
 #include "platform/kernel/IwObject.h"
+#include "platform/kernel/occt/OcctCurveEvaluation.h"
+#include "platform/kernel/occt/OcctSurfaceEvaluation.h"
 
 #include <algorithm>
 #include <cassert>
@@ -94,4 +96,10 @@ void IwContext::FreeCachedObject()
 {
     delete m_cached;
     m_cached = nullptr;
+}
+
+void IwReleaseThreadMemory()
+{
+    ReleaseThreadCurveForms();
+    ReleaseThreadSurfaceForms();
 }

@@ -67,3 +67,8 @@ private:
     IwObject* m_cached = nullptr;
     unsigned long m_mark = 0;
 };
+
+// Releases what the kernel keeps per thread for speed (the evaluation forms of the curves and
+// surfaces the thread evaluated last, which hold those curves and surfaces), so that nothing stays
+// alive for the thread after the work it did. For the end of a thread's work.
+void IwReleaseThreadMemory();

@@ -18,8 +18,6 @@
 #include "runtime/Log.h"
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
-#include "tessellation/MeshSettings.h"
-#include "tessellation/MeshSettingsRecord.h"
 
 #include <QTimer>
 
@@ -35,6 +33,7 @@ CRefPtr<GeometryFactoryBase> s_AsyncFactory;
 CRefPtr<AsyncUpdateWaiter> s_ResultWaiter;
 // The factory whose result (and the history run that follows it) the result waiter waits for.
 GeometryFactoryBase* s_pWaitingFactory = nullptr;
+void (*s_AddDisplayMeshSettings)(InterProcessMemorySender& sender) = nullptr;
 uint64_t s_CurrentTransactionId = 1;
 // The processor start whose child has connected; 0 when none has yet.
 uint64_t s_ConnectedGeneration = 0;
@@ -351,9 +350,10 @@ void SendAsyncFactory(GeometryFactoryBase* factory, GeometryFactoryBase* toSend,
         return;
     InterProcessMemorySender sender;
     sender.Begin(nullptr, ProcessorMessage_CalculateFactory, requestId);
-    MeshSettings settings;
-    GetMeshSettings(settings);
-    AddMeshSettings(sender, settings);
+    if (s_AddDisplayMeshSettings)
+        s_AddDisplayMeshSettings(sender);
+    else
+        QOR_LOG("No display mesh settings for the command processor: the tessellation is not installed");
     sender.Add(GetActiveCPlane());
     sender.AddBool(GetGeneratedObjectsInheritStyle());
     sender.AddBool(GetProjectGetStyleFromTarget());
@@ -572,6 +572,11 @@ int UnserializeInputsApplyToFactory(std::wistringstream& stream, const ReplaceOb
         return result;
     factory->PopulateInputs(inputs);
     return 0;
+}
+
+void SetAddDisplayMeshSettings(void (*add)(InterProcessMemorySender& sender))
+{
+    s_AddDisplayMeshSettings = add;
 }
 
 GeometryFactoryBase* GetAsyncFactory()

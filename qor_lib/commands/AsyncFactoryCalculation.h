@@ -24,6 +24,11 @@
 
 class CommandProcessor;
 class InterProcessMemoryReceiver;
+class InterProcessMemorySender;
+
+// Adds the current display mesh settings to a calculate-factory message, so that the processor meshes its
+// results as the window would. The settings and their record are the tessellation's, which installs this.
+void SetAddDisplayMeshSettings(void (*add)(InterProcessMemorySender& sender));
 
 // Installs the command-processor path into the factories' command link, and takes it out again, stopping
 // the processor and its socket thread within a bounded time.

@@ -151,6 +151,8 @@ private:
             }
             m_pSocket = socket;
             m_pReceiver = std::make_unique<InterProcessMemoryReceiver>();
+            // Until the peer proved itself it may send its token and nothing else.
+            m_pReceiver->AcceptOnly(ProcessorMessage_Token, c_ProcessorTokenPayloadLength);
             QObject::connect(socket, &QLocalSocket::readyRead, this, [this] { OnSocketReadyRead(); });
             QObject::connect(socket, &QLocalSocket::disconnected, this, [this] { DropSocket(); });
             // No second connection is accepted for this start.

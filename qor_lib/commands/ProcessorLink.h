@@ -25,6 +25,9 @@ QString CommandProcessorSocketPath(long long a, long long b);
 
 // 32 random bytes from the system's generator, as 64 hexadecimal characters.
 QByteArray GenerateProcessorToken();
+// The payload of a token message: the count, then the 64 characters as 32-bit code points. Before a peer
+// presented its token, no longer message is accepted from it.
+inline constexpr uint64_t c_ProcessorTokenPayloadLength = 8 + 64 * 4;
 
 // Sends the token message (ProcessorMessage_Token, a string holding the token) on the socket at once.
 void SendProcessorToken(QLocalSocket* socket, const QByteArray& token);

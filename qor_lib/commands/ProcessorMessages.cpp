@@ -199,6 +199,12 @@ bool InterProcessMemoryReceiver::Fail(QIODevice* socket)
     return false;
 }
 
+void InterProcessMemoryReceiver::AcceptOnly(uint32_t type, uint64_t maxPayloadLength)
+{
+    m_OnlyType = type;
+    m_MaxPayloadLength = std::min(m_MaxPayloadLength, maxPayloadLength);
+}
+
 bool InterProcessMemoryReceiver::ReceiveData(QIODevice* socket)
 {
     if (!socket || m_Broken)
@@ -212,25 +218,31 @@ bool InterProcessMemoryReceiver::ReceiveData(QIODevice* socket)
             m_HeaderReceived += static_cast<uint64_t>(got);
         if (m_HeaderReceived < ProcessorMessages::c_HeaderSize)
             return false;
-        if (m_Header.magic != ProcessorMessages::c_Magic || m_Header.length > m_MaxPayloadLength)
+        if (m_Header.magic != ProcessorMessages::c_Magic || m_Header.length > m_MaxPayloadLength ||
+            (m_OnlyType != 0 && m_Header.type != m_OnlyType))
             return Fail(socket);
+        m_Payload.clear();
+        m_PayloadReceived = 0;
+        m_ReadPosition = 0;
+    }
+    // The payload grows with the bytes that arrive, never with what the header announced: a peer that
+    // announces much and sends little costs no more than it sent.
+    while (m_PayloadReceived < m_Header.length)
+    {
+        char chunk[64 * 1024];
+        const qint64 got = socket->read(
+            chunk, static_cast<qint64>(std::min<uint64_t>(sizeof(chunk), m_Header.length - m_PayloadReceived)));
+        if (got <= 0)
+            break;
         try
         {
-            m_Payload.resize(m_Header.length);
+            m_Payload.insert(m_Payload.end(), chunk, chunk + got);
         }
         catch (const std::bad_alloc&)
         {
             return Fail(socket);
         }
-        m_PayloadReceived = 0;
-        m_ReadPosition = 0;
-    }
-    if (m_PayloadReceived < m_Header.length)
-    {
-        const qint64 got = socket->read(reinterpret_cast<char*>(m_Payload.data() + m_PayloadReceived),
-                                        static_cast<qint64>(m_Header.length - m_PayloadReceived));
-        if (got > 0)
-            m_PayloadReceived += static_cast<uint64_t>(got);
+        m_PayloadReceived += static_cast<uint64_t>(got);
     }
     return m_PayloadReceived == m_Header.length;
 }

@@ -124,10 +124,14 @@ public:
     explicit InterProcessMemoryReceiver(uint64_t maxPayloadLength = ProcessorMessages::c_MaxPayloadLength);
 
     // Reads no further than the end of the current message; true once all of it has arrived.  A header
-    // with a wrong magic, or a length above the limit or beyond what this process can hold, closes the
-    // socket and marks the receiver broken: it then answers false until it is reset.  False for a null
-    // socket.
+    // with a wrong magic, a type other than the one accepted, or a length above the limit, and a payload
+    // beyond what this process can hold, close the socket and mark the receiver broken: it then answers
+    // false until it is reset.  The payload is held as it arrives, so an announced length costs nothing
+    // until its bytes come.  False for a null socket.
     bool ReceiveData(QIODevice* socket);
+    // From now on only messages of `type` no longer than `maxPayloadLength` are accepted (the first
+    // message of a link, before the peer proved itself).  Reset keeps the restriction.
+    void AcceptOnly(uint32_t type, uint64_t maxPayloadLength);
     bool IsBroken() const { return m_Broken; }
     void Reset();
 
@@ -173,5 +177,6 @@ private:
     std::vector<uint8_t> m_Payload;
     uint64_t m_ReadPosition = 0;
     uint64_t m_MaxPayloadLength;
+    uint32_t m_OnlyType = 0;
     bool m_Broken = false;
 };

@@ -6,60 +6,65 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-// The new file gets the old file's permissions, or those a newly created file gets, instead of the
-// temporary file's private ones.
-mode_t PermissionsForTarget(const std::string& target)
+// Deletes the file the writer was given unless it took the target's name, also when the writer throws.
+class WrittenFile
 {
-    struct stat info;
-    if (::stat(target.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+public:
+    explicit WrittenFile(std::string path) : m_Path(std::move(path)) {}
+    ~WrittenFile()
+    {
+        if (!m_Path.empty())
+            ::unlink(m_Path.c_str());
+    }
+    WrittenFile(const WrittenFile&) = delete;
+    WrittenFile& operator=(const WrittenFile&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    // It has the target's name now (or was deleted trying).
+    void Placed() { m_Path.clear(); }
+
+private:
+    std::string m_Path;
+};
 } // namespace
 
 bool WriteDocumentFileSafely(const std::wstring& path,
                              const std::function<bool(const std::wstring& written)>& writer)
 {
-    const QFileInfo target(QString::fromStdWString(path));
-    const QString suffix = target.suffix();
-    // Hidden, unique and beside the target, so the final rename stays on one file system.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.completeBaseName() +
-                             QStringLiteral("-XXXXXX") + (suffix.isEmpty() ? QString() : "." + suffix));
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
+    const std::string given =
+        QFile::encodeName(QFileInfo(QString::fromStdWString(path)).absoluteFilePath()).toStdString();
+    std::string target;
+    mode_t permissions = 0;
+    std::string created;
+    int fd = -1;
+    if (!ResolveWriteTarget(given, target, permissions) ||
+        (fd = CreateFileBeside(target, permissions, false, created)) < 0)
     {
         ShowFileWriteErrorDialog(path);
         return false;
     }
-    temporary.close();
-    const QString writtenPath = temporary.fileName();
-    const std::string targetBytes = QFile::encodeName(target.absoluteFilePath()).toStdString();
-    const std::string writtenBytes = QFile::encodeName(writtenPath).toStdString();
-    const mode_t permissions = PermissionsForTarget(targetBytes);
+    ::close(fd);
+    WrittenFile written(created);
 
-    bool written = false;
+    FileOverwriteBackup backup(path);
+    // The writer's library may replace the file it was given by one of its own, with other permissions.
+    const bool saved = writer(QFile::decodeName(written.Path().c_str()).toStdWString()) &&
+                       IsWrittenFileWhole(written.Path()) &&
+                       ::chmod(written.Path().c_str(), permissions) == 0 &&
+                       MoveWrittenFile(written.Path(), target);
+    if (saved)
     {
-        FileOverwriteBackup backup(path);
-        written = writer(writtenPath.toStdWString()) && QFileInfo(writtenPath).size() > 0 &&
-                  ::chmod(writtenBytes.c_str(), permissions) == 0 &&
-                  MoveWrittenFile(writtenBytes, targetBytes, true);
-        if (written)
-            backup.SetSucceeded();
-        else
-        {
-            QFile::remove(writtenPath);
-            backup.SetFailed();
-        }
+        written.Placed();
+        backup.SetSucceeded();
+        return true;
     }
-    if (!written)
-        ShowFileWriteErrorDialog(path);
-    return written;
+    backup.SetFailed();
+    ShowFileWriteErrorDialog(path);
+    return false;
 }

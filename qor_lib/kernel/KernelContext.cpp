@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwObject.h"
+#include "runtime/Thread.h"
 
 #include <QThreadStorage>
 
@@ -18,6 +19,13 @@ struct ThreadContext
 
 QThreadStorage<ThreadContext*> s_ThreadContext;
 IwContext* s_pMainThreadIwContext = nullptr;
+
+// A thread's end of work (and the main thread's clean-up) releases the kernel's per-thread memory.
+const bool s_Installed = []
+{
+    SetThreadScratchMemoryReleaser(&IwReleaseThreadMemory);
+    return true;
+}();
 }
 
 IwContext* NewIwContext(IwMemPool* pool)

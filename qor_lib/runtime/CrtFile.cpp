@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -69,50 +71,22 @@ bool CrtFile::Open(const std::wstring& path, const wchar_t* mode, FileOverwriteB
 
 bool CrtFile::OpenReplacement(const std::string& target, const std::string& mode)
 {
-    m_TargetPath = target;
-    struct stat existing = {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists)
+    mode_t permissions = 0;
+    std::string created;
+    if (!ResolveWriteTarget(target, m_TargetPath, permissions))
+        return false;
+    const int fd = CreateFileBeside(m_TargetPath, permissions, mode.find('+') != std::string::npos, created);
+    if (fd < 0)
+        return false;
+    m_File = ::fdopen(fd, mode.c_str());
+    if (!m_File)
     {
-        // A read-only file stays protected although its folder would let a new file take its place.
-        if (::access(target.c_str(), W_OK) != 0)
-            return false;
-        // Writing through a symbolic link replaces the file it points to, not the link.
-        char resolved[PATH_MAX];
-        if (::realpath(target.c_str(), resolved))
-            m_TargetPath = resolved;
+        ::close(fd);
+        ::unlink(created.c_str());
+        return false;
     }
-
-    const size_t slash = m_TargetPath.rfind('/');
-    const std::string prefix =
-        (slash == std::string::npos ? std::string() : m_TargetPath.substr(0, slash + 1)) + "." +
-        m_TargetPath.substr(slash == std::string::npos ? 0 : slash + 1);
-    const int access = mode.find('+') != std::string::npos ? O_RDWR : O_WRONLY;
-    for (int attempt = 0; attempt < 16 && !m_File; ++attempt)
-    {
-        const std::string candidate =
-            prefix + "." + std::to_string(QRandomGenerator::system()->generate()) + ".tmp";
-        const int fd = ::open(candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        // The new file keeps the permissions of the one it replaces.
-        if (exists || (m_Backup && !m_Backup->GetBackupPath().empty() &&
-                       ::stat(FileNameW2A(m_Backup->GetBackupPath()).c_str(), &existing) == 0))
-            ::fchmod(fd, existing.st_mode & 07777);
-        m_File = ::fdopen(fd, mode.c_str());
-        if (!m_File)
-        {
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            return false;
-        }
-        m_TempPath = candidate;
-    }
-    return m_File != nullptr;
+    m_TempPath = created;
+    return true;
 }
 
 bool CrtFile::Close()
@@ -143,14 +117,13 @@ bool CrtFile::Close()
             m_Backup->AdoptWrittenFile(written, m_TargetPath);
             return true;
         }
-        if (MoveWrittenFile(written, m_TargetPath, true))
+        if (MoveWrittenFile(written, m_TargetPath))
             return true;
     }
     else
     {
-        // An incomplete file never replaces an existing one; where the target is free (the old file went to
-        // its backup) it stays for the user to rescue what it holds.
-        MoveWrittenFile(written, m_TargetPath, false);
+        // An incomplete file never takes the target's name.
+        ::unlink(written.c_str());
     }
     ShowFileWriteErrorDialog(m_Path);
     if (m_Backup)
@@ -158,12 +131,79 @@ bool CrtFile::Close()
     return false;
 }
 
-bool MoveWrittenFile(const std::string& written, const std::string& target, bool replace)
+bool ResolveWriteTarget(const std::string& path, std::string& target, mode_t& permissions)
 {
-    const int moved =
-        replace ? ::rename(written.c_str(), target.c_str())
-                : ::renameat2(AT_FDCWD, written.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-    if (moved != 0)
+    target = path;
+    struct stat existing = {};
+    if (::stat(path.c_str(), &existing) != 0)
+    {
+        // A new file gets the permissions any new file gets.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        permissions = 0666 & ~mask;
+        return true;
+    }
+    // Only a file is replaced: never a folder or a device. A read-only file stays protected although its
+    // folder would let a new file take its place.
+    if (!S_ISREG(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)
+        return false;
+    permissions = existing.st_mode & 07777;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved))
+        target = resolved;
+    return true;
+}
+
+int CreateFileBeside(const std::string& target, mode_t permissions, bool readable, std::string& created)
+{
+    // Hidden, and with the target's extension, for writers that go by the extension.
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string extension = stem.size() == name.size() ? std::string() : name.substr(dot);
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const std::string candidate =
+            folder + "." + stem + "-" + std::to_string(QRandomGenerator::system()->generate()) + extension;
+        const int fd =
+            ::open(candidate.c_str(), (readable ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::fchmod(fd, permissions);
+            created = candidate;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool IsWrittenFileWhole(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    struct statvfs room = {};
+    rlimit limit = {};
+    bool whole = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && ::fsync(fd) == 0;
+    // A writer may ignore a write that failed; what it leaves is then cut where the disk ran full or the
+    // process's file-size limit stopped it.
+    if (whole && ::fstatvfs(fd, &room) == 0 && room.f_bavail == 0)
+        whole = false;
+    if (whole && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        rlim_t(info.st_size) >= limit.rlim_cur)
+        whole = false;
+    ::close(fd);
+    return whole;
+}
+
+bool MoveWrittenFile(const std::string& written, const std::string& target)
+{
+    if (::rename(written.c_str(), target.c_str()) != 0)
     {
         ::unlink(written.c_str());
         return false;

@@ -1,20 +1,22 @@
 #pragma once
 
 // A C stdio stream opened from a wide path, for the readers and writers that use the C library's functions.
-// A file opened for writing ("w" modes) is written to a new file beside the target, so a full disk or a
-// crash never leaves a half-written file in place of a complete one. Closing checks that every byte was
-// written and synced; write errors are reported to the user and flag the saver's overwrite-backup guard as
-// failed. CrtFile never declares a save successful: only the saver knows whether it wrote everything it
-// meant to (FileOverwriteBackup::SetSucceeded).
+// A file opened for writing ("w" modes) is written to a new file beside the target (symbolic links
+// resolved, so a link stays and the file it points to gets the new data) and takes the target's name by one
+// rename, so at every instant the name holds the old file or the new one whole. Closing checks that every
+// byte was written and synced; write errors are reported to the user, delete the new file and flag the
+// saver's overwrite-backup guard as failed. CrtFile never declares a save successful: only the saver knows
+// whether it wrote everything it meant to (FileOverwriteBackup::SetSucceeded).
 //  - Without a guard, a file that closed without a write error replaces the target at once.
-//  - With a guard, the written file goes to the guard, which puts it in place when it ends: over the target
-//    after the saver's success, otherwise only where the target's name is free.
-//  - After a write error the incomplete file is kept under the target's name only where that name is free
-//    (the old file went to its backup), for the user to rescue what it holds; otherwise it is deleted.
+//  - With a guard, the written file goes to the guard, which puts it in place after the saver's success
+//    and deletes it otherwise.
+//  - Only a regular file the user may write is replaced: a folder, a device or a read-only file is
+//    refused when the file is opened.
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 class FileOverwriteBackup;
 
@@ -53,13 +55,27 @@ private:
 // command-line start-up script runs.
 void ShowFileWriteErrorDialog(const std::wstring& path);
 
-// Moves a file written beside `target` to the target's name and makes the move durable. With `replace`
-// an existing target gives way; without it the move happens only where the name is free. When the move
-// fails the written file is deleted. Byte paths.
-bool MoveWrittenFile(const std::string& written, const std::string& target, bool replace);
+// Where a save of `path` writes: the file itself behind symbolic links. False for a folder, a device or a
+// read-only file, which are never replaced. `permissions` gets those the new file is given: the old file's,
+// else those of any new file. Byte paths.
+bool ResolveWriteTarget(const std::string& path, std::string& target, mode_t& permissions);
 
-// One whole save of `path` through CrtFile: the old file moved aside (FileOverwriteBackup), the open stream
-// handed to `writer`, and success declared only when the writer returned true and the close found no write
-// error. False otherwise; the old file then stays, under its backup name when the writer left anything.
+// Creates a new hidden file beside `target` (".name-<random>.ext": beside it, so the rename over the target
+// stays on one file system; with its extension, for writers that go by it) with `permissions`, open for
+// writing (and reading when `readable`). Its descriptor and name, or -1.
+int CreateFileBeside(const std::string& target, mode_t permissions, bool readable, std::string& created);
+
+// Syncs a file that a library wrote itself and checks, as far as can be told from outside, that it came out
+// whole: a regular file, not empty, synced without error, and no sign that a full disk or the process's
+// file-size limit cut it short.
+bool IsWrittenFileWhole(const std::string& path);
+
+// Renames a complete file written beside `target` over the target and makes the rename durable. When the
+// rename fails the written file is deleted. Byte paths.
+bool MoveWrittenFile(const std::string& written, const std::string& target);
+
+// One whole save of `path` through CrtFile under a FileOverwriteBackup guard: the open stream handed to
+// `writer`, and success declared only when the writer returned true and the close found no write error.
+// False otherwise; the old file then stays under its name and nothing else is left behind.
 bool WriteFileWithOverwriteBackup(const std::wstring& path, const std::function<bool(FILE* file)>& writer,
                                   const wchar_t* mode = L"wb");

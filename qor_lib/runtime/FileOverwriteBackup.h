@@ -1,11 +1,13 @@
 #pragma once
 
-// Saving never loses the user's old file: before a saver writes its target, an existing file of that name is
-// moved aside to a backup beside it ("a.3dm" to "a_bak.3dm", numbered when that name is taken). When the
-// saver is done the backup goes away only if the saver itself reported that it wrote the whole file
-// (SetSucceeded); when it wrote nothing the old file comes back under its own name; otherwise both stay for
-// the user to choose from. Nothing but the saver declares success: a file that closed without a write error
-// may still be one the saver stopped writing half-way.
+// Saving never loses the user's old file, and at every instant the document's name holds the old file or
+// the new one whole. Savers write a new file beside the target (CrtFile does so for them) and only a saver
+// that reported the whole file written lets that file take the target's name, by one rename. While the
+// save runs the old file also has a second name beside it ("a.3dm" also as "a_bak.3dm", numbered when that
+// name is taken): a hard link, not a copy and not a move, so the old file stays under its own name until
+// the rename. The backup name goes when the guard ends, unless the target's name no longer holds the old
+// file while the save did not succeed (a library that wrote over the target in place): then both stay for
+// the user to choose from. A crash during the save leaves the old file under its name.
 //
 // A saver's whole sequence:
 //     FileOverwriteBackup guard(path);
@@ -18,16 +20,13 @@
 
 #include <string>
 
-// The backup name an existing file at `path` was moved to; empty when there was nothing to move or it could
-// not be moved.
+// The second name the old file at `path` was given for the time of the save; empty when there was no
+// regular file with content at `path` or the link could not be made.
 std::wstring PrepareFileOverwriteBackup(const std::wstring& path);
 
-// After a successful save: deletes the backup when the new file exists, else moves the backup back.
+// After the save: removes the backup name when the target's name holds a file, else gives the old file
+// its name back.
 void RemoveFileOverwriteBackup(const std::wstring& path, const std::wstring& backupPath);
-
-// After a save that did not report success: moves the backup back only when nothing was written, so a
-// truncated or half-written file never costs the user the old one.
-void RestoreFileOverwriteBackup(const std::wstring& path, const std::wstring& backupPath);
 
 // The scoped guard every saver creates for its target before writing it.
 class FileOverwriteBackup
@@ -38,7 +37,7 @@ public:
     FileOverwriteBackup(const FileOverwriteBackup&) = delete;
     FileOverwriteBackup& operator=(const FileOverwriteBackup&) = delete;
 
-    // The writer found a write error; the backup stays whatever else is reported.
+    // The writer found a write error; the new file never takes the target's name.
     void SetFailed() { m_Failed = true; }
     // The saver completed the file. Only the saver calls this, never CrtFile.
     void SetSucceeded() { m_Succeeded = true; }
@@ -48,16 +47,12 @@ public:
     bool IsFailed() const { return m_Failed; }
     bool IsSucceeded() const { return m_Succeeded; }
 
-    // CrtFile hands over the file it wrote beside the target (`written`, with the target it stands for,
-    // symbolic links resolved; byte paths). When the guard ends after the saver's success it replaces the
-    // target; otherwise it takes the target's name only where that name is free (the old file went to its
-    // backup), else it is deleted, so the old file never gives way to a file the saver did not complete.
+    // CrtFile hands over the complete file it wrote beside the target (`written`, with the target it stands
+    // for, symbolic links resolved; byte paths). When the guard ends after the saver's success it replaces
+    // the target; otherwise it is deleted.
     void AdoptWrittenFile(const std::string& written, const std::string& target);
 
 private:
-    // Moves the adopted file into place; false when that failed.
-    bool PlaceWrittenFile(bool replace);
-
     std::wstring m_Target;
     std::wstring m_Backup;
     bool m_Failed = false;

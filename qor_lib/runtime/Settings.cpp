@@ -12,15 +12,21 @@
 #include <QRect>
 #include <QSaveFile>
 #include <QSystemSemaphore>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cwctype>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <type_traits>
+#include <unistd.h>
 
 SettingsManager Settings;
 
@@ -30,6 +36,10 @@ const QString c_WriteSemaphoreName =
     QStringLiteral("{E993FBD9-390F-4a48-897B-F644CE22797D}_qor.ini_write_mutex");
 
 std::atomic<bool> s_DisableFileCaching{false};
+
+// IANA numbers of the encodings the settings file is written in.
+constexpr int c_Utf8Mib = 106;
+constexpr int c_Windows1252Mib = 2252;
 
 // Holds the semaphore shared by every process that reads or writes the settings file.
 class IniFileSemaphore
@@ -86,6 +96,55 @@ bool IsWritableSectionName(const std::wstring& section)
 {
     return std::none_of(section.begin(), section.end(),
                         [](wchar_t c) { return c < 0x20 || c == 0x7F || c == L']'; });
+}
+
+// The bytes of the settings file. Only a regular file is read, and opening it never waits: a FIFO or a
+// device named as the settings file would otherwise hang start-up.
+SettingsManager::FileState ReadSettingsFileBytes(const std::string& path, QByteArray& bytes,
+                                                 std::wstring& problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            return SettingsManager::FileState::Missing;
+        problem = QString::fromLocal8Bit(std::strerror(errno)).toStdWString();
+        return SettingsManager::FileState::Unreadable;
+    }
+    struct stat info = {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+    {
+        ::close(fd);
+        problem = L"not a regular file";
+        return SettingsManager::FileState::Unreadable;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+    {
+        problem = file.errorString().toStdWString();
+        return SettingsManager::FileState::Unreadable;
+    }
+    return SettingsManager::FileState::Read;
+}
+
+// The encoding the file was read in, unless it cannot hold the text (Windows-1252 and a character outside
+// it): then UTF-8, as for a new file. Writing never loses a character.
+QTextCodec* EncodingToWrite(QTextCodec* read, const QString& text)
+{
+    if (read && read->canEncode(text))
+        return read;
+    return QTextCodec::codecForMib(c_Utf8Mib);
+}
+
+// The text in `codec`; every encoding but Windows-1252 begins with its byte-order mark, which is what tells
+// the reader the encoding.
+QByteArray EncodeSettingsText(QTextCodec* codec, const QString& text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString marked = codec->mibEnum() == c_Windows1252Mib ? text : QChar(QChar::ByteOrderMark) + text;
+    return codec->fromUnicode(marked.constData(), marked.size(), &state);
 }
 
 template <typename T> bool ParseNumber(const std::wstring& text, T& value)
@@ -211,46 +270,59 @@ void SettingsManager::ReadIniFile()
     m_lines.clear();
     m_sections.clear();
     m_changed = false;
+    m_fileState = FileState::NoFile;
+    m_readProblem.clear();
+    m_codec = nullptr;
     if (!m_filePath.empty())
     {
         IniFileSemaphore semaphore;
-        QFile file(QString::fromStdWString(m_filePath));
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        {
-            QTextStream stream(&file);
-            InitReadQTextStream(stream);
-            // Key lines after a repeated section header belong to no section: joining them to the earlier
-            // section would make its range span the sections in between.
-            SectionEntry* current = nullptr;
-            while (!stream.atEnd())
-            {
-                std::wstring text = stream.readLine().toStdWString();
-                if (!text.empty() && text.back() == L'\r')
-                    text.pop_back();
-                const LineIter line = m_lines.insert(m_lines.end(), std::move(text));
-                std::wstring name, value;
-                if (line->empty() || (*line)[0] == L';')
-                    continue;
-                if (IsSectionHeader(*line))
-                {
-                    const std::wstring section = SectionName(*line);
-                    current = nullptr;
-                    if (m_sections.find(section) == m_sections.end())
-                    {
-                        current = &m_sections[section];
-                        current->header = current->last = line;
-                    }
-                }
-                else if (current && ParseIniNameValue(*line, name, value) &&
-                         current->keys.find(name) == current->keys.end())
-                {
-                    current->keys[name] = NameValueEntry{line, value};
-                    current->last = line;
-                }
-            }
-        }
+        QByteArray bytes;
+        m_fileState = ReadSettingsFileBytes(FileNameW2A(m_filePath), bytes, m_readProblem);
+        if (m_fileState == FileState::Unreadable)
+            QOR_LOG("Cannot read the settings file " << FileNameW2A(m_filePath) << " ("
+                                                     << FileNameW2A(m_readProblem)
+                                                     << "); it is kept as it is and not written");
+        if (m_fileState == FileState::Read)
+            ParseLines(bytes);
     }
     InitDisableFileCaching();
+}
+
+void SettingsManager::ParseLines(const QByteArray& bytes)
+{
+    QTextStream stream(bytes, QIODevice::ReadOnly);
+    InitReadQTextStream(stream);
+    // Key lines after a repeated section header belong to no section: joining them to the earlier section
+    // would make its range span the sections in between.
+    SectionEntry* current = nullptr;
+    while (!stream.atEnd())
+    {
+        std::wstring text = stream.readLine().toStdWString();
+        if (!text.empty() && text.back() == L'\r')
+            text.pop_back();
+        const LineIter line = m_lines.insert(m_lines.end(), std::move(text));
+        std::wstring name, value;
+        if (line->empty() || (*line)[0] == L';')
+            continue;
+        if (IsSectionHeader(*line))
+        {
+            const std::wstring section = SectionName(*line);
+            current = nullptr;
+            if (m_sections.find(section) == m_sections.end())
+            {
+                current = &m_sections[section];
+                current->header = current->last = line;
+            }
+        }
+        else if (current && ParseIniNameValue(*line, name, value) &&
+                 current->keys.find(name) == current->keys.end())
+        {
+            current->keys[name] = NameValueEntry{line, value};
+            current->last = line;
+        }
+    }
+    // The stream settles on the encoding its byte-order mark names, else stays with Windows-1252.
+    m_codec = stream.codec();
 }
 
 bool SettingsManager::WriteIniFile()
@@ -259,29 +331,35 @@ bool SettingsManager::WriteIniFile()
         return true;
     if (m_filePath.empty())
         return false;
+    if (m_fileState == FileState::Unreadable)
+    {
+        QOR_LOG("The settings file " << FileNameW2A(m_filePath)
+                                     << " could not be read, so it is not written over");
+        return false;
+    }
+
+    QString text;
+    const std::wstring* previous = nullptr;
+    for (const std::wstring& line : m_lines)
+    {
+        if (previous && IsSectionHeader(line) && !IsBlank(*previous))
+            text += QLatin1Char('\n');
+        text += QString::fromStdWString(line) + QLatin1Char('\n');
+        previous = &line;
+    }
+    QTextCodec* codec = EncodingToWrite(m_codec, text);
+    const QByteArray bytes = EncodeSettingsText(codec, text);
 
     IniFileSemaphore semaphore;
     // Written beside the old file and renamed over it, so a crash or a full disk never leaves a
     // truncated settings file.
     QSaveFile file(QString::fromStdWString(m_filePath));
-    if (file.open(QIODevice::WriteOnly))
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
     {
-        QTextStream stream(&file);
-        stream.setCodec("Windows-1252");
-        const std::wstring* previous = nullptr;
-        for (const std::wstring& line : m_lines)
-        {
-            if (previous && IsSectionHeader(line) && !IsBlank(*previous))
-                stream << '\n';
-            stream << QString::fromStdWString(line) << '\n';
-            previous = &line;
-        }
-        stream.flush();
-        if (stream.status() == QTextStream::Ok && file.commit())
-        {
-            m_changed = false;
-            return true;
-        }
+        m_changed = false;
+        m_fileState = FileState::Read;
+        m_codec = codec;
+        return true;
     }
     QOR_LOG("Cannot write the settings file " << FileNameW2A(m_filePath) << ": "
                                               << file.errorString().toStdString());

@@ -18,8 +18,10 @@
 #include <utility>
 #include <vector>
 
+class QByteArray;
 class QPoint;
 class QRect;
+class QTextCodec;
 
 // Orders names by a letter-case-insensitive comparison that does not depend on the current locale.
 struct CaseInsensitiveLess
@@ -46,6 +48,17 @@ public:
         std::map<std::wstring, NameValueEntry, CaseInsensitiveLess> keys;
     };
 
+    // What the last read found: no file named, no file there yet (defaults; it is created when something
+    // changes), the file read, or a file there that could not be read (defaults; it is never written over,
+    // so the user's keys survive a file made unreadable by its permissions or something that is no file).
+    enum class FileState
+    {
+        NoFile,
+        Missing,
+        Read,
+        Unreadable,
+    };
+
     SettingsManager() = default;
     SettingsManager(const SettingsManager&) = delete;
     SettingsManager& operator=(const SettingsManager&) = delete;
@@ -60,6 +73,9 @@ public:
     // could not be replaced.
     bool WriteIniFile();
     bool IsChanged() const { return m_changed; }
+    FileState GetFileState() const { return m_fileState; }
+    // Why the file could not be read ("permission denied", "not a regular file"); empty otherwise.
+    const std::wstring& GetReadProblem() const { return m_readProblem; }
 
     bool GetString(const std::wstring& section, const std::wstring& key, std::wstring& value) const;
     bool SetString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
@@ -123,6 +139,8 @@ public:
 private:
     using SectionMap = std::map<std::wstring, SectionEntry, CaseInsensitiveLess>;
 
+    // Builds the lines and sections from the file's bytes and keeps the encoding they were in.
+    void ParseLines(const QByteArray& bytes);
     // Callers hold the write lock.
     SectionEntry& CreateSection(const std::wstring& section, const std::wstring& after);
     NameValueEntry& CreateKey(SectionEntry& entry, const std::wstring& key);
@@ -130,6 +148,11 @@ private:
 
     std::wstring m_filePath;
     bool m_changed = false;
+    FileState m_fileState = FileState::NoFile;
+    std::wstring m_readProblem;
+    // The encoding the file was read in, used again to write it; null for a new file (UTF-8 with a
+    // byte-order mark, so that the reader, which takes text without one as Windows-1252, gets it back).
+    QTextCodec* m_codec = nullptr;
     Lines m_lines;
     SectionMap m_sections;
     mutable QReadWriteLock m_lock;

@@ -161,7 +161,7 @@ int QorMain(int argc, char** argv)
 
     // Until the main window exists, standard error is where the user sees what start-up made of the
     // command line and what is missing.
-    for (const std::wstring& line : DescribeCommandLine(request, Settings.GetIniFile(), MainWindowIsBuilt()))
+    for (const std::wstring& line : DescribeCommandLine(request, Settings, MainWindowIsBuilt()))
         TellUser(line);
     const std::wstring missingFolders = DescribeMissingFolders();
     if (!missingFolders.empty())
@@ -195,7 +195,7 @@ int QorMain(int argc, char** argv)
         const bool changed = Settings.IsChanged();
         const bool written = Settings.WriteIniFile();
         const std::wstring end =
-            DescribeEnd(quitSignals->ReceivedSignal(), changed, written, Settings.GetIniFile());
+            DescribeEnd(quitSignals->ReceivedSignal(), changed, written, Settings);
         if (!end.empty())
             TellUser(end);
         if (!s_IniPathToEdit.empty())

@@ -5,6 +5,7 @@
 #include "runtime/FileTypes.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Log.h"
+#include "runtime/Settings.h"
 
 #include <QString>
 
@@ -76,8 +77,9 @@ bool MainWindowIsBuilt()
 }
 
 std::vector<std::wstring> DescribeCommandLine(const CommandLineRequest& request,
-                                              const std::wstring& settingsFile, bool hasWindow)
+                                              const SettingsManager& settings, bool hasWindow)
 {
+    const std::wstring& settingsFile = settings.GetIniFile();
     std::vector<std::wstring> lines;
     if (!hasWindow)
     {
@@ -85,13 +87,19 @@ std::vector<std::wstring> DescribeCommandLine(const CommandLineRequest& request,
             L"there is no window yet: this build reads its settings and waits until Ctrl-C or SIGTERM "
             L"ends it, then writes them back (the main window, viewports, commands and file exchange "
             L"are still to come)");
-        if (request.settingsFiles.empty())
+        if (request.settingsFiles.empty() &&
+            settings.GetFileState() != SettingsManager::FileState::Unreadable)
             lines.push_back(L"settings file " + Quoted(settingsFile) +
-                            (FileExists(settingsFile)
+                            (settings.GetFileState() == SettingsManager::FileState::Read
                                  ? L": read"
                                  : L": not there yet, so the defaults apply; it is written "
                                    L"when Qor ends"));
     }
+    // Told with a window too: the user's settings are not in use, and why.
+    if (settings.GetFileState() == SettingsManager::FileState::Unreadable)
+        lines.push_back(L"settings file " + Quoted(settingsFile) + L": cannot be read (" +
+                        settings.GetReadProblem() +
+                        L"), so the defaults apply; the file is kept as it is and not written");
 
     for (const CommandLineArgument& argument : request.arguments)
     {
@@ -121,9 +129,9 @@ std::vector<std::wstring> DescribeCommandLine(const CommandLineRequest& request,
             if (&argument != last)
                 lines.push_back(name + L": settings file, read" + L", replaced by the later " +
                                 Quoted(last->text));
-            else if (FileExists(argument.text))
+            else if (settings.GetFileState() == SettingsManager::FileState::Read)
                 lines.push_back(name + L": settings file, read; it is written back when Qor ends");
-            else
+            else if (settings.GetFileState() == SettingsManager::FileState::Missing)
                 lines.push_back(name +
                                 L": settings file, not there yet, so the defaults apply; it is written when "
                                 L"Qor ends");
@@ -192,18 +200,23 @@ std::wstring DescribeMissingFolders()
            JoinList(without, L"or") + L" without " + (names.size() == 1 ? L"it" : L"them");
 }
 
-std::wstring DescribeEnd(int signal, bool changed, bool written, const std::wstring& settingsFile)
+std::wstring DescribeEnd(int signal, bool changed, bool written, const SettingsManager& settings)
 {
-    std::wstring settings;
-    if (!written)
-        settings = L"the settings file " + Quoted(settingsFile) + L" could not be written";
+    const std::wstring file = Quoted(settings.GetIniFile());
+    std::wstring text;
+    if (!written && settings.GetFileState() == SettingsManager::FileState::Unreadable)
+        text = L"the settings file " + file +
+               L" could not be read, so it was kept as it is and the changes "
+               L"to the settings are not saved";
+    else if (!written)
+        text = L"the settings file " + file + L" could not be written";
     else if (changed)
-        settings = L"settings written to " + Quoted(settingsFile);
+        text = L"settings written to " + file;
     else
-        settings = L"settings unchanged in " + Quoted(settingsFile);
+        text = L"settings unchanged in " + file;
     if (signal != 0)
-        return L"ended by " + SignalName(signal) + L"; " + settings;
-    return written ? std::wstring() : settings;
+        return L"ended by " + SignalName(signal) + L"; " + text;
+    return written ? std::wstring() : text;
 }
 
 void TellUser(const std::wstring& line)

@@ -120,8 +120,11 @@ std::vector<TessEdgeData*> FindCrossingEdges(TessEdgeMap& edgeMap, const TessFac
         std::vector<Chord> chords;
     };
     std::map<const IwFace*, FaceChords> faces;
-    for (auto& [kernelEdge, edge] : edgeMap)
+    for (auto& item : edgeMap)
     {
+        // A named reference, not a structured binding: the lambda below
+        // captures it, which clang 14 does not allow for bindings.
+        TessEdgeData& edge = item.second;
         for (int s = 0; s < std::min(edge.numFaces, 2); ++s)
         {
             const IwFace* face = edge.faces[s];

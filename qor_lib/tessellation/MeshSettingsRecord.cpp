@@ -1,5 +1,6 @@
 #include "tessellation/MeshSettingsRecord.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "commands/ProcessorMessages.h"
 #include "tessellation/MeshSettings.h"
 
@@ -10,6 +11,18 @@ namespace
 constexpr size_t c_RecordSize = 24;
 constexpr size_t c_DetailedInflectionsOffset = 16;
 constexpr size_t c_DegradeLargeSurfacesOffset = 17;
+
+const bool s_Installed = []
+{
+    SetAddDisplayMeshSettings(
+        [](InterProcessMemorySender& sender)
+        {
+            MeshSettings settings;
+            GetMeshSettings(settings);
+            AddMeshSettings(sender, settings);
+        });
+    return true;
+}();
 } // namespace
 
 void AddMeshSettings(InterProcessMemorySender& sender, const MeshSettings& settings)

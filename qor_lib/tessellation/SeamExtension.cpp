@@ -21,6 +21,9 @@ constexpr double c_Slack = 1e-9;
 // Copies of a surface repeated past its seam; more would mean trims winding
 // round it that often, which no sensible face does.
 constexpr long c_MaxCopies = 8;
+// Whole periods a face's trims may lie away from the surface's domain; beyond it the knots would lose
+// their precision when shifted, and only a damaged file puts them there.
+constexpr double c_MaxShiftPeriods = 1000;
 
 // Repeats the clamped record `copies` times along the direction (0 u, 1 v):
 // each copy of the poles follows the previous one, sharing the seam's row,
@@ -103,9 +106,14 @@ std::unique_ptr<IwBSplineSurface> ExtendAcrossSeam(const IwBSplineSurface* surfa
         std::vector<double>& knots = direction == 0 ? record.knotsU : record.knotsV;
         const IwExtent1d& wanted = direction == 0 ? extent.u : extent.v;
         const double period = knots.back() - knots.front();
-        // Whole periods from the domain's start to the first copy, and copies to the last trim.
+        // Whole periods from the domain's start to the first copy, and copies to the last trim. A damaged
+        // surface or face (no period, or a trim absurdly many periods away) is no seam to extend across.
         const double shift = std::floor((wanted.min - knots.front()) / period + c_Slack);
-        const long copies = long(std::ceil((wanted.max - knots.front()) / period - shift - c_Slack));
+        const double span = std::ceil((wanted.max - knots.front()) / period - shift - c_Slack);
+        if (!(period > 0) || !std::isfinite(shift) || !std::isfinite(span) ||
+            std::abs(shift) > c_MaxShiftPeriods || std::abs(span) > c_MaxCopies)
+            return nullptr;
+        const long copies = long(span);
         if (shift == 0 && copies <= 1)
             continue;
         if (copies < 1 || copies > c_MaxCopies || !RepeatAcrossSeam(record, direction, copies))

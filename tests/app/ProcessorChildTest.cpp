@@ -6,6 +6,7 @@
 #include "runtime/CrashHandler.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 
 namespace
@@ -100,4 +101,23 @@ TEST_F(ProcessorChildTest, CrashInACalculationEndsTheChildWithTheCrashCode)
     ASSERT_TRUE(m_Process.waitForFinished(10000));
     EXPECT_EQ(m_Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_Process.exitCode(), c_CrashExitCode);
+}
+
+// The child allocated a payload of 1 GiB as announced and took over 10 s to notice that the window had
+// closed while it waited for the bytes.
+TEST_F(ProcessorChildTest, ChildEndsAtOnceWhenTheWindowClosesDuringAnAnnouncedPayload)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GenerateProcessorToken()));
+    const ProcessorMessageHeader header{ProcessorMessage_CalculateFactory, ProcessorMessages::c_Magic, 1,
+                                        uint64_t(1) << 30};
+    m_Link->write(reinterpret_cast<const char*>(&header), sizeof(header));
+    m_Link->write(QByteArray(1000, 'x'));
+    m_Link->waitForBytesWritten(5000);
+    QThread::msleep(100);
+    QElapsedTimer clock;
+    clock.start();
+    m_Link->disconnectFromServer();
+    ASSERT_TRUE(m_Process.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(m_Process.exitStatus(), QProcess::NormalExit);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QThread>
@@ -166,4 +167,58 @@ TEST_F(CommandProcessorSocketTest, StoppingIsBoundedAndLaterMessagesAreDropped)
     SendToCommandProcessor(Message(ProcessorMessage_CalculateFactory, 4));
     CloseCommandProcessorLink();
     EXPECT_TRUE(StopCommandProcessorSocketThread(2000));
+}
+
+namespace
+{
+// The resident memory of this process in bytes.
+uint64_t ResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toULongLong() * uint64_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void Announce(QLocalSocket& socket, uint32_t type, uint64_t length)
+{
+    const ProcessorMessageHeader header{type, ProcessorMessages::c_Magic, 1, length};
+    socket.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    socket.write(QByteArray(1000, 'x'));
+    socket.flush();
+}
+} // namespace
+
+// A peer announcing a 1 GiB payload had it allocated and zero-filled at once, before its token was checked:
+// the socket thread stalled for seconds at 1 GiB of memory and could not be stopped in time.
+TEST_F(CommandProcessorSocketTest, AnnouncedPayloadCostsNothingUntilItArrives)
+{
+    const uint64_t before = ResidentBytes();
+    // Before the token: only a token message of a token's length is heard.
+    uint64_t generation = 40;
+    for (uint32_t type : {uint32_t(ProcessorMessage_Token), uint32_t(ProcessorMessage_Result)})
+    {
+        const QString path = SetUp(++generation, getpid());
+        QLocalSocket socket;
+        ASSERT_TRUE(Connect(socket, path));
+        Announce(socket, type, type == ProcessorMessage_Token ? uint64_t(1) << 30 : 100);
+        EXPECT_TRUE(Dropped(socket)) << std::hex << type;
+    }
+
+    // After the token: the announcement is held to what arrives, and the peer goes away.
+    const QString path = SetUp(50, getpid());
+    ASSERT_TRUE(Connect(m_Socket, path));
+    SendProcessorToken(&m_Socket, m_Token);
+    ASSERT_TRUE(PumpUntil([&] { return !m_Connected.empty(); }));
+    Announce(m_Socket, ProcessorMessage_Result, uint64_t(1) << 30);
+    PumpUntil([] { return false; }, 200);
+    m_Socket.abort();
+    EXPECT_LT(ResidentBytes(), before + (uint64_t(64) << 20));
+    EXPECT_TRUE(m_Received.empty());
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(StopCommandProcessorSocketThread(2000));
+    EXPECT_LT(clock.elapsed(), 2000);
 }

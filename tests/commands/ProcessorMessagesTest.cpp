@@ -352,3 +352,37 @@ TEST_F(ProcessorMessagesTest, CorruptSecondObjectKeepsTheFirstAndReadingGoesOnAf
     ASSERT_TRUE(receiver.ReadString(after));
     EXPECT_EQ(after, L"after");
 }
+
+// The whole announced payload was allocated and zero-filled as soon as the header arrived.
+TEST_F(ProcessorMessagesTest, PayloadGrowsWithWhatArrivesAndARestrictedReceiverRefusesOtherMessages)
+{
+    ProcessorMessageHeader announced{ProcessorMessage_Result, ProcessorMessages::c_Magic, 1, uint64_t(1) << 30};
+    std::vector<uint8_t> stream(sizeof(announced));
+    std::memcpy(stream.data(), &announced, sizeof(announced));
+    stream.resize(stream.size() + 5000, 7);
+    ChunkedDevice device(stream, 1000);
+    InterProcessMemoryReceiver receiver;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(receiver.ReceiveData(&device));
+    EXPECT_EQ(5000u, receiver.GetPayload().size());
+    EXPECT_LT(receiver.GetPayload().capacity(), 1u << 20);
+
+    // Restricted to one type and length, as a link is before its peer proved itself.
+    const std::vector<uint8_t> good = EveryKindMessage(1, L"x");
+    const struct
+    {
+        uint32_t type;
+        uint64_t length;
+        bool accepted;
+    } cases[] = {{ProcessorMessage_CalculateFactory, uint64_t(1) << 20, true},
+                 {ProcessorMessage_Result, uint64_t(1) << 20, false},
+                 {ProcessorMessage_CalculateFactory, 10, false}};
+    for (const auto& c : cases)
+    {
+        ChunkedDevice restricted(good, good.size());
+        InterProcessMemoryReceiver only;
+        only.AcceptOnly(c.type, c.length);
+        EXPECT_EQ(c.accepted, only.ReceiveData(&restricted)) << std::hex << c.type << " " << c.length;
+        EXPECT_EQ(!c.accepted, only.IsBroken());
+    }
+}

@@ -6,19 +6,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -141,21 +145,23 @@ TEST_F(CrtFileTest, WriterThatStopsEarlyLeavesTheOldFile)
     const bool saved = WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file)
                                                     { return WriteNewModel(file, 50000) && false; });
     EXPECT_FALSE(saved);
-    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
-    EXPECT_TRUE(Read("a_bak.3dm") == old) << "the old file stays byte for byte";
-    EXPECT_EQ(50000, Read("a.3dm").size());
+    EXPECT_EQ((QStringList{"a.3dm"}), Files()) << "nothing else is left behind";
+    EXPECT_TRUE(Read("a.3dm") == old) << "the old file stays byte for byte";
 
     // A saver that lets the guard and the file go without declaring success, as a returning or throwing
     // writer does.
-    QFile::remove(FilePath("a.3dm"));
-    QFile::rename(FilePath("a_bak.3dm"), FilePath("a.3dm"));
+    try
     {
         FileOverwriteBackup guard(Path("a.3dm"));
         CrtFile file(Path("a.3dm"), L"wb", &guard);
         WriteNewModel(file, 50000);
+        throw std::runtime_error("writer gave up");
     }
-    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
-    EXPECT_TRUE(Read("a_bak.3dm") == old);
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_TRUE(Read("a.3dm") == old);
     EXPECT_TRUE(m_Messages.empty()) << "telling why it stopped is the writer's part";
 }
 
@@ -199,7 +205,8 @@ TEST_F(CrtFileTest, FailingWriterLeavesTheOldFileAndIsReported)
             guard.SetSucceeded();
     }
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(Read("a_bak.3dm") == old);
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_TRUE(Read("a.3dm") == old);
     ASSERT_EQ(1u, m_Messages.size());
     EXPECT_EQ(L"File write error dialog title|File write error dialog text " + Path("a.3dm") + L"|9",
               m_Messages[0]);
@@ -219,14 +226,18 @@ TEST_F(CrtFileTest, FullDiskLeavesTheOldFileAndIsReported)
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 64 * 1024;
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            const bool saved =
-                WriteFileWithOverwriteBackup(path, [](FILE* file) { return WriteNewModel(file, 1 << 20); });
+            // A careless writer that ignores its failed writes and reports success.
+            const bool saved = WriteFileWithOverwriteBackup(path,
+                                                            [](FILE* file)
+                                                            {
+                                                                WriteNewModel(file, 1 << 20);
+                                                                return true;
+                                                            });
             return ChildResult(saved, m_Messages.size());
         });
     EXPECT_EQ(ChildResult(false, 1), result) << "the save fails and the error is shown once";
-    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
-    EXPECT_TRUE(Read("a_bak.3dm") == old);
-    EXPECT_EQ(64 * 1024, Read("a.3dm").size()) << "what could be written stays for rescue";
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_TRUE(Read("a.3dm") == old);
 }
 
 // A really full disk: a small tmpfs (needs the right to mount, which a test run as root has).
@@ -249,9 +260,8 @@ TEST_F(CrtFileTest, FullTmpfsLeavesTheOldFileAndIsReported)
     const bool saved =
         WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file) { return WriteNewModel(file, 1 << 20); });
     EXPECT_FALSE(saved);
-    EXPECT_EQ((QStringList{"a.3dm", "a_bak.3dm"}), Files());
-    EXPECT_TRUE(Read("a_bak.3dm") == old);
-    EXPECT_LT(Read("a.3dm").size(), 1 << 20);
+    EXPECT_EQ((QStringList{"a.3dm"}), Files());
+    EXPECT_TRUE(Read("a.3dm") == old);
     EXPECT_EQ(1u, m_Messages.size());
 }
 
@@ -343,4 +353,60 @@ TEST_F(CrtFileTest, WritingThroughALinkReplacesItsTarget)
     }
     EXPECT_TRUE(QFileInfo(FilePath("link.3dm")).isSymLink());
     EXPECT_EQ("new", Read("real.3dm"));
+}
+
+// A kill during a save left nothing under the document's name (the old file moved aside for the whole
+// write). Children killed at many points of their save must leave the old file or the new one whole.
+TEST_F(CrtFileTest, KillAtAnyPointLeavesTheOldOrTheNewFileWhole)
+{
+    const QByteArray old = OldModel();
+    const QByteArray replacement(1 << 20, 'n');
+    const std::wstring path = Path("a.3dm");
+    QRandomGenerator random(59);
+    int newFiles = 0;
+    for (int round = 0; round < 24; ++round)
+    {
+        Write("a.3dm", old);
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            // Many small writes, so that a kill lands within the write as well as before and after it.
+            WriteFileWithOverwriteBackup(path,
+                                         [](FILE* file)
+                                         {
+                                             for (int i = 0; i < 256; ++i)
+                                             {
+                                                 if (!WriteNewModel(file, 4096) || std::fflush(file) != 0)
+                                                     return false;
+                                                 if (i % 16 == 0)
+                                                     std::this_thread::sleep_for(
+                                                         std::chrono::microseconds(200));
+                                             }
+                                             return true;
+                                         });
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(12000)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const QByteArray now = Read("a.3dm");
+        EXPECT_TRUE(now == old || now == replacement) << "round " << round << ": " << now.size() << " bytes";
+        newFiles += now == replacement ? 1 : 0;
+        // What a kill leaves besides (the backup name, the unfinished file) is clutter, never the document.
+        for (const QString& name : Files())
+            if (name != "a.3dm")
+                QFile::remove(FilePath(name.toUtf8().constData()));
+    }
+    RecordProperty("new files", newFiles);
+}
+
+// A folder in the target's place was reported saved and moved aside; a symbolic link is written through.
+TEST_F(CrtFileTest, FolderTargetIsRefused)
+{
+    ASSERT_TRUE(QDir(m_Folder).mkdir("a.3dm"));
+    EXPECT_FALSE(
+        WriteFileWithOverwriteBackup(Path("a.3dm"), [](FILE* file) { return WriteNewModel(file, 10); }));
+    EXPECT_TRUE(QFileInfo(FilePath("a.3dm")).isDir());
+    EXPECT_EQ(QStringList{}, Files());
+    EXPECT_EQ(1u, m_Messages.size());
 }

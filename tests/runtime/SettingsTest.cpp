@@ -8,8 +8,14 @@
 #include <QPoint>
 #include <QRect>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -366,4 +372,116 @@ TEST_F(SettingsFile, ByteOrderMarkSelectsUnicodeAndCarriageReturnsAreDropped)
     Load("[S]\nName=Z\xFCrich\n"); // Windows-1252
     EXPECT_TRUE(m_store.GetString(L"S", L"Name", value));
     EXPECT_EQ(value, L"Z\u00FCrich");
+}
+
+// A file written in UTF-8 or UTF-16 (with its byte-order mark) was written back as Windows-1252, which
+// turned every character of its lines outside it into "?"; a Windows-1252 file that gains such a line moves
+// to UTF-8 rather than lose it.
+TEST_F(SettingsFile, WritesBackInTheEncodingItReadAndNeverLosesACharacter)
+{
+    const QString kanji = QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97");
+    auto encode = [](const char* codec, const QString& text)
+    {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        return QTextCodec::codecForName(codec)
+            ->fromUnicode(text.constData(), text.size(), &state)
+            .toStdString();
+    };
+    for (const char* codec : {"UTF-8", "UTF-16LE", "UTF-16BE"})
+    {
+        SCOPED_TRACE(codec);
+        Load(QByteArray::fromStdString(encode(codec, QStringLiteral("\uFEFF[A]\nx=") + kanji + "\n")));
+        m_store.SetString(L"A", L"y", L"1");
+        EXPECT_EQ(encode(codec, QStringLiteral("\uFEFF[A]\nx=") + kanji + "\ny=1\n"), Saved());
+        // And the store reads its own file back.
+        m_store.SetIniFile(m_path);
+        std::wstring value;
+        EXPECT_TRUE(m_store.GetString(L"A", L"x", value));
+        EXPECT_EQ(kanji.toStdWString(), value);
+    }
+
+    // A Windows-1252 file stays one while its lines fit, and becomes UTF-8 when a raw line does not.
+    Load("[A]\nx=Z\xFCrich\n");
+    m_store.SetString(L"A", L"y", L"1");
+    EXPECT_EQ("[A]\nx=Z\xFCrich\ny=1\n", Saved());
+    m_store.SetSection(L"A", {L"x=Z\u00FCrich", L"k=" + kanji.toStdWString()});
+    EXPECT_EQ(encode("UTF-8", QStringLiteral("\uFEFF[A]\nx=Z\u00FCrich\nk=") + kanji + "\n"), Saved());
+
+    // A new file is UTF-8 with its mark, so that a raw line added later reads back as written.
+    QFile::remove(QString::fromStdWString(m_path));
+    m_store.SetIniFile(m_path);
+    m_store.SetString(L"A", L"x", L"1");
+    EXPECT_EQ("\xEF\xBB\xBF[A]\nx=1\n", Saved());
+}
+
+namespace
+{
+// Runs `body` in a child process that becomes an unprivileged user when the test runs as root (where
+// permissions bind nobody), with an alarm that ends it when it hangs; its exit code, or 1000 + a signal.
+int RunAsUser(const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::alarm(10);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+} // namespace
+
+// An unreadable settings file (write-only permissions, a FIFO, a folder) was taken as empty and replaced by
+// the defaults at exit, losing every key; a FIFO also hung start-up in its open.
+TEST_F(SettingsFile, FileThatCannotBeReadIsNeverWrittenOver)
+{
+    const QByteArray path = QString::fromStdWString(m_path).toLocal8Bit();
+    ::chmod(m_dir.path().toLocal8Bit().constData(), 0777);
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"write-only file",
+         [&]
+         {
+             WriteBytes(m_path, "[S]\nK=mine\n");
+             ::chmod(path.constData(), 0222);
+         }},
+        {"FIFO", [&] { ASSERT_EQ(0, ::mkfifo(path.constData(), 0666)); }},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(QString::fromStdWString(m_path))); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::wstring filePath = m_path;
+        const int result = RunAsUser(
+            [&]
+            {
+                SettingsManager store;
+                store.SetIniFile(filePath);
+                if (store.GetFileState() != SettingsManager::FileState::Unreadable ||
+                    store.GetReadProblem().empty())
+                    return 1;
+                std::wstring value;
+                if (store.GetString(L"S", L"K", value))
+                    return 2;
+                store.SetString(L"S", L"K", L"default");
+                return store.WriteIniFile() || !store.IsChanged() ? 3 : 0;
+            });
+        EXPECT_EQ(0, result);
+        ::chmod(path.constData(), 0644);
+        const QFileInfo info(QString::fromStdWString(m_path));
+        if (std::string(c.name) == "write-only file")
+        {
+            EXPECT_EQ("[S]\nK=mine\n", ReadBytes(m_path));
+        }
+        if (info.isDir())
+            QDir().rmdir(info.filePath());
+        QFile::remove(info.filePath());
+    }
 }

@@ -3,6 +3,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Log.h"
+#include "runtime/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,11 +31,17 @@ protected:
 
     std::wstring Path(const char* name) const { return m_Dir.filePath(name).toStdWString(); }
 
+    // As start-up does: the settings arguments are read in turn, else the default file.
     std::vector<std::wstring> Describe(std::vector<std::wstring> args, bool hasWindow) const
     {
         args.insert(args.begin(), L"qor");
         const CommandLineRequest request = ReadCommandLine(args);
-        return DescribeCommandLine(request, Path("qor.ini"), hasWindow);
+        SettingsManager settings;
+        for (const std::wstring& file : request.settingsFiles)
+            settings.SetIniFile(file);
+        if (request.settingsFiles.empty())
+            settings.SetIniFile(Path("qor.ini"));
+        return DescribeCommandLine(request, settings, hasWindow);
     }
 
     QTemporaryDir m_Dir;
@@ -73,10 +80,12 @@ TEST_F(StartupNoticeTest, WithoutAWindowEveryArgumentIsAccountedFor)
 
     std::vector<std::wstring> args = {L"qor", model};
     const CommandLineRequest request = ReadCommandLine(args);
+    SettingsManager settings;
+    settings.SetIniFile(Path("mine.ini"));
     EXPECT_EQ((std::vector<std::wstring>{
                   c_NoWindow, L"settings file \"" + Path("mine.ini") + L"\": read",
                   L"\"" + model + L"\": a model to open; not opened: there is no window yet to show it in"}),
-              DescribeCommandLine(request, Path("mine.ini"), false));
+              DescribeCommandLine(request, settings, false));
 }
 
 TEST_F(StartupNoticeTest, SettingsArgumentsSayWhichFileStays)
@@ -110,17 +119,39 @@ TEST(StartupNotice, WindowExistsOnceItsBuildStepIsInstalled)
     SetDocumentBuildStep(DocumentBuildStep::MainWindow, nullptr);
 }
 
+// A settings file that is there but cannot be read was announced as "read".
+TEST_F(StartupNoticeTest, UnreadableSettingsFileIsToldWithOrWithoutAWindow)
+{
+    ASSERT_TRUE(QDir(m_Dir.path()).mkdir("folder.ini"));
+    const std::wstring folder = Path("folder.ini");
+    const std::wstring line =
+        L"settings file \"" + folder +
+        L"\": cannot be read (not a regular file), so the defaults apply; the file is kept "
+        L"as it is and not written";
+    EXPECT_EQ((std::vector<std::wstring>{c_NoWindow, line}), Describe({folder}, false));
+    EXPECT_EQ((std::vector<std::wstring>{line}), Describe({folder}, true));
+
+    SettingsManager settings;
+    settings.SetIniFile(folder);
+    EXPECT_EQ(
+        L"ended by SIGTERM; the settings file \"" + folder +
+            L"\" could not be read, so it was kept as it is and the changes to the settings are not saved",
+        DescribeEnd(SIGTERM, true, false, settings));
+}
+
 TEST(StartupNotice, TheEndSaysWhatBecameOfTheSettings)
 {
+    SettingsManager settings;
+    settings.SetIniFile(L"/c/qor.ini");
     EXPECT_EQ(L"ended by SIGINT; settings written to \"/c/qor.ini\"",
-              DescribeEnd(SIGINT, true, true, L"/c/qor.ini"));
+              DescribeEnd(SIGINT, true, true, settings));
     EXPECT_EQ(L"ended by SIGTERM; settings unchanged in \"/c/qor.ini\"",
-              DescribeEnd(SIGTERM, false, true, L"/c/qor.ini"));
+              DescribeEnd(SIGTERM, false, true, settings));
     EXPECT_EQ(L"ended by SIGHUP; the settings file \"/c/qor.ini\" could not be written",
-              DescribeEnd(SIGHUP, true, false, L"/c/qor.ini"));
-    EXPECT_EQ(L"", DescribeEnd(0, true, true, L"/c/qor.ini")) << "a run ended from its window says nothing";
+              DescribeEnd(SIGHUP, true, false, settings));
+    EXPECT_EQ(L"", DescribeEnd(0, true, true, settings)) << "a run ended from its window says nothing";
     EXPECT_EQ(L"the settings file \"/c/qor.ini\" could not be written",
-              DescribeEnd(0, true, false, L"/c/qor.ini"));
+              DescribeEnd(0, true, false, settings));
 }
 
 TEST(StartupNotice, MissingFoldersAreNamedWithWhereTheyWereSought)

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -305,6 +306,22 @@ TEST(ExportTessellateFace, TrimsWindingTwiceRoundGetACopyOfBothTurns)
         EXPECT_NEAR(std::hypot(first.x, first.y), 2, 1e-6) << u;
         EXPECT_LT(first.DistanceBetween(second), 1e-9) << u;
     }
+}
+
+// A damaged object stream once gave trims 1e228 periods away, whose count of copies overflowed a long.
+TEST(ExportTessellateFace, AbsurdOrNonFiniteTrimsAreNoSeamToExtendAcross)
+{
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 2);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, 0, 2 * M_PI, 0, 3).Face();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), face, 0.001));
+    ASSERT_NE(brep, nullptr);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    const auto* surface = static_cast<const IwBSplineSurface*>(faces[0]->GetSurface());
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const IwExtent1d u : {IwExtent1d{0.1, 2e228}, IwExtent1d{-2e228, 1}, IwExtent1d{0.1, inf},
+                               IwExtent1d{std::nan(""), 1}, IwExtent1d{1e6, 1e6 + 1}})
+        EXPECT_EQ(ExtendAcrossSeam(surface, {u, {0, 3}}), nullptr) << u.min << " " << u.max;
 }
 
 TEST_F(MeshExportPool, BuiltSolidsAreClosedAndAccurate)

@@ -36,12 +36,30 @@ struct SpanSlots
     std::size_t next = 0;
 };
 
+template <class BSpline>
+SpanSlots<BSpline>& ThreadSlots()
+{
+    thread_local SpanSlots<BSpline> local;
+    return local;
+}
+
+template <class BSpline>
+void ReleaseSlots(SpanSlots<BSpline>& local)
+{
+    for (SpanSlot<BSpline>& slot : local.slots)
+    {
+        slot.curve.Nullify();
+        slot.form.Nullify();
+        slot.span.reset();
+    }
+}
+
 // The thread's slot for the curve, made (with no span yet) when the thread has none for it
 // or the geometry changed since.
 template <class BSpline>
 SpanSlot<BSpline>& SlotOf(const BSpline* curve)
 {
-    thread_local SpanSlots<BSpline> local;
+    SpanSlots<BSpline>& local = ThreadSlots<BSpline>();
     const std::uint64_t revision = IwGeometryRevision();
     for (SpanSlot<BSpline>& candidate : local.slots)
         if (candidate.curve.get() == curve && candidate.revision == revision)
@@ -148,4 +166,10 @@ void CurveD1(const Handle(Geom_Curve) & curve, double t, gp_Pnt& point, gp_Vec& 
 void CurveD1(const Handle(Geom2d_Curve) & curve, double t, gp_Pnt2d& point, gp_Vec2d& derivative)
 {
     PointAndDerivative<Geom2d_BSplineCurve>(curve, t, point, derivative);
+}
+
+void ReleaseThreadCurveForms()
+{
+    ReleaseSlots(ThreadSlots<Geom_BSplineCurve>());
+    ReleaseSlots(ThreadSlots<Geom2d_BSplineCurve>());
 }

@@ -23,3 +23,7 @@ void CurveD0(const Handle(Geom_Curve) & curve, const double* ts, std::size_t cou
 void CurveD0(const Handle(Geom2d_Curve) & curve, const double* ts, std::size_t count, gp_Pnt2d* points);
 void CurveD1(const Handle(Geom_Curve) & curve, double t, gp_Pnt& point, gp_Vec& derivative);
 void CurveD1(const Handle(Geom2d_Curve) & curve, double t, gp_Pnt2d& point, gp_Vec2d& derivative);
+
+// Drops the forms this thread keeps, and with them the curves they hold, which would otherwise stay
+// alive after everyone else let them go (at the end of a thread's work).
+void ReleaseThreadCurveForms();

@@ -57,9 +57,15 @@ struct PatchSlots
 
 // The thread's slot for the surface, made (with no patch yet) when the thread has none for it
 // or the geometry changed since.
-PatchSlot& SlotOf(const Geom_BSplineSurface* surface)
+PatchSlots& ThreadSlots()
 {
     thread_local PatchSlots local;
+    return local;
+}
+
+PatchSlot& SlotOf(const Geom_BSplineSurface* surface)
+{
+    PatchSlots& local = ThreadSlots();
     const std::uint64_t revision = IwGeometryRevision();
     for (PatchSlot& candidate : local.slots)
         if (candidate.surface.get() == surface && candidate.revision == revision)
@@ -158,4 +164,15 @@ void SurfaceD0(const Handle(Geom_Surface) & surface, const gp_Pnt2d* uvs, std::s
     }
     for (std::size_t i = 0; i < count; ++i)
         surface->D0(uvs[i].X(), uvs[i].Y(), points[i]);
+}
+
+void ReleaseThreadSurfaceForms()
+{
+    for (PatchSlot& slot : ThreadSlots().slots)
+    {
+        slot.surface.Nullify();
+        slot.form.Nullify();
+        slot.spanU.reset();
+        slot.spanV.reset();
+    }
 }

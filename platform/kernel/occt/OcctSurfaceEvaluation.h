@@ -16,3 +16,7 @@
 // The points at `count` parameter pairs; a run of them on one surface finds the surface's
 // kept form once. Throws Standard_Failure where OCCT's own evaluation does.
 void SurfaceD0(const Handle(Geom_Surface) & surface, const gp_Pnt2d* uvs, std::size_t count, gp_Pnt* points);
+
+// Drops the forms this thread keeps, and with them the surfaces they hold (at the end of a thread's
+// work).
+void ReleaseThreadSurfaceForms();

@@ -233,3 +233,19 @@ TEST(CurveEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
         }
     }
 }
+
+// The thread's kept forms held the last curves it evaluated, so a curve and its arrays stayed alive after
+// everyone else let it go (seen as leaks of B-spline arrays read from object streams).
+TEST(CurveEvaluation, ReleasingTheThreadsMemoryLetsGoOfItsCurves)
+{
+    const Handle(Geom_BSplineCurve) spline = MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({3, false});
+    {
+        std::unique_ptr<IwCurve> curve(
+            MakeIwCurve(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
+        IwPoint3d point;
+        ASSERT_EQ(curve->EvaluatePoint(0.37, point), IW_SUCCESS);
+    }
+    EXPECT_GT(spline->GetRefCount(), 1) << "the kept form holds the curve";
+    IwReleaseThreadMemory();
+    EXPECT_EQ(spline->GetRefCount(), 1);
+}
