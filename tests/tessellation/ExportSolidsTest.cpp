@@ -9,6 +9,8 @@
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "tessellation/AlignedVertices.h"
+#include "tessellation/BoundaryCrossings.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/SeamExtension.h"
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -181,9 +184,70 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
     return worst;
 }
 
+// One triangle's corners, each its position and normal, starting at the
+// smallest corner so that the winding is kept.
+using TriangleKey = std::array<std::tuple<double, double, double, double, double, double>, 3>;
+
+// Every triangle of the mesh, sorted: what the export gives, whatever order
+// its faces came in.
+std::vector<TriangleKey> SortedTriangles(const Mesh& mesh)
+{
+    std::vector<TriangleKey> triangles;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        TriangleKey key;
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t v = mesh.triangles[t].v[k];
+            const BasePoint3D<double>& p = mesh.positions[v];
+            const BasePoint3D<double>& n = mesh.normals[v];
+            key[k] = {p.x, p.y, p.z, n.x, n.y, n.z};
+        }
+        std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
+        triangles.push_back(key);
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// The export's stages run one after another on this thread, the faces taken
+// in the given order and so claiming their edges' slots in it: each face's
+// sorted triangles, by face index.
+std::vector<std::vector<TriangleKey>> ExportInOrder(IwBrep* brep, const ExportTessParams& params, bool reverse)
+{
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::vector<bool> reversed, planar;
+    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    TessFaceMap faceMap;
+    for (size_t k = 0; k < faces.GetSize(); ++k)
+    {
+        const size_t i = reverse ? faces.GetSize() - 1 - k : k;
+        TessFaceData& data = faceMap[faces[i]];
+        data = {faces[i], reversed[i], planar[i], i, {}, {}};
+        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh, &data.meshDomain);
+    }
+    for (auto& [edge, record] : edgeMap)
+        EXPECT_TRUE(PrepareEdge(record, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                                params.avoidSmallerThanRoughAngle));
+    RefineCrossingEdges(edgeMap, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
+                        params.avoidSmallerThanRoughAngle);
+    std::vector<std::vector<TriangleKey>> meshes(faces.GetSize());
+    for (auto& [face, data] : faceMap)
+    {
+        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh, data.meshDomain, false);
+        ConvertToTriangles(face, data.mesh, data.reversed, false, false, params.centroidTriangulation);
+        meshes[data.faceIndex] = SortedTriangles(data.mesh);
+    }
+    return meshes;
+}
+
 // Exports the solids with 1 and with 8 threads at the given trim and surface
 // angle: every mesh closed, the same positions in both runs, and the chord
-// error within what the angle allows.
+// error within what the angle allows. Each face is meshed the same, normals
+// and all, whichever of two faces reaches their edge first.
 void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes, double angleDegrees = 10)
 {
     std::vector<ExportSolid> solids;
@@ -198,6 +262,14 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
     ExportTessParams params;
     params.trimAngleDegrees = angleDegrees;
     params.srfAngleDegrees = angleDegrees;
+    for (const ExportSolid& solid : solids)
+    {
+        if (!solid.brep)
+            continue;
+        EXPECT_TRUE(ExportInOrder(solid.brep->GetIwBrep(), params, false) ==
+                    ExportInOrder(solid.brep->GetIwBrep(), params, true))
+            << solid.name << ": faces in reverse order";
+    }
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
     {
