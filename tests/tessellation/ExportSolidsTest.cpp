@@ -1,3 +1,4 @@
+#include "ExportOnThisThread.h"
 #include "MeshExportTestSupport.h"
 #include "OcctSolids.h"
 
@@ -9,8 +10,6 @@
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
-#include "tessellation/AlignedVertices.h"
-#include "tessellation/BoundaryCrossings.h"
 #include "tessellation/PolygonTriangulation.h"
 #include "tessellation/PrepareEdge.h"
 #include "tessellation/SeamExtension.h"
@@ -210,37 +209,15 @@ std::vector<TriangleKey> SortedTriangles(const Mesh& mesh)
     return triangles;
 }
 
-// The export's stages run one after another on this thread, the faces taken
-// in the given order and so claiming their edges' slots in it: each face's
-// sorted triangles, by face index.
+// Each face's sorted triangles, by face index, meshed on this thread with
+// the faces taken in their order or in reverse.
 std::vector<std::vector<TriangleKey>> ExportInOrder(IwBrep* brep, const ExportTessParams& params, bool reverse)
 {
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    std::vector<bool> reversed, planar;
-    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
-    TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep, edgeMap);
     TessFaceMap faceMap;
-    for (size_t k = 0; k < faces.GetSize(); ++k)
-    {
-        const size_t i = reverse ? faces.GetSize() - 1 - k : k;
-        TessFaceData& data = faceMap[faces[i]];
-        data = {faces[i], reversed[i], planar[i], i, {}, {}};
-        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh, &data.meshDomain);
-    }
-    for (auto& [edge, record] : edgeMap)
-        EXPECT_TRUE(PrepareEdge(record, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
-                                params.avoidSmallerThanRoughAngle));
-    RefineCrossingEdges(edgeMap, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
-                        params.avoidSmallerThanRoughAngle);
-    std::vector<std::vector<TriangleKey>> meshes(faces.GetSize());
+    EXPECT_EQ(ExportOnThisThread(brep, params, reverse, faceMap), 0u);
+    std::vector<std::vector<TriangleKey>> meshes(faceMap.size());
     for (auto& [face, data] : faceMap)
-    {
-        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh, data.meshDomain, false);
-        ConvertToTriangles(face, data.mesh, data.reversed, false, false, params.centroidTriangulation);
         meshes[data.faceIndex] = SortedTriangles(data.mesh);
-    }
     return meshes;
 }
 
