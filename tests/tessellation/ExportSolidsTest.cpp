@@ -36,6 +36,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,6 +374,42 @@ TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
     {
         SCOPED_TRACE(angle);
         ExpectClosedAndAccurate(occt_solids::BlockCutSolids(), angle);
+    }
+}
+
+// Fifty exports on eight threads, the solids queued in a seeded shuffle each
+// time so that threads meet the faces in ever other orders, give every solid
+// the triangles the one-thread export gives it.
+TEST_F(MeshExportPool, BuiltSolidsMeshAlikeInEveryRunOnEightThreads)
+{
+    std::vector<occt_solids::NamedShape> shapes = occt_solids::BuiltSolids();
+    const std::vector<occt_solids::NamedShape> cut = occt_solids::BlockCutSolids();
+    shapes.insert(shapes.end(), cut.begin(), cut.end());
+    std::vector<CRefPtr<BRep>> breps;
+    for (const occt_solids::NamedShape& shape : shapes)
+    {
+        breps.push_back(Convert(shape).brep);
+        ASSERT_TRUE(breps.back()) << shape.first;
+    }
+    std::map<const BRep*, std::vector<TriangleKey>> alone;
+    std::mt19937 shuffle(60);
+    for (int run = 0; run <= 50; ++run)
+    {
+        SCOPED_TRACE(run);
+        if (run <= 1)
+            RestartPool(run == 0 ? 1 : 8);
+        std::shuffle(breps.begin(), breps.end(), shuffle);
+        TestNotify notify;
+        Export(notify, {breps.begin(), breps.end()}, {});
+        ASSERT_EQ(notify.meshes.size(), breps.size());
+        for (const CRefPtr<MeshObject>& object : notify.meshes)
+        {
+            std::vector<TriangleKey> triangles = SortedTriangles(object->GetMesh());
+            if (run == 0)
+                alone[object->sourceBRep] = std::move(triangles);
+            else
+                EXPECT_TRUE(triangles == alone[object->sourceBRep]);
+        }
     }
 }
 
