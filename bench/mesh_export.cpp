@@ -16,17 +16,14 @@
 // ModelExportVsOcct meshes every closed solid of the shared models folder
 // directly; OCCT gets the coarsest linear deflection, in steps relative to the
 // solid's size, that gives at least as many triangles as ours.
+#include "../tests/tessellation/ExportOnThisThread.h"
 #include "../tests/tessellation/OcctSolids.h"
 
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "runtime/Settings.h"
-#include "tessellation/AlignedVertices.h"
-#include "tessellation/BoundaryCrossings.h"
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/MeshExport.h"
-#include "tessellation/PolygonTriangulation.h"
-#include "tessellation/PrepareEdge.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
@@ -62,35 +59,13 @@ std::vector<occt_solids::NamedShape> Solids()
 
 uint64_t ExportMesh(IwBrep* brep)
 {
-    TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep, edgeMap);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
     ExportTessParams params;
     params.trimAngleDegrees = params.srfAngleDegrees = c_AngleDegrees;
-    std::vector<bool> reversed, planar;
-    CalculateTessFaceFlags(brep, faces, params, reversed, planar);
     TessFaceMap faceMap;
-    for (size_t i = 0; i < faces.GetSize(); ++i)
-    {
-        TessFaceData& data = faceMap[faces[i]];
-        data = {faces[i], bool(reversed[i]), bool(planar[i]), i, {}, {}};
-        ExportTessellateFace(faces[i], reversed[i], planar[i], params, edgeMap, data.mesh, &data.meshDomain);
-    }
-    for (auto& [edge, data] : edgeMap)
-    {
-        PrepareEdge(data, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
-                    params.avoidSmallerThanRoughAngle);
-    }
-    RefineCrossingEdges(edgeMap, faceMap, params.trimAngleDegrees, params.avoidSmallerThan,
-                        params.avoidSmallerThanRoughAngle);
+    ExportOnThisThread(brep, params, false, faceMap);
     uint64_t triangles = 0;
     for (auto& [face, data] : faceMap)
-    {
-        CreateAlignedVertices(face, data.reversed, data.planar, edgeMap, data.mesh, data.meshDomain, false);
-        ConvertToTriangles(face, data.mesh, data.reversed, false, false, false);
         triangles += data.mesh.triangleCount;
-    }
     return triangles;
 }
 

@@ -38,8 +38,9 @@ protected:
     ~IMeshTransactionNotify() = default;
 };
 
-// Main thread only. Queues every face of the B-reps and every curve; with no
-// notify, or nothing to queue, no transaction starts. The pool is made on the
+// Main thread only. Queues every face of the B-reps and every curve; a B-rep
+// without faces is skipped with a log line. With no notify no transaction
+// starts; otherwise it completes, with no results when nothing was queued. The pool is made on the
 // first call, with the thread count of the setting "Mesh Export" ThreadLimit
 // (0 or absent: one thread per physical core).
 void QueueExportMeshTransaction(const std::list<CRefPtr<BRep>>& breps, const std::list<CRefPtr<Curve>>& curves,

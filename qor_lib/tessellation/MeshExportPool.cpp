@@ -535,6 +535,14 @@ private:
     uint64_t m_faceIndex;
 };
 
+// The whole work of a request that has nothing to mesh (no objects, or only
+// B-reps without faces): its completion still reaches the notify.
+class NothingToMeshWorkItem : public TransactionWorkItem
+{
+public:
+    void Execute(uint64_t, GlobalState*) override {}
+};
+
 class CurveTessWorkItem : public TransactionWorkItem
 {
 public:
@@ -562,12 +570,14 @@ private:
 uint64_t QueueBRep(BRep* brep, const ExportTessParams& params, ItemList& list)
 {
     IwBrep* kernelBRep = brep->GetIwBrep();
-    if (kernelBRep == nullptr)
-        return 0;
     IwTArray<IwFace*> faces;
-    kernelBRep->GetFaces(faces);
+    if (kernelBRep != nullptr)
+        kernelBRep->GetFaces(faces);
     if (faces.GetSize() == 0)
+    {
+        QOR_LOG("mesh export: a B-rep without faces is skipped");
         return 0;
+    }
     std::vector<bool> reversed, planar;
     CalculateTessFaceFlags(kernelBRep, faces, params, reversed, planar);
     if (reversed.size() != faces.GetSize() || planar.size() != faces.GetSize())
@@ -705,7 +715,7 @@ void QueueExportMeshTransaction(const std::list<CRefPtr<BRep>>& breps, const std
     for (const ItemList& list : lists)
         any = any || !list.empty();
     if (!any)
-        return;
+        lists[0].push_back(new NothingToMeshWorkItem);
     state.BeginTransaction(notify, lists, estimatedTotal);
     state.pool->WakeUp();
 }

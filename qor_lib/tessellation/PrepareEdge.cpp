@@ -371,17 +371,22 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
                 }
                 else
                 {
+                    // Two cuts are one point when closer than a fiftieth of
+                    // the shorter step either face took to reach its cut.
+                    // The decision must not depend on which face holds which
+                    // slot (the faces' threads decide that), so both steps
+                    // count alike, and a face with no step yet adds nothing.
                     const BasePoint3D<double> pY = CurveAt(curve, y);
                     const BasePoint3D<double> pZ = CurveAt(curve, z);
-                    double d = Assigned(lastYVertex) && lastYVertex < m0.vertexCount
-                                   ? pY.DistanceTo(m0.positions[lastYVertex])
-                                   : 0;
+                    double limit = mergeTol;
+                    if (Assigned(lastYVertex) && lastYVertex < m0.vertexCount)
+                    {
+                        limit = std::min(limit, 0.02 * pY.DistanceTo(m0.positions[lastYVertex]));
+                    }
                     if (Assigned(lastZVertex) && lastZVertex < mO.vertexCount)
                     {
-                        const double d1 = pZ.DistanceTo(mO.positions[lastZVertex]);
-                        d = d == 0 ? d1 : std::min(d, d1);
+                        limit = std::min(limit, 0.02 * pZ.DistanceTo(mO.positions[lastZVertex]));
                     }
-                    const double limit = d != 0 ? std::min(0.02 * d, mergeTol) : mergeTol;
                     one = pY.DistanceTo(pZ) < limit;
                 }
             }
@@ -447,6 +452,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             ++i;
             prevV0 = vY;
             lastY = y;
+            lastYVertex = vY;
             prevCount0 = n;
         }
         if (takeZ)
@@ -459,10 +465,9 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             ++j;
             prevVO = vZ;
             lastZ = z;
+            lastZVertex = vZ;
             prevCountO = n;
         }
-        lastYVertex = vY;
-        lastZVertex = vZ;
     }
     EvaluatePolylinePoints(curve, edge);
     const bool complete = i == s0.size() && j == sO.size();

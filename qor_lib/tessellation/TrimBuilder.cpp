@@ -10,6 +10,8 @@ namespace
 {
 constexpr double c_InCellTol = 1e-10;
 constexpr double c_CornerJitter = 2e-9;
+// How far past a side of its cell a point may lie by rounding (jitter included).
+constexpr double c_PastSideTol = 1e-8;
 
 bool InCell(const UVDomain& d, const BasePoint2D<double>& uv, double tol)
 {
@@ -56,6 +58,24 @@ CellSide SideFacing(const UVDomain& from, const UVDomain& to)
         return CellSide_Right;
     if (overlapV && to.uMax == from.uMin)
         return CellSide_Left;
+    return CellSide_None;
+}
+
+// The side a point lies just past (by rounding, within c_PastSideTol) with
+// the step to uv going on away from the cell through it; CellSide_None when
+// there is none but `entered`.
+CellSide SideJustPassed(const UVDomain& d, const BasePoint2D<double>& p, const BasePoint2D<double>& uv,
+                        CellSide entered)
+{
+    auto past = [](double beyond) { return beyond > 0 && beyond <= c_PastSideTol; };
+    if (entered != CellSide_Bottom && past(d.vMin - p.y) && uv.y < p.y)
+        return CellSide_Bottom;
+    if (entered != CellSide_Top && past(p.y - d.vMax) && uv.y > p.y)
+        return CellSide_Top;
+    if (entered != CellSide_Left && past(d.uMin - p.x) && uv.x < p.x)
+        return CellSide_Left;
+    if (entered != CellSide_Right && past(p.x - d.uMax) && uv.x > p.x)
+        return CellSide_Right;
     return CellSide_None;
 }
 
@@ -363,6 +383,14 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
             }
             if (side == CellSide_None)
             {
+                // From a point a rounding error past a side, a step going on
+                // that way leaves through that side where it starts.
+                side = SideJustPassed(d, p->uv, uv, entered);
+                best = 0;
+            }
+            if (side == CellSide_None)
+            {
+                failed = true;
                 return;
             }
             w = best;
@@ -392,6 +420,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
                 side = SideOf(d, x);
                 if (side == CellSide_None)
                 {
+                    failed = true;
                     return;
                 }
             }
@@ -453,6 +482,7 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         }
         if (neighbour == nullptr)
         {
+            failed = true;
             return;
         }
 

@@ -51,6 +51,9 @@ struct TrimBuilder
     bool linearCrossings = true;
     // The square of the distance within which a crossing takes an end's position.
     double toleranceSq = 0;
+    // A point found no cell to go on into and was left out: the loop is not
+    // whole, and its face's mesh is wrong there.
+    bool failed = false;
 
     // Adds the loop's next point (normalised parameters; snapping and jitter
     // may move uv).

@@ -8,6 +8,7 @@
 #include "kernel/LinearizeBezier.h"
 #include "kernel/LinearizeHighDensity.h"
 #include "objects/CurveUtilities.h"
+#include "runtime/Log.h"
 #include "tessellation/EdgeLinearization.h"
 #include "tessellation/EdgePointUV.h"
 #include "tessellation/TessEdgeData.h"
@@ -501,6 +502,11 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
                 insertion.InsertEdgeuse(builder, use);
             }
             builder.End();
+            if (builder.failed)
+            {
+                QOR_LOG("meshing: a trim point of a face found no cell to go on into; the face's mesh misses "
+                        "part of a loop");
+            }
         }
         // Export: a hole lying inside one cell splits that cell, and the trims
         // go in again.

@@ -1,3 +1,4 @@
+#include "ExportOnThisThread.h"
 #include "MeshExportTestSupport.h"
 #include "OcctSolids.h"
 
@@ -30,11 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,9 +185,48 @@ ChordRatio WorstChordRatio(const Mesh& mesh, const std::vector<TopoDS_Face>& fac
     return worst;
 }
 
+// One triangle's corners, each its position and normal, starting at the
+// smallest corner so that the winding is kept.
+using TriangleKey = std::array<std::tuple<double, double, double, double, double, double>, 3>;
+
+// Every triangle of the mesh, sorted: what the export gives, whatever order
+// its faces came in.
+std::vector<TriangleKey> SortedTriangles(const Mesh& mesh)
+{
+    std::vector<TriangleKey> triangles;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+    {
+        TriangleKey key;
+        for (int k = 0; k < 3; ++k)
+        {
+            const uint32_t v = mesh.triangles[t].v[k];
+            const BasePoint3D<double>& p = mesh.positions[v];
+            const BasePoint3D<double>& n = mesh.normals[v];
+            key[k] = {p.x, p.y, p.z, n.x, n.y, n.z};
+        }
+        std::rotate(key.begin(), std::min_element(key.begin(), key.end()), key.end());
+        triangles.push_back(key);
+    }
+    std::sort(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// Each face's sorted triangles, by face index, meshed on this thread with
+// the faces taken in their order or in reverse.
+std::vector<std::vector<TriangleKey>> ExportInOrder(IwBrep* brep, const ExportTessParams& params, bool reverse)
+{
+    TessFaceMap faceMap;
+    EXPECT_EQ(ExportOnThisThread(brep, params, reverse, faceMap), 0u);
+    std::vector<std::vector<TriangleKey>> meshes(faceMap.size());
+    for (auto& [face, data] : faceMap)
+        meshes[data.faceIndex] = SortedTriangles(data.mesh);
+    return meshes;
+}
+
 // Exports the solids with 1 and with 8 threads at the given trim and surface
 // angle: every mesh closed, the same positions in both runs, and the chord
-// error within what the angle allows.
+// error within what the angle allows. Each face is meshed the same, normals
+// and all, whichever of two faces reaches their edge first.
 void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes, double angleDegrees = 10)
 {
     std::vector<ExportSolid> solids;
@@ -199,6 +241,14 @@ void ExpectClosedAndAccurate(const std::vector<occt_solids::NamedShape>& shapes,
     ExportTessParams params;
     params.trimAngleDegrees = angleDegrees;
     params.srfAngleDegrees = angleDegrees;
+    for (const ExportSolid& solid : solids)
+    {
+        if (!solid.brep)
+            continue;
+        EXPECT_TRUE(ExportInOrder(solid.brep->GetIwBrep(), params, false) ==
+                    ExportInOrder(solid.brep->GetIwBrep(), params, true))
+            << solid.name << ": faces in reverse order";
+    }
     std::map<const BRep*, std::vector<Key>> firstRun;
     for (unsigned threads : {1u, 8u})
     {
@@ -341,6 +391,42 @@ TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
     {
         SCOPED_TRACE(angle);
         ExpectClosedAndAccurate(occt_solids::BlockCutSolids(), angle);
+    }
+}
+
+// Fifty exports on eight threads, the solids queued in a seeded shuffle each
+// time so that threads meet the faces in ever other orders, give every solid
+// the triangles the one-thread export gives it.
+TEST_F(MeshExportPool, BuiltSolidsMeshAlikeInEveryRunOnEightThreads)
+{
+    std::vector<occt_solids::NamedShape> shapes = occt_solids::BuiltSolids();
+    const std::vector<occt_solids::NamedShape> cut = occt_solids::BlockCutSolids();
+    shapes.insert(shapes.end(), cut.begin(), cut.end());
+    std::vector<CRefPtr<BRep>> breps;
+    for (const occt_solids::NamedShape& shape : shapes)
+    {
+        breps.push_back(Convert(shape).brep);
+        ASSERT_TRUE(breps.back()) << shape.first;
+    }
+    std::map<const BRep*, std::vector<TriangleKey>> alone;
+    std::mt19937 shuffle(60);
+    for (int run = 0; run <= 50; ++run)
+    {
+        SCOPED_TRACE(run);
+        if (run <= 1)
+            RestartPool(run == 0 ? 1 : 8);
+        std::shuffle(breps.begin(), breps.end(), shuffle);
+        TestNotify notify;
+        Export(notify, {breps.begin(), breps.end()}, {});
+        ASSERT_EQ(notify.meshes.size(), breps.size());
+        for (const CRefPtr<MeshObject>& object : notify.meshes)
+        {
+            std::vector<TriangleKey> triangles = SortedTriangles(object->GetMesh());
+            if (run == 0)
+                alone[object->sourceBRep] = std::move(triangles);
+            else
+                EXPECT_TRUE(triangles == alone[object->sourceBRep]);
+        }
     }
 }
 

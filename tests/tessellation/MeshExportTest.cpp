@@ -183,13 +183,34 @@ TEST_F(MeshExportPool, NewRequestOrCancelSilencesTheOldNotify)
     EXPECT_EQ(cancelled.calls(), 0);
     EXPECT_EQ(second.completions, 1);
 
-    // Nothing to queue, or nobody to tell: no transaction.
+    // Nobody to tell: no transaction.
     TestNotify idle;
-    QueueExportMeshTransaction({}, {}, {}, &idle);
     QueueExportMeshTransaction(breps, {}, {}, nullptr);
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(idle.calls(), 0);
     EXPECT_EQ(idle.refs, 0);
+}
+
+TEST_F(MeshExportPool, RequestWithNothingToMeshStillCompletes)
+{
+    RestartPool(2);
+    // A solid without shells has no faces: it is skipped, and the request
+    // completes whether or not anything else was meshed.
+    const CRefPtr<BRep> empty = MakeBRep(new IwBrep(*GetIwContext(), 0.001), L"empty");
+    ASSERT_TRUE(empty);
+    const CRefPtr<BRep> box = MakeBRep(CreateIwBox({}, 2, 3, 4), L"box");
+    const std::list<CRefPtr<BRep>> none, onlyEmpty{empty}, emptyAndBox{empty, box};
+    for (const std::list<CRefPtr<BRep>>* breps : {&none, &onlyEmpty, &emptyAndBox})
+    {
+        TestNotify notify;
+        Export(notify, *breps, {});
+        EXPECT_EQ(notify.completions, 1);
+        ASSERT_EQ(notify.meshes.size(), breps == &emptyAndBox ? 1u : 0u);
+        if (breps == &emptyAndBox)
+        {
+            EXPECT_EQ(notify.meshes.front()->sourceBRep, box.Get());
+        }
+    }
 }
 
 TEST_F(MeshExportPool, TransactionQueuedFromACompletionRuns)

@@ -170,7 +170,8 @@ inline std::vector<NamedShape> ModelSolids(const std::string& name)
     for (TopExp_Explorer it(shape, TopAbs_SOLID); it.More(); it.Next())
     {
         const TopoDS_Shape& solid = it.Current();
-        bool closed = true;
+        // A solid without shells bounds nothing.
+        bool closed = TopExp_Explorer(solid, TopAbs_SHELL).More();
         for (TopExp_Explorer shell(solid, TopAbs_SHELL); shell.More(); shell.Next())
             closed = closed && BRep_Tool::IsClosed(shell.Current());
         if (closed && BRepCheck_Analyzer(solid).IsValid())

@@ -25,6 +25,7 @@
 #include <memory>
 #include <numbers>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -109,7 +110,10 @@ struct MergeCase
     TessFaceMap faceMap;
 };
 
-void SetUpMerge(MergeCase& c, double tolerance, double offset)
+// The 100-long edge of a box whose faces cut it at the given parameters (from
+// the edge's start), slot by slot; each face's mesh holds its trim points,
+// vertex k at the k-th of the edge's start, the cuts and its end.
+void SetUpCuts(MergeCase& c, double tolerance, const std::vector<double> (&cuts)[2])
 {
     c.brep = MakeBrep(tolerance);
     ASSERT_EQ(IwPrimitiveCreation(c.brep->GetInfiniteRegion()).CreateBox(100, 1, 1, IwAxis2Placement()),
@@ -123,24 +127,36 @@ void SetUpMerge(MergeCase& c, double tolerance, double offset)
     for (int s = 0; s < 2; ++s)
     {
         IwFace* face = c.shared.uses[s]->GetLoopuse()->GetLoop()->GetFace();
-        const double split = t0 + 50 + (s == 1 ? offset : 0);
         c.data.faces[s] = face;
         c.data.edgeuses[s] = c.shared.uses[s];
-        c.data.splitParams[s] = {t0 + 49, split};
-        c.data.trimParams[s] = {t0, t0 + 49, split, t1};
-        c.data.trimVertices[s] = {0, 1, 2, 3};
+        c.data.splitParams[s].clear();
+        c.data.trimParams[s] = {t0};
+        for (double cut : cuts[s])
+        {
+            c.data.splitParams[s].push_back(t0 + cut);
+            c.data.trimParams[s].push_back(t0 + cut);
+        }
+        c.data.trimParams[s].push_back(t1);
+        c.data.trimVertices[s].clear();
         std::vector<BasePoint3D<double>> points;
         for (double t : c.data.trimParams[s])
         {
+            c.data.trimVertices[s].push_back(points.size());
             points.push_back(At(c.shared.curve, t));
         }
-        const std::vector<BasePoint3D<double>> normals(4, {0, 0, 1});
-        const std::vector<BasePoint2D<double>> uvs(4);
+        const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
+        const std::vector<BasePoint2D<double>> uvs(points.size());
         TessFaceData& faceData = c.faceMap[face];
         faceData.face = face;
-        faceData.mesh =
-            Mesh(0, nullptr, 0, nullptr, 0, nullptr, 4, points.data(), normals.data(), uvs.data());
+        faceData.mesh = Mesh(0, nullptr, 0, nullptr, 0, nullptr, uint32_t(points.size()), points.data(),
+                             normals.data(), uvs.data());
     }
+}
+
+// Both faces cut the edge at 49 and near 50 (the second face offset from the first).
+void SetUpMerge(MergeCase& c, double tolerance, double offset)
+{
+    SetUpCuts(c, tolerance, {{49, 50}, {49, 50 + offset}});
 }
 
 TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
@@ -194,6 +210,31 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
             }
         }
     }
+}
+
+TEST(PrepareEdge, WhetherCutsAreOnePointDoesNotDependOnTheSlots)
+{
+    // One face cuts at 10 and 50, the other at 49.9 and 50.0035: 0.0035 is
+    // well within half the tolerance, but more than a fiftieth of the second
+    // face's step from 49.9, so the cuts stay apart, whichever face holds
+    // which slot (the order the faces' threads reach the edge).
+    const std::vector<double> first{10, 50}, second{49.9, 50.0035};
+    std::vector<double> params[2];
+    for (int order = 0; order < 2; ++order)
+    {
+        SCOPED_TRACE(order);
+        MergeCase c;
+        SetUpCuts(c, 0.1, {order == 0 ? first : second, order == 0 ? second : first});
+        EXPECT_TRUE(PrepareEdge(c.data, c.faceMap, 10, 0, 20));
+        const double t0 = c.shared.curve->GetNaturalInterval().min;
+        for (double t : c.data.params)
+            params[order].push_back(t - t0);
+        for (double cut : {50.0, 50.0035})
+            EXPECT_TRUE(std::any_of(params[order].begin(), params[order].end(),
+                                    [&](double t) { return std::abs(t - cut) < 1e-9; }))
+                << cut;
+    }
+    EXPECT_EQ(params[0], params[1]);
 }
 
 TEST(PrepareEdge, EndsMissedByARoundingErrorStillCloseTheWalk)

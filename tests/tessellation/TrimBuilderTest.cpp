@@ -121,6 +121,36 @@ TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
     EXPECT_EQ(Listed(cells[1]).size(), 1u);
 }
 
+TEST(TrimBuilder, AStepFromJustPastASideLeavesThroughIt)
+{
+    // The last point lies a rounding error (2e-9, a corner jitter) above the
+    // top of its cell, and the loop goes on upwards, to a point inside the
+    // cell above or exactly on a corner of it: the step leaves through the
+    // top at its start, and the point is placed in the cell above.
+    const BasePoint2D<double> targets[] = {{0.301, 0.6}, {0.5, 0.75}};
+    for (const BasePoint2D<double>& target : targets)
+    {
+        SCOPED_TRACE(target.y);
+        UVKdTree tree(nullptr, Settings(10), false, nullptr);
+        const std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 0.75, 1});
+        TrimBuilder builder;
+        builder.tree = &tree;
+        BasePoint2D<double> first{0.3, 0.3};
+        builder.ProcessTrimPoint(first, {first.x, first.y, 0}, 0);
+        BasePoint2D<double> inside{0.3, 0.4};
+        builder.ProcessTrimPoint(inside, {inside.x, inside.y, 0}, 0);
+        ASSERT_EQ(builder.currentSegment->cell, cells[0]);
+        builder.currentSegment->tail->uv = {0.3, 0.5 + 2e-9};
+        BasePoint2D<double> uv = target;
+        builder.ProcessTrimPoint(uv, {uv.x, uv.y, 0}, 0);
+        EXPECT_EQ(builder.firstSegment->exitSide, CellSide_Top);
+        EXPECT_EQ(builder.currentSegment->cell, cells[2]);
+        EXPECT_NEAR(builder.currentSegment->tail->uv.x, target.x, 1e-8);
+        EXPECT_EQ(builder.currentSegment->tail->uv.y, target.y);
+        EXPECT_FALSE(builder.failed);
+    }
+}
+
 TEST(TrimBuilder, CornersInsideTheSquareAreJittered)
 {
     const UVDomain cell{0.5, 0.5, 1, 1};

@@ -105,18 +105,38 @@ public:
         {
             TopoDS_Shell occtShell;
             m_builder.MakeShell(occtShell);
-            bool any = false;
             IwTArray<IwFaceuse*> uses;
             shell->GetFaceuses(uses);
+            std::vector<TopoDS_Face> faces;
             for (IwFaceuse* use : uses)
             {
                 if (use->GetOrientation() != IW_OT_SAME || inSolids.count(use->GetFace()))
                     continue;
-                m_builder.Add(occtShell, Face(*use->GetFace()));
-                any = true;
+                faces.push_back(Face(*use->GetFace()));
+                m_builder.Add(occtShell, faces.back());
             }
-            if (any)
+            // A face read on its own gets a shell of its own in the kernel;
+            // it goes back as the bare face it was.
+            if (faces.size() == 1)
+                parts.push_back(faces.front());
+            else if (!faces.empty())
                 parts.push_back(occtShell);
+        }
+        // Edges and vertices of no face (a wire frame, a point) stand beside
+        // the solids and shells.
+        IwTArray<IwEdge*> edges;
+        m_brep.GetEdges(edges);
+        for (IwEdge* edge : edges)
+        {
+            if (!m_edges.count(edge))
+                parts.push_back(Edge(*edge));
+        }
+        IwTArray<IwVertex*> vertices;
+        m_brep.GetVertices(vertices);
+        for (IwVertex* vertex : vertices)
+        {
+            if (!m_vertices.count(vertex))
+                parts.push_back(Vertex(*vertex));
         }
         if (!SameParameter())
             return {};

@@ -38,7 +38,8 @@ private:
 };
 
 // The B-rep as an OCCT shape: a solid for each enclosed region, a shell for the
-// faces that bound no volume; a compound when there is more than one. Every
+// faces that bound no volume (a lone face bare), every edge and vertex of no
+// face as it is; a compound when there is more than one. Every
 // edge is same-parameter within its tolerance; the shape is null when an edge's
 // parameter-plane curves cannot be made to run with it.
 TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map = nullptr);

@@ -19,6 +19,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -41,6 +42,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
@@ -63,7 +65,11 @@ IwContext& Context()
 struct Measures
 {
     bool valid = false;
+    int solids = 0;
+    int shells = 0;
     int faces = 0;
+    int edges = 0;
+    int vertices = 0;
     double area = 0;
     double volume = 0;
 };
@@ -74,11 +80,18 @@ Measures Measure(const TopoDS_Shape& shape)
     if (shape.IsNull())
         return measures;
     measures.valid = BRepCheck_Analyzer(shape).IsValid();
-    // Each face and solid once, however often a compound reaches it.
-    TopTools_IndexedMapOfShape faces, solids;
+    // Each element once, however often a compound reaches it.
+    TopTools_IndexedMapOfShape faces, solids, shells, edges, vertices;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     TopExp::MapShapes(shape, TopAbs_SOLID, solids);
+    TopExp::MapShapes(shape, TopAbs_SHELL, shells);
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+    measures.solids = solids.Extent();
+    measures.shells = shells.Extent();
     measures.faces = faces.Extent();
+    measures.edges = edges.Extent();
+    measures.vertices = vertices.Extent();
     for (int i = 1; i <= faces.Extent(); ++i)
     {
         GProp_GProps area;
@@ -102,7 +115,11 @@ bool Agree(double a, double b)
 void ExpectLike(const Measures& got, const Measures& want, const std::string& what)
 {
     EXPECT_TRUE(got.valid) << what << ": OCCT's checker refuses the shape";
-    EXPECT_EQ(got.faces, want.faces) << what;
+    EXPECT_EQ(got.solids, want.solids) << what << ": solids";
+    EXPECT_EQ(got.shells, want.shells) << what << ": shells";
+    EXPECT_EQ(got.faces, want.faces) << what << ": faces";
+    EXPECT_EQ(got.edges, want.edges) << what << ": edges";
+    EXPECT_EQ(got.vertices, want.vertices) << what << ": vertices";
     EXPECT_TRUE(Agree(got.area, want.area)) << what << ": area " << got.area << " instead of " << want.area;
     EXPECT_TRUE(Agree(got.volume, want.volume)) << what << ": volume " << got.volume << " instead of " << want.volume;
 }
@@ -252,6 +269,24 @@ bool IsCircle(const TopoDS_Edge& edge)
 }
 } // namespace
 
+// A compound of what bounds no volume: the twelve edges of a box's frame, a
+// circle, a lone vertex and two faces apart.
+TopoDS_Shape WireFrameAndFreeFaces()
+{
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    TopTools_IndexedMapOfShape frame;
+    TopExp::MapShapes(Box(0, 0, 0, 10, 8, 6), TopAbs_EDGE, frame);
+    for (int i = 1; i <= frame.Extent(); ++i)
+        builder.Add(compound, frame(i));
+    builder.Add(compound, BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(20, 0, 0), gp_Dir(0, 0, 1)), 3)).Shape());
+    builder.Add(compound, BRepBuilderAPI_MakeVertex(gp_Pnt(-5, -5, -5)).Shape());
+    builder.Add(compound, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 20), gp_Dir(0, 0, 1)), 0, 4, 0, 4).Shape());
+    builder.Add(compound, BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 30), gp_Dir(0, 1, 0)), 0, 4, 0, 4).Shape());
+    return compound;
+}
+
 TEST(Validity, ShapesKeepValidityAreaAndVolumeThroughConversionAndStorage)
 {
     const ShapeCase cases[] = {
@@ -272,6 +307,8 @@ TEST(Validity, ShapesKeepValidityAreaAndVolumeThroughConversionAndStorage)
              });
          }},
         {"face with a hole", FaceWithHole},
+        {"free edge", [] { return BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 2, 3)).Shape(); }},
+        {"wire frame, a point and two free faces", WireFrameAndFreeFaces},
         {"cavity solid", [] { return BRepAlgoAPI_Cut(Box(0, 0, 0, 10, 10, 10), Box(3, 3, 3, 4, 4, 4)).Shape(); }},
     };
     for (const ShapeCase& shapeCase : cases)
@@ -423,6 +460,8 @@ TEST(Validity, TrimsParametrisedUnlikeTheirEdgesAreMadeSameParameter)
 {
     Measures want;
     want.faces = 1;
+    want.edges = 4;
+    want.vertices = 4;
     want.area = 100;
     ExpectValid(*ScaledPlaneFace(0), want, "face on a scaled plane");
 }
