@@ -140,9 +140,8 @@ std::vector<TessEdgeData*> FindCrossingEdges(TessEdgeMap& edgeMap, const TessFac
                 const auto data = faceMap.find(const_cast<IwFace*>(face));
                 boundary.plane = data != faceMap.end() ? PlaneOf(data->second.mesh) : std::nullopt;
             }
-            // Named apart: clang does not capture a structured binding.
-            auto at = [&, &points = edge.points](size_t k)
-            { return boundary.plane ? boundary.plane->Project(points[k]) : uvs[k]; };
+            auto at = [&](size_t k)
+            { return boundary.plane ? boundary.plane->Project(edge.points[k]) : uvs[k]; };
             for (size_t k = 1; k < uvs.size(); ++k)
             {
                 boundary.chords.push_back({at(k - 1), at(k), &edge});
