@@ -1,0 +1,269 @@
+// Every transform command launched from its script through the command manager, on points, curves and
+// solids: the results against OCCT's own transform of the originals, the selection they take over, and one
+// undo and redo of the command.
+
+#include "CommandHarness.h"
+#include "OcctPeer.h"
+#include "OcctSolids.h"
+
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Face.h"
+#include "objects/PointObject.h"
+#include "objects/Primitives.h"
+
+#include <gp_Ax2.hxx>
+
+#include <functional>
+
+namespace
+{
+using harness::Pick;
+
+struct CommandCase
+{
+    std::string name;
+    std::wstring text;
+    std::vector<Pick> picks;
+    std::vector<std::pair<std::wstring, QorVariant>> options;
+    bool copies = false;
+    gp_GTrsf expected;
+};
+
+gp_GTrsf Translation(double x, double y, double z)
+{
+    gp_Trsf t;
+    t.SetTranslation(gp_Vec(x, y, z));
+    return gp_GTrsf(t);
+}
+
+gp_GTrsf Rotation(const gp_Pnt& point, const gp_Dir& axis, double degrees)
+{
+    gp_Trsf t;
+    t.SetRotation(gp_Ax1(point, axis), degrees * M_PI / 180);
+    return gp_GTrsf(t);
+}
+
+gp_GTrsf Scaling(const gp_Pnt& point, double factor)
+{
+    gp_Trsf t;
+    t.SetScale(point, factor);
+    return gp_GTrsf(t);
+}
+
+gp_GTrsf Mirror(const gp_Pnt& point, const gp_Dir& normal)
+{
+    gp_Trsf t;
+    t.SetMirror(gp_Ax2(point, normal));
+    return gp_GTrsf(t);
+}
+
+// Scaling by the factor within the world's xy plane about the point.
+gp_GTrsf PlanarScaling(const gp_XYZ& point, double factor)
+{
+    gp_GTrsf g;
+    g.SetVectorialPart(gp_Mat(factor, 0, 0, 0, factor, 0, 0, 0, 1));
+    g.SetTranslationPart(gp_XYZ(point.X() * (1 - factor), point.Y() * (1 - factor), 0));
+    return g;
+}
+
+gp_GTrsf LineToLine()
+{
+    gp_Trsf move, turn, grow;
+    move.SetTranslation(gp_Vec(5, 5, 0));
+    turn.SetRotation(gp_Ax1(gp_Pnt(5, 5, 0), gp_Dir(0, 0, 1)), M_PI / 2);
+    grow.SetScale(gp_Pnt(5, 5, 0), 2);
+    gp_Trsf all = grow;
+    all.Multiply(turn);
+    all.Multiply(move);
+    return gp_GTrsf(all);
+}
+
+std::vector<CommandCase> Commands()
+{
+    gp_GTrsf stretch;
+    stretch.SetAffinity(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 1, 0)), 3);
+    return {
+        {"Move", L"Move", {{{1, 2, 3}}, {{4, 6, 8}}}, {}, false, Translation(3, 4, 5)},
+        {"MoveCopies", L"Move", {{{1, 2, 3}}, {{4, 6, 8}}}, {{L"MoveMakeCopies", true}}, true, Translation(3, 4, 5)},
+        {"Copy", L"Copy", {{{1, 2, 3}}, {{4, 6, 8}}}, {}, true, Translation(3, 4, 5)},
+        {"Rotate", L"Rotate", {{{1, 1, 0}}, {{3, 1, 0}}, {{1, 4, 0}}}, {}, false, Rotation({1, 1, 0}, {0, 0, 1}, 90)},
+        {"RotateAxis", L"RotateAxis", {{{0, 0, 0}}, {{1, 1, 1}}}, {{L"RotateAxisAngle", 30.0}}, false,
+         Rotation({0, 0, 0}, {1, 1, 1}, 30)},
+        {"Scale", L"Scale", {{{1, 0, 0}}, {{3, 0, 0}}, {{1, 5, 0}}}, {}, false, Scaling({1, 0, 0}, 2.5)},
+        {"Scale2D", L"Scale2D", {{{1, 2, 3}}}, {{L"Scale2DFactor", 2.0}}, false, PlanarScaling({1, 2, 3}, 2)},
+        {"Scale1D", L"Scale1D", {{{0, 0, 0}}, {{1, 1, 0}}}, {{L"Scale1DFactor", 3.0}}, false, stretch},
+        {"Mirror", L"Mirror", {{{0, 0, 0}}, {{1, 2, 5}}}, {}, true, Mirror({0, 0, 0}, {-2, 1, 0})},
+        {"MirrorDeleteInputs", L"Mirror", {{{0, 0, 0}}, {{1, 2, 5}}}, {{L"MirrorDeleteInputs", true}}, false,
+         Mirror({0, 0, 0}, {-2, 1, 0})},
+        {"Orient", L"Orient", {{{1, 1, 1}}, {{4, 0, 2}}}, {}, false, Translation(3, -1, 1)},
+        {"OrientLineToLine", L"OrientLineToLine", {{{0, 0, 0}}, {{1, 0, 0}}, {{5, 5, 0}}, {{5, 7, 0}}}, {}, false,
+         LineToLine()},
+    };
+}
+
+struct ObjectCase
+{
+    std::string name;
+    std::function<GeomObjectBase*()> make;
+};
+
+std::vector<ObjectCase> Objects()
+{
+    std::vector<ObjectCase> objects = {
+        {"point", [] { return CreatePointObject({1, -2, 0.5}); }},
+        {"curve", [] { return CreateLineCurve(BasePoint3D<double>{1, 0, 0}, BasePoint3D<double>{2, 3, 1}); }},
+        {"box", [] { return CreateBox({{0.5, 0.25, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, 3, 4); }},
+    };
+    for (const auto& [name, shape] : occt_solids::BuiltSolids())
+        if (name == "filleted box" || name == "torus")
+            objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }});
+    // Solids that the kernel cannot hand back to OCCT unchanged cannot be compared; they are left out.
+    for (const std::string& file : occt_solids::ModelFiles())
+        for (const auto& [name, shape] : occt_solids::ModelSolids(file))
+            if (CRefPtr<BRep> trial(peer::FromShape(shape)); trial && !peer::ShapeOf(*trial).IsNull())
+                objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }});
+    return objects;
+}
+
+struct Case
+{
+    CommandCase command;
+    ObjectCase object;
+};
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases;
+    const std::vector<ObjectCase> objects = Objects();
+    for (const CommandCase& command : Commands())
+        for (const ObjectCase& object : objects)
+            cases.push_back({command, object});
+    return cases;
+}
+
+BasePoint3D<double> Apply(const gp_GTrsf& transform, const BasePoint3D<double>& point)
+{
+    gp_XYZ xyz(point.x, point.y, point.z);
+    transform.Transforms(xyz);
+    return {xyz.X(), xyz.Y(), xyz.Z()};
+}
+
+void ExpectPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& expected, const std::string& what)
+{
+    EXPECT_LT((actual - expected).Length(), 1e-9) << what << " (" << actual.x << ", " << actual.y << ", "
+                                                  << actual.z << ") for (" << expected.x << ", " << expected.y
+                                                  << ", " << expected.z << ")";
+}
+
+class TransformCommandsTest : public CommandHarnessTest, public ::testing::WithParamInterface<Case>
+{
+protected:
+    // The objects of the document other than the given one.
+    std::vector<GeomObjectBase*> Others(const GeomObjectBase* original) const
+    {
+        std::vector<GeomObjectBase*> others;
+        for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+            if (object.Get() != original)
+                others.push_back(object.Get());
+        return others;
+    }
+
+    // The one result checked against the expected transform of the original.
+    void ExpectTransformed(const GeomObjectBase& original, const GeomObjectBase* result, const gp_GTrsf& expected,
+                           const std::string& what)
+    {
+        ASSERT_NE(result, nullptr) << what;
+        ASSERT_EQ(result->GetType(), original.GetType()) << what;
+        if (const auto* point = dynamic_cast<const PointObject*>(&original))
+            ExpectPoint(static_cast<const PointObject*>(result)->GetPoint(), Apply(expected, point->GetPoint()), what);
+        else if (const auto* curve = dynamic_cast<const Curve*>(&original))
+        {
+            const auto* moved = static_cast<const Curve*>(result);
+            ExpectPoint(moved->GetStartPoint(), Apply(expected, curve->GetStartPoint()), what + " start");
+            ExpectPoint(moved->GetEndPoint(), Apply(expected, curve->GetEndPoint()), what + " end");
+        }
+        else
+        {
+            const TopoDS_Shape shape = peer::ShapeOf(*static_cast<const BRep*>(result));
+            ASSERT_FALSE(shape.IsNull()) << what;
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what << " is not valid";
+            const TopoDS_Shape reference = peer::Transformed(peer::ShapeOf(static_cast<const BRep&>(original)), expected);
+            const peer::MassProperties actual = peer::Properties(shape);
+            peer::ExpectSameProperties(actual, peer::Properties(reference), 1e-9, what);
+            // Against the original's volume the integration of exact and B-spline forms adds its own error.
+            EXPECT_NEAR(actual.volume, originalProperties.volume * std::abs(peer::Determinant(expected)),
+                        1e-8 * std::abs(actual.volume))
+                << what;
+        }
+    }
+
+    // The original stands as it was: in the document, same geometry, selected.
+    void ExpectOriginalUnchanged(GeomObjectBase& original, const std::string& what)
+    {
+        EXPECT_TRUE(original.IsInDatabase()) << what;
+        EXPECT_TRUE(original.IsSelected()) << what;
+        EXPECT_FALSE(original.IsHidden()) << what;
+        EXPECT_EQ(original.GetDisplayMode(), DisplayMode_Normal) << what;
+        if (auto* brep = dynamic_cast<BRep*>(&original))
+            peer::ExpectSameProperties(peer::Properties(peer::ShapeOf(*brep)), originalProperties, 1e-12, what);
+    }
+
+    peer::MassProperties originalProperties;
+};
+
+TEST_P(TransformCommandsTest, ResultsMatchOcctAndOneUndoRestoresTheOriginals)
+{
+    const Case& c = GetParam();
+    const std::string what = c.command.name + " of " + c.object.name;
+    CRefPtr<GeomObjectBase> original(c.object.make());
+    ASSERT_TRUE(original);
+    m_Database->AddObject(original);
+    original->SetSelected(true);
+    ClearUndoHistory();
+    const QUuid id = original->GetId();
+    if (auto* brep = dynamic_cast<BRep*>(original.Get()))
+        originalProperties = peer::Properties(peer::ShapeOf(*brep));
+
+    for (const auto& [key, value] : c.command.options)
+        harness::Options()[key] = value;
+    Run(c.command.text, c.command.picks);
+
+    auto checkResult = [&](const std::string& step)
+    {
+        const std::vector<GeomObjectBase*> results = Others(original);
+        ASSERT_EQ(results.size(), 1u) << step;
+        ExpectTransformed(*original, results.front(), c.command.expected, step);
+        if (c.command.copies)
+        {
+            ExpectOriginalUnchanged(*original, step + " original");
+            EXPECT_FALSE(results.front()->IsSelected()) << step;
+        }
+        else
+        {
+            EXPECT_FALSE(original->IsInDatabase()) << step;
+            EXPECT_TRUE(results.front()->IsSelected()) << step;
+        }
+        EXPECT_FALSE(results.front()->HasFlag(ObjectFlags::NotHitTestable)) << step;
+    };
+    checkResult(what);
+
+    Undo();
+    EXPECT_TRUE(Others(original).empty()) << what << " undone";
+    EXPECT_EQ(original->GetId(), id);
+    ExpectOriginalUnchanged(*original, what + " undone");
+
+    Redo();
+    checkResult(what + " redone");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TransformCommandsTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info)
+                         {
+                             std::string name = info.param.command.name + "_" + info.param.object.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+} // namespace
