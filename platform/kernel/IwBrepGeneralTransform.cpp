@@ -88,6 +88,9 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
     if (status != IW_SUCCESS)
         return status == IW_EMPTY_RESULT ? IW_ERR_GENERAL : status;
     std::unique_ptr<IwBrep> result(moved);
+    // What OCCT moved must come back as a B-rep that converts again, or it is no result.
+    if (ToOcctShape(*result).IsNull())
+        return IW_ERR_GENERAL;
     brep.ReplaceContents(*result);
     return IW_SUCCESS;
 }

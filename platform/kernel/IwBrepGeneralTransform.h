@@ -11,5 +11,5 @@ class IwBrep;
 
 // matrix[i] is the image of axis i (i < 3) and matrix[3] the translation, as rows of the row-vector
 // convention.  1000 when the B-rep was changed; 1001, the B-rep unchanged, for a matrix that flattens, or
-// when the result is not a valid B-rep.
+// when the result is not a valid B-rep or does not convert back to OCCT.
 IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3]);

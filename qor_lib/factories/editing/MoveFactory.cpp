@@ -65,9 +65,7 @@ bool OffsetFromSnappedEdges(const BasePoint3D<double>& base, const std::vector<O
 
 bool MoveFactory::GetMakeCopies()
 {
-    bool copies = makeCopies;
-    GetBoolInput(3, copies);
-    return copies;
+    return MakeCopiesInput(3);
 }
 
 bool MoveFactory::GetTransform()

@@ -70,12 +70,6 @@ BaseMatrix<double> MirrorMatrix(const BasePoint3D<double>& point, const BasePoin
     return mirror;
 }
 
-BaseMatrix<double> Product(const BaseMatrix<double>& first, const BaseMatrix<double>& second)
-{
-    BaseMatrix<double> out;
-    BaseMatrix<double>::Multiply(first, second, out);
-    return out;
-}
 } // namespace
 
 ObjectFrameScaleFactory::ObjectFrameScaleFactory()
@@ -85,11 +79,7 @@ ObjectFrameScaleFactory::ObjectFrameScaleFactory()
 
 bool ObjectFrameScaleFactory::GetMakeCopies()
 {
-    if (mirrorCopy)
-        return true;
-    bool copies = makeCopies;
-    GetBoolInput(8, copies);
-    return copies;
+    return mirrorCopy || MakeCopiesInput(8);
 }
 
 bool ObjectFrameScaleFactory::MirrorCopy(const ObjectFrameDrag& drag, const ObjectVector& originals,
@@ -299,13 +289,13 @@ bool ObjectFrameScaleFactory::TransformObjects(const ObjectVector& originals, Ob
     BaseMatrix<double> fullNormal = inverse;
     if (mirrorX)
     {
-        full = Product(full, MirrorMatrix(anchor, frame.xaxis));
-        fullNormal = Product(fullNormal, MirrorMatrix(anchor, frame.xaxis));
+        full = Multiplied(full, MirrorMatrix(anchor, frame.xaxis));
+        fullNormal = Multiplied(fullNormal, MirrorMatrix(anchor, frame.xaxis));
     }
     if (mirrorY)
     {
-        full = Product(full, MirrorMatrix(anchor, frame.yaxis));
-        fullNormal = Product(fullNormal, MirrorMatrix(anchor, frame.yaxis));
+        full = Multiplied(full, MirrorMatrix(anchor, frame.yaxis));
+        fullNormal = Multiplied(fullNormal, MirrorMatrix(anchor, frame.yaxis));
     }
 
     for (const CRefPtr<GeomObjectBase>& original : originals)
@@ -346,9 +336,7 @@ ObjectFrameRotateFactory::ObjectFrameRotateFactory()
 
 bool ObjectFrameRotateFactory::GetMakeCopies()
 {
-    bool copies = makeCopies;
-    GetBoolInput(8, copies);
-    return copies;
+    return MakeCopiesInput(8);
 }
 
 bool ObjectFrameRotateFactory::TransformObjects(const ObjectVector& originals, ObjectVector& created)
@@ -377,9 +365,7 @@ bool ObjectFrameRotateFactory::TransformObjects(const ObjectVector& originals, O
 
 bool ObjectFrameRotateWheelFactory::GetMakeCopies()
 {
-    bool copies = makeCopies;
-    GetBoolInput(2, copies);
-    return copies;
+    return MakeCopiesInput(2);
 }
 
 bool ObjectFrameRotateWheelFactory::GetTransform()

@@ -13,19 +13,6 @@
 namespace
 {
 OrientViewFrameGetter s_ViewFrameGetter = nullptr;
-
-BaseMatrix<double> Product(const BaseMatrix<double>& first, const BaseMatrix<double>& second)
-{
-    BaseMatrix<double> out;
-    BaseMatrix<double>::Multiply(first, second, out);
-    return out;
-}
-
-bool GetOptionalBool(const GeometryFactoryBase& factory, size_t index, bool fallback)
-{
-    factory.GetBoolInput(index, fallback);
-    return fallback;
-}
 } // namespace
 
 void SetOrientViewFrameGetter(OrientViewFrameGetter getter)
@@ -45,7 +32,7 @@ OrientScaling_Type OrientScalingFromName(const std::wstring& name)
 
 bool OrientFactory::GetMakeCopies()
 {
-    return GetOptionalBool(*this, 3, makeCopies);
+    return MakeCopiesInput(3);
 }
 
 bool OrientFactory::GetTransform()
@@ -78,7 +65,7 @@ QOR_SCRIPTABLE_MEMBERS(OrientFactory, MoveRotateScaleFactoryBase)
 
 bool OrientLineToLineFactory::GetMakeCopies()
 {
-    return GetOptionalBool(*this, 5, makeCopies);
+    return MakeCopiesInput(5);
 }
 
 bool OrientLineToLineFactory::GetTransform()
@@ -131,8 +118,8 @@ bool OrientLineToLineFactory::GetTransform()
         scale.Scaling(along, 1, 1, s);
         unscale.Scaling(along, 1, 1, 1 / s);
     }
-    transform = Product(Product(Translation(t0 - b0), RotationAbout(t0, axis, angle)), scale);
-    normalTransform = Product(Product(unscale, RotationAbout(t0, axis, -angle)), Translation(b0 - t0));
+    transform = Multiplied(Multiplied(Translation(t0 - b0), RotationAbout(t0, axis, angle)), scale);
+    normalTransform = Multiplied(Multiplied(unscale, RotationAbout(t0, axis, -angle)), Translation(b0 - t0));
     if (!IsNonInteractiveCalculation())
         SetPointInput(7, axis);
     return true;

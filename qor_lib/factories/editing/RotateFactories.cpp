@@ -72,9 +72,7 @@ bool CalculatePointAngle(const BaseParamPlane<double>& frame, const BasePoint3D<
 
 bool RotateFactory::GetMakeCopies()
 {
-    bool copies = false;
-    GetBoolInput(5, copies);
-    return copies;
+    return MakeCopiesInput(5);
 }
 
 bool RotateFactory::CalculatePointAngle(double& angle) const
@@ -109,9 +107,7 @@ QOR_SCRIPTABLE_MEMBERS(RotateFactory, MoveRotateScaleFactoryBase)
 
 bool RotateAxisFactory::GetMakeCopies()
 {
-    bool copies = false;
-    GetBoolInput(6, copies);
-    return copies;
+    return MakeCopiesInput(6);
 }
 
 bool RotateAxisFactory::CalculatePlane(BaseParamPlane<double>& plane) const

@@ -26,9 +26,7 @@ bool CalculatePointScaleFactor(const BasePoint3D<double>& origin, const BasePoin
 
 bool ReferenceScaleFactoryBase::GetMakeCopies()
 {
-    bool copies = false;
-    GetBoolInput(5, copies);
-    return copies;
+    return MakeCopiesInput(5);
 }
 
 bool ReferenceScaleFactoryBase::GetOrigin(BasePoint3D<double>& origin) const

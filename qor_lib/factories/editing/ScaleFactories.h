@@ -67,14 +67,11 @@ protected:
 class Scale1DFactory : public ReferenceScaleFactoryBase
 {
 public:
-    static constexpr InputData c_Inputs[] = {{FactoryInput_ObjectList, L"Objects"}, {FactoryInput_Point, L"Origin"},
-                                             {FactoryInput_Double, L"Scale factor"}, {FactoryInput_Point, L"Ref A"},
-                                             {FactoryInput_Point, L"Ref B"},          {FactoryInput_Bool, L"Make copies"}};
-
     const wchar_t* GetName() const override { return L"scale1d"; }
+    // The same inputs as "scale".
     void GetInputData(const InputData** table, unsigned long* count) const override
     {
-        ReturnInputTable(c_Inputs, table, count);
+        ReturnInputTable(ScaleFactory::c_Inputs, table, count);
     }
     using MoveRotateScaleFactoryBase::GetTransform;
     bool GetTransform() override;

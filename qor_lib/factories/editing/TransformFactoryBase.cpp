@@ -52,6 +52,13 @@ BaseMatrix<double> Translation(const BasePoint3D<double>& vector)
     return matrix;
 }
 
+BaseMatrix<double> Multiplied(const BaseMatrix<double>& first, const BaseMatrix<double>& second)
+{
+    BaseMatrix<double> out;
+    BaseMatrix<double>::Multiply(first, second, out);
+    return out;
+}
+
 BaseMatrix<double> Transposed(BaseMatrix<double> matrix)
 {
     matrix.Transpose();
@@ -135,6 +142,13 @@ bool TransformFactoryBase::GetTransform(BaseMatrix<double>&, BaseMatrix<double>&
 bool TransformFactoryBase::GetMakeCopies()
 {
     return makeCopies;
+}
+
+bool TransformFactoryBase::MakeCopiesInput(size_t index) const
+{
+    bool copies = makeCopies;
+    GetBoolInput(index, copies);
+    return copies;
 }
 
 bool TransformFactoryBase::GetOriginalObjects(ObjectVector& out)

@@ -72,6 +72,8 @@ public:
     QorVariant commitAndPrepOther(MethodArgs& args);
 
 protected:
+    // The bool input at the index when it is set, else makeCopies.
+    bool MakeCopiesInput(size_t index) const;
     // Appends the result, maps it to the original and relates the two (replaced, or copied).
     void AddResult(GeomObjectBase* original, GeomObjectBase* result, ObjectVector& created);
 
@@ -127,3 +129,5 @@ void CreateTemporaryBRepsForFaces(const GeometryFactoryBase::ObjectVector& objec
 bool IsBRepProxyGenerationEnabledByFaceCount(const GeometryFactoryBase::ObjectVector& objects);
 // The transpose of the matrix.
 BaseMatrix<double> Transposed(BaseMatrix<double> matrix);
+// first·second: first acts first.
+BaseMatrix<double> Multiplied(const BaseMatrix<double>& first, const BaseMatrix<double>& second);
