@@ -13,6 +13,7 @@
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Ax2.hxx>
 
 #include <functional>
@@ -30,6 +31,11 @@ struct CommandCase
     bool copies = false;
     gp_GTrsf expected;
 };
+
+void PrintTo(const CommandCase& command, std::ostream* out)
+{
+    *out << command.name;
+}
 
 gp_GTrsf Translation(double x, double y, double z)
 {
@@ -107,70 +113,58 @@ struct ObjectCase
 {
     std::string name;
     std::function<GeomObjectBase*()> make;
-    // One of the shared models, run with a few commands only (rigid, general, mirror) to keep the test short.
-    bool model = false;
 };
 
-std::vector<ObjectCase> Objects()
+// Made when a test runs, so that listing the tests stays cheap.
+std::vector<ObjectCase> BuiltObjects()
 {
-    std::vector<ObjectCase> objects = {
+    return {
         {"point", [] { return CreatePointObject({1, -2, 0.5}); }},
         {"curve", [] { return CreateLineCurve(BasePoint3D<double>{1, 0, 0}, BasePoint3D<double>{2, 3, 1}); }},
         {"box", [] { return CreateBox({{0.5, 0.25, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, 3, 4); }},
+        {"filleted box", [] { return peer::FromShape(occt_solids::FilletedBox()); }},
+        {"torus", [] { return peer::FromShape(BRepPrimAPI_MakeTorus(3, 1).Shape()); }},
     };
-    for (const auto& [name, shape] : occt_solids::BuiltSolids())
-        if (name == "filleted box" || name == "torus")
-            objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }});
-    // Solids that the kernel cannot hand back to OCCT, as they are, or moved or stretched and then stored
-    // and read again (as undo and redo do), cannot be compared; they are left out (a limit of the kernel's conversion, which checks edges against
-    // their trims at the B-rep's tolerance).
+}
+
+// Whether the kernel hands the B-rep back to OCCT after the matrix moved it and it was stored and read
+// again (as undo and redo do).
+bool ConvertsAfter(const BRep& brep, const BaseMatrix<double>& matrix)
+{
+    CRefPtr<GeomObjectBase> moved;
+    brep.Transform(matrix, matrix, 0, moved);
+    if (!moved)
+        return false;
+    Serializer writer(ObjectStream::c_PageSize);
+    writer.WriteObject(moved, false, false, true, nullptr);
+    std::vector<uint8_t> bytes;
+    writer.GetCompressedData(bytes);
+    moved.Reset();
+    Unserializer reader(bytes.data(), bytes.size(), ObjectStream::c_PageSize);
+    std::list<CRefPtr<GeomObjectBase>> read;
+    reader.ReadObjects(read, false, nullptr, nullptr);
+    return read.size() == 1 && !peer::ShapeOf(static_cast<BRep&>(*read.front())).IsNull();
+}
+
+// Every closed solid of the shared models, except those that the kernel cannot hand back to OCCT as they
+// are, or moved or stretched and then stored and read again: they cannot be compared (a limit of the
+// kernel's conversion, which checks edges against their trims at the B-rep's tolerance).
+std::vector<ObjectCase> ModelSolids()
+{
     BaseMatrix<double> move;
     move.m[3][0] = 3, move.m[3][1] = 4, move.m[3][2] = 5;
     BaseMatrix<double> stretch;
     stretch.Scaling(BasePoint3D<double>{1, 2, 3}, 2, 2, 1);
-    const auto convertsAfter = [](const BRep& brep, const BaseMatrix<double>& matrix)
-    {
-        CRefPtr<GeomObjectBase> moved;
-        brep.Transform(matrix, matrix, 0, moved);
-        if (!moved)
-            return false;
-        Serializer writer(ObjectStream::c_PageSize);
-        writer.WriteObject(moved, false, false, true, nullptr);
-        std::vector<uint8_t> bytes;
-        writer.GetCompressedData(bytes);
-        moved.Reset();
-        Unserializer reader(bytes.data(), bytes.size(), ObjectStream::c_PageSize);
-        std::list<CRefPtr<GeomObjectBase>> read;
-        reader.ReadObjects(read, false, nullptr, nullptr);
-        return read.size() == 1 && !peer::ShapeOf(static_cast<BRep&>(*read.front())).IsNull();
-    };
+    std::vector<ObjectCase> objects;
     for (const std::string& file : occt_solids::ModelFiles())
         for (const auto& [name, shape] : occt_solids::ModelSolids(file))
         {
             CRefPtr<BRep> trial(peer::FromShape(shape));
-            if (trial && !peer::ShapeOf(*trial).IsNull() && convertsAfter(*trial, move) &&
-                convertsAfter(*trial, stretch))
-                objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }, true});
+            if (trial && !peer::ShapeOf(*trial).IsNull() && ConvertsAfter(*trial, move) &&
+                ConvertsAfter(*trial, stretch))
+                objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }});
         }
     return objects;
-}
-
-struct Case
-{
-    CommandCase command;
-    ObjectCase object;
-};
-
-std::vector<Case> Cases()
-{
-    std::vector<Case> cases;
-    const std::vector<ObjectCase> objects = Objects();
-    for (const CommandCase& command : Commands())
-        for (const ObjectCase& object : objects)
-            if (!object.model || command.name == "Move" || command.name == "Scale2D" ||
-                command.name == "MirrorDeleteInputs")
-                cases.push_back({command, object});
-    return cases;
 }
 
 BasePoint3D<double> Apply(const gp_GTrsf& transform, const BasePoint3D<double>& point)
@@ -187,7 +181,7 @@ void ExpectPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& e
                                                   << ", " << expected.z << ")";
 }
 
-class TransformCommandsTest : public CommandHarnessTest, public ::testing::WithParamInterface<Case>
+class TransformCommandsTest : public CommandHarnessTest, public ::testing::WithParamInterface<CommandCase>
 {
 protected:
     // The objects of the document other than the given one.
@@ -242,74 +236,109 @@ protected:
             peer::ExpectSameProperties(peer::Properties(peer::ShapeOf(*brep)), originalProperties, 1e-12, what);
     }
 
+    // Runs the command on the object as a user does, checks the result, undo and redo, and empties the
+    // document and the undo history again.
+    void Check(const CommandCase& command, const ObjectCase& object)
+    {
+        RunAndCheck(command, object);
+        for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
+            m_Database->RemoveObject(each);
+        ClearUndoHistory();
+        harness::Options().clear();
+    }
+
+    void RunAndCheck(const CommandCase& command, const ObjectCase& object)
+    {
+        const std::string what = command.name + " of " + object.name;
+        CRefPtr<GeomObjectBase> original(object.make());
+        ASSERT_TRUE(original);
+        m_Database->AddObject(original);
+        original->SetSelected(true);
+        ClearUndoHistory();
+        const QUuid id = original->GetId();
+        if (auto* brep = dynamic_cast<BRep*>(original.Get()))
+            originalProperties = peer::Properties(peer::ShapeOf(*brep));
+
+        for (const auto& [key, value] : command.options)
+            harness::Options()[key] = value;
+        Run(command.text, command.picks);
+
+        // Where OCCT's own transform gives no valid solid, the command refuses too and keeps the original;
+        // so does a general transform whose result the kernel cannot take back.
+        auto* brep = dynamic_cast<BRep*>(original.Get());
+        const bool refused = Others(original).empty() && original->IsInDatabase();
+        if (brep && (!BRepCheck_Analyzer(peer::Transformed(peer::ShapeOf(*brep), command.expected)).IsValid() ||
+                     (refused && command.expected.Form() == gp_Other)))
+        {
+            RecordProperty("refused", what);
+            EXPECT_TRUE(Others(original).empty()) << what;
+            ExpectOriginalUnchanged(*original, what + " refused");
+            return;
+        }
+
+        auto checkResult = [&](const std::string& step)
+        {
+            const std::vector<GeomObjectBase*> results = Others(original);
+            ASSERT_EQ(results.size(), 1u) << step;
+            ExpectTransformed(*original, results.front(), command.expected, step);
+            if (command.copies)
+            {
+                ExpectOriginalUnchanged(*original, step + " original");
+                EXPECT_FALSE(results.front()->IsSelected()) << step;
+            }
+            else
+            {
+                EXPECT_FALSE(original->IsInDatabase()) << step;
+                EXPECT_TRUE(results.front()->IsSelected()) << step;
+            }
+            EXPECT_FALSE(results.front()->HasFlag(ObjectFlags::NotHitTestable)) << step;
+        };
+        checkResult(what);
+
+        Undo();
+        EXPECT_TRUE(Others(original).empty()) << what << " undone";
+        EXPECT_EQ(original->GetId(), id);
+        ExpectOriginalUnchanged(*original, what + " undone");
+
+        Redo();
+        checkResult(what + " redone");
+    }
+
     peer::MassProperties originalProperties;
 };
 
-TEST_P(TransformCommandsTest, ResultsMatchOcctAndOneUndoRestoresTheOriginals)
+TEST_P(TransformCommandsTest, OnPointsCurvesAndSolids)
 {
-    const Case& c = GetParam();
-    const std::string what = c.command.name + " of " + c.object.name;
-    CRefPtr<GeomObjectBase> original(c.object.make());
-    ASSERT_TRUE(original);
-    m_Database->AddObject(original);
-    original->SetSelected(true);
-    ClearUndoHistory();
-    const QUuid id = original->GetId();
-    if (auto* brep = dynamic_cast<BRep*>(original.Get()))
-        originalProperties = peer::Properties(peer::ShapeOf(*brep));
-
-    for (const auto& [key, value] : c.command.options)
-        harness::Options()[key] = value;
-    Run(c.command.text, c.command.picks);
-
-    // Where OCCT's own transform gives no valid solid, the command refuses too and keeps the original; so
-    // does a general transform whose result the kernel cannot take back.
-    auto* brep = dynamic_cast<BRep*>(original.Get());
-    const bool refused = Others(original).empty() && original->IsInDatabase();
-    if (brep && (!BRepCheck_Analyzer(peer::Transformed(peer::ShapeOf(*brep), c.command.expected)).IsValid() ||
-                 (refused && c.command.expected.Form() == gp_Other)))
-    {
-        RecordProperty("refused", what);
-        EXPECT_TRUE(Others(original).empty()) << what;
-        ExpectOriginalUnchanged(*original, what + " refused");
-        return;
-    }
-
-    auto checkResult = [&](const std::string& step)
-    {
-        const std::vector<GeomObjectBase*> results = Others(original);
-        ASSERT_EQ(results.size(), 1u) << step;
-        ExpectTransformed(*original, results.front(), c.command.expected, step);
-        if (c.command.copies)
-        {
-            ExpectOriginalUnchanged(*original, step + " original");
-            EXPECT_FALSE(results.front()->IsSelected()) << step;
-        }
-        else
-        {
-            EXPECT_FALSE(original->IsInDatabase()) << step;
-            EXPECT_TRUE(results.front()->IsSelected()) << step;
-        }
-        EXPECT_FALSE(results.front()->HasFlag(ObjectFlags::NotHitTestable)) << step;
-    };
-    checkResult(what);
-
-    Undo();
-    EXPECT_TRUE(Others(original).empty()) << what << " undone";
-    EXPECT_EQ(original->GetId(), id);
-    ExpectOriginalUnchanged(*original, what + " undone");
-
-    Redo();
-    checkResult(what + " redone");
+    for (const ObjectCase& object : BuiltObjects())
+        Check(GetParam(), object);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, TransformCommandsTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info)
-                         {
-                             std::string name = info.param.command.name + "_" + info.param.object.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+// The shared models with a rigid, a general and a mirroring command, which keeps the test short.
+class TransformCommandsOnModelsTest : public TransformCommandsTest
+{
+};
+
+TEST_P(TransformCommandsOnModelsTest, OnTheSharedModels)
+{
+    for (const ObjectCase& object : ModelSolids())
+        Check(GetParam(), object);
+}
+
+std::vector<CommandCase> ModelCommands()
+{
+    std::vector<CommandCase> chosen;
+    for (const CommandCase& command : Commands())
+        if (command.name == "Move" || command.name == "Scale2D" || command.name == "MirrorDeleteInputs")
+            chosen.push_back(command);
+    return chosen;
+}
+
+std::string CommandName(const ::testing::TestParamInfo<CommandCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TransformCommandsTest, ::testing::ValuesIn(Commands()), CommandName);
+INSTANTIATE_TEST_SUITE_P(Commands, TransformCommandsOnModelsTest, ::testing::ValuesIn(ModelCommands()),
+                         CommandName);
 } // namespace
