@@ -502,6 +502,12 @@ void GeometryFactoryBase::SaveOriginalObjectsSelection(const ObjectVector& objec
     }
 }
 
+const SavedSelection* GeometryFactoryBase::FindSavedSelection(GeomObjectBase* object) const
+{
+    const auto found = m_SavedSelections.find(CRefPtr<GeomObjectBase>(object));
+    return found != m_SavedSelections.end() ? &found->second : nullptr;
+}
+
 void GeometryFactoryBase::AddUIObject(GeomObjectBase* object, bool notPickable)
 {
     // A new object's first reference is taken here, so that it is freed when nobody keeps it.

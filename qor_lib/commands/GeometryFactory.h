@@ -191,6 +191,8 @@ public:
     void DoEraseOriginalObjects(const ObjectVector& objects, bool history);
     void DoCommitCreatedObjects(const ObjectVector& objects, bool history);
     void SaveOriginalObjectsSelection(const ObjectVector& objects, bool deselectPostPicked);
+    // The selection saved for the object, null when none was.
+    const SavedSelection* FindSavedSelection(GeomObjectBase* object) const;
     void AddUIObject(GeomObjectBase* object, bool notPickable);
     void AddUIPoint(const BasePoint3D<double>& point);
     void AddUIPoints(const std::vector<BasePoint3D<double>>& points);

@@ -65,7 +65,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
 {
     if (!brep)
         return nullptr;
-    SplitFacesAtDiscontinuities(brep);
+    if (!options.facesAlreadySplit)
+        SplitFacesAtDiscontinuities(brep);
     // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
     ShrinkEdges(brep);
     // Every edge use runs along its face's parameter plane too.

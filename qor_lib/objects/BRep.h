@@ -43,6 +43,9 @@ public:
         std::vector<DisplayMeshList>* meshes = nullptr;
         // Makes no display meshes (objects made only for computation, or meshed later).
         bool noMeshes = false;
+        // The kernel B-rep is a copy, or an affine image, of a document B-rep's: its faces were split at
+        // their creases already (affine maps keep continuity), so that costly pass is skipped.
+        bool facesAlreadySplit = false;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.

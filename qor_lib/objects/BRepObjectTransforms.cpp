@@ -17,6 +17,7 @@ void WrapWithMeshes(IwBrep* brep, const BRep& source, std::vector<DisplayMeshLis
     BRep::CreateOptions options;
     options.propertiesSource = &source;
     options.meshes = meshes;
+    options.facesAlreadySplit = true;
     if (BRep* object = BRep::Create(brep, options))
         result = object;
 }

@@ -8,45 +8,15 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepGeneralTransform.h"
 #include "runtime/ParamPlane.h"
 
 #include <map>
+#include <memory>
+#include <set>
 
 namespace
 {
-// Each face's two sides change places, so that a mirrored solid has its material inside again.
-void TurnFacesRound(IwBrep& brep)
-{
-    IwTArray<IwFace*> faces;
-    brep.GetFaces(faces);
-    for (IwFace* face : faces)
-    {
-        IwFaceuse* same = face->GetFaceuse(IW_OT_SAME);
-        IwFaceuse* opposite = face->GetFaceuse(IW_OT_OPPOSITE);
-        if (!same || !opposite)
-            continue;
-        IwShell* sameShell = same->GetShell();
-        IwShell* oppositeShell = opposite->GetShell();
-        if (!sameShell || !oppositeShell || sameShell == oppositeShell)
-            continue;
-        oppositeShell->AddFaceuse(*same);
-        sameShell->AddFaceuse(*opposite);
-    }
-}
-
-bool TransformSurfaceGenerally(IwFace* face, IwSurface* surface, const BaseMatrix<double>& matrix,
-                               std::map<IwSurface*, IwSurface*>& done)
-{
-    auto found = done.find(surface);
-    if (found != done.end())
-        return found->second == surface || face->SetSurface(found->second) == IW_SUCCESS;
-    auto* bspline = dynamic_cast<IwBSplineSurface*>(surface);
-    if (!bspline || !Transform(bspline, matrix))
-        return false;
-    done[surface] = surface;
-    return true;
-}
-
 // The surface's B-spline form as a surface of its own (a plane's copy would stay a plane).
 IwBSplineSurface* PlainBSplineCopy(const IwSurface* surface)
 {
@@ -56,6 +26,29 @@ IwBSplineSurface* PlainBSplineCopy(const IwSurface* surface)
     NLibScope scope;
     const NLibSurface* record = my_create_nlib_surface(bspline, scope.Workspace());
     return record ? IwBSplineSurface::CreateFromRecord(*surface->GetContext(), *record) : nullptr;
+}
+
+// Whether every curved surface of the B-rep takes the uniformly scaled placement in its exact form.  A
+// surface whose parameters would follow the scale (a cylinder's or cone's height) is refused by the kernel,
+// and its B-spline form is parametrised unlike the trims on it, so such a B-rep must take the general road,
+// where the trims follow the surfaces into their B-spline forms.  Planes fall back to B-spline forms with
+// their own parameters and need no check.
+bool CurvedSurfacesTakeScaledPlacement(const IwBrep& brep, const IwAxis2Placement& placement,
+                                       const IwVector3d& scale)
+{
+    std::set<const IwSurface*> seen;
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    for (IwFace* face : faces)
+    {
+        const IwSurface* surface = face->GetSurface();
+        if (!surface || dynamic_cast<const IwPlane*>(surface) || !seen.insert(surface).second)
+            continue;
+        std::unique_ptr<IwSurface> trial(surface->Copy(*surface->GetContext()));
+        if (!trial || trial->Transform(placement, &scale) != IW_SUCCESS)
+            return false;
+    }
+    return true;
 }
 
 // A rigid move that the kernel refuses for a surface falls back to moving a B-spline copy.
@@ -82,6 +75,15 @@ bool TransformSurfaceRigidly(IwFace* face, IwSurface* surface, const IwAxis2Plac
     done[surface] = copy;
     return true;
 }
+// The matrix as the general transform takes it: the images of the axes, then the translation.
+IwStatus TransformGenerally(IwBrep& brep, const BaseMatrix<double>& matrix)
+{
+    double rows[4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            rows[i][j] = matrix.m[i][j];
+    return IwTransformBrepGenerally(brep, rows);
+}
 } // namespace
 
 bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix)
@@ -92,13 +94,15 @@ bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix)
     bool scaled = false;
     double scale = 1;
     // A kernel placement is right-handed, so a mirroring matrix takes the general road.
-    const bool mirrors = matrix.Determinant() < 0;
-    const bool rigid = !mirrors && CalcIsRigidBodyTransform(matrix, frame, &scaled, &scale);
+    bool rigid = matrix.Determinant() > 0 && CalcIsRigidBodyTransform(matrix, frame, &scaled, &scale);
     const IwAxis2Placement placement = rigid ? ConvertParamPlane(frame) : IwAxis2Placement();
     const IwVector3d scaleVector(scale, scale, scale);
-    const IwVector3d* scaling = rigid && scaled ? &scaleVector : nullptr;
-    if (!rigid && brep->TurnToNURBS() != IW_SUCCESS)
-        return false;
+    if (rigid && scaled && !CurvedSurfacesTakeScaledPlacement(*brep, placement, scaleVector))
+        rigid = false;
+    // Edges, trims and surfaces move together there, so that they keep agreeing.
+    if (!rigid)
+        return TransformGenerally(*brep, matrix) == IW_SUCCESS;
+    const IwVector3d* scaling = scaled ? &scaleVector : nullptr;
 
     IwTArray<IwVertex*> vertices;
     brep->GetVertices(vertices);
@@ -113,11 +117,8 @@ bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix)
     brep->GetCurves(curves);
     for (IwCurve* curve : curves)
     {
-        if (rigid)
-        {
-            if (curve->Transform(placement, scaling) == IW_SUCCESS)
-                continue;
-        }
+        if (curve->Transform(placement, scaling) == IW_SUCCESS)
+            continue;
         auto* bspline = dynamic_cast<IwBSplineCurve*>(curve);
         if (!bspline)
             return false;
@@ -132,15 +133,11 @@ bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix)
         IwSurface* surface = face->GetSurface();
         if (!surface)
             continue;
-        const bool moved = rigid ? TransformSurfaceRigidly(face, surface, placement, scaling, matrix, done)
-                                 : TransformSurfaceGenerally(face, surface, matrix, done);
-        if (!moved)
+        if (!TransformSurfaceRigidly(face, surface, placement, scaling, matrix, done))
             return false;
     }
 
-    if (mirrors)
-        TurnFacesRound(*brep);
-    if (!rigid || scaled)
+    if (scaled)
         ResetTolerances(brep, 0, false);
     return true;
 }

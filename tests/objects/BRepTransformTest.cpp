@@ -6,6 +6,7 @@
 #include "FanTessellator.h"
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/DisplayMesh.h"
@@ -148,7 +149,13 @@ TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
     ASSERT_TRUE(AnySurfaceAnalytic(*cylinder->GetIwBrep()));
     EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Move(1, 2, 3))->GetIwBrep()));
     EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Turn(1))->GetIwBrep()));
-    EXPECT_FALSE(AnySurfaceAnalytic(*Transformed(*cylinder, Scale(2, 1, 1))->GetIwBrep()));
+    // Stretched, the round side is a B-spline; the flat ends may stay planes.
+    const CRefPtr<BRep> stretchedCylinder = Transformed(*cylinder, Scale(2, 1, 1));
+    ASSERT_TRUE(stretchedCylinder);
+    IwTArray<IwFace*> stretched;
+    stretchedCylinder->GetIwBrep()->GetFaces(stretched);
+    for (IwFace* face : stretched)
+        EXPECT_TRUE(dynamic_cast<IwPlane*>(face->GetSurface()) || !face->GetSurface()->IsAnalytic());
 
     // A plane keeps its kind through a rigid move.
     CRefPtr<BRep> plane(CreatePlane(c_World, 2, 3));

@@ -1,0 +1,11 @@
+// ExplodeMove: pushes the selected objects away from the centre of their box by the factor on the page; a
+// single solid or surface is first taken apart into its faces.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("explodemove");
+    factory.setInput(0, objects);
+    var factor = qor.command.getOption("ExplodeMoveFactor");
+    factory.setInput(1, typeof factor == "number" ? factor : 1.5);
+    factory.update();
+    factory.commit();
+}

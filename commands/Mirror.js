@@ -1,0 +1,18 @@
+// Mirror: mirrors the selected objects across the upright plane through two picked points.  The page's
+// "Delete inputs" replaces the originals instead of keeping them.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("mirror");
+    factory.setInput(0, objects);
+    factory.setInput(3, qor.command.getOption("MirrorDeleteInputs") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.cplane);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.pt);
+            factory.update();
+            factory.commit();
+        }
+    }
+}

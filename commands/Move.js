@@ -1,0 +1,18 @@
+// Move: moves the selected objects from a base point to a second point.  The page's "Make copies" keeps
+// the originals.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("move");
+    factory.setInput(0, objects);
+    factory.setInput(3, qor.command.getOption("MoveMakeCopies") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.pt);
+            factory.update();
+            factory.commit();
+        }
+    }
+}

@@ -1,0 +1,18 @@
+// Orient: carries the selected objects from a frame picked at a first point to a frame picked at a second
+// point (each oriented like the surface or construction plane under it).
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("orient");
+    factory.setInput(0, objects);
+    factory.setInput(3, qor.command.getOption("OrientMakeCopies") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.ptframe);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.ptframe);
+            factory.update();
+            factory.commit();
+        }
+    }
+}

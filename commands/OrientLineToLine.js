@@ -1,0 +1,21 @@
+// OrientLineToLine: carries the selected objects from a base line to a target line, each picked as two
+// points; the page chooses whether the length ratio scales them uniformly, stretches them or is ignored.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("orientlinetoline");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("OrientLineToLineMakeCopies") == true);
+    var scaling = qor.command.getOption("OrientLineToLineScaling");
+    factory.setInput(6, typeof scaling == "string" ? scaling : "uniform");
+    var picker = qor.ui.createPointPicker();
+    var picked = 0;
+    while (picked < 4 && picker.waitForEvent()) {
+        factory.setInput(1 + picked, picker.pt);
+        picker.setBasePt(picker.pt);
+        ++picked;
+    }
+    if (picked == 4) {
+        factory.update();
+        factory.commit();
+    }
+}

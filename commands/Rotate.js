@@ -1,0 +1,29 @@
+// Rotate: turns the selected objects about the construction plane's normal at a picked centre, by the
+// angle typed on the page or else from a first reference point to a second one.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("rotate");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("RotateMakeCopies") == true);
+    var angle = qor.command.getOption("RotateAngle");
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.cplane);
+        picker.setBasePt(picker.pt);
+        var done = false;
+        if (typeof angle == "number") {
+            factory.setInput(2, angle);
+            done = true;
+        } else if (picker.waitForEvent()) {
+            factory.setInput(3, picker.pt);
+            if (picker.waitForEvent()) {
+                factory.setInput(4, picker.pt);
+                done = true;
+            }
+        }
+        if (done) {
+            factory.update();
+            factory.commit();
+        }
+    }
+}

@@ -1,0 +1,32 @@
+// RotateAxis: turns the selected objects about an axis through two picked points, by the angle typed on
+// the page or else from a first reference point to a second one.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("rotateaxis");
+    factory.setInput(0, objects);
+    factory.setInput(6, qor.command.getOption("RotateAxisMakeCopies") == true);
+    var angle = qor.command.getOption("RotateAxisAngle");
+    var picker = qor.ui.createPointPicker();
+    var done = false;
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.pt);
+            if (typeof angle == "number") {
+                factory.setInput(3, angle);
+                done = true;
+            } else if (picker.waitForEvent()) {
+                factory.setInput(4, picker.pt);
+                if (picker.waitForEvent()) {
+                    factory.setInput(5, picker.pt);
+                    done = true;
+                }
+            }
+        }
+    }
+    if (done) {
+        factory.update();
+        factory.commit();
+    }
+}

@@ -1,0 +1,29 @@
+// Scale1D: stretches the selected objects along the direction from a picked origin to a reference point,
+// by the factor typed on the page or else by the ratio of a second point's distance to the reference's.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("scale1d");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("Scale1DMakeCopies") == true);
+    var typed = qor.command.getOption("Scale1DFactor");
+    var picker = qor.ui.createPointPicker();
+    var done = false;
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(3, picker.pt);
+            if (typeof typed == "number") {
+                factory.setInput(2, typed);
+                done = true;
+            } else if (picker.waitForEvent()) {
+                factory.setInput(4, picker.pt);
+                done = true;
+            }
+        }
+    }
+    if (done) {
+        factory.update();
+        factory.commit();
+    }
+}

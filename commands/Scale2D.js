@@ -1,0 +1,30 @@
+// Scale2D: scales the selected objects within the construction plane about a picked origin, their height
+// unchanged, by the factor typed on the page or else by the ratio of the distances of two reference points
+// from the origin.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("scale2d");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("Scale2DMakeCopies") == true);
+    var typed = qor.command.getOption("Scale2DFactor");
+    var picker = qor.ui.createPointPicker();
+    var done = false;
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.cplane);
+        picker.setBasePt(picker.pt);
+        if (typeof typed == "number") {
+            factory.setInput(2, typed);
+            done = true;
+        } else if (picker.waitForEvent()) {
+            factory.setInput(3, picker.pt);
+            if (picker.waitForEvent()) {
+                factory.setInput(4, picker.pt);
+                done = true;
+            }
+        }
+    }
+    if (done) {
+        factory.update();
+        factory.commit();
+    }
+}

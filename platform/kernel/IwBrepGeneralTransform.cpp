@@ -1,0 +1,96 @@
+#include "platform/kernel/IwBrepGeneralTransform.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctOwnCopy.h"
+
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Trsf.hxx>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+// Whether the columns are pairwise perpendicular and of one length (a rotation or mirror with a uniform
+// scale), to a relative 1e-12.
+bool IsSimilarity(const gp_Mat& linear)
+{
+    const gp_XYZ columns[3] = {linear.Column(1), linear.Column(2), linear.Column(3)};
+    const double square = columns[0].SquareModulus();
+    const double tolerance = 1e-12 * square;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::abs(columns[i].SquareModulus() - square) > tolerance)
+            return false;
+        for (int j = i + 1; j < 3; ++j)
+            if (std::abs(columns[i].Dot(columns[j])) > tolerance)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
+{
+    // OCCT's matrix acts on column vectors: its columns are the images of the axes.
+    const gp_Mat linear(matrix[0][0], matrix[1][0], matrix[2][0], matrix[0][1], matrix[1][1], matrix[2][1],
+                        matrix[0][2], matrix[1][2], matrix[2][2]);
+    if (!(std::abs(linear.Determinant()) > 1e-12))
+        return IW_ERR_GENERAL;
+    gp_GTrsf transform;
+    transform.SetVectorialPart(linear);
+    transform.SetTranslationPart(gp_XYZ(matrix[3][0], matrix[3][1], matrix[3][2]));
+    // A mirror with a uniform scale keeps its exact surfaces and turns its faces round through the
+    // similarity transform; anything else takes the B-spline forms.  (OCCT's own similarity would
+    // orthogonalise any matrix it is given, so the test is made here.)
+    const bool isSimilarity = IsSimilarity(linear);
+    gp_Trsf similarity;
+    if (isSimilarity)
+        similarity.SetValues(matrix[0][0], matrix[1][0], matrix[2][0], matrix[3][0], matrix[0][1], matrix[1][1],
+                             matrix[2][1], matrix[3][1], matrix[0][2], matrix[1][2], matrix[2][2], matrix[3][2]);
+
+    IwBrep* moved = nullptr;
+    // The result's records move into the B-rep: they are made in its context.
+    const IwStatus status = RunOcctOperation(
+        *brep.GetContext(), {&brep}, brep.GetTolerance(),
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
+        {
+            IwOcctRun run;
+            // The general transform converts geometry to B-splines and changes the shapes it is given
+            // despite its copy flag: it works on a private copy.
+            const OcctOwnCopy own = CopyForTool(shapes.front());
+            TopTools_ListOfShape arguments;
+            arguments.Append(own.shape);
+            Handle(BRepTools_History) moved;
+            if (isSimilarity)
+            {
+                BRepBuilderAPI_Transform exact(own.shape, similarity, true);
+                if (exact.IsDone())
+                    run.result = exact.Shape(), moved = new BRepTools_History(arguments, exact);
+            }
+            else
+            {
+                BRepBuilderAPI_GTransform general(own.shape, transform, true);
+                if (general.IsDone())
+                    run.result = general.Shape(), moved = new BRepTools_History(arguments, general);
+            }
+            if (run.result.IsNull() || !BRepCheck_Analyzer(run.result).IsValid())
+                return IwOcctRun{};
+            run.history = own.history;
+            run.history->Merge(moved);
+            return run;
+        },
+        moved);
+    if (status != IW_SUCCESS)
+        return status == IW_EMPTY_RESULT ? IW_ERR_GENERAL : status;
+    std::unique_ptr<IwBrep> result(moved);
+    // What OCCT moved must come back as a B-rep that converts again, or it is no result.
+    if (ToOcctShape(*result).IsNull())
+        return IW_ERR_GENERAL;
+    brep.ReplaceContents(*result);
+    return IW_SUCCESS;
+}

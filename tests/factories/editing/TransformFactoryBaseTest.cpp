@@ -1,0 +1,220 @@
+// The transform base: when previews use display proxies, which originals are replaced, and how results take
+// over the originals' selection.
+
+#include "CommandHarness.h"
+
+#include "database/ObjectList.h"
+#include "database/TransformProxies.h"
+#include "factories/editing/TransformFactoryBase.h"
+#include "objects/BRep.h"
+#include "objects/ConstructionLine.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
+
+namespace
+{
+const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+class TransformFactoryBaseTest : public CommandHarnessTest
+{
+protected:
+    GeomObjectBase* Add(GeomObjectBase* object)
+    {
+        m_Database->AddObject(object);
+        return object;
+    }
+
+    // A "move" by (1, 0, 0) of the objects, updated once as a preview.
+    CRefPtr<TransformFactoryBase> Move(const std::vector<GeomObjectBase*>& objects, bool copies = false)
+    {
+        CRefPtr<TransformFactoryBase> factory(dynamic_cast<TransformFactoryBase*>(CreateFactory(L"move", nullptr)));
+        AddFactoryToActiveList(factory);
+        CRefPtr<ObjectList> list(CreateObjectList());
+        for (GeomObjectBase* object : objects)
+            list->Add(object);
+        factory->SetObjectListInput(0, list);
+        factory->SetPointInput(1, {0, 0, 0});
+        factory->SetPointInput(2, {1, 0, 0});
+        factory->SetBoolInput(3, copies);
+        factory->Update();
+        return factory;
+    }
+
+    static std::vector<GeomObjectBase*> Boxes(int count, std::vector<GeomObjectBase*> into = {})
+    {
+        for (int i = 0; i < count; ++i)
+            into.push_back(CreateBox({{3.0 * i, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1));
+        return into;
+    }
+};
+
+TEST_F(TransformFactoryBaseTest, ProxiesStandInForLargeSelectionsUntilCommit)
+{
+    struct Case
+    {
+        const char* name;
+        int boxes;  // six faces each
+        int planes; // one face each
+        int curves;
+        bool brepProxies;
+        bool curveProxies;
+    };
+    const Case cases[] = {
+        {"49 faces", 8, 1, 0, false, false},    {"50 faces", 8, 2, 0, true, false},
+        {"1000 curves", 0, 0, 1000, false, false}, {"1001 curves", 0, 0, 1001, false, true},
+        {"both", 9, 0, 1001, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<GeomObjectBase*> objects = Boxes(c.boxes);
+        for (int i = 0; i < c.planes; ++i)
+            objects.push_back(CreatePlane({{0, 5.0 * i, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1));
+        for (int i = 0; i < c.curves; ++i)
+            objects.push_back(CreateLineCurve(BasePoint3D<double>{0, 0, 1.0 * i}, BasePoint3D<double>{1, 0, 1.0 * i}));
+        for (GeomObjectBase* object : objects)
+            Add(object);
+        const size_t breps = c.boxes + c.planes;
+        CRefPtr<TransformFactoryBase> factory = Move(objects);
+        EXPECT_EQ(GetBRepTransformProxies().size(), c.brepProxies ? breps : 0u) << c.name;
+        EXPECT_EQ(GetCurveTransformProxies().size(), c.curveProxies ? size_t(c.curves) : 0u) << c.name;
+        const size_t real = (c.brepProxies ? 0 : breps) + (c.curveProxies ? 0 : c.curves);
+        EXPECT_EQ(factory->GetCreatedObjects().size(), real) << c.name;
+
+        factory->Commit();
+        EXPECT_TRUE(GetBRepTransformProxies().empty() && GetCurveTransformProxies().empty()) << c.name;
+        EXPECT_EQ(m_Database->GetObjects().size(), objects.size()) << c.name;
+        for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+            EXPECT_EQ(std::count(objects.begin(), objects.end(), object.Get()), 0) << c.name;
+        for (const CRefPtr<GeomObjectBase>& object : std::list(m_Database->GetObjects()))
+            m_Database->RemoveObject(object);
+    }
+}
+
+TEST_F(TransformFactoryBaseTest, ObjectsEditingTheirPointsAreNeverProxiedAndMoveOnlyThosePoints)
+{
+    std::vector<GeomObjectBase*> objects;
+    for (int i = 0; i < 1002; ++i)
+        objects.push_back(Add(CreateLineCurve(BasePoint3D<double>{0, 0, 1.0 * i}, BasePoint3D<double>{1, 0, 1.0 * i})));
+    Curve* editing = static_cast<Curve*>(objects.front());
+    editing->SetShowPoints(true);
+    (*editing->GetEditPointsForSelection())[1].flags |= EditPoint::Selected;
+
+    CRefPtr<TransformFactoryBase> factory = Move(objects);
+    EXPECT_EQ(GetCurveTransformProxies().size(), 1001u);
+    ASSERT_EQ(factory->GetCreatedObjects().size(), 1u);
+    const Curve* moved = dynamic_cast<const Curve*>(factory->GetCreatedObjects().front().Get());
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LT((moved->GetStartPoint() - BasePoint3D<double>{0, 0, 0}).Length(), 1e-12);
+    EXPECT_LT((moved->GetEndPoint() - BasePoint3D<double>{2, 0, 0}).Length(), 1e-12);
+    factory->Cancel();
+}
+
+TEST_F(TransformFactoryBaseTest, CopiedFacesPreviewTheirBRepsOnceAndCommitAsCopiesOfTheFacesOnly)
+{
+    std::vector<GeomObjectBase*> faces;
+    for (GeomObjectBase* box : Boxes(9))
+    {
+        Add(box);
+        for (const CRefPtr<Face>& face : static_cast<BRep*>(box)->GetFaces())
+            if (faces.size() < 50)
+                faces.push_back(face);
+    }
+    CRefPtr<TransformFactoryBase> factory = Move(faces, true);
+    EXPECT_EQ(GetBRepTransformProxies().size(), 9u);
+    EXPECT_TRUE(factory->GetCreatedObjects().empty());
+
+    factory->Commit();
+    size_t copiedFaces = 0;
+    size_t breps = 0;
+    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+        if (object->GetType() == GeomObject_BRep)
+            ++breps, copiedFaces += static_cast<BRep*>(object.Get())->GetFaces().size();
+    // The nine boxes stay; the chosen faces come as new pieces (a box's touching faces in one piece).
+    EXPECT_GE(breps, 9u + 9u);
+    EXPECT_EQ(copiedFaces, 9u * 6 + 50);
+}
+
+TEST_F(TransformFactoryBaseTest, MovingABRepWithOneOfItsFacesMovesTheBRepOnceAndCopyingAddsTheFace)
+{
+    BRep* box = static_cast<BRep*>(Add(Boxes(1).front()));
+    Face* face = box->GetFaces()[2];
+    CRefPtr<TransformFactoryBase> move = Move({box, face});
+    ASSERT_EQ(move->GetCreatedObjects().size(), 1u);
+    EXPECT_EQ(static_cast<BRep*>(move->GetCreatedObjects().front().Get())->GetFaces().size(), 6u);
+    move->Cancel();
+
+    CRefPtr<TransformFactoryBase> copy = Move({box, face}, true);
+    ASSERT_EQ(copy->GetCreatedObjects().size(), 2u);
+    EXPECT_EQ(static_cast<BRep*>(copy->GetCreatedObjects()[1].Get())->GetFaces().size(), 1u);
+    copy->Cancel();
+}
+
+// Objects without a transformed form (construction lines, meshes) are not lost when the command does not
+// make copies: they stay, and the command says how many.
+TEST_F(TransformFactoryBaseTest, OriginalsWithoutATransformedFormStayAtCommit)
+{
+    GeomObjectBase* box = Add(Boxes(1).front());
+    CRefPtr<GeomObjectBase> line(Add(CreateConstructionLine({{0, 0, 0}, {1, 1, 0}}, false)));
+    CRefPtr<TransformFactoryBase> factory = Move({box, line});
+    factory->Commit();
+    EXPECT_TRUE(line->IsInDatabase());
+    EXPECT_FALSE(line->IsHidden());
+    EXPECT_FALSE(box->IsInDatabase());
+    EXPECT_EQ(factory->CountNotTransformed(), 1u);
+    EXPECT_EQ(m_Database->GetObjects().size(), 2u);
+}
+
+// A selected box with one of its faces selected too: the result has the same selection, and one undo brings
+// the original back with it.
+TEST_F(TransformFactoryBaseTest, SubObjectSelectionPassesToTheResultAndComesBackWithUndo)
+{
+    CRefPtr<BRep> box(static_cast<BRep*>(Add(Boxes(1).front())));
+    box->SetSelected(true);
+    box->GetFaces()[3]->SetFlagBits(ObjectFlags::Selected, true);
+    ClearUndoHistory();
+    Run(L"Move", {{{0, 0, 0}}, {{0, 0, 5}}});
+    ASSERT_EQ(m_Database->GetObjects().size(), 1u);
+    const BRep* moved = dynamic_cast<const BRep*>(m_Database->GetObjects().front().Get());
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, box.Get());
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(moved->GetFaces()[i]->IsSelected(), i == 3) << i;
+    EXPECT_TRUE(moved->IsSelected());
+    BoundingBox bounds;
+    ASSERT_TRUE(moved->GetBoundingBox(bounds));
+    EXPECT_NEAR(bounds.min.z, 5, 1e-9);
+
+    Undo();
+    ASSERT_EQ(m_Database->GetObjects().size(), 1u);
+    EXPECT_EQ(m_Database->GetObjects().front().Get(), box.Get());
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(box->GetFaces()[i]->IsSelected(), i == 3) << i;
+    EXPECT_TRUE(box->IsSelected());
+}
+
+TEST_F(TransformFactoryBaseTest, ExplodeMoveReplacesALoneSolidByItsFacesPushedApart)
+{
+    CRefPtr<GeomObjectBase> box(Add(CreateBox(c_World, 2, 2, 2)));
+    box->SetSelected(true);
+    ClearUndoHistory();
+    harness::Options()[L"ExplodeMoveFactor"] = 2.0;
+    Run(L"ExplodeMove");
+    EXPECT_FALSE(box->IsInDatabase());
+    ASSERT_EQ(m_Database->GetObjects().size(), 6u);
+    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+    {
+        ASSERT_EQ(object->GetType(), GeomObject_BRep);
+        EXPECT_EQ(static_cast<BRep*>(object.Get())->GetFaces().size(), 1u);
+        BoundingBox bounds;
+        ASSERT_TRUE(object->GetBoundingBox(bounds));
+        // Each face's centre is twice as far from the box centre (1, 1, 1) as before: 2 instead of 1.
+        const BasePoint3D<double> centre = (bounds.min + bounds.max) * 0.5;
+        EXPECT_NEAR((centre - BasePoint3D<double>{1, 1, 1}).Length(), 2, 1e-9);
+    }
+    Undo();
+    EXPECT_TRUE(box->IsInDatabase());
+    EXPECT_EQ(m_Database->GetObjects().size(), 1u);
+}
+} // namespace
