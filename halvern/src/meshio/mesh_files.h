@@ -1,0 +1,18 @@
+// Single meshes in files chosen by extension: PLY, STL and OBJ readers and
+// writers, and the vector writer.
+#pragma once
+#include "halvern.h"
+#include <cstdint>
+
+// The readers behind read_tri_mesh_file (halvern.h); null with a message.
+tri_mesh* read_tri_mesh_from_ply_file(const char* path);
+tri_mesh* read_tri_mesh_from_stl_file(const char* path);
+
+// Writes a triangle mesh (kind 0 to 3) by the path's extension: "ply"
+// (binary little-endian), "stl" (binary) or "obj".  The file is written
+// under a temporary name and renamed at the end, so a failed write leaves
+// an existing file as it was.  0, or -1 with a message.
+int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path);
+// Writes an hvec of meshes joined into one ("ply", "stl", "obj"); 0, or -1
+// with a message for an unknown extension or a failed write.
+int32_t write_tri_meshv_file(tri_mesh* const* meshes, const char* path);
