@@ -8,11 +8,18 @@
 tri_mesh* read_tri_mesh_from_ply_file(const char* path);
 tri_mesh* read_tri_mesh_from_stl_file(const char* path);
 
-// Writes a triangle mesh (kind 0 to 3) by the path's extension: "ply"
-// (binary little-endian), "stl" (binary) or "obj".  The file is written
+// An OFF file as a vector of one mesh, or an offv file as its vector of
+// meshes (coloured by their values); *dae receives the offv line's DAE
+// flag.  Null with a message.
+tri_mesh** read_tri_meshv_file_ext(const char* path, int32_t* dae);
+
+// Writes a triangle mesh (kind 0 to 3) by the path's extension: "off" (in
+// binary when its format is not 0), "ply" (binary little-endian), "stl"
+// (binary) or "obj".  The file is written
 // under a temporary name and renamed at the end, so a failed write leaves
 // an existing file as it was.  0, or -1 with a message.
 int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path);
-// Writes an hvec of meshes joined into one ("ply", "stl", "obj"); 0, or -1
-// with a message for an unknown extension or a failed write.
+// Writes an hvec of meshes: "offv" all of them, "off" the first, "ply",
+// "stl" and "obj" all joined into one; 0, or -1 with a message for an
+// unknown extension or a failed write.
 int32_t write_tri_meshv_file(tri_mesh* const* meshes, const char* path);

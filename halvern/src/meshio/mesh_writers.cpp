@@ -2,6 +2,7 @@
 #include "meshio/mesh_files.h"
 
 #include "meshio/file_bytes.h"
+#include "meshio/off_format.h"
 #include "mesh/mesh_merge.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
@@ -10,6 +11,7 @@
 #include "runtime/lib_array.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -211,13 +213,39 @@ int32_t write_obj(tri_mesh* mesh, const char* path)
     lib_free(skip);
     return out.commit() ? 0 : -1;
 }
-} // namespace
 
-int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path)
+int32_t write_off(const tri_mesh* const* meshes, uint64_t count, const char* path, bool vector)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        if (meshes[i] && !off_can_write(meshes[i], 0))
+            return -1;
+    output_file out(path, vector ? "write_tri_meshv_file_ext" : "write_tri_mesh_file_internal");
+    if (!out.f)
+        return -1;
+    if (vector)
+    {
+        uint64_t live = 0;
+        for (uint64_t i = 0; i < count; ++i)
+            live += meshes[i] != nullptr;
+        const hvec_header* h = count ? hvec_header_of(meshes) : nullptr;
+        if (h && h->extra1 && h->extra2)
+            std::fprintf(out.f, "nmesh %llu %lld %lld\n", static_cast<unsigned long long>(live),
+                         static_cast<long long>(h->extra1), static_cast<long long>(h->extra2));
+        else
+            std::fprintf(out.f, "nmesh %llu \n", static_cast<unsigned long long>(live));
+    }
+    for (uint64_t i = 0; i < count; ++i)
+        if (meshes[i] && !off_write_mesh(meshes[i], out.f))
+            return -1;
+    return out.commit() ? 0 : -1;
+}
+int32_t write_by_extension(tri_mesh* mesh, const char* path)
 {
     const char* ext = path ? path_extension(path) : nullptr;
     if (!mesh || !ext)
         return -1;
+    if (extension_is(ext, "off"))
+        return write_off(&mesh, 1, path, false);
     const bool ply = extension_is(ext, "ply"), stl = extension_is(ext, "stl"), obj = extension_is(ext, "obj");
     if (!ply && !stl && !obj)
     {
@@ -238,12 +266,22 @@ int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path)
             }
     return ply ? write_ply(mesh, path) : stl ? write_stl(mesh, path) : write_obj(mesh, path);
 }
+} // namespace
+
+int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path)
+{
+    return write_by_extension(mesh, path);
+}
 
 int32_t write_tri_meshv_file(tri_mesh* const* meshes, const char* path)
 {
     if (!meshes || !path)
         return 0;
     const char* ext = path_extension(path);
+    if (extension_is(ext, "offv"))
+        return write_off(meshes, hvec_size(meshes), path, true);
+    if (extension_is(ext, "off"))
+        return write_off(meshes, std::min<uint64_t>(hvec_size(meshes), 1), path, false);
     if (!extension_is(ext, "ply") && !extension_is(ext, "stl") && !extension_is(ext, "obj"))
     {
         print_warning("write_tri_meshv_file(): file name %s is invalid\n", path);
@@ -271,5 +309,31 @@ tri_mesh* read_tri_mesh_file(const char* path)
         return read_tri_mesh_from_ply_file(path);
     if (extension_is(ext, "stl"))
         return read_tri_mesh_from_stl_file(path);
+    if (extension_is(ext, "off"))
+    {
+        file_bytes file;
+        if (!file.load(path, "read_tri_mesh_file"))
+            return nullptr;
+        return off_read_mesh(file.data, file.size, path);
+    }
     return nullptr;
+}
+
+tri_mesh** read_tri_meshv_file_ext(const char* path, int32_t* dae)
+{
+    if (dae)
+        *dae = 0;
+    const char* ext = path ? path_extension(path) : nullptr;
+    const bool offv = extension_is(ext, "offv");
+    if (!offv && !extension_is(ext, "off"))
+        return nullptr;
+    file_bytes file;
+    if (!file.load(path, "read_tri_meshv_file_ext"))
+        return nullptr;
+    if (offv)
+        return off_read_vector(file.data, file.size, path, dae);
+    auto meshes = static_cast<tri_mesh**>(hvec_new(1, sizeof(tri_mesh*)));
+    if (meshes)
+        meshes[0] = off_read_mesh(file.data, file.size, path);
+    return meshes;
 }

@@ -11,6 +11,7 @@
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -354,8 +355,10 @@ tri_mesh* read_tri_mesh_from_ply_file(const char* path)
     uint64_t room = file.size - h.data_start;
     for (ply_element& e : h.elements)
     {
-        const uint64_t need = min_record_bytes(h, e);
-        if (need > 0 && e.count > room / need)
+        // An element without properties may not claim more records than
+        // the file has bytes either.
+        const uint64_t need = std::max<uint64_t>(min_record_bytes(h, e), 1);
+        if (e.count > room / need)
         {
             print_warning("read_tri_mesh_from_ply_file(): element %s of %s holds more records than the file\n",
                           e.name, path);
