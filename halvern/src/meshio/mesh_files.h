@@ -7,6 +7,12 @@
 // The readers behind read_tri_mesh_file (halvern.h); null with a message.
 tri_mesh* read_tri_mesh_from_ply_file(const char* path);
 tri_mesh* read_tri_mesh_from_stl_file(const char* path);
+// The whole OBJ file as one mesh with its texture coordinates, normals and
+// vertex colours, one vertex per distinct (vertex, texture vertex, normal).
+// With both outputs given and an MTL library found, *materials receives the
+// materials and *face_materials a plain array (lib_free) of one material
+// index per face; otherwise each given output is set to null.
+tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, int32_t** face_materials);
 
 // An OFF file as a vector of one mesh, or an offv file as its vector of
 // meshes (coloured by their values); *dae receives the offv line's DAE

@@ -309,6 +309,8 @@ tri_mesh* read_tri_mesh_file(const char* path)
         return read_tri_mesh_from_ply_file(path);
     if (extension_is(ext, "stl"))
         return read_tri_mesh_from_stl_file(path);
+    if (extension_is(ext, "obj"))
+        return read_tri_mesh_from_obj_file(path, nullptr, nullptr);
     if (extension_is(ext, "off"))
     {
         file_bytes file;

@@ -1,6 +1,7 @@
 // The OBJ export: one mesh per group name, with the materials of the MTL
 // library per face.
 #include "meshio/material.h"
+#include "meshio/obj_polygon.h"
 #include "meshio/obj_text.h"
 #include "meshio/poly_triangulate.h"
 #include "mesh/face_order.h"
@@ -41,13 +42,6 @@ struct face_refs
     int32_t material = -1;
 };
 
-// A triangle as written, kept to find its material after the face cleanup.
-struct written_face
-{
-    int32_t v[3];
-    int32_t material;
-};
-
 // Parses the face line l into file vertex indices; false (with a message)
 // for a reference that is malformed or outside the file's vertices.
 bool resolve_face(const obj_file& file, uint64_t l, int32_t n, int32_t* v, int32_t* t, int32_t* nr, bool report)
@@ -76,33 +70,6 @@ int32_t* new_int_shvec(uint64_t n)
     return static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
 }
 
-// Triangulates a polygon of file vertices in its least-squares plane.
-int32_t (*triangulate_polygon(const obj_file& file, const int32_t* v, int32_t n))[3]
-{
-    lib_array<point3> pts;
-    if (!pts.resize(size_t(n)))
-        return nullptr;
-    for (int32_t i = 0; i < n; ++i)
-        pts[size_t(i)] = {file.verts[3 * size_t(v[i])], file.verts[3 * size_t(v[i]) + 1],
-                          file.verts[3 * size_t(v[i]) + 2]};
-    plane3 plane;
-    best_fit_plane(&plane, pts.data(), n);
-    const double nn = plane.n.x * plane.n.x + plane.n.y * plane.n.y + plane.n.z * plane.n.z;
-    lib_array<double> flat;
-    if (!flat.resize(3 * size_t(n)))
-        return nullptr;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const point3& p = pts[size_t(i)];
-        const double t = nn > 0 ? -(plane.n.x * p.x + plane.n.y * p.y + plane.n.z * p.z + plane.d) / nn : 0;
-        flat[3 * size_t(i)] = p.x + t * plane.n.x;
-        flat[3 * size_t(i) + 1] = p.y + t * plane.n.y;
-        flat[3 * size_t(i) + 2] = p.z + t * plane.n.z;
-    }
-    const double normal[3] = {plane.n.x, plane.n.y, plane.n.z};
-    return triangulate_small_poly3d(reinterpret_cast<const double(*)[3]>(flat.data()), n, 1, normal);
-}
-
 // Triangulates polygon v (n file vertices) and appends its triangles and its
 // n-gon entry; a polygon that cannot be triangulated is dropped.  False only
 // when memory runs out.
@@ -110,7 +77,7 @@ template <class add_fn>
 bool add_polygon(const obj_file& file, tri_mesh* mesh, const int32_t* v, int32_t n, const int32_t* used,
                  int32_t material, add_fn& add_face)
 {
-    auto tris = triangulate_polygon(file, v, n);
+    auto tris = triangulate_polygon(file.verts.data(), v, n);
     if (!tris)
         return true;
     const uint64_t k = shvec_size(mesh->ngons);
@@ -161,22 +128,6 @@ bool finish_mesh(tri_mesh* mesh, const char* name)
     std::strncpy(mesh->name, name, sizeof(mesh->name) - 1);
     mesh->name[sizeof(mesh->name) - 1] = '\0';
     return true;
-}
-
-// The material of each final face, found again by its corners.
-int32_t* materials_of_faces(const tri_mesh* mesh, const written_face* written, int32_t count)
-{
-    int32_t* out = new_int_shvec(uint64_t(mesh->numf));
-    if (!out)
-        return nullptr;
-    std::fill(out, out + mesh->numf, -1);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const int32_t f = tri_mesh_find_face(mesh, written[i].v[0], written[i].v[1], written[i].v[2]);
-        if (f >= 0)
-            out[f] = written[i].material;
-    }
-    return out;
 }
 
 // Builds the mesh of the group lines [first, end); null for a group

@@ -295,3 +295,41 @@ TEST(ObjReader, MatchesAssimp)
     }
 }
 } // namespace
+
+namespace
+{
+struct single_mesh
+{
+    tri_mesh* m;
+    explicit single_mesh(const std::string& path) : m(read_tri_mesh_file(path.c_str())) {}
+    ~single_mesh() { tri_mesh_free(m); }
+};
+
+TEST(ObjSingleMesh, SplitsAlongSeamsAndKeepsColoursTextureAndNormals)
+{
+    TempDir dir;
+    const std::string path =
+        dir.write("s.OBJ", "v 0 0 0 1 0 0\nv 1 0 0 0 1 0 0.5\nv 1 1 0 0 0 1\nv 0 1 0 1 1 1\n"
+                           "vt 0.25 0.75\nvt 0.5 0.5\nvn 0 0 1\n"
+                           "f 1/1/1 2/1/1 3/1/1\nf 1/2/1 3/1/1 4/1/1\nf 2 3 4 1\n");
+    single_mesh s(path);
+    ASSERT_NE(s.m, nullptr);
+    const tri_mesh* m = s.m;
+    // File vertex 1 is used with two texture vertices and once without:
+    // three mesh vertices; vertices 2, 3 and 4 each with and without extras.
+    EXPECT_EQ(m->numv, 9);
+    EXPECT_EQ(m->numf, 4);
+    EXPECT_EQ(m->kind, 3u);
+    ASSERT_NE(m->texuv, nullptr);
+    // Vertices are sorted by (vertex, texture vertex, normal): the first is
+    // file vertex 1 without extras, then with texture vertex 1.
+    EXPECT_EQ(m->texuv[0][0], 0.0f);
+    EXPECT_EQ(m->texuv[1][0], 0.25f);
+    EXPECT_EQ(m->texuv[1][1], 0.25f);
+    EXPECT_EQ(m->normals[0][2], 0.0); // no normal given: kept as (0, 0, 0)
+    EXPECT_EQ(m->normals[1][2], 1.0);
+    EXPECT_EQ(uint32_t(m->colors[0]), 0xFF0000FFu);
+    EXPECT_EQ(uint32_t(m->colors[3]), 0x8000FF00u);
+    EXPECT_EQ(hvec_size(m->quads), 1u);
+}
+} // namespace
