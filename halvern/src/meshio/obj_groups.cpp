@@ -3,13 +3,10 @@
 #include "meshio/material.h"
 #include "meshio/obj_polygon.h"
 #include "meshio/obj_text.h"
-#include "meshio/poly_triangulate.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_merge.h"
 #include "mesh/tri_mesh.h"
-#include "numerics/geom.h"
-#include "numerics/linalg.h"
 #include "runtime/alloc.h"
 #include "runtime/bbox_tree.h"
 #include "runtime/diag.h"
@@ -70,56 +67,10 @@ int32_t* new_int_shvec(uint64_t n)
     return static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
 }
 
-// Triangulates polygon v (n file vertices) and appends its triangles and its
-// n-gon entry; a polygon that cannot be triangulated is dropped.  False only
-// when memory runs out.
-template <class add_fn>
-bool add_polygon(const obj_file& file, tri_mesh* mesh, const int32_t* v, int32_t n, const int32_t* used,
-                 int32_t material, add_fn& add_face)
-{
-    auto tris = triangulate_polygon(file.verts.data(), v, n);
-    if (!tris)
-        return true;
-    const uint64_t k = shvec_size(mesh->ngons);
-    int32_t* corners = new_int_shvec(uint64_t(n));
-    auto faces = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(n - 2)));
-    if (!corners || !faces)
-    {
-        hvec_free(tris);
-        shvec_free(corners);
-        lib_free(faces);
-        return false;
-    }
-    for (int32_t i = 0; i < n; ++i)
-        corners[i] = used[size_t(v[i])];
-    for (int32_t i = 0; i < n - 2; ++i)
-        faces[i] = add_face(corners[tris[i][0]], corners[tris[i][1]], corners[tris[i][2]], material);
-    hvec_free(tris);
-    shvec_set_size(mesh->ngons, k + 1);
-    mesh->ngons[k] = corners;
-    mesh->ngon_tris[k] = faces;
-    return true;
-}
-
-// Canonical order, the face cleanup and the derived tables; false when
-// memory runs out.
+// The derived tables and the name of a mesh whose faces are finished;
+// false when memory runs out.
 bool finish_mesh(tri_mesh* mesh, const char* name)
 {
-    if (mesh->ngons && shvec_size(mesh->ngons) == 0)
-    {
-        shvec_free(mesh->ngons);
-        lib_free(mesh->ngon_tris);
-        mesh->ngons = nullptr;
-        mesh->ngon_tris = nullptr;
-    }
-    tri_mesh_build_ngon_faces(mesh);
-    if (mesh->ngons && !mesh->ngon_faces)
-        return false;
-    if (tri_mesh_sort_faces(mesh, nullptr) != 0)
-        return false;
-    tri_mesh_build_quad_tris(mesh);
-    if (tri_mesh_remove_degenerate_faces(mesh) < 0)
-        return false;
     lib_free(mesh->quad_tris);
     mesh->quad_tris = nullptr;
     if (tri_mesh_build_vertex_faces(mesh) < 0 || tri_mesh_compute_normals(mesh, 0) < 0)
@@ -181,28 +132,15 @@ tri_mesh* read_group(const obj_file& file, uint64_t first, uint64_t end, const c
     for (size_t i = 0; i < nverts; ++i)
         if (used[i] >= 0)
             std::memcpy(mesh->verts[used[i]], &file.verts[3 * i], sizeof(double[3]));
-    if (nquads > 0 && !(mesh->quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nquads), sizeof(int32_t[4])))))
+    obj_face_builder faces;
+    if (!faces.reserve(mesh, written.data(), nquads, npolys))
         return tri_mesh_free(mesh), nullptr;
-    if (npolys > 0)
-    {
-        mesh->ngons = static_cast<int32_t**>(shvec_new(uint64_t(npolys), sizeof(int32_t*)));
-        mesh->ngon_tris = static_cast<int32_t**>(lib_calloc(size_t(npolys), sizeof(int32_t*)));
-        if (!mesh->ngons || !mesh->ngon_tris)
-            return tri_mesh_free(mesh), nullptr;
-        shvec_set_size(mesh->ngons, 0);
-    }
-    int32_t nf = 0;
-    auto add_face = [&](int32_t a, int32_t b, int32_t c, int32_t material) {
-        int32_t* f = mesh->faces[nf];
-        f[0] = a, f[1] = b, f[2] = c;
-        rotate_canonical(f, 3);
-        written[size_t(nf)] = {{f[0], f[1], f[2]}, material};
-        return nf++;
-    };
     // Triangles, then quads, then polygons, each in file order.
+    lib_array<int32_t> corners;
+    if (!corners.resize(nrefs))
+        return tri_mesh_free(mesh), nullptr;
     for (int pass = 3; pass <= 5; ++pass)
     {
-        int64_t q = 0;
         for (uint64_t l = first; l < end; ++l)
         {
             if (!obj_is_face(file.lines[l]))
@@ -211,25 +149,19 @@ tri_mesh* read_group(const obj_file& file, uint64_t first, uint64_t end, const c
             if (std::min(n, 5) != pass || !resolve_face(file, l, n, v.data(), t.data(), nr.data(), false))
                 continue;
             const int32_t material = file.line_material ? file.line_material[l] : -1;
+            for (int32_t i = 0; i < n; ++i)
+                corners[size_t(i)] = used[size_t(v[size_t(i)])];
             if (n == 3)
-                add_face(used[size_t(v[0])], used[size_t(v[1])], used[size_t(v[2])], material);
+                faces.add_triangle(corners[0], corners[1], corners[2], material);
             else if (n == 4)
-            {
-                int32_t* quad = mesh->quads[q++];
-                for (int i = 0; i < 4; ++i)
-                    quad[i] = used[size_t(v[size_t(i)])];
-                rotate_canonical(quad, 4);
-                add_face(quad[0], quad[1], quad[2], material);
-                add_face(quad[0], quad[2], quad[3], material);
-            }
-            else if (!add_polygon(file, mesh, v.data(), n, used.data(), material, add_face))
+                faces.add_quad(corners.data(), material);
+            else if (!faces.add_polygon(corners.data(), n, material))
                 return tri_mesh_free(mesh), nullptr;
         }
     }
-    mesh->numf = nf;
-    if (!finish_mesh(mesh, name))
+    if (!faces.finish() || !finish_mesh(mesh, name))
         return tri_mesh_free(mesh), nullptr;
-    if (face_materials && !(*face_materials = materials_of_faces(mesh, written.data(), nf)))
+    if (face_materials && !(*face_materials = materials_of_faces(mesh, written.data(), faces.written_count())))
         return tri_mesh_free(mesh), nullptr;
     *failed = false;
     return mesh;

@@ -210,26 +210,10 @@ tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, in
         if (s.coloured)
             m->colors[i] = s.colour[size_t(c.v)];
     }
-    if (nquads > 0 && !(m->quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nquads), sizeof(int32_t[4])))))
+    obj_face_builder builder;
+    if (!builder.reserve(m, written.data(), nquads, npolys))
         return fail();
-    if (npolys > 0)
-    {
-        m->ngons = static_cast<int32_t**>(shvec_new(uint64_t(npolys), sizeof(int32_t*)));
-        m->ngon_tris = static_cast<int32_t**>(lib_calloc(size_t(npolys), sizeof(int32_t*)));
-        if (!m->ngons || !m->ngon_tris)
-            return fail();
-        shvec_set_size(m->ngons, 0);
-    }
-    int32_t nf = 0;
-    auto add_face = [&](int32_t a, int32_t b, int32_t c, int32_t material) {
-        int32_t* f = m->faces[nf];
-        f[0] = a, f[1] = b, f[2] = c;
-        rotate_canonical(f, 3);
-        written[size_t(nf)] = {{f[0], f[1], f[2]}, material};
-        return nf++;
-    };
     // Quads, then triangles, then polygons.
-    int64_t q = 0;
     for (int pass = 4; pass <= 6; ++pass)
         for (const face_rec& f : faces)
         {
@@ -244,52 +228,13 @@ tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, in
                                             distinct.data());
             const int32_t material = table ? table[f.line] : -1;
             if (f.n == 4)
-            {
-                int32_t* quad = m->quads[q++];
-                std::memcpy(quad, mapped.data(), sizeof(int32_t[4]));
-                rotate_canonical(quad, 4);
-                add_face(quad[0], quad[1], quad[2], material);
-                add_face(quad[0], quad[2], quad[3], material);
-            }
+                builder.add_quad(mapped.data(), material);
             else if (f.n == 3)
-                add_face(mapped[0], mapped[1], mapped[2], material);
-            else
-            {
-                auto tris = triangulate_polygon(&m->verts[0][0], mapped.data(), f.n);
-                if (!tris)
-                    continue;
-                const uint64_t k = shvec_size(m->ngons);
-                int32_t* outline = static_cast<int32_t*>(shvec_new(uint64_t(f.n), sizeof(int32_t)));
-                auto tri_faces = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(f.n - 2)));
-                if (!outline || !tri_faces)
-                {
-                    hvec_free(tris);
-                    shvec_free(outline);
-                    lib_free(tri_faces);
-                    return fail();
-                }
-                std::memcpy(outline, mapped.data(), sizeof(int32_t) * size_t(f.n));
-                for (int32_t i = 0; i < f.n - 2; ++i)
-                    tri_faces[i] = add_face(outline[tris[i][0]], outline[tris[i][1]], outline[tris[i][2]], material);
-                hvec_free(tris);
-                shvec_set_size(m->ngons, k + 1);
-                m->ngons[k] = outline;
-                m->ngon_tris[k] = tri_faces;
-            }
+                builder.add_triangle(mapped[0], mapped[1], mapped[2], material);
+            else if (!builder.add_polygon(mapped.data(), f.n, material))
+                return fail();
         }
-    m->numf = nf;
-    if (m->ngons && shvec_size(m->ngons) == 0)
-    {
-        shvec_free(m->ngons);
-        lib_free(m->ngon_tris);
-        m->ngons = nullptr;
-        m->ngon_tris = nullptr;
-    }
-    tri_mesh_build_ngon_faces(m);
-    if ((m->ngons && !m->ngon_faces) || tri_mesh_sort_faces(m, nullptr) != 0)
-        return fail();
-    tri_mesh_build_quad_tris(m);
-    if (tri_mesh_remove_degenerate_faces(m) < 0 || tri_mesh_build_vertex_faces(m) < 0 ||
+    if (!builder.finish() || tri_mesh_build_vertex_faces(m) < 0 ||
         (!has_normals && tri_mesh_compute_normals(m, 0) < 0))
         return fail();
     m->kind = s.coloured ? 3 : 2;
@@ -301,7 +246,7 @@ tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, in
     }
     if (found)
     {
-        int32_t* per_face = materials_of_faces(m, written.data(), nf);
+        int32_t* per_face = materials_of_faces(m, written.data(), builder.written_count());
         if (!per_face)
             return fail();
         // The per-face output is a plain array.
