@@ -13,6 +13,12 @@ tri_mesh* read_tri_mesh_from_stl_file(const char* path);
 // materials and *face_materials a plain array (lib_free) of one material
 // index per face; otherwise each given output is set to null.
 tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, int32_t** face_materials);
+// The OBJ file read whole and split into its connected parts, each with one
+// instance record whose a and b are its material's texture and colour
+// indices (counted among the textured and among the coloured materials;
+// -1 for the other kind and for a part without material): textured parts
+// first.  *materials receives the materials or null.  Null with a message.
+tri_mesh** read_obj_parts(const char* path, material** materials);
 
 // An OFF file as a vector of one mesh, or an offv file as its vector of
 // meshes (coloured by their values); *dae receives the offv line's DAE

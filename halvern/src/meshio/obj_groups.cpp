@@ -1,6 +1,7 @@
 // The OBJ export: one mesh per group name, with the materials of the MTL
 // library per face.
 #include "meshio/material.h"
+#include "meshio/mesh_files.h"
 #include "meshio/obj_polygon.h"
 #include "meshio/obj_text.h"
 #include "mesh/face_order.h"
@@ -396,18 +397,11 @@ tri_mesh** read_tri_meshv_from_obj_file(const char* path, material** materials, 
 {
     if (!path)
         return nullptr;
+    if (materials && !face_materials)
+        return read_obj_parts(path, materials);
     char** lines = read_file_halvern3d1(path, 0);
     if (!lines || shvec_size(lines) == 0)
     {
-        shvecv_free(lines);
-        return nullptr;
-    }
-    if (materials && !face_materials)
-    {
-        // Reading a whole file as one mesh split into its parts waits for the
-        // single-mesh reader and the component split.
-        print_warning("read_tri_meshv_from_obj_file(): materials without per-face materials are not "
-                      "supported\n");
         shvecv_free(lines);
         return nullptr;
     }

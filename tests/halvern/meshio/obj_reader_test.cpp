@@ -333,3 +333,34 @@ TEST(ObjSingleMesh, SplitsAlongSeamsAndKeepsColoursTextureAndNormals)
     EXPECT_EQ(hvec_size(m->quads), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST(ObjParts, MaterialsOnlyGivesLabelledPartsTexturedFirst)
+{
+    TempDir dir;
+    dir.write("tex.png", "x");
+    dir.write("m.mtl", "newmtl paint\nKd 1 0 0\nnewmtl wood\nmap_Kd tex.png\n");
+    const std::string path = dir.write("p.obj", "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                                                "v 5 0 0\nv 6 0 0\nv 6 1 0\n"
+                                                "usemtl paint\nf 1 2 3 4\nusemtl wood\nf 5 6 7\n");
+    material* materials = nullptr;
+    tri_mesh** parts = read_tri_meshv_from_obj_file(path.c_str(), &materials, nullptr);
+    ASSERT_EQ(hvec_size(parts), 2u);
+    ASSERT_EQ(shvec_size(materials), 2u);
+    ASSERT_EQ(shvec_size(parts[0]->instances), 1u);
+    EXPECT_EQ(parts[0]->numf, 1); // the textured triangle first
+    EXPECT_EQ(parts[0]->instances[0].a, 0);
+    EXPECT_EQ(parts[0]->instances[0].b, -1);
+    EXPECT_EQ(parts[1]->numf, 2);
+    EXPECT_EQ(parts[1]->instances[0].a, -1);
+    EXPECT_EQ(parts[1]->instances[0].b, 0);
+    for (uint64_t i = 0; i < 2; ++i)
+    {
+        tri_mesh_free(parts[i]);
+        material_free(materials[i]);
+    }
+    hvec_free(parts);
+    shvec_free(materials);
+}
+} // namespace
