@@ -3,7 +3,6 @@
 // first "\n#MTL\n" is the OBJ file, the rest its library.  The reader must
 // refuse or read them without crashing, reading outside a block or leaking.
 #include "halvern.h"
-#include "meshio/poly_triangulate.h"
 #include "runtime/hvec.h"
 
 #include <cstdint>
@@ -53,5 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint64_t i = 0; i < hvec_size(meshes); ++i)
         tri_mesh_free(meshes[i]);
     hvec_free(meshes);
+
+    // The materials-only road: the file split into labelled parts.
+    materials = nullptr;
+    meshes = read_tri_meshv_from_obj_file(obj.c_str(), &materials, nullptr);
+    for (uint64_t i = 0; i < hvec_size(meshes); ++i)
+        tri_mesh_free(meshes[i]);
+    hvec_free(meshes);
+    for (uint64_t i = 0; i < shvec_size(materials); ++i)
+        material_free(materials[i]);
+    shvec_free(materials);
     return 0;
 }
