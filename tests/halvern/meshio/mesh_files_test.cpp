@@ -178,6 +178,7 @@ TEST(MeshFiles, BadFilesFailCleanly)
         {"type.ply", bad_type, false},
         {"notply.ply", "plx\n" + good.substr(4), false},
         {"index.ply", bad_index, true}, // the face naming vertex 9 is dropped
+        {"empty_element.ply", "ply\nformat ascii 1.0\nelement vertex 2000000000\nend_header\n", false},
         {"count.stl", stl, false},
         {"short.stl", "abc", false},
         {"text.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0\n", false},
