@@ -177,6 +177,12 @@ struct face_lists
 {
     lib_array<int32_t> tris;  // 3 per triangle
     lib_array<int32_t> quads; // 4 per quad
+    // Face colours of a text file, per triangle and per quad, once a face
+    // line has carried one.
+    bool coloured = false;
+    lib_array<int32_t> tri_colours;
+    lib_array<int32_t> quad_colours;
+    int32_t colour = 0; // the colour of the face being added
 };
 
 bool valid_indices(const int32_t* v, int n, int32_t numv)
@@ -200,12 +206,13 @@ bool add_face(face_lists& f, const int32_t* v, int n, int32_t numv, int32_t inde
     {
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
             return true;
-        return f.tris.push_back(v[0]) && f.tris.push_back(v[1]) && f.tris.push_back(v[2]);
+        return f.tris.push_back(v[0]) && f.tris.push_back(v[1]) && f.tris.push_back(v[2]) &&
+               f.tri_colours.push_back(f.colour);
     }
     for (int k = 0; k < 4; ++k)
         if (!f.quads.push_back(v[k]))
             return false;
-    return true;
+    return f.quad_colours.push_back(f.colour);
 }
 
 bool read_faces(cursor& c, const off_header& h, int32_t nf, int32_t numv, face_lists& f)
@@ -227,11 +234,11 @@ bool read_faces(cursor& c, const off_header& h, int32_t nf, int32_t numv, face_l
                 return false;
             continue;
         }
-        // One face per line; a face colour after the indices is ignored.
+        // One face per line, optionally followed by its colour.
         c.skip_blanks();
-        const char* eol = static_cast<const char*>(std::memchr(c.at, '\n', c.left()));
-        cursor line{c.at, eol ? eol : c.end};
-        c.at = eol ? eol + 1 : c.end;
+        const char* eol = std::find(c.at, c.end, '\n');
+        cursor line{c.at, eol};
+        c.at = eol < c.end ? eol + 1 : c.end;
         int32_t n = 0;
         if (!line.number(&n))
             return false;
@@ -242,9 +249,104 @@ bool read_faces(cursor& c, const off_header& h, int32_t nf, int32_t numv, face_l
             ok = line.number(&v[k]);
         if (!ok)
             return false;
+        float rgba[4];
+        int k = 0;
+        while (k < 4 && line.number(&rgba[k]))
+            ++k;
+        f.coloured = f.coloured || k == 4;
+        // Faces without a colour in a file with face colours show grey.
+        f.colour = k == 4 ? pack_colour(rgba, true) : int32_t(0xFFB2B2B2u);
         if (!add_face(f, v, n, numv, i))
             return false;
     }
+    return true;
+}
+
+// Gives every face of a face-coloured mesh vertices of its own, carrying
+// the face's colour and flat normal: triangles first, then quads.  False
+// when memory runs out.
+bool unweld(tri_mesh* m, const face_lists& f)
+{
+    const size_t nt = f.tris.size() / 3;
+    const size_t nq = f.quads.size() / 4;
+    if (3 * nt + 4 * nq > size_t(INT32_MAX))
+        return false;
+    const int32_t numv = int32_t(3 * nt + 4 * nq);
+    auto verts = static_cast<double(*)[3]>(lib_malloc(sizeof(double[3]) * (size_t(numv) + 1)));
+    auto normals = static_cast<double(*)[3]>(lib_malloc(sizeof(double[3]) * (size_t(numv) + 1)));
+    auto colours = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * (size_t(numv) + 1)));
+    auto flags = static_cast<uint8_t*>(lib_calloc(size_t(numv) + 1, 1));
+    auto texuv = m->texuv ? static_cast<float(*)[2]>(lib_malloc(sizeof(float[2]) * (size_t(numv) + 1))) : nullptr;
+    auto trim = m->trim ? static_cast<uint8_t(*)[24]>(lib_malloc(24 * (size_t(numv) + 1))) : nullptr;
+    if (!verts || !normals || !colours || !flags || (m->texuv && !texuv) || (m->trim && !trim))
+    {
+        lib_free(texuv);
+        lib_free(trim);
+        lib_free(verts);
+        lib_free(normals);
+        lib_free(colours);
+        lib_free(flags);
+        return false;
+    }
+    int32_t next = 0;
+    auto copy_face = [&](const int32_t* v, int n, int32_t colour) {
+        const double* p[3] = {m->verts[v[0]], m->verts[v[1]], m->verts[v[2]]};
+        const double a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        double nrm[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+        if (len > 0)
+            for (double& x : nrm)
+                x /= len;
+        for (int k = 0; k < n; ++k, ++next)
+        {
+            std::memcpy(verts[next], m->verts[v[k]], sizeof(double[3]));
+            std::memcpy(normals[next], nrm, sizeof(nrm));
+            colours[next] = colour;
+            if (texuv)
+                std::memcpy(texuv[next], m->texuv[v[k]], sizeof(float[2]));
+            if (trim)
+                std::memcpy(trim[next], m->trim[v[k]], 24);
+        }
+    };
+    for (size_t t = 0; t < nt; ++t)
+    {
+        copy_face(&f.tris[3 * t], 3, f.tri_colours[t]);
+        const int32_t base = int32_t(3 * t);
+        m->faces[t][0] = base, m->faces[t][1] = base + 1, m->faces[t][2] = base + 2;
+    }
+    for (size_t q = 0; q < nq; ++q)
+    {
+        copy_face(&f.quads[4 * q], 4, f.quad_colours[q]);
+        const int32_t base = int32_t(3 * nt + 4 * q);
+        for (int k = 0; k < 4; ++k)
+            m->quads[q][k] = base + k;
+        int32_t* a = m->faces[nt + 2 * q];
+        int32_t* b = m->faces[nt + 2 * q + 1];
+        a[0] = base, a[1] = base + 1, a[2] = base + 2;
+        b[0] = base, b[1] = base + 2, b[2] = base + 3;
+    }
+    lib_free(m->verts);
+    lib_free(m->normals);
+    lib_free(m->colors);
+    lib_free(m->vert_flags);
+    m->verts = verts;
+    m->normals = normals;
+    m->colors = colours;
+    m->vert_flags = flags;
+    if (texuv)
+        lib_free(m->texuv), m->texuv = texuv;
+    if (trim)
+        lib_free(m->trim), m->trim = trim;
+    m->numv = numv;
+    m->kind = 3;
+    // Values and vectors described the shared vertices; the copies have none.
+    lib_free(m->values);
+    lib_free(m->vectors);
+    m->values = nullptr;
+    m->vectors = nullptr;
+    if (m->format > 1)
+        m->format = 1;
     return true;
 }
 
@@ -525,8 +627,14 @@ tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, const 
         print_warning("%s(): a block of %s is cut short or holds bad indices\n", reader, path ? path : "");
         return tri_mesh_free(m), nullptr;
     }
+    // Face colours are given to vertices of each face's own; blocks that
+    // number the shared vertices (quads, n-gons) keep the mesh as it is.
+    const bool unwelded = f.coloured && !h.quads && !h.ngon;
+    if (unwelded && !unweld(m, f))
+        return tri_mesh_free(m), nullptr;
     if (tri_mesh_sort_faces(m, nullptr) != 0 || tri_mesh_build_vertex_faces(m) < 0 ||
-        ((h.kind == 0 || h.kind == 1) && tri_mesh_compute_normals(m, 0) < 0) || !flag_duplicates(m, V))
+        (!unwelded && (h.kind == 0 || h.kind == 1) && tri_mesh_compute_normals(m, 0) < 0) ||
+        !flag_duplicates(m, std::min(V, m->numv)))
         return tri_mesh_free(m), nullptr;
     if (name[0])
         std::memcpy(m->name, name, sizeof(name));

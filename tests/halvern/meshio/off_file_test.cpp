@@ -90,6 +90,27 @@ TEST(OffFile, TextFacesQuadsAndColours)
     EXPECT_EQ(uint32_t(c->colors[0]), 0xFF0000FFu);
 }
 
+TEST(OffFile, FaceColoursGiveEachFaceItsOwnVertices)
+{
+    TempDir dir;
+    mesh_ptr m = read_text(dir, "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n"
+                                "4 0 1 2 3 0 0 1 1\n3 1 4 2 1 0 0 1\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numv, 7); // three for the triangle, four for the quad
+    EXPECT_EQ(m->numf, 3);
+    EXPECT_EQ(m->kind, 3u);
+    ASSERT_EQ(hvec_size(m->quads), 1u);
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        const bool quad = m->faces[f][0] >= 3;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(uint32_t(m->colors[m->faces[f][k]]), quad ? 0xFFFF0000u : 0xFF0000FFu);
+            EXPECT_EQ(m->normals[m->faces[f][k]][2], 1.0);
+        }
+    }
+}
+
 tri_mesh* rich_mesh()
 {
     tri_mesh* m = tri_mesh_new(6, 4);
