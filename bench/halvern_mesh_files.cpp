@@ -79,9 +79,10 @@ struct files
         {
             FILE* f = std::fopen(ply.c_str(), "wb");
             const int nv = (side + 1) * (half + 1);
-            std::fprintf(f, "ply\nformat binary_little_endian 1.0\nelement vertex %d\nproperty float x\n"
-                            "property float y\nproperty float z\nelement face %d\n"
-                            "property list uchar int vertex_indices\nend_header\n",
+            std::fprintf(f,
+                         "ply\nformat binary_little_endian 1.0\nelement vertex %d\nproperty float x\n"
+                         "property float y\nproperty float z\nelement face %d\n"
+                         "property list uchar int vertex_indices\nend_header\n",
                          nv, ntri);
             for (int j = 0; j <= half; ++j)
                 for (int i = 0; i <= side; ++i)
@@ -152,38 +153,46 @@ template <class read_fn> void run(benchmark::State& state, read_fn read)
 void halvern_obj(benchmark::State& state)
 {
     const std::string path = inputs().obj;
-    run(state, [&] {
-        tri_mesh** meshes = read_tri_meshv_from_obj_file(path.c_str(), nullptr, nullptr);
-        benchmark::DoNotOptimize(meshes);
-        for (uint64_t i = 0; i < hvec_size(meshes); ++i)
-            tri_mesh_free(meshes[i]);
-        hvec_free(meshes);
-    });
+    run(state,
+        [&]
+        {
+            tri_mesh** meshes = read_tri_meshv_from_obj_file(path.c_str(), nullptr, nullptr);
+            benchmark::DoNotOptimize(meshes);
+            for (uint64_t i = 0; i < hvec_size(meshes); ++i)
+                tri_mesh_free(meshes[i]);
+            hvec_free(meshes);
+        });
 }
 
 void halvern_single(benchmark::State& state, const std::string& path)
 {
-    run(state, [&] {
-        tri_mesh* m = read_tri_mesh_file(path.c_str());
-        benchmark::DoNotOptimize(m);
-        tri_mesh_free(m);
-    });
+    run(state,
+        [&]
+        {
+            tri_mesh* m = read_tri_mesh_file(path.c_str());
+            benchmark::DoNotOptimize(m);
+            tri_mesh_free(m);
+        });
 }
 
 void assimp_read(benchmark::State& state, const std::string& path)
 {
-    run(state, [&] {
-        Assimp::Importer importer;
-        benchmark::DoNotOptimize(importer.ReadFile(path, 0));
-    });
+    run(state,
+        [&]
+        {
+            Assimp::Importer importer;
+            benchmark::DoNotOptimize(importer.ReadFile(path, 0));
+        });
 }
 
 void openmesh_read(benchmark::State& state, const std::string& path)
 {
-    run(state, [&] {
-        OpenMesh::PolyMesh_ArrayKernelT<> mesh;
-        benchmark::DoNotOptimize(OpenMesh::IO::read_mesh(mesh, path));
-    });
+    run(state,
+        [&]
+        {
+            OpenMesh::PolyMesh_ArrayKernelT<> mesh;
+            benchmark::DoNotOptimize(OpenMesh::IO::read_mesh(mesh, path));
+        });
 }
 } // namespace
 

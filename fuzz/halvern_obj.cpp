@@ -25,7 +25,8 @@ void write_file(const std::string& path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
+    static const std::string folder = []
+    {
         char pattern[] = "/tmp/fuzz_obj_XXXXXX";
         return std::string(mkdtemp(pattern));
     }();

@@ -82,7 +82,8 @@ void extend_range(const tri_mesh* m, double* lo, double* hi)
 
 bool colour_mesh(tri_mesh* m, color_map map, double lo, double hi)
 {
-    if (!m->colors && !(m->colors = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(m->numv ? m->numv : 1)))))
+    if (!m->colors &&
+        !(m->colors = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(m->numv ? m->numv : 1)))))
         return false;
     for (int32_t v = 0; v < m->numv; ++v)
         m->colors[v] = int32_t(uint32_t(color_map_apply(map, m->values[v], lo, hi)) | 0xFF000000u);
@@ -134,11 +135,16 @@ int32_t color_map_apply(color_map map, double value, double lo, double hi)
 {
     switch (map.code)
     {
-    case COLORMAP_LOG_RAINBOW: return colormap_log_rainbow(value, lo, hi, map.floor_white);
-    case COLORMAP_LINEAR_RAINBOW: return colormap_linear_rainbow(value, lo, hi, map.floor_white);
-    case COLORMAP_LINEAR_GREY: return colormap_linear_grey(value, lo, hi);
-    case COLORMAP_SIGN: return colormap_sign(value, lo, hi);
-    default: return colormap_log_grey(value, lo, hi);
+    case COLORMAP_LOG_RAINBOW:
+        return colormap_log_rainbow(value, lo, hi, map.floor_white);
+    case COLORMAP_LINEAR_RAINBOW:
+        return colormap_linear_rainbow(value, lo, hi, map.floor_white);
+    case COLORMAP_LINEAR_GREY:
+        return colormap_linear_grey(value, lo, hi);
+    case COLORMAP_SIGN:
+        return colormap_sign(value, lo, hi);
+    default:
+        return colormap_log_grey(value, lo, hi);
     }
 }
 

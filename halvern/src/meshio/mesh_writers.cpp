@@ -1,17 +1,17 @@
 // PLY, STL and OBJ writers of single meshes and the dispatch by extension.
 #include "meshio/mesh_files.h"
 
-#include "meshio/file_bytes.h"
-#include "meshio/off_format.h"
 #include "mesh/mesh_merge.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/file_bytes.h"
+#include "meshio/off_format.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -107,8 +107,9 @@ int32_t write_ply(tri_mesh* mesh, const char* path)
     const bool colours = (mesh->kind == 1 || mesh->kind == 3) && mesh->colors && !mesh->face_colors;
     const uint64_t nq = hvec_size(mesh->quads);
     FILE* f = out.f;
-    std::fprintf(f, "ply\nformat binary_little_endian 1.0\ncomment created by halvern3d\nelement vertex %d\n"
-                    "property double x\nproperty double y\nproperty double z\n",
+    std::fprintf(f,
+                 "ply\nformat binary_little_endian 1.0\ncomment created by halvern3d\nelement vertex %d\n"
+                 "property double x\nproperty double y\nproperty double z\n",
                  mesh->numv);
     if (normals)
         std::fputs("property double nx\nproperty double ny\nproperty double nz\n", f);
@@ -182,7 +183,8 @@ int32_t write_obj(tri_mesh* mesh, const char* path)
     if (!out.f)
         return lib_free(skip), -1;
     // Shortest text that reads back as the same double.
-    auto coordinate = [&](double x) {
+    auto coordinate = [&](double x)
+    {
         char text[32];
         auto [end, ec] = std::to_chars(text, text + sizeof(text), x);
         std::fwrite(text, 1, size_t(end - text), out.f);
@@ -197,7 +199,8 @@ int32_t write_obj(tri_mesh* mesh, const char* path)
         }
         std::fputc('\n', out.f);
     }
-    auto polygon = [&](const int32_t* v, uint64_t n) {
+    auto polygon = [&](const int32_t* v, uint64_t n)
+    {
         std::fputs("f", out.f);
         for (uint64_t k = 0; k < n; ++k)
             std::fprintf(out.f, " %d", v[k] + 1);

@@ -1,13 +1,13 @@
 // The OBJ export: one mesh per group name, with the materials of the MTL
 // library per face.
-#include "meshio/material.h"
-#include "meshio/mesh_files.h"
-#include "meshio/obj_polygon.h"
-#include "meshio/obj_text.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_merge.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/material.h"
+#include "meshio/mesh_files.h"
+#include "meshio/obj_polygon.h"
+#include "meshio/obj_text.h"
 #include "runtime/alloc.h"
 #include "runtime/bbox_tree.h"
 #include "runtime/diag.h"
@@ -27,10 +27,10 @@ struct obj_file
 {
     char* const* lines = nullptr;
     uint64_t nlines = 0;
-    lib_array<double> verts;            // 3 per vertex statement
-    lib_array<int32_t> verts_before;    // vertex statements ahead of each line
+    lib_array<double> verts;                // 3 per vertex statement
+    lib_array<int32_t> verts_before;        // vertex statements ahead of each line
     const int32_t* line_material = nullptr; // per line, or null without materials
-    int32_t max_refs = 0;               // most references on one face line
+    int32_t max_refs = 0;                   // most references on one face line
 };
 
 // One face statement resolved to file vertices.
@@ -42,13 +42,14 @@ struct face_refs
 
 // Parses the face line l into file vertex indices; false (with a message)
 // for a reference that is malformed or outside the file's vertices.
-bool resolve_face(const obj_file& file, uint64_t l, int32_t n, int32_t* v, int32_t* t, int32_t* nr, bool report)
+bool resolve_face(const obj_file& file, uint64_t l, int32_t n, int32_t* v, int32_t* t, int32_t* nr,
+                  bool report)
 {
     if (!obj_parse_face_refs(file.lines[l], v, t, nr, n))
     {
         if (report)
             print_warning("read_tri_meshv_from_obj_file(): malformed face on line %llu skipped\n",
-                      static_cast<unsigned long long>(l + 1));
+                          static_cast<unsigned long long>(l + 1));
         return false;
     }
     const int32_t total = int32_t(file.verts.size() / 3);
@@ -57,7 +58,7 @@ bool resolve_face(const obj_file& file, uint64_t l, int32_t n, int32_t* v, int32
         {
             if (report)
                 print_warning("read_tri_meshv_from_obj_file(): face on line %llu names a missing vertex\n",
-                          static_cast<unsigned long long>(l + 1));
+                              static_cast<unsigned long long>(l + 1));
             return false;
         }
     return true;
@@ -162,7 +163,8 @@ tri_mesh* read_group(const obj_file& file, uint64_t first, uint64_t end, const c
     }
     if (!faces.finish() || !finish_mesh(mesh, name))
         return tri_mesh_free(mesh), nullptr;
-    if (face_materials && !(*face_materials = materials_of_faces(mesh, written.data(), faces.written_count())))
+    if (face_materials &&
+        !(*face_materials = materials_of_faces(mesh, written.data(), faces.written_count())))
         return tri_mesh_free(mesh), nullptr;
     *failed = false;
     return mesh;
@@ -362,8 +364,8 @@ tri_mesh** read_groups(obj_file& file, int32_t*** face_materials)
         const uint64_t first = no_groups ? 0 : slots[s].line + 1;
         const uint64_t end = s + 1 < slots.size() ? slots[s + 1].line : file.nlines;
         bool failed = false;
-        slots[s].mesh = read_group(file, first, end, slots[s].name, with_materials ? &slots[s].materials : nullptr,
-                                   &failed);
+        slots[s].mesh = read_group(file, first, end, slots[s].name,
+                                   with_materials ? &slots[s].materials : nullptr, &failed);
         if (failed)
         {
             free_slots(slots);
@@ -371,7 +373,8 @@ tri_mesh** read_groups(obj_file& file, int32_t*** face_materials)
         }
     }
     auto meshes = static_cast<tri_mesh**>(hvec_new(slots.size(), sizeof(tri_mesh*)));
-    int32_t** materials = with_materials ? static_cast<int32_t**>(shvec_new(slots.size(), sizeof(int32_t*))) : nullptr;
+    int32_t** materials =
+        with_materials ? static_cast<int32_t**>(shvec_new(slots.size(), sizeof(int32_t*))) : nullptr;
     uint64_t count = 0;
     if (!meshes || (with_materials && !materials) ||
         !join_groups(slots, meshes, materials, &count, with_materials))

@@ -4,11 +4,11 @@
 #include "meshio/mesh_files.h"
 
 #include "conversion/face_regions.h"
-#include "meshio/material.h"
-#include "meshio/point_merge.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/material.h"
+#include "meshio/point_merge.h"
 #include "numerics/geom.h"
 #include "runtime/alloc.h"
 #include "runtime/bbox_tree.h"
@@ -117,9 +117,8 @@ bool label_parts(tri_mesh* whole, tri_mesh** parts, const material* materials, c
         if (!classes.key(part, 0, probe.v))
             return false;
         const face_key* at = std::lower_bound(keys.data(), keys.data() + whole->numf, probe,
-                                              [](const face_key& a, const face_key& b) {
-                                                  return compare_int_triples(a.v, b.v) < 0;
-                                              });
+                                              [](const face_key& a, const face_key& b)
+                                              { return compare_int_triples(a.v, b.v) < 0; });
         int32_t material = -1;
         if (at != keys.data() + whole->numf && compare_int_triples(at->v, probe.v) == 0)
             material = per_face[at->v[3]];
@@ -144,7 +143,8 @@ bool order_parts(tri_mesh** parts, const material* materials)
     lib_array<uint8_t> placed;
     if (!placed.resize(n + 1, 0))
         return false;
-    auto colour_of = [&](const tri_mesh* part) -> const material_color* {
+    auto colour_of = [&](const tri_mesh* part) -> const material_color*
+    {
         if (!part->instances || part->instances[0].b < 0)
             return nullptr;
         int32_t k = -1;

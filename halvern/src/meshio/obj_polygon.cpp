@@ -1,10 +1,10 @@
 #include "meshio/obj_polygon.h"
 
-#include "meshio/poly_triangulate.h"
 #include "mesh/face_order.h"
-#include "runtime/alloc.h"
+#include "meshio/poly_triangulate.h"
 #include "numerics/geom.h"
 #include "numerics/linalg.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -16,8 +16,7 @@ int32_t (*triangulate_polygon(const double* verts, const int32_t* v, int32_t n))
     if (!pts.resize(size_t(n)))
         return nullptr;
     for (int32_t i = 0; i < n; ++i)
-        pts[size_t(i)] = {verts[3 * size_t(v[i])], verts[3 * size_t(v[i]) + 1],
-                          verts[3 * size_t(v[i]) + 2]};
+        pts[size_t(i)] = {verts[3 * size_t(v[i])], verts[3 * size_t(v[i]) + 1], verts[3 * size_t(v[i]) + 2]};
     plane3 plane;
     best_fit_plane(&plane, pts.data(), n);
     const double nn = plane.n.x * plane.n.x + plane.n.y * plane.n.y + plane.n.z * plane.n.z;
@@ -51,12 +50,12 @@ int32_t* materials_of_faces(const tri_mesh* mesh, const written_face* written, i
     return out;
 }
 
-
 bool obj_face_builder::reserve(tri_mesh* mesh, written_face* written, int64_t nquads, int64_t npolys)
 {
     mesh_ = mesh;
     written_ = written;
-    if (nquads > 0 && !(mesh->quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nquads), sizeof(int32_t[4])))))
+    if (nquads > 0 &&
+        !(mesh->quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nquads), sizeof(int32_t[4])))))
         return false;
     if (npolys > 0)
     {

@@ -2,12 +2,12 @@
 // seams: one mesh vertex per distinct (vertex, texture vertex, normal).
 #include "meshio/mesh_files.h"
 
-#include "meshio/material.h"
-#include "meshio/obj_polygon.h"
-#include "meshio/obj_text.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/material.h"
+#include "meshio/obj_polygon.h"
+#include "meshio/obj_text.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -25,10 +25,7 @@ const char* const reader = "read_tri_mesh_from_obj_file";
 struct corner
 {
     int32_t v, t, n;
-    bool operator<(const corner& o) const
-    {
-        return v != o.v ? v < o.v : t != o.t ? t < o.t : n < o.n;
-    }
+    bool operator<(const corner& o) const { return v != o.v ? v < o.v : t != o.t ? t < o.t : n < o.n; }
     bool operator==(const corner& o) const { return v == o.v && t == o.t && n == o.n; }
 };
 
@@ -66,7 +63,8 @@ bool read_statements(char* const* lines, uint64_t n, statements& s)
             const int k = scan_doubles(line, 1, x, 7);
             if (k < 3 || !std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]))
             {
-                print_warning("%s(): bad vertex on line %llu\n", reader, static_cast<unsigned long long>(l + 1));
+                print_warning("%s(): bad vertex on line %llu\n", reader,
+                              static_cast<unsigned long long>(l + 1));
                 return false;
             }
             int32_t c = 0;
@@ -74,7 +72,8 @@ bool read_statements(char* const* lines, uint64_t n, statements& s)
             {
                 s.coloured = true;
                 c = int32_t(uint32_t(colour_byte(x[3])) | uint32_t(colour_byte(x[4])) << 8 |
-                            uint32_t(colour_byte(x[5])) << 16 | uint32_t(k >= 7 ? colour_byte(x[6]) : 255) << 24);
+                            uint32_t(colour_byte(x[5])) << 16 |
+                            uint32_t(k >= 7 ? colour_byte(x[6]) : 255) << 24);
             }
             if (!s.verts.push_back(x[0]) || !s.verts.push_back(x[1]) || !s.verts.push_back(x[2]) ||
                 !s.colour.push_back(c))
@@ -134,7 +133,8 @@ bool read_faces(char* const* lines, uint64_t n, lib_array<corner>& corners, lib_
         }
         if (!ok)
         {
-            print_warning("%s(): face on line %llu skipped\n", reader, static_cast<unsigned long long>(l + 1));
+            print_warning("%s(): face on line %llu skipped\n", reader,
+                          static_cast<unsigned long long>(l + 1));
             continue;
         }
         if (!faces.push_back({uint32_t(corners.size()), k, int32_t(l)}))
@@ -181,13 +181,15 @@ tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, in
     if (ok)
     {
         std::sort(distinct.data(), distinct.data() + distinct.size());
-        distinct.resize(size_t(std::unique(distinct.data(), distinct.data() + distinct.size()) - distinct.data()));
+        distinct.resize(
+            size_t(std::unique(distinct.data(), distinct.data() + distinct.size()) - distinct.data()));
     }
     const int32_t numv = int32_t(distinct.size());
     tri_mesh* m = ok ? tri_mesh_new(numv, int32_t(planned)) : nullptr;
     lib_array<written_face> written;
     lib_array<int32_t> mapped;
-    auto fail = [&]() -> tri_mesh* {
+    auto fail = [&]() -> tri_mesh*
+    {
         tri_mesh_free(m);
         lib_free(table);
         materials_free(found);

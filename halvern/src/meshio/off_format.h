@@ -7,12 +7,12 @@
 
 struct off_header
 {
-    uint32_t kind = 0;   // 0 OFF, 1 COFF, 2 NOFF, 3 CNOFF
-    int32_t format = 0;  // 0 ASCII, 1 B, 2 B1, 3 B2
-    bool name = false;   // F
-    bool surface = false; // S
-    bool quads = false;  // Q (the quad block)
-    bool grid = false;   // Q followed by S, TU or TO: a quad grid
+    uint32_t kind = 0;        // 0 OFF, 1 COFF, 2 NOFF, 3 CNOFF
+    int32_t format = 0;       // 0 ASCII, 1 B, 2 B1, 3 B2
+    bool name = false;        // F
+    bool surface = false;     // S
+    bool quads = false;       // Q (the quad block)
+    bool grid = false;        // Q followed by S, TU or TO: a quad grid
     bool plain_faces = false; // 0: binary faces without a vertex count
     bool trim = false, tex = false, ref = false, inst = false, crease = false, ngon = false;
 };

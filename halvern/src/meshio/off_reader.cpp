@@ -1,10 +1,10 @@
 // Reading the OFF family: one mesh, or the offv vector of meshes.
-#include "meshio/color_maps.h"
-#include "meshio/file_bytes.h"
-#include "meshio/off_format.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/color_maps.h"
+#include "meshio/file_bytes.h"
+#include "meshio/off_format.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -276,7 +276,8 @@ bool unweld(tri_mesh* m, const face_lists& f)
     auto normals = static_cast<double(*)[3]>(lib_malloc(sizeof(double[3]) * (size_t(numv) + 1)));
     auto colours = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * (size_t(numv) + 1)));
     auto flags = static_cast<uint8_t*>(lib_calloc(size_t(numv) + 1, 1));
-    auto texuv = m->texuv ? static_cast<float(*)[2]>(lib_malloc(sizeof(float[2]) * (size_t(numv) + 1))) : nullptr;
+    auto texuv =
+        m->texuv ? static_cast<float(*)[2]>(lib_malloc(sizeof(float[2]) * (size_t(numv) + 1))) : nullptr;
     auto trim = m->trim ? static_cast<uint8_t(*)[24]>(lib_malloc(24 * (size_t(numv) + 1))) : nullptr;
     if (!verts || !normals || !colours || !flags || (m->texuv && !texuv) || (m->trim && !trim))
     {
@@ -289,7 +290,8 @@ bool unweld(tri_mesh* m, const face_lists& f)
         return false;
     }
     int32_t next = 0;
-    auto copy_face = [&](const int32_t* v, int n, int32_t colour) {
+    auto copy_face = [&](const int32_t* v, int n, int32_t colour)
+    {
         const double* p[3] = {m->verts[v[0]], m->verts[v[1]], m->verts[v[2]]};
         const double a[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
         const double b[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
@@ -502,9 +504,9 @@ bool flag_duplicates(tri_mesh* m, int32_t count)
     for (int32_t v = 0; v < count; ++v)
         order[size_t(v)] = v;
     const double(*p)[3] = m->verts;
-    std::sort(order.data(), order.data() + count, [p](int32_t a, int32_t b) {
-        return std::lexicographical_compare(p[a], p[a] + 3, p[b], p[b] + 3);
-    });
+    std::sort(order.data(), order.data() + count,
+              [p](int32_t a, int32_t b)
+              { return std::lexicographical_compare(p[a], p[a] + 3, p[b], p[b] + 3); });
     for (int32_t i = 1; i < count; ++i)
     {
         const double* a = p[order[size_t(i - 1)]];
@@ -554,7 +556,8 @@ tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, const 
         m->values = static_cast<double*>(lib_calloc(size_t(V) + 1, sizeof(double)));
         if (!m->values)
             return tri_mesh_free(m), nullptr;
-        if (h.format == 3 && !(m->vectors = static_cast<double(*)[3]>(lib_calloc(size_t(V) + 1, sizeof(double[3])))))
+        if (h.format == 3 &&
+            !(m->vectors = static_cast<double(*)[3]>(lib_calloc(size_t(V) + 1, sizeof(double[3])))))
             return tri_mesh_free(m), nullptr;
     }
     face_lists f;
@@ -647,7 +650,8 @@ tri_mesh* read_mesh(cursor& c, const char* path, int depth)
 {
     char word[512];
     int32_t V, F, E;
-    if (!c.word(word, sizeof(word)) || !c.number(&V) || !c.number(&F) || !c.number(&E) || V < 0 || F < 0 || E < 0)
+    if (!c.word(word, sizeof(word)) || !c.number(&V) || !c.number(&F) || !c.number(&E) || V < 0 || F < 0 ||
+        E < 0)
     {
         print_warning("%s(): invalid value for V, F or E\n", reader);
         return nullptr;
@@ -696,7 +700,11 @@ off_header off_parse_header(const char* text)
         }
     h.plain_faces = take(word, "0");
     h.format = take(word, "B1") ? 2 : take(word, "B2") ? 3 : take(word, "B") ? 1 : 0;
-    h.kind = take(word, "CNOFF") ? 3 : take(word, "NOFF") ? 2 : take(word, "COFF") ? 1 : take(word, "OFF") ? 0 : 0;
+    h.kind = take(word, "CNOFF")  ? 3
+             : take(word, "NOFF") ? 2
+             : take(word, "COFF") ? 1
+             : take(word, "OFF")  ? 0
+                                  : 0;
     h.name = take(word, "F");
     if (char* q = std::strchr(word, 'Q'))
     {
@@ -722,8 +730,8 @@ tri_mesh** off_read_vector(const char* data, uint64_t size, const char* path, in
     cursor line{data, eol ? eol : data + size};
     char word[16];
     int64_t count = 0;
-    if (!line.word(word, sizeof(word)) || std::strcmp(word, "nmesh") != 0 || !line.number(&count) || count < 0 ||
-        uint64_t(count) > size / 8)
+    if (!line.word(word, sizeof(word)) || std::strcmp(word, "nmesh") != 0 || !line.number(&count) ||
+        count < 0 || uint64_t(count) > size / 8)
         return nullptr;
     int64_t spare[2];
     const bool has_spare = line.number(&spare[0]) && line.number(&spare[1]);

@@ -1,7 +1,7 @@
 // Writing the OFF family: one triangle mesh with its optional blocks.
+#include "mesh/tri_mesh.h"
 #include "meshio/color_maps.h"
 #include "meshio/off_format.h"
-#include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -21,7 +21,8 @@ template <class T> void put(FILE* f, const T* v, size_t n = 1)
 void put_colour(FILE* f, int32_t packed, bool binary)
 {
     const uint32_t c = uint32_t(packed);
-    const float rgba[4] = {float(c & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float((c >> 16) & 0xFF) / 255, 1};
+    const float rgba[4] = {float(c & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float((c >> 16) & 0xFF) / 255,
+                           1};
     if (binary)
         put(f, rgba, 4);
     else
@@ -62,8 +63,9 @@ void write_vertex(const tri_mesh* m, int32_t v, int32_t format, color_map map, F
     if (colours)
     {
         // Values show through the current map in text files.
-        const int32_t c = m->values ? color_map_apply(map, m->values[v], m->value_min, m->value_max)
-                          : m->colors ? m->colors[v] : 0;
+        const int32_t c = m->values   ? color_map_apply(map, m->values[v], m->value_min, m->value_max)
+                          : m->colors ? m->colors[v]
+                                      : 0;
         put_colour(f, c, false);
     }
     std::fputc('\n', f);
@@ -72,8 +74,8 @@ void write_vertex(const tri_mesh* m, int32_t v, int32_t format, color_map map, F
 bool write_mesh(const tri_mesh* m, FILE* f)
 {
     // Values and vectors are carried by CNOFF records only.
-    const int32_t format = m->kind == 3 && m->values && (m->format < 3 || m->vectors) ? m->format
-                                                                                     : (m->format ? 1 : 0);
+    const int32_t format =
+        m->kind == 3 && m->values && (m->format < 3 || m->vectors) ? m->format : (m->format ? 1 : 0);
     const bool binary = format != 0;
     static const char* const keywords[] = {"OFF", "COFF", "NOFF", "CNOFF"};
     static const char* const binaries[] = {"", "B", "B1", "B2"};
@@ -144,7 +146,8 @@ bool write_mesh(const tri_mesh* m, FILE* f)
                 std::fprintf(f, " %.15g ", x);
             for (double x : r.t)
                 std::fprintf(f, " %.15g ", x);
-            std::fprintf(f, " %d  %d  %s ", r.a, r.b, r.material && r.material[0] ? r.material : "no_render_material");
+            std::fprintf(f, " %d  %d  %s ", r.a, r.b,
+                         r.material && r.material[0] ? r.material : "no_render_material");
         }
     }
     if (m->creases && binary)

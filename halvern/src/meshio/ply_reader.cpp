@@ -2,10 +2,10 @@
 // the vertex and face elements are kept.
 #include "meshio/mesh_files.h"
 
-#include "meshio/file_bytes.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/file_bytes.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -41,10 +41,11 @@ ply_type ply_type_code(const char* w, size_t n)
     {
         const char* name;
         ply_type type;
-    } names[] = {{"int8", PLY_INT8},     {"char", PLY_INT8},      {"int16", PLY_INT16},    {"short", PLY_INT16},
-                 {"int32", PLY_INT32},   {"int", PLY_INT32},      {"uint8", PLY_UINT8},    {"uchar", PLY_UINT8},
-                 {"uint16", PLY_UINT16}, {"ushort", PLY_UINT16},  {"uint32", PLY_UINT32},  {"uint", PLY_UINT32},
-                 {"float32", PLY_FLOAT32}, {"float", PLY_FLOAT32}, {"float64", PLY_FLOAT64}, {"double", PLY_FLOAT64}};
+    } names[] = {
+        {"int8", PLY_INT8},       {"char", PLY_INT8},     {"int16", PLY_INT16},     {"short", PLY_INT16},
+        {"int32", PLY_INT32},     {"int", PLY_INT32},     {"uint8", PLY_UINT8},     {"uchar", PLY_UINT8},
+        {"uint16", PLY_UINT16},   {"ushort", PLY_UINT16}, {"uint32", PLY_UINT32},   {"uint", PLY_UINT32},
+        {"float32", PLY_FLOAT32}, {"float", PLY_FLOAT32}, {"float64", PLY_FLOAT64}, {"double", PLY_FLOAT64}};
     for (const auto& k : names)
         if (std::strlen(k.name) == n && std::strncmp(k.name, w, n) == 0)
             return k.type;
@@ -162,15 +163,49 @@ struct ply_cursor
                 std::swap(b[i], b[n - 1 - i]);
         switch (t)
         {
-        case PLY_INT8: return double(int8_t(b[0]));
-        case PLY_UINT8: return double(b[0]);
-        case PLY_INT16: { int16_t v; std::memcpy(&v, b, 2); return v; }
-        case PLY_UINT16: { uint16_t v; std::memcpy(&v, b, 2); return v; }
-        case PLY_INT32: { int32_t v; std::memcpy(&v, b, 4); return v; }
-        case PLY_UINT32: { uint32_t v; std::memcpy(&v, b, 4); return v; }
-        case PLY_FLOAT32: { float v; std::memcpy(&v, b, 4); return v; }
-        case PLY_FLOAT64: { double v; std::memcpy(&v, b, 8); return v; }
-        default: failed = true; return 0;
+        case PLY_INT8:
+            return double(int8_t(b[0]));
+        case PLY_UINT8:
+            return double(b[0]);
+        case PLY_INT16:
+        {
+            int16_t v;
+            std::memcpy(&v, b, 2);
+            return v;
+        }
+        case PLY_UINT16:
+        {
+            uint16_t v;
+            std::memcpy(&v, b, 2);
+            return v;
+        }
+        case PLY_INT32:
+        {
+            int32_t v;
+            std::memcpy(&v, b, 4);
+            return v;
+        }
+        case PLY_UINT32:
+        {
+            uint32_t v;
+            std::memcpy(&v, b, 4);
+            return v;
+        }
+        case PLY_FLOAT32:
+        {
+            float v;
+            std::memcpy(&v, b, 4);
+            return v;
+        }
+        case PLY_FLOAT64:
+        {
+            double v;
+            std::memcpy(&v, b, 8);
+            return v;
+        }
+        default:
+            failed = true;
+            return 0;
         }
     }
 
@@ -336,7 +371,9 @@ uint64_t min_record_bytes(ply_header& h, const ply_element& e)
     const encoding enc = h.enc;
     uint64_t n = 0;
     for (const ply_property* p_ = h.begin(e); p_ != h.end(e); ++p_)
-        n += enc == encoding::ascii ? 2 : p_->string ? 4 : type_size[p_->count != PLY_NONE ? p_->count : p_->type];
+        n += enc == encoding::ascii ? 2
+             : p_->string           ? 4
+                                    : type_size[p_->count != PLY_NONE ? p_->count : p_->type];
     return n;
 }
 } // namespace
@@ -360,8 +397,9 @@ tri_mesh* read_tri_mesh_from_ply_file(const char* path)
         const uint64_t need = std::max<uint64_t>(min_record_bytes(h, e), 1);
         if (e.count > room / need)
         {
-            print_warning("read_tri_mesh_from_ply_file(): element %s of %s holds more records than the file\n",
-                          e.name, path);
+            print_warning(
+                "read_tri_mesh_from_ply_file(): element %s of %s holds more records than the file\n", e.name,
+                path);
             return nullptr;
         }
         if (std::strcmp(e.name, "vertex") == 0)
@@ -465,7 +503,8 @@ tri_mesh* read_tri_mesh_from_ply_file(const char* path)
             double* pos = mesh->verts[r];
             pos[0] = v[SLOT_X], pos[1] = v[SLOT_Y], pos[2] = v[SLOT_Z];
             if (normals)
-                mesh->normals[r][0] = v[SLOT_NX], mesh->normals[r][1] = v[SLOT_NY], mesh->normals[r][2] = v[SLOT_NZ];
+                mesh->normals[r][0] = v[SLOT_NX], mesh->normals[r][1] = v[SLOT_NY],
+                mesh->normals[r][2] = v[SLOT_NZ];
             if (texuv)
                 mesh->texuv[r][0] = float(v[SLOT_S]), mesh->texuv[r][1] = float(v[SLOT_T]);
             if (colours)

@@ -27,7 +27,8 @@ int32_t points_merge_close(double (*points)[3], int32_t n, double tol)
     lib_array<int32_t> parent;
     lib_array<double> sums;
     lib_array<int32_t> counts;
-    if (!tree || !parent.resize(size_t(n)) || !sums.resize(3 * size_t(n), 0.0) || !counts.resize(size_t(n), 0))
+    if (!tree || !parent.resize(size_t(n)) || !sums.resize(3 * size_t(n), 0.0) ||
+        !counts.resize(size_t(n), 0))
     {
         bbox_tree_destroy(tree);
         return -1;

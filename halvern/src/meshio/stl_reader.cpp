@@ -1,10 +1,10 @@
 // STL files, binary and ASCII: every facet keeps its own three vertices.
 #include "meshio/mesh_files.h"
 
-#include "meshio/file_bytes.h"
-#include "meshio/obj_text.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/file_bytes.h"
+#include "meshio/obj_text.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/lib_array.h"
@@ -52,7 +52,8 @@ tri_mesh* mesh_of_facets(const facet* facets, size_t n, const char* path)
             if (!std::isfinite(facets[k].v[c][0]) || !std::isfinite(facets[k].v[c][1]) ||
                 !std::isfinite(facets[k].v[c][2]))
             {
-                print_warning("read_tri_mesh_from_stl_file(): %s holds a vertex that is not a number\n", path);
+                print_warning("read_tri_mesh_from_stl_file(): %s holds a vertex that is not a number\n",
+                              path);
                 return nullptr;
             }
     tri_mesh* mesh = tri_mesh_new(int32_t(3 * n), int32_t(n));

@@ -1,6 +1,6 @@
 // Scalar colour maps and the colouring of meshes by their values.
-#include "meshio/color_maps.h"
 #include "mesh/tri_mesh.h"
+#include "meshio/color_maps.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 

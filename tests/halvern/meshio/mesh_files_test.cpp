@@ -123,11 +123,12 @@ TEST(MeshFiles, PlyInEveryEncodingGivesTheSameMesh)
 TEST(MeshFiles, PlyKeepsNormalsColoursAndTextureCoordinates)
 {
     TempDir dir;
-    std::string s = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty double x\nproperty double y\n"
-                    "property double z\nproperty double nx\nproperty double ny\nproperty double nz\n"
-                    "property float s\nproperty float t\nproperty uchar red\nproperty uchar green\n"
-                    "property uchar blue\nproperty string label\nelement extra 1\nproperty int a\n"
-                    "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    std::string s =
+        "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty double x\nproperty double y\n"
+        "property double z\nproperty double nx\nproperty double ny\nproperty double nz\n"
+        "property float s\nproperty float t\nproperty uchar red\nproperty uchar green\n"
+        "property uchar blue\nproperty string label\nelement extra 1\nproperty int a\n"
+        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
     for (int v = 0; v < 3; ++v)
     {
         for (double c : {double(v == 1), double(v == 2), 0.0, 0.0, 0.6, 0.8})
@@ -182,8 +183,10 @@ TEST(MeshFiles, BadFilesFailCleanly)
         {"count.stl", stl, false},
         {"short.stl", "abc", false},
         {"text.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0\n", false},
-        {"nan.stl", "solid x\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
-                    "endloop\nendfacet\nendsolid x\n", false},
+        {"nan.stl",
+         "solid x\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+         "endloop\nendfacet\nendsolid x\n",
+         false},
         {"noext", good, false},
         {"", "", false},
     };

@@ -59,8 +59,8 @@ const char* square_and_pentagon = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\n
 TEST(ObjReader, GroupsAreJoinedByNameAndReturnedInNameOrder)
 {
     TempDir dir;
-    const std::string path = dir.write("g.obj", std::string(square_and_pentagon) +
-                                                    "g b\nf 5 6 7\ng a\nf 1 2 3\ng b\nf 7 9 5\n");
+    const std::string path =
+        dir.write("g.obj", std::string(square_and_pentagon) + "g b\nf 5 6 7\ng a\nf 1 2 3\ng b\nf 7 9 5\n");
     obj_result r;
     read(r, path, false);
     ASSERT_EQ(r.count(), 2u);
@@ -83,8 +83,8 @@ TEST(ObjReader, GroupsAreJoinedByNameAndReturnedInNameOrder)
 TEST(ObjReader, QuadsAndPolygonsKeepTheirOutlines)
 {
     TempDir dir;
-    const std::string path = dir.write("q.obj", std::string(square_and_pentagon) +
-                                                    "f 1 2 3 4\nf 5 6 7 8 9\nf 1 2\n");
+    const std::string path =
+        dir.write("q.obj", std::string(square_and_pentagon) + "f 1 2 3 4\nf 5 6 7 8 9\nf 1 2\n");
     obj_result r;
     read(r, path, false);
     ASSERT_EQ(r.count(), 1u);
@@ -108,15 +108,15 @@ TEST(ObjReader, MalformedInputFailsCleanly)
         const char* text;
         size_t meshes; // expected count, or SIZE_MAX for a null result
     } cases[] = {
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", 0},        // index past the end: face skipped
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 0},        // index 0
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 -1 -2\n", 0},     // negative beyond the start
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf a b c\n", 0},        // not numbers
-        {"v 0 0 0\nv 1 0 0\nv 0 1 0\n", 0},                 // vertices without faces
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", 0},          // index past the end: face skipped
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 0},          // index 0
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf -4 -1 -2\n", 0},       // negative beyond the start
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\nf a b c\n", 0},          // not numbers
+        {"v 0 0 0\nv 1 0 0\nv 0 1 0\n", 0},                   // vertices without faces
         {"v 0 nan 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", SIZE_MAX}, // NaN
-        {"v 0 0\nf 1 1 1\n", SIZE_MAX},                     // short vertex
-        {"", SIZE_MAX},                                     // empty file
-        {"v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", 1}, // CRLF reads like LF
+        {"v 0 0\nf 1 1 1\n", SIZE_MAX},                       // short vertex
+        {"", SIZE_MAX},                                       // empty file
+        {"v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n", 1},  // CRLF reads like LF
     };
     for (const auto& k : cases)
     {
@@ -246,11 +246,13 @@ TEST(ObjReader, MatchesAssimp)
     for (uint64_t mi = 0; mi < r.count(); ++mi)
     {
         const tri_mesh* m = r.meshes[mi];
-        auto pos = [&](int32_t v) {
+        auto pos = [&](int32_t v)
+        {
             return std::array<double, 3>{double(float(m->verts[v][0])), double(float(m->verts[v][1])),
                                          double(float(m->verts[v][2]))};
         };
-        auto add = [&](const int32_t* vs, size_t k, int32_t face) {
+        auto add = [&](const int32_t* vs, size_t k, int32_t face)
+        {
             std::vector<std::array<double, 3>> pts;
             for (size_t i = 0; i < k; ++i)
                 pts.push_back(pos(vs[i]));
@@ -263,7 +265,8 @@ TEST(ObjReader, MatchesAssimp)
             for (int32_t f = 0; f < m->numf; ++f)
             {
                 std::set<int32_t> corners(m->quads[q], m->quads[q] + 4);
-                if (corners.count(m->faces[f][0]) && corners.count(m->faces[f][1]) && corners.count(m->faces[f][2]))
+                if (corners.count(m->faces[f][0]) && corners.count(m->faces[f][1]) &&
+                    corners.count(m->faces[f][2]))
                 {
                     if (in_polygon.insert(f).second && in_polygon.size() % 2 == 1)
                         add(m->quads[q], 4, f);

@@ -1,9 +1,9 @@
 // The OFF family: header words, text and binary records, optional blocks,
 // offv vectors, malformed files, and assimp reading the same text files.
 #include "halvern.h"
+#include "mesh/tri_mesh.h"
 #include "meshio/mesh_files.h"
 #include "meshio/off_format.h"
-#include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/temp_dir.h"
@@ -190,7 +190,8 @@ TEST(OffFile, VectorFilesKeepTheirSpareWordsAndDaeFlag)
     TempDir dir;
     const std::string mesh = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
     int32_t dae = -1;
-    tri_mesh** v = read_tri_meshv_file_ext(dir.write("v.offv", "nmesh 2 7 9 DAE\n" + mesh + mesh).c_str(), &dae);
+    tri_mesh** v =
+        read_tri_meshv_file_ext(dir.write("v.offv", "nmesh 2 7 9 DAE\n" + mesh + mesh).c_str(), &dae);
     ASSERT_EQ(hvec_size(v), 2u);
     EXPECT_EQ(dae, 1);
     EXPECT_EQ(hvec_header_of(v)->extra1, 7);
@@ -218,15 +219,15 @@ TEST(OffFile, MalformedFilesFailCleanly)
     for (int i = 0; i < 40; ++i)
         nested += "OFFREF\n0 0 0\n";
     const char* cases[] = {
-        "OFF\n3 1\n0 0 0\n",                             // short counts line
-        "OFF\n-3 1 0\n",                                 // negative count
-        "OFF\n100000001 0 0\n",                          // above the limit
-        "OFF\n90000000 0 0\n0 0 0\n",                    // more vertices than bytes
-        "OFF\n3 1 0\n0 0 0\n1 0 0\n",                    // truncated vertices
-        "OFF\n3 1 0\n0 0 0\n1 0 0\nnan 1 0\n3 0 1 2\n",  // not a number
-        "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n",             // truncated faces
-        "OFF\n3 1 2\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",    // curved edges
-        "OFFQTO\n3 4 0\n",                               // quad grid
+        "OFF\n3 1\n0 0 0\n",                                              // short counts line
+        "OFF\n-3 1 0\n",                                                  // negative count
+        "OFF\n100000001 0 0\n",                                           // above the limit
+        "OFF\n90000000 0 0\n0 0 0\n",                                     // more vertices than bytes
+        "OFF\n3 1 0\n0 0 0\n1 0 0\n",                                     // truncated vertices
+        "OFF\n3 1 0\n0 0 0\n1 0 0\nnan 1 0\n3 0 1 2\n",                   // not a number
+        "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n",                              // truncated faces
+        "OFF\n3 1 2\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",                     // curved edges
+        "OFFQTO\n3 4 0\n",                                                // quad grid
         "OFFNGON\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\xff\xff\xff\x7f", // n-gon count
     };
     for (const char* text : cases)
@@ -245,7 +246,8 @@ TEST(OffFile, TextFilesMatchAssimp)
     std::string text = "OFF\n9 4 0\n";
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
-            text += std::to_string(0.5 * i) + " " + std::to_string(0.25 * j) + " " + std::to_string(0.125 * i * j) + "\n";
+            text += std::to_string(0.5 * i) + " " + std::to_string(0.25 * j) + " " +
+                    std::to_string(0.125 * i * j) + "\n";
     text += "4 0 1 4 3\n4 1 2 5 4\n3 3 4 7\n3 4 8 7\n";
     const std::string path = dir.write("grid.off", text);
     mesh_ptr ours(read_tri_mesh_file(path.c_str()));

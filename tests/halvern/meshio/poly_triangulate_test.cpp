@@ -13,7 +13,8 @@ using tri = std::array<int32_t, 3>;
 
 std::vector<tri> triangulate(const std::vector<std::array<double, 2>>& pts, int check = 1)
 {
-    auto t = triangulate_small_poly(reinterpret_cast<const double(*)[2]>(pts.data()), int32_t(pts.size()), check);
+    auto t =
+        triangulate_small_poly(reinterpret_cast<const double(*)[2]>(pts.data()), int32_t(pts.size()), check);
     std::vector<tri> out;
     for (uint64_t i = 0; i < hvec_size(t); ++i)
         out.push_back({t[i][0], t[i][1], t[i][2]});
@@ -37,7 +38,7 @@ TEST(PolyTriangulate, PointInTriangleClassifiesInsideEdgeCornerOutside)
     {
         double q[2];
         int expected;
-    } cases[] = {{{0.25, 0.25}, 1}, {{0.5, 0.5}, 2}, {{1, 0}, 3}, {{0, 0}, 3}, {{0, 1}, 3},
+    } cases[] = {{{0.25, 0.25}, 1}, {{0.5, 0.5}, 2}, {{1, 0}, 3},   {{0, 0}, 3},     {{0, 1}, 3},
                  {{1, 1}, 0},       {{0.5, 0}, 2},   {{0, 0.5}, 2}, {{-0.1, 0.2}, 0}};
     for (const auto& k : cases)
         EXPECT_EQ(point_in_triangle2d(a, b, c, k.q), k.expected) << k.q[0] << "," << k.q[1];
