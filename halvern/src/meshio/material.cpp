@@ -256,3 +256,33 @@ int32_t tri_mesh_instance_count(const tri_mesh* mesh)
         return int32_t(shvec_size(mesh->instances));
     return 1;
 }
+
+double** plane_param_polys(const double* point, const double normal[3], double w, const double direction[3])
+{
+    const double* n = normal;
+    const double* d = direction;
+    const double p[3] = {point ? point[0] : -w * n[0], point ? point[1] : -w * n[1],
+                         point ? point[2] : -w * n[2]};
+    const double cross[3] = {n[1] * d[2] - n[2] * d[1], n[2] * d[0] - n[0] * d[2], n[0] * d[1] - n[1] * d[0]};
+    auto polys = static_cast<double**>(hvec_new(3, sizeof(double*)));
+    if (!polys)
+        return nullptr;
+    for (int i = 0; i < 3; ++i)
+    {
+        polys[i] = static_cast<double*>(hvec_new(4, sizeof(double)));
+        if (!polys[i])
+        {
+            for (int k = 0; k < i; ++k)
+                hvec_free(polys[k]);
+            hvec_free(polys);
+            return nullptr;
+        }
+        hvec_header_of(polys[i])->extra1 = 1;
+        hvec_header_of(polys[i])->extra2 = 1;
+        polys[i][0] = d[i];
+        polys[i][1] = p[i];
+        polys[i][2] = 0;
+        polys[i][3] = cross[i];
+    }
+    return polys;
+}

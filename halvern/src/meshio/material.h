@@ -24,3 +24,10 @@ char* path_beside(const char* file, const char* name, int32_t name_length);
 // identity otherwise), and the number of placements (1 without instances).
 tri_mesh_instance tri_mesh_instance_transform(const tri_mesh* mesh, int32_t i);
 int32_t tri_mesh_instance_count(const tri_mesh* mesh);
+
+// Three bilinear coefficient arrays (hvecs of four doubles whose two spare
+// header words are 1), one per coordinate i, holding d_i, p_i, 0 and
+// (n x d)_i, where p is the given point or -w n without one: a
+// parametrisation of the plane (n, w) along direction d.  An hvec of the
+// three pointers, or null when memory runs out.
+double** plane_param_polys(const double* point, const double normal[3], double w, const double direction[3]);
