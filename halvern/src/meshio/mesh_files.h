@@ -31,7 +31,7 @@ tri_mesh** read_tri_meshv_file_ext(const char* path, int32_t* dae);
 // under a temporary name and renamed at the end, so a failed write leaves
 // an existing file as it was.  0, or -1 with a message.
 int32_t write_tri_mesh_file(tri_mesh* mesh, const char* path);
-// Writes an hvec of meshes: "offv" all of them, "off" the first, "ply",
-// "stl" and "obj" all joined into one; 0, or -1 with a message for an
+// Writes an hvec of meshes: "offv" all of them, "off" the first, "ply" and
+// "stl" all joined into one; 0, or -1 with a message for an
 // unknown extension or a failed write.
 int32_t write_tri_meshv_file(tri_mesh* const* meshes, const char* path);

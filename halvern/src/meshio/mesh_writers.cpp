@@ -285,7 +285,7 @@ int32_t write_tri_meshv_file(tri_mesh* const* meshes, const char* path)
         return write_off(meshes, hvec_size(meshes), path, true);
     if (extension_is(ext, "off"))
         return write_off(meshes, std::min<uint64_t>(hvec_size(meshes), 1), path, false);
-    if (!extension_is(ext, "ply") && !extension_is(ext, "stl") && !extension_is(ext, "obj"))
+    if (!extension_is(ext, "ply") && !extension_is(ext, "stl"))
     {
         print_warning("write_tri_meshv_file(): file name %s is invalid\n", path);
         return -1;

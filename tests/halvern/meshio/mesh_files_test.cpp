@@ -2,6 +2,7 @@
 // text), the PLY, STL and OBJ writers, and the same files read by assimp.
 #include "halvern.h"
 #include "meshio/mesh_files.h"
+#include "runtime/hvec.h"
 #include "support/temp_dir.h"
 
 #include <assimp/Importer.hpp>
@@ -236,6 +237,12 @@ TEST(MeshFiles, FailedWriteLeavesTheTargetAsItWas)
     testing::internal::CaptureStderr();
     EXPECT_NE(write_tri_mesh_file(m.get(), target.c_str()), 0);
     EXPECT_NE(write_tri_mesh_file(m.get(), (dir.file("missing") + "/x.stl").c_str()), 0);
+    // A vector to a name of no known kind: refused before any file is made.
+    tri_mesh* one[1] = {m.get()};
+    auto vec = static_cast<tri_mesh**>(hvec_new(1, sizeof(tri_mesh*)));
+    vec[0] = one[0];
+    EXPECT_NE(write_tri_meshv_file(vec, dir.file("v.xyz").c_str()), 0);
+    hvec_free(vec);
     testing::internal::GetCapturedStderr();
     std::ifstream in(target);
     std::string text;
