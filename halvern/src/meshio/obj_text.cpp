@@ -1,15 +1,15 @@
 #include "meshio/obj_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 
 namespace
 {
+// The blanks of the C locale, whatever the process locale says.
 bool blank(char c)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 const char* skip_blanks(const char* s)
