@@ -204,6 +204,44 @@ HALVERN_API int32_t tri_mesh_do_edges(tri_mesh* mesh);
  * table yet; 0, or -1 when memory runs out. */
 HALVERN_API int32_t tri_mesh_tri_to_quad(tri_mesh* mesh);
 
+/* ---- Mesh files -------------------------------------------------------- */
+
+/* Colours of a material, channels between 0 and 1. */
+typedef struct material_color
+{
+    float diffuse[4];      /* red, green, blue, alpha */
+    float transparency[4]; /* four equal values, 0 opaque */
+    float specular[4];     /* red, green, blue, alpha */
+    float unused;
+} material_color;
+
+/* One material of an OBJ file's MTL library: exactly one of color and
+ * texture is set by the OBJ reader. */
+typedef struct material
+{
+    char* name;            /* the name after "newmtl", owned */
+    material_color* color; /* owned, or null when the texture is used */
+    char* texture;         /* the "map_Kd" image path, owned, or null */
+} material;
+
+/* Releases the three blocks a material owns; the shvec holding it is not
+ * touched. */
+HALVERN_API void material_free(material m);
+/* Reads an OBJ file as one mesh per group name (sorted by name), quads and
+ * larger polygons kept beside their triangles: an hvec of meshes, or null
+ * when the file cannot be read, has no lines or holds a malformed vertex.
+ * With both outputs given and an MTL library found, *materials receives the
+ * shvec of materials (sorted by name) and *face_materials an shvec with one
+ * shvec of material indices (-1 for none) per mesh, per face; without a
+ * library *face_materials is set to null.  With only materials given, the
+ * file is read as one mesh whose connected components become the meshes,
+ * each labelled with its material. */
+HALVERN_API tri_mesh** read_tri_meshv_from_obj_file(const char* path, material** materials,
+                                                    int32_t*** face_materials);
+/* Reads one mesh from an OFF, PLY, STL or OBJ file chosen by the path's
+ * extension (case ignored); null with a message on failure. */
+HALVERN_API tri_mesh* read_tri_mesh_file(const char* path);
+
 /* ---- Creased-mesh conversion settings ---------------------------------- */
 
 /* Names the basis file of the extraordinary-vertex patches (at most 1023

@@ -18,7 +18,7 @@ const std::set<std::string> exported = {
     "shvec_free",    "shvecv_free",       "iges_bspline_sfc_free",
     "tri_mesh_free", "tri_mesh_do_edges", "tri_mesh_tri_to_quad",
     "set_kp_bi6_basis_functions_fname",
-    "set_do_multilevel_subdivision",
+    "set_do_multilevel_subdivision", "material_free", "read_tri_meshv_from_obj_file", "read_tri_mesh_file",
 };
 
 // Names of the defined global symbols of the dynamic symbol table.

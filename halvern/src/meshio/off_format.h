@@ -1,0 +1,33 @@
+// The OFF family of mesh files: the header word's keyword, letters and
+// block tags, shared by the reader and the writer.
+#pragma once
+#include "halvern.h"
+#include <cstdint>
+#include <cstdio>
+
+struct off_header
+{
+    uint32_t kind = 0;        // 0 OFF, 1 COFF, 2 NOFF, 3 CNOFF
+    int32_t format = 0;       // 0 ASCII, 1 B, 2 B1, 3 B2
+    bool name = false;        // F
+    bool surface = false;     // S
+    bool quads = false;       // Q (the quad block)
+    bool grid = false;        // Q followed by S, TU or TO: a quad grid
+    bool plain_faces = false; // 0: binary faces without a vertex count
+    bool trim = false, tex = false, ref = false, inst = false, crease = false, ngon = false;
+};
+
+// Parses a header word (any case, letters in any order).
+off_header off_parse_header(const char* word);
+
+// Reads an OFF-family file at path (one mesh) or an offv file (a vector
+// of meshes) from memory; the path only names the meshes.
+tri_mesh* off_read_mesh(const char* data, uint64_t size, const char* path);
+tri_mesh** off_read_vector(const char* data, uint64_t size, const char* path, int32_t* dae);
+
+// Writes one triangle mesh (kinds 0 to 3), in binary when its format is not
+// 0, to an open file; false with a message for a mesh the format cannot
+// carry yet (curved edges, attached surfaces, quad grids) or bad indices.
+bool off_write_mesh(const tri_mesh* mesh, FILE* file);
+// Refuses, with a message, a mesh that off_write_mesh cannot write.
+bool off_can_write(const tri_mesh* mesh, int depth);

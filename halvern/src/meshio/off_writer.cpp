@@ -1,0 +1,223 @@
+// Writing the OFF family: one triangle mesh with its optional blocks.
+#include "mesh/tri_mesh.h"
+#include "meshio/color_maps.h"
+#include "meshio/off_format.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <cstring>
+
+namespace
+{
+const char* const writer = "write_tri_mesh_file_internal";
+
+template <class T> void put(FILE* f, const T* v, size_t n = 1)
+{
+    std::fwrite(v, sizeof(T), n, f);
+}
+
+void put_colour(FILE* f, int32_t packed, bool binary)
+{
+    const uint32_t c = uint32_t(packed);
+    const float rgba[4] = {float(c & 0xFF) / 255, float((c >> 8) & 0xFF) / 255, float((c >> 16) & 0xFF) / 255,
+                           1};
+    if (binary)
+        put(f, rgba, 4);
+    else
+        std::fprintf(f, " %.3f %.3f %.3f 1.0", rgba[0], rgba[1], rgba[2]);
+}
+
+void write_vertex(const tri_mesh* m, int32_t v, int32_t format, color_map map, FILE* f)
+{
+    const bool binary = format != 0;
+    const bool normals = m->kind >= 2;
+    const bool colours = m->kind == 1 || m->kind == 3;
+    const bool values = m->values && m->kind == 3 && format >= 2;
+    if (binary)
+    {
+        put(f, m->verts[v], 3);
+        if (normals)
+            put(f, m->normals[v], 3);
+        if (values)
+        {
+            put(f, &m->values[v]);
+            if (format == 3)
+                put(f, m->vectors[v], 3);
+        }
+        else if (colours)
+            put_colour(f, m->colors ? m->colors[v] : 0, true);
+        return;
+    }
+    const double* p = m->verts[v];
+    if (m->kind == 2)
+    {
+        const double* n = m->normals[v];
+        std::fprintf(f, "%.15f %.15f %.15f %.15f %.15f %.15f\n", p[0], p[1], p[2], n[0], n[1], n[2]);
+        return;
+    }
+    std::fprintf(f, "%.15g %.15g %.15g", p[0], p[1], p[2]);
+    if (normals)
+        std::fprintf(f, " %.15g %.15g %.15g", m->normals[v][0], m->normals[v][1], m->normals[v][2]);
+    if (colours)
+    {
+        // Values show through the current map in text files.
+        const int32_t c = m->values   ? color_map_apply(map, m->values[v], m->value_min, m->value_max)
+                          : m->colors ? m->colors[v]
+                                      : 0;
+        put_colour(f, c, false);
+    }
+    std::fputc('\n', f);
+}
+
+bool write_mesh(const tri_mesh* m, FILE* f)
+{
+    // Values and vectors are carried by CNOFF records only.
+    const int32_t format =
+        m->kind == 3 && m->values && (m->format < 3 || m->vectors) ? m->format : (m->format ? 1 : 0);
+    const bool binary = format != 0;
+    static const char* const keywords[] = {"OFF", "COFF", "NOFF", "CNOFF"};
+    static const char* const binaries[] = {"", "B", "B1", "B2"};
+    std::fprintf(f, "%s%s%s%s%s%s%s%s%s%s%s\n", keywords[m->kind], binary && m->has_name ? "F" : "",
+                 binaries[format], hvec_size(m->quads) ? "Q" : "", binary ? "0" : "",
+                 m->trim && binary ? "TRIM" : "", m->texuv ? "TEX" : "", m->ref_mesh ? "REF" : "",
+                 m->instances ? "INST" : "", m->creases && binary ? "CREASE" : "", m->ngons ? "NGON" : "");
+    // Live faces are written; n-gons refer to them by their new numbers.
+    lib_array<int32_t> renumber;
+    if (!renumber.resize(size_t(m->numf) + 1, -1))
+        return false;
+    int32_t live = 0;
+    for (int32_t t = 0; t < m->numf; ++t)
+        if (m->face_flags[t] != FACE_DELETED)
+            renumber[size_t(t)] = live++;
+    std::fprintf(f, "%d %d %d\n", m->numv, live, 0);
+    if (binary && m->has_name)
+        put(f, m->name, sizeof(m->name));
+    const color_map map = current_color_map();
+    for (int32_t v = 0; v < m->numv; ++v)
+        write_vertex(m, v, format, map, f);
+    for (int32_t t = 0; t < m->numf; ++t)
+        if (m->face_flags[t] != FACE_DELETED)
+        {
+            if (binary)
+                put(f, m->faces[t], 3);
+            else
+                std::fprintf(f, "3 %d %d %d\n", m->faces[t][0], m->faces[t][1], m->faces[t][2]);
+        }
+    if (m->trim && binary)
+        put(f, &m->trim[0][0], 24 * size_t(m->numv));
+    if (const int32_t nq = int32_t(hvec_size(m->quads)); nq > 0)
+    {
+        put(f, &nq);
+        put(f, &m->quads[0][0], 4 * size_t(nq));
+    }
+    if (m->texuv)
+        for (int32_t v = 0; v < m->numv; ++v)
+        {
+            if (binary)
+                put(f, m->texuv[v], 2);
+            else
+                std::fprintf(f, " %g %g ", double(m->texuv[v][0]), double(m->texuv[v][1]));
+        }
+    if (m->instances)
+    {
+        const int32_t n = int32_t(shvec_size(m->instances));
+        if (binary)
+            put(f, &n);
+        else
+            std::fprintf(f, " %d ", n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const tri_mesh_instance& r = m->instances[i];
+            if (binary)
+            {
+                put(f, r.m, 9);
+                put(f, r.t, 3);
+                put(f, &r.a);
+                put(f, &r.b);
+                const int32_t length = r.material && r.material[0] ? int32_t(std::strlen(r.material) + 1) : 0;
+                put(f, &length);
+                if (length)
+                    put(f, r.material, size_t(length));
+                continue;
+            }
+            for (double x : r.m)
+                std::fprintf(f, " %.15g ", x);
+            for (double x : r.t)
+                std::fprintf(f, " %.15g ", x);
+            std::fprintf(f, " %d  %d  %s ", r.a, r.b,
+                         r.material && r.material[0] ? r.material : "no_render_material");
+        }
+    }
+    if (m->creases && binary)
+    {
+        const int32_t n = int32_t(shvec_size(m->creases));
+        put(f, &n);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            put(f, &m->creases[i].edge);
+            put(f, &m->creases[i].sharpness);
+        }
+    }
+    if (m->ref_mesh && !write_mesh(m->ref_mesh, f))
+        return false;
+    if (m->ngons)
+    {
+        const int32_t n = int32_t(shvec_size(m->ngons));
+        put(f, &n);
+        for (int32_t g = 0; g < n; ++g)
+        {
+            const int32_t k = int32_t(shvec_size(m->ngons[g]));
+            put(f, &k);
+            put(f, m->ngons[g], size_t(k));
+        }
+        lib_array<int32_t> records;
+        for (uint64_t i = 0; i < shvec_size(m->ngon_faces); ++i)
+        {
+            const int32_t face = m->ngon_faces[i][0];
+            if (face >= 0 && face < m->numf && renumber[size_t(face)] >= 0 &&
+                !(records.push_back(renumber[size_t(face)]) && records.push_back(m->ngon_faces[i][1])))
+                return false;
+        }
+        const int32_t k = int32_t(records.size() / 2);
+        put(f, &k);
+        put(f, records.data(), records.size());
+        for (int32_t g = 0; g < n; ++g)
+            for (int64_t i = 0; i < int64_t(shvec_size(m->ngons[g])) - 2; ++i)
+            {
+                const int32_t face = m->ngon_tris ? m->ngon_tris[g][i] : -1;
+                const int32_t out = face >= 0 && face < m->numf ? renumber[size_t(face)] : -1;
+                put(f, &out);
+            }
+    }
+    return true;
+}
+} // namespace
+
+bool off_can_write(const tri_mesh* m, int depth)
+{
+    if (m->kind > 3)
+    {
+        print_warning("%s(): quad grids are not supported yet\n", writer);
+        return false;
+    }
+    if (m->edge_curves || m->sfcdata)
+    {
+        print_warning("%s(): curved edges and surface data are not supported yet\n", writer);
+        return false;
+    }
+    for (int32_t t = 0; t < m->numf; ++t)
+        for (int k = 0; k < 3; ++k)
+            if (m->faces[t][k] < 0 || m->faces[t][k] >= m->numv)
+            {
+                print_warning("%s(): face %d names a missing vertex\n", writer, t);
+                return false;
+            }
+    return !m->ref_mesh || (depth < 16 && off_can_write(m->ref_mesh, depth + 1));
+}
+
+bool off_write_mesh(const tri_mesh* mesh, FILE* file)
+{
+    return off_can_write(mesh, 0) && write_mesh(mesh, file);
+}

@@ -1,0 +1,275 @@
+// The OFF family: header words, text and binary records, optional blocks,
+// offv vectors, malformed files, and assimp reading the same text files.
+#include "halvern.h"
+#include "mesh/tri_mesh.h"
+#include "meshio/mesh_files.h"
+#include "meshio/off_format.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+#include "support/temp_dir.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/mesh.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace
+{
+struct mesh_deleter
+{
+    void operator()(tri_mesh* m) const { tri_mesh_free(m); }
+};
+using mesh_ptr = std::unique_ptr<tri_mesh, mesh_deleter>;
+
+mesh_ptr read_text(const TempDir& dir, const std::string& text)
+{
+    testing::internal::CaptureStderr();
+    mesh_ptr m(read_tri_mesh_file(dir.write("t.off", text).c_str()));
+    testing::internal::GetCapturedStderr();
+    return m;
+}
+
+TEST(OffFile, HeaderWordsInAnyCaseAndOrder)
+{
+    const struct
+    {
+        const char* word;
+        uint32_t kind;
+        int32_t format;
+        bool name, quads, grid, plain, tex, ngon;
+    } cases[] = {
+        {"coff", 1, 0, false, false, false, false, false, false},
+        {"B1CNOFF", 3, 2, false, false, false, false, false, false},
+        {"CNOFFFB2Q0TEXNGON", 3, 3, true, true, false, true, true, true},
+        {"NOFFV2", 2, 0, false, false, false, false, false, false},
+        {"OFFBQTO", 0, 1, false, false, true, false, false, false},
+        {"x", 0, 0, false, false, false, false, false, false},
+    };
+    for (const auto& k : cases)
+    {
+        const off_header h = off_parse_header(k.word);
+        EXPECT_EQ(h.kind, k.kind) << k.word;
+        EXPECT_EQ(h.format, k.format) << k.word;
+        EXPECT_EQ(h.name, k.name) << k.word;
+        EXPECT_EQ(h.quads, k.quads) << k.word;
+        EXPECT_EQ(h.grid, k.grid) << k.word;
+        EXPECT_EQ(h.plain_faces, k.plain) << k.word;
+        EXPECT_EQ(h.tex, k.tex) << k.word;
+        EXPECT_EQ(h.ngon, k.ngon) << k.word;
+    }
+}
+
+TEST(OffFile, TextFacesQuadsAndColours)
+{
+    TempDir dir;
+    mesh_ptr m = read_text(dir, "OFF\n7 4 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n3 0 0\n"
+                                "4 0 1 2 3\n3 5 5 6\n5 0 1 2 3 4\n3 1 4 5\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numf, 3);
+    EXPECT_EQ(m->kind, 2u);
+    EXPECT_EQ(m->format, 1);
+    ASSERT_EQ(hvec_size(m->quads), 1u);
+    EXPECT_EQ(m->faces[0][0], 0);
+    EXPECT_EQ(m->faces[0][1], 1);
+    EXPECT_EQ(m->faces[0][2], 2);
+    EXPECT_NEAR(m->normals[0][2], 1, 1e-12);
+    EXPECT_STREQ(m->name, "t.off");
+
+    mesh_ptr cn = read_text(dir, "CNOFF\n3 1 0\n0 0 0 0 0 1 1 0 0 1\n1 0 0 0 0 1 0 1 0 1\n"
+                                 "0 1 0 0 0 0 0 0 1 1\n3 0 1 2\n");
+    ASSERT_NE(cn, nullptr);
+    EXPECT_EQ(uint32_t(cn->colors[0]), 0x000000FFu);
+    EXPECT_EQ(cn->normals[2][2], 1.0); // the degenerate normal is replaced
+    mesh_ptr c = read_text(dir, "COFF\n3 1 0\n0 0 0 1 0 0 1\n1 0 0 0 1 0 1\n0 1 0 0 0 1 1\n3 0 1 2\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(uint32_t(c->colors[0]), 0xFF0000FFu);
+}
+
+TEST(OffFile, FaceColoursGiveEachFaceItsOwnVertices)
+{
+    TempDir dir;
+    mesh_ptr m = read_text(dir, "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n"
+                                "4 0 1 2 3 0 0 1 1\n3 1 4 2 1 0 0 1\n");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->numv, 7); // three for the triangle, four for the quad
+    EXPECT_EQ(m->numf, 3);
+    EXPECT_EQ(m->kind, 3u);
+    ASSERT_EQ(hvec_size(m->quads), 1u);
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        const bool quad = m->faces[f][0] >= 3;
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(uint32_t(m->colors[m->faces[f][k]]), quad ? 0xFFFF0000u : 0xFF0000FFu);
+            EXPECT_EQ(m->normals[m->faces[f][k]][2], 1.0);
+        }
+    }
+}
+
+tri_mesh* rich_mesh()
+{
+    tri_mesh* m = tri_mesh_new(6, 4);
+    const double verts[6][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 1}};
+    const int32_t faces[4][3] = {{0, 1, 2}, {0, 2, 3}, {1, 4, 5}, {1, 5, 2}};
+    std::memcpy(m->verts, verts, sizeof(verts));
+    std::memcpy(m->faces, faces, sizeof(faces));
+    for (int v = 0; v < 6; ++v)
+    {
+        m->normals[v][0] = m->normals[v][1] = 0;
+        m->normals[v][2] = 1;
+        m->colors[v] = int32_t(0xFF000000u | uint32_t(40 * v));
+    }
+    std::memset(m->face_flags, 0, 4);
+    std::memset(m->vert_flags, 0, 6);
+    m->numf = 4;
+    m->kind = 3;
+    m->format = 1;
+    m->has_name = 1;
+    std::strcpy(m->name, "rich one");
+    m->quads = static_cast<int32_t(*)[4]>(hvec_new(1, sizeof(int32_t[4])));
+    const int32_t quad[4] = {0, 1, 2, 3};
+    std::memcpy(m->quads[0], quad, sizeof(quad));
+    m->texuv = static_cast<float(*)[2]>(lib_malloc(sizeof(float[2]) * 6));
+    for (int v = 0; v < 6; ++v)
+        m->texuv[v][0] = 0.5f * float(v), m->texuv[v][1] = 0.25f;
+    m->instances = static_cast<tri_mesh_instance*>(shvec_new(1, sizeof(tri_mesh_instance)));
+    std::memset(m->instances, 0, sizeof(tri_mesh_instance));
+    m->instances[0].m[0] = m->instances[0].m[4] = m->instances[0].m[8] = 1;
+    m->instances[0].t[2] = 7;
+    m->instances[0].a = 3;
+    m->instances[0].b = -1;
+    m->instances[0].material = static_cast<char*>(lib_malloc(6));
+    std::strcpy(m->instances[0].material, "steel");
+    m->creases = static_cast<tri_mesh_crease*>(shvec_new(1, sizeof(tri_mesh_crease)));
+    m->creases[0] = {2, INFINITY};
+    return m;
+}
+
+TEST(OffFile, BinaryRoundTripKeepsEveryBlock)
+{
+    TempDir dir;
+    mesh_ptr m(rich_mesh());
+    const std::string path = dir.file("rich.off");
+    ASSERT_EQ(write_tri_mesh_file(m.get(), path.c_str()), 0);
+    mesh_ptr back(read_tri_mesh_file(path.c_str()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->name, "rich one");
+    EXPECT_EQ(back->kind, 3u);
+    EXPECT_EQ(back->numf, 4);
+    EXPECT_EQ(std::memcmp(back->verts, m->verts, sizeof(double[3]) * 6), 0);
+    EXPECT_EQ(back->colors[5], m->colors[5]);
+    ASSERT_EQ(hvec_size(back->quads), 1u);
+    ASSERT_NE(back->texuv, nullptr);
+    EXPECT_EQ(back->texuv[4][0], 2.0f);
+    ASSERT_EQ(shvec_size(back->instances), 1u);
+    EXPECT_EQ(back->instances[0].t[2], 7);
+    EXPECT_STREQ(back->instances[0].material, "steel");
+    ASSERT_EQ(shvec_size(back->creases), 1u);
+    EXPECT_TRUE(std::isinf(back->creases[0].sharpness));
+
+    // The same through text: blocks that only binary files carry are left out.
+    m->format = 0;
+    const std::string text = dir.file("rich_text.off");
+    ASSERT_EQ(write_tri_mesh_file(m.get(), text.c_str()), 0);
+    mesh_ptr t(read_tri_mesh_file(text.c_str()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->numf, 4);
+    EXPECT_EQ(t->creases, nullptr);
+    ASSERT_EQ(shvec_size(t->instances), 1u);
+    EXPECT_STREQ(t->instances[0].material, "steel");
+    EXPECT_EQ(t->texuv[5][0], 2.5f);
+}
+
+TEST(OffFile, VectorFilesKeepTheirSpareWordsAndDaeFlag)
+{
+    TempDir dir;
+    const std::string mesh = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    int32_t dae = -1;
+    tri_mesh** v =
+        read_tri_meshv_file_ext(dir.write("v.offv", "nmesh 2 7 9 DAE\n" + mesh + mesh).c_str(), &dae);
+    ASSERT_EQ(hvec_size(v), 2u);
+    EXPECT_EQ(dae, 1);
+    EXPECT_EQ(hvec_header_of(v)->extra1, 7);
+    EXPECT_EQ(hvec_header_of(v)->extra2, 9);
+    const std::string out = dir.file("out.offv");
+    ASSERT_EQ(write_tri_meshv_file(v, out.c_str()), 0);
+    tri_meshv_free(v);
+    v = read_tri_meshv_file_ext(out.c_str(), &dae);
+    ASSERT_EQ(hvec_size(v), 2u);
+    EXPECT_EQ(dae, 0);
+    EXPECT_EQ(hvec_header_of(v)->extra2, 9);
+    tri_meshv_free(v);
+}
+
+TEST(OffFile, MalformedFilesFailCleanly)
+{
+    TempDir dir;
+    std::string binary = "OFFB\n3 1 0\n";
+    for (double c : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0})
+        binary.append(reinterpret_cast<const char*>(&c), 8);
+    std::string five = binary;
+    for (int32_t i : {5, 0, 1, 2, 0, 1})
+        five.append(reinterpret_cast<const char*>(&i), 4);
+    std::string nested;
+    for (int i = 0; i < 40; ++i)
+        nested += "OFFREF\n0 0 0\n";
+    const char* cases[] = {
+        "OFF\n3 1\n0 0 0\n",                                              // short counts line
+        "OFF\n-3 1 0\n",                                                  // negative count
+        "OFF\n100000001 0 0\n",                                           // above the limit
+        "OFF\n90000000 0 0\n0 0 0\n",                                     // more vertices than bytes
+        "OFF\n3 1 0\n0 0 0\n1 0 0\n",                                     // truncated vertices
+        "OFF\n3 1 0\n0 0 0\n1 0 0\nnan 1 0\n3 0 1 2\n",                   // not a number
+        "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n",                              // truncated faces
+        "OFF\n3 1 2\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",                     // curved edges
+        "OFFQTO\n3 4 0\n",                                                // quad grid
+        "OFFNGON\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n\xff\xff\xff\x7f", // n-gon count
+    };
+    for (const char* text : cases)
+        EXPECT_EQ(read_text(dir, text), nullptr) << text;
+    EXPECT_EQ(read_text(dir, five), nullptr);
+    EXPECT_EQ(read_text(dir, nested), nullptr);
+    // A face naming a missing vertex is skipped, the rest is read.
+    mesh_ptr skipped = read_text(dir, "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 9\n3 0 1 2\n");
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->numf, 1);
+}
+
+TEST(OffFile, TextFilesMatchAssimp)
+{
+    TempDir dir;
+    std::string text = "OFF\n9 4 0\n";
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            text += std::to_string(0.5 * i) + " " + std::to_string(0.25 * j) + " " +
+                    std::to_string(0.125 * i * j) + "\n";
+    text += "4 0 1 4 3\n4 1 2 5 4\n3 3 4 7\n3 4 8 7\n";
+    const std::string path = dir.write("grid.off", text);
+    mesh_ptr ours(read_tri_mesh_file(path.c_str()));
+    ASSERT_NE(ours, nullptr);
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->mNumMeshes, 1u);
+    const aiMesh* am = scene->mMeshes[0];
+    EXPECT_EQ(am->mNumFaces, 4u);
+    EXPECT_EQ(size_t(ours->numf), 2 * hvec_size(ours->quads) + 2);
+    // Every polygon of assimp's has its corners at our positions, in one of
+    // our quads or triangles.
+    for (unsigned f = 0; f < am->mNumFaces; ++f)
+        for (unsigned k = 0; k < am->mFaces[f].mNumIndices; ++k)
+        {
+            const aiVector3D& p = am->mVertices[am->mFaces[f].mIndices[k]];
+            bool found = false;
+            for (int32_t v = 0; v < ours->numv && !found; ++v)
+                found = float(ours->verts[v][0]) == p.x && float(ours->verts[v][1]) == p.y &&
+                        float(ours->verts[v][2]) == p.z;
+            EXPECT_TRUE(found);
+        }
+}
+} // namespace
