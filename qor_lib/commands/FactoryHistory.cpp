@@ -53,8 +53,7 @@ void InstallChildrenService(HistoryChildrenMap& map)
     CreateHistoryChildrenMap(map);
 }
 
-const bool s_Installed = []
-{
+const bool s_Installed = [] {
     GetObjectServices().createHistoryChildrenMap = &InstallChildrenService;
     return true;
 }();
@@ -177,8 +176,7 @@ void MapObjects(GeomObjectBase* oldObject, GeomObjectBase* newObject, ReplaceObj
 {
     if (!oldObject || !newObject)
         return;
-    const auto add = [&map](GeomObjectBase* from, GeomObjectBase* to)
-    {
+    const auto add = [&map](GeomObjectBase* from, GeomObjectBase* to) {
         if (!from->GetId().isNull() && !to->GetId().isNull())
             map.emplace(from->GetId(), ReplaceObjectEntry{to->GetId(), to});
     };
@@ -238,8 +236,7 @@ void GeometryFactoryBase::InitializeHistoryProcessing()
     }
 }
 
-bool GeometryFactoryBase::ProcessHistory(CRefPtr<GeometryFactoryBase>& factory,
-                                         CRefPtr<GeomObjectBase>& object)
+bool GeometryFactoryBase::ProcessHistory(CRefPtr<GeometryFactoryBase>& factory, CRefPtr<GeomObjectBase>& object)
 {
     HistoryData& run = m_HistoryData;
     for (auto it = run.recalcObjects.begin(); it != run.recalcObjects.end();)
@@ -306,8 +303,7 @@ void GeometryFactoryBase::PostProcessHistory(GeomObjectBase* oldObject, const st
         made->SetHitTest(false);
         MapObjects(oldObject, made, m_HistoryData.replacements);
     }
-    DoHideOriginalObjects(ObjectVector(m_HistoryReplacedOriginals.begin(), m_HistoryReplacedOriginals.end()),
-                          true);
+    DoHideOriginalObjects(ObjectVector(m_HistoryReplacedOriginals.begin(), m_HistoryReplacedOriginals.end()), true);
     CommandLinkCall::PreserveCachedGeometryCalculations(revision);
     ObjectService::DeferInvalidateViewports();
 }

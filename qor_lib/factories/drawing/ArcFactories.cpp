@@ -17,11 +17,9 @@
 
 namespace
 {
-constexpr GeometryFactoryBase::InputData c_CenterInputs[] = {{FactoryInput_CoordinateFrame, L"Center"},
-                                                             {FactoryInput_Point, L"Start"},
-                                                             {FactoryInput_Point, L"End"},
-                                                             {FactoryInput_Double, L"Angle"},
-                                                             {FactoryInput_Bool, L"Elliptical"}};
+constexpr GeometryFactoryBase::InputData c_CenterInputs[] = {
+    {FactoryInput_CoordinateFrame, L"Center"}, {FactoryInput_Point, L"Start"}, {FactoryInput_Point, L"End"},
+    {FactoryInput_Double, L"Angle"},           {FactoryInput_Bool, L"Elliptical"}};
 constexpr GeometryFactoryBase::InputData c_ThreePointInputs[] = {{FactoryInput_Point, L"Pt A"},
                                                                  {FactoryInput_Point, L"Pt B"},
                                                                  {FactoryInput_Point, L"Pt C"},
@@ -29,8 +27,7 @@ constexpr GeometryFactoryBase::InputData c_ThreePointInputs[] = {{FactoryInput_P
 constexpr GeometryFactoryBase::InputData c_ContinueInputs[] = {
     {FactoryInput_Point, L"Start pt"}, {FactoryInput_Point, L"End pt"}, {FactoryInput_Double, L"Angle"}};
 
-const bool c_Registered = RegisterDrawingFactory<ArcCenterFactory>() &&
-                          RegisterDrawingFactory<Arc3ptFactory>() &&
+const bool c_Registered = RegisterDrawingFactory<ArcCenterFactory>() && RegisterDrawingFactory<Arc3ptFactory>() &&
                           RegisterDrawingFactory<ArcContinueFactory>();
 
 constexpr double c_DegreesPerRadian = 180 / std::numbers::pi;
@@ -51,8 +48,7 @@ bool AngleInFrame(const BaseParamPlane<double>& frame, const BasePoint3D<double>
 }
 
 bool CalculateCirclePointTangentPoint(const BasePoint3D<double>& a, const BasePoint3D<double>& tangent,
-                                      const BasePoint3D<double>& b, BaseParamPlane<double>& frame,
-                                      double& radius)
+                                      const BasePoint3D<double>& b, BaseParamPlane<double>& frame, double& radius)
 {
     if (tangent.LengthSq() < 1e-24 || (b - a).LengthSq() < 1e-24)
         return false;
@@ -80,8 +76,7 @@ void ArcCenterFactory::GetInputData(const InputData** table, unsigned long* coun
     AnswerInputTable(c_CenterInputs, table, count);
 }
 
-bool ArcCenterFactory::GetArcCenterParams(BaseParamPlane<double>& frame, double& radius, double& start,
-                                          double& end)
+bool ArcCenterFactory::GetArcCenterParams(BaseParamPlane<double>& frame, double& radius, double& start, double& end)
 {
     BasePoint3D<double> startPoint;
     if (!GetFiniteFrameInput(*this, 0, frame) || !GetFinitePointInput(*this, 1, startPoint))
@@ -148,8 +143,7 @@ QorVariant ArcCenterFactory::get_angle()
 QorVariant ArcCenterFactory::get_length()
 {
     double radius = 0, sweep = 0;
-    return GetArcCenterRadiusAngle(radius, sweep) ? QorVariant(sweep / c_DegreesPerRadian * radius)
-                                                  : QorVariant();
+    return GetArcCenterRadiusAngle(radius, sweep) ? QorVariant(sweep / c_DegreesPerRadian * radius) : QorVariant();
 }
 
 void ArcCenterFactory::put_length(QorVariant& value)
@@ -182,8 +176,7 @@ void ArcCenterFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     BasePoint3D<double> endPoint;
     if (!GetFinitePointInput(*this, 2, endPoint) || radius < 1e-12)
         return;
-    const double x = (endPoint - frame.origin).Dot(frame.xaxis),
-                 y = (endPoint - frame.origin).Dot(frame.yaxis);
+    const double x = (endPoint - frame.origin).Dot(frame.xaxis), y = (endPoint - frame.origin).Dot(frame.yaxis);
     const double c = 1 - x * x / (radius * radius);
     if (std::abs(c) < 1e-12)
         return;
@@ -209,13 +202,11 @@ void Arc3ptFactory::GetInputData(const InputData** table, unsigned long* count) 
 void Arc3ptFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
 {
     BasePoint3D<double> a, b, c;
-    if (!GetFinitePointInput(*this, 0, a) || !GetFinitePointInput(*this, 1, b) ||
-        !GetFinitePointInput(*this, 2, c))
+    if (!GetFinitePointInput(*this, 0, a) || !GetFinitePointInput(*this, 1, b) || !GetFinitePointInput(*this, 2, c))
         return;
     std::wstring style;
     const bool middleSecond = GetStringInput(3, style) && boost::algorithm::iequals(style, L"Start, On, End");
-    AppendCurve(middleSecond ? CreateArc3PtCurve(a, b, c, nullptr) : CreateArc3PtCurve(a, c, b, nullptr),
-                created);
+    AppendCurve(middleSecond ? CreateArc3PtCurve(a, b, c, nullptr) : CreateArc3PtCurve(a, c, b, nullptr), created);
 }
 
 QOR_SCRIPTABLE_MEMBERS(ArcContinueFactory, GeometryFactoryBase)

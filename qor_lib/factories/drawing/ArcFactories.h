@@ -50,8 +50,7 @@ public:
     void ProcessObjects(ObjectVector& removed, ObjectVector& created) override;
 
     // The circle through the start pick, tangent to the curve it snapped onto, and through the end point.
-    bool GetArcContinueParams(BaseParamPlane<double>& frame, double& radius, double& start,
-                              double& end) const;
+    bool GetArcContinueParams(BaseParamPlane<double>& frame, double& radius, double& start, double& end) const;
 
     QorVariant get_angle();
 };
@@ -62,5 +61,4 @@ bool AngleInFrame(const BaseParamPlane<double>& frame, const BasePoint3D<double>
 // The circle through A tangent to T there and through B: its frame (origin the centre, x along T, y towards
 // B's side) and radius.  False when B lies on the tangent line.
 bool CalculateCirclePointTangentPoint(const BasePoint3D<double>& a, const BasePoint3D<double>& tangent,
-                                      const BasePoint3D<double>& b, BaseParamPlane<double>& frame,
-                                      double& radius);
+                                      const BasePoint3D<double>& b, BaseParamPlane<double>& frame, double& radius);
