@@ -5,7 +5,6 @@
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/CurveConstructors.h"
 #include "runtime/StringUtils.h"
-#include "script/CoordinateFrameOM.h"
 #include "script/Variant.h"
 
 namespace
@@ -102,10 +101,7 @@ void ArcTangentFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
 
 QorVariant ArcTangentFactory::get_frame()
 {
-    BaseParamPlane<double> frame;
-    if (!GetCircleTangentPlane(*this, frame))
-        return static_cast<QorScriptable*>(nullptr);
-    return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+    return GetCircleTangentFrameValue(*this);
 }
 
 QorVariant ArcTangentFactory::get_lastRadius()
