@@ -9,7 +9,13 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/Styles.h"
+#include "kernel/KernelAttributes.h"
+#include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/ObjectOwners.h"
+#include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/Startup.h"
 
 namespace
@@ -398,4 +404,67 @@ void PopulateInputPropertyInfo(const GeometryFactoryBase* factory, InputProperty
         else if (object->GetType() == GeomObject_Curve && !IsEdgeCurve(object))
             info.curves.emplace(object->GetId(), reinterpret_cast<Curve*>(object.Get()));
     }
+}
+
+namespace
+{
+// The candidate selected first; among equal orders the one met first.
+void ConsiderParent(GeomObjectBase* candidate, GeomObjectBase*& parent)
+{
+    if (candidate && (!parent || candidate->GetSelectionOrder() < parent->GetSelectionOrder()))
+        parent = candidate;
+}
+
+GeomObjectBase* FindFirstSelectedParent(GeomObjectBase* object, const InputPropertyInfo& info)
+{
+    GeomObjectBase* parent = nullptr;
+    if (object->GetType() == GeomObject_BRep)
+    {
+        for (const CRefPtr<Face>& face : static_cast<BRep*>(object)->GetFaces())
+        {
+            const auto found = info.faces.find(face->sourceFaceId);
+            if (face->sourceFaceId.isNull() || found == info.faces.end())
+                continue;
+            BRep* brep = found->second->GetParentBRep();
+            ConsiderParent(brep ? static_cast<GeomObjectBase*>(brep) : found->second, parent);
+        }
+    }
+    else if (object->GetType() == GeomObject_Curve)
+    {
+        auto* curve = static_cast<Curve*>(object);
+        for (size_t i = 0; i < curve->GetSegmentCount(); ++i)
+        {
+            const CurveSegment* segment = curve->GetSegment(i);
+            const std::vector<std::uint8_t>* state = nullptr;
+            if (!segment->GetCurve() || !GetObjectState(segment->GetCurve(), state, nullptr) || !state ||
+                !ObjectService::UnserializeVersionedObjectState(curve, *state))
+                continue;
+            const auto found = info.curves.find(curve->sourceCurveId);
+            if (!curve->sourceCurveId.isNull() && found != info.curves.end())
+                ConsiderParent(found->second, parent);
+        }
+    }
+    return parent;
+}
+} // namespace
+
+void AssignParentPropertiesFromFirstSelectedInput(GeomObjectBase* object, const InputPropertyInfo& info)
+{
+    if (!object || object->GetType() == GeomObject_CurveSegment || IsBRepSubObject(object))
+        return;
+    GeomObjectBase* parent = FindFirstSelectedParent(object, info);
+    if (parent)
+        parent->CopyPropertiesTo(object);
+    if (object->GetType() != GeomObject_BRep)
+        return;
+    auto* brep = static_cast<BRep*>(object);
+    brep->AssignStyles();
+    if (!parent || parent->GetType() != GeomObject_BRep)
+        return;
+    // A parent drawn with every face shows every face of the result; one drawn by its edges only hides them.
+    const int wireframe = static_cast<BRep*>(parent)->GetWireframeType();
+    if (wireframe == 1)
+        return;
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+        face->SetFlagBits(ObjectFlags::Hidden, wireframe == 2);
 }

@@ -420,6 +420,10 @@ void CreateHistoryChildrenMap(HistoryChildrenMap& map);
 void MapObjects(GeomObjectBase* oldObject, GeomObjectBase* newObject, ReplaceObjectMap& map);
 // The faces and curves of the factory's object inputs.
 void PopulateInputPropertyInfo(const GeometryFactoryBase* factory, InputPropertyInfo& info);
+// Gives a created object the user properties of the earliest-selected input face or curve it came from,
+// found through the source ids of its faces or of its segments' stored state; a B-rep then styles its faces
+// and edges and follows the visibility of a parent B-rep.
+void AssignParentPropertiesFromFirstSelectedInput(GeomObjectBase* object, const InputPropertyInfo& info);
 
 // Factories of the running command.
 using ActiveFactoryList = std::list<CRefPtr<GeometryFactoryBase>>;

@@ -137,9 +137,8 @@ void Serializer::WriteIPCData(BRep* brep)
     ChunkData chunk = BeginChunk(ObjectStreamChunk_CommandProcessorData);
     const auto& faces = brep->GetFaces();
     WriteValue(Count(faces.size()));
-    // Faces keep no source face yet: each is written as coming from none.
-    for (size_t i = 0; i < faces.size(); ++i)
-        WriteId(QUuid());
+    for (const CRefPtr<Face>& face : faces)
+        WriteId(face->sourceFaceId);
     for (const CRefPtr<Face>& face : faces)
         WriteValue(uint8_t(face->IsNew() ? 1 : 0));
     const auto& edges = brep->GetEdgeCurves();

@@ -211,8 +211,13 @@ void Unserializer::ReadVersionedObjectState(const ChunkHeader& header, GeomObjec
     }
     if (!IsChunkFinished(header))
     {
-        // Faces keep no source face yet, so the stored source id is read and dropped.
-        ReadId();
+        // A face or curve that takes over this state remembers whose it was, so that construction history
+        // can find the input it came from.
+        const QUuid source = ReadId();
+        if (object->GetType() == GeomObject_Face)
+            static_cast<Face*>(object)->sourceFaceId = source;
+        else if (object->GetType() == GeomObject_Curve)
+            static_cast<Curve*>(object)->sourceCurveId = source;
     }
     if (!IsChunkFinished(header))
     {
@@ -227,8 +232,15 @@ void Unserializer::ReadVersionedObjectState(const ChunkHeader& header, GeomObjec
 void Unserializer::ReadIPCData(const ChunkHeader& header, BRep* brep)
 {
     const uint32_t faceCount = static_cast<uint32_t>(CheckCount(ReadValue<uint32_t>(), 16, &header));
-    // Faces keep neither a source face nor a settable new flag yet: their values are read and dropped.
-    ReadBytes(nullptr, uint64_t(faceCount) * 16);
+    const auto& faces = brep->GetFaces();
+    const bool facesMatch = faces.size() == faceCount;
+    for (uint32_t i = 0; i < faceCount; ++i)
+    {
+        const QUuid source = ReadId();
+        if (facesMatch)
+            faces[i]->sourceFaceId = source;
+    }
+    // Faces keep no settable new flag yet: the flags are read and dropped.
     if (!IsChunkFinished(header))
         ReadBytes(nullptr, CheckCount(faceCount, 1, &header));
     if (!IsChunkFinished(header))

@@ -153,6 +153,8 @@ public:
     // Builds the list when it is not built yet (also called by commands that change a surface's knots).
     void InitializeEditPoints() const;
     bool IsDeformableCopy() const { return m_isDeformableCopy; }
+    // Unstyled faces take the style of the faces around them, else the B-rep's; edges follow.
+    void AssignStyles();
 
     // Script members.
     QorVariant getEdges(MethodArgs& args);
@@ -171,8 +173,6 @@ private:
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
     GeomObjectBase* FirstFaceOrNull() const;
-    // Unstyled faces take the style of the faces around them, else the B-rep's; edges follow.
-    void AssignStyles();
     void AssignEdgeStyles();
 
     IwBrep* m_brep = nullptr;

@@ -136,6 +136,8 @@ public:
     void SetKernelEdge(IwEdge* edge) { m_KernelEdge = edge; }
     bool IsNewEdge() const { return m_NewEdge; }
     void SetNewEdge(bool isNew) { m_NewEdge = isNew; }
+    // The curve whose stored state this curve took over; null for none.
+    QUuid sourceCurveId;
 
     void SetObjectDatabaseState(ObjectDatabaseState_Type state) override;
     void SetSelectionLock(bool lock) override;

@@ -505,14 +505,16 @@ TEST_F(ObjectChunksTest, EditPointSelectionAppliesOnlyToTheSameNumberOfPoints)
     }
 }
 
-TEST_F(ObjectChunksTest, CommandProcessorDataCarriesTheNewEdgeFlags)
+TEST_F(ObjectChunksTest, CommandProcessorDataCarriesTheNewEdgeFlagsAndTheFacesSources)
 {
     const bool wasProcessor = g_AttachedToCommandProcessor;
     std::vector<uint8_t> bytes;
+    const QUuid source = QUuid::createUuid();
     {
         CRefPtr<BRep> box = CreateBox({}, 1, 1, 1);
         for (size_t i = 0; i < box->GetEdgeCurves().size(); ++i)
             box->GetEdgeCurves()[i]->SetNewEdge(i % 3 == 0);
+        box->GetFaces()[2]->sourceFaceId = source;
         Serializer writer(ObjectStream::c_PageSize);
         writer.SetCommandProcessorData(true);
         g_AttachedToCommandProcessor = true;
@@ -525,6 +527,8 @@ TEST_F(ObjectChunksTest, CommandProcessorDataCarriesTheNewEdgeFlags)
     const auto* box = static_cast<BRep*>(read.front().Get());
     for (size_t i = 0; i < box->GetEdgeCurves().size(); ++i)
         EXPECT_EQ(box->GetEdgeCurves()[i]->IsNewEdge(), i % 3 == 0) << i;
+    for (size_t i = 0; i < box->GetFaces().size(); ++i)
+        EXPECT_EQ(box->GetFaces()[i]->sourceFaceId, i == 2 ? source : QUuid()) << i;
 }
 } // namespace
 

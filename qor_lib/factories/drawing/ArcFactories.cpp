@@ -31,8 +31,8 @@ const bool c_Registered = RegisterDrawingFactory<ArcCenterFactory>() && Register
                           RegisterDrawingFactory<ArcContinueFactory>();
 
 constexpr double c_DegreesPerRadian = 180 / std::numbers::pi;
+} // namespace
 
-// The point's angle about the frame's z axis, in degrees in [0, 360); false at the origin.
 bool AngleInFrame(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point, double& degrees)
 {
     const double x = (point - frame.origin).Dot(frame.xaxis), y = (point - frame.origin).Dot(frame.yaxis);
@@ -46,7 +46,6 @@ bool AngleInFrame(const BaseParamPlane<double>& frame, const BasePoint3D<double>
         degrees -= 360;
     return true;
 }
-} // namespace
 
 bool CalculateCirclePointTangentPoint(const BasePoint3D<double>& a, const BasePoint3D<double>& tangent,
                                       const BasePoint3D<double>& b, BaseParamPlane<double>& frame, double& radius)

@@ -55,6 +55,9 @@ public:
     QorVariant get_angle();
 };
 
+// The point's angle about the frame's z axis, in degrees in [0, 360); false on the axis.
+bool AngleInFrame(const BaseParamPlane<double>& frame, const BasePoint3D<double>& point, double& degrees);
+
 // The circle through A tangent to T there and through B: its frame (origin the centre, x along T, y towards
 // B's side) and radius.  False when B lies on the tangent line.
 bool CalculateCirclePointTangentPoint(const BasePoint3D<double>& a, const BasePoint3D<double>& tangent,

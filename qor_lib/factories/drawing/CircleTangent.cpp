@@ -11,6 +11,7 @@
 #include "objects/PointObject.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/BoundingBox.h"
+#include "script/CoordinateFrameOM.h"
 
 #include <algorithm>
 #include <array>
@@ -262,4 +263,12 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
     if (tangentPoints)
         *tangentPoints = points;
     return true;
+}
+
+QorVariant GetCircleTangentFrameValue(const GeometryFactoryBase& factory)
+{
+    BaseParamPlane<double> frame;
+    if (!GetCircleTangentPlane(factory, frame))
+        return static_cast<QorScriptable*>(nullptr);
+    return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
 }

@@ -23,6 +23,8 @@ bool GetCircleTangentParams(const GeometryFactoryBase& factory, std::vector<Circ
                             BasePoint3D<double>& planePoint, BasePoint3D<double>& planeNormal);
 // That plane as a frame whose origin is the foot of the world origin on it.
 bool GetCircleTangentPlane(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame);
+// That frame as a script coordinate-frame object, or a null object: the "frame" of the tangent commands.
+QorVariant GetCircleTangentFrameValue(const GeometryFactoryBase& factory);
 // The tangent circle: frame (origin the centre, z the normal) and radius; remembered carries the curve
 // parameters of the last two-curves-and-point solution across calculations (may be null); tangentPoints
 // receives the points where the circle touches (may be null), each also shown as a labelled guide point.

@@ -3,7 +3,6 @@
 #include "factories/drawing/CircleTangent.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/CurveConstructors.h"
-#include "script/CoordinateFrameOM.h"
 #include "script/Variant.h"
 
 namespace
@@ -41,10 +40,7 @@ void CircleTangentFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
 
 QorVariant CircleTangentFactory::get_frame()
 {
-    BaseParamPlane<double> frame;
-    if (!GetCircleTangentPlane(*this, frame))
-        return static_cast<QorScriptable*>(nullptr);
-    return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+    return GetCircleTangentFrameValue(*this);
 }
 
 QorVariant CircleTangentFactory::get_lastRadius()

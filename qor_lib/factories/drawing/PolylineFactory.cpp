@@ -63,34 +63,80 @@ void PolylineFactory::GetPoints(std::vector<BasePoint3D<double>>& points, bool* 
     }
 }
 
+size_t PolylineFactory::ReadChangedPoints()
+{
+    const size_t count = GetNumInputs();
+    // The first input that is new, replaced or given a value since the last read.
+    size_t first = std::min(count, m_ReadInputs.size());
+    for (size_t i = 0; i < first; ++i)
+    {
+        const GeometryFactoryInputBase* input = GetInput(i);
+        if (input != m_ReadInputs[i].Get() || (input && input->HasChanged()))
+            first = i;
+    }
+    if (first == m_ReadInputs.size() && m_bReadStopped)
+        return m_Points.size();
+
+    const size_t firstPoint = first < m_PointsBefore.size() ? m_PointsBefore[first] : m_Points.size();
+    std::vector<BasePoint3D<double>> previous(m_Points.begin() + static_cast<std::ptrdiff_t>(firstPoint),
+                                              m_Points.end());
+    m_Points.resize(firstPoint);
+    m_ReadInputs.resize(first);
+    m_PointsBefore.resize(first);
+    m_bReadStopped = false;
+    for (size_t i = first; i < count; ++i)
+    {
+        GeometryFactoryInputBase* input = GetInput(i);
+        if (input)
+            input->SetUpdateRevision();
+        m_ReadInputs.push_back(input);
+        m_PointsBefore.push_back(m_Points.size());
+        BasePoint3D<double> point;
+        if (!GetFinitePointInput(*this, i, point))
+        {
+            m_bReadStopped = true;
+            break;
+        }
+        if (m_Points.empty() || (point - m_Points.back()).LengthSq() >= 1e-24)
+            m_Points.push_back(point);
+    }
+
+    // Points read again with the value they had keep what was built on them.
+    const size_t common = std::min(previous.size(), m_Points.size() - firstPoint);
+    size_t same = 0;
+    while (same < common && SamePoints(previous[same], m_Points[firstPoint + same]))
+        ++same;
+    return firstPoint + same;
+}
+
 void PolylineFactory::Update()
 {
     if (GetState() != State_Active || IsUpdateDisabled())
         return;
-    std::vector<BasePoint3D<double>> points;
-    bool onLastFixed = false;
-    GetPoints(points, &onLastFixed);
-    if (points.size() < 2)
+    const size_t firstChangedPoint = ReadChangedPoints();
+    if (m_Points.size() < 2)
     {
         EraseOldObject();
         EraseFixedCurves();
         return;
     }
 
-    // The moving point is not fixed unless it sits on the last fixed point.
-    const size_t fixedCount = points.size() - 1 + (onLastFixed ? 1 : 0);
+    // The moving point is not fixed unless it sits on the last fixed point: the last input read was a point
+    // dropped as a duplicate.
+    const size_t count = m_ReadInputs.size();
+    const bool onLastFixed = !m_bReadStopped && count > 1 && m_PointsBefore.back() == m_Points.size();
+    const size_t fixedCount = m_Points.size() - 1 + (onLastFixed ? 1 : 0);
     if (fixedCount < 2)
         EraseFixedCurves();
-    else if (m_FixedPoints.size() != fixedCount ||
-             !std::equal(m_FixedPoints.begin(), m_FixedPoints.end(), points.begin(), SamePoints))
-        UpdateFixedCurves(points, fixedCount);
+    else
+        UpdateFixedCurves(fixedCount, firstChangedPoint);
 
     GeometryDatabase* database = GetGeometryDatabase();
     const uint64_t revision = database ? database->GetRevision() : 0;
     EraseOldObject();
     if (!onLastFixed)
     {
-        m_RubberBand = CreatePolylineCurve(&points[points.size() - 2], 2);
+        m_RubberBand = CreatePolylineCurve(&m_Points[m_Points.size() - 2], 2);
         if (m_RubberBand)
         {
             // The rubber band offers no snaps and cannot be picked; the fixed lines can.
@@ -101,28 +147,17 @@ void PolylineFactory::Update()
     CommandLinkCall::PreserveCachedGeometryCalculations(revision);
 }
 
-void PolylineFactory::UpdateFixedCurves(const std::vector<BasePoint3D<double>>& points, size_t fixedCount)
+void PolylineFactory::UpdateFixedCurves(size_t fixedCount, size_t firstChangedPoint)
 {
     // A line survives only where both its ends stayed exactly where they were.
-    for (size_t j = 0; j < m_FixedCurves.size(); ++j)
-    {
-        if (!m_FixedCurves[j])
-            continue;
-        const bool keep = j + 1 < fixedCount && j + 1 < m_FixedPoints.size() &&
-                          SamePoints(m_FixedPoints[j], points[j]) && SamePoints(m_FixedPoints[j + 1], points[j + 1]);
-        if (!keep)
-        {
-            RemovePreview(m_FixedCurves[j]);
-            m_FixedCurves[j].Reset();
-        }
-    }
-    m_FixedPoints.assign(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(fixedCount));
+    const size_t keep =
+        std::min({m_FixedCurves.size(), fixedCount - 1, firstChangedPoint > 0 ? firstChangedPoint - 1 : 0});
+    for (size_t j = keep; j < m_FixedCurves.size(); ++j)
+        RemovePreview(m_FixedCurves[j]);
     m_FixedCurves.resize(fixedCount - 1);
-    for (size_t i = 0; i + 1 < fixedCount; ++i)
+    for (size_t i = keep; i + 1 < fixedCount; ++i)
     {
-        if (m_FixedCurves[i])
-            continue;
-        m_FixedCurves[i] = CreateLineCurve(m_FixedPoints[i], m_FixedPoints[i + 1]);
+        m_FixedCurves[i] = CreateLineCurve(m_Points[i], m_Points[i + 1]);
         if (m_FixedCurves[i])
             AddPreview(m_FixedCurves[i]);
     }
@@ -166,5 +201,4 @@ void PolylineFactory::EraseFixedCurves()
     for (const CRefPtr<Curve>& curve : m_FixedCurves)
         RemovePreview(curve);
     m_FixedCurves.clear();
-    m_FixedPoints.clear();
 }

@@ -34,11 +34,21 @@ public:
     const std::vector<CRefPtr<Curve>>& GetFixedCurves() const { return m_FixedCurves; }
 
 private:
+    // Brings m_Points up to date by reading only the inputs changed since the last read; returns the index
+    // of the first point whose value differs from the last read.
+    size_t ReadChangedPoints();
     void EraseOldObject();
     void EraseFixedCurves();
-    void UpdateFixedCurves(const std::vector<BasePoint3D<double>>& points, size_t fixedCount);
+    void UpdateFixedCurves(size_t fixedCount, size_t firstChangedPoint);
 
     CRefPtr<Curve> m_RubberBand;
-    std::vector<BasePoint3D<double>> m_FixedPoints;
     std::vector<CRefPtr<Curve>> m_FixedCurves;
+
+    // The preview's reading of the inputs, so that a drag reads only the input that moved: the points so
+    // far, and for every input read, the input itself (held, so that its address names it) and the number of
+    // points before it.  The read stops at the first input that is no finite point.
+    std::vector<BasePoint3D<double>> m_Points;
+    std::vector<CRefPtr<GeometryFactoryInputBase>> m_ReadInputs;
+    std::vector<size_t> m_PointsBefore;
+    bool m_bReadStopped = false;
 };

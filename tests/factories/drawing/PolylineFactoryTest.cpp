@@ -7,6 +7,8 @@
 #include "factories/drawing/PolylineFactory.h"
 #include "objects/ObjectTypes.h"
 
+#include <cmath>
+
 namespace
 {
 class PolylineTest : public DrawingTest
@@ -102,5 +104,66 @@ TEST_F(PolylineTest, CancelResetAndADroppedFactoryLeaveNothing)
     EXPECT_EQ(3u, m_Database->GetObjectCount());
     factory.Reset();
     EXPECT_EQ(0u, m_Database->GetObjectCount());
+}
+} // namespace
+
+namespace
+{
+// A script moves points by giving the same inputs new values, as the mouse does: the preview follows only
+// the inputs that changed, and an input that stops being a point ends the polyline there.
+TEST_F(PolylineTest, InputsChangedInPlaceRemakeOnlyTheLinesOnThem)
+{
+    Points({P0, P1, P2, P3, {5, 5, 0}});
+    const std::vector<CRefPtr<Curve>> before = Fixed();
+    ASSERT_EQ(3u, before.size());
+
+    factory->SetPointInput(4, {6, 5, 0});
+    factory->Update();
+    EXPECT_EQ(before, Fixed());
+    EXPECT_TRUE(Near(factory->GetRubberBand()->GetEndPoint(), {6, 5, 0}));
+
+    factory->SetPointInput(2, {1, 2, 0});
+    factory->Update();
+    std::vector<CRefPtr<Curve>> after = Fixed();
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(before[0], after[0]);
+    EXPECT_NE(before[1], after[1]);
+    EXPECT_NE(before[2], after[2]);
+    EXPECT_TRUE(Near(after[1]->GetEndPoint(), {1, 2, 0}));
+
+    // Given its old value again, the point moves back; lines not on it stay.
+    factory->SetPointInput(2, P2);
+    factory->Update();
+    EXPECT_EQ(before[0], Fixed()[0]);
+    EXPECT_TRUE(Near(Fixed()[1]->GetEndPoint(), P2));
+
+    // The moving point onto the last fixed one, then away again.
+    factory->SetPointInput(4, P3);
+    factory->Update();
+    EXPECT_FALSE(factory->GetRubberBand());
+    EXPECT_EQ(3u, Fixed().size());
+    factory->SetPointInput(4, {7, 7, 0});
+    factory->Update();
+    ASSERT_TRUE(factory->GetRubberBand());
+    EXPECT_TRUE(Near(factory->GetRubberBand()->GetStartPoint(), P3));
+    EXPECT_EQ(4u, m_Database->GetObjectCount());
+
+    // A point input without a finite value ends the polyline before it.
+    factory->SetPointInput(2, {std::nan(""), 0, 0});
+    factory->Update();
+    EXPECT_TRUE(Fixed().empty());
+    ASSERT_TRUE(factory->GetRubberBand());
+    EXPECT_TRUE(Near(factory->GetRubberBand()->GetEndPoint(), P1));
+    factory->SetPointInput(2, P2);
+    factory->Update();
+    EXPECT_EQ(3u, Fixed().size());
+    EXPECT_EQ(4u, m_Database->GetObjectCount());
+
+    // Inputs taken away shorten the preview.
+    factory->RemoveLastInput();
+    factory->RemoveLastInput();
+    factory->Update();
+    EXPECT_EQ(1u, Fixed().size());
+    EXPECT_TRUE(Near(factory->GetRubberBand()->GetEndPoint(), P2));
 }
 } // namespace
