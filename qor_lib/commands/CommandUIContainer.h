@@ -39,10 +39,9 @@ public:
     void SetElementProperty(const std::wstring& id, const std::wstring& name, const QorVariant& value) override;
     void SetElementDisplay(const std::wstring& id, const std::wstring& display) override;
 
-    // Loads a page and waits in a nested event loop until it is shown on top of the stack.
-    void PushUI(const std::wstring& url);
-    // Takes the top page off after running its "Shutdown".
-    void PopUI();
+    // Waits for the page in a nested event loop.
+    void PushUI(const std::wstring& url) override;
+    void PopUI() override;
 
     // The element with that id in the top page; null when there is none.
     QWebElement FindElement(const std::wstring& id) const;

@@ -21,3 +21,15 @@ CommandUIContainerInterface* GetCommandUIContainer()
 {
     return s_pContainer;
 }
+
+void PushUI(const std::wstring& url)
+{
+    if (s_pContainer)
+        s_pContainer->PushUI(url);
+}
+
+void PopUI()
+{
+    if (s_pContainer)
+        s_pContainer->PopUI();
+}

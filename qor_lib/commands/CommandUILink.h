@@ -37,6 +37,10 @@ public:
     virtual void SetElementProperty(const std::wstring& id, const std::wstring& name, const QorVariant& value) = 0;
     // Sets the CSS display of an element of the top page ("none", "block", or "" for the style sheet's).
     virtual void SetElementDisplay(const std::wstring& id, const std::wstring& display) = 0;
+    // Loads a page and returns once it is shown on top of the stack.
+    virtual void PushUI(const std::wstring& url) = 0;
+    // Takes the top page off after running its "Shutdown".
+    virtual void PopUI() = 0;
 };
 
 struct CommandUILink
@@ -100,3 +104,6 @@ CommandUILink& GetCommandUILink();
 // The installed container or null; the manager holds it while it is set.
 void SetCommandUIContainer(CommandUIContainerInterface* container);
 CommandUIContainerInterface* GetCommandUIContainer();
+// A command's own page step on the installed container; nothing without one.
+void PushUI(const std::wstring& url);
+void PopUI();

@@ -2,13 +2,16 @@
 
 // What the viewports and view panels ask of the parts built above them: the window script objects and the
 // main window, panel windows, flyouts, the interface texts, the view-tab buttons, the view-controls overlay
-// page, the grips and the properties panel.  Each provider installs its entries; until then the documented
-// default holds.  Main thread only.
+// page, the grips and the properties panel, the orientation picker and the switching of command-page
+// elements.  Each provider installs its entries; until then the documented default holds.  Main thread
+// only.
 
 #include <QSize>
 
+#include <memory>
 #include <string>
 
+class OrientationPickerInterface;
 class QorScriptable;
 class QWheelEvent;
 class QWidget;
@@ -56,6 +59,17 @@ struct ViewLinks
     // After the construction plane changed.  Defaults: no grips, no properties panel.
     void (*invalidateGrips)() = nullptr;
     void (*updatePropertiesPanelCPlane)() = nullptr;
+
+    // A new orientation picker in its base-point stage.  Default: none, so placing a construction plane
+    // interactively ends at once without a change.
+    std::unique_ptr<OrientationPickerInterface> (*createOrientationPicker)() = nullptr;
+
+    // One batch of show and hide requests for elements of the command page, applied together at
+    // endUIUpdate.  Defaults: no interface object, so the page elements stay as they are.
+    void (*beginUIUpdate)() = nullptr;
+    void (*showUI)(const std::wstring& id) = nullptr;
+    void (*hideUI)(const std::wstring& id) = nullptr;
+    void (*endUIUpdate)() = nullptr;
 };
 
 ViewLinks& GetViewLinks();

@@ -36,6 +36,8 @@ public:
     bool GetElementProperty(const std::wstring&, const std::wstring&, QorVariant&) override { return false; }
     void SetElementProperty(const std::wstring&, const std::wstring&, const QorVariant&) override {}
     void SetElementDisplay(const std::wstring&, const std::wstring&) override {}
+    void PushUI(const std::wstring&) override {}
+    void PopUI() override {}
 
     std::wstring loading;
     bool finished = false;
