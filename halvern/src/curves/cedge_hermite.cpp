@@ -1,5 +1,6 @@
 #include "curves/cedge_hermite.h"
 
+#include "curves/angle_wrap.h"
 #include "curves/cedge_polyline.h"
 #include "curves/rotation_frames.h"
 #include "numerics/geom.h"
@@ -13,15 +14,6 @@
 namespace
 {
 constexpr double two_pi = 2 * std::numbers::pi;
-
-double wrap_angle(double a)
-{
-    while (a < 0)
-        a += two_pi;
-    while (a >= two_pi)
-        a -= two_pi;
-    return std::fabs(a - two_pi) < 1e-13 ? 0 : a;
-}
 
 // End data of one coordinate of a span, in the span's local frame, scaled
 // to u in [0, 1]: value at the end, slopes, second and third derivatives.

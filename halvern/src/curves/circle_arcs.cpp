@@ -1,5 +1,6 @@
 #include "curves/circle_arcs.h"
 
+#include "curves/angle_wrap.h"
 #include "curves/cedge_reverse.h"
 #include "curves/cedge_transform.h"
 #include "numerics/geom.h"
@@ -82,15 +83,6 @@ cedge* rat_chain(int32_t k, double rho, double cx, double cy, double r)
     return head;
 }
 
-double wrapped(double a)
-{
-    while (a < 0)
-        a += two_pi;
-    while (a >= two_pi)
-        a -= two_pi;
-    return std::fabs(a - two_pi) < 1e-13 ? 0 : a;
-}
-
 // Turns a curve built from angle 0 about the origin to start along u.
 cedge* turn_to(cedge* c, double ux, double uy)
 {
@@ -128,6 +120,10 @@ cedge* place(cedge* c, const mat3& f, const double o[3])
     return c;
 }
 
+// The frame of the plane of P1 - O and P2 - O, and the two vectors' local
+// 2-D coordinates A and B in it.
+mat3 local_pair(const double O[3], const double P1[3], const double P2[3], double A[2], double B[2]);
+
 // Frame whose third axis is the unit normal of the plane of u and v (any
 // plane through u when they are parallel).
 mat3 frame_of(const double u[3], const double v[3])
@@ -140,6 +136,16 @@ mat3 frame_of(const double u[3], const double v[3])
         n[0] = f.m[0], n[1] = f.m[3], n[2] = f.m[6];
     }
     frame_from_axis(&f, n[0], n[1], n[2]);
+    return f;
+}
+
+mat3 local_pair(const double O[3], const double P1[3], const double P2[3], double A[2], double B[2])
+{
+    const double u[3] = {P1[0] - O[0], P1[1] - O[1], P1[2] - O[2]};
+    const double v[3] = {P2[0] - O[0], P2[1] - O[1], P2[2] - O[2]};
+    const mat3 f = frame_of(u, v);
+    local2(f, u, A);
+    local2(f, v, B);
     return f;
 }
 } // namespace
@@ -171,7 +177,7 @@ cedge* circle_arc_cedge(const double A[2], const double B[2])
     if (!(r > 0))
         return nullptr;
     const double ux = A[0] / r, uy = A[1] / r;
-    const double theta = wrapped(std::atan2(ux * B[1] - uy * B[0], ux * B[0] + uy * B[1]));
+    const double theta = wrap_angle(std::atan2(ux * B[1] - uy * B[0], ux * B[0] + uy * B[1]));
     return turn_to(rational_circle_small_arc(0, 0, r, theta), ux, uy);
 }
 
@@ -183,7 +189,7 @@ cedge* arc_cedge_from_points(const double A[2], const double B[2])
     const double ux = A[0] / r, uy = A[1] / r;
     const double qx = ux * B[0] + uy * B[1], qy = ux * B[1] - uy * B[0];
     const double theta =
-        qx > 0 && std::fabs(qy) < 1e-12 * std::fmax(std::fabs(qx), 1) ? two_pi : wrapped(std::atan2(qy, qx));
+        qx > 0 && std::fabs(qy) < 1e-12 * std::fmax(std::fabs(qx), 1) ? two_pi : wrap_angle(std::atan2(qy, qx));
     auto* s = static_cast<cedge*>(lib_calloc(1, sizeof(cedge)));
     auto* d = static_cast<double*>(lib_malloc(2 * sizeof(double)));
     if (!s || !d)
@@ -208,12 +214,8 @@ cedge* arc_cedge_from_points(const double A[2], const double B[2])
 
 cedge* circle_arc_about_centre(int32_t kind, const double C[3], const double P1[3], const double P2[3])
 {
-    const double u[3] = {P1[0] - C[0], P1[1] - C[1], P1[2] - C[2]};
-    const double v[3] = {P2[0] - C[0], P2[1] - C[1], P2[2] - C[2]};
-    const mat3 f = frame_of(u, v);
     double A[2], B[2];
-    local2(f, u, A);
-    local2(f, v, B);
+    const mat3 f = local_pair(C, P1, P2, A, B);
     return place(arc_of_kind(kind, A, B), f, C);
 }
 
@@ -225,12 +227,8 @@ cedge* circle_arc_in_plane(int32_t kind, const double P1[3], const double P2[3],
     if (!(std::hypot(P1[0] - C[0], P1[1] - C[1], P1[2] - C[2]) > std::fabs(off)) || !(n2 > 0))
         return nullptr;
     const double Cp[3] = {C[0] - off / n2 * n[0], C[1] - off / n2 * n[1], C[2] - off / n2 * n[2]};
-    const double u[3] = {P1[0] - Cp[0], P1[1] - Cp[1], P1[2] - Cp[2]};
-    const double v[3] = {P2[0] - Cp[0], P2[1] - Cp[1], P2[2] - Cp[2]};
-    const mat3 f = frame_of(u, v);
     double A[2], B[2];
-    local2(f, u, A);
-    local2(f, v, B);
+    const mat3 f = local_pair(Cp, P1, P2, A, B);
     const double Y = (A[0] * B[1] - A[1] * B[0]) / std::hypot(A[0], A[1]);
     cedge* c = place(Y >= 0 ? arc_of_kind(kind, A, B) : arc_of_kind(kind, B, A), f, Cp);
     if (c && Y < 0)
