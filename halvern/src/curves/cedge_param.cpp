@@ -5,11 +5,11 @@
 #include "curves/cedge_distance_query.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_alone.h"
 #include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_tangent.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -153,9 +153,7 @@ void cedge_distance_query_range(cedge_point_rec* out, const cedge* c, double tol
     if (std::fabs(t - lo) < 1e-13 || std::fabs(t - hi) < 1e-13)
         return;
     const int seg = out->seg;
-    cedge one;
-    std::memcpy(static_cast<void*>(&one), head + seg, sizeof one);
-    one.last = one.idx = 0;
+    const cedge one = cedge_seg_alone(head + seg);
     cedge_distance_query(out, &one, 0, P[0], P[1], P[2], tol1, tol2, t, 0);
     out->seg = seg;
 }

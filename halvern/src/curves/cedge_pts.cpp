@@ -5,13 +5,13 @@
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_alone.h"
 #include "curves/cedge_seg_point.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 
 #include <atomic>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 
 namespace
@@ -31,27 +31,6 @@ cedge_point_rec end_record(const cedge* head)
     r.t = explicit_range(last) ? last->t_end : 1;
     r.seg = head->last;
     return r;
-}
-
-// A free-standing copy of a segment of a curve other threads may be
-// measuring at the same time: the length caches are read atomically, the
-// rest of the record as it is.
-cedge one_segment(const cedge* s)
-{
-    cedge one;
-    auto* dst = reinterpret_cast<char*>(&one);
-    const auto* src = reinterpret_cast<const char*>(s);
-    std::memcpy(dst, src, offsetof(cedge, arclen));
-    std::memcpy(dst + offsetof(cedge, data), src + offsetof(cedge, data),
-                offsetof(cedge, param_len) - offsetof(cedge, data));
-    std::memcpy(dst + offsetof(cedge, last), src + offsetof(cedge, last),
-                offsetof(cedge, arclen_panels) - offsetof(cedge, last));
-    std::memcpy(dst + offsetof(cedge, type), src + offsetof(cedge, type), sizeof(cedge) - offsetof(cedge, type));
-    one.arclen = std::atomic_ref<const double>(s->arclen).load(std::memory_order_relaxed);
-    one.param_len = std::atomic_ref<const double>(s->param_len).load(std::memory_order_relaxed);
-    one.arclen_panels = std::atomic_ref<const int32_t>(s->arclen_panels).load(std::memory_order_relaxed);
-    one.last = one.idx = 0;
-    return one;
 }
 
 // Evenly spaced interior values a + i (b - a) / (count + 1), i = 1 .. count.
@@ -232,7 +211,7 @@ cedge_point_rec* cedge_pts(cedge* c, const double* values, int32_t n, int32_t s_
         if (k > 0)
         {
             auto* local = static_cast<double*>(lib_malloc(sizeof(double) * size_t(k)));
-            cedge one = one_segment(s);
+            cedge one = cedge_seg_alone(s);
             cedge_point_rec* part = nullptr;
             if (local)
             {
