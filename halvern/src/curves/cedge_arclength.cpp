@@ -121,9 +121,10 @@ double cedge_seg_arclength(cedge* seg)
     int panels = 0;
     double err = 0;
     const double L = accurate_integral(arclength_integrand_seg, &err, seg, &panels, a, b, 1e-15, 1e-15);
-    // An estimate the integration could not settle is returned but not
-    // kept, so that it is never passed off later as a converged length.
-    if (err >= 1e-13 && err >= 1e-13 * std::fabs(L))
+    // An estimate the integration could not settle, or a length that could
+    // not be evaluated, is returned but not kept, so that it is never passed
+    // off later as a converged length.
+    if (!std::isfinite(L) || !(err < 1e-13 || err < 1e-13 * std::fabs(L)))
         return L;
     std::atomic_ref<int32_t>(seg->arclen_panels).store(panels, std::memory_order_relaxed);
     return store(seg->arclen, L);
