@@ -83,6 +83,18 @@ cedge* after_of(const cedge* c, const cedge_point_rec& r, double tol)
     return part;
 }
 
+// Both parts of a split, or neither (false) when memory ran out.
+bool split_both(const cedge* c, const cedge_point_rec& r, double tol, cedge** a, cedge** b)
+{
+    cedge_split(c, r, a, b, tol);
+    if (*a && *b)
+        return true;
+    release(*a);
+    release(*b);
+    *a = *b = nullptr;
+    return false;
+}
+
 cedge* cut_out_open(const cedge* head, const cedge_point_rec& p1, const cedge_point_rec& p2, point3 P1,
                     point3 P2, double eps_p, double eps_t)
 {
@@ -101,13 +113,8 @@ cedge* cut_out_open(const cedge* head, const cedge_point_rec& p1, const cedge_po
     if (coincide(P2, E, eps_p) && at_end(p2))
         return after_of(head, p1, eps_p);
     cedge *S0 = nullptr, *S1 = nullptr;
-    cedge_split(head, p1, &S0, &S1, eps_p);
-    if (!S0 || !S1)
-    {
-        release(S0);
-        release(S1);
+    if (!split_both(head, p1, eps_p, &S0, &S1))
         return nullptr;
-    }
     cedge* result = nullptr;
     cedge_point_rec q{};
     if (locate(&q, S1, P2, 1e-10, eps_p, false))
@@ -138,13 +145,8 @@ cedge* cut_out_closed(const cedge* head, const cedge_point_rec& p1, const cedge_
     if (two)
     {
         cedge *a = nullptr, *b = nullptr;
-        cedge_split(head, *two, &a, &b, eps_p);
-        if (!a || !b)
-        {
-            release(a);
-            release(b);
+        if (!split_both(head, *two, eps_p, &a, &b))
             return nullptr;
-        }
         const bool second = length_of(b) <= length_of(a);
         kept = second ? b : a;
         release(second ? a : b);
@@ -152,13 +154,8 @@ cedge* cut_out_closed(const cedge* head, const cedge_point_rec& p1, const cedge_
     else
     {
         cedge *first = nullptr, *rest = nullptr;
-        cedge_split(head, p1, &first, &rest, eps_p);
-        if (!first || !rest)
-        {
-            release(first);
-            release(rest);
+        if (!split_both(head, p1, eps_p, &first, &rest))
             return nullptr;
-        }
         // Parts in curve order around the closure: the arc between the
         // points, then the part after it and the part before it.
         cedge *arc = nullptr, *after = nullptr, *before = nullptr;
