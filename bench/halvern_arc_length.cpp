@@ -3,17 +3,21 @@
 // 100 spans: the library's curved edge (one BSPLINE segment per span over a
 // shared record) against OCCT's Geom_BSplineCurve, adaptive integration
 // (GCPnts_AbscissaPoint::Length) and projection (GeomAPI_ProjectPointOnCurve)
-// on the same control points, knots and query points.  The counter "length"
-// carries each side's result so their agreement can be read off the run.
+// on the same control points, knots and query points, and 1,000 points
+// spaced evenly by arc length (cedge_pts, with the length caches cold and
+// warm, against GCPnts_UniformAbscissa).  The counter "length" carries each
+// side's result so their agreement can be read off the run.
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_distance_query.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_pts.h"
 #include "curves/iges_bspline_curve.h"
 #include "numerics/bspline_basis.h"
 #include "runtime/alloc.h"
 
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GCPnts_UniformAbscissa.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -173,8 +177,44 @@ void OcctNearestPoint(benchmark::State& state)
     }
     state.counters["distance_sum"] = sum;
 }
+
+constexpr int samples = 1000;
+
+// range(1): 1 keeps the length caches between runs, 0 clears them.
+void HalvernSampleByLength(benchmark::State& state)
+{
+    curve_pair c(int(state.range(0)));
+    const bool warm = state.range(1) != 0;
+    double last_x = 0;
+    for (auto _ : state)
+    {
+        if (!warm)
+            c.clear_caches();
+        cedge_point_rec* pts = cedge_pts(c.segs.data(), nullptr, samples, 0);
+        last_x = pts ? pts[samples / 2].p[0] : 0;
+        benchmark::DoNotOptimize(last_x);
+        lib_free(pts);
+    }
+    state.counters["mid_x"] = last_x;
+}
+
+void OcctSampleByLength(benchmark::State& state)
+{
+    curve_pair c(int(state.range(0)));
+    GeomAdaptor_Curve adaptor(c.occt);
+    double last_x = 0;
+    for (auto _ : state)
+    {
+        GCPnts_UniformAbscissa u(adaptor, samples, 1e-12);
+        last_x = u.IsDone() ? c.occt->Value(u.Parameter(samples / 2 + 1)).X() : 0;
+        benchmark::DoNotOptimize(last_x);
+    }
+    state.counters["mid_x"] = last_x;
+}
 } // namespace
 
+BENCHMARK(HalvernSampleByLength)->Args({50, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctSampleByLength)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(HalvernArcLength)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(OcctArcLength)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(HalvernNearestPoint)->Arg(1)->Arg(10)->Arg(100);

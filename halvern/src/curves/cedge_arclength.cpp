@@ -9,11 +9,25 @@
 #include "curves/coincide.h"
 #include "numerics/accurate_integral.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 namespace
 {
+// The caches are written and read with relaxed atomics: threads measuring
+// one shared curve may fill a cache at the same time, with the same value.
+double cached(const double& field)
+{
+    return std::atomic_ref<const double>(field).load(std::memory_order_relaxed);
+}
+
+double store(double& field, double value)
+{
+    std::atomic_ref<double>(field).store(value, std::memory_order_relaxed);
+    return value;
+}
+
 // Whether the segment's derivatives are found from its local point rather
 // than from t alone (curves on surfaces find their point themselves).
 bool reads_point(const cedge* s)
@@ -99,18 +113,21 @@ double cedge_seg_arclength(cedge* seg)
     if (seg->type != SEG_TRIGCIRCLE && seg->type != SEG_FUNCTION &&
         points_coincide(seg->p0[0], seg->p0[1], seg->p0[2], seg->p1[0], seg->p1[1], seg->p1[2]))
         return 0;
-    if (seg->arclen > 0)
-        return seg->arclen;
+    if (const double L = cached(seg->arclen); L > 0)
+        return L;
     if (seg->type == SEG_LIN && !seg->comp)
-    {
-        seg->arclen = point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg));
-        return seg->arclen;
-    }
+        return store(seg->arclen, point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg)));
     const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
     int panels = 0;
-    seg->arclen = accurate_integral(arclength_integrand_seg, nullptr, seg, &panels, a, b, 1e-15, 1e-15);
-    seg->arclen_panels = panels;
-    return seg->arclen;
+    double err = 0;
+    const double L = accurate_integral(arclength_integrand_seg, &err, seg, &panels, a, b, 1e-15, 1e-15);
+    // An estimate the integration could not settle, or a length that could
+    // not be evaluated, is returned but not kept, so that it is never passed
+    // off later as a converged length.
+    if (!std::isfinite(L) || !(err < 1e-13 || err < 1e-13 * std::fabs(L)))
+        return L;
+    std::atomic_ref<int32_t>(seg->arclen_panels).store(panels, std::memory_order_relaxed);
+    return store(seg->arclen, L);
 }
 
 double cedge_arclength(cedge* c)
@@ -124,16 +141,16 @@ double cedge_arclength(cedge* c)
 
 double cedge_seg_param_length(cedge* seg, double prev)
 {
-    if (seg->param_len > 0)
-        return seg->param_len;
+    if (const double v = cached(seg->param_len); v > 0)
+        return v;
     if (explicit_range(seg))
-        return seg->param_len = seg->t_end - seg->t_start;
+        return store(seg->param_len, seg->t_end - seg->t_start);
     if (seg->idx == 0)
-        return seg->param_len = 1;
+        return store(seg->param_len, 1);
     const cedge* before = seg - 1;
     double d1[3], d0[3];
     cedge_tangent(d1, before, end_record(before, 1));
     cedge_tangent(d0, seg, end_record(seg, 0));
     const double J = tangent_ratio(d1, d0);
-    return seg->param_len = std::isinf(J) || !(J >= 0) ? prev : prev * J;
+    return store(seg->param_len, std::isinf(J) || !(J >= 0) ? prev : prev * J);
 }

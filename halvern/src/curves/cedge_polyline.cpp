@@ -27,6 +27,7 @@ cedge* cedge_polyline_3d(const double (*points)[3], int32_t n, int32_t closed)
         for (int i = 0; i < 3; ++i)
             s.t0[i] = s.t1[i] = length > 0 ? d[i] / length : 0.0;
         s.type = SEG_LIN;
+        s.planar = 1;
         s.last = count - 1;
         s.idx = k;
     }
