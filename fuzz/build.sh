@@ -10,15 +10,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
 dir=build-fuzz
-type=RelWithDebInfo
+config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--check" ]; then
   shift
-  # An empty build type adds neither optimisation nor debug information,
-  # which roughly halves the compile time of a build no one will run.
+  # Neither optimisation nor debug information: a build no one runs compiles
+  # in a fraction of the time.
   dir=build-fuzz-check
-  type=
+  config=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O0 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O0 -DNDEBUG")
 fi
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja "${config[@]}" \
   -DQOR_FUZZ=ON -DQOR_BUILD_TESTS=OFF -DQOR_BUILD_BENCH=OFF >/dev/null
 if [ $# -eq 0 ]; then
   mapfile -t targets < <(ninja -C "$dir" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p')
