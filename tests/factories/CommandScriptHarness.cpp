@@ -8,6 +8,7 @@
 #include "database/Selection.h"
 #include "database/UndoManager.h"
 #include "runtime/Settings.h"
+#include "script/CoordinateFrameOM.h"
 #include "script/Engine.h"
 #include "script/MethodArgs.h"
 #include "script/PickedPointOM.h"
@@ -19,14 +20,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <deque>
+
 namespace
 {
 std::vector<CRefPtr<GeometryFactoryBase>> s_Factories;
 std::vector<std::wstring> s_Errors;
 bool s_FailedShown = false;
 void (*s_ShowCalculationFailed)(bool) = nullptr;
+std::deque<CommandScriptTest::Pick> s_Picks;
+std::map<std::wstring, QorVariant> s_Options;
 
-// The command object's factory creation over the real registry.
+// The command object: factory creation over the real registry, and the command options over a map.
 class TestCommandOM : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(TestCommandOM)
@@ -38,16 +43,33 @@ public:
             return ThrowRequiredArgMissing(0, name);
         GeometryFactoryBase* factory = CreateFactory(name, nullptr);
         if (!factory)
-            return ThrowInvalidArgument(1);
+            return ThrowInvalidArgument(0);
         AddFactoryToActiveList(factory);
         s_Factories.emplace_back(factory);
         return static_cast<QorScriptable*>(factory);
+    }
+    QorVariant getOption(MethodArgs& args)
+    {
+        std::wstring name;
+        args.GetArg(0, name);
+        const auto found = s_Options.find(name);
+        return found != s_Options.end() ? found->second : QorVariant();
+    }
+    QorVariant setOption(MethodArgs& args)
+    {
+        std::wstring name;
+        QorVariant value;
+        if (args.GetArg(0, name) && args.GetArg(1, value))
+            s_Options[name] = value;
+        return {};
     }
 };
 
 QOR_SCRIPTABLE_MEMBERS(TestCommandOM, QorScriptableBase)
 {
     table.Method(L"createFactory", &TestCommandOM::createFactory);
+    table.Method(L"getOption", &TestCommandOM::getOption);
+    table.Method(L"setOption", &TestCommandOM::setOption);
 }
 
 // What a point picker hands a script: a point with where it was picked on the screen.
@@ -71,6 +93,57 @@ QOR_SCRIPTABLE_MEMBERS(TestPickOM, QorScriptableBase)
     table.Method(L"pickedPoint", &TestPickOM::pickedPoint);
 }
 
+// A point picker that answers each wait with the next queued pick, and with a cancel when none is left.
+class TestPointPickerOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestPointPickerOM)
+public:
+    QorVariant waitForEvent(MethodArgs&)
+    {
+        if (s_Picks.empty())
+            return false;
+        m_Pick = s_Picks.front();
+        s_Picks.pop_front();
+        return true;
+    }
+    QorVariant get_pt()
+    {
+        return static_cast<QorScriptable*>(CreatePickedPoint(m_Pick.point, {}, m_Pick.snaps, nullptr));
+    }
+    // The construction plane (the world's xy plane) through the point; the point's frame is the same.
+    QorVariant get_cplane()
+    {
+        BaseParamPlane<double> frame;
+        frame.origin = m_Pick.point;
+        return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
+    }
+    QorVariant setBasePt(MethodArgs&) { return {}; }
+
+private:
+    CommandScriptTest::Pick m_Pick;
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
+{
+    table.Method(L"waitForEvent", &TestPointPickerOM::waitForEvent);
+    table.Getter(L"pt", &TestPointPickerOM::get_pt);
+    table.Getter(L"cplane", &TestPointPickerOM::get_cplane);
+    table.Getter(L"ptframe", &TestPointPickerOM::get_cplane);
+    table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
+}
+
+class TestUIOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestUIOM)
+public:
+    QorVariant createPointPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestPointPickerOM); }
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestUIOM, QorScriptableBase)
+{
+    table.Method(L"createPointPicker", &TestUIOM::createPointPicker);
+}
+
 class TestRootOM : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(TestRootOM)
@@ -78,11 +151,14 @@ public:
     QorVariant get_command() { return static_cast<QorScriptable*>(m_Command.Get()); }
     QorVariant get_vectorMath() { return static_cast<QorScriptable*>(m_VectorMath.Get()); }
     QorVariant get_test() { return static_cast<QorScriptable*>(m_Pick.Get()); }
+    QorVariant get_ui() { return static_cast<QorScriptable*>(m_UI.Get()); }
+    QorVariant get_geometryDatabase() { return static_cast<QorScriptable*>(GetGeometryDatabase()); }
 
 private:
     CRefPtr<TestCommandOM> m_Command{new TestCommandOM};
     CRefPtr<VectorMathObjectModel> m_VectorMath{new VectorMathObjectModel};
     CRefPtr<TestPickOM> m_Pick{new TestPickOM};
+    CRefPtr<TestUIOM> m_UI{new TestUIOM};
 };
 
 QOR_SCRIPTABLE_MEMBERS(TestRootOM, QorScriptableBase)
@@ -90,6 +166,8 @@ QOR_SCRIPTABLE_MEMBERS(TestRootOM, QorScriptableBase)
     table.Getter(L"command", &TestRootOM::get_command);
     table.Getter(L"vectorMath", &TestRootOM::get_vectorMath);
     table.Getter(L"test", &TestRootOM::get_test);
+    table.Getter(L"ui", &TestRootOM::get_ui);
+    table.Getter(L"geometryDatabase", &TestRootOM::get_geometryDatabase);
 }
 
 TestRootOM* Root()
@@ -133,6 +211,7 @@ void RunToItsEnd()
         manager->ProcessCommandActions();
     // The scripts' wrappers let go of the factories, lists and objects.
     ScriptGarbageCollect();
+    ASSERT_FALSE(IsACommandPending() || IsACommandRunning());
 }
 } // namespace
 
@@ -160,6 +239,8 @@ CommandScriptTest::CommandScriptTest()
     };
     s_Factories.clear();
     s_Errors.clear();
+    s_Picks.clear();
+    s_Options.clear();
 }
 
 CommandScriptTest::~CommandScriptTest()
@@ -170,6 +251,8 @@ CommandScriptTest::~CommandScriptTest()
     SetScriptErrorDisplay(nullptr);
     SetRootObjectModelGetter(nullptr);
     ClearUndoHistory();
+    // Factories a test made and listed as active without a command.
+    GeometryFactoryOnCommandEnd();
     GetWaitableObjectManager().ClearWaitableObjectEvents();
     ReleaseDocumentGeometryDatabase();
 }
@@ -185,12 +268,13 @@ void CommandScriptTest::RunScript(const std::wstring& script)
     RunCommand(command.toStdWString());
 }
 
-void CommandScriptTest::RunCommand(const std::wstring& text)
+void CommandScriptTest::RunCommand(const std::wstring& text, const std::vector<Pick>& picks)
 {
     s_FailedShown = false;
-    GetCommandManager()->ExecCommand(text, false, false);
+    s_Picks.assign(picks.begin(), picks.end());
+    ASSERT_TRUE(GetCommandManager()->ExecCommand(text, false, true))
+        << "no command " << QString::fromStdWString(text).toStdString();
     RunToItsEnd();
-    ASSERT_FALSE(IsACommandPending() || IsACommandRunning());
 }
 
 void CommandScriptTest::Undo()
@@ -227,4 +311,9 @@ const std::vector<std::wstring>& CommandScriptTest::ScriptErrors() const
 bool CommandScriptTest::CalculationFailedShown() const
 {
     return s_FailedShown;
+}
+
+std::map<std::wstring, QorVariant>& CommandScriptTest::Options()
+{
+    return s_Options;
 }

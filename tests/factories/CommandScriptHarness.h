@@ -1,19 +1,28 @@
 #pragma once
 
-// Runs commands the way a user runs them: a command script in a commands folder, launched by the command
-// manager, which creates its factory by name through `qor.command.createFactory`, gives it its inputs as the
-// options page and pickers would, updates it and commits or cancels.  Undo and redo run as the manager's
-// built-in commands.
+// Runs commands the way a user runs them: a command script, the system's own or one a test writes into a
+// test commands folder, launched by the command manager, which creates its factory by name through
+// `qor.command.createFactory`, gives it its inputs as the options page and pickers would, updates it and
+// commits or cancels.  Undo and redo run as the manager's built-in commands.
 //
-// Until the application object model exists, the scripts' `qor` is a test root that offers the real factory
-// registry as `command.createFactory`, the real `vectorMath` for making points and frames, and
-// `test.pickedPoint(x, y, z, screenX, screenY)` in place of what a point picker hands a script.  The tests
-// switch to the real `qor` when it lands.
+// Until the application object model exists, the scripts' `qor` is a stand-in root that offers:
+// - `command.createFactory` over the real factory registry, and `command.getOption/setOption` over a map
+//   the test fills and reads (`Options`);
+// - the real `vectorMath` for making points and frames;
+// - `test.pickedPoint(x, y, z, screenX, screenY)` for scripts that make what a point picker hands them;
+// - `ui.createPointPicker`, a picker whose `waitForEvent` answers with the next pick the test queued
+//   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe` and
+//   `setBasePt`;
+// - `geometryDatabase`, the document's database.
+// The tests switch to the real `qor` when it lands.  Main thread only.
 
 #include "commands/GeometryFactory.h"
+#include "script/OsnapPoint.h"
+#include "script/Variant.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,14 +30,29 @@ class GeometryDatabase;
 
 class CommandScriptTest : public ::testing::Test
 {
+public:
+    // One answer of the stand-in point picker: the point and the snaps the picker found there.
+    struct Pick
+    {
+        Pick() = default;
+        Pick(const BasePoint3D<double>& at, std::vector<OsnapPoint> found = {})
+            : point(at), snaps(std::move(found))
+        {
+        }
+
+        BasePoint3D<double> point;
+        std::vector<OsnapPoint> snaps;
+    };
+
 protected:
     CommandScriptTest();
     ~CommandScriptTest() override;
 
     // Writes the script under a new command name into the test commands folder and runs it to its end.
     void RunScript(const std::wstring& script);
-    // Launches the command text (a command of any commands folder) and runs it to its end.
-    void RunCommand(const std::wstring& text);
+    // Launches the command text (a command of any commands folder) and runs it to its end, the point
+    // picker answering its waits with the picks in order.
+    void RunCommand(const std::wstring& text, const std::vector<Pick>& picks = {});
     void Undo();
     void Redo();
 
@@ -40,6 +64,8 @@ protected:
     const std::vector<std::wstring>& ScriptErrors() const;
     // Whether the calculation-failed note was shown during the last command.
     bool CalculationFailedShown() const;
+    // The command options the scripts read and write, empty when the test begins.
+    static std::map<std::wstring, QorVariant>& Options();
 
     GeometryDatabase* m_Database = nullptr;
 };

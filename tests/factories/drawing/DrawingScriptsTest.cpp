@@ -53,7 +53,7 @@ TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLea
         ASSERT_EQ(made + 1, CreatedFactories().size());
         EXPECT_EQ(c.factory, std::wstring(CreatedFactories().back()->GetName()));
         EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
-        // The missing point picker (qor.ui) stops the script.
+        // The stand-in qor.ui, without bindings to the options page or the picker's result, stops it.
         EXPECT_EQ(errors + 1, ScriptErrors().size());
         EXPECT_EQ(0u, m_Database->GetObjectCount());
     }

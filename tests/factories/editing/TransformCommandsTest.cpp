@@ -2,11 +2,13 @@
 // solids: the results against OCCT's own transform of the originals, the selection they take over, and one
 // undo and redo of the command.
 
-#include "CommandHarness.h"
+#include "CommandScriptHarness.h"
 #include "OcctPeer.h"
 #include "OcctSolids.h"
 
+#include "database/GeometryDatabase.h"
 #include "database/Serialize.h"
+#include "database/UndoManager.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
@@ -20,7 +22,7 @@
 
 namespace
 {
-using harness::Pick;
+using Pick = CommandScriptTest::Pick;
 
 struct CommandCase
 {
@@ -181,7 +183,7 @@ void ExpectPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& e
                                                   << ", " << expected.z << ")";
 }
 
-class TransformCommandsTest : public CommandHarnessTest, public ::testing::WithParamInterface<CommandCase>
+class TransformCommandsTest : public CommandScriptTest, public ::testing::WithParamInterface<CommandCase>
 {
 protected:
     // The objects of the document other than the given one.
@@ -244,7 +246,7 @@ protected:
         for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
             m_Database->RemoveObject(each);
         ClearUndoHistory();
-        harness::Options().clear();
+        Options().clear();
     }
 
     void RunAndCheck(const CommandCase& command, const ObjectCase& object)
@@ -260,8 +262,8 @@ protected:
             originalProperties = peer::Properties(peer::ShapeOf(*brep));
 
         for (const auto& [key, value] : command.options)
-            harness::Options()[key] = value;
-        Run(command.text, command.picks);
+            Options()[key] = value;
+        RunCommand(command.text, command.picks);
 
         // Where OCCT's own transform gives no valid solid, the command refuses too and keeps the original;
         // so does a general transform whose result the kernel cannot take back.

@@ -1,10 +1,13 @@
 // The transform base: when previews use display proxies, which originals are replaced, and how results take
 // over the originals' selection.
 
-#include "CommandHarness.h"
+#include "CommandScriptHarness.h"
 
+#include "commands/FactoryRegistry.h"
+#include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/TransformProxies.h"
+#include "database/UndoManager.h"
 #include "factories/editing/TransformFactoryBase.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
@@ -17,7 +20,7 @@ namespace
 {
 const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-class TransformFactoryBaseTest : public CommandHarnessTest
+class TransformFactoryBaseTest : public CommandScriptTest
 {
 protected:
     GeomObjectBase* Add(GeomObjectBase* object)
@@ -174,7 +177,7 @@ TEST_F(TransformFactoryBaseTest, SubObjectSelectionPassesToTheResultAndComesBack
     box->SetSelected(true);
     box->GetFaces()[3]->SetFlagBits(ObjectFlags::Selected, true);
     ClearUndoHistory();
-    Run(L"Move", {{{0, 0, 0}}, {{0, 0, 5}}});
+    RunCommand(L"Move", {{{0, 0, 0}}, {{0, 0, 5}}});
     ASSERT_EQ(m_Database->GetObjects().size(), 1u);
     const BRep* moved = dynamic_cast<const BRep*>(m_Database->GetObjects().front().Get());
     ASSERT_NE(moved, nullptr);
@@ -199,8 +202,8 @@ TEST_F(TransformFactoryBaseTest, ExplodeMoveReplacesALoneSolidByItsFacesPushedAp
     CRefPtr<GeomObjectBase> box(Add(CreateBox(c_World, 2, 2, 2)));
     box->SetSelected(true);
     ClearUndoHistory();
-    harness::Options()[L"ExplodeMoveFactor"] = 2.0;
-    Run(L"ExplodeMove");
+    Options()[L"ExplodeMoveFactor"] = 2.0;
+    RunCommand(L"ExplodeMove");
     EXPECT_FALSE(box->IsInDatabase());
     ASSERT_EQ(m_Database->GetObjects().size(), 6u);
     for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())

@@ -2,8 +2,10 @@
 // factors, the distance from a snapped edge, mirror planes, line-to-line orientation, alignment and the
 // object frame's corner and rotation drags.
 
-#include "CommandHarness.h"
+#include "CommandScriptHarness.h"
 
+#include "commands/FactoryRegistry.h"
+#include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/editing/AlignFactory.h"
 #include "factories/editing/MoveFactory.h"
@@ -17,6 +19,7 @@
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "runtime/BoundingBox.h"
+#include "script/PickedPointOM.h"
 #include "views/View.h"
 
 #include <cmath>
@@ -38,7 +41,7 @@ void ExpectPoint(const P& actual, const P& expected, const std::string& what = {
         << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
 }
 
-class TransformRulesTest : public CommandHarnessTest
+class TransformRulesTest : public CommandScriptTest
 {
 protected:
     CRefPtr<TransformFactoryBase> Make(const wchar_t* name, const std::vector<GeomObjectBase*>& objects = {})
