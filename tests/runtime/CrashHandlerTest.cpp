@@ -45,9 +45,14 @@ int Recurse(int depth)
 }
 } // namespace
 
-// A function of the test program whose name the resolved report must show.
+// A function of the test program whose name the resolved report must show.  The fault must not come
+// from its first instruction: an interrupted address at a function's first byte reads like a return
+// address after a call that ends the function before it, and the resolver takes it for that.
+static volatile int s_BeforeTheFault = 0;
+
 __attribute__((noinline)) void QorTestCrashingFunction(volatile int* target)
 {
+    s_BeforeTheFault = s_BeforeTheFault + 1;
     *target = 1;
     asm volatile("" ::: "memory");
 }
