@@ -206,7 +206,7 @@ void Viewport::CreateGrid()
     auto add = [&](int i, const P3& start, const P3& end)
     {
         const bool accented = k != 0 && i % k == 0;
-        (accented ? m_AccentedGridLines : m_GridLines).push_back(BaseLine3D<double>(start, end));
+        (accented ? m_AccentedGridLines : m_GridLines).push_back(BaseLine3D<double>{start, end});
     };
     for (int i = -n; i <= n; ++i)
         add(i, at(-c, i * s), at(c, i * s));
