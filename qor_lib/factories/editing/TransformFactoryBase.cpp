@@ -2,7 +2,7 @@
 
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
-#include "factories/editing/FacePieces.h"
+#include "factories/editing/ConnectedFaceCopies.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
@@ -128,8 +128,8 @@ void CreateTemporaryBRepsForFaces(const GeometryFactoryBase::ObjectVector& objec
     for (BRep* parent : order)
     {
         parent->PrepareGeometryFactoryInput();
-        for (IwBrep* piece : CopyFacesAsPieces(*parent, faces[parent]))
-            if (BRep* brep = CreateBRep(piece, nullptr))
+        for (IwBrep* group : CopyConnectedFaceGroups(*parent, faces[parent]))
+            if (BRep* brep = CreateBRep(group, nullptr))
                 rest.emplace_back(brep);
     }
 }

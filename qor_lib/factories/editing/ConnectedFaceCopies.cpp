@@ -1,4 +1,4 @@
-#include "factories/editing/FacePieces.h"
+#include "factories/editing/ConnectedFaceCopies.h"
 
 #include "kernel/FaceCopy.h"
 #include "objects/BRep.h"
@@ -19,7 +19,7 @@ size_t Root(std::vector<size_t>& parent, size_t index)
 }
 } // namespace
 
-std::vector<IwBrep*> CopyFacesAsPieces(const BRep& brep, const std::vector<Face*>& faces)
+std::vector<IwBrep*> CopyConnectedFaceGroups(const BRep& brep, const std::vector<Face*>& faces)
 {
     std::vector<IwFace*> chosen;
     std::map<IwFace*, size_t> index;
@@ -28,7 +28,7 @@ std::vector<IwBrep*> CopyFacesAsPieces(const BRep& brep, const std::vector<Face*
             index.emplace(face->GetIwFace(), chosen.size()).second)
             chosen.push_back(face->GetIwFace());
 
-    // Faces that share an edge fall into one piece.
+    // Faces that share an edge fall into one group.
     std::vector<size_t> parent(chosen.size());
     std::iota(parent.begin(), parent.end(), size_t{0});
     for (size_t i = 0; i < chosen.size(); ++i)
@@ -46,17 +46,17 @@ std::vector<IwBrep*> CopyFacesAsPieces(const BRep& brep, const std::vector<Face*
     }
 
     std::vector<size_t> roots;
-    std::map<size_t, std::vector<IwFace*>> pieces;
+    std::map<size_t, std::vector<IwFace*>> groups;
     for (size_t i = 0; i < chosen.size(); ++i)
     {
-        auto [entry, added] = pieces.try_emplace(Root(parent, i));
+        auto [entry, added] = groups.try_emplace(Root(parent, i));
         if (added)
             roots.push_back(entry->first);
         entry->second.push_back(chosen[i]);
     }
     std::vector<IwBrep*> copies;
     for (size_t root : roots)
-        if (IwBrep* copy = CopyFaces(brep.GetIwBrep(), pieces[root]))
+        if (IwBrep* copy = CopyFaces(brep.GetIwBrep(), groups[root]))
             copies.push_back(copy);
     return copies;
 }
