@@ -322,7 +322,11 @@ class TransformCommandsOnModelsTest : public TransformCommandsTest
 
 TEST_P(TransformCommandsOnModelsTest, OnTheSharedModels)
 {
-    for (const ObjectCase& object : ModelSolids())
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    const std::vector<ObjectCase> objects = ModelSolids();
+    ASSERT_FALSE(objects.empty()) << "no shared model solid converts back after a move and a stretch";
+    for (const ObjectCase& object : objects)
         Check(GetParam(), object);
 }
 
