@@ -6,6 +6,7 @@
 #include "script/Scriptable.h"
 #include "script/Variant.h"
 #include "ui/ScriptErrorDisplay.h"
+#include "ui/ProtocolUrl.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 
@@ -307,3 +308,35 @@ TEST_F(UIPanelTest, ScriptErrorSourcesAreReadAsUtf8)
 } // namespace
 
 #include "UIPanelTest.moc"
+
+// The commands' options pages, served as a user's panel would load them: each loads without an error, and
+// the polygon's page takes typed text and a click as a user gives them.
+TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
+{
+    const QDir commands(QString::fromStdWString(GetProtocolRoots().commands.front()));
+    const QStringList pages = commands.entryList({QStringLiteral("*.htm")}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty()) << commands.path().toStdString();
+    for (const QString& page : pages)
+    {
+        Load((QStringLiteral("qor://commands/") + page).toStdWString());
+        EXPECT_FALSE(panel->LoadFailed()) << page.toStdString();
+        EXPECT_FALSE(panel->page()->mainFrame()->findFirstElement(QStringLiteral("body")).toPlainText().isEmpty())
+            << page.toStdString();
+    }
+    EXPECT_TRUE(s_Shown.empty());
+
+    Load(L"qor://commands/Polygon.htm");
+    panel->show();
+    QTest::qWait(50);
+    QWebFrame* frame = panel->page()->mainFrame();
+    const QRect sides = frame->findFirstElement(QStringLiteral("#sides")).geometry();
+    QTest::mouseDClick(panel.get(), Qt::LeftButton, Qt::NoModifier, sides.center());
+    QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(panel.get(), QStringLiteral("8"));
+    const QRect box = frame->findFirstElement(QStringLiteral("#circumscribed")).geometry();
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Evaluate(frame, "document.getElementById('sides').value"), QStringLiteral("8"));
+    EXPECT_EQ(Evaluate(frame, "String(document.getElementById('circumscribed').checked)"), QStringLiteral("true"));
+    panel->grab().save(QDir::tempPath() + QStringLiteral("/qor_polygon_options.png"));
+}
