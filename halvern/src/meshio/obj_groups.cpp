@@ -8,12 +8,12 @@
 #include "meshio/mesh_files.h"
 #include "meshio/obj_polygon.h"
 #include "meshio/obj_text.h"
+#include "meshio/text_lines.h"
 #include "runtime/alloc.h"
 #include "runtime/bbox_tree.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
-#include "runtime/textfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -402,15 +402,13 @@ tri_mesh** read_tri_meshv_from_obj_file(const char* path, material** materials, 
         return nullptr;
     if (materials && !face_materials)
         return read_obj_parts(path, materials);
-    char** lines = read_file_halvern3d1(path, 0);
-    if (!lines || shvec_size(lines) == 0)
-    {
-        shvecv_free(lines);
+    text_lines text;
+    if (!text.load(path, "read_file_halvern3d1") || text.count() == 0)
         return nullptr;
-    }
+    char** lines = text.lines;
     obj_file file;
     file.lines = lines;
-    file.nlines = shvec_size(lines);
+    file.nlines = text.count();
     int32_t* table = nullptr;
     material* found = nullptr;
     if (materials && face_materials)
@@ -424,7 +422,6 @@ tri_mesh** read_tri_meshv_from_obj_file(const char* path, material** materials, 
     file.line_material = table;
     tri_mesh** meshes = read_vertices(file) ? read_groups(file, face_materials) : nullptr;
     lib_free(table);
-    shvecv_free(lines);
     if (!found)
         return meshes;
     if (meshes)

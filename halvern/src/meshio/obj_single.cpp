@@ -8,11 +8,11 @@
 #include "meshio/material.h"
 #include "meshio/obj_polygon.h"
 #include "meshio/obj_text.h"
+#include "meshio/text_lines.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
-#include "runtime/textfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,13 +149,13 @@ bool read_faces(char* const* lines, uint64_t n, lib_array<corner>& corners, lib_
 
 tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, int32_t** face_materials)
 {
-    char** lines = path ? read_file_halvern3d1(path, 0) : nullptr;
-    const uint64_t nlines = shvec_size(lines);
-    if (!lines || nlines == 0 || nlines > uint64_t(INT32_MAX))
-    {
-        shvecv_free(lines);
+    text_lines text;
+    if (!path || !text.load(path, "read_file_halvern3d1"))
         return nullptr;
-    }
+    char** lines = text.lines;
+    const uint64_t nlines = text.count();
+    if (nlines == 0 || nlines > uint64_t(INT32_MAX))
+        return nullptr;
     int32_t* table = nullptr;
     material* found = nullptr;
     if (materials && face_materials)
@@ -164,7 +164,6 @@ tri_mesh* read_tri_mesh_from_obj_file(const char* path, material** materials, in
     lib_array<corner> corners;
     lib_array<face_rec> faces;
     bool ok = read_statements(lines, nlines, s) && read_faces(lines, nlines, corners, faces);
-    shvecv_free(lines);
     if (ok && log_level > 0)
         print_info("nvert=%d, ntvert=%d, nnvert=%d\n", int(s.verts.size() / 3), int(s.tex.size() / 2),
                    int(s.normals.size() / 3));

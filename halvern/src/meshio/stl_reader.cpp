@@ -43,32 +43,41 @@ struct facet
     float v[4][3];
 };
 
-tri_mesh* mesh_of_facets(const facet* facets, size_t n, const char* path)
+// The facet at record k of a table whose records are `stride` bytes apart
+// (a binary file's 50-byte records are read where they lie, unaligned).
+facet facet_at(const char* records, size_t stride, size_t k)
+{
+    facet f;
+    std::memcpy(&f, records + k * stride, sizeof(facet));
+    return f;
+}
+
+tri_mesh* mesh_of_facets(const char* records, size_t stride, size_t n, const char* path)
 {
     if (n > size_t(INT32_MAX / 3))
         return nullptr;
-    for (size_t k = 0; k < n; ++k)
-        for (int c = 1; c < 4; ++c)
-            if (!std::isfinite(facets[k].v[c][0]) || !std::isfinite(facets[k].v[c][1]) ||
-                !std::isfinite(facets[k].v[c][2]))
-            {
-                print_warning("read_tri_mesh_from_stl_file(): %s holds a vertex that is not a number\n",
-                              path);
-                return nullptr;
-            }
     tri_mesh* mesh = tri_mesh_new(int32_t(3 * n), int32_t(n));
     if (!mesh)
         return nullptr;
     for (size_t k = 0; k < n; ++k)
+    {
+        const facet f = facet_at(records, stride, k);
         for (int c = 0; c < 3; ++c)
         {
             for (int d = 0; d < 3; ++d)
             {
-                mesh->verts[3 * k + c][d] = facets[k].v[c + 1][d];
-                mesh->normals[3 * k + c][d] = facets[k].v[0][d];
+                if (!std::isfinite(f.v[c + 1][d]))
+                {
+                    print_warning("read_tri_mesh_from_stl_file(): %s holds a vertex that is not a number\n",
+                                  path);
+                    return tri_mesh_free(mesh), nullptr;
+                }
+                mesh->verts[3 * k + c][d] = f.v[c + 1][d];
+                mesh->normals[3 * k + c][d] = f.v[0][d];
             }
             mesh->faces[k][c] = int32_t(3 * k + c);
         }
+    }
     lib_free(mesh->colors);
     mesh->colors = nullptr;
     mesh->kind = 2;
@@ -155,7 +164,7 @@ tri_mesh* read_ascii(const file_bytes& file, const char* path)
     }
     // A file that ends without "endsolid" after a whole facet is read too.
     if (!bad && !in_facet)
-        return mesh_of_facets(facets.data(), facets.size(), path);
+        return mesh_of_facets(reinterpret_cast<const char*>(facets.data()), sizeof(facet), facets.size(), path);
     print_warning("read_tri_mesh_from_stl_file(): malformed text STL file %s\n", path);
     return nullptr;
 }
@@ -176,10 +185,5 @@ tri_mesh* read_tri_mesh_from_stl_file(const char* path)
         print_warning("read_tri_mesh_from_stl_file(): %s is shorter than its facets\n", path);
         return nullptr;
     }
-    lib_array<facet> facets;
-    if (!facets.resize(n))
-        return nullptr;
-    for (uint32_t k = 0; k < n; ++k)
-        std::memcpy(&facets[k], file.data + header_bytes + size_t(k) * facet_bytes, sizeof(facet));
-    return mesh_of_facets(facets.data(), n, path);
+    return mesh_of_facets(file.data + header_bytes, facet_bytes, n, path);
 }

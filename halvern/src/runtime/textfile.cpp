@@ -3,8 +3,10 @@
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
 #include "runtime/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -23,26 +25,22 @@ struct dir_closer
     void operator()(DIR* d) const { closedir(d); }
 };
 
-// Number of lines (a last line without a newline counts when it holds a
-// character) and the longest line without its newline.
-void measure_lines(FILE* f, uint64_t* lines, uint64_t* longest)
+// The whole file, read in one go: the lines are cut out of it in memory
+// rather than read a character at a time.
+bool read_whole_file(FILE* f, lib_array<char>* bytes)
 {
-    uint64_t current = 0;
-    *lines = 0;
-    *longest = 0;
-    for (int c; (c = std::fgetc(f)) != EOF;)
+    constexpr size_t block = size_t(1) << 16;
+    for (;;)
     {
-        if (c == '\n')
-        {
-            ++*lines;
-            current = 0;
-            continue;
-        }
-        if (++current > *longest)
-            *longest = current;
+        const size_t used = bytes->size();
+        // Growing to twice the size keeps the copies of a large file linear.
+        if (!bytes->reserve(std::max(used + block, 2 * used)) || !bytes->resize(used + block))
+            return false;
+        const size_t n = std::fread(bytes->data() + used, 1, block, f);
+        bytes->truncate(used + n);
+        if (n < block)
+            return !std::ferror(f);
     }
-    if (current > 0)
-        ++*lines;
 }
 } // namespace
 
@@ -55,39 +53,41 @@ char** read_file_halvern3d1(const char* path, int keep_newlines)
         return nullptr;
     }
     std::unique_ptr<FILE, file_closer> f(raw);
+    lib_array<char> bytes;
+    if (!read_whole_file(raw, &bytes))
+        return nullptr;
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    // A last line without a newline counts when it holds a character.
     uint64_t count = 0;
-    uint64_t longest = 0;
-    measure_lines(raw, &count, &longest);
+    for (const char* s = begin; s < end; ++count)
+    {
+        const void* newline = std::memchr(s, '\n', size_t(end - s));
+        s = newline ? static_cast<const char*>(newline) + 1 : end;
+    }
     auto lines = static_cast<char**>(shvec_new(count, sizeof(char*)));
     if (!lines)
         return nullptr;
-    std::rewind(raw);
-    // Room for the longest line, its newline and the terminating zero.
-    auto buffer = static_cast<char*>(lib_malloc(longest + 2));
-    if (!buffer)
+    const char* s = begin;
+    for (uint64_t read = 0; read < count; ++read)
     {
-        shvec_free(lines);
-        return nullptr;
-    }
-    uint64_t read = 0;
-    for (; read < count && std::fgets(buffer, int(longest + 2), raw); ++read)
-    {
-        size_t length = std::strlen(buffer);
-        if (!keep_newlines && length > 0 && buffer[length - 1] == '\n')
-            buffer[--length] = '\0';
+        const void* found = std::memchr(s, '\n', size_t(end - s));
+        const char* next = found ? static_cast<const char*>(found) + 1 : end;
+        // A line ends at its first zero byte, as a C string read from it would.
+        size_t length = strnlen(s, size_t(next - s));
+        if (!keep_newlines && length > 0 && s[length - 1] == '\n')
+            --length;
         lines[read] = static_cast<char*>(shvec_new(length + 1, 1));
         if (!lines[read])
         {
             shvec_set_size(lines, read);
             shvecv_free(lines);
-            lib_free(buffer);
             return nullptr;
         }
-        std::memcpy(lines[read], buffer, length + 1);
+        std::memcpy(lines[read], s, length);
+        lines[read][length] = '\0';
+        s = next;
     }
-    // A file that shrank between the two passes gives the lines it still has.
-    shvec_set_size(lines, read);
-    lib_free(buffer);
     return lines;
 }
 
