@@ -33,6 +33,37 @@ double kronrod15(const cedge* seg, double a, double b)
     return h * s;
 }
 
+// The nodes of the length table over [a, b]: m equal steps, also cut at
+// every point where the speed is not smooth; their count, and the nodes in
+// tau when it is given.
+int table_steps(const cedge* seg, double a, double b, int m, double* tau)
+{
+    const double h = (b - a) / m;
+    if (!(a < b))
+    {
+        // An empty or reversed range: the equal steps alone.
+        for (int i = 0; tau && i <= m; ++i)
+            tau[i] = a + i * h;
+        return m;
+    }
+    int steps = 0;
+    double t = a;
+    if (tau)
+        tau[0] = a;
+    for (int i = 1; i <= m; ++i)
+    {
+        const double grid = i == m ? b : a + i * h;
+        while (t < grid)
+        {
+            t = seg_smooth_until(seg, t, grid);
+            ++steps;
+            if (tau)
+                tau[steps] = t;
+        }
+    }
+    return steps;
+}
+
 struct pass
 {
     int guesses;
@@ -84,27 +115,26 @@ void compute_pts_at_arclength_values_smallN(cedge* seg, const double* values, in
     // A length taken from a cache without its panel count still needs panels.
     const int m = seg->arclen_panels >= 1 ? seg->arclen_panels : 2;
     const bool ranged = seg->t_start != seg->t_end;
-    const double tau0 = ranged ? seg->t_start : 0, range = ranged ? seg->t_end - seg->t_start : 1;
+    const double tau0 = ranged ? seg->t_start : 0, tau1 = ranged ? seg->t_end : 1;
+    // m equal steps, each also cut where the speed is not smooth.
+    const int steps = table_steps(seg, tau0, tau1, m, nullptr);
     lib_array<double> tau, L;
-    if (!tau.resize(size_t(m) + 1) || !L.resize(size_t(m) + 1))
+    if (!tau.resize(size_t(steps) + 1) || !L.resize(size_t(steps) + 1))
     {
         for (int j = 0; j < n; ++j)
             out[j] = cedge_point_rec{{std::numeric_limits<double>::infinity(), 0, 0}, values[j], 0, 0, 0};
         return;
     }
-    tau[0] = tau0;
+    table_steps(seg, tau0, tau1, m, tau.data());
     L[0] = 0;
-    for (int i = 0; i < m; ++i)
-    {
-        tau[size_t(i) + 1] = tau0 + (i + 1) * (range / m);
+    for (int i = 0; i < steps; ++i)
         L[size_t(i) + 1] = L[size_t(i)] + kronrod15(seg, tau[size_t(i)], tau[size_t(i) + 1]);
-    }
 
     int k = 0;
     for (int j = 0; j < n; ++j)
     {
         const double s = values[j];
-        for (int i = k; i < m; ++i)
+        for (int i = k; i < steps; ++i)
             if (L[size_t(i) + 1] >= s)
             {
                 k = i;

@@ -17,8 +17,15 @@ double arclength_integrand_seg(const void* seg, double t);
 // themselves); a positive cached value is returned as it is; a straight LIN
 // segment takes the chord between its final end points; any other the
 // integral of its speed over [t_start, t_end] ([0, 1] for an empty range)
-// to 1e-15, with the panel count kept in arclen_panels.
+// to 1e-15, summed over the pieces where the speed is smooth, with the total
+// panel count kept in arclen_panels.
 double cedge_seg_arclength(cedge* seg);
+
+// The end of the piece of [t, b] over which the segment's speed is smooth:
+// the first knot of a BSPLINE segment's curve above t and below b, else b.
+// Integrals of the speed are formed piece by piece, since a quadrature rule
+// converges slowly across a jump in a derivative.
+double seg_smooth_until(const cedge* seg, double t, double b);
 
 // Sum of the segment lengths of the cedge any segment of which is given.
 double cedge_arclength(cedge* c);
