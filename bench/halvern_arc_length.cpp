@@ -220,22 +220,29 @@ struct mixed_pair
 
 constexpr int samples = 1000;
 
-// range(1): 1 keeps the length caches between runs, 0 clears them.
-void HalvernSampleByLength(benchmark::State& state)
+// 1,000 points by arc length on c's segments; range(1): 1 keeps the length
+// caches between runs, 0 clears them.
+template <class Curve> void sample_by_length(benchmark::State& state, Curve& c, std::vector<cedge>& segs)
 {
-    curve_pair c(int(state.range(0)));
     const bool warm = state.range(1) != 0;
     double last_x = 0;
     for (auto _ : state)
     {
         if (!warm)
             c.clear_caches();
-        cedge_point_rec* pts = cedge_pts(c.segs.data(), nullptr, samples, 0);
+        cedge_point_rec* pts = cedge_pts(segs.data(), nullptr, samples, 0);
+        benchmark::DoNotOptimize(pts);
         last_x = pts ? pts[samples / 2].p[0] : 0;
-        benchmark::DoNotOptimize(last_x);
         lib_free(pts);
     }
     state.counters["mid_x"] = last_x;
+    state.counters["length"] = cedge_arclength(segs.data());
+}
+
+void HalvernSampleByLength(benchmark::State& state)
+{
+    curve_pair c(int(state.range(0)));
+    sample_by_length(state, c, c.segs);
 }
 
 // The mixed PPOLY/BSPLINE curve; OCCT's equivalent is curve_pair's B-spline
@@ -243,19 +250,7 @@ void HalvernSampleByLength(benchmark::State& state)
 void HalvernSampleMixedByLength(benchmark::State& state)
 {
     mixed_pair c(int(state.range(0)));
-    const bool warm = state.range(1) != 0;
-    double last_x = 0;
-    for (auto _ : state)
-    {
-        if (!warm)
-            c.clear_caches();
-        cedge_point_rec* pts = cedge_pts(c.base.segs.data(), nullptr, samples, 0);
-        last_x = pts ? pts[samples / 2].p[0] : 0;
-        benchmark::DoNotOptimize(last_x);
-        lib_free(pts);
-    }
-    state.counters["mid_x"] = last_x;
-    state.counters["length"] = cedge_arclength(c.base.segs.data());
+    sample_by_length(state, c, c.base.segs);
 }
 
 void OcctSampleByLength(benchmark::State& state)
