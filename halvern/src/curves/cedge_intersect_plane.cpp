@@ -6,6 +6,7 @@
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_alone.h"
+#include "curves/seg_plane_graph.h"
 #include "curves/seg_plane_search.h"
 #include "numerics/poly_realfast.h"
 #include "numerics/poly_roots.h"
@@ -244,15 +245,18 @@ cedge_point_rec* cedge_intersect_plane_single_ext(const cedge* seg, int32_t sear
     if ((at0 && !E.push_back(r.ts)) || (at1 && !E.push_back(r.te)))
         return nullptr;
     bool ok;
-    const bool closed_form = plain_maps(&s) && (s.type == SEG_POLY || s.type == SEG_PPOLY || s.type == SEG_RAT);
-    if (closed_form)
+    const bool polynomial = s.type == SEG_POLY || s.type == SEG_PPOLY || s.type == SEG_RAT;
+    // Conic and quadric graphs in the plane z = 0 other than CONIC carry a
+    // polynomial alone; the search serves them.
+    const bool graph = s.type == SEG_CONIC || ((s.type == SEG_BIQUAD || s.type == SEG_PQUAD) && !s.planar);
+    if (plain_maps(&s) && (polynomial || graph))
     {
         // The plane in the frame of the local point: back through xform,
         // then through pre_xform.
         double q[4], local[4];
         plane_to_xform_frame(q, plane, s.xform);
         plane_to_xform_frame(local, q, s.pre_xform);
-        ok = polynomial_roots(&s, local, e, R);
+        ok = polynomial ? polynomial_roots(&s, local, e, R) : graph_plane_roots(&s, local, R);
     }
     else
         ok = seg_plane_search(&s, search_mode, e, plane, R);

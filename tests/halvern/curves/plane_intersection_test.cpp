@@ -11,6 +11,7 @@
 #include "curves/circle_arcs.h"
 #include "runtime/hvec.h"
 #include "support/occt_curves.h"
+#include "support/segment_fixtures.h"
 
 #include <GC_MakeArcOfCircle.hxx>
 #include <GC_MakeSegment.hxx>
@@ -298,4 +299,68 @@ TEST(plane_intersection, chord_skipping_and_the_two_searches)
     EXPECT_EQ(hits[0].t, 0);
     hvec_free(hits);
     EXPECT_EQ(cip_statistics().calls.load(), before + 1);
+}
+
+TEST(plane_intersection, every_segment_type_against_dense_sampling)
+{
+    segment_fixtures::fixtures f;
+    for (const auto& item : segment_fixtures::regular_items(f))
+    {
+        SCOPED_TRACE(item.name);
+        const cedge& seg = item.seg;
+        const bool range = seg.t_start != seg.t_end;
+        const double lo = range ? seg.t_start : 0, hi = range ? seg.t_end : 1;
+        const point3 a = cedge_seg_point_final(&seg, lo), b = cedge_seg_point_final(&seg, hi);
+        const double size = std::fmax(1, point3_distance(a, b));
+        const double normals[3][3] = {{1, 0.2, 0}, {0.1, 1, 0.3}, {0.3, -0.2, 1}};
+        for (double u : {0.3, 0.55})
+            for (const auto& n : normals)
+            {
+                const point3 p = cedge_seg_point_final(&seg, lo + u * (hi - lo));
+                const double d = -(n[0] * p.x + n[1] * p.y + n[2] * p.z);
+                auto fn = [&](double t)
+                {
+                    const point3 q = cedge_seg_point_final(&seg, t);
+                    return n[0] * q.x + n[1] * q.y + n[2] * q.z + d;
+                };
+                // The reference: sign changes of 2,000 samples, bisected.
+                std::vector<double> reference;
+                const int m = 2000;
+                for (int i = 0; i < m; ++i)
+                {
+                    double t0 = lo + (hi - lo) * i / m, t1 = lo + (hi - lo) * (i + 1) / m;
+                    double f0 = fn(t0);
+                    if (!(f0 * fn(t1) < 0))
+                        continue;
+                    for (int k = 0; k < 60; ++k)
+                    {
+                        const double mid = (t0 + t1) / 2, fm = fn(mid);
+                        (fm * f0 < 0 ? t1 : t0) = mid;
+                        if (fm * f0 >= 0)
+                            f0 = fm;
+                    }
+                    reference.push_back((t0 + t1) / 2);
+                }
+                cedge one = seg;
+                cedge_point_rec* hits = cedge_intersect_plane(&one, 0, 1, 0, n[0], n[1], n[2], d);
+                const size_t count = hits ? hvec_size(hits) : 0;
+                const double norm = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                for (size_t i = 0; i < count; ++i)
+                {
+                    const double* h = hits[i].p;
+                    const double scale = std::fmax(1, std::fmax(std::fabs(h[0]), std::fmax(std::fabs(h[1]), std::fabs(h[2]))));
+                    EXPECT_LT(std::fabs(n[0] * h[0] + n[1] * h[1] + n[2] * h[2] + d) / norm, 1e-12 * scale);
+                }
+                for (double t : reference)
+                {
+                    const point3 r = cedge_seg_point_final(&seg, t);
+                    double best = INFINITY;
+                    for (size_t i = 0; i < count; ++i)
+                        best = std::fmin(best, point3_distance(r, {hits[i].p[0], hits[i].p[1], hits[i].p[2]}));
+                    EXPECT_LT(best, 1e-9 * size) << "u " << u << " normal " << n[0] << " " << n[1] << " " << n[2]
+                                                 << " reference t " << t;
+                }
+                hvec_free(hits);
+            }
+    }
 }
