@@ -193,8 +193,8 @@ std::vector<plane> planes_for(const mixed_curve& m)
     return out;
 }
 
-// range(0): the search of the types without a closed form (0 Newton, 1 sampling).
-void HalvernPlaneHits(benchmark::State& state)
+// Runs hits_of(curve, plane) over the 1,000 planes and counts the hits.
+template <class Hits> void plane_hits(benchmark::State& state, Hits hits_of)
 {
     mixed_curve m;
     const std::vector<plane> planes = planes_for(m);
@@ -203,35 +203,40 @@ void HalvernPlaneHits(benchmark::State& state)
     {
         hits = 0;
         for (const plane& q : planes)
-        {
-            cedge_point_rec* r = cedge_intersect_plane(m.segs.data(), 0, int(state.range(0)), 0, q.a, q.b, q.c, q.d);
-            benchmark::DoNotOptimize(r);
-            hits += r ? hvec_size(r) : 0;
-            hvec_free(r);
-        }
+            hits += hits_of(m, q);
     }
     state.counters["hits"] = double(hits);
 }
 
+// range(0): the search of the types without a closed form (0 Newton, 1 sampling).
+void HalvernPlaneHits(benchmark::State& state)
+{
+    const int mode = int(state.range(0));
+    plane_hits(state,
+               [mode](mixed_curve& m, const plane& q)
+               {
+                   cedge_point_rec* r = cedge_intersect_plane(m.segs.data(), 0, mode, 0, q.a, q.b, q.c, q.d);
+                   benchmark::DoNotOptimize(r);
+                   const size_t n = r ? hvec_size(r) : 0;
+                   hvec_free(r);
+                   return n;
+               });
+}
+
 void OcctPlaneHits(benchmark::State& state)
 {
-    mixed_curve m;
-    const std::vector<plane> planes = planes_for(m);
-    size_t hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const plane& q : planes)
-        {
-            const Handle(Geom_Plane) p = new Geom_Plane(q.a, q.b, q.c, q.d);
-            for (const Handle(Geom_Curve) & g : m.occt)
-            {
-                GeomAPI_IntCS x(g, p);
-                hits += x.IsDone() ? size_t(x.NbPoints()) : 0;
-            }
-        }
-    }
-    state.counters["hits"] = double(hits);
+    plane_hits(state,
+               [](mixed_curve& m, const plane& q)
+               {
+                   const Handle(Geom_Plane) p = new Geom_Plane(q.a, q.b, q.c, q.d);
+                   size_t n = 0;
+                   for (const Handle(Geom_Curve) & g : m.occt)
+                   {
+                       GeomAPI_IntCS x(g, p);
+                       n += x.IsDone() ? size_t(x.NbPoints()) : 0;
+                   }
+                   return n;
+               });
 }
 
 // 1,000 pairs of different segments of the curve.
