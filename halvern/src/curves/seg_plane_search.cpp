@@ -46,6 +46,21 @@ struct plane_function
         return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
     }
 
+    // The Newton step from t, whose local point q is known.
+    double step_at(double t, const double q[3]) const
+    {
+        const point3 p = cedge_transform_point(seg, q[0], q[1], q[2]);
+        cedge_point_rec r{};
+        std::copy(q, q + 3, r.p);
+        r.t = t;
+        r.seg = seg->idx;
+        r.deriv_flag = 1;
+        double T[3];
+        cedge_tangent(T, seg, r);
+        const double value = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+        return t - value / (plane[0] * T[0] + plane[1] * T[1] + plane[2] * T[2]);
+    }
+
     // f'(t) and, when asked, f''(t).
     double derivs(double t, double* second = nullptr) const
     {
@@ -82,21 +97,21 @@ struct iteration
 // window) a parameter outside [lo, hi].
 iteration newton(const plane_function& g, double t, double lo = -inf, double hi = inf)
 {
-    double next = t;
+    double next = t, q[3], qn[3];
+    cedge_seg_point(q, g.seg, t);
     for (int k = 0; k < 10; ++k)
     {
-        next = g.step(t);
+        next = g.step_at(t, q);
         count_iteration();
         if (std::fabs(next - t) < 1e-12 || !std::isfinite(next))
             return {next, true};
-        double q0[3], q1[3];
-        cedge_seg_point(q0, g.seg, t);
-        cedge_seg_point(q1, g.seg, next);
-        if (std::hypot(q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]) < 2.220446049250313e-16)
+        cedge_seg_point(qn, g.seg, next);
+        if (std::hypot(qn[0] - q[0], qn[1] - q[1], qn[2] - q[2]) < 2.220446049250313e-16)
             return {next, true};
         if (next < lo || next > hi)
             return {next, true};
         t = next;
+        std::copy(qn, qn + 3, q);
     }
     return {next, false};
 }
