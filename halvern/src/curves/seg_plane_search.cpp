@@ -7,6 +7,7 @@
 #include "curves/cedge_seg_derivs.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
+#include "curves/seg_plane_bound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,5 +274,17 @@ bool seg_plane_search(const cedge* seg, int search_mode, double e, const double 
     const double ts = range ? seg->t_start : 0, te = range ? seg->t_end : 1;
     const double span = te - ts;
     const plane_function g{seg, plane, ts, te, span, e != 0 ? e * std::fabs(span) : 1e-6 * std::fabs(span)};
-    return search_mode == 0 ? newton_search(g, roots) : sampling_search(g, roots);
+    if (search_mode == 0)
+        return newton_search(g, roots);
+    // A segment wholly on one side of the plane, clear of the samples'
+    // tolerance (1e-12 of their largest value), gives the sampling search no
+    // crossing and no contact: skip its samples.
+    double lo, hi;
+    if (seg_plane_bound(seg, plane, &lo, &hi))
+    {
+        const double margin = 1e-9 * std::fmax(1, std::fmax(std::fabs(lo), std::fabs(hi)));
+        if (lo > margin || hi < -margin)
+            return true;
+    }
+    return sampling_search(g, roots);
 }
