@@ -110,6 +110,25 @@ double arclength_integrand_seg(const void* segment, double t)
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
+bool seg_speed_unbounded(const cedge* seg)
+{
+    if (!reads_point(seg))
+        return false;
+    const bool range = explicit_range(seg);
+    const double a = range ? seg->t_start : 0, b = range ? seg->t_end : 1;
+    return !std::isfinite(arclength_integrand_seg(seg, a)) || !std::isfinite(arclength_integrand_seg(seg, b));
+}
+
+double arclength_integrand_clustered(const void* range, double u)
+{
+    const auto* r = static_cast<const seg_subrange*>(range);
+    const double h = r->b - r->a;
+    const double speed = arclength_integrand_seg(r->seg, r->a + h * u * u * (3 - 2 * u));
+    const double dt = h * 6 * u * (1 - u);
+    // The ends themselves, where the speed may be infinite, weigh nothing.
+    return dt == 0 ? 0 : speed * std::fabs(dt);
+}
+
 double seg_smooth_until(const cedge* seg, double t, double b)
 {
     if (seg->type != SEG_BSPLINE || !seg->data)
@@ -132,9 +151,16 @@ double cedge_seg_arclength(cedge* seg)
         return L;
     if (seg->type == SEG_LIN && !seg->comp)
         return store(seg->arclen, point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg)));
-    const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
+    double a = explicit_range(seg) ? seg->t_start : 0;
+    const double b = explicit_range(seg) ? seg->t_end : 1;
     int panels = 0;
     double err = 0, L = 0;
+    if (seg_speed_unbounded(seg))
+    {
+        const seg_subrange whole{seg, a, b};
+        L = accurate_integral(arclength_integrand_clustered, &err, &whole, &panels, 0, 1, 1e-15, 1e-15);
+        a = b; // no pieces left
+    }
     for (double lo = a; lo < b;)
     {
         const double hi = seg_smooth_until(seg, lo, b);

@@ -137,3 +137,34 @@ TEST(lengths_against_occt, rational_bspline_spans_and_a_range_across_a_knot)
         expect_same_curve(segs.data(), part, 33);
     }
 }
+
+TEST(lengths_against_occt, conic_arc_reaching_a_tangent_across_x)
+{
+    // The quarter ellipse x^2/9 + y^2/4 = 1 from (3, 0), where its tangent
+    // runs along y, to (0, 2), and the same arc the other way round: the
+    // speed in x has a square-root singularity at (3, 0).
+    conic_pair c;
+    cedge arc[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        arc[k].type = SEG_CONIC;
+        arc[k].planar = 1;
+        arc[k].data = c.ellipse;
+        arc[k].xform = c.m;
+        arc[k].last = 0;
+    }
+    arc[0].p0[0] = 3, arc[0].p1[1] = 2;
+    arc[1].p0[1] = 2, arc[1].p1[0] = 3;
+    const Handle(Geom_Ellipse) e = new Geom_Ellipse(gp_Ax2(gp::Origin(), gp::DZ(), gp::DX()), 3, 2);
+    const Handle(Geom_Curve) quarter = joined({new Geom_TrimmedCurve(e, 0, std::numbers::pi / 2)}, c.m);
+    {
+        SCOPED_TRACE("from the vertical tangent");
+        expect_same_curve(&arc[0], quarter, 29);
+        EXPECT_GT(arc[0].arclen, 0) << "a converged length is cached";
+    }
+    const Handle(Geom_Curve) back = quarter->Reversed();
+    {
+        SCOPED_TRACE("to the vertical tangent");
+        expect_same_curve(&arc[1], back, 29);
+    }
+}
