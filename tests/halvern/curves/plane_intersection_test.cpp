@@ -364,3 +364,25 @@ TEST(plane_intersection, every_segment_type_against_dense_sampling)
             }
     }
 }
+
+TEST(plane_intersection, all_candidates_rejected_give_an_empty_array)
+{
+    // A long bulge from the origin to (1000, 0, 0) and a plane 5e-10 before
+    // its start: the chord puts the start within 1e-12 of the plane as a
+    // fraction of its length, but the start lies farther from the plane than
+    // 1e-12 of its coordinates, so the one candidate is rejected.
+    double data[9] = {0, 1000, 0, -1, 1, 0, 0, 0, 0};
+    cedge seg{};
+    seg.type = SEG_PPOLY;
+    seg.n = 3;
+    seg.data = data;
+    seg.p1[0] = 1000;
+    cedge_point_rec* single = cedge_intersect_plane_single_ext(&seg, 0, 0, 1, 0, 0, 5e-10);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(hvec_size(single), 0u);
+    hvec_free(single);
+    cedge_point_rec* whole = cedge_intersect_plane(&seg, 0, 0, 0, 1, 0, 0, 5e-10);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(hvec_size(whole), 0u);
+    hvec_free(whole);
+}
