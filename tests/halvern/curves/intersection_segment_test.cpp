@@ -5,6 +5,7 @@
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_ends.h"
+#include "curves/cedge_intersect_plane.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_split.h"
@@ -151,6 +152,48 @@ TEST_F(IntersectionSegment, PointsLieOnBothSurfacesFromEitherEnd)
         EXPECT_NEAR(out[1], x * x, 1e-12);
         EXPECT_EQ(out[2], 0);
     }
+}
+
+TEST_F(IntersectionSegment, PlaneHitsByBothSearches)
+{
+    cedge s = parabola();
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    // Planes with the x of every crossing of y = x^2 (x in [0, 1]); the
+    // Newton search reports at most one crossing, so rows with two are
+    // checked by the sampling search alone.
+    const struct
+    {
+        double plane[4];
+        std::vector<double> x;
+    } rows[] = {
+        {{1, 0, 0, -0.3}, {0.3}},
+        {{0, 1, 0, -0.5}, {std::sqrt(0.5)}},
+        {{1, 1, 0, -1}, {golden}},
+        {{1, 0, 0.7, -0.8}, {0.8}},
+        {{0.9, -1, 0, -0.1}, {(0.9 - std::sqrt(0.41)) / 2, (0.9 + std::sqrt(0.41)) / 2}},
+        {{0, 1, 0, -2}, {}},
+    };
+    for (const auto& row : rows)
+        for (int mode : {0, 1})
+        {
+            if (mode == 0 && row.x.size() > 1)
+                continue;
+            SCOPED_TRACE(testing::Message() << row.plane[0] << " " << row.plane[1] << " " << row.plane[3]
+                                            << " mode " << mode);
+            const double* q = row.plane;
+            cedge_point_rec* hits = cedge_intersect_plane(&s, 0, mode, 0, q[0], q[1], q[2], q[3]);
+            const size_t n = hits ? hvec_size(hits) : 0;
+            ASSERT_EQ(n, row.x.size());
+            for (size_t i = 0; i < n; ++i)
+            {
+                const double x = row.x[i], *p = hits[i].p;
+                EXPECT_NEAR(p[0], x, 1e-9);
+                EXPECT_NEAR(p[1], x * x, 1e-9);
+                EXPECT_NEAR(p[2], 0, 1e-12);
+                EXPECT_LT(std::fabs(q[0] * p[0] + q[1] * p[1] + q[2] * p[2] + q[3]), 1e-12);
+            }
+            hvec_free(hits);
+        }
 }
 
 TEST_F(IntersectionSegment, SurfaceOrderDoesNotTurnTheSteps)
