@@ -151,26 +151,23 @@ double cedge_seg_arclength(cedge* seg)
         return L;
     if (seg->type == SEG_LIN && !seg->comp)
         return store(seg->arclen, point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg)));
-    double a = explicit_range(seg) ? seg->t_start : 0;
-    const double b = explicit_range(seg) ? seg->t_end : 1;
+    const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
     int panels = 0;
     double err = 0, L = 0;
+    const seg_subrange whole{seg, a, b};
     if (seg_speed_unbounded(seg))
-    {
-        const seg_subrange whole{seg, a, b};
         L = accurate_integral(arclength_integrand_clustered, &err, &whole, &panels, 0, 1, 1e-15, 1e-15);
-        a = b; // no pieces left
-    }
-    for (double lo = a; lo < b;)
-    {
-        const double hi = seg_smooth_until(seg, lo, b);
-        int n = 0;
-        double e = 0;
-        L += accurate_integral(arclength_integrand_seg, &e, seg, &n, lo, hi, 1e-15, 1e-15);
-        err += e;
-        panels += n;
-        lo = hi;
-    }
+    else
+        for (double lo = a; lo < b;)
+        {
+            const double hi = seg_smooth_until(seg, lo, b);
+            int n = 0;
+            double e = 0;
+            L += accurate_integral(arclength_integrand_seg, &e, seg, &n, lo, hi, 1e-15, 1e-15);
+            err += e;
+            panels += n;
+            lo = hi;
+        }
     // An estimate the integration could not settle, or a length that could
     // not be evaluated, is returned but not kept, so that it is never passed
     // off later as a converged length.

@@ -18,8 +18,8 @@ double arclength_integrand_seg(const void* seg, double t);
 // segment takes the chord between its final end points; any other the
 // integral of its speed over [t_start, t_end] ([0, 1] for an empty range)
 // to 1e-15 (in the variable of arclength_integrand_clustered when the speed
-// is unbounded at an end), summed over the pieces where the speed is smooth, with the total
-// panel count kept in arclen_panels.
+// is unbounded at an end), summed over the pieces where the speed is
+// smooth, with the total panel count kept in arclen_panels.
 double cedge_seg_arclength(cedge* seg);
 
 // Whether the speed of a segment whose x runs with its parameter grows
