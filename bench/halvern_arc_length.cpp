@@ -5,8 +5,10 @@
 // (GCPnts_AbscissaPoint::Length) and projection (GeomAPI_ProjectPointOnCurve)
 // on the same control points, knots and query points, and 1,000 points
 // spaced evenly by arc length (cedge_pts, with the length caches cold and
-// warm, against GCPnts_UniformAbscissa).  The counter "length" carries each
-// side's result so their agreement can be read off the run.
+// warm, against GCPnts_UniformAbscissa), also on the same curve with every
+// other span a PPOLY segment (the span's power form), as curves built from
+// mixed sources come.  The counter "length" carries each side's result so
+// their agreement can be read off the run.
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_distance_query.h"
@@ -178,24 +180,77 @@ void OcctNearestPoint(benchmark::State& state)
     state.counters["distance_sum"] = sum;
 }
 
+// The curve of curve_pair with its odd spans as PPOLY segments: each
+// span's power form in its own parameter u in [0, 1], from OCCT's
+// derivatives at the span's middle, re-expanded about u = 0.
+struct mixed_pair
+{
+    curve_pair base;
+    std::vector<double> coeffs; // 12 per PPOLY span: x, y, z, each u^3 .. u^0
+
+    explicit mixed_pair(int spans) : base(spans), coeffs(size_t(spans) * 12)
+    {
+        for (int s = 1; s < spans; s += 2)
+        {
+            gp_Pnt p;
+            gp_Vec d1, d2, d3;
+            base.occt->D3(s + 0.5, p, d1, d2, d3);
+            double* c = &coeffs[size_t(s) * 12];
+            for (int i = 0; i < 3; ++i)
+            {
+                // a + b v + c v^2 + d v^3 with v = u - 1/2.
+                const double a = p.Coord(i + 1), b = d1.Coord(i + 1), q = d2.Coord(i + 1) / 2,
+                             d = d3.Coord(i + 1) / 6;
+                c[4 * i + 0] = d;
+                c[4 * i + 1] = q - 1.5 * d;
+                c[4 * i + 2] = b - q + 0.75 * d;
+                c[4 * i + 3] = a - b / 2 + q / 4 - d / 8;
+            }
+            cedge& seg = base.segs[size_t(s)];
+            seg.type = SEG_PPOLY;
+            seg.data = c;
+            seg.n = 4;
+            seg.knot_span = 0;
+            seg.t_start = seg.t_end = 0;
+        }
+    }
+
+    void clear_caches() { base.clear_caches(); }
+};
+
 constexpr int samples = 1000;
 
-// range(1): 1 keeps the length caches between runs, 0 clears them.
-void HalvernSampleByLength(benchmark::State& state)
+// 1,000 points by arc length on c's segments; range(1): 1 keeps the length
+// caches between runs, 0 clears them.
+template <class Curve> void sample_by_length(benchmark::State& state, Curve& c, std::vector<cedge>& segs)
 {
-    curve_pair c(int(state.range(0)));
     const bool warm = state.range(1) != 0;
     double last_x = 0;
     for (auto _ : state)
     {
         if (!warm)
             c.clear_caches();
-        cedge_point_rec* pts = cedge_pts(c.segs.data(), nullptr, samples, 0);
+        cedge_point_rec* pts = cedge_pts(segs.data(), nullptr, samples, 0);
+        benchmark::DoNotOptimize(pts);
         last_x = pts ? pts[samples / 2].p[0] : 0;
-        benchmark::DoNotOptimize(last_x);
         lib_free(pts);
     }
     state.counters["mid_x"] = last_x;
+    state.counters["length"] = cedge_arclength(segs.data());
+}
+
+void HalvernSampleByLength(benchmark::State& state)
+{
+    curve_pair c(int(state.range(0)));
+    sample_by_length(state, c, c.segs);
+}
+
+// The mixed PPOLY/BSPLINE curve; OCCT's equivalent is curve_pair's B-spline
+// (OcctSampleByLength).
+void HalvernSampleMixedByLength(benchmark::State& state)
+{
+    mixed_pair c(int(state.range(0)));
+    sample_by_length(state, c, c.base.segs);
 }
 
 void OcctSampleByLength(benchmark::State& state)
@@ -214,6 +269,7 @@ void OcctSampleByLength(benchmark::State& state)
 } // namespace
 
 BENCHMARK(HalvernSampleByLength)->Args({50, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(HalvernSampleMixedByLength)->Args({50, 0})->Args({50, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctSampleByLength)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(HalvernArcLength)->Arg(1)->Arg(10)->Arg(100);
 BENCHMARK(OcctArcLength)->Arg(1)->Arg(10)->Arg(100);

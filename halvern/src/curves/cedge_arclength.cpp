@@ -7,8 +7,10 @@
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
 #include "curves/coincide.h"
+#include "curves/iges_bspline_curve.h"
 #include "numerics/accurate_integral.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -108,6 +110,38 @@ double arclength_integrand_seg(const void* segment, double t)
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
 
+bool seg_speed_unbounded(const cedge* seg)
+{
+    if (!reads_point(seg))
+        return false;
+    const bool range = explicit_range(seg);
+    const double a = range ? seg->t_start : 0, b = range ? seg->t_end : 1;
+    return !std::isfinite(arclength_integrand_seg(seg, a)) || !std::isfinite(arclength_integrand_seg(seg, b));
+}
+
+double arclength_integrand_clustered(const void* range, double u)
+{
+    const auto* r = static_cast<const seg_subrange*>(range);
+    const double h = r->b - r->a;
+    const double speed = arclength_integrand_seg(r->seg, r->a + h * u * u * (3 - 2 * u));
+    const double dt = h * 6 * u * (1 - u);
+    // The ends themselves, where the speed may be infinite, weigh nothing.
+    return dt == 0 ? 0 : speed * std::fabs(dt);
+}
+
+double seg_smooth_until(const cedge* seg, double t, double b)
+{
+    if (seg->type != SEG_BSPLINE || !seg->data)
+        return b;
+    const iges_bspline_curve* curve = static_cast<const cedge_bspline_data*>(seg->data)->curve;
+    if (!curve || !curve->knots || curve->K < 0 || curve->M < 0)
+        return b;
+    const double* knots = curve->knots;
+    const double* end = knots + (curve->K + curve->M + 2);
+    const double* next = std::upper_bound(knots, end, t);
+    return next != end && *next < b ? *next : b;
+}
+
 double cedge_seg_arclength(cedge* seg)
 {
     if (seg->type != SEG_TRIGCIRCLE && seg->type != SEG_FUNCTION &&
@@ -119,8 +153,21 @@ double cedge_seg_arclength(cedge* seg)
         return store(seg->arclen, point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg)));
     const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
     int panels = 0;
-    double err = 0;
-    const double L = accurate_integral(arclength_integrand_seg, &err, seg, &panels, a, b, 1e-15, 1e-15);
+    double err = 0, L = 0;
+    const seg_subrange whole{seg, a, b};
+    if (seg_speed_unbounded(seg))
+        L = accurate_integral(arclength_integrand_clustered, &err, &whole, &panels, 0, 1, 1e-15, 1e-15);
+    else
+        for (double lo = a; lo < b;)
+        {
+            const double hi = seg_smooth_until(seg, lo, b);
+            int n = 0;
+            double e = 0;
+            L += accurate_integral(arclength_integrand_seg, &e, seg, &n, lo, hi, 1e-15, 1e-15);
+            err += e;
+            panels += n;
+            lo = hi;
+        }
     // An estimate the integration could not settle, or a length that could
     // not be evaluated, is returned but not kept, so that it is never passed
     // off later as a converged length.

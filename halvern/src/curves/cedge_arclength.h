@@ -17,8 +17,33 @@ double arclength_integrand_seg(const void* seg, double t);
 // themselves); a positive cached value is returned as it is; a straight LIN
 // segment takes the chord between its final end points; any other the
 // integral of its speed over [t_start, t_end] ([0, 1] for an empty range)
-// to 1e-15, with the panel count kept in arclen_panels.
+// to 1e-15 (in the variable of arclength_integrand_clustered when the speed
+// is unbounded at an end), summed over the pieces where the speed is
+// smooth, with the total panel count kept in arclen_panels.
 double cedge_seg_arclength(cedge* seg);
+
+// Whether the speed of a segment whose x runs with its parameter grows
+// without bound at an end, as where a conic arc turns across x: the speed
+// has a square-root singularity there, which quadrature rules in t resolve
+// only slowly.
+bool seg_speed_unbounded(const cedge* seg);
+
+// The speed over [a, b] in u of [0, 1] with t = a + (b - a)(3u^2 - 2u^3),
+// times |dt/du|: an integrand for accurate_integral, the context being a
+// seg_subrange.  dt/du vanishes like u at both ends, which cancels a
+// 1/sqrt singularity of the speed there and leaves a smooth integrand.
+struct seg_subrange
+{
+    const cedge* seg;
+    double a, b;
+};
+double arclength_integrand_clustered(const void* range, double u);
+
+// The end of the piece of [t, b] over which the segment's speed is smooth:
+// the first knot of a BSPLINE segment's curve above t and below b, else b.
+// Integrals of the speed are formed piece by piece, since a quadrature rule
+// converges slowly across a jump in a derivative.
+double seg_smooth_until(const cedge* seg, double t, double b);
 
 // Sum of the segment lengths of the cedge any segment of which is given.
 double cedge_arclength(cedge* c);

@@ -10,6 +10,7 @@
 #include "curves/cedge_tangent.h"
 #include "curves/iges_bspline_curve.h"
 #include "curves/intersection_segment.h"
+#include "curves/seg_sfcdata_end_uv.h"
 #include "numerics/poly_roots.h"
 #include "runtime/alloc.h"
 
@@ -59,13 +60,21 @@ int compose_arrays(double* data, int count, int n, double scale, double offset)
     return 0;
 }
 
-// The part of segment f on one side of the local point p at t_s: side 0
-// before it, side 1 after.  Null without memory.
-cedge* cut_part(const cedge* f, const double p[3], double t_s, int side)
+// Where the chord of an INTERSECTION segment is cut: its point at t in
+// space form, for a segment shown in a surface's parameter plane too, since
+// the chord that defines the segment's points lies in space.
+void intersection_space_point(double out[3], const cedge* f, double t)
 {
-    cedge* s = cedge_seg_clone(f);
-    if (!s)
-        return nullptr;
+    cedge space = cedge_seg_alone(f);
+    space.planar = space.comp = 0;
+    space.pre_xform = space.xform = nullptr;
+    cedge_seg_point(out, &space, t);
+}
+
+// Turns s, a clone of segment f, into the part of f on one side of the
+// local point p at t_s: side 0 before it, side 1 after.  Null without memory.
+cedge* cut_part_data(cedge* s, const cedge* f, const double p[3], double t_s, int side)
+{
     s->arclen = s->param_len = 0;
     s->arclen_panels = 0;
     const bool range = f->t_start != f->t_end;
@@ -73,10 +82,10 @@ cedge* cut_part(const cedge* f, const double p[3], double t_s, int side)
     s->t_start = s->t_end = 0;
     if (f->type != SEG_INTERSECTION)
         s->sfcdata_shared = 0;
-    if (side == 0)
-        set3(s->p1, p[0], p[1], p[2]);
-    else
-        set3(s->p0, p[0], p[1], p[2]);
+    double cut[3] = {p[0], p[1], p[2]};
+    if (f->type == SEG_INTERSECTION)
+        intersection_space_point(cut, f, t_s);
+    set3(side == 0 ? s->p1 : s->p0, cut[0], cut[1], cut[2]);
     if (f->type == SEG_LIN)
     {
         unit_from(s->t0, s->p0, s->p1);
@@ -175,11 +184,22 @@ cedge* cut_part(const cedge* f, const double p[3], double t_s, int side)
     default:
         break;
     }
-    if (rc != 0)
-    {
-        cedge_free(s);
+    return rc == 0 ? s : nullptr;
+}
+
+// The part of segment f on one side of the local point p at t_s, with the
+// (u, v) of its ends in its own surface record; null without memory.
+cedge* cut_part(const cedge* f, const double p[3], double t_s, int side)
+{
+    cedge* s = cedge_seg_clone(f);
+    if (!s)
         return nullptr;
-    }
+    cedge* const made = s;
+    s = cut_part_data(made, f, p, t_s, side);
+    if (s && seg_sfcdata_set_end_uv(s) != 0)
+        s = nullptr;
+    if (!s)
+        cedge_free(made);
     return s;
 }
 

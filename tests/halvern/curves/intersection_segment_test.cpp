@@ -2,9 +2,13 @@
 // local point in each form and the derivatives, on small analytic surfaces
 // held in real coefficient-patch records.
 #include "curves/cedge.h"
+#include "curves/cedge_arclength.h"
 #include "curves/cedge_deriv_nth.h"
+#include "curves/cedge_ends.h"
+#include "curves/cedge_intersect_plane.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_point.h"
+#include "curves/cedge_split.h"
 #include "curves/cedge_tangent.h"
 #include "curves/intersection_segment.h"
 #include "curves/typed_data.h"
@@ -30,6 +34,7 @@ enum surface_kind
     PLANE_XY,         // (u, v, 0)
     PARABOLIC,        // (u, v, v - u^2): meets the xy plane in y = x^2
     PLANE_XZ_SHIFTED, // (u - 10, 0, v)
+    PLANE_XY_SCALED,  // (2 u, 3 v, 0)
 };
 
 // One coordinate array: row 0 (times v^0) then row 1 (times v), each from
@@ -61,6 +66,11 @@ void* patch_body(surface_kind kind)
         patch[0] = coordinate({0, 1, -10, 0, 0, 0});
         patch[1] = coordinate({0, 0, 0, 0, 0, 0});
         patch[2] = coordinate({0, 0, 0, 0, 0, 1});
+        break;
+    case PLANE_XY_SCALED:
+        patch[0] = coordinate({0, 2, 0, 0, 0, 0});
+        patch[1] = coordinate({0, 0, 0, 0, 0, 3});
+        patch[2] = coordinate({0, 0, 0, 0, 0, 0});
         break;
     }
     auto body = static_cast<double*>(lib_calloc(1, typed_data_size(18)));
@@ -142,6 +152,48 @@ TEST_F(IntersectionSegment, PointsLieOnBothSurfacesFromEitherEnd)
         EXPECT_NEAR(out[1], x * x, 1e-12);
         EXPECT_EQ(out[2], 0);
     }
+}
+
+TEST_F(IntersectionSegment, PlaneHitsByBothSearches)
+{
+    cedge s = parabola();
+    const double golden = (std::sqrt(5.0) - 1) / 2;
+    // Planes with the x of every crossing of y = x^2 (x in [0, 1]); the
+    // Newton search reports at most one crossing, so rows with two are
+    // checked by the sampling search alone.
+    const struct
+    {
+        double plane[4];
+        std::vector<double> x;
+    } rows[] = {
+        {{1, 0, 0, -0.3}, {0.3}},
+        {{0, 1, 0, -0.5}, {std::sqrt(0.5)}},
+        {{1, 1, 0, -1}, {golden}},
+        {{1, 0, 0.7, -0.8}, {0.8}},
+        {{0.9, -1, 0, -0.1}, {(0.9 - std::sqrt(0.41)) / 2, (0.9 + std::sqrt(0.41)) / 2}},
+        {{0, 1, 0, -2}, {}},
+    };
+    for (const auto& row : rows)
+        for (int mode : {0, 1})
+        {
+            if (mode == 0 && row.x.size() > 1)
+                continue;
+            SCOPED_TRACE(testing::Message() << row.plane[0] << " " << row.plane[1] << " " << row.plane[3]
+                                            << " mode " << mode);
+            const double* q = row.plane;
+            cedge_point_rec* hits = cedge_intersect_plane(&s, 0, mode, 0, q[0], q[1], q[2], q[3]);
+            const size_t n = hits ? hvec_size(hits) : 0;
+            ASSERT_EQ(n, row.x.size());
+            for (size_t i = 0; i < n; ++i)
+            {
+                const double x = row.x[i], *p = hits[i].p;
+                EXPECT_NEAR(p[0], x, 1e-9);
+                EXPECT_NEAR(p[1], x * x, 1e-9);
+                EXPECT_NEAR(p[2], 0, 1e-12);
+                EXPECT_LT(std::fabs(q[0] * p[0] + q[1] * p[1] + q[2] * p[2] + q[3]), 1e-12);
+            }
+            hvec_free(hits);
+        }
 }
 
 TEST_F(IntersectionSegment, SurfaceOrderDoesNotTurnTheSteps)
@@ -301,5 +353,68 @@ TEST_F(IntersectionSegment, CurveEntriesInSpaceAndOnASurface)
     EXPECT_EQ(d3[0], inf);
     cedge_deriv_nth(d3, &on_plane, 3, pt);
     EXPECT_EQ(d3[0], inf);
+}
+TEST_F(IntersectionSegment, SplitCutsTheChordInSpaceInEveryForm)
+{
+    // y = x^2 in z = 0 as the meeting line of a stretched xy plane, where
+    // (u, v) = (x / 2, y / 3), and the parabolic sheet, where (u, v) = (x, y).
+    // The pieces' chords must lie in space whichever form the segment is
+    // shown in, or their points leave the curve.
+    const double p0[3] = {0, 0, 0}, p1[3] = {1, 1, 0};
+    const double uv[8] = {0, 0, 0, 0, 0.5, 1.0 / 3, 1, 1};
+    struct form
+    {
+        uint8_t planar, comp;
+    } forms[] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {0, 2}};
+    // How far a final point is from the curve, in the frame of its form.
+    auto residual = [](const form& w, point3 q)
+    {
+        if (w.planar == 1)
+            return std::fabs(3 * q.y - 4 * q.x * q.x) + std::fabs(q.z);
+        return std::fabs(q.y - q.x * q.x) + std::fabs(q.z);
+    };
+    const double t = 0.4, x = parabola_x(t);
+    for (const form& w : forms)
+    {
+        SCOPED_TRACE(testing::Message() << int(w.planar) << " " << int(w.comp));
+        cedge s = make(PLANE_XY_SCALED, PARABOLIC, p0, p1, uv);
+        s.planar = w.planar;
+        s.comp = w.comp;
+        cedge_point_rec r{};
+        cedge_seg_point(r.p, &s, t);
+        r.t = t;
+        cedge *A = nullptr, *B = nullptr;
+        cedge_split(&s, r, &A, &B, 1e-13);
+        ASSERT_NE(A, nullptr);
+        ASSERT_NE(B, nullptr);
+        for (const double* cut : {A->p1, B->p0})
+        {
+            EXPECT_NEAR(cut[0], x, 1e-12);
+            EXPECT_NEAR(cut[1], x * x, 1e-12);
+            EXPECT_NEAR(cut[2], 0, 1e-12);
+        }
+        const point3 Q = cedge_seg_point_final(&s, t);
+        EXPECT_LT(point3_distance(cedge_end_point(A), Q), 1e-12);
+        EXPECT_LT(point3_distance(cedge_start_point(B), Q), 1e-12);
+        EXPECT_LT(point3_distance(cedge_end_point(B), cedge_seg_point_final(&s, 1)), 1e-12);
+        for (double u : {0.25, 0.5, 0.75})
+        {
+            EXPECT_LT(residual(w, cedge_seg_point_final(A, u)), 1e-12) << u;
+            EXPECT_LT(residual(w, cedge_seg_point_final(B, u)), 1e-12) << u;
+        }
+        // The surface parameters at the cut end A and start B.
+        const auto* a = static_cast<const double*>(A->data);
+        const auto* b = static_cast<const double*>(B->data);
+        const double at_cut[4] = {x / 2, x * x / 3, x, x * x};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(a[4 + i], at_cut[i], 1e-12);
+            EXPECT_NEAR(b[i], at_cut[i], 1e-12);
+        }
+        const double L = cedge_seg_arclength(&s);
+        EXPECT_NEAR(cedge_arclength(A) + cedge_arclength(B), L, 1e-10 * L);
+        cedge_free(A);
+        cedge_free(B);
+    }
 }
 } // namespace

@@ -8,16 +8,16 @@
 #include "curves/cedge_pts.h"
 #include "curves/circle_arcs.h"
 #include "runtime/alloc.h"
+#include "support/occt_curves.h"
 
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GCPnts_UniformAbscissa.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeSegment.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_TrimmedCurve.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
@@ -25,43 +25,16 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
+
+using namespace occt_curves;
 
 namespace
 {
-gp_Pnt mapped(const double* m, double x, double y)
-{
-    return gp_Pnt(m[0] * x + m[3] * y + m[9], m[1] * x + m[4] * y + m[10], m[2] * x + m[5] * y + m[11]);
-}
-
-// The planar cubic POLY spans of c as one C0 cubic B-spline: each span's
-// power form (x = X u, y = f(u)) in Bezier points, mapped by its xform.
-Handle(Geom_BSplineCurve) as_bspline(const cedge* c)
-{
-    const int spans = c->last + 1;
-    TColgp_Array1OfPnt poles(1, 3 * spans + 1);
-    TColStd_Array1OfReal knots(1, spans + 1);
-    TColStd_Array1OfInteger mults(1, spans + 1);
-    for (int i = 0; i < spans; ++i)
-    {
-        const cedge& s = c[i];
-        const auto* f = static_cast<const double*>(s.data);
-        const double a = f[0], b = f[1], cc = f[2], X = s.p1[0];
-        const double bx[4] = {0, X / 3, 2 * X / 3, X};
-        const double by[4] = {0, cc / 3, 2 * cc / 3 + b / 3, a + b + cc};
-        for (int k = 0; k < 4; ++k)
-            poles(3 * i + k + 1) = mapped(s.xform, bx[k], by[k]);
-        knots(i + 1) = i;
-        mults(i + 1) = i == 0 ? 4 : 3;
-    }
-    knots(spans + 1) = spans;
-    mults(spans + 1) = 4;
-    return new Geom_BSplineCurve(poles, knots, mults, 3);
-}
-
 double occt_length(const Handle(Geom_Curve) & g)
 {
     GeomAdaptor_Curve a(g);
-    return GCPnts_AbscissaPoint::Length(a);
+    return GCPnts_AbscissaPoint::Length(a, 1e-14);
 }
 
 // Our arc-length samples against GCPnts_UniformAbscissa's at the same n.
@@ -80,6 +53,13 @@ void expect_same_samples(cedge* c, const Handle(Geom_Curve) & g, int n)
         EXPECT_LT(p.Distance(gp_Pnt(r[i].p[0], r[i].p[1], r[i].p[2])), 1e-9 * L) << i;
     }
     lib_free(r);
+}
+
+// Both sides agree on the length and on arc-length samples.
+void expect_same_curve(cedge* c, const Handle(Geom_Curve) & g, int n)
+{
+    EXPECT_NEAR(cedge_arclength(c) / occt_length(g), 1, 1e-12);
+    expect_same_samples(c, g, n);
 }
 } // namespace
 
@@ -119,5 +99,72 @@ TEST(lengths_against_occt, hermite_chain_and_circle_arcs)
         expect_same_samples(arc, occ, 9);
         lib_free(s);
         cedge_free(arc);
+    }
+}
+
+TEST(lengths_against_occt, lines_and_power_polynomials_with_explicit_ranges)
+{
+    // A polyline in space as LIN segments.
+    const double P[4][3] = {{0, 0, 0}, {2, 1, -1}, {2.5, 4, 0}, {-1, 3, 2}};
+    cedge* lines = cedge_polyline_3d(P, 4, 0);
+    ASSERT_NE(lines, nullptr);
+    std::vector<Handle(Geom_BoundedCurve)> segs;
+    for (int i = 0; i < 3; ++i)
+        segs.push_back(GC_MakeSegment(gp_Pnt(P[i][0], P[i][1], P[i][2]), gp_Pnt(P[i + 1][0], P[i + 1][1], P[i + 1][2]))
+                           .Value());
+    expect_same_curve(lines, joined(segs), 31);
+    cedge_free(lines);
+
+    ppoly_pair pp;
+    expect_same_curve(pp.segs, pp.occt, 41);
+}
+
+TEST(lengths_against_occt, conic_arcs_placed_in_space)
+{
+    conic_pair c;
+    expect_same_curve(c.segs, c.occt, 29);
+}
+
+TEST(lengths_against_occt, rational_bspline_spans_and_a_range_across_a_knot)
+{
+    // One segment per span, then two segments over [0.5, 1.7] and [1.7, 3.2].
+    rational_bspline b;
+    const std::vector<std::vector<double>> cuts = {{0, 1, 2.5, 4}, {0.5, 1.7, 3.2}};
+    for (const auto& cut : cuts)
+    {
+        std::vector<cedge> segs = b.segments(cut);
+        const Handle(Geom_Curve) part = new Geom_TrimmedCurve(b.occt, cut.front(), cut.back());
+        expect_same_curve(segs.data(), part, 33);
+    }
+}
+
+TEST(lengths_against_occt, conic_arc_reaching_a_tangent_across_x)
+{
+    // The quarter ellipse x^2/9 + y^2/4 = 1 from (3, 0), where its tangent
+    // runs along y, to (0, 2), and the same arc the other way round: the
+    // speed in x has a square-root singularity at (3, 0).
+    conic_pair c;
+    cedge arc[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        arc[k].type = SEG_CONIC;
+        arc[k].planar = 1;
+        arc[k].data = c.ellipse;
+        arc[k].xform = c.m;
+        arc[k].last = 0;
+    }
+    arc[0].p0[0] = 3, arc[0].p1[1] = 2;
+    arc[1].p0[1] = 2, arc[1].p1[0] = 3;
+    const Handle(Geom_Ellipse) e = new Geom_Ellipse(gp_Ax2(gp::Origin(), gp::DZ(), gp::DX()), 3, 2);
+    const Handle(Geom_Curve) quarter = joined({new Geom_TrimmedCurve(e, 0, std::numbers::pi / 2)}, c.m);
+    {
+        SCOPED_TRACE("from the vertical tangent");
+        expect_same_curve(&arc[0], quarter, 29);
+        EXPECT_GT(arc[0].arclen, 0) << "a converged length is cached";
+    }
+    const Handle(Geom_Curve) back = quarter->Reversed();
+    {
+        SCOPED_TRACE("to the vertical tangent");
+        expect_same_curve(&arc[1], back, 29);
     }
 }

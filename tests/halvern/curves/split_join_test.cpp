@@ -11,6 +11,8 @@
 #include "curves/cedge_segments.h"
 #include "curves/cedge_split.h"
 #include "curves/circle_arcs.h"
+#include "curves/typed_data.h"
+#include "runtime/hvec.h"
 #include "support/counting_allocator.h"
 #include "support/segment_fixtures.h"
 
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 using namespace segment_fixtures;
 
@@ -54,15 +57,23 @@ double param_of(const cedge& s, double u)
 TEST(cedge_split, every_segment_type_splits_into_pieces_of_the_curve)
 {
     fixtures f;
-    for (const auto& item : regular_items(f))
+    std::vector<fixtures::item> items = regular_items(f);
+    // A curved segment on the surface too, whose pieces take the cut's (u, v).
+    for (const auto& item : f.items)
+        if (item.name == "ppoly")
+        {
+            cedge on_surface = item.seg;
+            on_surface.comp = 1;
+            on_surface.sfcdata = f.patch;
+            items.push_back({"ppoly on a surface", on_surface, 0.45});
+        }
+    for (const auto& item : items)
     {
-        if (item.name == "function" || item.name == "lin on a surface")
-            continue; // no copy callback / evaluated on a surface: covered elsewhere
         SCOPED_TRACE(item.name);
         // Stored ends exactly where the parametric forms start and end
         // (the others are defined by their ends).
         cedge seg = item.seg;
-        if (seg.type == SEG_PPOLY || seg.type == SEG_RAT)
+        if (seg.type == SEG_PPOLY || seg.type == SEG_RAT || seg.type == SEG_FUNCTION)
         {
             cedge_seg_point(seg.p0, &seg, 0);
             cedge_seg_point(seg.p1, &seg, 1);
@@ -84,6 +95,19 @@ TEST(cedge_split, every_segment_type_splits_into_pieces_of_the_curve)
             EXPECT_LT(off_curve(s, A, 0, param_of(*A, u)), 1e-12 * size) << u;
             EXPECT_LT(off_curve(s, B, 0, param_of(*B, u)), 1e-12 * size) << u;
         }
+        if (seg.comp)
+            for (const cedge* piece : {A, B})
+            {
+                // Each piece carries the (u, v) of its own ends.
+                const auto* rec = static_cast<const sfcdata*>(piece->sfcdata);
+                ASSERT_NE(rec, f.patch);
+                ASSERT_EQ(rec->version, 5);
+                ASSERT_EQ(hvec_size(rec->vertex_uv), 2u);
+                EXPECT_EQ(rec->vertex_uv[0][0], piece->p0[0]);
+                EXPECT_EQ(rec->vertex_uv[0][1], piece->p0[1]);
+                EXPECT_EQ(rec->vertex_uv[1][0], piece->p1[0]);
+                EXPECT_EQ(rec->vertex_uv[1][1], piece->p1[1]);
+            }
         cedge probe = seg;
         probe.arclen = 0;
         const double L = cedge_seg_arclength(&probe);
@@ -268,7 +292,15 @@ TEST(cedge_split, failing_allocations_leave_nothing_behind)
     cedge* circle = rational_quarter_arcs(4, 0, 0, 1);
     cedge* other = rational_quarter_arcs(2, 5, 0, 1);
     const cedge_point_rec r = on(circle, 1, 0.4), q = on(circle, 3, 0.2);
-    for (int op = 0; op < 3; ++op)
+    // A segment on a surface, whose pieces get their own surface records.
+    fixtures f;
+    cedge on_surface = f.items[0].seg;
+    on_surface.comp = 1;
+    on_surface.sfcdata = f.patch;
+    on_surface.p1[0] = 0.5, on_surface.p1[1] = 0.7, on_surface.p1[2] = 0;
+    const cedge_point_rec c = on(&on_surface, 0, 0.3);
+    const uint16_t version = f.patch->version;
+    for (int op = 0; op < 4; ++op)
     {
         bool succeeded = false;
         for (int n = 0; n < 400 && !succeeded; ++n)
@@ -278,12 +310,14 @@ TEST(cedge_split, failing_allocations_leave_nothing_behind)
             cedge *A = nullptr, *B = nullptr;
             if (op == 0)
                 cedge_split(circle, r, &A, &B, 1e-13);
+            else if (op == 3)
+                cedge_split(&on_surface, c, &A, &B, 1e-13);
             else if (op == 1)
                 A = cedge_join(circle, other);
             else
                 A = cedge_cut_out_default(circle, r, q);
             succeeded = A != nullptr;
-            if (op == 0)
+            if (op == 0 || op == 3)
                 EXPECT_EQ(A == nullptr, B == nullptr) << n;
             if (A)
                 cedge_free(A);
@@ -294,6 +328,7 @@ TEST(cedge_split, failing_allocations_leave_nothing_behind)
         EXPECT_TRUE(succeeded) << op;
     }
     EXPECT_NEAR(cedge_arclength(circle), 2 * std::numbers::pi, 1e-12);
+    EXPECT_EQ(f.patch->version, version); // the input's own record untouched
     cedge_free(circle);
     cedge_free(other);
 }

@@ -88,7 +88,18 @@ struct fixtures
     double gsellips[14] = {1, 1, 1, 2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     double trig[2] = {1.5, 2};
     double radius = 3;
-    void* slots[6] = {reinterpret_cast<void*>(helix_point), nullptr, nullptr, nullptr, nullptr, &radius};
+    // The helix with data callbacks, so that its segments can be copied:
+    // copies own a new radius, the fixture's own stays with the fixture.
+    static void* copy_radius(const void* data)
+    {
+        auto* r = static_cast<double*>(lib_malloc(sizeof(double)));
+        if (r)
+            *r = *static_cast<const double*>(data);
+        return r;
+    }
+    static void free_radius(void* data) { lib_free(data); }
+    void* slots[6] = {reinterpret_cast<void*>(helix_point), reinterpret_cast<void*>(free_radius),
+                      reinterpret_cast<void*>(copy_radius), nullptr, nullptr, &radius};
     double knots[6] = {0, 0, 0, 1, 1, 1};
     double ctrl[3][4] = {{0, 0, 0, 1}, {1, 2, 0, 1}, {2, 0, 0, 1}};
     iges_bspline_curve curve{};
