@@ -6,6 +6,7 @@
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/ElementHost.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 
@@ -131,6 +132,7 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             SetGlobal(frame, L"qor", QorVariant(GetRootObjectModel()));
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
+            ElementHost::InstallInPage(frame);
         });
 }
 
