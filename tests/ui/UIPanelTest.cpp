@@ -230,7 +230,8 @@ TEST_F(UIPanelTest, OnlyWebLinksOpen)
     for (const char* id : {"file", "ftp", "web"})
     {
         const QRect box = panel->page()->mainFrame()->findFirstElement(QStringLiteral("#%1").arg(QLatin1String(id))).geometry();
-        QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
+        ASSERT_FALSE(box.isEmpty()) << "the check button's template is in place";
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
         QCoreApplication::processEvents();
     }
     ASSERT_EQ(recorder.opened.size(), 1u);
@@ -310,7 +311,8 @@ TEST_F(UIPanelTest, ScriptErrorSourcesAreReadAsUtf8)
 #include "UIPanelTest.moc"
 
 // The commands' options pages, served as a user's panel would load them: each loads without an error, and
-// the polygon's page takes typed text and a click as a user gives them.
+// the polygon's page, whose title and check button are custom elements, takes typed text and a click as a
+// user gives them.
 TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
 {
     const QDir commands(QString::fromStdWString(GetProtocolRoots().commands.front()));
@@ -329,11 +331,13 @@ TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
     panel->show();
     QTest::qWait(50);
     QWebFrame* frame = panel->page()->mainFrame();
+    EXPECT_EQ(Evaluate(frame, "document.querySelector('qor\\\\:Title .TitleText').textContent"), QStringLiteral("Polygon"));
     const QRect sides = frame->findFirstElement(QStringLiteral("#sides")).geometry();
     QTest::mouseDClick(panel.get(), Qt::LeftButton, Qt::NoModifier, sides.center());
     QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(panel.get(), QStringLiteral("8"));
     const QRect box = frame->findFirstElement(QStringLiteral("#circumscribed")).geometry();
+    ASSERT_FALSE(box.isEmpty()) << "the check button's template is in place";
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCoreApplication::processEvents();
     EXPECT_EQ(Evaluate(frame, "document.getElementById('sides').value"), QStringLiteral("8"));
