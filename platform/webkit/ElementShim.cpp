@@ -4,15 +4,18 @@
 // in document order, before the page's own handlers of that event run; their
 // document-ready step follows as one batch.  Elements inserted later (by page
 // scripts, or in an element's template) are found by a mutation observer or
-// right after the template went in.  Script properties are accessors on the
-// element that forward to its controller, one set per controller class.
+// right after the template went in.  The page knows a controller by its id
+// only, which keeps an element's creation at two calls of the host; script
+// properties are accessors on the element, one set per controller class.
 const char* const c_ElementShimScript = R"JS(
 (function () {
     var host = window.__qorElements;
     delete window.__qorElements;
     if (!host) return;
     var define = Object.defineProperty;
-    var classes = [];
+    var classes = {};
+    // The custom elements by id; the controllers name their element by it.
+    var elements = [null];
     var mouseTypes = ['mouseover', 'mouseout', 'mousemove', 'mousedown', 'mouseup', 'click'];
 
     function isCustom(node) {
@@ -24,39 +27,33 @@ const char* const c_ElementShimScript = R"JS(
             map[element.attributes[i].name] = element.attributes[i].value;
         return JSON.stringify(map);
     }
+    // Script properties forward to the controller through the host by the element's id.
     function forwarder(name, isMethod) {
         if (isMethod)
             return {configurable: true, value: function () {
-                var control = this.__qorControl;
-                return control[name].apply(control, arguments);
+                return host.invoke.apply(host, [this.__qorId, name].concat(Array.prototype.slice.call(arguments)));
             }};
         return {configurable: true,
-                get: function () { return this.__qorControl[name]; },
-                set: function (value) { this.__qorControl[name] = value; }};
+                get: function () { return host.get(this.__qorId, name); },
+                set: function (value) { host.set(this.__qorId, name, value); }};
     }
-    function propertiesOf(control) {
-        var proto = Object.getPrototypeOf(control);
-        for (var i = 0; i < classes.length; ++i)
-            if (classes[i][0] === proto) return classes[i][1];
+    function propertiesFrom(members) {
         var set = {};
-        var names = Object.getOwnPropertyNames(proto);
-        for (var j = 0; j < names.length; ++j) {
-            var name = names[j];
-            if (name === 'constructor' || /^[0-9]+$/.test(name)) continue;
-            set[name] = forwarder(name, typeof Object.getOwnPropertyDescriptor(proto, name).value === 'function');
-        }
-        classes.push([proto, set]);
+        for (var i = 0; i < members.length; ++i) set[members[i][0]] = forwarder(members[i][0], members[i][1]);
         return set;
     }
-    function listen(element, control) {
-        mouseTypes.forEach(function (type) {
-            element.addEventListener(type, function (event) {
+    // One listener per mouse event type for the page, ahead of the page's own
+    // handlers: each custom element from the target outwards hears of the event.
+    mouseTypes.forEach(function (type) {
+        document.addEventListener(type, function (event) {
+            for (var node = event.target; node && node.nodeType === 1; node = node.parentNode) {
+                if (!node.__qorId) continue;
                 var inside = type === 'mouseout' && event.relatedTarget instanceof Node &&
-                             element.contains(event.relatedTarget);
-                host.mouse(control, type, inside);
-            }, false);
-        });
-    }
+                             node.contains(event.relatedTarget);
+                host.mouse(node.__qorId, type, inside);
+            }
+        }, true);
+    });
     // A template's scripts run in order once it is in place, as scripts of the page.
     function insertTemplate(element, html) {
         element.innerHTML = html;
@@ -71,16 +68,16 @@ const char* const c_ElementShimScript = R"JS(
         for (var j = 0; j < texts.length; ++j) (0, eval)(texts[j]);
     }
     function upgrade(element) {
-        if (element.__qorControl) return;
-        var control = host.create(element, element.localName, attributesOf(element), element.textContent);
-        define(element, '__qorControl', {value: control || null});
-        if (!control) return;
-        var html = host.takeTemplate(control);
-        if (html) insertTemplate(element, html);
+        if (element.__qorId !== undefined) return;
+        var id = elements.length;
+        elements.push(element);
+        define(element, '__qorId', {value: id});
+        var made = JSON.parse(host.create(id, element.localName, attributesOf(element), element.textContent));
+        if (made.members) classes[made.cls] = propertiesFrom(made.members);
+        if (made.template) insertTemplate(element, made.template);
         if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
-        Object.defineProperties(element, propertiesOf(control));
-        listen(element, control);
-        host.finished(control);
+        Object.defineProperties(element, classes[made.cls]);
+        host.finished(id, !!element.getAttribute('oninit'));
         upgradeWithin(element);
     }
     function upgradeWithin(root) {
@@ -97,16 +94,18 @@ const char* const c_ElementShimScript = R"JS(
     }
 
     host.attach({
-        getAttribute: function (element, name) {
+        getAttribute: function (id, name) {
+            var element = elements[id];
             return element.hasAttribute(name) ? element.getAttribute(name) : undefined;
         },
-        setAttribute: function (element, name, value) {
+        setAttribute: function (id, name, value) {
+            var element = elements[id];
             if (value === null || value === undefined) element.removeAttribute(name);
             else element.setAttribute(name, String(value));
         },
-        textContent: function (element) { return element.textContent; },
         // The system's own switches are custom properties (--name); others are read by their names.
-        style: function (element, name) {
+        style: function (id, name) {
+            var element = elements[id];
             var custom = '--' + name;
             var value = element.style.getPropertyValue(custom).trim();
             var computed = value ? null : getComputedStyle(element);
@@ -114,14 +113,16 @@ const char* const c_ElementShimScript = R"JS(
             if (!value) value = element.style.getPropertyValue(name).trim();
             return value;
         },
-        setDisplay: function (element, value) {
+        setDisplay: function (id, value) {
+            var element = elements[id];
             if (value) element.style.display = value;
             else element.style.removeProperty('display');
         },
-        displayed: function (element) { return element.getClientRects().length > 0; },
+        displayed: function (id) { return elements[id].getClientRects().length > 0; },
         // The attribute's code, or else a function in the element's "on" property,
         // becomes the element's one listener of that event the first time it fires.
-        fire: function (element, name, bubbles, cancelable) {
+        fire: function (id, name, bubbles, cancelable) {
+            var element = elements[id];
             var slot = '__qorOn' + name;
             if (!element[slot]) {
                 var code = element.getAttribute('on' + name), listener = null;
@@ -136,7 +137,7 @@ const char* const c_ElementShimScript = R"JS(
             event.initEvent(name, !!bubbles, !!cancelable);
             element.dispatchEvent(event);
         },
-        click: function (element) { element.click(); }
+        click: function (id) { elements[id].click(); }
     });
 
     document.addEventListener('DOMContentLoaded', function () {
@@ -146,18 +147,18 @@ const char* const c_ElementShimScript = R"JS(
             records.forEach(function (record) {
                 for (var i = 0; i < record.removedNodes.length; ++i)
                     eachCustom(record.removedNodes[i], function (element) {
-                        if (element.__qorControl && !element.__qorRemoved && !document.contains(element)) {
+                        if (element.__qorId && !element.__qorRemoved && !document.contains(element)) {
                             element.__qorRemoved = true;
-                            host.removed(element.__qorControl);
+                            host.removed(element.__qorId);
                         }
                     });
                 for (var j = 0; j < record.addedNodes.length; ++j)
                     eachCustom(record.addedNodes[j], function (element) {
                         if (!document.contains(element)) return;
-                        if (!element.__qorControl) { upgrade(element); return; }
+                        if (element.__qorId === undefined) { upgrade(element); return; }
                         if (element.__qorRemoved) {
                             element.__qorRemoved = false;
-                            host.inserted(element.__qorControl);
+                            host.inserted(element.__qorId);
                         }
                     });
             });

@@ -10,6 +10,7 @@
 #include "platform/webkit/ElementShim.h"
 #include "platform/webkit/PageScriptChannel.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -30,10 +31,12 @@ WebKitControl::Attributes ParseAttributes(const std::wstring& json)
 QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
 {
     table.Method(L"create", &ElementHost::create);
-    table.Method(L"takeTemplate", &ElementHost::takeTemplate);
     table.Method(L"finished", &ElementHost::finished);
     table.Method(L"attach", &ElementHost::attach);
     table.Method(L"documentReady", &ElementHost::documentReady);
+    table.Method(L"get", &ElementHost::get);
+    table.Method(L"set", &ElementHost::set);
+    table.Method(L"invoke", &ElementHost::invoke);
     table.Method(L"mouse", &ElementHost::mouse);
     table.Method(L"removed", &ElementHost::removed);
     table.Method(L"inserted", &ElementHost::inserted);
@@ -67,41 +70,55 @@ QorVariant ElementHost::CallHelper(const wchar_t* name, size_t count, const QorV
     return result;
 }
 
-WebKitControl* ElementHost::ControlArg(MethodArgs& args, size_t index)
+WebKitControl* ElementHost::ControlArg(MethodArgs& args)
 {
-    QorScriptable* object = nullptr;
-    if (!args.GetArg(index, object))
+    int id = 0;
+    if (!args.GetArg(0, id))
         return nullptr;
-    auto* control = dynamic_cast<WebKitControl*>(object);
-    return control && control->GetHost() == this ? control : nullptr;
+    const auto found = m_Controls.find(id);
+    return found == m_Controls.end() ? nullptr : found->second.Get();
+}
+
+int ElementHost::ClassOf(WebKitControl& control, QJsonObject& made)
+{
+    const QorScriptable::FuncData& data = control.ScriptableGetFuncData();
+    const auto known = m_Classes.find(&data);
+    if (known != m_Classes.end())
+        return known->second;
+    const int key = static_cast<int>(m_Classes.size()) + 1;
+    m_Classes.emplace(&data, key);
+    QJsonArray members;
+    for (const auto& [lowered, name] : data.names)
+        members.append(QJsonArray{QString::fromStdWString(name), data.methods.count(lowered) != 0});
+    made.insert(QStringLiteral("members"), members);
+    return key;
 }
 
 QorVariant ElementHost::create(MethodArgs& args)
 {
-    QorScriptable* element = nullptr;
+    int id = 0;
     std::wstring tag;
     std::wstring attributes;
     std::wstring content;
-    if (!args.GetArg(0, element) || !element || !args.GetArg(1, tag) || !args.GetArg(2, attributes) ||
-        !args.GetArg(3, content))
+    if (!args.GetArg(0, id) || id <= 0 || m_Controls.count(id) != 0 || !args.GetArg(1, tag) ||
+        !args.GetArg(2, attributes) || !args.GetArg(3, content))
         return ThrowInvalidArgument();
     CRefPtr<WebKitControl> control = CreateElement(tag);
-    control->Attach(this, element, tag, ParseAttributes(attributes), content);
-    return QorVariant(control.Get());
-}
-
-QorVariant ElementHost::takeTemplate(MethodArgs& args)
-{
-    WebKitControl* control = ControlArg(args, 0);
-    return control ? QorVariant(control->TakeExpandedTemplate()) : ThrowInvalidArgument(0);
+    control->Attach(this, id, tag, ParseAttributes(attributes), content);
+    m_Controls.emplace(id, control);
+    QJsonObject made;
+    made.insert(QStringLiteral("cls"), ClassOf(*control, made));
+    made.insert(QStringLiteral("template"), QString::fromStdWString(control->TakeExpandedTemplate()));
+    return QorVariant(QString::fromUtf8(QJsonDocument(made).toJson(QJsonDocument::Compact)).toStdWString());
 }
 
 QorVariant ElementHost::finished(MethodArgs& args)
 {
-    CRefPtr<WebKitControl> control(ControlArg(args, 0));
-    if (!control)
-        return ThrowInvalidArgument(0);
-    control->FinishParsing();
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    bool hasOnInit = false;
+    if (!control || !args.GetArg(1, hasOnInit))
+        return ThrowInvalidArgument();
+    control->FinishParsing(hasOnInit);
     if (m_DocumentReady)
         HandleDynamicOnDocumentReady(control.Get());
     else
@@ -130,9 +147,43 @@ QorVariant ElementHost::documentReady(MethodArgs&)
     return QorVariant();
 }
 
+QorVariant ElementHost::get(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant value;
+    if (control && args.GetArg(1, name))
+        control->GetProperty(name, value);
+    return value;
+}
+
+QorVariant ElementHost::set(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant value;
+    if (!control || !args.GetArg(1, name))
+        return ThrowInvalidArgument();
+    args.GetArg(2, value);
+    control->PutProperty(name, value);
+    // A setter that refused the value turned it into the error to throw.
+    return value.IsException() ? value : QorVariant();
+}
+
+QorVariant ElementHost::invoke(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant result;
+    if (!control || !args.GetArg(1, name))
+        return ThrowInvalidArgument();
+    control->CallMethod(name, args.GetCount() - 2, args.GetArgs() + 2, result);
+    return result;
+}
+
 QorVariant ElementHost::mouse(MethodArgs& args)
 {
-    WebKitControl* control = ControlArg(args, 0);
+    WebKitControl* control = ControlArg(args);
     std::wstring type;
     bool inside = false;
     if (!control || !args.GetArg(1, type))
@@ -145,14 +196,14 @@ QorVariant ElementHost::mouse(MethodArgs& args)
 
 QorVariant ElementHost::removed(MethodArgs& args)
 {
-    if (WebKitControl* control = ControlArg(args, 0))
+    if (WebKitControl* control = ControlArg(args))
         control->RemovedFromDocument();
     return QorVariant();
 }
 
 QorVariant ElementHost::inserted(MethodArgs& args)
 {
-    if (WebKitControl* control = ControlArg(args, 0))
+    if (WebKitControl* control = ControlArg(args))
         control->InsertedIntoDocument();
     return QorVariant();
 }

@@ -8,10 +8,12 @@
 #include "script/RefCounted.h"
 #include "script/Scriptable.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class PageScriptChannel;
+class QJsonObject;
 class QWebFrame;
 class WebKitControl;
 
@@ -31,20 +33,27 @@ public:
     bool IsDocumentReady() const { return m_DocumentReady; }
 
     QorVariant create(MethodArgs& args);
-    QorVariant takeTemplate(MethodArgs& args);
     QorVariant finished(MethodArgs& args);
     QorVariant attach(MethodArgs& args);
     QorVariant documentReady(MethodArgs& args);
+    QorVariant get(MethodArgs& args);
+    QorVariant set(MethodArgs& args);
+    QorVariant invoke(MethodArgs& args);
     QorVariant mouse(MethodArgs& args);
     QorVariant removed(MethodArgs& args);
     QorVariant inserted(MethodArgs& args);
 
 private:
-    // The argument's controller when this host made it.
-    WebKitControl* ControlArg(MethodArgs& args, size_t index);
+    // The controller whose id is the first argument; null for an unknown id.
+    WebKitControl* ControlArg(MethodArgs& args);
+    // The page's key of the controller's class; its members go with the first use.
+    int ClassOf(WebKitControl& control, QJsonObject& made);
 
     std::weak_ptr<PageScriptChannel> m_Channel;
     CRefPtr<QorScriptable> m_Helpers;
+    // Every controller of the page, by id, for as long as the page lives.
+    std::map<int, CRefPtr<WebKitControl>> m_Controls;
+    std::map<const QorScriptable::FuncData*, int> m_Classes;
     // Elements whose content is in place, waiting for the document to be ready.
     std::vector<CRefPtr<WebKitControl>> m_WaitingForReady;
     bool m_DocumentReady = false;

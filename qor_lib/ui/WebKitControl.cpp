@@ -63,11 +63,11 @@ QOR_SCRIPTABLE_MEMBERS(WebKitControl, QorScriptableBase)
 WebKitControl::WebKitControl() = default;
 WebKitControl::~WebKitControl() = default;
 
-void WebKitControl::Attach(ElementHost* host, QorScriptable* element, const std::wstring& tagName,
+void WebKitControl::Attach(ElementHost* host, int elementId, const std::wstring& tagName,
                            const Attributes& attributes, const std::wstring& content)
 {
     m_Host = host;
-    m_Element = element;
+    m_ElementId = elementId;
     m_TagName = tagName;
     const std::wstring text = GetTemplate();
     if (text.empty())
@@ -114,9 +114,9 @@ std::wstring WebKitControl::GetTemplate()
 
 QorVariant WebKitControl::CallOnElement(const wchar_t* function, std::vector<QorVariant> args)
 {
-    if (!m_Host || !m_Element)
+    if (!m_Host)
         return QorVariant();
-    args.insert(args.begin(), QorVariant(m_Element.Get()));
+    args.insert(args.begin(), QorVariant(m_ElementId));
     return m_Host->CallHelper(function, args.size(), args.data());
 }
 
@@ -149,8 +149,7 @@ void WebKitControl::FireEvent(const std::wstring& name, bool bubbles, bool cance
 
 void WebKitControl::FireOnInit()
 {
-    std::wstring code;
-    if (GetAttribute(L"oninit", code) && !code.empty())
+    if (m_HasOnInit)
         FireEvent(L"init", false, false);
 }
 
@@ -319,8 +318,9 @@ bool WebKitControl::ClickButton()
     return true;
 }
 
-void WebKitControl::FinishParsing()
+void WebKitControl::FinishParsing(bool hasOnInit)
 {
+    m_HasOnInit = hasOnInit;
     OnContentReady();
     if (GetElementLinks().initializePersistentControl)
         GetElementLinks().initializePersistentControl(*this);

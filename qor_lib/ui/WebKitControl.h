@@ -32,16 +32,17 @@ public:
     WebKitControl();
     ~WebKitControl() override;
 
-    // Made by the host for the page's element with its tag, attributes and
-    // text content as parsed; expands the template for the host to insert.
-    void Attach(ElementHost* host, QorScriptable* element, const std::wstring& tagName,
-                const Attributes& attributes, const std::wstring& content);
+    // Made by the host for the page's element of that id, with its tag,
+    // attributes and text content as parsed; expands the template for the host
+    // to insert.
+    void Attach(ElementHost* host, int elementId, const std::wstring& tagName, const Attributes& attributes,
+                const std::wstring& content);
     // The expanded template, once; "" when the tag has none.
     std::wstring TakeExpandedTemplate();
 
     ElementHost* GetHost() const { return m_Host.Get(); }
-    // The page's element as a script object.
-    QorScriptable* GetElement() const { return m_Element.Get(); }
+    // The page's id of the element.
+    int GetElementId() const { return m_ElementId; }
     const std::wstring& GetTagName() const { return m_TagName; }
     QWebFrame* GetFrame() const;
     // The element for the toolkit's document functions; null once the page is gone.
@@ -55,7 +56,8 @@ public:
     void RemoveAttribute(const std::wstring& name);
 
     void FireEvent(const std::wstring& name, bool bubbles, bool cancelable);
-    // Fires "init" when the attribute "oninit" is there and not empty.
+    // Fires "init" when the attribute "oninit" was there and not empty once the
+    // element's content was in place.
     void FireOnInit();
 
     // Whether the element's page is the command area's page.
@@ -96,7 +98,7 @@ public:
     bool ClickButton();
 
     // Steps the host drives.
-    void FinishParsing();
+    void FinishParsing(bool hasOnInit);
     // Once per element: the bindings, then "init".
     void OnDocumentReady();
     bool IsDocumentReadyDone() const { return m_DocumentReadyDone; }
@@ -115,14 +117,15 @@ protected:
     virtual void OnRemovedFromDocument() {}
     virtual void OnContentReady() {}
 
-    // Calls one of the shim's page functions with the element as first argument.
+    // Calls one of the shim's page functions with the element's id as first argument.
     QorVariant CallOnElement(const wchar_t* function, std::vector<QorVariant> args = {});
 
 private:
     CRefPtr<ElementHost> m_Host;
-    CRefPtr<QorScriptable> m_Element;
+    int m_ElementId = 0;
     std::wstring m_TagName;
     std::wstring m_ExpandedTemplate;
+    bool m_HasOnInit = false;
     bool m_MouseInside = false;
     bool m_Disabled = false;
     bool m_DocumentReadyDone = false;
