@@ -65,7 +65,14 @@ const char* const c_ElementShimScript = R"JS(
                 while (scripts[i].firstChild) scripts[i].removeChild(scripts[i].firstChild);
             }
         }
-        for (var j = 0; j < texts.length; ++j) (0, eval)(texts[j]);
+        // Each runs as a script element of its own: an error in one is reported
+        // as the page's and stops neither the others nor the elements after.
+        for (var j = 0; j < texts.length; ++j) {
+            var script = document.createElement('script');
+            script.text = texts[j];
+            document.documentElement.appendChild(script);
+            document.documentElement.removeChild(script);
+        }
     }
     function upgrade(element) {
         if (element.__qorId !== undefined) return;

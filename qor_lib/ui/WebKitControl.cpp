@@ -35,18 +35,6 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b)
     return QString::fromStdWString(a).compare(QString::fromStdWString(b), Qt::CaseInsensitive) == 0;
 }
 
-// The frame element of the parent frame that shows the frame; null when none does.
-QWebElement OwnerElement(QWebFrame* frame)
-{
-    QWebFrame* parent = frame ? frame->parentFrame() : nullptr;
-    if (!parent)
-        return QWebElement();
-    for (const QWebElement& element : parent->findAllElements(QStringLiteral("iframe, frame")))
-        if (GetDocFrameContainedFrame(element) == frame)
-            return element;
-    return QWebElement();
-}
-
 } // namespace
 
 ElementLinks& GetElementLinks()
@@ -160,7 +148,7 @@ bool WebKitControl::IsCommandUI()
         return false;
     for (QWebFrame* frame = GetFrame(); frame; frame = frame->parentFrame())
     {
-        const QWebElement owner = OwnerElement(frame);
+        const QWebElement owner = frame->ownerElement();
         if (owner.isNull())
             return false;
         if (owner.parent() == container->GetContainerElement() || owner == container->GetLoadingElement())

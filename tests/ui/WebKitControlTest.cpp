@@ -1,6 +1,8 @@
 #include "TestApplication.h"
 
+#include "commands/CommandUIContainer.h"
 #include "runtime/AppFolders.h"
+#include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
 #include "ui/ElementRegistry.h"
@@ -120,6 +122,12 @@ qor\:probe b { display: inline-block; width: 80px; height: 30px; }
 });</script>
 </body></html>)HTML";
 
+std::vector<std::wstring> s_Errors;
+void RecordError(const ScriptErrorInfo& info, const std::wstring&)
+{
+    s_Errors.push_back(info.message + L" at " + info.source + L":" + std::to_wstring(info.line));
+}
+
 class WebKitControlTest : public ::testing::Test
 {
 protected:
@@ -127,6 +135,8 @@ protected:
     {
         EnsureTestApplication();
         InitWebKit();
+        s_Errors.clear();
+        SetScriptErrorDisplay(&RecordError);
         ProbeElement::All().clear();
         QFile file(QString::fromStdWString(GetAppDataDir()) + QStringLiteral("elements.htm"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -144,6 +154,9 @@ protected:
     }
     void TearDown() override
     {
+        for (const std::wstring& error : s_Errors)
+            ADD_FAILURE() << QString::fromStdWString(error).toStdString();
+        SetScriptErrorDisplay(nullptr);
         panel.reset();
         ProbeElement::All().clear();
     }
@@ -259,6 +272,45 @@ TEST_F(WebKitControlTest, ClickButtonDoesNotBlock)
     QTest::qWait(200);
     EXPECT_EQ(Evaluate("clicked + ' ' + document.getElementById('a').hasAttribute('qor-pressed')"),
               QStringLiteral("1 false"));
+}
+
+// The side pane's command area is its qor:CommandUIContainer element: the element installs it, the
+// elements of the command page it shows are the command area's, and removing the element takes it away.
+TEST_F(WebKitControlTest, CommandAreaElementInstallsTheCommandArea)
+{
+    const QString folder = QString::fromStdWString(GetAppDataDir());
+    QFile side(folder + QStringLiteral("side.htm"));
+    ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+    side.write("<html><body><script>var order = [];</script><qor:Probe id='own'></qor:Probe>"
+               "<qor:CommandUIContainer id='area'></qor:CommandUIContainer></body></html>");
+    side.close();
+    QFile command(folder + QStringLiteral("command.htm"));
+    ASSERT_TRUE(command.open(QIODevice::WriteOnly));
+    command.write("<html><body><script>var order = [];</script><qor:Probe id='option'></qor:Probe></body></html>");
+    command.close();
+
+    ProbeElement::All().clear();
+    QEventLoop loop;
+    QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
+    panel->load(L"qor://appdata/side.htm");
+    loop.exec();
+    auto* area = dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->GetContainerElement().attribute(QStringLiteral("id")), QStringLiteral("area"));
+
+    area->LoadUI(L"qor://appdata/command.htm");
+    QElapsedTimer waited;
+    waited.start();
+    while (!area->IsFinishedLoading() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    area->FinishLoading();
+    ASSERT_EQ(ProbeElement::All().size(), 2u);
+    EXPECT_FALSE(Probe(0).IsCommandUI());
+    EXPECT_TRUE(Probe(1).IsCommandUI());
+
+    Evaluate("document.body.removeChild(document.getElementById('area'));");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GetCommandUIContainer(), nullptr);
 }
 
 } // namespace
