@@ -1,6 +1,6 @@
+#include "PanelTestPages.h"
 #include "TestApplication.h"
 
-#include "runtime/AppFolders.h"
 #include "script/EscapeStop.h"
 #include "script/MethodArgs.h"
 #include "script/PageScript.h"
@@ -11,10 +11,7 @@
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 
-#include <QEventLoop>
-#include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 
@@ -100,17 +97,10 @@ protected:
         s_RunStart = s_Now;
         s_Now += 5000;
 
-        QFile file(QString::fromStdWString(GetAppDataDir()) + QStringLiteral("escape.htm"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c_Page);
-        file.close();
+        WriteAppDataPage("escape.htm", c_Page);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(200, 200)));
         panel->resize(200, 200);
-        QEventLoop loop;
-        QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        panel->load(L"qor://appdata/escape.htm");
-        loop.exec();
+        LoadAndWait(*panel, L"qor://appdata/escape.htm");
         ASSERT_TRUE(panel->IsLoaded());
         // The user presses Escape while the page loops: a real key event, at the 20th call.
         s_Root->onPing = [this](int calls)

@@ -1,3 +1,4 @@
+#include "PanelTestPages.h"
 #include "TestApplication.h"
 
 #include "runtime/AppFolders.h"
@@ -98,22 +99,8 @@ protected:
     }
     void TearDown() override { SetScriptErrorDisplay(nullptr); }
 
-    static void WritePage(const char* name, const QString& html)
-    {
-        QFile file(QString::fromStdWString(GetAppDataDir()) + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(html.toUtf8());
-    }
-
-    // Loads the page and waits until it and its frames have loaded.
-    void Load(const std::wstring& page)
-    {
-        QEventLoop loop;
-        QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        panel->load(page);
-        loop.exec();
-    }
+    static void WritePage(const char* name, const QString& html) { WriteAppDataPage(name, html.toUtf8()); }
+    void Load(const std::wstring& page) { LoadAndWait(*panel, page); }
 
     static QString Evaluate(QWebFrame* frame, const char* script)
     {

@@ -1,7 +1,7 @@
+#include "PanelTestPages.h"
 #include "TestApplication.h"
 
 #include "commands/CommandUIContainer.h"
-#include "runtime/AppFolders.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
@@ -13,9 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTest>
-#include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
 
@@ -138,17 +136,10 @@ protected:
         s_Errors.clear();
         SetScriptErrorDisplay(&RecordError);
         ProbeElement::All().clear();
-        QFile file(QString::fromStdWString(GetAppDataDir()) + QStringLiteral("elements.htm"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c_Page);
-        file.close();
+        WriteAppDataPage("elements.htm", c_Page);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 300)));
         panel->resize(300, 300);
-        QEventLoop loop;
-        QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        panel->load(L"qor://appdata/elements.htm");
-        loop.exec();
+        LoadAndWait(*panel, L"qor://appdata/elements.htm");
         ASSERT_TRUE(panel->IsLoaded());
         ASSERT_EQ(ProbeElement::All().size(), 2u);
     }
@@ -278,22 +269,12 @@ TEST_F(WebKitControlTest, ClickButtonDoesNotBlock)
 // elements of the command page it shows are the command area's, and removing the element takes it away.
 TEST_F(WebKitControlTest, CommandAreaElementInstallsTheCommandArea)
 {
-    const QString folder = QString::fromStdWString(GetAppDataDir());
-    QFile side(folder + QStringLiteral("side.htm"));
-    ASSERT_TRUE(side.open(QIODevice::WriteOnly));
-    side.write("<html><body><script>var order = [];</script><qor:Probe id='own'></qor:Probe>"
-               "<qor:CommandUIContainer id='area'></qor:CommandUIContainer></body></html>");
-    side.close();
-    QFile command(folder + QStringLiteral("command.htm"));
-    ASSERT_TRUE(command.open(QIODevice::WriteOnly));
-    command.write("<html><body><script>var order = [];</script><qor:Probe id='option'></qor:Probe></body></html>");
-    command.close();
-
+    WriteAppDataPage("side.htm", "<html><body><script>var order = [];</script><qor:Probe id='own'></qor:Probe>"
+                                 "<qor:CommandUIContainer id='area'></qor:CommandUIContainer></body></html>");
+    WriteAppDataPage("command.htm",
+                     "<html><body><script>var order = [];</script><qor:Probe id='option'></qor:Probe></body></html>");
     ProbeElement::All().clear();
-    QEventLoop loop;
-    QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
-    panel->load(L"qor://appdata/side.htm");
-    loop.exec();
+    LoadAndWait(*panel, L"qor://appdata/side.htm");
     auto* area = dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->GetContainerElement().attribute(QStringLiteral("id")), QStringLiteral("area"));
