@@ -147,7 +147,22 @@ const char* const c_ElementShimScript = R"JS(
         click: function (id) { elements[id].click(); }
     });
 
+    // White space between elements is layout noise in the interface's pages:
+    // text nodes of white space only next to an element go before anything else.
+    function removeWhiteSpaceBetweenElements() {
+        if (!document.body) return;
+        var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, null, false), blank = [];
+        for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (/^\s*$/.test(node.data) &&
+                (node.previousSibling && node.previousSibling.nodeType === 1 ||
+                 node.nextSibling && node.nextSibling.nodeType === 1))
+                blank.push(node);
+        }
+        for (var i = 0; i < blank.length; ++i) blank[i].parentNode.removeChild(blank[i]);
+    }
+
     document.addEventListener('DOMContentLoaded', function () {
+        removeWhiteSpaceBetweenElements();
         upgradeWithin(document);
         host.documentReady();
         new MutationObserver(function (records) {

@@ -168,6 +168,9 @@ TEST_F(WebKitControlTest, ElementsGetTemplatesPropertiesAndInitInParseOrder)
               QStringLiteral("<span class=\"label\">A</span><b>text a</b>"));
     EXPECT_EQ(Evaluate("document.getElementById('b').innerHTML.replace(/<script.*/, '')"),
               QStringLiteral("<span class=\"label\"></span><b>&nbsp;</b>"));
+    // White space between elements is gone, white space inside text stays.
+    EXPECT_EQ(Evaluate("document.body.firstChild.nodeName + ' ' + document.getElementById('foo').firstChild.data"),
+              QStringLiteral("SCRIPT kept "));
     // A tag without a class or template file keeps its content as parsed.
     EXPECT_EQ(Evaluate("document.getElementById('foo').innerHTML"), QStringLiteral("kept <i>as parsed</i>"));
 
