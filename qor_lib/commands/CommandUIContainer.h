@@ -46,6 +46,9 @@ public:
     // The element with that id in the top page; null when there is none.
     QWebElement FindElement(const std::wstring& id) const;
     QWebFrame* GetTopFrame() const;
+    const QWebElement& GetContainerElement() const { return m_Element; }
+    // The frame element of the page still loading; null when none is.
+    const QWebElement& GetLoadingElement() const { return m_Loading; }
 
 private:
     void OnFrameLoaded(QWebFrame* frame, bool ok);

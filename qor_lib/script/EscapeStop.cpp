@@ -27,6 +27,9 @@ std::vector<JSContextRef> s_ActiveContexts;
 uint64_t s_ExecScriptStartTime = 0;
 uint64_t s_LastCheck = 0;
 bool s_Stopped = false;
+// The event-loop wait that began the page script run stopped with Escape; 0: none.
+uint64_t s_PageRunStopped = 0;
+uint64_t s_LastPageCheck = 0;
 
 std::wstring InterruptedText()
 {
@@ -113,6 +116,30 @@ bool ScriptInterrupted(JSContextRef context, JSValueRef* exception)
     JSStringHolder thrown(InterruptedText());
     *exception = JSValueMakeString(context, thrown.Get());
     return true;
+}
+
+bool PageScriptInterrupted()
+{
+    if (g_RunningCommandLineStartupScript)
+        return false;
+    if (EscapeStopArmed())
+        return EscapeStopDue();
+    const uint64_t runStart = s_Hooks.lastEventLoopWaitTime();
+    if (s_PageRunStopped != 0 && s_PageRunStopped == runStart)
+        return true;
+    const uint64_t now = s_Hooks.tickCount();
+    if (now - s_LastPageCheck < c_CheckInterval)
+        return false;
+    s_LastPageCheck = now;
+    if (now - runStart < c_StopAfter || !s_Hooks.escapePressed())
+        return false;
+    s_PageRunStopped = runStart;
+    return true;
+}
+
+bool IsScriptCancelText(const std::wstring& text)
+{
+    return !text.empty() && text == InterruptedText();
 }
 
 bool ScriptStoppedByEscape()

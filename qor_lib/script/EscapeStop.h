@@ -50,6 +50,16 @@ public:
 // stop, the slot then holding the thrown text.
 bool ScriptInterrupted(JSContextRef context, JSValueRef* exception);
 
+// The same test before every native call of a page script.  Inside a command
+// script's run (a page function it called) the command script's rule holds.
+// Otherwise the page script was entered by an event or a timer, and counts
+// from the moment the event loop last went idle: held Escape stops it once it
+// ran 3000 ms, and every later native call of that same run is stopped too.
+bool PageScriptInterrupted();
+
+// Whether the text is the one thrown into a script stopped with Escape.
+bool IsScriptCancelText(const std::wstring& text);
+
 // Whether the scripts running now were stopped with Escape.
 bool ScriptStoppedByEscape();
 

@@ -1,5 +1,7 @@
 #include "script/PageObjectTable.h"
 
+#include "script/EscapeStop.h"
+
 #include "script/EngineMembers.h"
 #include "script/EngineStrings.h"
 #include "script/JSObjectWrapper.h"
@@ -243,6 +245,9 @@ QString PageObjectTable::Set(double handle, const QString& key, const QString& t
 
 QString PageObjectTable::Call(double handle, const QString& key, const QString& arguments)
 {
+    // A page loop that calls native code stops on Escape as command scripts do.
+    if (PageScriptInterrupted())
+        return ToText(Thrown(pwzScriptInterruptedException));
     CRefPtr<QorScriptable> object(Find(handle));
     if (!object)
         return ToText(Tagged("u"));

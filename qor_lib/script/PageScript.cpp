@@ -1,5 +1,7 @@
 #include "script/PageScript.h"
 
+#include "script/EscapeStop.h"
+
 #include "script/PageObjectTable.h"
 #include "script/PageObjectWrapper.h"
 #include "script/Script.h"
@@ -118,7 +120,9 @@ QorVariant CallScriptFunctionVar(QWebFrame* frame, const std::wstring& name, con
         result, &error);
     if (result.IsException())
     {
-        DisplayScriptError(error, std::wstring());
+        // A page function stopped with Escape is the user's cancel, no error.
+        if (!IsScriptCancelText(error.message))
+            DisplayScriptError(error, std::wstring());
         result.Clear();
     }
     return result;

@@ -1,6 +1,7 @@
 #include "ui/PageConsole.h"
 
 #include "runtime/SystemServices.h"
+#include "script/EscapeStop.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 
@@ -8,7 +9,8 @@
 
 void PageConsole::Report(bool isError, const QString& message, int line, const QString& source)
 {
-    if (message.isEmpty())
+    // A page script stopped with Escape is the user's cancel, no error.
+    if (message.isEmpty() || IsScriptCancelText(message.toStdWString()))
         return;
     const qint64 now = static_cast<qint64>(QorGetTickCount());
     if (!isError || m_Showing || now - m_LastShown < c_QuietMilliseconds)

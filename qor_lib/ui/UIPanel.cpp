@@ -6,12 +6,16 @@
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/ElementHost.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
+#include "ui/TrackpadGestures.h"
+#include "views/WheelRouting.h"
 
 #include "platform/webkit/PageScriptChannel.h"
 
 #include <QDesktopServices>
+#include <QNativeGestureEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QWebFrame>
@@ -131,6 +135,7 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             SetGlobal(frame, L"qor", QorVariant(GetRootObjectModel()));
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
+            ElementHost::InstallInPage(frame);
         });
 }
 
@@ -332,6 +337,33 @@ void UIPanel::UpdateScrollbars()
         SetVerticalScrollbar(vertical);
     }
     s_Updating = false;
+}
+
+bool UIPanel::event(QEvent* event)
+{
+    if (event->type() != QEvent::NativeGesture)
+        return QWebView::event(event);
+    OnNativeGestureEvent(this, static_cast<QNativeGestureEvent*>(event));
+    return true;
+}
+
+// A trackpad scroll goes to the page first; what it does not cancel, and any
+// wheel turn, goes where the wheel routing sends it, else scrolls the page.
+void UIPanel::wheelEvent(QWheelEvent* event)
+{
+    // The routing may hand the event back to a panel to scroll its page.
+    static bool s_Routing = false;
+    if (!s_Routing)
+    {
+        if (ProcessScrollGestureEvent(this, event))
+            return;
+        s_Routing = true;
+        const bool routed = DispatchMouseWheel(this, event);
+        s_Routing = false;
+        if (routed)
+            return;
+    }
+    QWebView::wheelEvent(event);
 }
 
 void UIPanel::resizeEvent(QResizeEvent* event)

@@ -84,6 +84,8 @@ public:
     bool IsOwnPage(QWebFrame* frame) const;
 
 protected:
+    bool event(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

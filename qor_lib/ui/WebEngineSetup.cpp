@@ -1,5 +1,6 @@
 #include "ui/WebEngineSetup.h"
 
+#include "runtime/InputState.h"
 #include "runtime/Startup.h"
 #include "script/ScriptHooks.h"
 #include "ui/ScriptErrorDisplay.h"
@@ -28,6 +29,9 @@ void InitWebKit()
     settings->setAttribute(QWebSettings::PluginsEnabled, false);
     settings->setAttribute(QWebSettings::SiteSpecificQuirksEnabled, false);
     QWebSecurityOrigin::addLocalScheme(QStringLiteral("qor"));
+    // Page scripts stop on a held Escape: where the key is known only from its
+    // events, they are followed from now on.
+    InitEscapePressed();
     // From now on script errors are shown to the user in a box.
     SetScriptErrorDisplay(&ShowScriptError);
 }

@@ -1,3 +1,4 @@
+#include "PanelTestPages.h"
 #include "TestApplication.h"
 
 #include "runtime/AppFolders.h"
@@ -98,22 +99,8 @@ protected:
     }
     void TearDown() override { SetScriptErrorDisplay(nullptr); }
 
-    static void WritePage(const char* name, const QString& html)
-    {
-        QFile file(QString::fromStdWString(GetAppDataDir()) + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(html.toUtf8());
-    }
-
-    // Loads the page and waits until it and its frames have loaded.
-    void Load(const std::wstring& page)
-    {
-        QEventLoop loop;
-        QObject::connect(panel.get(), &QWebView::loadFinished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        panel->load(page);
-        loop.exec();
-    }
+    static void WritePage(const char* name, const QString& html) { WriteAppDataPage(name, html.toUtf8()); }
+    void Load(const std::wstring& page) { LoadAndWait(*panel, page); }
 
     static QString Evaluate(QWebFrame* frame, const char* script)
     {
@@ -230,7 +217,8 @@ TEST_F(UIPanelTest, OnlyWebLinksOpen)
     for (const char* id : {"file", "ftp", "web"})
     {
         const QRect box = panel->page()->mainFrame()->findFirstElement(QStringLiteral("#%1").arg(QLatin1String(id))).geometry();
-        QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
+        ASSERT_FALSE(box.isEmpty()) << "the check button's template is in place";
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
         QCoreApplication::processEvents();
     }
     ASSERT_EQ(recorder.opened.size(), 1u);
@@ -310,7 +298,8 @@ TEST_F(UIPanelTest, ScriptErrorSourcesAreReadAsUtf8)
 #include "UIPanelTest.moc"
 
 // The commands' options pages, served as a user's panel would load them: each loads without an error, and
-// the polygon's page takes typed text and a click as a user gives them.
+// the polygon's page, whose title and check button are custom elements, takes typed text and a click as a
+// user gives them.
 TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
 {
     const QDir commands(QString::fromStdWString(GetProtocolRoots().commands.front()));
@@ -329,11 +318,13 @@ TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
     panel->show();
     QTest::qWait(50);
     QWebFrame* frame = panel->page()->mainFrame();
+    EXPECT_EQ(Evaluate(frame, "document.querySelector('qor\\\\:Title .TitleText').textContent"), QStringLiteral("Polygon"));
     const QRect sides = frame->findFirstElement(QStringLiteral("#sides")).geometry();
     QTest::mouseDClick(panel.get(), Qt::LeftButton, Qt::NoModifier, sides.center());
     QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(panel.get(), QStringLiteral("8"));
     const QRect box = frame->findFirstElement(QStringLiteral("#circumscribed")).geometry();
+    ASSERT_FALSE(box.isEmpty()) << "the check button's template is in place";
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCoreApplication::processEvents();
     EXPECT_EQ(Evaluate(frame, "document.getElementById('sides').value"), QStringLiteral("8"));

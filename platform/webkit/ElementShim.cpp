@@ -1,0 +1,190 @@
+#include "platform/webkit/ElementShim.h"
+
+// Elements present when the document is parsed are made at DOMContentLoaded,
+// in document order, before the page's own handlers of that event run; their
+// document-ready step follows as one batch.  Elements inserted later (by page
+// scripts, or in an element's template) are found by a mutation observer or
+// right after the template went in.  The page knows a controller by its id
+// only, which keeps an element's creation at two calls of the host; script
+// properties are accessors on the element, one set per controller class.
+const char* const c_ElementShimScript = R"JS(
+(function () {
+    var host = window.__qorElements;
+    delete window.__qorElements;
+    if (!host) return;
+    var define = Object.defineProperty;
+    var classes = {};
+    // The custom elements by id; the controllers name their element by it.
+    var elements = [null];
+    var mouseTypes = ['mouseover', 'mouseout', 'mousemove', 'mousedown', 'mouseup', 'click'];
+
+    function isCustom(node) {
+        return node.nodeType === 1 && node.tagName.slice(0, 4) === 'QOR:';
+    }
+    function attributesOf(element) {
+        var map = {};
+        for (var i = 0; i < element.attributes.length; ++i)
+            map[element.attributes[i].name] = element.attributes[i].value;
+        return JSON.stringify(map);
+    }
+    // Script properties forward to the controller through the host by the element's id.
+    function forwarder(name, isMethod) {
+        if (isMethod)
+            return {configurable: true, value: function () {
+                return host.invoke.apply(host, [this.__qorId, name].concat(Array.prototype.slice.call(arguments)));
+            }};
+        return {configurable: true,
+                get: function () { return host.get(this.__qorId, name); },
+                set: function (value) { host.set(this.__qorId, name, value); }};
+    }
+    function propertiesFrom(members) {
+        var set = {};
+        for (var i = 0; i < members.length; ++i) set[members[i][0]] = forwarder(members[i][0], members[i][1]);
+        return set;
+    }
+    // One listener per mouse event type for the page, ahead of the page's own
+    // handlers: each custom element from the target outwards hears of the event.
+    mouseTypes.forEach(function (type) {
+        document.addEventListener(type, function (event) {
+            for (var node = event.target; node && node.nodeType === 1; node = node.parentNode) {
+                if (!node.__qorId) continue;
+                var inside = type === 'mouseout' && event.relatedTarget instanceof Node &&
+                             node.contains(event.relatedTarget);
+                host.mouse(node.__qorId, type, inside);
+            }
+        }, true);
+    });
+    // A template's scripts run in order once it is in place, as scripts of the page.
+    function insertTemplate(element, html) {
+        element.innerHTML = html;
+        var scripts = element.getElementsByTagName('script'), texts = [];
+        for (var i = 0; i < scripts.length; ++i) {
+            var text = scripts[i].textContent;
+            if (scripts[i].firstChild && text) {
+                texts.push(text);
+                while (scripts[i].firstChild) scripts[i].removeChild(scripts[i].firstChild);
+            }
+        }
+        // Each runs as a script element of its own: an error in one is reported
+        // as the page's and stops neither the others nor the elements after.
+        for (var j = 0; j < texts.length; ++j) {
+            var script = document.createElement('script');
+            script.text = texts[j];
+            document.documentElement.appendChild(script);
+            document.documentElement.removeChild(script);
+        }
+    }
+    function upgrade(element) {
+        if (element.__qorId !== undefined) return;
+        var id = elements.length;
+        elements.push(element);
+        define(element, '__qorId', {value: id});
+        var made = JSON.parse(host.create(id, element.localName, attributesOf(element), element.textContent));
+        if (made.members) classes[made.cls] = propertiesFrom(made.members);
+        if (made.template) insertTemplate(element, made.template);
+        if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
+        Object.defineProperties(element, classes[made.cls]);
+        host.finished(id, !!element.getAttribute('oninit'));
+        upgradeWithin(element);
+    }
+    function upgradeWithin(root) {
+        var all = root.getElementsByTagName('*');
+        for (var i = 0; i < all.length; ++i)
+            if (isCustom(all[i])) upgrade(all[i]);
+    }
+    function eachCustom(node, visit) {
+        if (node.nodeType !== 1) return;
+        if (isCustom(node)) visit(node);
+        var all = node.getElementsByTagName('*');
+        for (var i = 0; i < all.length; ++i)
+            if (isCustom(all[i])) visit(all[i]);
+    }
+
+    host.attach({
+        getAttribute: function (id, name) {
+            var element = elements[id];
+            return element.hasAttribute(name) ? element.getAttribute(name) : undefined;
+        },
+        setAttribute: function (id, name, value) {
+            var element = elements[id];
+            if (value === null || value === undefined) element.removeAttribute(name);
+            else element.setAttribute(name, String(value));
+        },
+        // The system's own switches are custom properties (--name); others are read by their names.
+        style: function (id, name) {
+            var element = elements[id];
+            var custom = '--' + name;
+            var value = element.style.getPropertyValue(custom).trim();
+            var computed = value ? null : getComputedStyle(element);
+            if (computed) value = computed.getPropertyValue(custom).trim();
+            if (!value) value = element.style.getPropertyValue(name).trim();
+            return value;
+        },
+        setDisplay: function (id, value) {
+            var element = elements[id];
+            if (value) element.style.display = value;
+            else element.style.removeProperty('display');
+        },
+        displayed: function (id) { return elements[id].getClientRects().length > 0; },
+        // The attribute's code, or else a function in the element's "on" property,
+        // becomes the element's one listener of that event the first time it fires.
+        fire: function (id, name, bubbles, cancelable) {
+            var element = elements[id];
+            var slot = '__qorOn' + name;
+            if (!element[slot]) {
+                var code = element.getAttribute('on' + name), listener = null;
+                if (code) listener = new Function('event', code);
+                else if (typeof element['on' + name] === 'function') listener = element['on' + name];
+                if (listener) {
+                    define(element, slot, {value: listener});
+                    element.addEventListener(name, function (event) { return listener.call(element, event); }, false);
+                }
+            }
+            var event = document.createEvent('Event');
+            event.initEvent(name, !!bubbles, !!cancelable);
+            element.dispatchEvent(event);
+        },
+        click: function (id) { elements[id].click(); }
+    });
+
+    // White space between elements is layout noise in the interface's pages:
+    // text nodes of white space only next to an element go before anything else.
+    function removeWhiteSpaceBetweenElements() {
+        if (!document.body) return;
+        var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, null, false), blank = [];
+        for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (/^\s*$/.test(node.data) &&
+                (node.previousSibling && node.previousSibling.nodeType === 1 ||
+                 node.nextSibling && node.nextSibling.nodeType === 1))
+                blank.push(node);
+        }
+        for (var i = 0; i < blank.length; ++i) blank[i].parentNode.removeChild(blank[i]);
+    }
+
+    document.addEventListener('DOMContentLoaded', function () {
+        removeWhiteSpaceBetweenElements();
+        upgradeWithin(document);
+        host.documentReady();
+        new MutationObserver(function (records) {
+            records.forEach(function (record) {
+                for (var i = 0; i < record.removedNodes.length; ++i)
+                    eachCustom(record.removedNodes[i], function (element) {
+                        if (element.__qorId && !element.__qorRemoved && !document.contains(element)) {
+                            element.__qorRemoved = true;
+                            host.removed(element.__qorId);
+                        }
+                    });
+                for (var j = 0; j < record.addedNodes.length; ++j)
+                    eachCustom(record.addedNodes[j], function (element) {
+                        if (!document.contains(element)) return;
+                        if (element.__qorId === undefined) { upgrade(element); return; }
+                        if (element.__qorRemoved) {
+                            element.__qorRemoved = false;
+                            host.inserted(element.__qorId);
+                        }
+                    });
+            });
+        }).observe(document, {childList: true, subtree: true});
+    }, false);
+})();
+)JS";

@@ -1,0 +1,24 @@
+#pragma once
+
+// The script that makes a page's qor: tags native-backed elements.  It runs
+// once per page, after the page bridge's shim and after the page was given the
+// global "__qorElements", the native element host; it takes that global away.
+//
+// The host's methods, called in this order for each element:
+//   create(id, tag, attributes, text): makes the native controller of the
+//     page's element with that id (attributes as JSON text of name to value,
+//     text its text content); JSON text {cls, template, members}: the key of
+//     the controller's class, the expanded template ("" for none) and, the
+//     first time the page meets the class, its script members as
+//     [name, isMethod];
+//   finished(id, hasOnInit): the element's content is in place; whether its
+//     attribute "oninit" is there and not empty;
+// and for the page: attach(helpers) once, documentReady() after the elements
+// present when the document was parsed are done; get(id, name), set(id, name,
+// value) and invoke(id, name, arguments...) for the script members;
+// mouse(id, type, inside) for each mouse event at the element (inside: a
+// mouseout whose related target lies within the element); removed(id) and
+// inserted(id) when the element leaves or re-enters the document.  The helpers
+// are page functions the controllers call with their element's id (see the
+// script).
+extern const char* const c_ElementShimScript;

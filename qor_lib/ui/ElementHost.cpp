@@ -1,0 +1,209 @@
+#include "ui/ElementHost.h"
+
+#include "script/MethodArgs.h"
+#include "script/PageObjectTable.h"
+#include "script/PageScript.h"
+#include "script/Variant.h"
+#include "ui/ElementRegistry.h"
+#include "ui/WebKitControl.h"
+
+#include "platform/webkit/ElementShim.h"
+#include "platform/webkit/PageScriptChannel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace
+{
+
+WebKitControl::Attributes ParseAttributes(const std::wstring& json)
+{
+    WebKitControl::Attributes attributes;
+    const QJsonObject object = QJsonDocument::fromJson(QString::fromStdWString(json).toUtf8()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        attributes.emplace(it.key().toStdWString(), it.value().toString().toStdWString());
+    return attributes;
+}
+
+} // namespace
+
+QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
+{
+    table.Method(L"create", &ElementHost::create);
+    table.Method(L"finished", &ElementHost::finished);
+    table.Method(L"attach", &ElementHost::attach);
+    table.Method(L"documentReady", &ElementHost::documentReady);
+    table.Method(L"get", &ElementHost::get);
+    table.Method(L"set", &ElementHost::set);
+    table.Method(L"invoke", &ElementHost::invoke);
+    table.Method(L"mouse", &ElementHost::mouse);
+    table.Method(L"removed", &ElementHost::removed);
+    table.Method(L"inserted", &ElementHost::inserted);
+}
+
+ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
+
+ElementHost::~ElementHost() = default;
+
+void ElementHost::InstallInPage(QWebFrame* frame)
+{
+    std::shared_ptr<PageScriptChannel> channel = PageScriptChannel::ForFrame(frame, &PageObjectTable::Make);
+    if (!channel)
+        return;
+    CRefPtr<ElementHost> host(new ElementHost(channel));
+    SetGlobal(frame, L"__qorElements", QorVariant(host.Get()));
+    channel->Evaluate(QString::fromLatin1(c_ElementShimScript));
+}
+
+QWebFrame* ElementHost::GetFrame() const
+{
+    const std::shared_ptr<PageScriptChannel> channel = m_Channel.lock();
+    return channel && channel->IsAlive() ? channel->GetFrame() : nullptr;
+}
+
+QorVariant ElementHost::CallHelper(const wchar_t* name, size_t count, const QorVariant* args)
+{
+    QorVariant result;
+    if (m_Helpers)
+        m_Helpers->CallMethod(name, count, args, result);
+    return result;
+}
+
+WebKitControl* ElementHost::ControlArg(MethodArgs& args)
+{
+    int id = 0;
+    if (!args.GetArg(0, id))
+        return nullptr;
+    const auto found = m_Controls.find(id);
+    return found == m_Controls.end() ? nullptr : found->second.Get();
+}
+
+int ElementHost::ClassOf(WebKitControl& control, QJsonObject& made)
+{
+    const QorScriptable::FuncData& data = control.ScriptableGetFuncData();
+    const auto known = m_Classes.find(&data);
+    if (known != m_Classes.end())
+        return known->second;
+    const int key = static_cast<int>(m_Classes.size()) + 1;
+    m_Classes.emplace(&data, key);
+    QJsonArray members;
+    for (const auto& [lowered, name] : data.names)
+        members.append(QJsonArray{QString::fromStdWString(name), data.methods.count(lowered) != 0});
+    made.insert(QStringLiteral("members"), members);
+    return key;
+}
+
+QorVariant ElementHost::create(MethodArgs& args)
+{
+    int id = 0;
+    std::wstring tag;
+    std::wstring attributes;
+    std::wstring content;
+    if (!args.GetArg(0, id) || id <= 0 || m_Controls.count(id) != 0 || !args.GetArg(1, tag) ||
+        !args.GetArg(2, attributes) || !args.GetArg(3, content))
+        return ThrowInvalidArgument();
+    CRefPtr<WebKitControl> control = CreateElement(tag);
+    control->Attach(this, id, tag, ParseAttributes(attributes), content);
+    m_Controls.emplace(id, control);
+    QJsonObject made;
+    made.insert(QStringLiteral("cls"), ClassOf(*control, made));
+    made.insert(QStringLiteral("template"), QString::fromStdWString(control->TakeExpandedTemplate()));
+    return QorVariant(QString::fromUtf8(QJsonDocument(made).toJson(QJsonDocument::Compact)).toStdWString());
+}
+
+QorVariant ElementHost::finished(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    bool hasOnInit = false;
+    if (!control || !args.GetArg(1, hasOnInit))
+        return ThrowInvalidArgument();
+    control->FinishParsing(hasOnInit);
+    if (m_DocumentReady)
+        HandleDynamicOnDocumentReady(control.Get());
+    else
+        m_WaitingForReady.push_back(control);
+    return QorVariant();
+}
+
+QorVariant ElementHost::attach(MethodArgs& args)
+{
+    QorScriptable* helpers = nullptr;
+    if (m_Helpers || !args.GetArg(0, helpers) || !helpers)
+        return ThrowInvalidArgument(0);
+    m_Helpers = helpers;
+    return QorVariant();
+}
+
+QorVariant ElementHost::documentReady(MethodArgs&)
+{
+    if (m_DocumentReady)
+        return QorVariant();
+    m_DocumentReady = true;
+    std::vector<CRefPtr<WebKitControl>> elements;
+    elements.swap(m_WaitingForReady);
+    for (const CRefPtr<WebKitControl>& element : elements)
+        element->OnDocumentReady();
+    return QorVariant();
+}
+
+QorVariant ElementHost::get(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant value;
+    if (control && args.GetArg(1, name))
+        control->GetProperty(name, value);
+    return value;
+}
+
+QorVariant ElementHost::set(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant value;
+    if (!control || !args.GetArg(1, name))
+        return ThrowInvalidArgument();
+    args.GetArg(2, value);
+    control->PutProperty(name, value);
+    // A setter that refused the value turned it into the error to throw.
+    return value.IsException() ? value : QorVariant();
+}
+
+QorVariant ElementHost::invoke(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    QorVariant result;
+    if (!control || !args.GetArg(1, name))
+        return ThrowInvalidArgument();
+    control->CallMethod(name, args.GetCount() - 2, args.GetArgs() + 2, result);
+    return result;
+}
+
+QorVariant ElementHost::mouse(MethodArgs& args)
+{
+    WebKitControl* control = ControlArg(args);
+    std::wstring type;
+    bool inside = false;
+    if (!control || !args.GetArg(1, type))
+        return ThrowInvalidArgument();
+    args.GetArg(2, inside);
+    CRefPtr<WebKitControl> keep(control);
+    control->HandleMouseEvent(type, inside);
+    return QorVariant();
+}
+
+QorVariant ElementHost::removed(MethodArgs& args)
+{
+    if (WebKitControl* control = ControlArg(args))
+        control->RemovedFromDocument();
+    return QorVariant();
+}
+
+QorVariant ElementHost::inserted(MethodArgs& args)
+{
+    if (WebKitControl* control = ControlArg(args))
+        control->InsertedIntoDocument();
+    return QorVariant();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the custom elements ask of interface parts built after them: property
+// bindings declared in attributes ("Property binding") and persistent command
+// options with command-parameter events ("Persistent command options").  Each
+// provider installs its entries; until then an entry left null does nothing.
+
+class WebKitControl;
+
+struct ElementLinks
+{
+    // Parses the element's binding attributes; drops its bindings.
+    void (*parseBinding)(WebKitControl& element) = nullptr;
+    void (*clearBindings)(WebKitControl& element) = nullptr;
+    // Restores a persistent control's stored value once its content is in place.
+    void (*initializePersistentControl)(WebKitControl& element) = nullptr;
+};
+
+ElementLinks& GetElementLinks();

@@ -1,0 +1,384 @@
+#include "ui/WebKitControl.h"
+
+#include "commands/CommandUIContainer.h"
+#include "commands/WaitableObjectManager.h"
+#include "script/MethodArgs.h"
+#include "ui/ElementHost.h"
+#include "ui/ElementLinks.h"
+#include "ui/ElementTemplate.h"
+
+#include <QTimer>
+#include <QWebFrame>
+
+#include <algorithm>
+
+namespace
+{
+
+std::vector<CRefPtr<WebKitControl>> s_OnDocumentReadyElements;
+bool s_OnDocumentReadyTimerActive = false;
+
+// How long a simulated click shows the element pressed.
+constexpr int c_ClickFeedbackMilliseconds = 100;
+
+void OnDocumentReadyTimer()
+{
+    std::vector<CRefPtr<WebKitControl>> elements;
+    elements.swap(s_OnDocumentReadyElements);
+    s_OnDocumentReadyTimerActive = false;
+    for (const CRefPtr<WebKitControl>& element : elements)
+        element->OnDocumentReady();
+}
+
+bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return QString::fromStdWString(a).compare(QString::fromStdWString(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+ElementLinks& GetElementLinks()
+{
+    static ElementLinks links;
+    return links;
+}
+
+QOR_SCRIPTABLE_MEMBERS(WebKitControl, QorScriptableBase)
+{
+    table.Property(L"disabled", &WebKitControl::get_disabled, &WebKitControl::put_disabled);
+}
+
+WebKitControl::WebKitControl() = default;
+WebKitControl::~WebKitControl() = default;
+
+void WebKitControl::Attach(ElementHost* host, int elementId, const std::wstring& tagName,
+                           const Attributes& attributes, const std::wstring& content)
+{
+    m_Host = host;
+    m_ElementId = elementId;
+    m_TagName = tagName;
+    const std::wstring text = GetTemplate();
+    if (text.empty())
+        return;
+    m_ExpandedTemplate = ExpandElementTemplate(
+        text,
+        [&attributes](const std::wstring& name)
+        {
+            const auto found = attributes.find(name);
+            return found == attributes.end() ? std::wstring() : found->second;
+        },
+        content);
+}
+
+std::wstring WebKitControl::TakeExpandedTemplate()
+{
+    return std::move(m_ExpandedTemplate);
+}
+
+QWebFrame* WebKitControl::GetFrame() const
+{
+    return m_Host ? m_Host->GetFrame() : nullptr;
+}
+
+QWebElement WebKitControl::GetWebElement()
+{
+    QWebFrame* frame = GetFrame();
+    if (!frame)
+        return QWebElement();
+    // The element is found by a mark it carries for that moment.
+    static int s_NextMark = 0;
+    const std::wstring mark = std::to_wstring(++s_NextMark);
+    SetAttribute(L"qor-find", mark);
+    QWebElement element =
+        frame->findFirstElement(QStringLiteral("[qor-find=\"%1\"]").arg(QString::fromStdWString(mark)));
+    RemoveAttribute(L"qor-find");
+    return element;
+}
+
+std::wstring WebKitControl::GetTemplate()
+{
+    return LoadElementTemplate(m_TagName);
+}
+
+QorVariant WebKitControl::CallOnElement(const wchar_t* function, std::vector<QorVariant> args)
+{
+    if (!m_Host)
+        return QorVariant();
+    args.insert(args.begin(), QorVariant(m_ElementId));
+    return m_Host->CallHelper(function, args.size(), args.data());
+}
+
+bool WebKitControl::GetAttribute(const std::wstring& name, std::wstring& value)
+{
+    const QorVariant result = CallOnElement(L"getAttribute", {QorVariant(name)});
+    if (result.GetKind() != QorVariant::KindString)
+    {
+        value.clear();
+        return false;
+    }
+    value = result.ToString();
+    return true;
+}
+
+void WebKitControl::SetAttribute(const std::wstring& name, const std::wstring& value)
+{
+    CallOnElement(L"setAttribute", {QorVariant(name), QorVariant(value)});
+}
+
+void WebKitControl::RemoveAttribute(const std::wstring& name)
+{
+    CallOnElement(L"setAttribute", {QorVariant(name)});
+}
+
+void WebKitControl::FireEvent(const std::wstring& name, bool bubbles, bool cancelable)
+{
+    CallOnElement(L"fire", {QorVariant(name), QorVariant(bubbles), QorVariant(cancelable)});
+}
+
+void WebKitControl::FireOnInit()
+{
+    if (m_HasOnInit)
+        FireEvent(L"init", false, false);
+}
+
+bool WebKitControl::IsCommandUI()
+{
+    auto* container = dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
+    if (!container)
+        return false;
+    for (QWebFrame* frame = GetFrame(); frame; frame = frame->parentFrame())
+    {
+        const QWebElement owner = frame->ownerElement();
+        if (owner.isNull())
+            return false;
+        if (owner.parent() == container->GetContainerElement() || owner == container->GetLoadingElement())
+            return true;
+    }
+    return false;
+}
+
+void WebKitControl::FireCommandUIEvent()
+{
+    std::wstring id;
+    if (!GetAttribute(L"id", id) || id.empty())
+        return;
+    bool fire = false;
+    GetStyleBooleanProperty(L"fireUIEvent", fire);
+    if (fire || IsCommandUI())
+        FireUIEvent(id.c_str());
+}
+
+void WebKitControl::GetClasses(std::vector<std::wstring>& classes)
+{
+    classes.clear();
+    std::wstring text;
+    GetAttribute(L"class", text);
+    std::wstring word;
+    for (const wchar_t ch : text + L' ')
+    {
+        if (ch == L' ' || ch == L'\n' || ch == L'\r' || ch == L'\t')
+        {
+            if (!word.empty())
+                classes.push_back(std::move(word));
+            word.clear();
+        }
+        else
+        {
+            word += ch;
+        }
+    }
+}
+
+void WebKitControl::AddCSSClass(const std::wstring& name)
+{
+    std::vector<std::wstring> classes;
+    GetClasses(classes);
+    if (std::any_of(classes.begin(), classes.end(),
+                    [&name](const std::wstring& known) { return EqualIgnoringCase(known, name); }))
+        return;
+    std::wstring text;
+    GetAttribute(L"class", text);
+    SetAttribute(L"class", text.empty() ? name : text + L' ' + name);
+}
+
+void WebKitControl::RemoveCSSClass(const std::wstring& name)
+{
+    std::vector<std::wstring> classes;
+    GetClasses(classes);
+    const auto kept = std::remove_if(classes.begin(), classes.end(),
+                                     [&name](const std::wstring& known) { return EqualIgnoringCase(known, name); });
+    if (kept == classes.end())
+        return;
+    std::wstring text;
+    for (auto it = classes.begin(); it != kept; ++it)
+        text += (text.empty() ? L"" : L" ") + *it;
+    SetAttribute(L"class", text);
+}
+
+void WebKitControl::SetHasCSSClass(const std::wstring& name, bool has)
+{
+    if (has)
+        AddCSSClass(name);
+    else
+        RemoveCSSClass(name);
+}
+
+bool WebKitControl::HasCSSClass(const std::wstring& name)
+{
+    std::vector<std::wstring> classes;
+    GetClasses(classes);
+    return std::find(classes.begin(), classes.end(), name) != classes.end();
+}
+
+std::wstring WebKitControl::GetStyleProperty(const std::wstring& name)
+{
+    if (name.empty())
+        return std::wstring();
+    const QorVariant value = CallOnElement(L"style", {QorVariant(name)});
+    return value.GetKind() == QorVariant::KindString ? StripCssUrl(value.ToString()) : std::wstring();
+}
+
+bool WebKitControl::GetStyleBooleanProperty(const std::wstring& name, bool& value)
+{
+    const std::wstring text = GetStyleProperty(name);
+    if (text.empty())
+        return false;
+    value = QorVariant(text).ToBool();
+    return true;
+}
+
+bool WebKitControl::GetStyleIntegerProperty(const std::wstring& name, int& value)
+{
+    const std::wstring text = GetStyleProperty(name);
+    if (text.empty())
+        return false;
+    value = QorVariant(text).ToInt32();
+    return true;
+}
+
+void WebKitControl::SetDisplay(int type)
+{
+    static const wchar_t* const c_Values[] = {L"none", L"block", L"inline", L"inline-block", L""};
+    if (type < DisplayNone || type > DisplayDefault)
+        return;
+    CallOnElement(L"setDisplay", {QorVariant(c_Values[type])});
+}
+
+bool WebKitControl::IsDisplayed()
+{
+    return CallOnElement(L"displayed").ToBool();
+}
+
+void WebKitControl::SetDisabled(bool disabled)
+{
+    if (disabled == m_Disabled)
+        return;
+    m_Disabled = disabled;
+    // Style rules on [disabled] apply to the element as to a form control.
+    if (disabled)
+        SetAttribute(L"disabled", L"");
+    else
+        RemoveAttribute(L"disabled");
+    GetPropertyChangeEventSource().NotifyChanged(L"disabled");
+}
+
+QorVariant WebKitControl::get_disabled()
+{
+    return QorVariant(m_Disabled);
+}
+
+void WebKitControl::put_disabled(QorVariant& value)
+{
+    SetDisabled(value.ToBool());
+}
+
+bool WebKitControl::ClickButton()
+{
+    // The pressed look shows while the event loop runs on; the click follows.
+    SetAttribute(L"qor-pressed", L"");
+    CRefPtr<WebKitControl> self(this);
+    QTimer::singleShot(c_ClickFeedbackMilliseconds,
+                       [self]
+                       {
+                           self->RemoveAttribute(L"qor-pressed");
+                           self->CallOnElement(L"click");
+                       });
+    return true;
+}
+
+void WebKitControl::FinishParsing(bool hasOnInit)
+{
+    m_HasOnInit = hasOnInit;
+    OnContentReady();
+    if (GetElementLinks().initializePersistentControl)
+        GetElementLinks().initializePersistentControl(*this);
+}
+
+void WebKitControl::OnDocumentReady()
+{
+    if (m_DocumentReadyDone)
+        return;
+    m_DocumentReadyDone = true;
+    if (GetElementLinks().parseBinding)
+        GetElementLinks().parseBinding(*this);
+    FireOnInit();
+}
+
+void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTargetInside)
+{
+    if (type == L"mousemove")
+        OnMouseMove();
+    else if (type == L"mouseover")
+    {
+        if (!m_MouseInside)
+        {
+            m_MouseInside = true;
+            OnMouseEnter();
+        }
+    }
+    else if (type == L"mouseout")
+    {
+        if (m_MouseInside && !relatedTargetInside)
+        {
+            m_MouseInside = false;
+            OnMouseLeave();
+        }
+    }
+    else if (type == L"mousedown")
+        OnMouseDown();
+    else if (type == L"mouseup")
+        OnMouseUp();
+    else if (type == L"click")
+        OnClick();
+}
+
+void WebKitControl::RemovedFromDocument()
+{
+    if (GetElementLinks().clearBindings)
+        GetElementLinks().clearBindings(*this);
+    GetPropertyChangeEventSource().DisconnectAll();
+    OnRemovedFromDocument();
+}
+
+void WebKitControl::InsertedIntoDocument()
+{
+    OnInsertedIntoDocument();
+}
+
+void HandleDynamicOnDocumentReady(WebKitControl* control)
+{
+    if (!control || !control->GetHost() || !control->GetHost()->IsDocumentReady())
+        return;
+    s_OnDocumentReadyElements.emplace_back(control);
+    if (s_OnDocumentReadyTimerActive)
+        return;
+    s_OnDocumentReadyTimerActive = true;
+    QTimer::singleShot(0, &OnDocumentReadyTimer);
+}
+
+std::wstring StripCssUrl(const std::wstring& value)
+{
+    if (value.size() > 5 && value.compare(0, 4, L"url(") == 0 && value.back() == L')')
+        return value.substr(4, value.size() - 5);
+    return value;
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The native side of a custom element of the interface's pages (a qor: tag).
+// The page's element shim (platform/webkit/ElementShim) finds the tags, makes
+// each element's controller by tag through the element registry, inserts its
+// expanded template, gives the element the controller's script properties and
+// forwards its mouse events; the controller keeps the element's state and
+// reaches the element through the page functions the shim provides.
+//
+// Lifecycle: created -> content in place (template inserted, OnContentReady)
+// -> document ready (once: "init") -> any number of removals and insertions.
+
+#include "script/RefCounted.h"
+#include "script/Scriptable.h"
+#include "script/Variant.h"
+
+#include <QWebElement>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ElementHost;
+class QWebFrame;
+
+class WebKitControl : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(WebKitControl)
+public:
+    using Attributes = std::unordered_map<std::wstring, std::wstring>;
+
+    WebKitControl();
+    ~WebKitControl() override;
+
+    // Made by the host for the page's element of that id, with its tag,
+    // attributes and text content as parsed; expands the template for the host
+    // to insert.
+    void Attach(ElementHost* host, int elementId, const std::wstring& tagName, const Attributes& attributes,
+                const std::wstring& content);
+    // The expanded template, once; "" when the tag has none.
+    std::wstring TakeExpandedTemplate();
+
+    ElementHost* GetHost() const { return m_Host.Get(); }
+    // The page's id of the element.
+    int GetElementId() const { return m_ElementId; }
+    const std::wstring& GetTagName() const { return m_TagName; }
+    QWebFrame* GetFrame() const;
+    // The element for the toolkit's document functions; null once the page is gone.
+    QWebElement GetWebElement();
+
+    virtual std::wstring GetTemplate();
+
+    // Attributes: an absent attribute reads as "" and gives false.
+    bool GetAttribute(const std::wstring& name, std::wstring& value);
+    void SetAttribute(const std::wstring& name, const std::wstring& value);
+    void RemoveAttribute(const std::wstring& name);
+
+    void FireEvent(const std::wstring& name, bool bubbles, bool cancelable);
+    // Fires "init" when the attribute "oninit" was there and not empty once the
+    // element's content was in place.
+    void FireOnInit();
+
+    // Whether the element's page is the command area's page.
+    bool IsCommandUI();
+    // Delivers the element's id as a UI event for the command area's pages, or
+    // where the style switch "fireUIEvent" asks for it.
+    void FireCommandUIEvent();
+
+    void GetClasses(std::vector<std::wstring>& classes);
+    void AddCSSClass(const std::wstring& name);
+    void RemoveCSSClass(const std::wstring& name);
+    void SetHasCSSClass(const std::wstring& name, bool has);
+    bool HasCSSClass(const std::wstring& name);
+
+    // Style properties, read fresh each time so that class and style changes
+    // show at once; the system's own switches are custom properties ("--persist").
+    std::wstring GetStyleProperty(const std::wstring& name);
+    bool GetStyleBooleanProperty(const std::wstring& name, bool& value);
+    bool GetStyleIntegerProperty(const std::wstring& name, int& value);
+
+    enum Display_Type
+    {
+        DisplayNone = 0,
+        DisplayBlock = 1,
+        DisplayInline = 2,
+        DisplayInlineBlock = 3,
+        DisplayDefault = 4,
+    };
+    void SetDisplay(int type);
+    bool IsDisplayed();
+
+    bool IsDisabled() const { return m_Disabled; }
+    void SetDisabled(bool disabled);
+    QorVariant get_disabled();
+    void put_disabled(QorVariant& value);
+
+    // Shows the element pressed for a moment, then clicks it; returns at once.
+    bool ClickButton();
+
+    // Steps the host drives.
+    void FinishParsing(bool hasOnInit);
+    // Once per element: the bindings, then "init".
+    void OnDocumentReady();
+    bool IsDocumentReadyDone() const { return m_DocumentReadyDone; }
+    void HandleMouseEvent(const std::wstring& type, bool relatedTargetInside);
+    void RemovedFromDocument();
+    void InsertedIntoDocument();
+
+protected:
+    virtual void OnClick() {}
+    virtual void OnMouseEnter() {}
+    virtual void OnMouseLeave() {}
+    virtual void OnMouseMove() {}
+    virtual void OnMouseDown() {}
+    virtual void OnMouseUp() {}
+    virtual void OnInsertedIntoDocument() {}
+    virtual void OnRemovedFromDocument() {}
+    virtual void OnContentReady() {}
+
+    // Calls one of the shim's page functions with the element's id as first argument.
+    QorVariant CallOnElement(const wchar_t* function, std::vector<QorVariant> args = {});
+
+private:
+    CRefPtr<ElementHost> m_Host;
+    int m_ElementId = 0;
+    std::wstring m_TagName;
+    std::wstring m_ExpandedTemplate;
+    bool m_HasOnInit = false;
+    bool m_MouseInside = false;
+    bool m_Disabled = false;
+    bool m_DocumentReadyDone = false;
+};
+
+// Elements made after their document was ready get their document-ready step
+// on the next turn of the event loop, in the order they came.
+void HandleDynamicOnDocumentReady(WebKitControl* control);
+
+// Style property text: url(x) gives x when longer than 5 characters.
+std::wstring StripCssUrl(const std::wstring& value);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "runtime/AppFolders.h"
+#include "ui/UIPanel.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Test pages live in the application-data folder, served as qor://appdata/<name>.
+inline void WriteAppDataPage(const char* name, const QByteArray& html)
+{
+    QFile file(QString::fromStdWString(GetAppDataDir()) + QString::fromLatin1(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(html);
+}
+
+// Loads the page into the panel and waits until it and its frames have loaded (at most 10 s).
+inline void LoadAndWait(UIPanel& panel, const std::wstring& page)
+{
+    QEventLoop loop;
+    QObject::connect(&panel, &QWebView::loadFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    panel.load(page);
+    loop.exec();
+}
