@@ -54,6 +54,23 @@ bool surface_output::append(surface_output& other)
     return true;
 }
 
+bool surface_output::adopt(iges_bspline_sfc** records, int32_t* values)
+{
+    const uint64_t n = shvec_size(records);
+    bool ok = true;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t value = values && i < shvec_size(values) ? values[i] : -1;
+        if (ok)
+            ok = add(records[i], value);
+        else
+            iges_bspline_sfc_free(records[i]);
+    }
+    shvec_free(records);
+    shvec_free(values);
+    return ok;
+}
+
 bool surface_output::release(iges_bspline_sfc*** records, int32_t** values)
 {
     auto r = static_cast<iges_bspline_sfc**>(shvec_new(records_.size(), sizeof(iges_bspline_sfc*)));
