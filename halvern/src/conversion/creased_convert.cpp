@@ -144,9 +144,11 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
                 : convert_crease_sector(&sectors[k], use_crease_layers, bigpatch_type, valence1_behavior,
                                         progress, values, face_values ? &surface_part : nullptr);
         shvec_free(values);
-        ok = ok && errno != ENOMEM && !cancel.cancelled() && out.adopt(records, surface_part);
-        if (!ok)
+        if (ok && errno != ENOMEM && !cancel.cancelled())
+            ok = out.adopt(records, surface_part);
+        else
         {
+            ok = false;
             shvec_free(surface_part);
             for (uint64_t i = 0; i < shvec_size(records); ++i)
                 iges_bspline_sfc_free(records[i]);
