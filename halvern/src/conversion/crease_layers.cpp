@@ -3,6 +3,7 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_topology.h"
 #include "conversion/vertex_fans.h"
+#include "conversion/vertex_split.h"
 #include "mesh/mesh_check.h"
 #include "curves/cedge.h"
 #include "curves/cedge_ends.h"
@@ -650,16 +651,8 @@ bool layer_builder::write_mesh(int32_t** face_map)
     auto flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(nq) + 1));
     int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
-    auto verts = static_cast<double(*)[3]>(lib_realloc(m_->verts, sizeof(double[3]) * size_t(nv) + 1));
-    if (verts)
-        m_->verts = verts;
-    auto normals = verts ? static_cast<double(*)[3]>(lib_realloc(m_->normals, sizeof(double[3]) * size_t(nv) + 1)) : nullptr;
-    if (normals)
-        m_->normals = normals;
-    auto vflags = normals ? static_cast<uint8_t*>(lib_realloc(m_->vert_flags, size_t(nv) + 1)) : nullptr;
-    if (vflags)
-        m_->vert_flags = vflags;
-    if (!quads || !faces || !flags || !tris || (face_map && !map) || !vflags)
+    const bool grown = grow_vertex_arrays(m_, nv);
+    if (!quads || !faces || !flags || !tris || (face_map && !map) || !grown)
     {
         hvec_free(quads);
         lib_free(faces);
@@ -702,11 +695,14 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->face_colors = 0;
     m_->creases = nullptr;
     m_->numf = nf;
+    // A new vertex takes the other data of the crease vertex it lies next to.
     for (size_t i = 0; i < l_.size() + k_list_.size(); ++i)
     {
-        std::copy_n(&positions_[3 * i], 3, m_->verts[numv_ + int32_t(i)]);
-        std::fill_n(m_->normals[numv_ + int32_t(i)], 3, 0.0);
-        m_->vert_flags[numv_ + int32_t(i)] = 0;
+        const int32_t v = numv_ + int32_t(i);
+        copy_vertex(m_, i < l_.size() ? l_[i].b : k_list_[i - l_.size()].b, v);
+        std::copy_n(&positions_[3 * i], 3, m_->verts[v]);
+        if (m_->vert_flags)
+            m_->vert_flags[v] = 0;
     }
     m_->numv = nv;
     m_->kind = 2;

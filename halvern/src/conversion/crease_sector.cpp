@@ -640,13 +640,10 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 
     const int32_t keep = !(corners_ == 2 && has_one_quad_corner(m));
     int32_t *sub_image = nullptr, *refine_map = nullptr;
-    tri_mesh* refined = quad_mesh_refine(m, subset_set.get(), &sub_image, keep, &refine_map);
+    mesh_ptr refined(quad_mesh_refine(m, subset_set.get(), &sub_image, keep, &refine_map));
     list_ptr sub_image_ptr(sub_image), origin(refine_map);
     if (!refined || !origin)
-    {
-        tri_mesh_destroy(refined, TM_FREE_ALL);
         return nullptr;
-    }
     // The children of the faces round the crease, and of the ring faces.
     lib_array<int32_t> image_f, image_h;
     const int32_t* around_begin = around.get();
@@ -664,10 +661,10 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     if (!own_map)
         return nullptr;
     std::copy_n(origin.get(), shvec_size(origin.get()), own_map.get());
-    if (!replace(refined, own_map.release()))
+    tri_mesh* r = refined.release();
+    if (!replace(r, own_map.release()))
         return nullptr;
-    tri_mesh_prune_neighbours(refined);
-    tri_mesh* r = refined;
+    tri_mesh_prune_neighbours(r);
 
     list_ptr f_set(to_set(image_f)), h_set(to_set(image_h));
     lib_array<int32_t> xmap;

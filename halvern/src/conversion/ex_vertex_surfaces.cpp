@@ -240,6 +240,8 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         bool ok = true;
         for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
         {
+            if (!set[t])
+                continue;
             iges_bspline_sfc* record = bezier_record(set[t]);
             ok = record && out.add(record, quad_value(in, quads[t]));
             if (ok)
@@ -309,7 +311,7 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
         const int32_t* at = std::find(quads, quads + shvec_size(quads), q);
         const uint64_t t = uint64_t(at - quads);
         shvec_free(quads);
-        if (t >= hvec_size(set))
+        if (t >= hvec_size(set) || !set[t])
         {
             result = EX_SURFACE_NONE;
             break;

@@ -5,14 +5,15 @@
 
 #include "conversion/multilevel_switch.h"
 #include "mesh/tri_mesh.h"
-#include "numerics/bspline_basis.h"
-#include "numerics/bspline_sfc_eval.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/bspline_records.h"
 #include "support/counting_allocator.h"
 #include "support/creased_shapes.h"
+#include "support/osd_creased_limit.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <thread>
@@ -81,28 +82,6 @@ std::string stderr_of(const std::function<void()>& f)
     return testing::internal::GetCapturedStderr();
 }
 
-// The library's own evaluation of a record.
-struct record_eval
-{
-    bspline_sfc_eval e{};
-    explicit record_eval(const iges_bspline_sfc& s)
-    {
-        e.sfc = const_cast<iges_bspline_sfc*>(&s);
-        e.basis_u = nubs_basis_all(s.M1, s.S, s.K1 + s.M1 + 2, nubs_basis_shifted);
-        e.basis_v = nubs_basis_all(s.M2, s.T, s.K2 + s.M2 + 2, nubs_basis_shifted);
-    }
-    ~record_eval()
-    {
-        free_2d(reinterpret_cast<void**>(e.basis_u));
-        free_2d(reinterpret_cast<void**>(e.basis_v));
-    }
-    std::array<double, 3> at(double u, double v) const
-    {
-        std::array<double, 3> p;
-        iges_bspline_sfc_eval(p.data(), &e, nullptr, nullptr, u, v);
-        return p;
-    }
-};
 
 // Samples of a record over its whole parameter range, n x n.
 template <class F> void for_samples(const iges_bspline_sfc& s, int n, F f)
@@ -316,39 +295,6 @@ TEST(ConvertCreasedMesh, CancelAtEveryCall)
     }
 }
 
-TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
-{
-    const basis_file_setting basis;
-    // A small box with a semi-sharp crease loop beside the hard edges runs
-    // through the cut, the layers, the rings and both conversions.
-    mesh_ptr box = make_shape(box_shape(2, hard));
-    const values_vec values(box_side_values(box.get(), 2));
-    int allocations = 0;
-    {
-        const CountingAllocator counter;
-        const result r = convert(box.get(), {1, 1, 0, nullptr, values.p});
-        ASSERT_GT(r.size(), 0u);
-        allocations = counter.counts().malloc_calls + counter.counts().calloc_calls + counter.counts().realloc_calls;
-    }
-    for (int i = 0; i < allocations; ++i)
-    {
-        const CountingAllocator counter;
-        counter.counts().fail_after = i;
-        int32_t* untouched = reinterpret_cast<int32_t*>(0x9abc);
-        iges_bspline_sfc** out;
-        stderr_of([&] { out = convert_creased_mesh_to_bigpatches(box.get(), 1, 1, 0, nullptr, values.p, &untouched); });
-        EXPECT_EQ(out, nullptr) << i;
-        EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x9abc)) << i;
-        EXPECT_EQ(CountingAllocator::counts().live, 0) << i;
-        if (out)
-        {
-            for (uint64_t k = 0; k < shvec_size(out); ++k)
-                iges_bspline_sfc_free(out[k]);
-            shvec_free(out);
-        }
-    }
-}
-
 TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
 {
     const basis_file_setting basis;
@@ -378,3 +324,188 @@ TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
     EXPECT_TRUE(same(ra, ta));
     EXPECT_TRUE(same(rb, tb));
 }
+
+namespace
+{
+double diagonal(const tri_mesh* m)
+{
+    std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[size_t(k)] = std::min(lo[size_t(k)], m->verts[v][k]);
+            hi[size_t(k)] = std::max(hi[size_t(k)], m->verts[v][k]);
+        }
+    return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
+
+// The largest distance of the records' samples from OpenSubdiv's limit
+// surface of the input, as a fraction of the box diagonal; every record
+// must be sound and make an OCCT surface.
+double limit_error(const tri_mesh* m, const result& r, bool occt_required)
+{
+    const osd_creased_limit limit(m);
+    const double diag = diagonal(m);
+    double worst = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        EXPECT_TRUE(record_sound(*r.list[i])) << i;
+        if (occt_required)
+        {
+            EXPECT_NO_THROW(occt_surface(*r.list[i])) << i;
+        }
+        for_samples(*r.list[i], 4,
+                    [&](const std::array<double, 3>& p) { worst = std::max(worst, limit.distance(p) / diag); });
+    }
+    return worst;
+}
+
+// A box of n x n quads per side with a semi-sharp loop round its middle.
+shape cube_with_loop(float sharpness, int n = 4)
+{
+    shape s = box_shape(n, 0.0f);
+    s.creases.clear();
+    const double mid = n / 2, hi = n;
+    for (size_t i = 0; i < s.verts.size(); ++i)
+        for (size_t j = 0; j < s.verts.size(); ++j)
+            if (i < j && s.verts[i][2] == mid && s.verts[j][2] == mid &&
+                std::fabs(s.verts[i][0] - s.verts[j][0]) + std::fabs(s.verts[i][1] - s.verts[j][1]) == 1 &&
+                (s.verts[i][0] == 0 || s.verts[i][0] == hi || s.verts[i][1] == 0 || s.verts[i][1] == hi) &&
+                (s.verts[j][0] == 0 || s.verts[j][0] == hi || s.verts[j][1] == 0 || s.verts[j][1] == hi) &&
+                (s.verts[i][0] == s.verts[j][0] ? s.verts[i][0] == 0 || s.verts[i][0] == hi
+                                                : s.verts[i][1] == 0 || s.verts[i][1] == hi))
+                s.creases.push_back({int32_t(i), int32_t(j), sharpness});
+    return s;
+}
+
+// Quads, triangles and a hexagon over a wavy 5 x 5 grid; its four corners
+// are one-quad corners.
+shape mixed_shape()
+{
+    const int n = 5;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    shape s;
+    s.verts = grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(0.9 * i) * std::cos(0.7 * j); });
+    for (const auto& q : grid_quads(n))
+    {
+        const int32_t a = q[0];
+        if (a == id(1, 1))
+        {
+            s.polys.push_back({q[0], q[1], q[2]});
+            s.polys.push_back({q[2], q[3], q[0]});
+        }
+        else if (a == id(3, 2))
+            s.polys.push_back({id(3, 2), id(4, 2), id(5, 2), id(5, 3), id(4, 3), id(3, 3)});
+        else if (a != id(4, 2))
+            s.polys.push_back(q);
+    }
+    return s;
+}
+} // namespace
+
+TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
+{
+    const basis_file_setting basis;
+    struct named
+    {
+        const char* name;
+        shape s;
+        double bound; // of the distance from the limit, per box diagonal
+    };
+    std::vector<named> shapes = {
+        {"box with hard edges", box_shape(3, hard), 1e-9},
+        {"cube with a loop at 0.5", cube_with_loop(0.5f), 0.01},
+        {"cube with a loop at 1", cube_with_loop(1.0f), 0.01},
+        {"cube with a loop at 2.5", cube_with_loop(2.5f), 0.01},
+        {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 0.01},
+        {"mixed polygons", mixed_shape(), 0.01},
+    };
+    // The plate is wavy.
+    for (auto& v : shapes[4].s.verts)
+        v[2] = 0.4 * std::sin(0.8 * v[0] + 0.3 * v[1]);
+    for (const named& sh : shapes)
+        for (int32_t multilevel : {0, 1})
+            for (int32_t corners : {0, 1, 2})
+                for (int32_t type : {0, 1})
+                {
+                    mesh_ptr m = make_shape(sh.s);
+                    ASSERT_TRUE(m) << sh.name;
+                    set_do_multilevel_subdivision(multilevel);
+                    std::vector<int32_t> ones(size_t(m->numf), 3);
+                    const values_vec values(ones);
+                    const result r = convert(m.get(), {1, type, corners, nullptr, values.p});
+                    set_do_multilevel_subdivision(0);
+                    const std::string what = std::string(sh.name) + ", multilevel " + std::to_string(multilevel) +
+                                             ", corners " + std::to_string(corners) + ", type " +
+                                             std::to_string(type);
+                    ASSERT_GT(r.size(), 0u) << what;
+                    ASSERT_EQ(shvec_size(r.values), r.size()) << what;
+                    for (size_t i = 0; i < r.size(); ++i)
+                        EXPECT_TRUE(r.values[i] == 3 || r.values[i] == -1) << what;
+                    // Type 1 records of the mixed mesh still hold extraordinary
+                    // patches that do not meet their neighbours (a knot of full
+                    // multiplicity OCCT refuses); left to the quad conversion.
+                    const bool occt = !(type == 1 && std::string(sh.name) == "mixed polygons");
+                    const double error = limit_error(m.get(), r, occt);
+                    std::printf("%s: %zu surfaces, largest distance from the limit %.3g of the diagonal\n",
+                                what.c_str(), r.size(), error);
+                    // One-quad corners left as they are (valence1_behavior 0) keep
+                    // the ring's corner rule, which rounds the corner less than
+                    // OpenSubdiv's boundary rule.
+                    EXPECT_LT(error, corners == 0 && sh.bound < 0.05 ? 0.05 : sh.bound) << what;
+                }
+}
+
+TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
+{
+    const basis_file_setting basis;
+    // Hard creases (the cut), semi-sharp ones by layers and by refinement,
+    // and triangles, an n-gon and one-quad corners merged or split.
+    struct run
+    {
+        shape s;
+        options o;
+    };
+    const run runs[] = {
+        {box_shape(2, hard), {1, 1, 0}},
+        {cube_with_loop(1.0f, 2), {1, 1, 0}},
+        {cube_with_loop(1.0f, 2), {0, 0, 0}},
+        {mixed_shape(), {1, 0, 1}},
+        {mixed_shape(), {1, 1, 2}},
+    };
+    for (const run& r : runs)
+    {
+        mesh_ptr m = make_shape(r.s);
+        const values_vec values(std::vector<int32_t>(size_t(m->numf), 2));
+        options o = r.o;
+        o.face_values = values.p;
+        int allocations = 0;
+        {
+            const CountingAllocator counter;
+            const result full = convert(m.get(), o);
+            ASSERT_GT(full.size(), 0u);
+            allocations =
+                counter.counts().malloc_calls + counter.counts().calloc_calls + counter.counts().realloc_calls;
+        }
+        for (int i = 0; i < allocations; ++i)
+        {
+            const CountingAllocator counter;
+            counter.counts().fail_after = i;
+            int32_t* untouched = reinterpret_cast<int32_t*>(0x9abc);
+            iges_bspline_sfc** out;
+            stderr_of([&]
+                      { out = convert_creased_mesh_to_bigpatches(m.get(), o.layers, o.type, o.corners, nullptr,
+                                                                 values.p, &untouched); });
+            EXPECT_EQ(out, nullptr) << i;
+            EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x9abc)) << i;
+            EXPECT_EQ(CountingAllocator::counts().live, 0) << i << " in run " << (&r - runs);
+            if (out)
+            {
+                for (uint64_t k = 0; k < shvec_size(out); ++k)
+                    iges_bspline_sfc_free(out[k]);
+                shvec_free(out);
+            }
+        }
+    }
+}
+
