@@ -707,6 +707,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->numv = nv;
     m_->kind = 2;
     m_->format = 1;
+    drop_vertex_tables(m_);
 
     // Canonical order, the T vertices gone, the tables and normals rebuilt.
     lib_array<int32_t> sorted;

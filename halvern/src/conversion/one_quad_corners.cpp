@@ -3,6 +3,7 @@
 #include "conversion/crease_update.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_topology.h"
+#include "conversion/vertex_split.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -262,6 +263,7 @@ bool rebuild_from_quads(tri_mesh* m, int32_t nquad, const lib_array<uint8_t>& ta
     m->face_flags = flags;
     m->quad_tris = tris;
     m->numf = 2 * count;
+    drop_vertex_tables(m);
     // Faces outside quads are gone, and with them the n-gons and per-face colours.
     const uint64_t nngon = shvec_size(m->ngons);
     for (uint64_t g = 0; m->ngon_tris && g < nngon; ++g)

@@ -218,6 +218,15 @@ template <class T> void copy_entry(T* array, int32_t from, int32_t to)
 
 } // namespace
 
+void drop_vertex_tables(tri_mesh* m)
+{
+    shvecv_free(m->vert_faces);
+    m->vert_faces = nullptr;
+    tri_mesh_free_adjacency(m);
+    m->nume = 0;
+    m->flags &= ~uint32_t(TM_VERT_FACES | TM_EDGES);
+}
+
 void copy_vertex(tri_mesh* m, int32_t from, int32_t to)
 {
     copy_entry(m->verts, from, to);

@@ -40,3 +40,6 @@ void copy_vertex(tri_mesh* mesh, int32_t from, int32_t to);
 // Gives the n triangles of a fan at v the vertex w instead: the triangles,
 // their quads, or their n-gon's first occurrence of v.
 void move_fan(tri_mesh* mesh, const int32_t* fan, size_t n, int32_t v, int32_t w);
+// Releases the vertex lists and the edge table of a mesh whose faces or
+// vertex count changed, so that nothing reads them before they are rebuilt.
+void drop_vertex_tables(tri_mesh* mesh);

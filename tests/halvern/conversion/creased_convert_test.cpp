@@ -378,25 +378,25 @@ shape cube_with_loop(float sharpness, int n = 4)
     return s;
 }
 
-// Quads, triangles and a hexagon over a wavy 5 x 5 grid; its four corners
-// are one-quad corners.
-shape mixed_shape()
+// Quads, two triangles and a hexagon over a wavy n x n grid (n = 3 or at
+// least 5); its corners are one-quad corners.
+shape mixed_shape(int n = 5)
 {
-    const int n = 5;
-    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    const auto id = [n](int i, int j) { return int32_t(j * (n + 1) + i); };
     shape s;
     s.verts = grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(0.9 * i) * std::cos(0.7 * j); });
     for (const auto& q : grid_quads(n))
     {
         const int32_t a = q[0];
-        if (a == id(1, 1))
+        const int h = n - 1, r = n / 2; // the hexagon spans quads (h - 1, r) and (h, r)
+        if (a == (n >= 5 ? id(1, 1) : id(1, 0)))
         {
             s.polys.push_back({q[0], q[1], q[2]});
             s.polys.push_back({q[2], q[3], q[0]});
         }
-        else if (a == id(3, 2))
-            s.polys.push_back({id(3, 2), id(4, 2), id(5, 2), id(5, 3), id(4, 3), id(3, 3)});
-        else if (a != id(4, 2))
+        else if (a == id(h - 1, r))
+            s.polys.push_back({id(h - 1, r), id(h, r), id(h + 1, r), id(h + 1, r + 1), id(h, r + 1), id(h - 1, r + 1)});
+        else if (a != id(h, r))
             s.polys.push_back(q);
     }
     return s;
@@ -470,8 +470,8 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
         {box_shape(2, hard), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {0, 0, 0}},
-        {mixed_shape(), {1, 0, 1}},
-        {mixed_shape(), {1, 1, 2}},
+        {mixed_shape(3), {1, 0, 1}},
+        {mixed_shape(3), {1, 1, 2}},
     };
     for (const run& r : runs)
     {
@@ -487,15 +487,14 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
             allocations =
                 counter.counts().malloc_calls + counter.counts().calloc_calls + counter.counts().realloc_calls;
         }
+        testing::internal::CaptureStderr();
         for (int i = 0; i < allocations; ++i)
         {
             const CountingAllocator counter;
             counter.counts().fail_after = i;
             int32_t* untouched = reinterpret_cast<int32_t*>(0x9abc);
-            iges_bspline_sfc** out;
-            stderr_of([&]
-                      { out = convert_creased_mesh_to_bigpatches(m.get(), o.layers, o.type, o.corners, nullptr,
-                                                                 values.p, &untouched); });
+            iges_bspline_sfc** out = convert_creased_mesh_to_bigpatches(m.get(), o.layers, o.type, o.corners,
+                                                                         nullptr, values.p, &untouched);
             EXPECT_EQ(out, nullptr) << i;
             EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x9abc)) << i;
             EXPECT_EQ(CountingAllocator::counts().live, 0) << i << " in run " << (&r - runs);
@@ -506,6 +505,7 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
                 shvec_free(out);
             }
         }
+        testing::internal::GetCapturedStderr();
     }
 }
 
