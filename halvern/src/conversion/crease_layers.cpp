@@ -739,7 +739,9 @@ bool layer_builder::write_mesh(int32_t** face_map)
 int32_t layer_builder::run(int32_t** face_map)
 {
     tri_mesh_prune_neighbours(m_);
-    if (tri_mesh_order_vertex_fans(m_) != 0 || tri_mesh_tri_to_quad(m_) != 0 || !count())
+    // The guides at crease ends follow the vertex normals, made fresh here.
+    if (tri_mesh_order_vertex_fans(m_) != 0 || tri_mesh_tri_to_quad(m_) != 0 ||
+        tri_mesh_compute_normals(m_, 0) != 0 || !count())
         return -1;
     if (!check_vertices())
         return -1;
