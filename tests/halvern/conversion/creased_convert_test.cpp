@@ -12,6 +12,15 @@
 #include "support/creased_shapes.h"
 #include "support/osd_creased_limit.h"
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -509,3 +518,31 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
     }
 }
 
+
+TEST(ConvertCreasedMesh, ClosedShapesSewIntoOneClosedShell)
+{
+    const basis_file_setting basis;
+    const std::pair<const char*, shape> shapes[] = {{"box with hard edges", box_shape(3, hard)},
+                                                    {"cube with a loop at 1", cube_with_loop(1.0f)}};
+    for (const auto& [name, s] : shapes)
+        for (int32_t type : {0, 1})
+        {
+            mesh_ptr m = make_shape(s);
+            const result r = convert(m.get(), {1, type, 0});
+            ASSERT_GT(r.size(), 0u) << name;
+            BRepBuilderAPI_Sewing sewing(1e-6);
+            for (size_t i = 0; i < r.size(); ++i)
+                sewing.Add(BRepBuilderAPI_MakeFace(occt_surface(*r.list[i]), 1e-9).Face());
+            sewing.Perform();
+            const TopoDS_Shape sewn = sewing.SewedShape();
+            int shells = 0, closed = 0;
+            for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
+            {
+                ++shells;
+                closed += BRep_Tool::IsClosed(e.Current());
+            }
+            EXPECT_EQ(shells, 1) << name << ", type " << type;
+            EXPECT_EQ(closed, 1) << name << ", type " << type;
+            EXPECT_TRUE(BRepCheck_Analyzer(sewn).IsValid()) << name << ", type " << type;
+        }
+}
