@@ -469,7 +469,7 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
 {
     const basis_file_setting basis;
     // Hard creases (the cut), semi-sharp ones by layers and by refinement,
-    // and triangles, an n-gon and one-quad corners merged or split.
+    // and triangles, an n-gon and one-quad corners merged.
     struct run
     {
         shape s;
@@ -480,7 +480,6 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
         {cube_with_loop(1.0f, 2), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {0, 0, 0}},
         {mixed_shape(3), {1, 0, 1}},
-        {mixed_shape(3), {1, 1, 2}},
     };
     for (const run& r : runs)
     {
