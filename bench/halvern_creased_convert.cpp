@@ -15,6 +15,8 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
+#include "halvern_basis_file.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,13 +74,6 @@ const tri_mesh* input(int which)
     static tri_mesh* head = load_head();
     static mesh_ptr box = make_shape(creased_box());
     return which == 0 ? head : box.get();
-}
-
-bool use_build_basis_file()
-{
-    const std::string path =
-        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "halvern.dat").string();
-    return std::filesystem::exists(path) && set_kp_bi6_basis_functions_fname(path.c_str()) == 0;
 }
 
 // Arguments: the input (0 head, 1 creased box) and the bigpatch type.
