@@ -387,6 +387,16 @@ shape cube_with_loop(float sharpness, int n = 4)
     return s;
 }
 
+// The loop's semi-sharp edges cross the hard box edges: after the cut
+// they are found again on the sides' own edges.
+shape hard_box_with_loop()
+{
+    shape s = cube_with_loop(1.0f);
+    const shape box = box_shape(4, hard);
+    s.creases.insert(s.creases.end(), box.creases.begin(), box.creases.end());
+    return s;
+}
+
 // Quads, two triangles and a hexagon over a wavy n x n grid (n = 3 or at
 // least 5); its corners are one-quad corners.
 shape mixed_shape(int n = 5)
@@ -427,6 +437,7 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
         {"cube with a loop at 1", cube_with_loop(1.0f), 0.01},
         {"cube with a loop at 2.5", cube_with_loop(2.5f), 0.01},
         {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 0.01},
+        {"box with hard edges and a loop at 1", hard_box_with_loop(), 0.01},
         {"mixed polygons", mixed_shape(), 0.01},
     };
     // The plate is wavy.
