@@ -15,6 +15,8 @@
 #include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 
+#include "halvern_basis_file.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,14 +47,6 @@ const tri_mesh* test_mesh()
 {
     static mesh_ptr m = build_mesh();
     return m.get();
-}
-
-// The basis file the build writes, beside the bench folder.
-bool use_build_basis_file()
-{
-    const std::string path =
-        (std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "halvern.dat").string();
-    return std::filesystem::exists(path) && set_kp_bi6_basis_functions_fname(path.c_str()) == 0;
 }
 
 void BM_ConvertQuadMesh(benchmark::State& state)

@@ -1,8 +1,9 @@
 // links: halvern_static
 // Meshes built from random bytes (counts, positions with NaN and infinity,
 // indices in and out of range, flags, kinds, quads, n-gons, seeds and face
-// lists, an allocator that fails after some allocations) run through every
-// mesh entry point.  The library must refuse what it cannot walk, never
+// lists, crease records, an allocator that fails after some allocations)
+// run through every mesh entry point and, when the edge build finds a mesh
+// clean, through the creased-mesh conversion.  The library must refuse what it cannot walk, never
 // crash, read outside a block or leak.
 #include "conversion/face_regions.h"
 #include "mesh/face_order.h"
@@ -10,6 +11,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/tri_mesh.h"
+#include "halvern.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 
@@ -20,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -178,9 +182,49 @@ void release(tri_mesh* m, const spoiled& saved)
     tri_mesh_destroy(m, TM_FREE_ALL);
 }
 
+float sharpness(bytes& in)
+{
+    const float values[] = {std::numeric_limits<float>::infinity(), 0.0f, 0.4f, 1.0f, 2.5f, -1.0f,
+                            std::numeric_limits<float>::quiet_NaN(), 3.0f};
+    return values[in.next() % 8];
+}
+
+int32_t cancel_after = -1;
+int32_t progress(int32_t, int32_t)
+{
+    return cancel_after >= 0 && cancel_after-- == 0;
+}
+
+// The creased conversion of a mesh the edge build calls clean, with crease
+// records (sorted or not, in range or not), face values and settings from
+// the bytes.
+void convert_creased(tri_mesh* m, bytes& in)
+{
+    if (tri_mesh_do_edges(m) != 0)
+        return;
+    const int32_t ncrease = in.next() % 8;
+    shvec_free(m->creases);
+    m->creases = static_cast<tri_mesh_crease*>(shvec_new(uint64_t(ncrease), sizeof(tri_mesh_crease)));
+    for (int32_t i = 0; m->creases && i < ncrease; ++i)
+        m->creases[i] = {index(in, m->nume), sharpness(in)};
+    int32_t* values = (in.next() & 1) ? int_list(in, m->numf, 3) : nullptr;
+    const uint8_t settings = in.next();
+    set_do_multilevel_subdivision(settings & 1);
+    cancel_after = (settings & 2) ? in.next() % 8 : -1;
+    int32_t* surface_values = nullptr;
+    iges_bspline_sfc** out = convert_creased_mesh_to_bigpatches(
+        m, int32_t(settings >> 2 & 3) - 1, int32_t(settings >> 4 & 1), int32_t(settings >> 5 & 3),
+        (settings & 2) ? progress : nullptr, values, &surface_values);
+    for (uint64_t i = 0; i < shvec_size(out); ++i)
+        iges_bspline_sfc_free(out[i]);
+    shvec_free(out);
+    shvec_free(surface_values);
+    shvec_free(values);
+}
+
 void run(uint8_t op, tri_mesh* m, bytes& in)
 {
-    switch (op % 14)
+    switch (op % 15)
     {
     case 0:
         tri_mesh_do_edges(m);
@@ -240,9 +284,29 @@ void run(uint8_t op, tri_mesh* m, bytes& in)
     case 13:
         tri_mesh_free(tri_mesh_clone(m));
         break;
+    case 14:
+        convert_creased(m, in);
+        break;
     }
 }
 } // namespace
+
+// The basis file of the extraordinary-vertex patches, when the build wrote
+// one beside the fuzz folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    if (n > 0)
+    {
+        std::string path(exe, size_t(n));
+        path = path.substr(0, path.rfind('/'));
+        path = path.substr(0, path.rfind('/')) + "/halvern.dat";
+        if (access(path.c_str(), R_OK) == 0)
+            set_kp_bi6_basis_functions_fname(path.c_str());
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -252,6 +252,26 @@ HALVERN_API int32_t set_kp_bi6_basis_functions_fname(const char* fname);
  * before any call) the multilevel subdivision, 0 the bigpatch conversion. */
 HALVERN_API void set_do_multilevel_subdivision(int32_t flag);
 
+/* ---- Creased-mesh conversion ------------------------------------------ */
+
+/* Converts a creased polygon mesh (its edge table built, as by
+ * tri_mesh_do_edges; the mesh itself is not changed) into B-spline surfaces:
+ * it is cut along its hard creases into sectors, each refined into quads and
+ * converted.  use_crease_layers 0 refines round semi-sharp creases, any
+ * other value inserts thin quad layers beside them; bigpatch_type 0 or 1;
+ * valence1_behavior 0, 1 or 2 leaves, merges or splits the corners of a
+ * single quad.  progress_cb (or null) sees (done, total) faces; a non-zero
+ * answer cancels.  With face_values (an shvec with one value per face),
+ * *surface_values (when given) receives an shvec with one value per
+ * surface: the value of the faces it covers, -1 where it covers none.  An
+ * shvec of surfaces, or null (bad arguments with a message, failure, a
+ * cancel, or no surface); *surface_values is written only on success. */
+HALVERN_API iges_bspline_sfc** convert_creased_mesh_to_bigpatches(tri_mesh* tmesh, int32_t use_crease_layers,
+                                                                  int32_t bigpatch_type, int32_t valence1_behavior,
+                                                                  int32_t (*progress_cb)(int32_t done, int32_t total),
+                                                                  const int32_t* face_values,
+                                                                  int32_t** surface_values);
+
 HALVERN_END_DECLS
 
 #endif /* HALVERN_H */

@@ -19,6 +19,7 @@ const std::set<std::string> exported = {
     "tri_mesh_free", "tri_mesh_do_edges", "tri_mesh_tri_to_quad",
     "set_kp_bi6_basis_functions_fname",
     "set_do_multilevel_subdivision", "material_free", "read_tri_meshv_from_obj_file", "read_tri_mesh_file",
+    "convert_creased_mesh_to_bigpatches",
 };
 
 // Names of the defined global symbols of the dynamic symbol table.

@@ -16,21 +16,6 @@ enum vertex_kind : uint8_t
     irregular_vertex = 1,
     one_quad_corner = 2,
 };
-
-tri_mesh* refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map)
-{
-    int32_t* all = nullptr;
-    if (keep && mesh && mesh->numv > 0)
-    {
-        if (!(all = static_cast<int32_t*>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t)))))
-            return nullptr;
-        for (int32_t v = 0; v < mesh->numv; ++v)
-            all[v] = v;
-    }
-    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map);
-    shvec_free(all);
-    return out;
-}
 } // namespace
 
 int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
@@ -71,15 +56,30 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
     return 0;
 }
 
+tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map)
+{
+    int32_t* all = nullptr;
+    if (keep && mesh && mesh->numv > 0)
+    {
+        if (!(all = static_cast<int32_t*>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t)))))
+            return nullptr;
+        for (int32_t v = 0; v < mesh->numv; ++v)
+            all[v] = v;
+    }
+    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map);
+    shvec_free(all);
+    return out;
+}
+
 tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t** face_map)
 {
-    return refine(mesh, nullptr, nullptr, keep, face_map);
+    return quad_mesh_refine(mesh, nullptr, nullptr, keep, face_map);
 }
 
 tri_mesh* quad_mesh_refine_with_face_subset(tri_mesh* mesh, const int32_t* faces, int32_t** image,
                                             int32_t keep)
 {
-    return refine(mesh, faces, image, keep, nullptr);
+    return quad_mesh_refine(mesh, faces, image, keep, nullptr);
 }
 
 int32_t* face_map_compose(int32_t* first, const int32_t* second)

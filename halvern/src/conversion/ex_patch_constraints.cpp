@@ -47,8 +47,12 @@ bool neighbour_frames(double** patch, bool across_u, int d, double* out[3])
         if (!trimmed)
         {
             hvec_free(moved);
+            // The caller releases its frames too: none is left behind twice.
             for (int k = 0; k < c; ++k)
+            {
                 hvec_free(out[k]);
+                out[k] = nullptr;
+            }
             return false;
         }
         out[c] = trimmed;

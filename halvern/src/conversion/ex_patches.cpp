@@ -18,6 +18,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,39 @@ double*** reflected_patches(const tri_mesh* mesh, int32_t centre, const double p
 
 // The neighbourhood of v without the excluded vertices (or faces), reflected
 // at v's copy and solved by the constraint system.
+// The patches of a cut-out neighbourhood (one per quad round c there, in
+// its own rotational order) put into the order of the quads round v in the
+// mesh, null for a quad the neighbourhood left out.  The set is consumed;
+// null when memory runs out.
+double*** in_mesh_order(double*** set, const tri_mesh* mesh, int32_t v, const tri_mesh* local, int32_t c,
+                        const int32_t* source)
+{
+    int32_t* mesh_fan = quads_at_vertex(mesh, v);
+    int32_t* local_fan = quads_at_vertex(local, c);
+    auto out = mesh_fan && local_fan ? static_cast<double***>(hvec_new(shvec_size(mesh_fan), sizeof(double**)))
+                                     : nullptr;
+    const auto corners = [](const int32_t* q, const int32_t* map)
+    {
+        std::array<int32_t, 4> k{};
+        for (int i = 0; i < 4; ++i)
+            k[size_t(i)] = map ? map[q[i]] : q[i];
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    for (uint64_t j = 0; out && j < shvec_size(mesh_fan); ++j)
+    {
+        out[j] = nullptr;
+        const auto want = corners(mesh->quads[mesh_fan[j]], nullptr);
+        for (uint64_t t = 0; t < shvec_size(local_fan) && t < hvec_size(set); ++t)
+            if (set[t] && corners(local->quads[local_fan[t]], source) == want)
+                std::swap(out[j], set[t]);
+    }
+    shvec_free(mesh_fan);
+    shvec_free(local_fan);
+    patch_set_free(set);
+    return out;
+}
+
 double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
                              const int32_t* excluded_faces)
 {
@@ -108,8 +142,9 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
     shvec_set_size(region, kept);
     std::sort(region, region + kept);
     tri_mesh* local = nullptr;
-    if (face_list_add_quad_ngon_triangles(&region, mesh) == 0)
-        local = tri_mesh_extract_faces(mesh, region, nullptr);
+    lib_array<int32_t> source;
+    if (face_list_add_quad_ngon_triangles(&region, mesh) == 0 && source.resize(size_t(mesh->numv), -1))
+        local = tri_mesh_extract_faces(mesh, region, source.data());
     shvec_free(region);
     if (!local)
         return nullptr;
@@ -121,6 +156,8 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
         const int32_t count = c >= 0 ? vertex_quad_count(local, c, int32_t(hvec_size(local->quads))) : -1;
         if (count > 0)
             set = reflected_patches(local, c, mesh->verts[v], count);
+        if (set)
+            set = in_mesh_order(set, mesh, v, local, c, source.data());
     }
     tri_mesh_destroy(local, TM_FREE_ALL);
     return set;

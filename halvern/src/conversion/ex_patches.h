@@ -11,7 +11,9 @@
 // its 2-ring (7 x 7 nets, entry t for the t-th quad of quads_at_vertex);
 // for 9 or more neighbours, a boundary vertex, or a vertex next to one of
 // the ascending excluded_vertices (restricted to a neighbourhood without
-// them and without excluded_faces), the constraint system.  Null, with a
+// them and without excluded_faces), the constraint system; always in the
+// order of quads_at_vertex, a quad the restricted neighbourhood left out
+// with a null entry.  Null, with a
 // message where the cause is not memory, when the 2-ring is incomplete, the
 // table has no entry for the valence, a step fails or memory runs out.
 double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,

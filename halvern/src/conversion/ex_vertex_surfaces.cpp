@@ -54,6 +54,23 @@ bool surface_output::append(surface_output& other)
     return true;
 }
 
+bool surface_output::adopt(iges_bspline_sfc** records, int32_t* values)
+{
+    const uint64_t n = shvec_size(records);
+    bool ok = true;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t value = values && i < shvec_size(values) ? values[i] : -1;
+        if (ok)
+            ok = add(records[i], value);
+        else
+            iges_bspline_sfc_free(records[i]);
+    }
+    shvec_free(records);
+    shvec_free(values);
+    return ok;
+}
+
 bool surface_output::release(iges_bspline_sfc*** records, int32_t** values)
 {
     auto r = static_cast<iges_bspline_sfc**>(shvec_new(records_.size(), sizeof(iges_bspline_sfc*)));
@@ -223,6 +240,8 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         bool ok = true;
         for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
         {
+            if (!set[t])
+                continue;
             iges_bspline_sfc* record = bezier_record(set[t]);
             ok = record && out.add(record, quad_value(in, quads[t]));
             if (ok)
@@ -292,7 +311,7 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
         const int32_t* at = std::find(quads, quads + shvec_size(quads), q);
         const uint64_t t = uint64_t(at - quads);
         shvec_free(quads);
-        if (t >= hvec_size(set))
+        if (t >= hvec_size(set) || !set[t])
         {
             result = EX_SURFACE_NONE;
             break;

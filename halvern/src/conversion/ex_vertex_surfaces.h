@@ -22,6 +22,10 @@ public:
     bool add(iges_bspline_sfc* record, int32_t value);
     // Moves the other output's records behind these.
     bool append(surface_output& other);
+    // Takes the records of an shvec (with their values, or -1 each when
+    // values is null) and releases both shvecs; false when memory runs out
+    // (every record taken is then released).
+    bool adopt(iges_bspline_sfc** records, int32_t* values);
     size_t size() const { return records_.size(); }
     // The records as an shvec and the values (when wanted) as another;
     // false when memory runs out (the records are then still held).

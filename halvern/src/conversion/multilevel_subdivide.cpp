@@ -402,7 +402,9 @@ bool cut_and_subdivide(tri_mesh* m, const int32_t* corners, int32_t level, const
     {
         int32_t *kd = k_data.release(), *kq = q_next.release(), *kh = nullptr;
         const bool ok = split_and_cover_holes(k.get(), false, kd ? &kd : nullptr, &kq, &kh) == 0;
-        return ok && out.add(std::move(k), ilist(kq), ilist(kd), ilist(kh));
+        // Owned again before anything can fail, so that a refused piece leaks nothing.
+        ilist k_seams(kq), k_values(kd), k_holes(kh);
+        return ok && out.add(std::move(k), std::move(k_seams), std::move(k_values), std::move(k_holes));
     }
     return one_level(k.get(), e_corners.get(), level + 1, q_next.get(), k_data.get(), out);
 }

@@ -198,6 +198,8 @@ template <class T> bool grow(T*& array, int32_t n)
     return true;
 }
 
+} // namespace
+
 bool grow_vertex_arrays(tri_mesh* m, int32_t n)
 {
     return grow(m->verts, n) && grow(m->normals, n) && (m->face_colors || grow(m->colors, n)) &&
@@ -205,10 +207,24 @@ bool grow_vertex_arrays(tri_mesh* m, int32_t n)
            grow(m->vert_tags, n) && grow(m->trim, n);
 }
 
+namespace
+{
+
 template <class T> void copy_entry(T* array, int32_t from, int32_t to)
 {
     if (array)
         std::memcpy(&array[to], &array[from], sizeof(*array));
+}
+
+} // namespace
+
+void drop_vertex_tables(tri_mesh* m)
+{
+    shvecv_free(m->vert_faces);
+    m->vert_faces = nullptr;
+    tri_mesh_free_adjacency(m);
+    m->nume = 0;
+    m->flags &= ~uint32_t(TM_VERT_FACES | TM_EDGES);
 }
 
 void copy_vertex(tri_mesh* m, int32_t from, int32_t to)
@@ -226,6 +242,9 @@ void copy_vertex(tri_mesh* m, int32_t from, int32_t to)
         m->vert_flags[to] = VERT_KEEP_APART;
 }
 
+namespace
+{
+
 int32_t ngon_of_face(const tri_mesh* m, int32_t t)
 {
     const uint64_t n = shvec_size(m->ngon_faces);
@@ -234,6 +253,8 @@ int32_t ngon_of_face(const tri_mesh* m, int32_t t)
     const auto* it = std::lower_bound(records, end, t, [](const int32_t* r, int32_t key) { return r[0] < key; });
     return it != end && (*it)[0] == t ? (*it)[1] : -1;
 }
+
+} // namespace
 
 // Gives fan k of a vertex the new vertex w: its triangles, their quad, or
 // their n-gon's first occurrence of v.
@@ -263,6 +284,9 @@ void move_fan(tri_mesh* m, const int32_t* fan, size_t n, int32_t v, int32_t w)
         }
     }
 }
+
+namespace
+{
 
 // Face order, vertex lists, edge table and face-to-quad table after the
 // corners changed.

@@ -98,9 +98,11 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
     const uint64_t ng = owners.size();
     out->ngons = static_cast<int32_t**>(shvec_new(ng, sizeof(int32_t*)));
     out->ngon_tris = static_cast<int32_t**>(lib_calloc(std::max<uint64_t>(ng, 1), sizeof(int32_t*)));
+    // Cleared first: a failure below leaves a record the destroy can walk.
+    if (out->ngons)
+        std::fill(out->ngons, out->ngons + ng, nullptr);
     if (!out->ngons || !out->ngon_tris)
         return false;
-    std::fill(out->ngons, out->ngons + ng, nullptr);
     uint64_t records = 0;
     for (uint64_t g = 0; g < ng; ++g)
     {

@@ -220,6 +220,9 @@ void drop_missing_edge_curves(tri_mesh* mesh, const edge_rows& rows)
 
 void flag_edge(const edge_rows& rows, lib_array<uint8_t>& removed, int32_t a, int32_t b)
 {
+    // A quad with a missing corner (-1) has no diagonal to drop.
+    if (a < 0 || b < 0)
+        return;
     const int32_t e = rows.find_side(a, b);
     if (e >= 0)
         removed[size_t(e)] = 1;

@@ -108,3 +108,70 @@ TEST(FaceListComplete, AddsTheOtherTriangleOfEachQuad)
     ASSERT_TRUE(none);
     EXPECT_EQ(shvec_size(none), 0u);
 }
+
+TEST(OneQuadCorners, MergedCornersLieInTwoQuads)
+{
+    // In a 3 x 3 grid the corners (0, 0) and (3, 3) merge; the two others
+    // would reuse a quad of the first merge and stay.
+    const int n = 3;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    mesh_ptr m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
+                                   {{id(1, 1), id(2, 1), 1.0f}});
+    const int32_t old_nf = m->numf;
+    std::vector<int32_t> map(size_t(old_nf), -7);
+    ASSERT_EQ(merge_one_quad_corners(m.get(), map.data()), 0);
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    EXPECT_EQ(nquad, 9 - 6 + 4);
+    EXPECT_EQ(m->numf, 2 * nquad);
+    for (int32_t f = 0; f < m->numf; ++f)
+        EXPECT_GE(quad_of_face(m.get(), nquad, f), 0) << f;
+    // Every new face is reached from one old face; the corner quads' faces go.
+    std::vector<int> reached(size_t(m->numf), 0);
+    int gone = 0;
+    for (int32_t f : map)
+    {
+        ASSERT_NE(f, -7);
+        if (f < 0)
+            ++gone;
+        else
+            ++reached[size_t(f)];
+    }
+    EXPECT_EQ(gone, 4);
+    for (int r : reached)
+        EXPECT_EQ(r, 1);
+    // The corners (0, 0) and (3, 3) now lie in two quads each; the crease
+    // still joins the same two points.
+    int corners_in_two = 0;
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        const double x = m->verts[v][0], y = m->verts[v][1];
+        if ((x == 0 && y == 0) || (x == 3 && y == 3))
+            corners_in_two += vertex_quad_count(m.get(), v, nquad) == 2;
+    }
+    EXPECT_EQ(corners_in_two, 2);
+    ASSERT_EQ(shvec_size(m->creases), 1u);
+    const int32_t* e = m->edges[m->creases[0].edge];
+    EXPECT_EQ(m->verts[e[0]][1], 1.0);
+    EXPECT_EQ(m->verts[e[1]][1], 1.0);
+}
+
+TEST(OneQuadCorners, CornerBesideAnotherCornerIsNotMerged)
+{
+    // Three quads wide and two high: every corner quad has a side neighbour
+    // with a grid corner of its own.
+    std::vector<std::array<double, 3>> verts;
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 3; ++i)
+            verts.push_back({double(i), double(j), 0});
+    std::vector<std::vector<int32_t>> quads;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i)
+            quads.push_back({j * 4 + i, j * 4 + i + 1, j * 4 + i + 5, j * 4 + i + 4});
+    mesh_ptr m = make_creased_mesh(verts, quads);
+    std::vector<int32_t> map(size_t(m->numf));
+    ASSERT_EQ(merge_one_quad_corners(m.get(), map.data()), 0);
+    EXPECT_EQ(hvec_size(m->quads), 6u);
+    std::vector<int32_t> identity(map.size());
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(map, identity);
+}

@@ -16,6 +16,7 @@
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/boundary_vertices.h"
+#include "support/bspline_records.h"
 #include "support/counting_allocator.h"
 #include "support/osd_limit.h"
 #include "support/quad_fixtures.h"
@@ -94,31 +95,6 @@ struct shvec_ptr
     ~shvec_ptr() { shvec_free(p); }
 };
 
-// The library's own evaluation of a record.
-struct record_eval
-{
-    bspline_sfc_eval e{};
-    explicit record_eval(const iges_bspline_sfc& s)
-    {
-        e.sfc = const_cast<iges_bspline_sfc*>(&s);
-        e.basis_u = nubs_basis_all(s.M1, s.S, s.K1 + s.M1 + 2, nubs_basis_shifted);
-        e.basis_v = nubs_basis_all(s.M2, s.T, s.K2 + s.M2 + 2, nubs_basis_shifted);
-    }
-    ~record_eval()
-    {
-        free_2d(reinterpret_cast<void**>(e.basis_u));
-        free_2d(reinterpret_cast<void**>(e.basis_v));
-    }
-    vec at(double u, double v, vec* n = nullptr) const
-    {
-        vec p;
-        double d1[6];
-        iges_bspline_sfc_eval(p.data(), &e, d1, nullptr, u, v);
-        if (n)
-            *n = cross({d1[0], d1[1], d1[2]}, {d1[3], d1[4], d1[5]});
-        return p;
-    }
-};
 
 // A quad mesh with the tables the conversion expects.
 mesh_ptr make_quad_mesh(const std::vector<std::array<double, 3>>& verts,
@@ -235,44 +211,6 @@ std::pair<double, double> corner_of(const tri_mesh* m, int32_t q, int32_t v)
     return {NAN, NAN};
 }
 
-opencascade::handle<Geom_BSplineSurface> occt_surface(const iges_bspline_sfc& s)
-{
-    // Distinct knots with multiplicities; a periodic direction keeps its
-    // distinct poles (one period) and the knots of one period.
-    const auto knots = [](const double* flat, int n, bool periodic, int period)
-    {
-        std::vector<double> k;
-        std::vector<int> m;
-        for (int i = 0; i < (periodic ? period + 1 : n); ++i)
-            if (!k.empty() && k.back() == flat[i])
-                ++m.back();
-            else
-            {
-                k.push_back(flat[i]);
-                m.push_back(1);
-            }
-        TColStd_Array1OfReal ka(1, int(k.size()));
-        TColStd_Array1OfInteger ma(1, int(m.size()));
-        for (size_t i = 0; i < k.size(); ++i)
-        {
-            ka(int(i) + 1) = k[i];
-            ma(int(i) + 1) = m[i];
-        }
-        return std::pair{ka, ma};
-    };
-    const bool pu = s.PROP4 != 0, pv = s.PROP5 != 0;
-    const int nu = pu ? s.K1 + 1 - s.M1 : s.K1 + 1, nv = pv ? s.K2 + 1 - s.M2 : s.K2 + 1;
-    TColgp_Array2OfPnt poles(1, nu, 1, nv);
-    for (int j = 0; j < nv; ++j)
-        for (int i = 0; i < nu; ++i)
-        {
-            const double* c = s.ctrl[size_t(i) + size_t(s.K1 + 1) * size_t(j)];
-            poles(i + 1, j + 1) = gp_Pnt(c[0], c[1], c[2]);
-        }
-    const auto [uk, um] = knots(s.S, s.K1 + s.M1 + 2, pu, nu);
-    const auto [vk, vm] = knots(s.T, s.K2 + s.M2 + 2, pv, nv);
-    return new Geom_BSplineSurface(poles, uk, vk, um, vm, s.M1, s.M2, pu, pv);
-}
 
 // Our record at (u, v) against OCCT's surface: in a periodic direction OCCT
 // starts its period where the record's first control point starts acting.

@@ -18,23 +18,36 @@
 #include <memory>
 #include <vector>
 
+// The faces (corner counts and corners) and creases (end pairs and
+// sharpness) handed to OpenSubdiv.
+struct osd_topology
+{
+    std::vector<int> counts, indices, crease_pairs;
+    std::vector<float> crease_weights;
+};
+
 class osd_limit
 {
 public:
     // Refines adaptively to the given level around extraordinary vertices;
     // without points only the patch table is built (for timing).
-    explicit osd_limit(const tri_mesh* m, int level = 6, bool points = true)
+    explicit osd_limit(const tri_mesh* m, int level = 6, bool points = true) : osd_limit(m, quads_of(m), level, points)
+    {
+    }
+
+    // Any polygons and creases over the mesh's vertices; face f is then
+    // ptex face f only for quads.
+    osd_limit(const tri_mesh* m, const osd_topology& t, int level, bool points)
     {
         using namespace OpenSubdiv;
-        const int nquad = int(hvec_size(m->quads));
-        std::vector<int> counts(size_t(nquad), 4), indices;
-        for (int q = 0; q < nquad; ++q)
-            indices.insert(indices.end(), m->quads[q], m->quads[q] + 4);
         Far::TopologyDescriptor desc;
         desc.numVertices = m->numv;
-        desc.numFaces = nquad;
-        desc.numVertsPerFace = counts.data();
-        desc.vertIndicesPerFace = indices.data();
+        desc.numFaces = int(t.counts.size());
+        desc.numVertsPerFace = t.counts.data();
+        desc.vertIndicesPerFace = t.indices.data();
+        desc.numCreases = int(t.crease_weights.size());
+        desc.creaseVertexIndexPairs = t.crease_pairs.data();
+        desc.creaseWeights = t.crease_weights.data();
         Sdc::Options options;
         options.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
         using factory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
@@ -42,6 +55,7 @@ public:
         Far::PatchTableFactory::Options po(level);
         po.SetEndCapType(Far::PatchTableFactory::Options::ENDCAP_BSPLINE_BASIS);
         po.SetPatchPrecision<double>();
+        po.useInfSharpPatch = true;
         refiner_->RefineAdaptive(po.GetRefineAdaptiveOptions());
         table_.reset(Far::PatchTableFactory::Create(*refiner_, po));
         if (!points)
@@ -89,7 +103,20 @@ public:
         return p;
     }
 
+protected:
+    const OpenSubdiv::Far::TopologyRefiner& refiner() const { return *refiner_; }
+
 private:
+    static osd_topology quads_of(const tri_mesh* m)
+    {
+        osd_topology t;
+        const int nquad = int(hvec_size(m->quads));
+        t.counts.assign(size_t(nquad), 4);
+        for (int q = 0; q < nquad; ++q)
+            t.indices.insert(t.indices.end(), m->quads[q], m->quads[q] + 4);
+        return t;
+    }
+
     std::unique_ptr<OpenSubdiv::Far::TopologyRefiner> refiner_;
     std::unique_ptr<OpenSubdiv::Far::PatchTable> table_;
     std::unique_ptr<OpenSubdiv::Far::PatchMap> map_;

@@ -1,0 +1,252 @@
+#include "conversion/crease_cut.h"
+
+#include "conversion/crease_update.h"
+#include "conversion/neighbour_prune.h"
+#include "conversion/vertex_fans.h"
+#include "conversion/vertex_split.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr const char* caller = "partition_triangles_into_crease_sectors";
+
+bool is_hard(const tri_mesh_crease& c)
+{
+    return std::isinf(c.sharpness);
+}
+
+bool hard_edge(const tri_mesh* m, int32_t e)
+{
+    if (e < 0)
+        return false;
+    const tri_mesh_crease* begin = m->creases;
+    const tri_mesh_crease* end = begin + shvec_size(m->creases);
+    const tri_mesh_crease* it =
+        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
+    for (; it != end && it->edge == e; ++it)
+        if (is_hard(*it))
+            return true;
+    return false;
+}
+
+int corner_of(const int32_t* f, int32_t v)
+{
+    return f[0] == v ? 0 : f[1] == v ? 1 : f[2] == v ? 2 : -1;
+}
+
+// The corner that precedes v in face f: the side (v, it) leads to the next
+// face of v's fan.
+int32_t preceding(const tri_mesh* m, int32_t f, int32_t v)
+{
+    return m->faces[f][(corner_of(m->faces[f], v) + 2) % 3];
+}
+
+// One fan face of a vertex to be cut and the wedge it goes to.
+struct wedge_face
+{
+    int32_t face, wedge;
+};
+
+// The wedges of every vertex to be cut, collected before the mesh changes.
+struct cut_plan
+{
+    struct vertex_cut
+    {
+        int32_t vertex, wedges;
+        size_t first; // its entries in faces
+    };
+    lib_array<vertex_cut> vertices;
+    lib_array<wedge_face> faces;
+    int32_t added = 0;
+};
+
+// The faces of v's fan (in fan order) numbered by wedge: a new wedge starts
+// after every hard crease side and wherever the fan breaks.  False when
+// memory runs out.
+bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, cut_plan& plan)
+{
+    const int32_t* fan = m->vert_faces[v];
+    const size_t n = shvec_size(fan);
+    if (n == 0)
+        return true;
+    const size_t first = plan.faces.size();
+    const auto cut_after = [&](size_t i)
+    {
+        const int32_t w = preceding(m, fan[i], v);
+        const int32_t* next = m->faces[fan[(i + 1) % n]];
+        return corner_of(next, w) < 0 || hard_edge(m, tri_mesh_find_edge(m, v, w));
+    };
+    int32_t wedge = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (i > 0 && cut_after(i - 1))
+            ++wedge;
+        if (!plan.faces.push_back({fan[i], wedge}))
+            return false;
+    }
+    // Around an interior vertex the last wedge runs on into the first.
+    if (interior && wedge > 0 && !cut_after(n - 1))
+    {
+        for (size_t i = first; i < plan.faces.size(); ++i)
+            if (plan.faces[i].wedge == wedge)
+                plan.faces[i].wedge = 0;
+        --wedge;
+    }
+    if (wedge == 0)
+    {
+        plan.faces.resize(first);
+        return true;
+    }
+    plan.added += wedge;
+    return plan.vertices.push_back({v, wedge + 1, first});
+}
+
+// The vertices to cut, with the checks of their crease and boundary edges.
+bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, cut_plan& plan)
+{
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        if (nce[size_t(v)] == 0)
+            continue;
+        int32_t hard = 0, boundary = 0;
+        for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
+        {
+            const int32_t e = tri_mesh_find_edge(m, v, m->vert_verts[v][i]);
+            if (e < 0)
+                continue;
+            hard += hard_edge(m, e);
+            const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
+            boundary += f1 < 0 || m->face_flags[f1] == FACE_DELETED || (f0 >= 0 && m->face_flags[f0] == FACE_DELETED);
+        }
+        if (hard > nce[size_t(v)])
+        {
+            print_warning("%s(): nce_at_vert is wrong (too small)\n", caller);
+            continue;
+        }
+        if (hard < nce[size_t(v)])
+        {
+            print_warning("%s(): nce_at_vert is wrong(too large)\n", caller);
+            continue;
+        }
+        if (boundary > 0 && boundary != 2)
+        {
+            print_warning("%s(): need two bdry edges at vert %d\n", caller, v);
+            continue;
+        }
+        if (!plan_vertex(m, v, boundary == 0, plan))
+            return false;
+    }
+    return true;
+}
+
+bool apply_cut(tri_mesh* m, const cut_plan& plan)
+{
+    if (plan.added == 0)
+        return true;
+    const int32_t numv = m->numv;
+    if (!grow_vertex_arrays(m, numv + plan.added))
+        return false;
+    lib_array<int32_t> fan;
+    int32_t next = numv;
+    for (size_t i = 0; i < plan.vertices.size(); ++i)
+    {
+        const auto& cut = plan.vertices[i];
+        const size_t end = i + 1 < plan.vertices.size() ? plan.vertices[i + 1].first : plan.faces.size();
+        for (int32_t w = 1; w < cut.wedges; ++w, ++next)
+        {
+            fan.clear();
+            for (size_t k = cut.first; k < end; ++k)
+                if (plan.faces[k].wedge == w && !fan.push_back(plan.faces[k].face))
+                    return false;
+            copy_vertex(m, cut.vertex, next);
+            if (m->vert_flags)
+                m->vert_flags[next] = 0;
+            move_fan(m, fan.data(), fan.size(), cut.vertex, next);
+        }
+    }
+    m->numv = numv + plan.added;
+    return true;
+}
+
+// Drops the hard records; the ends of the others are kept in ends.
+bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
+{
+    const uint64_t n = shvec_size(m->creases);
+    uint64_t kept = 0;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const tri_mesh_crease c = m->creases[i];
+        if (is_hard(c))
+            continue;
+        m->creases[kept++] = c;
+        for (int k = 0; k < 2; ++k)
+            for (int j = 0; j < 3; ++j)
+                if (!ends.push_back(m->verts[m->edges[c.edge][k]][j]))
+                    return false;
+    }
+    shvec_set_size(m->creases, kept);
+    if (kept == 0)
+    {
+        shvec_free(m->creases);
+        m->creases = nullptr;
+    }
+    return true;
+}
+
+bool cut(tri_mesh* w)
+{
+    if ((!(w->flags & TM_VERT_FACES) || !w->vert_faces) && tri_mesh_build_vertex_faces(w) != 0)
+        return false;
+    const uint64_t ncrease = shvec_size(w->creases);
+    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
+        return true;
+    if (tri_mesh_order_vertex_fans(w) != 0 || tri_mesh_tri_to_quad(w) != 0)
+        return false;
+    tri_mesh_prune_neighbours(w);
+    lib_array<int32_t> nce;
+    if (!nce.resize(size_t(w->numv), 0))
+        return false;
+    for (uint64_t i = 0; i < ncrease; ++i)
+        if (is_hard(w->creases[i]))
+            for (int k = 0; k < 2; ++k)
+                ++nce[size_t(w->edges[w->creases[i].edge][k])];
+    cut_plan plan;
+    lib_array<double> ends;
+    if (!plan_cut(w, nce, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
+        return false;
+    lib_free(w->face_quads);
+    w->face_quads = nullptr;
+    if (tri_mesh_sort_faces(w, nullptr) != 0 || tri_mesh_build_vertex_faces(w) != 0 ||
+        tri_mesh_build_edges(w, 1) == TOPO_FAILED)
+        return false;
+    tri_mesh_prune_neighbours(w);
+    const int64_t nsemi = int64_t(ends.size() / 6);
+    if (nsemi > 0 &&
+        update_creased_edge_array_ei(w, reinterpret_cast<const double(*)[2][3]>(ends.data()), nsemi) < 0)
+        return false;
+    return tri_mesh_compute_normals(w, 0) == 0;
+}
+} // namespace
+
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh)
+{
+    tri_mesh* w = tri_mesh_clone(mesh);
+    if (!w)
+        return nullptr;
+    if (!cut(w))
+    {
+        tri_mesh_destroy(w, TM_FREE_ALL);
+        return nullptr;
+    }
+    return w;
+}

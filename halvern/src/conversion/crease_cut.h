@@ -1,0 +1,17 @@
+// Cutting a creased mesh open along its hard creases.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// A working copy of the mesh (which needs its edge table) cut open along its
+// hard creases: every vertex on hard crease lines gets one vertex per wedge
+// of faces between them (a boundary vertex also counts its two boundary
+// edges as cuts; a crease that ends inside the mesh leaves its end whole).
+// The hard crease records are gone, the semi-sharp ones are found again on
+// the new edges by their end positions (dropped when none is found).  Faces
+// are in canonical order with vertex lists, edge table and normals rebuilt.
+// A vertex whose creases or boundary edges do not match is reported and
+// left whole.  Null when memory runs out.
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh);

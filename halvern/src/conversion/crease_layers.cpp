@@ -1,0 +1,858 @@
+#include "conversion/crease_layers.h"
+
+#include "conversion/neighbour_prune.h"
+#include "conversion/quad_topology.h"
+#include "conversion/vertex_fans.h"
+#include "conversion/vertex_split.h"
+#include "mesh/mesh_check.h"
+#include "curves/cedge.h"
+#include "curves/cedge_ends.h"
+#include "curves/cedge_seg_point.h"
+#include "curves/conic_local_frame.h"
+#include "curves/conic_segment_xform.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/mesh_rebuild.h"
+#include "mesh/tri_mesh.h"
+#include "numerics/geom.h"
+#include "runtime/alloc.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace
+{
+constexpr const char* caller = "insert_layers_around_semisharp_creases";
+
+point3 at(const double* p)
+{
+    return {p[0], p[1], p[2]};
+}
+
+// {edge, vertex}: a layer vertex on that edge next to that vertex;
+// {quad, vertex}: an inner corner vertex in that quad next to that corner.
+struct key_pair
+{
+    int32_t a, b;
+    bool operator<(const key_pair& o) const { return a < o.a || (a == o.a && b < o.b); }
+    bool operator==(const key_pair& o) const { return a == o.a && b == o.b; }
+};
+
+// A face of the result with the face of the input it lies in.
+struct placed_quad
+{
+    int32_t c[4];
+    int32_t origin;
+};
+struct placed_tri
+{
+    int32_t c[3];
+    int32_t origin;
+};
+
+class layer_builder
+{
+public:
+    explicit layer_builder(tri_mesh* m) : m_(m), nquad_(int32_t(hvec_size(m->quads))) {}
+    // -1 rejected or no memory, 0 done.
+    int32_t run(int32_t** face_map);
+
+private:
+    bool creased(int32_t e) const { return sharpness(e) >= 0 || std::isfinite(sharpness(e)); }
+    double sharpness(int32_t e) const;
+    bool edge_creased(int32_t v, int32_t w) const { return has_crease(tri_mesh_find_edge(m_, v, w)); }
+    bool has_crease(int32_t e) const;
+    bool crease_end(int32_t v) const { return !boundary_[size_t(v)] && c_[size_t(v)] == 1; }
+    bool corner_vertex(int32_t v) const { return c_[size_t(v)] > 0 && c_[size_t(v)] == n_[size_t(v)]; }
+    bool t_vertex(int32_t v) const { return !corner_vertex(v) && c_[size_t(v)] == 3; }
+    bool quad_has_creased_side(int32_t q) const;
+    bool quads_at(int32_t v, lib_array<int32_t>& out) const;
+
+    bool count();
+    bool check_vertices() const;
+    bool collect_keys();
+    bool select_quads();
+    bool check_quads() const;
+    bool build_patterns();
+    bool pattern(int32_t q);
+    int32_t layer(int32_t a, int32_t b, int32_t next_to) const;
+    int32_t inner(int32_t q, int32_t v) const;
+    bool place_layers();
+    void place_corners();
+    bool clean_t_vertices();
+    bool write_mesh(int32_t** face_map);
+
+    tri_mesh* m_;
+    int32_t nquad_;
+    int32_t numv_ = 0;
+    lib_array<int32_t> c_, n_, k_;
+    lib_array<uint8_t> boundary_, replaced_;
+    lib_array<key_pair> l_, k_list_;
+    lib_array<placed_quad> quads_;
+    lib_array<placed_tri> tris_;
+    lib_array<double> positions_; // new vertices, three per vertex
+    bool failed_ = false;         // a missing key met while building a pattern
+};
+
+bool layer_builder::has_crease(int32_t e) const
+{
+    if (e < 0)
+        return false;
+    const tri_mesh_crease* begin = m_->creases;
+    const tri_mesh_crease* end = begin + shvec_size(m_->creases);
+    const tri_mesh_crease* it =
+        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
+    return it != end && it->edge == e;
+}
+
+double layer_builder::sharpness(int32_t e) const
+{
+    const tri_mesh_crease* begin = m_->creases;
+    const tri_mesh_crease* end = begin + shvec_size(m_->creases);
+    const tri_mesh_crease* it =
+        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
+    return it != end && it->edge == e ? double(it->sharpness) : 0.0;
+}
+
+bool layer_builder::quad_has_creased_side(int32_t q) const
+{
+    const int32_t* c = m_->quads[q];
+    for (int i = 0; i < 4; ++i)
+        if (edge_creased(c[i], c[(i + 1) % 4]))
+            return true;
+    return false;
+}
+
+bool layer_builder::quads_at(int32_t v, lib_array<int32_t>& out) const
+{
+    out.clear();
+    for (uint64_t i = 0; i < shvec_size(m_->vert_faces[v]); ++i)
+    {
+        const int32_t q = quad_of_face(m_, nquad_, m_->vert_faces[v][i]);
+        if (q >= 0 && std::find(out.begin(), out.end(), q) == out.end() && !out.push_back(q))
+            return false;
+    }
+    return true;
+}
+
+bool layer_builder::count()
+{
+    numv_ = m_->numv;
+    int32_t* valence = quad_valences(m_);
+    const bool ok = valence && c_.resize(size_t(numv_), 0) && n_.resize(size_t(numv_), 0) &&
+                    k_.assign(valence, size_t(numv_)) && boundary_.resize(size_t(numv_), 0);
+    lib_free(valence);
+    if (!ok)
+        return false;
+    for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
+    {
+        const int32_t e = m_->creases[i].edge;
+        ++c_[size_t(m_->edges[e][0])];
+        ++c_[size_t(m_->edges[e][1])];
+    }
+    for (int32_t v = 0; v < numv_; ++v)
+    {
+        n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
+        boundary_[size_t(v)] = vertex_on_boundary(m_, v);
+    }
+    return true;
+}
+
+bool layer_builder::check_vertices() const
+{
+    bool any = false;
+    for (int32_t v = 0; v < numv_; ++v)
+    {
+        const int32_t c = c_[size_t(v)], k = k_[size_t(v)];
+        any = any || c > 0;
+        if (boundary_[size_t(v)] && c > 0)
+        {
+            if (k >= 3)
+            {
+                print_warning("%s(): boundary vertex %d has valence %d\n", caller, v, k);
+                return false;
+            }
+            continue;
+        }
+        const int32_t counted = boundary_[size_t(v)] && c == 0 ? 0 : c;
+        if (k != 4 && counted != 0 && k != counted)
+        {
+            print_warning("%s(): extraordinary vertex %d has fewer crease edges (%d) than valence (%d)\n", caller,
+                          v, counted, k);
+            return false;
+        }
+    }
+    return numv_ > 0 && any;
+}
+
+bool layer_builder::collect_keys()
+{
+    lib_array<int32_t> quads;
+    const auto edge_key = [&](int32_t v, int32_t w) { return l_.push_back({tri_mesh_find_edge(m_, v, w), v}); };
+    const auto each_neighbour = [&](int32_t v, auto&& take)
+    {
+        for (uint64_t i = 0; i < shvec_size(m_->vert_verts[v]); ++i)
+            if (!take(m_->vert_verts[v][i]))
+                return false;
+        return true;
+    };
+    const auto each_quad = [&](int32_t v, auto&& take)
+    {
+        if (!quads_at(v, quads))
+            return false;
+        for (int32_t q : quads)
+            if (!take(q))
+                return false;
+        return true;
+    };
+    for (int pass = 1; pass <= 5; ++pass)
+        for (int32_t v = 0; v < numv_; ++v)
+        {
+            const int32_t c = c_[size_t(v)];
+            if (c == 0)
+                continue;
+            bool ok = true;
+            switch (pass)
+            {
+            case 1:
+                if (corner_vertex(v))
+                    ok = each_neighbour(v, [&](int32_t w) { return edge_key(v, w); }) &&
+                         each_quad(v, [&](int32_t q) { return k_list_.push_back({q, v}); });
+                break;
+            case 2:
+                if (boundary_[size_t(v)])
+                    ok = each_neighbour(v, [&](int32_t w) { return !boundary_[size_t(w)] || edge_key(v, w); });
+                break;
+            case 3:
+                if (crease_end(v))
+                    ok = each_neighbour(v, [&](int32_t w) { return edge_creased(v, w) || edge_key(v, w); }) &&
+                         each_quad(v, [&](int32_t q) { return quad_has_creased_side(q) || k_list_.push_back({q, v}); });
+                break;
+            case 4:
+                if (n_[size_t(v)] == 4 && c == 3)
+                    ok = each_neighbour(v, [&](int32_t w) { return edge_key(v, w); }) &&
+                         each_quad(v,
+                                   [&](int32_t q)
+                                   {
+                                       const int32_t* r = m_->quads[q];
+                                       int i = 0;
+                                       while (r[i] != v)
+                                           ++i;
+                                       return !(edge_creased(v, r[(i + 1) % 4]) && edge_creased(v, r[(i + 3) % 4])) ||
+                                              k_list_.push_back({q, v});
+                                   });
+                break;
+            default:
+                if (c == 2)
+                    ok = each_neighbour(v, [&](int32_t w) { return edge_creased(v, w) || edge_key(v, w); });
+                break;
+            }
+            if (!ok)
+                return false;
+        }
+    std::stable_sort(l_.begin(), l_.end());
+    std::stable_sort(k_list_.begin(), k_list_.end());
+    return true;
+}
+
+bool layer_builder::select_quads()
+{
+    if (!replaced_.resize(size_t(nquad_), 0))
+        return false;
+    lib_array<int32_t> quads;
+    for (int32_t v = 0; v < numv_; ++v)
+    {
+        if (c_[size_t(v)] > 2 || crease_end(v))
+        {
+            if (!quads_at(v, quads))
+                return false;
+            for (int32_t q : quads)
+                if (c_[size_t(v)] > 2 || !quad_has_creased_side(q))
+                    replaced_[size_t(q)] = 1;
+        }
+    }
+    for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
+    {
+        const int32_t* e = m_->edges[m_->creases[i].edge];
+        if (c_[size_t(e[0])] > 2 || c_[size_t(e[1])] > 2)
+            continue;
+        const int64_t pair = edge_quads(m_, uint64_t(uint32_t(e[0])) | uint64_t(uint32_t(e[1])) << 32, nquad_);
+        if (pair == -1)
+            continue;
+        for (const auto q : {int32_t(uint64_t(pair) & 0xffffffffu), int32_t(uint64_t(pair) >> 32)})
+            if (q >= 0)
+                replaced_[size_t(q)] = 1;
+    }
+    return true;
+}
+
+bool layer_builder::check_quads() const
+{
+    for (int32_t q = 0; q < nquad_; ++q)
+    {
+        const int32_t* r = m_->quads[q];
+        int p = 0, t = 0;
+        bool special[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            p += corner_vertex(r[i]);
+            t += t_vertex(r[i]);
+            special[i] = corner_vertex(r[i]) || t_vertex(r[i]);
+        }
+        if (p > 0 && t > 0)
+        {
+            print_warning("%s(): quad %d has mixture of 4-3 verts and corner verts\n", caller, q);
+            return false;
+        }
+        if (p + t == 3 || (p + t == 2 && ((special[0] && special[2]) || (special[1] && special[3]))))
+        {
+            print_warning("%s(): quad %d has invalid crease corner configuration\n", caller, q);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The new vertex of the layer on edge (a, b) next to next_to; -1 when there
+// is none.
+int32_t layer_builder::layer(int32_t a, int32_t b, int32_t next_to) const
+{
+    const key_pair key{tri_mesh_find_edge(m_, a, b), next_to};
+    const key_pair* it = std::lower_bound(l_.begin(), l_.end(), key);
+    return it != l_.end() && *it == key ? numv_ + int32_t(it - l_.begin()) : -1;
+}
+
+int32_t layer_builder::inner(int32_t q, int32_t v) const
+{
+    const key_pair key{q, v};
+    const key_pair* it = std::lower_bound(k_list_.begin(), k_list_.end(), key);
+    return it != k_list_.end() && *it == key ? numv_ + int32_t(l_.size()) + int32_t(it - k_list_.begin()) : -1;
+}
+
+// The replacement of one selected quad, chosen by its crease configuration.
+bool layer_builder::pattern(int32_t q)
+{
+    const int32_t* quad = m_->quads[q];
+    const int32_t origin = m_->quad_tris ? m_->quad_tris[q][0] : -1;
+    bool special[4], crease_ends[4];
+    int p = 0, t = 0, ends = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        p += corner_vertex(quad[i]);
+        t += t_vertex(quad[i]);
+        special[i] = corner_vertex(quad[i]) || t_vertex(quad[i]);
+        crease_ends[i] = crease_end(quad[i]);
+        ends += crease_ends[i];
+    }
+    bool side[4];
+    int sides = 0;
+    for (int i = 0; i < 4; ++i)
+        sides += side[i] = edge_creased(quad[i], quad[(i + 1) % 4]);
+    // The rotation that puts the quad's special corners (or its first
+    // creased side, or its crease end) first.
+    int rot = 0;
+    const int nspecial = p + t;
+    if (nspecial == 2)
+        while (!(special[rot] && special[(rot + 1) % 4]))
+            ++rot;
+    else if (nspecial == 1)
+        while (!special[rot])
+            ++rot;
+    else if (sides > 0)
+        while (!side[rot])
+            ++rot;
+    else
+        while (rot < 4 && !crease_ends[rot])
+            ++rot;
+    if (nspecial == 0 && sides == 0 && ends != 1)
+    {
+        print_warning("%s(): quad %d has invalid crease corner configuration\n", caller, q);
+        return false;
+    }
+    if (nspecial == 0 && sides > 2)
+    {
+        print_warning("%s(): more than 2 creased edges in quad %d\n", caller, q);
+        return false;
+    }
+    if (nspecial == 0 && sides == 2 && !(side[rot] && side[(rot + 2) % 4]))
+    {
+        // A crease turning inside the quad: no layer vertices for its far sides.
+        print_warning("%s(): quad %d has invalid crease corner configuration\n", caller, q);
+        return false;
+    }
+    int32_t r[4], s[4], tt[4], c[4];
+    bool e[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        r[i] = quad[(i + rot) % 4];
+        e[i] = side[(i + rot) % 4];
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const int32_t a = r[i], b = r[(i + 1) % 4];
+        s[i] = layer(a, b, a);
+        tt[i] = layer(a, b, b);
+        c[i] = inner(q, r[i]);
+    }
+    lib_array<int32_t> used; // the new vertices the pattern names, checked below
+    const auto add_quad = [&](int32_t a, int32_t b, int32_t cc, int32_t d)
+    {
+        failed_ = failed_ || a < 0 || b < 0 || cc < 0 || d < 0;
+        return quads_.push_back({{a, b, cc, d}, origin});
+    };
+    const auto add_tri = [&](int32_t a, int32_t b, int32_t cc)
+    {
+        failed_ = failed_ || a < 0 || b < 0 || cc < 0;
+        return tris_.push_back({{a, b, cc}, origin});
+    };
+    bool ok;
+    if (p == 4 || t == 4)
+        ok = add_quad(r[0], s[0], c[0], tt[3]) && add_quad(r[1], s[1], c[1], tt[0]) &&
+             add_quad(r[2], s[2], c[2], tt[1]) && add_quad(r[3], s[3], c[3], tt[2]) &&
+             add_quad(s[0], tt[0], c[1], c[0]) && add_quad(s[1], tt[1], c[2], c[1]) &&
+             add_quad(s[2], tt[2], c[3], c[2]) && add_quad(s[3], tt[3], c[0], c[3]) &&
+             add_quad(c[0], c[1], c[2], c[3]);
+    else if (p == 2 || (t == 2 && e[3] && e[0] && e[1]))
+        ok = add_quad(r[0], s[0], c[0], tt[3]) && add_quad(s[0], tt[0], c[1], c[0]) &&
+             add_quad(r[1], s[1], c[1], tt[0]) && add_quad(s[1], r[2], s[2], c[1]) &&
+             add_quad(r[3], tt[3], c[0], tt[2]) && add_quad(c[0], c[1], s[2], tt[2]);
+    else if (t == 2)
+        ok = add_tri(r[0], s[0], tt[3]) && add_tri(r[1], s[1], tt[0]) && add_quad(s[1], r[2], r[3], tt[3]) &&
+             add_quad(tt[3], s[0], tt[0], s[1]);
+    else if (p == 1 || (t == 1 && e[3] && e[0]))
+        ok = add_quad(r[0], s[0], c[0], tt[3]) && add_quad(s[0], r[1], s[1], c[0]) &&
+             add_quad(tt[3], c[0], tt[2], r[3]) && add_quad(c[0], s[1], r[2], tt[2]);
+    else if (t == 1 && !e[0])
+        ok = add_tri(r[0], s[0], tt[3]) && add_quad(s[0], r[1], r[2], tt[2]) && add_quad(s[0], tt[2], r[3], tt[3]);
+    else if (t == 1)
+        ok = add_tri(r[0], s[0], tt[3]) && add_quad(tt[3], s[1], r[2], r[3]) && add_quad(s[0], r[1], s[1], tt[3]);
+    else if (sides == 0)
+        ok = add_quad(r[0], s[0], c[0], tt[3]) && add_quad(s[0], r[1], r[2], c[0]) &&
+             add_quad(r[2], r[3], tt[3], c[0]);
+    else if (sides == 1)
+        ok = add_quad(r[0], r[1], s[1], tt[3]) && add_quad(r[2], r[3], tt[3], s[1]);
+    else
+        ok = add_quad(r[0], r[1], s[1], tt[3]) && add_quad(s[1], tt[1], s[3], tt[3]) &&
+             add_quad(tt[1], r[2], r[3], s[3]);
+    if (ok && failed_)
+    {
+        print_warning("%s(): quad %d has invalid crease corner configuration\n", caller, q);
+        return false;
+    }
+    return ok;
+}
+
+bool layer_builder::build_patterns()
+{
+    for (int32_t q = 0; q < nquad_; ++q)
+    {
+        if (!replaced_[size_t(q)])
+        {
+            if (!quads_.push_back({{m_->quads[q][0], m_->quads[q][1], m_->quads[q][2], m_->quads[q][3]},
+                                   m_->quad_tris ? m_->quad_tris[q][0] : -1}))
+                return false;
+            continue;
+        }
+        if (!pattern(q))
+            return false;
+    }
+    return true;
+}
+
+// Each layer vertex on its edge, nearer its crease vertex the sharper the
+// crease; at a crease end pulled toward a curve that turns the crease's
+// direction into the edge's.
+bool layer_builder::place_layers()
+{
+    if (!positions_.resize(3 * (l_.size() + k_list_.size())))
+        return false;
+    for (size_t i = 0; i < l_.size(); ++i)
+    {
+        const int32_t e = l_[i].a, v = l_[i].b;
+        const int32_t u = m_->edges[e][0] == v ? m_->edges[e][1] : m_->edges[e][0];
+        const int32_t* nb = m_->vert_verts[v];
+        const int32_t n = n_[size_t(v)];
+        int j = 0;
+        while (j < n && nb[j] != u)
+            ++j;
+        double s = 0, w = -1;
+        if (crease_end(v) || n != 4)
+        {
+            double sum = 0;
+            for (int k = 0; k < n; ++k)
+            {
+                const int32_t f = tri_mesh_find_edge(m_, v, nb[k]);
+                if (has_crease(f))
+                {
+                    sum += sharpness(f);
+                    // The edge that carries the crease straight on.
+                    if (crease_end(v) && n > 0 && nb[(k + 2) % n] == u)
+                        w = 0.5;
+                }
+            }
+            s = sum / c_[size_t(v)];
+        }
+        else
+        {
+            const int32_t f1 = tri_mesh_find_edge(m_, v, nb[(j + 1) % 4]);
+            const int32_t f3 = tri_mesh_find_edge(m_, v, nb[(j + 3) % 4]);
+            const bool c1 = has_crease(f1), c3 = has_crease(f3);
+            if (!c1 && !c3)
+            {
+                print_warning("%s(): unknown error\n", caller);
+                return false;
+            }
+            s = c1 && c3 ? 0.5 * (sharpness(f1) + sharpness(f3)) : c1 ? sharpness(f1) : sharpness(f3);
+        }
+        if (w < 0)
+            w = crease_layer_weight(s);
+        const point3 p0 = at(m_->verts[v]), p1 = at(m_->verts[u]);
+        point3 pt = point3_lerp(p0, p1, w);
+        if (crease_end(v))
+        {
+            const double ends[6] = {p0.x, p0.y, p0.z, p1.x, p1.y, p1.z};
+            double normals[6];
+            std::memcpy(normals, m_->normals[v], sizeof(double[3]));
+            std::memcpy(normals + 3, m_->normals[u], sizeof(double[3]));
+            double guide[3];
+            if (crease_guide_point(guide, ends, normals, w))
+                pt = point3_lerp(pt, at(guide), w);
+        }
+        positions_[3 * i] = pt.x;
+        positions_[3 * i + 1] = pt.y;
+        positions_[3 * i + 2] = pt.z;
+    }
+    return true;
+}
+
+// Each inner corner completes the parallelogram of its corner and the two
+// layer vertices beside it.
+void layer_builder::place_corners()
+{
+    for (size_t j = 0; j < k_list_.size(); ++j)
+    {
+        const int32_t q = k_list_[j].a, v = k_list_[j].b;
+        const int32_t* r = m_->quads[q];
+        int i = 0;
+        while (r[i] != v)
+            ++i;
+        const int32_t a = layer(v, r[(i + 1) % 4], v) - numv_, b = layer(v, r[(i + 3) % 4], v) - numv_;
+        double* out = &positions_[3 * (l_.size() + j)];
+        for (int k = 0; k < 3; ++k)
+            out[k] = (a >= 0 ? positions_[3 * size_t(a) + size_t(k)] : m_->verts[v][k]) +
+                     (b >= 0 ? positions_[3 * size_t(b) + size_t(k)] : m_->verts[v][k]) - m_->verts[v][k];
+    }
+}
+
+// At a T vertex the layers leave two quads and two triangles; the hexagon
+// they fill is re-split into two quads from the end of the triangles'
+// shared side, and the T vertex drops out.
+bool layer_builder::clean_t_vertices()
+{
+    struct at_vertex
+    {
+        int32_t v, index; // index >= 0: quad; otherwise -1 - triangle
+        bool operator<(const at_vertex& o) const { return v < o.v || (v == o.v && index < o.index); }
+    };
+    lib_array<at_vertex> faces;
+    for (size_t i = 0; i < quads_.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+        {
+            const int32_t v = quads_[i].c[k];
+            if (v < numv_ && t_vertex(v) && n_[size_t(v)] == 4 && !faces.push_back({v, int32_t(i)}))
+                return false;
+        }
+    for (size_t i = 0; i < tris_.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t v = tris_[i].c[k];
+            if (v < numv_ && t_vertex(v) && n_[size_t(v)] == 4 && !faces.push_back({v, -1 - int32_t(i)}))
+                return false;
+        }
+    std::sort(faces.begin(), faces.end());
+    lib_array<uint8_t> dropped;
+    if (!dropped.resize(tris_.size(), 0))
+        return false;
+    for (size_t s = 0; s < faces.size();)
+    {
+        size_t e = s;
+        while (e < faces.size() && faces[e].v == faces[s].v)
+            ++e;
+        const int32_t v = faces[s].v;
+        // Paths opposite v: two per quad side, one per triangle.
+        int32_t quad_at[2], tri_at[2], nq = 0, nt = 0;
+        for (size_t i = s; i < e; ++i)
+        {
+            if (faces[i].index >= 0 && nq < 2)
+                quad_at[nq++] = faces[i].index;
+            else if (faces[i].index < 0 && nt < 2)
+                tri_at[nt++] = -1 - faces[i].index;
+        }
+        const size_t count = e - s;
+        s = e;
+        if (nq != 2 || nt != 2 || count != 4)
+            continue;
+        const auto after = [&](const int32_t* c, int n, int32_t x)
+        {
+            int i = 0;
+            while (c[i] != x)
+                ++i;
+            return c[(i + 1) % n];
+        };
+        const int32_t* t0 = tris_[size_t(tri_at[0])].c;
+        const int32_t* t1 = tris_[size_t(tri_at[1])].c;
+        // The triangles' shared side runs from v to x.
+        const int32_t a0 = after(t0, 3, v), b0 = after(t0, 3, a0), a1 = after(t1, 3, v), b1x = after(t1, 3, a1);
+        const int32_t x = a0 == b1x ? a0 : b0 == a1 ? a1 : -1;
+        if (x < 0)
+            continue;
+        // The hexagon from x: x, b1 (triangle), b2, b3 (quad), b4, b5 (quad).
+        const int32_t* first_tri = a0 == x ? t0 : t1;
+        const int32_t b1 = after(first_tri, 3, x);
+        const int32_t* qa = quads_[size_t(quad_at[0])].c;
+        const int32_t* qb = quads_[size_t(quad_at[1])].c;
+        if (after(qa, 4, v) != b1)
+            std::swap(qa, qb), std::swap(quad_at[0], quad_at[1]);
+        if (after(qa, 4, v) != b1)
+            continue;
+        const int32_t b2 = after(qa, 4, b1), b3 = after(qa, 4, b2);
+        if (after(qb, 4, v) != b3)
+            continue;
+        const int32_t b4 = after(qb, 4, b3), b5 = after(qb, 4, b4);
+        const int32_t h0[4] = {x, b1, b2, b3}, h1[4] = {x, b3, b4, b5};
+        std::copy_n(h0, 4, quads_[size_t(quad_at[0])].c);
+        std::copy_n(h1, 4, quads_[size_t(quad_at[1])].c);
+        dropped[size_t(tri_at[0])] = dropped[size_t(tri_at[1])] = 1;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < tris_.size(); ++i)
+        if (!dropped[i])
+            tris_[kept++] = tris_[i];
+    tris_.truncate(kept);
+    return true;
+}
+
+bool layer_builder::write_mesh(int32_t** face_map)
+{
+    const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
+    const int32_t nf = 2 * nq + nt;
+    const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
+    for (placed_quad& q : quads_)
+        rotate_canonical(q.c, 4);
+    std::sort(quads_.begin(), quads_.end(),
+              [](const placed_quad& a, const placed_quad& b) { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); });
+    auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
+    auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
+    auto flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
+    auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(nq) + 1));
+    int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
+    const bool grown = grow_vertex_arrays(m_, nv);
+    if (!quads || !faces || !flags || !tris || (face_map && !map) || !grown)
+    {
+        hvec_free(quads);
+        lib_free(faces);
+        lib_free(flags);
+        lib_free(tris);
+        shvec_free(map);
+        return false;
+    }
+    for (int32_t q = 0; q < nq; ++q)
+    {
+        const int32_t* c = quads_[size_t(q)].c;
+        std::copy_n(c, 4, quads[q]);
+        const int32_t a[3] = {c[0], c[1], c[2]}, b[3] = {c[0], c[2], c[3]};
+        std::copy_n(a, 3, faces[2 * q]);
+        std::copy_n(b, 3, faces[2 * q + 1]);
+        flags[2 * q] = flags[2 * q + 1] = FACE_IN_POLYGON;
+        if (map)
+            map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
+    }
+    for (int32_t i = 0; i < nt; ++i)
+    {
+        std::copy_n(tris_[size_t(i)].c, 3, faces[2 * nq + i]);
+        flags[2 * nq + i] = FACE_LIVE;
+        if (map)
+            map[2 * nq + i] = tris_[size_t(i)].origin;
+    }
+    hvec_free(m_->quads);
+    lib_free(m_->faces);
+    lib_free(m_->face_flags);
+    lib_free(m_->quad_tris);
+    lib_free(m_->face_quads);
+    lib_free(m_->colors);
+    shvec_free(m_->creases);
+    m_->quads = quads;
+    m_->faces = faces;
+    m_->face_flags = flags;
+    m_->quad_tris = tris;
+    m_->face_quads = nullptr;
+    m_->colors = nullptr;
+    m_->face_colors = 0;
+    m_->creases = nullptr;
+    m_->numf = nf;
+    // A new vertex takes the other data of the crease vertex it lies next to.
+    for (size_t i = 0; i < l_.size() + k_list_.size(); ++i)
+    {
+        const int32_t v = numv_ + int32_t(i);
+        copy_vertex(m_, i < l_.size() ? l_[i].b : k_list_[i - l_.size()].b, v);
+        std::copy_n(&positions_[3 * i], 3, m_->verts[v]);
+        if (m_->vert_flags)
+            m_->vert_flags[v] = 0;
+    }
+    m_->numv = nv;
+    m_->kind = 2;
+    m_->format = 1;
+    drop_vertex_tables(m_);
+
+    // Canonical order, the T vertices gone, the tables and normals rebuilt.
+    lib_array<int32_t> sorted;
+    if (!sorted.resize(size_t(nf), -1) || tri_mesh_sort_faces(m_, sorted.data()) != 0)
+    {
+        shvec_free(map);
+        return false;
+    }
+    if (map)
+    {
+        lib_array<int32_t> origin;
+        if (!origin.assign(map, size_t(nf)))
+        {
+            shvec_free(map);
+            return false;
+        }
+        for (int32_t f = 0; f < nf; ++f)
+            map[sorted[size_t(f)]] = origin[size_t(f)];
+        *face_map = map;
+    }
+    tri_mesh_build_quad_tris(m_);
+    if (tri_mesh_remove_unused_vertices(m_) < 0 || tri_mesh_build_vertex_faces(m_) != 0 ||
+        tri_mesh_build_edges(m_, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(m_) != 0)
+        return false;
+    tri_mesh_prune_neighbours(m_);
+    return tri_mesh_compute_normals(m_, 0) == 0;
+}
+
+int32_t layer_builder::run(int32_t** face_map)
+{
+    tri_mesh_prune_neighbours(m_);
+    // The guides at crease ends follow the vertex normals, made fresh here.
+    if (tri_mesh_order_vertex_fans(m_) != 0 || tri_mesh_tri_to_quad(m_) != 0 ||
+        tri_mesh_compute_normals(m_, 0) != 0 || !count())
+        return -1;
+    if (!check_vertices())
+        return -1;
+    if (!collect_keys() || !select_quads() || !check_quads() || !build_patterns() || !place_layers())
+        return -1;
+    place_corners();
+    if (!clean_t_vertices() || !write_mesh(face_map))
+    {
+        if (face_map)
+        {
+            shvec_free(*face_map);
+            *face_map = nullptr;
+        }
+        return -1;
+    }
+    return 0;
+}
+} // namespace
+
+int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_map)
+{
+    if (face_map)
+        *face_map = nullptr;
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
+        return -1;
+    if (shvec_size(mesh->creases) == 0)
+    {
+        if (face_map)
+        {
+            if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(mesh->numf), sizeof(int32_t)))))
+                return -1;
+            std::iota(*face_map, *face_map + mesh->numf, 0);
+        }
+        return 0;
+    }
+    layer_builder builder(mesh);
+    return builder.run(face_map);
+}
+
+double crease_layer_weight(double sharpness)
+{
+    return 1.0 / std::pow(sharpness + 1.0, 1.5);
+}
+
+void conic_end_directions(double plane[4], const double ends[6], const double normals[6], double directions[6])
+{
+    const point3 p0 = at(ends), p1 = at(ends + 3), chord = point3_sub(p1, p0);
+    plane3 guide;
+    conic_local_frame(&guide, p0, p1, at(normals), at(normals + 3));
+    for (int i = 0; i < 2; ++i)
+    {
+        const point3 p = at(ends + 3 * i), n = at(normals + 3 * i);
+        const plane3 end_plane{n, -point3_dot(n, p)};
+        point3 a, b, d{0, 0, 0};
+        if (plane_plane_intersect(&a, &b, 0, guide, end_plane) == 0)
+            d = point3_normalize(point3_sub(b, a));
+        if (point3_dot(chord, d) < 0)
+            d = point3_scale(-1, d);
+        directions[3 * i] = d.x;
+        directions[3 * i + 1] = d.y;
+        directions[3 * i + 2] = d.z;
+    }
+    plane[0] = guide.n.x;
+    plane[1] = guide.n.y;
+    plane[2] = guide.n.z;
+    plane[3] = guide.d;
+}
+
+bool crease_guide_point(double out[3], const double ends[6], const double normals[6], double w)
+{
+    double plane[4], directions[6];
+    conic_end_directions(plane, ends, normals, directions);
+    double* frame = conic_segment_xform(ends, directions, normals, 0);
+    if (!frame)
+        return false;
+    // In the frame (axes as rows, an orthonormal turn) the guide starts at
+    // the origin; its ordinates are Hermite cubics along the end slopes.
+    const auto local = [&](const double* v, double o[3])
+    {
+        for (int r = 0; r < 3; ++r)
+            o[r] = frame[3 * r] * v[0] + frame[3 * r + 1] * v[1] + frame[3 * r + 2] * v[2];
+    };
+    const double chord[3] = {ends[3] - ends[0], ends[4] - ends[1], ends[5] - ends[2]};
+    double e1[3], t0[3], t1[3];
+    local(chord, e1);
+    local(directions, t0);
+    local(directions + 3, t1);
+    double coeffs[8];
+    for (int k = 1; k <= 2; ++k)
+    {
+        const double d0 = t0[k] / t0[0] * e1[0], d1 = t1[k] / t1[0] * e1[0];
+        double* c = coeffs + 4 * (k - 1);
+        c[0] = -2 * e1[k] + d0 + d1;
+        c[1] = 3 * e1[k] - 2 * d0 - d1;
+        c[2] = d0;
+        c[3] = 0;
+    }
+    cedge seg{};
+    seg.type = SEG_POLY;
+    seg.p1[0] = e1[0];
+    seg.p1[1] = e1[1];
+    seg.p1[2] = e1[2];
+    seg.n = 4;
+    seg.data = coeffs;
+    seg.xform = frame;
+    double p[3];
+    cedge_seg_point(p, &seg, w);
+    const point3 placed = cedge_transform_point(&seg, p[0], p[1], p[2]);
+    lib_free(frame);
+    out[0] = placed.x;
+    out[1] = placed.y;
+    out[2] = placed.z;
+    return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
+}

@@ -1,0 +1,30 @@
+// Semi-sharp creases turned into geometry: thin layers of quads beside
+// every creased edge, closer to the crease the sharper it is.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+// Inserts the layers into an all-quad mesh (edge table, vertex lists and
+// quad tables built) and forgets its crease records.  *face_map (optional)
+// receives an shvec with, per face of the result, the face it lies in
+// before the call.  0 (also for a mesh without creases), or -1 for a crease
+// configuration the layers cannot follow (with a message) or when memory
+// runs out.  On success the mesh is all quads (kind 2, format 1), without
+// colours or creases, with its tables and normals rebuilt.
+int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_map);
+
+// The weight of the layer vertex on an edge, by the sharpness of its crease:
+// 1 / (s + 1)^1.5.
+double crease_layer_weight(double sharpness);
+
+// End directions d[0..5] (unit, pointing along p1 - p0) of the curve that
+// guides a crease end's layer vertices from p0 to p1, and its plane (unit
+// normal, offset): the plane through the chord and the normals' mean.
+void conic_end_directions(double plane[4], const double ends[6], const double normals[6], double directions[6]);
+
+// The point at parameter w of that guide: a cubic Hermite curve in the
+// guide's own frame from p0 to p1 along the end directions.  False (point
+// unset) when the frame cannot be made.
+bool crease_guide_point(double out[3], const double ends[6], const double normals[6], double w);

@@ -1,0 +1,737 @@
+#include "conversion/crease_sector.h"
+
+#include "conversion/crease_checks.h"
+#include "conversion/crease_layers.h"
+#include "conversion/ex_vertex_surfaces.h"
+#include "conversion/face_list_siblings.h"
+#include "conversion/face_regions.h"
+#include "conversion/hole_cover.h"
+#include "conversion/neighbour_prune.h"
+#include "conversion/one_quad_corners.h"
+#include "conversion/quad_topology.h"
+#include "mesh/face_order.h"
+#include "mesh/face_subset.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/bbox_tree.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+struct mesh_deleter
+{
+    void operator()(tri_mesh* m) const { tri_mesh_destroy(m, TM_FREE_ALL); }
+};
+using mesh_ptr = std::unique_ptr<tri_mesh, mesh_deleter>;
+
+struct shvec_deleter
+{
+    void operator()(int32_t* v) const { shvec_free(v); }
+};
+using list_ptr = std::unique_ptr<int32_t, shvec_deleter>;
+
+// The sorted, repeat-free list as an shvec; null when memory runs out.
+int32_t* to_set(lib_array<int32_t>& list)
+{
+    std::sort(list.begin(), list.end());
+    const size_t n = size_t(std::unique(list.begin(), list.end()) - list.begin());
+    auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+    if (out)
+        std::copy_n(list.begin(), n, out);
+    return out;
+}
+
+bool append(lib_array<int32_t>& to, const int32_t* from, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (!to.push_back(from[i]))
+            return false;
+    return true;
+}
+
+// Quads, n-gons and triangles in neither: the face points of a refinement.
+int32_t polygon_count(const tri_mesh* m)
+{
+    int32_t in_ngons = 0;
+    for (uint64_t g = 0; g < shvec_size(m->ngons); ++g)
+        in_ngons += int32_t(shvec_size(m->ngons[g])) - 2;
+    const auto nquad = int32_t(hvec_size(m->quads));
+    return nquad + int32_t(shvec_size(m->ngons)) + m->numf - 2 * nquad - in_ngons;
+}
+
+bool one_quad_corner(const tri_mesh* m, int32_t v)
+{
+    return vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2;
+}
+
+bool has_one_quad_corner(const tri_mesh* m)
+{
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (one_quad_corner(m, v))
+            return true;
+    return false;
+}
+
+// The first one-quad corner's first face lies in no quad, or its quad has
+// a second one-quad corner: splitting before the first refinement would
+// leave a corner the refinement cannot treat.
+bool corner_needs_early_refinement(const tri_mesh* m)
+{
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        if (!one_quad_corner(m, v) || shvec_size(m->vert_faces[v]) == 0)
+            continue;
+        const int32_t q = quad_of_face(m, nquad, m->vert_faces[v][0]);
+        if (q < 0)
+            return true;
+        for (int k = 0; k < 4; ++k)
+            if (m->quads[q][k] != v && one_quad_corner(m, m->quads[q][k]))
+                return true;
+        return false;
+    }
+    return false;
+}
+
+int32_t lone_faces(const tri_mesh* m)
+{
+    return m->numf - 2 * int32_t(hvec_size(m->quads));
+}
+
+bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out)
+{
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (vertex_on_boundary(m, v) && !out.push_back(v))
+            return false;
+    return true;
+}
+
+bool is_semisharp(const tri_mesh_crease& c)
+{
+    return !std::isinf(c.sharpness);
+}
+
+// Per face of an extracted part, the face of its source it was cut from
+// (corners through the part's vertex map), -1 where none is found.
+int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, const tri_mesh* source)
+{
+    auto out = static_cast<int32_t*>(shvec_new(uint64_t(part->numf), sizeof(int32_t)));
+    if (!out)
+        return nullptr;
+    for (int32_t f = 0; f < part->numf; ++f)
+    {
+        const int32_t* c = part->faces[f];
+        out[f] = tri_mesh_find_face(source, vertex_map[c[0]], vertex_map[c[1]], vertex_map[c[2]]);
+    }
+    return out;
+}
+
+// The faces of the faces' vertex lists, completed to whole quads and
+// n-gons; null when memory runs out.
+int32_t* faces_at_vertices(const tri_mesh* m, const lib_array<int32_t>& vertices)
+{
+    lib_array<int32_t> faces;
+    for (int32_t v : vertices)
+        for (uint64_t i = 0; v >= 0 && v < m->numv && i < shvec_size(m->vert_faces[v]); ++i)
+            if (!faces.push_back(m->vert_faces[v][i]))
+                return nullptr;
+    int32_t* set = to_set(faces);
+    if (set && face_list_add_quad_ngon_triangles(&set, m) != 0)
+    {
+        shvec_free(set);
+        return nullptr;
+    }
+    return set;
+}
+
+class sector_job
+{
+public:
+    sector_job(tri_mesh** slot, int32_t bigpatch_type, int32_t valence1_behavior, const sector_progress& progress,
+               const int32_t* values)
+        : slot_(slot), type_(bigpatch_type), corners_(valence1_behavior), progress_(progress), values_(values),
+          range_((*slot)->numf)
+    {
+    }
+    sector_job(const sector_job&) = delete;
+    sector_job& operator=(const sector_job&) = delete;
+    ~sector_job() { shvec_free(map_); }
+
+    bool refine_to_quads();
+    iges_bspline_sfc** convert_plain(int32_t** surface_values);
+    iges_bspline_sfc** convert_refined_creases(int32_t** surface_values);
+    iges_bspline_sfc** convert_layered_creases(int32_t** surface_values);
+
+private:
+    tri_mesh* mesh() const { return *slot_; }
+    bool tracking() const { return values_ != nullptr; }
+    bool replace(tri_mesh* next, int32_t* step_map);
+    bool compose(const int32_t* step_map);
+    bool refine(int32_t keep);
+    bool forward_step(int32_t (*step)(tri_mesh*, int32_t*), bool split);
+    bool ring_holes();
+    int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
+    iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
+                              const int32_t* excluded_faces, int32_t** surface_values);
+    bool first_part(surface_output& out, tri_mesh* part, const int32_t* excluded_vertices,
+                    const int32_t* excluded_faces, const int32_t* sources);
+
+    tri_mesh** slot_;
+    int32_t type_;
+    int32_t corners_;
+    sector_progress progress_;
+    const int32_t* values_;
+    int32_t range_;
+    int32_t* map_ = nullptr; // per face of the current mesh, its face of the sector as it came
+};
+
+bool sector_job::compose(const int32_t* step_map)
+{
+    if (!tracking())
+        return true;
+    map_ = face_map_compose(map_, step_map);
+    return map_ != nullptr;
+}
+
+bool sector_job::replace(tri_mesh* next, int32_t* step_map)
+{
+    if (!next)
+    {
+        shvec_free(step_map);
+        return false;
+    }
+    tri_mesh_replace(slot_, next);
+    const bool ok = compose(step_map);
+    shvec_free(step_map);
+    return ok && tri_mesh_tri_to_quad(next) == 0;
+}
+
+bool sector_job::refine(int32_t keep)
+{
+    int32_t* step = nullptr;
+    tri_mesh* next = quad_mesh_refine(mesh(), nullptr, nullptr, keep, tracking() ? &step : nullptr);
+    if (next)
+        tri_mesh_prune_neighbours(next);
+    return replace(next, step);
+}
+
+// A corner step in place with its forward map (old face -> new or
+// negative), turned round into the sector's map: a face no old face
+// reaches gets -1.
+bool sector_job::forward_step(int32_t (*step)(tri_mesh*, int32_t*), bool split)
+{
+    tri_mesh* m = mesh();
+    lib_array<int32_t> forward;
+    if (tracking() && !forward.resize(size_t(m->numf), -1))
+        return false;
+    const int32_t old_nf = m->numf;
+    const int32_t r = step(m, tracking() ? forward.data() : nullptr);
+    if (split ? r < 0 : r != 0)
+        return false;
+    if (!tracking())
+        return true;
+    auto inverse = static_cast<int32_t*>(shvec_new(uint64_t(m->numf), sizeof(int32_t)));
+    if (!inverse)
+        return false;
+    std::fill_n(inverse, m->numf, -1);
+    for (int32_t f = 0; f < old_nf; ++f)
+        if (forward[size_t(f)] >= 0 && forward[size_t(f)] < m->numf)
+            inverse[forward[size_t(f)]] = f;
+    const bool ok = compose(inverse);
+    shvec_free(inverse);
+    return ok;
+}
+
+int32_t split_corners(tri_mesh* m, int32_t* map)
+{
+    return split_one_quad_corners(m, nullptr, nullptr, map);
+}
+
+bool sector_job::refine_to_quads()
+{
+    tri_mesh* m = mesh();
+    const bool creased = shvec_size(m->creases) > 0;
+    const int32_t lone = lone_faces(m);
+    const bool corner = corners_ != 0 && has_one_quad_corner(m);
+    const int32_t keep = !(corner && corners_ == 2);
+    const auto close = [&] { return quad_mesh_irregular_vertices_adjacent(mesh()) == 1; };
+    const auto split = [&] { return forward_step(split_corners, true); };
+    const auto merge = [&] { return forward_step(merge_one_quad_corners, false); };
+    if (creased)
+    {
+        if (lone == 0 && !corner)
+            return true;
+        return (corners_ != 2 || split()) && refine(keep) && (!(corners_ == 1 && corner) || merge());
+    }
+    if (lone == 0 && !corner)
+        return !close() || refine(keep);
+    if (corners_ == 2 && corner)
+    {
+        if (corner_needs_early_refinement(m))
+            return refine(keep) && split() && refine(keep) && refine(keep);
+        return split() && refine(keep) && refine(keep);
+    }
+    if (lone > 0)
+        return refine(keep) && (!corner || merge()) && refine(keep);
+    return refine(keep) && merge() && (!close() || refine(keep));
+}
+
+// The rings round the holes, their faces valued -1.
+bool sector_job::ring_holes()
+{
+    int32_t* step = nullptr;
+    errno = 0;
+    const int32_t added = tri_mesh_hole_boundaries(mesh(), tracking() ? &step : nullptr);
+    const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
+    shvec_free(step);
+    return ok;
+}
+
+// Per face of m, the value of its face in the sector: through sources (per
+// face of m, a face of the current mesh; null: m is the current mesh) and
+// the sector's map.  Null without values or when memory runs out.
+int32_t* sector_job::values_of(const tri_mesh* m, const int32_t* sources) const
+{
+    if (!tracking())
+        return nullptr;
+    auto out = static_cast<int32_t*>(shvec_new(uint64_t(m->numf), sizeof(int32_t)));
+    if (!out)
+        return nullptr;
+    const int32_t sector_nf = range_;
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        int32_t s = sources ? (uint64_t(f) < shvec_size(sources) ? sources[f] : -1) : f;
+        if (s >= 0 && map_)
+            s = uint64_t(s) < shvec_size(map_) ? map_[s] : -1;
+        out[f] = s >= 0 && s < sector_nf ? values_[s] : -1;
+    }
+    return out;
+}
+
+bool sector_job::first_part(surface_output& out, tri_mesh* part, const int32_t* excluded_vertices,
+                            const int32_t* excluded_faces, const int32_t* sources)
+{
+    list_ptr values(values_of(part, sources));
+    if (tracking() && !values)
+        return false;
+    int32_t* surface_values = nullptr;
+    errno = 0;
+    iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(
+        part, excluded_vertices, excluded_faces, 0, nullptr, 0, 0, 0, values.get(), tracking() ? &surface_values : nullptr);
+    if (!records)
+        return errno != ENOMEM;
+    return out.adopt(records, surface_values);
+}
+
+// The final conversion of the current mesh, behind the first part.
+iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excluded_vertices,
+                                      const int32_t* excluded_faces, int32_t** surface_values)
+{
+    list_ptr values(values_of(mesh(), nullptr));
+    if (tracking() && !values)
+        return nullptr;
+    int32_t* rest_values = nullptr;
+    errno = 0;
+    iges_bspline_sfc** rest = convert_quadmesh_to_curved_surface(
+        mesh(), excluded_vertices, excluded_faces, type_, progress_.callback, progress_.done, range_,
+        progress_.total, values.get(), tracking() ? &rest_values : nullptr);
+    if (!rest && errno == ENOMEM)
+        return nullptr;
+    if (!first.adopt(rest, rest_values) || first.size() == 0)
+        return nullptr;
+    iges_bspline_sfc** records = nullptr;
+    int32_t* out_values = nullptr;
+    if (!first.release(&records, tracking() && surface_values ? &out_values : nullptr))
+        return nullptr;
+    if (surface_values && tracking())
+        *surface_values = out_values;
+    return records;
+}
+
+iges_bspline_sfc** sector_job::convert_plain(int32_t** surface_values)
+{
+    lib_array<int32_t> boundary;
+    if (!ring_holes() || !boundary_vertices(mesh(), boundary))
+        return nullptr;
+    list_ptr excluded(to_set(boundary));
+    surface_output none;
+    return excluded ? finish(none, excluded.get(), nullptr, surface_values) : nullptr;
+}
+
+iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
+{
+    if (!ring_holes())
+        return nullptr;
+    tri_mesh* m = mesh();
+    lib_array<int32_t> ends;
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        if (is_semisharp(m->creases[i]))
+            for (int k = 0; k < 2; ++k)
+                if (!ends.push_back(m->edges[m->creases[i].edge][k]))
+                    return nullptr;
+    list_ptr seeds(faces_at_vertices(m, ends));
+    if (!seeds)
+        return nullptr;
+    int32_t* ring = nullptr;
+    const face_growth_params one_ring = {1, nullptr, nullptr, nullptr, -1};
+    errno = 0;
+    grow_face_regions(m, seeds.get(), &ring, 1, &one_ring);
+    list_ptr region(ring);
+    if (!region || errno == ENOMEM || face_list_add_quad_ngon_triangles(&ring, m) != 0)
+        return nullptr;
+    region.release();
+    region.reset(ring);
+
+    // The neighbourhood on its own, its seed faces as the core.
+    lib_array<int32_t> vmap, core;
+    if (!vmap.resize(size_t(m->numv), -1))
+        return nullptr;
+    mesh_ptr part(tri_mesh_extract_faces(m, region.get(), vmap.data()));
+    if (!part)
+        return nullptr;
+    lib_array<int32_t> to_part;
+    if (!to_part.resize(size_t(m->numv), -1))
+        return nullptr;
+    for (int32_t v = 0; v < part->numv; ++v)
+        to_part[size_t(vmap[size_t(v)])] = v;
+    for (uint64_t i = 0; i < shvec_size(seeds.get()); ++i)
+    {
+        const int32_t* c = m->faces[seeds.get()[i]];
+        const int32_t f = tri_mesh_find_face(part.get(), to_part[size_t(c[0])], to_part[size_t(c[1])],
+                                             to_part[size_t(c[2])]);
+        if (f >= 0 && !core.push_back(f))
+            return nullptr;
+    }
+    list_ptr sources(part_face_sources(part.get(), vmap.data(), m));
+    double sharpest = 0;
+    for (uint64_t i = 0; i < shvec_size(part->creases); ++i)
+        if (is_semisharp(part->creases[i]) && part->creases[i].sharpness > sharpest)
+            sharpest = part->creases[i].sharpness;
+    list_ptr image(to_set(core));
+    if (!sources || !image)
+        return nullptr;
+    const int32_t keep = !(corners_ == 2 && has_one_quad_corner(m));
+    const int32_t steps = int32_t(std::ceil(sharpest));
+    for (int32_t s = 0; s < steps; ++s)
+    {
+        int32_t *next_image = nullptr, *step = nullptr;
+        mesh_ptr next(quad_mesh_refine(part.get(), image.get(), &next_image, keep, &step));
+        image.reset(next_image);
+        list_ptr step_map(step);
+        if (!next || !image)
+            return nullptr;
+        sources.reset(face_map_compose(sources.release(), step_map.get()));
+        if (!sources)
+            return nullptr;
+        part = std::move(next);
+    }
+    if (steps > 0)
+        std::sort(image.get(), image.get() + shvec_size(image.get()));
+    if (tri_mesh_tri_to_quad(part.get()) != 0)
+        return nullptr;
+    tri_mesh_prune_neighbours(part.get());
+    list_ptr outside(tri_mesh_vertices_outside_faces(part.get(), steps > 0 ? image.get() : nullptr));
+    surface_output first;
+    if (!outside || !first_part(first, part.get(), outside.get(), nullptr, sources.get()))
+        return nullptr;
+    part.reset();
+
+    lib_array<int32_t> excluded;
+    if (!boundary_vertices(m, excluded) || !append(excluded, ends.data(), ends.size()))
+        return nullptr;
+    list_ptr excluded_set(to_set(excluded));
+    return excluded_set ? finish(first, excluded_set.get(), nullptr, surface_values) : nullptr;
+}
+
+// The sector's vertex nearest to each point.
+class nearest_vertex_finder
+{
+public:
+    explicit nearest_vertex_finder(const tri_mesh* m)
+        : tree_(m->numv > 0 ? bbox_tree_create(static_cast<double(*)[3]>(mem_dup(m->verts, m->numv, sizeof(double[3]))),
+                                               m->numv)
+                            : nullptr)
+    {
+    }
+    nearest_vertex_finder(const nearest_vertex_finder&) = delete;
+    nearest_vertex_finder& operator=(const nearest_vertex_finder&) = delete;
+    ~nearest_vertex_finder() { bbox_tree_destroy(tree_); }
+    bool ready() const { return tree_ != nullptr; }
+    // -1 when memory runs out.
+    int32_t operator()(const double* p) const
+    {
+        int32_t* hit = bbox_tree_k_nearest(1, tree_, p[0], p[1], p[2]);
+        const int32_t v = shvec_size(hit) == 1 ? hit[0] : -1;
+        shvec_free(hit);
+        return v;
+    }
+
+private:
+    bbox_tree* tree_;
+};
+
+struct edge_ends
+{
+    int32_t a, b;
+};
+
+double unit_dot(const double* from, const double* to, const double* d)
+{
+    double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    return len > 0 ? (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / len : 0;
+}
+
+iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
+{
+    tri_mesh* m = mesh();
+    lib_array<int32_t> nce, crease_vertices;
+    if (!nce.resize(size_t(m->numv), 0))
+        return nullptr;
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        for (int k = 0; k < 2; ++k)
+            ++nce[size_t(m->edges[m->creases[i].edge][k])];
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (nce[size_t(v)] > 0 && !crease_vertices.push_back(v))
+            return nullptr;
+    if (crease_vertices.size() == 0)
+        return nullptr;
+    mesh_ptr before(tri_mesh_clone(m));
+    if (!before)
+        return nullptr;
+    int32_t* step = nullptr;
+    const int32_t layered = insert_layers_around_semisharp_creases(m, tracking() ? &step : nullptr);
+    list_ptr step_map(step);
+    if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad(m) != 0)
+        return nullptr;
+    tri_mesh_prune_neighbours(m);
+
+    // Where the crease vertices went, and the vertices the layers put next
+    // to corner and T crease vertices.
+    const tri_mesh* p = before.get();
+    lib_array<int32_t> image, extra, cross;
+    {
+        const nearest_vertex_finder nearest(m);
+        if (!nearest.ready() || !image.resize(size_t(p->numv), -1))
+            return nullptr;
+        for (int32_t v = 0; v < p->numv; ++v)
+            if ((image[size_t(v)] = nearest(p->verts[v])) < 0)
+                return nullptr;
+    }
+    for (int32_t v : crease_vertices)
+    {
+        const int32_t c = nce[size_t(v)];
+        const auto n = int32_t(shvec_size(p->vert_verts[v]));
+        const int32_t iv = image[size_t(v)];
+        if (c >= 3 && c == n)
+        {
+            for (int32_t k = 0; k < c && uint64_t(k) < shvec_size(m->vert_verts[iv]); ++k)
+                if (!extra.push_back(m->vert_verts[iv][k]))
+                    return nullptr;
+        }
+        else if (c == 3 && n == 4)
+        {
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const int32_t u = p->vert_verts[v][k];
+                const int32_t e = tri_mesh_find_edge(p, v, u);
+                const tri_mesh_crease* begin = p->creases;
+                const tri_mesh_crease* end = begin + shvec_size(p->creases);
+                const tri_mesh_crease* it = std::lower_bound(begin, end, e,
+                                                             [](const tri_mesh_crease& r, int32_t key) { return r.edge < key; });
+                if (e < 0 || it == end || it->edge != e)
+                    continue;
+                double d[3];
+                for (int j = 0; j < 3; ++j)
+                    d[j] = p->verts[v][j] - p->verts[u][j];
+                const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                if (len > 0)
+                    for (double& x : d)
+                        x /= len;
+                const int32_t iu = image[size_t(u)];
+                int32_t best = -1;
+                double best_dot = -1;
+                for (uint64_t j = 0; j < shvec_size(m->vert_verts[iu]); ++j)
+                {
+                    const int32_t w = m->vert_verts[iu][j];
+                    const double dot = unit_dot(p->verts[u], m->verts[w], d);
+                    if (dot > best_dot)
+                        best_dot = dot, best = w;
+                }
+                if (best >= 0 && !extra.push_back(best))
+                    return nullptr;
+            }
+            continue;
+        }
+        if (!cross.push_back(iv))
+            return nullptr;
+    }
+    lib_array<int32_t> l;
+    if (!append(l, cross.data(), cross.size()) || !append(l, extra.data(), extra.size()))
+        return nullptr;
+    std::sort(l.begin(), l.end());
+
+    // The crease edges of the layered mesh, by their ends.
+    lib_array<int32_t> crease_edges;
+    for (int32_t x : extra)
+        for (uint64_t j = 0; j < shvec_size(m->vert_verts[x]); ++j)
+        {
+            const int32_t w = m->vert_verts[x][j];
+            if (std::binary_search(l.begin(), l.end(), w) && !crease_edges.push_back(tri_mesh_find_edge(m, x, w)))
+                return nullptr;
+        }
+    for (uint64_t i = 0; i < shvec_size(p->creases); ++i)
+    {
+        const int32_t* e = p->edges[p->creases[i].edge];
+        const int32_t found = tri_mesh_find_edge(m, image[size_t(e[0])], image[size_t(e[1])]);
+        if (found >= 0 && !crease_edges.push_back(found))
+            return nullptr;
+    }
+    list_ptr edge_set(to_set(crease_edges));
+    if (!edge_set)
+        return nullptr;
+    lib_array<edge_ends> ce;
+    for (uint64_t i = 0; i < shvec_size(edge_set.get()); ++i)
+    {
+        const int32_t e = edge_set.get()[i];
+        if (e >= 0 && !ce.push_back({m->edges[e][0], m->edges[e][1]}))
+            return nullptr;
+    }
+    before.reset();
+
+    // The rings, and the faces to refine: round the crease vertices and the rings.
+    const int32_t numv_before_rings = m->numv;
+    if (!ring_holes())
+        return nullptr;
+    m = mesh();
+    lib_array<int32_t> ring_faces;
+    for (int32_t f = 0; f < m->numf; ++f)
+        if ((m->faces[f][0] >= numv_before_rings || m->faces[f][1] >= numv_before_rings ||
+             m->faces[f][2] >= numv_before_rings) &&
+            !ring_faces.push_back(f))
+            return nullptr;
+    list_ptr around(faces_at_vertices(m, l));
+    lib_array<int32_t> subset;
+    if (!around || !append(subset, around.get(), shvec_size(around.get())) ||
+        !append(subset, ring_faces.data(), ring_faces.size()))
+        return nullptr;
+    list_ptr subset_set(to_set(subset));
+    if (!subset_set)
+        return nullptr;
+    // Edge points of the refinement are numbered after the vertices and the face points.
+    const int32_t npoly = polygon_count(m);
+    lib_array<int32_t> k_list;
+    if (!append(k_list, l.data(), l.size()))
+        return nullptr;
+    for (const auto& pair : ce)
+    {
+        const int32_t e = tri_mesh_find_edge(m, pair.a, pair.b);
+        if (e >= 0 && !k_list.push_back(m->numv + npoly + e))
+            return nullptr;
+    }
+    std::sort(k_list.begin(), k_list.end());
+
+    const int32_t keep = !(corners_ == 2 && has_one_quad_corner(m));
+    int32_t *sub_image = nullptr, *refine_map = nullptr;
+    mesh_ptr refined(quad_mesh_refine(m, subset_set.get(), &sub_image, keep, &refine_map));
+    list_ptr sub_image_ptr(sub_image), origin(refine_map);
+    if (!refined || !origin)
+        return nullptr;
+    // The children of the faces round the crease, and of the ring faces.
+    lib_array<int32_t> image_f, image_h;
+    const int32_t* around_begin = around.get();
+    const int32_t* around_end = around_begin + shvec_size(around.get());
+    for (int32_t f = 0; f < refined->numf; ++f)
+    {
+        const int32_t o = origin.get()[f];
+        if (std::binary_search(around_begin, around_end, o) && !image_f.push_back(f))
+            return nullptr;
+        if (std::binary_search(ring_faces.begin(), ring_faces.end(), o) && !image_h.push_back(f))
+            return nullptr;
+    }
+    // The sector's map follows the refinement; the slot now holds it.
+    list_ptr own_map(refine_map ? static_cast<int32_t*>(shvec_new(shvec_size(origin.get()), sizeof(int32_t))) : nullptr);
+    if (!own_map)
+        return nullptr;
+    std::copy_n(origin.get(), shvec_size(origin.get()), own_map.get());
+    tri_mesh* r = refined.release();
+    if (!replace(r, own_map.release()))
+        return nullptr;
+    tri_mesh_prune_neighbours(r);
+
+    list_ptr f_set(to_set(image_f)), h_set(to_set(image_h));
+    lib_array<int32_t> xmap;
+    if (!f_set || !h_set || !xmap.resize(size_t(r->numv), -1))
+        return nullptr;
+    mesh_ptr x(tri_mesh_extract_faces(r, f_set.get(), xmap.data()));
+    lib_array<int32_t> to_x;
+    if (!x || !to_x.resize(size_t(r->numv), -1))
+        return nullptr;
+    for (int32_t v = 0; v < x->numv; ++v)
+        to_x[size_t(xmap[size_t(v)])] = v;
+    lib_array<int32_t> h_x, k_x;
+    for (uint64_t i = 0; i < shvec_size(h_set.get()); ++i)
+    {
+        const int32_t* c = r->faces[h_set.get()[i]];
+        const int32_t f = tri_mesh_find_face(x.get(), to_x[size_t(c[0])], to_x[size_t(c[1])], to_x[size_t(c[2])]);
+        if (f >= 0 && !h_x.push_back(f))
+            return nullptr;
+    }
+    for (int32_t v : k_list)
+        if (v >= 0 && v < r->numv && to_x[size_t(v)] >= 0 && !k_x.push_back(to_x[size_t(v)]))
+            return nullptr;
+    list_ptr h_x_set(to_set(h_x)), f_x(faces_at_vertices(x.get(), k_x));
+    if (!h_x_set || !f_x)
+        return nullptr;
+    lib_array<int32_t> core;
+    for (uint64_t i = 0; i < shvec_size(f_x.get()); ++i)
+        if (!std::binary_search(h_x.begin(), h_x.end(), f_x.get()[i]) && !core.push_back(f_x.get()[i]))
+            return nullptr;
+    list_ptr core_set(to_set(core));
+    list_ptr outside(core_set ? tri_mesh_vertices_outside_faces(x.get(), core_set.get()) : nullptr);
+    list_ptr sources(part_face_sources(x.get(), xmap.data(), r));
+    surface_output first;
+    if (!outside || !sources || !first_part(first, x.get(), outside.get(), h_x_set.get(), sources.get()))
+        return nullptr;
+    x.reset();
+
+    // The whole sector, without the crease neighbourhood's and the rings' own vertices.
+    lib_array<int32_t> excluded, used_elsewhere;
+    if (!append(excluded, k_list.data(), k_list.size()) || !boundary_vertices(r, excluded) ||
+        !used_elsewhere.resize(size_t(r->numv), 0))
+        return nullptr;
+    for (int32_t f = 0; f < r->numf; ++f)
+        if (!std::binary_search(image_h.begin(), image_h.end(), f))
+            for (int k = 0; k < 3; ++k)
+                used_elsewhere[size_t(r->faces[f][k])] = 1;
+    for (int32_t f : image_h)
+        for (int k = 0; k < 3; ++k)
+            if (!used_elsewhere[size_t(r->faces[f][k])] && !excluded.push_back(r->faces[f][k]))
+                return nullptr;
+    list_ptr excluded_set(to_set(excluded));
+    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values) : nullptr;
+}
+} // namespace
+
+iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_layers, int32_t bigpatch_type,
+                                         int32_t valence1_behavior, const sector_progress& progress,
+                                         const int32_t* values, int32_t** surface_values)
+{
+    if (!slot || !*slot || (*slot)->numf == 0)
+        return nullptr;
+    const bool creased = shvec_size((*slot)->creases) > 0;
+    sector_job job(slot, bigpatch_type, valence1_behavior, progress, values);
+    if (!job.refine_to_quads())
+        return nullptr;
+    if (!creased)
+        return job.convert_plain(surface_values);
+    return use_crease_layers ? job.convert_layered_creases(surface_values)
+                             : job.convert_refined_creases(surface_values);
+}

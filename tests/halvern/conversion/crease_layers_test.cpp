@@ -1,0 +1,145 @@
+// Semi-sharp creases turned into thin quad layers.
+#include <gtest/gtest.h>
+
+#include "conversion/crease_layers.h"
+#include "conversion/quad_topology.h"
+#include "curves/conic_local_frame.h"
+#include "runtime/hvec.h"
+#include "support/creased_mesh.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace
+{
+std::string stderr_of(const std::function<void()>& f)
+{
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
+bool has_vertex_at(const tri_mesh* m, double x, double y, double z, double tol = 1e-12)
+{
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (std::fabs(m->verts[v][0] - x) < tol && std::fabs(m->verts[v][1] - y) < tol &&
+            std::fabs(m->verts[v][2] - z) < tol && shvec_size(m->vert_faces[v]) > 0)
+            return true;
+    return false;
+}
+
+// The cube's eight corners and six outward quads.
+mesh_ptr cube(float sharpness, int creased_edges)
+{
+    std::vector<std::array<double, 3>> verts;
+    for (int k = 0; k < 8; ++k)
+        verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
+    const std::vector<std::vector<int32_t>> quads = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                     {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const std::vector<std::array<int32_t, 2>> edges = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3},
+                                                       {2, 6}, {3, 7}, {4, 5}, {4, 6}, {5, 7}, {6, 7}};
+    std::vector<crease_input> creases;
+    for (int i = 0; i < creased_edges; ++i)
+        creases.push_back({edges[size_t(i)][0], edges[size_t(i)][1], sharpness});
+    return make_creased_mesh(verts, quads, creases);
+}
+} // namespace
+
+TEST(CreaseLayers, WeightBySharpness)
+{
+    EXPECT_DOUBLE_EQ(crease_layer_weight(0), 1.0);
+    EXPECT_NEAR(crease_layer_weight(1), 0.35355339059327373, 1e-15);
+    EXPECT_DOUBLE_EQ(crease_layer_weight(3), 0.125);
+}
+
+TEST(CreaseLayers, EndDirectionsFollowTheChordOnAFlatSheet)
+{
+    const double ends[6] = {0, 0, 0, 2, 0, 0}, normals[6] = {0, 0, 1, 0, 0, 1};
+    double plane[4], directions[6];
+    conic_end_directions(plane, ends, normals, directions);
+    EXPECT_NEAR(std::fabs(plane[1]), 1.0, 1e-15);
+    EXPECT_NEAR(plane[3], 0.0, 1e-15);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(directions[3 * i], 1.0, 1e-15);
+        EXPECT_NEAR(directions[3 * i + 1], 0.0, 1e-15);
+        EXPECT_NEAR(directions[3 * i + 2], 0.0, 1e-15);
+    }
+    // Normals leaning across the chord turn the plane with them.
+    plane3 p;
+    conic_local_frame(&p, {0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 1, 1});
+    EXPECT_NEAR(p.n.x, 0.0, 1e-15);
+    EXPECT_NEAR(p.n.y * 1 + p.n.z * 1, 0.0, 1e-15);
+    EXPECT_NEAR(std::hypot(p.n.x, p.n.y, p.n.z), 1.0, 1e-15);
+}
+
+TEST(CreaseLayers, CreaseInsideAFlatGrid)
+{
+    // A crease of two edges ending inside a 6 x 6 grid, sharpness 1.
+    const int n = 6;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    mesh_ptr m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
+                                   {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 1.0f}});
+    int32_t* map = nullptr;
+    const int32_t old_nf = m->numf;
+    ASSERT_EQ(insert_layers_around_semisharp_creases(m.get(), &map), 0);
+    EXPECT_EQ(m->creases, nullptr);
+    EXPECT_EQ(m->kind, 2u);
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    // Four quads on the creased edges become two each, the two quads at
+    // each end without a creased side three each.
+    EXPECT_EQ(nquad, 36 - 8 + 4 * 2 + 4 * 3);
+    EXPECT_EQ(m->numf, 2 * nquad);
+    // Layer vertices of the middle crease vertex at 1 / 2^1.5 across, the
+    // straight-on ones of the ends at the midpoints of their edges.
+    const double w = crease_layer_weight(1);
+    EXPECT_TRUE(has_vertex_at(m.get(), 2, 3 + w, 0));
+    EXPECT_TRUE(has_vertex_at(m.get(), 2, 3 - w, 0));
+    EXPECT_TRUE(has_vertex_at(m.get(), 3.5, 3, 0));
+    EXPECT_TRUE(has_vertex_at(m.get(), 0.5, 3, 0));
+    // Every new face lies in an old one.
+    ASSERT_EQ(shvec_size(map), uint64_t(m->numf));
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        ASSERT_GE(map[f], 0);
+        ASSERT_LT(map[f], old_nf);
+    }
+    shvec_free(map);
+}
+
+TEST(CreaseLayers, CubeWithEveryEdgeCreased)
+{
+    mesh_ptr m = cube(2.0f, 12);
+    ASSERT_EQ(insert_layers_around_semisharp_creases(m.get(), nullptr), 0);
+    // Every quad has four corner crease vertices: nine quads each.
+    EXPECT_EQ(hvec_size(m->quads), 54u);
+    const double w = crease_layer_weight(2);
+    EXPECT_TRUE(has_vertex_at(m.get(), w, 0, 0));
+    EXPECT_TRUE(has_vertex_at(m.get(), w, w, 0));
+}
+
+TEST(CreaseLayers, RejectedConfigurations)
+{
+    const std::string name = "insert_layers_around_semisharp_creases(): ";
+    {
+        // A creased edge at the concave corner of an L: three quads at a boundary vertex.
+        const int n = 3;
+        const auto id = [](int i, int j) { return j * (n + 1) + i; };
+        std::vector<std::vector<int32_t>> quads = grid_quads(n);
+        quads.pop_back();
+        mesh_ptr m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), quads,
+                                       {{id(1, 2), id(2, 2), 1.0f}});
+        int32_t r = 0;
+        EXPECT_EQ(stderr_of([&] { r = insert_layers_around_semisharp_creases(m.get(), nullptr); }),
+                  name + "boundary vertex " + std::to_string(id(2, 2)) + " has valence 3\n");
+        EXPECT_EQ(r, -1);
+    }
+    {
+        mesh_ptr m = cube(1.0f, 1);
+        int32_t r = 0;
+        EXPECT_EQ(stderr_of([&] { r = insert_layers_around_semisharp_creases(m.get(), nullptr); }),
+                  name + "extraordinary vertex 0 has fewer crease edges (1) than valence (3)\n");
+        EXPECT_EQ(r, -1);
+    }
+}

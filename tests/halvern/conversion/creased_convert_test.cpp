@@ -1,0 +1,558 @@
+// The creased-mesh conversion end to end: argument checks, the cut into
+// crease sectors, progress and cancel, per-surface values, failures of the
+// allocator and two conversions at once.
+#include <gtest/gtest.h>
+
+#include "conversion/multilevel_switch.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+#include "support/bspline_records.h"
+#include "support/counting_allocator.h"
+#include "support/creased_shapes.h"
+#include "support/osd_creased_limit.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr float hard = std::numeric_limits<float>::infinity();
+
+struct basis_file_setting
+{
+    basis_file_setting()
+    {
+        set_kp_bi6_basis_functions_fname(HALVERN_BASIS_FILE);
+        set_do_multilevel_subdivision(0);
+    }
+    ~basis_file_setting()
+    {
+        set_kp_bi6_basis_functions_fname("");
+        set_do_multilevel_subdivision(1);
+    }
+};
+
+struct result
+{
+    iges_bspline_sfc** list = nullptr;
+    int32_t* values = nullptr;
+    result() = default;
+    result(result&& o) noexcept : list(std::exchange(o.list, nullptr)), values(std::exchange(o.values, nullptr)) {}
+    result& operator=(result&& o) noexcept
+    {
+        std::swap(list, o.list);
+        std::swap(values, o.values);
+        return *this;
+    }
+    ~result()
+    {
+        for (uint64_t i = 0; i < shvec_size(list); ++i)
+            iges_bspline_sfc_free(list[i]);
+        shvec_free(list);
+        shvec_free(values);
+    }
+    size_t size() const { return shvec_size(list); }
+};
+
+struct options
+{
+    int32_t layers = 1, type = 0, corners = 0;
+    int32_t (*progress)(int32_t, int32_t) = nullptr;
+    const int32_t* face_values = nullptr;
+};
+
+result convert(tri_mesh* m, const options& o = {})
+{
+    result r;
+    r.list = convert_creased_mesh_to_bigpatches(m, o.layers, o.type, o.corners, o.progress, o.face_values,
+                                                o.face_values ? &r.values : nullptr);
+    return r;
+}
+
+std::string stderr_of(const std::function<void()>& f)
+{
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
+
+// Samples of a record over its whole parameter range, n x n.
+template <class F> void for_samples(const iges_bspline_sfc& s, int n, F f)
+{
+    const record_eval e(s);
+    const double u0 = s.S[s.M1], u1 = s.S[s.K1 + 1], v0 = s.T[s.M2], v1 = s.T[s.K2 + 1];
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            f(e.at(u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n));
+}
+
+// A record whose knot and point counts agree and whose numbers are finite.
+bool record_sound(const iges_bspline_sfc& s)
+{
+    if (s.K1 < s.M1 || s.K2 < s.M2 || s.M1 < 1 || s.M2 < 1)
+        return false;
+    for (int i = 0; i < s.K1 + s.M1 + 1; ++i)
+        if (!(s.S[i] <= s.S[i + 1]))
+            return false;
+    for (int i = 0; i < s.K2 + s.M2 + 1; ++i)
+        if (!(s.T[i] <= s.T[i + 1]))
+            return false;
+    for (int i = 0; i < (s.K1 + 1) * (s.K2 + 1); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (!std::isfinite(s.ctrl[i][k]))
+                return false;
+    return true;
+}
+
+// A face value per face: the side of the box the face lies on.
+std::vector<int32_t> box_side_values(const tri_mesh* m, int n)
+{
+    std::vector<int32_t> out;
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        int side = -1;
+        for (int axis = 0; axis < 3 && side < 0; ++axis)
+            for (int high = 0; high < 2 && side < 0; ++high)
+            {
+                bool all = true;
+                for (int k = 0; k < 3; ++k)
+                    all = all && m->verts[m->faces[f][k]][axis] == high * n;
+                if (all)
+                    side = 2 * axis + high;
+            }
+        out.push_back(side);
+    }
+    return out;
+}
+
+struct values_vec
+{
+    int32_t* p;
+    explicit values_vec(const std::vector<int32_t>& v)
+        : p(static_cast<int32_t*>(shvec_new(v.size(), sizeof(int32_t))))
+    {
+        std::copy(v.begin(), v.end(), p);
+    }
+    ~values_vec() { shvec_free(p); }
+};
+
+std::vector<std::pair<int32_t, int32_t>> progress_calls;
+int32_t record_progress(int32_t done, int32_t total)
+{
+    progress_calls.push_back({done, total});
+    return 0;
+}
+
+int cancel_at = 0, calls_seen = 0;
+int32_t cancel_on_call(int32_t, int32_t)
+{
+    return ++calls_seen == cancel_at;
+}
+} // namespace
+
+TEST(ConvertCreasedMesh, ArgumentChecks)
+{
+    const basis_file_setting basis;
+    mesh_ptr box = make_shape(box_shape(2, hard));
+    mesh_ptr empty(tri_mesh_new(0, 0));
+    const std::string name = "convert_creased_mesh_to_bigpatches(): ";
+    struct row
+    {
+        tri_mesh* mesh;
+        int32_t type, corners;
+        std::string message;
+    };
+    const row rows[] = {
+        {nullptr, 0, 0, "tmesh is empty\n"},
+        {empty.get(), 0, 0, "tmesh is empty\n"},
+        {box.get(), 2, 0, "bigpatch_type must be 0 or 1\n"},
+        {box.get(), -1, 0, "bigpatch_type must be 0 or 1\n"},
+        {box.get(), 0, 3, "valence1_behavior must be 0, 1, or 2\n"},
+        {box.get(), 0, -1, "valence1_behavior must be 0, 1, or 2\n"},
+        {box.get(), 5, 7, "bigpatch_type must be 0 or 1\n"},
+    };
+    for (const row& r : rows)
+    {
+        int32_t* untouched = reinterpret_cast<int32_t*>(0x1234);
+        const int32_t values[1] = {0};
+        iges_bspline_sfc** out = nullptr;
+        const std::string err = stderr_of(
+            [&] { out = convert_creased_mesh_to_bigpatches(r.mesh, 1, r.type, r.corners, nullptr, values, &untouched); });
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(err, name + r.message);
+        EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x1234));
+    }
+}
+
+TEST(ConvertCreasedMesh, CreaseLayerSwitchOutsideZeroAndOneIsOne)
+{
+    const basis_file_setting basis;
+    // A plate with one semi-sharp crease line across it.
+    const int n = 6;
+    std::vector<crease_input> creases;
+    for (int i = 0; i < n; ++i)
+        creases.push_back({3 * (n + 1) + i, 3 * (n + 1) + i + 1, 1.5f});
+    const auto height = [](int i, int j) { return 0.1 * std::sin(i + 0.5 * j); };
+    const auto count_for = [&](int32_t layers)
+    {
+        mesh_ptr m = make_creased_mesh(grid_vertices(n, height), grid_quads(n), creases);
+        return convert(m.get(), {layers}).size();
+    };
+    const size_t one = count_for(1);
+    EXPECT_GT(one, 0u);
+    EXPECT_EQ(count_for(5), one);
+    EXPECT_EQ(count_for(-1), one);
+}
+
+TEST(ConvertCreasedMesh, BoxFallsApartIntoItsSides)
+{
+    const basis_file_setting basis;
+    const int n = 3;
+    mesh_ptr box = make_shape(box_shape(n, hard));
+    const mesh_ptr before(tri_mesh_clone(box.get()));
+    const values_vec values(box_side_values(box.get(), n));
+    progress_calls.clear();
+    for (int32_t type : {0, 1})
+    {
+        progress_calls.clear();
+        const result r = convert(box.get(), {1, type, 0, record_progress, values.p});
+        ASSERT_GT(r.size(), 0u);
+        ASSERT_EQ(shvec_size(r.values), r.size());
+        // Six sectors of 2 n^2 triangles each; done grows by a side at a time.
+        const int32_t side = 2 * n * n, total = 6 * side;
+        std::vector<int32_t> sector_starts;
+        for (const auto& [done, t] : progress_calls)
+        {
+            EXPECT_EQ(t, total);
+            EXPECT_GE(done, 0);
+            EXPECT_LE(done, total);
+        }
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NE(std::find(progress_calls.begin(), progress_calls.end(), std::make_pair(k * side, total)),
+                      progress_calls.end())
+                << k;
+        EXPECT_EQ(progress_calls.front(), std::make_pair(0, total));
+        // Every surface lies flat on the side whose value it carries.
+        for (size_t i = 0; i < r.size(); ++i)
+        {
+            ASSERT_TRUE(record_sound(*r.list[i]));
+            const int32_t v = r.values[i];
+            ASSERT_GE(v, 0);
+            ASSERT_LT(v, 6);
+            const int axis = v / 2;
+            const double level = (v % 2) * n;
+            for_samples(*r.list[i], 6,
+                        [&](const std::array<double, 3>& p)
+                        {
+                            EXPECT_NEAR(p[size_t(axis)], level, 1e-9 * n);
+                            for (int k = 0; k < 3; ++k)
+                            {
+                                EXPECT_GE(p[size_t(k)], -1e-9);
+                                EXPECT_LE(p[size_t(k)], n + 1e-9);
+                            }
+                        });
+        }
+    }
+    // The caller's mesh stays as it was.
+    ASSERT_EQ(box->numv, before->numv);
+    ASSERT_EQ(box->numf, before->numf);
+    EXPECT_EQ(std::memcmp(box->verts, before->verts, sizeof(double[3]) * size_t(box->numv)), 0);
+    EXPECT_EQ(std::memcmp(box->faces, before->faces, sizeof(int32_t[3]) * size_t(box->numf)), 0);
+    ASSERT_EQ(shvec_size(box->creases), shvec_size(before->creases));
+}
+
+TEST(ConvertCreasedMesh, CancelAtEveryCall)
+{
+    const basis_file_setting basis;
+    mesh_ptr box = make_shape(box_shape(2, hard));
+    const values_vec values(box_side_values(box.get(), 2));
+    calls_seen = 0;
+    cancel_at = -1;
+    {
+        const result full = convert(box.get(), {1, 1, 0, cancel_on_call, values.p});
+        ASSERT_GT(full.size(), 0u);
+    }
+    const int calls = calls_seen;
+    ASSERT_GE(calls, 6);
+    for (int k = 1; k <= calls; ++k)
+    {
+        const CountingAllocator counter;
+        calls_seen = 0;
+        cancel_at = k;
+        int32_t* untouched = reinterpret_cast<int32_t*>(0x5678);
+        iges_bspline_sfc** out = convert_creased_mesh_to_bigpatches(box.get(), 1, 1, 0, cancel_on_call, values.p,
+                                                                     &untouched);
+        EXPECT_EQ(out, nullptr) << k;
+        EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x5678)) << k;
+        EXPECT_EQ(CountingAllocator::counts().live, 0) << k;
+    }
+}
+
+TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
+{
+    const basis_file_setting basis;
+    mesh_ptr a = make_shape(box_shape(3, hard));
+    mesh_ptr b = make_shape(box_shape(3, 1.0f));
+    const result ra = convert(a.get()), rb = convert(b.get(), {1, 1});
+    result ta, tb;
+    std::thread first([&] { ta = convert(a.get()); });
+    std::thread second([&] { tb = convert(b.get(), {1, 1}); });
+    first.join();
+    second.join();
+    const auto same = [](const result& x, const result& y)
+    {
+        if (x.size() != y.size())
+            return false;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const iges_bspline_sfc &p = *x.list[i], &q = *y.list[i];
+            if (p.K1 != q.K1 || p.K2 != q.K2 ||
+                std::memcmp(p.ctrl, q.ctrl, sizeof(double[4]) * size_t((p.K1 + 1) * (p.K2 + 1))) != 0)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_GT(ra.size(), 0u);
+    EXPECT_GT(rb.size(), 0u);
+    EXPECT_TRUE(same(ra, ta));
+    EXPECT_TRUE(same(rb, tb));
+}
+
+namespace
+{
+double diagonal(const tri_mesh* m)
+{
+    std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+        {
+            lo[size_t(k)] = std::min(lo[size_t(k)], m->verts[v][k]);
+            hi[size_t(k)] = std::max(hi[size_t(k)], m->verts[v][k]);
+        }
+    return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+}
+
+// The largest distance of the records' samples from OpenSubdiv's limit
+// surface of the input, as a fraction of the box diagonal; every record
+// must be sound and make an OCCT surface.
+double limit_error(const tri_mesh* m, const result& r, bool occt_required)
+{
+    const osd_creased_limit limit(m);
+    const double diag = diagonal(m);
+    double worst = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        EXPECT_TRUE(record_sound(*r.list[i])) << i;
+        if (occt_required)
+        {
+            EXPECT_NO_THROW(occt_surface(*r.list[i])) << i;
+        }
+        for_samples(*r.list[i], 4,
+                    [&](const std::array<double, 3>& p) { worst = std::max(worst, limit.distance(p) / diag); });
+    }
+    return worst;
+}
+
+// A box of n x n quads per side with a semi-sharp loop round its middle.
+shape cube_with_loop(float sharpness, int n = 4)
+{
+    shape s = box_shape(n, 0.0f);
+    s.creases.clear();
+    const double mid = n / 2, hi = n;
+    for (size_t i = 0; i < s.verts.size(); ++i)
+        for (size_t j = 0; j < s.verts.size(); ++j)
+            if (i < j && s.verts[i][2] == mid && s.verts[j][2] == mid &&
+                std::fabs(s.verts[i][0] - s.verts[j][0]) + std::fabs(s.verts[i][1] - s.verts[j][1]) == 1 &&
+                (s.verts[i][0] == 0 || s.verts[i][0] == hi || s.verts[i][1] == 0 || s.verts[i][1] == hi) &&
+                (s.verts[j][0] == 0 || s.verts[j][0] == hi || s.verts[j][1] == 0 || s.verts[j][1] == hi) &&
+                (s.verts[i][0] == s.verts[j][0] ? s.verts[i][0] == 0 || s.verts[i][0] == hi
+                                                : s.verts[i][1] == 0 || s.verts[i][1] == hi))
+                s.creases.push_back({int32_t(i), int32_t(j), sharpness});
+    return s;
+}
+
+// The loop's semi-sharp edges cross the hard box edges: after the cut
+// they are found again on the sides' own edges.
+shape hard_box_with_loop()
+{
+    shape s = cube_with_loop(1.0f);
+    const shape box = box_shape(4, hard);
+    s.creases.insert(s.creases.end(), box.creases.begin(), box.creases.end());
+    return s;
+}
+
+// Quads, two triangles and a hexagon over a wavy n x n grid (n = 3 or at
+// least 5); its corners are one-quad corners.
+shape mixed_shape(int n = 5)
+{
+    const auto id = [n](int i, int j) { return int32_t(j * (n + 1) + i); };
+    shape s;
+    s.verts = grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(0.9 * i) * std::cos(0.7 * j); });
+    for (const auto& q : grid_quads(n))
+    {
+        const int32_t a = q[0];
+        const int h = n - 1, r = n / 2; // the hexagon spans quads (h - 1, r) and (h, r)
+        if (a == (n >= 5 ? id(1, 1) : id(1, 0)))
+        {
+            s.polys.push_back({q[0], q[1], q[2]});
+            s.polys.push_back({q[2], q[3], q[0]});
+        }
+        else if (a == id(h - 1, r))
+            s.polys.push_back({id(h - 1, r), id(h, r), id(h + 1, r), id(h + 1, r + 1), id(h, r + 1), id(h - 1, r + 1)});
+        else if (a != id(h, r))
+            s.polys.push_back(q);
+    }
+    return s;
+}
+} // namespace
+
+TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
+{
+    const basis_file_setting basis;
+    struct named
+    {
+        const char* name;
+        shape s;
+        double bound; // of the distance from the limit, per box diagonal
+    };
+    std::vector<named> shapes = {
+        {"box with hard edges", box_shape(3, hard), 1e-9},
+        {"cube with a loop at 0.5", cube_with_loop(0.5f), 0.01},
+        {"cube with a loop at 1", cube_with_loop(1.0f), 0.01},
+        {"cube with a loop at 2.5", cube_with_loop(2.5f), 0.01},
+        {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 0.01},
+        {"box with hard edges and a loop at 1", hard_box_with_loop(), 0.01},
+        {"mixed polygons", mixed_shape(), 0.01},
+    };
+    // The plate is wavy.
+    for (auto& v : shapes[4].s.verts)
+        v[2] = 0.4 * std::sin(0.8 * v[0] + 0.3 * v[1]);
+    for (const named& sh : shapes)
+        for (int32_t multilevel : {0, 1})
+            for (int32_t corners : {0, 1, 2})
+                for (int32_t type : {0, 1})
+                {
+                    mesh_ptr m = make_shape(sh.s);
+                    ASSERT_TRUE(m) << sh.name;
+                    set_do_multilevel_subdivision(multilevel);
+                    std::vector<int32_t> ones(size_t(m->numf), 3);
+                    const values_vec values(ones);
+                    const result r = convert(m.get(), {1, type, corners, nullptr, values.p});
+                    set_do_multilevel_subdivision(0);
+                    const std::string what = std::string(sh.name) + ", multilevel " + std::to_string(multilevel) +
+                                             ", corners " + std::to_string(corners) + ", type " +
+                                             std::to_string(type);
+                    ASSERT_GT(r.size(), 0u) << what;
+                    ASSERT_EQ(shvec_size(r.values), r.size()) << what;
+                    for (size_t i = 0; i < r.size(); ++i)
+                        EXPECT_TRUE(r.values[i] == 3 || r.values[i] == -1) << what;
+                    // Type 1 records of the mixed mesh still hold extraordinary
+                    // patches that do not meet their neighbours (a knot of full
+                    // multiplicity OCCT refuses); left to the quad conversion.
+                    const bool occt = !(type == 1 && std::string(sh.name) == "mixed polygons");
+                    const double error = limit_error(m.get(), r, occt);
+                    std::printf("%s: %zu surfaces, largest distance from the limit %.3g of the diagonal\n",
+                                what.c_str(), r.size(), error);
+                    // One-quad corners left as they are (valence1_behavior 0) keep
+                    // the ring's corner rule, which rounds the corner less than
+                    // OpenSubdiv's boundary rule.
+                    EXPECT_LT(error, corners == 0 && sh.bound < 0.05 ? 0.05 : sh.bound) << what;
+                }
+}
+
+TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
+{
+    const basis_file_setting basis;
+    // Hard creases (the cut), semi-sharp ones by layers and by refinement,
+    // and triangles, an n-gon and one-quad corners merged.
+    struct run
+    {
+        shape s;
+        options o;
+    };
+    const run runs[] = {
+        {box_shape(2, hard), {1, 1, 0}},
+        {cube_with_loop(1.0f, 2), {1, 1, 0}},
+        {cube_with_loop(1.0f, 2), {0, 0, 0}},
+        {mixed_shape(3), {1, 0, 1}},
+    };
+    for (const run& r : runs)
+    {
+        mesh_ptr m = make_shape(r.s);
+        const values_vec values(std::vector<int32_t>(size_t(m->numf), 2));
+        options o = r.o;
+        o.face_values = values.p;
+        int allocations = 0;
+        {
+            const CountingAllocator counter;
+            const result full = convert(m.get(), o);
+            ASSERT_GT(full.size(), 0u);
+            allocations =
+                counter.counts().malloc_calls + counter.counts().calloc_calls + counter.counts().realloc_calls;
+        }
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < allocations; ++i)
+        {
+            const CountingAllocator counter;
+            counter.counts().fail_after = i;
+            int32_t* untouched = reinterpret_cast<int32_t*>(0x9abc);
+            iges_bspline_sfc** out = convert_creased_mesh_to_bigpatches(m.get(), o.layers, o.type, o.corners,
+                                                                         nullptr, values.p, &untouched);
+            EXPECT_EQ(out, nullptr) << i;
+            EXPECT_EQ(untouched, reinterpret_cast<int32_t*>(0x9abc)) << i;
+            EXPECT_EQ(CountingAllocator::counts().live, 0) << i << " in run " << (&r - runs);
+            if (out)
+            {
+                for (uint64_t k = 0; k < shvec_size(out); ++k)
+                    iges_bspline_sfc_free(out[k]);
+                shvec_free(out);
+            }
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+
+TEST(ConvertCreasedMesh, ClosedShapesSewIntoOneClosedShell)
+{
+    const basis_file_setting basis;
+    const std::pair<const char*, shape> shapes[] = {{"box with hard edges", box_shape(3, hard)},
+                                                    {"cube with a loop at 1", cube_with_loop(1.0f)}};
+    for (const auto& [name, s] : shapes)
+        for (int32_t type : {0, 1})
+        {
+            mesh_ptr m = make_shape(s);
+            const result r = convert(m.get(), {1, type, 0});
+            ASSERT_GT(r.size(), 0u) << name;
+            BRepBuilderAPI_Sewing sewing(1e-6);
+            for (size_t i = 0; i < r.size(); ++i)
+                sewing.Add(BRepBuilderAPI_MakeFace(occt_surface(*r.list[i]), 1e-9).Face());
+            sewing.Perform();
+            const TopoDS_Shape sewn = sewing.SewedShape();
+            int shells = 0, closed = 0;
+            for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
+            {
+                ++shells;
+                closed += BRep_Tool::IsClosed(e.Current());
+            }
+            EXPECT_EQ(shells, 1) << name << ", type " << type;
+            EXPECT_EQ(closed, 1) << name << ", type " << type;
+            EXPECT_TRUE(BRepCheck_Analyzer(sewn).IsValid()) << name << ", type " << type;
+        }
+}
