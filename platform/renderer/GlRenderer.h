@@ -188,6 +188,8 @@ private:
     void ApplyRenderState(uint64_t state);
     void ApplyItem(const DrawCallbackItem& item, const ViewState& view);
     void DeleteVertexArray(GlDrawState& state);
+    // The video memory the driver reports, in bytes; 0 when it tells nothing.
+    int64_t QueryVideoMemoryBytes();
 
     std::unique_ptr<QOpenGLContext> m_Context;
     std::unique_ptr<QOffscreenSurface> m_Surface;

@@ -1,0 +1,242 @@
+// Static display buffers against drawing everything each frame, the face-colour texture, the budget, and
+// frames of far-away models drawn in normalised space.
+
+#include "FrameFixture.h"
+
+#include "objects/BRep.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Face.h"
+#include "objects/MeshObject.h"
+#include "objects/Primitives.h"
+#include "render/FrameViewSetup.h"
+#include "render/StaticBuffers.h"
+#include "runtime/Settings.h"
+
+#include <cmath>
+
+namespace
+{
+using P3 = BasePoint3D<double>;
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The largest channel difference, and how many pixels differ at all.
+std::pair<int, int> Compare(const QImage& a, const QImage& b)
+{
+    int largest = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const int d = ChannelDistance(a.pixel(x, y), b.pixel(x, y));
+            largest = std::max(largest, d);
+            differing += d > 0;
+        }
+    return {largest, differing};
+}
+
+// A flat square grid of n × n vertices at height z, as one mesh object.
+MeshObject* GridMesh(uint32_t n, double size, double z)
+{
+    Mesh mesh;
+    mesh.vertexCount = n * n;
+    mesh.positions.reset(new P3[mesh.vertexCount]);
+    mesh.normals.reset(new P3[mesh.vertexCount]);
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            mesh.positions[j * n + i] = {size * i / (n - 1), size * j / (n - 1), z};
+            mesh.normals[j * n + i] = {0, 0, 1};
+        }
+    const uint32_t quads = (n - 1) * (n - 1);
+    mesh.polygonCount = quads;
+    mesh.polygons.reset(new MeshFace[quads]);
+    mesh.indexCount = 4 * quads;
+    mesh.indices.reset(new uint32_t[mesh.indexCount]);
+    mesh.triangleCount = 2 * quads;
+    mesh.triangles.reset(new LTriFace[mesh.triangleCount]);
+    uint32_t q = 0;
+    for (uint32_t j = 0; j + 1 < n; ++j)
+        for (uint32_t i = 0; i + 1 < n; ++i, ++q)
+        {
+            const uint32_t a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
+            mesh.polygons[q] = {4, 4 * q, 0xFFFFFFFF};
+            const uint32_t corners[4] = {a, b, c, d};
+            std::copy(corners, corners + 4, &mesh.indices[4 * q]);
+            mesh.triangles[2 * q] = {{a, b, c}, 0};
+            mesh.triangles[2 * q + 1] = {{a, c, d}, 0};
+        }
+    std::string error;
+    MeshObject* object = CreateMeshObject(mesh, &error);
+    EXPECT_NE(object, nullptr) << error;
+    return object;
+}
+
+class StaticBuffersTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ForgetStaticBufferLimits();
+    }
+
+    void AddSolids(const P3& offset)
+    {
+        BaseParamPlane<double> frame;
+        frame.origin = offset;
+        m_Box = CreateBox(frame, 4, 3, 2);
+        m_Database->AddObject(m_Box);
+        frame.origin = offset + P3{-3, 4, 1};
+        m_Database->AddObject(CreateSphere(frame, 1.5));
+        m_Database->AddObject(CreateLineCurve(offset + P3{-4, -3, 0}, offset + P3{6, -2, 3}));
+    }
+
+    static void SetBudget(unsigned megabytes)
+    {
+        Settings.SetValue(L"View", L"StaticBufferMaxVRAMToUseMB", megabytes);
+        ForgetStaticBufferLimits();
+        // A new static revision: the next frame rebuilds.
+        InvalidateStaticVisibleCache();
+    }
+
+    BRep* m_Box = nullptr;
+};
+} // namespace
+
+TEST(StaticFaceColorTexture, RowsHoldFourThousandNinetySixFaces)
+{
+    for (const auto& [faces, rows] : {std::pair{0u, 1u}, std::pair{4095u, 1u}, std::pair{4096u, 2u}, std::pair{8192u, 3u}})
+        EXPECT_EQ(StaticFaceColorTextureRows(faces), rows) << faces;
+}
+
+TEST_F(StaticBuffersTest, StaticBuffersAndAllDynamicDrawTheSamePicture)
+{
+    AddSolids({0, 0, 0});
+    SetStaticObjectRevision();
+    std::wstring value = L"unset";
+    EXPECT_FALSE(Settings.GetValue(L"View", L"StaticBufferMaxVRAMToUseMB", value));
+    const QImage buffered = Draw(Viewport3D());
+    Save(buffered, "static_buffers.png");
+    EXPECT_FALSE(GetStaticFaceBuffers().empty());
+    // The key is written empty on first use, where users find it.
+    EXPECT_TRUE(Settings.GetValue(L"View", L"StaticBufferMaxVRAMToUseMB", value));
+    EXPECT_EQ(value, L"");
+    EXPECT_GT(GetStaticBufferBudget(), 0u);
+
+    SetBudget(0);
+    const QImage dynamic = Draw(Viewport3D(), false);
+    EXPECT_TRUE(GetStaticFaceBuffers().empty());
+    const auto [largest, differing] = Compare(buffered, dynamic);
+    EXPECT_LE(largest, 1) << differing << " pixels differ";
+}
+
+TEST_F(StaticBuffersTest, ASelectionChangeRefillsOnlyTheColourTexture)
+{
+    AddSolids({0, 0, 0});
+    SetStaticObjectRevision();
+    Viewport& viewport = Viewport3D();
+    const QImage before = Draw(viewport);
+    const uint64_t creations = GetStaticBufferCreationCount();
+    const bgfx::TextureHandle texture = GetStaticFaceColorTexture();
+    ASSERT_TRUE(bgfx::isValid(texture));
+    m_Box->SetSelected(true);
+    const QImage after = Draw(viewport, false);
+    EXPECT_EQ(GetStaticBufferCreationCount(), creations);
+    // The texture was made again (the old one is gone).
+    EXPECT_EQ(bgfx::getTextureLevels(texture), 0);
+    EXPECT_TRUE(bgfx::isValid(GetStaticFaceColorTexture()));
+    EXPECT_GT(Compare(before, after).second, 100);
+    // A frame with nothing changed uploads nothing.
+    const bgfx::TextureHandle refilled = GetStaticFaceColorTexture();
+    Draw(viewport, false);
+    EXPECT_EQ(GetStaticFaceColorTexture().idx, refilled.idx);
+    EXPECT_EQ(bgfx::getTextureLevels(refilled), 1);
+}
+
+// A budget smaller than one buffer: the first buffer is built, the rest of the mesh is drawn each frame from
+// the display mesh after the last one the buffer holds.
+TEST_F(StaticBuffersTest, DrawingResumesAfterTheLastBufferedMeshWhenTheBudgetRunsOut)
+{
+    MeshObject* grid = GridMesh(460, 10, 0);
+    ASSERT_NE(grid, nullptr);
+    m_Database->AddObject(grid);
+    SetStaticObjectRevision();
+    SetBudget(1);
+    Viewport& top = *m_Panel->GetTopViewport();
+    const QImage partly = Draw(top);
+    ASSERT_EQ(GetStaticMeshObjectBuffers().size(), 1u);
+    const StaticBufferInfo& buffer = GetStaticMeshObjectBuffers().front();
+    EXPECT_LT(buffer.endDisplayMesh + 1, grid->GetDisplayMeshes().size());
+    SetBudget(0);
+    const QImage dynamic = Draw(top, false);
+    Save(partly, "static_budget.png");
+    EXPECT_LE(Compare(partly, dynamic).first, 1);
+}
+
+TEST_F(StaticBuffersTest, AFarAwayModelDrawsLikeTheSameModelAtTheOrigin)
+{
+    AddSolids({0, 0, 0});
+    SetStaticObjectRevision();
+    const QImage home = Draw(Viewport3D());
+    Save(home, "normalize_home.png");
+    ReleaseDocumentGeometryDatabase();
+    m_Database = CreateDocumentGeometryDatabase();
+    const P3 far{1e7, 1e7, 1e7};
+    AddSolids(far);
+    SetStaticObjectRevision();
+    // The same camera, moved with the model.
+    Viewport& viewport = Viewport3D();
+    View& view = viewport.GetView();
+    view.SetCamera(view.Camera + far, false);
+    const View before = view;
+    RenderViewport(viewport, *m_Target);
+    const QImage away = Picture();
+    Save(away, "normalize_far.png");
+    EXPECT_EQ(view.Camera, before.Camera);
+    EXPECT_EQ(view.Revision, before.Revision);
+    EXPECT_EQ(view.FarClip, before.FarClip);
+    const auto [largest, differing] = Compare(home, away);
+    EXPECT_LT(differing, c_Width * c_Height / 200) << "largest difference " << largest;
+}
+
+TEST_F(StaticBuffersTest, ScenesBeyondTheLimitAreNormalisedAndTheCameraComesBack)
+{
+    struct Case
+    {
+        double x;
+        bool normalised;
+    };
+    for (const Case& c : {Case{2500, false}, Case{2500.001, true}, Case{-3000, true}})
+    {
+        ReleaseDocumentGeometryDatabase();
+        m_Database = CreateDocumentGeometryDatabase();
+        m_Database->AddObject(CreateLineCurve({c.x > 0 ? c.x - 1 : c.x, 0, 0}, {c.x > 0 ? c.x : c.x + 1, 0, 1}));
+        Viewport& viewport = Viewport3D();
+        const View before = viewport.GetView();
+        {
+            const ViewRenderSetup2 setup(&viewport);
+            EXPECT_EQ(setup.GetRenderInfo().didNormalize, c.normalised) << c.x;
+            if (c.normalised)
+                EXPECT_EQ(viewport.GetView().Revision, before.Revision);
+        }
+        EXPECT_EQ(viewport.GetView().Camera, before.Camera);
+        EXPECT_EQ(viewport.GetView().Revision, before.Revision);
+        EXPECT_EQ(viewport.GetView().NearClip, before.NearClip);
+    }
+    // A box of no extent far out is moved, not scaled.
+    BoundingBox point;
+    const P3 p{10000, 0, 0};
+    point.Initialize(&p, 1);
+    BaseMatrix<double> xform, inverse;
+    double scale = 0, inverseScale = 0;
+    BoundingBox cube;
+    NormalizeBounds(point, xform, inverse, scale, inverseScale, cube);
+    const P3 origin{0, 0, 0}, corner{1000, 1000, 1000};
+    EXPECT_EQ(scale, 1);
+    EXPECT_EQ(xform.TransformNoW(p), origin);
+    EXPECT_EQ(inverse.TransformNoW(origin), p);
+    EXPECT_EQ(cube.max, corner);
+}
