@@ -94,17 +94,16 @@ protected:
         BaseParamPlane<double> frame;
         frame.origin = offset;
         m_Box = CreateBox(frame, 4, 4, 4);
-        m_Database->AddObject(m_Box);
         frame.origin = offset + P3{2, 12, 2};
         m_Sphere = CreateSphere(frame, 2);
-        m_Database->AddObject(m_Sphere);
         const P3 controls[4] = {offset + P3{-2, -6, 0}, offset + P3{2, -9, 1}, offset + P3{6, -4, 0},
                                 offset + P3{10, -8, 1}};
         m_Nurbs = CreateUniformCurve(controls, 4, 3);
-        m_Database->AddObject(m_Nurbs);
         const P3 corners[3] = {offset + P3{8, 0, 0}, offset + P3{12, 0, 0}, offset + P3{12, 6, 0}};
         m_Polyline = CreatePolylineCurve(corners, 3);
-        m_Database->AddObject(m_Polyline);
+        ASSERT_TRUE(m_Box && m_Sphere && m_Nurbs && m_Polyline);
+        for (GeomObjectBase* object : std::initializer_list<GeomObjectBase*>{m_Box, m_Sphere, m_Nurbs, m_Polyline})
+            m_Database->AddObject(object);
     }
 
     // Each front face of the box at its projected triangle centre shows its colour lit.
@@ -138,7 +137,7 @@ protected:
 
 TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces)
 {
-    AddScene({0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
     Viewport& viewport = Viewport3D();
     BasePoint3D<double> target;
     viewport.GetView().FitToGeometry(false, false, false, target, 20, nullptr, nullptr, nullptr);
@@ -190,7 +189,7 @@ TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces
 
 TEST_F(FrameDrawingTest, WireframeObjectsHaveNoFillAndShowTheirEdges)
 {
-    AddScene({0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
     Viewport& viewport = Viewport3D();
     const QImage shaded = Draw(viewport);
     m_Box->SetDisplayMode(DisplayMode_Wireframe);
@@ -263,7 +262,7 @@ struct Recorder
 
 TEST_F(FrameDrawingTest, HiddenLinePassesFollowTheSettings)
 {
-    AddScene({0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
     // A second box whose edges are hidden behind nothing matters here; the rules are about the passes.
     BaseParamPlane<double> frame;
     frame.origin = {20, 0, 0};

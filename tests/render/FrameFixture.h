@@ -31,10 +31,11 @@ protected:
             GTEST_SKIP() << "needs an X display (run under xvfb-run) and a widget application of its own";
         ASSERT_TRUE(m_SettingsDir.isValid());
         Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
-        m_Database = CreateDocumentGeometryDatabase();
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
         m_Panel.reset(ViewPanel::Create(nullptr));
+        // After the panel, whose making may start a document of its own.
+        m_Database = CreateDocumentGeometryDatabase();
         m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
         for (Viewport* viewport : m_Panel->GetViewports())
             viewport->GetView().SetScreenSize(c_Width, c_Height);

@@ -1,6 +1,7 @@
 // Zoom extents, the clipping of bounding points and the clip fit of hit tests and exports.
 
 #include "database/GeometryDatabase.h"
+#include "objects/BRep.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "runtime/BoundingBox.h"
@@ -206,19 +207,24 @@ TEST_F(ViewFittingTest, ZoomExtentsInEveryViewportIsInsideAndTight)
         ASSERT_TRUE(object->GetBoundingBox(b));
         box.Union(b);
     }
-    for (const auto& [type, perspective] : {std::pair{View_Top, false}, std::pair{View_Front, false},
-                                            std::pair{View_Right, false}, std::pair{View_3D, true}})
+    // The parallel views' scales: the larger of the box's screen width (times 600 / 800) and height, times 1.15.
+    const struct
+    {
+        int type;
+        bool perspective;
+        double scale;
+    } cases[] = {{View_Top, false, 13.5 * 1.15}, {View_Front, false, 8.5 * 0.75 * 1.15},
+                 {View_Right, false, 13.5 * 0.75 * 1.15}, {View_3D, true, 0}};
+    for (const auto& [type, perspective, scale] : cases)
     {
         SCOPED_TRACE(type);
         View view = MakeView(type, perspective);
         P3 target{0, 0, 0};
         ASSERT_TRUE(view.FitToGeometry(false, false, false, target, 20, nullptr, nullptr, nullptr));
-        // Tight bounding points of a sphere lie within its box: a box corner may fall outside the window only
-        // in perspective, so the parallel views check the box, the perspective one the objects' own points.
         if (!perspective)
         {
             ExpectInside(view, box);
-            // The fitted extent is the box's larger screen extent times 1.15.
+            EXPECT_NEAR(view.Scale, scale, 1e-9);
             continue;
         }
         // Perspective: a step 5% closer leaves something outside the margin window, unless all five shrink
