@@ -55,6 +55,7 @@ std::vector<uint32_t> s_Pixels;
 bool s_StaticFaceColorsValid = false;
 uint64_t s_CachedRevision = 0;
 uint64_t s_BufferCreations = 0;
+uint64_t s_FaceColorUploads = 0;
 
 uint64_t SystemMemoryMB()
 {
@@ -330,6 +331,7 @@ void UpdateStaticFaceColors()
     s_StaticFaceColorTexture = bgfx::createTexture2D(
         uint16_t(c_StaticFaceColorTextureWidth), uint16_t(rows), bgfx::TextureFormat::BGRA8,
         bgfx::c_SamplerPoint | bgfx::c_SamplerClampU | bgfx::c_SamplerClampV, s_Pixels.data());
+    ++s_FaceColorUploads;
     QorGlFlush();
 }
 
@@ -363,6 +365,11 @@ void ForgetStaticBufferLimits()
 uint64_t GetStaticBufferCreationCount()
 {
     return s_BufferCreations;
+}
+
+uint64_t GetStaticFaceColorUploadCount()
+{
+    return s_FaceColorUploads;
 }
 
 uint32_t GetFaceColor(const Face* face)

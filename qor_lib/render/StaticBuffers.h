@@ -53,8 +53,10 @@ uint32_t StaticFaceColorTextureRows(uint64_t faceCount);
 // the settings again.
 uint64_t GetStaticBufferBudget();
 void ForgetStaticBufferLimits();
-// How many buffer pairs were created since the process started (a selection change creates none).
+// How many buffer pairs, and face-colour textures, were created since the process started (a selection change
+// creates no buffer and one texture).
 uint64_t GetStaticBufferCreationCount();
+uint64_t GetStaticFaceColorUploadCount();
 
 // The colour a face is drawn in (0xAARRGGBB), from its own, its B-rep's and the frame's selection colours.
 uint32_t GetFaceColor(const Face* face);

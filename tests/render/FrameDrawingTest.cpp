@@ -291,12 +291,12 @@ TEST_F(FrameDrawingTest, HiddenLinePassesFollowTheSettings)
     {
         Recorder recorder;
         settings.hiddenLinesSelectedOnly = true;
-        other->SetSelected(true);
+        // A selected edge is left to the selected-item passes; its B-rep's other edges are the only ones drawn
+        // again where covered.
+        other->GetEdgeCurves()[0]->SetSelected(true);
         Draw(viewport);
-        // The selected box's edges are left to the selected-item pass; the hidden pass queues only the edges
-        // of selected B-reps, which are all marked: nothing.
         EXPECT_EQ(recorder.Count("hidden"), 2);
-        EXPECT_EQ(recorder.Count("flush 0"), 1);
+        EXPECT_EQ(recorder.Count("flush " + std::to_string(other->GetEdgeCurves().size() - 1)), 1);
         EXPECT_TRUE(GetFrameState().anySelectedEdges);
     }
     settings = saved;
@@ -342,4 +342,18 @@ TEST_F(FrameDrawingTest, CoveredCurvesShowOnlyWithHiddenLines)
     // Outside the box the line is drawn either way.
     const QPoint open = Pixel(front.GetView(), {5.5, 10, 2});
     EXPECT_LE(NearestNear(without, open, Rgb(behind->GetWireColor()), 1), 2);
+}
+
+// Light maps and the other renderer resources are made again after a restart: the picture is the same.
+TEST_F(FrameDrawingTest, ARendererRestartDrawsTheSamePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
+    const QImage before = Draw(Viewport3D());
+    m_Target.reset();
+    ShutdownBGFX();
+    InitializeBGFX();
+    ASSERT_TRUE(IsBGFXInitialized());
+    m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
+    const QImage after = Draw(Viewport3D(), false);
+    EXPECT_EQ(before, after);
 }

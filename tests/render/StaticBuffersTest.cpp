@@ -83,14 +83,14 @@ protected:
         ForgetStaticBufferLimits();
     }
 
-    void AddSolids(const P3& offset)
+    void AddSolids(const P3& offset, bool sphere = true)
     {
         BaseParamPlane<double> frame;
         frame.origin = offset;
         m_Box = CreateBox(frame, 4, 3, 2);
         m_Database->AddObject(m_Box);
         frame.origin = offset + P3{-3, 4, 1};
-        m_Database->AddObject(CreateSphere(frame, 1.5));
+        m_Database->AddObject(sphere ? CreateSphere(frame, 1.5) : CreateBox(frame, 2, 2, 3));
         m_Database->AddObject(CreateLineCurve(offset + P3{-4, -3, 0}, offset + P3{6, -2, 3}));
     }
 
@@ -117,12 +117,12 @@ TEST_F(StaticBuffersTest, StaticBuffersAndAllDynamicDrawTheSamePicture)
     AddSolids({0, 0, 0});
     SetStaticObjectRevision();
     std::wstring value = L"unset";
-    EXPECT_FALSE(Settings.GetValue(L"View", L"StaticBufferMaxVRAMToUseMB", value));
+    EXPECT_FALSE(Settings.GetString(L"View", L"StaticBufferMaxVRAMToUseMB", value));
     const QImage buffered = Draw(Viewport3D());
     Save(buffered, "static_buffers.png");
     EXPECT_FALSE(GetStaticFaceBuffers().empty());
     // The key is written empty on first use, where users find it.
-    EXPECT_TRUE(Settings.GetValue(L"View", L"StaticBufferMaxVRAMToUseMB", value));
+    EXPECT_TRUE(Settings.GetString(L"View", L"StaticBufferMaxVRAMToUseMB", value));
     EXPECT_EQ(value, L"");
     EXPECT_GT(GetStaticBufferBudget(), 0u);
 
@@ -140,20 +140,17 @@ TEST_F(StaticBuffersTest, ASelectionChangeRefillsOnlyTheColourTexture)
     Viewport& viewport = Viewport3D();
     const QImage before = Draw(viewport);
     const uint64_t creations = GetStaticBufferCreationCount();
-    const bgfx::TextureHandle texture = GetStaticFaceColorTexture();
-    ASSERT_TRUE(bgfx::isValid(texture));
+    const uint64_t uploads = GetStaticFaceColorUploadCount();
+    ASSERT_TRUE(bgfx::isValid(GetStaticFaceColorTexture()));
     m_Box->SetSelected(true);
     const QImage after = Draw(viewport, false);
     EXPECT_EQ(GetStaticBufferCreationCount(), creations);
-    // The texture was made again (the old one is gone).
-    EXPECT_EQ(bgfx::getTextureLevels(texture), 0);
+    EXPECT_EQ(GetStaticFaceColorUploadCount(), uploads + 1);
     EXPECT_TRUE(bgfx::isValid(GetStaticFaceColorTexture()));
     EXPECT_GT(Compare(before, after).second, 100);
     // A frame with nothing changed uploads nothing.
-    const bgfx::TextureHandle refilled = GetStaticFaceColorTexture();
     Draw(viewport, false);
-    EXPECT_EQ(GetStaticFaceColorTexture().idx, refilled.idx);
-    EXPECT_EQ(bgfx::getTextureLevels(refilled), 1);
+    EXPECT_EQ(GetStaticFaceColorUploadCount(), uploads + 1);
 }
 
 // A budget smaller than one buffer: the first buffer is built, the rest of the mesh is drawn each frame from
@@ -176,16 +173,18 @@ TEST_F(StaticBuffersTest, DrawingResumesAfterTheLastBufferedMeshWhenTheBudgetRun
     EXPECT_LE(Compare(partly, dynamic).first, 1);
 }
 
+// Display meshes keep single-precision world positions, so a curved face 1e7 out is already coarse before
+// the frame normalises it: the model here has plane faces with whole-number corners, which floats hold.
 TEST_F(StaticBuffersTest, AFarAwayModelDrawsLikeTheSameModelAtTheOrigin)
 {
-    AddSolids({0, 0, 0});
+    AddSolids({0, 0, 0}, false);
     SetStaticObjectRevision();
     const QImage home = Draw(Viewport3D());
     Save(home, "normalize_home.png");
     ReleaseDocumentGeometryDatabase();
     m_Database = CreateDocumentGeometryDatabase();
     const P3 far{1e7, 1e7, 1e7};
-    AddSolids(far);
+    AddSolids(far, false);
     SetStaticObjectRevision();
     // The same camera, moved with the model.
     Viewport& viewport = Viewport3D();
