@@ -166,6 +166,10 @@ bool GlRenderer::Init(const bgfx::Init& init)
 
 void GlRenderer::MakeCurrent()
 {
+    // While a frame draws into a window the context stays on that window: the one context makes and maps
+    // resources on any surface, and leaving it would send the rest of the frame to the hidden surface.
+    if (m_DrawingWindow)
+        return;
     if (m_Context->surface() != m_Surface.get())
         m_Context->makeCurrent(m_Surface.get());
 }

@@ -199,6 +199,8 @@ private:
     GLenum m_IndexType = GL_UNSIGNED_SHORT;
     bool m_VertexArrayBound = false;
     int64_t m_DedicatedVRAM = -1;
+    // A view of the running frame draws into a window.
+    bool m_DrawingWindow = false;
 };
 
 // Adds the time of its scope to the driver time of the statistics.

@@ -34,7 +34,7 @@ protected:
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
         m_Panel.reset(ViewPanel::Create(nullptr));
-        // After the panel, whose making may start a document of its own.
+        // A document of the test's own, after the panel, whose making starts the application's document.
         m_Database = CreateDocumentGeometryDatabase();
         m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
         for (Viewport* viewport : m_Panel->GetViewports())

@@ -33,7 +33,6 @@ protected:
         ViewPanelTest::SetUp();
         if (IsSkipped())
             return;
-        m_Database = CreateDocumentGeometryDatabase();
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
     }
@@ -42,7 +41,6 @@ protected:
         if (IsSkipped())
             return;
         ViewPanelTest::TearDown();
-        ReleaseDocumentGeometryDatabase();
     }
 
     QImage Grab(const ViewPanel& panel)
@@ -56,7 +54,6 @@ protected:
             .toImage();
     }
 
-    GeometryDatabase* m_Database = nullptr;
 };
 
 int ChannelDistance(QRgb a, QRgb b)
@@ -70,11 +67,11 @@ TEST_F(FrameOnScreenTest, ZoomExtentsShowsTheShadedBoxInEveryViewport)
     BaseParamPlane<double> frame;
     frame.origin = {10, -5, 0};
     BRep* box = CreateBox(frame, 4, 3, 2);
-    m_Database->AddObject(box);
+    // The panel starts the document.
     ViewPanel* panel = ShowPanel(640, 480);
+    GetGeometryDatabase()->AddObject(box);
     ASSERT_EQ(panel->devicePixelRatioF(), 1.0) << "run without a scale factor";
     ResetViewports(ResetMode_All);
-    std::unique_ptr<LightingModel> model(CreateLightingModel());
     BoundingBox bounds;
     ASSERT_TRUE(box->GetBoundingBox(bounds));
     bounds.UpdateBoxPoints();
@@ -91,6 +88,8 @@ TEST_F(FrameOnScreenTest, ZoomExtentsShowsTheShadedBoxInEveryViewport)
         for (const Viewport* viewport : panel->GetViewports())
         {
             const View& view = viewport->GetView();
+            // The lights follow each camera.
+            std::unique_ptr<LightingModel> model(CreateLightingModel());
             model->InitDirectShading(&view);
             // The face whose mesh faces the eye most squarely, at its mesh's first triangle centre.
             for (const CRefPtr<Face>& face : box->GetFaces())
