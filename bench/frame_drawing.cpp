@@ -19,12 +19,15 @@
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
 
+#include "../tests/render/GridMesh.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -41,41 +44,9 @@ int64_t Now()
         .count();
 }
 
-// A small wavy grid as one mesh object.
-MeshObject* GridObject(const P3& origin)
+double Wave(double u, double v)
 {
-    Mesh mesh;
-    const uint32_t n = c_Grid;
-    mesh.vertexCount = n * n;
-    mesh.positions.reset(new P3[mesh.vertexCount]);
-    mesh.normals.reset(new P3[mesh.vertexCount]);
-    for (uint32_t j = 0; j < n; ++j)
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            const double x = double(i) / (n - 1), y = double(j) / (n - 1);
-            mesh.positions[j * n + i] = origin + P3{x, y, 0.1 * std::sin(6 * x) * std::cos(5 * y)};
-            mesh.normals[j * n + i] = P3{-0.6 * std::cos(6 * x) * std::cos(5 * y), 0.5 * std::sin(6 * x) * std::sin(5 * y), 1}
-                                          .Normalized();
-        }
-    const uint32_t quads = (n - 1) * (n - 1);
-    mesh.polygonCount = quads;
-    mesh.polygons.reset(new MeshFace[quads]);
-    mesh.indexCount = 4 * quads;
-    mesh.indices.reset(new uint32_t[mesh.indexCount]);
-    mesh.triangleCount = 2 * quads;
-    mesh.triangles.reset(new LTriFace[mesh.triangleCount]);
-    uint32_t q = 0;
-    for (uint32_t j = 0; j + 1 < n; ++j)
-        for (uint32_t i = 0; i + 1 < n; ++i, ++q)
-        {
-            const uint32_t a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-            mesh.polygons[q] = {4, 4 * q, 0xFFFFFFFF};
-            const uint32_t corners[4] = {a, b, c, d};
-            std::copy(corners, corners + 4, &mesh.indices[4 * q]);
-            mesh.triangles[2 * q] = {{a, b, c}, 0};
-            mesh.triangles[2 * q + 1] = {{a, c, d}, 0};
-        }
-    return CreateMeshObject(mesh);
+    return 0.1 * std::sin(6 * u) * std::cos(5 * v);
 }
 
 struct Scene
@@ -102,7 +73,7 @@ Scene* MakeScene()
     GeometryDatabase* database = CreateDocumentGeometryDatabase();
     for (int k = 0; k < c_Objects; ++k)
     {
-        MeshObject* object = GridObject({1.1 * (k % 100), 1.1 * (k / 100), 0});
+        MeshObject* object = GridMeshObject(c_Grid, {1.1 * (k % 100), 1.1 * (k / 100), 0}, 1, &Wave);
         scene->triangles += object->GetMesh().triangleCount;
         scene->edges += object->GetEdges().size();
         database->AddObject(object);

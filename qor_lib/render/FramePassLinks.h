@@ -17,6 +17,8 @@ class Viewport;
 // The active point picker as the frame sees it.
 struct FramePickerState
 {
+    // The drawing aids' object snaps and their markers are both on.
+    bool showSnapMarkers = false;
     bool disableObjectSnap = false;
     bool drawingConstructionLine = false;
     // Repositioning or reorienting a construction line.

@@ -56,7 +56,7 @@ void RenderViewport(Viewport& viewport, FrameBuffer& target)
     const bool anyConstructionLines = database && !database->GetConstructionLines().empty();
 
     // Object-snap markers need the snap hit-test map, which a drawn hidden-line picture would not show.
-    const bool markers = hasPicker && ownTarget && !IsMouseCaptured() &&
+    const bool markers = hasPicker && ownTarget && !IsMouseCaptured() && picker.showSnapMarkers &&
                          (!picker.disableObjectSnap || picker.drawingConstructionLine || picker.movingConstructionLine);
     if (markers && (!settings.showHiddenLines || settings.hiddenLinesSelectedOnly) && links.updateSnapHitTestMap)
         links.updateSnapHitTestMap(viewport);

@@ -357,3 +357,58 @@ TEST_F(FrameDrawingTest, ARendererRestartDrawsTheSamePicture)
     const QImage after = Draw(Viewport3D(), false);
     EXPECT_EQ(before, after);
 }
+
+namespace
+{
+// Counts the control-polygon segments drawn: plain ones, and those with a selected end.
+struct HullRecorder
+{
+    static inline PassDrawingLink s_Real;
+    static inline uint64_t s_Plain = 0, s_Selected = 0;
+
+    HullRecorder()
+    {
+        s_Real = GetPassDrawingLink();
+        s_Plain = s_Selected = 0;
+        PassDrawingLink& link = GetPassDrawingLink();
+        link.drawLines = [](uint64_t count, const BaseLine3D<double>* lines, float width, uint32_t colour, int style,
+                            const View& view, const BaseMatrix<double>* transform)
+        {
+            s_Plain += count;
+            s_Real.drawLines(count, lines, width, colour, style, view, transform);
+        };
+        link.drawProjectedLines = [](uint64_t count, const BaseLine3D<double>* lines, double back, float width,
+                                     uint32_t colour, int style, const View& view, const BaseMatrix<double>* transform)
+        {
+            s_Selected += count;
+            s_Real.drawProjectedLines(count, lines, back, width, colour, style, view, transform);
+        };
+    }
+    ~HullRecorder() { GetPassDrawingLink() = s_Real; }
+};
+} // namespace
+
+TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurves)
+{
+    const P3 controls[5] = {{0, 0, 0}, {2, 3, 0}, {4, 0, 0}, {6, 3, 0}, {8, 0, 0}};
+    Curve* open = CreateUniformCurve(controls, 5, 3);
+    Curve* closed = CreateClosedUniformCurve(controls, 4, 3);
+    ASSERT_TRUE(open && closed);
+    m_Database->AddObject(open);
+    m_Database->AddObject(closed);
+    open->SetShowPoints(true);
+    closed->SetShowPoints(true);
+    const size_t openPoints = open->GetEditPoints().size(), closedPoints = closed->GetEditPoints().size();
+    {
+        HullRecorder recorder;
+        Draw(Viewport3D());
+        EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 1) + closedPoints);
+        EXPECT_EQ(HullRecorder::s_Selected, 0u);
+    }
+    // A selected point moves its two segments to the selected sweep.
+    open->GetEditPointsForSelection()->at(2).flags |= EditPoint::Selected;
+    HullRecorder recorder;
+    Draw(Viewport3D(), false);
+    EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 3) + closedPoints);
+    EXPECT_EQ(HullRecorder::s_Selected, 2u);
+}

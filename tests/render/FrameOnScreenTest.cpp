@@ -14,11 +14,6 @@
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QScreen>
-
 #include <memory>
 
 namespace
@@ -36,24 +31,6 @@ protected:
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
     }
-    void TearDown() override
-    {
-        if (IsSkipped())
-            return;
-        ViewPanelTest::TearDown();
-    }
-
-    QImage Grab(const ViewPanel& panel)
-    {
-        panel.window()->raise();
-        QCoreApplication::processEvents();
-        QTest::qWait(100);
-        const QPoint origin = panel.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, origin.x(), origin.y(), panel.width(), panel.height())
-            .toImage();
-    }
-
 };
 
 int ChannelDistance(QRgb a, QRgb b)

@@ -2,6 +2,7 @@
 // frames of far-away models drawn in normalised space.
 
 #include "FrameFixture.h"
+#include "GridMesh.h"
 
 #include "objects/BRep.h"
 #include "objects/CurveConstructors.h"
@@ -35,43 +36,6 @@ std::pair<int, int> Compare(const QImage& a, const QImage& b)
             differing += d > 0;
         }
     return {largest, differing};
-}
-
-// A flat square grid of n × n vertices at height z, as one mesh object.
-MeshObject* GridMesh(uint32_t n, double size, double z)
-{
-    Mesh mesh;
-    mesh.vertexCount = n * n;
-    mesh.positions.reset(new P3[mesh.vertexCount]);
-    mesh.normals.reset(new P3[mesh.vertexCount]);
-    for (uint32_t j = 0; j < n; ++j)
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            mesh.positions[j * n + i] = {size * i / (n - 1), size * j / (n - 1), z};
-            mesh.normals[j * n + i] = {0, 0, 1};
-        }
-    const uint32_t quads = (n - 1) * (n - 1);
-    mesh.polygonCount = quads;
-    mesh.polygons.reset(new MeshFace[quads]);
-    mesh.indexCount = 4 * quads;
-    mesh.indices.reset(new uint32_t[mesh.indexCount]);
-    mesh.triangleCount = 2 * quads;
-    mesh.triangles.reset(new LTriFace[mesh.triangleCount]);
-    uint32_t q = 0;
-    for (uint32_t j = 0; j + 1 < n; ++j)
-        for (uint32_t i = 0; i + 1 < n; ++i, ++q)
-        {
-            const uint32_t a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-            mesh.polygons[q] = {4, 4 * q, 0xFFFFFFFF};
-            const uint32_t corners[4] = {a, b, c, d};
-            std::copy(corners, corners + 4, &mesh.indices[4 * q]);
-            mesh.triangles[2 * q] = {{a, b, c}, 0};
-            mesh.triangles[2 * q + 1] = {{a, c, d}, 0};
-        }
-    std::string error;
-    MeshObject* object = CreateMeshObject(mesh, &error);
-    EXPECT_NE(object, nullptr) << error;
-    return object;
 }
 
 class StaticBuffersTest : public FrameTest
@@ -157,7 +121,7 @@ TEST_F(StaticBuffersTest, ASelectionChangeRefillsOnlyTheColourTexture)
 // the display mesh after the last one the buffer holds.
 TEST_F(StaticBuffersTest, DrawingResumesAfterTheLastBufferedMeshWhenTheBudgetRunsOut)
 {
-    MeshObject* grid = GridMesh(460, 10, 0);
+    MeshObject* grid = GridMeshObject(460, {0, 0, 0}, 10);
     ASSERT_NE(grid, nullptr);
     m_Database->AddObject(grid);
     SetStaticObjectRevision();
