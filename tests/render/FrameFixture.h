@@ -34,7 +34,8 @@ protected:
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
         m_Panel.reset(ViewPanel::Create(nullptr));
-        // A document of the test's own, after the panel, whose making starts the application's document.
+        // An empty database of the test's own in the document the panel started.
+        ReleaseDocumentGeometryDatabase();
         m_Database = CreateDocumentGeometryDatabase();
         m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
         for (Viewport* viewport : m_Panel->GetViewports())
@@ -45,8 +46,6 @@ protected:
         m_Target.reset();
         m_Panel.reset();
         ShutdownBGFX();
-        if (m_Database)
-            ReleaseDocumentGeometryDatabase();
     }
 
     Viewport& Viewport3D() { return *m_Panel->Get3DViewport(); }
