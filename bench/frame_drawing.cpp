@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 
@@ -70,6 +71,10 @@ Scene* MakeScene()
     }
     auto* scene = new Scene;
     Settings.SetIniFile(scene->settings.filePath("qor.ini").toStdWString());
+    InitializeBGFX();
+    // The panel starts the document; the scene goes into a fresh database of it.
+    scene->panel.reset(ViewPanel::Create(nullptr));
+    ReleaseDocumentGeometryDatabase();
     GeometryDatabase* database = CreateDocumentGeometryDatabase();
     for (int k = 0; k < c_Objects; ++k)
     {
@@ -79,8 +84,8 @@ Scene* MakeScene()
         database->AddObject(object);
     }
     SetStaticObjectRevision();
-    InitializeBGFX();
-    scene->panel.reset(ViewPanel::Create(nullptr));
+    // The renderer stops before the display connection goes.
+    std::atexit([] { ShutdownBGFX(); });
     scene->target = std::make_unique<FrameBuffer>(QSize(1024, 768));
     Viewport& viewport = *scene->panel->Get3DViewport();
     viewport.GetView().SetScreenSize(1024, 768);

@@ -116,12 +116,33 @@ void DrawRuns(AliasedLineRenderBatch& batch, const View& view, uint32_t colour)
     }
 }
 
+// Where a homogeneous point counts as behind the eye.
+constexpr double c_MinW = 1e-9;
+
+BasePoint4D<double> Lerp(const BasePoint4D<double>& a, const BasePoint4D<double>& b, double t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+// A straight segment: projected at its ends, cut where it passes behind the eye; the rest of the clipping
+// is the GPU's.
 void DrawSegment(AliasedLineRenderBatch& batch, const View& view, const Matrix& lineData, P3 a, P3 b,
                  uint32_t colour, const Matrix* transform)
 {
-    const P3 ends[2] = {a, b};
-    LinearizePolyline(2, ends, s_Points, s_Breaks, c_CurveTolerance, view, lineData, transform);
-    DrawRuns(batch, view, colour);
+    if (transform)
+    {
+        a = transform->TransformNoW(a);
+        b = transform->TransformNoW(b);
+    }
+    BasePoint4D<double> pa = lineData.Transform(a), pb = lineData.Transform(b);
+    if (pa.w <= c_MinW && pb.w <= c_MinW)
+        return;
+    if (pa.w <= c_MinW)
+        pa = Lerp(pa, pb, (c_MinW - pa.w) / (pb.w - pa.w));
+    else if (pb.w <= c_MinW)
+        pb = Lerp(pb, pa, (c_MinW - pb.w) / (pa.w - pb.w));
+    const P3 ends[2] = {pa.Dehomogenize(), pb.Dehomogenize()};
+    DrawRun(batch, view, ends, 2, colour);
 }
 
 Matrix LineDataMatrix(const View& view)
