@@ -170,14 +170,17 @@ bool GlRenderer::BindViewTarget(const ViewState& view, std::vector<QPointer<QWin
     const GlFrameBuffer* target = frameBuffers.Get(view.frameBuffer.idx);
     if (target && target->onWindow)
     {
+        m_DrawingWindow = false;
         if (!target->window || !m_Context->makeCurrent(target->window))
             return false;
+        m_DrawingWindow = true;
         gl->glBindFramebuffer(GL_FRAMEBUFFER, m_Context->defaultFramebufferObject());
         if (std::find(windowsDrawn.begin(), windowsDrawn.end(), target->window) == windowsDrawn.end())
             windowsDrawn.push_back(target->window);
     }
     else
     {
+        m_DrawingWindow = false;
         MakeCurrent();
         gl->glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : m_Context->defaultFramebufferObject());
     }
@@ -285,6 +288,7 @@ void GlRenderer::ExecuteFrame()
     }
     gl->glUseProgram(0);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_DrawingWindow = false;
     for (const QPointer<QWindow>& window : windowsDrawn)
     {
         if (!window)

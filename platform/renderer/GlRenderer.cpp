@@ -166,6 +166,10 @@ bool GlRenderer::Init(const bgfx::Init& init)
 
 void GlRenderer::MakeCurrent()
 {
+    // While a frame draws into a window the context stays on that window: the one context makes and maps
+    // resources on any surface, and leaving it would send the rest of the frame to the hidden surface.
+    if (m_DrawingWindow)
+        return;
     if (m_Context->surface() != m_Surface.get())
         m_Context->makeCurrent(m_Surface.get());
 }
@@ -363,19 +367,45 @@ uint64_t GlRenderer::getDedicatedVRAMSizeBytes()
 {
     if (m_DedicatedVRAM < 0)
     {
-        m_DedicatedVRAM = 0;
-        if (caps.vendorId == 0x10DE)
+        MakeCurrent();
+        m_DedicatedVRAM = QueryVideoMemoryBytes();
+        while (gl->glGetError() != GL_NO_ERROR)
         {
-            constexpr GLenum c_DedicatedVideoMemoryKb = 0x9047;
-            GLint kilobytes = 0;
-            gl->glGetIntegerv(c_DedicatedVideoMemoryKb, &kilobytes);
-            while (gl->glGetError() != GL_NO_ERROR)
-            {
-            }
-            m_DedicatedVRAM = int64_t(kilobytes) * 1024;
         }
     }
     return uint64_t(m_DedicatedVRAM);
+}
+
+int64_t GlRenderer::QueryVideoMemoryBytes()
+{
+    // NVIDIA's dedicated memory, Mesa's renderer query (llvmpipe reports system memory), then AMD's free
+    // texture memory; each in kilobytes but Mesa's, in megabytes.
+    if (m_Context->hasExtension("GL_NVX_gpu_memory_info"))
+    {
+        constexpr GLenum c_DedicatedVideoMemoryKb = 0x9047;
+        GLint kilobytes = 0;
+        gl->glGetIntegerv(c_DedicatedVideoMemoryKb, &kilobytes);
+        if (kilobytes > 0)
+            return int64_t(kilobytes) * 1024;
+    }
+    using QueryRendererInteger = int (*)(int attribute, unsigned int* value);
+    if (const auto query = reinterpret_cast<QueryRendererInteger>(
+            m_Context->getProcAddress("glXQueryCurrentRendererIntegerMESA")))
+    {
+        constexpr int c_RendererVideoMemoryMesa = 0x8187;
+        unsigned int megabytes = 0;
+        if (query(c_RendererVideoMemoryMesa, &megabytes) && megabytes > 0)
+            return int64_t(megabytes) << 20;
+    }
+    if (m_Context->hasExtension("GL_ATI_meminfo"))
+    {
+        constexpr GLenum c_TextureFreeMemoryAti = 0x87FC;
+        GLint values[4] = {};
+        gl->glGetIntegerv(c_TextureFreeMemoryAti, values);
+        if (values[0] > 0)
+            return int64_t(values[0]) * 1024;
+    }
+    return 0;
 }
 
 void GlRenderer::ApplyRenderState(uint64_t state)

@@ -188,6 +188,8 @@ private:
     void ApplyRenderState(uint64_t state);
     void ApplyItem(const DrawCallbackItem& item, const ViewState& view);
     void DeleteVertexArray(GlDrawState& state);
+    // The video memory the driver reports, in bytes; 0 when it tells nothing.
+    int64_t QueryVideoMemoryBytes();
 
     std::unique_ptr<QOpenGLContext> m_Context;
     std::unique_ptr<QOffscreenSurface> m_Surface;
@@ -197,6 +199,8 @@ private:
     GLenum m_IndexType = GL_UNSIGNED_SHORT;
     bool m_VertexArrayBound = false;
     int64_t m_DedicatedVRAM = -1;
+    // A view of the running frame draws into a window.
+    bool m_DrawingWindow = false;
 };
 
 // Adds the time of its scope to the driver time of the statistics.

@@ -51,6 +51,9 @@ public:
     void SetSelectionLock(bool lock) override;
     // The kernel's box of the face, cached.
     bool GetBoundingBox(BoundingBox& box) const override;
+    // The vertices of its display meshes (none before it is meshed).
+    bool GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                Buffer<BasePoint3D<double>>& scratch) const override;
     bool GetAccurateTightBoundingBox(BoundingBox& box, const BaseParamPlane<double>& frame) const override;
 
     // The normal of the face (turned over when the face is reversed); (0, 0, 1) without a surface.

@@ -8,6 +8,7 @@
 #include "objects/ObjectOwners.h"
 #include "objects/SurfaceRecognition.h"
 #include "objects/SurfaceSides.h"
+#include "runtime/DisplayMesh.h"
 #include "runtime/TightBoundingBox.h"
 #include "runtime/Units.h"
 
@@ -55,6 +56,15 @@ bool Face::GetBoundingBox(BoundingBox& box) const
     if (!m_boundingBox.valid && !GetFaceBoundingBox(m_face, m_boundingBox))
         return false;
     box = m_boundingBox;
+    return true;
+}
+
+bool Face::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>&) const
+{
+    if (m_meshes)
+        for (const DisplayMesh& mesh : *m_meshes)
+            if (!callback->AddMesh(mesh.Vertices()))
+                return false;
     return true;
 }
 

@@ -19,11 +19,16 @@ namespace
 bool s_Initialized = false;
 std::unique_ptr<QorCallback> s_Callback;
 uint8_t s_ViewIdCounter = 0;
-std::array<std::function<void()>, size_t(RendererReleaseStep::Count)> s_ReleaseSteps;
+// Made on first use: the steps are installed by other files' static initialisers, which may run first.
+std::array<std::function<void()>, size_t(RendererReleaseStep::Count)>& ReleaseSteps()
+{
+    static std::array<std::function<void()>, size_t(RendererReleaseStep::Count)> s_ReleaseSteps;
+    return s_ReleaseSteps;
+}
 
 void RunReleaseStep(RendererReleaseStep step)
 {
-    if (const auto& release = s_ReleaseSteps[size_t(step)])
+    if (const auto& release = ReleaseSteps()[size_t(step)])
         release();
 }
 
@@ -79,7 +84,7 @@ void ShutdownBGFX()
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
     DestroyShaderProgramsAndUniforms();
-    if (s_ReleaseSteps[size_t(RendererReleaseStep::StaticDisplayBuffers)])
+    if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);
     else
         DestroyRenderBatchBuffers();
@@ -118,5 +123,5 @@ void QorGlFinsh()
 
 void SetRendererReleaseStep(RendererReleaseStep step, std::function<void()> release)
 {
-    s_ReleaseSteps[size_t(step)] = std::move(release);
+    ReleaseSteps()[size_t(step)] = std::move(release);
 }

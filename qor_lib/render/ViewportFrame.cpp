@@ -2,8 +2,8 @@
 
 #include "platform/renderer/Renderer.h"
 #include "render/RendererSetup.h"
+#include "render/ViewportRender.h"
 #include "views/ViewPanel.h"
-#include "views/ViewSettings.h"
 #include "views/Viewport.h"
 #include "views/ViewportRenderLink.h"
 
@@ -11,12 +11,6 @@
 
 namespace
 {
-// The renderer's clear colour, 0xRRGGBBAA, of a 0x00RRGGBB setting.
-uint32_t ClearColor(uint32_t rgb)
-{
-    return (rgb & 0xFFFFFF) << 8 | 0xFF;
-}
-
 void SetupWindowFrameBuffer(Viewport& viewport, ViewportRenderRecord& record)
 {
     const QSize size = DevicePixelSize(viewport.size(), viewport.window()->devicePixelRatioF());
@@ -45,7 +39,7 @@ const bool s_Installed = []
     link.render = [](Viewport& viewport, ViewportRenderRecord& record)
     {
         if (record.windowFrameBuffer)
-            DrawViewportFrame(viewport, *record.windowFrameBuffer);
+            RenderViewport(viewport, *record.windowFrameBuffer);
     };
     SetRendererReleaseStep(RendererReleaseStep::ViewportFrameBuffers, &ReleaseViewportFrameBuffers);
     return true;
@@ -56,16 +50,4 @@ FrameBuffer* GetWindowFrameBuffer(const Viewport& viewport)
 {
     const ViewportRenderRecord* record = viewport.GetRenderRecord();
     return record ? record->windowFrameBuffer.get() : nullptr;
-}
-
-void DrawViewportFrame(Viewport& viewport, FrameBuffer& target)
-{
-    if (!bgfx::isValid(target.handle))
-        return;
-    const bgfx::ViewId id = viewport.GetViewId();
-    bgfx::setViewFrameBuffer(id, target.handle);
-    bgfx::setViewRect(id, 0, 0, uint16_t(target.width), uint16_t(target.height));
-    bgfx::setViewClear(id, bgfx::c_ClearColor | bgfx::c_ClearDepth, ClearColor(GetViewSettings().backgroundColor));
-    bgfx::touch(id);
-    bgfx::frame();
 }

@@ -17,7 +17,3 @@ struct ViewportRenderRecord
 
 // The viewport's window frame buffer, or null before its first paint.
 FrameBuffer* GetWindowFrameBuffer(const Viewport& viewport);
-
-// A frame of the viewport: until the frame drawing is built, the window cleared to the view background
-// colour.
-void DrawViewportFrame(Viewport& viewport, FrameBuffer& target);

@@ -18,6 +18,7 @@
 #include "runtime/ViewVolume.h"
 
 #include <cstdint>
+#include <vector>
 
 // The renderer's depth at the front of the depth buffer: −1 with OpenGL clip space,
 // else 0. Written by the renderer set-up together with g_UseOpenGLClipSpace.
@@ -139,6 +140,14 @@ public:
     // its eye so that it sits in front of the whole box (cameraMoved tells the
     // caller to put it back afterwards).
     void SetClipPlanes(const BoundingBox& box, double zBias, bool* cameraMoved);
+    // Zoom extents over the shown (or selected) objects, clipped to the planes, plus the extra points: the
+    // camera, and in a parallel view the scale, are set so that all of it fills the view.  target (the
+    // rotation pivot) becomes the fitted centre unless keepTarget; distance is the eye distance a
+    // perspective view keeps for a single point and, with limitDepth, four times it bounds what counts.
+    // False, with nothing changed, when there is nothing to fit.  Defined with the view fitting.
+    bool FitToGeometry(bool selectedOnly, bool keepTarget, bool limitDepth, BasePoint3D<double>& target,
+                       double distance, const std::vector<BasePlane<double>>* planes,
+                       const std::vector<BasePoint3D<double>>* points, bool* cameraMoved);
     void SwitchToPerspective();
     void SwitchToParallel();
 

@@ -120,19 +120,46 @@ void Viewport::SetToDefaultView(bool hard, bool resetProjection)
 
 int Viewport::Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate)
 {
-    const bool hard = mode == ResetMode_HardDefault;
-    SetToDefaultView(hard, hard);
-    if (pivot)
-    {
-        View& view = GetView();
-        const double distance = (m_RotationPivot - view.Camera).Length();
-        m_RotationPivot = *pivot;
-        view.SetCamera(*pivot - view.DirectionAxis * distance, false);
-    }
     if (degenerate)
         *degenerate = false;
+    int applied = mode;
+    if (mode == ResetMode_Default || mode == ResetMode_HardDefault)
+    {
+        if (mode == ResetMode_HardDefault)
+            SetReversed(false);
+        SetToDefaultView(mode == ResetMode_HardDefault, false);
+    }
+    else
+        applied = FitToGeometry(mode, pivot, degenerate);
     update();
-    return mode;
+    return applied;
+}
+
+int Viewport::FitToGeometry(int mode, const BasePoint3D<double>* pivot, bool* degenerate)
+{
+    View& view = GetView();
+    // The depth of the pivot along the view axis: the eye distance a fit to a single point keeps.
+    const double distance = std::max(0.0, (m_RotationPivot - view.Camera).Dot(view.DirectionAxis));
+    const BasePoint3D<double> camera = view.Camera;
+    const double scale = view.Scale;
+    if (pivot)
+        m_RotationPivot = *pivot;
+    const bool keepTarget = pivot != nullptr;
+    if (mode == ResetMode_Fit || mode == ResetMode_Selected)
+    {
+        const bool fitted = view.FitToGeometry(true, keepTarget, false, m_RotationPivot, distance, nullptr, nullptr,
+                                               degenerate);
+        const bool changed =
+            fitted && ((view.Camera - camera).Length() > 1e-10 || std::abs(view.Scale - scale) > 1e-10);
+        if (mode == ResetMode_Fit ? changed : fitted)
+            return ResetMode_Selected;
+    }
+    else if (mode != ResetMode_All)
+        return ResetMode_Fit;
+    if (view.FitToGeometry(false, keepTarget, false, m_RotationPivot, distance, nullptr, nullptr, degenerate))
+        return ResetMode_All;
+    SetToDefaultView(false, false);
+    return ResetMode_Default;
 }
 
 std::wstring Viewport::GetDisplayLabel() const

@@ -35,6 +35,8 @@ enum Viewport_Type : int32_t
 // How a viewport's camera is reset.
 enum ResetMode_Type : int32_t
 {
+    // The selection when fitting it changes the view, else everything.
+    ResetMode_Fit = 0,
     ResetMode_Selected = 1,
     ResetMode_All = 2,
     ResetMode_Default = 3,
@@ -71,9 +73,10 @@ public:
     void SetRotationPivot(const BasePoint3D<double>& pivot) { m_RotationPivot = pivot; }
 
     void SetToDefaultView(bool hard, bool resetProjection);
-    // Resets the camera by the mode and returns the mode applied; degenerate tells whether the fit was a
-    // single point.  Fitting to the geometry arrives with the view fitting; until then every mode puts the
-    // default view back (the hard default also its projection), centred on the pivot when one is given.
+    // Resets the camera by the mode and returns the mode applied: a fit to the selection or to everything
+    // (the pivot, when given, stays the centre), or the default view (the hard default also turns a reversed
+    // view back).  An empty document falls back to the default view.  degenerate tells whether a fit came
+    // down to a single point.
     int Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate);
     // The title: the translated text of the name's "ViewLabel" key.
     std::wstring GetDisplayLabel() const;
@@ -96,6 +99,9 @@ public:
     void InvalidateIfGeometryChanged();
     uint64_t GetPaintedRevision() const { return m_PaintedRevision; }
     uint8_t GetViewId() const { return m_ViewId; }
+    // Milliseconds the last frame took to draw; 0 before the first.
+    int32_t GetLastFrameTime() const { return m_LastFrameTime; }
+    void SetLastFrameTime(int32_t milliseconds) { m_LastFrameTime = milliseconds; }
     ViewportRenderRecord* GetRenderRecord() const { return m_RenderRecord; }
     // Frees the renderer record (the renderer is stopping); the next paint makes a new one.
     void ReleaseRenderRecord();
@@ -137,6 +143,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    int FitToGeometry(int mode, const BasePoint3D<double>* pivot, bool* degenerate);
     void CreateViewControlsPanel(QorScriptable* window);
     void SetupWindowFrameBuffer();
     void DoSize();
@@ -160,6 +167,7 @@ private:
     uint64_t m_PaintedRevision = 0;
     CRefPtr<ViewportOM> m_ScriptObject;
     uint8_t m_ViewId = 0;
+    int32_t m_LastFrameTime = 0;
     ViewportRenderRecord* m_RenderRecord = nullptr;
 };
 

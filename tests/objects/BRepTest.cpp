@@ -5,6 +5,7 @@
 #include "objects/Face.h"
 #include "objects/ObjectServices.h"
 #include "objects/Primitives.h"
+#include "runtime/DisplayMesh.h"
 
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
@@ -329,13 +330,21 @@ struct PointCollector : IBoundingPointCallback
     }
 };
 
-TEST(BRep, TightBoundingPointsAreTheKernelVertices)
+// The faces' display-mesh points, then the kernel vertices: a box's all lie on its corners.
+TEST(BRep, TightBoundingPointsAreFaceMeshPointsThenKernelVertices)
 {
     CRefPtr<GeomObjectBase> holder(CreateBox({}, 1, 2, 3));
+    const auto* brep = static_cast<const BRep*>(holder.Get());
+    size_t meshPoints = 0;
+    for (const CRefPtr<Face>& face : brep->GetFaces())
+        if (face->GetMeshes())
+            for (const DisplayMesh& mesh : *face->GetMeshes())
+                meshPoints += mesh.vertexCount;
+    EXPECT_GT(meshPoints, 0u);
     Buffer<BasePoint3D<double>> scratch;
     PointCollector all;
     EXPECT_TRUE(holder->GetTightBoundingPoints(&all, scratch));
-    ASSERT_EQ(all.points.size(), 8u);
+    ASSERT_EQ(all.points.size(), meshPoints + 8);
     for (const BasePoint3D<double>& p : all.points)
     {
         EXPECT_TRUE(p.x == 0 || p.x == 1);

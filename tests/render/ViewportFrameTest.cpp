@@ -61,19 +61,6 @@ protected:
         ViewPanelTest::TearDown();
     }
 
-    // The panel as the screen shows it, in device pixels.  Tests running beside this one may map windows
-    // over it on the shared display, so the window is raised first.
-    QImage Grab(const ViewPanel& panel)
-    {
-        panel.window()->raise();
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-        const QPoint origin = panel.mapToGlobal(QPoint(0, 0));
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, origin.x(), origin.y(), panel.width(), panel.height())
-            .toImage();
-    }
-
     // Whether each shown viewport's rectangle, in device pixels, shows its colour up to its edges; the
     // first mismatch in why.
     static bool ColorsMatch(const ViewPanel& panel, const QImage& image, std::string& why)

@@ -10,6 +10,10 @@
 #include "views/ViewLinks.h"
 #include "views/ViewPanel.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -96,6 +100,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_Window.get()));
         QCoreApplication::processEvents();
         return panel;
+    }
+
+    // The panel as the screen shows it, in device pixels.  Tests running beside this one may map windows
+    // over it on the shared display, so the window is raised first.
+    static QImage Grab(const ViewPanel& panel)
+    {
+        panel.window()->raise();
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const QPoint origin = panel.mapToGlobal(QPoint(0, 0));
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), panel.width(), panel.height())
+            .toImage();
     }
 
     ViewLinks m_SavedLinks;

@@ -186,7 +186,10 @@ TEST_F(RendererTest, InvalidHandlesAndOversizedTexturesAreRefused)
     unmapDynamicVertexBuffer(vb);
     destroyDynamicVertexBuffer(vb);
     EXPECT_EQ(getDynamicVertexBufferInternalHandle(vb), VertexBufferHandle());
-    EXPECT_EQ(GetRendererContext()->getDedicatedVRAMSizeBytes(), 0u); // llvmpipe reports none
+    // llvmpipe answers Mesa's renderer query, in whole megabytes.
+    const uint64_t memory = GetRendererContext()->getDedicatedVRAMSizeBytes();
+    EXPECT_GT(memory, 0u);
+    EXPECT_EQ(memory % (1u << 20), 0u);
 }
 
 TEST_F(RendererTest, OnlyViewsWithWorkOrTouchedAreCleared)

@@ -1,0 +1,7 @@
+#include "render/FramePassLinks.h"
+
+FramePassLinks& GetFramePassLinks()
+{
+    static FramePassLinks links;
+    return links;
+}

@@ -1,0 +1,59 @@
+#include "render/FrameSettings.h"
+
+#include "runtime/Settings.h"
+
+#include <QString>
+
+#include <iterator>
+#include <string>
+
+namespace
+{
+const wchar_t* const c_LineStyleNames[] = {L"Solid", L"Dotted", L"Dashed", L"Long Dashed"};
+
+void ReadLineStyle(const wchar_t* section, const wchar_t* key, int& style)
+{
+    std::wstring name;
+    if (Settings.GetValue(section, key, name))
+        style = ParseFrameLineStyle(name.c_str());
+}
+
+FrameSettings ReadFrameSettings()
+{
+    FrameSettings settings;
+    Settings.GetRGBValue(L"View", L"SurfaceSelectedColor", settings.surfaceSelectedColor);
+    Settings.GetRGBValue(L"View", L"SurfaceSelectedTransitionColor", settings.surfaceSelectedTransitionColor);
+    Settings.GetRGBValue(L"View", L"SurfaceUnselectedTransitionColor", settings.surfaceUnselectedTransitionColor);
+    double width = settings.lineWidth;
+    if (Settings.GetValue(L"View", L"LineWidth", width))
+        settings.lineWidth = float(width);
+    Settings.GetRGBValue(L"View", L"LineUnselectedColor", settings.lineUnselectedColor);
+    Settings.GetRGBValue(L"View", L"LineSelectedColor", settings.lineSelectedColor);
+    Settings.GetValue(L"Hidden lines", L"ShowHiddenLines", settings.showHiddenLines);
+    Settings.GetValue(L"Hidden lines", L"HiddenLinesSelectedOnly", settings.hiddenLinesSelectedOnly);
+    ReadLineStyle(L"Hidden lines", L"HiddenLineStyle", settings.hiddenLineStyle);
+    Settings.GetValue(L"Hidden lines", L"HiddenLineOpacity", settings.hiddenLineOpacity);
+    Settings.GetValue(L"View", L"ShowAxisIcon", settings.showAxisIcon);
+    double snapWidth = settings.straightSnapLineWidth;
+    if (Settings.GetValue(L"DrawingAids", L"StraightSnapLineWidth", snapWidth))
+        settings.straightSnapLineWidth = float(snapWidth);
+    Settings.GetARGBValue(L"DrawingAids", L"StraightSnapLineColor", settings.straightSnapLineColor);
+    ReadLineStyle(L"DrawingAids", L"StraightSnapLineStyle", settings.straightSnapLineStyle);
+    return settings;
+}
+} // namespace
+
+int ParseFrameLineStyle(const wchar_t* name)
+{
+    const QString text = QString::fromWCharArray(name);
+    for (int style = 0; style < int(std::size(c_LineStyleNames)); ++style)
+        if (text.compare(QString::fromWCharArray(c_LineStyleNames[style]), Qt::CaseInsensitive) == 0)
+            return style;
+    return c_FrameLineSolid;
+}
+
+FrameSettings& GetFrameSettings()
+{
+    static FrameSettings settings = ReadFrameSettings();
+    return settings;
+}

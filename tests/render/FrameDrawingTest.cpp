@@ -1,0 +1,414 @@
+// The frame of a viewport as a user sees it: solids shaded in their colours with their edges, curves, the
+// wireframe and hidden-line rules, read back as pixels at places computed from the camera.
+
+#include "FrameFixture.h"
+
+#include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
+#include "platform/kernel/IwBase.h"
+#include "render/FrameSettings.h"
+#include "render/FrameState.h"
+#include "render/LightingModel.h"
+#include "render/PassDrawingLink.h"
+#include "runtime/DisplayMesh.h"
+#include "views/ViewSettings.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace
+{
+using P3 = BasePoint3D<double>;
+
+QPoint Pixel(const View& view, const P3& point)
+{
+    int x = 0, y = 0;
+    view.ProjectPointToScreen(point, x, y);
+    return {x, y};
+}
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The smallest channel distance to the colour within radius pixels of the place.
+int NearestNear(const QImage& image, QPoint place, QRgb colour, int radius)
+{
+    int best = 256;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+        {
+            const QPoint p = place + QPoint(dx, dy);
+            if (image.rect().contains(p))
+                best = std::min(best, ChannelDistance(image.pixel(p), colour));
+        }
+    return best;
+}
+
+QRgb Rgb(uint32_t argb)
+{
+    return 0xFF000000 | (argb & 0xFFFFFF);
+}
+
+// A face's largest front-facing display triangle: its centre and normal.
+bool FrontTriangle(const Face& face, const View& view, P3& centre, P3& normal)
+{
+    const DisplayMeshList* meshes = face.GetMeshes().get();
+    double best = 0;
+    for (size_t m = 0; meshes && m < meshes->size(); ++m)
+    {
+        const DisplayMesh& mesh = (*meshes)[m];
+        for (uint32_t t = 0; t < mesh.TriangleCount(); ++t)
+        {
+            P3 c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = {mesh.Corner(t, k).x, mesh.Corner(t, k).y, mesh.Corner(t, k).z};
+            const P3 cross = (c[1] - c[0]).Cross(c[2] - c[0]);
+            const double area = cross.Length();
+            const P3 mid = (c[0] + c[1] + c[2]) * (1.0 / 3);
+            const P3 n = cross.Normalized();
+            const DisplayMeshVertex& v = mesh.Corner(t, 0);
+            const P3 vertexNormal{v.nx, v.ny, v.nz};
+            const P3 toEye = view.Perspective ? view.Camera - mid : view.NegDirectionAxis;
+            if (area > best && vertexNormal.Dot(toEye) > 0.3 * toEye.Length())
+            {
+                best = area;
+                centre = mid;
+                normal = n.Dot(vertexNormal) < 0 ? -n : n;
+            }
+        }
+    }
+    return best > 0;
+}
+
+class FrameDrawingTest : public FrameTest
+{
+protected:
+    void AddScene(const P3& offset)
+    {
+        BaseParamPlane<double> frame;
+        frame.origin = offset;
+        m_Box = CreateBox(frame, 4, 4, 4);
+        frame.origin = offset + P3{2, 12, 2};
+        m_Sphere = CreateSphere(frame, 2);
+        const P3 controls[4] = {offset + P3{-2, -6, 0}, offset + P3{2, -9, 1}, offset + P3{6, -4, 0},
+                                offset + P3{10, -8, 1}};
+        m_Nurbs = CreateUniformCurve(controls, 4, 3);
+        const P3 corners[3] = {offset + P3{8, 0, 0}, offset + P3{12, 0, 0}, offset + P3{12, 6, 0}};
+        m_Polyline = CreatePolylineCurve(corners, 3);
+        ASSERT_TRUE(m_Box && m_Sphere && m_Nurbs && m_Polyline);
+        for (GeomObjectBase* object : std::initializer_list<GeomObjectBase*>{m_Box, m_Sphere, m_Nurbs, m_Polyline})
+            m_Database->AddObject(object);
+    }
+
+    // Each front face of the box at its projected triangle centre shows its colour lit.
+    void ExpectShadedFaces(const QImage& image, const View& view, int tolerance)
+    {
+        std::unique_ptr<LightingModel> model(CreateLightingModel());
+        model->InitDirectShading(&view);
+        int probed = 0;
+        for (const BRep* brep : {m_Box, m_Sphere})
+            for (const CRefPtr<Face>& face : brep->GetFaces())
+            {
+                P3 centre, normal;
+                if (!FrontTriangle(*face, view, centre, normal))
+                    continue;
+                const QRgb want = Rgb(model->Shade(centre, normal, face->GetSurfaceColor()));
+                const QPoint at = Pixel(view, centre);
+                EXPECT_LE(ChannelDistance(image.pixel(at), want), tolerance)
+                    << "face at " << at.x() << "," << at.y() << " shows " << std::hex << image.pixel(at) << " for "
+                    << want;
+                ++probed;
+            }
+        EXPECT_GE(probed, 3);
+    }
+
+    BRep* m_Box = nullptr;
+    BRep* m_Sphere = nullptr;
+    Curve* m_Nurbs = nullptr;
+    Curve* m_Polyline = nullptr;
+};
+} // namespace
+
+TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
+    Viewport& viewport = Viewport3D();
+    BasePoint3D<double> target;
+    viewport.GetView().FitToGeometry(false, false, false, target, 20, nullptr, nullptr, nullptr);
+    const View before = viewport.GetView();
+    const QImage image = Draw(viewport, false);
+    Save(image, "frame_shaded.png");
+
+    // The camera is exactly as before the frame.
+    const View& after = viewport.GetView();
+    EXPECT_EQ(after.Camera, before.Camera);
+    EXPECT_EQ(after.Scale, before.Scale);
+    EXPECT_EQ(after.NearClip, before.NearClip);
+    EXPECT_EQ(after.FarClip, before.FarClip);
+    EXPECT_EQ(after.Revision, before.Revision);
+    EXPECT_EQ(std::memcmp(after.ViewMatrixF, before.ViewMatrixF, sizeof(before.ViewMatrixF)), 0);
+
+    ExpectShadedFaces(image, after, 6);
+    EXPECT_EQ(image.pixel(2, 2), Rgb(GetViewSettings().backgroundColor));
+
+    // Curves: points along them are drawn in their wire colour (one-pixel lines: within a pixel).
+    for (const Curve* curve : {m_Nurbs, m_Polyline})
+    {
+        const IwExtent1d domain = curve->GetDomain();
+        for (double f : {0.2, 0.45, 0.7})
+        {
+            const P3 point = curve->EvaluatePoint(domain.GetMin() + f * domain.GetLength());
+            EXPECT_LE(NearestNear(image, Pixel(after, point), Rgb(curve->GetWireColor()), 1), 2) << f;
+        }
+    }
+    // The box's edges where a face beside them faces the eye.
+    int edges = 0;
+    for (const CRefPtr<Curve>& edge : m_Box->GetEdgeCurves())
+    {
+        bool front = false;
+        for (const Face* face : m_Box->GetAdjacentFaces(edge.Get()))
+        {
+            P3 centre, normal;
+            front = front || FrontTriangle(*face, after, centre, normal);
+        }
+        if (!front)
+            continue;
+        const IwExtent1d domain = edge->GetDomain();
+        const P3 mid = edge->EvaluatePoint(domain.GetMin() + 0.5 * domain.GetLength());
+        EXPECT_LE(NearestNear(image, Pixel(after, mid), Rgb(edge->GetWireColor()), 1), 2);
+        ++edges;
+    }
+    EXPECT_GE(edges, 6);
+}
+
+TEST_F(FrameDrawingTest, WireframeObjectsHaveNoFillAndShowTheirEdges)
+{
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
+    Viewport& viewport = Viewport3D();
+    const QImage shaded = Draw(viewport);
+    m_Box->SetDisplayMode(DisplayMode_Wireframe);
+    m_Sphere->SetDisplayMode(DisplayMode_Wireframe);
+    const QImage wire = Draw(viewport, false);
+    Save(wire, "frame_wireframe.png");
+    const View& view = viewport.GetView();
+    const QRgb background = Rgb(GetViewSettings().backgroundColor);
+    for (const CRefPtr<Face>& face : m_Box->GetFaces())
+    {
+        P3 centre, normal;
+        if (FrontTriangle(*face, view, centre, normal))
+            EXPECT_EQ(wire.pixel(Pixel(view, centre)), background);
+    }
+    // Every edge shows through, darker than the background: black at alpha 100 over it.
+    const FrameSettings& settings = GetFrameSettings();
+    const double alpha = std::lround((255 - settings.hiddenLineOpacity) * 0.3 + settings.hiddenLineOpacity) / 255.0;
+    const QRgb blended = qRgb(int(qRed(background) * (1 - alpha) + 0.5), int(qGreen(background) * (1 - alpha) + 0.5),
+                              int(qBlue(background) * (1 - alpha) + 0.5));
+    for (const CRefPtr<Curve>& edge : m_Box->GetEdgeCurves())
+    {
+        const IwExtent1d domain = edge->GetDomain();
+        const P3 mid = edge->EvaluatePoint(domain.GetMin() + 0.5 * domain.GetLength());
+        EXPECT_LE(NearestNear(wire, Pixel(view, mid), blended, 1), 2);
+    }
+}
+
+namespace
+{
+// Records what the passes hand to the drawing and passes it on.
+struct Recorder
+{
+    static inline PassDrawingLink s_Real;
+    static inline std::vector<std::string> s_Events;
+    static inline std::vector<const Curve*> s_Curves;
+
+    Recorder()
+    {
+        s_Real = GetPassDrawingLink();
+        s_Events.clear();
+        s_Curves.clear();
+        PassDrawingLink& link = GetPassDrawingLink();
+        link.setCurveRenderHiddenLine = [](int style, uint32_t colour)
+        {
+            s_Events.push_back("hidden");
+            s_Real.setCurveRenderHiddenLine(style, colour);
+        };
+        link.queueCurve = [](const Curve* curve, uint32_t colour, const BaseMatrix<double>* transform)
+        {
+            s_Curves.push_back(curve);
+            s_Real.queueCurve(curve, colour, transform);
+        };
+        link.resetCurveData = []
+        {
+            s_Events.push_back("reset");
+            s_Curves.clear();
+            s_Real.resetCurveData();
+        };
+        link.flushCurveData = []
+        {
+            s_Events.push_back("flush " + std::to_string(s_Curves.size()));
+            s_Real.flushCurveData();
+        };
+    }
+    ~Recorder() { GetPassDrawingLink() = s_Real; }
+
+    int Count(const std::string& event) const { return int(std::count(s_Events.begin(), s_Events.end(), event)); }
+};
+} // namespace
+
+TEST_F(FrameDrawingTest, HiddenLinePassesFollowTheSettings)
+{
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
+    // A second box whose edges are hidden behind nothing matters here; the rules are about the passes.
+    BaseParamPlane<double> frame;
+    frame.origin = {20, 0, 0};
+    BRep* other = CreateBox(frame, 2, 2, 2);
+    m_Database->AddObject(other);
+    Viewport& viewport = Viewport3D();
+    FrameSettings& settings = GetFrameSettings();
+    const FrameSettings saved = settings;
+    const size_t allEdges = m_Box->GetEdgeCurves().size() + other->GetEdgeCurves().size() +
+                            m_Sphere->GetEdgeCurves().size();
+
+    {
+        Recorder recorder;
+        settings.showHiddenLines = false;
+        Draw(viewport);
+        EXPECT_EQ(recorder.Count("hidden"), 0);
+    }
+    {
+        Recorder recorder;
+        settings.showHiddenLines = true;
+        Draw(viewport);
+        // Edges and curves each drawn again in hidden style, the edges with every edge queued.
+        EXPECT_EQ(recorder.Count("hidden"), 2);
+        EXPECT_EQ(recorder.Count("flush " + std::to_string(allEdges)), 2);
+    }
+    {
+        Recorder recorder;
+        settings.hiddenLinesSelectedOnly = true;
+        // A selected edge is left to the selected-item passes; its B-rep's other edges are the only ones drawn
+        // again where covered.
+        other->GetEdgeCurves()[0]->SetSelected(true);
+        Draw(viewport);
+        EXPECT_EQ(recorder.Count("hidden"), 2);
+        EXPECT_EQ(recorder.Count("flush " + std::to_string(other->GetEdgeCurves().size() - 1)), 1);
+        EXPECT_TRUE(GetFrameState().anySelectedEdges);
+    }
+    settings = saved;
+}
+
+TEST_F(FrameDrawingTest, WithoutBRepsNoHiddenCurvesAndSelectedCurvesAreLeftToTheirPass)
+{
+    const P3 corners[2] = {{0, 0, 0}, {5, 5, 0}};
+    Curve* curve = CreatePolylineCurve(corners, 2);
+    m_Database->AddObject(curve);
+    Curve* selected = CreateLineCurve({0, 5, 0}, {5, 0, 0});
+    m_Database->AddObject(selected);
+    selected->SetSelected(true);
+    Recorder recorder;
+    Draw(Viewport3D());
+    // Only the edge pass's hidden step (it has no edges); the curve pass draws its one unselected curve.
+    EXPECT_EQ(recorder.Count("hidden"), 1);
+    EXPECT_EQ(recorder.Count("flush 1"), 1);
+    EXPECT_TRUE(GetFrameState().anySelectedCurves);
+}
+
+TEST_F(FrameDrawingTest, CoveredCurvesShowOnlyWithHiddenLines)
+{
+    BaseParamPlane<double> frame;
+    m_Box = CreateBox(frame, 4, 4, 4);
+    m_Database->AddObject(m_Box);
+    // A line straight behind the box in the front view.
+    Curve* behind = CreateLineCurve({-2, 10, 2}, {6, 10, 2});
+    m_Database->AddObject(behind);
+    Viewport& front = *m_Panel->GetFrontViewport();
+    FrameSettings& settings = GetFrameSettings();
+    const FrameSettings saved = settings;
+    settings.showHiddenLines = false;
+    const QImage without = Draw(front);
+    settings.showHiddenLines = true;
+    const QImage with = Draw(front, false);
+    Save(with, "frame_hidden.png");
+    settings = saved;
+    const QPoint covered = Pixel(front.GetView(), {2, 10, 2});
+    // Where the box covers the line: the face alone, then the face with the hidden line blended over it.
+    EXPECT_GT(NearestNear(without, covered, Rgb(behind->GetWireColor()), 0), 20);
+    EXPECT_GT(ChannelDistance(with.pixel(covered), without.pixel(covered)), 5);
+    // Outside the box the line is drawn either way.
+    const QPoint open = Pixel(front.GetView(), {5.5, 10, 2});
+    EXPECT_LE(NearestNear(without, open, Rgb(behind->GetWireColor()), 1), 2);
+}
+
+// Light maps and the other renderer resources are made again after a restart: the picture is the same.
+TEST_F(FrameDrawingTest, ARendererRestartDrawsTheSamePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
+    const QImage before = Draw(Viewport3D());
+    m_Target.reset();
+    ShutdownBGFX();
+    InitializeBGFX();
+    ASSERT_TRUE(IsBGFXInitialized());
+    m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
+    const QImage after = Draw(Viewport3D(), false);
+    EXPECT_EQ(before, after);
+}
+
+namespace
+{
+// Counts the control-polygon segments drawn: plain ones, and those with a selected end.
+struct HullRecorder
+{
+    static inline PassDrawingLink s_Real;
+    static inline uint64_t s_Plain = 0, s_Selected = 0;
+
+    HullRecorder()
+    {
+        s_Real = GetPassDrawingLink();
+        s_Plain = s_Selected = 0;
+        PassDrawingLink& link = GetPassDrawingLink();
+        link.drawLines = [](uint64_t count, const BaseLine3D<double>* lines, float width, uint32_t colour, int style,
+                            const View& view, const BaseMatrix<double>* transform)
+        {
+            s_Plain += count;
+            s_Real.drawLines(count, lines, width, colour, style, view, transform);
+        };
+        link.drawProjectedLines = [](uint64_t count, const BaseLine3D<double>* lines, double back, float width,
+                                     uint32_t colour, int style, const View& view, const BaseMatrix<double>* transform)
+        {
+            s_Selected += count;
+            s_Real.drawProjectedLines(count, lines, back, width, colour, style, view, transform);
+        };
+    }
+    ~HullRecorder() { GetPassDrawingLink() = s_Real; }
+};
+} // namespace
+
+TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurves)
+{
+    const P3 controls[5] = {{0, 0, 0}, {2, 3, 0}, {4, 0, 0}, {6, 3, 0}, {8, 0, 0}};
+    Curve* open = CreateUniformCurve(controls, 5, 3);
+    Curve* closed = CreateClosedUniformCurve(controls, 4, 3);
+    ASSERT_TRUE(open && closed);
+    m_Database->AddObject(open);
+    m_Database->AddObject(closed);
+    open->SetShowPoints(true);
+    closed->SetShowPoints(true);
+    const size_t openPoints = open->GetEditPoints().size(), closedPoints = closed->GetEditPoints().size();
+    {
+        HullRecorder recorder;
+        Draw(Viewport3D());
+        EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 1) + closedPoints);
+        EXPECT_EQ(HullRecorder::s_Selected, 0u);
+    }
+    // A selected point moves its two segments to the selected sweep.
+    open->GetEditPointsForSelection()->at(2).flags |= EditPoint::Selected;
+    HullRecorder recorder;
+    Draw(Viewport3D(), false);
+    EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 3) + closedPoints);
+    EXPECT_EQ(HullRecorder::s_Selected, 2u);
+}

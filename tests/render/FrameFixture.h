@@ -1,0 +1,85 @@
+#pragma once
+
+// A document and a viewport of a hidden view panel, drawn by the frame into an off-screen frame buffer and
+// read back.  The viewport is a widget, so the program's application is a widget application on the X
+// display (run under xvfb-run).
+
+#include "../views/ViewPanelFixture.h"
+
+#include "database/GeometryDatabase.h"
+#include "database/VisibleObjectCaches.h"
+#include "platform/renderer/Renderer.h"
+#include "render/FrameBuffer.h"
+#include "render/RendererSetup.h"
+#include "render/ViewportRender.h"
+#include "views/ViewPanel.h"
+#include "views/Viewport.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    static constexpr int c_Width = 320, c_Height = 240;
+
+    void SetUp() override
+    {
+        if (!EnsureViewportTestApp())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run) and a widget application of its own";
+        ASSERT_TRUE(m_SettingsDir.isValid());
+        Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
+        InitializeBGFX();
+        ASSERT_TRUE(IsBGFXInitialized());
+        m_Panel.reset(ViewPanel::Create(nullptr));
+        // An empty database of the test's own in the document the panel started.
+        ReleaseDocumentGeometryDatabase();
+        m_Database = CreateDocumentGeometryDatabase();
+        m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
+        for (Viewport* viewport : m_Panel->GetViewports())
+            viewport->GetView().SetScreenSize(c_Width, c_Height);
+    }
+    void TearDown() override
+    {
+        m_Target.reset();
+        m_Panel.reset();
+        ShutdownBGFX();
+    }
+
+    Viewport& Viewport3D() { return *m_Panel->Get3DViewport(); }
+
+    // Fits the viewport to everything and draws one frame; the picture, top row first.
+    QImage Draw(Viewport& viewport, bool fit = true)
+    {
+        if (fit)
+        {
+            BasePoint3D<double> target;
+            viewport.GetView().FitToGeometry(false, false, false, target, 20, nullptr, nullptr, nullptr);
+        }
+        RenderViewport(viewport, *m_Target);
+        return Picture();
+    }
+
+    QImage Picture() const
+    {
+        std::vector<uint32_t> pixels(size_t(c_Width) * c_Height);
+        EXPECT_TRUE(bgfx::readTexture(m_Target->colorTexture, pixels.data()));
+        QImage image(c_Width, c_Height, QImage::Format_RGBA8888);
+        for (int y = 0; y < c_Height; ++y)
+            std::memcpy(image.scanLine(y), &pixels[size_t(c_Height - 1 - y) * c_Width], c_Width * 4);
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
+
+    static void Save(const QImage& image, const char* name)
+    {
+        if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+            image.save(QString::fromLocal8Bit(dir) + "/" + name);
+    }
+
+    QTemporaryDir m_SettingsDir;
+    GeometryDatabase* m_Database = nullptr;
+    std::unique_ptr<ViewPanel> m_Panel;
+    std::unique_ptr<FrameBuffer> m_Target;
+};
