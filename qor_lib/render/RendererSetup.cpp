@@ -19,11 +19,18 @@ namespace
 bool s_Initialized = false;
 std::unique_ptr<QorCallback> s_Callback;
 uint8_t s_ViewIdCounter = 0;
-std::array<std::function<void()>, size_t(RendererReleaseStep::Count)> s_ReleaseSteps;
+
+// Made on first use: other files install their steps from their own static
+// initialisers, which may run before this file's.
+std::array<std::function<void()>, size_t(RendererReleaseStep::Count)>& ReleaseSteps()
+{
+    static std::array<std::function<void()>, size_t(RendererReleaseStep::Count)> s_Steps;
+    return s_Steps;
+}
 
 void RunReleaseStep(RendererReleaseStep step)
 {
-    if (const auto& release = s_ReleaseSteps[size_t(step)])
+    if (const auto& release = ReleaseSteps()[size_t(step)])
         release();
 }
 
@@ -79,7 +86,7 @@ void ShutdownBGFX()
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
     DestroyShaderProgramsAndUniforms();
-    if (s_ReleaseSteps[size_t(RendererReleaseStep::StaticDisplayBuffers)])
+    if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);
     else
         DestroyRenderBatchBuffers();
@@ -118,5 +125,5 @@ void QorGlFinsh()
 
 void SetRendererReleaseStep(RendererReleaseStep step, std::function<void()> release)
 {
-    s_ReleaseSteps[size_t(step)] = std::move(release);
+    ReleaseSteps()[size_t(step)] = std::move(release);
 }
