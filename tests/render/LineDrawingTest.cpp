@@ -191,9 +191,13 @@ TEST_F(LineDrawingTest, LongPolylinesGoInRequestsThatShareTheirBoundaryPoint)
     const View view = target.PixelView();
     // Straight runs: every point is a mitred corner with one pair, so a request of
     // k segments writes 6k indices.
-    for (const auto& [points, indices] : {std::pair<uint64_t, uint64_t>{5001, 2 * 15000},
-                                          std::pair<uint64_t, uint64_t>{5002, 2 * 15000 + 6}})
+    struct Case
     {
+        uint64_t points, indices;
+    };
+    for (const Case& c : {Case{5001, 2 * 15000}, Case{5002, 2 * 15000 + 6}})
+    {
+        const uint64_t points = c.points;
         std::vector<P3> line(points);
         for (uint64_t i = 0; i < points; ++i)
             line[i] = {-50 + 0.02 * double(i), 0, 0};
@@ -201,6 +205,6 @@ TEST_F(LineDrawingTest, LongPolylinesGoInRequestsThatShareTheirBoundaryPoint)
         DrawLines(target, view,
                   [&](RenderBatch& batch)
                   { DrawPolyline(points, line.data(), 1, c_LineColour, Style(LineStyle_Solid), view, batch); });
-        EXPECT_EQ(DrawnElements() - before, indices) << points << " points";
+        EXPECT_EQ(DrawnElements() - before, c.indices) << points << " points";
     }
 }
