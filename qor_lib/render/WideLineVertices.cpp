@@ -178,6 +178,16 @@ void BuildPolyline(uint64_t count, const BasePoint3D<double>* points, bool style
         out.Link(uint32_t(open), out.Pair(xy(last), z(last), Perp(previous.dir) * h, along(s, {}, previous, 1),
                                           along(s, {}, previous, -1)));
 }
+void ComputePolylineVertices(bool styled, uint64_t count, const BasePoint3D<double>* points, float width,
+                             uint32_t color, const LineTextureCoordinates& coords, const View& view,
+                             LineVertex* vertices, uint64_t& vertexCount, uint16_t* indices, uint64_t& indexCount,
+                             uint16_t baseIndex)
+{
+    QuadWriter out(width, color, coords, view, vertices, indices, baseIndex);
+    BuildPolyline(count, points, styled, out);
+    vertexCount = out.vertexCount;
+    indexCount = out.indexCount;
+}
 } // namespace
 
 float LineVertexCode(float width, const LineTextureCoordinates& coords)
@@ -210,10 +220,8 @@ void ComputeUnclippedSolidPolylineVertices(uint64_t count, const BasePoint3D<dou
                                            const View& view, LineVertex* vertices, uint64_t& vertexCount,
                                            uint16_t* indices, uint64_t& indexCount, uint16_t baseIndex)
 {
-    QuadWriter out(width, color, coords, view, vertices, indices, baseIndex);
-    BuildPolyline(count, points, false, out);
-    vertexCount = out.vertexCount;
-    indexCount = out.indexCount;
+    ComputePolylineVertices(false, count, points, width, color, coords, view, vertices, vertexCount, indices,
+                            indexCount, baseIndex);
 }
 
 void ComputeUnclippedNonSolidPolylineVertices(uint64_t count, const BasePoint3D<double>* points, float width,
@@ -221,10 +229,8 @@ void ComputeUnclippedNonSolidPolylineVertices(uint64_t count, const BasePoint3D<
                                               const View& view, LineVertex* vertices, uint64_t& vertexCount,
                                               uint16_t* indices, uint64_t& indexCount, uint16_t baseIndex)
 {
-    QuadWriter out(width, color, coords, view, vertices, indices, baseIndex);
-    BuildPolyline(count, points, true, out);
-    vertexCount = out.vertexCount;
-    indexCount = out.indexCount;
+    ComputePolylineVertices(true, count, points, width, color, coords, view, vertices, vertexCount, indices,
+                            indexCount, baseIndex);
 }
 
 void ComputeDegenerateLineVertices(const BasePoint3D<double>* points, float width, uint32_t color,
