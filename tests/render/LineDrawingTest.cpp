@@ -4,6 +4,7 @@
 #include "OffscreenTarget.h"
 #include "RendererFixture.h"
 
+#include "render/AliasedLineDrawing.h"
 #include "render/LineDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
@@ -207,4 +208,25 @@ TEST_F(LineDrawingTest, LongPolylinesGoInRequestsThatShareTheirBoundaryPoint)
                   { DrawPolyline(points, line.data(), 1, c_LineColour, Style(LineStyle_Solid), view, batch); });
         EXPECT_EQ(DrawnElements() - before, c.indices) << points << " points";
     }
+}
+
+// In a parallel view an aliased segment of zero length still lights one pixel.
+TEST_F(LineDrawingTest, ZeroLengthAliasedSegmentLightsOnePixel)
+{
+    OffscreenTarget target(128);
+    const View view = target.PixelView();
+    const std::vector<uint32_t> pixels =
+        target.Frame(view, c_Background, GetSolidColorProgram(),
+                     [] { AliasedLineRenderBatch::SetRenderState(bgfx::state::WriteRgb); },
+                     [&]
+                     {
+                         AliasedLineRenderBatch batch;
+                         const P3 point[2] = {{10.5, 10.5, 0}, {10.5, 10.5, 0}};
+                         DrawAliasedPolyline(2, point, c_LineColour, view, batch);
+                     });
+    int lit = 0;
+    for (int y = 6; y < 15; ++y)
+        for (int x = 6; x < 15; ++x)
+            lit += (target.At(pixels, x, y) & 0xFFFFFF) == (c_LineColour & 0xFFFFFF);
+    EXPECT_EQ(lit, 1);
 }
