@@ -1,6 +1,7 @@
 // links: qor_lib
 // Down-scaling an 8k picture to a quarter of its sides: the area-averaging scaler next to the toolkit's
-// smooth scaling of the same picture.
+// smooth scaling of the same picture. The toolkit spreads large scalings over its thread pool, so CPU time
+// is counted over the whole process: the work each takes, whatever the load on the machine.
 #include "render/ImageScaling.h"
 
 #include <QImage>
@@ -38,7 +39,7 @@ void BM_DownScaleImageBits(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(src.width()) * src.height());
 }
-BENCHMARK(BM_DownScaleImageBits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownScaleImageBits)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_QtSmoothScaling(benchmark::State& state)
 {
@@ -50,5 +51,5 @@ void BM_QtSmoothScaling(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(src.width()) * src.height());
 }
-BENCHMARK(BM_QtSmoothScaling)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSmoothScaling)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 } // namespace

@@ -30,6 +30,54 @@ void WriteRow(const std::vector<Accumulator>& row, int width, float scale, uint3
     }
 }
 
+// A pixel's four bytes in 16-bit lanes of a 64-bit word (bytes 0 and 2 at bits 0 and 16, bytes 1 and 3 at
+// bits 32 and 48), so that one addition sums all four fields of up to 257 pixels.
+inline uint64_t Spread(uint32_t pixel)
+{
+    return (pixel & 0x00FF00FFu) | (uint64_t(pixel & 0xFF00FF00u) << 24);
+}
+
+// Whole factors (every destination pixel the mean of a box of kx × ky source pixels, at most 257 of them):
+// exact sums in 16-bit lanes and a division by multiplication, exact for sums below 2^16. False for other
+// sizes, which take the general path.
+bool DownScaleByWholeFactors(const uint32_t* src, int srcWidth, int srcHeight, int srcStride, uint32_t* dst,
+                             int dstWidth, int dstHeight, int dstStride)
+{
+    if (srcWidth % dstWidth != 0 || srcHeight % dstHeight != 0)
+        return false;
+    const int kx = srcWidth / dstWidth, ky = srcHeight / dstHeight;
+    if (int64_t(kx) * ky > 257)
+        return false;
+    const uint64_t reciprocal = (uint64_t(1) << 32) / uint64_t(kx * ky) + 1;
+    const auto divide = [reciprocal](uint64_t sum, int lane) { return ((sum >> lane & 0xFFFF) * reciprocal) >> 32; };
+    thread_local std::vector<uint64_t> s_Sums;
+    s_Sums.resize(size_t(dstWidth));
+    uint64_t* sums = s_Sums.data();
+    for (int row = 0; row < dstHeight; ++row)
+    {
+        std::fill(sums, sums + dstWidth, 0);
+        for (int j = 0; j < ky; ++j)
+        {
+            const auto* line = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(src) +
+                                                                 ptrdiff_t(row * ky + j) * srcStride);
+            for (int column = 0; column < dstWidth; ++column, line += kx)
+            {
+                uint64_t sum = 0;
+                for (int i = 0; i < kx; ++i)
+                    sum += Spread(line[i]);
+                sums[column] += sum;
+            }
+        }
+        auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(row) * dstStride);
+        for (int column = 0; column < dstWidth; ++column)
+        {
+            const uint64_t sum = sums[column];
+            out[column] = uint32_t(divide(sum, 0) | divide(sum, 32) << 8 | divide(sum, 16) << 16 | divide(sum, 48) << 24);
+        }
+    }
+    return true;
+}
+
 bool IsScalable32Bit(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
@@ -42,6 +90,8 @@ void DownScaleImageBits(const uint32_t* src, int srcWidth, int srcHeight, int sr
 {
     if (!src || !dst || srcWidth <= 0 || srcHeight <= 0 || srcStride == 0 || dstWidth <= 0 || dstHeight <= 0 ||
         dstStride == 0 || dstWidth >= srcWidth || dstHeight >= srcHeight)
+        return;
+    if (DownScaleByWholeFactors(src, srcWidth, srcHeight, srcStride, dst, dstWidth, dstHeight, dstStride))
         return;
     // Units: a source pixel is dstWidth wide and dstHeight tall, a destination pixel srcWidth wide and
     // srcHeight tall.  Weights are overlaps over the source pixel's own area.

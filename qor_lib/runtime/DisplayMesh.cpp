@@ -95,7 +95,6 @@ void DisplayMesh::Copy(const DisplayMesh& other)
     indexCount = other.indexCount;
     vertexStyleIndices = CopyArray(other.vertexStyleIndices, other.vertexCount);
     bounds = other.bounds;
-    appliedColour = other.appliedColour;
 }
 
 void DisplayMesh::AllocateVertices(uint32_t n)

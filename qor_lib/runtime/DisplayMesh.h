@@ -25,9 +25,6 @@ public:
     std::unique_ptr<uint16_t[]> indices;
     uint32_t indexCount = 0;
     BoundingBox bounds;
-    // 0xAARRGGBB last written into every vertex by drawing with one colour;
-    // new vertices are opaque white, which this matches.
-    uint32_t appliedColour = 0xFFFFFFFF;
     // The style whose surface colour each vertex takes; null when the mesh has no styles.
     std::unique_ptr<int32_t[]> vertexStyleIndices;
 
@@ -37,7 +34,7 @@ public:
     DisplayMesh& operator=(const DisplayMesh& other);
     DisplayMesh& operator=(DisplayMesh&& other) noexcept = default;
 
-    // Deep copy of the arrays other has, its counts, bounds and applied colour.
+    // Deep copy of the arrays other has, its counts and bounds.
     void Copy(const DisplayMesh& other);
     // Replace the array with n uninitialised entries (none for 0) and set its count.
     void AllocateVertices(uint32_t n);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <cstring>
 #include <vector>
 
@@ -80,6 +81,42 @@ TEST(DownScaleImageBits, AveragesEachFieldAndTruncates)
     DownScaleImageBits(grid.data(), 3, 3, 12, out.data(), 2, 2, 8);
     // Lower right: (¼·0 + ½·90 + ½·90 + 1·90) / 2.25 = 80; the others 135 / 2.25 = 60 and 0.
     EXPECT_EQ(out, (std::array<uint32_t, 4>{0, 60, 60, 80}));
+}
+
+// Boxes of whole factors, up to 256 pixels of fields up to 255: exact truncated means of every field.
+TEST(DownScaleImageBits, WholeFactorBoxesGiveExactTruncatedMeans)
+{
+    struct Case
+    {
+        int kx, ky;
+    };
+    std::mt19937 random(7);
+    for (const Case c : {Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{5, 2}, Case{2, 7}, Case{128, 2}, Case{16, 16}})
+    {
+        const int dstWidth = 3, dstHeight = 2, width = c.kx * dstWidth, height = c.ky * dstHeight;
+        for (const bool brightest : {false, true})
+        {
+            std::vector<uint32_t> src(size_t(width) * height);
+            for (uint32_t& pixel : src)
+                pixel = brightest ? 0xFFFFFFFF : uint32_t(random());
+            std::vector<uint32_t> dst(size_t(dstWidth) * dstHeight);
+            DownScaleImageBits(src.data(), width, height, width * 4, dst.data(), dstWidth, dstHeight, dstWidth * 4);
+            for (int y = 0; y < dstHeight; ++y)
+                for (int x = 0; x < dstWidth; ++x)
+                {
+                    uint32_t want = 0;
+                    for (int field = 0; field < 4; ++field)
+                    {
+                        uint64_t sum = 0;
+                        for (int j = 0; j < c.ky; ++j)
+                            for (int i = 0; i < c.kx; ++i)
+                                sum += src[size_t(y * c.ky + j) * width + size_t(x * c.kx + i)] >> (8 * field) & 0xFF;
+                        want |= uint32_t(sum / uint64_t(c.kx * c.ky)) << (8 * field);
+                    }
+                    ASSERT_EQ(dst[size_t(y) * dstWidth + x], want) << c.kx << " x " << c.ky << " at " << x << ", " << y;
+                }
+        }
+    }
 }
 
 TEST(DownScaleImageBits, VeryWideDestinationsNeedNoLargeStack)

@@ -1,6 +1,7 @@
 #include "RendererFixture.h"
 
 #include "render/FrameBuffer.h"
+#include "render/LightMaps.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
 #include "render/VertexTypes.h"
@@ -291,4 +292,15 @@ TEST_F(RendererSetupTest, TextProgramTakesCoverageFromGlyphTexture)
     EXPECT_EQ(Pixel(pixels, 54, 32) & 0x00FFFFFF, 0u);
     bgfx::destroyUniform(sampler);
     bgfx::destroyTexture(texture);
+}
+
+// Resources that other files release at shutdown are gone afterwards, so a
+// renderer started again makes them anew instead of using stale handles.
+TEST_F(RendererSetupTest, ShutdownReleasesWhatOtherFilesInstalled)
+{
+    ASSERT_EQ(bgfx::getTextureLevels(GetDiffuseCubeTexture()), 1);
+    ShutdownBGFX();
+    InitializeBGFX();
+    ASSERT_TRUE(IsBGFXInitialized());
+    EXPECT_EQ(bgfx::getTextureLevels(GetDiffuseCubeTexture()), 1);
 }
