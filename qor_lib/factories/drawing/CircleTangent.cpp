@@ -10,6 +10,7 @@
 #include "objects/CurveSegment.h"
 #include "objects/PointObject.h"
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwTangentCircles.h"
 #include "runtime/BoundingBox.h"
 #include "script/CoordinateFrameOM.h"
 
@@ -146,6 +147,133 @@ bool CircleBetweenParallels(const std::vector<CircleTangentPt>& picks, BaseParam
     }
     return false;
 }
+
+IwTangentArgument PointArgument(const Point3& point)
+{
+    IwTangentArgument argument;
+    argument.kind = IwTangentArgument::Point;
+    argument.point = {point.x, point.y, point.z};
+    return argument;
+}
+
+// The pick as an argument of the kernel's tangent-circle solver: lines and circles exactly, other curves
+// as their kernel curve near the pick's parameter, a plain pick as its point.
+bool ToArgument(const CircleTangentPt& pick, IwBSplineCurve* curve, double parameter, IwTangentArgument& argument)
+{
+    argument = PointArgument(pick.point);
+    argument.near = argument.point;
+    BaseLine3D<double> line;
+    BaseParamPlane<double> circle;
+    double radius = 0;
+    const auto* segment = dynamic_cast<const CurveSegment*>(pick.object.Get());
+    if (!pick.object)
+        return true;
+    if (PickLine(pick, line))
+    {
+        const Point3 direction = line.GetDir();
+        argument.kind = IwTangentArgument::Line;
+        argument.point = {line.start.x, line.start.y, line.start.z};
+        argument.direction = {direction.x, direction.y, direction.z};
+    }
+    else if (segment && segment->IsCircle(&circle, &radius))
+    {
+        argument.kind = IwTangentArgument::Circle;
+        argument.point = {circle.origin.x, circle.origin.y, circle.origin.z};
+        argument.radius = radius;
+    }
+    else if (curve)
+    {
+        argument.kind = IwTangentArgument::Curve;
+        argument.curve = curve;
+        argument.parameter = parameter;
+    }
+    else
+        return false;
+    return true;
+}
+
+bool IsExact(const IwTangentArgument& argument)
+{
+    return argument.kind != IwTangentArgument::Curve;
+}
+
+Point3 ToPoint(const IwPoint3d& p)
+{
+    return {p.x, p.y, p.z};
+}
+
+// The kernel's solutions for the arguments, the one chosen by `distance` (the lowest) made the circle:
+// frame (origin the centre, z the plane's normal), radius and the touching points. False without one.
+template <class Distance>
+bool SolveExactly(const std::vector<IwTangentArgument>& arguments, double radius, const Point3& planePoint,
+                  const Point3& planeNormal, const Distance& distance, BaseParamPlane<double>& frame, double& made,
+                  std::vector<Point3>& points, std::vector<double>* parameters = nullptr)
+{
+    std::vector<IwTangentCircle> solutions;
+    if (IwSolveTangentCircles({planePoint.x, planePoint.y, planePoint.z}, {planeNormal.x, planeNormal.y, planeNormal.z},
+                              arguments, radius, solutions) != IW_SUCCESS ||
+        solutions.empty())
+        return false;
+    const IwTangentCircle* best = &solutions.front();
+    for (const IwTangentCircle& solution : solutions)
+        if (distance(solution) < distance(*best))
+            best = &solution;
+    frame = BaseParamPlane<double>(ToPoint(best->centre), planeNormal);
+    made = best->radius;
+    points.clear();
+    for (size_t i = 0; i < best->touches.size(); ++i)
+        if (arguments[i].kind != IwTangentArgument::Point)
+            points.push_back(ToPoint(best->touches[i]));
+    if (parameters)
+        *parameters = best->parameters;
+    return true;
+}
+
+// How far a solution's touching points lie from the picks on the curves.
+auto FromPicks(const std::vector<CircleTangentPt>& picks)
+{
+    return [&picks](const IwTangentCircle& solution)
+    {
+        double sum = 0;
+        for (size_t i = 0; i < solution.touches.size() && i < picks.size(); ++i)
+            if (picks[i].object)
+                sum += ToPoint(solution.touches[i]).DistanceTo(picks[i].point);
+        return sum;
+    };
+}
+
+// How far a solution lies from a circle found approximately.
+auto FromCircle(const Point3& centre, double radius)
+{
+    return [centre, radius](const IwTangentCircle& solution)
+    { return ToPoint(solution.centre).DistanceTo(centre) + std::abs(solution.radius - radius); };
+}
+
+// The exact circle near an approximate one: the kernel's solver iterates from the approximate solution's
+// touching points and curve parameters (`solved`, updated), or without one from the picks. True when it
+// converged.
+bool Polish(std::vector<IwTangentArgument> arguments, std::vector<double>* solved, const Point3& planePoint,
+            const Point3& planeNormal, const std::vector<CircleTangentPt>& picks, BaseParamPlane<double>& frame,
+            double& radius, std::vector<Point3>& points)
+{
+    if (solved)
+        for (size_t k = 0; k < arguments.size() && k < solved->size() && k < points.size(); ++k)
+        {
+            arguments[k].parameter = (*solved)[k];
+            arguments[k].near = {points[k].x, points[k].y, points[k].z};
+        }
+    std::vector<double> parameters;
+    const bool found = solved ? SolveExactly(arguments, 0, planePoint, planeNormal, FromCircle(frame.origin, radius),
+                                             frame, radius, points, &parameters)
+                              : SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius,
+                                             points, &parameters);
+    // Lines and circles answer on their own parameters; only curves' parameters carry over.
+    if (found && solved)
+        for (size_t k = 0; k < solved->size() && k < arguments.size(); ++k)
+            if (arguments[k].kind == IwTangentArgument::Curve)
+                (*solved)[k] = parameters[k];
+    return found;
+}
 } // namespace
 
 bool GetCircleTangentParams(const GeometryFactoryBase& factory, std::vector<CircleTangentPt>& picks, double& radius,
@@ -197,9 +325,7 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
     Point3 planePoint, planeNormal;
     if (!GetCircleTangentParams(factory, picks, radius, planePoint, planeNormal))
         return false;
-    // A circle of a given radius tangent to two curves needs the kernel's local two-curve solver, which
-    // this kernel does not offer yet: no circle is made then.
-    if (radius > 1e-12 || picks.size() < 3)
+    if (radius <= 1e-12 && picks.size() < 3)
         return false;
 
     BoundingBox box;
@@ -213,49 +339,87 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
     std::array<std::unique_ptr<IwBSplineCurve>, 3> made;
     std::vector<IwBSplineCurve*> curves;
     std::vector<double> parameters;
-    for (size_t i = 0; i < 3; ++i)
+    std::vector<IwTangentArgument> arguments(picks.size());
+    for (size_t i = 0; i < picks.size(); ++i)
     {
         double parameter = 0;
         IwBSplineCurve* curve = PickCurve(picks[i], box, made[i], parameter);
-        if (!curve && (i < 2 || picks[i].object))
+        if (!curve && picks[i].object)
             return false;
         if (curve)
             curves.push_back(curve), parameters.push_back(parameter);
+        if (!ToArgument(picks[i], curve, parameter, arguments[i]))
+            return false;
     }
 
     std::vector<Point3> points;
-    bool solved = curves.size() == 3 && CircleBetweenParallels(picks, frame, radius, points);
-    if (!solved && curves.size() == 3)
+    // A typed radius: the kernel's solver alone decides, the circle touching nearest the picks.
+    if (radius > 1e-12)
     {
-        TangentCircleMeasure measure;
-        std::vector<double> start = parameters;
-        solved = IterativeCurveSolve(curves, start, measure);
-        if (!solved && remembered && !remembered->empty() && remembered->size() <= 2)
-        {
-            start = parameters;
-            std::copy(remembered->begin(), remembered->end(), start.begin());
-            solved = IterativeCurveSolve(curves, start, measure);
-        }
-        if (solved)
-            frame = measure.frame, radius = measure.radius, points = measure.points;
+        arguments.resize(2);
+        if (!SolveExactly(arguments, radius, planePoint, planeNormal, FromPicks(picks), frame, radius, points))
+            return false;
     }
-    if (!solved)
+    else if (!(curves.size() == 3 && CircleBetweenParallels(picks, frame, radius, points)))
     {
-        // Two curves and the third pick's point.
-        curves.resize(2);
-        parameters.resize(2);
-        if (remembered && remembered->size() == 2)
-            parameters = *remembered;
-        TangentCircleMeasure measure(&picks[2].point);
-        if (!IterativeCurveSolve(curves, parameters, measure))
+        const bool exact = std::all_of(arguments.begin(), arguments.end(), IsExact);
+        bool solved = false;
+        if (exact)
         {
+            // Lines, circles and a point have their circles in closed form: the one touching nearest the
+            // picks; without one the circle through the third pick's point is tried as below.
+            solved = SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius, points);
+            if (!solved && picks[2].object)
+            {
+                arguments[2] = PointArgument(picks[2].point);
+                solved = SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius, points);
+            }
             if (remembered)
                 remembered->clear();
-            return false;
+            if (!solved)
+                return false;
         }
-        if (remembered)
-            *remembered = parameters;
-        frame = measure.frame, radius = measure.radius, points = measure.points;
+        else if (curves.size() == 3)
+        {
+            TangentCircleMeasure measure;
+            std::vector<double> start = parameters;
+            solved = IterativeCurveSolve(curves, start, measure);
+            if (!solved && remembered && !remembered->empty() && remembered->size() <= 2)
+            {
+                start = parameters;
+                std::copy(remembered->begin(), remembered->end(), start.begin());
+                solved = IterativeCurveSolve(curves, start, measure);
+            }
+            if (solved)
+                frame = measure.frame, radius = measure.radius, points = measure.points;
+            solved = Polish(arguments, solved ? &start : nullptr, planePoint, planeNormal, picks, frame, radius,
+                            points) ||
+                     solved;
+        }
+        if (!solved)
+        {
+            // Two curves and the third pick's point.
+            curves.resize(2);
+            parameters.resize(2);
+            if (remembered && remembered->size() == 2)
+                parameters = *remembered;
+            arguments[2] = PointArgument(picks[2].point);
+            TangentCircleMeasure measure(&picks[2].point);
+            solved = IterativeCurveSolve(curves, parameters, measure);
+            if (solved)
+                frame = measure.frame, radius = measure.radius, points = measure.points;
+            solved = Polish(arguments, solved ? &parameters : nullptr, planePoint, planeNormal, picks, frame, radius,
+                            points) ||
+                     solved;
+            if (!solved)
+            {
+                if (remembered)
+                    remembered->clear();
+                return false;
+            }
+            if (remembered)
+                *remembered = parameters;
+        }
     }
 
     for (const Point3& point : points)
