@@ -9,6 +9,8 @@
 #include "objects/CurvePlanarity.h"
 #include "objects/CurveSegment.h"
 #include "objects/PointObject.h"
+#include "kernel/CurveDistance.h"
+#include "kernel/KernelContext.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwTangentCircles.h"
 #include "runtime/BoundingBox.h"
@@ -23,6 +25,36 @@
 namespace
 {
 using Point3 = BasePoint3D<double>;
+
+// The cosine of the angle between each curve and the radius of the circle through the curves' points (and
+// the fixed point) at the parameters: zero where the circle touches. False where it cannot be evaluated.
+bool TangencyCosines(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters,
+                     const Point3* fixed, std::vector<double>& cosines, BaseParamPlane<double>& frame, double& radius,
+                     std::vector<Point3>& points)
+{
+    std::vector<Point3> tangents;
+    points.clear();
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        IwPoint3d point;
+        IwVector3d derivative;
+        if (curves[i]->Evaluate(parameters[i], point, derivative) != IW_SUCCESS)
+            return false;
+        points.push_back({point.x, point.y, point.z});
+        tangents.push_back(Point3{derivative.x, derivative.y, derivative.z});
+    }
+    if (!CircleFrom3Points(points[0], points[1], fixed ? *fixed : points[2], frame, radius))
+        return false;
+    cosines.clear();
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        const Point3 out = points[i] - frame.origin;
+        if (out.LengthSq() < 1e-24 || tangents[i].LengthSq() < 1e-24)
+            return false;
+        cosines.push_back(tangents[i].Normalized().Dot(out.Normalized()));
+    }
+    return true;
+}
 
 // The sum of the angles between the curves and the circle through their points (and the fixed point, when
 // there is one) measures how far the circle is from touching them; within one degree in all it touches.
@@ -47,29 +79,13 @@ public:
 private:
     double Measure(const std::vector<IwBSplineCurve*>& curves, const std::vector<double>& parameters)
     {
-        constexpr double c_NotEvaluable = std::numeric_limits<double>::max();
-        std::vector<Point3> p, t;
-        for (size_t i = 0; i < curves.size(); ++i)
-        {
-            IwPoint3d point;
-            IwVector3d derivative;
-            if (curves[i]->Evaluate(parameters[i], point, derivative) != IW_SUCCESS)
-                return c_NotEvaluable;
-            p.push_back({point.x, point.y, point.z});
-            t.push_back({derivative.x, derivative.y, derivative.z});
-        }
-        const Point3 third = m_HasFixed ? m_Fixed : p[2];
-        if (!CircleFrom3Points(p[0], p[1], third, frame, radius))
-            return c_NotEvaluable;
+        std::vector<double> cosines;
+        std::vector<Point3> p;
+        if (!TangencyCosines(curves, parameters, m_HasFixed ? &m_Fixed : nullptr, cosines, frame, radius, p))
+            return std::numeric_limits<double>::max();
         double sum = 0;
-        for (size_t i = 0; i < p.size(); ++i)
-        {
-            const Point3 out = p[i] - frame.origin;
-            if (out.LengthSq() < 1e-24 || t[i].LengthSq() < 1e-24)
-                return c_NotEvaluable;
-            const Point3 along = out.Normalized().Cross(frame.zaxis);
-            sum += std::acos(std::min(1.0, std::abs(t[i].Normalized().Dot(along))));
-        }
+        for (double cosine : cosines)
+            sum += std::asin(std::min(1.0, std::abs(cosine)));
         points = p;
         return sum;
     }
@@ -95,6 +111,45 @@ IwBSplineCurve* PickCurve(const CircleTangentPt& pick, const BoundingBox& box, s
         return made.get();
     }
     return nullptr;
+}
+
+// IterativeCurveSolve extends a periodic curve by copying its B-spline data three times, but a curve kept in
+// an exact form (a circle runs by angle) has other parameters than that data, so the copy does not run
+// with it and the search never moves along it. Such curves are handed to the search as a curve of their
+// B-spline data (the same shape, not periodic), the parameter moved to the same point. Returns the curve
+// to use (made ones owned by `made`).
+IwBSplineCurve* WithDataParameters(IwBSplineCurve* curve, std::unique_ptr<IwBSplineCurve>& made, double& parameter)
+{
+    if (!curve || !curve->IsPeriodic())
+        return curve;
+    const long count = curve->GetControlPointCount(), degree = curve->GetDegree();
+    std::vector<double> knots(count + degree + 1), data(4 * count);
+    curve->CopyHomogeneousData(knots.data(), data.data());
+    IwTArray<double> knotArray, weights;
+    IwTArray<IwPoint3d> points;
+    for (double knot : knots)
+        knotArray.Add(knot);
+    for (long i = 0; i < count; ++i)
+    {
+        const double* h = &data[4 * i];
+        points.Add({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
+        weights.Add(h[3]);
+    }
+    if (!curve->IsRational())
+        weights.RemoveAll();
+    IwBSplineCurve* copy = nullptr;
+    IwPoint3d at;
+    double distance = 0;
+    if (IwBSplineCurve::CreateFromData(*GetIwContext(), curve->GetDim(), degree, knotArray, points, weights, copy) !=
+            IW_SUCCESS ||
+        curve->EvaluatePoint(parameter, at) != IW_SUCCESS ||
+        !ClosestPointOnCurve(*copy, at, copy->GetNaturalInterval(), parameter, distance))
+    {
+        delete copy;
+        return curve;
+    }
+    made.reset(copy);
+    return copy;
 }
 
 bool PickLine(const CircleTangentPt& pick, BaseLine3D<double>& line)
@@ -202,18 +257,25 @@ Point3 ToPoint(const IwPoint3d& p)
     return {p.x, p.y, p.z};
 }
 
-// The kernel's solutions for the arguments, the one chosen by `distance` (the lowest) made the circle:
+// The kernel's solutions for the arguments, the one touching nearest the picks made the circle:
 // frame (origin the centre, z the plane's normal), radius and the touching points. False without one.
-template <class Distance>
 bool SolveExactly(const std::vector<IwTangentArgument>& arguments, double radius, const Point3& planePoint,
-                  const Point3& planeNormal, const Distance& distance, BaseParamPlane<double>& frame, double& made,
-                  std::vector<Point3>& points, std::vector<double>* parameters = nullptr)
+                  const Point3& planeNormal, const std::vector<CircleTangentPt>& picks, BaseParamPlane<double>& frame,
+                  double& made, std::vector<Point3>& points)
 {
     std::vector<IwTangentCircle> solutions;
     if (IwSolveTangentCircles({planePoint.x, planePoint.y, planePoint.z}, {planeNormal.x, planeNormal.y, planeNormal.z},
                               arguments, radius, solutions) != IW_SUCCESS ||
         solutions.empty())
         return false;
+    const auto distance = [&picks](const IwTangentCircle& solution)
+    {
+        double sum = 0;
+        for (size_t i = 0; i < solution.touches.size() && i < picks.size(); ++i)
+            if (picks[i].object)
+                sum += ToPoint(solution.touches[i]).DistanceTo(picks[i].point);
+        return sum;
+    };
     const IwTangentCircle* best = &solutions.front();
     for (const IwTangentCircle& solution : solutions)
         if (distance(solution) < distance(*best))
@@ -224,55 +286,90 @@ bool SolveExactly(const std::vector<IwTangentArgument>& arguments, double radius
     for (size_t i = 0; i < best->touches.size(); ++i)
         if (arguments[i].kind != IwTangentArgument::Point)
             points.push_back(ToPoint(best->touches[i]));
-    if (parameters)
-        *parameters = best->parameters;
     return true;
 }
 
-// How far a solution's touching points lie from the picks on the curves.
-auto FromPicks(const std::vector<CircleTangentPt>& picks)
+// The circle that touches exactly, from one that touches within the iterative solve's degree: Newton's
+// method on the curves' parameters (`parameters`, updated), the derivatives by central differences.
+// False, with nothing changed, when it does not converge.
+bool PolishTangency(const std::vector<IwBSplineCurve*>& curves, std::vector<double>& parameters, const Point3* fixed,
+                    BaseParamPlane<double>& frame, double& radius, std::vector<Point3>& points)
 {
-    return [&picks](const IwTangentCircle& solution)
+    constexpr int c_Steps = 30;
+    constexpr double c_Converged = 1e-15;
+    const size_t n = curves.size();
+    std::vector<double> t = parameters, g, moved;
+    BaseParamPlane<double> circle;
+    double r = 0;
+    std::vector<Point3> touches;
+    for (int step = 0; step < c_Steps; ++step)
     {
-        double sum = 0;
-        for (size_t i = 0; i < solution.touches.size() && i < picks.size(); ++i)
-            if (picks[i].object)
-                sum += ToPoint(solution.touches[i]).DistanceTo(picks[i].point);
-        return sum;
-    };
-}
-
-// How far a solution lies from a circle found approximately.
-auto FromCircle(const Point3& centre, double radius)
-{
-    return [centre, radius](const IwTangentCircle& solution)
-    { return ToPoint(solution.centre).DistanceTo(centre) + std::abs(solution.radius - radius); };
-}
-
-// The exact circle near an approximate one: the kernel's solver iterates from the approximate solution's
-// touching points and curve parameters (`solved`, updated), or without one from the picks. True when it
-// converged.
-bool Polish(std::vector<IwTangentArgument> arguments, std::vector<double>* solved, const Point3& planePoint,
-            const Point3& planeNormal, const std::vector<CircleTangentPt>& picks, BaseParamPlane<double>& frame,
-            double& radius, std::vector<Point3>& points)
-{
-    if (solved)
-        for (size_t k = 0; k < arguments.size() && k < solved->size() && k < points.size(); ++k)
+        if (!TangencyCosines(curves, t, fixed, g, circle, r, touches))
+            return false;
+        if (std::all_of(g.begin(), g.end(), [](double v) { return std::abs(v) < c_Converged; }))
         {
-            arguments[k].parameter = (*solved)[k];
-            arguments[k].near = {points[k].x, points[k].y, points[k].z};
+            parameters = t, frame = circle, radius = r, points = touches;
+            return true;
         }
-    std::vector<double> parameters;
-    const bool found = solved ? SolveExactly(arguments, 0, planePoint, planeNormal, FromCircle(frame.origin, radius),
-                                             frame, radius, points, &parameters)
-                              : SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius,
-                                             points, &parameters);
-    // Lines and circles answer on their own parameters; only curves' parameters carry over.
-    if (found && solved)
-        for (size_t k = 0; k < solved->size() && k < arguments.size(); ++k)
-            if (arguments[k].kind == IwTangentArgument::Curve)
-                (*solved)[k] = parameters[k];
-    return found;
+        // J·d = −g, by elimination with partial pivoting.
+        std::vector<std::vector<double>> J(n, std::vector<double>(n + 1));
+        for (size_t k = 0; k < n; ++k)
+        {
+            const IwExtent1d interval = curves[k]->GetNaturalInterval();
+            const double h = 1e-6 * std::max(1e-9, interval.max - interval.min);
+            std::vector<double> plus = t, minus = t;
+            plus[k] += h, minus[k] -= h;
+            std::vector<double> gPlus, gMinus;
+            BaseParamPlane<double> ignored;
+            double ignoredRadius = 0;
+            std::vector<Point3> ignoredPoints;
+            if (!TangencyCosines(curves, plus, fixed, gPlus, ignored, ignoredRadius, ignoredPoints) ||
+                !TangencyCosines(curves, minus, fixed, gMinus, ignored, ignoredRadius, ignoredPoints))
+                return false;
+            for (size_t i = 0; i < n; ++i)
+                J[i][k] = (gPlus[i] - gMinus[i]) / (2 * h);
+        }
+        for (size_t i = 0; i < n; ++i)
+            J[i][n] = -g[i];
+        for (size_t c = 0; c < n; ++c)
+        {
+            size_t pivot = c;
+            for (size_t i = c + 1; i < n; ++i)
+                if (std::abs(J[i][c]) > std::abs(J[pivot][c]))
+                    pivot = i;
+            if (!(std::abs(J[pivot][c]) > 1e-300))
+                return false;
+            std::swap(J[c], J[pivot]);
+            for (size_t i = c + 1; i < n; ++i)
+            {
+                const double f = J[i][c] / J[c][c];
+                for (size_t j = c; j <= n; ++j)
+                    J[i][j] -= f * J[c][j];
+            }
+        }
+        std::vector<double> d(n);
+        for (size_t i = n; i-- > 0;)
+        {
+            double sum = J[i][n];
+            for (size_t j = i + 1; j < n; ++j)
+                sum -= J[i][j] * d[j];
+            d[i] = sum / J[i][i];
+        }
+        double largest = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            t[k] += d[k];
+            largest = std::max(largest, std::abs(d[k]));
+        }
+        if (!std::isfinite(largest))
+            return false;
+    }
+    // Rounding may keep the cosines just above the limit: accept a last step that no longer moves.
+    if (!TangencyCosines(curves, t, fixed, g, circle, r, touches) ||
+        !std::all_of(g.begin(), g.end(), [](double v) { return std::abs(v) < 1e-12; }))
+        return false;
+    parameters = t, frame = circle, radius = r, points = touches;
+    return true;
 }
 } // namespace
 
@@ -336,7 +433,7 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
         if (dynamic_cast<const CurveSegment*>(pick.object.Get()) && pick.object->GetBoundingBox(objectBox))
             box.Union(objectBox);
     }
-    std::array<std::unique_ptr<IwBSplineCurve>, 3> made;
+    std::array<std::unique_ptr<IwBSplineCurve>, 3> made, unrolled;
     std::vector<IwBSplineCurve*> curves;
     std::vector<double> parameters;
     std::vector<IwTangentArgument> arguments(picks.size());
@@ -346,10 +443,10 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
         IwBSplineCurve* curve = PickCurve(picks[i], box, made[i], parameter);
         if (!curve && picks[i].object)
             return false;
-        if (curve)
-            curves.push_back(curve), parameters.push_back(parameter);
         if (!ToArgument(picks[i], curve, parameter, arguments[i]))
             return false;
+        if (curve)
+            curves.push_back(WithDataParameters(curve, unrolled[i], parameter)), parameters.push_back(parameter);
     }
 
     std::vector<Point3> points;
@@ -357,7 +454,7 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
     if (radius > 1e-12)
     {
         arguments.resize(2);
-        if (!SolveExactly(arguments, radius, planePoint, planeNormal, FromPicks(picks), frame, radius, points))
+        if (!SolveExactly(arguments, radius, planePoint, planeNormal, picks, frame, radius, points))
             return false;
     }
     else if (!(curves.size() == 3 && CircleBetweenParallels(picks, frame, radius, points)))
@@ -368,11 +465,11 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
         {
             // Lines, circles and a point have their circles in closed form: the one touching nearest the
             // picks; without one the circle through the third pick's point is tried as below.
-            solved = SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius, points);
+            solved = SolveExactly(arguments, 0, planePoint, planeNormal, picks, frame, radius, points);
             if (!solved && picks[2].object)
             {
                 arguments[2] = PointArgument(picks[2].point);
-                solved = SolveExactly(arguments, 0, planePoint, planeNormal, FromPicks(picks), frame, radius, points);
+                solved = SolveExactly(arguments, 0, planePoint, planeNormal, picks, frame, radius, points);
             }
             if (remembered)
                 remembered->clear();
@@ -391,10 +488,10 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
                 solved = IterativeCurveSolve(curves, start, measure);
             }
             if (solved)
+            {
                 frame = measure.frame, radius = measure.radius, points = measure.points;
-            solved = Polish(arguments, solved ? &start : nullptr, planePoint, planeNormal, picks, frame, radius,
-                            points) ||
-                     solved;
+                PolishTangency(curves, start, nullptr, frame, radius, points);
+            }
         }
         if (!solved)
         {
@@ -403,14 +500,13 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
             parameters.resize(2);
             if (remembered && remembered->size() == 2)
                 parameters = *remembered;
-            arguments[2] = PointArgument(picks[2].point);
             TangentCircleMeasure measure(&picks[2].point);
             solved = IterativeCurveSolve(curves, parameters, measure);
             if (solved)
+            {
                 frame = measure.frame, radius = measure.radius, points = measure.points;
-            solved = Polish(arguments, solved ? &parameters : nullptr, planePoint, planeNormal, picks, frame, radius,
-                            points) ||
-                     solved;
+                PolishTangency(curves, parameters, &picks[2].point, frame, radius, points);
+            }
             if (!solved)
             {
                 if (remembered)

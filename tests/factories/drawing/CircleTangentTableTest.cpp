@@ -90,6 +90,12 @@ const TangentCase c_Cases[] = {
      gp_Pnt2d(2, 1), gp_Pnt2d(1, 1)},
     {"two circles and a point", [] { return std::vector{CircleAt(0, 0, 1), CircleAt(6, 0, 2)}; }, gp_Pnt2d(2.5, 2),
      gp_Pnt2d(2.3, 0.5)},
+    {"a free curve, a line and a circle",
+     [] {
+         return std::vector{FreeCurve({{-2, 6, 0}, {0, 4, 0}, {3, 5.5, 0}, {6, 4.5, 0}, {8, 6, 0}}),
+                            LineThrough(0, 0, 1, 0), CircleAt(7, 1.5, 1)};
+     },
+     std::nullopt, gp_Pnt2d(3.7, 2.4)},
     {"a free curve, a line and a point",
      [] {
          return std::vector{FreeCurve({{-2, 6, 0}, {0, 4, 0}, {3, 5.5, 0}, {6, 4.5, 0}, {8, 6, 0}}),
@@ -244,9 +250,8 @@ TEST_F(CircleTangentTableTest, MatchesGeom2dGccOrMakesNothingWithoutASolution)
         EXPECT_NEAR(0, frame.origin.z, 1e-12);
         if (free)
         {
-            // OCCT's iteration does not converge on these from any start we tried, so its projection
-            // checks the circle: each curve's nearest point lies one radius from the centre, as does
-            // the point.
+            // OCCT's projection checks the circle (its own iteration does not converge on the first of
+            // these): each curve's nearest point lies one radius from the centre, as does the point.
             for (const TangentInput& each : in)
             {
                 Geom2dAPI_ProjectPointOnCurve project(centre, each.occt);
