@@ -162,9 +162,23 @@ TEST_F(PlanarSrfTest, OpenOrBentCurvesAloneGiveNothing)
     points[2].z = 0.5;
     const CRefPtr<Curve> lifted(CreatePolylineCurve(points.data(), points.size()));
     ASSERT_TRUE(lifted && lifted->IsClosed());
+    // A closed planar loop crossing itself bounds no valid face.
+    const Point3 bowTie[] = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 0}};
+    const CRefPtr<Curve> crossing(CreatePolylineCurve(bowTie, 5));
     EXPECT_TRUE(Calculate(Planarsrf({open.Get()})).empty());
     EXPECT_TRUE(Calculate(Planarsrf({lifted.Get()})).empty());
-    EXPECT_EQ(1u, Calculate(Planarsrf({open.Get(), lifted.Get(), Circle({}, 1)})).size());
+    EXPECT_TRUE(Calculate(Planarsrf({crossing.Get()})).empty());
+    EXPECT_EQ(1u, Calculate(Planarsrf({open.Get(), lifted.Get(), crossing.Get(), Circle({}, 1)})).size());
+
+    // From the script: nothing is added and the calculation-failed note shows.
+    for (Curve* curve : {open.Get(), lifted.Get(), crossing.Get()})
+    {
+        m_Database->AddObject(curve);
+        curve->SetSelected(true);
+    }
+    RunCommand(L"PlanarSrf");
+    EXPECT_EQ(3u, m_Database->GetObjectCount());
+    EXPECT_TRUE(CalculationFailedShown());
 }
 
 TEST_F(PlanarSrfTest, RegionFaceFacesTheGivenNormalAndTinyClustersMakeNoFace)
