@@ -162,6 +162,16 @@ protected:
         snap.parameter = t;
         factory->SetInput(index, QorVariant(static_cast<QorScriptable*>(CreatePickedPoint(on, {}, {snap}, nullptr))));
     }
+    // The one circle the calculation makes, its frame and radius; a failure without it.
+    static bool MadeCircle(GeometryFactoryBase* factory, BaseParamPlane<double>& frame, double& radius)
+    {
+        const GeometryFactoryBase::ObjectVector made = Calculate(factory);
+        const Curve* circle = made.size() == 1 ? CastToCurve(made.front()) : nullptr;
+        if (circle && circle->IsCircle(&frame, &radius))
+            return true;
+        ADD_FAILURE() << "no circle";
+        return false;
+    }
 };
 
 bool IsFree(const TangentInput& input)
@@ -239,13 +249,8 @@ TEST_F(CircleTangentTableTest, MatchesGeom2dGccOrMakesNothingWithoutASolution)
             SetPoint(factory, 3, {c.through->X(), c.through->Y(), 0});
         BaseParamPlane<double> frame;
         double radius = 0;
-        const GeometryFactoryBase::ObjectVector made = Calculate(factory);
-        const Curve* circle = made.size() == 1 ? CastToCurve(made.front()) : nullptr;
-        if (!circle || !circle->IsCircle(&frame, &radius))
-        {
-            ADD_FAILURE() << "no circle";
+        if (!MadeCircle(factory, frame, radius))
             continue;
-        }
         const gp_Pnt2d centre(frame.origin.x, frame.origin.y);
         EXPECT_NEAR(0, frame.origin.z, 1e-12);
         if (free)
@@ -316,13 +321,8 @@ TEST_F(CircleTangentTableTest, TypedRadiusGivesTheCircleOfThatRadiusNearThePicks
         factory->SetDoubleInput(4, c.radius);
         BaseParamPlane<double> frame;
         double made = 0;
-        const GeometryFactoryBase::ObjectVector result = Calculate(factory);
-        const Curve* circle = result.size() == 1 ? CastToCurve(result.front()) : nullptr;
-        if (!circle || !circle->IsCircle(&frame, &made))
-        {
-            ADD_FAILURE() << "no circle";
+        if (!MadeCircle(factory, frame, made))
             continue;
-        }
         EXPECT_NEAR(radius, made, 1e-9);
         EXPECT_NEAR(0, occt.ThisSolution(wanted).Location().Distance(gp_Pnt2d(frame.origin.x, frame.origin.y)), 1e-9);
     }
