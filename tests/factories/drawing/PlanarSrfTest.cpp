@@ -7,6 +7,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/drawing/PlanarFaces.h"
+#include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -252,6 +253,12 @@ TEST_F(PlanarSrfTest, CommandCapsAnOpenTubeInItsPlaceWithUndoAndRedo)
     // A single planar face is left alone: nothing to cap.
     const CRefPtr<BRep> plane(CreatePlane({}, 2, 3));
     EXPECT_TRUE(Calculate(Planarsrf({plane.Get()})).empty());
+
+    // The document objects cap through the same construction (lofts and sweeps asking for solids).
+    const CRefPtr<BRep> solid = CreateCappedBRep(NewIwBrep(tube->GetIwBrep()), true);
+    ASSERT_TRUE(solid);
+    EXPECT_TRUE(solid->GetIwBrep()->IsManifoldSolid());
+    EXPECT_EQ(3u, solid->GetFaces().size());
 }
 
 TEST_F(PlanarSrfTest, MovingAControlPointOfTheBoundaryRebuildsTheFaceAsAFreshRunWould)
