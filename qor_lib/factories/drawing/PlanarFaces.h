@@ -7,6 +7,7 @@
 #include "runtime/Point.h"
 
 class BRep;
+class BoundingBox;
 class IwBrep;
 struct CurveCluster;
 struct CurveObjectRegion;
@@ -24,7 +25,7 @@ IwBrep* CreatePlanarFaceAtCurvesTolerance(const CurveObjectRegion& region, const
 // closed chain; null when the chain and the box span less than the model tolerance across the plane, or
 // the face cannot be made. `box` (may be null) counts towards that span.
 IwBrep* CreatePlanarFace(const CurveCluster& cluster, const BasePoint3D<double>& point,
-                         const BasePoint3D<double>& normal, const class BoundingBox* box);
+                         const BasePoint3D<double>& normal, const BoundingBox* box);
 
 // A new document B-rep (not in the document) of the B-rep with each closed planar loop of its naked edges
 // closed by a planar face, sewn together; null for a null B-rep, a single planar face, a B-rep without
