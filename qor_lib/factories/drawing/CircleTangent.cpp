@@ -57,7 +57,8 @@ bool TangencyCosines(const std::vector<IwBSplineCurve*>& curves, const std::vect
 }
 
 // The sum of the angles between the curves and the circle through their points (and the fixed point, when
-// there is one) measures how far the circle is from touching them; within one degree in all it touches.
+// there is one) measures how far the circle is from touching them; within one degree in all the search
+// accepts it, and Newton steps then make it touch exactly.
 class TangentCircleMeasure : public ICurveIterationFunc
 {
 public:
