@@ -264,7 +264,9 @@ TEST_F(CircleTangentTableTest, MatchesGeom2dGccOrMakesNothingWithoutASolution)
                 EXPECT_NEAR(radius, project.LowerDistance(), 1e-9);
             }
             if (c.through)
+            {
                 EXPECT_NEAR(radius, c.through->Distance(centre), 1e-9);
+            }
             continue;
         }
         EXPECT_NEAR(wanted->circle.Radius(), radius, 1e-9);
