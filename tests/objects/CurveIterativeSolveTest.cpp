@@ -84,14 +84,30 @@ TEST(CurveIterativeSolve, AParameterOfAPeriodicCurveMovesAcrossTheSeam)
     const IwExtent1d interval = circle->GetNaturalInterval();
     const double period = interval.max - interval.min;
     const double target = interval.min + 0.03 * period;
-    DistanceToTargets measure({PointOf(circle.get(), target)}, 1e-5);
+    // The search halves its bracket a fixed number of times, which leaves some 1e-5 along a circle this size.
+    DistanceToTargets measure({PointOf(circle.get(), target)}, 1e-4);
 
     std::vector<double> parameters = {interval.max - 0.03 * period};
     ASSERT_TRUE(IterativeCurveSolve({circle.get()}, parameters, measure));
-    EXPECT_GT(parameters[0], interval.max);
-    // The search works on the circle's B-spline form, whose parameters follow the angle closely but not
-    // exactly.
-    EXPECT_NEAR(parameters[0], target + period, 0.05);
+    // The circle runs by angle, which its B-spline data does not: the search must follow the circle itself,
+    // and hand back the parameter within the circle's interval.
+    EXPECT_NEAR(parameters[0], target, 1e-4);
+}
+
+TEST(CurveIterativeSolve, AnExactCircleIsSearchedTheWayItRuns)
+{
+    std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_WorldPlane, 1, 3));
+    ASSERT_TRUE(circle->IsPeriodic());
+    const IwExtent1d interval = circle->GetNaturalInterval();
+    const double period = interval.max - interval.min;
+    for (const double share : {0.1, 0.45, 0.8})
+    {
+        const double target = interval.min + share * period;
+        DistanceToTargets measure({PointOf(circle.get(), target)}, 1e-5);
+        std::vector<double> parameters = {target + 0.04 * period};
+        ASSERT_TRUE(IterativeCurveSolve({circle.get()}, parameters, measure)) << share;
+        EXPECT_NEAR(parameters[0], target, 1e-5) << share;
+    }
 }
 
 TEST(CurveIterativeSolve, RejectedOrMalformedSolvesLeaveTheParametersAlone)

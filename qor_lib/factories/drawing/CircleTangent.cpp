@@ -9,8 +9,6 @@
 #include "objects/CurvePlanarity.h"
 #include "objects/CurveSegment.h"
 #include "objects/PointObject.h"
-#include "kernel/CurveDistance.h"
-#include "kernel/KernelContext.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwTangentCircles.h"
 #include "runtime/BoundingBox.h"
@@ -112,45 +110,6 @@ IwBSplineCurve* PickCurve(const CircleTangentPt& pick, const BoundingBox& box, s
         return made.get();
     }
     return nullptr;
-}
-
-// IterativeCurveSolve extends a periodic curve by copying its B-spline data three times, but a curve kept in
-// an exact form (a circle runs by angle) has other parameters than that data, so the copy does not run
-// with it and the search never moves along it. Such curves are handed to the search as a curve of their
-// B-spline data (the same shape, not periodic), the parameter moved to the same point. Returns the curve
-// to use (made ones owned by `made`).
-IwBSplineCurve* WithDataParameters(IwBSplineCurve* curve, std::unique_ptr<IwBSplineCurve>& made, double& parameter)
-{
-    if (!curve || !curve->IsPeriodic())
-        return curve;
-    const long count = curve->GetControlPointCount(), degree = curve->GetDegree();
-    std::vector<double> knots(count + degree + 1), data(4 * count);
-    curve->CopyHomogeneousData(knots.data(), data.data());
-    IwTArray<double> knotArray, weights;
-    IwTArray<IwPoint3d> points;
-    for (double knot : knots)
-        knotArray.Add(knot);
-    for (long i = 0; i < count; ++i)
-    {
-        const double* h = &data[4 * i];
-        points.Add({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
-        weights.Add(h[3]);
-    }
-    if (!curve->IsRational())
-        weights.RemoveAll();
-    IwBSplineCurve* copy = nullptr;
-    IwPoint3d at;
-    double distance = 0;
-    if (IwBSplineCurve::CreateFromData(*GetIwContext(), curve->GetDim(), degree, knotArray, points, weights, copy) !=
-            IW_SUCCESS ||
-        curve->EvaluatePoint(parameter, at) != IW_SUCCESS ||
-        !ClosestPointOnCurve(*copy, at, copy->GetNaturalInterval(), parameter, distance))
-    {
-        delete copy;
-        return curve;
-    }
-    made.reset(copy);
-    return copy;
 }
 
 bool PickLine(const CircleTangentPt& pick, BaseLine3D<double>& line)
@@ -434,7 +393,7 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
         if (dynamic_cast<const CurveSegment*>(pick.object.Get()) && pick.object->GetBoundingBox(objectBox))
             box.Union(objectBox);
     }
-    std::array<std::unique_ptr<IwBSplineCurve>, 3> made, unrolled;
+    std::array<std::unique_ptr<IwBSplineCurve>, 3> made;
     std::vector<IwBSplineCurve*> curves;
     std::vector<double> parameters;
     std::vector<IwTangentArgument> arguments(picks.size());
@@ -447,7 +406,7 @@ bool CalculateCircleTangent(GeometryFactoryBase& factory, BaseParamPlane<double>
         if (!ToArgument(picks[i], curve, parameter, arguments[i]))
             return false;
         if (curve)
-            curves.push_back(WithDataParameters(curve, unrolled[i], parameter)), parameters.push_back(parameter);
+            curves.push_back(curve), parameters.push_back(parameter);
     }
 
     std::vector<Point3> points;
