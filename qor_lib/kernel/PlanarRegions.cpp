@@ -128,9 +128,10 @@ uint64_t Key(std::size_t a, std::size_t b)
 // them, so a pair is settled without one where a loop between them is known: when s lies inside w and w
 // inside l, none of them crossing, s lies inside l without touching it (loops bound simply connected
 // regions). Pairs are measured by how far apart their boxes rank in size, closest first, so that the loop
-// right around each one is known before the pairs that reach past it.
+// right around each one is known before the pairs that reach past it. With separateIntersecting, pairs of a
+// loop already found crossing are left out, as the nesting passes most of them over.
 std::unordered_map<uint64_t, Contact> Contacts(const std::vector<const ClusterEntry*>& entries,
-                                               const std::vector<Pair>& pairs)
+                                               const std::vector<Pair>& pairs, bool separateIntersecting)
 {
     std::vector<std::size_t> bySize(entries.size()), rank(entries.size());
     const auto area = [&](std::size_t i)
@@ -162,9 +163,12 @@ std::unordered_map<uint64_t, Contact> Contacts(const std::vector<const ClusterEn
     };
     constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
     std::vector<std::size_t> around(entries.size(), none);
+    std::vector<bool> crossing(entries.size(), false);
     for (const Pair& pair : byReach)
     {
         const auto [first, second] = pair;
+        if (separateIntersecting && (crossing[first] || crossing[second]))
+            continue;
         const bool firstSmaller = rank[first] < rank[second];
         const std::size_t small = firstSmaller ? first : second, large = firstSmaller ? second : first;
         Contact contact;
@@ -173,7 +177,9 @@ std::unordered_map<uint64_t, Contact> Contacts(const std::vector<const ClusterEn
         else
             contact = Measure(*entries[first], *entries[second]);
         contacts.emplace(Key(first, second), contact);
-        if (contact == Contact::FirstHoldsSecond && around[second] == none)
+        if (contact == Contact::Crossing)
+            crossing[first] = crossing[second] = true;
+        else if (contact == Contact::FirstHoldsSecond && around[second] == none)
             around[second] = first;
         else if (contact == Contact::SecondHoldsFirst && around[first] == none)
             around[first] = second;
@@ -190,14 +196,15 @@ void Relate(std::list<ClusterEntry>& group, bool separateIntersecting)
         entries.push_back(&entry);
     const std::vector<const ClusterEntry*> view(entries.begin(), entries.end());
     const std::vector<Pair> pairs = OverlappingPairs(view);
-    const std::unordered_map<uint64_t, Contact> contacts = Contacts(view, pairs);
+    const std::unordered_map<uint64_t, Contact> contacts = Contacts(view, pairs, separateIntersecting);
     for (const auto& [first, second] : pairs)
     {
         ClusterEntry& a = *entries[first];
         ClusterEntry& b = *entries[second];
         if (separateIntersecting && (a.intersecting || b.intersecting))
             continue;
-        switch (contacts.at(Key(first, second)))
+        const auto known = contacts.find(Key(first, second));
+        switch (known != contacts.end() ? known->second : Measure(a, b))
         {
         case Contact::Crossing:
             a.intersecting = b.intersecting = true;
