@@ -81,6 +81,15 @@ public:
     // surface's natural domain), both uses in a new shell of the infinite region.
     // The surface is consumed: the face holds geometry of its own.
     IwStatus CreateFaceFromSurface(IwSurface* surface, const IwExtent2d& domain, IwFace*& face);
+    // A planar face bounded by closed loops of 3D curves, both uses in a new shell of the infinite region.
+    // The curves run loop after loop, each loop's pieces end to end and closing on its first piece's start
+    // (within the tolerance); the loop around the others bounds the face, the others are its holes. The
+    // plane is fitted through the curves, or is the one through `planePoint` with `normal` when a point is
+    // given; a non-zero `normal` also chooses the side the face's normal points to. The curves stay the
+    // caller's. 1001 when a loop is open, the curves do not lie in one plane within the tolerance, or the
+    // face is not valid (loops crossing).
+    IwStatus CreatePlanarFaceWith3DCurves(const IwTArray<IwCurve*>& curves, double tolerance,
+                                          const IwVector3d& normal, const IwPoint3d* planePoint, IwFace*& face);
     // A loop of the face in the order given for its same-side use; call for the outer loop first.
     IwLoop* CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges);
     // A composite face of two faces of this B-rep on one surface; null otherwise.

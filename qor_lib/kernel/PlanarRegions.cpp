@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -26,6 +30,8 @@ struct ClusterEntry
     std::vector<ClusterEntry*> children;
     std::vector<ClusterEntry*> parents;
     std::list<CurveRegion> inner;
+    IwExtent3d box;
+    bool boxed = false;
     bool intersecting = false;
     uint64_t counter = 0;
 
@@ -58,15 +64,6 @@ BasePoint3D<double> Unit(const BasePoint3D<double>& v)
     return length > 0 ? BasePoint3D<double>{v.x / length, v.y / length, v.z / length} : v;
 }
 
-bool BoxesApart(const IwBSplineCurve& a, const IwBSplineCurve& b)
-{
-    IwExtent3d ba;
-    IwExtent3d bb;
-    if (a.CalcBoundingBox(ba) != IW_SUCCESS || b.CalcBoundingBox(bb) != IW_SUCCESS)
-        return true;
-    return ba.min.x > bb.max.x || bb.min.x > ba.max.x || ba.min.y > bb.max.y || bb.min.y > ba.max.y;
-}
-
 // Whether b's start lies inside a.
 bool StartsInside(const ClusterEntry& a, const ClusterEntry& b)
 {
@@ -75,27 +72,154 @@ bool StartsInside(const ClusterEntry& a, const ClusterEntry& b)
     return IsPointInsideClosedCurve(*a.curve2d, a.winding, start.x, start.y);
 }
 
-void Relate(ClusterEntry& a, ClusterEntry& b, bool separateIntersecting)
+// How two loops of a plane lie, the first being the one earlier in the group.
+enum class Contact : uint8_t
 {
-    if (separateIntersecting && (a.intersecting || b.intersecting))
-        return;
-    if (BoxesApart(*a.curve2d, *b.curve2d))
-        return;
+    Crossing,
+    FirstHoldsSecond,
+    SecondHoldsFirst,
+    Apart
+};
+
+Contact Measure(const ClusterEntry& a, const ClusterEntry& b)
+{
     long solutions = 0;
     if (IwIntersectCurves2d(*a.curve2d, *b.curve2d, GetTolerance() / 100, solutions) == IW_SUCCESS && solutions > 0)
-    {
-        a.intersecting = b.intersecting = true;
-        return;
-    }
+        return Contact::Crossing;
     if (StartsInside(a, b))
+        return Contact::FirstHoldsSecond;
+    if (StartsInside(b, a))
+        return Contact::SecondHoldsFirst;
+    return Contact::Apart;
+}
+
+bool BoxesOverlap(const IwExtent3d& a, const IwExtent3d& b)
+{
+    return !(a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y);
+}
+
+using Pair = std::pair<std::size_t, std::size_t>;
+
+// The pairs (earlier, later in the group) of loops whose boxes overlap, in that order: a sweep along x over
+// the boxes sorted by their left sides. A loop without a box pairs with none.
+std::vector<Pair> OverlappingPairs(const std::vector<const ClusterEntry*>& entries)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->boxed)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return entries[a]->box.min.x < entries[b]->box.min.x; });
+    std::vector<Pair> pairs;
+    for (auto a = order.begin(); a != order.end(); ++a)
+        for (auto b = std::next(a); b != order.end() && entries[*b]->box.min.x <= entries[*a]->box.max.x; ++b)
+            if (BoxesOverlap(entries[*a]->box, entries[*b]->box))
+                pairs.emplace_back(std::min(*a, *b), std::max(*a, *b));
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+uint64_t Key(std::size_t a, std::size_t b)
+{
+    return (static_cast<uint64_t>(a) << 32) | static_cast<uint64_t>(b);
+}
+
+// How each overlapping pair lies. Nested loops would each need a full intersection with every loop around
+// them, so a pair is settled without one where a loop between them is known: when s lies inside w and w
+// inside l, none of them crossing, s lies inside l without touching it (loops bound simply connected
+// regions). Pairs are measured by how far apart their boxes rank in size, closest first, so that the loop
+// right around each one is known before the pairs that reach past it. With separateIntersecting, pairs of a
+// loop already found crossing are left out, as the nesting passes most of them over.
+std::unordered_map<uint64_t, Contact> Contacts(const std::vector<const ClusterEntry*>& entries,
+                                               const std::vector<Pair>& pairs, bool separateIntersecting)
+{
+    std::vector<std::size_t> bySize(entries.size()), rank(entries.size());
+    const auto area = [&](std::size_t i)
     {
-        a.children.push_back(&b);
-        b.parents.push_back(&a);
+        const IwExtent3d& box = entries[i]->box;
+        return (box.max.x - box.min.x) * (box.max.y - box.min.y);
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        bySize[i] = i;
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) { return area(a) < area(b); });
+    for (std::size_t r = 0; r < bySize.size(); ++r)
+        rank[bySize[r]] = r;
+    std::vector<Pair> byReach = pairs;
+    const auto reach = [&](const Pair& p)
+    {
+        const std::size_t lo = std::min(rank[p.first], rank[p.second]);
+        return std::pair(std::max(rank[p.first], rank[p.second]) - lo, lo);
+    };
+    std::sort(byReach.begin(), byReach.end(), [&](const Pair& a, const Pair& b) { return reach(a) < reach(b); });
+
+    std::unordered_map<uint64_t, Contact> contacts;
+    contacts.reserve(pairs.size());
+    // Whether `outer` is known to hold `inner` without crossing it.
+    const auto holds = [&](std::size_t outer, std::size_t inner)
+    {
+        const auto it = contacts.find(Key(std::min(outer, inner), std::max(outer, inner)));
+        return it != contacts.end() &&
+               it->second == (outer < inner ? Contact::FirstHoldsSecond : Contact::SecondHoldsFirst);
+    };
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> around(entries.size(), none);
+    std::vector<bool> crossing(entries.size(), false);
+    for (const Pair& pair : byReach)
+    {
+        const auto [first, second] = pair;
+        if (separateIntersecting && (crossing[first] || crossing[second]))
+            continue;
+        const bool firstSmaller = rank[first] < rank[second];
+        const std::size_t small = firstSmaller ? first : second, large = firstSmaller ? second : first;
+        Contact contact;
+        if (around[small] != none && holds(around[small], small) && holds(large, around[small]))
+            contact = large == first ? Contact::FirstHoldsSecond : Contact::SecondHoldsFirst;
+        else
+            contact = Measure(*entries[first], *entries[second]);
+        contacts.emplace(Key(first, second), contact);
+        if (contact == Contact::Crossing)
+            crossing[first] = crossing[second] = true;
+        else if (contact == Contact::FirstHoldsSecond && around[second] == none)
+            around[second] = first;
+        else if (contact == Contact::SecondHoldsFirst && around[first] == none)
+            around[first] = second;
     }
-    else if (StartsInside(b, a))
+    return contacts;
+}
+
+// Records how each pair of the group's loops lies: crossing loops are marked, a loop inside another becomes
+// its child. With separateIntersecting, a pair is passed over once either loop is marked.
+void Relate(std::list<ClusterEntry>& group, bool separateIntersecting)
+{
+    std::vector<ClusterEntry*> entries;
+    for (ClusterEntry& entry : group)
+        entries.push_back(&entry);
+    const std::vector<const ClusterEntry*> view(entries.begin(), entries.end());
+    const std::vector<Pair> pairs = OverlappingPairs(view);
+    const std::unordered_map<uint64_t, Contact> contacts = Contacts(view, pairs, separateIntersecting);
+    for (const auto& [first, second] : pairs)
     {
-        b.children.push_back(&a);
-        a.parents.push_back(&b);
+        ClusterEntry& a = *entries[first];
+        ClusterEntry& b = *entries[second];
+        if (separateIntersecting && (a.intersecting || b.intersecting))
+            continue;
+        const auto known = contacts.find(Key(first, second));
+        switch (known != contacts.end() ? known->second : Measure(a, b))
+        {
+        case Contact::Crossing:
+            a.intersecting = b.intersecting = true;
+            break;
+        case Contact::FirstHoldsSecond:
+            a.children.push_back(&b);
+            b.parents.push_back(&a);
+            break;
+        case Contact::SecondHoldsFirst:
+            b.children.push_back(&a);
+            a.parents.push_back(&b);
+            break;
+        case Contact::Apart:
+            break;
+        }
     }
 }
 
@@ -122,10 +246,9 @@ void NestGroup(std::vector<CurveIndexCluster*>& group, IwBSplineCurve* const* sp
         entry.cluster = cluster;
         entry.winding = GetClosed2DCurveWindingDirection(*curve);
         entry.curve2d = std::move(curve);
+        entry.boxed = entry.curve2d->CalcBoundingBox(entry.box) == IW_SUCCESS;
     }
-    for (auto a = entries.begin(); a != entries.end(); ++a)
-        for (auto b = std::next(a); b != entries.end(); ++b)
-            Relate(*a, *b, separateIntersecting);
+    Relate(entries, separateIntersecting);
 
     std::vector<ClusterEntry*> top;
     if (separateIntersecting)

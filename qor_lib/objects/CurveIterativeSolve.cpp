@@ -1,12 +1,10 @@
 #include "objects/CurveIterativeSolve.h"
 
-#include "kernel/KernelContext.h"
 #include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -22,92 +20,45 @@ struct Bracket
     double Mid() const { return 0.5 * (lo + hi); }
 };
 
-// The curves the measure sees: periodic curves three periods long, the others as they are.  Owns the
-// curves it made.
-class WorkingCurves
+// Where the search may move one curve's parameter: a periodic curve's parameter runs on across the seam,
+// over the period before and the period after its own interval, and is brought back into that interval
+// whenever the curve is evaluated, so the search follows the curve the way it runs itself (a circle kept
+// in exact form runs by angle, which its B-spline data does not).
+struct Domain
 {
-public:
-    bool Build(const std::vector<IwBSplineCurve*>& curves)
+    IwExtent1d own;
+    bool periodic = false;
+
+    IwExtent1d Range() const
     {
-        for (IwBSplineCurve* curve : curves)
-        {
-            if (!curve->IsPeriodic())
-            {
-                m_Curves.push_back(curve);
-                continue;
-            }
-            IwBSplineCurve* tripled = ThreePeriods(curve);
-            if (!tripled)
-                return false;
-            m_Made.emplace_back(tripled);
-            m_Curves.push_back(tripled);
-        }
-        return true;
+        const double period = own.max - own.min;
+        return periodic ? IwExtent1d{own.min - period, own.max + period} : own;
     }
-    const std::vector<IwBSplineCurve*>& Curves() const { return m_Curves; }
-
-private:
-    // The curve's clamped B-spline form repeated over three periods, [a − L, b + L] for the interval [a, b]
-    // of length L, joined end to start: its parameters are the curve's own, shifted by whole periods.
-    static IwBSplineCurve* ThreePeriods(const IwBSplineCurve* curve)
+    double Wrap(double t) const
     {
-        const IwExtent1d interval = curve->GetNaturalInterval();
-        const double period = interval.max - interval.min;
-        const long degree = curve->GetDegree();
-        const long count = curve->GetControlPointCount();
-        if (degree < 1 || count <= degree)
-            return nullptr;
-        std::vector<double> knots(count + degree + 1), points(4 * count);
-        curve->CopyHomogeneousData(knots.data(), points.data());
-        if (!(knots[count] > knots[degree]))
-            return nullptr;
-
-        // A rational copy's weights are scaled (which keeps its shape) so that its first weight matches the
-        // last weight of the copy before, whose end point it shares.
-        const double weightRatio = points[4 * (count - 1) + 3] / points[3];
-        IwTArray<double> joinedKnots, weights;
-        IwTArray<IwPoint3d> joinedPoints;
-        for (int copy = 0; copy < 3; ++copy)
-        {
-            const double weightScale = std::pow(weightRatio, copy);
-            // The data's knots mapped onto the copy's period.
-            const double start = interval.min + (copy - 1) * period;
-            const double scale = period / (knots[count] - knots[degree]);
-            // Each copy after the first shares its first control point with the one before, and the joint
-            // knot stands degree times, as at a clamped end.
-            const long firstKnot = copy == 0 ? 0 : degree + 1;
-            const long lastKnot = copy == 2 ? count + degree + 1 : count + degree;
-            for (long k = firstKnot; k < lastKnot; ++k)
-                joinedKnots.Add(start + (knots[k] - knots[degree]) * scale);
-            for (long i = copy == 0 ? 0 : 1; i < count; ++i)
-            {
-                const double* h = &points[4 * i];
-                joinedPoints.Add({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
-                weights.Add(h[3] * weightScale);
-            }
-        }
-        if (!curve->IsRational())
-            weights.RemoveAll();
-        IwBSplineCurve* joined = nullptr;
-        if (IwBSplineCurve::CreateFromData(*GetIwContext(), curve->GetDim(), degree, joinedKnots,
-                                           joinedPoints, weights, joined) != IW_SUCCESS)
-        {
-            delete joined;
-            return nullptr;
-        }
-        return joined;
+        if (!periodic)
+            return t;
+        const double period = own.max - own.min;
+        const double offset = std::fmod(t - own.min, period);
+        return own.min + (offset < 0 ? offset + period : offset);
     }
-
-    std::vector<IwBSplineCurve*> m_Curves;
-    std::vector<std::unique_ptr<IwBSplineCurve>> m_Made;
 };
 
 class Search
 {
 public:
-    Search(const std::vector<IwBSplineCurve*>& curves, ICurveIterationFunc& measure)
-        : m_Curves(curves), m_Measure(measure)
+    Search(const std::vector<IwBSplineCurve*>& curves, ICurveIterationFunc& measure) : m_Curves(curves), m_Measure(measure)
     {
+        for (const IwBSplineCurve* curve : curves)
+            m_Domains.push_back({curve->GetNaturalInterval(), curve->IsPeriodic()});
+    }
+
+    // The parameters as the curves take them.
+    std::vector<double> Wrapped(std::vector<double> parameters) const
+    {
+        for (size_t k = 0; k < parameters.size(); ++k)
+            parameters[k] = m_Domains[k].Wrap(parameters[k]);
+        return parameters;
     }
 
     // The lowest measure over `c_Samples` even values of parameter k in [lo, hi], the others as given.
@@ -117,7 +68,7 @@ public:
         for (int j = 0; j < c_Samples; ++j)
         {
             parameters[k] = lo + (hi - lo) * j / (c_Samples - 1);
-            values[j] = m_Measure.Evaluate(m_Curves, parameters);
+            values[j] = m_Measure.Evaluate(m_Curves, Wrapped(parameters));
         }
         if (interiorMinimum)
         {
@@ -128,20 +79,20 @@ public:
         return *std::min_element(values, values + c_Samples);
     }
 
-    Bracket FindBracket(const IwBSplineCurve* own, const std::vector<double>& start, size_t i)
+    Bracket FindBracket(const std::vector<double>& start, size_t i)
     {
-        const IwBSplineCurve* working = m_Curves[i];
-        const IwExtent1d ownInterval = own->GetNaturalInterval();
-        const IwExtent1d range = working->GetNaturalInterval();
+        const IwBSplineCurve* curve = m_Curves[i];
+        const Domain& domain = m_Domains[i];
+        const IwExtent1d range = domain.Range();
         const auto clamp = [&](double t) { return std::clamp(t, range.min, range.max); };
         const double t = start[i];
 
         BasePoint3D<double> origin, moved;
-        EvaluateCurvePoint(own, t, origin);
-        double step = (ownInterval.max - ownInterval.min) / 100;
+        EvaluateCurvePoint(curve, domain.Wrap(t), origin);
+        double step = (domain.own.max - domain.own.min) / 100;
         for (int n = 0; n < c_StepReductions; ++n)
         {
-            EvaluateCurvePoint(working, clamp(t + step), moved);
+            EvaluateCurvePoint(curve, domain.Wrap(clamp(t + step)), moved);
             const double distance = moved.DistanceTo(origin);
             if (distance <= c_PointMove)
                 break;
@@ -188,6 +139,7 @@ public:
 
 private:
     const std::vector<IwBSplineCurve*>& m_Curves;
+    std::vector<Domain> m_Domains;
     ICurveIterationFunc& m_Measure;
 };
 } // namespace
@@ -199,19 +151,16 @@ bool IterativeCurveSolve(const std::vector<IwBSplineCurve*>& curves, std::vector
         std::find(curves.begin(), curves.end(), nullptr) != curves.end() ||
         !std::all_of(parameters.begin(), parameters.end(), [](double t) { return std::isfinite(t); }))
         return false;
-    WorkingCurves working;
-    if (!working.Build(curves))
-        return false;
-
-    Search search(working.Curves(), measure);
+    Search search(curves, measure);
     std::vector<Bracket> brackets;
     brackets.reserve(curves.size());
     for (size_t i = 0; i < curves.size(); ++i)
-        brackets.push_back(search.FindBracket(curves[i], parameters, i));
+        brackets.push_back(search.FindBracket(parameters, i));
 
     std::vector<double> solved = parameters;
     search.Refine(brackets, solved);
-    if (!measure.IsFinished(working.Curves(), solved))
+    solved = search.Wrapped(solved);
+    if (!measure.IsFinished(curves, solved))
         return false;
     parameters = solved;
     return true;

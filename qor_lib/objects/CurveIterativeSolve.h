@@ -10,8 +10,9 @@
 
 class IwBSplineCurve;
 
-// The caller's error measure.  Both operations get the curves the search works on (a periodic curve is
-// replaced by a three-period-long copy, so parameters may wrap past its seam) and one parameter per curve.
+// The caller's error measure.  Both operations get the caller's curves and one parameter per curve, always
+// within the curve's own interval (the search moves a periodic curve's parameter on across its seam and
+// brings it back into the interval before the curve is evaluated).
 class ICurveIterationFunc
 {
 public:
@@ -27,8 +28,7 @@ protected:
 };
 
 // True, with the solved parameters written to `parameters`, when the measure accepts them; false with the
-// parameters untouched otherwise (also when a periodic curve cannot be extended, or the counts differ).
-// For periodic curves a solved parameter may lie outside the curve's own interval, within the
-// three-period range.
+// parameters untouched otherwise (also when the counts differ).  A solved parameter of a periodic curve
+// lies within the curve's own interval, also when the search reached it across the seam.
 bool IterativeCurveSolve(const std::vector<IwBSplineCurve*>& curves, std::vector<double>& parameters,
                          ICurveIterationFunc& measure);

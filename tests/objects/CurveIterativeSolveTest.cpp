@@ -77,21 +77,29 @@ TEST(CurveIterativeSolve, FindsTheParameterOfEachCurveTogether)
     EXPECT_NEAR(parameters[1], lineTarget, 1e-5);
 }
 
-TEST(CurveIterativeSolve, AParameterOfAPeriodicCurveMovesAcrossTheSeam)
+// A circle runs by angle, which its B-spline data does not: the search must follow the circle itself (its
+// data lies some 0.03 off at the same parameter), also across the seam, and hand back the parameter within
+// the circle's interval.
+TEST(CurveIterativeSolve, APeriodicCurveIsSearchedTheWayItRunsAndAcrossTheSeam)
 {
-    std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_WorldPlane, 2, 3));
+    std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_WorldPlane, 1, 3));
     ASSERT_TRUE(circle->IsPeriodic());
     const IwExtent1d interval = circle->GetNaturalInterval();
     const double period = interval.max - interval.min;
-    const double target = interval.min + 0.03 * period;
-    DistanceToTargets measure({PointOf(circle.get(), target)}, 1e-5);
-
-    std::vector<double> parameters = {interval.max - 0.03 * period};
-    ASSERT_TRUE(IterativeCurveSolve({circle.get()}, parameters, measure));
-    EXPECT_GT(parameters[0], interval.max);
-    // The search works on the circle's B-spline form, whose parameters follow the angle closely but not
-    // exactly.
-    EXPECT_NEAR(parameters[0], target + period, 0.05);
+    // Shares of the period: where the search starts and where the target lies.
+    const struct
+    {
+        double start, target;
+    } cases[] = {{0.97, 0.03}, {0.02, 0.95}, {0.14, 0.1}, {0.49, 0.45}, {0.76, 0.8}};
+    for (const auto& c : cases)
+    {
+        const double target = interval.min + c.target * period;
+        // The search halves its bracket a fixed number of times, which leaves some 1e-5.
+        DistanceToTargets measure({PointOf(circle.get(), target)}, 1e-4);
+        std::vector<double> parameters = {interval.min + c.start * period};
+        ASSERT_TRUE(IterativeCurveSolve({circle.get()}, parameters, measure)) << c.start;
+        EXPECT_NEAR(parameters[0], target, 1e-4) << c.start;
+    }
 }
 
 TEST(CurveIterativeSolve, RejectedOrMalformedSolvesLeaveTheParametersAlone)

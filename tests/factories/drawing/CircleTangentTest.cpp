@@ -91,7 +91,7 @@ TEST_F(CircleTangentTest, MatchesOcctsTangentCircles)
     EXPECT_NEAR(occt.Radius(), radius, 1e-9);
     EXPECT_NEAR(0, occt.Location().Distance(gp_Pnt2d(frame.origin.x, frame.origin.y)), 1e-9);
 
-    // Two lines and a point, through the iterative solve.
+    // Two lines and a point.
     const CRefPtr<Curve> xAxis(CreateLineCurve({0, 0, 0}, {10, 0, 0}));
     const CRefPtr<Curve> yAxis(CreateLineCurve({0, 0, 0}, {0, 10, 0}));
     PickOn(1, xAxis, {1.2, 0, 0});
@@ -114,11 +114,10 @@ TEST_F(CircleTangentTest, TangentToTwoLinesThroughAPoint)
     BaseParamPlane<double> frame;
     double radius = 0;
     ASSERT_TRUE(OneCurve(factory)->IsCircle(&frame, &radius));
-    // Centre (r, r) with (2 − r)² + (1 − r)² = r²: r = 1 or 5; the solve stops within a degree of tangency.
+    // Centre (r, r) with (2 − r)² + (1 − r)² = r²: r = 1 or 5, the one touching nearer the picks.
     EXPECT_NEAR(0, frame.origin.DistanceTo({2, 1, 0}) - radius, 1e-9);
-    EXPECT_NEAR(1, radius, 0.05);
-    EXPECT_NEAR(radius, frame.origin.x, 0.05);
-    EXPECT_NEAR(radius, frame.origin.y, 0.05);
+    EXPECT_NEAR(1, radius, 1e-9);
+    EXPECT_TRUE(Near(frame.origin, {1, 1, 0}, 1e-9));
     // Curves in different planes make nothing.
     const CRefPtr<Curve> raised(CreateLineCurve({0, 0, 1}, {0, 10, 3}));
     PickOn(2, raised, {0, 5, 2});

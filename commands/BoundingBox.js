@@ -1,0 +1,9 @@
+// BoundingBox: the box around the selected objects along the construction plane's axes, as a solid box, or as
+// a rectangle when the objects lie flat in one of the plane's directions.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("boundingbox");
+    factory.setInput(0, objects);
+    factory.update();
+    factory.commit();
+}
