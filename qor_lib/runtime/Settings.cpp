@@ -4,6 +4,7 @@
 #include "runtime/FileUtils.h"
 #include "runtime/IniFormat.h"
 #include "runtime/Log.h"
+#include "runtime/SettingsFileLock.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TextFile.h"
 
@@ -11,7 +12,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSaveFile>
-#include <QSystemSemaphore>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -32,37 +32,11 @@ SettingsManager Settings;
 
 namespace
 {
-const QString c_WriteSemaphoreName =
-    QStringLiteral("{E993FBD9-390F-4a48-897B-F644CE22797D}_qor.ini_write_mutex");
-
 std::atomic<bool> s_DisableFileCaching{false};
 
 // IANA numbers of the encodings the settings file is written in.
 constexpr int c_Utf8Mib = 106;
 constexpr int c_Windows1252Mib = 2252;
-
-// Holds the semaphore shared by every process that reads or writes the settings file.
-class IniFileSemaphore
-{
-public:
-    IniFileSemaphore() : m_semaphore(c_WriteSemaphoreName, 1, QSystemSemaphore::Open)
-    {
-        m_acquired = m_semaphore.acquire();
-        if (!m_acquired)
-            QOR_LOG("Settings file semaphore unavailable: " << m_semaphore.errorString().toStdString());
-    }
-    ~IniFileSemaphore()
-    {
-        if (m_acquired)
-            m_semaphore.release();
-    }
-    IniFileSemaphore(const IniFileSemaphore&) = delete;
-    IniFileSemaphore& operator=(const IniFileSemaphore&) = delete;
-
-private:
-    QSystemSemaphore m_semaphore;
-    bool m_acquired = false;
-};
 
 bool IsSectionHeader(const std::wstring& line)
 {
@@ -275,7 +249,7 @@ void SettingsManager::ReadIniFile()
     m_codec = nullptr;
     if (!m_filePath.empty())
     {
-        IniFileSemaphore semaphore;
+        SettingsFileLock lock(m_filePath, SettingsFileLock::Mode::Read);
         QByteArray bytes;
         m_fileState = ReadSettingsFileBytes(FileNameW2A(m_filePath), bytes, m_readProblem);
         if (m_fileState == FileState::Unreadable)
@@ -350,7 +324,7 @@ bool SettingsManager::WriteIniFile()
     QTextCodec* codec = EncodingToWrite(m_codec, text);
     const QByteArray bytes = EncodeSettingsText(codec, text);
 
-    IniFileSemaphore semaphore;
+    SettingsFileLock lock(m_filePath, SettingsFileLock::Mode::Write);
     // Written beside the old file and renamed over it, so a crash or a full disk never leaves a
     // truncated settings file.
     QSaveFile file(QString::fromStdWString(m_filePath));

@@ -6,8 +6,8 @@
 // that fails leaves its target unchanged) and write them back through the setters.
 //
 // The file is read once at start-up and written when changed.  Several window processes share the file;
-// a cross-process semaphore keeps each read and write whole, but there is no merge: the process that
-// writes last replaces the others' changes.
+// a lock file beside it (SettingsFileLock) lets one process write at a time, but there is no merge: the
+// process that writes last replaces the others' changes.
 
 #include <QReadWriteLock>
 

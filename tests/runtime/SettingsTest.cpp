@@ -1,6 +1,7 @@
 #include "runtime/Settings.h"
 #include "runtime/IniFormat.h"
 #include "runtime/Log.h"
+#include "runtime/SettingsFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -484,4 +490,64 @@ TEST_F(SettingsFile, FileThatCannotBeReadIsNeverWrittenOver)
             QDir().rmdir(info.filePath());
         QFile::remove(info.filePath());
     }
+}
+
+namespace
+{
+// Waits up to `seconds` for `child` to end; its exit code, 1000 + a signal, or -1 while it still runs.
+int WaitForChild(pid_t child, double seconds)
+{
+    for (int waited = 0; waited <= seconds * 100; ++waited)
+    {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        ::usleep(10000);
+    }
+    return -1;
+}
+} // namespace
+
+// The lock was a machine-wide semaphore: a process killed while it held it left it taken, and every later
+// read or write of any settings file, in every later process, waited for ever.
+TEST_F(SettingsFile, KilledHolderOfTheLockLeavesTheNextWriterFree)
+{
+    Load("[S]\nK=old\n");
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t holder = ::fork();
+    if (holder == 0)
+    {
+        ::alarm(20);
+        SettingsFileLock lock(m_path, SettingsFileLock::Mode::Write);
+        const char held = lock.IsHeld() ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(1, ::read(ready[0], &held, 1));
+    ::close(ready[0]);
+    ASSERT_EQ('y', held);
+
+    const std::wstring path = m_path;
+    const pid_t writer = ::fork();
+    if (writer == 0)
+    {
+        ::alarm(20);
+        SettingsManager store;
+        store.SetIniFile(path);
+        store.SetString(L"S", L"K", L"new");
+        ::_exit(store.WriteIniFile() ? 0 : 1);
+    }
+    // The lock keeps the writer out while its holder lives...
+    EXPECT_EQ(-1, WaitForChild(writer, 0.3));
+    // ...and its holder's death lets it in at once.
+    ::kill(holder, SIGKILL);
+    EXPECT_EQ(1000 + SIGKILL, WaitForChild(holder, 5));
+    EXPECT_EQ(0, WaitForChild(writer, 5));
+    ::kill(writer, SIGKILL);
+    EXPECT_TRUE(Contains(ReadBytes(m_path), "K=new"));
 }
