@@ -52,6 +52,17 @@ std::wstring SectionName(const std::wstring& header)
     return name;
 }
 
+// A byte-order mark at a line's start (left where files with marks were joined) and carriage returns at its
+// end carry nothing, so every line enters the store without them.  Kept, the mark would hide a section
+// header on reading yet vanish on writing (QString takes a leading U+FEFF for a mark), and a file would
+// read differently once it had been rewritten.
+std::wstring PlainLine(std::wstring line)
+{
+    line.erase(0, line.find_first_not_of(L'\uFEFF'));
+    line.erase(line.find_last_not_of(L'\r') + 1);
+    return line;
+}
+
 bool IsBlank(const std::wstring& line)
 {
     return std::all_of(line.begin(), line.end(),
@@ -271,10 +282,7 @@ void SettingsManager::ParseLines(const QByteArray& bytes)
     SectionEntry* current = nullptr;
     while (!stream.atEnd())
     {
-        std::wstring text = stream.readLine().toStdWString();
-        if (!text.empty() && text.back() == L'\r')
-            text.pop_back();
-        const LineIter line = m_lines.insert(m_lines.end(), std::move(text));
+        const LineIter line = m_lines.insert(m_lines.end(), PlainLine(stream.readLine().toStdWString()));
         std::wstring name, value;
         if (line->empty() || (*line)[0] == L';')
             continue;
@@ -426,10 +434,13 @@ void SettingsManager::GetSection(const std::wstring& section,
     }
 }
 
-void SettingsManager::SetSection(const std::wstring& section, const std::vector<std::wstring>& lines)
+void SettingsManager::SetSection(const std::wstring& section, const std::vector<std::wstring>& given)
 {
     if (m_filePath.empty() || section.empty() || !IsWritableSectionName(section))
         return;
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : given)
+        lines.push_back(PlainLine(line));
     QWriteLocker lock(&m_lock);
     SectionEntry& entry = CreateSection(section, std::wstring());
     const LineIter first = std::next(entry.header);

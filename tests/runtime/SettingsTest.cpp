@@ -422,6 +422,60 @@ TEST_F(SettingsFile, WritesBackInTheEncodingItReadAndNeverLosesACharacter)
 
 namespace
 {
+// Every key of the named sections, in file order.
+std::vector<std::wstring> Keys(const SettingsManager& store, std::initializer_list<const wchar_t*> sections)
+{
+    std::vector<std::wstring> keys;
+    for (const wchar_t* section : sections)
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> pairs;
+        store.GetSection(section, pairs);
+        for (const auto& [name, value] : pairs)
+            keys.push_back(std::wstring(section) + L"/" + name + L"=" + value);
+    }
+    return keys;
+}
+} // namespace
+
+// A byte-order mark at a line's start hid a section header on reading, but vanished when the line was
+// written, so a rewritten file gave other keys than the file it came from.  What is read, written and
+// read again must stay the same.
+TEST_F(SettingsFile, FileReadsTheSameAfterItIsRewritten)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        std::vector<std::wstring> keys;
+    } cases[] = {
+        {"two files with marks joined", "\xEF\xBB\xBF[A]\nk=1\n\xEF\xBB\xBF[B]\nk=2\n", {L"A/k=1", L"B/k=2"}},
+        {"stray carriage returns", "[A]\r\r\nk=1\r\r\r\nj=\r2\r", {L"A/k=1", L"A/j=2"}},
+        // Found by fuzzing: a lone CR, a NUL and a mark in mid-file.
+        {"fuzz finding",
+         QByteArray::fromBase64("77u/W1NldHQAXQ1l5m4CPQp5ouWtlw0K77u/W1NldHRpbmdzXQpL3QBcCktleT0NZQA="),
+         {std::wstring(L"Settings/Key=e\0", 15)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load(c.content);
+        EXPECT_EQ(c.keys, Keys(m_store, {L"A", L"B", L"Settings"}));
+        m_store.SetString(L"Z", L"changed", L"1");
+        ASSERT_TRUE(m_store.WriteIniFile());
+        m_store.SetIniFile(m_path);
+        EXPECT_EQ(c.keys, Keys(m_store, {L"A", L"B", L"Settings"}));
+    }
+
+    // A raw line given with a mark is stored as it would be read.
+    Load("[A]\n");
+    m_store.SetSection(L"A", {L"\uFEFFk=1"});
+    ASSERT_TRUE(m_store.WriteIniFile());
+    m_store.SetIniFile(m_path);
+    EXPECT_EQ(std::vector<std::wstring>{L"A/k=1"}, Keys(m_store, {L"A"}));
+}
+
+namespace
+{
 // Runs `body` in a child process that becomes an unprivileged user when the test runs as root (where
 // permissions bind nobody), with an alarm that ends it when it hangs; its exit code, or 1000 + a signal.
 int RunAsUser(const std::function<int()>& body)
