@@ -282,7 +282,7 @@ TEST(BrepIO, GeometryNumbersMustBeUsable)
         const auto* raw = reinterpret_cast<const std::uint8_t*>(&stored);
         const auto at = std::search(bytes.begin(), bytes.end(), raw, raw + sizeof(stored));
         ASSERT_NE(at, bytes.end()) << stored;
-        for (const double bad : {NAN, HUGE_VAL, 1e300})
+        for (const double bad : {double(NAN), HUGE_VAL, 1e300})
         {
             std::vector<std::uint8_t> changed = bytes;
             std::memcpy(changed.data() + (at - bytes.begin()), &bad, sizeof(bad));
