@@ -30,7 +30,9 @@ SettingsFileLock::SettingsFileLock(const std::wstring& settingsPath, Mode mode)
     const int fd = OpenLockFile(path);
     if (fd < 0)
     {
-        QOR_LOG("Settings file used without its lock " << path << ": " << std::strerror(errno));
+        // Without its folder there is no settings file either, and nothing to keep apart.
+        if (errno != ENOENT)
+            QOR_LOG("Settings file used without its lock " << path << ": " << std::strerror(errno));
         return;
     }
     struct stat info = {};
