@@ -42,17 +42,30 @@ enum class SurfaceClass : std::uint8_t
     Plane
 };
 
-// A stored interval must be finite, longer than OCCT's parameter confusion and,
-// on a curve that is not periodic, inside the curve's own parameters: the
-// curve is trimmed to it whenever its B-spline form is needed.
+// OCCT evaluates periodic geometry after moving the parameter into its first
+// period one period at a time: a parameter many periods away, or a period too
+// short for any model, would take for ever.
+constexpr double c_MaxPeriodsAway = 1000;
+
+// A stored interval must be finite, longer than OCCT's parameter confusion and
+// inside the curve's own parameters, or on a periodic curve at most
+// c_MaxPeriodsAway periods beyond them: the curve is trimmed to it whenever its
+// B-spline form is needed.
 template <class OcctCurve>
 bool IntervalFits(const OcctCurve& curve, const IwExtent1d& interval)
 {
     const double tolerance = Precision::PConfusion();
     if (!std::isfinite(interval.min) || !std::isfinite(interval.max) || interval.max - interval.min <= tolerance)
         return false;
-    return curve->IsPeriodic() ||
-           (interval.min >= curve->FirstParameter() - tolerance && interval.max <= curve->LastParameter() + tolerance);
+    double reach = tolerance;
+    if (curve->IsPeriodic())
+    {
+        const double period = curve->Period();
+        if (!(period > tolerance))
+            return false;
+        reach = c_MaxPeriodsAway * period;
+    }
+    return interval.min >= curve->FirstParameter() - reach && interval.max <= curve->LastParameter() + reach;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "runtime/FileUtils.h"
 #include "runtime/IniFormat.h"
 #include "runtime/Log.h"
+#include "runtime/SettingsFileLock.h"
 #include "runtime/StringUtils.h"
 #include "runtime/TextFile.h"
 
@@ -11,7 +12,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSaveFile>
-#include <QSystemSemaphore>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -32,37 +32,11 @@ SettingsManager Settings;
 
 namespace
 {
-const QString c_WriteSemaphoreName =
-    QStringLiteral("{E993FBD9-390F-4a48-897B-F644CE22797D}_qor.ini_write_mutex");
-
 std::atomic<bool> s_DisableFileCaching{false};
 
 // IANA numbers of the encodings the settings file is written in.
 constexpr int c_Utf8Mib = 106;
 constexpr int c_Windows1252Mib = 2252;
-
-// Holds the semaphore shared by every process that reads or writes the settings file.
-class IniFileSemaphore
-{
-public:
-    IniFileSemaphore() : m_semaphore(c_WriteSemaphoreName, 1, QSystemSemaphore::Open)
-    {
-        m_acquired = m_semaphore.acquire();
-        if (!m_acquired)
-            QOR_LOG("Settings file semaphore unavailable: " << m_semaphore.errorString().toStdString());
-    }
-    ~IniFileSemaphore()
-    {
-        if (m_acquired)
-            m_semaphore.release();
-    }
-    IniFileSemaphore(const IniFileSemaphore&) = delete;
-    IniFileSemaphore& operator=(const IniFileSemaphore&) = delete;
-
-private:
-    QSystemSemaphore m_semaphore;
-    bool m_acquired = false;
-};
 
 bool IsSectionHeader(const std::wstring& line)
 {
@@ -76,6 +50,17 @@ std::wstring SectionName(const std::wstring& header)
     name.erase(name.begin(), std::find_if_not(name.begin(), name.end(), blank));
     name.erase(std::find_if_not(name.rbegin(), name.rend(), blank).base(), name.end());
     return name;
+}
+
+// A byte-order mark at a line's start (left where files with marks were joined) and carriage returns at its
+// end carry nothing, so every line enters the store without them.  Kept, the mark would hide a section
+// header on reading yet vanish on writing (QString takes a leading U+FEFF for a mark), and a file would
+// read differently once it had been rewritten.
+std::wstring PlainLine(std::wstring line)
+{
+    line.erase(0, line.find_first_not_of(L'\uFEFF'));
+    line.erase(line.find_last_not_of(L'\r') + 1);
+    return line;
 }
 
 bool IsBlank(const std::wstring& line)
@@ -275,7 +260,7 @@ void SettingsManager::ReadIniFile()
     m_codec = nullptr;
     if (!m_filePath.empty())
     {
-        IniFileSemaphore semaphore;
+        SettingsFileLock lock(m_filePath, SettingsFileLock::Mode::Read);
         QByteArray bytes;
         m_fileState = ReadSettingsFileBytes(FileNameW2A(m_filePath), bytes, m_readProblem);
         if (m_fileState == FileState::Unreadable)
@@ -297,10 +282,7 @@ void SettingsManager::ParseLines(const QByteArray& bytes)
     SectionEntry* current = nullptr;
     while (!stream.atEnd())
     {
-        std::wstring text = stream.readLine().toStdWString();
-        if (!text.empty() && text.back() == L'\r')
-            text.pop_back();
-        const LineIter line = m_lines.insert(m_lines.end(), std::move(text));
+        const LineIter line = m_lines.insert(m_lines.end(), PlainLine(stream.readLine().toStdWString()));
         std::wstring name, value;
         if (line->empty() || (*line)[0] == L';')
             continue;
@@ -350,7 +332,7 @@ bool SettingsManager::WriteIniFile()
     QTextCodec* codec = EncodingToWrite(m_codec, text);
     const QByteArray bytes = EncodeSettingsText(codec, text);
 
-    IniFileSemaphore semaphore;
+    SettingsFileLock lock(m_filePath, SettingsFileLock::Mode::Write);
     // Written beside the old file and renamed over it, so a crash or a full disk never leaves a
     // truncated settings file.
     QSaveFile file(QString::fromStdWString(m_filePath));
@@ -452,10 +434,13 @@ void SettingsManager::GetSection(const std::wstring& section,
     }
 }
 
-void SettingsManager::SetSection(const std::wstring& section, const std::vector<std::wstring>& lines)
+void SettingsManager::SetSection(const std::wstring& section, const std::vector<std::wstring>& given)
 {
     if (m_filePath.empty() || section.empty() || !IsWritableSectionName(section))
         return;
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : given)
+        lines.push_back(PlainLine(line));
     QWriteLocker lock(&m_lock);
     SectionEntry& entry = CreateSection(section, std::wstring());
     const LineIter first = std::next(entry.header);

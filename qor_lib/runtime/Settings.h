@@ -6,8 +6,8 @@
 // that fails leaves its target unchanged) and write them back through the setters.
 //
 // The file is read once at start-up and written when changed.  Several window processes share the file;
-// a cross-process semaphore keeps each read and write whole, but there is no merge: the process that
-// writes last replaces the others' changes.
+// a lock file beside it (SettingsFileLock) lets one process write at a time, but there is no merge: the
+// process that writes last replaces the others' changes.
 
 #include <QReadWriteLock>
 
@@ -85,7 +85,8 @@ public:
     // Appends the section's key lines (decoded name and value) in file order.
     void GetSection(const std::wstring& section,
                     std::vector<std::pair<std::wstring, std::wstring>>& pairs) const;
-    // Replaces the section's key lines by raw lines; lines that are no key lines are dropped.
+    // Replaces the section's key lines by raw lines; lines that are no key lines are dropped.  A byte-order
+    // mark at a line's start is dropped, as in a line read from the file.
     void SetSection(const std::wstring& section, const std::vector<std::wstring>& lines);
     // Creates `section` right after `after` when `section` is missing and `after` exists.
     void InsertSectionAfter(const std::wstring& section, const std::wstring& after);

@@ -13,6 +13,9 @@
 #include "runtime/DisplayMesh.h"
 #include "runtime/Startup.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cstring>
 
 namespace
@@ -477,6 +480,37 @@ TEST_F(ObjectChunksTest, DamagedKernelRecordsAreRejected)
     std::vector<uint8_t> garbled = raw;
     garbled[6 + 16 + 4 + 2] ^= 0xFF;
     EXPECT_THROW(Read(StreamOf(garbled)), serialize_error);
+}
+
+// Streams found by fuzzing that hung or overflowed the stack in the kernel while their objects were made:
+// read as they came and wrapped as the content of a stream, each ends at once.
+TEST_F(ObjectChunksTest, FuzzFindingsEndWithObjectsOrAnError)
+{
+    const QDir folder(QStringLiteral(QOR_TESTDATA_DIR "/object_stream"));
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names)
+    {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        const std::vector<uint8_t> bytes(content.begin(), content.end());
+        for (const std::vector<uint8_t>& stream : {bytes, StreamOf(bytes)})
+        {
+            try
+            {
+                Unserializer reader(stream.data(), stream.size(), ObjectStream::c_SmallPageSize);
+                ObjectList objects;
+                std::vector<CRefPtr<ObjectStyle>> styles;
+                BaseParamPlane<double> plane;
+                reader.ReadObjects(objects, false, &styles, &plane);
+            }
+            catch (const serialize_error&)
+            {
+            }
+        }
+    }
 }
 } // namespace
 

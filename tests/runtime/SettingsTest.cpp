@@ -1,6 +1,7 @@
 #include "runtime/Settings.h"
 #include "runtime/IniFormat.h"
 #include "runtime/Log.h"
+#include "runtime/SettingsFileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -416,6 +422,60 @@ TEST_F(SettingsFile, WritesBackInTheEncodingItReadAndNeverLosesACharacter)
 
 namespace
 {
+// Every key of the named sections, in file order.
+std::vector<std::wstring> Keys(const SettingsManager& store, std::initializer_list<const wchar_t*> sections)
+{
+    std::vector<std::wstring> keys;
+    for (const wchar_t* section : sections)
+    {
+        std::vector<std::pair<std::wstring, std::wstring>> pairs;
+        store.GetSection(section, pairs);
+        for (const auto& [name, value] : pairs)
+            keys.push_back(std::wstring(section) + L"/" + name + L"=" + value);
+    }
+    return keys;
+}
+} // namespace
+
+// A byte-order mark at a line's start hid a section header on reading, but vanished when the line was
+// written, so a rewritten file gave other keys than the file it came from.  What is read, written and
+// read again must stay the same.
+TEST_F(SettingsFile, FileReadsTheSameAfterItIsRewritten)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        std::vector<std::wstring> keys;
+    } cases[] = {
+        {"two files with marks joined", "\xEF\xBB\xBF[A]\nk=1\n\xEF\xBB\xBF[B]\nk=2\n", {L"A/k=1", L"B/k=2"}},
+        {"stray carriage returns", "[A]\r\r\nk=1\r\r\r\nj=\r2\r", {L"A/k=1", L"A/j=2"}},
+        // Found by fuzzing: a lone CR, a NUL and a mark in mid-file.
+        {"fuzz finding",
+         QByteArray::fromBase64("77u/W1NldHQAXQ1l5m4CPQp5ouWtlw0K77u/W1NldHRpbmdzXQpL3QBcCktleT0NZQA="),
+         {std::wstring(L"Settings/Key=e\0", 15)}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Load(c.content);
+        EXPECT_EQ(c.keys, Keys(m_store, {L"A", L"B", L"Settings"}));
+        m_store.SetString(L"Z", L"changed", L"1");
+        ASSERT_TRUE(m_store.WriteIniFile());
+        m_store.SetIniFile(m_path);
+        EXPECT_EQ(c.keys, Keys(m_store, {L"A", L"B", L"Settings"}));
+    }
+
+    // A raw line given with a mark is stored as it would be read.
+    Load("[A]\n");
+    m_store.SetSection(L"A", {L"\uFEFFk=1"});
+    ASSERT_TRUE(m_store.WriteIniFile());
+    m_store.SetIniFile(m_path);
+    EXPECT_EQ(std::vector<std::wstring>{L"A/k=1"}, Keys(m_store, {L"A"}));
+}
+
+namespace
+{
 // Runs `body` in a child process that becomes an unprivileged user when the test runs as root (where
 // permissions bind nobody), with an alarm that ends it when it hangs; its exit code, or 1000 + a signal.
 int RunAsUser(const std::function<int()>& body)
@@ -484,4 +544,64 @@ TEST_F(SettingsFile, FileThatCannotBeReadIsNeverWrittenOver)
             QDir().rmdir(info.filePath());
         QFile::remove(info.filePath());
     }
+}
+
+namespace
+{
+// Waits up to `seconds` for `child` to end; its exit code, 1000 + a signal, or -1 while it still runs.
+int WaitForChild(pid_t child, double seconds)
+{
+    for (int waited = 0; waited <= seconds * 100; ++waited)
+    {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        ::usleep(10000);
+    }
+    return -1;
+}
+} // namespace
+
+// The lock was a machine-wide semaphore: a process killed while it held it left it taken, and every later
+// read or write of any settings file, in every later process, waited for ever.
+TEST_F(SettingsFile, KilledHolderOfTheLockLeavesTheNextWriterFree)
+{
+    Load("[S]\nK=old\n");
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t holder = ::fork();
+    if (holder == 0)
+    {
+        ::alarm(20);
+        SettingsFileLock lock(m_path, SettingsFileLock::Mode::Write);
+        const char held = lock.IsHeld() ? 'y' : 'n';
+        if (::write(ready[1], &held, 1) != 1)
+            ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(1, ::read(ready[0], &held, 1));
+    ::close(ready[0]);
+    ASSERT_EQ('y', held);
+
+    const std::wstring path = m_path;
+    const pid_t writer = ::fork();
+    if (writer == 0)
+    {
+        ::alarm(20);
+        SettingsManager store;
+        store.SetIniFile(path);
+        store.SetString(L"S", L"K", L"new");
+        ::_exit(store.WriteIniFile() ? 0 : 1);
+    }
+    // The lock keeps the writer out while its holder lives...
+    EXPECT_EQ(-1, WaitForChild(writer, 0.3));
+    // ...and its holder's death lets it in at once.
+    ::kill(holder, SIGKILL);
+    EXPECT_EQ(1000 + SIGKILL, WaitForChild(holder, 5));
+    EXPECT_EQ(0, WaitForChild(writer, 5));
+    ::kill(writer, SIGKILL);
+    EXPECT_TRUE(Contains(ReadBytes(m_path), "K=new"));
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -259,6 +260,58 @@ TEST(BrepIO, CurveIntervalMustFitItsGeometry)
         std::memcpy(changed.data() + c_IntervalOffset + 8, &max, 8);
         EXPECT_EQ(std::unique_ptr<IwCurve>(IwReadCurve(Context(), changed.data(), changed.size())), nullptr)
             << min << " " << max;
+    }
+}
+
+// A number that is not finite, or absurdly large, in stored geometry made OCCT recurse without end
+// (trimming a surface at a NaN parameter) or loop for ever (moving a parameter far away into the period
+// of a periodic curve one period at a time): reading refuses the record.
+TEST(BrepIO, GeometryNumbersMustBeUsable)
+{
+    IwBSplineCurve* made = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromData(Context(), 3, 3, {0, 0, 0, 0, 0.3, 1, 1, 1, 1},
+                                             {{0, 0, 0}, {1, 2, 0}, {2, -1.25, 1}, {3, 0.5, 0}, {4, 0, 0}},
+                                             {}, made),
+              IW_SUCCESS);
+    std::unique_ptr<IwCurve> spline(made);
+    const std::vector<std::uint8_t> bytes = IwWriteCurve(*spline);
+    ASSERT_NE(std::unique_ptr<IwCurve>(IwReadCurve(Context(), bytes.data(), bytes.size())), nullptr);
+    // A pole's coordinate and a knot, as they lie in the record.
+    for (const double stored : {-1.25, 0.3})
+    {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(&stored);
+        const auto at = std::search(bytes.begin(), bytes.end(), raw, raw + sizeof(stored));
+        ASSERT_NE(at, bytes.end()) << stored;
+        for (const double bad : {double(NAN), HUGE_VAL, 1e300})
+        {
+            std::vector<std::uint8_t> changed = bytes;
+            std::memcpy(changed.data() + (at - bytes.begin()), &bad, sizeof(bad));
+            EXPECT_EQ(std::unique_ptr<IwCurve>(IwReadCurve(Context(), changed.data(), changed.size())), nullptr)
+                << stored << " -> " << bad;
+        }
+    }
+
+    // A periodic curve's interval may lie a few periods away, not a million.
+    IwBSplineCurve* circle = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateArc(Context(), 3, IwAxis2Placement(), 2, 0, 360, circle), IW_SUCCESS);
+    std::unique_ptr<IwCurve> periodic(circle);
+    ASSERT_TRUE(periodic->IsPeriodic());
+    const IwExtent1d interval = periodic->GetNaturalInterval();
+    const double period = interval.max - interval.min;
+    const std::vector<std::uint8_t> circleBytes = IwWriteCurve(*periodic);
+    // The interval follows the header (magic, version, kind) and the class and dimension bytes.
+    constexpr std::size_t c_IntervalOffset = 4 + 2 + 1 + 1 + 1;
+    double stored = 0;
+    std::memcpy(&stored, circleBytes.data() + c_IntervalOffset, sizeof(stored));
+    ASSERT_EQ(stored, interval.min);
+    for (const auto& [shift, readable] : {std::pair{3.0, true}, std::pair{1e6, false}})
+    {
+        std::vector<std::uint8_t> changed = circleBytes;
+        const double moved[2] = {interval.min + shift * period, interval.max + shift * period};
+        std::memcpy(changed.data() + c_IntervalOffset, moved, sizeof(moved));
+        EXPECT_EQ(std::unique_ptr<IwCurve>(IwReadCurve(Context(), changed.data(), changed.size())) != nullptr,
+                  readable)
+            << shift;
     }
 }
 
