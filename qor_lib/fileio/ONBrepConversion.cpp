@@ -12,6 +12,7 @@
 #include "platform/opennurbs/ON_Geometry.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace
@@ -140,8 +141,10 @@ public:
     {
     }
 
+    // The shells on the two sides of a face (the same one for a sheet), made on first use.
+    using Shells = std::function<std::pair<IwShell*, IwShell*>(int face)>;
     // False when the B-rep cannot be built at all (the reason is set).
-    bool Add(const ON_Brep& b, IwShell& inside, IwShell& outside);
+    bool Add(const ON_Brep& b, bool sheet, const Shells& shells);
 
 private:
     IwVertex* Vertex(const ON_Brep& b, int vi);
@@ -237,13 +240,13 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
     return true;
 }
 
-bool FaceBuilder::Add(const ON_Brep& b, IwShell& inside, IwShell& outside)
+bool FaceBuilder::Add(const ON_Brep& b, bool sheet, const Shells& shells)
 {
     m_vertices.clear();
     m_edges.clear();
-    const bool sheet = &inside == &outside;
-    for (const ON_BrepFace& f : b.m_F)
+    for (size_t fi = 0; fi < b.m_F.size(); ++fi)
     {
+        const ON_BrepFace& f = b.m_F[fi];
         std::string why;
         // A sheet's faces all show their surface's side: a reversed face gets its surface turned over, and
         // its loops run the other way, so that the normals point as in the file.
@@ -257,7 +260,9 @@ bool FaceBuilder::Add(const ON_Brep& b, IwShell& inside, IwShell& outside)
             continue;
         }
         CarryUserData(ValidIndex(f.m_si, b.m_S.size()) ? b.m_S[static_cast<size_t>(f.m_si)] : nullptr, surface);
-        IwFace* face = f.m_bRev ? m_brep.CreateFace(surface, inside, outside) : m_brep.CreateFace(surface, outside, inside);
+        const auto [inside, outside] = shells(static_cast<int>(fi));
+        IwFace* face =
+            f.m_bRev ? m_brep.CreateFace(surface, *inside, *outside) : m_brep.CreateFace(surface, *outside, *inside);
         if (!ON_UuidIsNil(f.m_face_uuid))
             SetUUID(face, ConvertUUID(f.m_face_uuid));
         for (int li : f.m_li)
@@ -266,6 +271,39 @@ bool FaceBuilder::Add(const ON_Brep& b, IwShell& inside, IwShell& outside)
         ++m_out.faces;
     }
     return true;
+}
+// The group of faces connected through shared edges that each face belongs to.
+std::vector<int> FaceGroups(const ON_Brep& b)
+{
+    std::vector<int> parent(b.m_F.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    const std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
+    const auto faceOfTrim = [&](int ti) {
+        if (!ValidIndex(ti, b.m_T.size()))
+            return -1;
+        const int li = b.m_T[static_cast<size_t>(ti)].m_li;
+        const int fi = ValidIndex(li, b.m_L.size()) ? b.m_L[static_cast<size_t>(li)].m_fi : -1;
+        return ValidIndex(fi, b.m_F.size()) ? fi : -1;
+    };
+    for (const ON_BrepEdge& e : b.m_E)
+    {
+        int first = -1;
+        for (int ti : e.m_ti)
+        {
+            const int fi = faceOfTrim(ti);
+            if (fi < 0)
+                continue;
+            if (first < 0)
+                first = fi;
+            else
+                parent[static_cast<size_t>(root(fi))] = root(first);
+        }
+    }
+    std::vector<int> groups(parent.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        groups[i] = root(static_cast<int>(i));
+    return groups;
 }
 } // namespace
 
@@ -296,17 +334,35 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
 
     auto brep = std::make_unique<IwBrep>(context, tolerance);
     FaceBuilder builder(*brep, context, out);
-    IwShell* infinite = brep->CreateShell(*brep->GetInfiniteRegion());
     // A closed solid bounds a region of material: each face's outward side (its normal, or the opposite for
     // a reversed face) looks into the infinite region. Other B-reps are sheets with both sides outside.
+    // Each body (faces connected through edges) has shells of its own, and a solid body its own region.
     const bool solid = parts.front()->IsSolid();
-    IwRegion* material = solid ? brep->CreateRegion(false) : nullptr;
-    if (!builder.Add(*parts.front(), solid ? *brep->CreateShell(*material) : *infinite, *infinite))
+    const std::vector<int> groups = FaceGroups(*parts.front());
+    std::map<int, std::pair<IwShell*, IwShell*>> bodies;
+    IwRegion* material = nullptr;
+    const auto bodyShells = [&](int face) {
+        std::pair<IwShell*, IwShell*>& shells = bodies[groups[static_cast<size_t>(face)]];
+        if (!shells.first)
+        {
+            IwShell* outside = brep->CreateShell(*brep->GetInfiniteRegion());
+            IwRegion* region = solid ? brep->CreateRegion(false) : nullptr;
+            if (!material)
+                material = region;
+            shells = {region ? brep->CreateShell(*region) : outside, outside};
+        }
+        return shells;
+    };
+    if (!builder.Add(*parts.front(), !solid, bodyShells))
         return out;
-    // A cavity's faces look out of the void into the material.
+    // A cavity's faces look out of the void into the material (of the first body).
     for (size_t i = 1; i < parts.size() && material; ++i)
-        if (!builder.Add(*parts[i], *brep->CreateShell(*brep->CreateRegion(true)), *brep->CreateShell(*material)))
+    {
+        const std::pair<IwShell*, IwShell*> shells{brep->CreateShell(*brep->CreateRegion(true)),
+                                                   brep->CreateShell(*material)};
+        if (!builder.Add(*parts[i], false, [&](int) { return shells; }))
             return out;
+    }
 
     if (out.faces == 0)
     {

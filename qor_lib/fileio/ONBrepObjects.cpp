@@ -3,6 +3,8 @@
 #include "fileio/ONBrepConversion.h"
 #include "fileio/ONObjectConversion.h"
 #include "fileio/ONUserData.h"
+#include "kernel/BrepSewing.h"
+#include "kernel/FaceCopy.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 
@@ -11,7 +13,24 @@
 
 namespace
 {
-// A document B-rep from a valid conversion, or false with the reason reported.
+// CAD Exchanger writes separate bodies as one B-rep: each group of faces connected through shared edges
+// becomes a B-rep of its own. Others stay whole.
+std::vector<IwBrep*> Bodies(std::unique_ptr<IwBrep> brep, bool split)
+{
+    std::vector<std::vector<IwFace*>> groups;
+    if (split)
+        GatherContiguousChunks(brep.get(), groups);
+    if (groups.size() < 2)
+        return {brep.release()};
+    std::vector<IwBrep*> bodies;
+    for (const std::vector<IwFace*>& group : groups)
+        if (IwBrep* body = CopyFaces(brep.get(), group))
+            bodies.push_back(body);
+    return bodies;
+}
+
+// Document B-reps from a valid conversion (several when the file's writer put bodies together), each with
+// the object's id (repeats get fresh ones) and properties; or false with the reason reported.
 bool AddBRep(ONBrepConversion& conversion, const ON_Object* source, const ONObjectProperties& properties,
              LoadONObjectData& data)
 {
@@ -22,16 +41,21 @@ bool AddBRep(ONBrepConversion& conversion, const ON_Object* source, const ONObje
     }
     if (conversion.facesLeftOut)
         data.LeaveOut(std::to_string(conversion.facesLeftOut) + " B-rep face(s)", conversion.reason);
-    BRep::CreateOptions options;
-    options.id = ConvertUUID(data.attributes.m_uuid);
-    // A hidden object is meshed when it is shown.
-    options.noMeshes = properties.hidden;
-    CRefPtr<BRep> object(BRep::Create(conversion.brep.release(), options));
-    if (!object)
-        return false;
-    ApplyProperties(object.Get(), source, properties);
-    data.AddObject(object.Get(), properties.selected);
-    return true;
+    bool added = false;
+    for (IwBrep* body : Bodies(std::move(conversion.brep), data.file.writtenByCADExchanger))
+    {
+        BRep::CreateOptions options;
+        options.id = ConvertUUID(data.attributes.m_uuid);
+        // A hidden object is meshed when it is shown.
+        options.noMeshes = properties.hidden;
+        CRefPtr<BRep> object(BRep::Create(body, options));
+        if (!object)
+            continue;
+        ApplyProperties(object.Get(), source, properties);
+        data.AddObject(object.Get(), properties.selected);
+        added = true;
+    }
+    return added;
 }
 
 void StoreCavityPart(CavityPart&& part, bool outer, int announced, const ON_UUID& key, const ONLoadContext& file)

@@ -1,5 +1,6 @@
-// Solids with cavities travel as an outer-shell B-rep and one B-rep per cavity, tied by the system's
-// records; whatever order the file holds them in, they load as one solid.
+// B-reps of several bodies: solids with cavities travel as an outer-shell B-rep and one B-rep per cavity,
+// tied by the system's records, and load as one solid whatever order the file holds them in; one B-rep
+// of two separate bodies from CAD Exchanger loads as two.
 
 #include "ThreeDmLoadFixture.h"
 
@@ -56,6 +57,66 @@ ONX_Model SolidWithCavities(const std::vector<int>& order, int announced = 2)
     return model;
 }
 
+// The other B-rep's elements appended to the first, its indices moved past the first's.
+void Append(ON_Brep& to, ON_Brep& from)
+{
+    const int c2 = static_cast<int>(to.m_C2.size()), c3 = static_cast<int>(to.m_C3.size()),
+              s = static_cast<int>(to.m_S.size()), v = static_cast<int>(to.m_V.size()),
+              e = static_cast<int>(to.m_E.size()), t = static_cast<int>(to.m_T.size()),
+              l = static_cast<int>(to.m_L.size()), f = static_cast<int>(to.m_F.size());
+    const auto shift = [](std::vector<int>& indices, int by) {
+        for (int& i : indices)
+            i += by;
+    };
+    to.m_C2.insert(to.m_C2.end(), from.m_C2.begin(), from.m_C2.end());
+    to.m_C3.insert(to.m_C3.end(), from.m_C3.begin(), from.m_C3.end());
+    to.m_S.insert(to.m_S.end(), from.m_S.begin(), from.m_S.end());
+    from.m_C2.clear();
+    from.m_C3.clear();
+    from.m_S.clear();
+    for (ON_BrepVertex x : from.m_V)
+    {
+        x.m_vertex_index += v;
+        shift(x.m_ei, e);
+        to.m_V.push_back(x);
+    }
+    for (ON_BrepEdge x : from.m_E)
+    {
+        x.m_edge_index += e;
+        x.m_c3i += c3;
+        x.m_vi[0] += v;
+        x.m_vi[1] += v;
+        shift(x.m_ti, t);
+        to.m_E.push_back(x);
+    }
+    for (ON_BrepTrim x : from.m_T)
+    {
+        x.m_trim_index += t;
+        x.m_c2i += c2;
+        if (x.m_ei >= 0)
+            x.m_ei += e;
+        x.m_vi[0] += v;
+        x.m_vi[1] += v;
+        x.m_li += l;
+        to.m_T.push_back(x);
+    }
+    for (ON_BrepLoop x : from.m_L)
+    {
+        x.m_loop_index += l;
+        shift(x.m_ti, t);
+        x.m_fi += f;
+        to.m_L.push_back(x);
+    }
+    for (ON_BrepFace x : from.m_F)
+    {
+        x.m_face_index += f;
+        shift(x.m_li, l);
+        x.m_si += s;
+        to.m_F.push_back(x);
+    }
+    to.m_bbox = ON_BoundingBox();
+}
+
 int VoidRegions(const BRep* brep)
 {
     IwTArray<IwRegion*> regions;
@@ -96,4 +157,20 @@ TEST_F(ThreeDmLoadTest, ASolidMissingACavityLoadsAsSeparateBReps)
     EXPECT_NE(objects[0]->GetId(), ConvertUUID(ON_UuidFromString(c_OuterId)));
     EXPECT_EQ(objects[1]->GetId(), ConvertUUID(ON_UuidFromString(c_OuterId)));
     EXPECT_NE(GetLastONLoadReport().find("1 found"), std::string::npos);
+}
+
+TEST_F(ThreeDmLoadTest, TwoBodiesInOneBRepFromCADExchangerLoadAsTwo)
+{
+    ON_Brep* both = Box(0, 2);
+    std::unique_ptr<ON_Brep> other(Box(5, 2));
+    Append(*both, *other);
+    ASSERT_TRUE(both->IsValid());
+    ONX_Model model;
+    AddLayer(model, L"Default", ON_Color(0, 0, 0));
+    AddObject(model, both);
+    ASSERT_TRUE(Open(Write(model, "exchanger.3dm", 50, "Written by CAD Exchanger")));
+    EXPECT_EQ(Objects().size(), 2u) << GetLastONLoadReport();
+    m_Database->DestroyAllGeometry();
+    ASSERT_TRUE(Open(Write(model, "other.3dm", 50, "Written elsewhere")));
+    EXPECT_EQ(Objects().size(), 1u);
 }
