@@ -7,7 +7,12 @@
 #include "objects/Curve.h"
 #include "objects/PointObject.h"
 
+#include "runtime/AsyncWaiter.h"
+#include "runtime/FileLoadPage.h"
+#include "runtime/Thread.h"
+
 #include <QFile>
+#include <QTimer>
 
 namespace
 {
@@ -245,4 +250,76 @@ TEST(ThreeDmUserData, FlagsAreOnlyEverAddedAndDamagedCountsRefused)
         EXPECT_EQ(record.m_State.size(), count == 3u ? 3u : 0u);
         in.EndRead3dmChunk();
     }
+}
+
+namespace
+{
+// The progress page of a shown main window, doing nothing.
+class SilentPage : public FileLoadPage
+{
+public:
+    bool IsMainWindowInitialized() const override { return true; }
+    bool IsAppExitCalled() const override { return false; }
+    void DisableLaunchingCommands(bool) override {}
+    void PushUI(const std::wstring&) override {}
+    void PopUI() override {}
+    void SetFileNameElement(const std::wstring&, const std::wstring&) override {}
+    void SetCommandUIElementProperty(const std::wstring&, const std::wstring&, int) override {}
+    void BeginUIUpdate() override {}
+    void ShowUI(const std::wstring&) override {}
+    void HideUI(const std::wstring&) override {}
+    void EndUIUpdate() override {}
+};
+
+// The waiters loads make, so that a test can press Escape on one.
+std::vector<std::shared_ptr<AsyncWaiter>> s_Waiters;
+
+std::shared_ptr<AsyncWaiter> RecordWaiter()
+{
+    SetAsyncWaiterFactory(nullptr);
+    std::shared_ptr<AsyncWaiter> waiter = CreateAsyncWaiter();
+    SetAsyncWaiterFactory(&RecordWaiter);
+    s_Waiters.push_back(waiter);
+    return waiter;
+}
+} // namespace
+
+// Escape while the objects are converted: the open fails quietly and neither the document nor the data
+// kept from the file opened before changes.
+TEST_F(ThreeDmLoadTest, CancelDuringConversionLeavesDocumentAndKeptDataAsTheyWere)
+{
+    const std::string big = kCorpus + "/V3/v3_Camera.3dm";
+    if (!QFile::exists(QString::fromStdString(big)))
+        GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+    ONX_Model small = PointModel();
+    AddObject(small, new ON_UnknownObject());
+    ASSERT_TRUE(Open(Write(small, "small.3dm", 50)));
+    const size_t kept = GetONRoundTripDataManager().GetModel().m_layer_table.size();
+    ASSERT_EQ(kept, 1u);
+
+    // The loader thread tells this thread when it ends.
+    InitMainThread();
+    SilentPage page;
+    SetFileLoadPage(&page);
+    SetAsyncWaiterFactory(&RecordWaiter);
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout,
+                     [&]
+                     {
+                         if (s_Waiters.empty())
+                             return;
+                         escape.stop();
+                         s_Waiters.front()->Cancel();
+                     });
+    escape.start(100);
+    const bool opened = Open(QString::fromStdString(big).toStdWString());
+    SetFileLoadPage(nullptr);
+    SetAsyncWaiterFactory(nullptr);
+    s_Waiters.clear();
+
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m_Messages.empty());
+    EXPECT_EQ(Objects().size(), 1u);
+    EXPECT_EQ(GetONRoundTripDataManager().GetModel().m_layer_table.size(), kept);
+    EXPECT_EQ(GetONRoundTripDataManager().GetFileVersion(), 50);
 }
