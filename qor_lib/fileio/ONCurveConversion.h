@@ -5,7 +5,7 @@
 class IwBSplineCurve;
 class IwContext;
 class ON_Curve;
-class ON_Interval;
+struct ON_Interval;
 
 // Beyond this degree the kernel takes no B-spline.
 constexpr int c_MaxKernelDegree = 28;
