@@ -323,3 +323,38 @@ TEST_F(ThreeDmLoadTest, CancelDuringConversionLeavesDocumentAndKeptDataAsTheyWer
     EXPECT_EQ(GetONRoundTripDataManager().GetModel().m_layer_table.size(), kept);
     EXPECT_EQ(GetONRoundTripDataManager().GetFileVersion(), 50);
 }
+
+// The kept tables go back into an archive as they came, within the archive version's limits.
+TEST_F(ThreeDmLoadTest, KeptTablesAreWrittenBackWithinTheVersionLimits)
+{
+    const std::string file = kCorpus + "/V4/v4_example_file.3dm";
+    if (!QFile::exists(QString::fromStdString(file)))
+        GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+    ASSERT_TRUE(Open(QString::fromStdString(file).toStdWString()));
+    const ONRoundTripDataManager& store = GetONRoundTripDataManager();
+    using T = ONRoundTripDataManager::KeptTable;
+    const ONX_Model_RawTable& materials = store.GetModel().m_material_table;
+    ASSERT_FALSE(materials.m_records.empty());
+    for (const int version : {3, 5})
+    {
+        SCOPED_TRACE(version);
+        ON_WriteMemoryArchive out;
+        ASSERT_TRUE(out.Write3dmStartSection(version, ""));
+        ASSERT_TRUE(store.WriteTable(out, T::Materials));
+        ASSERT_TRUE(store.WriteTable(out, T::Linetypes));
+        ON_ReadOnlyMemoryFile in(out.Bytes().data(), out.Bytes().size());
+        int read = 0;
+        ON_wString comment;
+        ASSERT_TRUE(in.Read3dmStartSection(&read, comment));
+        ONX_Model_RawTable again = materials;
+        again.m_records.clear();
+        ONX_Model::ReadRawTable(in, again);
+        EXPECT_EQ(again.m_records.size(), materials.m_records.size());
+        ONX_Model_RawTable linetypes = store.GetModel().m_linetype_table;
+        ONX_Model::ReadRawTable(in, linetypes);
+        // Linetypes exist from version 4 on.
+        EXPECT_EQ(linetypes.m_present, version >= 4);
+        if (version >= 4)
+            EXPECT_EQ(linetypes.m_records.size(), store.GetModel().m_linetype_table.m_records.size());
+    }
+}
