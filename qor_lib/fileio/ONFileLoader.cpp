@@ -443,12 +443,11 @@ void ONFileLoader::WorkerThreadProc()
 bool ONFileLoader::Finish(ObjectRefList* objects, std::vector<CRefPtr<ObjectStyle>>* styles,
                           BaseParamPlane<double>* plane)
 {
+    // The kernel objects made on the loader and pool threads live here from now on; on failure they die
+    // with the document objects that hold them.
+    TransferIwContextToCurrentThread(m_KernelObjects);
     if (IsCancelled() || m_Failed)
-    {
-        // Everything made is dropped; the kernel objects die with the document objects that hold them.
-        TransferIwContextToCurrentThread(m_KernelObjects);
         return false;
-    }
     if (m_VersionError)
     {
         std::wstring text = GetDialogText(L"3DM version error dialog text");
@@ -461,7 +460,6 @@ bool ONFileLoader::Finish(ObjectRefList* objects, std::vector<CRefPtr<ObjectStyl
         ShowMessageBox(L"3DM version error dialog title", text, c_MessageBoxOK | c_MessageBoxWarning);
         return false;
     }
-    TransferIwContextToCurrentThread(m_KernelObjects);
 
     std::vector<CRefPtr<ObjectStyle>> loadedStyles;
     for (const std::unique_ptr<ON_Layer>& layer : m_Layers)
