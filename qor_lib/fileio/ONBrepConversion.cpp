@@ -178,6 +178,8 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
         return false;
     }
     std::vector<IwLoopEdge> loop;
+    // The trims' curves are the caller's until the loop takes them.
+    std::vector<std::unique_ptr<IwCurve>> trimCurves;
     std::vector<int> trims = b.m_L[static_cast<size_t>(li)].m_ti;
     if (flip)
         std::reverse(trims.begin(), trims.end());
@@ -204,6 +206,7 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
             m_out.reason = "trim curve not converted";
             return false;
         }
+        trimCurves.emplace_back(uv);
         if (singular)
         {
             // A side collapsed to a point: an edge without a curve in space.
@@ -220,7 +223,7 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
         IwEdge*& edge = m_edges[e->m_ti.size() <= 2 ? t.m_ei : -1 - ti];
         if (!edge)
         {
-            IwCurve* curve = c3 ? CreateIwBSplineFromNurbsForm(m_context, *c3, edgeReversed) : nullptr;
+            std::unique_ptr<IwCurve> curve(c3 ? CreateIwBSplineFromNurbsForm(m_context, *c3, edgeReversed) : nullptr);
             IwVertex* start = Vertex(b, e->m_vi[0]);
             IwVertex* end = Vertex(b, e->m_vi[1]);
             if (!curve || !start || !end)
@@ -228,15 +231,20 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
                 m_out.reason = curve ? "edge without vertices" : "edge curve not converted";
                 return false;
             }
-            CarryUserData(c3, curve);
-            edge = m_brep.CreateEdge(curve, curve->GetNaturalInterval(), start, end);
+            CarryUserData(c3, curve.get());
+            const IwExtent1d interval = curve->GetNaturalInterval();
+            edge = m_brep.CreateEdge(curve.release(), interval, start, end);
             if (IsSet(e->m_tolerance))
                 edge->SetTolerance(e->m_tolerance);
         }
         loop.push_back({edge, (t.m_bRev3d != 0) != flip ? IW_OT_OPPOSITE : IW_OT_SAME, uv});
     }
     if (!loop.empty())
+    {
         m_brep.CreateLoop(face, loop);
+        for (std::unique_ptr<IwCurve>& c : trimCurves)
+            c.release();
+    }
     return true;
 }
 
