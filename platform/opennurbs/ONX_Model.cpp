@@ -86,6 +86,15 @@ void readTable(ON_BinaryArchive& a, unsigned typecode, std::vector<std::unique_p
 
 ONX_Model::ONX_Model() { Destroy(); }
 
+void ONX_Model::ReadRawTable(ON_BinaryArchive& archive, ONX_Model_RawTable& table) { readRawTable(archive, table); }
+
+bool ONX_Model::WriteRawTable(ON_BinaryArchive& archive, const ONX_Model_RawTable& table, const char* kind,
+                              std::vector<std::string>* log) {
+  return writeRawTable(archive, table, kind, [&](const std::string& what) {
+    if (log) log->push_back(what + " left out");
+  });
+}
+
 void ONX_Model::Destroy() {
   m_3dm_file_version = 0;
   m_3dm_opennurbs_version = 0;

@@ -53,6 +53,12 @@ public:
   bool Write(const char* path, int version, const char* comment = nullptr, int* left_out = nullptr,
              std::vector<std::string>* log = nullptr) const;
   bool VersionError() const { return m_version_error; }
+  // One table kept as its records, for readers that take a file table by
+  // table: read (an absent table leaves m_present false), and written back
+  // (records of another chunk layout are left out, each named in log).
+  static void ReadRawTable(ON_BinaryArchive& archive, ONX_Model_RawTable& table);
+  static bool WriteRawTable(ON_BinaryArchive& archive, const ONX_Model_RawTable& table, const char* kind,
+                            std::vector<std::string>* log = nullptr);
 
   int m_3dm_file_version = 0;
   unsigned m_3dm_opennurbs_version = 0;

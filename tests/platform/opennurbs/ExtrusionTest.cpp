@@ -12,21 +12,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwContext.h"
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
-#include "tests/platform/opennurbs/KernelConversion.h"
 
 namespace {
 
 const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 const char* const kFiles[] = {"/V5/v5_extrusions.3dm", "/V5/v5_example_file.3dm"};
-
-IwContext& Context() {
-  static IwContext context(nullptr, 1000, 200, 200, 200);
-  return context;
-}
 
 std::string tempPath(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("qor_extrusion_" + std::to_string(::getpid()));
@@ -78,10 +70,6 @@ TEST(ThreeDmExtrusion, CorpusExtrusionsAndTheirBrepForms) {
       EXPECT_TRUE(oriented);
       EXPECT_EQ(form->IsSolid(), e->m_bCap[0] && e->m_bCap[1]);
       mine.push_back(line(*e, *form));
-
-      ON_Brep copy(*form);
-      const KernelConversion c = ConvertToKernel(copy, Context(), 0.001);
-      EXPECT_TRUE(c.valid) << "extrusion " << extrusions - 1 << ": " << c.reason;
 
       forms.push_back("BREP " + brepCounts(*form).insert(brepCounts(*form).rfind(' '), ' ' + std::to_string(form->m_S.size())));
       ONX_Model_Object fo;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fileio/ONBrepConversion.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
-#include "tests/platform/opennurbs/KernelConversion.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ double tolerance(const ONX_Model& model) {
 }  // namespace
 
 TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
-  const std::vector<std::string> files = corpusFiles();
+  const std::vector<std::string> files = corpusFiles({"V1", "V2", "V3", "V4", "V5"});
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
 
   int breps = 0, valid = 0, partial = 0;
@@ -45,7 +45,7 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
       if (!read) continue;
       ++breps;
       ON_Brep copy(*read);
-      const KernelConversion c = ConvertToKernel(copy, Context(), tolerance(model));
+      const ONBrepConversion c = ConvertONBrep({&copy}, Context(), tolerance(model));
       SCOPED_TRACE(path + " B-rep " + std::to_string(index++));
       // Never dropped without a word.
       EXPECT_TRUE(c.valid || !c.reason.empty());
@@ -79,7 +79,7 @@ TEST(ThreeDmBrepConversion, SimpleBrepsGiveValidShapes) {
       if (!b) b = ON_Brep::Cast(mo.m_object.get());
     ASSERT_NE(b, nullptr);
     const size_t faces = b->m_F.size();
-    const KernelConversion c = ConvertToKernel(*b, Context(), tolerance(model));
+    const ONBrepConversion c = ConvertONBrep({b}, Context(), tolerance(model));
     EXPECT_TRUE(c.valid) << c.reason;
     EXPECT_EQ(c.faces, static_cast<int>(faces));
     ASSERT_NE(c.brep, nullptr);

@@ -1,0 +1,21 @@
+#pragma once
+
+// 3DM curves as kernel B-spline curves in the calling thread's kernel context.
+
+class IwBSplineCurve;
+class IwContext;
+class ON_Curve;
+struct ON_Interval;
+
+// Beyond this degree the kernel takes no B-spline.
+constexpr int c_MaxKernelDegree = 28;
+
+// Lines, circles and arcs keep their exact form over the 3DM curve's domain; any other curve goes through
+// its clamped NURBS form. Null when the curve cannot be made (degree above 28, no NURBS form, refused).
+IwBSplineCurve* CreateIwBSplineCurveFromOpenNURBS(const ON_Curve* curve);
+
+// The NURBS form of the curve, optionally turned round (reversed), with its first coordinate negated
+// (mirrorU: a parameter-plane curve onto a surface whose first parameter runs the other way) and over
+// another domain. Two-dimensional curves keep dimension 2.
+IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve& curve, bool reversed = false,
+                                             bool mirrorU = false, const ON_Interval* domain = nullptr);
