@@ -1,6 +1,5 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
-#include "platform/kernel/occt/OcctCircleArcs.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
@@ -12,8 +11,6 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <BRepBndLib.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <Geom_Circle.hxx>
 #include <Geom_Plane.hxx>
 #include <gp_Pln.hxx>
 #include <Precision.hxx>
@@ -26,9 +23,6 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
-#include <optional>
 #include <vector>
 
 namespace
@@ -39,21 +33,6 @@ struct Piece
     double first = 0, last = 0;
     gp_Pnt start, end;
 };
-
-// A piece given as B-spline data that traces a circle becomes that circle: OCCT classifies and checks
-// loops of exact circles in closed form, while on the B-spline data its work grows with the circle's size
-// over the spacing of the loops. The ends stay where they were within the tolerance.
-void KeepExactCircle(Piece& piece, double tolerance)
-{
-    const std::optional<CircleArcForm> arc =
-        CircleArcOf(Handle(Geom_BSplineCurve)::DownCast(piece.curve), piece.first, piece.last, tolerance);
-    if (!arc)
-        return;
-    constexpr double turn = 2 * std::numbers::pi;
-    piece.curve = new Geom_Circle(arc->frame, arc->radius);
-    piece.first = 0;
-    piece.last = std::abs(arc->sweep - turn) <= tolerance / arc->radius ? turn : std::min(arc->sweep, turn);
-}
 
 // The pieces split into loops: a loop ends where a piece's end comes back to the loop's first start.
 // False when a piece does not start where the one before ended, or the last loop stays open.
@@ -151,7 +130,6 @@ IwStatus IwBrep::CreatePlanarFaceWith3DCurves(const IwTArray<IwCurve*>& curves, 
             if (geometry.curve3d.IsNull())
                 return IW_ERR_GENERAL;
             Piece piece{geometry.curve3d, geometry.interval.min, geometry.interval.max, {}, {}};
-            KeepExactCircle(piece, tolerance / 100);
             piece.start = piece.curve->Value(piece.first);
             piece.end = piece.curve->Value(piece.last);
             pieces.push_back(piece);
