@@ -2,7 +2,8 @@
 // "planarsrf" on n circles, nested (concentric, so that every other one is a hole: n/2 rings) or disjoint
 // (a grid: n discs), against OCCT making the same faces from the same circles with the nesting given
 // (BRepBuilderAPI_MakeFace on the plane with the inner wire added, checked like ours). Time per circle
-// should stay flat as n grows.
+// should stay flat as n grows. Nested circles come two ways: one unit apart, so that the outer ones grow
+// with n, and packed into one outer size, so that only their number grows.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
 #include "objects/Curve.h"
@@ -25,13 +26,27 @@
 
 namespace
 {
-std::vector<CRefPtr<Curve>> Circles(int n, bool nested)
+enum class Layout
+{
+    Nested,
+    Packed,
+    Disjoint
+};
+
+constexpr double kPackedRadius = 50;
+
+std::vector<CRefPtr<Curve>> Circles(int n, Layout layout)
 {
     std::vector<CRefPtr<Curve>> circles;
     for (int i = 0; i < n; ++i)
     {
-        const BasePoint3D<double> centre = nested ? BasePoint3D<double>{} : BasePoint3D<double>{3.0 * (i % 25), 3.0 * (i / 25), 0};
-        circles.emplace_back(CreateCircleCurve({centre, {0, 0, 1}}, nested ? 1.0 + i : 1.0, nullptr));
+        const BasePoint3D<double> centre = layout == Layout::Disjoint
+                                               ? BasePoint3D<double>{3.0 * (i % 25), 3.0 * (i / 25), 0}
+                                               : BasePoint3D<double>{};
+        const double radius = layout == Layout::Nested   ? 1.0 + i
+                              : layout == Layout::Packed ? kPackedRadius * (i + 1) / n
+                                                         : 1.0;
+        circles.emplace_back(CreateCircleCurve({centre, {0, 0, 1}}, radius, nullptr));
     }
     return circles;
 }
@@ -42,10 +57,11 @@ void SetCounters(benchmark::State& state, int n)
                                                              benchmark::Counter::kInvert);
 }
 
-void PlanarSrf(benchmark::State& state, bool nested)
+void PlanarSrf(benchmark::State& state, Layout layout)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<CRefPtr<Curve>> circles = Circles(n, nested);
+    const bool nested = layout != Layout::Disjoint;
+    const std::vector<CRefPtr<Curve>> circles = Circles(n, layout);
     CRefPtr<ObjectList> list(CreateObjectList());
     for (const CRefPtr<Curve>& circle : circles)
         list->Add(circle);
@@ -71,10 +87,11 @@ TopoDS_Wire Wire(const Curve& circle)
         .Wire();
 }
 
-void Occt(benchmark::State& state, bool nested)
+void Occt(benchmark::State& state, Layout layout)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<CRefPtr<Curve>> circles = Circles(n, nested);
+    const bool nested = layout != Layout::Disjoint;
+    const std::vector<CRefPtr<Curve>> circles = Circles(n, layout);
     const gp_Pln plane;
     for (auto _ : state)
     {
@@ -93,13 +110,17 @@ void Occt(benchmark::State& state, bool nested)
     SetCounters(state, n);
 }
 
-void PlanarSrfNested(benchmark::State& state) { PlanarSrf(state, true); }
-void PlanarSrfDisjoint(benchmark::State& state) { PlanarSrf(state, false); }
-void OcctNested(benchmark::State& state) { Occt(state, true); }
-void OcctDisjoint(benchmark::State& state) { Occt(state, false); }
+void PlanarSrfNested(benchmark::State& state) { PlanarSrf(state, Layout::Nested); }
+void PlanarSrfPacked(benchmark::State& state) { PlanarSrf(state, Layout::Packed); }
+void PlanarSrfDisjoint(benchmark::State& state) { PlanarSrf(state, Layout::Disjoint); }
+void OcctNested(benchmark::State& state) { Occt(state, Layout::Nested); }
+void OcctPacked(benchmark::State& state) { Occt(state, Layout::Packed); }
+void OcctDisjoint(benchmark::State& state) { Occt(state, Layout::Disjoint); }
 } // namespace
 
 BENCHMARK(PlanarSrfNested)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctNested)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanarSrfPacked)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctPacked)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanarSrfDisjoint)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctDisjoint)->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond);
