@@ -68,6 +68,17 @@ bool IntervalFits(const OcctCurve& curve, const IwExtent1d& interval)
     return interval.min >= curve->FirstParameter() - reach && interval.max <= curve->LastParameter() + reach;
 }
 
+// An edge's interval is where OCCT evaluates and reparametrises its curve: it
+// must fit the curve as a stored interval does. An edge without a curve in
+// space still needs a finite, ordered one (a NaN end made making the edge's
+// parameter-plane curves agree with it run for minutes).
+bool EdgeIntervalFits(const IwCurve* curve, const IwExtent1d& interval)
+{
+    if (curve && !OcctGeometry(*curve).curve3d.IsNull())
+        return IntervalFits(OcctGeometry(*curve).curve3d, interval);
+    return std::isfinite(interval.min) && std::isfinite(interval.max) && interval.min <= interval.max;
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -478,6 +489,8 @@ public:
     std::unique_ptr<IwBrep> Brep()
     {
         const double tolerance = m_in.Get<double>();
+        if (!UsableTolerance(tolerance))
+            m_in.Fail();
         auto brep = std::make_unique<IwBrep>(m_context, tolerance);
         Attributes(*brep);
 
@@ -507,6 +520,12 @@ public:
             point.y = m_in.Get<double>();
             point.z = m_in.Get<double>();
             const double vertexTolerance = m_in.Get<double>();
+            if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z) ||
+                !UsableTolerance(vertexTolerance))
+            {
+                m_in.Fail();
+                break;
+            }
             vertices.push_back(brep->CreateVertex(point, vertexTolerance));
             Attributes(*vertices.back());
         }
@@ -537,7 +556,7 @@ public:
             const auto start = m_in.Get<std::int32_t>();
             const auto end = m_in.Get<std::int32_t>();
             if (!m_in.Ok() || !Valid(curve, curves.size()) || !Valid(start, vertices.size()) ||
-                !Valid(end, vertices.size()))
+                !Valid(end, vertices.size()) || !EdgeIntervalFits(curve < 0 ? nullptr : curvePointers[curve], interval))
             {
                 m_in.Fail();
                 break;
@@ -593,9 +612,14 @@ private:
     double Tolerance()
     {
         const double tolerance = m_version >= 2 ? m_in.Get<double>() : 0.0;
-        if (!(tolerance >= 0) || !std::isfinite(tolerance))
+        if (!UsableTolerance(tolerance))
             m_in.Fail();
         return tolerance;
+    }
+
+    static bool UsableTolerance(double tolerance)
+    {
+        return tolerance >= 0 && std::isfinite(tolerance);
     }
 
     static bool Valid(std::int32_t index, std::size_t count)

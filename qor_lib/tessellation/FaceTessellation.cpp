@@ -294,7 +294,7 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
     }
 }
 
-void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
+bool ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
                           TessEdgeMap& edgeMap, Mesh& mesh, std::optional<IwExtent2d>* meshDomain)
 {
     MeshSettings display;
@@ -319,6 +319,7 @@ void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, con
     {
         *meshDomain = IwExtent2d{{tree.uMin, tree.uMax}, {tree.vMin, tree.vMax}};
     }
+    return !tree.trimsFailed;
 }
 
 void CalculateTessFaceFlags(IwBrep* brep, IwTArray<IwFace*>& faces, const ExportTessParams& params,

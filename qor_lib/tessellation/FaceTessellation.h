@@ -51,8 +51,9 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
 
 // Export meshing into a polygon mesh. meshDomain (optional) receives the
 // parameter box the face was meshed over (as GetFaceMeshDomain gives it) when
-// the face gives a mesh, so that its edges need not find it again.
-void ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
+// the face gives a mesh, so that its edges need not find it again. False when
+// a point of the face's trims found no cell: the mesh then misses part of a loop.
+bool ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
                           TessEdgeMap& edgeMap, Mesh& mesh, std::optional<IwExtent2d>* meshDomain = nullptr);
 
 // Per face, whether its normals are flipped and (output type 3 only) whether it is planar.

@@ -33,6 +33,10 @@ public:
     // face's points on it not found): the meshes may be open there. Called
     // once, right before the completion, when there were any.
     virtual void OnMeshTransactionEdgeFailures(uint64_t /*edges*/) {}
+    // Faces whose trims could not all be placed in their surface's cells: their
+    // meshes miss part of a loop. Called once, right before the completion,
+    // when there were any.
+    virtual void OnMeshTransactionFaceFailures(uint64_t /*faces*/) {}
 
 protected:
     ~IMeshTransactionNotify() = default;

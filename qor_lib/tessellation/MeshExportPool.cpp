@@ -60,6 +60,8 @@ public:
         uint64_t estimatedTotal = 0;
         // Edges that got no shared polyline.
         std::atomic<uint64_t> failedEdges{0};
+        // Faces whose trims could not all be placed.
+        std::atomic<uint64_t> failedFaces{0};
     };
 
     uint64_t transactionId = 0;
@@ -252,7 +254,7 @@ public:
     // The current transaction's results and counts, when it has finished
     // items; with complete, only once every queued item finished.
     bool TakeResults(bool complete, MeshList& outMeshes, CurveList& outCurves, uint64_t& done, uint64_t& total,
-                     uint64_t& failedEdges)
+                     uint64_t& failedEdges, uint64_t& failedFaces)
     {
         std::lock_guard lock(mutex);
         if (completedItems.empty() || !IsCurrent(*completedItems.front()))
@@ -265,6 +267,7 @@ public:
         done = batch.completed;
         total = batch.estimatedTotal;
         failedEdges = batch.failedEdges;
+        failedFaces = batch.failedFaces;
         return true;
     }
 
@@ -492,7 +495,8 @@ public:
         Mesh mesh;
         // The domain the face is meshed over, which each of its edges needs in the second wave.
         std::optional<IwExtent2d> domain;
-        ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh, &domain);
+        if (!ExportTessellateFace(m_face, m_reversed, m_planar, m_job->params, m_job->edgeMap, mesh, &domain))
+            ++batch->failedFaces;
         bool last = false;
         {
             std::lock_guard lock(state->mutex);
@@ -629,12 +633,14 @@ void CMeshMainThreadMessageReceiver::OnTransactionComplete()
         return;
     MeshList meshes;
     CurveList curves;
-    uint64_t done = 0, total = 0, failedEdges = 0;
-    if (!state->TakeResults(true, meshes, curves, done, total, failedEdges))
+    uint64_t done = 0, total = 0, failedEdges = 0, failedFaces = 0;
+    if (!state->TakeResults(true, meshes, curves, done, total, failedEdges, failedFaces))
         return;
     const uint64_t completed = state->transactionId;
     if (failedEdges > 0)
         notify->OnMeshTransactionEdgeFailures(failedEdges);
+    if (failedFaces > 0)
+        notify->OnMeshTransactionFaceFailures(failedFaces);
     notify->OnMeshTransactionCompleted(meshes, curves);
     // A transaction the notify queued from its completion stays.
     if (state->transactionId == completed)
@@ -653,8 +659,8 @@ void CMeshMainThreadMessageReceiver::OnTransactionUpdate()
         return;
     MeshList meshes;
     CurveList curves;
-    uint64_t done = 0, total = 0, failedEdges = 0;
-    if (state->TakeResults(false, meshes, curves, done, total, failedEdges))
+    uint64_t done = 0, total = 0, failedEdges = 0, failedFaces = 0;
+    if (state->TakeResults(false, meshes, curves, done, total, failedEdges, failedFaces))
         notify->OnMeshTransactionUpdate(done, total, meshes, curves);
 }
 

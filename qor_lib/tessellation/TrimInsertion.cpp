@@ -483,6 +483,7 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
     }
     for (int pass = 0;; ++pass)
     {
+        trimsFailed = false;
         for (size_t j = 0; j < loops.GetSize(); ++j)
         {
             const IwLoopuse* loopuse = loops[j]->GetLoopuse(IW_OT_SAME);
@@ -504,6 +505,7 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
             builder.End();
             if (builder.failed)
             {
+                trimsFailed = true;
                 QOR_LOG("meshing: a trim point of a face found no cell to go on into; the face's mesh misses "
                         "part of a loop");
             }

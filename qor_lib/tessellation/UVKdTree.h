@@ -202,6 +202,9 @@ public:
     bool isPlanar = false;
     bool keepPlanarHoles = false;
     bool exportMode = false;
+    // A trim point found no cell to go on into when the trims last went in:
+    // the face's mesh misses part of a loop.
+    bool trimsFailed = false;
     // The face's own surface when the cells are cut from a spline form of it
     // whose parameters run differently (the rational arcs of a sphere, cylinder
     // or torus do not follow the angle the trims are given in); null otherwise.

@@ -10,6 +10,13 @@
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -289,5 +297,62 @@ TEST_F(MeshExportPool, ProgressComesAtMostEvery1500Milliseconds)
     // The meshes finished so far come with the reports, each once.
     EXPECT_GT(meshes, 0u);
     EXPECT_EQ(notify.meshes.size(), meshes);
+}
+} // namespace
+
+namespace
+{
+// A 10 × 10 plane face whose top edge's parameter-plane curve passes through a point that is not a
+// number: that trim point can be placed in no cell of the face.
+IwBrep* FaceWithAnUnplaceableTrimPoint()
+{
+    IwContext& context = *GetIwContext();
+    auto* brep = new IwBrep(context, 0.001);
+    auto* plane = new IwPlane(context, IwAxis2Placement(), {10, 10}, {{0, 1}, {0, 1}});
+    const IwPoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    const gp_Pnt2d uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    IwVertex* vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = brep->CreateVertex(corners[i], 0.0001);
+    IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
+    IwFace* face = brep->CreateFace(plane, *shell, *shell);
+    std::vector<IwLoopEdge> loop;
+    for (int i = 0; i < 4; ++i)
+    {
+        IwLine* line = nullptr;
+        IwLine::CreateLineSegment(context, 3, corners[i], corners[(i + 1) % 4], line);
+        IwEdge* edge = brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]);
+        const gp_Pnt2d from = uv[i], to = uv[(i + 1) % 4];
+        TColgp_Array1OfPnt2d poles(1, 3);
+        poles(1) = from;
+        poles(2) = i == 2 ? gp_Pnt2d(NAN, 1) : gp_Pnt2d((from.X() + to.X()) / 2, (from.Y() + to.Y()) / 2);
+        poles(3) = to;
+        TColStd_Array1OfReal knots(1, 3);
+        knots(1) = 0;
+        knots(2) = 5;
+        knots(3) = 10;
+        TColStd_Array1OfInteger multiplicities(1, 3);
+        multiplicities(1) = 2;
+        multiplicities(2) = 1;
+        multiplicities(3) = 2;
+        loop.push_back({edge, IW_OT_SAME,
+                        MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), 0, 10)});
+    }
+    brep->CreateLoop(*face, loop);
+    return brep;
+}
+
+TEST_F(MeshExportPool, AFaceWhoseTrimsCannotBePlacedIsAFailedFace)
+{
+    RestartPool(2);
+    TestNotify notify;
+    Export(notify, {MakeBRep(FaceWithAnUnplaceableTrimPoint(), L"face")}, {});
+    EXPECT_EQ(notify.completions, 1);
+    EXPECT_EQ(notify.failedFaces, 1u);
+
+    TestNotify sound;
+    Export(sound, Primitives(), {});
+    EXPECT_EQ(sound.completions, 1);
+    EXPECT_EQ(sound.failedFaces, 0u);
 }
 } // namespace

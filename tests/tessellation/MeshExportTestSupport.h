@@ -77,6 +77,7 @@ public:
     int32_t AddRef() override { return ++refs; }
     int32_t Release() override { return --refs; }
     void OnMeshTransactionEdgeFailures(uint64_t edges) override { failedEdges += edges; }
+    void OnMeshTransactionFaceFailures(uint64_t faces) override { failedFaces += faces; }
 
     int calls() const { return completions + outOfMemory + int(updates.size()); }
 
@@ -85,6 +86,7 @@ public:
     int completions = 0;
     int outOfMemory = 0;
     uint64_t failedEdges = 0;
+    uint64_t failedFaces = 0;
     std::vector<Update> updates;
     std::list<CRefPtr<MeshObject>> meshes;
     std::list<CRefPtr<Curve>> curves;

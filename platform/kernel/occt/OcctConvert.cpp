@@ -25,6 +25,7 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -154,12 +155,18 @@ public:
     // edge's interval are checked at the points OCCT's checker uses; the others,
     // and those off the edge, are reparametrised and the edge's tolerance grows
     // to what is left. A curve that still lies farther off the edge than the
-    // edge's own tolerance or the B-rep's is refused.
+    // edge's own tolerance or the B-rep's is refused, and so is an edge whose
+    // interval has an end that is not a number (OCCT's approximation of the
+    // agreeing curve then runs for minutes).
     bool SameParameter()
     {
         ShapeAnalysis_Edge analysis;
         for (const auto& [edge, e] : m_edges)
         {
+            double first = 0, last = 0;
+            BRep_Tool::Range(e, first, last);
+            if (!std::isfinite(first) || !std::isfinite(last) || !(first <= last))
+                return false;
             // Checked as same-parameter; a degenerate edge has no curve in space to agree with.
             m_builder.SameParameter(e, true);
             if (BRep_Tool::Degenerated(e))

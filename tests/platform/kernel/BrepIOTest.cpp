@@ -315,6 +315,55 @@ TEST(BrepIO, GeometryNumbersMustBeUsable)
     }
 }
 
+// Tolerances, vertex positions and edge intervals of a damaged record: a NaN end of an edge's interval
+// made making its parameter-plane curves agree with it run for minutes, so reading refuses each.
+TEST(BrepIO, TopologyNumbersMustBeUsable)
+{
+    const auto brep = PiercedBox();
+    const std::vector<std::uint8_t> bytes = IwWriteBrep(*brep);
+    ASSERT_NE(IwReadBrep(Context(), bytes.data(), bytes.size()), nullptr);
+    // Vertices are stored before the geometry, edges after it: the first and the last run of these numbers.
+    const auto offsetOf = [&](std::vector<double> run, bool last) {
+        const auto* raw = reinterpret_cast<const std::uint8_t*>(run.data());
+        const std::size_t size = run.size() * sizeof(double);
+        const auto at = last ? std::find_end(bytes.begin(), bytes.end(), raw, raw + size)
+                             : std::search(bytes.begin(), bytes.end(), raw, raw + size);
+        EXPECT_NE(at, bytes.end());
+        return static_cast<std::size_t>(at - bytes.begin());
+    };
+    IwTArray<IwVertex*> vertices;
+    brep->GetVertices(vertices);
+    const IwPoint3d point = vertices[0]->GetPoint();
+    const std::size_t vertex = offsetOf({point.x, point.y, point.z, vertices[0]->GetTolerance()}, false);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    const IwExtent1d interval = edges[0]->GetInterval();
+    // An edge's interval is followed by its tolerance; a curve's by its geometry.
+    const std::size_t edge = offsetOf({interval.min, interval.max, edges[0]->GetTolerance()}, true);
+    // The B-rep's tolerance follows the header (magic, version, kind).
+    constexpr std::size_t c_BrepTolerance = 4 + 2 + 1;
+    struct Case
+    {
+        const char* what;
+        std::size_t offset;
+        double value;
+    };
+    for (const Case& c : {Case{"B-rep tolerance NaN", c_BrepTolerance, NAN},
+                          Case{"B-rep tolerance negative", c_BrepTolerance, -1},
+                          Case{"vertex x NaN", vertex, NAN},
+                          Case{"vertex z infinite", vertex + 16, HUGE_VAL},
+                          Case{"vertex tolerance NaN", vertex + 24, NAN},
+                          Case{"edge interval end NaN", edge + 8, NAN},
+                          Case{"edge interval start NaN", edge, NAN},
+                          Case{"edge interval reversed", edge + 8, interval.min - 1},
+                          Case{"edge interval far beyond its curve", edge + 8, 1e300}})
+    {
+        std::vector<std::uint8_t> changed = bytes;
+        std::memcpy(changed.data() + c.offset, &c.value, sizeof(double));
+        EXPECT_EQ(std::unique_ptr<IwBrep>(IwReadBrep(Context(), changed.data(), changed.size())), nullptr) << c.what;
+    }
+}
+
 TEST(BrepIO, RecordsTravelThroughADatabaseStream)
 {
     std::unique_ptr<IwBrep> brep = PiercedBox();

@@ -477,6 +477,19 @@ TEST(Validity, TrimsOffTheirEdgesAreRefused)
     EXPECT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS); // from its vertices
 }
 
+TEST(Validity, EdgesWithoutAFiniteIntervalAreRefused)
+{
+    // Made same-parameter, such an edge kept OCCT's approximation busy for minutes.
+    for (const IwExtent1d interval : {IwExtent1d{0, NAN}, IwExtent1d{-HUGE_VAL, 1}})
+    {
+        auto brep = ScaledPlaneFace(0);
+        IwTArray<IwEdge*> edges;
+        brep->GetEdges(edges);
+        edges[0]->SetInterval(interval);
+        EXPECT_TRUE(ToOcctShape(*brep).IsNull()) << interval.min << " " << interval.max;
+    }
+}
+
 TEST(Validity, SharedModelsKeepValidityAreaAndVolume)
 {
     const std::filesystem::path folder = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
