@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -220,6 +221,27 @@ TEST(ConvertCreasedMesh, CreaseLayerSwitchOutsideZeroAndOneIsOne)
     EXPECT_EQ(count_for(-1), one);
 }
 
+TEST(ConvertCreasedMesh, CreasesTheCornerRefinementSmoothsAwayLeaveAPlainSector)
+{
+    const basis_file_setting basis;
+    // A crease of sharpness 1 is gone after the one refinement that treats
+    // the plate's one-quad corners; the plate is then converted as it is.
+    const int n = 4;
+    std::vector<crease_input> creases;
+    for (int i = 0; i < n; ++i)
+        creases.push_back({2 * (n + 1) + i, 2 * (n + 1) + i + 1, 1.0f});
+    for (int32_t corners : {1, 2})
+        for (int32_t layers : {0, 1})
+        {
+            mesh_ptr m = make_creased_mesh(grid_vertices(n, [](int i, int j) { return 0.1 * i * j; }), grid_quads(n),
+                                           creases);
+            testing::internal::CaptureStderr();
+            const result r = convert(m.get(), {layers, 0, corners});
+            testing::internal::GetCapturedStderr();
+            EXPECT_GT(r.size(), 0u) << "corners " << corners << ", layers " << layers;
+        }
+}
+
 TEST(ConvertCreasedMesh, BoxFallsApartIntoItsSides)
 {
     const basis_file_setting basis;
@@ -369,6 +391,131 @@ double limit_error(const tri_mesh* m, const result& r, bool occt_required)
     return worst;
 }
 
+// Where two records meet: the largest angle between their normals across
+// borders off the hard creases, and the range of angles across hard
+// creases. Borders are told apart by the records' values: two records of
+// different input values (neither -1) meet across a hard crease.
+struct border_angles
+{
+    double smooth = 0, crease_min = M_PI, crease_max = 0;
+    int smooth_points = 0, crease_points = 0;
+};
+
+border_angles border_normals(const result& r, double diag)
+{
+    constexpr int edge_samples = 32, probes = 7;
+    struct edge
+    {
+        size_t record;
+        std::array<double, 2> from, to;
+        std::vector<std::array<double, 3>> pts;
+        std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+        std::array<double, 2> at(double t) const
+        {
+            return {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t};
+        }
+    };
+    std::vector<std::unique_ptr<record_eval>> evals;
+    std::vector<edge> edges;
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        const iges_bspline_sfc& s = *r.list[i];
+        evals.push_back(std::make_unique<record_eval>(s));
+        const double u0 = s.S[s.M1], u1 = s.S[s.K1 + 1], v0 = s.T[s.M2], v1 = s.T[s.K2 + 1];
+        const std::array<double, 2> corner[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        for (int k = 0; k < 4; ++k)
+        {
+            edge e{i, corner[k], corner[(k + 1) % 4], {}};
+            for (int j = 0; j <= edge_samples; ++j)
+            {
+                const auto uv = e.at(double(j) / edge_samples);
+                e.pts.push_back(evals[i]->at(uv[0], uv[1]));
+                for (size_t c = 0; c < 3; ++c)
+                {
+                    e.lo[c] = std::min(e.lo[c], e.pts.back()[c]);
+                    e.hi[c] = std::max(e.hi[c], e.pts.back()[c]);
+                }
+            }
+            edges.push_back(std::move(e));
+        }
+    }
+    const auto dist = [](const std::array<double, 3>& a, const std::array<double, 3>& b)
+    { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); };
+    const auto angle = [](const std::array<double, 3>& a, const std::array<double, 3>& b)
+    {
+        const double cx = a[1] * b[2] - a[2] * b[1], cy = a[2] * b[0] - a[0] * b[2], cz = a[0] * b[1] - a[1] * b[0];
+        return std::atan2(std::hypot(cx, cy, cz), a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
+    };
+    const double share = 1e-7 * diag, reach = 1e-3 * diag;
+    border_angles out;
+    for (const edge& a : edges)
+        for (int k = 0; k < probes; ++k)
+        {
+            // Probes inside the edge: corners may be degenerate points.
+            const auto uv = a.at((k + 0.5) / probes);
+            std::array<double, 3> na;
+            const auto p = evals[a.record]->at(uv[0], uv[1], &na);
+            for (const edge& b : edges)
+            {
+                if (b.record == a.record)
+                    continue;
+                bool near = true;
+                for (size_t c = 0; c < 3; ++c)
+                    near = near && p[c] > b.lo[c] - reach && p[c] < b.hi[c] + reach;
+                if (!near)
+                    continue;
+                size_t best = 0;
+                for (size_t j = 1; j < b.pts.size(); ++j)
+                    if (dist(b.pts[j], p) < dist(b.pts[best], p))
+                        best = j;
+                // Golden-section search for the nearest point of b's border
+                // in the two sample steps round the nearest sample.
+                double lo = std::max(0.0, (double(best) - 1) / edge_samples);
+                double hi = std::min(1.0, (double(best) + 1) / edge_samples);
+                const auto gap = [&](double t)
+                {
+                    const auto q = b.at(t);
+                    return dist(evals[b.record]->at(q[0], q[1]), p);
+                };
+                const double g = (std::sqrt(5.0) - 1) / 2;
+                double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo), f1 = gap(x1), f2 = gap(x2);
+                while (hi - lo > 1e-12)
+                    if (f1 < f2)
+                    {
+                        hi = x2;
+                        x2 = x1, f2 = f1;
+                        x1 = hi - g * (hi - lo), f1 = gap(x1);
+                    }
+                    else
+                    {
+                        lo = x1;
+                        x1 = x2, f1 = f2;
+                        x2 = lo + g * (hi - lo), f2 = gap(x2);
+                    }
+                const double t = (lo + hi) / 2;
+                if (gap(t) > share)
+                    continue;
+                std::array<double, 3> nb;
+                const auto q = b.at(t);
+                evals[b.record]->at(q[0], q[1], &nb);
+                const double turn = angle(na, nb);
+                const int32_t va = r.values[a.record], vb = r.values[b.record];
+                if (va >= 0 && vb >= 0 && va != vb)
+                {
+                    out.crease_min = std::min(out.crease_min, turn);
+                    out.crease_max = std::max(out.crease_max, turn);
+                    ++out.crease_points;
+                }
+                else
+                {
+                    out.smooth = std::max(out.smooth, turn);
+                    ++out.smooth_points;
+                }
+            }
+        }
+    return out;
+}
+
 // A box of n x n quads per side with a semi-sharp loop round its middle.
 shape cube_with_loop(float sharpness, int n = 4)
 {
@@ -430,14 +577,15 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
         const char* name;
         shape s;
         double bound; // of the distance from the limit, per box diagonal
+        int box = 0;  // n of a box whose sides are cut apart by hard creases
     };
     std::vector<named> shapes = {
-        {"box with hard edges", box_shape(3, hard), 1e-9},
+        {"box with hard edges", box_shape(3, hard), 1e-9, 3},
         {"cube with a loop at 0.5", cube_with_loop(0.5f), 0.01},
         {"cube with a loop at 1", cube_with_loop(1.0f), 0.01},
         {"cube with a loop at 2.5", cube_with_loop(2.5f), 0.01},
         {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 0.01},
-        {"box with hard edges and a loop at 1", hard_box_with_loop(), 0.01},
+        {"box with hard edges and a loop at 1", hard_box_with_loop(), 0.01, 4},
         {"mixed polygons", mixed_shape(), 0.01},
     };
     // The plate is wavy.
@@ -451,8 +599,10 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                     mesh_ptr m = make_shape(sh.s);
                     ASSERT_TRUE(m) << sh.name;
                     set_do_multilevel_subdivision(multilevel);
-                    std::vector<int32_t> ones(size_t(m->numf), 3);
-                    const values_vec values(ones);
+                    // Boxes carry their sides as values, so that borders across
+                    // hard creases are known; other shapes one value.
+                    const values_vec values(sh.box ? box_side_values(m.get(), sh.box)
+                                                   : std::vector<int32_t>(size_t(m->numf), 3));
                     const result r = convert(m.get(), {1, type, corners, nullptr, values.p});
                     set_do_multilevel_subdivision(0);
                     const std::string what = std::string(sh.name) + ", multilevel " + std::to_string(multilevel) +
@@ -461,11 +611,15 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                     ASSERT_GT(r.size(), 0u) << what;
                     ASSERT_EQ(shvec_size(r.values), r.size()) << what;
                     for (size_t i = 0; i < r.size(); ++i)
-                        EXPECT_TRUE(r.values[i] == 3 || r.values[i] == -1) << what;
-                    // Type 1 records of the mixed mesh still hold extraordinary
-                    // patches that do not meet their neighbours (a knot of full
-                    // multiplicity OCCT refuses); left to the quad conversion.
-                    const bool occt = !(type == 1 && std::string(sh.name) == "mixed polygons");
+                        EXPECT_TRUE(sh.box ? r.values[i] >= 0 && r.values[i] < 6 : r.values[i] == 3 || r.values[i] == -1)
+                            << what;
+                    // Type 1 records that still hold extraordinary patches missing
+                    // their neighbours (a knot of full multiplicity OCCT refuses): of
+                    // the mixed mesh, and of the hard box with a loop once its
+                    // one-quad corners are split.
+                    const std::string name = sh.name;
+                    const bool occt = !(type == 1 && name == "mixed polygons") &&
+                                      !(type == 1 && corners == 2 && name == "box with hard edges and a loop at 1");
                     const double error = limit_error(m.get(), r, occt);
                     std::printf("%s: %zu surfaces, largest distance from the limit %.3g of the diagonal\n",
                                 what.c_str(), r.size(), error);
@@ -473,6 +627,20 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                     // the ring's corner rule, which rounds the corner less than
                     // OpenSubdiv's boundary rule.
                     EXPECT_LT(error, corners == 0 && sh.bound < 0.05 ? 0.05 : sh.bound) << what;
+                    // Normals agree across borders off the hard creases; the
+                    // box's sides meet at right angles.
+                    const border_angles borders = border_normals(r, diagonal(m.get()));
+                    std::printf("%s: normals differ by up to %.3g rad at %d border points; hard creases %.9g to %.9g rad "
+                                "at %d\n",
+                                what.c_str(), borders.smooth, borders.smooth_points, borders.crease_min,
+                                borders.crease_max, borders.crease_points);
+                    EXPECT_LT(borders.smooth, 1e-6) << what;
+                    if (sh.box)
+                    {
+                        EXPECT_GT(borders.crease_points, 0) << what;
+                        EXPECT_NEAR(borders.crease_min, M_PI / 2, 1e-6) << what;
+                        EXPECT_NEAR(borders.crease_max, M_PI / 2, 1e-6) << what;
+                    }
                 }
 }
 
@@ -556,3 +724,4 @@ TEST(ConvertCreasedMesh, ClosedShapesSewIntoOneClosedShell)
             EXPECT_TRUE(BRepCheck_Analyzer(sewn).IsValid()) << name << ", type " << type;
         }
 }
+
