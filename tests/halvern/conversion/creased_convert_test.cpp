@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/multilevel_switch.h"
+#include "mesh/mesh_check.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
@@ -13,6 +14,16 @@
 #include "support/osd_creased_limit.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_Tool.hxx>
@@ -23,6 +34,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <limits>
 #include <memory>
 #include <string>
@@ -725,3 +738,141 @@ TEST(ConvertCreasedMesh, ClosedShapesSewIntoOneClosedShell)
         }
 }
 
+
+namespace
+{
+// A B-rep model meshed by OCCT into one triangle mesh, its vertices shared
+// across faces, the mesh edges along sharp B-rep edges (faces meeting
+// without tangent continuity) as hard creases.  Empty when a face has no
+// triangulation.
+shape meshed_model(const TopoDS_Shape& model)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(model, box);
+    const double size = std::sqrt(box.SquareExtent());
+    BRepMesh_IncrementalMesh(model, 0.05 * size, Standard_False, 0.8);
+    BRepLib::EncodeRegularity(model, 1e-3);
+    shape s;
+    std::map<std::array<double, 3>, int32_t> index;
+    std::map<const Poly_Triangulation*, std::vector<int32_t>> nodes; // per face triangulation: node -> vertex
+    for (TopExp_Explorer e(model, TopAbs_FACE); e.More(); e.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(e.Current());
+        TopLoc_Location loc;
+        const opencascade::handle<Poly_Triangulation> tri = BRep_Tool::Triangulation(face, loc);
+        if (tri.IsNull())
+            return {};
+        std::vector<int32_t>& map = nodes[tri.get()];
+        map.assign(size_t(tri->NbNodes()) + 1, -1);
+        for (int i = 1; i <= tri->NbNodes(); ++i)
+        {
+            const gp_Pnt p = tri->Node(i).Transformed(loc.Transformation());
+            auto [it, added] = index.emplace(std::array<double, 3>{p.X(), p.Y(), p.Z()}, int32_t(s.verts.size()));
+            if (added)
+                s.verts.push_back(it->first);
+            map[size_t(i)] = it->second;
+        }
+        const bool reversed = face.Orientation() == TopAbs_REVERSED;
+        for (int i = 1; i <= tri->NbTriangles(); ++i)
+        {
+            int a, b, c;
+            tri->Triangle(i).Get(a, b, c);
+            if (reversed)
+                std::swap(b, c);
+            const int32_t va = map[size_t(a)], vb = map[size_t(b)], vc = map[size_t(c)];
+            if (va != vb && vb != vc && vc != va)
+                s.polys.push_back({va, vb, vc});
+        }
+    }
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+    TopExp::MapShapesAndAncestors(model, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    for (int i = 1; i <= edge_faces.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edge_faces.FindKey(i));
+        const TopTools_ListOfShape& faces = edge_faces(i);
+        if (faces.Extent() != 2 || faces.First().IsSame(faces.Last()) ||
+            BRep_Tool::Continuity(edge, TopoDS::Face(faces.First()), TopoDS::Face(faces.Last())) != GeomAbs_C0)
+            continue;
+        TopLoc_Location loc;
+        const TopoDS_Face& face = TopoDS::Face(faces.First());
+        const opencascade::handle<Poly_Triangulation> tri = BRep_Tool::Triangulation(face, loc);
+        const opencascade::handle<Poly_PolygonOnTriangulation> poly = BRep_Tool::PolygonOnTriangulation(edge, tri, loc);
+        if (poly.IsNull())
+            continue;
+        const std::vector<int32_t>& map = nodes[tri.get()];
+        for (int k = 1; k < poly->NbNodes(); ++k)
+        {
+            const int32_t a = map[size_t(poly->Node(k))], b = map[size_t(poly->Node(k + 1))];
+            if (a != b)
+                s.creases.push_back({a, b, hard});
+        }
+    }
+    return s;
+}
+} // namespace
+
+TEST(ConvertCreasedMesh, SharedModelsLieOnTheLimitSurface)
+{
+    const std::filesystem::path folder = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no shared models at " << folder;
+    const basis_file_setting basis;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".brep")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files)
+    {
+        TopoDS_Shape model;
+        BRep_Builder builder;
+        if (!BRepTools::Read(model, file.c_str(), builder))
+        {
+            ADD_FAILURE() << file;
+            continue;
+        }
+        const shape s = meshed_model(model);
+        const std::string name = file.filename().string();
+        // The suite's time: the largest models are left to the benchmark.
+        if (s.polys.size() > 500)
+        {
+            std::printf("%s: %zu triangles, left out for time\n", name.c_str(), s.polys.size());
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        mesh_ptr m = s.polys.empty() ? nullptr : make_shape(s);
+        const bool clean = m && tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_EDGES, "test") != 0;
+        const std::string why = testing::internal::GetCapturedStderr();
+        if (!clean)
+        {
+            // Meshes OCCT leaves non-manifold (faces touching along one
+            // edge more than twice, seams) are not the conversion's input.
+            std::printf("%s: %zu triangles, not a manifold mesh, left out: %s\n", name.c_str(), s.polys.size(),
+                        why.substr(0, 120).c_str());
+            continue;
+        }
+        for (int32_t type : {0, 1})
+        {
+            testing::internal::CaptureStderr();
+            const result r = convert(m.get(), {1, type, 0});
+            const std::string warnings = testing::internal::GetCapturedStderr();
+            // A mesh the conversion cannot take (OCCT leaves some pinched,
+            // a vertex with more than two boundary edges) is refused
+            // with its reason, never silently.
+            if (r.size() == 0)
+            {
+                std::printf("%s, type %d: refused: %s", name.c_str(), type, warnings.c_str());
+                EXPECT_NE(warnings.find("boundary edges attached"), std::string::npos) << name << ", type " << type;
+                continue;
+            }
+            const double error = limit_error(m.get(), r, type == 0);
+            std::printf("%s, type %d: %zu triangles, %zu hard crease edges, %zu surfaces, largest distance from the "
+                        "limit %.3g of the diagonal\n",
+                        name.c_str(), type, s.polys.size(), s.creases.size(), r.size(), error);
+            // The goal is 1% of the diagonal; sectors of long, thin CAD
+            // triangles do not reach it yet.  The bound here catches
+            // surfaces that leave the shape.
+            EXPECT_LT(error, 0.1) << name << ", type " << type;
+        }
+    }
+}
