@@ -726,11 +726,12 @@ iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_lay
 {
     if (!slot || !*slot || (*slot)->numf == 0)
         return nullptr;
-    const bool creased = shvec_size((*slot)->creases) > 0;
     sector_job job(slot, bigpatch_type, valence1_behavior, progress, values);
     if (!job.refine_to_quads())
         return nullptr;
-    if (!creased)
+    // Each refinement lowers semi-sharp creases by one: those it brought to
+    // zero are gone, and a sector without creases left is a plain one.
+    if (shvec_size((*slot)->creases) == 0)
         return job.convert_plain(surface_values);
     return use_crease_layers ? job.convert_layered_creases(surface_values)
                              : job.convert_refined_creases(surface_values);

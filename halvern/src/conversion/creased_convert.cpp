@@ -145,7 +145,13 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
                                         progress, values, face_values ? &surface_part : nullptr);
         shvec_free(values);
         if (ok && errno != ENOMEM && !cancel.cancelled())
+        {
+            // The other sectors still make their surfaces; the gap is named.
+            if (!records)
+                print_warning("%s(): crease sector %d (%d faces) gave no surfaces\n", caller, int(k),
+                              int(sector_faces));
             ok = out.adopt(records, surface_part);
+        }
         else
         {
             ok = false;
