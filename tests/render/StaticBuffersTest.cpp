@@ -123,6 +123,9 @@ TEST_F(StaticBuffersTest, DrawingResumesAfterTheLastBufferedMeshWhenTheBudgetRun
 {
     MeshObject* grid = GridMeshObject(460, {0, 0, 0}, 10);
     ASSERT_NE(grid, nullptr);
+    // Its edges are translucent lines laid over each other many times a pixel, blended in whatever order the
+    // display workers finish: they are no part of what the buffers change.
+    grid->showEdges = false;
     m_Database->AddObject(grid);
     SetStaticObjectRevision();
     SetBudget(1);
