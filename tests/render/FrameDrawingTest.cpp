@@ -192,7 +192,9 @@ TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces
             EXPECT_LE(NearestNear(image, Pixel(after, point), Rgb(curve->GetWireColor()), 0), 2) << f;
         }
     }
-    // The box's edges where a face beside them faces the eye.
+    // The box's edges where a face beside them faces the eye. On the outline the face rises in front of the
+    // biased line within a pixel of the edge, so only the outer half of the line is sure to show: a pixel
+    // within 1 px of the axis on that side, which lies within 2 px of the edge's own pixel.
     int edges = 0;
     for (const CRefPtr<Curve>& edge : m_Box->GetEdgeCurves())
     {
@@ -206,7 +208,7 @@ TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces
             continue;
         const IwExtent1d domain = edge->GetDomain();
         const P3 mid = edge->EvaluatePoint(domain.GetMin() + 0.5 * domain.GetLength());
-        EXPECT_LE(NearestNear(image, Pixel(after, mid), Rgb(edge->GetWireColor()), 0), 2);
+        EXPECT_LE(NearestNear(image, Pixel(after, mid), Rgb(edge->GetWireColor()), 2), 2);
         ++edges;
     }
     EXPECT_GE(edges, 6);
@@ -321,9 +323,13 @@ TEST_F(FrameDrawingTest, CoveredCurvesShowOnlyWithHiddenLines)
     Save(with, "frame_hidden.png");
     settings = saved;
     const QPoint covered = Pixel(front.GetView(), {2, 10, 2});
-    // Where the box covers the line: the face alone, then the face with the hidden line blended over it.
+    // Where the box covers the line: the face alone, then the face with the dashed hidden line blended over
+    // it (looked for across more than the gap between two dashes).
     EXPECT_GT(NearestNear(without, covered, Rgb(behind->GetWireColor()), 0), 20);
-    EXPECT_GT(ChannelDistance(with.pixel(covered), without.pixel(covered)), 5);
+    int change = 0;
+    for (int dx = -5; dx <= 5; ++dx)
+        change = std::max(change, ChannelDistance(with.pixel(covered + QPoint(dx, 0)), without.pixel(covered + QPoint(dx, 0))));
+    EXPECT_GT(change, 5);
     // Outside the box the line is drawn either way.
     const QPoint open = Pixel(front.GetView(), {5.5, 10, 2});
     EXPECT_LE(NearestNear(without, open, Rgb(behind->GetWireColor()), 0), 2);
