@@ -19,25 +19,6 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-int ChannelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-// The largest channel difference, and how many pixels differ at all.
-std::pair<int, int> Compare(const QImage& a, const QImage& b)
-{
-    int largest = 0, differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const int d = ChannelDistance(a.pixel(x, y), b.pixel(x, y));
-            largest = std::max(largest, d);
-            differing += d > 0;
-        }
-    return {largest, differing};
-}
-
 class StaticBuffersTest : public FrameTest
 {
 protected:
