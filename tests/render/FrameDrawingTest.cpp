@@ -4,6 +4,7 @@
 #include "FrameFixture.h"
 
 #include "objects/BRep.h"
+#include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
@@ -381,4 +382,38 @@ TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurve
         EXPECT_GT(NearestNear(plain, at, colour, 3), 60);
         EXPECT_LE(NearestNear(selected, at, colour, 3), 20);
     }
+}
+
+// A construction line runs across the whole view past its two points, in the snap-line width, colour and
+// long dashes, over everything.
+TEST_F(FrameDrawingTest, ConstructionLinesCrossTheViewInTheSnapLineStyle)
+{
+    BaseParamPlane<double> frame;
+    m_Box = CreateBox(frame, 4, 4, 4);
+    ASSERT_NE(m_Box, nullptr);
+    m_Database->AddObject(m_Box);
+    CRefPtr<ConstructionLine> line = CreateConstructionLine({{1, 2, -10}, {2, 2, -10}}, false);
+    m_Database->AddObject(line);
+    FrameSettings& settings = GetFrameSettings();
+    settings.straightSnapLineWidth = c_LineWidth;
+    settings.straightSnapLineColor = 0xFF0000FF;
+    Viewport& top = *m_Panel->GetTopViewport();
+    const QImage image = Draw(top);
+    Save(image, "frame_construction_line.png");
+    const View& view = top.GetView();
+    const QRgb blue = Rgb(settings.straightSnapLineColor);
+    for (double x : {-0.5, 1.5, 3.5})
+    {
+        const QPoint at = Pixel(view, {x, 2, -10});
+        // A dash lies within 5 px along the line; 4 px beside it is past its rim.
+        EXPECT_LE(NearestNear(image, at, blue, 5), 2) << x;
+        EXPECT_GT(ChannelDistance(image.pixel(at + QPoint(0, 4)), blue), 100) << x;
+        EXPECT_GT(ChannelDistance(image.pixel(at - QPoint(0, 4)), blue), 100) << x;
+    }
+    // Along its axis the dashes leave gaps: a period is 26 px at this width.
+    const QPoint middle = Pixel(view, {2, 2, -10});
+    int gaps = 0;
+    for (int dx = 0; dx < 26; ++dx)
+        gaps += ChannelDistance(image.pixel(middle + QPoint(dx, 0)), blue) > 100;
+    EXPECT_GE(gaps, 3);
 }
