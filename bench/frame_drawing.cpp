@@ -4,7 +4,8 @@
 // time goes: the frame's view set-up, the passes outside the driver (queueing and vertex writing), the
 // static-buffer build (once, on the first frame after the scene settled) and the driver.  Once with the
 // static display buffers warm, once with everything drawn dynamically (budget 0).  Needs an X display
-// (xvfb-run).
+// (xvfb-run).  QOR_DISPLAY_THREADS=n limits the display workers (1: everything on the main thread), for
+// comparing runs.
 
 #include "database/GeometryDatabase.h"
 #include "database/VisibleObjectCaches.h"
@@ -71,6 +72,8 @@ Scene* MakeScene()
     }
     auto* scene = new Scene;
     Settings.SetIniFile(scene->settings.filePath("qor.ini").toStdWString());
+    if (const char* threads = std::getenv("QOR_DISPLAY_THREADS"))
+        Settings.SetValue(L"View", L"DisplayThreadLimit", std::atoi(threads));
     InitializeBGFX();
     // The panel starts the document; the scene goes into a fresh database of it.
     scene->panel.reset(ViewPanel::Create(nullptr));

@@ -2,20 +2,15 @@
 
 #include "runtime/Settings.h"
 
-#include <QString>
-
-#include <iterator>
 #include <string>
 
 namespace
 {
-const wchar_t* const c_LineStyleNames[] = {L"Solid", L"Dotted", L"Dashed", L"Long Dashed"};
-
 void ReadLineStyle(const wchar_t* section, const wchar_t* key, int& style)
 {
     std::wstring name;
     if (Settings.GetValue(section, key, name))
-        style = ParseFrameLineStyle(name.c_str());
+        style = StringToLineStyle(name.c_str());
 }
 
 FrameSettings ReadFrameSettings()
@@ -42,15 +37,6 @@ FrameSettings ReadFrameSettings()
     return settings;
 }
 } // namespace
-
-int ParseFrameLineStyle(const wchar_t* name)
-{
-    const QString text = QString::fromWCharArray(name);
-    for (int style = 0; style < int(std::size(c_LineStyleNames)); ++style)
-        if (text.compare(QString::fromWCharArray(c_LineStyleNames[style]), Qt::CaseInsensitive) == 0)
-            return style;
-    return c_FrameLineSolid;
-}
 
 FrameSettings& GetFrameSettings()
 {

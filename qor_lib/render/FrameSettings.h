@@ -5,13 +5,9 @@
 // "View", "Hidden lines" and "DrawingAids") with the defaults below.  Colours are 0x00RRGGBB unless said.
 // Main thread only.
 
-#include <cstdint>
+#include "render/LineStyles.h"
 
-// Line styles are the wide-line code's numbers: 0 "Solid", 1 "Dotted", 2 "Dashed", 3 "Long Dashed".
-inline constexpr int c_FrameLineSolid = 0;
-inline constexpr int c_FrameLineDotted = 1;
-inline constexpr int c_FrameLineDashed = 2;
-inline constexpr int c_FrameLineLongDashed = 3;
+#include <cstdint>
 
 enum BackgroundImageDrawOrder_Type : int
 {
@@ -30,7 +26,7 @@ struct FrameSettings
     uint32_t lineSelectedColor = 0xFFFF20;
     bool showHiddenLines = true;
     bool hiddenLinesSelectedOnly = false;
-    int hiddenLineStyle = c_FrameLineDashed;
+    int hiddenLineStyle = LineStyle_Dashed;
     // Alpha 0 to 255.
     int hiddenLineOpacity = 34;
     bool showAxisIcon = false;
@@ -39,9 +35,7 @@ struct FrameSettings
     float straightSnapLineWidth = 1.0f;
     // 0xAARRGGBB.
     uint32_t straightSnapLineColor = 0x67000000;
-    int straightSnapLineStyle = c_FrameLineLongDashed;
+    int straightSnapLineStyle = LineStyle_LongDashed;
 };
 
 FrameSettings& GetFrameSettings();
-// "Solid", "Dotted", "Dashed" or "Long Dashed" (case ignored); Solid for any other.
-int ParseFrameLineStyle(const wchar_t* name);

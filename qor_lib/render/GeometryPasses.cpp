@@ -19,7 +19,10 @@
 #include "render/FrameState.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
-#include "render/PassDrawingLink.h"
+#include "render/LineDrawing.h"
+#include "render/LineProjection.h"
+#include "render/LineStyles.h"
+#include "render/QueuedDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
 #include "render/StaticBuffers.h"
@@ -43,35 +46,15 @@ constexpr double c_CurveTolerance = 0.5;
 constexpr uint16_t c_MarkedBits = ObjectFlags::Selected | ObjectFlags::EdgeHighlight;
 constexpr uint16_t c_SelectedBits = c_MarkedBits | ObjectFlags::SelectionTransition;
 constexpr uint32_t c_MeshEdgeAlpha = 95;
+// Control polygons keep a thin line whatever the curve width.
+constexpr float c_HullWidth = 1.0f;
 constexpr uint32_t c_Opaque = 0xFF000000;
 // Surface edge forms.
 constexpr int c_FormSingular = 1, c_FormClosed = 2, c_FormPeriodic = 3;
 
-PassDrawingLink& Draw()
-{
-    return GetPassDrawingLink();
-}
-
 FrameState& Frame()
 {
     return GetFrameState();
-}
-
-void Queue(bgfx::ProgramHandle program, bgfx::DrawCallback callback, uint64_t lineState)
-{
-    Draw().selectLineState(lineState);
-    bgfx::submitDrawCallback(Frame().viewId, program, callback, false);
-}
-
-void QueueLines(bgfx::DrawCallback callback, uint64_t lineState)
-{
-    Queue(Draw().lineProgram(), callback, lineState);
-}
-
-bool IsCulled(const GeomObjectBase& object)
-{
-    BoundingBox box;
-    return object.GetBoundingBox(box) && box.valid && box.IsCulled(Frame().originalView.GetViewVolume());
 }
 
 // A settings colour 0x00RRGGBB as a vertex colour with the alpha given.
@@ -84,6 +67,40 @@ uint32_t HiddenLineColour()
 {
     const FrameSettings& settings = GetFrameSettings();
     return VertexColour(settings.lineUnselectedColor, uint32_t(settings.hiddenLineOpacity) & 0xFF);
+}
+
+void QueueLines(bgfx::DrawCallback callback, uint64_t lineState)
+{
+    LineRenderBatch::SetRenderState(lineState);
+    // Plain coverage for the soft edges and dash ends: no pass before these sets a sharper exponent yet.
+    const float params[4] = {1, 0, 0, 0};
+    bgfx::setUniform(GetLineParamsUniform(), params);
+    bgfx::submitDrawCallback(Frame().viewId, GetLineProgram(), callback, false);
+}
+
+LineTextureCoordinates LineStyle(float width, int style)
+{
+    LineTextureCoordinates coordinates;
+    GetLineTextureCoordinates(width, style, coordinates);
+    return coordinates;
+}
+
+void InitCurves(int style)
+{
+    const float width = GetFrameSettings().lineWidth;
+    InitCurveRender(&Frame().renderView, c_CurveTolerance, width, LineStyle(width, style));
+}
+
+void SetHiddenLines()
+{
+    const FrameSettings& settings = GetFrameSettings();
+    SetCurveRenderHiddenLine(LineStyle(settings.lineWidth, settings.hiddenLineStyle), HiddenLineColour());
+}
+
+bool IsCulled(const GeomObjectBase& object)
+{
+    BoundingBox box;
+    return object.GetBoundingBox(box) && box.valid && box.IsCulled(Frame().originalView.GetViewVolume());
 }
 
 const Matrix* NormalizeXForm()
@@ -126,7 +143,7 @@ void DrawFaces(const std::vector<Face*>& faces, uint64_t start, uint64_t firstMe
             continue;
         const uint32_t colour = GetFaceColor(face);
         for (uint64_t m = i == start ? firstMesh : 0; m < meshes->size(); ++m)
-            Draw().queueDisplayMesh(&(*meshes)[m], colour, nullptr);
+            QueueDisplayMesh(&(*meshes)[m], colour, nullptr);
     }
 }
 
@@ -139,7 +156,7 @@ void DrawMeshObjects(const std::vector<MeshObject*>& objects, uint64_t start, ui
         if (meshes.empty() || !object.showShading || object.GetDisplayMode() != DisplayMode_Normal || IsCulled(object))
             continue;
         for (uint64_t m = i == start ? firstMesh : 0; m < meshes.size(); ++m)
-            Draw().queueDisplayMesh(&meshes[m], 0, nullptr);
+            QueueDisplayMesh(&meshes[m], 0, nullptr);
     }
 }
 
@@ -156,18 +173,18 @@ void ResumeAfterBuffers(const std::vector<StaticBufferInfo>& buffers, uint64_t& 
 void DrawSurfacesCallback()
 {
     SetDisplayMeshTextures();
-    Draw().initDisplayMeshRender(Frame().renderView, NormalizeXForm());
+    InitDisplayMeshRender(&Frame().renderView, NormalizeXForm());
     const VisibleObjectCache &fixed = GetStaticVisibleCache(), &moving = GetDynamicVisibleCache();
     uint64_t start = 0, firstMesh = 0;
     ResumeAfterBuffers(GetStaticFaceBuffers(), start, firstMesh);
     DrawFaces(fixed.faces, start, firstMesh);
     DrawFaces(moving.faces, 0, 0);
-    Draw().flushDisplayMeshData(true);
+    FlushDisplayMeshData(true);
 
     ResumeAfterBuffers(GetStaticMeshObjectBuffers(), start, firstMesh);
     DrawMeshObjects(fixed.meshObjects, start, firstMesh);
     DrawMeshObjects(moving.meshObjects, 0, 0);
-    Draw().flushDisplayMeshData(false);
+    FlushDisplayMeshData(false);
 
     const uint32_t selected = GetFrameSettings().surfaceSelectedColor | c_Opaque;
     for (const TransformProxyObject& proxy : GetBRepTransformProxies())
@@ -184,10 +201,10 @@ void DrawSurfacesCallback()
                 continue;
             const uint32_t colour = proxy.selected ? selected : face->GetSurfaceColor();
             for (const DisplayMesh& mesh : *meshes)
-                Draw().queueDisplayMesh(&mesh, colour, transforms);
+                QueueDisplayMesh(&mesh, colour, transforms);
         }
     }
-    Draw().flushDisplayMeshData(true);
+    FlushDisplayMeshData(true);
 }
 
 void DrawStaticFacesCallback()
@@ -250,20 +267,20 @@ void DrawBRepsEdges(const std::vector<Curve*>& edges, bool selectedOnly)
             skipped = brep && (brep->GetDisplayMode() != DisplayMode_Normal || IsCulled(*brep) ||
                                (selectedOnly && !brep->IsSelected() && !brep->HasEdgeSelection()));
             if (brep && !skipped)
-                Draw().setCurveRenderZBias(brep->CalculateZBias(NormalizeXForm()));
+                SetCurveRenderZBias(brep->CalculateZBias(NormalizeXForm()));
         }
         if (skipped || edge->HasFlag(c_MarkedBits))
             continue;
-        Draw().queueCurve(edge, SwapRedBlue(edge->GetWireColor()), NormalizeXForm());
+        QueueCurve(edge, SwapRedBlue(edge->GetWireColor()), NormalizeXForm());
     }
 }
 
 void DrawBRepsEdgesCallback()
 {
-    Draw().initCurveRender(Frame().renderView, c_CurveTolerance, GetFrameSettings().lineWidth, c_FrameLineSolid);
+    InitCurves(LineStyle_Solid);
     DrawBRepsEdges(GetStaticVisibleCache().edges, false);
     DrawBRepsEdges(GetDynamicVisibleCache().edges, false);
-    Draw().flushCurveData();
+    FlushCurveData();
 }
 
 // The curves of the last visible pass, drawn again where surfaces cover them.
@@ -272,16 +289,16 @@ void DrawBRepsHiddenEdgesCallback()
     const FrameSettings& settings = GetFrameSettings();
     if (settings.showHiddenLines)
     {
-        Draw().setCurveRenderHiddenLine(settings.hiddenLineStyle, HiddenLineColour());
+        SetHiddenLines();
         if (settings.hiddenLinesSelectedOnly)
         {
-            Draw().resetCurveData();
+            ResetCurveData();
             DrawBRepsEdges(GetStaticVisibleCache().edges, true);
             DrawBRepsEdges(GetDynamicVisibleCache().edges, true);
         }
-        Draw().flushCurveData();
+        FlushCurveData();
     }
-    Draw().resetCurveData();
+    ResetCurveData();
     Frame().renderView.CalculatePixelClipSpaceMatrix(0);
 }
 
@@ -309,22 +326,22 @@ void DrawMeshObjectsEdges(const std::vector<MeshObject*>& objects)
         if (object->GetEdges().empty() || mesh.vertexCount == 0 || !object->showEdges ||
             object->GetDisplayMode() != DisplayMode_Normal || IsCulled(*object))
             continue;
-        Draw().setCurveRenderZBias(object->CalculateZBias(NormalizeXForm()));
+        SetCurveRenderZBias(object->CalculateZBias(NormalizeXForm()));
         const bool cullBack = object->showShading && object->fromSolid;
         for (const MeshObjectEdge& edge : object->GetEdges())
             if (!cullBack || !FacesAway(*object, edge))
-                Draw().queueLine(&mesh.positions[edge.e0], &mesh.positions[edge.e1], colour, settings.lineWidth,
+                QueueLine(&mesh.positions[edge.e0], &mesh.positions[edge.e1], colour, settings.lineWidth,
                                  NormalizeXForm());
     }
 }
 
 void DrawMeshObjectsEdgesCallback()
 {
-    Draw().initCurveRender(Frame().renderView, c_CurveTolerance, GetFrameSettings().lineWidth, c_FrameLineSolid);
+    InitCurves(LineStyle_Solid);
     DrawMeshObjectsEdges(GetStaticVisibleCache().meshObjects);
     DrawMeshObjectsEdges(GetDynamicVisibleCache().meshObjects);
-    Draw().flushCurveData();
-    Draw().resetCurveData();
+    FlushCurveData();
+    ResetCurveData();
     Frame().renderView.CalculatePixelClipSpaceMatrix(0);
 }
 
@@ -336,7 +353,7 @@ void DrawCurveList(const std::vector<Curve*>& curves)
             Frame().anySelectedCurves = true;
         if (curve->HasFlag(c_MarkedBits) || curve->GetDisplayMode() != DisplayMode_Normal)
             continue;
-        Draw().queueCurve(curve, SwapRedBlue(curve->GetWireColor()), NormalizeXForm());
+        QueueCurve(curve, SwapRedBlue(curve->GetWireColor()), NormalizeXForm());
     }
 }
 
@@ -362,15 +379,15 @@ void QueueScreenScaledLines(uint32_t colour, int mode)
             }
             line.drawnStart = s;
             line.drawnEnd = length == 0 ? s : length == 1 ? e : s + (e - s) * length;
-            Draw().queueLine(&line.drawnStart, &line.drawnEnd, colour, width, nullptr);
+            QueueLine(&line.drawnStart, &line.drawnEnd, colour, width, nullptr);
         }
     }
 }
 
 void DrawCurvesCallback()
 {
-    Draw().initCurveRender(Frame().renderView, c_CurveTolerance, GetFrameSettings().lineWidth, c_FrameLineSolid);
-    Draw().setCurveRenderZBias(Frame().maxEdgeCurveZBias);
+    InitCurves(LineStyle_Solid);
+    SetCurveRenderZBias(Frame().maxEdgeCurveZBias);
     DrawCurveList(GetStaticVisibleCache().curves);
     DrawCurveList(GetDynamicVisibleCache().curves);
     for (const TransformProxyObject& proxy : GetCurveTransformProxies())
@@ -383,10 +400,10 @@ void DrawCurvesCallback()
             Frame().anySelectedCurves = true;
             continue;
         }
-        Draw().queueCurve(curve, SwapRedBlue(curve->GetWireColor()), ProxyTransforms(proxy));
+        QueueCurve(curve, SwapRedBlue(curve->GetWireColor()), ProxyTransforms(proxy));
     }
     QueueScreenScaledLines(SwapRedBlue(ObjectService::GetStyleCurveColor(0)), 0);
-    Draw().flushCurveData();
+    FlushCurveData();
 }
 
 void DrawHiddenLineCurvesCallback()
@@ -395,10 +412,10 @@ void DrawHiddenLineCurvesCallback()
     const GeometryDatabase* database = GetGeometryDatabase();
     if (settings.showHiddenLines && database && !database->GetBReps().empty())
     {
-        Draw().setCurveRenderHiddenLine(settings.hiddenLineStyle, HiddenLineColour());
-        Draw().flushCurveData();
+        SetHiddenLines();
+        FlushCurveData();
     }
-    Draw().resetCurveData();
+    ResetCurveData();
     Frame().renderView.CalculatePixelClipSpaceMatrix(0);
 }
 
@@ -408,22 +425,22 @@ void DrawWireframeObjects(const std::vector<Curve*>& curves, const std::vector<B
 {
     for (const Curve* curve : curves)
         if (curve->GetDisplayMode() == DisplayMode_Wireframe && !curve->HasFlag(c_MarkedBits))
-            Draw().queueCurve(curve, colour, NormalizeXForm());
+            QueueCurve(curve, colour, NormalizeXForm());
     for (const BRep* brep : breps)
     {
         if (brep->GetDisplayMode() != DisplayMode_Wireframe || IsCulled(*brep))
             continue;
         for (const CRefPtr<Curve>& edge : brep->GetEdgeCurves())
             if (!edge->HasFlag(c_MarkedBits) && !edge->IsHidden())
-                Draw().queueCurve(edge.Get(), colour, NormalizeXForm());
+                QueueCurve(edge.Get(), colour, NormalizeXForm());
     }
 }
 
 void DrawWireframeCallback()
 {
     const FrameSettings& settings = GetFrameSettings();
-    Draw().initCurveRender(Frame().renderView, c_CurveTolerance, settings.lineWidth, settings.hiddenLineStyle);
-    Draw().setCurveRenderZBias(0);
+    InitCurves(settings.hiddenLineStyle);
+    SetCurveRenderZBias(0);
     const double opacity = settings.hiddenLineOpacity;
     const uint32_t alpha = uint32_t(std::lround((255 - opacity) * 0.3 + opacity));
     const uint32_t colour = VertexColour(settings.lineUnselectedColor, alpha & 0xFF);
@@ -442,8 +459,8 @@ void DrawWireframeCallback()
                 Frame().anySelectedCurves = true;
         DrawWireframeObjects(wheels, {}, colour);
     }
-    Draw().flushCurveData();
-    Draw().resetCurveData();
+    FlushCurveData();
+    ResetCurveData();
 }
 
 // --- Construction and guide lines ----------------------------------------------------------------------
@@ -453,8 +470,9 @@ void DrawAssistanceLinesCallback()
     const FrameSettings& settings = GetFrameSettings();
     const uint32_t colour = SwapRedBlue(settings.straightSnapLineColor);
     const float width = settings.straightSnapLineWidth;
-    const int style = settings.straightSnapLineStyle;
+    const LineTextureCoordinates style = LineStyle(width, settings.straightSnapLineStyle);
     const View& view = Frame().renderView;
+    LineRenderBatch batch(-1);
     FramePickerState picker;
     const FramePassLinks& links = GetFramePassLinks();
     const bool hasPicker = links.getActivePicker && links.getActivePicker(picker);
@@ -467,14 +485,14 @@ void DrawAssistanceLinesCallback()
     if (hasPicker && picker.drawingConstructionLine && picker.hasLineUnderConstruction)
         lines.push_back(picker.lineUnderConstruction);
     if (!lines.empty())
-        Draw().drawInfiniteLines(lines.size(), lines.data(), width, colour, style, view, NormalizeXForm());
+        DrawInfiniteLines(lines.size(), lines.data(), width, colour, style, view, batch, NormalizeXForm());
     if (!hasPicker)
         return;
     if (!picker.guideLines.empty())
-        Draw().drawInfiniteLines(std::min<size_t>(picker.guideLines.size(), 2), picker.guideLines.data(), width, colour,
-                                 style, view, NormalizeXForm());
+        DrawInfiniteLines(std::min<size_t>(picker.guideLines.size(), 2), picker.guideLines.data(), width, colour, style,
+                          view, batch, NormalizeXForm());
     if (picker.hasProjectionLine)
-        Draw().drawLines(1, &picker.projectionLine, width, 0xFFFFFFFF, style, view, NormalizeXForm());
+        DrawLines(1, &picker.projectionLine, width, 0xFFFFFFFF, style, view, view.LineData, batch, NormalizeXForm());
 }
 
 // --- Control polygons ----------------------------------------------------------------------------------
@@ -502,11 +520,13 @@ void FlushHull(HullPass& pass, bool wireframe)
         return;
     const uint32_t colour = wireframe ? pass.wireframeColour : pass.colour;
     const View& view = Frame().renderView;
+    LineRenderBatch batch(-1);
     if (pass.selectedSweep)
-        Draw().drawProjectedLines(pass.lines.size(), pass.lines.data(), 0, 1.0f, colour, c_FrameLineLongDashed, view,
-                                  NormalizeXForm());
+        DrawProjectedLines(pass.lines.size(), pass.lines.data(), BackPlane_Front, c_HullWidth, colour,
+                           LineStyle(c_HullWidth, LineStyle_LongDashed), view, batch, NormalizeXForm());
     else
-        Draw().drawLines(pass.lines.size(), pass.lines.data(), 1.0f, colour, c_FrameLineDotted, view, NormalizeXForm());
+        DrawLines(pass.lines.size(), pass.lines.data(), c_HullWidth, colour, LineStyle(c_HullWidth, LineStyle_Dotted),
+                  view, view.LineData, batch, NormalizeXForm());
     pass.lines.clear();
 }
 

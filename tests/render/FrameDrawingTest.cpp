@@ -4,6 +4,7 @@
 #include "FrameFixture.h"
 
 #include "objects/BRep.h"
+#include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
@@ -12,7 +13,7 @@
 #include "render/FrameSettings.h"
 #include "render/FrameState.h"
 #include "render/LightingModel.h"
-#include "render/PassDrawingLink.h"
+#include "platform/renderer/Renderer.h"
 #include "runtime/DisplayMesh.h"
 #include "views/ViewSettings.h"
 
@@ -29,11 +30,6 @@ QPoint Pixel(const View& view, const P3& point)
     int x = 0, y = 0;
     view.ProjectPointToScreen(point, x, y);
     return {x, y};
-}
-
-int ChannelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
 // The smallest channel distance to the colour within radius pixels of the place.
@@ -89,6 +85,22 @@ bool FrontTriangle(const Face& face, const View& view, P3& centre, P3& normal)
 class FrameDrawingTest : public FrameTest
 {
 protected:
+    // Lines 3 px wide: every pixel whose centre lies within 1 px of a line's axis shows its colour in full,
+    // the rest of the rim is a blend.
+    static constexpr float c_LineWidth = 3;
+
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        m_SavedSettings = GetFrameSettings();
+        GetFrameSettings().lineWidth = c_LineWidth;
+    }
+    void TearDown() override
+    {
+        GetFrameSettings() = m_SavedSettings;
+        FrameTest::TearDown();
+    }
+
     void AddScene(const P3& offset)
     {
         BaseParamPlane<double> frame;
@@ -128,6 +140,15 @@ protected:
         EXPECT_GE(probed, 3);
     }
 
+    // Draws a frame; the indices and vertices its draw calls took.
+    uint64_t DrawnElements(Viewport& viewport, bool fit = true)
+    {
+        const uint64_t before = bgfx::getStats()->drawnElements;
+        Draw(viewport, fit);
+        return bgfx::getStats()->drawnElements - before;
+    }
+
+    FrameSettings m_SavedSettings;
     BRep* m_Box = nullptr;
     BRep* m_Sphere = nullptr;
     Curve* m_Nurbs = nullptr;
@@ -157,17 +178,19 @@ TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces
     ExpectShadedFaces(image, after, 6);
     EXPECT_EQ(image.pixel(2, 2), Rgb(GetViewSettings().backgroundColor));
 
-    // Curves: points along them are drawn in their wire colour (one-pixel lines: within a pixel).
+    // Curves: the pixel of each point along them shows their wire colour.
     for (const Curve* curve : {m_Nurbs, m_Polyline})
     {
         const IwExtent1d domain = curve->GetDomain();
         for (double f : {0.2, 0.45, 0.7})
         {
             const P3 point = curve->EvaluatePoint(domain.GetMin() + f * domain.GetLength());
-            EXPECT_LE(NearestNear(image, Pixel(after, point), Rgb(curve->GetWireColor()), 1), 2) << f;
+            EXPECT_LE(NearestNear(image, Pixel(after, point), Rgb(curve->GetWireColor()), 0), 2) << f;
         }
     }
-    // The box's edges where a face beside them faces the eye.
+    // The box's edges where a face beside them faces the eye. On the outline the face rises in front of the
+    // biased line within a pixel of the edge, so only the outer half of the line is sure to show: a pixel
+    // within 1 px of the axis on that side, which lies within 2 px of the edge's own pixel.
     int edges = 0;
     for (const CRefPtr<Curve>& edge : m_Box->GetEdgeCurves())
     {
@@ -181,7 +204,7 @@ TEST_F(FrameDrawingTest, SolidsAreShadedWithEdgesAndCurvesAtTheirProjectedPlaces
             continue;
         const IwExtent1d domain = edge->GetDomain();
         const P3 mid = edge->EvaluatePoint(domain.GetMin() + 0.5 * domain.GetLength());
-        EXPECT_LE(NearestNear(image, Pixel(after, mid), Rgb(edge->GetWireColor()), 1), 2);
+        EXPECT_LE(NearestNear(image, Pixel(after, mid), Rgb(edge->GetWireColor()), 2), 2);
         ++edges;
     }
     EXPECT_GE(edges, 6);
@@ -204,7 +227,8 @@ TEST_F(FrameDrawingTest, WireframeObjectsHaveNoFillAndShowTheirEdges)
         if (FrontTriangle(*face, view, centre, normal))
             EXPECT_EQ(wire.pixel(Pixel(view, centre)), background);
     }
-    // Every edge shows through, darker than the background: black at alpha 100 over it.
+    // Every edge shows through in the hidden-line style, its dashes black at alpha 100 over the background; a
+    // search 5 px around the middle spans more than the gap between two dashes.
     const FrameSettings& settings = GetFrameSettings();
     const double alpha = std::lround((255 - settings.hiddenLineOpacity) * 0.3 + settings.hiddenLineOpacity) / 255.0;
     const QRgb blended = qRgb(int(qRed(background) * (1 - alpha) + 0.5), int(qGreen(background) * (1 - alpha) + 0.5),
@@ -213,93 +237,42 @@ TEST_F(FrameDrawingTest, WireframeObjectsHaveNoFillAndShowTheirEdges)
     {
         const IwExtent1d domain = edge->GetDomain();
         const P3 mid = edge->EvaluatePoint(domain.GetMin() + 0.5 * domain.GetLength());
-        EXPECT_LE(NearestNear(wire, Pixel(view, mid), blended, 1), 2);
+        EXPECT_LE(NearestNear(wire, Pixel(view, mid), blended, 5), 2);
     }
 }
 
-namespace
-{
-// Records what the passes hand to the drawing and passes it on.
-struct Recorder
-{
-    static inline PassDrawingLink s_Real;
-    static inline std::vector<std::string> s_Events;
-    static inline std::vector<const Curve*> s_Curves;
-
-    Recorder()
-    {
-        s_Real = GetPassDrawingLink();
-        s_Events.clear();
-        s_Curves.clear();
-        PassDrawingLink& link = GetPassDrawingLink();
-        link.setCurveRenderHiddenLine = [](int style, uint32_t colour)
-        {
-            s_Events.push_back("hidden");
-            s_Real.setCurveRenderHiddenLine(style, colour);
-        };
-        link.queueCurve = [](const Curve* curve, uint32_t colour, const BaseMatrix<double>* transform)
-        {
-            s_Curves.push_back(curve);
-            s_Real.queueCurve(curve, colour, transform);
-        };
-        link.resetCurveData = []
-        {
-            s_Events.push_back("reset");
-            s_Curves.clear();
-            s_Real.resetCurveData();
-        };
-        link.flushCurveData = []
-        {
-            s_Events.push_back("flush " + std::to_string(s_Curves.size()));
-            s_Real.flushCurveData();
-        };
-    }
-    ~Recorder() { GetPassDrawingLink() = s_Real; }
-
-    int Count(const std::string& event) const { return int(std::count(s_Events.begin(), s_Events.end(), event)); }
-};
-} // namespace
-
 TEST_F(FrameDrawingTest, HiddenLinePassesFollowTheSettings)
 {
-    ASSERT_NO_FATAL_FAILURE(AddScene({0, 0, 0}));
-    // A second box whose edges are hidden behind nothing matters here; the rules are about the passes.
+    // Two boxes of straight edges: every edge is one wide-line quad, in the visible pass and again in the
+    // hidden one, so the indices a frame draws tell which edges the hidden pass took.
     BaseParamPlane<double> frame;
+    m_Box = CreateBox(frame, 4, 4, 4);
     frame.origin = {20, 0, 0};
     BRep* other = CreateBox(frame, 2, 2, 2);
+    ASSERT_TRUE(m_Box && other);
+    m_Database->AddObject(m_Box);
     m_Database->AddObject(other);
     Viewport& viewport = Viewport3D();
     FrameSettings& settings = GetFrameSettings();
     const FrameSettings saved = settings;
-    const size_t allEdges = m_Box->GetEdgeCurves().size() + other->GetEdgeCurves().size() +
-                            m_Sphere->GetEdgeCurves().size();
+    const uint64_t perEdge = 6;
 
-    {
-        Recorder recorder;
-        settings.showHiddenLines = false;
-        Draw(viewport);
-        EXPECT_EQ(recorder.Count("hidden"), 0);
-    }
-    {
-        Recorder recorder;
-        settings.showHiddenLines = true;
-        Draw(viewport);
-        // Edges and curves each drawn again in hidden style, the edges with every edge queued.
-        EXPECT_EQ(recorder.Count("hidden"), 2);
-        EXPECT_EQ(recorder.Count("flush " + std::to_string(allEdges)), 2);
-    }
-    {
-        Recorder recorder;
-        settings.hiddenLinesSelectedOnly = true;
-        // A selected edge is left to the selected-item passes; its B-rep's other edges are the only ones drawn
-        // again where covered.
-        other->GetEdgeCurves()[0]->SetSelected(true);
-        Draw(viewport);
-        EXPECT_EQ(recorder.Count("hidden"), 2);
-        EXPECT_EQ(recorder.Count("flush " + std::to_string(other->GetEdgeCurves().size() - 1)), 1);
-        EXPECT_TRUE(GetFrameState().anySelectedEdges);
-    }
+    settings.showHiddenLines = false;
+    const uint64_t none = DrawnElements(viewport);
+    settings.showHiddenLines = true;
+    const uint64_t all = DrawnElements(viewport);
+    EXPECT_EQ(all - none, perEdge * (m_Box->GetEdgeCurves().size() + other->GetEdgeCurves().size()));
+
+    // A selected edge is left to the selected-item passes; its B-rep's other edges are the only ones drawn
+    // again where covered.
+    settings.hiddenLinesSelectedOnly = true;
+    other->GetEdgeCurves()[0]->SetSelected(true);
+    const uint64_t selectedOnly = DrawnElements(viewport);
+    EXPECT_TRUE(GetFrameState().anySelectedEdges);
+    settings.showHiddenLines = false;
+    const uint64_t selectedNone = DrawnElements(viewport);
     settings = saved;
+    EXPECT_EQ(selectedOnly - selectedNone, perEdge * (other->GetEdgeCurves().size() - 1));
 }
 
 TEST_F(FrameDrawingTest, WithoutBRepsNoHiddenCurvesAndSelectedCurvesAreLeftToTheirPass)
@@ -310,12 +283,22 @@ TEST_F(FrameDrawingTest, WithoutBRepsNoHiddenCurvesAndSelectedCurvesAreLeftToThe
     Curve* selected = CreateLineCurve({0, 5, 0}, {5, 0, 0});
     m_Database->AddObject(selected);
     selected->SetSelected(true);
-    Recorder recorder;
-    Draw(Viewport3D());
-    // Only the edge pass's hidden step (it has no edges); the curve pass draws its one unselected curve.
-    EXPECT_EQ(recorder.Count("hidden"), 1);
-    EXPECT_EQ(recorder.Count("flush 1"), 1);
+    Viewport& viewport = Viewport3D();
+    FrameSettings& settings = GetFrameSettings();
+    const FrameSettings saved = settings;
+    settings.showHiddenLines = false;
+    const uint64_t without = DrawnElements(viewport);
+    settings.showHiddenLines = true;
+    const uint64_t with = DrawnElements(viewport);
+    const QImage image = Picture();
+    settings = saved;
+    // Nothing is drawn again where covered, since nothing can cover a curve.
+    EXPECT_EQ(with, without);
     EXPECT_TRUE(GetFrameState().anySelectedCurves);
+    // The curve pass draws the unselected curve and leaves the selected one alone.
+    const View& view = viewport.GetView();
+    EXPECT_LE(NearestNear(image, Pixel(view, {1, 1, 0}), Rgb(curve->GetWireColor()), 0), 2);
+    EXPECT_EQ(image.pixel(Pixel(view, {1, 4, 0})), Rgb(GetViewSettings().backgroundColor));
 }
 
 TEST_F(FrameDrawingTest, CoveredCurvesShowOnlyWithHiddenLines)
@@ -336,12 +319,16 @@ TEST_F(FrameDrawingTest, CoveredCurvesShowOnlyWithHiddenLines)
     Save(with, "frame_hidden.png");
     settings = saved;
     const QPoint covered = Pixel(front.GetView(), {2, 10, 2});
-    // Where the box covers the line: the face alone, then the face with the hidden line blended over it.
+    // Where the box covers the line: the face alone, then the face with the dashed hidden line blended over
+    // it (looked for across more than the gap between two dashes).
     EXPECT_GT(NearestNear(without, covered, Rgb(behind->GetWireColor()), 0), 20);
-    EXPECT_GT(ChannelDistance(with.pixel(covered), without.pixel(covered)), 5);
+    int change = 0;
+    for (int dx = -5; dx <= 5; ++dx)
+        change = std::max(change, ChannelDistance(with.pixel(covered + QPoint(dx, 0)), without.pixel(covered + QPoint(dx, 0))));
+    EXPECT_GT(change, 5);
     // Outside the box the line is drawn either way.
     const QPoint open = Pixel(front.GetView(), {5.5, 10, 2});
-    EXPECT_LE(NearestNear(without, open, Rgb(behind->GetWireColor()), 1), 2);
+    EXPECT_LE(NearestNear(without, open, Rgb(behind->GetWireColor()), 0), 2);
 }
 
 // Light maps and the other renderer resources are made again after a restart: the picture is the same.
@@ -355,38 +342,9 @@ TEST_F(FrameDrawingTest, ARendererRestartDrawsTheSamePicture)
     ASSERT_TRUE(IsBGFXInitialized());
     m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
     const QImage after = Draw(Viewport3D(), false);
-    EXPECT_EQ(before, after);
+    // Where line rims overlap, the blends round in whatever order the display workers finish.
+    EXPECT_LE(Compare(before, after).first, 2);
 }
-
-namespace
-{
-// Counts the control-polygon segments drawn: plain ones, and those with a selected end.
-struct HullRecorder
-{
-    static inline PassDrawingLink s_Real;
-    static inline uint64_t s_Plain = 0, s_Selected = 0;
-
-    HullRecorder()
-    {
-        s_Real = GetPassDrawingLink();
-        s_Plain = s_Selected = 0;
-        PassDrawingLink& link = GetPassDrawingLink();
-        link.drawLines = [](uint64_t count, const BaseLine3D<double>* lines, float width, uint32_t colour, int style,
-                            const View& view, const BaseMatrix<double>* transform)
-        {
-            s_Plain += count;
-            s_Real.drawLines(count, lines, width, colour, style, view, transform);
-        };
-        link.drawProjectedLines = [](uint64_t count, const BaseLine3D<double>* lines, double back, float width,
-                                     uint32_t colour, int style, const View& view, const BaseMatrix<double>* transform)
-        {
-            s_Selected += count;
-            s_Real.drawProjectedLines(count, lines, back, width, colour, style, view, transform);
-        };
-    }
-    ~HullRecorder() { GetPassDrawingLink() = s_Real; }
-};
-} // namespace
 
 TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurves)
 {
@@ -399,16 +357,63 @@ TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurve
     open->SetShowPoints(true);
     closed->SetShowPoints(true);
     const size_t openPoints = open->GetEditPoints().size(), closedPoints = closed->GetEditPoints().size();
-    {
-        HullRecorder recorder;
-        Draw(Viewport3D());
-        EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 1) + closedPoints);
-        EXPECT_EQ(HullRecorder::s_Selected, 0u);
-    }
-    // A selected point moves its two segments to the selected sweep.
+    Viewport& viewport = Viewport3D();
+    // Every segment is one wide-line quad of six indices, whichever sweep draws it.
+    const uint64_t withPoints = DrawnElements(viewport);
+    const QImage plain = Picture();
+    open->SetShowPoints(false);
+    closed->SetShowPoints(false);
+    // The same view: curves are flattened to pixels, so a refit would change their own segments.
+    const uint64_t withoutPoints = DrawnElements(viewport, false);
+    EXPECT_EQ(withPoints - withoutPoints, 6 * ((openPoints - 1) + closedPoints));
+
+    // A selected point moves its two segments to the selected sweep: the selected colour, drawn in front.
+    open->SetShowPoints(true);
+    closed->SetShowPoints(true);
     open->GetEditPointsForSelection()->at(2).flags |= EditPoint::Selected;
-    HullRecorder recorder;
-    Draw(Viewport3D(), false);
-    EXPECT_EQ(HullRecorder::s_Plain, (openPoints - 3) + closedPoints);
-    EXPECT_EQ(HullRecorder::s_Selected, 2u);
+    EXPECT_EQ(DrawnElements(viewport, false), withPoints);
+    const QImage selected = Picture();
+    Save(selected, "frame_control_polygon.png");
+    const QRgb colour = Rgb(GetFrameSettings().lineSelectedColor);
+    const View& view = viewport.GetView();
+    for (const P3& mid : {(controls[1] + controls[2]) * 0.5, (controls[2] + controls[3]) * 0.5})
+    {
+        const QPoint at = Pixel(view, mid);
+        EXPECT_GT(NearestNear(plain, at, colour, 3), 60);
+        EXPECT_LE(NearestNear(selected, at, colour, 3), 20);
+    }
+}
+
+// A construction line runs across the whole view past its two points, in the snap-line width, colour and
+// long dashes, over everything.
+TEST_F(FrameDrawingTest, ConstructionLinesCrossTheViewInTheSnapLineStyle)
+{
+    BaseParamPlane<double> frame;
+    m_Box = CreateBox(frame, 4, 4, 4);
+    ASSERT_NE(m_Box, nullptr);
+    m_Database->AddObject(m_Box);
+    CRefPtr<ConstructionLine> line = CreateConstructionLine({{1, 2, -10}, {2, 2, -10}}, false);
+    m_Database->AddObject(line);
+    FrameSettings& settings = GetFrameSettings();
+    settings.straightSnapLineWidth = c_LineWidth;
+    settings.straightSnapLineColor = 0xFF0000FF;
+    Viewport& top = *m_Panel->GetTopViewport();
+    const QImage image = Draw(top);
+    Save(image, "frame_construction_line.png");
+    const View& view = top.GetView();
+    const QRgb blue = Rgb(settings.straightSnapLineColor);
+    for (double x : {-0.5, 1.5, 3.5})
+    {
+        const QPoint at = Pixel(view, {x, 2, -10});
+        // A dash lies within 5 px along the line; 4 px beside it is past its rim.
+        EXPECT_LE(NearestNear(image, at, blue, 5), 2) << x;
+        EXPECT_GT(ChannelDistance(image.pixel(at + QPoint(0, 4)), blue), 100) << x;
+        EXPECT_GT(ChannelDistance(image.pixel(at - QPoint(0, 4)), blue), 100) << x;
+    }
+    // Along its axis the dashes leave gaps: a period is 26 px at this width.
+    const QPoint middle = Pixel(view, {2, 2, -10});
+    int gaps = 0;
+    for (int dx = 0; dx < 26; ++dx)
+        gaps += ChannelDistance(image.pixel(middle + QPoint(dx, 0)), blue) > 100;
+    EXPECT_GE(gaps, 3);
 }

@@ -17,8 +17,30 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
+
+inline int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The largest channel difference of two pictures, and how many pixels differ at all.
+inline std::pair<int, int> Compare(const QImage& a, const QImage& b)
+{
+    int largest = 0, differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+        {
+            const int d = ChannelDistance(a.pixel(x, y), b.pixel(x, y));
+            largest = std::max(largest, d);
+            differing += d > 0;
+        }
+    return {largest, differing};
+}
 
 class FrameTest : public ::testing::Test
 {

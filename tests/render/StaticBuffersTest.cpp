@@ -19,25 +19,6 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-int ChannelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
-
-// The largest channel difference, and how many pixels differ at all.
-std::pair<int, int> Compare(const QImage& a, const QImage& b)
-{
-    int largest = 0, differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-        {
-            const int d = ChannelDistance(a.pixel(x, y), b.pixel(x, y));
-            largest = std::max(largest, d);
-            differing += d > 0;
-        }
-    return {largest, differing};
-}
-
 class StaticBuffersTest : public FrameTest
 {
 protected:
@@ -123,6 +104,9 @@ TEST_F(StaticBuffersTest, DrawingResumesAfterTheLastBufferedMeshWhenTheBudgetRun
 {
     MeshObject* grid = GridMeshObject(460, {0, 0, 0}, 10);
     ASSERT_NE(grid, nullptr);
+    // Its edges are translucent lines laid over each other many times a pixel, blended in whatever order the
+    // display workers finish: they are no part of what the buffers change.
+    grid->showEdges = false;
     m_Database->AddObject(grid);
     SetStaticObjectRevision();
     SetBudget(1);
