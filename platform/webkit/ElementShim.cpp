@@ -66,9 +66,44 @@ const char* const c_ElementShimScript = R"JS(
         unfinished = [];
         host.finished(JSON.stringify(list));
     }
+    // The templates of a batch are parsed in one pass, each inside a template
+    // element of its own, which keeps a broken template from spilling into the
+    // next.  Table parts outside a table parse differently there than in an
+    // element, so a batch with any of them, or with template elements of its
+    // own, is parsed template by template.
+    var ownParse = /<\/?(template|caption|colgroup|col|tbody|thead|tfoot|tr|td|th)[\s\/>]/i;
+    var parseTogether = 'content' in document.createElement('template');
+    function parseTemplates(made) {
+        var html = '', count = 0, fragments = [], together = parseTogether;
+        for (var i = 0; i < made.length; ++i) {
+            if (!made[i].template) continue;
+            html += '<template>' + made[i].template + '</template>';
+            ++count;
+            if (ownParse.test(made[i].template)) together = false;
+        }
+        if (together && count > 1) {
+            var holder = document.createElement('template');
+            holder.innerHTML = html;
+            var parsed = holder.content.childNodes;
+            if (parsed.length === count) {
+                for (var j = 0, k = 0; j < made.length; ++j)
+                    if (made[j].template) fragments[j] = parsed[k++].content;
+                return fragments;
+            }
+        }
+        for (var m = 0; m < made.length; ++m) {
+            if (!made[m].template) continue;
+            var one = document.createElement('div');
+            one.innerHTML = made[m].template;
+            fragments[m] = document.createDocumentFragment();
+            while (one.firstChild) fragments[m].appendChild(one.firstChild);
+        }
+        return fragments;
+    }
     // A template's scripts run in order once it is in place, as scripts of the page.
-    function insertTemplate(element, html) {
-        element.innerHTML = html;
+    function insertTemplate(element, content) {
+        element.textContent = '';
+        element.appendChild(content);
         var scripts = element.getElementsByTagName('script'), texts = [];
         for (var i = 0; i < scripts.length; ++i) {
             var text = scripts[i].textContent;
@@ -109,10 +144,11 @@ const char* const c_ElementShimScript = R"JS(
             entries.push([id, list[i].localName, attributesOf(list[i]), list[i].textContent]);
         }
         var made = JSON.parse(host.create(JSON.stringify(entries)));
+        var contents = parseTemplates(made);
         for (var j = 0; j < list.length; ++j) {
             var element = list[j];
             if (made[j].members) classes[made[j].cls] = propertiesFrom(made[j].members);
-            if (made[j].template) insertTemplate(element, made[j].template);
+            if (made[j].template) insertTemplate(element, contents[j]);
             if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
             Object.defineProperties(element, classes[made[j].cls]);
             unfinished.push([element.__qorId, !!element.getAttribute('oninit')]);
