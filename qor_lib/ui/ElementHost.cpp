@@ -51,7 +51,11 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
 
-ElementHost::~ElementHost() = default;
+ElementHost::~ElementHost()
+{
+    for (const auto& [id, control] : m_Controls)
+        control->DetachFromHost();
+}
 
 void ElementHost::InstallInPage(QWebFrame* frame)
 {
