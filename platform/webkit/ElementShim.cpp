@@ -25,7 +25,7 @@ const char* const c_ElementShimScript = R"JS(
         var map = {};
         for (var i = 0; i < element.attributes.length; ++i)
             map[element.attributes[i].name] = element.attributes[i].value;
-        return JSON.stringify(map);
+        return map;
     }
     // Script properties forward to the controller through the host by the element's id.
     function forwarder(name, isMethod) {
@@ -54,9 +54,56 @@ const char* const c_ElementShimScript = R"JS(
             }
         }, true);
     });
+    // Elements are made in batches, two calls of the host for a whole batch:
+    // one makes the controllers, one tells them their content is in place.
+    // The order stays that of the document: an element's template scripts run
+    // once every element before it is finished, and the custom elements of a
+    // template are done before the next element of the batch.
+    var unfinished = [];
+    function finishPending() {
+        if (!unfinished.length) return;
+        var list = unfinished;
+        unfinished = [];
+        host.finished(JSON.stringify(list));
+    }
+    // The templates of a batch are parsed in one pass, each inside a template
+    // element of its own, which keeps a broken template from spilling into the
+    // next.  Table parts outside a table parse differently there than in an
+    // element, so a batch with any of them, or with template elements of its
+    // own, is parsed template by template.
+    var ownParse = /<\/?(template|caption|colgroup|col|tbody|thead|tfoot|tr|td|th)[\s\/>]/i;
+    var parseTogether = 'content' in document.createElement('template');
+    function parseTemplates(made) {
+        var html = '', count = 0, fragments = [], together = parseTogether;
+        for (var i = 0; i < made.length; ++i) {
+            if (!made[i].template) continue;
+            html += '<template>' + made[i].template + '</template>';
+            ++count;
+            if (ownParse.test(made[i].template)) together = false;
+        }
+        if (together && count > 1) {
+            var holder = document.createElement('template');
+            holder.innerHTML = html;
+            var parsed = holder.content.childNodes;
+            if (parsed.length === count) {
+                for (var j = 0, k = 0; j < made.length; ++j)
+                    if (made[j].template) fragments[j] = parsed[k++].content;
+                return fragments;
+            }
+        }
+        for (var m = 0; m < made.length; ++m) {
+            if (!made[m].template) continue;
+            var one = document.createElement('div');
+            one.innerHTML = made[m].template;
+            fragments[m] = document.createDocumentFragment();
+            while (one.firstChild) fragments[m].appendChild(one.firstChild);
+        }
+        return fragments;
+    }
     // A template's scripts run in order once it is in place, as scripts of the page.
-    function insertTemplate(element, html) {
-        element.innerHTML = html;
+    function insertTemplate(element, content) {
+        element.textContent = '';
+        element.appendChild(content);
         var scripts = element.getElementsByTagName('script'), texts = [];
         for (var i = 0; i < scripts.length; ++i) {
             var text = scripts[i].textContent;
@@ -65,6 +112,7 @@ const char* const c_ElementShimScript = R"JS(
                 while (scripts[i].firstChild) scripts[i].removeChild(scripts[i].firstChild);
             }
         }
+        if (texts.length) finishPending();
         // Each runs as a script element of its own: an error in one is reported
         // as the page's and stops neither the others nor the elements after.
         for (var j = 0; j < texts.length; ++j) {
@@ -74,23 +122,48 @@ const char* const c_ElementShimScript = R"JS(
             document.documentElement.removeChild(script);
         }
     }
-    function upgrade(element) {
-        if (element.__qorId !== undefined) return;
-        var id = elements.length;
-        elements.push(element);
-        define(element, '__qorId', {value: id});
-        var made = JSON.parse(host.create(id, element.localName, attributesOf(element), element.textContent));
-        if (made.members) classes[made.cls] = propertiesFrom(made.members);
-        if (made.template) insertTemplate(element, made.template);
-        if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
-        Object.defineProperties(element, classes[made.cls]);
-        host.finished(id, !!element.getAttribute('oninit'));
-        upgradeWithin(element);
+    // The custom elements not made yet within root, in document order, leaving
+    // out those inside another: its template may replace them.
+    function customWithin(root) {
+        var list = [];
+        (function visit(node) {
+            for (var child = node.firstElementChild; child; child = child.nextElementSibling) {
+                if (isCustom(child) && child.__qorId === undefined) list.push(child);
+                else visit(child);
+            }
+        })(root);
+        return list;
     }
+    function upgradeAll(list) {
+        if (!list.length) return;
+        var entries = [];
+        for (var i = 0; i < list.length; ++i) {
+            var id = elements.length;
+            elements.push(list[i]);
+            define(list[i], '__qorId', {value: id});
+            entries.push([id, list[i].localName, attributesOf(list[i]), list[i].textContent]);
+        }
+        var made = JSON.parse(host.create(JSON.stringify(entries)));
+        var contents = parseTemplates(made);
+        for (var j = 0; j < list.length; ++j) {
+            var element = list[j];
+            if (made[j].members) classes[made[j].cls] = propertiesFrom(made[j].members);
+            if (made[j].template) insertTemplate(element, contents[j]);
+            if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
+            Object.defineProperties(element, classes[made[j].cls]);
+            unfinished.push([element.__qorId, !!element.getAttribute('oninit')]);
+            var inner = customWithin(element);
+            if (inner.length) {
+                finishPending();
+                upgradeAll(inner);
+            }
+        }
+        finishPending();
+    }
+    // Template scripts may add custom elements anywhere: they are made in the same pass.
     function upgradeWithin(root) {
-        var all = root.getElementsByTagName('*');
-        for (var i = 0; i < all.length; ++i)
-            if (isCustom(all[i])) upgrade(all[i]);
+        for (var list = customWithin(root); list.length; list = customWithin(root))
+            upgradeAll(list);
     }
     function eachCustom(node, visit) {
         if (node.nodeType !== 1) return;
@@ -174,15 +247,20 @@ const char* const c_ElementShimScript = R"JS(
                             host.removed(element.__qorId);
                         }
                     });
-                for (var j = 0; j < record.addedNodes.length; ++j)
-                    eachCustom(record.addedNodes[j], function (element) {
-                        if (!document.contains(element)) return;
-                        if (element.__qorId === undefined) { upgrade(element); return; }
+                var added = [];
+                for (var j = 0; j < record.addedNodes.length; ++j) {
+                    var node = record.addedNodes[j];
+                    if (node.nodeType !== 1 || !document.contains(node)) continue;
+                    eachCustom(node, function (element) {
                         if (element.__qorRemoved) {
                             element.__qorRemoved = false;
                             host.inserted(element.__qorId);
                         }
                     });
+                    if (isCustom(node) && node.__qorId === undefined) added.push(node);
+                    else added = added.concat(customWithin(node));
+                }
+                upgradeAll(added);
             });
         }).observe(document, {childList: true, subtree: true});
     }, false);

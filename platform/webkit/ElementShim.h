@@ -4,15 +4,16 @@
 // once per page, after the page bridge's shim and after the page was given the
 // global "__qorElements", the native element host; it takes that global away.
 //
-// The host's methods, called in this order for each element:
-//   create(id, tag, attributes, text): makes the native controller of the
-//     page's element with that id (attributes as JSON text of name to value,
-//     text its text content); JSON text {cls, template, members}: the key of
-//     the controller's class, the expanded template ("" for none) and, the
-//     first time the page meets the class, its script members as
-//     [name, isMethod];
-//   finished(id, hasOnInit): the element's content is in place; whether its
-//     attribute "oninit" is there and not empty;
+// The host's methods, called in this order for each batch of elements:
+//   create(list): makes the native controllers of the page's elements, list
+//     being JSON text of [id, tag, attributes, text] entries (attributes an
+//     object of name to value, text the element's text content); JSON text of
+//     one {cls, template, members} per entry: the key of the controller's
+//     class, the expanded template ("" for none) and, the first time the page
+//     meets the class, its script members as [name, isMethod];
+//   finished(list): the content of these elements is in place, list being
+//     JSON text of [id, hasOnInit] entries in document order (hasOnInit:
+//     whether the attribute "oninit" is there and not empty);
 // and for the page: attach(helpers) once, documentReady() after the elements
 // present when the document was parsed are done; get(id, name), set(id, name,
 // value) and invoke(id, name, arguments...) for the script members;

@@ -14,13 +14,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <set>
+#include <utility>
+
 namespace
 {
 
-WebKitControl::Attributes ParseAttributes(const std::wstring& json)
+QJsonArray ParseList(const std::wstring& json)
+{
+    return QJsonDocument::fromJson(QString::fromStdWString(json).toUtf8()).array();
+}
+
+WebKitControl::Attributes ParseAttributes(const QJsonObject& object)
 {
     WebKitControl::Attributes attributes;
-    const QJsonObject object = QJsonDocument::fromJson(QString::fromStdWString(json).toUtf8()).object();
     for (auto it = object.begin(); it != object.end(); ++it)
         attributes.emplace(it.key().toStdWString(), it.value().toString().toStdWString());
     return attributes;
@@ -44,7 +51,11 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
 
-ElementHost::~ElementHost() = default;
+ElementHost::~ElementHost()
+{
+    for (const auto& [id, control] : m_Controls)
+        control->DetachFromHost();
+}
 
 void ElementHost::InstallInPage(QWebFrame* frame)
 {
@@ -96,33 +107,60 @@ int ElementHost::ClassOf(WebKitControl& control, QJsonObject& made)
 
 QorVariant ElementHost::create(MethodArgs& args)
 {
-    int id = 0;
-    std::wstring tag;
-    std::wstring attributes;
-    std::wstring content;
-    if (!args.GetArg(0, id) || id <= 0 || m_Controls.count(id) != 0 || !args.GetArg(1, tag) ||
-        !args.GetArg(2, attributes) || !args.GetArg(3, content))
-        return ThrowInvalidArgument();
-    CRefPtr<WebKitControl> control = CreateElement(tag);
-    control->Attach(this, id, tag, ParseAttributes(attributes), content);
-    m_Controls.emplace(id, control);
-    QJsonObject made;
-    made.insert(QStringLiteral("cls"), ClassOf(*control, made));
-    made.insert(QStringLiteral("template"), QString::fromStdWString(control->TakeExpandedTemplate()));
-    return QorVariant(QString::fromUtf8(QJsonDocument(made).toJson(QJsonDocument::Compact)).toStdWString());
+    std::wstring text;
+    if (!args.GetArg(0, text))
+        return ThrowInvalidArgument(0);
+    // Every entry is checked before any controller is made: a bad batch makes none.
+    const QJsonArray list = ParseList(text);
+    std::set<int> ids;
+    for (const QJsonValue& entry : list)
+    {
+        const QJsonArray item = entry.toArray();
+        const int id = item.at(0).toInt();
+        if (item.size() != 4 || id <= 0 || m_Controls.count(id) != 0 || !ids.insert(id).second ||
+            !item.at(1).isString() || !item.at(2).isObject() || !item.at(3).isString())
+            return ThrowInvalidArgument(0);
+    }
+    QJsonArray madeList;
+    for (const QJsonValue& entry : list)
+    {
+        const QJsonArray item = entry.toArray();
+        const int id = item.at(0).toInt();
+        const std::wstring tag = item.at(1).toString().toStdWString();
+        CRefPtr<WebKitControl> control = CreateElement(tag);
+        control->Attach(this, id, tag, ParseAttributes(item.at(2).toObject()), item.at(3).toString().toStdWString());
+        m_Controls.emplace(id, control);
+        QJsonObject made;
+        made.insert(QStringLiteral("cls"), ClassOf(*control, made));
+        made.insert(QStringLiteral("template"), QString::fromStdWString(control->TakeExpandedTemplate()));
+        madeList.append(made);
+    }
+    return QorVariant(QString::fromUtf8(QJsonDocument(madeList).toJson(QJsonDocument::Compact)).toStdWString());
 }
 
 QorVariant ElementHost::finished(MethodArgs& args)
 {
-    CRefPtr<WebKitControl> control(ControlArg(args));
-    bool hasOnInit = false;
-    if (!control || !args.GetArg(1, hasOnInit))
-        return ThrowInvalidArgument();
-    control->FinishParsing(hasOnInit);
-    if (m_DocumentReady)
-        HandleDynamicOnDocumentReady(control.Get());
-    else
-        m_WaitingForReady.push_back(control);
+    std::wstring text;
+    if (!args.GetArg(0, text))
+        return ThrowInvalidArgument(0);
+    const QJsonArray list = ParseList(text);
+    std::vector<std::pair<CRefPtr<WebKitControl>, bool>> controls;
+    for (const QJsonValue& entry : list)
+    {
+        const QJsonArray item = entry.toArray();
+        const auto found = m_Controls.find(item.at(0).toInt());
+        if (item.size() != 2 || found == m_Controls.end() || !item.at(1).isBool())
+            return ThrowInvalidArgument(0);
+        controls.emplace_back(found->second, item.at(1).toBool());
+    }
+    for (const auto& [control, hasOnInit] : controls)
+    {
+        control->FinishParsing(hasOnInit);
+        if (m_DocumentReady)
+            HandleDynamicOnDocumentReady(control.Get());
+        else
+            m_WaitingForReady.push_back(control);
+    }
     return QorVariant();
 }
 

@@ -40,7 +40,10 @@ public:
     // The expanded template, once; "" when the tag has none.
     std::wstring TakeExpandedTemplate();
 
-    ElementHost* GetHost() const { return m_Host.Get(); }
+    // Null once the host let the controller go (its page is gone).
+    ElementHost* GetHost() const { return m_Host; }
+    // Called by the host when it goes.
+    void DetachFromHost() { m_Host = nullptr; }
     // The page's id of the element.
     int GetElementId() const { return m_ElementId; }
     const std::wstring& GetTagName() const { return m_TagName; }
@@ -121,7 +124,9 @@ protected:
     QorVariant CallOnElement(const wchar_t* function, std::vector<QorVariant> args = {});
 
 private:
-    CRefPtr<ElementHost> m_Host;
+    // Not owned: the host owns its controllers, and an owning link back would
+    // keep both alive for ever once the page let the host go.
+    ElementHost* m_Host = nullptr;
     int m_ElementId = 0;
     std::wstring m_TagName;
     std::wstring m_ExpandedTemplate;

@@ -195,6 +195,51 @@ TEST_F(WebKitControlTest, ElementsGetTemplatesPropertiesAndInitInParseOrder)
     EXPECT_EQ(ProbeElement::All().size(), 4u);
 }
 
+// An element whose template holds another custom element; it tells the page
+// when its content is ready.
+class NestElement : public WebKitControl
+{
+public:
+    std::wstring GetTemplate() override
+    {
+        return L"<i>%content%</i><qor:Probe id='%id%-in' n='%id% in' oninit=\"order.push('init ' + this.id)\">"
+               L"</qor:Probe>";
+    }
+
+protected:
+    void OnContentReady() override
+    {
+        std::wstring id;
+        GetAttribute(L"id", id);
+        GetFrame()->evaluateJavaScript(QStringLiteral("order.push('ready %1')").arg(QString::fromStdWString(id)));
+    }
+};
+
+[[maybe_unused]] const bool s_NestRegistered =
+    (RegisterElementConstructor(L"qor:Nest", &RegisterElementHelper<NestElement>::Construct), true);
+
+// Elements are made in batches, yet in document order: a template's custom
+// elements come before the next element, template scripts run once the
+// elements before them are ready, and custom elements in content that a
+// template replaces are never made.
+TEST_F(WebKitControlTest, NestedElementsKeepDocumentOrder)
+{
+    WriteAppDataPage("nested.htm", R"HTML(<html><body><script>var order = [];</script>
+<qor:Nest id="x" oninit="order.push('init ' + this.id)">text <qor:Probe id="gone" n="gone"></qor:Probe></qor:Nest>
+<qor:Probe id="y" n="y" oninit="order.push('init ' + this.id)"></qor:Probe>
+<qor:Nest id="z"></qor:Nest>
+</body></html>)HTML");
+    ProbeElement::All().clear();
+    LoadAndWait(*panel, L"qor://appdata/nested.htm");
+    ASSERT_TRUE(panel->IsLoaded());
+    EXPECT_EQ(Evaluate("order.join()"),
+              QStringLiteral("ready x,script x in,script y,ready z,script z in,init x,init x-in,init y,init z-in"));
+    EXPECT_EQ(ProbeElement::All().size(), 3u);
+    EXPECT_EQ(Evaluate("String(document.getElementById('gone')) + '|' + document.querySelector('#x i').textContent +"
+                       "'|' + document.getElementById('x-in').parentNode.id"),
+              QStringLiteral("null|text |x"));
+}
+
 TEST_F(WebKitControlTest, CssClassesAndStylePropertiesAreReadFresh)
 {
     ProbeElement& a = Probe(0);
