@@ -58,7 +58,9 @@ void CountShown(const ScriptErrorInfo&, const std::wstring&)
 
 // A clock that moves on 100 ms at every reading, so that the three seconds a
 // script must run before Escape stops it pass at once; the key is the real one.
-uint64_t s_Now = 0;
+// It starts past zero, as a real tick count does: a run that began at 0 would
+// read as no run at all.
+uint64_t s_Now = 1000;
 uint64_t FastClock()
 {
     return s_Now += 100;
