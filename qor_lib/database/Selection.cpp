@@ -12,12 +12,16 @@
 #include "runtime/Startup.h"
 
 #include <memory>
+#include <utility>
 
 namespace
 {
 uint64_t s_SelectionRevision = 0;
 uint64_t s_ThrottleSelectionRevision = 0;
-std::unique_ptr<UpdateThrottler> s_pSelectionUpdater;
+// A plain pointer, never destroyed with the statics: a document database that
+// outlives ShutdownSelection (a static one, ended at exit) still reports the
+// deselection of the objects it destroys, after this file's statics are gone.
+UpdateThrottler* s_pSelectionUpdater = nullptr;
 uint32_t s_SelectionCounter = 0;
 uint64_t s_SelectionUndoGeometryRevision = 0;
 
@@ -99,14 +103,13 @@ void OnThrottledSelectionChange()
 UpdateThrottler& GetSelectionUpdater()
 {
     if (!s_pSelectionUpdater)
-        s_pSelectionUpdater =
-            std::make_unique<UpdateThrottler>(&OnThrottledSelectionChange, c_SelectionNoticePeriodMilliseconds);
+        s_pSelectionUpdater = new UpdateThrottler(&OnThrottledSelectionChange, c_SelectionNoticePeriodMilliseconds);
     return *s_pSelectionUpdater;
 }
 
 void ShutdownSelection()
 {
-    s_pSelectionUpdater.reset();
+    delete std::exchange(s_pSelectionUpdater, nullptr);
 }
 
 uint32_t IncrementSelectionCounter()
