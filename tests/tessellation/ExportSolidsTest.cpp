@@ -394,14 +394,26 @@ TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
     }
 }
 
+// Faces the document split at creases share their corners and the points
+// along their shared edges with each other and with their flat neighbours.
+TEST_F(MeshExportPool, CreaseSplitFacesAreClosedAndAccurate)
+{
+    for (double angle : {10.0, 3.0})
+    {
+        SCOPED_TRACE(angle);
+        ExpectClosedAndAccurate(occt_solids::CreasedSolids(), angle);
+    }
+}
+
 // Fifty exports on eight threads, the solids queued in a seeded shuffle each
 // time so that threads meet the faces in ever other orders, give every solid
 // the triangles the one-thread export gives it.
 TEST_F(MeshExportPool, BuiltSolidsMeshAlikeInEveryRunOnEightThreads)
 {
     std::vector<occt_solids::NamedShape> shapes = occt_solids::BuiltSolids();
-    const std::vector<occt_solids::NamedShape> cut = occt_solids::BlockCutSolids();
-    shapes.insert(shapes.end(), cut.begin(), cut.end());
+    for (const std::vector<occt_solids::NamedShape>& more :
+         {occt_solids::BlockCutSolids(), occt_solids::CreasedSolids()})
+        shapes.insert(shapes.end(), more.begin(), more.end());
     std::vector<CRefPtr<BRep>> breps;
     for (const occt_solids::NamedShape& shape : shapes)
     {

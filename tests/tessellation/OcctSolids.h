@@ -6,21 +6,30 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <STEPControl_Reader.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <Geom2d_Line.hxx>
-#include <Geom_Circle.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Vec2d.hxx>
 
@@ -122,6 +131,53 @@ inline std::vector<NamedShape> BlockCutSolids()
     return {{"sphere", cut(BRepPrimAPI_MakeSphere(2).Shape(), -3, 0)},
             {"cylinder", cut(BRepPrimAPI_MakeCylinder(2, 4).Shape(), -1, 2)},
             {"torus", cut(BRepPrimAPI_MakeTorus(3, 1).Shape(), -2, 0)}};
+}
+
+// A quadratic B-spline profile in the plane y = 0 with two interior knots of
+// full multiplicity: the curve kinks there, so the surfaces swept from it are
+// split into three faces at those creases when the document takes them in.
+inline Handle(Geom_BSplineCurve) CreasedProfile()
+{
+    TColgp_Array1OfPnt poles(1, 7);
+    const double xz[7][2] = {{1, 0}, {2.2, 0.4}, {1.6, 1.2}, {2.4, 1.9}, {1.3, 2.4}, {1.9, 3.3}, {1, 4}};
+    for (int i = 0; i < 7; ++i)
+        poles.SetValue(i + 1, gp_Pnt(xz[i][0], 0, xz[i][1]));
+    TColStd_Array1OfReal knots(1, 4);
+    TColStd_Array1OfInteger mults(1, 4);
+    for (int i = 0; i < 4; ++i)
+        knots.SetValue(i + 1, i);
+    mults.SetValue(1, 3);
+    mults.SetValue(2, 2);
+    mults.SetValue(3, 2);
+    mults.SetValue(4, 3);
+    return new Geom_BSplineCurve(poles, knots, mults, 2);
+}
+
+// The profile closed by the axis segments, extruded along y and turned about
+// the z axis: faces split at creases meet each other and the flat faces at
+// corners shared by three faces.
+inline std::vector<NamedShape> CreasedSolids()
+{
+    const Handle(Geom_BSplineCurve) profile = CreasedProfile();
+    const gp_Pnt start = profile->StartPoint(), end = profile->EndPoint();
+    const gp_Pnt axisEnd(0, 0, end.Z()), axisStart(0, 0, start.Z());
+    BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(profile).Edge(),
+                                 BRepBuilderAPI_MakeEdge(end, axisEnd).Edge(),
+                                 BRepBuilderAPI_MakeEdge(axisEnd, axisStart).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(axisStart, start).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+    const TopoDS_Shape prism = BRepPrimAPI_MakePrism(face, gp_Vec(0, 3, 0)).Shape();
+    // Holes across the creases: the split faces' shared edges end on the
+    // holes' trims, at corners each face finds by its own intersection.
+    const TopoDS_Shape across =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 1.5, 1.2), gp_Dir(1, 0, 0)), 0.45, 3).Shape();
+    const TopoDS_Shape slanted =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0.8, 2.0), gp_Dir(1, 0.3, 0.35)), 0.3, 3).Shape();
+    const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(prism, across).Shape(), slanted).Shape();
+    return {{"creased prism", prism},
+            {"creased prism with holes", holed},
+            {"creased revolution",
+             BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 4.5).Shape()}};
 }
 
 inline std::filesystem::path ModelsFolder()
