@@ -15,6 +15,8 @@
 #include "tessellation/SeamExtension.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -403,6 +405,26 @@ TEST_F(MeshExportPool, CreaseSplitFacesAreClosedAndAccurate)
         SCOPED_TRACE(angle);
         ExpectClosedAndAccurate(occt_solids::CreasedSolids(), angle);
     }
+}
+
+// Solids as another program's IGES file brings them: written by OCCT as IGES
+// B-rep entities and read back by its IGES reader, as the model files are.
+TEST_F(MeshExportPool, SolidsReadFromIgesAreClosedAndAccurate)
+{
+    std::vector<occt_solids::NamedShape> written = occt_solids::BuiltSolids();
+    const std::vector<occt_solids::NamedShape> creased = occt_solids::CreasedSolids();
+    written.insert(written.end(), creased.begin(), creased.end());
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer("MM", 1);
+    for (const occt_solids::NamedShape& solid : written)
+        ASSERT_TRUE(writer.AddShape(solid.second)) << solid.first;
+    writer.ComputeModel();
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "export-solids.igs";
+    ASSERT_TRUE(writer.Write(file.c_str()));
+    const std::vector<occt_solids::NamedShape> read = occt_solids::ModelSolids(file, "export-solids.igs");
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.size(), written.size());
+    ExpectClosedAndAccurate(read);
 }
 
 // Fifty exports on eight threads, the solids queued in a seeded shuffle each

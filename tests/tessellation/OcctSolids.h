@@ -23,6 +23,7 @@
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -185,8 +186,16 @@ inline std::filesystem::path ModelsFolder()
     return std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
 }
 
-// The names of the model files (.brep and .step), sorted; empty when the
-// folder is absent.
+// Whether the file is one ModelSolids reads: OCCT's own, STEP or IGES.
+inline bool IsModelFile(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".brep" || extension == ".step" || extension == ".stp" || extension == ".igs" ||
+           extension == ".iges";
+}
+
+// The names of the model files, sorted; empty when the folder is absent.
 inline std::vector<std::string> ModelFiles()
 {
     std::vector<std::string> names;
@@ -194,8 +203,7 @@ inline std::vector<std::string> ModelFiles()
         return names;
     for (const auto& entry : std::filesystem::directory_iterator(ModelsFolder()))
     {
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".brep" || extension == ".step")
+        if (IsModelFile(entry.path()))
             names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -204,15 +212,24 @@ inline std::vector<std::string> ModelFiles()
 
 // Every valid solid bounded by closed shells in the model file, named
 // "file #n"; empty when it cannot be read.
-inline std::vector<NamedShape> ModelSolids(const std::string& name)
+inline std::vector<NamedShape> ModelSolids(const std::filesystem::path& file, const std::string& name)
 {
-    const std::filesystem::path file = ModelsFolder() / name;
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
     TopoDS_Shape shape;
-    if (file.extension() == ".brep")
+    if (extension == ".brep")
     {
         BRep_Builder builder;
         if (!BRepTools::Read(shape, file.c_str(), builder))
             return {};
+    }
+    else if (extension == ".igs" || extension == ".iges")
+    {
+        IGESControl_Reader reader;
+        if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+            return {};
+        reader.TransferRoots();
+        shape = reader.OneShape();
     }
     else
     {
@@ -234,5 +251,11 @@ inline std::vector<NamedShape> ModelSolids(const std::string& name)
             solids.emplace_back(name + " #" + std::to_string(solids.size() + 1), solid);
     }
     return solids;
+}
+
+// The solids of a file in the shared models folder.
+inline std::vector<NamedShape> ModelSolids(const std::string& name)
+{
+    return ModelSolids(ModelsFolder() / name, name);
 }
 } // namespace occt_solids
