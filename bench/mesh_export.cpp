@@ -54,6 +54,8 @@ std::vector<occt_solids::NamedShape> Solids()
     solids.insert(solids.begin() + 1, {{"cylinder", BRepPrimAPI_MakeCylinder(1, 3).Shape()},
                                        {"cone", BRepPrimAPI_MakeCone(2, 0, 3).Shape()},
                                        {"sphere", BRepPrimAPI_MakeSphere(2).Shape()}});
+    const std::vector<occt_solids::NamedShape> creased = occt_solids::CreasedSolids();
+    solids.insert(solids.end(), creased.begin(), creased.end());
     return solids;
 }
 

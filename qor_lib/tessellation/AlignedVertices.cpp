@@ -330,8 +330,8 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         }
     };
     auto hasFlag = [&](uint32_t vertex, uint8_t flag) { return vertex < vertexCount && (flags[vertex] & flag) != 0; };
-    const double tolerance = face->GetBrep() != nullptr ? face->GetBrep()->GetTolerance() : 0;
-    const double mergeDistSq = (tolerance / 1000) * (tolerance / 1000);
+    const double mergeDist = VertexMergeDistance(face->GetBrep());
+    const double mergeDistSq = mergeDist * mergeDist;
 
     TrimEdgeSet trimEdges;
     InsertionMap insertions;
@@ -434,7 +434,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
 
     trimEdges.Seal();
     insertions.Seal();
-    const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, std::sqrt(mergeDistSq));
+    const std::vector<uint32_t> standIn = TrimVertexStandIns(mesh, flags, mergeDist);
 
     // Shared points inserted into the polygons are numbered after the mesh's
     // vertices; they stay in the edges' records until the used vertices are
@@ -541,7 +541,7 @@ void CreateAlignedVertices(IwFace* face, bool reversed, bool planar, const TessE
         {
             continue;
         }
-        // Collapse vertices closer than a thousandth of the tolerance.
+        // Collapse vertices closer than the merge distance.
         size_t kept = 1;
         for (size_t i = 1; i < rebuilt.size(); ++i)
         {

@@ -220,6 +220,82 @@ void ComputeSlotUVs(TessEdgeData& edge, int slot, const TessFaceData& faceData)
                        std::clamp((uv.y - domain.v.min) * vScale, 0.0, 1.0)});
     }
 }
+// Drops the shared points that lie within the merge distance of the point
+// kept before them or of the next point a face keeps a vertex at, and renumbers
+// the insertions. Each face collapses such near-duplicates in its own polygons
+// in its own walking order, so a face would keep a point its neighbour drops,
+// or drop the corner its neighbour keeps, and the edge would open; thinned
+// here, both faces get the same points. Points where a face keeps a vertex
+// (its ends and cuts, flagged in keep) always stay; the ends are where the
+// faces put them, at the edge's vertices.
+void ThinSharedPoints(TessEdgeData& edge, const std::vector<bool>& keep, const BasePoint3D<double> ends[2],
+                      double mergeDist)
+{
+    const size_t n = edge.points.size();
+    if (!(mergeDist > 0) || n < 3 || keep.size() != n)
+    {
+        return;
+    }
+    const auto position = [&](size_t k) -> const BasePoint3D<double>& {
+        return k == 0 ? ends[0] : k + 1 == n ? ends[1] : edge.points[k];
+    };
+    const double mergeDistSq = mergeDist * mergeDist;
+    std::vector<uint64_t> renumbered(n);
+    std::vector<bool> dropped(n, false);
+    size_t lastKept = 0;
+    size_t nextKept = 0;
+    size_t count = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (nextKept < k)
+        {
+            nextKept = k;
+            while (!keep[nextKept])
+            {
+                ++nextKept;
+            }
+        }
+        dropped[k] = !keep[k] && ((position(k) - position(lastKept)).LengthSq() < mergeDistSq ||
+                                  (position(k) - position(nextKept)).LengthSq() < mergeDistSq);
+        renumbered[k] = count;
+        if (!dropped[k])
+        {
+            lastKept = k;
+            ++count;
+        }
+    }
+    if (count == n)
+    {
+        return;
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        if (edge.inserts[s] == nullptr)
+        {
+            continue;
+        }
+        for (auto info = edge.inserts[s]->begin(); info != edge.inserts[s]->end();)
+        {
+            const uint64_t from = renumbered[info->firstPoint - 1];
+            const uint64_t to = renumbered[info->firstPoint + info->count];
+            info->firstPoint = from + 1;
+            info->count = to - from - 1;
+            info = info->count == 0 ? edge.inserts[s]->erase(info) : std::next(info);
+        }
+    }
+    size_t out = 0;
+    for (size_t k = 0; k < n; ++k)
+    {
+        if (!dropped[k])
+        {
+            edge.params[out] = edge.params[k];
+            edge.points[out] = edge.points[k];
+            ++out;
+        }
+    }
+    edge.params.resize(out);
+    edge.points.resize(out);
+}
 } // namespace
 
 bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, double avoidSmallerThan,
@@ -300,6 +376,8 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
 
     // The walk lists the polyline's parameters; its points are evaluated after it in one run.
     edge.params.assign(1, t0);
+    // The polyline's points where either face keeps a vertex.
+    std::vector<size_t> vertexPoints;
 
     // The end of the edge closes each face's list of cuts for the walk.
     std::vector<double>* appended[2] = {nullptr, nullptr};
@@ -449,6 +527,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             {
                 edge.inserts[0]->push_back({prevV0, vY, n - prevCount0 - 1, prevCount0});
             }
+            vertexPoints.push_back(n - 1);
             ++i;
             prevV0 = vY;
             lastY = y;
@@ -462,6 +541,7 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
             {
                 edge.inserts[1]->push_back({prevVO, vZ, n - prevCountO - 1, prevCountO});
             }
+            vertexPoints.push_back(n - 1);
             ++j;
             prevVO = vZ;
             lastZ = z;
@@ -470,6 +550,29 @@ bool PrepareEdge(TessEdgeData& edge, TessFaceMap& faceMap, double angleDegrees, 
         }
     }
     EvaluatePolylinePoints(curve, edge);
+    if (!edge.points.empty())
+    {
+        std::vector<bool> keep(edge.points.size(), false);
+        keep.front() = keep.back() = true;
+        for (size_t k : vertexPoints)
+        {
+            keep[k] = true;
+        }
+        // The faces put their vertices at the edge's ends where the edge's
+        // vertices are (both faces alike), which may lie off the curve by the
+        // tolerance.
+        const auto endAt = [&](size_t k, bool last)
+        {
+            const std::vector<double>& params = edge.trimParams[0];
+            const std::vector<uint64_t>& vertices = edge.trimVertices[0];
+            const bool atEnd = !params.empty() && params.size() == vertices.size() &&
+                               (last ? params.back() == t1 : params.front() == t0);
+            const uint64_t v = atEnd ? (last ? vertices.back() : vertices.front()) : c_UnassignedVertex;
+            return Assigned(v) && v < m0.vertexCount ? m0.positions[v] : edge.points[k];
+        };
+        const BasePoint3D<double> ends[2] = {endAt(0, false), endAt(edge.points.size() - 1, true)};
+        ThinSharedPoints(edge, keep, ends, VertexMergeDistance(kernelEdge->GetBrep()));
+    }
     const bool complete = i == s0.size() && j == sO.size();
     if (!complete)
     {

@@ -49,3 +49,8 @@ void PrepareEdgeMap(IwBrep* brep, TessEdgeMap& edgeMap)
         edgeMap.try_emplace(edge);
     }
 }
+
+double VertexMergeDistance(const IwBrep* brep)
+{
+    return brep != nullptr ? brep->GetTolerance() / 1000 : 0;
+}

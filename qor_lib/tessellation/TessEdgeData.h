@@ -93,6 +93,10 @@ struct TessFaceData
 
 using TessFaceMap = std::map<IwFace*, TessFaceData>;
 
+// Vertices of a face's polygons closer than this are one vertex: a thousandth
+// of the B-rep's tolerance (0 without a B-rep).
+double VertexMergeDistance(const IwBrep* brep);
+
 // An empty record for every edge of the B-rep (an edge already present keeps
 // its record), walking the edge list until its end or its first entry that is
 // not an edge.

@@ -15,6 +15,8 @@
 #include "tessellation/SeamExtension.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -394,14 +396,46 @@ TEST_F(MeshExportPool, BlockCutSolidsAreClosedAndAccurate)
     }
 }
 
+// Faces the document split at creases share their corners and the points
+// along their shared edges with each other and with their flat neighbours.
+TEST_F(MeshExportPool, CreaseSplitFacesAreClosedAndAccurate)
+{
+    for (double angle : {10.0, 3.0})
+    {
+        SCOPED_TRACE(angle);
+        ExpectClosedAndAccurate(occt_solids::CreasedSolids(), angle);
+    }
+}
+
+// Solids as another program's IGES file brings them: written by OCCT as IGES
+// B-rep entities and read back by its IGES reader, as the model files are.
+TEST_F(MeshExportPool, SolidsReadFromIgesAreClosedAndAccurate)
+{
+    std::vector<occt_solids::NamedShape> written = occt_solids::BuiltSolids();
+    const std::vector<occt_solids::NamedShape> creased = occt_solids::CreasedSolids();
+    written.insert(written.end(), creased.begin(), creased.end());
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer("MM", 1);
+    for (const occt_solids::NamedShape& solid : written)
+        ASSERT_TRUE(writer.AddShape(solid.second)) << solid.first;
+    writer.ComputeModel();
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "export-solids.igs";
+    ASSERT_TRUE(writer.Write(file.c_str()));
+    const std::vector<occt_solids::NamedShape> read = occt_solids::ModelSolids(file, "export-solids.igs");
+    std::filesystem::remove(file);
+    ASSERT_EQ(read.size(), written.size());
+    ExpectClosedAndAccurate(read);
+}
+
 // Fifty exports on eight threads, the solids queued in a seeded shuffle each
 // time so that threads meet the faces in ever other orders, give every solid
 // the triangles the one-thread export gives it.
 TEST_F(MeshExportPool, BuiltSolidsMeshAlikeInEveryRunOnEightThreads)
 {
     std::vector<occt_solids::NamedShape> shapes = occt_solids::BuiltSolids();
-    const std::vector<occt_solids::NamedShape> cut = occt_solids::BlockCutSolids();
-    shapes.insert(shapes.end(), cut.begin(), cut.end());
+    for (const std::vector<occt_solids::NamedShape>& more :
+         {occt_solids::BlockCutSolids(), occt_solids::CreasedSolids()})
+        shapes.insert(shapes.end(), more.begin(), more.end());
     std::vector<CRefPtr<BRep>> breps;
     for (const occt_solids::NamedShape& shape : shapes)
     {

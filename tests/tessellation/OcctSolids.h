@@ -6,21 +6,31 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <IGESControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <Geom2d_Line.hxx>
-#include <Geom_Circle.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Vec2d.hxx>
 
@@ -124,13 +134,68 @@ inline std::vector<NamedShape> BlockCutSolids()
             {"torus", cut(BRepPrimAPI_MakeTorus(3, 1).Shape(), -2, 0)}};
 }
 
+// A quadratic B-spline profile in the plane y = 0 with two interior knots of
+// full multiplicity: the curve kinks there, so the surfaces swept from it are
+// split into three faces at those creases when the document takes them in.
+inline Handle(Geom_BSplineCurve) CreasedProfile()
+{
+    TColgp_Array1OfPnt poles(1, 7);
+    const double xz[7][2] = {{1, 0}, {2.2, 0.4}, {1.6, 1.2}, {2.4, 1.9}, {1.3, 2.4}, {1.9, 3.3}, {1, 4}};
+    for (int i = 0; i < 7; ++i)
+        poles.SetValue(i + 1, gp_Pnt(xz[i][0], 0, xz[i][1]));
+    TColStd_Array1OfReal knots(1, 4);
+    TColStd_Array1OfInteger mults(1, 4);
+    for (int i = 0; i < 4; ++i)
+        knots.SetValue(i + 1, i);
+    mults.SetValue(1, 3);
+    mults.SetValue(2, 2);
+    mults.SetValue(3, 2);
+    mults.SetValue(4, 3);
+    return new Geom_BSplineCurve(poles, knots, mults, 2);
+}
+
+// The profile closed by the axis segments, extruded along y and turned about
+// the z axis: faces split at creases meet each other and the flat faces at
+// corners shared by three faces.
+inline std::vector<NamedShape> CreasedSolids()
+{
+    const Handle(Geom_BSplineCurve) profile = CreasedProfile();
+    const gp_Pnt start = profile->StartPoint(), end = profile->EndPoint();
+    const gp_Pnt axisEnd(0, 0, end.Z()), axisStart(0, 0, start.Z());
+    BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(profile).Edge(),
+                                 BRepBuilderAPI_MakeEdge(end, axisEnd).Edge(),
+                                 BRepBuilderAPI_MakeEdge(axisEnd, axisStart).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(axisStart, start).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+    const TopoDS_Shape prism = BRepPrimAPI_MakePrism(face, gp_Vec(0, 3, 0)).Shape();
+    // Holes across the creases: the split faces' shared edges end on the
+    // holes' trims, at corners each face finds by its own intersection.
+    const TopoDS_Shape across =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 1.5, 1.2), gp_Dir(1, 0, 0)), 0.45, 3).Shape();
+    const TopoDS_Shape slanted =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0.8, 2.0), gp_Dir(1, 0.3, 0.35)), 0.3, 3).Shape();
+    const TopoDS_Shape holed = BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(prism, across).Shape(), slanted).Shape();
+    return {{"creased prism", prism},
+            {"creased prism with holes", holed},
+            {"creased revolution",
+             BRepPrimAPI_MakeRevol(face, gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 4.5).Shape()}};
+}
+
 inline std::filesystem::path ModelsFolder()
 {
     return std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
 }
 
-// The names of the model files (.brep and .step), sorted; empty when the
-// folder is absent.
+// Whether the file is one ModelSolids reads: OCCT's own, STEP or IGES.
+inline bool IsModelFile(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension == ".brep" || extension == ".step" || extension == ".stp" || extension == ".igs" ||
+           extension == ".iges";
+}
+
+// The names of the model files, sorted; empty when the folder is absent.
 inline std::vector<std::string> ModelFiles()
 {
     std::vector<std::string> names;
@@ -138,8 +203,7 @@ inline std::vector<std::string> ModelFiles()
         return names;
     for (const auto& entry : std::filesystem::directory_iterator(ModelsFolder()))
     {
-        const std::string extension = entry.path().extension().string();
-        if (extension == ".brep" || extension == ".step")
+        if (IsModelFile(entry.path()))
             names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -148,15 +212,24 @@ inline std::vector<std::string> ModelFiles()
 
 // Every valid solid bounded by closed shells in the model file, named
 // "file #n"; empty when it cannot be read.
-inline std::vector<NamedShape> ModelSolids(const std::string& name)
+inline std::vector<NamedShape> ModelSolids(const std::filesystem::path& file, const std::string& name)
 {
-    const std::filesystem::path file = ModelsFolder() / name;
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
     TopoDS_Shape shape;
-    if (file.extension() == ".brep")
+    if (extension == ".brep")
     {
         BRep_Builder builder;
         if (!BRepTools::Read(shape, file.c_str(), builder))
             return {};
+    }
+    else if (extension == ".igs" || extension == ".iges")
+    {
+        IGESControl_Reader reader;
+        if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+            return {};
+        reader.TransferRoots();
+        shape = reader.OneShape();
     }
     else
     {
@@ -178,5 +251,11 @@ inline std::vector<NamedShape> ModelSolids(const std::string& name)
             solids.emplace_back(name + " #" + std::to_string(solids.size() + 1), solid);
     }
     return solids;
+}
+
+// The solids of a file in the shared models folder.
+inline std::vector<NamedShape> ModelSolids(const std::string& name)
+{
+    return ModelSolids(ModelsFolder() / name, name);
 }
 } // namespace occt_solids
