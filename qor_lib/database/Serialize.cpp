@@ -38,10 +38,10 @@ void ToUtf16(const std::wstring& text, std::vector<uint16_t>& out)
 }
 } // namespace
 
-Serializer::Serializer(uint64_t pageSize) : m_PageSize(std::max<uint64_t>(pageSize, 16))
+Serializer::Serializer(uint64_t pageSize, int windowBits, int memLevel) : m_PageSize(std::max<uint64_t>(pageSize, 16))
 {
     m_RawPages.push_back(MakePage(m_PageSize));
-    if (deflateInit(&m_Deflate, 9) != Z_OK)
+    if (deflateInit2(&m_Deflate, 9, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
 }
 
@@ -386,6 +386,6 @@ Serializer& GetSmallPageSer()
 {
     thread_local std::unique_ptr<Serializer> s_TlsSmallPageSer;
     if (!s_TlsSmallPageSer)
-        s_TlsSmallPageSer = std::make_unique<Serializer>(c_SmallPageSize);
+        s_TlsSmallPageSer = std::make_unique<Serializer>(c_SmallPageSize, 12, 3);
     return *s_TlsSmallPageSer;
 }

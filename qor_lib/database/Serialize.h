@@ -112,7 +112,9 @@ public:
         uint64_t bodyStart = 0;
     };
 
-    explicit Serializer(uint64_t pageSize);
+    // windowBits and memLevel as zlib takes them: the compressed form is a
+    // zlib stream any inflater reads, whatever window it was made with.
+    explicit Serializer(uint64_t pageSize, int windowBits = 15, int memLevel = 8);
     ~Serializer();
     Serializer(const Serializer&) = delete;
     Serializer& operator=(const Serializer&) = delete;

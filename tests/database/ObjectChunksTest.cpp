@@ -338,6 +338,15 @@ TEST_F(ObjectChunksTest, StateBlobRoundTripsThroughObjectProperties)
     EXPECT_EQ(target->GetName(), L"Source");
     EXPECT_EQ(target->GetRawStyleIndex(), 3u);
     EXPECT_TRUE(target->IsLocked());
+
+    // States are compressed with a small window; one far longer than the
+    // window, with repeats farther apart than it, still comes back whole.
+    std::wstring longName;
+    for (int i = 0; longName.size() < 60000; ++i)
+        longName += std::to_wstring(i * 7919 % 10007) + L"-";
+    source->SetName(longName);
+    source->CopyPropertiesTo(target.Get());
+    EXPECT_EQ(target->GetName(), longName);
 }
 
 TEST_F(ObjectChunksTest, ObjectStateWithMismatchedSubObjectsKeepsTheObjectsOwnValues)
