@@ -107,20 +107,58 @@ BaseLine3D<double> FitAndLengthen(const View& view, const P3& a, const P3& b)
 }
 } // namespace
 
+void ProjectLinePoints(const View& view, const LineDrawData& lineDrawData, uint64_t count, const P3* points,
+                       const BaseMatrix<double>* transform, ProjectedLinePoint* out)
+{
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        ProjectedLinePoint& p = out[i];
+        p.camera = ToCamera(view, transform ? transform->TransformNoW(points[i]) : points[i]);
+        p.inDepthRange = p.camera.z >= view.NearClip && p.camera.z <= view.FarClip;
+        if (p.inDepthRange)
+        {
+            p.clip = Project(view, p.camera);
+            p.clip.z = ProjectDepth(view, lineDrawData, p.camera.z);
+        }
+    }
+}
+
+bool ProjectLineSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
+                        const ProjectedLinePoint& b, BaseLine3D<float>& out)
+{
+    P3 p0, p1;
+    if (a.inDepthRange && b.inDepthRange)
+    {
+        p0 = a.clip;
+        p1 = b.clip;
+    }
+    else
+    {
+        P3 c0 = a.camera, c1 = b.camera;
+        if (!ClipDepth(view, c0, c1))
+            return false;
+        p0 = Project(view, c0);
+        p1 = Project(view, c1);
+        p0.z = ProjectDepth(view, lineDrawData, c0.z);
+        p1.z = ProjectDepth(view, lineDrawData, c1.z);
+    }
+    if (!ClipLineXY(p0, p1))
+        return false;
+    out = ToPixels(view, p0, p1);
+    return true;
+}
+
 void ProjectLinesToPixelClipSpace(const View& view, const LineDrawData& lineDrawData, uint64_t count,
                                   const BaseLine3D<double>* lines, BaseLine3D<float>* out, uint64_t& outCount)
 {
     outCount = 0;
     for (uint64_t i = 0; i < count; ++i)
     {
-        P3 c0 = ToCamera(view, lines[i].start), c1 = ToCamera(view, lines[i].end);
-        if (!ClipDepth(view, c0, c1))
-            continue;
-        P3 p0 = Project(view, c0), p1 = Project(view, c1);
-        p0.z = ProjectDepth(view, lineDrawData, c0.z);
-        p1.z = ProjectDepth(view, lineDrawData, c1.z);
-        if (ClipLineXY(p0, p1))
-            out[outCount++] = ToPixels(view, p0, p1);
+        ProjectedLinePoint start, end;
+        ProjectLinePoints(view, lineDrawData, 1, &lines[i].start, nullptr, &start);
+        ProjectLinePoints(view, lineDrawData, 1, &lines[i].end, nullptr, &end);
+        if (ProjectLineSegment(view, lineDrawData, start, end, out[outCount]))
+            ++outCount;
     }
 }
 

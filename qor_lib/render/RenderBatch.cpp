@@ -144,10 +144,7 @@ bool RenderBatch::BeginAddToBatch(uint64_t vertexCount, uint64_t indexCount, voi
         buffer = &m_Buffers[m_Current];
     }
     if (buffer->flushPending)
-    {
-        buffer->semaphore->acquire(1);
-        buffer->flushPending = false;
-    }
+        TakeBackFromMainThread(m_Current);
     if (!buffer->vertexPointer)
         return false;
     vertexPointer = buffer->vertexPointer;
@@ -204,6 +201,28 @@ bool RenderBatch::Flush(size_t index, bool final)
     if (!final)
         Lock(index);
     return true;
+}
+
+void RenderBatch::TakeBackFromMainThread(size_t index)
+{
+    // The main thread draws the buffers it is handed in order, so once the second newest is back, every older
+    // one is back too: waiting for it first makes the worker sleep once for all but one buffer of its ring
+    // instead of once a buffer. Each wake-up of a sleeping thread costs the main thread a system call (in a
+    // virtual machine an interrupt between processors, some microseconds), and the newest buffer left with
+    // the main thread keeps it drawing while the worker refills the others.
+    const auto takeBack = [this](size_t i)
+    {
+        RenderBuffer& buffer = m_Buffers[i];
+        if (buffer.flushPending)
+        {
+            buffer.semaphore->acquire(1);
+            buffer.flushPending = false;
+        }
+    };
+    const size_t count = m_Buffers.size();
+    if (count >= 3)
+        takeBack((m_Current + count - 2) % count);
+    takeBack(index);
 }
 
 void RenderBatch::QueueFlushOnMainThread(size_t index)

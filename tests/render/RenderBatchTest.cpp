@@ -165,7 +165,9 @@ TEST_F(RenderBatchTest, BatchesSharingASlotAreNotAliveTogether)
     EXPECT_TRUE(mesh.IsInitialized());
 }
 
-TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilFirstIsDrawn)
+// A worker that runs out of buffers sleeps until all of them but the newest are
+// back, not until the first is: it then wakes once for three buffers.
+TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilAllButTheNewestAreDrawn)
 {
     FakeMainThreadQueue& queue = FakeMainThreadQueue::Get();
     auto batch = std::make_unique<LineRenderBatch>(1);
@@ -181,18 +183,22 @@ TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilFirstIsDrawn)
                 ++fills;
             }
         });
-    // Four fills go through; the fifth waits for buffer 0.
+    // Four fills go through; the fifth waits for buffers 0 to 2.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (queue.Pending() < 4 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(queue.Pending(), 4u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(fills.load(), 4);
-    EXPECT_EQ(DrawCalls(), draws);
+    for (int drawn = 0; drawn < 2; ++drawn)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(fills.load(), 4) << drawn;
+        EXPECT_EQ(DrawCalls(), draws + drawn);
+        ASSERT_TRUE(queue.RunOne(0));
+    }
     ASSERT_TRUE(queue.RunOne(0));
     worker.join();
     EXPECT_EQ(fills.load(), 5);
-    EXPECT_EQ(DrawCalls(), draws + 1);
+    EXPECT_EQ(DrawCalls(), draws + 3);
     while (queue.RunOne(0))
     {
     }
