@@ -105,26 +105,25 @@ BaseLine3D<double> FitAndLengthen(const View& view, const P3& a, const P3& b)
     const P3 d = line.end - line.start;
     return {line.start - d, line.end + d};
 }
-} // namespace
 
-void ProjectLinePoints(const View& view, const LineDrawData& lineDrawData, uint64_t count, const P3* points,
-                       const BaseMatrix<double>* transform, ProjectedLinePoint* out)
+// File-local forms of the two exported steps, which calls from this file inline.
+ProjectedLinePoint ProjectPoint(const View& view, const LineDrawData& lineDrawData, const P3& point)
 {
-    for (uint64_t i = 0; i < count; ++i)
+    ProjectedLinePoint p;
+    p.camera = ToCamera(view, point);
+    p.inDepthRange = p.camera.z >= view.NearClip && p.camera.z <= view.FarClip;
+    if (p.inDepthRange)
     {
-        ProjectedLinePoint& p = out[i];
-        p.camera = ToCamera(view, transform ? transform->TransformNoW(points[i]) : points[i]);
-        p.inDepthRange = p.camera.z >= view.NearClip && p.camera.z <= view.FarClip;
-        if (p.inDepthRange)
-        {
-            p.clip = Project(view, p.camera);
-            p.clip.z = ProjectDepth(view, lineDrawData, p.camera.z);
-        }
+        p.clip = Project(view, p.camera);
+        p.clip.z = ProjectDepth(view, lineDrawData, p.camera.z);
     }
+    return p;
 }
 
-bool ProjectLineSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
-                        const ProjectedLinePoint& b, BaseLine3D<float>& out)
+// Ends inside the depth range keep their projections; otherwise the segment is cut
+// at the near and far distances first.
+bool ProjectSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
+                    const ProjectedLinePoint& b, BaseLine3D<float>& out)
 {
     P3 p0, p1;
     if (a.inDepthRange && b.inDepthRange)
@@ -147,6 +146,20 @@ bool ProjectLineSegment(const View& view, const LineDrawData& lineDrawData, cons
     out = ToPixels(view, p0, p1);
     return true;
 }
+} // namespace
+
+void ProjectLinePoints(const View& view, const LineDrawData& lineDrawData, uint64_t count, const P3* points,
+                       const BaseMatrix<double>* transform, ProjectedLinePoint* out)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        out[i] = ProjectPoint(view, lineDrawData, transform ? transform->TransformNoW(points[i]) : points[i]);
+}
+
+bool ProjectLineSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
+                        const ProjectedLinePoint& b, BaseLine3D<float>& out)
+{
+    return ProjectSegment(view, lineDrawData, a, b, out);
+}
 
 void ProjectLinesToPixelClipSpace(const View& view, const LineDrawData& lineDrawData, uint64_t count,
                                   const BaseLine3D<double>* lines, BaseLine3D<float>* out, uint64_t& outCount)
@@ -154,10 +167,9 @@ void ProjectLinesToPixelClipSpace(const View& view, const LineDrawData& lineDraw
     outCount = 0;
     for (uint64_t i = 0; i < count; ++i)
     {
-        ProjectedLinePoint start, end;
-        ProjectLinePoints(view, lineDrawData, 1, &lines[i].start, nullptr, &start);
-        ProjectLinePoints(view, lineDrawData, 1, &lines[i].end, nullptr, &end);
-        if (ProjectLineSegment(view, lineDrawData, start, end, out[outCount]))
+        const ProjectedLinePoint start = ProjectPoint(view, lineDrawData, lines[i].start);
+        const ProjectedLinePoint end = ProjectPoint(view, lineDrawData, lines[i].end);
+        if (ProjectSegment(view, lineDrawData, start, end, out[outCount]))
             ++outCount;
     }
 }
