@@ -6,7 +6,11 @@
 # without it); every program is linked with the sanitizer's runtime. The rest
 # of the build keeps its usual flags, so it comes from the compiler cache and
 # only the instrumented files cost a sanitizer build. Races are found between
-# accesses of instrumented code; pthread calls are seen from everywhere.
+# accesses of instrumented code; pthread calls are seen from everywhere, Qt's
+# futex waits are not (runtime/ThreadSanitizer.h marks our hand-overs through
+# them; tests/render/tsan.supp leaves out those inside Qt and Mesa):
+#   TSAN_OPTIONS=suppressions=$PWD/tests/render/tsan.supp \
+#     xvfb-run -a build-tsan/tests/test_render
 set(QOR_TSAN_SOURCES "" CACHE STRING "Globs of sources built with ThreadSanitizer (empty: none)")
 
 if(QOR_TSAN_SOURCES)

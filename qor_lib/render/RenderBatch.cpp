@@ -4,6 +4,7 @@
 #include "platform/renderer/RendererContext.h"
 #include "runtime/Log.h"
 #include "runtime/Thread.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <atomic>
 
@@ -138,6 +139,7 @@ bool RenderBatch::BeginAddToBatch(uint64_t vertexCount, uint64_t indexCount, voi
         else
         {
             buffer->flushPending = true;
+            AnnotateHandOver(buffer);
             QueueFlushOnMainThread(m_Current);
         }
         m_Current = (m_Current + 1) % m_Buffers.size();
@@ -216,6 +218,7 @@ void RenderBatch::TakeBackFromMainThread(size_t index)
         if (buffer.flushPending)
         {
             buffer.semaphore->acquire(1);
+            AnnotateTakeOver(&buffer);
             buffer.flushPending = false;
         }
     };
@@ -227,7 +230,9 @@ void RenderBatch::TakeBackFromMainThread(size_t index)
 
 void RenderBatch::QueueFlushOnMainThread(size_t index)
 {
-    s_FlushQueue.load()(new FlushWorkItem(this, index));
+    auto* item = new FlushWorkItem(this, index);
+    AnnotateHandOver(item);
+    s_FlushQueue.load()(item);
 }
 
 void RenderBatch::InitMultiBufferDraw()
@@ -243,6 +248,10 @@ void RenderBatch::SetFlushQueue(FlushQueue queue)
 
 void FlushWorkItem::Exec()
 {
+    AnnotateTakeOver(this);
+    RenderBuffer& buffer = m_Batch->m_Buffers[m_Index];
+    AnnotateTakeOver(&buffer);
     m_Batch->Flush(m_Index, false);
-    m_Batch->m_Buffers[m_Index].semaphore->release(1);
+    AnnotateHandOver(&buffer);
+    buffer.semaphore->release(1);
 }

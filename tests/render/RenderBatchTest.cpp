@@ -3,6 +3,7 @@
 #include "render/RenderBatchKinds.h"
 #include "render/VertexTypes.h"
 #include "runtime/Log.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <QMutex>
 #include <QWaitCondition>
@@ -30,6 +31,7 @@ public:
     {
         FakeMainThreadQueue& q = Get();
         QMutexLocker lock(&q.m_Mutex);
+        const AnnotatedSection section(&q);
         q.m_Items.push_back(item);
         ++q.m_Queued;
         q.m_Added.wakeAll();
@@ -40,8 +42,9 @@ public:
         MainThreadWorkItem* item = nullptr;
         {
             QMutexLocker lock(&m_Mutex);
+            const AnnotatedSection section(this);
             if (m_Items.empty())
-                m_Added.wait(&m_Mutex, timeoutMs);
+                section.WhileWaiting([&] { m_Added.wait(&m_Mutex, timeoutMs); });
             if (m_Items.empty())
                 return false;
             item = m_Items.front();
@@ -54,6 +57,7 @@ public:
     size_t Pending()
     {
         QMutexLocker lock(&m_Mutex);
+        const AnnotatedSection section(this);
         return m_Items.size();
     }
     uint64_t Queued() const { return m_Queued; }
