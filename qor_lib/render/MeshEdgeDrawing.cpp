@@ -36,9 +36,13 @@ void DrawMeshEdges(const MeshObject& object, const View* cullView, float width, 
     const std::vector<MeshObjectEdge>& edges = object.GetEdges();
     if (edges.empty() || mesh.vertexCount == 0)
         return;
-    scratch.points.resize(mesh.vertexCount);
+    // Grown only, so that a smaller mesh after a larger one costs no refilling.
+    const size_t chunk = std::min<size_t>(edges.size(), c_MaxBatchLines);
+    if (scratch.points.size() < mesh.vertexCount)
+        scratch.points.resize(mesh.vertexCount);
+    if (scratch.lines.size() < chunk)
+        scratch.lines.resize(chunk);
     ProjectLinePoints(view, lineDrawData, mesh.vertexCount, mesh.positions.get(), transform, scratch.points.data());
-    scratch.lines.resize(std::min<size_t>(edges.size(), c_MaxBatchLines));
     uint64_t count = 0;
     for (const MeshObjectEdge& edge : edges)
     {
@@ -46,7 +50,7 @@ void DrawMeshEdges(const MeshObject& object, const View* cullView, float width, 
             continue;
         if (ProjectLineSegment(view, lineDrawData, scratch.points[edge.e0], scratch.points[edge.e1],
                                scratch.lines[count]) &&
-            ++count == scratch.lines.size())
+            ++count == chunk)
         {
             DrawPixelClipSpaceLines(count, scratch.lines.data(), width, colour, style, view, batch);
             count = 0;

@@ -1,8 +1,8 @@
 #include "render/QueuedDrawing.h"
 
+#include "objects/MeshObject.h"
 #include "render/DisplayMeshDrawing.h"
 #include "render/LineDrawing.h"
-#include "objects/MeshObject.h"
 #include "render/MeshEdgeDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "runtime/ThreadPool.h"
