@@ -1,6 +1,6 @@
 # ThreadSanitizer over a chosen part of the code, in a build folder of its own:
 #   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release \
-#         -DQOR_TSAN_SOURCES="qor_lib/render/*.cpp;tests/render/*.cpp"
+#         -DQOR_TSAN_SOURCES="qor_lib/render/*.cpp;qor_lib/runtime/Thread*.cpp;tests/render/*.cpp"
 # The files matching the globs (relative to the project root) are compiled with
 # -fsanitize=thread and without the precompiled headers (which are built
 # without it); every program is linked with the sanitizer's runtime. The rest
