@@ -5,7 +5,8 @@
 // static-buffer build (once, on the first frame after the scene settled) and the driver.  Once with the
 // static display buffers warm, once with everything drawn dynamically (budget 0).  Needs an X display
 // (xvfb-run).  QOR_DISPLAY_THREADS=n limits the display workers (1: everything on the main thread), for
-// comparing runs.
+// comparing runs.  llvmpipe renders on the same cores, so on a shared machine run it with the cores it needs
+// (see bench/wide_lines.cpp).
 
 #include "database/GeometryDatabase.h"
 #include "database/VisibleObjectCaches.h"

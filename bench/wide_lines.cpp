@@ -3,7 +3,12 @@
 // turned into quads, and joined polylines in pixel clip space turned into
 // mitred quads, into each thread's own vertex and index arrays (what a display
 // worker writes into its batch). Segments per second with 1 and with 8 threads
-// working at once; the goal is at least 5 times the rate on 8 threads.
+// working at once; the goal is at least 5 times the rate on 8 threads. On a
+// shared machine the scheduler gives a session's threads one share together,
+// so the 8-thread rate says more about the load than about the code unless the
+// run has the cores: compare the CPU time per iteration, or run it in a session
+// of its own with a raised share, e.g. as root
+//   setsid sh -c 'echo -15 > /proc/self/autogroup; exec taskset -c 0-8 bench_wide_lines'.
 
 #include "render/LineProjection.h"
 #include "render/WideLineVertices.h"

@@ -302,37 +302,14 @@ void DrawBRepsHiddenEdgesCallback()
     Frame().renderView.CalculatePixelClipSpaceMatrix(0);
 }
 
-// Skipped when it faces away from the eye at both ends.
-bool FacesAway(const MeshObject& object, const MeshObjectEdge& edge)
-{
-    const Mesh& mesh = object.GetMesh();
-    if (!mesh.normals)
-        return false;
-    const View& view = Frame().originalView;
-    const P3 *P = mesh.positions.get(), *N = mesh.normals.get();
-    const P3 e1 = view.Perspective ? view.Camera - P[edge.e0] : view.NegDirectionAxis;
-    const P3 e2 = view.Perspective ? view.Camera - P[edge.e1] : view.NegDirectionAxis;
-    return N[edge.other1].Dot(e2) < 0 && N[edge.e1].Dot(e2) < 0 && N[edge.e0].Dot(e1) < 0 &&
-           N[edge.other0].Dot(e1) < 0;
-}
-
+// The objects' checks, depth biases and culling run on the display workers with their edges: a frame of
+// many small meshes would otherwise spend most of its time outside the driver here, reading every object.
 void DrawMeshObjectsEdges(const std::vector<MeshObject*>& objects)
 {
     const FrameSettings& settings = GetFrameSettings();
     const uint32_t colour = VertexColour(settings.lineUnselectedColor, (settings.lineUnselectedColor >> 24) | c_MeshEdgeAlpha);
     for (const MeshObject* object : objects)
-    {
-        const Mesh& mesh = object->GetMesh();
-        if (object->GetEdges().empty() || mesh.vertexCount == 0 || !object->showEdges ||
-            object->GetDisplayMode() != DisplayMode_Normal || IsCulled(*object))
-            continue;
-        SetCurveRenderZBias(object->CalculateZBias(NormalizeXForm()));
-        const bool cullBack = object->showShading && object->fromSolid;
-        for (const MeshObjectEdge& edge : object->GetEdges())
-            if (!cullBack || !FacesAway(*object, edge))
-                QueueLine(&mesh.positions[edge.e0], &mesh.positions[edge.e1], colour, settings.lineWidth,
-                                 NormalizeXForm());
-    }
+        QueueMeshObjectEdges(object, colour, settings.lineWidth, &Frame().originalView, NormalizeXForm());
 }
 
 void DrawMeshObjectsEdgesCallback()

@@ -8,10 +8,11 @@
 #include "views/View.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
-// Lines projected per step, on the stack.
+// Lines projected per step.
 constexpr uint64_t c_ProjectionChunk = 256;
 static_assert(c_ProjectionChunk <= c_MaxBatchLines);
 
@@ -19,14 +20,27 @@ using ProjectChunk = void (*)(const View& view, const LineDrawData* lineDrawData
                               uint64_t count, const BaseLine3D<double>* lines, BaseLine3D<float>* out,
                               uint64_t& outCount);
 
+// A thread's room for one chunk, grown once: most calls draw a single line, and
+// arrays made per call would be filled with zeros every time.
+struct ProjectionScratch
+{
+    std::vector<BaseLine3D<double>> moved;
+    std::vector<BaseLine3D<float>> projected;
+};
+
 // Projects world lines a chunk at a time (moved by the transform first) and
 // draws what survives.
 void ProjectAndDraw(uint64_t count, const BaseLine3D<double>* lines, const BaseMatrix<double>* transform,
                     const ProjectChunk& project, const LineDrawData* lineDrawData, int backPlane, float width,
                     uint32_t colour, const LineTextureCoordinates& style, const View& view, RenderBatch& batch)
 {
-    BaseLine3D<double> moved[c_ProjectionChunk];
-    BaseLine3D<float> projected[c_ProjectionChunk];
+    thread_local ProjectionScratch scratch;
+    const uint64_t room = std::min(c_ProjectionChunk, count);
+    if (scratch.projected.size() < room)
+    {
+        scratch.moved.resize(room);
+        scratch.projected.resize(room);
+    }
     for (uint64_t start = 0; start < count; start += c_ProjectionChunk)
     {
         const uint64_t n = std::min(c_ProjectionChunk, count - start);
@@ -34,12 +48,12 @@ void ProjectAndDraw(uint64_t count, const BaseLine3D<double>* lines, const BaseM
         if (transform)
         {
             for (uint64_t i = 0; i < n; ++i)
-                moved[i] = {transform->TransformNoW(chunk[i].start), transform->TransformNoW(chunk[i].end)};
-            chunk = moved;
+                scratch.moved[i] = {transform->TransformNoW(chunk[i].start), transform->TransformNoW(chunk[i].end)};
+            chunk = scratch.moved.data();
         }
         uint64_t survived = 0;
-        project(view, lineDrawData, backPlane, n, chunk, projected, survived);
-        DrawPixelClipSpaceLines(survived, projected, width, colour, style, view, batch);
+        project(view, lineDrawData, backPlane, n, chunk, scratch.projected.data(), survived);
+        DrawPixelClipSpaceLines(survived, scratch.projected.data(), width, colour, style, view, batch);
     }
 }
 

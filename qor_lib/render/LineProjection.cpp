@@ -105,7 +105,61 @@ BaseLine3D<double> FitAndLengthen(const View& view, const P3& a, const P3& b)
     const P3 d = line.end - line.start;
     return {line.start - d, line.end + d};
 }
+
+// File-local forms of the two exported steps, which calls from this file inline.
+ProjectedLinePoint ProjectPoint(const View& view, const LineDrawData& lineDrawData, const P3& point)
+{
+    ProjectedLinePoint p;
+    p.camera = ToCamera(view, point);
+    p.inDepthRange = p.camera.z >= view.NearClip && p.camera.z <= view.FarClip;
+    if (p.inDepthRange)
+    {
+        p.clip = Project(view, p.camera);
+        p.clip.z = ProjectDepth(view, lineDrawData, p.camera.z);
+    }
+    return p;
+}
+
+// Ends inside the depth range keep their projections; otherwise the segment is cut
+// at the near and far distances first.
+bool ProjectSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
+                    const ProjectedLinePoint& b, BaseLine3D<float>& out)
+{
+    P3 p0, p1;
+    if (a.inDepthRange && b.inDepthRange)
+    {
+        p0 = a.clip;
+        p1 = b.clip;
+    }
+    else
+    {
+        P3 c0 = a.camera, c1 = b.camera;
+        if (!ClipDepth(view, c0, c1))
+            return false;
+        p0 = Project(view, c0);
+        p1 = Project(view, c1);
+        p0.z = ProjectDepth(view, lineDrawData, c0.z);
+        p1.z = ProjectDepth(view, lineDrawData, c1.z);
+    }
+    if (!ClipLineXY(p0, p1))
+        return false;
+    out = ToPixels(view, p0, p1);
+    return true;
+}
 } // namespace
+
+void ProjectLinePoints(const View& view, const LineDrawData& lineDrawData, uint64_t count, const P3* points,
+                       const BaseMatrix<double>* transform, ProjectedLinePoint* out)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        out[i] = ProjectPoint(view, lineDrawData, transform ? transform->TransformNoW(points[i]) : points[i]);
+}
+
+bool ProjectLineSegment(const View& view, const LineDrawData& lineDrawData, const ProjectedLinePoint& a,
+                        const ProjectedLinePoint& b, BaseLine3D<float>& out)
+{
+    return ProjectSegment(view, lineDrawData, a, b, out);
+}
 
 void ProjectLinesToPixelClipSpace(const View& view, const LineDrawData& lineDrawData, uint64_t count,
                                   const BaseLine3D<double>* lines, BaseLine3D<float>* out, uint64_t& outCount)
@@ -113,14 +167,10 @@ void ProjectLinesToPixelClipSpace(const View& view, const LineDrawData& lineDraw
     outCount = 0;
     for (uint64_t i = 0; i < count; ++i)
     {
-        P3 c0 = ToCamera(view, lines[i].start), c1 = ToCamera(view, lines[i].end);
-        if (!ClipDepth(view, c0, c1))
-            continue;
-        P3 p0 = Project(view, c0), p1 = Project(view, c1);
-        p0.z = ProjectDepth(view, lineDrawData, c0.z);
-        p1.z = ProjectDepth(view, lineDrawData, c1.z);
-        if (ClipLineXY(p0, p1))
-            out[outCount++] = ToPixels(view, p0, p1);
+        const ProjectedLinePoint start = ProjectPoint(view, lineDrawData, lines[i].start);
+        const ProjectedLinePoint end = ProjectPoint(view, lineDrawData, lines[i].end);
+        if (ProjectSegment(view, lineDrawData, start, end, out[outCount]))
+            ++outCount;
     }
 }
 

@@ -1,7 +1,9 @@
 #include "render/QueuedDrawing.h"
 
+#include "objects/MeshObject.h"
 #include "render/DisplayMeshDrawing.h"
 #include "render/LineDrawing.h"
+#include "render/MeshEdgeDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "runtime/ThreadPool.h"
 #include "views/View.h"
@@ -25,6 +27,15 @@ struct LineWorkItemData
     uint32_t colour;
     float width;
     uint64_t lineDrawData;
+    const BaseMatrix<double>* transform;
+};
+
+struct MeshObjectEdgesWorkItemData
+{
+    const MeshObject* object;
+    uint32_t colour;
+    float width;
+    const View* worldView;
     const BaseMatrix<double>* transform;
 };
 
@@ -64,8 +75,12 @@ struct CurveRenderState
     bool hiddenLine = false;
     uint32_t hiddenColour = 0;
     std::vector<LineDrawData> lineDrawData;
+    // The bias of the last entry when a SetCurveRenderZBias made it.
+    bool lastIsBiased = false;
+    double lastZBias = 0;
     std::vector<CurveWorkItemData> curves;
     std::vector<LineWorkItemData> lines;
+    std::vector<MeshObjectEdgesWorkItemData> meshObjectEdges;
     std::vector<PolylineWorkItemData> polylines;
     std::vector<BezWorkItemData> beziers;
 
@@ -139,6 +154,41 @@ public:
 
 private:
     LineRenderBatch m_Batch;
+};
+
+class MeshObjectEdgesHandler : public RealtimeThreadHandler
+{
+public:
+    explicit MeshObjectEdgesHandler(int threadIndex) : m_Batch(threadIndex), m_View(*s_Curves.view) {}
+    void Exec(unsigned long index) override
+    {
+        const CurveRenderState& s = s_Curves;
+        if (index >= s.meshObjectEdges.size())
+            return;
+        const MeshObjectEdgesWorkItemData& item = s.meshObjectEdges[index];
+        const MeshObject& object = *item.object;
+        if (!ShowsMeshEdges(object, *item.worldView))
+            return;
+        // The object's own depth bias, on this thread's copy of the view; objects of one size share it.
+        const double zBias = object.CalculateZBias(item.transform);
+        if (!m_Biased || zBias != m_ZBias)
+        {
+            m_View.CalculatePixelClipSpaceMatrix(zBias);
+            m_Biased = true;
+            m_ZBias = zBias;
+        }
+        // Like lines, mesh edges keep their colour in hidden-line mode.
+        const bool cullBack = object.showShading && object.fromSolid;
+        DrawMeshEdges(object, cullBack ? item.worldView : nullptr, item.width, item.colour, s.style, m_View,
+                      m_View.LineData, m_Batch, item.transform, m_Scratch);
+    }
+
+private:
+    LineRenderBatch m_Batch;
+    View m_View;
+    bool m_Biased = false;
+    double m_ZBias = 0;
+    MeshEdgeScratch m_Scratch;
 };
 
 class PolylineHandler : public LinearizingHandler
@@ -222,10 +272,15 @@ void SetCurveRenderZBias(double zBias)
 {
     if (!s_Curves.view)
         return;
+    // Objects of one size share their bias: the entry is the same.
+    if (s_Curves.lastIsBiased && zBias == s_Curves.lastZBias)
+        return;
     // On a copy: the frame's view keeps its own line-drawing data.
     View biased = *s_Curves.view;
     biased.CalculatePixelClipSpaceMatrix(zBias);
     s_Curves.lineDrawData.push_back(biased.LineData);
+    s_Curves.lastIsBiased = true;
+    s_Curves.lastZBias = zBias;
 }
 
 void QueueCurve(const Curve* curve, uint32_t colour, const BaseMatrix<double>* transform)
@@ -239,6 +294,13 @@ void QueueLine(const BasePoint3D<double>* start, const BasePoint3D<double>* end,
 {
     if (start && end && s_Curves.view)
         s_Curves.lines.push_back({start, end, colour, width, s_Curves.CurrentLineDrawData(), transform});
+}
+
+void QueueMeshObjectEdges(const MeshObject* object, uint32_t colour, float width, const View* worldView,
+                          const BaseMatrix<double>* transform)
+{
+    if (object && worldView && s_Curves.view)
+        s_Curves.meshObjectEdges.push_back({object, colour, width, worldView, transform});
 }
 
 void QueuePolyline(const BasePoint3D<double>* points, uint64_t count, uint32_t colour, float width,
@@ -258,6 +320,7 @@ void FlushCurveData()
 {
     RunQueue(s_Curves.curves.size(), &CreateCurveHandler);
     RunQueue(s_Curves.lines.size(), &CreateLineHandler);
+    RunQueue(s_Curves.meshObjectEdges.size(), &CreateMeshObjectEdgesHandler);
     RunQueue(s_Curves.polylines.size(), &CreatePolylineHandler);
     RunQueue(s_Curves.beziers.size(), &CreateBezHandler);
 }
@@ -265,8 +328,10 @@ void FlushCurveData()
 void ResetCurveData()
 {
     s_Curves.lineDrawData.clear();
+    s_Curves.lastIsBiased = false;
     s_Curves.curves.clear();
     s_Curves.lines.clear();
+    s_Curves.meshObjectEdges.clear();
     s_Curves.polylines.clear();
     s_Curves.beziers.clear();
 }
@@ -309,6 +374,11 @@ RealtimeThreadHandler* CreateCurveHandler(int threadIndex)
 RealtimeThreadHandler* CreateLineHandler(int threadIndex)
 {
     return new LineHandler(threadIndex);
+}
+
+RealtimeThreadHandler* CreateMeshObjectEdgesHandler(int threadIndex)
+{
+    return new MeshObjectEdgesHandler(threadIndex);
 }
 
 RealtimeThreadHandler* CreatePolylineHandler(int threadIndex)

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class Curve;
+class MeshObject;
 class RealtimeThreadHandler;
 class View;
 
@@ -37,12 +38,20 @@ void SetCurveRenderZBias(double zBias);
 void QueueCurve(const Curve* curve, uint32_t colour, const BaseMatrix<double>* transform);
 void QueueLine(const BasePoint3D<double>* start, const BasePoint3D<double>* end, uint32_t colour, float width,
                const BaseMatrix<double>* transform);
+// The edges of a mesh object as a frame draws them, each edge a line of its own
+// (DrawMeshEdges): on the display workers, the object is skipped unless it shows
+// its edges in the world view (ShowsMeshEdges), its edges get the object's own
+// depth bias (CalculateZBias with the transform), and those facing away from the
+// world view's eye are left out for a shaded mesh made from a solid. The world
+// view must stay alive until the flush has run.
+void QueueMeshObjectEdges(const MeshObject* object, uint32_t colour, float width, const View* worldView,
+                          const BaseMatrix<double>* transform);
 void QueuePolyline(const BasePoint3D<double>* points, uint64_t count, uint32_t colour, float width,
                    const BaseMatrix<double>* transform);
 void QueueBeziers(const RationalBezier* pieces, uint64_t count, uint32_t colour, const BaseMatrix<double>* transform);
 
-// Draws the queues in the order curves, lines, polylines, Bezier runs; they stay
-// filled.
+// Draws the queues in the order curves, lines, mesh edges, polylines, Bezier
+// runs; they stay filled.
 void FlushCurveData();
 void ResetCurveData();
 
@@ -60,6 +69,7 @@ void FlushDisplayMeshData(bool useColours);
 // main thread).
 RealtimeThreadHandler* CreateCurveHandler(int threadIndex);
 RealtimeThreadHandler* CreateLineHandler(int threadIndex);
+RealtimeThreadHandler* CreateMeshObjectEdgesHandler(int threadIndex);
 RealtimeThreadHandler* CreatePolylineHandler(int threadIndex);
 RealtimeThreadHandler* CreateBezHandler(int threadIndex);
 RealtimeThreadHandler* CreateDisplayMeshHandler(int threadIndex);

@@ -4,6 +4,7 @@
 #include "platform/renderer/RendererContext.h"
 #include "runtime/Log.h"
 #include "runtime/Thread.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <atomic>
 
@@ -138,16 +139,14 @@ bool RenderBatch::BeginAddToBatch(uint64_t vertexCount, uint64_t indexCount, voi
         else
         {
             buffer->flushPending = true;
+            AnnotateHandOver(buffer);
             QueueFlushOnMainThread(m_Current);
         }
         m_Current = (m_Current + 1) % m_Buffers.size();
         buffer = &m_Buffers[m_Current];
     }
     if (buffer->flushPending)
-    {
-        buffer->semaphore->acquire(1);
-        buffer->flushPending = false;
-    }
+        TakeBackFromMainThread(m_Current);
     if (!buffer->vertexPointer)
         return false;
     vertexPointer = buffer->vertexPointer;
@@ -206,9 +205,34 @@ bool RenderBatch::Flush(size_t index, bool final)
     return true;
 }
 
+void RenderBatch::TakeBackFromMainThread(size_t index)
+{
+    // The main thread draws the buffers it is handed in order, so once the second newest is back, every older
+    // one is back too: waiting for it first makes the worker sleep once for all but one buffer of its ring
+    // instead of once a buffer. Each wake-up of a sleeping thread costs the main thread a system call (in a
+    // virtual machine an interrupt between processors, some microseconds), and the newest buffer left with
+    // the main thread keeps it drawing while the worker refills the others.
+    const auto takeBack = [this](size_t i)
+    {
+        RenderBuffer& buffer = m_Buffers[i];
+        if (buffer.flushPending)
+        {
+            buffer.semaphore->acquire(1);
+            AnnotateTakeOver(&buffer);
+            buffer.flushPending = false;
+        }
+    };
+    const size_t count = m_Buffers.size();
+    if (count >= 3)
+        takeBack((m_Current + count - 2) % count);
+    takeBack(index);
+}
+
 void RenderBatch::QueueFlushOnMainThread(size_t index)
 {
-    s_FlushQueue.load()(new FlushWorkItem(this, index));
+    auto* item = new FlushWorkItem(this, index);
+    AnnotateHandOver(item);
+    s_FlushQueue.load()(item);
 }
 
 void RenderBatch::InitMultiBufferDraw()
@@ -224,6 +248,10 @@ void RenderBatch::SetFlushQueue(FlushQueue queue)
 
 void FlushWorkItem::Exec()
 {
+    AnnotateTakeOver(this);
+    RenderBuffer& buffer = m_Batch->m_Buffers[m_Index];
+    AnnotateTakeOver(&buffer);
     m_Batch->Flush(m_Index, false);
-    m_Batch->m_Buffers[m_Index].semaphore->release(1);
+    AnnotateHandOver(&buffer);
+    buffer.semaphore->release(1);
 }

@@ -98,6 +98,8 @@ protected:
 private:
     friend class FlushWorkItem;
     bool HasIndices() const { return m_MaxIndices != 0; }
+    // Waits until the main thread has drawn the buffer of the index and given it back.
+    void TakeBackFromMainThread(size_t index);
 
     std::vector<RenderBuffer> m_Buffers;
     size_t m_Current = 0;

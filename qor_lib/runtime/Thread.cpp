@@ -1,4 +1,5 @@
 #include "runtime/Thread.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ public:
 protected:
     void customEvent(QEvent* event) override
     {
+        AnnotateTakeOver(m_pThread);
         if (event->type() == c_RunOnMainThreadEventType)
             m_pThread->DoWorkOnThread();
     }
@@ -97,8 +99,9 @@ void ClearTlsData()
 void AutoResetEvent::WaitForSignaled()
 {
     QMutexLocker lock(&m_Mutex);
+    const AnnotatedSection section(this);
     while (!m_Signaled)
-        m_Condition.wait(&m_Mutex);
+        section.WhileWaiting([this] { m_Condition.wait(&m_Mutex); });
     m_Signaled = false;
 }
 
@@ -106,6 +109,7 @@ void AutoResetEvent::SetSignaled()
 {
     {
         QMutexLocker lock(&m_Mutex);
+        const AnnotatedSection section(this);
         m_Signaled = true;
     }
     m_Condition.wakeOne();
@@ -216,7 +220,10 @@ void WorkerThread::run()
 
 void WorkerThread::WakeUp()
 {
-    QCoreApplication::postEvent(m_pMessageReceiver, new QEvent(c_RunOnMainThreadEventType));
+    auto* event = new QEvent(c_RunOnMainThreadEventType);
+    // What the waking thread wrote is the worker's once it runs the event.
+    AnnotateHandOver(this);
+    QCoreApplication::postEvent(m_pMessageReceiver, event);
 }
 
 void WorkerThread::AttemptQuickShutdown()

@@ -2,6 +2,7 @@
 
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -245,6 +246,7 @@ void RealtimeThreadPool::QueueMainThreadWorkItem(MainThreadWorkItem* item)
 {
     {
         QMutexLocker lock(&m_MainThreadWorkItemsMutex);
+        const AnnotatedSection section(&m_MainThreadWorkItems);
         m_MainThreadWorkItems.push_back(item);
     }
     m_CallerEvent.SetSignaled();
@@ -257,6 +259,7 @@ void RealtimeThreadPool::ProcessMainThreadWorkItems()
         MainThreadWorkItem* item = nullptr;
         {
             QMutexLocker lock(&m_MainThreadWorkItemsMutex);
+            const AnnotatedSection section(&m_MainThreadWorkItems);
             if (m_MainThreadWorkItems.empty())
                 return;
             item = m_MainThreadWorkItems.front();

@@ -2,6 +2,7 @@
 // wireframe and hidden-line rules, read back as pixels at places computed from the camera.
 
 #include "FrameFixture.h"
+#include "GridMesh.h"
 
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
@@ -416,4 +417,50 @@ TEST_F(FrameDrawingTest, ConstructionLinesCrossTheViewInTheSnapLineStyle)
     for (int dx = 0; dx < 26; ++dx)
         gaps += ChannelDistance(image.pixel(middle + QPoint(dx, 0)), blue) > 100;
     EXPECT_GE(gaps, 3);
+}
+
+// A mesh object's edges darken its shading along each edge, and only while it shows them.
+TEST_F(FrameDrawingTest, MeshObjectsShowTheirEdgesOverTheirShading)
+{
+    MeshObject* grid = GridMeshObject(5, {0, 0, 0}, 8);
+    m_Database->AddObject(grid);
+    Viewport& viewport = Viewport3D();
+    const QImage shown = Draw(viewport);
+    Save(shown, "frame_mesh_edges.png");
+    const View& view = viewport.GetView();
+    const Mesh& mesh = grid->GetMesh();
+    // Interior edges against the centres of the quads beside them (cells of 2 × 2).
+    const auto darkestNear = [](const QImage& image, QPoint place)
+    {
+        int darkest = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                darkest = std::min(darkest, qGreen(image.pixel(place + QPoint(dx, dy))));
+        return darkest;
+    };
+    const auto probe = [&](const QImage& image, bool edgesShown)
+    {
+        int probes = 0;
+        for (const MeshObjectEdge& edge : grid->GetEdges())
+        {
+            const P3 a = mesh.positions[edge.e0], b = mesh.positions[edge.e1];
+            const P3 mid = (a + b) * 0.5;
+            if (mid.x <= 0 || mid.x >= 8 || mid.y <= 0 || mid.y >= 8)
+                continue;
+            // The quad centre 1 unit to the side of the edge.
+            const P3 side = a.x == b.x ? P3{mid.x - 1, mid.y, 0} : P3{mid.x, mid.y - 1, 0};
+            const int face = qGreen(image.pixel(Pixel(view, side)));
+            const int line = darkestNear(image, Pixel(view, mid));
+            if (edgesShown)
+                EXPECT_LT(line, face - 30) << mid.x << ", " << mid.y;
+            else
+                EXPECT_GE(line, face - 6) << mid.x << ", " << mid.y;
+            ++probes;
+        }
+        EXPECT_EQ(probes, 24);
+    };
+    probe(shown, true);
+    grid->showEdges = false;
+    const QImage hidden = Draw(viewport, false);
+    probe(hidden, false);
 }

@@ -1,7 +1,9 @@
 // Queued drawing on the display pool: a scene drawn by the pool's workers gives
-// the same bytes as the same scene drawn by one handler on the main thread, and
-// a mesh queued twice in one flush draws both colours and stays as it was.
+// the same bytes as the same scene drawn by one handler on the main thread, a
+// mesh queued twice in one flush draws both colours and stays as it was, and a
+// mesh object's edges queued as one item draw as each edge queued as a line.
 
+#include "GridMesh.h"
 #include "OffscreenTarget.h"
 #include "RendererFixture.h"
 
@@ -11,6 +13,7 @@
 #include "render/ShaderPrograms.h"
 #include "runtime/ThreadPool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -217,4 +220,59 @@ TEST_F(QueuedDrawingTest, MeshQueuedTwiceDrawsBothColoursAndStaysUnchanged)
     EXPECT_GT(channel(right, 2), channel(right, 0) + 40) << std::hex << right;
     EXPECT_EQ(target.At(pixels, 0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(std::memcmp(before.data(), mesh.vertices.get(), before.size() * sizeof(DisplayMeshVertex)), 0);
+}
+
+// The grid reaches past the right border, so some edges are cut there; the object
+// item projects each vertex once, the lines each end, and both give the same bytes.
+// A mesh made from a solid loses the edges facing away from the eye.
+TEST_F(QueuedDrawingTest, MeshObjectEdgesDrawLikeEachEdgeQueuedAsALine)
+{
+    OffscreenTarget target(128);
+    const View top = target.PixelView();
+    View bottom = top;
+    bottom.SetToDefaultView(c_WorldPlane, View_Bottom, true, true);
+    bottom.SetScreenSize(128, 128);
+    bottom.SetScale(128);
+    std::unique_ptr<MeshObject> grid(GridMeshObject(9, {-40, -40, 0}, 120));
+    ASSERT_TRUE(grid);
+    constexpr uint32_t c_Colour = 0xFF20C0FF;
+    LineTextureCoordinates style;
+    GetLineTextureCoordinates(1.5f, LineStyle_Solid, style);
+    const auto asObject = [&](const View& view)
+    {
+        return target.Frame(view, c_Background, GetLineProgram(), &SetLineState,
+                            [&]
+                            {
+                                InitCurveRender(&view, 0.25, 1.5f, style);
+                                QueueMeshObjectEdges(grid.get(), c_Colour, 1.5f, &view, nullptr);
+                                RunOnOneThread(&CreateMeshObjectEdgesHandler, 1);
+                                ResetCurveData();
+                            });
+    };
+    const auto drawn = [](const std::vector<uint32_t>& pixels)
+    { return std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0; }); };
+
+    const std::vector<uint32_t> lines = target.Frame(
+        top, c_Background, GetLineProgram(), &SetLineState,
+        [&]
+        {
+            InitCurveRender(&top, 0.25, 1.5f, style);
+            SetCurveRenderZBias(grid->CalculateZBias(nullptr));
+            const BasePoint3D<double>* P = grid->GetMesh().positions.get();
+            for (const MeshObjectEdge& edge : grid->GetEdges())
+                QueueLine(&P[edge.e0], &P[edge.e1], c_Colour, 1.5f, nullptr);
+            RunOnOneThread(&CreateLineHandler, grid->GetEdges().size());
+            ResetCurveData();
+        });
+    const std::vector<uint32_t> object = asObject(top);
+    EXPECT_GT(drawn(object), 1500);
+    EXPECT_TRUE(object == lines);
+
+    // Seen from below, the grid's normals face away: only a mesh from a solid culls them.
+    EXPECT_GT(drawn(asObject(bottom)), 1500);
+    grid->fromSolid = true;
+    EXPECT_TRUE(asObject(top) == object);
+    EXPECT_EQ(drawn(asObject(bottom)), 0);
+    grid->showEdges = false;
+    EXPECT_EQ(drawn(asObject(top)), 0);
 }

@@ -3,6 +3,7 @@
 #include "render/RenderBatchKinds.h"
 #include "render/VertexTypes.h"
 #include "runtime/Log.h"
+#include "runtime/ThreadSanitizer.h"
 
 #include <QMutex>
 #include <QWaitCondition>
@@ -30,6 +31,7 @@ public:
     {
         FakeMainThreadQueue& q = Get();
         QMutexLocker lock(&q.m_Mutex);
+        const AnnotatedSection section(&q);
         q.m_Items.push_back(item);
         ++q.m_Queued;
         q.m_Added.wakeAll();
@@ -40,8 +42,9 @@ public:
         MainThreadWorkItem* item = nullptr;
         {
             QMutexLocker lock(&m_Mutex);
+            const AnnotatedSection section(this);
             if (m_Items.empty())
-                m_Added.wait(&m_Mutex, timeoutMs);
+                section.WhileWaiting([&] { m_Added.wait(&m_Mutex, timeoutMs); });
             if (m_Items.empty())
                 return false;
             item = m_Items.front();
@@ -54,6 +57,7 @@ public:
     size_t Pending()
     {
         QMutexLocker lock(&m_Mutex);
+        const AnnotatedSection section(this);
         return m_Items.size();
     }
     uint64_t Queued() const { return m_Queued; }
@@ -165,7 +169,9 @@ TEST_F(RenderBatchTest, BatchesSharingASlotAreNotAliveTogether)
     EXPECT_TRUE(mesh.IsInitialized());
 }
 
-TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilFirstIsDrawn)
+// A worker that runs out of buffers sleeps until all of them but the newest are
+// back, not until the first is: it then wakes once for three buffers.
+TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilAllButTheNewestAreDrawn)
 {
     FakeMainThreadQueue& queue = FakeMainThreadQueue::Get();
     auto batch = std::make_unique<LineRenderBatch>(1);
@@ -181,18 +187,22 @@ TEST_F(RenderBatchTest, WorkerBlocksOnFifthBufferUntilFirstIsDrawn)
                 ++fills;
             }
         });
-    // Four fills go through; the fifth waits for buffer 0.
+    // Four fills go through; the fifth waits for buffers 0 to 2.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (queue.Pending() < 4 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(queue.Pending(), 4u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(fills.load(), 4);
-    EXPECT_EQ(DrawCalls(), draws);
+    for (int drawn = 0; drawn < 2; ++drawn)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(fills.load(), 4) << drawn;
+        EXPECT_EQ(DrawCalls(), draws + drawn);
+        ASSERT_TRUE(queue.RunOne(0));
+    }
     ASSERT_TRUE(queue.RunOne(0));
     worker.join();
     EXPECT_EQ(fills.load(), 5);
-    EXPECT_EQ(DrawCalls(), draws + 1);
+    EXPECT_EQ(DrawCalls(), draws + 3);
     while (queue.RunOne(0))
     {
     }
