@@ -31,6 +31,20 @@ point3 frame_point(const double* f, point3 p)
     return {v.x + f[9], v.y + f[10], v.z + f[11]};
 }
 
+void frame_place(const double* frame, int apply, point3 p, double out[3], double* d1, double* d2)
+{
+    if (apply == 1)
+    {
+        p = frame_point(frame, p);
+        if (d1)
+        {
+            frame_map_vectors(frame, d1, 2);
+            frame_map_vectors(frame, d2, 3);
+        }
+    }
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+}
+
 void frame_map_vectors(const double* f, double* v, int n)
 {
     if (!v)
