@@ -50,7 +50,8 @@ void extrusion_surface_point(double out[3], const extrusion_body* body, double* 
     {
         double c1[3], c2[3];
         boundary_derivs(curve, at, c1, d2 ? c2 : nullptr);
-        const point3 along{c1[0] / L, c1[1] / L, c1[2] / L}, up{0, 0, 1};
+        // The point ignores the curve's z, and so do its derivatives.
+        const point3 along{c1[0] / L, c1[1] / L, 0}, up{0, 0, 1};
         put(d1, body->swap == 1 ? up : along);
         put(d1 + 3, body->swap == 1 ? along : up);
         if (d2)

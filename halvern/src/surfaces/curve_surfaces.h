@@ -41,7 +41,7 @@ struct ruled_body
 static_assert(sizeof(ruled_body) == 120);
 
 // u runs over the arc length of the curve ([0, L]), v is the height; the
-// curve's own z is ignored.
+// curve's own z is ignored, in the point and in its derivatives.
 void extrusion_surface_point(double out[3], const extrusion_body* body, double* d1, double* d2,
                              int apply_frame, double u, double v);
 // u is the angle scaled to [0, u_period), wrapped by whole periods; v the
