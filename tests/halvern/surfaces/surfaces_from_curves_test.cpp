@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -27,6 +28,11 @@ namespace
 {
 constexpr double pi = std::numbers::pi;
 const double inf = std::numeric_limits<double>::infinity();
+
+std::array<double, 3> xyz(point3 p)
+{
+    return {p.x, p.y, p.z};
+}
 
 // Derivatives from the dispatch against differences of the point (first
 // order) and of the first derivatives (second order), step h.
@@ -62,6 +68,24 @@ struct body_case
     std::vector<point2> uv;
     double tol = 2e-6;
 };
+
+// Two straight segments over the explicit ranges [0, 0.4] and [0.6, 1]:
+// no segment holds the parameters between.
+cedge* gapped_line()
+{
+    auto* c = static_cast<cedge*>(lib_calloc(2, sizeof(cedge)));
+    for (int i = 0; i < 2; ++i)
+    {
+        c[i].type = SEG_LIN;
+        c[i].idx = i;
+        c[i].last = 1;
+        c[i].t_start = i == 0 ? 0 : 0.6;
+        c[i].t_end = i == 0 ? 0.4 : 1;
+        c[i].p0[0] = c[i].t_start, c[i].p1[0] = c[i].t_end;
+        c[i].p0[1] = c[i].p1[1] = 0.5;
+    }
+    return c;
+}
 
 // The unit circle as four quarter arcs.
 cedge* unit_circle()
@@ -138,4 +162,148 @@ TEST(SurfacesFromCurves, DerivativesAgreeWithDifferencesOfThePoint)
             expect_derivs_match_differences(ref(s), uv.x, uv.y, c.tol, c.name);
         sfcdata_free(s);
     }
+}
+
+TEST(SurfacesFromCurves, ExtrusionAndRevolutionPlaceTheirParameters)
+{
+    // A quarter of the way round the unit circle, at height 3; swapped, the
+    // same point with the roles of u and v exchanged.
+    sfcdata* e = extrusion(unit_circle(), 0, 0);
+    sfcdata* swapped = extrusion(unit_circle(), 0, 1);
+    double d1[6], w1[6];
+    const point3 p = sfcdata_point(ref(e), d1, nullptr, pi / 2, 3);
+    const point3 q = sfcdata_point(ref(swapped), w1, nullptr, 3, pi / 2);
+    const double want[3] = {0, 1, 3}, tangent[3] = {-1, 0, 0}, up[3] = {0, 0, 1};
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_NEAR(xyz(p)[k], want[k], 1e-12);
+        EXPECT_NEAR(xyz(q)[k], want[k], 1e-12);
+        EXPECT_NEAR(d1[k], tangent[k], 1e-12);
+        EXPECT_NEAR(d1[3 + k], up[k], 1e-12);
+        EXPECT_NEAR(w1[k], up[k], 1e-12);
+        EXPECT_NEAR(w1[3 + k], tangent[k], 1e-12);
+    }
+    sfcdata_free(e);
+    sfcdata_free(swapped);
+
+    // u is wrapped by whole periods: u = -1 and 3 and 7 are one point.
+    sfcdata* r = revolution(planar_spline(), 1, 4);
+    const point3 a = sfcdata_point(ref(r), nullptr, nullptr, -1, 0.4);
+    for (double u : {3.0, 7.0, 11.0})
+    {
+        const point3 b = sfcdata_point(ref(r), nullptr, nullptr, u, 0.4);
+        EXPECT_NEAR(a.y, b.y, 1e-12) << u;
+        EXPECT_NEAR(a.z, b.z, 1e-12) << u;
+    }
+    // theta = 1.5 pi at u = 3: the profile's Y lies along -z.
+    EXPECT_NEAR(a.y, 0, 1e-12);
+    EXPECT_LT(a.z, 0);
+    sfcdata_free(r);
+
+    // A closed profile wraps v too; an open one is evaluated unwrapped.
+    sfcdata* ring = revolution(rational_quarter_arcs(4, 0.5, 3, 1), 1, 2 * pi);
+    const point3 in = sfcdata_point(ref(ring), nullptr, nullptr, 0.3, 0.35);
+    const point3 out = sfcdata_point(ref(ring), nullptr, nullptr, 0.3, 0.35 - 5);
+    EXPECT_NEAR(in.x, out.x, 1e-12);
+    EXPECT_NEAR(in.y, out.y, 1e-12);
+    sfcdata_free(ring);
+}
+
+TEST(SurfacesFromCurves, RuledSurfaceJoinsItsCurves)
+{
+    const double c[3][4] = {{0.1, 0.2, 1, 0}, {0, -0.3, 0.5, 2}, {0.4, 0, 0, 1}};
+    sfcdata* s = ruled(planar_spline(), cubic(c), 1);
+    double at0[6], at1[6];
+    const point3 p0 = sfcdata_point(ref(s), at0, nullptr, 0.4, 0);
+    const point3 p1 = sfcdata_point(ref(s), at1, nullptr, 0.4, 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        auto cub = [&](const double (&m)[3][4], double t) { return ((m[k][0] * t + m[k][1]) * t + m[k][2]) * t + m[k][3]; };
+        const double spline[3][4] = {{0.5, -1, 3.5, 0}, {-0.3, 0.6, 0.7, 1}, {0, 0, 0, 0}};
+        EXPECT_NEAR(xyz(p0)[k], cub(spline, 0.4), 1e-12);
+        EXPECT_NEAR(xyz(p1)[k], cub(c, 0.4), 1e-12);
+        EXPECT_NEAR(at0[3 + k], at1[3 + k], 1e-12);
+    }
+    sfcdata_free(s);
+
+    // A parameter that no segment of curve2 holds: infinite, d1 untouched.
+    double d1[6] = {7, 7, 7, 7, 7, 7};
+    sfcdata* bad = ruled(planar_spline(), gapped_line(), 1);
+    EXPECT_TRUE(std::isinf(sfcdata_point(ref(bad), d1, nullptr, 0.5, 0.5).x));
+    EXPECT_EQ(d1[0], 7);
+    sfcdata_free(bad);
+}
+
+TEST(SurfacesFromCurves, TorusCornersAndItsLimitAtInfinity)
+{
+    const double a = 3, b = 2.5, c = 0.7, e = 0.5;
+    sfcdata* t0 = torus(a, b, c, e, 0);
+    sfcdata* t1 = torus(a, b, c, e, 1);
+    const point3 p0 = sfcdata_point(ref(t0), nullptr, nullptr, 0, 0);
+    const point3 p1 = sfcdata_point(ref(t1), nullptr, nullptr, 0, 0);
+    EXPECT_NEAR(p0.x, a, 1e-15);
+    EXPECT_NEAR(p0.y, 0, 1e-15);
+    EXPECT_NEAR(p0.z, e, 1e-15);
+    EXPECT_NEAR(p1.x, a - c, 1e-15);
+    EXPECT_NEAR(p1.y, 0, 1e-15);
+    EXPECT_NEAR(p1.z, 0, 1e-15);
+
+    // An infinite parameter is the limit of the torus there (theta or phi
+    // = pi), reached by large finite parameters; its derivatives with
+    // respect to the infinite parameter vanish.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (sfcdata* t : {t0, t1})
+        for (point2 uv : {point2{inf, 0.4}, point2{-0.3, -inf}, point2{inf, inf}})
+        {
+            double d1[6];
+            const point3 lim = sfcdata_point(ref(t), d1, nullptr, uv.x, uv.y);
+            const double bu = std::isinf(uv.x) ? 1e7 : uv.x, bv = std::isinf(uv.y) ? -1e7 : uv.y;
+            const point3 far = sfcdata_point(ref(t), nullptr, nullptr, bu, std::isinf(uv.y) && uv.y > 0 ? 1e7 : bv);
+            EXPECT_NEAR(lim.x, far.x, 1e-6) << uv.x << " " << uv.y;
+            EXPECT_NEAR(lim.y, far.y, 1e-6) << uv.x << " " << uv.y;
+            EXPECT_NEAR(lim.z, far.z, 1e-6) << uv.x << " " << uv.y;
+            if (std::isinf(uv.x))
+                EXPECT_EQ(point3_norm({d1[0], d1[1], d1[2]}), 0);
+        }
+    sfcdata_free(t0);
+    sfcdata_free(t1);
+}
+
+TEST(SurfacesFromCurves, HeightPolynomialAndCurveStrip)
+{
+    sfcdata* flat = height_poly(bipoly_of(0, 0, {2.5}));
+    double d1[6], d2[9];
+    const point3 p = sfcdata_point(ref(flat), d1, d2, 0.3, -4);
+    EXPECT_EQ(p.x, 0.3);
+    EXPECT_EQ(p.y, -4);
+    EXPECT_EQ(p.z, 2.5);
+    const double first[6] = {1, 0, 0, 0, 1, 0};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(d1[k], first[k]);
+    for (double x : d2)
+        EXPECT_EQ(x, 0);
+    sfcdata_free(flat);
+
+    // v = 0 is the carrier's point of the curve; S_v is its unit normal.
+    fillet_gap gap;
+    sfcdata* strip = curve_strip(on_surface(planar_spline(), gap.dish), 1);
+    const point3 c = sfcdata_point(ref(strip), d1, nullptr, 0.6, 0);
+    const double q[3] = {0.5 * 0.216 - 0.36 + 3.5 * 0.6, -0.3 * 0.216 + 0.6 * 0.36 + 0.7 * 0.6 + 1, 0};
+    double s1[6];
+    const point3 on = sfcdata_point(ref(gap.dish), s1, nullptr, q[0], q[1]);
+    EXPECT_NEAR(c.x, on.x, 1e-12);
+    EXPECT_NEAR(c.y, on.y, 1e-12);
+    EXPECT_NEAR(c.z, on.z, 1e-12);
+    const point3 n = point3_normalize(point3_cross({s1[0], s1[1], s1[2]}, {s1[3], s1[4], s1[5]}));
+    EXPECT_NEAR(d1[3], n.x, 1e-12);
+    EXPECT_NEAR(d1[4], n.y, 1e-12);
+    EXPECT_NEAR(d1[5], n.z, 1e-12);
+    sfcdata_free(strip);
+
+    // By parameter, a u that no segment holds: infinite, d1 untouched.
+    sfcdata* holed = curve_strip(on_surface(gapped_line(), gap.dish), 1);
+    double keep[6] = {7, 7, 7, 7, 7, 7};
+    EXPECT_TRUE(std::isinf(sfcdata_point(ref(holed), keep, nullptr, 0.5, 0).x));
+    EXPECT_EQ(keep[0], 7);
+    sfcdata_free(holed);
 }
