@@ -6,6 +6,7 @@
 #include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_param.h"
 #include "curves/cedge_pts.h"
+#include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
 #include "runtime/alloc.h"
@@ -151,27 +152,33 @@ bool boundary_position(cedge* head, int mode, double g, point3* final, cedge_poi
         r.seg = sp.seg;
         r.t = sp.t;
         r.spare = g;
-        *final = final_point(head + sp.seg, sp.t);
+        r.deriv_flag = 1;
+        cedge_seg_point(r.p, head + sp.seg, sp.t);
+        *final = cedge_transform_point(head + sp.seg, r.p[0], r.p[1], r.p[2]);
+        *at = r;
+        return true;
     }
-    else
-    {
-        r = patch_boundary_point(head, 0, g);
-        if (!std::isfinite(r.p[0]))
-            return false;
-        *final = {r.p[0], r.p[1], r.p[2]};
-    }
+    r = patch_boundary_point(head, 0, g);
+    if (!std::isfinite(r.p[0]))
+        return false;
+    *final = {r.p[0], r.p[1], r.p[2]};
     cedge_seg_point(r.p, head + r.seg, r.t);
-    r.deriv_flag = mode == 1 ? 1 : 0;
+    r.deriv_flag = 0;
     *at = r;
     return true;
 }
 
 void boundary_derivs(cedge* head, const cedge_point_rec& at, double d1[3], double* d2)
 {
-    cedge_tangent(d1, head, at);
     const double L = cedge_normalised_scale(head, at);
-    for (int c = 0; c < 3; ++c)
-        d1[c] *= L;
     if (d2)
-        cedge_eval_by_length(d2, head, at);
+        cedge_tangent_deriv2(d1, d2, head, at);
+    else
+        cedge_tangent(d1, head, at);
+    for (int c = 0; c < 3; ++c)
+    {
+        d1[c] *= L;
+        if (d2)
+            d2[c] *= L * L;
+    }
 }

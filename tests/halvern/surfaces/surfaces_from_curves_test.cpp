@@ -97,6 +97,7 @@ cedge* unit_circle()
 TEST(SurfacesFromCurves, DerivativesAgreeWithDifferencesOfThePoint)
 {
     fillet_gap gap;
+    sfcdata* hilly = height_poly(bipoly_of(2, 2, {0.1, 0, 0.3, 0, -0.2, 0, 0.05, 0, 0}));
     const std::vector<body_case> cases = {
         {"extrusion of a line", [] { return extrusion(line({0, 0, 0}, {3, 1, 7}), 0, 0, skew_frame); },
          {{0.4, 1.5}, {2.9, -1}}},
@@ -140,6 +141,9 @@ TEST(SurfacesFromCurves, DerivativesAgreeWithDifferencesOfThePoint)
          {{0.3, -0.4}, {1.5, 2}}},
         {"curve strip by arc length",
          [&] { return curve_strip(on_surface(planar_spline(), gap.dish), 0); }, {{0.3, 0.2}, {0.8, -0.5}}},
+        {"curve strip over a height polynomial",
+         [&] { return curve_strip(on_surface(planar_spline(), hilly), 0); },
+         {{0.3, 0.2}, {0.8, -0.5}}},
         {"curve strip by parameter, framed",
          [&] { return curve_strip(on_surface(planar_spline(), gap.dish), 1, skew_frame); },
          {{0.3, 0.2}, {0.8, -0.5}}},
@@ -162,6 +166,7 @@ TEST(SurfacesFromCurves, DerivativesAgreeWithDifferencesOfThePoint)
             expect_derivs_match_differences(ref(s), uv.x, uv.y, c.tol, c.name);
         sfcdata_free(s);
     }
+    sfcdata_free(hilly);
 }
 
 TEST(SurfacesFromCurves, ExtrusionAndRevolutionPlaceTheirParameters)
