@@ -21,18 +21,6 @@ point3 vec(const double* d)
     return {d[0], d[1], d[2]};
 }
 
-cedge_point_rec end_position(const cedge* c)
-{
-    const cedge* last = c + c->last;
-    const point3 p = cedge_seg_end_point(last);
-    cedge_point_rec r{};
-    r.p[0] = p.x, r.p[1] = p.y, r.p[2] = p.z;
-    r.spare = 1;
-    r.t = last->t_start != last->t_end ? last->t_end : 1;
-    r.seg = c->last;
-    return r;
-}
-
 point3 strip_normal_at(const cedge* c, const cedge_point_rec& pos)
 {
     double n[3];
@@ -72,7 +60,7 @@ cedge* circular_arc_spine_for_lofted_surface(cedge* ss0, cedge* ss1)
     const double gs = point3_distance(S0, S1), ge = point3_distance(E0, E1);
     const double tol = 1e-9 * std::fmax(gs, 1.0);
     const point3 Ns0 = strip_normal_at(ss0, cedge_start_pt(ss0)), Ns1 = strip_normal_at(ss1, cedge_start_pt(ss1));
-    const point3 Ne0 = strip_normal_at(ss0, end_position(ss0)), Ne1 = strip_normal_at(ss1, end_position(ss1));
+    const point3 Ne0 = strip_normal_at(ss0, cedge_end_pt(ss0)), Ne1 = strip_normal_at(ss1, cedge_end_pt(ss1));
 
     plane3 start, end;
     if (!end_plane(&start, S0, S1, Ns0, Ns1, gs, tol) || !end_plane(&end, E0, E1, Ne0, Ne1, ge, tol))

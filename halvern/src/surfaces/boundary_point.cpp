@@ -111,12 +111,7 @@ cedge_point_rec patch_boundary_point(cedge* head, int param_mode, double s)
     if (std::fabs(s) < end_tol)
         return cedge_start_pt(head);
     if (std::fabs(s - 1) < end_tol)
-    {
-        const cedge* last = head + head->last;
-        double lo, hi;
-        seg_range(last, &lo, &hi);
-        return positioned(cedge_seg_end_point(last), 1.0, hi, head->last, 0);
-    }
+        return cedge_end_pt(head);
     if (param_mode == 1)
     {
         const cedge_seg_param at = cedge_param_to_segment(head, s);
