@@ -42,27 +42,27 @@ void torus_surface_point(double out[3], const torus_body* body, double* d1, doub
     const double vq[3][3] = {{-1, 0, 1}, {0, 2, 0}, {1, 0, 1}};
     const quad_terms U = terms(body->start ? start1 : start0, u);
     const quad_terms V = terms(vq, v);
-    const double D = U.den * V.den;
+    const double inv = 1 / (U.den * V.den);
     double P[3], Pu[3], Pv[3];
     for (int k = 0; k < 3; ++k)
-        P[k] = U.q[k] * V.q[k] / D;
+        P[k] = U.q[k] * V.q[k] * inv;
     if (d1)
     {
         for (int k = 0; k < 3; ++k)
         {
-            Pu[k] = (U.dq[k] * V.q[k] - U.dden * V.den * P[k]) / D;
-            Pv[k] = (U.q[k] * V.dq[k] - V.dden * U.den * P[k]) / D;
+            Pu[k] = (U.dq[k] * V.q[k] - U.dden * V.den * P[k]) * inv;
+            Pv[k] = (U.q[k] * V.dq[k] - V.dden * U.den * P[k]) * inv;
             d1[k] = Pu[k];
             d1[3 + k] = Pv[k];
         }
         if (d2)
             for (int k = 0; k < 3; ++k)
             {
-                d2[k] = (U.ddq[k] * V.q[k] - 2 * U.dden * V.den * Pu[k] - U.ddden * V.den * P[k]) / D;
+                d2[k] = (U.ddq[k] * V.q[k] - 2 * U.dden * V.den * Pu[k] - U.ddden * V.den * P[k]) * inv;
                 d2[3 + k] = (U.dq[k] * V.dq[k] - U.dden * V.dden * P[k] - U.dden * V.den * Pv[k] -
-                             V.dden * U.den * Pu[k]) /
-                            D;
-                d2[6 + k] = (U.q[k] * V.ddq[k] - V.ddden * U.den * P[k] - 2 * V.dden * U.den * Pv[k]) / D;
+                             V.dden * U.den * Pu[k]) *
+                            inv;
+                d2[6 + k] = (U.q[k] * V.ddq[k] - V.ddden * U.den * P[k] - 2 * V.dden * U.den * Pv[k]) * inv;
             }
     }
     frame_place(body->frame, 1, {P[0], P[1], P[2]}, out, d1, d2);
