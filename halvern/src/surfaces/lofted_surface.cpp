@@ -278,6 +278,9 @@ bool build_section(loft_section* out, const lofted_body* body, double u, int ord
             q[i] = (ky[i] - m[i] * kx[i]) / (bx[i] * bx[i]);
         }
     }
+    // End directions opposite each other in the plane leave no slope.
+    if (!std::isfinite(m[0].v) || !std::isfinite(m[1].v))
+        return false;
     const jet2 a = px, h = py;
     const jet2 d0 = a * m[0], d1 = a * m[1];
 

@@ -36,7 +36,8 @@ constexpr int loft_cache_doubles = 94;
 // a cache never gives a stale section.  The cache is written under a lock
 // in its block: one record may be evaluated from several threads.  A strip
 // the plane misses ("plane does not intersect ss%d"), a path of the wrong
-// orientation or a cut on a segment without a surface give the infinite
+// orientation, end directions opposite each other in the section plane or
+// a cut on a segment without a surface give the infinite
 // point, the messages only at a non-zero log level; d1, d2 and the cache
 // are then not written.
 void C2_general_lofted_surface_point(double out[3], const lofted_body* body, double* d1, double* d2, int flag,

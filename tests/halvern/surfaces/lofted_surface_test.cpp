@@ -3,6 +3,7 @@
 #include "curves/cedge.h"
 #include "curves/cedge_ends.h"
 #include "numerics/loft_transition.h"
+#include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "support/curve_surface_fixtures.h"
 #include "support/surface_fixtures.h"
@@ -191,6 +192,24 @@ TEST(LoftedSurface, CacheAnswersOnlyForTheSectionItHolds)
         sfcdata_free(cached);
         sfcdata_free(plain);
     }
+}
+
+TEST(LoftedSurface, CopyReadsNoMoreCacheThanCreatorsGive)
+{
+    // A C1 record with the least cache its creators must give (94 doubles),
+    // primed, then copied: the copy evaluates as the original.
+    loft_fixture f;
+    sfcdata* s = f.make(SFC_C1_LOFTED, 0, false);
+    auto* body = static_cast<lofted_body*>(s->payload);
+    body->cache = static_cast<double*>(lib_calloc(94, sizeof(double)));
+    double d1[6], e1[6];
+    sfcdata_point(ref(s), d1, nullptr, 0.4, std::numeric_limits<double>::infinity());
+    sfcdata* copy = sfcdata_copy(s);
+    ASSERT_NE(copy, nullptr);
+    expect_near(sfcdata_point(ref(copy), e1, nullptr, 0.4, 0.3), sfcdata_point(ref(s), d1, nullptr, 0.4, 0.3), 0,
+                "copy");
+    sfcdata_free(copy);
+    sfcdata_free(s);
 }
 
 TEST(LoftedSurface, ThreadsSharingOneCachedRecord)
