@@ -16,6 +16,8 @@
 #include "surfaces/surface_point.h"
 #include "surfaces/torus_surface.h"
 
+#include "../tests/halvern/support/occt_curves.h"
+
 #include <GeomFill.hxx>
 #include <Geom_BezierCurve.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
@@ -58,19 +60,7 @@ cedge* cubic(const double (&c)[3][4])
 
 Handle(Geom_BezierCurve) occt_cubic(const double (&c)[3][4])
 {
-    TColgp_Array1OfPnt poles(1, 4);
-    for (int k = 0; k < 4; ++k)
-    {
-        double p[3];
-        for (int i = 0; i < 3; ++i)
-        {
-            const double c0 = c[i][3], c1 = c[i][2], c2 = c[i][1], c3 = c[i][0];
-            const double b[4] = {c0, c0 + c1 / 3, c0 + 2 * c1 / 3 + c2 / 3, c0 + c1 + c2 + c3};
-            p[i] = b[k];
-        }
-        poles(k + 1) = gp_Pnt(p[0], p[1], p[2]);
-    }
-    return new Geom_BezierCurve(poles);
+    return occt_curves::bezier_of_power(c);
 }
 
 sfcdata* extrusion()

@@ -188,6 +188,11 @@ TEST(LoftedSurface, CacheAnswersOnlyForTheSectionItHolds)
             // cache does not make them zero.
             for (int k = 0; k < 9; ++k)
                 EXPECT_NEAR(a2[k], b2[k], 1e-9) << code << " d2 " << k;
+            // The C1 differences fill d2 without d1 too.
+            double alone[9] = {};
+            sfcdata_point(ref(plain), nullptr, alone, c.u, c.v);
+            for (int k = 0; k < 9 && code == SFC_C1_LOFTED; ++k)
+                EXPECT_EQ(alone[k], b2[k]) << "d2 alone " << k;
         }
         sfcdata_free(cached);
         sfcdata_free(plain);
