@@ -38,6 +38,11 @@ void extrusion_surface_point(double out[3], const extrusion_body* body, double* 
 {
     const double a = body->swap == 1 ? v : u, h = body->swap == 1 ? u : v;
     cedge* curve = body->curve;
+    if (!curve)
+    {
+        set_infinite(out);
+        return;
+    }
     const double L = cedge_arclength(curve);
     point3 P;
     cedge_point_rec at;
@@ -69,6 +74,11 @@ void revolution_surface_point(double out[3], const revolution_body* body, double
                               int apply_frame, double u, double v)
 {
     cedge* profile = body->profile;
+    if (!profile || !(body->u_period > 0) || !(body->v_period > 0))
+    {
+        set_infinite(out);
+        return;
+    }
     u = wrapped(u, body->u_period);
     if (cedge_is_closed(profile))
         v = wrapped(v, body->v_period);
@@ -107,7 +117,7 @@ void ruled_surface_point(double out[3], const ruled_body* body, double* d1, doub
 {
     point3 P1, P2;
     cedge_point_rec at1, at2;
-    if (!boundary_position(body->curve1, body->mode, u, &P1, &at1) ||
+    if (!body->curve1 || !body->curve2 || !boundary_position(body->curve1, body->mode, u, &P1, &at1) ||
         !boundary_position(body->curve2, body->mode, u, &P2, &at2))
     {
         set_infinite(out);

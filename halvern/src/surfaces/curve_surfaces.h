@@ -4,7 +4,10 @@
 // Each evaluator gives the point and, on request, the first (d1: S_u, S_v)
 // and, with d1, the second (d2: S_uu, S_uv, S_vv) partial derivatives;
 // apply_frame 1 maps the results through the body's frame, anything else
-// leaves them in the local system.  A body owns its curves.
+// leaves them in the local system.  A body owns its curves.  A missing
+// curve, a period that is not positive, or a parameter no segment of a
+// curve holds in parameter mode give the infinite point with d1 and d2
+// untouched.
 #pragma once
 
 #include <cstdint>

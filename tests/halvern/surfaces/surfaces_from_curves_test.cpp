@@ -18,6 +18,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace curve_surface_fixtures;
@@ -311,4 +312,21 @@ TEST(SurfacesFromCurves, HeightPolynomialAndCurveStrip)
     EXPECT_TRUE(std::isinf(sfcdata_point(ref(holed), keep, nullptr, 0.5, 0).x));
     EXPECT_EQ(keep[0], 7);
     sfcdata_free(holed);
+}
+
+TEST(SurfacesFromCurves, RefusedBodiesGiveTheInfinitePoint)
+{
+    const std::vector<std::pair<std::string, sfcdata*>> refused = {
+        {"extrusion without a curve", extrusion(nullptr, 0, 0)},
+        {"revolution with no u period", revolution(planar_spline(), 1, 0)},
+        {"revolution with a negative v period", revolution(planar_spline(), -1, 2 * pi)},
+        {"ruled without its second curve", ruled(planar_spline(), nullptr, 0)},
+    };
+    for (const auto& [name, s] : refused)
+    {
+        double d1[6] = {7, 7, 7, 7, 7, 7};
+        EXPECT_TRUE(std::isinf(sfcdata_point(ref(s), d1, nullptr, 0.5, 0.5).x)) << name;
+        EXPECT_EQ(d1[0], 7) << name;
+        sfcdata_free(s);
+    }
 }
