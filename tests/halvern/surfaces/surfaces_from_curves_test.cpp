@@ -4,7 +4,9 @@
 // decides a point.
 #include "curves/cedge.h"
 #include "curves/circle_arcs.h"
+#include "numerics/bipoly.h"
 #include "runtime/alloc.h"
+#include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/surface_derivs.h"
@@ -329,4 +331,35 @@ TEST(SurfacesFromCurves, RefusedBodiesGiveTheInfinitePoint)
         EXPECT_EQ(d1[0], 7) << name;
         sfcdata_free(s);
     }
+}
+
+TEST(SurfacesFromCurves, TorusPartialsThroughItsCoefficientPatch)
+{
+    // The torus's own rational patch: numerators X(u) B0(v), Y(u) B1(v),
+    // Z(u) B2(v) and the weight (1 + u^2)(1 + v^2), start 0.
+    const double a = 3, b = 2.5, c = 0.7, e = 0.5;
+    auto product = [](const double (&A)[3], const double (&B)[3])
+    {
+        // B's coefficients of v^0, v^1, v^2 scale the rows of A (u^2, u, 1).
+        double* f = bipoly_new(2, 2);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k)
+                f[3 * r + k] = B[r] * A[k];
+        return f;
+    };
+    sfcdata* t = torus(a, b, c, e, 0, skew_frame);
+    auto* body = body_of<torus_body>(t);
+    body->ratpatch = static_cast<double**>(hvec_new(4, sizeof(double*)));
+    body->ratpatch[0] = product({a, 2 * c, a}, {1, 0, -1});
+    body->ratpatch[1] = product({b, 2 * c, b}, {0, 2, 0});
+    body->ratpatch[2] = product({-e, 0, e}, {1, 0, 1});
+    body->ratpatch[3] = product({1, 0, 1}, {1, 0, 1});
+    double exact[42], numeric[42];
+    sfcdata_derivs_uv(ref(t), exact, 0.3, -0.6);
+    sfcdata_derivs_uv_numeric(ref(t), numeric, 0.3, -0.6);
+    for (int k = 0; k < 15; ++k)
+        EXPECT_NEAR(exact[k], numeric[k], 1e-12 * std::fmax(1, std::fabs(numeric[k]))) << k;
+    for (int k = 15; k < 42; ++k)
+        EXPECT_NEAR(exact[k], numeric[k], 1e-4 * std::fmax(1, std::fabs(numeric[k]))) << k;
+    sfcdata_free(t);
 }
