@@ -4,7 +4,6 @@
 #include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_intersect_plane.h"
-#include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
 #include "numerics/jet2.h"
@@ -19,9 +18,9 @@
 #include "surfaces/surface_normal.h"
 #include "surfaces/surface_point.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -152,8 +151,11 @@ bool cut_strip(strip_cut* out, cedge* strip, int i, const jet3& P, const jet3& T
     point3 Xt{0, 0, 0}, Xtt{0, 0, 0};
     if (order >= 1)
     {
-        double d[3];
-        cedge_tangent(d, strip, at);
+        double d[3], dd[3];
+        if (order >= 2)
+            cedge_tangent_deriv2(d, dd, strip, at);
+        else
+            cedge_tangent(d, strip, at);
         Xt = vec(d);
         const point3 t0 = jet3_value(T), t1 = jet3_d(T), t2 = jet3_dd(T);
         const point3 XP = point3_sub(X, p);
@@ -161,8 +163,7 @@ bool cut_strip(strip_cut* out, cedge* strip, int i, const jet3& P, const jet3& T
         tj.d = (point3_dot(t0, t0) - point3_dot(XP, t1)) / den;
         if (order >= 2)
         {
-            cedge_seg_deriv2(d, strip, at);
-            Xtt = vec(d);
+            Xtt = vec(dd);
             const point3 moved = point3_sub(point3_scale(tj.d * tj.d, Xtt), t1);
             const point3 lead = point3_sub(point3_scale(tj.d, Xt), t0);
             tj.dd = -(point3_dot(moved, t0) + 2 * point3_dot(lead, t1) + point3_dot(XP, t2)) / den;
@@ -173,7 +174,7 @@ bool cut_strip(strip_cut* out, cedge* strip, int i, const jet3& P, const jet3& T
     // The surface parameters and their motion through the segment's trace.
     point3 uv;
     double trace[6] = {};
-    if (!surface_param_derivs(seg, at, 2, &uv, trace))
+    if (!surface_param_derivs(seg, at, order >= 2 ? 2 : 1, &uv, trace))
         return false;
     const jet2 pu{uv.x, trace[0] * tj.d, trace[3] * tj.d * tj.d + trace[0] * tj.dd};
     const jet2 pv{uv.y, trace[1] * tj.d, trace[4] * tj.d * tj.d + trace[1] * tj.dd};
