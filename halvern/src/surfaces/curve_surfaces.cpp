@@ -3,12 +3,15 @@
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_closed.h"
+#include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_ends.h"
+#include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_param.h"
 #include "curves/cedge_seg_point.h"
 #include "surfaces/boundary_point.h"
 #include "surfaces/surface_frame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -68,6 +71,34 @@ void extrusion_surface_point(double out[3], const extrusion_body* body, double* 
         }
     }
     frame_place(body->frame, apply_frame, {P.x, P.y, h}, out, d1, d2);
+}
+
+bool extrusion_partials(const extrusion_body* body, int n, double out[42], double u, double v)
+{
+    const double a = body->swap == 1 ? v : u;
+    cedge* curve = body->curve;
+    point3 P;
+    cedge_point_rec at;
+    if (!curve || n < 1 || n > 4)
+        return false;
+    const double L = cedge_arclength(curve);
+    if (!boundary_position(curve, body->mode, a / L, &P, &at))
+        return false;
+    std::fill(out, out + 42, 0.0);
+    // d/da is d/dt times the constant rate R / L in parameter mode, and the
+    // derivative by arc length itself in arc-length mode.
+    const double rate = at.deriv_flag == 1 ? cedge_normalised_scale(curve, at) / L : 1;
+    double f = 1;
+    for (int k = 1; k <= n; ++k)
+    {
+        double d[3];
+        cedge_deriv_nth(d, curve, k, at);
+        f *= rate;
+        const int o = k * (k + 1) / 2 - 1; // slot of (k, 0); (0, k) is o + k
+        put(out + 3 * (body->swap == 1 ? o + k : o), {f * d[0], f * d[1], 0});
+    }
+    put(out + 3 * (body->swap == 1 ? 0 : 1), {0, 0, 1});
+    return true;
 }
 
 void revolution_surface_point(double out[3], const revolution_body* body, double* d1, double* d2,

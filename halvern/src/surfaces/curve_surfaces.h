@@ -47,6 +47,12 @@ static_assert(sizeof(ruled_body) == 120);
 // curve's own z is ignored, in the point and in its derivatives.
 void extrusion_surface_point(double out[3], const extrusion_body* body, double* d1, double* d2,
                              int apply_frame, double u, double v);
+// All partial derivatives of orders 1 to n (n <= 4) of the extrusion at
+// (u, v) in its local system, as 14 vectors in the order S_u, S_v; S_uu,
+// S_uv, S_vv; S_uuu, ...; S_uuuu, ... (orders above n and every partial
+// the extrusion does not have are zero).  false, out untouched, where the
+// point is not defined.
+bool extrusion_partials(const extrusion_body* body, int n, double out[42], double u, double v);
 // u is the angle scaled to [0, u_period), wrapped by whole periods; v the
 // profile position scaled to [0, v_period], wrapped the same way for a
 // closed profile.  The point is (X, Y cos theta, Y sin theta).

@@ -3,6 +3,7 @@
 #include "numerics/bipoly.h"
 #include "runtime/hvec.h"
 #include "surfaces/coeff_patch.h"
+#include "surfaces/curve_surfaces.h"
 #include "surfaces/height_poly_surface.h"
 #include "surfaces/sphere_surface.h"
 #include "surfaces/surface_frame.h"
@@ -191,6 +192,13 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
         frame_map_vectors(height->frame, out, slots);
         return;
     }
+    case SFC_EXTRUSION:
+    {
+        auto ext = static_cast<const extrusion_body*>(body);
+        if (extrusion_partials(ext, max_order, out, u, v))
+            frame_map_vectors(ext->frame, out, slots);
+        return;
+    }
     case SFC_UBSPLINE:
         ubspline_derivs(out, static_cast<const ubspline_body*>(body), u, v);
         return;
@@ -201,7 +209,6 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
                                    u, v);
         return;
     case SFC_BSPLINE:
-    case SFC_EXTRUSION:
     case SFC_RULED:
     case SFC_REVOLUTION:
     case SFC_OFFSET:

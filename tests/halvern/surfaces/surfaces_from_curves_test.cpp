@@ -363,3 +363,22 @@ TEST(SurfacesFromCurves, TorusPartialsThroughItsCoefficientPatch)
         EXPECT_NEAR(exact[k], numeric[k], 1e-4 * std::fmax(1, std::fabs(numeric[k]))) << k;
     sfcdata_free(t);
 }
+
+TEST(SurfacesFromCurves, ExtrusionPartialsOfEveryOrder)
+{
+    // Against differences of the second derivatives, in both modes and
+    // with the swap, placed by a frame.
+    for (int mode : {0, 1})
+        for (int swap : {0, 1})
+        {
+            sfcdata* s = extrusion(planar_spline(), mode, swap, skew_frame);
+            const double u = swap ? 0.4 : 1.3, v = swap ? 1.3 : 0.4;
+            double exact[42], numeric[42];
+            sfcdata_derivs_uv(ref(s), exact, u, v);
+            sfcdata_derivs_uv_numeric(ref(s), numeric, u, v);
+            for (int k = 0; k < 42; ++k)
+                EXPECT_NEAR(exact[k], numeric[k], (k < 15 ? 1e-12 : 1e-5) * std::fmax(1, std::fabs(numeric[k])))
+                    << "mode " << mode << " swap " << swap << " value " << k;
+            sfcdata_free(s);
+        }
+}
