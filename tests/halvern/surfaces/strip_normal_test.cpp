@@ -4,6 +4,7 @@
 #include "curves/cedge_ends.h"
 #include "curves/cedge_reverse.h"
 #include "curves/circle_arcs.h"
+#include "curves/planar_curve_on_surface.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
@@ -196,4 +197,45 @@ TEST(ArcSpine, QuarterCircleAboutTheAxisOfTheEndPlanes)
               "circular_arc_spine_for_lofted_surface(): can't compute z axis of spine coord system\n");
     cedge_free(f0);
     cedge_free(f1);
+}
+
+namespace
+{
+void plane_curve_point(double* out, double t, void*)
+{
+    out[0] = t, out[1] = 0.5, out[2] = 0;
+}
+
+bool plane_curve_uv(double uv[2], double t, const planar_curve_on_surface_data*)
+{
+    uv[0] = 0.2 + 0.5 * t, uv[1] = 0.3;
+    return true;
+}
+} // namespace
+
+TEST(SurfaceStripNormal, PlaneCurveOnASurfaceThroughItsInstalledCallbacks)
+{
+    // A FUNCTION segment of the plane-curve family: its (u, v) come from the
+    // trimming code's callback, its surface from the mesh in its data.
+    sfcdata* patch = surface_fixtures::coeff_patch(surface_fixtures::cubic_arrays());
+    tri_mesh mesh{};
+    mesh.sfcdata = patch;
+    planar_curve_on_surface_data data{};
+    data.mesh = &mesh;
+    void* slots[6] = {reinterpret_cast<void*>(plane_curve_point), nullptr, nullptr, nullptr, nullptr, &data};
+    cedge seg = segment(SEG_FUNCTION, {0, 0.5, 0}, {1, 0.5, 0}, slots, 1);
+    double n[3] = {7, 7, 7}, want[3];
+    sfcdata_eval(surface_fixtures::ref(patch), want, nullptr, 0.2 + 0.5 * 0.4, 0.3);
+
+    // Until the trimming code installs them, the segment is no such curve.
+    surface_strip_normal(n, &seg, at(seg, 0.4, 1));
+    EXPECT_EQ(point3_norm({n[0], n[1], n[2]}), 0);
+    set_planar_curve_on_surface_fn(plane_curve_point);
+    set_planar_curve_on_surface_uv_fn(plane_curve_uv);
+    surface_strip_normal(n, &seg, at(seg, 0.4, 1));
+    set_planar_curve_on_surface_fn(nullptr);
+    set_planar_curve_on_surface_uv_fn(nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(n[k], want[k], 1e-15) << k;
+    sfcdata_free(patch);
 }
