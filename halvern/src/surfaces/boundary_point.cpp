@@ -2,6 +2,7 @@
 
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
+#include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_param.h"
@@ -175,5 +176,19 @@ void boundary_derivs(cedge* head, const cedge_point_rec& at, double d1[3], doubl
         d1[c] *= L;
         if (d2)
             d2[c] *= L * L;
+    }
+}
+
+void boundary_derivs_n(cedge* head, const cedge_point_rec& at, int n, double* out)
+{
+    const double L = cedge_normalised_scale(head, at);
+    double f = 1;
+    for (int k = 1; k <= n; ++k)
+    {
+        double* d = out + 3 * (k - 1);
+        cedge_deriv_nth(d, head, k, at);
+        f *= L;
+        for (int c = 0; c < 3; ++c)
+            d[c] *= f;
     }
 }

@@ -34,3 +34,7 @@ bool boundary_position(cedge* head, int mode, double g, point3* final, cedge_poi
 // First (and, when d2 is not null, second) derivative of the final point at
 // `at` with respect to the normalised variable of its mode.
 void boundary_derivs(cedge* head, const cedge_point_rec& at, double d1[3], double* d2);
+
+// Orders 1 to n (n <= 4) of the same derivative into n consecutive
+// 3-vectors.
+void boundary_derivs_n(cedge* head, const cedge_point_rec& at, int n, double* out);

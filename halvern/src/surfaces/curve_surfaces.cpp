@@ -3,9 +3,7 @@
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_closed.h"
-#include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_ends.h"
-#include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_param.h"
 #include "curves/cedge_seg_point.h"
 #include "surfaces/boundary_point.h"
@@ -85,17 +83,14 @@ bool extrusion_partials(const extrusion_body* body, int n, double out[42], doubl
     if (!boundary_position(curve, body->mode, a / L, &P, &at))
         return false;
     std::fill(out, out + 42, 0.0);
-    // d/da is d/dt times the constant rate R / L in parameter mode, and the
-    // derivative by arc length itself in arc-length mode.
-    const double rate = at.deriv_flag == 1 ? cedge_normalised_scale(curve, at) / L : 1;
+    double d[12];
+    boundary_derivs_n(curve, at, n, d);
     double f = 1;
     for (int k = 1; k <= n; ++k)
     {
-        double d[3];
-        cedge_deriv_nth(d, curve, k, at);
-        f *= rate;
+        f /= L;
         const int o = k * (k + 1) / 2 - 1; // slot of (k, 0); (0, k) is o + k
-        put(out + 3 * (body->swap == 1 ? o + k : o), {f * d[0], f * d[1], 0});
+        put(out + 3 * (body->swap == 1 ? o + k : o), {f * d[3 * k - 3], f * d[3 * k - 2], 0});
     }
     put(out + 3 * (body->swap == 1 ? 0 : 1), {0, 0, 1});
     return true;
@@ -176,4 +171,31 @@ void ruled_surface_point(double out[3], const ruled_body* body, double* d1, doub
         }
     }
     frame_place(body->frame, apply_frame, P, out, d1, d2);
+}
+
+bool ruled_partials(const ruled_body* body, int n, double out[42], double u, double v)
+{
+    point3 P1, P2;
+    cedge_point_rec at1, at2;
+    if (!body->curve1 || !body->curve2 || n < 1 || n > 4 ||
+        !boundary_position(body->curve1, body->mode, u, &P1, &at1) ||
+        !boundary_position(body->curve2, body->mode, u, &P2, &at2))
+        return false;
+    std::fill(out, out + 42, 0.0);
+    double c1[12], c2[12];
+    boundary_derivs_n(body->curve1, at1, n, c1);
+    boundary_derivs_n(body->curve2, at2, n, c2);
+    put(out + 3, point3_sub(P2, P1));
+    for (int k = 1; k <= n; ++k)
+    {
+        const int o = k * (k + 1) / 2 - 1; // slot of (k, 0); (k - 1, 1) follows it
+        for (int c = 0; c < 3; ++c)
+        {
+            const double a = c1[3 * k - 3 + c], b = c2[3 * k - 3 + c];
+            out[3 * o + c] = (1 - v) * a + v * b;
+            if (k < n)
+                out[3 * (o + k + 2) + c] = b - a; // (k, 1), one order up
+        }
+    }
+    return true;
 }

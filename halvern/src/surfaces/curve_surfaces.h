@@ -53,6 +53,9 @@ void extrusion_surface_point(double out[3], const extrusion_body* body, double* 
 // the extrusion does not have are zero).  false, out untouched, where the
 // point is not defined.
 bool extrusion_partials(const extrusion_body* body, int n, double out[42], double u, double v);
+// The same for a ruled surface: S_u^k, S_u^(k-1) S_v and S_v; every
+// partial of order two or more in v is zero.
+bool ruled_partials(const ruled_body* body, int n, double out[42], double u, double v);
 // u is the angle scaled to [0, u_period), wrapped by whole periods; v the
 // profile position scaled to [0, v_period], wrapped the same way for a
 // closed profile.  The point is (X, Y cos theta, Y sin theta).

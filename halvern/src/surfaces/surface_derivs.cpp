@@ -199,6 +199,13 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
             frame_map_vectors(ext->frame, out, slots);
         return;
     }
+    case SFC_RULED:
+    {
+        auto ruled = static_cast<const ruled_body*>(body);
+        if (ruled_partials(ruled, max_order, out, u, v))
+            frame_map_vectors(ruled->frame, out, slots);
+        return;
+    }
     case SFC_UBSPLINE:
         ubspline_derivs(out, static_cast<const ubspline_body*>(body), u, v);
         return;
@@ -209,7 +216,6 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
                                    u, v);
         return;
     case SFC_BSPLINE:
-    case SFC_RULED:
     case SFC_REVOLUTION:
     case SFC_OFFSET:
     case SFC_PATCH_GRID:

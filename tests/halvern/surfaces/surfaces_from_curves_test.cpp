@@ -364,21 +364,23 @@ TEST(SurfacesFromCurves, TorusPartialsThroughItsCoefficientPatch)
     sfcdata_free(t);
 }
 
-TEST(SurfacesFromCurves, ExtrusionPartialsOfEveryOrder)
+TEST(SurfacesFromCurves, ExtrusionAndRuledPartialsOfEveryOrder)
 {
-    // Against differences of the second derivatives, in both modes and
-    // with the swap, placed by a frame.
+    // Against differences of the second derivatives, in both modes (and
+    // extrusions with the swap), placed by a frame.
+    const double c[3][4] = {{0.1, 0.2, 1, 0}, {0, -0.3, 0.5, 2}, {0.4, 0, 0, 1}};
     for (int mode : {0, 1})
-        for (int swap : {0, 1})
+        for (int kind : {0, 1, 2}) // extrusion, swapped extrusion, ruled
         {
-            sfcdata* s = extrusion(planar_spline(), mode, swap, skew_frame);
-            const double u = swap ? 0.4 : 1.3, v = swap ? 1.3 : 0.4;
+            sfcdata* s = kind == 2 ? ruled(planar_spline(), cubic(c), mode, skew_frame)
+                                   : extrusion(planar_spline(), mode, kind, skew_frame);
+            const double u = kind == 1 ? 0.4 : kind == 2 ? 0.6 : 1.3, v = kind == 1 ? 1.3 : 0.4;
             double exact[42], numeric[42];
             sfcdata_derivs_uv(ref(s), exact, u, v);
             sfcdata_derivs_uv_numeric(ref(s), numeric, u, v);
             for (int k = 0; k < 42; ++k)
                 EXPECT_NEAR(exact[k], numeric[k], (k < 15 ? 1e-12 : 1e-5) * std::fmax(1, std::fabs(numeric[k])))
-                    << "mode " << mode << " swap " << swap << " value " << k;
+                    << "mode " << mode << " kind " << kind << " value " << k;
             sfcdata_free(s);
         }
 }
