@@ -3,9 +3,6 @@
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_closed.h"
-#include "curves/cedge_ends.h"
-#include "curves/cedge_param.h"
-#include "curves/cedge_seg_point.h"
 #include "surfaces/boundary_point.h"
 #include "surfaces/surface_frame.h"
 
