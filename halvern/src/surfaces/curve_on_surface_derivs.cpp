@@ -4,6 +4,7 @@
 #include "curves/cedge.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_alone.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/seg_local_derivs.h"
 #include "surfaces/surface_derivs.h"
@@ -82,8 +83,12 @@ bool surface_param_derivs(const cedge* edge, const cedge_point_rec& pt, int n, p
         return false;
     const cedge* seg = head + pt.seg;
 
-    // The parameter-plane curve as a plain one-segment curve of its own.
-    cedge copy = *seg;
+    // The parameter-plane curve as a plain one-segment curve of its own,
+    // without the length caches of the curve in space (which other threads
+    // may be filling).
+    cedge copy = cedge_seg_alone(seg);
+    copy.arclen = copy.param_len = 0;
+    copy.arclen_panels = 0;
     if (seg->type == SEG_INTERSECTION)
         copy.planar = seg->comp;
     else
@@ -92,7 +97,6 @@ bool surface_param_derivs(const cedge* edge, const cedge_point_rec& pt, int n, p
         copy.planar = 1;
     }
     copy.comp = 0;
-    copy.last = copy.idx = 0;
     copy.xform = nullptr;
     copy.pre_xform = nullptr;
     cedge_point_rec at = pt;
