@@ -136,15 +136,9 @@ TEST(SurfaceStripNormal, ParametricCarriersAndMissingSurfaces)
                   std::string::npos);
     }
     shvec_free(list);
-    cedge two[2] = {segment(SEG_LIN, {0, 0, 0}, {1, 0, 0}), segment(SEG_LIN, {1, 0, 0}, {1, 1, 0})};
-    two[0].last = two[1].last = 1;
-    two[1].idx = 1;
-    two[0].comp = two[1].comp = 1;
-    two[0].sfcdata = patch;
-    cedge_point_rec r = at(two[1], 0.5, 1);
-    r.seg = 1;
+    segment_fixtures::bare_second_segment bare(patch);
     double z[3] = {7, 7, 7};
-    surface_strip_normal(z, two, r);
+    surface_strip_normal(z, bare.two, bare.pos);
     EXPECT_EQ(z[0], 0);
     EXPECT_EQ(z[2], 0);
     set_log_level(level);
