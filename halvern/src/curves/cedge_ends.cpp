@@ -166,6 +166,15 @@ cedge_point_rec cedge_start5(const cedge* c)
     return record(cedge_seg_local_end(head, 0), 0, range_start(head), 0);
 }
 
+cedge_point_rec cedge_end_pt(const cedge* c)
+{
+    if (!c)
+        return missing_record();
+    const cedge* head = head_of(c);
+    const cedge* last = head + head->last;
+    return record(cedge_seg_end_point(last), 1, range_end(last), head->last);
+}
+
 cedge_point_rec cedge_end5(const cedge* c)
 {
     if (!c)

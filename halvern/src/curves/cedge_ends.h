@@ -40,6 +40,10 @@ point3 cedge_seg_local_end(const cedge* seg, int end);
 // first coordinate is +inf.
 cedge_point_rec cedge_start_pt(const cedge* c);
 cedge_point_rec cedge_start5(const cedge* c);
+// The record of the end with the final point: spare 1, t the last
+// segment's t_end (1 for an empty range), seg its index.  Null: a record
+// whose first coordinate is +inf.
+cedge_point_rec cedge_end_pt(const cedge* c);
 // The record of the end with the stored local point of the last segment:
 // spare 1, t its t_end (1 for an empty range), seg its index.  Null: a
 // record whose first coordinate is +inf, with a warning.

@@ -5,10 +5,9 @@
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_seg_deriv2.h"
 
-namespace
+double cedge_normalised_scale(cedge* seg, const cedge_point_rec& pos)
 {
-double normalised_scale(cedge* head, const cedge_point_rec& pos)
-{
+    cedge* head = seg - seg->idx;
     if (pos.deriv_flag == 0)
         return cedge_arclength(head);
     if (head->t_start != head->t_end)
@@ -23,11 +22,10 @@ double normalised_scale(cedge* head, const cedge_point_rec& pos)
     }
     return total / own;
 }
-} // namespace
 
 void cedge_eval_by_length(double out[3], cedge* seg, const cedge_point_rec& pos)
 {
-    const double L = normalised_scale(seg - seg->idx, pos);
+    const double L = cedge_normalised_scale(seg, pos);
     cedge_seg_deriv2(out, seg, pos);
     for (int c = 0; c < 3; ++c)
         out[c] *= L * L;

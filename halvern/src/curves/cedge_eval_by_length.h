@@ -12,3 +12,8 @@ struct cedge_point_rec;
 // parameter lengths' sum over the position's segment's own.  seg is any
 // segment of the cedge; the length caches of its segments are filled.
 void cedge_eval_by_length(double out[3], cedge* seg, const cedge_point_rec& pos);
+
+// That L: the derivative of the position's own variable (arc length for
+// deriv_flag 0, the segment parameter otherwise) with respect to the
+// normalised one.
+double cedge_normalised_scale(cedge* seg, const cedge_point_rec& pos);

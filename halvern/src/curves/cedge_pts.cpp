@@ -21,18 +21,6 @@ bool explicit_range(const cedge* s)
     return s->t_start != s->t_end;
 }
 
-cedge_point_rec end_record(const cedge* head)
-{
-    const cedge* last = head + head->last;
-    const point3 p = cedge_end_point(head);
-    cedge_point_rec r{};
-    r.p[0] = p.x, r.p[1] = p.y, r.p[2] = p.z;
-    r.spare = 1;
-    r.t = explicit_range(last) ? last->t_end : 1;
-    r.seg = head->last;
-    return r;
-}
-
 // Evenly spaced interior values a + i (b - a) / (count + 1), i = 1 .. count.
 double* even_values(int32_t count, double a, double b)
 {
@@ -158,7 +146,7 @@ cedge_point_rec* cedge_pts(cedge* c, const double* values, int32_t n, int32_t s_
     auto* out = static_cast<cedge_point_rec*>(lib_calloc(size_t(n), sizeof(cedge_point_rec)));
     if (!out)
         return nullptr;
-    out[n - 1] = end_record(head);
+    out[n - 1] = cedge_end_pt(head);
     if (n == 1)
     {
         out[0].deriv_flag = mode;

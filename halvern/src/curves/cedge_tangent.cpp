@@ -2,6 +2,7 @@
 
 #include "curves/cedge.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_seg_derivs.h"
 #include "curves/seg_local_derivs.h"
 
@@ -48,4 +49,36 @@ double* cedge_tangent(double out[3], const cedge* edge, const cedge_point_rec& p
         for (int c = 0; c < 3; ++c)
             out[c] /= len;
     return out;
+}
+
+void cedge_tangent_deriv2(double d1[3], double d2[3], const cedge* edge, const cedge_point_rec& pos)
+{
+    const cedge* head = edge - edge->idx;
+    const bool plain = !std::isinf(pos.p[0]) && pos.seg >= 0 && pos.seg <= head->last;
+    const cedge* seg = head + pos.seg;
+    double d[6];
+    // Straight, offset and intersection segments have second derivatives
+    // of their own making; the others share one table of both orders.
+    if (!plain || (seg->type == SEG_LIN && !seg->comp) || seg->type == SEG_OFFSET ||
+        seg->type == SEG_INTERSECTION || cedge_seg_derivs_n(edge, settle_end_param(seg, pos), 2, d) != 0 ||
+        std::isinf(d[0]))
+    {
+        cedge_tangent(d1, edge, pos);
+        cedge_seg_deriv2(d2, edge, pos);
+        return;
+    }
+    const bool flip = !seg->comp && is_graph_with_chord(seg->type) && against_chord(edge, seg, pos);
+    if (pos.deriv_flag == 1)
+        for (int c = 0; c < 3; ++c)
+        {
+            d1[c] = flip ? -d[c] : d[c];
+            d2[c] = d[3 + c];
+        }
+    else
+    {
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int c = 0; c < 3; ++c)
+            d1[c] = len != 0 ? (flip ? -d[c] : d[c]) / len : d[c];
+        arclength_deriv(d, 2, d2);
+    }
 }

@@ -15,3 +15,7 @@ struct cedge_point_rec;
 // the cedge and types without a tangent (OFFSET, codes above BSPLINE) give
 // (+inf, +inf, +inf).  Returns out.
 double* cedge_tangent(double out[3], const cedge* edge, const cedge_point_rec& pos);
+
+// cedge_tangent and cedge_seg_deriv2 at pos in one pass over the segment's
+// derivatives: d1 as the first gives it, d2 as the second.
+void cedge_tangent_deriv2(double d1[3], double d2[3], const cedge* edge, const cedge_point_rec& pos);

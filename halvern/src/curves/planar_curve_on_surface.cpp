@@ -7,6 +7,18 @@
 namespace
 {
 std::atomic<cedge_point_fn> installed{nullptr};
+std::atomic<planar_curve_uv_fn> installed_uv{nullptr};
+} // namespace
+
+void set_planar_curve_on_surface_uv_fn(planar_curve_uv_fn f)
+{
+    installed_uv.store(f);
+}
+
+bool planar_curve_on_surface_uv(double uv[2], double t, const planar_curve_on_surface_data* data)
+{
+    const planar_curve_uv_fn f = installed_uv.load();
+    return f && data && f(uv, t, data);
 }
 
 void set_planar_curve_on_surface_fn(cedge_point_fn f)

@@ -28,3 +28,10 @@ void set_planar_curve_on_surface_fn(cedge_point_fn f);
 // The data record when seg is a FUNCTION segment whose point callback is the
 // installed one, else null.
 planar_curve_on_surface_data* planar_curve_on_surface_of(const cedge* seg);
+
+// The (u, v) on the carrying surface of the plane curve at its parameter t:
+// installed by the trimming code with the callbacks.  false when none is
+// installed or the callback's iteration fails.
+using planar_curve_uv_fn = bool (*)(double uv[2], double t, const planar_curve_on_surface_data* data);
+void set_planar_curve_on_surface_uv_fn(planar_curve_uv_fn f);
+bool planar_curve_on_surface_uv(double uv[2], double t, const planar_curve_on_surface_data* data);

@@ -6,6 +6,8 @@
 #include "numerics/poly.h"
 #include "runtime/lib_array.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -52,9 +54,32 @@ int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_re
     if (!seg)
         return fail(out, k);
     const auto* d = static_cast<const double*>(seg->data);
+    const int n = seg->n;
+    if (!std::isfinite(t) || k > 4 || n < 1)
+    {
+        for (int c = 0; c < 3; ++c)
+            for (int j = 1; j <= k; ++j)
+                out[3 * (j - 1) + c] = poly_eval_deriv_k(d + size_t(c) * size_t(n), n - 1, j, t);
+        return 0;
+    }
+    // One Horner sweep per coordinate carries every order: h_j ends as the
+    // j-th derivative divided by j!.
     for (int c = 0; c < 3; ++c)
+    {
+        const double* p = d + size_t(c) * size_t(n);
+        double h0 = p[0], h1 = 0, h2 = 0, h3 = 0, h4 = 0;
+        for (int i = 1; i < n; ++i)
+        {
+            h4 = h4 * t + h3;
+            h3 = h3 * t + h2;
+            h2 = h2 * t + h1;
+            h1 = h1 * t + h0;
+            h0 = h0 * t + p[i];
+        }
+        const double order[4] = {h1, 2 * h2, 6 * h3, 24 * h4};
         for (int j = 1; j <= k; ++j)
-            out[3 * (j - 1) + c] = poly_eval_deriv_k(d + size_t(c) * size_t(seg->n), seg->n - 1, j, t);
+            out[3 * (j - 1) + c] = order[j - 1];
+    }
     return 0;
 }
 

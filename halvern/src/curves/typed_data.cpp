@@ -681,8 +681,12 @@ bool copy_owned_parts(uint32_t code, void** slot, const void* src)
             if (!copy_cedge_at(p, off))
                 return false;
         }
+        // The section cache: creators give C2 records at least 100 doubles
+        // and C1 records at least 94, so no more is read.
         field<const void*>(p, 128) = field<const void*>(src, 128);
-        return copy_ptr_at(p, 128, [](const void* b) -> void* { return mem_dup(b, 1, 800); });
+        if (code == 30)
+            return copy_ptr_at(p, 128, [](const void* b) -> void* { return mem_dup(b, 100, 8); });
+        return copy_ptr_at(p, 128, [](const void* b) -> void* { return mem_dup(b, 94, 8); });
     }
     case 31:
     {

@@ -178,8 +178,11 @@ int points_coincide_tol(double t, point3 p, point3 q)
     const double coords[6] = {p.x, p.y, p.z, q.x, q.y, q.z};
     double largest = 1.0;
     for (double c : coords)
-        if (std::isfinite(c))
-            largest = std::fmax(largest, std::fabs(c));
+    {
+        const double a = std::fabs(c);
+        if (std::isfinite(a) && a > largest)
+            largest = a;
+    }
     const double bound = t * largest;
     for (int i = 0; i < 3; ++i)
     {

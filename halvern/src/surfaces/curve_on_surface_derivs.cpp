@@ -4,6 +4,7 @@
 #include "curves/cedge.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
+#include "curves/cedge_seg_alone.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/seg_local_derivs.h"
 #include "surfaces/surface_derivs.h"
@@ -75,18 +76,19 @@ void chain(const chain_term (&terms)[N], const double* partials, const double* u
 }
 } // namespace
 
-bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n, double* out)
+bool surface_param_derivs(const cedge* edge, const cedge_point_rec& pt, int n, point3* uv, double* out)
 {
     const cedge* head = edge - edge->idx;
     if (pt.seg < 0 || pt.seg > head->last || n < 1 || n > 4)
         return false;
     const cedge* seg = head + pt.seg;
-    const typed_data* surface = cedge_seg_carrier(seg);
-    if (!surface)
-        return false;
 
-    // The parameter-plane curve as a plain one-segment curve of its own.
-    cedge copy = *seg;
+    // The parameter-plane curve as a plain one-segment curve of its own,
+    // without the length caches of the curve in space (which other threads
+    // may be filling).
+    cedge copy = cedge_seg_alone(seg);
+    copy.arclen = copy.param_len = 0;
+    copy.arclen_panels = 0;
     if (seg->type == SEG_INTERSECTION)
         copy.planar = seg->comp;
     else
@@ -95,7 +97,6 @@ bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n
         copy.planar = 1;
     }
     copy.comp = 0;
-    copy.last = copy.idx = 0;
     copy.xform = nullptr;
     copy.pre_xform = nullptr;
     cedge_point_rec at = pt;
@@ -103,8 +104,7 @@ bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n
     at.deriv_flag = 1;
     if (pt.t != -1)
         cedge_seg_point(at.p, &copy, pt.t);
-    double uv[12];
-    if (!seg_local_derivs(&copy, at, n, uv))
+    if (!seg_local_derivs(&copy, at, n, out))
         return false;
 
     point3 p{at.p[0], at.p[1], at.p[2]};
@@ -113,10 +113,24 @@ bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n
         p = affine_point(seg->pre_xform, p);
         for (int k = 0; k < n; ++k)
         {
-            const point3 d = affine_linear(seg->pre_xform, {uv[3 * k], uv[3 * k + 1], uv[3 * k + 2]});
-            uv[3 * k] = d.x, uv[3 * k + 1] = d.y, uv[3 * k + 2] = d.z;
+            const point3 d = affine_linear(seg->pre_xform, {out[3 * k], out[3 * k + 1], out[3 * k + 2]});
+            out[3 * k] = d.x, out[3 * k + 1] = d.y, out[3 * k + 2] = d.z;
         }
     }
+    *uv = p;
+    return true;
+}
+
+bool curve_on_surface_derivs(const cedge* edge, const cedge_point_rec& pt, int n, double* out)
+{
+    const cedge* head = edge - edge->idx;
+    if (pt.seg < 0 || pt.seg > head->last)
+        return false;
+    const typed_data* surface = cedge_seg_carrier(head + pt.seg);
+    double uv[12];
+    point3 p;
+    if (!surface || !surface_param_derivs(edge, pt, n, &p, uv))
+        return false;
 
     double partials[42];
     if (std::isinf(sfcdata_point(surface, partials, n > 1 ? partials + 6 : nullptr, p.x, p.y).x))

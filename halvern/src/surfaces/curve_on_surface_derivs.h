@@ -4,8 +4,18 @@
 // by the chain rule through the surface's partial derivatives.
 #pragma once
 
+#include "numerics/geom.h"
+
 struct cedge;
 struct cedge_point_rec;
+
+// The parameter point (u, v, -) of segment pt.seg of edge's cedge at pt (t,
+// or its local point when t is -1) through the segment's pre-map, and its
+// derivatives of orders 1 to n (n <= 4) in t into n consecutive 3-vectors:
+// the segment's own curve read as a plain curve in the parameter plane.
+// false for a segment index outside the cedge or a curve without
+// derivatives of that order.
+bool surface_param_derivs(const cedge* edge, const cedge_point_rec& pt, int n, point3* uv, double* out);
 
 // Orders 1 to n (n <= 4) in t of S(u(t), v(t)) for segment pt.seg of edge's
 // cedge at pt (t, or its local point when t is -1), into n consecutive

@@ -3,9 +3,12 @@
 #include "numerics/bipoly.h"
 #include "runtime/hvec.h"
 #include "surfaces/coeff_patch.h"
+#include "surfaces/curve_surfaces.h"
+#include "surfaces/height_poly_surface.h"
 #include "surfaces/sphere_surface.h"
 #include "surfaces/surface_frame.h"
 #include "surfaces/surface_point.h"
+#include "surfaces/torus_surface.h"
 #include "surfaces/ubspline_surface.h"
 #include "numerics/binomial.h"
 
@@ -157,6 +160,50 @@ void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, doub
             return;
         patch_derivs(out, patch->coeffs, u, v);
         frame_map_vectors(patch->frame, out, slots);
+        return;
+    }
+    case SFC_TORUS:
+    {
+        // Through the coefficient patch of the same torus, in the torus frame.
+        auto torus = static_cast<const torus_body*>(body);
+        if (!patch_usable(torus->ratpatch))
+        {
+            sfcdata_derivs_uv_numeric(surface, out, u, v);
+            return;
+        }
+        patch_derivs(out, torus->ratpatch, u, v);
+        frame_map_vectors(torus->frame, out, slots);
+        return;
+    }
+    case SFC_HEIGHT_POLY:
+    {
+        auto height = static_cast<const height_poly_body*>(body);
+        if (!height->coeffs)
+            return;
+        for (int o = 1; o <= max_order; ++o)
+            for (int b = 0; b <= o; ++b)
+            {
+                const int a = o - b;
+                double* d = out + 3 * slot(a, b);
+                d[0] = a == 1 && b == 0 ? 1 : 0;
+                d[1] = a == 0 && b == 1 ? 1 : 0;
+                d[2] = bipoly_partial(height->coeffs, a, b, u, v);
+            }
+        frame_map_vectors(height->frame, out, slots);
+        return;
+    }
+    case SFC_EXTRUSION:
+    {
+        auto ext = static_cast<const extrusion_body*>(body);
+        if (extrusion_partials(ext, max_order, out, u, v))
+            frame_map_vectors(ext->frame, out, slots);
+        return;
+    }
+    case SFC_RULED:
+    {
+        auto ruled = static_cast<const ruled_body*>(body);
+        if (ruled_partials(ruled, max_order, out, u, v))
+            frame_map_vectors(ruled->frame, out, slots);
         return;
     }
     case SFC_UBSPLINE:

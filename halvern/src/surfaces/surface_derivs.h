@@ -6,7 +6,9 @@
 struct typed_data;
 
 // Always writes all 42 values.  Polynomial, rational and coefficient
-// patches, uniform B-splines and spheres are differentiated exactly; the
+// patches, height polynomials, tori (through their coefficient patch),
+// extrusions, ruled surfaces, uniform B-splines and spheres are
+// differentiated exactly; the
 // other evaluated codes by differences of their second derivatives
 // (step 0.001); codes without an evaluator here give zeros.
 void sfcdata_derivs_uv(const typed_data* surface, double out[42], double u, double v);

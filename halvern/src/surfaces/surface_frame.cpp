@@ -31,6 +31,28 @@ point3 frame_point(const double* f, point3 p)
     return {v.x + f[9], v.y + f[10], v.z + f[11]};
 }
 
+void frame_place(const double* frame, int apply, point3 p, double out[3], double* d1, double* d2)
+{
+    if (apply != 1)
+    {
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return;
+    }
+    const double* f = frame;
+    out[0] = p.x * f[0] + p.y * f[3] + p.z * f[6] + f[9];
+    out[1] = p.x * f[1] + p.y * f[4] + p.z * f[7] + f[10];
+    out[2] = p.x * f[2] + p.y * f[5] + p.z * f[8] + f[11];
+    const int n = d1 ? (d2 ? 5 : 2) : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        double* v = i < 2 ? d1 + 3 * i : d2 + 3 * (i - 2);
+        const double x = v[0], y = v[1], z = v[2];
+        v[0] = x * f[0] + y * f[3] + z * f[6];
+        v[1] = x * f[1] + y * f[4] + z * f[7];
+        v[2] = x * f[2] + y * f[5] + z * f[8];
+    }
+}
+
 void frame_map_vectors(const double* f, double* v, int n)
 {
     if (!v)

@@ -55,5 +55,8 @@ point3 frame_point(const double* frame, point3 p);
 point3 frame_vector(const double* frame, point3 v);
 // Maps n vectors stored as consecutive triples in place; null v is ignored.
 void frame_map_vectors(const double* frame, double* v, int n);
+// Writes the point p to out, placed by the frame when apply is 1; d1 (two
+// vectors) and, with d1, d2 (three) are mapped in place when apply is 1.
+void frame_place(const double* frame, int apply, point3 p, double out[3], double* d1, double* d2);
 // det(axis0, axis1, axis2): negative for a mirrored frame.
 double frame_determinant(const double* frame);

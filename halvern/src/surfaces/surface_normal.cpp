@@ -47,35 +47,6 @@ void height_curvature(double out[3], const mat3& f, const double d1[6], const do
     second_derivs_reparam(out, first_order, jac, second);
 }
 
-bool mirrored(uint32_t code, const void* body)
-{
-    switch (code)
-    {
-    case 7:
-    case 8:
-    case 9:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 22:
-    case 28:
-    case 29:
-    case 30:
-    case 32:
-    case 33:
-    case 36:
-    case 37:
-    case 39:
-    {
-        const double* frame = surface_frame(code, body);
-        return frame && frame_determinant(frame) < 0.0;
-    }
-    default:
-        return false;
-    }
-}
-
 void store(double* out, point3 p)
 {
     out[0] = p.x;
@@ -143,6 +114,35 @@ point3 offset_eval(const offset_body* body, double* normal, double* curv, double
 }
 } // namespace
 
+bool surface_frame_mirrored(uint32_t code, const void* body)
+{
+    switch (code)
+    {
+    case 7:
+    case 8:
+    case 9:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 28:
+    case 29:
+    case 30:
+    case 32:
+    case 33:
+    case 36:
+    case 37:
+    case 39:
+    {
+        const double* frame = surface_frame(code, body);
+        return frame && frame_determinant(frame) < 0.0;
+    }
+    default:
+        return false;
+    }
+}
+
 point3 sfcdata_eval(const typed_data* surface, double* normal, double* curv, double u, double v)
 {
     if (surface && surface->payload && surface_code(surface) == SFC_OFFSET)
@@ -152,7 +152,7 @@ point3 sfcdata_eval(const typed_data* surface, double* normal, double* curv, dou
     if (std::fabs(P.x) == inf || !normal)
         return P;
     point3 n = unit_normal(d1);
-    if (mirrored(surface_code(surface), surface->payload))
+    if (surface_frame_mirrored(surface_code(surface), surface->payload))
         n = point3_scale(-1.0, n);
     store(normal, n);
     if (curv)

@@ -5,7 +5,13 @@
 
 #include "numerics/geom.h"
 
+#include <cstdint>
+
 struct typed_data;
+
+// Whether the body of a surface of this code is placed by a mirrored frame
+// (negative determinant), for the codes whose normal follows their frame.
+bool surface_frame_mirrored(uint32_t code, const void* body);
 
 // The point at (u, v); with normal the unit normal and, with normal and
 // curv, a curvature triple: for an ordinary surface the second derivatives

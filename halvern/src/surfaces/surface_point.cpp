@@ -2,12 +2,19 @@
 
 #include "numerics/bspline_sfc_eval.h"
 #include "surfaces/coeff_patch.h"
+#include "surfaces/curve_strip_surface.h"
+#include "surfaces/curve_surfaces.h"
+#include "surfaces/height_poly_surface.h"
+#include "surfaces/lofted_surface.h"
 #include "surfaces/offset_surface.h"
 #include "surfaces/patch_grid.h"
 #include "surfaces/sphere_surface.h"
 #include "surfaces/surface_frame.h"
+#include "surfaces/torus_surface.h"
 #include "surfaces/ubspline_surface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -40,6 +47,35 @@ point3 framed_patch(Eval eval, const patch_body* body, double* d1, double* d2, d
     }
     return frame_point(body->frame, {p[0], p[1], p[2]});
 }
+
+// The C1 loft gives first derivatives only; its second derivatives are
+// central differences of them (step 1e-4).  The differences in u evaluate
+// other sections than the cached one, which the cache, keyed by u, never
+// answers for.
+void c1_loft_point(double p[3], const lofted_body* body, double* d1, double* d2, double u, double v)
+{
+    double first[6];
+    C1_general_lofted_surface_point(p, body, d1 || d2 ? first : nullptr, 1, u, v);
+    if (p[0] == std::numeric_limits<double>::infinity() || std::isinf(v))
+        return;
+    if (d2)
+    {
+        constexpr double h = 1e-4, half = 5000;
+        double q[3], a[6], b[6], c[6], d[6];
+        C1_general_lofted_surface_point(q, body, a, 1, u - h, v);
+        C1_general_lofted_surface_point(q, body, b, 1, u + h, v);
+        C1_general_lofted_surface_point(q, body, c, 1, u, v - h);
+        C1_general_lofted_surface_point(q, body, d, 1, u, v + h);
+        for (int k = 0; k < 3; ++k)
+        {
+            d2[k] = (b[k] - a[k]) * half;
+            d2[3 + k] = (b[3 + k] - a[3 + k]) * half;
+            d2[6 + k] = (d[3 + k] - c[3 + k]) * half;
+        }
+    }
+    if (d1)
+        std::copy(first, first + 6, d1);
+}
 } // namespace
 
 point3 sfcdata_point(const typed_data* surface, double* d1, double* d2, double u, double v)
@@ -50,6 +86,30 @@ point3 sfcdata_point(const typed_data* surface, double* d1, double* d2, double u
     double p[3];
     switch (surface_code(surface))
     {
+    case SFC_TORUS:
+        torus_surface_point(p, static_cast<const torus_body*>(body), d1, d2, u, v);
+        break;
+    case SFC_EXTRUSION:
+        extrusion_surface_point(p, static_cast<const extrusion_body*>(body), d1, d2, 1, u, v);
+        break;
+    case SFC_HEIGHT_POLY:
+        height_poly_surface_point(p, static_cast<const height_poly_body*>(body), d1, d2, u, v);
+        break;
+    case SFC_REVOLUTION:
+        revolution_surface_point(p, static_cast<const revolution_body*>(body), d1, d2, 1, u, v);
+        break;
+    case SFC_RULED:
+        ruled_surface_point(p, static_cast<const ruled_body*>(body), d1, d2, 1, u, v);
+        break;
+    case SFC_C2_LOFTED:
+        C2_general_lofted_surface_point(p, static_cast<const lofted_body*>(body), d1, d2, 1, u, v);
+        break;
+    case SFC_C1_LOFTED:
+        c1_loft_point(p, static_cast<const lofted_body*>(body), d1, d2, u, v);
+        break;
+    case SFC_CURVE_STRIP:
+        curve_strip_surface_point(p, static_cast<const curve_strip_body*>(body), d1, d2, u, v);
+        break;
     case SFC_BSPLINE:
         if (!static_cast<const bspline_sfc_eval*>(body)->sfc)
             return no_point();

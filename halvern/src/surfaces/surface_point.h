@@ -10,7 +10,8 @@
 struct typed_data;
 
 // d1: null or 6 values receiving S_u, S_v; d2: null or 9 values receiving
-// S_uu, S_uv, S_vv (filled only together with d1).  A code that is not
+// S_uu, S_uv, S_vv (filled only together with d1, but for the C1 loft,
+// whose differences fill d2 on its own too).  A code that is not
 // evaluated here, a null surface or a missing body give the infinite point
 // (+inf, +inf, +inf) and leave d1 and d2 as they were.  The code is read
 // from the low 16 bits, so a record that carries a version evaluates too.

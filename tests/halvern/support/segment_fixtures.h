@@ -40,6 +40,25 @@ inline cedge_point_rec at(const cedge& s, double t, int flag)
     return r;
 }
 
+// Two straight segments on a surface, only the head carrying it; pos is
+// the middle of the second segment, which has no surface data of its own.
+struct bare_second_segment
+{
+    cedge two[2];
+    cedge_point_rec pos;
+
+    explicit bare_second_segment(sfcdata* surface)
+        : two{segment(SEG_LIN, {0, 0, 0}, {1, 0, 0}), segment(SEG_LIN, {1, 0, 0}, {1, 1, 0})}
+    {
+        two[0].last = two[1].last = 1;
+        two[1].idx = 1;
+        two[0].comp = two[1].comp = 1;
+        two[0].sfcdata = surface;
+        pos = at(two[1], 0.5, 1);
+        pos.seg = 1;
+    }
+};
+
 inline point3 final_at(const cedge& s, double t)
 {
     return cedge_seg_point_final(&s, t);

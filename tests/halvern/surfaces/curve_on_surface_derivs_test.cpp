@@ -49,14 +49,8 @@ TEST(CurveOnSurfaceDerivs, NothingWrittenWithoutACarrier)
 
     // A head with a surface over a segment without one.
     sfcdata* patch = surface_fixtures::bilinear_patch();
-    cedge two[2] = {segment(SEG_LIN, {0, 0, 0}, {1, 0, 0}), segment(SEG_LIN, {1, 0, 0}, {1, 1, 0})};
-    two[0].last = two[1].last = 1;
-    two[1].idx = 1;
-    two[0].comp = two[1].comp = 1;
-    two[0].sfcdata = patch;
-    cedge_point_rec r = at(two[1], 0.5, 1);
-    r.seg = 1;
-    sfcdata_derivs(two, 1, d, r);
+    bare_second_segment bare(patch);
+    sfcdata_derivs(bare.two, 1, d, bare.pos);
     EXPECT_EQ(d[0], 7);
 
     // An intersection whose surface list is neither two nor three long.
