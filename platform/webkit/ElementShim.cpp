@@ -236,6 +236,8 @@ const char* const c_ElementShimScript = R"JS(
 
     document.addEventListener('DOMContentLoaded', function () {
         removeWhiteSpaceBetweenElements();
+        // The interface's text is not selected by dragging over it (fields still are).
+        if (document.body) document.body.style.webkitUserSelect = 'none';
         upgradeWithin(document);
         host.documentReady();
         new MutationObserver(function (records) {

@@ -5,6 +5,7 @@
 #include "script/PageScript.h"
 #include "script/Variant.h"
 #include "ui/ElementRegistry.h"
+#include "ui/UIPanelLinks.h"
 #include "ui/WebKitControl.h"
 
 #include "platform/webkit/ElementShim.h"
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebElement>
+#include <QWebFrame>
 
 #include <set>
 #include <utility>
@@ -178,6 +181,13 @@ QorVariant ElementHost::documentReady(MethodArgs&)
     if (m_DocumentReady)
         return QorVariant();
     m_DocumentReady = true;
+    // The interface font is in place before the elements' "init" handlers measure anything.
+    if (QWebFrame* frame = GetFrame(); frame && GetUIPanelLinks().updateFont)
+    {
+        QWebElement body = frame->findFirstElement(QStringLiteral("body"));
+        if (!body.isNull())
+            GetUIPanelLinks().updateFont(body);
+    }
     std::vector<CRefPtr<WebKitControl>> elements;
     elements.swap(m_WaitingForReady);
     for (const CRefPtr<WebKitControl>& element : elements)

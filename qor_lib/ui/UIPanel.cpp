@@ -2,23 +2,32 @@
 
 #include "runtime/AppFolders.h"
 #include "runtime/TextFile.h"
+#include "runtime/WindowPlacement.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/EditCommands.h"
 #include "ui/ElementHost.h"
+#include "ui/MouseState.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 #include "ui/TrackpadGestures.h"
+#include "ui/UIPanelLinks.h"
 #include "views/WheelRouting.h"
 
 #include "platform/webkit/PageScriptChannel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QWebFrame>
+#include <QWebHitTestResult>
 #include <QWebSettings>
 #include <QtDebug>
 
@@ -28,6 +37,14 @@ namespace
 {
 
 std::vector<UIPanel*> s_Panels;
+
+// The editing commands of a text field's edit menu, in the menu's order.
+const wchar_t* const c_EditMenuCommands[] = {L"Cut", L"Copy", L"Paste", L"Delete", L"SelectAll"};
+
+int FlyoutCount()
+{
+    return GetUIPanelLinks().flyoutCounter ? GetUIPanelLinks().flyoutCounter() : 0;
+}
 
 // The page script that measures the height of the body's content: the lowest
 // bottom edge (with its margin) of the elements below the body, leaving out
@@ -69,6 +86,12 @@ QUrl StyleSheetUrl()
 }
 
 } // namespace
+
+UIPanelLinks& GetUIPanelLinks()
+{
+    static UIPanelLinks links;
+    return links;
+}
 
 DockSide_t ParseDock(const std::wstring& text)
 {
@@ -341,10 +364,71 @@ void UIPanel::UpdateScrollbars()
 
 bool UIPanel::event(QEvent* event)
 {
-    if (event->type() != QEvent::NativeGesture)
+    const UIPanelLinks& links = GetUIPanelLinks();
+    if (QWidget* panelWindow = GetPanelWindowParent())
+    {
+        if (links.interceptChildPanelEvent && links.interceptChildPanelEvent(panelWindow, event, this))
+            return true;
+    }
+    else if (event->type() == QEvent::MouseMove && links.dismissSizer)
+    {
+        links.dismissSizer();
+    }
+    switch (event->type())
+    {
+    case QEvent::MouseButtonPress:
+    {
+        if (links.setFlyoutClickedInside)
+            links.setFlyoutClickedInside(window());
+        const int flyouts = FlyoutCount();
+        const QWidget* popup = QApplication::activePopupWidget();
+        const bool handled = QWebView::event(event);
+        // The popup takes the release and the moves the page waits for.
+        if (FlyoutCount() != flyouts || QApplication::activePopupWidget() != popup)
+            ClearMouseState(this, true);
+        return handled;
+    }
+    case QEvent::NativeGesture:
+        OnNativeGestureEvent(this, static_cast<QNativeGestureEvent*>(event));
+        return true;
+    default:
         return QWebView::event(event);
-    OnNativeGestureEvent(this, static_cast<QNativeGestureEvent*>(event));
-    return true;
+    }
+}
+
+void UIPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    EnsureWindowMapped(this);
+    QWebView::mouseMoveEvent(event);
+}
+
+void UIPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const QWebHitTestResult hit =
+        page()->mainFrame()->hitTestContent(event->pos() - QPoint(margins.left(), margins.top()));
+    // Text fields and text areas count as editable content.
+    QWebFrame* frame = hit.frame();
+    if (!hit.isContentEditable() || !frame || !GetUIPanelLinks().runTextEditMenu)
+        return;
+    EditCommandStates states;
+    for (const wchar_t* command : c_EditMenuCommands)
+        states.emplace_back(command, IsEditCommandEnabled(frame, command));
+    std::wstring chosen;
+    QPointer<QWebFrame> guarded(frame);
+    if (GetUIPanelLinks().runTextEditMenu(window(), event->globalPos(), states, chosen) && guarded)
+        ExecEditCommand(guarded, chosen);
+}
+
+void UIPanel::UpdateWindow()
+{
+    ::UpdateWindow(this);
+}
+
+QWidget* UIPanel::GetPanelWindowParent()
+{
+    return GetUIPanelLinks().getPanelWindow ? GetUIPanelLinks().getPanelWindow(this) : nullptr;
 }
 
 // A trackpad scroll goes to the page first; what it does not cancel, and any

@@ -83,9 +83,19 @@ public:
     // Whether the frame's scripts may have "qor" and "qorWindow".
     bool IsOwnPage(QWebFrame* frame) const;
 
+    // Repaints the panel at once.
+    void UpdateWindow();
+    // The panel's top-level window when it is a panel window, else null.
+    QWidget* GetPanelWindowParent();
+
 protected:
+    // In a panel window, the window sees every event first.  A press that
+    // opens a popup leaves no pressed or hovered element behind.
     bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Right-clicking a text field opens the edit menu; the toolkit's menu never shows.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
