@@ -8,8 +8,10 @@
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
 #include "ui/EditCommands.h"
+#include "ui/ElementProperties.h"
 #include "ui/ElementHost.h"
 #include "ui/MouseState.h"
+#include "ui/PanelLayoutWatch.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 #include "ui/TrackpadGestures.h"
@@ -114,9 +116,12 @@ UIPanel* UIPanel::Create(QorScriptable* windowObject, DockSide_t dockSide, bool 
 }
 
 UIPanel::UIPanel(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size)
-    : m_WindowObject(windowObject), m_DockSide(dockSide), m_Resizable(resizable), m_StoredSize(size)
+    : m_WindowObject(windowObject), m_DockSide(dockSide), m_Resizable(resizable), m_StoredSize(size),
+      m_ParentLayoutTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_ParentLayoutTimer->setInterval(225);
+    connect(m_ParentLayoutTimer, &QTimer::timeout, this, &UIPanel::DoParentLayout);
     s_Panels.push_back(this);
 }
 
@@ -141,6 +146,7 @@ void UIPanel::Initialize()
             [this](QWebPage::MessageSource, QWebPage::MessageLevel level, const QString& message, int line,
                    const QString& source) { OnConsoleMessage(level, message, line, source); });
     connect(this, &QWebView::loadFinished, this, &UIPanel::OnLoadFinished);
+    connect(webPage->mainFrame(), &QWebFrame::contentsSizeChanged, this, &UIPanel::ScheduleLayoutUpdated);
     WatchFrame(webPage->mainFrame());
 }
 
@@ -159,6 +165,8 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
+            if (frame == page()->mainFrame())
+                PanelLayoutWatch::InstallInPage(frame, this);
         });
 }
 
@@ -254,6 +262,9 @@ QSize UIPanel::CalculateSize(bool wantWidth, bool wantHeight, int availableWidth
                  GetHorizontalScrollbarHeight();
     }
     page()->setViewportSize(viewport);
+    // Laid out at its own size again before the measurement ends, so that the
+    // return to it counts as part of the measurement.
+    UpdateLayout();
     m_MeasuringDepth = std::max(m_MeasuringDepth - 1, 0);
     setUpdatesEnabled(updates);
     return QSize(width, height);
@@ -270,23 +281,32 @@ int UIPanel::GetDockedWidth(int availableWidth, int availableHeight)
 {
     if (m_Resizable)
         return BodyDisplayed() ? m_StoredSize.width() : 0;
-    return CalculateSize(true, false, availableWidth, availableHeight).width();
+    m_DockedWidth = CalculateSize(true, false, availableWidth, availableHeight).width();
+    m_DockedAvailable = QSize(availableWidth, availableHeight);
+    m_DockedWidthMeasured = true;
+    return m_DockedWidth;
 }
 
 int UIPanel::GetDockedHeight(int availableWidth, int availableHeight)
 {
     if (m_Resizable)
         return BodyDisplayed() ? m_StoredSize.height() : 0;
-    return CalculateSize(false, true, availableWidth, availableHeight).height();
+    m_DockedHeight = CalculateSize(false, true, availableWidth, availableHeight).height();
+    m_DockedAvailable = QSize(availableWidth, availableHeight);
+    m_DockedHeightMeasured = true;
+    return m_DockedHeight;
 }
 
 QSize UIPanel::sizeHint() const
 {
-    return const_cast<UIPanel*>(this)->CalculateSize(true, true, 0, 0);
+    m_SizeHint = const_cast<UIPanel*>(this)->CalculateSize(true, true, 0, 0);
+    m_SizeHintMeasured = true;
+    return m_SizeHint;
 }
 
 void UIPanel::GetNeedsScrollbars(bool& horizontal, bool& vertical)
 {
+    UpdateLayout();
     QWebFrame* frame = page()->mainFrame();
     const QSize visible = page()->viewportSize();
     const QSize contents = frame->contentsSize();
@@ -459,9 +479,60 @@ void UIPanel::resizeEvent(QResizeEvent* event)
         UpdateScrollbars();
 }
 
+QWebElement UIPanel::FindElement(const std::wstring& id) const
+{
+    if (id.empty())
+        return QWebElement();
+    return ElementFromScript(page()->mainFrame(), QStringLiteral("document.getElementById(%1)")
+                                                      .arg(QuoteForPageScript(QString::fromStdWString(id))));
+}
+
+void UIPanel::RemoveHTMLContent()
+{
+    page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("while (document.firstChild) document.removeChild(document.firstChild)"));
+}
+
+void UIPanel::SetCursor(const std::wstring& cursor)
+{
+    QWebElement body = page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+    if (!body.isNull())
+        body.setStyleProperty(QStringLiteral("cursor"), QString::fromStdWString(cursor));
+}
+
 const std::vector<UIPanel*>& GetUIPanels()
 {
     return s_Panels;
+}
+
+std::vector<UIPanel*> GetUIPanels(QWidget* window)
+{
+    std::vector<UIPanel*> panels;
+    if (!window)
+        return panels;
+    for (UIPanel* panel : s_Panels)
+        if (panel->window() == window)
+            panels.push_back(panel);
+    return panels;
+}
+
+QWebElement FindElement(const std::wstring& id)
+{
+    if (id.empty())
+        return QWebElement();
+    for (UIPanel* panel : s_Panels)
+    {
+        QWebElement element = panel->FindElement(id);
+        if (!element.isNull())
+            return element;
+    }
+    return QWebElement();
+}
+
+void UpdateUIPanels()
+{
+    for (UIPanel* panel : s_Panels)
+        panel->UpdateWindow();
 }
 
 UIPanel* FindUIPanel(const std::wstring& name)

@@ -7,6 +7,7 @@
 // left null does nothing: no panel sits in a panel window, no flyout opens,
 // pages keep the style sheets' font.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,11 @@ struct UIPanelLinks
     bool (*interceptChildPanelEvent)(QWidget* panelWindow, QEvent* event, UIPanel* panel) = nullptr;
     // Ends any drag sizer shown while the mouse moves over panels outside panel windows.
     void (*dismissSizer)() = nullptr;
+    // The panel window's layout: whether it runs now, when it last ran (tick
+    // count in milliseconds), and a repaint once the next one is done.
+    bool (*isPanelWindowLayingOut)(QWidget* panelWindow) = nullptr;
+    uint64_t (*lastPanelWindowLayout)(QWidget* panelWindow) = nullptr;
+    void (*setRepaintAfterLayout)(QWidget* panelWindow) = nullptr;
 
     // Counts the flyouts opened so far; a press that opened one leaves the
     // page's mouse state behind.
