@@ -50,6 +50,7 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"mouse", &ElementHost::mouse);
     table.Method(L"removed", &ElementHost::removed);
     table.Method(L"inserted", &ElementHost::inserted);
+    table.Method(L"displayed", &ElementHost::displayed);
 }
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
@@ -237,8 +238,15 @@ QorVariant ElementHost::mouse(MethodArgs& args)
     if (!control || !args.GetArg(1, type))
         return ThrowInvalidArgument();
     args.GetArg(2, inside);
+    ElementMouseEvent event;
+    int x = 0;
+    int y = 0;
+    args.GetArg(3, event.button);
+    args.GetArg(4, x);
+    args.GetArg(5, y);
+    event.screenPos = QPoint(x, y);
     CRefPtr<WebKitControl> keep(control);
-    control->HandleMouseEvent(type, inside);
+    control->HandleMouseEvent(type, inside, event);
     return QorVariant();
 }
 
@@ -253,5 +261,22 @@ QorVariant ElementHost::inserted(MethodArgs& args)
 {
     if (WebKitControl* control = ControlArg(args))
         control->InsertedIntoDocument();
+    return QorVariant();
+}
+
+QorVariant ElementHost::displayed(MethodArgs& args)
+{
+    std::wstring text;
+    if (!args.GetArg(0, text))
+        return ThrowInvalidArgument(0);
+    std::vector<CRefPtr<WebKitControl>> shown;
+    for (const QJsonValue& id : ParseList(text))
+    {
+        const auto found = m_Controls.find(id.toInt());
+        if (found != m_Controls.end())
+            shown.push_back(found->second);
+    }
+    for (const CRefPtr<WebKitControl>& control : shown)
+        control->Displayed();
     return QorVariant();
 }

@@ -14,6 +14,8 @@ struct ElementLinks
     void (*clearBindings)(WebKitControl& element) = nullptr;
     // Restores a persistent control's stored value once its content is in place.
     void (*initializePersistentControl)(WebKitControl& element) = nullptr;
+    // Sends the command parameters a control shown for the first time waits for.
+    void (*controlFirstDisplayed)(WebKitControl& element) = nullptr;
 };
 
 ElementLinks& GetElementLinks();

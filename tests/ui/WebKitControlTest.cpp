@@ -86,7 +86,7 @@ public:
 protected:
     void OnMouseEnter() override { ++enters; }
     void OnMouseLeave() override { ++leaves; }
-    void OnClick() override { ++clicks; }
+    void OnClick(const ElementMouseEvent&) override { ++clicks; }
 };
 
 WebKitControl* MakeOther()
