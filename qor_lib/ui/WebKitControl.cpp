@@ -507,6 +507,13 @@ bool WebKitControl::IsInTable()
     return !GetTable().isNull();
 }
 
+bool WebKitControl::GetDismissFlyoutFlag()
+{
+    bool dismiss = true;
+    GetStyleBooleanProperty(L"dismissFlyout", dismiss);
+    return dismiss;
+}
+
 void WebKitControl::SetMouseCapture()
 {
     CallOnElement(L"capture", {QorVariant(true)});

@@ -142,6 +142,11 @@ public:
     QWebElement GetTable();
     bool IsInTable();
 
+    // Whether a click on the element closes the flyout that shows it: its
+    // style switch "dismissFlyout", which it takes from the body (the custom
+    // property inherits) when it has none of its own; true without any.
+    bool GetDismissFlyoutFlag();
+
     // While the element holds the capture, it hears every mouse event of the
     // page, wherever its target; the mouse going up ends it.
     void SetMouseCapture();

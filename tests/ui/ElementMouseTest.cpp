@@ -70,10 +70,10 @@ protected:
 
 const char* const c_Page = R"HTML(<html><head><style>
 qor\:dragger { display: block; width: 50px; height: 30px; background: #99c; font-size: 14px; color: #123456; }
-</style></head><body style="margin: 0">
+</style></head><body style="margin: 0; --dismissFlyout: false">
 <qor:Dragger id="knob"></qor:Dragger>
 <div id="elsewhere" style="height: 100px"></div>
-<table><tbody><tr><td><qor:Dragger id="cell"></qor:Dragger></td></tr></tbody></table>
+<table><tbody><tr><td><qor:Dragger id="cell" style="--dismissFlyout: yes"></qor:Dragger></td></tr></tbody></table>
 <qor:Dragger id="later" style="display: none"></qor:Dragger>
 </body></html>)HTML";
 
@@ -145,6 +145,9 @@ TEST_F(ElementMouseTest, GeometryTablesAndFirstDisplay)
     EXPECT_TRUE(knob.IsMouseInRect());
     QCursor::setPos(panel->mapToGlobal(QPoint(51, 29)));
     EXPECT_FALSE(knob.IsMouseInRect());
+
+    EXPECT_FALSE(knob.GetDismissFlyoutFlag()) << "the body's switch";
+    EXPECT_TRUE(Element(1).GetDismissFlyoutFlag()) << "its own switch";
 
     EXPECT_FALSE(knob.IsInTable());
     EXPECT_TRUE(Element(1).IsInTable());
