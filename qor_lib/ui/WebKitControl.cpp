@@ -7,7 +7,7 @@
 #include "ui/ElementLinks.h"
 #include "ui/ElementTemplate.h"
 #include "ui/PageFocus.h"
-#include "ui/QorRect.h"
+#include "runtime/QorRect.h"
 #include "ui/RendererStyle.h"
 #include "ui/UIPanel.h"
 

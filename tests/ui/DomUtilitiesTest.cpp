@@ -9,7 +9,7 @@
 #include "ui/EditCommands.h"
 #include "ui/ElementProperties.h"
 #include "ui/PageFocus.h"
-#include "ui/QorRect.h"
+#include "runtime/QorRect.h"
 #include "ui/RendererStyle.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
@@ -46,12 +46,6 @@ const char* const c_Page = R"HTML(<html><head><style>
 <script>var custom = document.getElementById('first'); custom.answer = 42; custom.word = 'x1';</script>
 </body></html>)HTML";
 
-std::vector<std::wstring> s_Errors;
-void RecordError(const ScriptErrorInfo& info, const std::wstring&)
-{
-    s_Errors.push_back(info.message + L" at " + info.source + L":" + std::to_wstring(info.line));
-}
-
 class DomUtilitiesTest : public ::testing::Test
 {
 protected:
@@ -62,8 +56,6 @@ protected:
     }
     void SetUp() override
     {
-        s_Errors.clear();
-        SetScriptErrorDisplay(&RecordError);
         WriteAppDataPage("dom.htm", c_Page);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(400, 400)));
         panel->resize(400, 400);
@@ -71,13 +63,6 @@ protected:
         ASSERT_TRUE(panel->IsLoaded());
         frame = panel->page()->mainFrame();
     }
-    void TearDown() override
-    {
-        for (const std::wstring& error : s_Errors)
-            ADD_FAILURE() << QString::fromStdWString(error).toStdString();
-        SetScriptErrorDisplay(nullptr);
-    }
-
     QWebElement Find(const char* id) { return frame->findFirstElement(QLatin1Char('#') + QLatin1String(id)); }
     QString Evaluate(const QString& script) { return frame->evaluateJavaScript(script).toString(); }
     // Shows the panel with the application's focus, as a user's window has it.
@@ -89,6 +74,7 @@ protected:
         panel->setFocus();
     }
 
+    ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
     QWebFrame* frame = nullptr;
 };

@@ -2,7 +2,7 @@
 #include "TestApplication.h"
 
 #include "ui/ElementRegistry.h"
-#include "ui/QorRect.h"
+#include "runtime/QorRect.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 #include "ui/WebKitControl.h"
@@ -102,6 +102,7 @@ protected:
     DragElement& Element(size_t index) { return *DragElement::All().at(index); }
     QRect Box(const char* id) { return frame->findFirstElement(QLatin1Char('#') + QLatin1String(id)).geometry(); }
 
+    ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
     QWebFrame* frame = nullptr;
 };

@@ -113,6 +113,7 @@ protected:
     }
 
     Popper popper;
+    ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
     QWebFrame* frame = nullptr;
 };

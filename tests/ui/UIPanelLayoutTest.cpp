@@ -96,6 +96,7 @@ protected:
     void Evaluate(const char* script) { panel->page()->mainFrame()->evaluateJavaScript(QString::fromLatin1(script)); }
 
     WindowStandIn stand;
+    ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
 };
 
