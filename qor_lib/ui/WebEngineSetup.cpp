@@ -1,8 +1,10 @@
 #include "ui/WebEngineSetup.h"
 
+#include "runtime/DialogServices.h"
 #include "runtime/InputState.h"
 #include "runtime/Startup.h"
 #include "script/ScriptHooks.h"
+#include "ui/MouseState.h"
 #include "ui/ScriptErrorDisplay.h"
 
 #include <QWebSecurityOrigin>
@@ -34,6 +36,14 @@ void InitWebKit()
     InitEscapePressed();
     // From now on script errors are shown to the user in a box.
     SetScriptErrorDisplay(&ShowScriptError);
+    // A native dialog takes the mouse: no panel's element stays hovered or pressed.
+    DialogServices services;
+    services.clearActiveAndHovered = []
+    {
+        ClearActive();
+        ClearHovered();
+    };
+    SetDialogServices(std::move(services));
 }
 
 void CleanupWebKit()

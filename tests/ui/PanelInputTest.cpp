@@ -1,6 +1,7 @@
 #include "PanelTestPages.h"
 #include "TestApplication.h"
 
+#include "runtime/DialogServices.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "ui/UIPanel.h"
@@ -137,6 +138,9 @@ TEST_F(PanelInputTest, PressThatOpensAPopupLeavesNoMouseStateBehind)
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, Center("plain"));
     EXPECT_EQ(Evaluate("clicks.join()"), QStringLiteral("plain"));
     EXPECT_TRUE(Matches("plain", ":hover"));
+    // A native dialog that takes the mouse leaves no element of any panel hovered.
+    ClearActiveAndHovered();
+    EXPECT_FALSE(Matches("plain", ":hover"));
 }
 
 // A right-click, as the window system delivers it, opens the edit menu only
