@@ -1,5 +1,6 @@
 #include "ui/EditCommands.h"
 
+#include "commands/CommandUILink.h"
 #include "script/Variant.h"
 #include "ui/PageFocus.h"
 
@@ -39,6 +40,13 @@ QString CommandCall(const char* function, const std::wstring& name)
     return QStringLiteral("document.%1(%2)").arg(QLatin1String(function),
                                                  QuoteForPageScript(QString::fromStdWString(name)));
 }
+
+// The keyboard handling leaves its keys to a text field being edited in a panel.
+[[maybe_unused]] const bool s_Installed = []
+{
+    GetCommandUILink().isWebTextEditingActive = [](bool& wantsEnter) { return IsWebKitTextEditingActive(&wantsEnter); };
+    return true;
+}();
 
 } // namespace
 

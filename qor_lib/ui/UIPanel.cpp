@@ -165,8 +165,11 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
-            if (frame == page()->mainFrame())
-                PanelLayoutWatch::InstallInPage(frame, this);
+            if (frame != page()->mainFrame())
+                return;
+            PanelLayoutWatch::InstallInPage(frame, this);
+            for (const auto& [name, value] : m_PageGlobals)
+                SetGlobal(frame, name, value);
         });
 }
 
@@ -178,6 +181,17 @@ bool UIPanel::IsOwnPage(QWebFrame* frame) const
         return true;
     return m_DirectHtml && frame == page()->mainFrame() &&
            (url.isEmpty() || url == QUrl(QStringLiteral("about:blank")));
+}
+
+void UIPanel::SetPageGlobal(const std::wstring& name, const QorVariant& value)
+{
+    const auto known = std::find_if(m_PageGlobals.begin(), m_PageGlobals.end(),
+                                    [&name](const auto& global) { return global.first == name; });
+    if (known != m_PageGlobals.end())
+        known->second = value;
+    else
+        m_PageGlobals.emplace_back(name, value);
+    SetGlobal(page()->mainFrame(), name, value);
 }
 
 void UIPanel::load(const std::wstring& text)

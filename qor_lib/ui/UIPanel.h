@@ -13,6 +13,7 @@
 // for http, https and mailto URLs.
 
 #include "script/RefCounted.h"
+#include "script/Variant.h"
 #include "ui/PageConsole.h"
 
 #include <QSize>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class PageScriptChannel;
@@ -109,6 +111,9 @@ public:
 
     // Whether the frame's scripts may have "qor" and "qorWindow".
     bool IsOwnPage(QWebFrame* frame) const;
+    // A global of the page's scripts, kept for every page the panel shows:
+    // set on the page now and on each new page before its scripts run.
+    void SetPageGlobal(const std::wstring& name, const QorVariant& value);
 
     // Repaints the panel at once.
     void UpdateWindow();
@@ -165,6 +170,7 @@ private:
     std::vector<std::weak_ptr<PageScriptChannel>> m_Channels;
     std::vector<PanelCallback> m_FinishedLoading;
     std::vector<PanelCallback> m_LayoutChanged;
+    std::vector<std::pair<std::wstring, QorVariant>> m_PageGlobals;
 };
 
 // Every panel, in the order they were made.

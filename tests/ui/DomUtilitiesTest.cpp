@@ -1,6 +1,7 @@
 #include "PanelTestPages.h"
 #include "TestApplication.h"
 
+#include "commands/CommandUILink.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
@@ -210,6 +211,9 @@ TEST_F(DomUtilitiesTest, FocusedFieldTakesEditingCommands)
     EXPECT_EQ(GetFocusedElement(), Find("field"));
     bool wantsEnter = false;
     EXPECT_TRUE(IsWebKitTextEditingActive(&wantsEnter));
+    EXPECT_TRUE(wantsEnter);
+    wantsEnter = false;
+    EXPECT_TRUE(GetCommandUILink().isWebTextEditingActive(wantsEnter)) << "the keyboard handling asks the same";
     EXPECT_TRUE(wantsEnter);
 
     EXPECT_FALSE(IsWebKitEditCommandEnabled(L"Copy")) << "nothing selected yet";
