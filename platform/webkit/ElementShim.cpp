@@ -277,6 +277,11 @@ const char* const c_ElementShimScript = R"JS(
         new MutationObserver(function (records) {
             checkDisplayedSoon();
             records.forEach(function (record) {
+                if (record.type === 'attributes') {
+                    if (record.target.__qorId && record.attributeName !== 'qor-find')
+                        host.attributeChanged(record.target.__qorId, record.attributeName);
+                    return;
+                }
                 for (var i = 0; i < record.removedNodes.length; ++i)
                     eachCustom(record.removedNodes[i], function (element) {
                         if (element.__qorId && !element.__qorRemoved && !document.contains(element)) {

@@ -21,7 +21,8 @@
 // the element (inside: a mouseout whose related target lies within the
 // element; button: the event's which, 0 for none); removed(id) and
 // inserted(id) when the element leaves or re-enters the document;
-// displayed(list) with JSON text of the ids of elements that got a box again.  The helpers
+// displayed(list) with JSON text of the ids of elements that got a box again;
+// attributeChanged(id, name) after an attribute of the element changed.  The helpers
 // are page functions the controllers call with their element's id (see the
 // script).
 extern const char* const c_ElementShimScript;

@@ -51,6 +51,7 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"removed", &ElementHost::removed);
     table.Method(L"inserted", &ElementHost::inserted);
     table.Method(L"displayed", &ElementHost::displayed);
+    table.Method(L"attributeChanged", &ElementHost::attributeChanged);
 }
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
@@ -278,5 +279,14 @@ QorVariant ElementHost::displayed(MethodArgs& args)
     }
     for (const CRefPtr<WebKitControl>& control : shown)
         control->Displayed();
+    return QorVariant();
+}
+
+QorVariant ElementHost::attributeChanged(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    if (control && args.GetArg(1, name))
+        control->AttributeChanged(name);
     return QorVariant();
 }

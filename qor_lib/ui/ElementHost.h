@@ -43,6 +43,7 @@ public:
     QorVariant removed(MethodArgs& args);
     QorVariant inserted(MethodArgs& args);
     QorVariant displayed(MethodArgs& args);
+    QorVariant attributeChanged(MethodArgs& args);
 
 private:
     // The controller whose id is the first argument; null for an unknown id.

@@ -6,6 +6,7 @@
 #include "script/ScriptHooks.h"
 #include "ui/MouseState.h"
 #include "ui/ScriptErrorDisplay.h"
+#include "ui/StringTables.h"
 
 #include <QWebSecurityOrigin>
 #include <QWebSettings>
@@ -36,8 +37,9 @@ void InitWebKit()
     InitEscapePressed();
     // From now on script errors are shown to the user in a box.
     SetScriptErrorDisplay(&ShowScriptError);
-    // A native dialog takes the mouse: no panel's element stays hovered or pressed.
     DialogServices services;
+    services.getText = [](const std::wstring& key) { return GetText(key); };
+    // A native dialog takes the mouse: no panel's element stays hovered or pressed.
     services.clearActiveAndHovered = []
     {
         ClearActive();

@@ -165,6 +165,7 @@ public:
     void InsertedIntoDocument();
     // The element got a box again; the first time, also OnFirstDisplayed.
     void Displayed();
+    void AttributeChanged(const std::wstring& name) { OnAttributeChanged(name); }
 
 protected:
     virtual void OnClick(const ElementMouseEvent&) {}
@@ -179,6 +180,8 @@ protected:
     virtual void OnInsertedIntoDocument() {}
     virtual void OnRemovedFromDocument() {}
     virtual void OnContentReady() {}
+    // An attribute of the element changed (told after the change, on the next turn).
+    virtual void OnAttributeChanged(const std::wstring&) {}
 
     // Calls one of the shim's page functions with the element's id as first argument.
     QorVariant CallOnElement(const wchar_t* function, std::vector<QorVariant> args = {});

@@ -1,0 +1,91 @@
+#include "ui/TextElements.h"
+
+#include "ui/ElementRegistry.h"
+#include "ui/StringTables.h"
+#include "ui/TextLinks.h"
+
+#include <QWidget>
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Registered =
+    (RegisterElementConstructor(L"qor:Text", &RegisterElementHelper<QorText>::Construct),
+     RegisterElementConstructor(L"qor:Title", &RegisterElementHelper<QorTitleText>::Construct), true);
+
+} // namespace
+
+TextManager& GetTextManager()
+{
+    static TextManager manager;
+    return manager;
+}
+
+void TextManager::RefreshText()
+{
+    // Copies: a refresh may insert or remove elements.
+    const auto texts = m_Texts;
+    for (const auto& [element, kept] : texts)
+        kept->SetText();
+    const auto titles = m_Titles;
+    for (const auto& [element, kept] : titles)
+        kept->SetText();
+}
+
+void QorText::SetText()
+{
+    std::wstring key;
+    if (!GetAttribute(L"textid", key) || key.empty())
+        return;
+    QWebElement element = GetWebElement();
+    element.setInnerXml(QString::fromStdWString(GetText(key)));
+}
+
+void QorText::OnContentReady()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void QorText::OnInsertedIntoDocument()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void QorText::OnRemovedFromDocument()
+{
+    GetTextManager().Unregister(this);
+}
+
+void QorText::OnAttributeChanged(const std::wstring& name)
+{
+    if (name == L"textid")
+        SetText();
+}
+
+void QorTitleText::SetText()
+{
+    std::wstring key;
+    if (!GetAttribute(L"textid", key) || key.empty() || !GetTextLinks().getDialogWindow)
+        return;
+    if (QWidget* dialog = GetTextLinks().getDialogWindow(*this))
+        dialog->setWindowTitle(QString::fromStdWString(GetText(key)));
+}
+
+void QorTitleText::OnContentReady()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void QorTitleText::OnInsertedIntoDocument()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void QorTitleText::OnRemovedFromDocument()
+{
+    GetTextManager().Unregister(this);
+}
