@@ -250,6 +250,8 @@ const char* const c_ElementShimScript = R"JS(
             else if (captured === id) captured = 0;
         },
         hasCapture: function (id) { return captured === id; },
+        bind: function (id) { if (window.__qorBindings) window.__qorBindings.bind(elements[id]); },
+        unbind: function (id) { if (window.__qorBindings) window.__qorBindings.unbind(elements[id]); },
         gotPress: function (id) { return !!pressed && elements[id].contains(pressed); }
     });
 

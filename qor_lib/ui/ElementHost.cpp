@@ -3,11 +3,13 @@
 #include "script/MethodArgs.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
+#include "script/PropertyChange.h"
 #include "script/Variant.h"
 #include "ui/ElementRegistry.h"
 #include "ui/UIPanelLinks.h"
 #include "ui/WebKitControl.h"
 
+#include "platform/webkit/BindingShim.h"
 #include "platform/webkit/ElementShim.h"
 #include "platform/webkit/PageScriptChannel.h"
 
@@ -22,6 +24,27 @@
 
 namespace
 {
+
+// A page function that hears of the changes of one property of a custom
+// element's controller; owned by the controller's change source, which drops
+// it when the element leaves the document.
+class ElementWatch : public PropertyChangeEventReceiver
+{
+public:
+    ElementWatch(const std::wstring& name, QorScriptable* callback)
+        : PropertyChangeEventReceiver(true), m_Name(name), m_Callback(callback)
+    {
+    }
+    void OnChanged(const std::wstring& name) override
+    {
+        if (name.empty() || QString::fromStdWString(name).compare(QString::fromStdWString(m_Name), Qt::CaseInsensitive) == 0)
+            m_Callback->CallFunctionObject(0, nullptr);
+    }
+
+private:
+    std::wstring m_Name;
+    CRefPtr<QorScriptable> m_Callback;
+};
 
 QJsonArray ParseList(const std::wstring& json)
 {
@@ -52,6 +75,7 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"inserted", &ElementHost::inserted);
     table.Method(L"displayed", &ElementHost::displayed);
     table.Method(L"attributeChanged", &ElementHost::attributeChanged);
+    table.Method(L"watch", &ElementHost::watch);
 }
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
@@ -70,6 +94,8 @@ void ElementHost::InstallInPage(QWebFrame* frame)
     CRefPtr<ElementHost> host(new ElementHost(channel));
     SetGlobal(frame, L"__qorElements", QorVariant(host.Get()));
     channel->Evaluate(QString::fromLatin1(c_ElementShimScript));
+    SetGlobal(frame, L"__qorBindingHost", QorVariant(host.Get()));
+    channel->Evaluate(QString::fromLatin1(c_BindingShimScript));
 }
 
 QWebFrame* ElementHost::GetFrame() const
@@ -288,5 +314,16 @@ QorVariant ElementHost::attributeChanged(MethodArgs& args)
     std::wstring name;
     if (control && args.GetArg(1, name))
         control->AttributeChanged(name);
+    return QorVariant();
+}
+
+QorVariant ElementHost::watch(MethodArgs& args)
+{
+    WebKitControl* control = ControlArg(args);
+    std::wstring name;
+    QorScriptable* callback = nullptr;
+    if (!control || !args.GetArg(1, name) || !args.GetArg(2, callback) || !callback)
+        return ThrowInvalidArgument();
+    control->GetPropertyChangeEventSource().Connect(new ElementWatch(name, callback));
     return QorVariant();
 }

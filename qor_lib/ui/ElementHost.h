@@ -44,6 +44,7 @@ public:
     QorVariant inserted(MethodArgs& args);
     QorVariant displayed(MethodArgs& args);
     QorVariant attributeChanged(MethodArgs& args);
+    QorVariant watch(MethodArgs& args);
 
 private:
     // The controller whose id is the first argument; null for an unknown id.

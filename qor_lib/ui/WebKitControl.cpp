@@ -339,8 +339,8 @@ void WebKitControl::OnDocumentReady()
     if (m_DocumentReadyDone)
         return;
     m_DocumentReadyDone = true;
-    if (GetElementLinks().parseBinding)
-        GetElementLinks().parseBinding(*this);
+    // The page's binding script makes the bindings of the element's "binding" attribute.
+    CallOnElement(L"bind");
     FireOnInit();
 }
 
@@ -552,8 +552,7 @@ bool IsRightButtonEvent(const ElementMouseEvent& event)
 
 void WebKitControl::RemovedFromDocument()
 {
-    if (GetElementLinks().clearBindings)
-        GetElementLinks().clearBindings(*this);
+    CallOnElement(L"unbind");
     GetPropertyChangeEventSource().DisconnectAll();
     OnRemovedFromDocument();
 }
