@@ -2,12 +2,12 @@
 
 #include "commands/CommandUIContainer.h"
 #include "commands/WaitableObjectManager.h"
+#include "runtime/QorRect.h"
 #include "script/MethodArgs.h"
 #include "ui/ElementHost.h"
 #include "ui/ElementLinks.h"
 #include "ui/ElementTemplate.h"
 #include "ui/PageFocus.h"
-#include "runtime/QorRect.h"
 #include "ui/RendererStyle.h"
 #include "ui/UIPanel.h"
 

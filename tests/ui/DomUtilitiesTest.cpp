@@ -2,6 +2,7 @@
 #include "TestApplication.h"
 
 #include "commands/CommandUILink.h"
+#include "runtime/QorRect.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "script/Scriptable.h"
@@ -10,7 +11,6 @@
 #include "ui/EditCommands.h"
 #include "ui/ElementProperties.h"
 #include "ui/PageFocus.h"
-#include "runtime/QorRect.h"
 #include "ui/RendererStyle.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"

@@ -1,8 +1,8 @@
 #include "PanelTestPages.h"
 #include "TestApplication.h"
 
-#include "ui/ElementRegistry.h"
 #include "runtime/QorRect.h"
+#include "ui/ElementRegistry.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 #include "ui/WebKitControl.h"

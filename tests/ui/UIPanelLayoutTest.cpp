@@ -107,6 +107,9 @@ TEST_F(UIPanelLayoutTest, LayoutRequestsSoonAfterAWindowLayoutAreGathered)
     MakePanel(false);
     int changes = 0;
     panel->AddLayoutChangedCallback([&changes](UIPanel*) { ++changes; });
+    // A page at rest: the panel's own measurements and scroll bars cause no further layouts.
+    QTest::qWait(300);
+    EXPECT_EQ(changes, 0);
     QElapsedTimer clock;
     clock.start();
     stand.lastLayout = QorGetTickCount();
