@@ -275,7 +275,8 @@ const char* const c_ElementShimScript = R"JS(
         if (document.body) document.body.style.webkitUserSelect = 'none';
         upgradeWithin(document);
         host.documentReady();
-        checkDisplayedSoon();
+        // The first look waits for the page's load, which lays it out anyway.
+        window.addEventListener('load', checkDisplayedSoon, false);
         new MutationObserver(function (records) {
             checkDisplayedSoon();
             records.forEach(function (record) {

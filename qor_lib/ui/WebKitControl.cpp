@@ -77,6 +77,11 @@ void WebKitControl::Attach(ElementHost* host, int elementId, const std::wstring&
     m_Host = host;
     m_ElementId = elementId;
     m_TagName = tagName;
+    for (const wchar_t* name : {L"binding", L"binding0"})
+    {
+        const auto found = attributes.find(name);
+        m_HasBinding = m_HasBinding || (found != attributes.end() && !found->second.empty());
+    }
     const std::wstring text = GetTemplate();
     if (text.empty())
         return;
@@ -340,7 +345,11 @@ void WebKitControl::OnDocumentReady()
         return;
     m_DocumentReadyDone = true;
     // The page's binding script makes the bindings of the element's "binding" attribute.
-    CallOnElement(L"bind");
+    if (m_HasBinding)
+    {
+        m_Bound = true;
+        CallOnElement(L"bind");
+    }
     FireOnInit();
 }
 
@@ -374,6 +383,19 @@ void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTarge
     }
     else if (type == L"click")
         OnClick(event);
+}
+
+void WebKitControl::AttributeChanged(const std::wstring& name)
+{
+    if (name == L"binding" || name == L"binding0")
+    {
+        std::wstring binding;
+        std::wstring binding0;
+        GetAttribute(L"binding", binding);
+        GetAttribute(L"binding0", binding0);
+        m_HasBinding = !binding.empty() || !binding0.empty();
+    }
+    OnAttributeChanged(name);
 }
 
 void WebKitControl::Displayed()
@@ -552,7 +574,11 @@ bool IsRightButtonEvent(const ElementMouseEvent& event)
 
 void WebKitControl::RemovedFromDocument()
 {
-    CallOnElement(L"unbind");
+    if (m_Bound)
+    {
+        m_Bound = false;
+        CallOnElement(L"unbind");
+    }
     GetPropertyChangeEventSource().DisconnectAll();
     OnRemovedFromDocument();
 }

@@ -165,7 +165,7 @@ public:
     void InsertedIntoDocument();
     // The element got a box again; the first time, also OnFirstDisplayed.
     void Displayed();
-    void AttributeChanged(const std::wstring& name) { OnAttributeChanged(name); }
+    void AttributeChanged(const std::wstring& name);
 
 protected:
     virtual void OnClick(const ElementMouseEvent&) {}
@@ -198,6 +198,10 @@ private:
     bool m_Disabled = false;
     bool m_DocumentReadyDone = false;
     bool m_FirstDisplayPending = true;
+    // Whether the element carries a binding attribute: only then does its
+    // document-ready step ask the page for bindings.
+    bool m_HasBinding = false;
+    bool m_Bound = false;
 };
 
 // Elements made after their document was ready get their document-ready step
