@@ -23,13 +23,30 @@ TextManager& GetTextManager()
 
 void TextManager::RefreshText()
 {
-    // Copies: a refresh may insert or remove elements.
-    const auto texts = m_Texts;
-    for (const auto& [element, kept] : texts)
-        kept->SetText();
-    const auto titles = m_Titles;
-    for (const auto& [element, kept] : titles)
-        kept->SetText();
+    for (const auto& group : m_Groups)
+    {
+        // A copy: a refresh may insert or remove elements.
+        const auto elements = group;
+        for (const auto& [element, kept] : elements)
+            kept->SetText();
+    }
+}
+
+void TableTextElement::OnContentReady()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void TableTextElement::OnInsertedIntoDocument()
+{
+    GetTextManager().Register(this);
+    SetText();
+}
+
+void TableTextElement::OnRemovedFromDocument()
+{
+    GetTextManager().Unregister(this);
 }
 
 void QorText::SetText()
@@ -39,23 +56,6 @@ void QorText::SetText()
         return;
     QWebElement element = GetWebElement();
     element.setInnerXml(QString::fromStdWString(GetText(key)));
-}
-
-void QorText::OnContentReady()
-{
-    GetTextManager().Register(this);
-    SetText();
-}
-
-void QorText::OnInsertedIntoDocument()
-{
-    GetTextManager().Register(this);
-    SetText();
-}
-
-void QorText::OnRemovedFromDocument()
-{
-    GetTextManager().Unregister(this);
 }
 
 void QorText::OnAttributeChanged(const std::wstring& name)
@@ -71,21 +71,4 @@ void QorTitleText::SetText()
         return;
     if (QWidget* dialog = GetTextLinks().getDialogWindow(*this))
         dialog->setWindowTitle(QString::fromStdWString(GetText(key)));
-}
-
-void QorTitleText::OnContentReady()
-{
-    GetTextManager().Register(this);
-    SetText();
-}
-
-void QorTitleText::OnInsertedIntoDocument()
-{
-    GetTextManager().Register(this);
-    SetText();
-}
-
-void QorTitleText::OnRemovedFromDocument()
-{
-    GetTextManager().Unregister(this);
 }

@@ -9,45 +9,50 @@
 
 #include <map>
 
-class QorText : public WebKitControl
+// An element the text manager refreshes while it is in a document.
+class TableTextElement : public WebKitControl
 {
 public:
-    // The content becomes the text of "textid" (HTML allowed); without one it stays.
-    void SetText();
+    // Shows the text of the element's "textid"; without one nothing changes.
+    virtual void SetText() = 0;
+    // Refreshes go through the texts first, then the titles.
+    virtual int GetRefreshGroup() const = 0;
 
 protected:
     void OnContentReady() override;
     void OnInsertedIntoDocument() override;
     void OnRemovedFromDocument() override;
+};
+
+class QorText : public TableTextElement
+{
+public:
+    // The content becomes the text (HTML allowed).
+    void SetText() override;
+    int GetRefreshGroup() const override { return 0; }
+
+protected:
     void OnAttributeChanged(const std::wstring& name) override;
 };
 
-class QorTitleText : public WebKitControl
+class QorTitleText : public TableTextElement
 {
 public:
-    // The dialog showing the page takes the text of "textid" as its window title.
-    void SetText();
-
-protected:
-    void OnContentReady() override;
-    void OnInsertedIntoDocument() override;
-    void OnRemovedFromDocument() override;
+    // The dialog showing the page takes the text as its window title.
+    void SetText() override;
+    int GetRefreshGroup() const override { return 1; }
 };
 
 class TextManager
 {
 public:
-    void Register(QorText* element) { m_Texts.emplace(element, element); }
-    void Unregister(QorText* element) { m_Texts.erase(element); }
-    void Register(QorTitleText* element) { m_Titles.emplace(element, element); }
-    void Unregister(QorTitleText* element) { m_Titles.erase(element); }
-    // The texts, then the titles.
+    void Register(TableTextElement* element) { m_Groups[element->GetRefreshGroup()].emplace(element, element); }
+    void Unregister(TableTextElement* element) { m_Groups[element->GetRefreshGroup()].erase(element); }
     void RefreshText();
 
 private:
     // Registered elements stay alive while they are in a document.
-    std::map<QorText*, CRefPtr<QorText>> m_Texts;
-    std::map<QorTitleText*, CRefPtr<QorTitleText>> m_Titles;
+    std::map<TableTextElement*, CRefPtr<TableTextElement>> m_Groups[2];
 };
 
 TextManager& GetTextManager();
