@@ -165,9 +165,10 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
+            // A change in any frame may change the size the panel needs.
+            PanelLayoutWatch::InstallInPage(frame, this);
             if (frame != page()->mainFrame())
                 return;
-            PanelLayoutWatch::InstallInPage(frame, this);
             for (const auto& [name, value] : m_PageGlobals)
                 SetGlobal(frame, name, value);
         });
