@@ -250,6 +250,15 @@ const char* const c_ElementShimScript = R"JS(
             else if (captured === id) captured = 0;
         },
         hasCapture: function (id) { return captured === id; },
+        // Batches for many elements at once: an attribute of each, and new contents.
+        attributeOfAll: function (list, name) {
+            return JSON.stringify(JSON.parse(list).map(function (id) {
+                return elements[id].getAttribute(name) || '';
+            }));
+        },
+        setContents: function (list) {
+            JSON.parse(list).forEach(function (entry) { elements[entry[0]].innerHTML = entry[1]; });
+        },
         bind: function (id) { if (window.__qorBindings) window.__qorBindings.bind(elements[id]); },
         unbind: function (id) { if (window.__qorBindings) window.__qorBindings.unbind(elements[id]); },
         gotPress: function (id) { return !!pressed && elements[id].contains(pressed); }

@@ -1,9 +1,13 @@
 #include "ui/TextElements.h"
 
+#include "script/Variant.h"
+#include "ui/ElementHost.h"
 #include "ui/ElementRegistry.h"
 #include "ui/StringTables.h"
 #include "ui/TextLinks.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWidget>
 
 namespace
@@ -23,13 +27,17 @@ TextManager& GetTextManager()
 
 void TextManager::RefreshText()
 {
-    for (const auto& group : m_Groups)
-    {
-        // A copy: a refresh may insert or remove elements.
-        const auto elements = group;
-        for (const auto& [element, kept] : elements)
-            kept->SetText();
-    }
+    // Copies: a refresh may insert or remove elements.
+    const auto texts = m_Groups[0];
+    std::map<ElementHost*, std::vector<QorText*>> byPage;
+    for (const auto& [element, kept] : texts)
+        if (ElementHost* host = element->GetHost())
+            byPage[host].push_back(static_cast<QorText*>(element));
+    for (const auto& [host, elements] : byPage)
+        QorText::SetTexts(*host, elements);
+    const auto titles = m_Groups[1];
+    for (const auto& [element, kept] : titles)
+        kept->SetText();
 }
 
 void TableTextElement::OnContentReady()
@@ -51,11 +59,32 @@ void TableTextElement::OnRemovedFromDocument()
 
 void QorText::SetText()
 {
-    std::wstring key;
-    if (!GetAttribute(L"textid", key) || key.empty())
+    if (ElementHost* host = GetHost())
+        SetTexts(*host, {this});
+}
+
+void QorText::SetTexts(ElementHost& host, const std::vector<QorText*>& elements)
+{
+    QJsonArray ids;
+    for (const QorText* element : elements)
+        ids.append(element->GetElementId());
+    const QorVariant args[] = {QorVariant(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)).toStdWString()),
+                               QorVariant(L"textid")};
+    const QJsonArray keys =
+        QJsonDocument::fromJson(QString::fromStdWString(host.CallHelper(L"attributeOfAll", 2, args).ToString()).toUtf8())
+            .array();
+    // Elements without a key keep their content.
+    QJsonArray contents;
+    for (int i = 0; i < ids.size() && i < keys.size(); ++i)
+    {
+        const std::wstring key = keys.at(i).toString().toStdWString();
+        if (!key.empty())
+            contents.append(QJsonArray{ids.at(i), QString::fromStdWString(GetText(key))});
+    }
+    if (contents.isEmpty())
         return;
-    QWebElement element = GetWebElement();
-    element.setInnerXml(QString::fromStdWString(GetText(key)));
+    const QorVariant list(QString::fromUtf8(QJsonDocument(contents).toJson(QJsonDocument::Compact)).toStdWString());
+    host.CallHelper(L"setContents", 1, &list);
 }
 
 void QorText::OnAttributeChanged(const std::wstring& name)

@@ -8,6 +8,7 @@
 #include "ui/WebKitControl.h"
 
 #include <map>
+#include <vector>
 
 // An element the text manager refreshes while it is in a document.
 class TableTextElement : public WebKitControl
@@ -29,6 +30,8 @@ class QorText : public TableTextElement
 public:
     // The content becomes the text (HTML allowed).
     void SetText() override;
+    // The same for many elements of one page: two calls of the page in all.
+    static void SetTexts(ElementHost& host, const std::vector<QorText*>& elements);
     int GetRefreshGroup() const override { return 0; }
 
 protected:
