@@ -24,9 +24,10 @@ QWidget* GetTopLevelWindow(const QWebElement& element);
 // Brings the page's layout up to date and repaints its panel at once.
 void UpdateWindow(const QWebElement& element);
 
-// Focus decorations belong to the whole page: they are shown from now on (the
-// page's root element carries the attribute "qor-focus-decorations" for its
-// style rules), and the page is made focused and active.
+// Focus decorations belong to the whole page: from now on the page's root
+// element carries the attribute "qor-focus-decorations" (for style rules that
+// show focus rings only after keyboard use), and the page is made focused and
+// active.
 void EnableFocusDecorations(QWebFrame* frame);
 // The page is focused and active and shows focus decorations.
 bool HasEnabledFocusDecorations(QWebFrame* frame);
