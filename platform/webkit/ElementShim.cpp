@@ -43,17 +43,44 @@ const char* const c_ElementShimScript = R"JS(
         return set;
     }
     // One listener per mouse event type for the page, ahead of the page's own
-    // handlers: each custom element from the target outwards hears of the event.
+    // handlers: each custom element from the target outwards hears of the
+    // event, and the element holding the mouse capture hears of every move,
+    // press, release and click, wherever they are.
+    var captured = 0, pressed = null;
+    var capturedTypes = {mousemove: true, mousedown: true, mouseup: true, click: true};
     mouseTypes.forEach(function (type) {
         document.addEventListener(type, function (event) {
+            var holder = captured, heard = false;
+            if (type === 'mousedown') pressed = event.target;
             for (var node = event.target; node && node.nodeType === 1; node = node.parentNode) {
                 if (!node.__qorId) continue;
                 var inside = type === 'mouseout' && event.relatedTarget instanceof Node &&
                              node.contains(event.relatedTarget);
-                host.mouse(node.__qorId, type, inside);
+                heard = heard || node.__qorId === holder;
+                host.mouse(node.__qorId, type, inside, event.which, event.screenX, event.screenY);
             }
+            if (holder && !heard && capturedTypes[type])
+                host.mouse(holder, type, false, event.which, event.screenX, event.screenY);
+            if (type === 'mouseup') pressed = null;
         }, true);
     });
+    // Each time an element gets a box again (the first time after it was
+    // made, or back in the document, or shown) the host hears of it.
+    var displayCheck = false;
+    function checkDisplayedSoon() {
+        if (displayCheck) return;
+        displayCheck = true;
+        setTimeout(function () {
+            displayCheck = false;
+            var shown = [];
+            for (var id = 1; id < elements.length; ++id) {
+                var now = elements[id].getClientRects().length > 0;
+                if (now && !elements[id].__qorShown) shown.push(id);
+                elements[id].__qorShown = now;
+            }
+            if (shown.length) host.displayed(JSON.stringify(shown));
+        }, 0);
+    }
     // Elements are made in batches, two calls of the host for a whole batch:
     // one makes the controllers, one tells them their content is in place.
     // The order stays that of the document: an element's template scripts run
@@ -217,7 +244,24 @@ const char* const c_ElementShimScript = R"JS(
             event.initEvent(name, !!bubbles, !!cancelable);
             element.dispatchEvent(event);
         },
-        click: function (id) { elements[id].click(); }
+        click: function (id) { elements[id].click(); },
+        capture: function (id, on) {
+            if (on) captured = id;
+            else if (captured === id) captured = 0;
+        },
+        hasCapture: function (id) { return captured === id; },
+        // Batches for many elements at once: an attribute of each, and new contents.
+        attributeOfAll: function (list, name) {
+            return JSON.stringify(JSON.parse(list).map(function (id) {
+                return elements[id].getAttribute(name) || '';
+            }));
+        },
+        setContents: function (list) {
+            JSON.parse(list).forEach(function (entry) { elements[entry[0]].innerHTML = entry[1]; });
+        },
+        bind: function (id) { if (window.__qorBindings) window.__qorBindings.bind(elements[id]); },
+        unbind: function (id) { if (window.__qorBindings) window.__qorBindings.unbind(elements[id]); },
+        gotPress: function (id) { return !!pressed && elements[id].contains(pressed); }
     });
 
     // White space between elements is layout noise in the interface's pages:
@@ -236,10 +280,20 @@ const char* const c_ElementShimScript = R"JS(
 
     document.addEventListener('DOMContentLoaded', function () {
         removeWhiteSpaceBetweenElements();
+        // The interface's text is not selected by dragging over it (fields still are).
+        if (document.body) document.body.style.webkitUserSelect = 'none';
         upgradeWithin(document);
         host.documentReady();
+        // The first look waits for the page's load, which lays it out anyway.
+        window.addEventListener('load', checkDisplayedSoon, false);
         new MutationObserver(function (records) {
+            checkDisplayedSoon();
             records.forEach(function (record) {
+                if (record.type === 'attributes') {
+                    if (record.target.__qorId && record.attributeName !== 'qor-find')
+                        host.attributeChanged(record.target.__qorId, record.attributeName);
+                    return;
+                }
                 for (var i = 0; i < record.removedNodes.length; ++i)
                     eachCustom(record.removedNodes[i], function (element) {
                         if (element.__qorId && !element.__qorRemoved && !document.contains(element)) {
@@ -262,7 +316,7 @@ const char* const c_ElementShimScript = R"JS(
                 }
                 upgradeAll(added);
             });
-        }).observe(document, {childList: true, subtree: true});
+        }).observe(document, {childList: true, subtree: true, attributes: true});
     }, false);
 })();
 )JS";

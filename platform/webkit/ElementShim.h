@@ -17,9 +17,12 @@
 // and for the page: attach(helpers) once, documentReady() after the elements
 // present when the document was parsed are done; get(id, name), set(id, name,
 // value) and invoke(id, name, arguments...) for the script members;
-// mouse(id, type, inside) for each mouse event at the element (inside: a
-// mouseout whose related target lies within the element); removed(id) and
-// inserted(id) when the element leaves or re-enters the document.  The helpers
+// mouse(id, type, inside, button, screenX, screenY) for each mouse event at
+// the element (inside: a mouseout whose related target lies within the
+// element; button: the event's which, 0 for none); removed(id) and
+// inserted(id) when the element leaves or re-enters the document;
+// displayed(list) with JSON text of the ids of elements that got a box again;
+// attributeChanged(id, name) after an attribute of the element changed.  The helpers
 // are page functions the controllers call with their element's id (see the
 // script).
 extern const char* const c_ElementShimScript;

@@ -3,22 +3,48 @@
 #include "script/MethodArgs.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
+#include "script/PropertyChange.h"
 #include "script/Variant.h"
 #include "ui/ElementRegistry.h"
+#include "ui/UIPanelLinks.h"
 #include "ui/WebKitControl.h"
 
+#include "platform/webkit/BindingShim.h"
 #include "platform/webkit/ElementShim.h"
 #include "platform/webkit/PageScriptChannel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QWebElement>
+#include <QWebFrame>
 
 #include <set>
 #include <utility>
 
 namespace
 {
+
+// A page function that hears of the changes of one property of a custom
+// element's controller; owned by the controller's change source, which drops
+// it when the element leaves the document.
+class ElementWatch : public PropertyChangeEventReceiver
+{
+public:
+    ElementWatch(const std::wstring& name, QorScriptable* callback)
+        : PropertyChangeEventReceiver(true), m_Name(name), m_Callback(callback)
+    {
+    }
+    void OnChanged(const std::wstring& name) override
+    {
+        if (name.empty() || QString::fromStdWString(name).compare(QString::fromStdWString(m_Name), Qt::CaseInsensitive) == 0)
+            m_Callback->CallFunctionObject(0, nullptr);
+    }
+
+private:
+    std::wstring m_Name;
+    CRefPtr<QorScriptable> m_Callback;
+};
 
 QJsonArray ParseList(const std::wstring& json)
 {
@@ -47,6 +73,9 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"mouse", &ElementHost::mouse);
     table.Method(L"removed", &ElementHost::removed);
     table.Method(L"inserted", &ElementHost::inserted);
+    table.Method(L"displayed", &ElementHost::displayed);
+    table.Method(L"attributeChanged", &ElementHost::attributeChanged);
+    table.Method(L"watch", &ElementHost::watch);
 }
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
@@ -65,6 +94,8 @@ void ElementHost::InstallInPage(QWebFrame* frame)
     CRefPtr<ElementHost> host(new ElementHost(channel));
     SetGlobal(frame, L"__qorElements", QorVariant(host.Get()));
     channel->Evaluate(QString::fromLatin1(c_ElementShimScript));
+    SetGlobal(frame, L"__qorBindingHost", QorVariant(host.Get()));
+    channel->Evaluate(QString::fromLatin1(c_BindingShimScript));
 }
 
 QWebFrame* ElementHost::GetFrame() const
@@ -178,6 +209,13 @@ QorVariant ElementHost::documentReady(MethodArgs&)
     if (m_DocumentReady)
         return QorVariant();
     m_DocumentReady = true;
+    // The interface font is in place before the elements' "init" handlers measure anything.
+    if (QWebFrame* frame = GetFrame(); frame && GetUIPanelLinks().updateFont)
+    {
+        QWebElement body = frame->findFirstElement(QStringLiteral("body"));
+        if (!body.isNull())
+            GetUIPanelLinks().updateFont(body);
+    }
     std::vector<CRefPtr<WebKitControl>> elements;
     elements.swap(m_WaitingForReady);
     for (const CRefPtr<WebKitControl>& element : elements)
@@ -227,8 +265,15 @@ QorVariant ElementHost::mouse(MethodArgs& args)
     if (!control || !args.GetArg(1, type))
         return ThrowInvalidArgument();
     args.GetArg(2, inside);
+    ElementMouseEvent event;
+    int x = 0;
+    int y = 0;
+    args.GetArg(3, event.button);
+    args.GetArg(4, x);
+    args.GetArg(5, y);
+    event.screenPos = QPoint(x, y);
     CRefPtr<WebKitControl> keep(control);
-    control->HandleMouseEvent(type, inside);
+    control->HandleMouseEvent(type, inside, event);
     return QorVariant();
 }
 
@@ -243,5 +288,42 @@ QorVariant ElementHost::inserted(MethodArgs& args)
 {
     if (WebKitControl* control = ControlArg(args))
         control->InsertedIntoDocument();
+    return QorVariant();
+}
+
+QorVariant ElementHost::displayed(MethodArgs& args)
+{
+    std::wstring text;
+    if (!args.GetArg(0, text))
+        return ThrowInvalidArgument(0);
+    std::vector<CRefPtr<WebKitControl>> shown;
+    for (const QJsonValue& id : ParseList(text))
+    {
+        const auto found = m_Controls.find(id.toInt());
+        if (found != m_Controls.end())
+            shown.push_back(found->second);
+    }
+    for (const CRefPtr<WebKitControl>& control : shown)
+        control->Displayed();
+    return QorVariant();
+}
+
+QorVariant ElementHost::attributeChanged(MethodArgs& args)
+{
+    CRefPtr<WebKitControl> control(ControlArg(args));
+    std::wstring name;
+    if (control && args.GetArg(1, name))
+        control->AttributeChanged(name);
+    return QorVariant();
+}
+
+QorVariant ElementHost::watch(MethodArgs& args)
+{
+    WebKitControl* control = ControlArg(args);
+    std::wstring name;
+    QorScriptable* callback = nullptr;
+    if (!control || !args.GetArg(1, name) || !args.GetArg(2, callback) || !callback)
+        return ThrowInvalidArgument();
+    control->GetPropertyChangeEventSource().Connect(new ElementWatch(name, callback));
     return QorVariant();
 }

@@ -42,6 +42,9 @@ public:
     QorVariant mouse(MethodArgs& args);
     QorVariant removed(MethodArgs& args);
     QorVariant inserted(MethodArgs& args);
+    QorVariant displayed(MethodArgs& args);
+    QorVariant attributeChanged(MethodArgs& args);
+    QorVariant watch(MethodArgs& args);
 
 private:
     // The controller whose id is the first argument; null for an unknown id.

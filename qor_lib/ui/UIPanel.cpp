@@ -2,23 +2,34 @@
 
 #include "runtime/AppFolders.h"
 #include "runtime/TextFile.h"
+#include "runtime/WindowPlacement.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/EditCommands.h"
+#include "ui/ElementProperties.h"
 #include "ui/ElementHost.h"
+#include "ui/MouseState.h"
+#include "ui/PanelLayoutWatch.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 #include "ui/TrackpadGestures.h"
+#include "ui/UIPanelLinks.h"
 #include "views/WheelRouting.h"
 
 #include "platform/webkit/PageScriptChannel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QLayout>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTimer>
 #include <QWebFrame>
+#include <QWebHitTestResult>
 #include <QWebSettings>
 #include <QtDebug>
 
@@ -28,6 +39,14 @@ namespace
 {
 
 std::vector<UIPanel*> s_Panels;
+
+// The editing commands of a text field's edit menu, in the menu's order.
+const wchar_t* const c_EditMenuCommands[] = {L"Cut", L"Copy", L"Paste", L"Delete", L"SelectAll"};
+
+int FlyoutCount()
+{
+    return GetUIPanelLinks().flyoutCounter ? GetUIPanelLinks().flyoutCounter() : 0;
+}
 
 // The page script that measures the height of the body's content: the lowest
 // bottom edge (with its margin) of the elements below the body, leaving out
@@ -70,6 +89,12 @@ QUrl StyleSheetUrl()
 
 } // namespace
 
+UIPanelLinks& GetUIPanelLinks()
+{
+    static UIPanelLinks links;
+    return links;
+}
+
 DockSide_t ParseDock(const std::wstring& text)
 {
     static const std::pair<const char*, DockSide_t> c_Docks[] = {
@@ -91,9 +116,12 @@ UIPanel* UIPanel::Create(QorScriptable* windowObject, DockSide_t dockSide, bool 
 }
 
 UIPanel::UIPanel(QorScriptable* windowObject, DockSide_t dockSide, bool resizable, const QSize& size)
-    : m_WindowObject(windowObject), m_DockSide(dockSide), m_Resizable(resizable), m_StoredSize(size)
+    : m_WindowObject(windowObject), m_DockSide(dockSide), m_Resizable(resizable), m_StoredSize(size),
+      m_ParentLayoutTimer(new QTimer(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_ParentLayoutTimer->setInterval(225);
+    connect(m_ParentLayoutTimer, &QTimer::timeout, this, &UIPanel::DoParentLayout);
     s_Panels.push_back(this);
 }
 
@@ -118,6 +146,7 @@ void UIPanel::Initialize()
             [this](QWebPage::MessageSource, QWebPage::MessageLevel level, const QString& message, int line,
                    const QString& source) { OnConsoleMessage(level, message, line, source); });
     connect(this, &QWebView::loadFinished, this, &UIPanel::OnLoadFinished);
+    connect(webPage->mainFrame(), &QWebFrame::contentsSizeChanged, this, &UIPanel::ScheduleLayoutUpdated);
     WatchFrame(webPage->mainFrame());
 }
 
@@ -136,6 +165,12 @@ void UIPanel::WatchFrame(QWebFrame* frame)
             if (m_WindowObject)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
+            // A change in any frame may change the size the panel needs.
+            PanelLayoutWatch::InstallInPage(frame, this);
+            if (frame != page()->mainFrame())
+                return;
+            for (const auto& [name, value] : m_PageGlobals)
+                SetGlobal(frame, name, value);
         });
 }
 
@@ -147,6 +182,17 @@ bool UIPanel::IsOwnPage(QWebFrame* frame) const
         return true;
     return m_DirectHtml && frame == page()->mainFrame() &&
            (url.isEmpty() || url == QUrl(QStringLiteral("about:blank")));
+}
+
+void UIPanel::SetPageGlobal(const std::wstring& name, const QorVariant& value)
+{
+    const auto known = std::find_if(m_PageGlobals.begin(), m_PageGlobals.end(),
+                                    [&name](const auto& global) { return global.first == name; });
+    if (known != m_PageGlobals.end())
+        known->second = value;
+    else
+        m_PageGlobals.emplace_back(name, value);
+    SetGlobal(page()->mainFrame(), name, value);
 }
 
 void UIPanel::load(const std::wstring& text)
@@ -231,6 +277,9 @@ QSize UIPanel::CalculateSize(bool wantWidth, bool wantHeight, int availableWidth
                  GetHorizontalScrollbarHeight();
     }
     page()->setViewportSize(viewport);
+    // Laid out at its own size again before the measurement ends, so that the
+    // return to it counts as part of the measurement.
+    UpdateLayout();
     m_MeasuringDepth = std::max(m_MeasuringDepth - 1, 0);
     setUpdatesEnabled(updates);
     return QSize(width, height);
@@ -247,23 +296,32 @@ int UIPanel::GetDockedWidth(int availableWidth, int availableHeight)
 {
     if (m_Resizable)
         return BodyDisplayed() ? m_StoredSize.width() : 0;
-    return CalculateSize(true, false, availableWidth, availableHeight).width();
+    m_DockedWidth = CalculateSize(true, false, availableWidth, availableHeight).width();
+    m_DockedAvailable = QSize(availableWidth, availableHeight);
+    m_DockedWidthMeasured = true;
+    return m_DockedWidth;
 }
 
 int UIPanel::GetDockedHeight(int availableWidth, int availableHeight)
 {
     if (m_Resizable)
         return BodyDisplayed() ? m_StoredSize.height() : 0;
-    return CalculateSize(false, true, availableWidth, availableHeight).height();
+    m_DockedHeight = CalculateSize(false, true, availableWidth, availableHeight).height();
+    m_DockedAvailable = QSize(availableWidth, availableHeight);
+    m_DockedHeightMeasured = true;
+    return m_DockedHeight;
 }
 
 QSize UIPanel::sizeHint() const
 {
-    return const_cast<UIPanel*>(this)->CalculateSize(true, true, 0, 0);
+    m_SizeHint = const_cast<UIPanel*>(this)->CalculateSize(true, true, 0, 0);
+    m_SizeHintMeasured = true;
+    return m_SizeHint;
 }
 
 void UIPanel::GetNeedsScrollbars(bool& horizontal, bool& vertical)
 {
+    UpdateLayout();
     QWebFrame* frame = page()->mainFrame();
     const QSize visible = page()->viewportSize();
     const QSize contents = frame->contentsSize();
@@ -341,10 +399,71 @@ void UIPanel::UpdateScrollbars()
 
 bool UIPanel::event(QEvent* event)
 {
-    if (event->type() != QEvent::NativeGesture)
+    const UIPanelLinks& links = GetUIPanelLinks();
+    if (QWidget* panelWindow = GetPanelWindowParent())
+    {
+        if (links.interceptChildPanelEvent && links.interceptChildPanelEvent(panelWindow, event, this))
+            return true;
+    }
+    else if (event->type() == QEvent::MouseMove && links.dismissSizer)
+    {
+        links.dismissSizer();
+    }
+    switch (event->type())
+    {
+    case QEvent::MouseButtonPress:
+    {
+        if (links.setFlyoutClickedInside)
+            links.setFlyoutClickedInside(window());
+        const int flyouts = FlyoutCount();
+        const QWidget* popup = QApplication::activePopupWidget();
+        const bool handled = QWebView::event(event);
+        // The popup takes the release and the moves the page waits for.
+        if (FlyoutCount() != flyouts || QApplication::activePopupWidget() != popup)
+            ClearMouseState(this, true);
+        return handled;
+    }
+    case QEvent::NativeGesture:
+        OnNativeGestureEvent(this, static_cast<QNativeGestureEvent*>(event));
+        return true;
+    default:
         return QWebView::event(event);
-    OnNativeGestureEvent(this, static_cast<QNativeGestureEvent*>(event));
-    return true;
+    }
+}
+
+void UIPanel::mouseMoveEvent(QMouseEvent* event)
+{
+    EnsureWindowMapped(this);
+    QWebView::mouseMoveEvent(event);
+}
+
+void UIPanel::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const QWebHitTestResult hit =
+        page()->mainFrame()->hitTestContent(event->pos() - QPoint(margins.left(), margins.top()));
+    // Text fields and text areas count as editable content.
+    QWebFrame* frame = hit.frame();
+    if (!hit.isContentEditable() || !frame || !GetUIPanelLinks().runTextEditMenu)
+        return;
+    EditCommandStates states;
+    for (const wchar_t* command : c_EditMenuCommands)
+        states.emplace_back(command, IsEditCommandEnabled(frame, command));
+    std::wstring chosen;
+    QPointer<QWebFrame> guarded(frame);
+    if (GetUIPanelLinks().runTextEditMenu(window(), event->globalPos(), states, chosen) && guarded)
+        ExecEditCommand(guarded, chosen);
+}
+
+void UIPanel::UpdateWindow()
+{
+    ::UpdateWindow(this);
+}
+
+QWidget* UIPanel::GetPanelWindowParent()
+{
+    return GetUIPanelLinks().getPanelWindow ? GetUIPanelLinks().getPanelWindow(this) : nullptr;
 }
 
 // A trackpad scroll goes to the page first; what it does not cancel, and any
@@ -375,9 +494,60 @@ void UIPanel::resizeEvent(QResizeEvent* event)
         UpdateScrollbars();
 }
 
+QWebElement UIPanel::FindElement(const std::wstring& id) const
+{
+    if (id.empty())
+        return QWebElement();
+    return ElementFromScript(page()->mainFrame(), QStringLiteral("document.getElementById(%1)")
+                                                      .arg(QuoteForPageScript(QString::fromStdWString(id))));
+}
+
+void UIPanel::RemoveHTMLContent()
+{
+    page()->mainFrame()->evaluateJavaScript(
+        QStringLiteral("while (document.firstChild) document.removeChild(document.firstChild)"));
+}
+
+void UIPanel::SetCursor(const std::wstring& cursor)
+{
+    QWebElement body = page()->mainFrame()->findFirstElement(QStringLiteral("body"));
+    if (!body.isNull())
+        body.setStyleProperty(QStringLiteral("cursor"), QString::fromStdWString(cursor));
+}
+
 const std::vector<UIPanel*>& GetUIPanels()
 {
     return s_Panels;
+}
+
+std::vector<UIPanel*> GetUIPanels(QWidget* window)
+{
+    std::vector<UIPanel*> panels;
+    if (!window)
+        return panels;
+    for (UIPanel* panel : s_Panels)
+        if (panel->window() == window)
+            panels.push_back(panel);
+    return panels;
+}
+
+QWebElement FindElement(const std::wstring& id)
+{
+    if (id.empty())
+        return QWebElement();
+    for (UIPanel* panel : s_Panels)
+    {
+        QWebElement element = panel->FindElement(id);
+        if (!element.isNull())
+            return element;
+    }
+    return QWebElement();
+}
+
+void UpdateUIPanels()
+{
+    for (UIPanel* panel : s_Panels)
+        panel->UpdateWindow();
 }
 
 UIPanel* FindUIPanel(const std::wstring& name)

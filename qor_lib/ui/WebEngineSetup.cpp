@@ -1,9 +1,12 @@
 #include "ui/WebEngineSetup.h"
 
+#include "runtime/DialogServices.h"
 #include "runtime/InputState.h"
 #include "runtime/Startup.h"
 #include "script/ScriptHooks.h"
+#include "ui/MouseState.h"
 #include "ui/ScriptErrorDisplay.h"
+#include "ui/StringTables.h"
 
 #include <QWebSecurityOrigin>
 #include <QWebSettings>
@@ -34,6 +37,15 @@ void InitWebKit()
     InitEscapePressed();
     // From now on script errors are shown to the user in a box.
     SetScriptErrorDisplay(&ShowScriptError);
+    DialogServices services;
+    services.getText = [](const std::wstring& key) { return GetText(key); };
+    // A native dialog takes the mouse: no panel's element stays hovered or pressed.
+    services.clearActiveAndHovered = []
+    {
+        ClearActive();
+        ClearHovered();
+    };
+    SetDialogServices(std::move(services));
 }
 
 void CleanupWebKit()

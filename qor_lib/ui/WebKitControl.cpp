@@ -2,15 +2,21 @@
 
 #include "commands/CommandUIContainer.h"
 #include "commands/WaitableObjectManager.h"
+#include "runtime/QorRect.h"
 #include "script/MethodArgs.h"
 #include "ui/ElementHost.h"
 #include "ui/ElementLinks.h"
 #include "ui/ElementTemplate.h"
+#include "ui/PageFocus.h"
+#include "ui/RendererStyle.h"
+#include "ui/UIPanel.h"
 
+#include <QCursor>
 #include <QTimer>
 #include <QWebFrame>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -35,6 +41,20 @@ bool EqualIgnoringCase(const std::wstring& a, const std::wstring& b)
     return QString::fromStdWString(a).compare(QString::fromStdWString(b), Qt::CaseInsensitive) == 0;
 }
 
+// The element's box in its panel's coordinates: the frames' scrolling and the
+// positions of child frames taken into account.
+QRect BoxInPanel(const QWebElement& element)
+{
+    QRect box = element.geometry();
+    for (QWebFrame* frame = element.webFrame(); frame; frame = frame->parentFrame())
+    {
+        box.translate(-frame->scrollPosition());
+        if (frame->parentFrame())
+            box.translate(frame->geometry().topLeft());
+    }
+    return box;
+}
+
 } // namespace
 
 ElementLinks& GetElementLinks()
@@ -57,6 +77,11 @@ void WebKitControl::Attach(ElementHost* host, int elementId, const std::wstring&
     m_Host = host;
     m_ElementId = elementId;
     m_TagName = tagName;
+    for (const wchar_t* name : {L"binding", L"binding0"})
+    {
+        const auto found = attributes.find(name);
+        m_HasBinding = m_HasBinding || (found != attributes.end() && !found->second.empty());
+    }
     const std::wstring text = GetTemplate();
     if (text.empty())
         return;
@@ -319,15 +344,20 @@ void WebKitControl::OnDocumentReady()
     if (m_DocumentReadyDone)
         return;
     m_DocumentReadyDone = true;
-    if (GetElementLinks().parseBinding)
-        GetElementLinks().parseBinding(*this);
+    // The page's binding script makes the bindings of the element's "binding" attribute.
+    if (m_HasBinding)
+    {
+        m_Bound = true;
+        CallOnElement(L"bind");
+    }
     FireOnInit();
 }
 
-void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTargetInside)
+void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTargetInside,
+                                     const ElementMouseEvent& event)
 {
     if (type == L"mousemove")
-        OnMouseMove();
+        OnMouseMove(event);
     else if (type == L"mouseover")
     {
         if (!m_MouseInside)
@@ -345,17 +375,210 @@ void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTarge
         }
     }
     else if (type == L"mousedown")
-        OnMouseDown();
+        OnMouseDown(event);
     else if (type == L"mouseup")
-        OnMouseUp();
+    {
+        OnMouseUp(event);
+        ReleaseMouseCapture();
+    }
     else if (type == L"click")
-        OnClick();
+        OnClick(event);
 }
+
+void WebKitControl::AttributeChanged(const std::wstring& name)
+{
+    if (name == L"binding" || name == L"binding0")
+    {
+        std::wstring binding;
+        std::wstring binding0;
+        GetAttribute(L"binding", binding);
+        GetAttribute(L"binding0", binding0);
+        m_HasBinding = !binding.empty() || !binding0.empty();
+    }
+    OnAttributeChanged(name);
+}
+
+void WebKitControl::Displayed()
+{
+    OnDisplayed();
+}
+
+void WebKitControl::OnDisplayed()
+{
+    if (!m_FirstDisplayPending)
+        return;
+    m_FirstDisplayPending = false;
+    OnFirstDisplayed();
+}
+
+void WebKitControl::OnFirstDisplayed()
+{
+    if (GetElementLinks().controlFirstDisplayed)
+        GetElementLinks().controlFirstDisplayed(*this);
+}
+
+
+int WebKitControl::GetFontPixelSize()
+{
+    const QWebElement element = GetWebElement();
+    if (element.isNull() || !IsDisplayed())
+        return 0;
+    // The computed size is in pixels ("12px").
+    QString size = element.styleProperty(QStringLiteral("font-size"), QWebElement::ComputedStyle);
+    size.remove(QStringLiteral("px"));
+    return static_cast<int>(std::lround(size.toDouble()));
+}
+
+int WebKitControl::EmsToPixels(double ems)
+{
+    return static_cast<int>(std::lround(GetFontPixelSize() * ems));
+}
+
+QorRect WebKitControl::GetPaintBounds()
+{
+    const QWebElement element = GetWebElement();
+    const QRect box = element.isNull() ? QRect() : element.geometry();
+    return box.isEmpty() ? QorRect() : QorRect::FromBox(0, 0, box.width(), box.height());
+}
+
+unsigned WebKitControl::GetCSSColor()
+{
+    unsigned color = 0xFF000000;
+    GetRendererColor(GetWebElement(), L"color", color);
+    return color;
+}
+
+void WebKitControl::Repaint(const QorRect* part)
+{
+    const QWebElement element = GetWebElement();
+    UIPanel* panel = ::GetUIPanel(element);
+    if (!panel || !IsDisplayed())
+        return;
+    QRect box = BoxInPanel(element);
+    if (part)
+        box = QRect(box.topLeft() + QPoint(part->left, part->top), QSize(part->Width(), part->Height()));
+    panel->update(box);
+}
+
+void WebKitControl::UpdateWindow()
+{
+    ::UpdateWindow(GetWebElement());
+}
+
+UIPanel* WebKitControl::GetUIPanel()
+{
+    return ::GetUIPanel(GetFrame());
+}
+
+QWidget* WebKitControl::GetTopLevelWindow()
+{
+    UIPanel* panel = GetUIPanel();
+    return panel ? panel->window() : nullptr;
+}
+
+QRect WebKitControl::GetScreenRect()
+{
+    const QWebElement element = GetWebElement();
+    if (element.isNull() || !IsDisplayed())
+        return QRect();
+    const QRect box = BoxInPanel(element);
+    UIPanel* panel = ::GetUIPanel(element);
+    return panel ? QRect(panel->mapToGlobal(box.topLeft()), box.size()) : box;
+}
+
+bool WebKitControl::IsMouseInRect()
+{
+    return GetScreenRect().contains(QCursor::pos());
+}
+
+void WebKitControl::GetMouseCoordsRelativeToElement(const ElementMouseEvent& event, int& x, int& y)
+{
+    const QPoint corner = GetScreenRect().topLeft();
+    x = event.screenPos.x() - corner.x();
+    y = event.screenPos.y() - corner.y();
+}
+
+QWebElement WebKitControl::GetTableCell()
+{
+    for (QWebElement element = GetWebElement(); !element.isNull(); element = element.parent())
+    {
+        const QString tag = element.tagName();
+        if (tag == QLatin1String("TD"))
+            return element;
+        if (tag == QLatin1String("BODY"))
+            break;
+    }
+    return QWebElement();
+}
+
+QWebElement WebKitControl::GetTableRow()
+{
+    const QWebElement row = GetTableCell().parent();
+    return row.tagName() == QLatin1String("TR") ? row : QWebElement();
+}
+
+QWebElement WebKitControl::GetTable()
+{
+    const QWebElement body = GetTableRow().parent();
+    const QWebElement table = body.tagName() == QLatin1String("TBODY") ? body.parent() : QWebElement();
+    return table.tagName() == QLatin1String("TABLE") ? table : QWebElement();
+}
+
+bool WebKitControl::IsInTable()
+{
+    return !GetTable().isNull();
+}
+
+bool WebKitControl::GetDismissFlyoutFlag()
+{
+    bool dismiss = true;
+    GetStyleBooleanProperty(L"dismissFlyout", dismiss);
+    return dismiss;
+}
+
+void WebKitControl::SetMouseCapture()
+{
+    CallOnElement(L"capture", {QorVariant(true)});
+}
+
+bool WebKitControl::HasMouseCapture()
+{
+    return CallOnElement(L"hasCapture").ToBool();
+}
+
+void WebKitControl::ReleaseMouseCapture()
+{
+    CallOnElement(L"capture", {QorVariant(false)});
+}
+
+bool WebKitControl::GotMousePress()
+{
+    return CallOnElement(L"gotPress").ToBool();
+}
+
+bool IsLeftButtonEvent(const ElementMouseEvent& event)
+{
+    return event.button == 1;
+}
+
+bool IsMiddleButtonEvent(const ElementMouseEvent& event)
+{
+    return event.button == 2;
+}
+
+bool IsRightButtonEvent(const ElementMouseEvent& event)
+{
+    return event.button == 3;
+}
+
 
 void WebKitControl::RemovedFromDocument()
 {
-    if (GetElementLinks().clearBindings)
-        GetElementLinks().clearBindings(*this);
+    if (m_Bound)
+    {
+        m_Bound = false;
+        CallOnElement(L"unbind");
+    }
     GetPropertyChangeEventSource().DisconnectAll();
     OnRemovedFromDocument();
 }

@@ -14,6 +14,8 @@
 #include "script/Scriptable.h"
 #include "script/Variant.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QWebElement>
 
 #include <string>
@@ -22,6 +24,20 @@
 
 class ElementHost;
 class QWebFrame;
+class QWidget;
+class UIPanel;
+struct QorRect;
+
+// What a controller hears of a mouse event at its element.
+struct ElementMouseEvent
+{
+    // 0 for an event without a button (moves), else 1 left, 2 middle, 3 right.
+    int button = 0;
+    QPoint screenPos;
+};
+bool IsLeftButtonEvent(const ElementMouseEvent& event);
+bool IsMiddleButtonEvent(const ElementMouseEvent& event);
+bool IsRightButtonEvent(const ElementMouseEvent& event);
 
 class WebKitControl : public QorScriptableBase
 {
@@ -100,25 +116,72 @@ public:
     // Shows the element pressed for a moment, then clicks it; returns at once.
     bool ClickButton();
 
+    // The element as drawn: its computed font size and colour, its box, and
+    // the panel and window that show it.
+    int GetFontPixelSize();
+    int EmsToPixels(double ems);
+    // Origin 0, 0 with the size of the element's box; empty when it has none.
+    QorRect GetPaintBounds();
+    // The computed text colour as 0xAARRGGBB; opaque black when not drawn.
+    unsigned GetCSSColor();
+    // Repaints the panel where the element is, or only the given part of the element's box.
+    void Repaint(const QorRect* part = nullptr);
+    void UpdateWindow();
+    UIPanel* GetUIPanel();
+    QWidget* GetTopLevelWindow();
+    // The element's box on the screen; the null rectangle when it is not drawn.
+    QRect GetScreenRect();
+    // The cursor lies in GetScreenRect(), edges included.
+    bool IsMouseInRect();
+    void GetMouseCoordsRelativeToElement(const ElementMouseEvent& event, int& x, int& y);
+
+    // The enclosing table parts: the first td from the element up (not past
+    // body), its row, and the table when the row sits in a tbody of it.
+    QWebElement GetTableCell();
+    QWebElement GetTableRow();
+    QWebElement GetTable();
+    bool IsInTable();
+
+    // Whether a click on the element closes the flyout that shows it: its
+    // style switch "dismissFlyout", which it takes from the body (the custom
+    // property inherits) when it has none of its own; true without any.
+    bool GetDismissFlyoutFlag();
+
+    // While the element holds the capture, it hears every mouse event of the
+    // page, wherever its target; the mouse going up ends it.
+    void SetMouseCapture();
+    bool HasMouseCapture();
+    void ReleaseMouseCapture();
+    // The press in progress began on the element or inside it.
+    bool GotMousePress();
+
     // Steps the host drives.
     void FinishParsing(bool hasOnInit);
     // Once per element: the bindings, then "init".
     void OnDocumentReady();
     bool IsDocumentReadyDone() const { return m_DocumentReadyDone; }
-    void HandleMouseEvent(const std::wstring& type, bool relatedTargetInside);
+    void HandleMouseEvent(const std::wstring& type, bool relatedTargetInside, const ElementMouseEvent& event);
     void RemovedFromDocument();
     void InsertedIntoDocument();
+    // The element got a box again; the first time, also OnFirstDisplayed.
+    void Displayed();
+    void AttributeChanged(const std::wstring& name);
 
 protected:
-    virtual void OnClick() {}
+    virtual void OnClick(const ElementMouseEvent&) {}
     virtual void OnMouseEnter() {}
     virtual void OnMouseLeave() {}
-    virtual void OnMouseMove() {}
-    virtual void OnMouseDown() {}
-    virtual void OnMouseUp() {}
+    virtual void OnMouseMove(const ElementMouseEvent&) {}
+    virtual void OnMouseDown(const ElementMouseEvent&) {}
+    virtual void OnMouseUp(const ElementMouseEvent&) {}
+    virtual void OnDisplayed();
+    // Command-parameter events of a control shown for the first time.
+    virtual void OnFirstDisplayed();
     virtual void OnInsertedIntoDocument() {}
     virtual void OnRemovedFromDocument() {}
     virtual void OnContentReady() {}
+    // An attribute of the element changed (told after the change, on the next turn).
+    virtual void OnAttributeChanged(const std::wstring&) {}
 
     // Calls one of the shim's page functions with the element's id as first argument.
     QorVariant CallOnElement(const wchar_t* function, std::vector<QorVariant> args = {});
@@ -134,6 +197,11 @@ private:
     bool m_MouseInside = false;
     bool m_Disabled = false;
     bool m_DocumentReadyDone = false;
+    bool m_FirstDisplayPending = true;
+    // Whether the element carries a binding attribute: only then does its
+    // document-ready step ask the page for bindings.
+    bool m_HasBinding = false;
+    bool m_Bound = false;
 };
 
 // Elements made after their document was ready get their document-ready step

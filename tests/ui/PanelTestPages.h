@@ -1,6 +1,8 @@
 #pragma once
 
 #include "runtime/AppFolders.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
 #include "ui/UIPanel.h"
 
 #include <QEventLoop>
@@ -8,6 +10,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 // Test pages live in the application-data folder, served as qor://appdata/<name>.
 inline void WriteAppDataPage(const char* name, const QByteArray& html)
@@ -26,3 +31,31 @@ inline void LoadAndWait(UIPanel& panel, const std::wstring& page)
     panel.load(page);
     loop.exec();
 }
+
+// While it lives, page script errors fail the test instead of showing a box.
+class ScriptErrorsFail
+{
+public:
+    ScriptErrorsFail()
+    {
+        Errors().clear();
+        SetScriptErrorDisplay(&Record);
+    }
+    ~ScriptErrorsFail()
+    {
+        for (const std::wstring& error : Errors())
+            ADD_FAILURE() << QString::fromStdWString(error).toStdString();
+        SetScriptErrorDisplay(nullptr);
+    }
+
+private:
+    static std::vector<std::wstring>& Errors()
+    {
+        static std::vector<std::wstring> errors;
+        return errors;
+    }
+    static void Record(const ScriptErrorInfo& info, const std::wstring&)
+    {
+        Errors().push_back(info.message + L" at " + info.source + L":" + std::to_wstring(info.line));
+    }
+};

@@ -86,7 +86,7 @@ public:
 protected:
     void OnMouseEnter() override { ++enters; }
     void OnMouseLeave() override { ++leaves; }
-    void OnClick() override { ++clicks; }
+    void OnClick(const ElementMouseEvent&) override { ++clicks; }
 };
 
 WebKitControl* MakeOther()
@@ -120,12 +120,6 @@ qor\:probe b { display: inline-block; width: 80px; height: 30px; }
 });</script>
 </body></html>)HTML";
 
-std::vector<std::wstring> s_Errors;
-void RecordError(const ScriptErrorInfo& info, const std::wstring&)
-{
-    s_Errors.push_back(info.message + L" at " + info.source + L":" + std::to_wstring(info.line));
-}
-
 class WebKitControlTest : public ::testing::Test
 {
 protected:
@@ -133,8 +127,6 @@ protected:
     {
         EnsureTestApplication();
         InitWebKit();
-        s_Errors.clear();
-        SetScriptErrorDisplay(&RecordError);
         ProbeElement::All().clear();
         WriteAppDataPage("elements.htm", c_Page);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 300)));
@@ -145,9 +137,6 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::wstring& error : s_Errors)
-            ADD_FAILURE() << QString::fromStdWString(error).toStdString();
-        SetScriptErrorDisplay(nullptr);
         panel.reset();
         ProbeElement::All().clear();
     }
@@ -158,6 +147,7 @@ protected:
     }
     ProbeElement& Probe(size_t index) { return *ProbeElement::All().at(index); }
 
+    ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
 };
 
