@@ -107,8 +107,17 @@ IwStatus IwMergeFacesAcrossEdges(IwBrep& brep, const std::vector<IwEdge*>& edges
 
 IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex)
 {
-    if (vertex.GetBrep() != &brep)
-        return IW_ERR_GENERAL;
+    return IwDeleteTopologicalVertices(brep, {&vertex});
+}
+
+IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>& vertices)
+{
+    if (vertices.empty())
+        return IW_EMPTY_RESULT;
+    for (const IwVertex* vertex : vertices)
+        if (!vertex || vertex->GetBrep() != &brep)
+            return IW_ERR_GENERAL;
+    const std::unordered_set<const IwTopology*> removable(vertices.begin(), vertices.end());
     return RunInPlace(
         brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
@@ -119,7 +128,7 @@ IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex)
             TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
             for (int i = 1; i <= all.Extent(); ++i)
             {
-                if (map.Find(all(i)) != &vertex)
+                if (!removable.count(map.Find(all(i))))
                     for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
                         unify.KeepShape(copied);
             }
