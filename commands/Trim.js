@@ -13,15 +13,16 @@ if (cutters.length > 0) {
         factory.setInput(5, qor.command.getOption("TrimApparentIntersections") != false);
         factory.setInput(7, qor.command.getOption("TrimDeleteCutters") == true);
         factory.setInput(8, qor.command.getOption("TrimKeepAllJoined") == true);
-        if (factory.generateFragments()) {
-            if (picker.waitForEvent()) {
-                factory.setInput(2, qor.geometryDatabase.getSelectedObjects());
-                factory.finishedPickingFragments();
-                factory.update();
-                factory.commit();
-            } else {
-                factory.cancel();
-            }
+        // Edges named among the objects make no fragments; they are split when the result is made.
+        var cut = factory.generateFragments();
+        if (!cut || picker.waitForEvent()) {
+            factory.setInput(2, cut ? qor.geometryDatabase.getSelectedObjects()
+                                    : qor.geometryDatabase.createObjectList());
+            factory.finishedPickingFragments();
+            factory.update();
+            factory.commit();
+        } else {
+            factory.cancel();
         }
     }
 }

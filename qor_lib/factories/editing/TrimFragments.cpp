@@ -153,8 +153,12 @@ void CutsOfCurve(const Curve& cutter, const BRep& brep, const std::vector<IwFace
     bool parallel = cutter.IsPlanar(point, direction);
     if (!parallel && cutter.IsLine(line))
     {
+        // The normal of the principal plane through the line that cuts the B-rep's box: the line sweeps
+        // that plane when it moves across itself within it.
         BoundingBox box;
-        parallel = brep.GetBoundingBox(box) && GetLineExtrudeDir(line, direction, &box);
+        BasePoint3D<double> normal;
+        parallel = brep.GetBoundingBox(box) && GetLineExtrudeDir(line, normal, &box);
+        direction = (line.end - line.start).Cross(normal).Normalize();
     }
     for (size_t i = 0; i < cutter.GetSegmentCount(); ++i)
     {

@@ -167,10 +167,13 @@ void TrimFactory::KeepSplitResult(bool keepAllJoined, ObjectVector& removed, Obj
                 for (size_t i = 0; i < segments.GetSize(); ++i)
                     splines.curves.push_back(segments[i]);
             }
+            // As given, so that every cut stays a segment break; the curve takes the copies over.
             Curve::CreateOptions options;
             options.propertiesSource = object.Get();
             options.keepCurvesAsGiven = true;
             joined = Curve::Create(splines.curves, options);
+            if (joined)
+                splines.curves.clear();
         }
         if (!joined)
             continue;

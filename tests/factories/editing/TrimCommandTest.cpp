@@ -1,0 +1,293 @@
+// The trim command launched from its script through the command manager: the cutting objects are
+// selected when it starts, the objects to trim while it waits, and then the fragments, as a user picks
+// them.  Curves are checked by their ends and lengths, B-reps by OCCT.
+
+#include "ReplacingEditsFixture.h"
+
+#include "objects/ArcLength.h"
+#include "objects/CurveConstructors.h"
+#include "database/Selection.h"
+#include "objects/Primitives.h"
+#include "runtime/BoundingBox.h"
+
+namespace
+{
+class TrimCommandTest : public ReplacingEditsTest
+{
+protected:
+    // Selects the objects, as the user does while the command waits for the objects to trim.
+    static Pick Select(std::vector<GeomObjectBase*> objects)
+    {
+        return Pick([objects] {
+            ClearSelection(false, false);
+            for (GeomObjectBase* object : objects)
+                object->SetSelected(true);
+        });
+    }
+
+    // Picks the fragments by their places among the trim factory's fragments.
+    Pick PickFragments(std::vector<size_t> indices)
+    {
+        return Pick([this, indices] {
+            const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
+            fragmentCount = fragments.size();
+            for (size_t index : indices)
+                if (index < fragments.size())
+                    fragments[index]->SetSelected(true);
+        });
+    }
+
+    // Runs "Trim" with the cutters selected, the objects to trim selected next, then the fragments picked.
+    void Trim(std::vector<GeomObjectBase*> cutters, std::vector<GeomObjectBase*> objects,
+              std::vector<size_t> fragments, bool withUndo = true)
+    {
+        ClearSelection(false, false);
+        for (GeomObjectBase* cutter : cutters)
+            cutter->SetSelected(true);
+        const std::vector<Pick> picks{Select(std::move(objects)), PickFragments(std::move(fragments))};
+        if (withUndo)
+            RunWithUndo(L"Trim", picks);
+        else
+            RunCommand(L"Trim", picks);
+    }
+
+    // The shown curves other than the given ones.
+    std::vector<Curve*> ResultCurves(std::vector<GeomObjectBase*> except) const
+    {
+        std::vector<Curve*> out;
+        for (Curve* curve : Shown<Curve>())
+            if (std::find(except.begin(), except.end(), curve) == except.end())
+                out.push_back(curve);
+        return out;
+    }
+
+    size_t fragmentCount = 0;
+};
+
+Curve* Line(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    return CreateLineCurve(a, b);
+}
+
+bool Near(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+{
+    return (a - b).Length() < 1e-6;
+}
+
+TEST_F(TrimCommandTest, DeleteOrKeepThePickedMiddleOfAnOpenCurve)
+{
+    struct Case
+    {
+        bool keep;
+        std::vector<std::pair<double, double>> pieces;
+    };
+    for (const Case& c : {Case{false, {{0, 3}, {6, 10}}}, Case{true, {{3, 6}}}})
+    {
+        Options()[L"TrimKeep"] = c.keep;
+        Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+        Curve* a = Add(Line({3, -1, 0}, {3, 1, 0}));
+        Curve* b = Add(Line({6, -1, 0}, {6, 1, 0}));
+        Trim({a, b}, {curve}, {1});
+        EXPECT_EQ(fragmentCount, 3u);
+        EXPECT_FALSE(curve->IsInDatabase());
+        const std::vector<Curve*> results = ResultCurves({a, b});
+        ASSERT_EQ(results.size(), c.pieces.size()) << c.keep;
+        for (size_t i = 0; i < results.size(); ++i)
+        {
+            EXPECT_TRUE(Near(results[i]->GetStartPoint(), {c.pieces[i].first, 0, 0})) << c.keep << " " << i;
+            EXPECT_TRUE(Near(results[i]->GetEndPoint(), {c.pieces[i].second, 0, 0})) << c.keep << " " << i;
+        }
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, DeletingEitherFragmentOfAClosedCurveCutTwiceLeavesTheOther)
+{
+    for (size_t deleted : {0u, 1u})
+    {
+        BaseParamPlane<double> frame;
+        Curve* circle = Add(CreateCircleCurve(frame, 2, nullptr));
+        Curve* cutter = Add(Line({-3, 1, 0}, {3, 1, 0}));
+        Trim({cutter}, {circle}, {deleted});
+        ASSERT_EQ(fragmentCount, 2u);
+        const std::vector<Curve*> results = ResultCurves({cutter});
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_FALSE(results[0]->IsClosed());
+        const BasePoint3D<double> ends[] = {{-std::sqrt(3.0), 1, 0}, {std::sqrt(3.0), 1, 0}};
+        EXPECT_TRUE((Near(results[0]->GetStartPoint(), ends[0]) && Near(results[0]->GetEndPoint(), ends[1])) ||
+                    (Near(results[0]->GetStartPoint(), ends[1]) && Near(results[0]->GetEndPoint(), ends[0])));
+        // The short arc above y = 1 (a third of the circle) or the long one below.
+        const double length = GetArcLength(results[0]);
+        const double third = 2 * M_PI * 2 / 3;
+        EXPECT_TRUE(std::abs(length - third) < 1e-6 || std::abs(length - 2 * third) < 1e-6) << length;
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, DeletingTheMiddleOfThreeFragmentsOfAClosedCurveJoinsTheOthersAcrossTheSeam)
+{
+    BaseParamPlane<double> frame;
+    Curve* rectangle = Add(CreateRectangle(frame, 4, 2));
+    Curve* a = Add(Line({1, -1, 0}, {1, 3, 0}));
+    Curve* b = Add(Line({3, -1, 0}, {3, 3, 0}));
+    Trim({a, b}, {rectangle}, {1});
+    EXPECT_EQ(fragmentCount, 4u);
+    const std::vector<Curve*> results = ResultCurves({a, b});
+    double total = 0;
+    for (const Curve* curve : results)
+    {
+        EXPECT_FALSE(curve->IsClosed());
+        total += GetArcLength(curve);
+    }
+    // The rectangle's 12 less the deleted fragment, in one piece where the fragments meet at the seam.
+    const double deleted = 12 - total;
+    EXPECT_GT(deleted, 0.5);
+    EXPECT_LE(results.size(), 2u);
+}
+
+TEST_F(TrimCommandTest, PickingNothingSplitsAndKeepAllJoinedKeepsOneObjectWithItsCuts)
+{
+    for (bool joined : {false, true})
+    {
+        Options()[L"TrimKeepAllJoined"] = joined;
+        Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+        curve->SetName(L"line");
+        Curve* a = Add(Line({3, -1, 0}, {3, 1, 0}));
+        Curve* b = Add(Line({6, -1, 0}, {6, 1, 0}));
+        Trim({a, b}, {curve}, {});
+        const std::vector<Curve*> results = ResultCurves({a, b});
+        ASSERT_EQ(results.size(), joined ? 1u : 3u) << joined;
+        if (joined)
+        {
+            EXPECT_EQ(results[0]->GetSegmentCount(), 3u);
+            EXPECT_EQ(results[0]->GetName(), L"line");
+        }
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, AShortCuttingLineCutsOnlyWhenLinesAreExtended)
+{
+    for (bool extend : {true, false})
+    {
+        Options()[L"TrimExtendLines"] = extend;
+        Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+        Curve* cutter = Add(Line({5, 1, 0}, {5, 2, 0}));
+        Trim({cutter}, {curve}, {0});
+        EXPECT_EQ(curve->IsInDatabase(), !extend);
+        if (extend)
+        {
+            const std::vector<Curve*> results = ResultCurves({cutter});
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_TRUE(Near(results[0]->GetStartPoint(), {5, 0, 0}));
+        }
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, DeletingCuttersSparesThoseThatAreAlsoTrimmed)
+{
+    Options()[L"TrimDeleteCutters"] = true;
+    Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+    Curve* a = Add(Line({3, -1, 0}, {3, 1, 0}));
+    Curve* b = Add(Line({6, -1, 0}, {6, 1, 0}));
+    // b is cut by the line too, and so is trimmed as well as cutting.
+    Trim({a, b, curve}, {curve, b}, {1});
+    EXPECT_FALSE(a->IsInDatabase());
+    EXPECT_FALSE(curve->IsInDatabase());
+}
+
+// A planar surface 3 x 1 cut into three strips by two lines lying on it.
+struct Strips
+{
+    BRep* surface;
+    Curve* first;
+    Curve* second;
+};
+
+TEST_F(TrimCommandTest, StripsOfASurfaceKeepTogetherWhereNoDeletedStripLiesBetween)
+{
+    // The lines lie on the surface (and cut along themselves), or above it (and are projected).
+    struct Case
+    {
+        size_t deleted;
+        double height;
+        std::vector<double> areas;
+    };
+    for (const Case& c : {Case{1, 0, {1, 1}}, Case{2, 0, {2}}, Case{0, 0, {2}}, Case{1, 1, {1, 1}}})
+    {
+        BRep* surface = Add(CreatePlane(BaseParamPlane<double>(), 3, 1));
+        surface->SetName(L"strip");
+        const double reach = c.height > 0 ? 1 : 0;
+        Curve* a = Add(Line({1, -reach, c.height}, {1, 1 + reach, c.height}));
+        Curve* b = Add(Line({2, -reach, c.height}, {2, 1 + reach, c.height}));
+        // The middle strip is the fragment lying between x = 1 and x = 2, wherever the split lists it.
+        std::vector<size_t> pick;
+        Pick findAndPick([&, deleted = c.deleted] {
+            const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
+            fragmentCount = fragments.size();
+            for (const CRefPtr<GeomObjectBase>& fragment : fragments)
+            {
+                BoundingBox box;
+                fragment->GetBoundingBox(box);
+                const double middle = (box.min.x + box.max.x) / 2;
+                if (std::abs(middle - (deleted + 0.5)) < 0.1)
+                    fragment->SetSelected(true);
+            }
+        });
+        ClearSelection(false, false);
+        a->SetSelected(true);
+        b->SetSelected(true);
+        fragmentCount = 0;
+        RunWithUndo(L"Trim", {Select({surface}), findAndPick});
+        EXPECT_EQ(fragmentCount, 3u) << c.deleted;
+        EXPECT_FALSE(surface->IsInDatabase()) << c.deleted << " at " << c.height;
+        std::vector<double> areas;
+        for (const BRep* brep : Shown<BRep>())
+        {
+            EXPECT_TRUE(IsValid(*brep));
+            EXPECT_EQ(brep->GetName(), L"strip");
+            areas.push_back(Area(*brep));
+        }
+        std::sort(areas.begin(), areas.end());
+        ASSERT_EQ(areas.size(), c.areas.size()) << c.deleted;
+        for (size_t i = 0; i < areas.size(); ++i)
+            EXPECT_NEAR(areas[i], c.areas[i], 1e-6) << c.deleted;
+        for (BRep* each : Shown<BRep>())
+            m_Database->RemoveObject(each);
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, AnEdgeNamedToTrimGetsAVertexWhereItIsCutAndNoneAtItsEnd)
+{
+    for (double x : {0.5, 1.0})
+    {
+        BRep* box = Add(CreateBox(BaseParamPlane<double>(), 1, 1, 1), false);
+        Curve* edge = nullptr;
+        for (const CRefPtr<Curve>& candidate : box->GetEdgeCurves())
+            if (std::abs(candidate->GetStartPoint().y) < 1e-9 && std::abs(candidate->GetEndPoint().y) < 1e-9 &&
+                std::abs(candidate->GetStartPoint().z) < 1e-9 && std::abs(candidate->GetEndPoint().z) < 1e-9)
+                edge = candidate.Get();
+        ASSERT_NE(edge, nullptr);
+        Curve* cutter = Add(Line({x, -1, 0}, {x, 1, 0}));
+        Trim({cutter}, {edge}, {});
+        EXPECT_FALSE(box->IsInDatabase()) << x;
+        const std::vector<BRep*> breps = Shown<BRep>();
+        ASSERT_EQ(breps.size(), 1u);
+        EXPECT_TRUE(IsValid(*breps[0]));
+        EXPECT_TRUE(breps[0]->IsSolid());
+        EXPECT_EQ(breps[0]->GetEdgeCurves().size(), x < 1 ? 13u : 12u) << x;
+        EXPECT_NEAR(peer::Properties(peer::ShapeOf(*breps[0])).volume, 1, 1e-9);
+        for (BRep* each : Shown<BRep>())
+            m_Database->RemoveObject(each);
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+} // namespace
