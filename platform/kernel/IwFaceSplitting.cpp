@@ -5,6 +5,7 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctShells.h"
 
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
@@ -84,9 +85,14 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools, double to
         *brep.GetContext(), {&brep}, brep.GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange& progress)
         {
+            // The faces are split, not the volumes they bound: a solid split by a face would gain the
+            // face's pieces inside it. The split faces are gathered into shells and solids again.
             BRepAlgoAPI_Splitter splitter;
             TopTools_ListOfShape arguments;
-            arguments.Append(shapes.front());
+            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+                arguments.Append(f.Current());
+            if (arguments.IsEmpty())
+                arguments.Append(shapes.front());
             splitter.SetArguments(arguments);
             splitter.SetTools(tools);
             splitter.SetFuzzyValue(tolerance);
@@ -94,7 +100,10 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools, double to
             splitter.Build(progress);
             if (!splitter.IsDone() || splitter.HasErrors())
                 return IwOcctRun{};
-            return IwOcctRun{splitter.Shape(), splitter.History()};
+            std::vector<TopoDS_Face> faces;
+            for (TopExp_Explorer f(splitter.Shape(), TopAbs_FACE); f.More(); f.Next())
+                faces.push_back(TopoDS::Face(f.Current()));
+            return IwOcctRun{faces.empty() ? splitter.Shape() : OcctShellsOfFaces(faces), splitter.History()};
         },
         result);
     if (status != IW_SUCCESS)
@@ -108,13 +117,17 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools, double to
 
 } // namespace
 
-IwStatus IwSplitFacesAlongCurves(IwBrep& brep, const std::vector<const IwCurve*>& curves, double tolerance)
+IwStatus IwSplitFacesAlongCurves(IwBrep& brep, const std::vector<const IwCurve*>& curves, double tolerance,
+                                 const std::vector<const IwFace*>& cuttingFaces)
 {
     TopTools_ListOfShape tools;
     for (const IwCurve* curve : curves)
         if (curve)
             if (const TopoDS_Edge edge = EdgeOf(*curve); !edge.IsNull())
                 tools.Append(edge);
+    for (const IwFace* face : cuttingFaces)
+        if (const TopoDS_Face shape = FaceShape(*face); !shape.IsNull())
+            tools.Append(shape);
     return SplitInPlace<IwFace>(brep, tools, tolerance);
 }
 

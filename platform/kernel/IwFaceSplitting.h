@@ -13,11 +13,14 @@ class IwSurface;
 // Cutting B-reps along curves, and the curves to cut them along.
 
 // Splits the B-rep's faces, in place, along 3D curves that lie on them
-// (within the tolerance): a face crossed by a curve from boundary to boundary
-// becomes two. Split faces and edges carry the attributes of what they came
-// from; the edges made along the curves carry none, which is how callers tell
-// the cuts. 1000 when a face was split, IW_EMPTY_RESULT when none was.
-IwStatus IwSplitFacesAlongCurves(IwBrep& brep, const std::vector<const IwCurve*>& curves, double tolerance);
+// (within the tolerance) and where the cutting faces (of other B-reps) cross
+// them: a face crossed from boundary to boundary becomes two. Cutting by the
+// faces themselves keeps the cuts exact where their intersection curves would
+// be approximations. Split faces and edges carry the attributes of what they
+// came from; the edges made by the cuts carry none, which is how callers tell
+// them. 1000 when a face was split, IW_EMPTY_RESULT when none was.
+IwStatus IwSplitFacesAlongCurves(IwBrep& brep, const std::vector<const IwCurve*>& curves, double tolerance,
+                                 const std::vector<const IwFace*>& cuttingFaces = {});
 
 // The 3D curves where two faces (of any B-reps) meet, appended to `curves`
 // (made in the context, owned by the caller).

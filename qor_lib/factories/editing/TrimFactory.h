@@ -94,8 +94,9 @@ private:
     bool pickingFinished = false;
 };
 
-// Cuts the kernel B-rep along the curves, in place, and appends one new kernel B-rep per connected chunk of
-// its faces between the cuts (the caller owns them).  With sharedEdges the copies of one edge in different
-// chunks list each other.  Edges made by the cuts carry no ancestor record.  False when nothing was cut.
-bool SplitBrep(IwBrep* brep, const std::vector<const IwCurve*>& curves, std::vector<IwBrep*>& pieces,
-               bool sharedEdges);
+// Cuts the kernel B-rep along the curves and where the cutting faces cross it, in place, and appends one new
+// kernel B-rep per connected chunk of its faces between the cuts (the caller owns them).  With sharedEdges the
+// copies of one edge in different chunks list each other.  Edges made by the cuts carry no ancestor record.
+// False when nothing was cut.
+bool SplitBrep(IwBrep* brep, const std::vector<const IwCurve*>& curves, const std::vector<const IwFace*>& cuttingFaces,
+               std::vector<IwBrep*>& pieces, bool sharedEdges);

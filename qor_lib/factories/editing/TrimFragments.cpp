@@ -179,11 +179,11 @@ void CutsOfCurve(const Curve& cutter, const BRep& brep, const std::vector<IwFace
 }
 } // namespace
 
-bool SplitBrep(IwBrep* brep, const std::vector<const IwCurve*>& curves, std::vector<IwBrep*>& pieces,
-               bool sharedEdges)
+bool SplitBrep(IwBrep* brep, const std::vector<const IwCurve*>& curves, const std::vector<const IwFace*>& cuttingFaces,
+               std::vector<IwBrep*>& pieces, bool sharedEdges)
 {
     InitializeAncestorEdges(brep);
-    if (IwSplitFacesAlongCurves(*brep, curves, brep->GetTolerance() / 2) != IW_SUCCESS)
+    if (IwSplitFacesAlongCurves(*brep, curves, brep->GetTolerance() / 2, cuttingFaces) != IW_SUCCESS)
         return false;
     IwTopology::NewMark2(*brep->GetContext());
     IwTArray<IwEdge*> edges;
@@ -310,21 +310,6 @@ bool TrimFactory::GenerateFragments()
     if (points)
         GatherIsoCutters(*points, cutters.isoCutters);
 
-    std::set<IwBrep*> reset;
-    auto resetTolerances = [&](const BRep* brep)
-    {
-        if (brep && reset.insert(brep->GetIwBrep()).second)
-            ResetTolerances(brep->GetIwBrep(), 0, false);
-    };
-    for (const BRep* brep : breps)
-        resetTolerances(brep);
-    for (const Face* face : faces)
-        resetTolerances(face->GetParentBRep());
-    for (const BRep* brep : cutters.breps)
-        resetTolerances(brep);
-    for (const Face* face : cutters.faces)
-        resetTolerances(face->GetParentBRep());
-
     std::map<BRep*, std::vector<Face*>> faceGroups;
     GatherBrepFaces(faces, faceGroups);
     for (const auto& [brep, group] : faceGroups)
@@ -423,11 +408,21 @@ void TrimFactory::CreateBRepFragments(BRep* brep, const std::vector<Face*>& face
         if (cutter != brep)
             for (const CRefPtr<Face>& face : cutter->GetFaces())
                 others.push_back(face.Get());
+    // Cut whole, the B-rep is split by the cutting faces themselves; chosen faces alone get the curves where
+    // the cutting faces cross them, so that their neighbours stay whole.
+    const bool whole = faces.size() == brep->GetFaces().size();
+    std::vector<const IwFace*> cuttingFaces;
     for (const Face* face : faces)
         for (const Face* other : others)
         {
             if (other->GetIwFace() == face->GetIwFace())
                 continue;
+            if (whole)
+            {
+                if (std::find(cuttingFaces.begin(), cuttingFaces.end(), other->GetIwFace()) == cuttingFaces.end())
+                    cuttingFaces.push_back(other->GetIwFace());
+                continue;
+            }
             std::vector<IwCurve*> made;
             IwIntersectFaces(context, *face->GetIwFace(), *other->GetIwFace(), GetTolerance() / 2, made);
             cuts.Add(made, face->GetIwFace());
@@ -456,16 +451,27 @@ void TrimFactory::CreateBRepFragments(BRep* brep, const std::vector<Face*>& face
                     made.push_back(iso);
             cuts.Add(made, faces.front()->GetIwFace());
         }
-    if (cuts.curves.empty())
+    if (cuts.curves.empty() && cuttingFaces.empty())
         return;
 
-    InitializeAncestorFaces(brep->GetIwBrep());
+    // The tolerances are made consistent on the working copy only: the original stays exactly as it was,
+    // for undo and for cancelling.
     std::unique_ptr<IwBrep> copy(NewIwBrep(brep->GetIwBrep()));
     if (!copy)
         return;
     std::vector<IwBrep*> pieces;
-    if (!SplitBrep(copy.get(), std::vector<const IwCurve*>(cuts.curves.begin(), cuts.curves.end()), pieces, true))
+    if (!SplitBrep(copy.get(), std::vector<const IwCurve*>(cuts.curves.begin(), cuts.curves.end()), cuttingFaces,
+                   pieces, true))
         return;
+    // A piece the kernel cannot make whole is no fragment to offer: the B-rep then stays as it is.
+    for (IwBrep* piece : pieces)
+    {
+        if (piece->CheckTopology() == IW_SUCCESS)
+            continue;
+        for (IwBrep* each : pieces)
+            delete each;
+        return;
+    }
     FragInfo& entry = Entry(brep);
     entry.fragments.clear();
     entry.splitBrep = std::move(copy);

@@ -326,7 +326,7 @@ void TrimFactory::ProcessBReps(TrimMode_Type mode, const std::vector<GeomObjectB
             for (const std::unique_ptr<IwCurve>& curve : boundary)
                 curves.push_back(curve.get());
             if (std::unique_ptr<IwBrep> copy(NewIwBrep(brep->GetIwBrep())); copy)
-                SplitBrep(copy.get(), curves, pieces, false);
+                SplitBrep(copy.get(), curves, {}, pieces, false);
         }
         ObjectVector made;
         for (IwBrep* piece : pieces)

@@ -90,7 +90,9 @@ TEST_F(TrimCommandTest, DeleteOrKeepThePickedMiddleOfAnOpenCurve)
         Trim({a, b}, {curve}, {1});
         EXPECT_EQ(fragmentCount, 3u);
         EXPECT_FALSE(curve->IsInDatabase());
-        const std::vector<Curve*> results = ResultCurves({a, b});
+        std::vector<Curve*> results = ResultCurves({a, b});
+        std::sort(results.begin(), results.end(),
+                  [](const Curve* p, const Curve* q) { return p->GetStartPoint().x < q->GetStartPoint().x; });
         ASSERT_EQ(results.size(), c.pieces.size()) << c.keep;
         for (size_t i = 0; i < results.size(); ++i)
         {
