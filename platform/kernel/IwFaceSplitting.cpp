@@ -14,6 +14,7 @@
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepOffsetAPI_NormalProjection.hxx>
 #include <BRepProj_Projection.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -23,6 +24,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <memory>
 #include <type_traits>
@@ -37,6 +39,20 @@ TopoDS_Edge EdgeOf(const IwCurve& curve)
         return {};
     BRepBuilderAPI_MakeEdge make(geometry.curve3d, geometry.interval.min, geometry.interval.max);
     return make.IsDone() ? make.Edge() : TopoDS_Edge();
+}
+
+// The tool as far off the faces as the cut may lie: a tolerance of its own costs the splitter less than
+// a fuzzy value over every shape.
+TopoDS_Shape WithTolerance(const TopoDS_Edge& edge, double tolerance)
+{
+    BRep_Builder builder;
+    if (tolerance > BRep_Tool::Tolerance(edge))
+    {
+        builder.UpdateEdge(edge, tolerance);
+        for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next())
+            builder.UpdateVertex(TopoDS::Vertex(v.Current()), tolerance);
+    }
+    return edge;
 }
 
 TopoDS_Face FaceShape(const IwFace& face)
@@ -75,7 +91,7 @@ template <class T> std::size_t Count(const IwBrep& brep)
 // The B-rep split by the tool shapes (general fuse, so that split elements keep their history), taking
 // the result in place when the count of its elements of kind T grew.
 template <class T>
-IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools, double tolerance)
+IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools)
 {
     if (tools.IsEmpty())
         return IW_EMPTY_RESULT;
@@ -95,7 +111,6 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools, double to
                 arguments.Append(shapes.front());
             splitter.SetArguments(arguments);
             splitter.SetTools(tools);
-            splitter.SetFuzzyValue(tolerance);
             splitter.SetNonDestructive(true);
             splitter.Build(progress);
             if (!splitter.IsDone() || splitter.HasErrors())
@@ -124,19 +139,23 @@ IwStatus IwSplitFacesAlongCurves(IwBrep& brep, const std::vector<const IwCurve*>
     for (const IwCurve* curve : curves)
         if (curve)
             if (const TopoDS_Edge edge = EdgeOf(*curve); !edge.IsNull())
-                tools.Append(edge);
+                tools.Append(WithTolerance(edge, tolerance));
     for (const IwFace* face : cuttingFaces)
         if (const TopoDS_Face shape = FaceShape(*face); !shape.IsNull())
             tools.Append(shape);
-    return SplitInPlace<IwFace>(brep, tools, tolerance);
+    return SplitInPlace<IwFace>(brep, tools);
 }
 
 IwStatus IwSplitEdgesAtPoints(IwBrep& brep, const std::vector<IwPoint3d>& points, double tolerance)
 {
     TopTools_ListOfShape tools;
     for (const IwPoint3d& point : points)
-        tools.Append(BRepBuilderAPI_MakeVertex(ToOcct(point)).Vertex());
-    return SplitInPlace<IwEdge>(brep, tools, tolerance);
+    {
+        const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(ToOcct(point)).Vertex();
+        BRep_Builder().UpdateVertex(vertex, tolerance);
+        tools.Append(vertex);
+    }
+    return SplitInPlace<IwEdge>(brep, tools);
 }
 
 IwCurve* IwCreateIsoParametricCurve(IwContext& context, const IwSurface& surface, int direction, double value)

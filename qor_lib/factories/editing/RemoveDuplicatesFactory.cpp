@@ -15,19 +15,22 @@ constexpr int c_Samples = 10;
 
 bool Closer(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double tolerance)
 {
-    return (a - b).Length() < tolerance;
+    return (a - b).LengthSq() < tolerance * tolerance;
 }
 
-// Each end of either curve lies strictly closer than the tolerance to an end of the other.  Cheap, so it
-// rejects nearly every pair before the sampling is paid for.
-bool EndsMatch(const Curve& a, const Curve& b, double tolerance)
+struct Ends
 {
-    const BasePoint3D<double> as = a.GetStartPoint(), ae = a.GetEndPoint();
-    const BasePoint3D<double> bs = b.GetStartPoint(), be = b.GetEndPoint();
-    return (Closer(as, bs, tolerance) || Closer(as, be, tolerance)) &&
-           (Closer(ae, bs, tolerance) || Closer(ae, be, tolerance)) &&
-           (Closer(bs, as, tolerance) || Closer(bs, ae, tolerance)) &&
-           (Closer(be, as, tolerance) || Closer(be, ae, tolerance));
+    BasePoint3D<double> start, end;
+};
+
+// Each end of either curve lies strictly closer than the tolerance to an end of the other.  Cheap, so it
+// turns nearly every pair away before the sampling is paid for.
+bool EndsMatch(const Ends& a, const Ends& b, double tolerance)
+{
+    return (Closer(a.start, b.start, tolerance) || Closer(a.start, b.end, tolerance)) &&
+           (Closer(a.end, b.start, tolerance) || Closer(a.end, b.end, tolerance)) &&
+           (Closer(b.start, a.start, tolerance) || Closer(b.start, a.end, tolerance)) &&
+           (Closer(b.end, a.start, tolerance) || Closer(b.end, a.end, tolerance));
 }
 
 // Ten points spread over a's domain each have a point of b no farther than the tolerance.
@@ -61,6 +64,11 @@ void RemoveDuplicatesFactory::ProcessObjects(ObjectVector& removed, ObjectVector
 
     std::vector<Curve*> curves;
     list->GetStandaloneCurves(curves);
+    // The ends once per curve: the pairs are many.
+    std::vector<Ends> ends;
+    ends.reserve(curves.size());
+    for (const Curve* curve : curves)
+        ends.push_back({curve->GetStartPoint(), curve->GetEndPoint()});
     std::vector<bool> gone(curves.size(), false);
     for (size_t i = 0; i < curves.size(); ++i)
     {
@@ -68,7 +76,7 @@ void RemoveDuplicatesFactory::ProcessObjects(ObjectVector& removed, ObjectVector
             continue;
         for (size_t j = i + 1; j < curves.size(); ++j)
         {
-            if (gone[j] || !EndsMatch(*curves[i], *curves[j], tolerance) ||
+            if (gone[j] || !EndsMatch(ends[i], ends[j], tolerance) ||
                 !SamplesMatch(*curves[i], *curves[j], tolerance))
                 continue;
             gone[j] = true;
