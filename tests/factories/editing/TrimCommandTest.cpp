@@ -4,11 +4,22 @@
 
 #include "ReplacingEditsFixture.h"
 
+#include "commands/FactoryRegistry.h"
+#include "database/ObjectList.h"
+#include "database/Selection.h"
+#include "factories/editing/TrimFactory.h"
 #include "objects/ArcLength.h"
 #include "objects/CurveConstructors.h"
-#include "database/Selection.h"
 #include "objects/Primitives.h"
 #include "runtime/BoundingBox.h"
+#include "script/List.h"
+#include "script/PickedPointOM.h"
+#include "script/PointOM.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <gp_Pln.hxx>
 
 namespace
 {
@@ -290,6 +301,160 @@ TEST_F(TrimCommandTest, AnEdgeNamedToTrimGetsAVertexWhereItIsCutAndNoneAtItsEnd)
             m_Database->RemoveObject(each);
         for (Curve* each : Shown<Curve>())
             m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, ACurveCutByItselfAloneIsCutAtItsSelfIntersections)
+{
+    // A figure of eight: one crossing, three fragments of an open curve.
+    Curve* curve = Add(CreatePolylineCurve(std::vector<BasePoint3D<double>>{{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}.data(), 4));
+    Trim({curve}, {curve}, {});
+    EXPECT_EQ(fragmentCount, 3u);
+    EXPECT_FALSE(curve->IsInDatabase());
+    EXPECT_EQ(Shown<Curve>().size(), 3u);
+}
+
+TEST_F(TrimCommandTest, CurvesCrossingOnlyInTheTopViewCutWithApparentIntersections)
+{
+    for (bool apparent : {true, false})
+    {
+        Options()[L"TrimApparentIntersections"] = apparent;
+        Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+        Curve* above = Add(Line({5, -1, 3}, {5, 1, 4}));
+        Trim({above}, {curve}, {});
+        EXPECT_EQ(curve->IsInDatabase(), !apparent) << apparent;
+        EXPECT_EQ(ResultCurves({above}).size(), apparent ? 2u : 1u) << apparent;
+        for (Curve* each : Shown<Curve>())
+            m_Database->RemoveObject(each);
+    }
+}
+
+TEST_F(TrimCommandTest, ABRepListedWithItsOwnFacesIsCutOnceAndKeptJoinedThroughRepeatedUpdates)
+{
+    BRep* box = Add(CreateBox(BaseParamPlane<double>(), 2, 2, 2), false);
+    box->SetName(L"box");
+    BaseParamPlane<double> frame;
+    frame.origin = {-1, -1, 1};
+    BRep* cutter = Add(CreatePlane(frame, 4, 4), false);
+    // The B-rep and one of its faces are both named; with nothing picked and "Keep all joined", two updates
+    // in a row must both give the box with its cuts.
+    const std::wstring script = L"var db = qor.geometryDatabase;"
+                                L"var objects = db.createObjectList(); objects.addObject(db.findObject('" +
+                                box->GetId().toString().toStdWString() +
+                                L"')); objects.addObject(db.findObject('" + box->GetId().toString().toStdWString() +
+                                L"').getFaces().item(0));"
+                                L"var cutters = db.createObjectList(); cutters.addObject(db.findObject('" +
+                                cutter->GetId().toString().toStdWString() +
+                                L"'));"
+                                L"var factory = qor.command.createFactory('trim');"
+                                L"factory.setInput(0, objects); factory.setInput(1, cutters); factory.setInput(8, true);"
+                                L"if (factory.generateFragments()) {"
+                                L"  qor.command.setOption('fragments', factory.getCreatedObjects().length);"
+                                L"  factory.setInput(2, db.createObjectList()); factory.finishedPickingFragments();"
+                                L"  factory.update(); factory.update(); factory.commit(); }";
+    RunScript(script);
+    EXPECT_TRUE(ScriptErrors().empty())
+        << (ScriptErrors().empty() ? "" : QString::fromStdWString(ScriptErrors().front()).toStdString());
+    // Only the whole B-rep's two halves were shown for picking, no stale fragments of the face alone.
+    EXPECT_EQ(Options()[L"fragments"].ToInt32(), 2);
+    EXPECT_FALSE(box->IsInDatabase());
+    std::vector<BRep*> results;
+    for (BRep* brep : Shown<BRep>())
+        if (brep != cutter)
+            results.push_back(brep);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(IsValid(*results[0]));
+    EXPECT_TRUE(results[0]->IsSolid());
+    EXPECT_EQ(results[0]->GetFaces().size(), 10u);
+    EXPECT_EQ(results[0]->GetName(), L"box");
+}
+
+TEST_F(TrimCommandTest, KeptFragmentsThatShareNoCutWithTheDiscardedOnesAreKept)
+{
+    // One B-rep of two squares apart; only the second is cut, and the first is deleted.
+    BRep_Builder builder;
+    TopoDS_Compound squares;
+    builder.MakeCompound(squares);
+    builder.Add(squares, BRepBuilderAPI_MakeFace(gp_Pln(), 0, 1, 0, 1).Face());
+    builder.Add(squares, BRepBuilderAPI_MakeFace(gp_Pln(), 3, 5, 0, 1).Face());
+    BRep* brep = Add(peer::FromShape(squares), false);
+    ASSERT_TRUE(brep && brep->GetFaces().size() == 2u);
+    Curve* cutter = Add(Line({4, 0, 0}, {4, 1, 0}), false);
+    Pick deleteFirstSquare([&] {
+        const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
+        fragmentCount = fragments.size();
+        for (const CRefPtr<GeomObjectBase>& fragment : fragments)
+        {
+            BoundingBox box;
+            fragment->GetBoundingBox(box);
+            if (box.max.x < 2)
+                fragment->SetSelected(true);
+        }
+    });
+    cutter->SetSelected(true);
+    RunWithUndo(L"Trim", {Select({brep}), deleteFirstSquare});
+    EXPECT_EQ(fragmentCount, 3u);
+    EXPECT_FALSE(brep->IsInDatabase());
+    double area = 0;
+    for (const BRep* result : Shown<BRep>())
+    {
+        EXPECT_TRUE(IsValid(*result));
+        area += Area(*result);
+    }
+    EXPECT_NEAR(area, 2, 1e-9);
+}
+
+// The trim points come from the point picker, which is still to come: these cases give the factory its
+// list as the picker will, and count the fragments it shows.
+size_t FragmentsShown(const std::vector<GeomObjectBase*>& objects, const std::vector<GeomObjectBase*>& cutters,
+                      QorList* points)
+{
+    CRefPtr<TrimFactory> factory(static_cast<TrimFactory*>(CreateFactory(L"trim", nullptr)));
+    CRefPtr<ObjectList> objectList(CreateObjectList()), cutterList(CreateObjectList());
+    for (GeomObjectBase* object : objects)
+        objectList->Add(object);
+    for (GeomObjectBase* cutter : cutters)
+        cutterList->Add(cutter);
+    factory->SetObjectListInput(0, objectList);
+    factory->SetObjectListInput(1, cutterList);
+    factory->SetListInput(6, points);
+    factory->GenerateFragments();
+    const size_t count = factory->GetCreatedObjects().size();
+    factory->Cancel();
+    return count;
+}
+
+TEST_F(TrimCommandTest, APickedPointOnTwoCurvesCutsBoth)
+{
+    Curve* a = Add(Line({0, 0, 0}, {10, 0, 0}));
+    Curve* b = Add(Line({5, -5, 0}, {5, 5, 0}));
+    Curve* away = Add(Line({0, 9, 0}, {1, 9, 0}));
+    CRefPtr<QorList> points(CreateList());
+    points->Items().emplace_back(static_cast<QorScriptable*>(CreatePickedPoint({5, 0, 0}, {}, {}, nullptr)));
+    EXPECT_EQ(FragmentsShown({a, b}, {away}, points), 4u);
+    EXPECT_TRUE(a->IsInDatabase() && b->IsInDatabase());
+}
+
+TEST_F(TrimCommandTest, AnIsocurveCutterSplitsASingleFaceAlongUOrVOrBoth)
+{
+    struct Case
+    {
+        const wchar_t* direction;
+        size_t fragments;
+    };
+    BRep* surface = Add(CreatePlane(BaseParamPlane<double>(), 4, 2));
+    BRep* box = Add(CreateBox(BaseParamPlane<double>({10, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1, 1, 1));
+    Curve* away = Add(Line({10, 10, 5}, {11, 10, 5}));
+    for (const Case& c : {Case{L"u", 2}, Case{L"v", 2}, Case{L"both", 4}})
+    {
+        CRefPtr<QorList> cutter(CreateList());
+        cutter->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint({1, 1, 0})));
+        cutter->Items().emplace_back(std::wstring(c.direction));
+        CRefPtr<QorList> points(CreateList());
+        points->Items().emplace_back(static_cast<QorScriptable*>(cutter.Get()));
+        EXPECT_EQ(FragmentsShown({surface}, {away}, points), c.fragments) << QString::fromWCharArray(c.direction).toStdString();
+        // A B-rep of several faces takes no isocurve cutter.
+        EXPECT_EQ(FragmentsShown({box}, {away}, points), 0u);
     }
 }
 } // namespace
