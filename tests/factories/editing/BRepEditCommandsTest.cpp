@@ -12,7 +12,10 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp_Face.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -398,5 +401,56 @@ TEST_F(BRepEditCommandsTest, DeleteOfSelectedControlPointsRebuildsTheCurveFromTh
     RunScript(script.substr(0, script.find(L"findObject('") + 12) + curve->GetId().toString().toStdWString() +
               L"')); factory.setInput(0, list); factory.update(); factory.commit();");
     EXPECT_TRUE(Shown<Curve>().empty());
+}
+
+TEST_F(BRepEditCommandsTest, DeleteOfAFaceAndAnEdgeOfOneBRepCutsOutTheFaceOnly)
+{
+    BRep* box = Add(CreateBox(BaseParamPlane<double>(), 1, 1, 1), false);
+    box->GetFaces()[0]->SetSelected(true);
+    box->GetEdgeCurves()[0]->SetSelected(true);
+    RunWithUndo(L"Delete");
+    const std::vector<BRep*> breps = Shown<BRep>();
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_EQ(breps[0]->GetFaces().size(), 5u);
+    EXPECT_TRUE(IsValid(*breps[0]));
+}
+
+TEST_F(BRepEditCommandsTest, JoinOfARolledUpSheetClosesIt)
+{
+    // The four sides of a box as loose faces of one B-rep: its naked edges meet along the vertical corners.
+    BRep_Builder builder;
+    TopoDS_Compound sides;
+    builder.MakeCompound(sides);
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(1, 1, 1).Shape();
+    int index = 0;
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next(), ++index)
+        if (index < 4)
+            builder.Add(sides, BRepBuilderAPI_Copy(f.Current()).Shape());
+    BRep* sheet = Add(peer::FromShape(sides));
+    ASSERT_TRUE(sheet);
+    const int before = EdgeCount(*sheet);
+    RunWithUndo(L"Join");
+    const std::vector<BRep*> breps = Shown<BRep>();
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_TRUE(IsValid(*breps[0]));
+    EXPECT_EQ(breps[0]->GetFaces().size(), 4u);
+    EXPECT_LT(EdgeCount(*breps[0]), before);
+    EXPECT_EQ(EdgeCount(*breps[0]), 12);
+}
+
+TEST_F(BRepEditCommandsTest, FlipOfAMixedSelectionSelectsTheCurvesThenTheSurfaces)
+{
+    BRep* plane = Add(Plane(0, 0, 1, 1));
+    Curve* line = Add(CreateLineCurve(BasePoint3D<double>{0, 0, 1}, BasePoint3D<double>{1, 0, 1}));
+    RunCommand(L"Flip");
+    // The results enter the document in the order they were made.
+    const std::vector<GeomObjectBase*> created = ShownObjects();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0]->GetType(), GeomObject_Curve);
+    EXPECT_EQ(created[1]->GetType(), GeomObject_BRep);
+    for (const GeomObjectBase* object : created)
+        EXPECT_TRUE(object->IsSelected());
+    EXPECT_FALSE(plane->IsInDatabase());
+    EXPECT_FALSE(line->IsInDatabase());
 }
 } // namespace

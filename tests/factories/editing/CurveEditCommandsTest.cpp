@@ -329,4 +329,39 @@ TEST_F(CurveEditCommandsTest, RebuildWithoutDeletingLeavesTheInputDeselectedWith
     // A point count of 1 is taken as 2: each straight piece is rebuilt as a line's worth of points.
     EXPECT_LT(Deviation(*curve, *rebuilt), 1e-9);
 }
+
+TEST_F(CurveEditCommandsTest, RebuildCancelledGivesTheInputsTheirSelectionAndPointsBack)
+{
+    Curve* curve = Add(Polyline({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}));
+    curve->SetShowPoints(true);
+    RunScript(L"var factory = qor.command.createFactory('rebuildcurve');"
+              L"factory.setInput(0, qor.geometryDatabase.getSelectedObjects()); factory.setInput(2, 0.01);"
+              L"factory.update(); factory.cancel();");
+    EXPECT_TRUE(ScriptErrors().empty());
+    EXPECT_TRUE(curve->IsInDatabase());
+    EXPECT_TRUE(curve->IsSelected());
+    EXPECT_TRUE(curve->IsShowingPoints());
+    EXPECT_EQ(Shown<Curve>().size(), 1u);
+}
+
+TEST_F(CurveEditCommandsTest, AnArcExtendsAlongItsOwnCircle)
+{
+    Curve* boundary = Add(Line({-3, -1, 0}, {3, -1, 0}));
+    // A quarter of the circle of radius 2 about the origin, from (2, 0) to (0, 2).
+    Curve* arc = Add(CreateArcCurve(BaseParamPlane<double>(), 2, 0, 90, nullptr), false);
+    RunCommand(L"Extend", {Pick([&] {
+                   boundary->SetSelected(false);
+                   arc->SetSelected(true);
+               })});
+    EXPECT_FALSE(arc->IsInDatabase());
+    const std::vector<Curve*> curves = Shown<Curve>();
+    ASSERT_EQ(curves.size(), 2u);
+    const Curve* extended = curves[0] == boundary ? curves[1] : curves[0];
+    double radius = 0;
+    EXPECT_TRUE(extended->IsArc(nullptr, &radius, nullptr));
+    EXPECT_NEAR(radius, 2, 1e-9);
+    const BasePoint3D<double> ends[] = {extended->GetStartPoint(), extended->GetEndPoint()};
+    const BasePoint3D<double> meets{std::sqrt(3.0), -1, 0};
+    EXPECT_LT(std::min((ends[0] - meets).Length(), (ends[1] - meets).Length()), 0.001);
+}
 } // namespace
