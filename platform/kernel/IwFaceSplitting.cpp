@@ -26,6 +26,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -244,11 +245,15 @@ IwStatus IwIntersectCurveFaces(const IwCurve& curve, const IwBrep& brep, const s
     }
 }
 
-IwStatus IwProjectCurveParallel(IwContext& context, const IwCurve& curve, const IwVector3d& direction,
-                                const std::vector<IwFace*>& faces, double tolerance, std::vector<IwCurve*>& curves,
-                                std::vector<IwFace*>& onFaces)
+namespace
 {
-    (void)tolerance; // the projection works at the faces' own tolerances
+
+// The curve projected onto each face on its own, so that every projected curve is known by its face; a
+// face the projection fails on gives nothing.
+IwStatus ProjectFaceByFace(IwContext& context, const IwCurve& curve, const std::vector<IwFace*>& faces,
+                           std::vector<IwCurve*>& curves, std::vector<IwFace*>& onFaces,
+                           const std::function<TopoDS_Shape(const TopoDS_Edge&, const TopoDS_Face&)>& project)
+{
     const TopoDS_Edge edge = EdgeOf(curve);
     if (edge.IsNull())
         return IW_ERR_GENERAL;
@@ -259,10 +264,10 @@ IwStatus IwProjectCurveParallel(IwContext& context, const IwCurve& curve, const 
             const TopoDS_Face shape = FaceShape(*face);
             if (shape.IsNull())
                 continue;
-            BRepProj_Projection projection(edge, shape, gp_Dir(direction.x, direction.y, direction.z));
-            if (!projection.IsDone())
+            const TopoDS_Shape projected = project(edge, shape);
+            if (projected.IsNull())
                 continue;
-            AppendEdgeCurves(context, projection.Shape(), curves);
+            AppendEdgeCurves(context, projected, curves);
             onFaces.resize(curves.size(), face);
         }
         catch (const Standard_Failure&)
@@ -272,31 +277,32 @@ IwStatus IwProjectCurveParallel(IwContext& context, const IwCurve& curve, const 
     return IW_SUCCESS;
 }
 
+} // namespace
+
+IwStatus IwProjectCurveParallel(IwContext& context, const IwCurve& curve, const IwVector3d& direction,
+                                const std::vector<IwFace*>& faces, double, std::vector<IwCurve*>& curves,
+                                std::vector<IwFace*>& onFaces)
+{
+    // The projection works at the faces' own tolerances.
+    return ProjectFaceByFace(context, curve, faces, curves, onFaces,
+                             [&](const TopoDS_Edge& edge, const TopoDS_Face& face)
+                             {
+                                 BRepProj_Projection projection(edge, face,
+                                                                gp_Dir(direction.x, direction.y, direction.z));
+                                 return projection.IsDone() ? projection.Shape() : TopoDS_Shape();
+                             });
+}
+
 IwStatus IwProjectCurveNormal(IwContext& context, const IwCurve& curve, const std::vector<IwFace*>& faces,
                               double tolerance, std::vector<IwCurve*>& curves, std::vector<IwFace*>& onFaces)
 {
-    const TopoDS_Edge edge = EdgeOf(curve);
-    if (edge.IsNull())
-        return IW_ERR_GENERAL;
-    for (IwFace* face : faces)
-    {
-        try
-        {
-            const TopoDS_Face shape = FaceShape(*face);
-            if (shape.IsNull())
-                continue;
-            BRepOffsetAPI_NormalProjection projection(shape);
-            projection.Add(edge);
-            projection.SetParams(tolerance, tolerance, GeomAbs_C2, 14, 16);
-            projection.Build();
-            if (!projection.IsDone())
-                continue;
-            AppendEdgeCurves(context, projection.Projection(), curves);
-            onFaces.resize(curves.size(), face);
-        }
-        catch (const Standard_Failure&)
-        {
-        }
-    }
-    return IW_SUCCESS;
+    return ProjectFaceByFace(context, curve, faces, curves, onFaces,
+                             [&](const TopoDS_Edge& edge, const TopoDS_Face& face)
+                             {
+                                 BRepOffsetAPI_NormalProjection projection(face);
+                                 projection.Add(edge);
+                                 projection.SetParams(tolerance, tolerance, GeomAbs_C2, 14, 16);
+                                 projection.Build();
+                                 return projection.IsDone() ? projection.Projection() : TopoDS_Shape();
+                             });
 }
