@@ -7,6 +7,7 @@
 #include "database/Selection.h"
 #include "database/SubObjectIterator.h"
 #include "factories/drawing/DrawingFactory.h"
+#include "factories/drawing/SnapTangents.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
@@ -78,14 +79,36 @@ std::wstring Lower(std::wstring text)
     return text;
 }
 
-// The extra cut parameters of the candidate curves at the picked points that lie on them.
+// The extra cut parameters of the candidate curves at the picked points: where the point snapped to a
+// segment of a candidate, the snap's parameter; else wherever the point lies on a candidate.
 void GatherTrimPoints(const QorList& list, const std::vector<Curve*>& candidates,
                       std::map<const Curve*, std::vector<double>>& out)
 {
+    auto candidateOf = [&](QorScriptable* object) -> const Curve*
+    {
+        const auto* segment = dynamic_cast<const CurveSegment*>(object);
+        const Curve* curve = segment ? CastToCurve(segment->GetOwner()) : nullptr;
+        return std::find(candidates.begin(), candidates.end(), curve) != candidates.end() ? curve : nullptr;
+    };
     for (const QorVariant& item : list.Items())
     {
         CRefPtr<PickedPoint> picked;
         if (!item.ToClass(picked))
+            continue;
+        bool snapped = false;
+        for (OsnapPoint snap : picked->GetSnaps())
+        {
+            if (!CompleteSnapParameters(snap))
+                continue;
+            for (const auto& [object, parameter] : {std::pair(snap.object.Get(), snap.parameter),
+                                                     std::pair(snap.otherObject.Get(), snap.otherParameter)})
+                if (const Curve* curve = candidateOf(object))
+                {
+                    out[curve].push_back(parameter);
+                    snapped = true;
+                }
+        }
+        if (snapped)
             continue;
         for (Curve* curve : candidates)
             if (double t = 0; curve->IsPointOnCurve(picked->Point3D(), &t))

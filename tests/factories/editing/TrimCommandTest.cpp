@@ -433,6 +433,14 @@ TEST_F(TrimCommandTest, APickedPointOnTwoCurvesCutsBoth)
     points->Items().emplace_back(static_cast<QorScriptable*>(CreatePickedPoint({5, 0, 0}, {}, {}, nullptr)));
     EXPECT_EQ(FragmentsShown({a, b}, {away}, points), 4u);
     EXPECT_TRUE(a->IsInDatabase() && b->IsInDatabase());
+
+    // A snap on a segment gives its parameter, and only its curve is cut there.
+    OsnapPoint snap(10, {2, 0, 0});
+    snap.object = static_cast<QorScriptable*>(a->GetSegment(0));
+    snap.parameter = a->GetClosestPoint({2, 0, 0});
+    CRefPtr<QorList> snapped(CreateList());
+    snapped->Items().emplace_back(static_cast<QorScriptable*>(CreatePickedPoint({2, 0, 0}, {}, {snap}, nullptr)));
+    EXPECT_EQ(FragmentsShown({a, b}, {away}, snapped), 2u);
 }
 
 TEST_F(TrimCommandTest, AnIsocurveCutterSplitsASingleFaceAlongUOrVOrBoth)
