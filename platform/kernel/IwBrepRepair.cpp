@@ -22,6 +22,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax2d.hxx>
 
@@ -135,6 +137,53 @@ IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>&
             unify.Build();
             own.history->Merge(unify.History());
             return IwOcctRun{unify.Shape(), own.history};
+        });
+}
+
+IwStatus IwDeleteEdgesIfTopological(IwBrep& brep, const std::vector<IwEdge*>& edges)
+{
+    if (edges.empty())
+        return IW_EMPTY_RESULT;
+    for (const IwEdge* edge : edges)
+        if (!edge || edge->GetBrep() != &brep)
+            return IW_ERR_GENERAL;
+    const std::unordered_set<const IwTopology*> removable(edges.begin(), edges.end());
+    return RunInPlace(
+        brep,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
+        {
+            // Only an edge inside its face can go without changing the face: each face holding one is
+            // made again without it.
+            BRepTools_ReShape reshape;
+            BRep_Builder builder;
+            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+            {
+                const TopoDS_Face& face = TopoDS::Face(f.Current());
+                bool changed = false;
+                TopoDS_Shape rebuilt = face.EmptyCopied();
+                for (TopoDS_Iterator w(face.Oriented(TopAbs_FORWARD), false, false); w.More(); w.Next())
+                {
+                    TopoDS_Wire wire;
+                    builder.MakeWire(wire);
+                    bool empty = true;
+                    for (TopoDS_Iterator e(w.Value(), false, false); e.More(); e.Next())
+                    {
+                        if (e.Value().Orientation() == TopAbs_INTERNAL && removable.count(map.Find(e.Value())))
+                        {
+                            changed = true;
+                            continue;
+                        }
+                        builder.Add(wire, e.Value());
+                        empty = false;
+                    }
+                    wire.Closed(w.Value().Closed());
+                    if (!empty)
+                        builder.Add(rebuilt, wire);
+                }
+                if (changed)
+                    reshape.Replace(face.Oriented(TopAbs_FORWARD), rebuilt.Oriented(TopAbs_FORWARD));
+            }
+            return IwOcctRun{reshape.Apply(shapes.front()), reshape.History()};
         });
 }
 

@@ -8,6 +8,7 @@
 #include "database/SubObjectIterator.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/drawing/SnapTangents.h"
+#include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
@@ -220,7 +221,11 @@ bool SplitBrep(IwBrep* brep, const std::vector<const IwCurve*>& curves, const st
         InitializeSharedEdgeAttributes(brep);
     for (const std::vector<IwFace*>& chunk : chunks)
         if (IwBrep* piece = CopyFaces(brep, chunk))
+        {
+            // A cut that ends inside a face leaves no edge in the fragment.
+            RemoveSlitEdges(piece);
             pieces.push_back(piece);
+        }
     return !pieces.empty();
 }
 

@@ -11,6 +11,7 @@
 #include "objects/ArcLength.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
+#include "platform/kernel/IwBrep.h"
 #include "runtime/BoundingBox.h"
 #include "script/List.h"
 #include "script/PickedPointOM.h"
@@ -466,3 +467,27 @@ TEST_F(TrimCommandTest, AnIsocurveCutterSplitsASingleFaceAlongUOrVOrBoth)
     }
 }
 } // namespace
+
+TEST_F(TrimCommandTest, ACutEndingInsideTheSurfaceLeavesNoEdgeInItsFragment)
+{
+    BRep* surface = Add(CreatePlane(BaseParamPlane<double>(), 4, 4));
+    Curve* across = Add(Line({3, 0, 0}, {3, 4, 0}));
+    Curve* into = Add(Line({0, 2, 0}, {2, 2, 0}));
+    Trim({across, into}, {surface}, {});
+    EXPECT_EQ(fragmentCount, 2u);
+    EXPECT_FALSE(surface->IsInDatabase());
+    std::map<long, size_t> edgesByArea;
+    for (const BRep* brep : Shown<BRep>())
+    {
+        EXPECT_TRUE(IsValid(*brep));
+        size_t inside = 0;
+        for (TopExp_Explorer e(peer::ShapeOf(*brep), TopAbs_EDGE); e.More(); e.Next())
+            inside += e.Current().Orientation() == TopAbs_INTERNAL ? 1 : 0;
+        EXPECT_EQ(inside, 0u);
+        IwTArray<IwEdge*> edges;
+        brep->GetIwBrep()->GetEdges(edges);
+        edgesByArea[std::lround(Area(*brep))] = edges.GetSize();
+    }
+    // The wide piece keeps the vertex where the cut ran in from its side.
+    EXPECT_EQ(edgesByArea, (std::map<long, size_t>{{4, 4}, {12, 5}}));
+}

@@ -284,3 +284,39 @@ TEST(BrepEdit, IsoParametricCurvesLieOnTheSurfaceInsideItsDomain)
     EXPECT_EQ(IwCreateIsoParametricCurve(Context(), surface, 1, 7), nullptr);
 }
 } // namespace
+
+TEST(BrepEdit, ACutEndingInsideAFaceIsASlitThatCanBeDeleted)
+{
+    // One cut crosses the sheet; the other runs in from its side and ends inside.
+    auto sheet = FromShape(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 4, 0, 4).Face());
+    std::unique_ptr<IwCurve> slit(Segment({-1, 2, 0}, {2, 2, 0}));
+    std::unique_ptr<IwCurve> across(Segment({3, -1, 0}, {3, 5, 0}));
+    ASSERT_EQ(IwSplitFacesAlongCurves(*sheet, {slit.get(), across.get()}, 1e-7), IW_SUCCESS);
+    EXPECT_TRUE(Valid(*sheet));
+    EXPECT_EQ(Count<IwFace>(*sheet), 2u);
+    IwTArray<IwEdge*> edges;
+    sheet->GetEdges(edges);
+    std::vector<IwEdge*> slits, boundary;
+    for (size_t i = 0; i < edges.GetSize(); ++i)
+    {
+        IwTArray<IwFace*> faces;
+        IwTArray<IwEdgeuse*> uses;
+        edges[i]->GetFaces(faces);
+        edges[i]->GetEdgeuses(uses);
+        (faces.GetSize() == 1 && uses.GetSize() == 4 ? slits : boundary).push_back(edges[i]);
+    }
+    ASSERT_EQ(slits.size(), 1u);
+    // The slit goes back to OCCT inside its face, and comes again as a slit.
+    auto again = FromShape(ToOcctShape(*sheet));
+    EXPECT_EQ(Count<IwEdge>(*again), edges.GetSize());
+
+    // An edge on the boundary is no slit: deleting it would change its face.
+    const size_t vertices = Count<IwVertex>(*sheet);
+    EXPECT_EQ(IwDeleteEdgesIfTopological(*sheet, {boundary.front()}), IW_EMPTY_RESULT);
+    ASSERT_EQ(IwDeleteEdgesIfTopological(*sheet, slits), IW_SUCCESS);
+    EXPECT_TRUE(Valid(*sheet));
+    EXPECT_EQ(Count<IwEdge>(*sheet), edges.GetSize() - 1);
+    // Its end inside the face goes; its end on the side stays, between two edges of the side.
+    EXPECT_EQ(Count<IwVertex>(*sheet), vertices - 1);
+    EXPECT_NEAR(Area(*sheet), 16, 1e-9);
+}
