@@ -4,7 +4,8 @@
 // quadratic worst case, curves whose ends all match (arcs of one chord with different bulges), where every
 // pair is sampled.  "trim" cutting a 51 x 10 surface with 50 lines lying on it into 51 fragments, the
 // whole generation (cut curves found, the copy split, every fragment a document object) and the kernel
-// split alone, next to OCCT's BRepAlgoAPI_Splitter splitting the same face by the same 50 edges.
+// split alone, next to OCCT's BRepAlgoAPI_Splitter splitting the same face by the same 50 edges; and the
+// generation with the 50 lines one unit above the surface, each turned away from it and projected.
 #include "commands/FactoryRegistry.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
@@ -87,7 +88,7 @@ void RemoveDuplicates(benchmark::State& state, bool sameEnds)
 
 struct Strip
 {
-    Strip()
+    explicit Strip(double height)
     {
         Database();
         surface = CreatePlane(BaseParamPlane<double>(), c_Cuts + 1, 10);
@@ -95,7 +96,8 @@ struct Strip
         cutters = CreateObjectList();
         for (int i = 1; i <= c_Cuts; ++i)
         {
-            Curve* line = CreateLineCurve(BasePoint3D<double>{double(i), 0, 0}, BasePoint3D<double>{double(i), 10, 0});
+            Curve* line =
+                CreateLineCurve(BasePoint3D<double>{double(i), 0, height}, BasePoint3D<double>{double(i), 10, height});
             Database()->AddObject(line);
             cutters->Add(line);
             const IwCurveGeometry& geometry = OcctGeometry(*line->GetSegment(0)->GetCurve());
@@ -115,15 +117,15 @@ struct Strip
     TopoDS_Shape shape;
 };
 
-Strip& GetStrip()
+Strip& GetStrip(bool above = false)
 {
-    static Strip strip;
-    return strip;
+    static Strip on(0), off(1);
+    return above ? off : on;
 }
 
-void TrimGeneration(benchmark::State& state)
+void TrimGeneration(benchmark::State& state, bool above)
 {
-    Strip& strip = GetStrip();
+    Strip& strip = GetStrip(above);
     size_t fragments = 0;
     for (auto _ : state)
     {
@@ -181,6 +183,7 @@ void OcctSplitter(benchmark::State& state)
 
 BENCHMARK_CAPTURE(RemoveDuplicates, EndsTurnPairsAway, false)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RemoveDuplicates, EveryPairSampled, true)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(TrimGeneration)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrimGeneration, OnTheSurface, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrimGeneration, ProjectedFromAbove, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrimKernelSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctSplitter)->Unit(benchmark::kMillisecond);
