@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace
@@ -58,6 +59,17 @@ IwStatus RunInPlace(IwBrep& brep, const IwOcctAlgorithm& algorithm)
         return IW_EMPTY_RESULT;
     brep.ReplaceContents(*result);
     return IW_SUCCESS;
+}
+
+using ElementSet = std::unordered_set<const IwTopology*>;
+
+// The listed elements, or nothing when one is missing or belongs to another B-rep.
+template <class T> std::optional<ElementSet> ElementsOf(const IwBrep& brep, const std::vector<T*>& elements)
+{
+    for (const T* element : elements)
+        if (!element || element->GetBrep() != &brep)
+            return std::nullopt;
+    return ElementSet(elements.begin(), elements.end());
 }
 
 } // namespace
@@ -116,10 +128,9 @@ IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>&
 {
     if (vertices.empty())
         return IW_EMPTY_RESULT;
-    for (const IwVertex* vertex : vertices)
-        if (!vertex || vertex->GetBrep() != &brep)
-            return IW_ERR_GENERAL;
-    const std::unordered_set<const IwTopology*> removable(vertices.begin(), vertices.end());
+    const std::optional<ElementSet> removable = ElementsOf(brep, vertices);
+    if (!removable)
+        return IW_ERR_GENERAL;
     return RunInPlace(
         brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
@@ -130,7 +141,7 @@ IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>&
             TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
             for (int i = 1; i <= all.Extent(); ++i)
             {
-                if (!removable.count(map.Find(all(i))))
+                if (!removable->count(map.Find(all(i))))
                     for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
                         unify.KeepShape(copied);
             }
@@ -144,10 +155,9 @@ IwStatus IwDeleteEdgesIfTopological(IwBrep& brep, const std::vector<IwEdge*>& ed
 {
     if (edges.empty())
         return IW_EMPTY_RESULT;
-    for (const IwEdge* edge : edges)
-        if (!edge || edge->GetBrep() != &brep)
-            return IW_ERR_GENERAL;
-    const std::unordered_set<const IwTopology*> removable(edges.begin(), edges.end());
+    const std::optional<ElementSet> removable = ElementsOf(brep, edges);
+    if (!removable)
+        return IW_ERR_GENERAL;
     return RunInPlace(
         brep,
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
@@ -168,7 +178,7 @@ IwStatus IwDeleteEdgesIfTopological(IwBrep& brep, const std::vector<IwEdge*>& ed
                     bool empty = true;
                     for (TopoDS_Iterator e(w.Value(), false, false); e.More(); e.Next())
                     {
-                        if (e.Value().Orientation() == TopAbs_INTERNAL && removable.count(map.Find(e.Value())))
+                        if (e.Value().Orientation() == TopAbs_INTERNAL && removable->count(map.Find(e.Value())))
                         {
                             changed = true;
                             continue;
