@@ -468,7 +468,7 @@ TEST_F(TrimCommandTest, AnIsocurveCutterSplitsASingleFaceAlongUOrVOrBoth)
 }
 } // namespace
 
-TEST_F(TrimCommandTest, ACutEndingInsideTheSurfaceLeavesNoEdgeInItsFragment)
+TEST_F(TrimCommandTest, ACutEndingInsideTheSurfaceLeavesNoEdgeInItsFragmentsButStaysKeptJoined)
 {
     BRep* surface = Add(CreatePlane(BaseParamPlane<double>(), 4, 4));
     Curve* across = Add(Line({3, 0, 0}, {3, 4, 0}));
@@ -490,4 +490,20 @@ TEST_F(TrimCommandTest, ACutEndingInsideTheSurfaceLeavesNoEdgeInItsFragment)
     }
     // The wide piece keeps the vertex where the cut ran in from its side.
     EXPECT_EQ(edgesByArea, (std::map<long, size_t>{{4, 4}, {12, 5}}));
+
+    // Kept joined, the surface keeps every cut as an edge, the one ending inside it too.
+    for (BRep* each : Shown<BRep>())
+        m_Database->RemoveObject(each);
+    Options()[L"TrimKeepAllJoined"] = true;
+    surface = Add(CreatePlane(BaseParamPlane<double>(), 4, 4));
+    Trim({across, into}, {surface}, {});
+    const std::vector<BRep*> joined = Shown<BRep>();
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_TRUE(IsValid(*joined[0]));
+    EXPECT_EQ(FaceCount(*joined[0]), 2);
+    EXPECT_NEAR(Area(*joined[0]), 16, 1e-9);
+    size_t inside = 0;
+    for (TopExp_Explorer e(peer::ShapeOf(*joined[0]), TopAbs_EDGE); e.More(); e.Next())
+        inside += e.Current().Orientation() == TopAbs_INTERNAL ? 1 : 0;
+    EXPECT_EQ(inside, 1u);
 }
