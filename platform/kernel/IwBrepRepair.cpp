@@ -22,11 +22,14 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax2d.hxx>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 namespace
@@ -56,6 +59,17 @@ IwStatus RunInPlace(IwBrep& brep, const IwOcctAlgorithm& algorithm)
         return IW_EMPTY_RESULT;
     brep.ReplaceContents(*result);
     return IW_SUCCESS;
+}
+
+using ElementSet = std::unordered_set<const IwTopology*>;
+
+// The listed elements, or nothing when one is missing or belongs to another B-rep.
+template <class T> std::optional<ElementSet> ElementsOf(const IwBrep& brep, const std::vector<T*>& elements)
+{
+    for (const T* element : elements)
+        if (!element || element->GetBrep() != &brep)
+            return std::nullopt;
+    return ElementSet(elements.begin(), elements.end());
 }
 
 } // namespace
@@ -107,7 +121,15 @@ IwStatus IwMergeFacesAcrossEdges(IwBrep& brep, const std::vector<IwEdge*>& edges
 
 IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex)
 {
-    if (vertex.GetBrep() != &brep)
+    return IwDeleteTopologicalVertices(brep, {&vertex});
+}
+
+IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>& vertices)
+{
+    if (vertices.empty())
+        return IW_EMPTY_RESULT;
+    const std::optional<ElementSet> removable = ElementsOf(brep, vertices);
+    if (!removable)
         return IW_ERR_GENERAL;
     return RunInPlace(
         brep,
@@ -119,13 +141,59 @@ IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex)
             TopExp::MapShapes(shapes.front(), TopAbs_VERTEX, all);
             for (int i = 1; i <= all.Extent(); ++i)
             {
-                if (map.Find(all(i)) != &vertex)
+                if (!removable->count(map.Find(all(i))))
                     for (const TopoDS_Shape& copied : own.history->Modified(all(i)))
                         unify.KeepShape(copied);
             }
             unify.Build();
             own.history->Merge(unify.History());
             return IwOcctRun{unify.Shape(), own.history};
+        });
+}
+
+IwStatus IwDeleteEdgesIfTopological(IwBrep& brep, const std::vector<IwEdge*>& edges)
+{
+    if (edges.empty())
+        return IW_EMPTY_RESULT;
+    const std::optional<ElementSet> removable = ElementsOf(brep, edges);
+    if (!removable)
+        return IW_ERR_GENERAL;
+    return RunInPlace(
+        brep,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
+        {
+            // Only an edge inside its face can go without changing the face: each face holding one is
+            // made again without it.
+            BRepTools_ReShape reshape;
+            BRep_Builder builder;
+            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+            {
+                const TopoDS_Face& face = TopoDS::Face(f.Current());
+                bool changed = false;
+                TopoDS_Shape rebuilt = face.EmptyCopied();
+                for (TopoDS_Iterator w(face.Oriented(TopAbs_FORWARD), false, false); w.More(); w.Next())
+                {
+                    TopoDS_Wire wire;
+                    builder.MakeWire(wire);
+                    bool empty = true;
+                    for (TopoDS_Iterator e(w.Value(), false, false); e.More(); e.Next())
+                    {
+                        if (e.Value().Orientation() == TopAbs_INTERNAL && removable->count(map.Find(e.Value())))
+                        {
+                            changed = true;
+                            continue;
+                        }
+                        builder.Add(wire, e.Value());
+                        empty = false;
+                    }
+                    wire.Closed(w.Value().Closed());
+                    if (!empty)
+                        builder.Add(rebuilt, wire);
+                }
+                if (changed)
+                    reshape.Replace(face.Oriented(TopAbs_FORWARD), rebuilt.Oriented(TopAbs_FORWARD));
+            }
+            return IwOcctRun{reshape.Apply(shapes.front()), reshape.History()};
         });
 }
 

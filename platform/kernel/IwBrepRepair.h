@@ -25,6 +25,13 @@ IwStatus IwMergeFacesAcrossEdges(IwBrep& brep, const std::vector<IwEdge*>& edges
 // Removes the vertex by joining its two edges into one, when they continue
 // each other on one curve.
 IwStatus IwDeleteTopologicalVertex(IwBrep& brep, IwVertex& vertex);
+// The same for every listed vertex at once (the records of the B-rep are
+// replaced, so a list cannot be worked through one vertex at a time).
+IwStatus IwDeleteTopologicalVertices(IwBrep& brep, const std::vector<IwVertex*>& vertices);
+
+// Removes those of the listed edges that lie inside a face (slits: the face runs along them on both sides),
+// which leaves every face's shape as it was; vertices that only they used go with them. Other edges stay.
+IwStatus IwDeleteEdgesIfTopological(IwBrep& brep, const std::vector<IwEdge*>& edges);
 
 // Splits every face that is closed in u or v (a full cylinder, a torus) into
 // faces that are not.

@@ -175,6 +175,25 @@ bool IsSlitEdge(const IwEdge* edge)
     return edge && UsedTwiceByOneFace(*edge) && !IsSeam(*edge);
 }
 
+int RemoveSlitEdges(IwBrep* brep)
+{
+    if (!brep)
+        return 0;
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    std::vector<IwEdge*> slits;
+    for (IwEdge* edge : edges)
+        if (IsSlitEdge(edge))
+            slits.push_back(edge);
+    // The kernel replaces the B-rep's records when it deletes, so the slits go all at once.
+    const std::size_t before = edges.GetSize();
+    if (IwDeleteEdgesIfTopological(*brep, slits) != IW_SUCCESS)
+        return 0;
+    edges.RemoveAll();
+    brep->GetEdges(edges);
+    return static_cast<int>(before - edges.GetSize());
+}
+
 bool IsRemovableVertex(const IwVertex* vertex)
 {
     if (!vertex)

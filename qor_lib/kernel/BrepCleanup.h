@@ -31,6 +31,9 @@ int RemoveComposites(IwBrep* brep);
 
 // An edge that one face uses on both sides of it (a cut into the face).
 bool IsSlitEdge(const IwEdge* edge);
+// Deletes every slit edge whose face keeps its shape without it, and the vertices only slits used; the
+// number of edges deleted.
+int RemoveSlitEdges(IwBrep* brep);
 
 // Whether the vertex only joins two edges that continue each other smoothly
 // (within 2.5°), neither closed, both seams or neither, and it sits on no

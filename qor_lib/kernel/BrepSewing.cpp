@@ -1,5 +1,7 @@
 #include "kernel/BrepSewing.h"
 
+#include "kernel/BrepCleanup.h"
+
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelTolerance.h"
 #include "runtime/Units.h"
@@ -107,6 +109,7 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
         return;
     if (IsOneCleanSolid(*brep))
     {
+        RemoveSlitEdges(brep);
         out.push_back(brep);
         return;
     }
@@ -149,6 +152,8 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
     for (const std::vector<IwFace*>& chunk : chunks)
     {
         std::unique_ptr<IwBrep> copy(CopyFaces(brep, chunk));
+        if (copy)
+            RemoveSlitEdges(copy.get());
         if (copy && AllEdgesManifoldOrLamina(*copy))
         {
             keep(copy.release());
@@ -157,7 +162,10 @@ void NormalizeBrep(IwBrep* brep, std::vector<IwBrep*>& out)
         for (IwFace* face : chunk)
         {
             if (IwBrep* single = CopyFaces(brep, std::vector<IwFace*>{face}))
+            {
+                RemoveSlitEdges(single);
                 keep(single);
+            }
         }
     }
     // A face that could not be copied would be lost with the input: the input
@@ -200,7 +208,10 @@ void CopyVolumes(const IwBrep* brep, std::vector<IwBrep*>& out)
         IwTArray<IwRegion*> copied;
         copy->GetRegions(copied);
         if (std::count_if(copied.begin(), copied.end(), IsSolidRegion) >= 1)
+        {
+            RemoveSlitEdges(copy);
             out.push_back(copy);
+        }
         else
             delete copy;
     }

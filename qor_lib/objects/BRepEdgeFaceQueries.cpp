@@ -109,17 +109,30 @@ IwFace* IsCurveOnFaceOfBrep(const IwCurve* curve, const IwBrep* brep)
     constexpr int c_Samples = 10;
     const double tolerance = 2 * GetTolerance();
     const IwExtent1d interval = curve->GetNaturalInterval();
-    std::vector<IwFace*> common;
+    IwPoint3d points[c_Samples];
     for (int i = 0; i < c_Samples; ++i)
     {
         const double fraction = double(i) / (c_Samples - 1);
         const double t = fraction <= 0   ? interval.min
                          : fraction >= 1 ? interval.max
                                          : interval.min + fraction * interval.GetLength();
-        IwPoint3d point;
+        if (curve->EvaluatePoint(t, points[i]) != IW_SUCCESS)
+            return nullptr;
+    }
+    // A sample well outside the B-rep's box cannot be found on it: the curve is turned away before any
+    // point is located (the box may be tight, so the margin is twice the search tolerance).
+    IwExtent3d box;
+    if (brep->CalcBoundingBox(box) == IW_SUCCESS && box.valid)
+        for (const IwPoint3d& p : points)
+            if (p.x < box.min.x - 2 * tolerance || p.x > box.max.x + 2 * tolerance ||
+                p.y < box.min.y - 2 * tolerance || p.y > box.max.y + 2 * tolerance ||
+                p.z < box.min.z - 2 * tolerance || p.z > box.max.z + 2 * tolerance)
+                return nullptr;
+    std::vector<IwFace*> common;
+    for (int i = 0; i < c_Samples; ++i)
+    {
         std::vector<IwSolution> solutions;
-        if (curve->EvaluatePoint(t, point) != IW_SUCCESS ||
-            IwTopologySolver::BrepPointSolve(*brep, point, IW_SO_MINIMIZE, 2, nullptr, solutions, tolerance,
+        if (IwTopologySolver::BrepPointSolve(*brep, points[i], IW_SO_MINIMIZE, 2, nullptr, solutions, tolerance,
                                              tolerance) != IW_SUCCESS)
             return nullptr;
         std::vector<IwFace*> touched;
@@ -138,6 +151,9 @@ IwFace* IsCurveOnFaceOfBrep(const IwCurve* curve, const IwBrep* brep)
         std::set_intersection(common.begin(), common.end(), touched.begin(), touched.end(),
                               std::back_inserter(both));
         common = std::move(both);
+        // No face can come back into the intersection: the later samples cannot change the answer.
+        if (common.empty())
+            return nullptr;
     }
     return common.empty() ? nullptr : common.front();
 }

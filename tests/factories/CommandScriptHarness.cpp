@@ -104,6 +104,8 @@ public:
             return false;
         m_Pick = s_Picks.front();
         s_Picks.pop_front();
+        if (m_Pick.userAction)
+            m_Pick.userAction();
         return true;
     }
     QorVariant get_pt()

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@ class GeometryDatabase;
 class CommandScriptTest : public ::testing::Test
 {
 public:
-    // One answer of the stand-in point picker: the point and the snaps the picker found there.
+    // One answer of the stand-in point picker: the point and the snaps the picker found there.  A pick
+    // made of what the user does while the script waits (selecting objects, as the trim command's fragment
+    // picking asks) runs that when the wait begins and then answers at the origin.
     struct Pick
     {
         Pick() = default;
@@ -39,9 +42,11 @@ public:
             : point(at), snaps(std::move(found))
         {
         }
+        explicit Pick(std::function<void()> whileWaiting) : userAction(std::move(whileWaiting)) {}
 
         BasePoint3D<double> point;
         std::vector<OsnapPoint> snaps;
+        std::function<void()> userAction;
     };
 
 protected:

@@ -1,11 +1,14 @@
 #include "BrepTestShapes.h"
 
+#include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
 
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwFaceSplitting.h"
 #include "platform/kernel/IwSew.h"
 
 #include <gtest/gtest.h>
@@ -198,3 +201,33 @@ TEST(BrepSewing, ChunksAndFaceuseWalksStopAtTheirFences)
     CollectAdjacentFaceuses(FacesOf(*single)[0]->GetFaceuse(IW_OT_OPPOSITE), uses);
     EXPECT_EQ(uses.size(), 1u);
 }
+
+namespace
+{
+TEST(BrepSewing, NormalizeDeletesTheSlitOfACutEndingInsideAFace)
+{
+    // The top face is cut across, and by a cut that runs in from its side and ends inside it.
+    auto box = BoxAt(0, 0, 0);
+    IwLine *across = nullptr, *into = nullptr;
+    IwLine::CreateLineSegment(*GetIwContext(), 3, {5, -1, 10}, {5, 11, 10}, across);
+    IwLine::CreateLineSegment(*GetIwContext(), 3, {0, 5, 10}, {3, 5, 10}, into);
+    std::unique_ptr<IwCurve> a(across), b(into);
+    ASSERT_EQ(IwSplitFacesAlongCurves(*box, {a.get(), b.get()}, 1e-7), IW_SUCCESS);
+    const auto slits = [](const IwBrep& brep)
+    {
+        IwTArray<IwEdge*> edges;
+        brep.GetEdges(edges);
+        return std::count_if(edges.begin(), edges.end(), [](IwEdge* edge) { return IsSlitEdge(edge); });
+    };
+    ASSERT_EQ(slits(*box), 1);
+    EXPECT_TRUE(box->IsManifoldSolid());
+    std::vector<IwBrep*> out;
+    IwBrep* input = box.release();
+    NormalizeBrep(input, out);
+    ASSERT_EQ(out.size(), 1u);
+    std::unique_ptr<IwBrep> normalized(out.front());
+    EXPECT_EQ(slits(*normalized), 0);
+    EXPECT_TRUE(normalized->IsManifoldSolid());
+    EXPECT_EQ(normalized->CheckTopology(), IW_SUCCESS);
+}
+} // namespace

@@ -126,6 +126,9 @@ TEST(BRepEdgeFaceQueries, CurveOnAFaceOfABRep)
     TopFrontEdge(*box)->GetKernelEdge()->GetFaces(around);
     EXPECT_TRUE(shared == around[0] || shared == around[1]);
 
+    // Within the search tolerance above the top face, beyond the box: still on it.
+    EXPECT_EQ(faceOf({{0.1, 0.2, 1.0015}, {0.9, 0.7, 1.0015}}), top);
+
     // Off the box, or from one face onto another: none.
     EXPECT_EQ(faceOf({{0.1, 0.2, 1.5}, {0.9, 0.7, 1.5}}), nullptr);
     EXPECT_EQ(faceOf({{0.5, 0.5, 1}, {0.5, 0, 1}, {0.5, 0, 0.5}}), nullptr);

@@ -226,6 +226,13 @@ private:
         return e;
     }
 
+    // Parameter curves of an edge in one face, by direction of use: a seam has one of each.
+    struct PCurves
+    {
+        Handle(Geom2d_Curve) forward, reversed;
+        IwExtent1d interval;
+    };
+
     TopoDS_Face Face(const IwFace& face)
     {
         if (auto it = m_faces.find(&face); it != m_faces.end())
@@ -240,13 +247,21 @@ private:
         m_builder.MakeFace(f, surface, Tolerance(face.GetTolerance()));
         IwTArray<IwLoop*> loops;
         face.GetLoops(loops);
-        // Parameter curves per edge, by direction of use: a seam has one of each.
-        struct PCurves
-        {
-            Handle(Geom2d_Curve) forward, reversed;
-            IwExtent1d interval;
-        };
         std::map<const IwEdge*, PCurves> pcurves;
+        for (IwLoop* loop : loops)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+            {
+                if (IwCurve* uv = use->GetParameterSpaceCurve())
+                {
+                    PCurves& slot = pcurves[use->GetEdge()];
+                    (use->GetOrientation() == IW_OT_SAME ? slot.forward : slot.reversed) = OcctGeometry(*uv).curve2d;
+                    slot.interval = OcctGeometry(*uv).interval;
+                }
+            }
+        }
         std::vector<TopoDS_Wire> wires;
         for (IwLoop* loop : loops)
         {
@@ -254,20 +269,27 @@ private:
             m_builder.MakeWire(wire);
             IwTArray<IwEdgeuse*> uses;
             loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            bool closed = false;
             for (IwEdgeuse* use : uses)
             {
                 const bool forward = use->GetOrientation() == IW_OT_SAME;
-                m_builder.Add(wire, Edge(*use->GetEdge()).Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
-                if (IwCurve* uv = use->GetParameterSpaceCurve())
+                const auto found = pcurves.find(use->GetEdge());
+                // A slit is one edge in the face for OCCT, inside it.
+                if (found != pcurves.end() && IsSlit(found->second))
                 {
-                    PCurves& slot = pcurves[use->GetEdge()];
-                    (forward ? slot.forward : slot.reversed) = OcctGeometry(*uv).curve2d;
-                    slot.interval = OcctGeometry(*uv).interval;
+                    if (forward)
+                        m_builder.Add(wire, Edge(*use->GetEdge()).Oriented(TopAbs_INTERNAL));
+                    continue;
                 }
+                closed = true;
+                m_builder.Add(wire, Edge(*use->GetEdge()).Oriented(forward ? TopAbs_FORWARD : TopAbs_REVERSED));
             }
-            wire.Closed(true);
+            wire.Closed(closed);
             wires.push_back(wire);
         }
+        for (auto& [edge, curves] : pcurves)
+            if (IsSlit(curves))
+                curves.reversed.Nullify();
         for (const auto& [edge, curves] : pcurves)
         {
             const TopoDS_Edge& e = m_edges.at(edge);
@@ -302,6 +324,16 @@ private:
         if (m_map)
             m_map->Bind(f, const_cast<IwFace*>(&face));
         return f;
+    }
+
+    // A face's two uses of an edge on one parameter-plane curve, where a seam has two curves at the two
+    // places the face meets itself.
+    static bool IsSlit(const PCurves& curves)
+    {
+        if (curves.forward.IsNull() || curves.reversed.IsNull())
+            return false;
+        const double t = curves.interval.min;
+        return curves.forward->Value(t).Distance(curves.reversed->Value(t)) <= Precision::PConfusion();
     }
 
     // An element's own tolerance, or a hundredth of the B-rep's where it has none.
@@ -511,18 +543,23 @@ private:
             if (!pcurve.IsNull())
                 entry.uvCurve = MakeIwCurve2d(m_context, pcurve, first, last);
             entries.push_back(entry);
+            // An edge inside the face (a cut that ends in it) is one the face runs along on both sides: a slit.
+            if (edge.Orientation() == TopAbs_INTERNAL)
+            {
+                entry.orientation = IW_OT_OPPOSITE;
+                entry.uvCurve = pcurve.IsNull() ? nullptr : MakeIwCurve2d(m_context, pcurve, first, last);
+                entries.push_back(entry);
+            }
         };
+        // The explorer walks the boundary only; edges inside the face follow it.
         BRepTools_WireExplorer explorer(wire, forward);
-        if (explorer.More())
-        {
-            for (; explorer.More(); explorer.Next())
+        for (; explorer.More(); explorer.Next())
+            if (explorer.Current().Orientation() != TopAbs_INTERNAL)
                 add(explorer.Current());
-        }
-        else
-        {
-            for (TopoDS_Iterator it(wire); it.More(); it.Next())
+        const bool explored = !entries.empty();
+        for (TopoDS_Iterator it(wire); it.More(); it.Next())
+            if (it.Value().Orientation() == TopAbs_INTERNAL || !explored)
                 add(TopoDS::Edge(it.Value()));
-        }
         m_brep->CreateLoop(face, entries);
     }
 

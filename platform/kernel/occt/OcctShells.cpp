@@ -36,7 +36,8 @@ TopoDS_Shape OcctShellsOfFaces(const std::vector<TopoDS_Face>& given)
         if (faceIndex.Add(face) > static_cast<int>(faces.size()))
             faces.push_back(face);
     }
-    // Each edge with the faces that use it, once per use (a seam twice).
+    // Each edge with the faces that use it, once per use (a seam twice, and an edge inside its face, met
+    // on both sides, too).
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     for (std::size_t i = 0; i < faces.size(); ++i)
     {
@@ -44,6 +45,8 @@ TopoDS_Shape OcctShellsOfFaces(const std::vector<TopoDS_Face>& given)
         {
             const int k = edgeFaces.Add(e.Current(), TopTools_ListOfShape());
             edgeFaces.ChangeFromIndex(k).Append(faces[i]);
+            if (e.Current().Orientation() == TopAbs_INTERNAL)
+                edgeFaces.ChangeFromIndex(k).Append(faces[i]);
         }
     }
     std::vector<int> parent(faces.size());

@@ -1,0 +1,19 @@
+// RebuildCurve: replaces the selected curves by new curves of the same shape, refitted within the
+// tolerance, through a number of points, or through their segment end points, as the page says.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var option = function (name, fallback) {
+        var value = qor.command.getOption(name);
+        return value === undefined ? fallback : value;
+    };
+    var factory = qor.command.createFactory("rebuildcurve");
+    factory.setInput(0, objects);
+    factory.setInput(1, option("RebuildCurveMode", "numpoints"));
+    factory.setInput(2, option("RebuildCurveTolerance", 0.01));
+    factory.setInput(3, option("RebuildCurvePointCount", 10));
+    factory.setInput(4, option("RebuildCurveDeleteInputs", true));
+    factory.setInput(5, option("RebuildCurveKeepCorners", true));
+    factory.setInput(6, option("RebuildCurveBreakAngle", 30));
+    factory.update();
+    factory.commit();
+}
