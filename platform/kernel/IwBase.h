@@ -15,7 +15,6 @@ constexpr IwStatus IW_ERR_ASSERT = 1005;
 enum IwTypeCode : long
 {
     IW_TYPE_OBJECT = 10000,
-    IW_TYPE_FILLET_LAW = 11001,
     IW_TYPE_ATTRIBUTE = 12000,
     IW_TYPE_CURVE = 14000,
     IW_TYPE_LINE = 14010,
