@@ -5,6 +5,7 @@
 #include "kernel/FaceCopy.h"
 #include "kernel/FilletConstruction.h"
 #include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
@@ -155,4 +156,27 @@ IwFilletSolver* ChamferFactory::CreateFilletRailGenerator(IwEdgeuse* use, std::v
         d2 = second ? a : b;
     }
     return NewIwConstantRadiusFS(GetTolerance(), c_Angle1, c_Angle2, d1, use, &d2);
+}
+
+void ChamferFactory::GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],
+                                             std::vector<CurveFilletInfo>& solutions)
+{
+    if (meets)
+        GetChamferCandidates(curves, params, m_DistanceA, m_DistanceB, solutions);
+}
+
+bool ChamferFactory::GetCurveKeepHalf(CurvePair, bool meets, const double params[2], const CurveFilletInfo& solution,
+                                      KeepHalf_Type keep[2], BaseParamPlane<double>&)
+{
+    if (!meets)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        keep[i] = solution.params[i] >= params[i] ? 1 : 0;
+    return true;
+}
+
+Curve* ChamferFactory::CreateFilletCurve(const BaseParamPlane<double>&, const CurveFilletInfo& solution, CurvePair,
+                                         const KeepHalf_Type*)
+{
+    return CreateLineCurve(solution.points[0], solution.points[1]);
 }

@@ -26,6 +26,12 @@ protected:
                          const std::vector<IwEdge*>& copyEdges) override;
     IwFilletSurfaceGenerator* CreateFilletSurfaceGenerator() override;
     IwFilletSolver* CreateFilletRailGenerator(IwEdgeuse* use, std::vector<std::unique_ptr<IwFilletLaw>>& laws) override;
+    void GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],
+                                 std::vector<CurveFilletInfo>& solutions) override;
+    bool GetCurveKeepHalf(CurvePair curves, bool meets, const double params[2], const CurveFilletInfo& solution,
+                          KeepHalf_Type keep[2], BaseParamPlane<double>& plane) override;
+    Curve* CreateFilletCurve(const BaseParamPlane<double>& plane, const CurveFilletInfo& solution, CurvePair curves,
+                             const KeepHalf_Type keep[2]) override;
 
 private:
     double m_DistanceA = 0, m_DistanceB = 0;

@@ -2,6 +2,9 @@
 
 #include "factories/drawing/DrawingFactory.h"
 #include "kernel/CurveDistance.h"
+#include "objects/Curve.h"
+#include "objects/CurveBlend.h"
+#include "objects/CurveConstructors.h"
 #include "kernel/FilletConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
@@ -14,6 +17,7 @@
 #include "script/PointOM.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 
 namespace
@@ -191,4 +195,46 @@ IwFilletSolver* FilletFactory::CreateFilletRailGenerator(IwEdgeuse* use, std::ve
                            : new CubicBlendFilletLaw(*GetIwContext(), stations);
     laws.emplace_back(law);
     return NewIwVariableRadiusFS(tolerance, c_Angle1, c_Angle2, use, law, 0);
+}
+
+void FilletFactory::GetPointSetPoints(size_t k, std::vector<BasePoint3D<double>>& points) const
+{
+    points.clear();
+    if (k < m_PointSets.size())
+        points = m_PointSets[k].points;
+}
+
+void FilletFactory::GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],
+                                            std::vector<CurveFilletInfo>& solutions)
+{
+    if (!IsConstantDistance())
+        GetTangentArcCandidates(curves, params, m_Radius, solutions);
+    else if (meets)
+        GetConstantDistanceCandidate(curves, params, m_Radius, solutions);
+}
+
+bool FilletFactory::GetCurveKeepHalf(CurvePair curves, bool, const double*, const CurveFilletInfo& solution,
+                                     KeepHalf_Type keep[2], BaseParamPlane<double>& plane)
+{
+    return GetArcKeepHalf(curves, solution, keep, plane);
+}
+
+Curve* FilletFactory::CreateFilletCurve(const BaseParamPlane<double>& plane, const CurveFilletInfo& solution,
+                                        CurvePair curves, const KeepHalf_Type keep[2])
+{
+    if (const unsigned continuity = GetBlendContinuity())
+    {
+        double bulge = 1.0;
+        GetDoubleInput(5, bulge);
+        // The blend leaves curve A along the part that goes, towards the part of B that stays.
+        IwBSplineCurve* blend = CreateBlendCurve(curves[0], solution.params[0], keep[0] == 1, curves[1],
+                                                 solution.params[1], keep[1] == 0, static_cast<int>(continuity), bulge);
+        return blend ? CreateCurve(blend) : nullptr;
+    }
+    BasePoint3D<double> u = solution.points[0] - solution.centre, w = solution.points[1] - solution.centre;
+    double degrees = 0;
+    if (u.Length() >= 1e-12 && w.Length() >= 1e-12)
+        degrees = std::acos(std::clamp(u.Normalized().Dot(w.Normalized()), -1.0, 1.0)) * 57.29577951308232;
+    const double radius = IsConstantDistance() ? u.Length() : m_Radius;
+    return CreateArcCurve(plane, radius, 0, degrees, nullptr);
 }

@@ -115,6 +115,11 @@ void CollectFilletEdges(const ObjectList& list, std::set<Curve*>& inner, std::se
 QOR_SCRIPTABLE_MEMBERS(FilletFactoryBase, GeometryFactoryBase)
 {
     table.Getter(L"doingEdges", &FilletFactoryBase::get_doingEdges);
+    table.Getter(L"doingCurves", &FilletFactoryBase::get_doingCurves);
+    table.Getter(L"numVertices", &FilletFactoryBase::get_numVertices);
+    table.Method(L"generateVertices", &FilletFactoryBase::generateVertices);
+    table.Method(L"finishedPickingVertices", &FilletFactoryBase::finishedPickingVertices);
+    table.Method(L"showPointSet", &FilletFactoryBase::showPointSet);
 }
 
 QorVariant FilletFactoryBase::get_doingEdges()
@@ -149,7 +154,27 @@ void FilletFactoryBase::ProcessObjects(ObjectVector& removed, ObjectVector& crea
         bool straightCorners = false;
         GetBoolInput(1, straightCorners);
         FilletEdges(inner, straightCorners, removed, created);
+        return;
     }
+    // Two separate surfaces are not rounded here yet: they make nothing.
+    if (std::vector<BRep*> surfaces; list->GetSingleFaceBReps(surfaces) && surfaces.size() == 2 &&
+                                     list->NumKind(ObjectListKind::Faces) == 2)
+        return;
+
+    std::vector<Curve*> curves;
+    list->GetStandaloneCurves(curves);
+    const size_t standalone = curves.size();
+    curves.insert(curves.end(), naked.begin(), naked.end());
+    if (curves.size() == 2)
+    {
+        CRefPtr<ObjectList> ordered(CreateObjectList());
+        for (Curve* curve : curves)
+            ordered->Add(curve);
+        ordered->SortBySelectionOrder();
+        FilletCurves(CastToCurve(ordered->GetItems()[0]), CastToCurve(ordered->GetItems()[1]), removed, created);
+    }
+    else if (standalone == 1)
+        FilletCurve(curves.front(), removed, created);
 }
 
 void FilletFactoryBase::FilletEdges(const std::set<Curve*>& edges, bool straightCorners, ObjectVector& removed,
