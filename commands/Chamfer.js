@@ -9,6 +9,12 @@ if (objects.length > 0) {
     var b = qor.command.getOption("ChamferDistB");
     factory.setInput(3, typeof a == "number" ? a : 1);
     factory.setInput(4, typeof b == "number" ? b : 1);
+    // One curve: its corners are offered as points to pick; without an object picker yet, finishing the
+    // picking at once takes every corner.
+    if (objects.length == 1 && factory.doingCurves && factory.numVertices > 0) {
+        factory.generateVertices();
+        factory.finishedPickingVertices();
+    }
     factory.update();
     factory.commit();
 }

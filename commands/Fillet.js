@@ -14,6 +14,12 @@ if (objects.length > 0) {
     var bulge = qor.command.getOption("FilletBlendScale");
     if (typeof bulge == "number")
         factory.setInput(5, bulge);
+    // One curve: its corners are offered as points to pick; without an object picker yet, finishing the
+    // picking at once takes every corner.
+    if (objects.length == 1 && factory.doingCurves && factory.numVertices > 0) {
+        factory.generateVertices();
+        factory.finishedPickingVertices();
+    }
     factory.update();
     factory.commit();
 }

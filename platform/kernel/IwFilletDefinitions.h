@@ -62,6 +62,9 @@ private:
     double m_bulge;
 };
 
+// The class code of radius laws: the kernel's plain object code.
+constexpr long IW_TYPE_FILLET_LAW = 11001;
+
 // A radius along an edge, asked at edge parameters.
 class IwFilletLaw : public IwObject
 {

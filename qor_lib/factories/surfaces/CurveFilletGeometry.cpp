@@ -14,8 +14,6 @@ namespace
 using Point3 = BasePoint3D<double>;
 
 constexpr double c_Tiny = 1e-12;
-// Stations of a bevel: samples along the curve, then bisection where the distance crosses the size.
-constexpr int c_StationSamples = 64;
 
 IwPoint3d ToIw(const Point3& p)
 {
@@ -74,35 +72,36 @@ bool ParameterOnCurve(const IwBSplineCurve& curve, const Point3& point, double& 
            distance <= std::max(1e-9, GetRelativeTolerance(&curve));
 }
 
-// The parameters where the curve lies `distance` from the point.
-std::vector<double> Stations(const IwBSplineCurve& curve, const Point3& from, double distance)
+// The parameters nearest the corner at t on either side where the curve lies `distance` from the corner:
+// outwards in growing steps until the curve is that far, then bisection.
+std::vector<double> Stations(const IwBSplineCurve& curve, double t, double distance)
 {
     const IwExtent1d interval = curve.GetNaturalInterval();
-    const auto excess = [&](double t) { return (PointAt(curve, t) - from).Length() - distance; };
+    const Point3 corner = PointAt(curve, t);
+    const auto excess = [&](double s) { return (PointAt(curve, s) - corner).Length() - distance; };
     std::vector<double> stations;
-    double t0 = interval.min, f0 = excess(t0);
-    for (int i = 1; i <= c_StationSamples; ++i)
+    for (const double direction : {-1.0, 1.0})
     {
-        const double t1 = interval.min + interval.GetLength() * i / c_StationSamples, f1 = excess(t1);
-        if (f0 == 0)
-            stations.push_back(t0);
-        else if (f0 * f1 < 0)
+        const double end = direction < 0 ? interval.min : interval.max;
+        double inside = t, step = std::max(interval.GetLength(), 1.0) * 1e-9, outside = t;
+        bool found = false;
+        while (!found && inside != end)
         {
-            double low = t0, high = t1, fLow = f0;
-            for (int k = 0; k < 80; ++k)
-            {
-                const double middle = (low + high) / 2, f = excess(middle);
-                if ((f < 0) == (fLow < 0))
-                    low = middle, fLow = f;
-                else
-                    high = middle;
-            }
-            stations.push_back((low + high) / 2);
+            outside = std::clamp(inside + direction * step, interval.min, interval.max);
+            found = excess(outside) >= 0;
+            if (!found)
+                inside = outside;
+            step *= 2;
         }
-        t0 = t1, f0 = f1;
+        if (!found)
+            continue;
+        for (int k = 0; k < 100; ++k)
+        {
+            const double middle = (inside + outside) / 2;
+            (excess(middle) < 0 ? inside : outside) = middle;
+        }
+        stations.push_back((inside + outside) / 2);
     }
-    if (f0 == 0)
-        stations.push_back(t0);
     return stations;
 }
 } // namespace
@@ -203,8 +202,8 @@ void GetConstantDistanceCandidate(CurvePair curves, const double params[2], doub
 void GetChamferCandidates(CurvePair curves, const double params[2], double distanceA, double distanceB,
                           std::vector<CurveFilletInfo>& candidates)
 {
-    const std::vector<double> a = Stations(*curves[0], PointAt(*curves[0], params[0]), distanceA);
-    const std::vector<double> b = Stations(*curves[1], PointAt(*curves[1], params[1]), distanceB);
+    const std::vector<double> a = Stations(*curves[0], params[0], distanceA);
+    const std::vector<double> b = Stations(*curves[1], params[1], distanceB);
     for (double ta : a)
         for (double tb : b)
         {
