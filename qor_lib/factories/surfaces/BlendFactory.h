@@ -1,0 +1,21 @@
+#pragma once
+
+// "blend": a smooth curve between one end of each of two curves, with tangent, curvature or third-order
+// continuity and a bulge that scales how far it swells out.  The inputs are never removed.
+
+#include "commands/GeometryFactory.h"
+
+class BlendFactory : public GeometryFactoryBase
+{
+public:
+    static const wchar_t* GetFactoryName() { return L"blend"; }
+    const wchar_t* GetName() const override { return GetFactoryName(); }
+    void GetInputData(const InputData** table, unsigned long* count) const override;
+    void ProcessObjects(ObjectVector& removed, ObjectVector& created) override;
+
+    // "g1", "g2", "g3" in any case as 0, 1, 2; anything else 1.
+    int GetContinuity() const;
+
+private:
+    void BlendCurves(Curve* first, Curve* second, ObjectVector& created);
+};
