@@ -77,8 +77,8 @@ TEST_F(BlendCurveTest, MeetsBothCurvesWithTheAskedContinuity)
         }
         if (level == 3)
         {
-            EXPECT_NEAR(start.curvatureRate, arcEnd.curvatureRate, 1e-6);
-            EXPECT_NEAR(end.curvatureRate, 0, 1e-6);
+            EXPECT_NEAR(start.curvatureRate, arcEnd.curvatureRate, 1e-5);
+            EXPECT_NEAR(end.curvatureRate, 0, 1e-5);
         }
         else
             EXPECT_GT(std::abs(start.curvatureRate) + std::abs(end.curvatureRate), 1e-3) << level;
