@@ -1,16 +1,14 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepAdaptor_Curve.hxx>
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
-#include <BRepLProp_SLProps.hxx>
 #include <BRep_Tool.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
-#include <Geom2d_Curve.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -67,24 +65,6 @@ std::optional<SectionKind> SectionOf(const std::vector<EdgeJob>& jobs)
     return kind;
 }
 
-// The normal of the face at the edge parameter, pointing out of the material.
-bool OutwardNormal(const TopoDS_Face& face, const TopoDS_Edge& edge, double t, gp_Dir& normal)
-{
-    double first = 0, last = 0;
-    const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, first, last);
-    if (trim.IsNull())
-        return false;
-    const gp_Pnt2d uv = trim->Value(t);
-    const BRepAdaptor_Surface surface(face);
-    BRepLProp_SLProps props(surface, uv.X(), uv.Y(), 1, 1e-9);
-    if (!props.IsNormalDefined())
-        return false;
-    normal = props.Normal();
-    if (face.Orientation() == TopAbs_REVERSED)
-        normal.Reverse();
-    return true;
-}
-
 // A fillet's contact lines lie `distance` apart where its radius is
 // distance / (2 sin(φ / 2)), φ the angle between the faces' normals.
 bool ConstantDistanceRadius(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, double distance, double t,
@@ -93,8 +73,8 @@ bool ConstantDistanceRadius(const TopoDS_Edge& edge, const TopTools_ListOfShape&
     if (faces.Extent() != 2)
         return false;
     gp_Dir n1, n2;
-    if (!OutwardNormal(TopoDS::Face(faces.First()), edge, t, n1) ||
-        !OutwardNormal(TopoDS::Face(faces.Last()), edge, t, n2))
+    if (!OcctEdgeFaceNormal(TopoDS::Face(faces.First()), edge, t, n1) ||
+        !OcctEdgeFaceNormal(TopoDS::Face(faces.Last()), edge, t, n2))
         return false;
     const double half = std::sin(n1.Angle(n2) / 2);
     if (!(half > 1e-6))

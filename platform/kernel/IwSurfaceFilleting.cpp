@@ -1,0 +1,168 @@
+#include "platform/kernel/IwSurfaceFilleting.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctEdgeFaceNormal.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+
+#include <memory>
+#include <optional>
+
+namespace
+{
+constexpr double c_Angle1 = 0.5235987755982988, c_Angle2 = 0.03490658503988659;
+
+// The piece of the split face nearest the point; null when the face was not split.
+TopoDS_Face KeptPiece(const BRepAlgoAPI_BuilderAlgo& split, const TopoDS_Shape& face, const IwPoint3d& hint)
+{
+    const TopTools_ListOfShape& pieces = const_cast<BRepAlgoAPI_BuilderAlgo&>(split).Modified(face);
+    if (pieces.Extent() < 2)
+        return {};
+    const TopoDS_Vertex point = BRepBuilderAPI_MakeVertex(gp_Pnt(hint.x, hint.y, hint.z));
+    TopoDS_Face nearest;
+    double best = 1e300;
+    for (const TopoDS_Shape& piece : pieces)
+    {
+        BRepExtrema_DistShapeShape distance(point, piece);
+        if (distance.IsDone() && distance.Value() < best)
+            best = distance.Value(), nearest = TopoDS::Face(piece);
+    }
+    return nearest;
+}
+
+// The two pieces joined along the crossing, turned so that their normals leave the angle they enclose:
+// OCCT rounds a sheet's edge on the side behind its normals, as it rounds a solid's edge inside it.
+struct Sheet
+{
+    TopoDS_Shell shell;
+    TopoDS_Face first;
+    TopoDS_Edge crossing;
+};
+
+std::optional<Sheet> Join(const TopoDS_Face& piece1, const TopoDS_Face& piece2, double tolerance)
+{
+    BRepBuilderAPI_Sewing sewing(tolerance);
+    sewing.Add(piece1);
+    sewing.Add(piece2);
+    sewing.Perform();
+    TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
+    if (!shells.More())
+        return std::nullopt;
+    Sheet sheet{TopoDS::Shell(shells.Current()), TopoDS::Face(sewing.IsModified(piece1) ? sewing.Modified(piece1) : piece1), {}};
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(sheet.shell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+        if (edgeFaces(i).Extent() == 2)
+            sheet.crossing = TopoDS::Edge(edgeFaces.FindKey(i));
+    if (sheet.crossing.IsNull())
+        return std::nullopt;
+
+    // Each face's side of the crossing: its interior lies to the left of the edge as the face runs it.
+    const BRepAdaptor_Curve curve(sheet.crossing);
+    const double t = (curve.FirstParameter() + curve.LastParameter()) / 2;
+    gp_Pnt point;
+    gp_Vec tangent;
+    curve.D1(t, point, tangent);
+    gp_Vec wedge, firstNormal;
+    for (const TopoDS_Shape& shape : edgeFaces.FindFromKey(sheet.crossing))
+    {
+        const TopoDS_Face face = TopoDS::Face(shape);
+        gp_Dir normal;
+        if (!OcctEdgeFaceNormal(face, sheet.crossing, t, normal))
+            return std::nullopt;
+        TopoDS_Edge used = sheet.crossing;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            if (e.Current().IsSame(sheet.crossing))
+                used = TopoDS::Edge(e.Current());
+        const gp_Vec along = used.Orientation() == TopAbs_REVERSED ? -tangent : tangent;
+        wedge += gp_Vec(normal).Crossed(along).Normalized();
+        if (face.IsSame(sheet.first))
+            firstNormal = gp_Vec(normal);
+    }
+    if (firstNormal.Dot(wedge) > 0)
+        sheet.shell.Reverse();
+    return sheet;
+}
+} // namespace
+
+IwStatus IwInterface::SurfaceFilleting(IwContext& context, const IwFace& face1, const IwFace& face2,
+                                       const IwPoint3d& point1, const IwPoint3d& point2, const std::vector<double>&,
+                                       const std::vector<double>& second, unsigned long, unsigned long b,
+                                       double tolerance, double, unsigned long, unsigned long d, IwBrep*& result)
+{
+    result = nullptr;
+    const bool chamfer = d == 2;
+    if (d >= 3 || second.empty() || (chamfer && second.size() < 2))
+        return IW_ERR_GENERAL;
+    const auto shape1 = CachedOcctShape(*face1.GetBrep()), shape2 = CachedOcctShape(*face2.GetBrep());
+    if (!shape1 || !shape2)
+        return IW_ERR_GENERAL;
+    const TopoDS_Shape f1 = shape1->map.FindShape(&face1), f2 = shape2->map.FindShape(&face2);
+    if (f1.IsNull() || f2.IsNull())
+        return IW_ERR_GENERAL;
+
+    std::unique_ptr<IwBrep> sheet;
+    IwEdgeuse* use = nullptr;
+    try
+    {
+        BRepAlgoAPI_BuilderAlgo split;
+        TopTools_ListOfShape arguments;
+        arguments.Append(f1);
+        arguments.Append(f2);
+        split.SetArguments(arguments);
+        split.SetNonDestructive(true);
+        split.Build();
+        if (split.HasErrors())
+            return IW_ERR_GENERAL;
+        const TopoDS_Face piece1 = KeptPiece(split, f1, point1), piece2 = KeptPiece(split, f2, point2);
+        if (piece1.IsNull() || piece2.IsNull())
+            return IW_ERR_GENERAL;
+        const std::optional<Sheet> joined = Join(piece1, piece2, tolerance);
+        if (!joined)
+            return IW_ERR_GENERAL;
+        IwShapeMap map;
+        sheet.reset(FromOcctShape(context, joined->shell, tolerance, &map));
+        auto* crossing = sheet ? dynamic_cast<IwEdge*>(map.Find(joined->crossing)) : nullptr;
+        const IwTopology* first = sheet ? map.Find(joined->first) : nullptr;
+        IwTArray<IwEdgeuse*> uses;
+        if (crossing)
+            crossing->GetEdgeuses(uses);
+        for (IwEdgeuse* candidate : uses)
+            if (candidate->GetLoopuse() && candidate->GetLoopuse()->GetFaceuse()->GetFace() == first)
+                use = candidate;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+    if (!use)
+        return IW_ERR_GENERAL;
+
+    IwFilletExecutive driver(context, *sheet, 0);
+    IwLinearCrossSectionFSG straight(context);
+    IwFilletSolver* solver = nullptr;
+    if (chamfer)
+        solver = new IwConstantRadiusFS(context, tolerance, c_Angle1, c_Angle2, second[0], use, second[1]);
+    else if (b == 1)
+        solver = new IwConstantDistanceFS(context, tolerance, c_Angle1, c_Angle2, second[0], use);
+    else
+        solver = new IwConstantRadiusFS(context, tolerance, c_Angle1, c_Angle2, second[0], use, std::nullopt);
+    solver->SetSurfaceGenerator(chamfer ? &straight : nullptr);
+    driver.LoadFilletSolver(solver);
+    if (driver.CreateFilletCorners() != IW_SUCCESS || driver.DoFilleting() != IW_SUCCESS)
+        return IW_ERR_GENERAL;
+    result = sheet.release();
+    return IW_SUCCESS;
+}
