@@ -180,3 +180,11 @@ Curve* ChamferFactory::CreateFilletCurve(const BaseParamPlane<double>&, const Cu
 {
     return CreateLineCurve(solution.points[0], solution.points[1]);
 }
+
+bool ChamferFactory::GetSurfaceSurfaceParams(std::vector<double>&, std::vector<double>& second, unsigned long&,
+                                             unsigned long&, double&, unsigned long& d)
+{
+    second = {m_DistanceB * GetScaleFactor(), m_DistanceA * GetScaleFactor()};
+    d = 2;
+    return true;
+}

@@ -238,3 +238,16 @@ Curve* FilletFactory::CreateFilletCurve(const BaseParamPlane<double>& plane, con
     const double radius = IsConstantDistance() ? u.Length() : m_Radius;
     return CreateArcCurve(plane, radius, 0, degrees, nullptr);
 }
+
+bool FilletFactory::GetSurfaceSurfaceParams(std::vector<double>&, std::vector<double>& second, unsigned long&,
+                                            unsigned long& b, double& c, unsigned long& d)
+{
+    second = {m_Radius * GetScaleFactor()};
+    b = IsConstantDistance() ? 1 : 0;
+    std::wstring shape;
+    double bulge = 1.0;
+    c = GetStringInput(4, shape) && GetDoubleInput(5, bulge) ? bulge : 1.0;
+    const unsigned continuity = GetBlendContinuity();
+    d = continuity ? continuity + 2 : 0;
+    return true;
+}

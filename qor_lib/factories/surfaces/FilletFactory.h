@@ -35,6 +35,8 @@ protected:
     bool GetParameters() override;
     IwFilletSurfaceGenerator* CreateFilletSurfaceGenerator() override;
     IwFilletSolver* CreateFilletRailGenerator(IwEdgeuse* use, std::vector<std::unique_ptr<IwFilletLaw>>& laws) override;
+    bool GetSurfaceSurfaceParams(std::vector<double>& first, std::vector<double>& second, unsigned long& a,
+                                 unsigned long& b, double& c, unsigned long& d) override;
     void GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],
                                  std::vector<CurveFilletInfo>& solutions) override;
     bool GetCurveKeepHalf(CurvePair curves, bool meets, const double params[2], const CurveFilletInfo& solution,

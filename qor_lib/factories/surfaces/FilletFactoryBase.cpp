@@ -3,8 +3,11 @@
 #include "database/ObjectList.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/EdgeTangency.h"
+#include "kernel/FaceCopy.h"
 #include "kernel/FilletConstruction.h"
 #include "kernel/KernelAttributes.h"
+#include "kernel/KernelContext.h"
+#include "kernel/SurfaceUtilities.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/BRepTransform.h"
@@ -13,6 +16,8 @@
 #include "objects/ObjectOwners.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwSurfaceFilleting.h"
 #include "runtime/Units.h"
 
 #include <map>
@@ -156,10 +161,17 @@ void FilletFactoryBase::ProcessObjects(ObjectVector& removed, ObjectVector& crea
         FilletEdges(inner, straightCorners, removed, created);
         return;
     }
-    // Two separate surfaces are not rounded here yet: they make nothing.
-    if (std::vector<BRep*> surfaces; list->GetSingleFaceBReps(surfaces) && surfaces.size() == 2 &&
-                                     list->NumKind(ObjectListKind::Faces) == 2)
-        return;
+    if (std::vector<Face*> faces; list->GetFaces(faces, true) && faces.size() == 2)
+    {
+        CRefPtr<ObjectList> ordered(CreateObjectList());
+        for (Face* face : faces)
+            ordered->Add(face);
+        ordered->SortBySelectionOrder();
+        Face* first = dynamic_cast<Face*>(ordered->GetItems()[0].Get());
+        Face* second = dynamic_cast<Face*>(ordered->GetItems()[1].Get());
+        if (first && second && IsSingleFaceBRep(GetParentBRep(first)) && IsSingleFaceBRep(GetParentBRep(second)))
+            return FilletFaces(first, second, removed, created);
+    }
 
     std::vector<Curve*> curves;
     list->GetStandaloneCurves(curves);
@@ -254,4 +266,61 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
         return false;
     SewBrep(copy, false);
     return true;
+}
+
+void FilletFactoryBase::FilletFaces(Face* first, Face* second, ObjectVector& removed, ObjectVector& created)
+{
+    Face* faces[2] = {first, second};
+    IwPoint3d hints[2];
+    std::unique_ptr<IwBrep> copies[2];
+    IwFace* copied[2] = {nullptr, nullptr};
+    std::vector<double> firstList, sizes;
+    unsigned long a = 0, b = 0, d = 0;
+    double c = 1.0;
+    if (!GetSurfaceSurfaceParams(firstList, sizes, a, b, c, d))
+        return;
+    for (int i = 0; i < 2; ++i)
+    {
+        IwFace* face = faces[i]->GetIwFace();
+        BasePoint3D<double> click;
+        if (faces[i]->GetClickSelectionPoint(&click))
+            hints[i] = {click.x, click.y, click.z};
+        else
+        {
+            // Just off the middle of the face's parameters.
+            IwExtent2d domain;
+            if (!face || !GetFaceTrimExtent(face, domain) ||
+                face->GetSurface()->EvaluatePoint({domain.u.min + 0.4999 * domain.u.GetLength(),
+                                                   domain.v.min + 0.5001 * domain.v.GetLength()},
+                                                  hints[i]) != IW_SUCCESS)
+                return;
+        }
+        copies[i].reset(CopyFace(face));
+        if (!copies[i] || (m_ScaleFactor != 1 && !Scale(copies[i].get(), m_ScaleFactor)))
+            return;
+        hints[i] = hints[i] * m_ScaleFactor;
+        IwTArray<IwFace*> copyFaces;
+        copies[i]->GetFaces(copyFaces);
+        if (copyFaces.GetSize() == 0)
+            return;
+        copied[i] = copyFaces[0];
+    }
+    IwBrep* made = nullptr;
+    if (IwInterface().SurfaceFilleting(*GetIwContext(), *copied[0], *copied[1], hints[0], hints[1], firstList, sizes, a,
+                                       b, GetTolerance(), c, 2, d, made) != IW_SUCCESS ||
+        !made)
+        return;
+    std::unique_ptr<IwBrep> result(made);
+    if (m_ScaleFactor != 1 && !Scale(result.get(), 1 / m_ScaleFactor))
+        return;
+    std::vector<IwBrep*> pieces;
+    NormalizeBrep(result.release(), pieces);
+    for (IwBrep* piece : pieces)
+        if (BRep* brep = CreateBRep(piece, nullptr))
+            created.emplace_back(brep);
+    if (created.empty())
+        return;
+    removed.emplace_back(GetParentBRep(first));
+    if (GetParentBRep(second) != GetParentBRep(first))
+        removed.emplace_back(GetParentBRep(second));
 }

@@ -69,6 +69,10 @@ protected:
     // The working copy's face as it was when PreprocessEdges saw it (enlarging may rebuild the copy).
     static const IwAObject* GetOriginalFace(const IwFace* face);
 
+    // The sizes and kind of a fillet between two separate surfaces (see IwInterface::SurfaceFilleting);
+    // false to make nothing.
+    virtual bool GetSurfaceSurfaceParams(std::vector<double>& first, std::vector<double>& second, unsigned long& a,
+                                         unsigned long& b, double& c, unsigned long& d) = 0;
     // The candidates for joining two curves, meeting or not at `params` (else their middles).
     virtual void GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],
                                          std::vector<CurveFilletInfo>& solutions) = 0;
@@ -87,6 +91,8 @@ private:
                     const BasePoint3D<double>* clicks[2], const double clickParams[2], bool cornerMode,
                     CurveJoin& join);
     void FilletCurves(Curve* a, Curve* b, ObjectVector& removed, ObjectVector& created);
+    // Two one-face B-reps replaced by the kept parts of their surfaces joined by the rounding.
+    void FilletFaces(Face* first, Face* second, ObjectVector& removed, ObjectVector& created);
     void FilletCurve(Curve* curve, ObjectVector& removed, ObjectVector& created);
     // The number of corners of the one standalone curve in "Objects"; unless counting only, a point at
     // each, shown alone pickable.

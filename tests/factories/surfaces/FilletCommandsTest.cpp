@@ -20,6 +20,11 @@
 #include "script/PointOM.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <gp_Pln.hxx>
 #include <Standard_Failure.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
@@ -36,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -524,4 +530,82 @@ TEST_F(FilletCommandsTest, TheEdgesOfOneFaceOfEachSharedModelSolid)
             ++compared;
         }
     EXPECT_GT(compared, 0);
+}
+
+TEST_F(FilletCommandsTest, TwoSurfacesAreTrimmedAndJoinedByTheRound)
+{
+    // The floor z = 0 over x in [−2, 8] and the wall x = 0 over z in [−2, 8]: their parameter centres lie in
+    // the (+x, +z) quadrant; clicks choose another.
+    const auto plane = [](const gp_Pln& plane, double u0, double u1, double v0, double v1)
+    { return MakeModel(BRepBuilderAPI_MakeFace(plane, u0, u1, v0, v1).Face()).brep; };
+    struct Case
+    {
+        const char* what;
+        const wchar_t* command;
+        double radius;
+        std::optional<Point3> clickFloor, clickWall;
+        double x, z; // the round's axis, or where the bevel meets floor (x) and wall (z)
+    };
+    const std::vector<Case> cases = {
+        {"round by parameter centres", L"fillet", 1, std::nullopt, std::nullopt, 1, 1},
+        {"round by clicks", L"fillet", 1, Point3{-1, 2, 0}, Point3{0, 2, 5}, -1, 1},
+        {"a small round on enlarged copies", L"fillet", 0.01, std::nullopt, std::nullopt, 0.01, 0.01},
+        {"bevel: B on the first picked", L"chamfer", 0, std::nullopt, std::nullopt, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<BRep> floor = plane(gp_Pln(gp::XOY()), -2, 8, 0, 4);
+        CRefPtr<BRep> wall = plane(gp_Pln(gp_Ax3(gp::Origin(), gp::DX(), gp::DY())), 0, 4, -2, 8);
+        if (c.clickFloor)
+        {
+            floor->GetFaces().front()->SetPickData(1, *c.clickFloor + Point3{0, 0, 10}, {0, 0, -1});
+            wall->GetFaces().front()->SetPickData(1, *c.clickWall + Point3{10, 0, 0}, {-1, 0, 0});
+        }
+        floor->GetFaces().front()->SetSelectionOrder(1);
+        wall->GetFaces().front()->SetSelectionOrder(2);
+        CRefPtr<GeometryFactoryBase> factory =
+            c.radius > 0 ? Fillet({floor.Get(), wall.Get()}, c.radius) : Chamfer({floor.Get(), wall.Get()}, 1, 2);
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        EXPECT_EQ(removed.size(), 2u) << c.what;
+        const TopoDS_Shape shape = ShapeOf(created);
+        ASSERT_FALSE(shape.IsNull()) << c.what;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
+        int faces = 0;
+        bool found = false;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next(), ++faces)
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            // The round (a B-spline after the enlarged copy is shrunk back): the face whose points all lie the
+            // radius from the axis.
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(TopoDS::Face(f.Current()), u0, u1, v0, v1);
+            const auto at = [&](double fu, double fv) { return surface.Value(u0 + fu * (u1 - u0), v0 + fv * (v1 - v0)); };
+            const auto fromAxis = [&](const gp_Pnt& p) { return std::hypot(p.X() - c.x, p.Z() - c.z); };
+            if (c.radius > 0)
+            {
+                bool round = true;
+                for (double fu : {0.0, 0.3, 1.0})
+                    for (double fv : {0.0, 0.5, 1.0})
+                        round = round && std::abs(fromAxis(at(fu, fv)) - c.radius) <= 1e-6 * c.radius;
+                EXPECT_FALSE(round && found) << c.what << ": one round";
+                found = found || round;
+            }
+            else if (c.radius == 0 && surface.GetType() == GeomAbs_Plane &&
+                     std::abs(surface.Plane().Axis().Direction().X()) > 0.1 &&
+                     std::abs(surface.Plane().Axis().Direction().Z()) > 0.1)
+            {
+                found = true;
+                for (TopExp_Explorer v(f.Current(), TopAbs_VERTEX); v.More(); v.Next())
+                {
+                    const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+                    EXPECT_TRUE(std::abs(p.X() - c.x) + std::abs(p.Z()) < 1e-9 ||
+                                std::abs(p.X()) + std::abs(p.Z() - c.z) < 1e-9)
+                        << c.what;
+                }
+            }
+        }
+        EXPECT_EQ(faces, 3) << c.what;
+        EXPECT_TRUE(found) << c.what;
+    }
 }
