@@ -2,7 +2,7 @@
 // a rectangle rounded at its corners; the choice among candidates; and the corner picking with its
 // selection locks, run from a script.
 
-#include "drawing/DrawingFixture.h"
+#include "FilletFixture.h"
 
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
@@ -21,27 +21,9 @@ namespace
 {
 constexpr double c_Pi = std::numbers::pi;
 
-class CurveFilletTest : public DrawingTest
+class CurveFilletTest : public FilletTestBase
 {
 protected:
-    static CRefPtr<GeometryFactoryBase> Factory(const wchar_t* name, const std::vector<Curve*>& curves)
-    {
-        CRefPtr<GeometryFactoryBase> factory = Make(name);
-        CRefPtr<ObjectList> list(CreateObjectList());
-        for (Curve* curve : curves)
-            list->Add(curve);
-        factory->SetObjectListInput(0, list);
-        return factory;
-    }
-    static CRefPtr<GeometryFactoryBase> Fillet(const std::vector<Curve*>& curves, double radius,
-                                               const wchar_t* shape = nullptr)
-    {
-        CRefPtr<GeometryFactoryBase> factory = Factory(L"fillet", curves);
-        factory->SetDoubleInput(3, radius);
-        if (shape)
-            factory->SetInput(4, QorVariant(std::wstring(shape)));
-        return factory;
-    }
     static void SetCorners(GeometryFactoryBase* factory, const std::vector<bool>& corners)
     {
         CRefPtr<QorList> list(CreateList());

@@ -2,7 +2,7 @@
 // sizes: every result valid, volume and area within 1e-6 relative; then the commands run from their scripts
 // with undo and redo, and on the shared models.
 
-#include "drawing/DrawingFixture.h"
+#include "FilletFixture.h"
 #include "OcctSolids.h"
 
 #include "database/GeometryDatabase.h"
@@ -134,34 +134,9 @@ TopoDS_Shape Peer(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edg
     }
 }
 
-class FilletCommandsTest : public DrawingTest
+class FilletCommandsTest : public FilletTestBase
 {
 protected:
-    static CRefPtr<GeometryFactoryBase> Factory(const wchar_t* name, const std::vector<GeomObjectBase*>& objects)
-    {
-        CRefPtr<GeometryFactoryBase> factory = Make(name);
-        CRefPtr<ObjectList> list(CreateObjectList());
-        for (GeomObjectBase* object : objects)
-            list->Add(object);
-        factory->SetObjectListInput(0, list);
-        return factory;
-    }
-    static CRefPtr<GeometryFactoryBase> Fillet(const std::vector<GeomObjectBase*>& objects, double radius,
-                                               const wchar_t* shape = nullptr)
-    {
-        CRefPtr<GeometryFactoryBase> factory = Factory(L"fillet", objects);
-        factory->SetDoubleInput(3, radius);
-        if (shape)
-            factory->SetInput(4, QorVariant(std::wstring(shape)));
-        return factory;
-    }
-    static CRefPtr<GeometryFactoryBase> Chamfer(const std::vector<GeomObjectBase*>& objects, double a, double b)
-    {
-        CRefPtr<GeometryFactoryBase> factory = Factory(L"chamfer", objects);
-        factory->SetDoubleInput(3, a);
-        factory->SetDoubleInput(4, b);
-        return factory;
-    }
     // Appends one point set: the points, their radius and the text that may make it linear.
     static void AddPointSet(GeometryFactoryBase* factory, const std::vector<Point3>& points, double radius,
                             const wchar_t* flag = L"")
