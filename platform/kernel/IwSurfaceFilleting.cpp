@@ -3,9 +3,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
-#include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 
-#include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -42,8 +40,8 @@ TopoDS_Face KeptPiece(const BRepAlgoAPI_BuilderAlgo& split, const TopoDS_Shape& 
     return nearest;
 }
 
-// The two pieces joined along the crossing, turned so that their normals leave the angle they enclose:
-// OCCT rounds a sheet's edge on the side behind its normals, as it rounds a solid's edge inside it.
+// The two pieces joined along the crossing. OCCT rounds the crossing from the side where the pieces enclose
+// an angle below half a turn, whichever way the sheet faces.
 struct Sheet
 {
     TopoDS_Shell shell;
@@ -68,31 +66,6 @@ std::optional<Sheet> Join(const TopoDS_Face& piece1, const TopoDS_Face& piece2, 
             sheet.crossing = TopoDS::Edge(edgeFaces.FindKey(i));
     if (sheet.crossing.IsNull())
         return std::nullopt;
-
-    // Each face's side of the crossing: its interior lies to the left of the edge as the face runs it.
-    const BRepAdaptor_Curve curve(sheet.crossing);
-    const double t = (curve.FirstParameter() + curve.LastParameter()) / 2;
-    gp_Pnt point;
-    gp_Vec tangent;
-    curve.D1(t, point, tangent);
-    gp_Vec wedge, firstNormal;
-    for (const TopoDS_Shape& shape : edgeFaces.FindFromKey(sheet.crossing))
-    {
-        const TopoDS_Face face = TopoDS::Face(shape);
-        gp_Dir normal;
-        if (!OcctEdgeFaceNormal(face, sheet.crossing, t, normal))
-            return std::nullopt;
-        TopoDS_Edge used = sheet.crossing;
-        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-            if (e.Current().IsSame(sheet.crossing))
-                used = TopoDS::Edge(e.Current());
-        const gp_Vec along = used.Orientation() == TopAbs_REVERSED ? -tangent : tangent;
-        wedge += gp_Vec(normal).Crossed(along).Normalized();
-        if (face.IsSame(sheet.first))
-            firstNormal = gp_Vec(normal);
-    }
-    if (firstNormal.Dot(wedge) > 0)
-        sheet.shell.Reverse();
     return sheet;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 
+
 bool OcctEdgeFaceNormal(const TopoDS_Face& face, const TopoDS_Edge& edge, double t, gp_Dir& normal)
 {
     double first = 0, last = 0;

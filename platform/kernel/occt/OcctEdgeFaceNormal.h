@@ -10,3 +10,4 @@
 // edge's curve in the face's parameter plane. False where the edge has no such curve or the normal is
 // undefined.
 bool OcctEdgeFaceNormal(const TopoDS_Face& face, const TopoDS_Edge& edge, double t, gp_Dir& normal);
+

@@ -15,7 +15,9 @@
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <TopoDS_Shell.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -363,6 +365,45 @@ TEST(Fillet, StraightCornersFilletTheEdgesOneAfterAnother)
     three.brep->GetFaces(faces);
     EXPECT_EQ(faces.GetSize(), 6u);
     EXPECT_EQ(Fillet(*three.brep, three.uses, Radius(1)), IW_SUCCESS);
+}
+
+TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
+{
+    // The faces x = 0 and z = 0 of a box, joined along the y axis: concave inside the box.
+    const TopoDS_Shape box = Box();
+    BRep_Builder builder;
+    TopoDS_Shell sheet;
+    builder.MakeShell(sheet);
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+    {
+        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+        const gp_Pnt origin = surface.Plane().Location();
+        const gp_Dir normal = surface.Plane().Axis().Direction();
+        if ((std::abs(normal.X()) > 0.5 && origin.X() == 0) || (std::abs(normal.Z()) > 0.5 && origin.Z() == 0))
+            builder.Add(sheet, f.Current());
+    }
+    const std::vector<TopoDS_Edge> edge = Edges(sheet, [](const TopoDS_Edge& e) {
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
+        return a.X() == 0 && a.Z() == 0 && b.X() == 0 && b.Z() == 0;
+    });
+    ASSERT_EQ(edge.size(), 1u);
+    for (const TopoDS_Shape& facing : {TopoDS_Shape(sheet), sheet.Reversed()})
+    {
+        const std::vector<TopoDS_Edge> same = Edges(facing, [&](const TopoDS_Edge& e) { return e.IsSame(edge.front()); });
+        Model model = KernelModel(facing, same);
+        ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1)), IW_SUCCESS);
+        int rounds = 0;
+        for (TopExp_Explorer f(ToOcctShape(*model.brep), TopAbs_FACE); f.More(); f.Next())
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            if (surface.GetType() != GeomAbs_Cylinder)
+                continue;
+            ++rounds;
+            EXPECT_NEAR(surface.Cylinder().Axis().Location().X(), 1, 1e-9);
+            EXPECT_NEAR(surface.Cylinder().Axis().Location().Z(), 1, 1e-9);
+        }
+        EXPECT_EQ(rounds, 1);
+    }
 }
 
 TEST(FilletLaw, LinearAndSampledLawsEvaluateAlongTheInterval)
