@@ -3,6 +3,7 @@
 #include "database/ObjectList.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/Curve.h"
+#include "objects/CurveClusters.h"
 #include "objects/CurveBlend.h"
 #include "objects/CurveOrientation.h"
 #include "objects/ObjectTypes.h"
@@ -12,11 +13,14 @@
 #include "objects/BRepCreation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwTopology.h"
 
 #include "runtime/Units.h"
 
 #include <algorithm>
+#include <cmath>
+#include <list>
 #include <cwctype>
 
 namespace
@@ -35,6 +39,94 @@ BasePoint3D<double> EdgePoint(const IwEdge& edge, double t)
     IwPoint3d point;
     edge.GetCurve()->EvaluatePoint(t, point);
     return {point.x, point.y, point.z};
+}
+
+// One edge of a chain, walked backwards when reversed, ending `end` along the chain.
+struct ChainMember
+{
+    const IwEdge* edge = nullptr;
+    bool reversed = false;
+    double length = 0, end = 0;
+};
+
+// Open edges end to end along one side of a blend.
+struct EdgeChain
+{
+    std::vector<ChainMember> members;
+    double length = 0;
+
+    BasePoint3D<double> Start() const { return EndOf(members.front(), false); }
+    BasePoint3D<double> End() const { return EndOf(members.back(), true); }
+    static BasePoint3D<double> EndOf(const ChainMember& member, bool last)
+    {
+        const IwExtent1d interval = member.edge->GetInterval();
+        return EdgePoint(*member.edge, last != member.reversed ? interval.max : interval.min);
+    }
+    void Reverse()
+    {
+        std::reverse(members.begin(), members.end());
+        double end = 0;
+        for (ChainMember& member : members)
+        {
+            member.reversed = !member.reversed;
+            member.end = end += member.length;
+        }
+    }
+    // The side of the chain over [from, to] (fractions of its length), which lie within one member.
+    bool Stretch(double from, double to, BlendSide& side) const
+    {
+        for (const ChainMember& member : members)
+        {
+            const double start = member.end - member.length;
+            if (to * length > member.end + 1e-9 * length)
+                continue;
+            if (!GetBlendSide(member.edge, member.reversed, side))
+                return false;
+            side.from = std::clamp((from * length - start) / member.length, 0.0, 1.0);
+            side.to = std::clamp((to * length - start) / member.length, 0.0, 1.0);
+            return side.to > side.from;
+        }
+        return false;
+    }
+};
+
+// Two chains: the two edges alone, or the edges clustered into exactly two open chains.
+bool GetEdgeChains(const std::vector<Curve*>& edges, std::vector<EdgeChain>& chains)
+{
+    std::vector<std::vector<std::pair<Curve*, bool>>> groups;
+    if (edges.size() == 2)
+        groups = {{{edges[0], false}}, {{edges[1], false}}};
+    else
+    {
+        std::list<CurveCluster> clusters;
+        CalculateCurveClusters(edges, clusters);
+        for (const CurveCluster& cluster : clusters)
+        {
+            groups.emplace_back();
+            for (const CurveClusterSegment& member : cluster.members)
+                groups.back().emplace_back(CastToCurve(member.object), member.reversed);
+        }
+    }
+    if (groups.size() != 2)
+        return false;
+    for (const auto& group : groups)
+    {
+        EdgeChain chain;
+        for (const auto& [curve, reversed] : group)
+        {
+            const IwEdge* edge = curve ? curve->GetKernelEdge() : nullptr;
+            double length = 0;
+            if (!edge || !edge->GetCurve() ||
+                IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-9, length) != IW_SUCCESS || !(length > 0))
+                return false;
+            chain.members.push_back({edge, reversed, length, chain.length += length});
+        }
+        // Closed rails would need their seams matched.
+        if ((chain.Start() - chain.End()).Length() <= GetTolerance())
+            return false;
+        chains.push_back(std::move(chain));
+    }
+    return true;
 }
 
 // Which ends to join: the two nearest ends, or the ends nearer the clicks that picked both curves.
@@ -78,10 +170,9 @@ void BlendFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     std::vector<Curve*> curves, edges;
     list->GetStandaloneCurves(curves);
     list->GetEdges(edges);
-    // Chains of several edges a side are not blended yet.
-    if (edges.size() == 2)
-        BlendEdges(edges[0], edges[1], created);
-    else if (edges.size() < 2 && curves.size() == 2)
+    if (edges.size() >= 2)
+        BlendEdges(edges, created);
+    else if (curves.size() == 2)
         BlendCurves(curves[0], curves[1], created);
 }
 
@@ -115,44 +206,59 @@ void BlendFactory::BlendCurves(Curve* first, Curve* second, ObjectVector& create
     curve->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
 }
 
-void BlendFactory::BlendEdges(Curve* first, Curve* second, ObjectVector& created)
+void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& created)
 {
-    const IwEdge* edges[2] = {first->GetKernelEdge(), second->GetKernelEdge()};
     // Third-order end conditions would need the faces' curvature derivatives, which are not computed:
     // a G3 surface is refused rather than made with less.
-    if (GetContinuity() == 2 || !edges[0] || !edges[1] || !edges[0]->GetCurve() || !edges[1]->GetCurve())
+    if (GetContinuity() == 2)
         return;
-    BasePoint3D<double> ends[2][2];
-    for (int k = 0; k < 2; ++k)
-    {
-        const IwExtent1d interval = edges[k]->GetInterval();
-        ends[k][0] = EdgePoint(*edges[k], interval.min);
-        ends[k][1] = EdgePoint(*edges[k], interval.max);
-        // Closed rails would need their seams matched.
-        if ((ends[k][0] - ends[k][1]).Length() <= GetTolerance())
-            return;
-    }
-    // The second rail runs the way the first does.
-    const bool reversed = (ends[0][0] - ends[1][1]).Length() + (ends[0][1] - ends[1][0]).Length() <
-                          (ends[0][0] - ends[1][0]).Length() + (ends[0][1] - ends[1][1]).Length();
-    BlendSide sides[2];
-    if (!GetBlendSide(edges[0], false, sides[0]) || !GetBlendSide(edges[1], reversed, sides[1]))
+    std::vector<EdgeChain> chains;
+    if (!GetEdgeChains(edges, chains))
         return;
+    // The second chain runs the way the first does.
+    const double along = (chains[0].Start() - chains[1].Start()).Length() + (chains[0].End() - chains[1].End()).Length();
+    const double against = (chains[0].Start() - chains[1].End()).Length() + (chains[0].End() - chains[1].Start()).Length();
+    if (against < along)
+        chains[1].Reverse();
+
+    // Cut both chains at the union of their joints (as fractions of their lengths) and sweep each stretch.
+    std::vector<double> breaks;
+    for (const EdgeChain& chain : chains)
+        for (const ChainMember& member : chain.members)
+            breaks.push_back(member.end / chain.length);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double a, double b) { return b - a < 1e-9; }), breaks.end());
+    breaks.back() = 1;
     double bulge = 1.0;
     GetDoubleInput(3, bulge);
-    BlendSweeper sweeper(sides[0], sides[1], GetContinuity() + 1, bulge);
-    std::vector<double> parameters;
-    for (int i = 0; i <= c_SectionSpans; ++i)
-        parameters.push_back(static_cast<double>(i) / c_SectionSpans);
-    sweeper.SetSectionParameters(parameters);
-    IwBSplineSurface* surface = nullptr;
-    if (sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
+    std::vector<IwSurface*> surfaces;
+    double previous = 0;
+    for (double next : breaks)
+    {
+        BlendSide sides[2];
+        bool found = true;
+        for (int k = 0; k < 2 && found; ++k)
+            found = chains[k].Stretch(previous, next, sides[k]);
+        if (found)
+        {
+            BlendSweeper sweeper(sides[0], sides[1], GetContinuity() + 1, bulge);
+            const int spans = std::max(4, static_cast<int>(std::ceil(c_SectionSpans * (next - previous))));
+            std::vector<double> parameters;
+            for (int i = 0; i <= spans; ++i)
+                parameters.push_back(static_cast<double>(i) / spans);
+            sweeper.SetSectionParameters(parameters);
+            // A stretch whose sweep fails is missing from the result.
+            if (IwBSplineSurface* surface = nullptr; sweeper.CreateRailSweep(*GetIwContext(), surface) == IW_SUCCESS)
+                surfaces.push_back(surface);
+        }
+        previous = next;
+    }
+    if (surfaces.empty())
         return;
-    std::vector<IwSurface*> surfaces{surface};
     BRep* brep = CreateBRep(surfaces);
     if (!brep)
         return;
     created.emplace_back(brep);
-    RelateObjects(std::vector<GeomObjectBase*>{first, second}, brep, Relation_MadeFrom);
+    RelateObjects(std::vector<GeomObjectBase*>(edges.begin(), edges.end()), brep, Relation_MadeFrom);
     brep->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // "blend": a smooth curve between one end of each of two curves, with tangent, curvature or third-order
-// continuity, or a surface between two edges of surfaces that meets the faces on both sides with tangent
-// or curvature continuity; a bulge scales how far either swells out.  The inputs are never removed.
+// continuity, or a surface between two edges or chains of edges of surfaces that meets the faces on both
+// sides with tangent or curvature continuity; a bulge scales how far either swells out.  The inputs are
+// never removed.
 
 #include "commands/GeometryFactory.h"
 
@@ -19,5 +20,5 @@ public:
 
 private:
     void BlendCurves(Curve* first, Curve* second, ObjectVector& created);
-    void BlendEdges(Curve* first, Curve* second, ObjectVector& created);
+    void BlendEdges(const std::vector<Curve*>& edges, ObjectVector& created);
 };

@@ -46,7 +46,8 @@ struct SidePoint
 bool Evaluate(const BlendSide& side, double t, SidePoint& out)
 {
     const IwExtent1d interval = side.edge->GetInterval();
-    const double s = interval.min + (side.reversed ? 1 - t : t) * interval.GetLength();
+    const double along = side.from + t * (side.to - side.from);
+    const double s = interval.min + (side.reversed ? 1 - along : along) * interval.GetLength();
     IwPoint3d point, uv, surfacePoint;
     IwVector3d derivative;
     if (side.edge->GetCurve()->Evaluate(s, point, derivative) != IW_SUCCESS ||
@@ -120,7 +121,7 @@ bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side)
             continue;
         // The same-side loops run counter-clockwise about the normal: the face lies to their left.
         side = {edge, faces[0]->GetSurface(), use->GetParameterSpaceCurve(),
-                use->GetOrientation() == IW_OT_SAME ? 1.0 : -1.0, reversed};
+                use->GetOrientation() == IW_OT_SAME ? 1.0 : -1.0, reversed, 0, 1};
         return side.surface != nullptr;
     }
     return false;

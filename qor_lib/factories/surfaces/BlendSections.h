@@ -41,13 +41,15 @@ struct BlendSide
     double interiorSide = 1;
     // The rail runs against the edge.
     bool reversed = false;
+    // The stretch of the edge the rail covers, as fractions of its interval in the rail's direction.
+    double from = 0, to = 1;
 };
 
 // The side of a blend on the edge's first face; false for an edge without a face or without its curve in
 // the face's parameter plane.
 bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side);
 
-// Sections between two edges at rail parameters running over [0, 1] along both: G1 (1) or G2 (2).
+// Sections between two edges at rail parameters running over [0, 1] along both stretches: G1 (1) or G2 (2).
 class BlendSweeper : public IwSurfaceSweeper
 {
 public:

@@ -141,6 +141,42 @@ TEST_F(BlendSurfaceTest, MeetsAPlaneAndACylinderWithTheAskedContinuity)
     }
 }
 
+TEST_F(BlendSurfaceTest, AChainOfTwoEdgesAgainstOneIsSweptInTwoStretches)
+{
+    // The plane in two halves along y: their edges at x = 5 make one chain, cut where the halves meet.
+    const auto half = [](double y0, double y1) {
+        return CreateBRep(FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 5, y0, y1).Face(), 0.001),
+                          nullptr);
+    };
+    CRefPtr<BRep> near(half(0, 1)), far(half(1, 4));
+    cylinder = Cylinder();
+    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(EdgeNear(*near, {5, 0.5, 0}));
+    list->Add(EdgeNear(*far, {5, 2.5, 0}));
+    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+    factory->SetObjectListInput(0, list);
+    factory->SetInput(2, QorVariant(std::wstring(L"G2")));
+    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+    ASSERT_EQ(created.size(), 1u);
+    const auto* blend = dynamic_cast<const BRep*>(created.front().Get());
+    ASSERT_TRUE(blend);
+    EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*blend->GetIwBrep())).IsValid());
+    ASSERT_EQ(blend->GetFaces().size(), 2u);
+    for (const CRefPtr<Face>& face : blend->GetFaces())
+    {
+        const IwSurface& surface = *face->GetIwFace()->GetSurface();
+        for (double along : {0.0, 0.5, 1.0})
+        {
+            const Contact onPlane = BlendAt(surface, true, along), onCylinder = BlendAt(surface, false, along);
+            EXPECT_NEAR(onPlane.point.z, 0, 1e-6);
+            EXPECT_NEAR(onCylinder.point.z, 3, 1e-6);
+            EXPECT_NEAR(onPlane.point.y, onCylinder.point.y, 1e-6) << "the stretches match along y";
+            EXPECT_NEAR(std::abs(onCylinder.curvature), 1.0 / 3, 0.01 / 3);
+        }
+    }
+}
+
 TEST_F(BlendSurfaceTest, G3SurfacesAreRefused)
 {
     EXPECT_FALSE(Blend(L"G3"));
