@@ -4,6 +4,9 @@
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/Curve.h"
 #include "objects/CurveClusters.h"
+#include "kernel/CurveDistance.h"
+#include "script/List.h"
+#include "script/PointOM.h"
 #include "objects/CurveBlend.h"
 #include "objects/CurveOrientation.h"
 #include "objects/ObjectTypes.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <optional>
 #include <cwctype>
 
 namespace
@@ -72,6 +76,26 @@ struct EdgeChain
             member.end = end += member.length;
         }
     }
+    // Where the point lies along the chain (a fraction of its length, exactly 0 or 1 within twice the
+    // tolerance of the ends); none when it is farther than the tolerance from every member.
+    std::optional<double> FractionOf(const BasePoint3D<double>& point, double tolerance) const
+    {
+        if ((point - Start()).Length() < 2 * tolerance)
+            return 0.0;
+        if ((point - End()).Length() < 2 * tolerance)
+            return 1.0;
+        for (const ChainMember& member : members)
+        {
+            const IwExtent1d interval = member.edge->GetInterval();
+            double t = 0, distance = 0;
+            if (!ClosestPointOnCurve(*member.edge->GetCurve(), {point.x, point.y, point.z}, interval, t, distance) ||
+                distance > tolerance)
+                continue;
+            const double g = (t - interval.min) / interval.GetLength();
+            return (member.end - member.length + (member.reversed ? 1 - g : g) * member.length) / length;
+        }
+        return std::nullopt;
+    }
     // The side of the chain over [from, to] (fractions of its length), which lie within one member.
     bool Stretch(double from, double to, BlendSide& side) const
     {
@@ -87,6 +111,45 @@ struct EdgeChain
             return side.to > side.from;
         }
         return false;
+    }
+};
+
+// Where equal fractions along the first chain meet the second: through (0, 0), the sync pairs and (1, 1),
+// straight between them.
+struct Correspondence
+{
+    std::vector<std::pair<double, double>> pairs{{0, 0}, {1, 1}};
+
+    // The sync pairs as fractions along each chain, kept only when they run in order and meet the ends
+    // together; any that does not drops them all.
+    void Set(std::vector<std::pair<double, double>> sync)
+    {
+        std::stable_sort(sync.begin(), sync.end());
+        for (size_t i = 1; i < sync.size(); ++i)
+            if (!(sync[i].first > sync[i - 1].first) || !(sync[i].second > sync[i - 1].second))
+                return;
+        if (!sync.empty() && ((sync.front().first == 0) != (sync.front().second == 0) ||
+                              (sync.back().first == 1) != (sync.back().second == 1)))
+            return;
+        if (sync.empty() || sync.front().first != 0)
+            sync.insert(sync.begin(), {0, 0});
+        if (sync.back().first != 1)
+            sync.push_back({1, 1});
+        pairs = std::move(sync);
+    }
+    // The fraction along the other chain (inverse: from the second to the first).
+    double Map(double f, bool inverse = false) const
+    {
+        for (size_t i = 1; i < pairs.size(); ++i)
+        {
+            const double a0 = inverse ? pairs[i - 1].second : pairs[i - 1].first;
+            const double a1 = inverse ? pairs[i].second : pairs[i].first;
+            const double b0 = inverse ? pairs[i - 1].first : pairs[i - 1].second;
+            const double b1 = inverse ? pairs[i].first : pairs[i].second;
+            if (f <= a1 || i + 1 == pairs.size())
+                return b0 + (f - a0) / (a1 - a0) * (b1 - b0);
+        }
+        return f;
     }
 };
 
@@ -176,6 +239,34 @@ void BlendFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
         BlendCurves(curves[0], curves[1], created);
 }
 
+std::vector<std::pair<BasePoint3D<double>, BasePoint3D<double>>> BlendFactory::GetSyncPoints() const
+{
+    std::vector<std::pair<BasePoint3D<double>, BasePoint3D<double>>> pairs;
+    CRefPtr<QorList> list;
+    if (!GetListInput(4, list) || !list)
+        return pairs;
+    const auto& items = list->Items();
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+    {
+        BasePoint3D<double> p, q;
+        if (PointFromInterface(p, items[i]) && PointFromInterface(q, items[i + 1]))
+            pairs.emplace_back(p, q);
+    }
+    return pairs;
+}
+
+void BlendFactory::Update()
+{
+    GeometryFactoryBase::Update();
+    if (!GetUIObjects().empty())
+        return;
+    for (const auto& [p, q] : GetSyncPoints())
+    {
+        AddUIPoint(p);
+        AddUIPoint(q);
+    }
+}
+
 void BlendFactory::BlendCurves(Curve* first, Curve* second, ObjectVector& created)
 {
     std::vector<CurveOrientationData> records;
@@ -221,13 +312,32 @@ void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& cr
     if (against < along)
         chains[1].Reverse();
 
-    // Cut both chains at the union of their joints (as fractions of their lengths) and sweep each stretch.
+    // Sync points pin where the chains correspond.
+    Correspondence correspondence;
+    const double tolerance = GetTolerance();
+    std::vector<std::pair<double, double>> sync;
+    for (const auto& [p, q] : GetSyncPoints())
+    {
+        std::optional<double> f1 = chains[0].FractionOf(p, tolerance), f2 = chains[1].FractionOf(q, tolerance);
+        if (!f1)
+            f1 = chains[0].FractionOf(q, tolerance), f2 = chains[1].FractionOf(p, tolerance);
+        if (f1 && f2)
+            sync.emplace_back(*f1, *f2);
+    }
+    correspondence.Set(sync);
+
+    // Cut both chains at their joints and the sync points (as fractions along the first) and sweep each
+    // stretch.
     std::vector<double> breaks;
-    for (const EdgeChain& chain : chains)
-        for (const ChainMember& member : chain.members)
-            breaks.push_back(member.end / chain.length);
+    for (int k = 0; k < 2; ++k)
+        for (const ChainMember& member : chains[k].members)
+            breaks.push_back(correspondence.Map(member.end / chains[k].length, k == 1));
+    for (const auto& pair : correspondence.pairs)
+        breaks.push_back(pair.first);
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double a, double b) { return b - a < 1e-9; }), breaks.end());
+    if (!breaks.empty() && breaks.front() < 1e-9)
+        breaks.erase(breaks.begin());
     breaks.back() = 1;
     double bulge = 1.0;
     GetDoubleInput(3, bulge);
@@ -236,9 +346,8 @@ void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& cr
     for (double next : breaks)
     {
         BlendSide sides[2];
-        bool found = true;
-        for (int k = 0; k < 2 && found; ++k)
-            found = chains[k].Stretch(previous, next, sides[k]);
+        const bool found = chains[0].Stretch(previous, next, sides[0]) &&
+                chains[1].Stretch(correspondence.Map(previous), correspondence.Map(next), sides[1]);
         if (found)
         {
             BlendSweeper sweeper(sides[0], sides[1], GetContinuity() + 1, bulge);

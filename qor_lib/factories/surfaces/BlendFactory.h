@@ -7,6 +7,9 @@
 
 #include "commands/GeometryFactory.h"
 
+#include <utility>
+#include <vector>
+
 class BlendFactory : public GeometryFactoryBase
 {
 public:
@@ -14,9 +17,13 @@ public:
     const wchar_t* GetName() const override { return GetFactoryName(); }
     void GetInputData(const InputData** table, unsigned long* count) const override;
     void ProcessObjects(ObjectVector& removed, ObjectVector& created) override;
+    // The calculation, then the sync points shown as points.
+    void Update() override;
 
     // "g1", "g2", "g3" in any case as 0, 1, 2; anything else 1.
     int GetContinuity() const;
+    // The points of "Sync points" two at a time: one on each chain.
+    std::vector<std::pair<BasePoint3D<double>, BasePoint3D<double>>> GetSyncPoints() const;
 
 private:
     void BlendCurves(Curve* first, Curve* second, ObjectVector& created);

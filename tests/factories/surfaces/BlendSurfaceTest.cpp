@@ -14,6 +14,8 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "script/List.h"
+#include "script/PointOM.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -173,6 +175,55 @@ TEST_F(BlendSurfaceTest, AChainOfTwoEdgesAgainstOneIsSweptInTwoStretches)
             EXPECT_NEAR(onCylinder.point.z, 3, 1e-6);
             EXPECT_NEAR(onPlane.point.y, onCylinder.point.y, 1e-6) << "the stretches match along y";
             EXPECT_NEAR(std::abs(onCylinder.curvature), 1.0 / 3, 0.01 / 3);
+        }
+    }
+}
+
+TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Point3> sync;
+        // Where sections from points of the plane's edge (by y) arrive on the cylinder's (by y).
+        std::vector<std::pair<double, double>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {{0, 0}, {2, 2}, {4, 4}}},
+        {"one pair", {{5, 1, 0}, {5, 3, 3}}, {{0, 0}, {0.5, 1.5}, {1, 3}, {2.5, 3.5}, {4, 4}}},
+        {"one pair given the other way round", {{5, 3, 3}, {5, 1, 0}}, {{0.5, 1.5}, {1, 3}, {2.5, 3.5}}},
+        {"crossing pairs are all dropped", {{5, 1, 0}, {5, 3, 3}, {5, 2, 0}, {5, 2, 3}}, {{0, 0}, {2, 2}, {4, 4}}},
+        {"a pair with one end at an end is dropped", {{5, 0, 0}, {5, 2, 3}}, {{0, 0}, {2, 2}, {4, 4}}},
+    };
+    for (const Case& c : cases)
+    {
+        plane = Plane();
+        cylinder = Cylinder();
+        CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+        CRefPtr<ObjectList> list(CreateObjectList());
+        list->Add(EdgeNear(*plane, {5, 2, 0}));
+        list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+        factory->SetObjectListInput(0, list);
+        factory->SetInput(2, QorVariant(std::wstring(L"G1")));
+        CRefPtr<QorList> points(CreateList());
+        for (const Point3& point : c.sync)
+            points->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint(point)));
+        factory->SetListInput(4, points);
+        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        ASSERT_EQ(created.size(), 1u) << c.what;
+        const auto* blend = dynamic_cast<const BRep*>(created.front().Get());
+        // Every expected correspondence is met by a section of some face of the blend.
+        for (const auto& [planeY, cylinderY] : c.expected)
+        {
+            bool met = false;
+            for (const CRefPtr<Face>& face : blend->GetFaces())
+                for (int i = 0; i <= 64 && !met; ++i)
+                {
+                    const IwSurface& surface = *face->GetIwFace()->GetSurface();
+                    const Contact a = BlendAt(surface, true, i / 64.0), b = BlendAt(surface, false, i / 64.0);
+                    met = std::abs(a.point.y - planeY) < 1e-6 && std::abs(b.point.y - cylinderY) < 1e-6;
+                }
+            EXPECT_TRUE(met) << c.what << ": " << planeY << " to " << cylinderY;
         }
     }
 }
