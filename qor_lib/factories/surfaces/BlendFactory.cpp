@@ -1,5 +1,6 @@
 #include "factories/surfaces/BlendFactory.h"
 
+#include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "objects/Curve.h"
@@ -8,6 +9,7 @@
 #include "script/List.h"
 #include "script/PointOM.h"
 #include "objects/CurveBlend.h"
+#include "objects/CurveConstructors.h"
 #include "objects/CurveOrientation.h"
 #include "objects/ObjectTypes.h"
 #include "factories/surfaces/BlendSections.h"
@@ -210,6 +212,60 @@ void ChooseEnds(const Curve& first, const Curve& second, std::vector<CurveOrient
     records[1].flipped = nearest == 1 || nearest == 3;
 }
 } // namespace
+
+QOR_SCRIPTABLE_MEMBERS(BlendFactory, GeometryFactoryBase)
+{
+    table.Method(L"getRails", &BlendFactory::getRails);
+}
+
+BlendFactory::~BlendFactory()
+{
+    ReleaseRails();
+}
+
+void BlendFactory::ReleaseRails()
+{
+    for (CRefPtr<Curve>& rail : m_Rails)
+    {
+        if (rail && rail->IsInDatabase())
+            if (GeometryDatabase* database = GetGeometryDatabase())
+                database->RemoveObject(rail);
+        rail.Reset();
+    }
+}
+
+QorVariant BlendFactory::getRails(MethodArgs&)
+{
+    CRefPtr<ObjectList> result(CreateObjectList());
+    ReleaseRails();
+    CRefPtr<ObjectList> list;
+    std::vector<Curve*> edges;
+    std::vector<EdgeChain> chains;
+    if (GetObjectListInput(0, list) && list && list->GetEdges(edges) && GetEdgeChains(edges, chains))
+        for (int k = 0; k < 2; ++k)
+        {
+            std::vector<IwBSplineCurve*> pieces;
+            for (const ChainMember& member : chains[k].members)
+            {
+                auto* piece = dynamic_cast<IwBSplineCurve*>(member.edge->GetCurve()->Copy(*GetIwContext()));
+                if (piece && piece->Trim(member.edge->GetInterval()) == IW_SUCCESS)
+                {
+                    if (member.reversed)
+                        ReverseCurve(piece);
+                    pieces.push_back(piece);
+                }
+                else
+                    delete piece;
+            }
+            m_Rails[k] = CreateCurve(pieces);
+            if (!m_Rails[k])
+                continue;
+            if (GeometryDatabase* database = GetGeometryDatabase())
+                database->AddObject(m_Rails[k]);
+            result->Add(m_Rails[k]);
+        }
+    return static_cast<QorScriptable*>(result.Get());
+}
 
 void BlendFactory::GetInputData(const InputData** table, unsigned long* count) const
 {

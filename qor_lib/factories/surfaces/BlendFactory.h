@@ -6,13 +6,16 @@
 // never removed.
 
 #include "commands/GeometryFactory.h"
+#include "objects/Curve.h"
 
 #include <utility>
 #include <vector>
 
 class BlendFactory : public GeometryFactoryBase
 {
+    QOR_SCRIPTABLE_CLASS(BlendFactory)
 public:
+    ~BlendFactory() override;
     static const wchar_t* GetFactoryName() { return L"blend"; }
     const wchar_t* GetName() const override { return GetFactoryName(); }
     void GetInputData(const InputData** table, unsigned long* count) const override;
@@ -25,7 +28,14 @@ public:
     // The points of "Sync points" two at a time: one on each chain.
     std::vector<std::pair<BasePoint3D<double>, BasePoint3D<double>>> GetSyncPoints() const;
 
+    // An object list with the two rail curves along the edge chains of "Objects", added to the document
+    // (empty when the edges do not make two chains); the rails of an earlier call leave the document.
+    QorVariant getRails(MethodArgs& args);
+
 private:
+    void ReleaseRails();
     void BlendCurves(Curve* first, Curve* second, ObjectVector& created);
     void BlendEdges(const std::vector<Curve*>& edges, ObjectVector& created);
+
+    CRefPtr<Curve> m_Rails[2];
 };

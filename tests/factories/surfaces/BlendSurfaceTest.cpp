@@ -228,6 +228,39 @@ TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
     }
 }
 
+TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
+{
+    plane = Plane();
+    cylinder = Cylinder();
+    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(EdgeNear(*plane, {5, 2, 0}));
+    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+    factory->SetObjectListInput(0, list);
+    const auto rails = [&]
+    {
+        QorVariant out;
+        EXPECT_TRUE(factory->CallMethod(L"getRails", 0, nullptr, out));
+        std::vector<CRefPtr<Curve>> curves;
+        if (auto* got = dynamic_cast<ObjectList*>(out.ToObject()))
+            for (const auto& item : got->GetItems())
+                curves.emplace_back(CastToCurve(item.Get()));
+        return curves;
+    };
+    const std::vector<CRefPtr<Curve>> first = rails();
+    ASSERT_EQ(first.size(), 2u);
+    for (const CRefPtr<Curve>& rail : first)
+    {
+        EXPECT_TRUE(rail->IsInDatabase());
+        EXPECT_NEAR((rail->GetStartPoint() - rail->GetEndPoint()).Length(), 4, 1e-9);
+    }
+    const std::vector<CRefPtr<Curve>> second = rails();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_FALSE(first[0]->IsInDatabase());
+    EXPECT_FALSE(first[1]->IsInDatabase());
+    EXPECT_TRUE(second[0]->IsInDatabase() && second[1]->IsInDatabase());
+}
+
 TEST_F(BlendSurfaceTest, G3SurfacesAreRefused)
 {
     EXPECT_FALSE(Blend(L"G3"));
