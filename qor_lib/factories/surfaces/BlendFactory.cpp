@@ -397,6 +397,9 @@ void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& cr
     breaks.back() = 1;
     double bulge = 1.0;
     GetDoubleInput(3, bulge);
+    std::optional<BasePoint3D<double>> direction;
+    if (BasePoint3D<double> given; GetPointInput(5, given) && given.Dot(given) >= 1e-24)
+        direction = given.Normalized();
     std::vector<IwSurface*> surfaces;
     double previous = 0;
     for (double next : breaks)
@@ -406,7 +409,7 @@ void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& cr
                 chains[1].Stretch(correspondence.Map(previous), correspondence.Map(next), sides[1]);
         if (found)
         {
-            BlendSweeper sweeper(sides[0], sides[1], GetContinuity() + 1, bulge);
+            BlendSweeper sweeper(sides[0], sides[1], GetContinuity() + 1, bulge, direction);
             const int spans = std::max(4, static_cast<int>(std::ceil(c_SectionSpans * (next - previous))));
             std::vector<double> parameters;
             for (int i = 0; i <= spans; ++i)

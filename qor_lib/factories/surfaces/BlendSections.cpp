@@ -138,7 +138,18 @@ IwStatus BlendSweeper::SweepProfile(IwContext& context, const std::vector<double
         // Across each edge, away from its face.
         Vector3 away[2];
         for (int k = 0; k < 2; ++k)
+        {
             away[k] = at[k].normal.Cross(at[k].tangent) * -m_Sides[k].interiorSide;
+            if (m_Direction)
+            {
+                // Across the face within the plane of the chord and the direction, still away from the face.
+                const Vector3 chord = at[1 - k].point - at[k].point;
+                const Vector3 planeNormal = chord.Cross(*m_Direction);
+                const Vector3 planar = at[k].normal.Cross(planeNormal);
+                if (chord.Dot(chord) >= 1e-24 && planeNormal.Dot(planeNormal) >= 1e-24 && planar.Dot(planar) >= 1e-24)
+                    away[k] = planar.Normalized() * (planar.Dot(away[k]) > 0 ? 1 : -1);
+            }
+        }
         const bool curved = m_Continuity >= 2;
         IwBSplineCurve* section = nullptr;
         if ((at[1].point - at[0].point).Dot(at[1].point - at[0].point) < 1e-24)

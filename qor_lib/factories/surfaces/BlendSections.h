@@ -50,11 +50,14 @@ struct BlendSide
 bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side);
 
 // Sections between two edges at rail parameters running over [0, 1] along both stretches: G1 (1) or G2 (2).
+// With a direction, each section leaves and enters the faces within the plane through its two ends that
+// holds the direction, so that G1 sections are planar.
 class BlendSweeper : public IwSurfaceSweeper
 {
 public:
-    BlendSweeper(const BlendSide& first, const BlendSide& second, int continuity, double bulge)
-        : m_Sides{first, second}, m_Continuity(continuity), m_Bulge(bulge)
+    BlendSweeper(const BlendSide& first, const BlendSide& second, int continuity, double bulge,
+                 const std::optional<Vector3>& direction)
+        : m_Sides{first, second}, m_Continuity(continuity), m_Bulge(bulge), m_Direction(direction)
     {
     }
     IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
@@ -64,4 +67,5 @@ private:
     BlendSide m_Sides[2];
     int m_Continuity;
     double m_Bulge;
+    std::optional<Vector3> m_Direction;
 };

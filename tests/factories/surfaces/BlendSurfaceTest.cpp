@@ -261,6 +261,39 @@ TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
     EXPECT_TRUE(second[0]->IsInDatabase() && second[1]->IsInDatabase());
 }
 
+TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
+{
+    // Tilted out of the planes across the edges: each section lies in the plane of its chord and (1, 0.5, 0).
+    plane = Plane();
+    cylinder = Cylinder();
+    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(EdgeNear(*plane, {5, 2, 0}));
+    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+    factory->SetObjectListInput(0, list);
+    factory->SetInput(2, QorVariant(std::wstring(L"G1")));
+    const Point3 direction{1, 0.5, 0};
+    factory->SetPointInput(5, direction);
+    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+    ASSERT_EQ(created.size(), 1u);
+    const IwSurface& surface = *dynamic_cast<const BRep*>(created.front().Get())->GetFaces().front()->GetIwFace()->GetSurface();
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    double farthest = 0;
+    for (double along : {0.0, 0.25, 0.5, 1.0})
+    {
+        const double v = domain.v.min + along * domain.v.GetLength();
+        const Contact start = BlendAt(surface, true, along), end = BlendAt(surface, false, along);
+        const Point3 normal = (end.point - start.point).Cross(direction).Normalized();
+        for (int i = 0; i <= 10; ++i)
+        {
+            IwPoint3d point;
+            surface.EvaluatePoint({domain.u.min + i / 10.0 * domain.u.GetLength(), v}, point);
+            farthest = std::max(farthest, std::abs((P(point) - start.point).Dot(normal)));
+        }
+    }
+    EXPECT_LT(farthest, 1e-9);
+}
+
 TEST_F(BlendSurfaceTest, G3SurfacesAreRefused)
 {
     EXPECT_FALSE(Blend(L"G3"));
