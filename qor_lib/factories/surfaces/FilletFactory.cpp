@@ -74,16 +74,16 @@ bool FilletFactory::GetParameters()
 {
     if (!GetDoubleInput(3, m_Radius) || !(m_Radius >= 0))
         return false;
-    ReadPointSets();
+    m_PointSets = ReadPointSets();
     return !(m_PointSets.empty() && m_Radius == 0);
 }
 
-void FilletFactory::ReadPointSets()
+std::vector<FilletFactory::PointSet> FilletFactory::ReadPointSets() const
 {
-    m_PointSets.assign(GetNumInputs() > c_FirstPointSetInput ? (GetNumInputs() - c_FirstPointSetInput) / 3 : 0, {});
-    for (size_t k = 0; k < m_PointSets.size(); ++k)
+    std::vector<PointSet> sets(GetNumInputs() > c_FirstPointSetInput ? (GetNumInputs() - c_FirstPointSetInput) / 3 : 0);
+    for (size_t k = 0; k < sets.size(); ++k)
     {
-        PointSet& set = m_PointSets[k];
+        PointSet& set = sets[k];
         const size_t first = c_FirstPointSetInput + 3 * k;
         CRefPtr<QorList> list;
         double radius = 0;
@@ -96,6 +96,7 @@ void FilletFactory::ReadPointSets()
             if (BasePoint3D<double> point; PointFromInterface(point, item))
                 set.points.push_back(point);
     }
+    return sets;
 }
 
 unsigned FilletFactory::GetBlendContinuity() const
@@ -199,9 +200,11 @@ IwFilletSolver* FilletFactory::CreateFilletRailGenerator(IwEdgeuse* use, std::ve
 
 void FilletFactory::GetPointSetPoints(size_t k, std::vector<BasePoint3D<double>>& points) const
 {
+    // As the inputs hold them now, also before any calculation.
+    const std::vector<PointSet> sets = ReadPointSets();
     points.clear();
-    if (k < m_PointSets.size())
-        points = m_PointSets[k].points;
+    if (k < sets.size())
+        points = sets[k].points;
 }
 
 void FilletFactory::GetCurveFilletSolutions(CurvePair curves, bool meets, const double params[2],

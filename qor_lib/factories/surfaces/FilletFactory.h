@@ -46,7 +46,7 @@ protected:
     void GetPointSetPoints(size_t k, std::vector<BasePoint3D<double>>& points) const override;
 
 private:
-    void ReadPointSets();
+    std::vector<PointSet> ReadPointSets() const;
     // "G1", "G2", "G3" as 1, 2, 3; 0 for any other shape.
     unsigned GetBlendContinuity() const;
     bool IsConstantDistance() const;

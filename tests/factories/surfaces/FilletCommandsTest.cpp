@@ -584,3 +584,22 @@ TEST_F(FilletCommandsTest, TwoSurfacesAreTrimmedAndJoinedByTheRound)
         EXPECT_TRUE(found) << c.what;
     }
 }
+
+TEST_F(FilletCommandsTest, APointSetIsShownAndStaysShownThroughRecalculation)
+{
+    const TopoDS_Shape box = Box();
+    Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+    m_Database->AddObject(model.brep);
+    CRefPtr<GeometryFactoryBase> factory = Fillet(Objects(model.edges), 1);
+    AddPointSet(factory, {{0, 0, 3}, {0, 0, 5}}, 2);
+    QorVariant result;
+    const QorVariant one(1.0);
+    ASSERT_TRUE(factory->CallMethod(L"showPointSet", 1, &one, result));
+    EXPECT_EQ(factory->GetUIObjects().size(), 2u);
+    factory->Update();
+    EXPECT_EQ(factory->GetUIObjects().size(), 2u) << "shown again after the calculation";
+    const QorVariant none(0.0);
+    ASSERT_TRUE(factory->CallMethod(L"showPointSet", 1, &none, result));
+    EXPECT_TRUE(factory->GetUIObjects().empty());
+    factory->Cancel();
+}
