@@ -206,6 +206,22 @@ TEST_F(CurveFilletTest, TheChosenCornersOfOneCurve)
     ASSERT_EQ(bevelled.size(), 1u);
     EXPECT_NEAR(Length(CastToCurve(bevelled.front())), 2 * (4 + 3) - 8 + 4 * std::sqrt(2.0), 1e-6);
 
+    // An open zigzag of three lines: its two inner corners (the start is no corner).
+    std::vector<IwBSplineCurve*> pieces;
+    const Point3 zigzag[] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {4, 2, 0}};
+    for (size_t i = 0; i + 1 < 4; ++i)
+        pieces.push_back(static_cast<IwBSplineCurve*>(Line(zigzag[i], zigzag[i + 1])->GetJoinedSpline()->Copy(*GetIwContext())));
+    CRefPtr<Curve> open(CreateCurve(pieces));
+    CRefPtr<GeometryFactoryBase> inner = Fillet({open.Get()}, 0.5);
+    SetCorners(inner, {true, true, true});
+    const GeometryFactoryBase::ObjectVector zig = DrawingTest::CalculateOf(inner);
+    ASSERT_EQ(zig.size(), 1u);
+    const Curve* rounded2 = CastToCurve(zig.front());
+    EXPECT_FALSE(rounded2->IsClosed());
+    EXPECT_EQ(rounded2->GetSegmentCount(), 5u);
+    EXPECT_TRUE(Near(rounded2->GetStartPoint(), {0, 0, 0}) && Near(rounded2->GetEndPoint(), {4, 2, 0}));
+    EXPECT_NEAR(Length(rounded2), 6 - 4 * 0.5 + c_Pi * 0.5, 1e-6);
+
     // No corner set: an equal copy; a short list: nothing.
     CRefPtr<GeometryFactoryBase> none = Fillet({rectangle.Get()}, 0.5);
     SetCorners(none, {false, false, false, false});
