@@ -296,3 +296,22 @@ TEST_F(CurveFilletTest, CornerPickingLocksOnlyUntilItEnds)
     EXPECT_EQ(rounded->GetSegmentCount(), 8u) << "no corner picked rounds them all";
     EXPECT_TRUE(ScriptErrors().empty());
 }
+
+TEST_F(CurveFilletTest, TheCommandRoundsEveryCornerOfOneSelectedCurveWithUndo)
+{
+    CRefPtr<Curve> rectangle = CreateRectangle({}, 4, 3);
+    m_Database->AddObject(rectangle);
+    rectangle->SetSelected(true);
+    Options() = {{L"FilletRadius", QorVariant(0.5)}};
+    RunCommand(L"Fillet");
+    EXPECT_TRUE(ScriptErrors().empty());
+    ASSERT_EQ(ShownObjects().size(), 1u);
+    const Curve* rounded = CastToCurve(ShownObjects().front());
+    ASSERT_TRUE(rounded && rounded != rectangle.Get());
+    EXPECT_EQ(rounded->GetSegmentCount(), 8u);
+    for (GeomObjectBase* object : AllObjectsAndSubObjects())
+        EXPECT_FALSE(object->HasFlag(ObjectFlags::SelectionLock));
+    Undo();
+    ASSERT_EQ(ShownObjects().size(), 1u);
+    EXPECT_EQ(ShownObjects().front(), rectangle.Get());
+}
