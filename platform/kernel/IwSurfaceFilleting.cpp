@@ -23,9 +23,9 @@ namespace
 constexpr double c_Angle1 = 0.5235987755982988, c_Angle2 = 0.03490658503988659;
 
 // The piece of the split face nearest the point; null when the face was not split.
-TopoDS_Face KeptPiece(const BRepAlgoAPI_BuilderAlgo& split, const TopoDS_Shape& face, const IwPoint3d& hint)
+TopoDS_Face KeptPiece(BRepAlgoAPI_BuilderAlgo& split, const TopoDS_Shape& face, const IwPoint3d& hint)
 {
-    const TopTools_ListOfShape& pieces = const_cast<BRepAlgoAPI_BuilderAlgo&>(split).Modified(face);
+    const TopTools_ListOfShape& pieces = split.Modified(face);
     if (pieces.Extent() < 2)
         return {};
     const TopoDS_Vertex point = BRepBuilderAPI_MakeVertex(gp_Pnt(hint.x, hint.y, hint.z));
