@@ -103,7 +103,7 @@ IwBSplineCurve* CreateBlend(double bulge, const Vector3& p1, const Vector3& p2, 
     return Bezier(context, {p1, q1, q2, q3, q4, p2});
 }
 
-bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side)
+bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side, const IwFace* face)
 {
     IwTArray<IwFace*> faces;
     if (!edge || !edge->GetCurve())
@@ -111,16 +111,17 @@ bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side)
     edge->GetFaces(faces);
     if (faces.GetSize() == 0)
         return false;
+    const IwFace* chosen = face ? face : faces[0];
     IwTArray<IwEdgeuse*> uses;
     edge->GetEdgeuses(uses);
     for (const IwEdgeuse* use : uses)
     {
         const IwFaceuse* faceuse = use->GetLoopuse() ? use->GetLoopuse()->GetFaceuse() : nullptr;
-        if (!faceuse || faceuse->GetFace() != faces[0] || faceuse->GetOrientation() != IW_OT_SAME ||
+        if (!faceuse || faceuse->GetFace() != chosen || faceuse->GetOrientation() != IW_OT_SAME ||
             !use->GetParameterSpaceCurve())
             continue;
         // The same-side loops run counter-clockwise about the normal: the face lies to their left.
-        side = {edge, faces[0]->GetSurface(), use->GetParameterSpaceCurve(),
+        side = {edge, chosen->GetSurface(), use->GetParameterSpaceCurve(),
                 use->GetOrientation() == IW_OT_SAME ? 1.0 : -1.0, reversed, 0, 1};
         return side.surface != nullptr;
     }

@@ -15,6 +15,7 @@
 class IwBSplineCurve;
 class IwCurve;
 class IwEdge;
+class IwFace;
 class IwSurface;
 
 using Vector3 = BasePoint3D<double>;
@@ -45,9 +46,9 @@ struct BlendSide
     double from = 0, to = 1;
 };
 
-// The side of a blend on the edge's first face; false for an edge without a face or without its curve in
-// the face's parameter plane.
-bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side);
+// The side of a blend on the edge's first face (or the given one); false for an edge without a face or
+// without its curve in the face's parameter plane.
+bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side, const IwFace* face = nullptr);
 
 // Sections between two edges at rail parameters running over [0, 1] along both stretches: G1 (1) or G2 (2).
 // With a direction, each section leaves and enters the faces within the plane through its two ends that

@@ -1,5 +1,7 @@
 #include "factories/surfaces/FilletFactoryBase.h"
 
+#include "factories/surfaces/FilletBlendSections.h"
+
 #include "database/ObjectList.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/EdgeTangency.h"
@@ -242,6 +244,8 @@ const IwAObject* FilletFactoryBase::GetOriginalFace(const IwFace* face)
 bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, IwBrep* copy, bool straightCorners)
 {
     const std::unique_ptr<IwFilletSurfaceGenerator> generator(CreateFilletSurfaceGenerator());
+    // OCCT rounds only circularly: blend sections replace the rounds it makes afterwards.
+    const auto* blend = dynamic_cast<const IwBlendCurveCrossSectionFSG*>(generator.get());
     const std::unique_ptr<IwFilletExecutive> driver(NewIwFilletExecutive(copy, 0));
     std::vector<std::unique_ptr<IwFilletLaw>> laws;
     for (IwEdge* edge : copyEdges)
@@ -253,7 +257,7 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
             continue;
         if (IwFilletSolver* solver = CreateFilletRailGenerator(use, laws))
         {
-            solver->SetSurfaceGenerator(generator.get());
+            solver->SetSurfaceGenerator(blend ? nullptr : generator.get());
             driver->LoadFilletSolver(solver);
         }
     }
@@ -263,6 +267,11 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
         for (IwFilletCorner& corner : driver->GetCorners())
             corner.straight = true;
     if (driver->DoFilleting() != IW_SUCCESS)
+        return false;
+    // Third-order end conditions would need the faces' curvature derivatives, which are not computed: a G3
+    // fillet is refused rather than made with less.
+    if (blend && (blend->GetContinuity() > 2 ||
+                  !ReplaceRoundsByBlends(copy, static_cast<int>(blend->GetContinuity()), blend->GetBulge())))
         return false;
     SewBrep(copy, false);
     return true;

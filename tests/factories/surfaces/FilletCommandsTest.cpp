@@ -15,6 +15,7 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "script/List.h"
 #include "script/PointOM.h"
@@ -602,4 +603,54 @@ TEST_F(FilletCommandsTest, APointSetIsShownAndStaysShownThroughRecalculation)
     ASSERT_TRUE(factory->CallMethod(L"showPointSet", 1, &none, result));
     EXPECT_TRUE(factory->GetUIObjects().empty());
     factory->Cancel();
+}
+
+TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
+{
+    const TopoDS_Shape box = Box();
+    for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"g2", 2}, {L"G3", 3}})
+    {
+        Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(Objects(model.edges), 1.5, shape));
+        if (level == 3)
+        {
+            EXPECT_TRUE(created.empty()) << "G3 sections are refused";
+            continue;
+        }
+        ASSERT_EQ(created.size(), 1u) << level;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        const TopoDS_Shape shapeOf = ToOcctShape(*result->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shapeOf).IsValid()) << level;
+        EXPECT_EQ(result->GetFaces().size(), 7u);
+        // The blend: the one face whose surface is free (the box's are planes); across its sections it leaves the face x = 0
+        // and enters y = 0 (or the other way round) along them, flat across for G2.
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+        {
+            const IwSurface& surface = *face->GetIwFace()->GetSurface();
+            if (surface.IsAnalytic())
+                continue;
+            ++blends;
+            const IwExtent2d domain = surface.GetNaturalUVDomain();
+            IwPoint3d point;
+            IwVector3d d[5];
+            for (double fv : {0.0, 0.5, 1.0})
+                for (const double u : {domain.u.min, domain.u.max})
+                {
+                    surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
+                    const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
+                    const Point3 normal = du.Cross(dv).Normalized();
+                    // On x = 0 or y = 0 with that face's normal within 0.1°.
+                    const bool onX = std::abs(point.x) < 1e-9, onY = std::abs(point.y) < 1e-9;
+                    EXPECT_TRUE(onX || onY) << level;
+                    EXPECT_GT(std::abs(onX ? normal.x : normal.y), std::cos(0.1 * 3.14159265358979 / 180)) << level;
+                    if (level == 2)
+                        EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
+                }
+        }
+        EXPECT_EQ(blends, 1) << level;
+    }
+    // Rounds that meet in corners are no strips between two faces: nothing is made rather than circles.
+    Model whole = MakeModel(box);
+    EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, 1, L"G2")).empty());
 }
