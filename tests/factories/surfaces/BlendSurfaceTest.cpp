@@ -89,8 +89,8 @@ Contact BlendAt(const IwSurface& surface, bool start, double along)
 class BlendSurfaceTest : public DrawingTest
 {
 protected:
-    // The one blend surface between the plane's and the cylinder's edges.
-    CRefPtr<BRep> Blend(const wchar_t* continuity)
+    // "blend" between the edges of a new plane and cylinder, of the continuity.
+    CRefPtr<GeometryFactoryBase> PlaneToCylinder(const wchar_t* continuity)
     {
         plane = Plane();
         cylinder = Cylinder();
@@ -100,7 +100,12 @@ protected:
         list->Add(EdgeNear(*cylinder, {5, 2, 3}));
         factory->SetObjectListInput(0, list);
         factory->SetInput(2, QorVariant(std::wstring(continuity)));
-        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        return factory;
+    }
+    // The one blend surface between the plane's and the cylinder's edges.
+    CRefPtr<BRep> Blend(const wchar_t* continuity)
+    {
+        const GeometryFactoryBase::ObjectVector created = Calculate(PlaneToCylinder(continuity));
         return created.size() == 1 ? CRefPtr<BRep>(dynamic_cast<BRep*>(created.front().Get())) : CRefPtr<BRep>();
     }
     CRefPtr<BRep> plane, cylinder;
@@ -197,14 +202,7 @@ TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
     };
     for (const Case& c : cases)
     {
-        plane = Plane();
-        cylinder = Cylinder();
-        CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
-        CRefPtr<ObjectList> list(CreateObjectList());
-        list->Add(EdgeNear(*plane, {5, 2, 0}));
-        list->Add(EdgeNear(*cylinder, {5, 2, 3}));
-        factory->SetObjectListInput(0, list);
-        factory->SetInput(2, QorVariant(std::wstring(L"G1")));
+        CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
         CRefPtr<QorList> points(CreateList());
         for (const Point3& point : c.sync)
             points->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint(point)));
@@ -230,13 +228,7 @@ TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
 
 TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
 {
-    plane = Plane();
-    cylinder = Cylinder();
-    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
-    CRefPtr<ObjectList> list(CreateObjectList());
-    list->Add(EdgeNear(*plane, {5, 2, 0}));
-    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
-    factory->SetObjectListInput(0, list);
+    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G2");
     const auto rails = [&]
     {
         QorVariant out;
@@ -264,14 +256,7 @@ TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
 TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
 {
     // Tilted out of the planes across the edges: each section lies in the plane of its chord and (1, 0.5, 0).
-    plane = Plane();
-    cylinder = Cylinder();
-    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
-    CRefPtr<ObjectList> list(CreateObjectList());
-    list->Add(EdgeNear(*plane, {5, 2, 0}));
-    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
-    factory->SetObjectListInput(0, list);
-    factory->SetInput(2, QorVariant(std::wstring(L"G1")));
+    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
     const Point3 direction{1, 0.5, 0};
     factory->SetPointInput(5, direction);
     const GeometryFactoryBase::ObjectVector created = Calculate(factory);
