@@ -1,9 +1,8 @@
 #pragma once
 
 // Fillet definitions: what a fillet operation is asked to do along each edge,
-// recorded as given. The operation that reads them (the fillet driver's
-// corners and filleting) arrives with the fillet command; until then these are
-// definitions only.
+// recorded as given, and the fillet driver that runs them together on one
+// B-rep (IwFilletExecutive.cpp).
 
 #include "platform/kernel/IwObject.h"
 
@@ -14,6 +13,7 @@
 class IwBrep;
 class IwBSplineCurve;
 class IwEdgeuse;
+class IwVertex;
 
 // Generators of the fillet's cross-section, with their values as given.
 class IwFilletSurfaceGenerator : public IwObject
@@ -62,18 +62,61 @@ private:
     double m_bulge;
 };
 
+// The class code of radius laws: the kernel's plain object code.
+constexpr long IW_TYPE_FILLET_LAW = 11001;
+
+// A radius along an edge, asked at edge parameters.
+class IwFilletLaw : public IwObject
+{
+public:
+    using IwObject::IwObject;
+    long GetType() const override { return IW_TYPE_FILLET_LAW; }
+    bool IsKindOf(long type) const override { return type == IW_TYPE_FILLET_LAW || IwObject::IsKindOf(type); }
+    // The radius at t of the edge's interval (out[0]) and its first and second
+    // derivatives by the interval's normalised parameter (out[1], out[2]);
+    // `reversed` runs the law from the interval's end. IW_SUCCESS, or
+    // IW_ERR_GENERAL where the law has no value.
+    virtual IwStatus Evaluate(double t, const IwExtent1d& interval, bool reversed, double out[3]) const = 0;
+    // A radius that changes linearly from start to end, which the fillet keeps exact.
+    virtual bool IsLinearLaw() const { return false; }
+};
+
+// The normalised parameter of t in the interval: exactly 0 and 1 at its ends.
+inline double IwFilletLawParameter(double t, const IwExtent1d& interval, bool reversed)
+{
+    double u = t == interval.min ? 0 : t == interval.max ? 1 : (t - interval.min) / interval.GetLength();
+    return reversed ? 1 - u : u;
+}
+
+class IwLinearFilletLaw : public IwFilletLaw
+{
+public:
+    IwLinearFilletLaw(IwContext& context, double start, double end) : IwFilletLaw(context), m_start(start), m_end(end)
+    {
+    }
+    IwStatus Evaluate(double t, const IwExtent1d& interval, bool reversed, double out[3]) const override;
+    bool IsLinearLaw() const override { return true; }
+    double GetStartRadius() const { return m_start; }
+    double GetEndRadius() const { return m_end; }
+
+private:
+    double m_start, m_end;
+};
+
 // A radius along an edge: the values at increasing parameters, over the
-// interval from the first to the last parameter.
-class IwBSplineFilletLaw : public IwObject
+// interval from the first to the last parameter, which is laid onto the edge's
+// interval; straight between the values.
+class IwBSplineFilletLaw : public IwFilletLaw
 {
 public:
     IwBSplineFilletLaw(IwContext& context, std::vector<double> parameters, std::vector<double> radii)
-        : IwObject(context), m_parameters(std::move(parameters)), m_radii(std::move(radii))
+        : IwFilletLaw(context), m_parameters(std::move(parameters)), m_radii(std::move(radii))
     {
     }
     const std::vector<double>& GetParameters() const { return m_parameters; }
     const std::vector<double>& GetRadii() const { return m_radii; }
     IwExtent1d GetInterval() const { return {m_parameters.front(), m_parameters.back()}; }
+    IwStatus Evaluate(double t, const IwExtent1d& interval, bool reversed, double out[3]) const override;
 
 private:
     std::vector<double> m_parameters, m_radii;
@@ -92,10 +135,15 @@ public:
     double GetAngle1() const { return m_angle1; }
     double GetAngle2() const { return m_angle2; }
     IwEdgeuse* GetEdgeuse() const { return m_edgeuse; }
+    // The cross-section the fillet has along the edge; stays the caller's.
+    // None is a circular section.
+    void SetSurfaceGenerator(IwFilletSurfaceGenerator* generator) { m_generator = generator; }
+    IwFilletSurfaceGenerator* GetSurfaceGenerator() const { return m_generator; }
 
 private:
     double m_tolerance, m_angle1, m_angle2;
     IwEdgeuse* m_edgeuse;
+    IwFilletSurfaceGenerator* m_generator = nullptr;
 };
 
 class IwConstantDistanceFS : public IwFilletSolver
@@ -133,22 +181,32 @@ class IwVariableRadiusFS : public IwFilletSolver
 {
 public:
     IwVariableRadiusFS(IwContext& context, double tolerance, double angle1, double angle2, double value,
-                       IwEdgeuse* edgeuse, IwBSplineFilletLaw* law, long flag)
+                       IwEdgeuse* edgeuse, IwFilletLaw* law, long flag)
         : IwFilletSolver(context, tolerance, angle1, angle2, edgeuse), m_value(value), m_law(law),
           m_flag(flag)
     {
     }
     double GetValue() const { return m_value; }
-    IwBSplineFilletLaw* GetLaw() const { return m_law; }
+    IwFilletLaw* GetLaw() const { return m_law; }
     long GetFlag() const { return m_flag; }
 
 private:
     double m_value;
-    IwBSplineFilletLaw* m_law;
+    IwFilletLaw* m_law;
     long m_flag;
 };
 
-// The fillet driver of one B-rep: collects the definitions to run together.
+// A vertex where edges filleted together meet. A straight corner is not
+// rounded by a corner patch: the edges meeting there are filleted one after
+// another, each later fillet cutting through the earlier ones.
+struct IwFilletCorner
+{
+    IwVertex* vertex = nullptr;
+    bool straight = false;
+};
+
+// The fillet driver of one B-rep: collects the definitions to run together and
+// fillets the B-rep in place.
 class IwFilletExecutive : public IwObject
 {
 public:
@@ -163,8 +221,23 @@ public:
     std::size_t GetSolverCount() const { return m_solvers.size(); }
     IwFilletSolver* GetSolver(std::size_t index) const { return m_solvers[index].get(); }
 
+    // One corner for each vertex that two or more loaded edges share, in the
+    // order the edges were loaded. IW_ERR_GENERAL when a definition has no
+    // edge use of this B-rep.
+    IwStatus CreateFilletCorners();
+    std::vector<IwFilletCorner>& GetCorners() { return m_corners; }
+
+    // Fillets every loaded edge at once and replaces the B-rep's contents by
+    // the result (see the kernel README, "Fillets"). The B-rep is unchanged on
+    // failure: IW_ERR_GENERAL when there is nothing to fillet, the definitions
+    // ask for what cannot be honoured (blend sections, a radius law on a chain
+    // of several edges, sizes at or below the B-rep's tolerance), or OCCT
+    // cannot fillet the edges or leaves an invalid shape.
+    IwStatus DoFilleting();
+
 private:
     IwBrep* m_brep;
     long m_mode;
     std::vector<std::unique_ptr<IwFilletSolver>> m_solvers;
+    std::vector<IwFilletCorner> m_corners;
 };

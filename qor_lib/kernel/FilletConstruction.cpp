@@ -29,7 +29,7 @@ IwConstantRadiusFS* NewIwConstantRadiusFS(double tolerance, double angle1, doubl
 }
 
 IwVariableRadiusFS* NewIwVariableRadiusFS(double tolerance, double angle1, double angle2, IwEdgeuse* edgeuse,
-                                          IwBSplineFilletLaw* law, long flag)
+                                          IwFilletLaw* law, long flag)
 {
     return new IwVariableRadiusFS(*GetIwContext(), tolerance, angle1, angle2, 0, edgeuse, law, flag);
 }
@@ -71,6 +71,11 @@ IwBSplineFilletLaw* NewIwBSplineFilletLaw(const IwBSplineCurve* curve)
         radii.push_back(point.y);
     }
     return NewIwBSplineFilletLaw(parameters, radii);
+}
+
+IwLinearFilletLaw* NewIwLinearFilletLaw(double start, double end)
+{
+    return new IwLinearFilletLaw(*GetIwContext(), start, end);
 }
 
 IwCircularCrossSectionFSG* NewIwCircularCrossSectionFSG(bool flag1, double value, bool flag2, bool flag3)

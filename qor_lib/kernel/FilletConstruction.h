@@ -12,6 +12,8 @@ class IwCircularCrossSectionFSG;
 class IwConstantDistanceFS;
 class IwConstantRadiusFS;
 class IwEdgeuse;
+class IwFilletLaw;
+class IwLinearFilletLaw;
 class IwFilletExecutive;
 class IwLinearCrossSectionFSG;
 class IwSweepRail;
@@ -25,7 +27,7 @@ IwConstantDistanceFS* NewIwConstantDistanceFS(double tolerance, double angle1, d
 IwConstantRadiusFS* NewIwConstantRadiusFS(double tolerance, double angle1, double angle2, double radius,
                                           IwEdgeuse* edgeuse, const double* second);
 IwVariableRadiusFS* NewIwVariableRadiusFS(double tolerance, double angle1, double angle2, IwEdgeuse* edgeuse,
-                                          IwBSplineFilletLaw* law, long flag);
+                                          IwFilletLaw* law, long flag);
 
 // A radius law through the radii at the parameters; null unless both lists are
 // equally long, not empty, and the parameters increase.
@@ -38,6 +40,9 @@ IwBSplineFilletLaw* NewIwBSplineFilletLaw(const std::vector<double>& parameters,
 // fillet operation reads a law as radii at parameters. Null for a null or
 // empty curve.
 IwBSplineFilletLaw* NewIwBSplineFilletLaw(const IwBSplineCurve* curve);
+
+// A radius changing linearly from start to end of the edge.
+IwLinearFilletLaw* NewIwLinearFilletLaw(double start, double end);
 
 IwCircularCrossSectionFSG* NewIwCircularCrossSectionFSG(bool flag1, double value, bool flag2, bool flag3);
 IwLinearCrossSectionFSG* NewIwLinearCrossSectionFSG();

@@ -8,9 +8,15 @@
 #include "commands/AsyncFactoryCalculation.h"
 #include "commands/CommandProcessor.h"
 #include "commands/FactoryRegistry.h"
+#include "database/ObjectList.h"
 #include "objects/BRep.h"
 #include "objects/PointObject.h"
 #include "runtime/Thread.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -232,4 +238,42 @@ TEST_F(CommandProcessorEndToEndTest, HistoryOfAReplacedObjectIsRecalculatedInThe
         EXPECT_EQ(m_Database->FindObject(old->GetId()), nullptr);
     for (const CRefPtr<GeomObjectBase>& object : rebuilt)
         EXPECT_EQ(m_Database->FindObject(object->GetId()), object.Get());
+}
+
+TEST_F(CommandProcessorEndToEndTest, AFilletCalculatedInTheChildEqualsTheOneInTheWindow)
+{
+    CRefPtr<BRep> box(CreateBox({}, 10, 8, 6));
+    m_Database->AddObject(box);
+    const auto fillet = [&](bool inChild)
+    {
+        CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"fillet", nullptr));
+        factory->SetMayCalculateInCommandProcessor(inChild);
+        CRefPtr<ObjectList> list(CreateObjectList());
+        list->Add(box);
+        factory->SetObjectListInput(0, list);
+        factory->SetDoubleInput(3, 1.5);
+        return factory;
+    };
+    const auto volume = [](const GeomObjectBase* object)
+    {
+        const auto* brep = dynamic_cast<const BRep*>(object);
+        GProp_GProps props;
+        if (brep)
+            BRepGProp::VolumeProperties(ToOcctShape(*brep->GetIwBrep()), props, 1e-11);
+        return brep ? props.Mass() : -1.0;
+    };
+    GeometryFactoryBase::ObjectVector removed, created;
+    fillet(false)->ProcessObjects(removed, created);
+    ASSERT_EQ(created.size(), 1u);
+    const double inWindow = volume(created.front());
+
+    CRefPtr<GeometryFactoryBase> factory = fillet(true);
+    factory->Update();
+    ASSERT_TRUE(factory->HasOutstandingRequest());
+    ASSERT_TRUE(factory->WaitForAsyncUpdate());
+    ASSERT_EQ(factory->GetCreatedObjects().size(), 1u);
+    EXPECT_NEAR(volume(factory->GetCreatedObjects()[0]), inWindow, 1e-9 * inWindow);
+    ASSERT_EQ(factory->GetOriginalObjects().size(), 1u);
+    EXPECT_EQ(factory->GetOriginalObjects()[0].Get(), box.Get());
+    factory->Cancel();
 }

@@ -1,0 +1,239 @@
+// links: qor_platform_kernel
+// The kernel's fillet driver (the B-rep converted to OCCT, BRepFilletAPI_MakeFillet, the result checked and
+// brought back into records with its attributes) against BRepFilletAPI_MakeFillet alone on the same
+// edges and radii: every edge of a plate with 94 holes (100 faces), a radius law on one edge of each of
+// 20 boxes, and the edges of one face of shared models.
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctConvert.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+IwContext& Context()
+{
+    static IwContext context(nullptr, 1000, 200, 200, 200);
+    return context;
+}
+
+// A 47 x 4 plate with two rows of 47 holes: 6 + 94 faces.
+TopoDS_Shape PlateWith94Holes()
+{
+    BRep_Builder builder;
+    TopoDS_Compound pins;
+    builder.MakeCompound(pins);
+    for (int i = 0; i < 47; ++i)
+        for (int j = 0; j < 2; ++j)
+            builder.Add(pins,
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0.5 + i, 1 + 2 * j, -1), gp::DZ()), 0.3, 4).Shape());
+    return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(47, 4, 1).Shape(), pins).Shape();
+}
+
+TopoDS_Shape TwentyBoxes()
+{
+    BRep_Builder builder;
+    TopoDS_Compound boxes;
+    builder.MakeCompound(boxes);
+    for (int i = 0; i < 20; ++i)
+        builder.Add(boxes, BRepPrimAPI_MakeBox(gp_Pnt(20.0 * i, 0, 0), 10, 8, 6).Shape());
+    return boxes;
+}
+
+std::vector<TopoDS_Edge> EdgesOf(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(shape, TopAbs_EDGE, all);
+    std::vector<TopoDS_Edge> edges;
+    for (int i = 1; i <= all.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(all(i))))
+            edges.push_back(TopoDS::Edge(all(i)));
+    return edges;
+}
+
+// The vertical edge at each box's origin corner.
+std::vector<TopoDS_Edge> OneEdgeEach(const TopoDS_Shape& boxes)
+{
+    std::vector<TopoDS_Edge> edges;
+    for (const TopoDS_Edge& edge : EdgesOf(boxes))
+    {
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (a.Y() == 0 && b.Y() == 0 && a.X() == b.X() && static_cast<int>(a.X()) % 20 == 0)
+            edges.push_back(edge);
+    }
+    return edges;
+}
+
+// The edges of the first face of the first solid of a shared model, and a tenth of the shortest as radius.
+struct ModelCase
+{
+    TopoDS_Shape shape;
+    std::vector<TopoDS_Edge> edges;
+};
+
+ModelCase Model(const char* file)
+{
+    const std::filesystem::path path = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models" / file;
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    if (!std::filesystem::exists(path) || !BRepTools::Read(shape, path.c_str(), builder))
+        return {};
+    TopExp_Explorer solid(shape, TopAbs_SOLID);
+    if (!solid.More())
+        return {};
+    ModelCase model{solid.Current(), {}};
+    TopExp_Explorer face(model.shape, TopAbs_FACE);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(face.Current(), TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(edges(i))))
+            model.edges.push_back(TopoDS::Edge(edges(i)));
+    return model;
+}
+
+// A radius law sampled as the driver samples it: 25 pairs from 1 at the start to 1.5 in the middle and back.
+double LawRadius(double u)
+{
+    const double l = u < 0.5 ? u / 0.5 : (1 - u) / 0.5;
+    return 1 + 0.5 * (3 * l * l - 2 * l * l * l);
+}
+
+void Peer(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
+          bool law)
+{
+    if (edges.empty())
+        return state.SkipWithError("needs the shared test data");
+    for (auto _ : state)
+    {
+        BRepFilletAPI_MakeFillet fillet(shape);
+        for (const TopoDS_Edge& edge : edges)
+        {
+            if (!law)
+            {
+                fillet.Add(radius, edge);
+                continue;
+            }
+            TColgp_Array1OfPnt2d table(1, 25);
+            for (int k = 0; k < 25; ++k)
+                table.SetValue(k + 1, gp_Pnt2d(k / 24.0, LawRadius(k / 24.0)));
+            fillet.Add(table, edge);
+        }
+        fillet.Build();
+        if (!fillet.IsDone())
+            return state.SkipWithError("OCCT cannot fillet these edges");
+        benchmark::DoNotOptimize(fillet.Shape());
+    }
+}
+
+class Stations : public IwFilletLaw
+{
+public:
+    using IwFilletLaw::IwFilletLaw;
+    IwStatus Evaluate(double t, const IwExtent1d& interval, bool reversed, double out[3]) const override
+    {
+        out[0] = LawRadius(IwFilletLawParameter(t, interval, reversed));
+        out[1] = out[2] = 0;
+        return IW_SUCCESS;
+    }
+};
+
+void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
+            bool law)
+{
+    if (edges.empty())
+        return state.SkipWithError("needs the shared test data");
+    IwShapeMap map;
+    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, 1e-6, &map));
+    std::vector<std::size_t> indices;
+    IwTArray<IwEdge*> all;
+    source->GetEdges(all);
+    for (const TopoDS_Edge& edge : edges)
+        for (std::size_t i = 0; i < all.GetSize(); ++i)
+            if (map.Find(edge) == all[i])
+                indices.push_back(i);
+    Stations stations(Context());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<IwBrep> brep(source->Copy(Context()));
+        IwTArray<IwEdge*> copied;
+        brep->GetEdges(copied);
+        IwFilletExecutive driver(Context(), *brep, 0);
+        for (std::size_t index : indices)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            copied[index]->GetEdgeuses(uses);
+            driver.LoadFilletSolver(
+                law ? static_cast<IwFilletSolver*>(
+                          new IwVariableRadiusFS(Context(), 1e-6, 0.5, 0.03, 0, uses[0], &stations, 0))
+                    : new IwConstantRadiusFS(Context(), 1e-6, 0.5, 0.03, radius, uses[0], std::nullopt));
+        }
+        state.ResumeTiming();
+        if (driver.CreateFilletCorners() != IW_SUCCESS || driver.DoFilleting() != IW_SUCCESS)
+            return state.SkipWithError("the driver failed");
+        benchmark::DoNotOptimize(brep.get());
+    }
+}
+
+const TopoDS_Shape& Plate()
+{
+    static const TopoDS_Shape plate = PlateWith94Holes();
+    return plate;
+}
+
+const TopoDS_Shape& Boxes()
+{
+    static const TopoDS_Shape boxes = TwentyBoxes();
+    return boxes;
+}
+
+const ModelCase& Wedge()
+{
+    static const ModelCase model = Model("wedge_ok.brep");
+    return model;
+}
+
+const ModelCase& Mal()
+{
+    static const ModelCase model = Model("mal_vis.brep");
+    return model;
+}
+
+void PeerPlate(benchmark::State& s) { Peer(s, Plate(), EdgesOf(Plate()), 0.05, false); }
+void KernelPlate(benchmark::State& s) { Kernel(s, Plate(), EdgesOf(Plate()), 0.05, false); }
+void PeerLaw(benchmark::State& s) { Peer(s, Boxes(), OneEdgeEach(Boxes()), 0, true); }
+void KernelLaw(benchmark::State& s) { Kernel(s, Boxes(), OneEdgeEach(Boxes()), 0, true); }
+void PeerWedge(benchmark::State& s) { Peer(s, Wedge().shape, Wedge().edges, 0.5, false); }
+void KernelWedge(benchmark::State& s) { Kernel(s, Wedge().shape, Wedge().edges, 0.5, false); }
+void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
+void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
+} // namespace
+
+BENCHMARK(PeerPlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelPlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerLaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelLaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,357 @@
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctEdgeFaceNormal.h"
+#include "platform/kernel/occt/OcctOperation.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRep_Tool.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace
+{
+// Samples of a radius law along its edge: the fillet interpolates them.
+constexpr int c_LawSamples = 24;
+
+enum class SectionKind
+{
+    Circular,
+    Linear,
+};
+
+IwFace* FaceOf(const IwEdgeuse* use)
+{
+    const IwLoopuse* loopuse = use ? use->GetLoopuse() : nullptr;
+    const IwFaceuse* faceuse = loopuse ? loopuse->GetFaceuse() : nullptr;
+    return faceuse ? faceuse->GetFace() : nullptr;
+}
+
+// One loaded definition with the shapes it works on.
+struct EdgeJob
+{
+    const IwFilletSolver* solver = nullptr;
+    TopoDS_Edge edge;
+    // The face of the definition's edge use: a chamfer's first distance lies on it.
+    TopoDS_Face face;
+};
+
+// The section all definitions share; none when they differ or one cannot be honoured.
+std::optional<SectionKind> SectionOf(const std::vector<EdgeJob>& jobs)
+{
+    std::optional<SectionKind> kind;
+    for (const EdgeJob& job : jobs)
+    {
+        const IwFilletSurfaceGenerator* generator = job.solver->GetSurfaceGenerator();
+        if (dynamic_cast<const IwBlendCurveCrossSectionFSG*>(generator))
+            return std::nullopt;
+        const SectionKind own =
+            dynamic_cast<const IwLinearCrossSectionFSG*>(generator) ? SectionKind::Linear : SectionKind::Circular;
+        if (kind && *kind != own)
+            return std::nullopt;
+        kind = own;
+    }
+    return kind;
+}
+
+// A fillet's contact lines lie `distance` apart where its radius is
+// distance / (2 sin(φ / 2)), φ the angle between the faces' normals.
+bool ConstantDistanceRadius(const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, double distance, double t,
+                            double& radius)
+{
+    if (faces.Extent() != 2)
+        return false;
+    gp_Dir n1, n2;
+    if (!OcctEdgeFaceNormal(TopoDS::Face(faces.First()), edge, t, n1) ||
+        !OcctEdgeFaceNormal(TopoDS::Face(faces.Last()), edge, t, n2))
+        return false;
+    const double half = std::sin(n1.Angle(n2) / 2);
+    if (!(half > 1e-6))
+        return false;
+    radius = distance / (2 * half);
+    return true;
+}
+
+// The radius of the definition at edge parameter t, over the edge's range.
+bool RadiusAt(const IwFilletSolver& solver, const TopoDS_Edge& edge, const TopTools_ListOfShape& faces, double t,
+              const IwExtent1d& range, double& radius)
+{
+    if (const auto* distance = dynamic_cast<const IwConstantDistanceFS*>(&solver))
+        return ConstantDistanceRadius(edge, faces, distance->GetDistance(), t, radius);
+    if (const auto* variable = dynamic_cast<const IwVariableRadiusFS*>(&solver))
+    {
+        double out[3] = {};
+        if (!variable->GetLaw() || variable->GetLaw()->Evaluate(t, range, false, out) != IW_SUCCESS)
+            return false;
+        radius = out[0];
+        return true;
+    }
+    return false;
+}
+
+// A radius that changes along the edge, set on its contour as (relative
+// abscissa, radius) samples in the contour's direction, or exactly when the
+// law is linear or the radius turns out constant.
+bool SetRadiusLaw(BRepFilletAPI_MakeFillet& fillet, const EdgeJob& job, const TopTools_ListOfShape& faces,
+                  double tolerance)
+{
+    const TopoDS_Edge& edge = job.edge;
+    fillet.Add(1.0, edge);
+    const Standard_Integer contour = fillet.Contour(edge);
+    // A law runs along one edge; a chain of tangent edges would stretch it over all of them.
+    if (contour == 0 || fillet.NbEdges(contour) != 1)
+        return false;
+    const BRepAdaptor_Curve curve(edge);
+    const IwExtent1d range{curve.FirstParameter(), curve.LastParameter()};
+    const gp_Pnt start = curve.Value(range.min);
+    const bool reversed = !curve.IsClosed() &&
+                          BRep_Tool::Pnt(fillet.FirstVertex(contour)).Distance(start) >
+                              BRep_Tool::Pnt(fillet.LastVertex(contour)).Distance(start);
+
+    if (const auto* variable = dynamic_cast<const IwVariableRadiusFS*>(job.solver);
+        variable && variable->GetLaw() && variable->GetLaw()->IsLinearLaw())
+    {
+        double r0[3] = {}, r1[3] = {};
+        if (variable->GetLaw()->Evaluate(range.min, range, false, r0) != IW_SUCCESS ||
+            variable->GetLaw()->Evaluate(range.max, range, false, r1) != IW_SUCCESS || !(r0[0] > tolerance) ||
+            !(r1[0] > tolerance))
+            return false;
+        fillet.SetRadius(reversed ? r1[0] : r0[0], reversed ? r0[0] : r1[0], contour, 1);
+        return true;
+    }
+
+    const double length = GCPnts_AbscissaPoint::Length(curve, range.min, range.max);
+    if (!(length > 0))
+        return false;
+    std::vector<gp_Pnt2d> samples;
+    double least = 1e300, most = -1e300;
+    for (int k = 0; k <= c_LawSamples; ++k)
+    {
+        const double t = range.min + range.GetLength() * k / c_LawSamples;
+        double radius = 0;
+        if (!RadiusAt(*job.solver, edge, faces, t, range, radius) || !std::isfinite(radius) || !(radius > tolerance))
+            return false;
+        const double along = k == 0 ? 0 : k == c_LawSamples ? 1 : GCPnts_AbscissaPoint::Length(curve, range.min, t) / length;
+        samples.emplace_back(reversed ? 1 - along : along, radius);
+        least = std::min(least, radius);
+        most = std::max(most, radius);
+    }
+    if (most - least <= 1e-12 * most)
+    {
+        fillet.SetRadius(most, contour, 1);
+        return true;
+    }
+    // A radius growing evenly with the length is OCCT's linear law, which it keeps exact; its
+    // interpolation of the samples would only come close.
+    const double r0 = samples.front().Y(), r1 = samples.back().Y();
+    const auto onLine = [&](const gp_Pnt2d& sample)
+    {
+        const double along = reversed ? 1 - sample.X() : sample.X();
+        return std::abs(sample.Y() - (r0 + along * (r1 - r0))) <= 1e-12 * most;
+    };
+    if (std::all_of(samples.begin(), samples.end(), onLine))
+    {
+        fillet.SetRadius(reversed ? r1 : r0, reversed ? r0 : r1, contour, 1);
+        return true;
+    }
+    if (reversed)
+        std::reverse(samples.begin(), samples.end());
+    TColgp_Array1OfPnt2d table(1, static_cast<Standard_Integer>(samples.size()));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        table.SetValue(static_cast<Standard_Integer>(i + 1), samples[i]);
+    fillet.SetRadius(table, contour, 1);
+    return true;
+}
+
+TopoDS_Shape Checked(const TopoDS_Shape& shape)
+{
+    return !shape.IsNull() && BRepCheck_Analyzer(shape).IsValid() ? shape : TopoDS_Shape();
+}
+
+// One run of OCCT's fillet or chamfer on the jobs' edges of the shape; null on failure.
+TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
+                     const Message_ProgressRange& range, Handle(BRepTools_History)& history)
+{
+    TopTools_ListOfShape arguments;
+    arguments.Append(shape);
+    if (kind == SectionKind::Linear)
+    {
+        BRepFilletAPI_MakeChamfer chamfer(shape);
+        for (const EdgeJob& job : jobs)
+        {
+            const auto* sizes = dynamic_cast<const IwConstantRadiusFS*>(job.solver);
+            if (!sizes)
+                return {};
+            const double d1 = sizes->GetRadius(), d2 = sizes->GetSecondValue().value_or(d1);
+            if (!(d1 > tolerance) || !(d2 > tolerance) || job.face.IsNull())
+                return {};
+            chamfer.Add(d1, d2, job.edge, job.face);
+        }
+        chamfer.Build(range);
+        if (!chamfer.IsDone())
+            return {};
+        history = new BRepTools_History(arguments, chamfer);
+        return Checked(chamfer.Shape());
+    }
+
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    BRepFilletAPI_MakeFillet fillet(shape, ChFi3d_Rational);
+    for (const EdgeJob& job : jobs)
+    {
+        const TopTools_ListOfShape* faces = edgeFaces.Seek(job.edge);
+        if (!faces)
+            return {};
+        if (const auto* constant = dynamic_cast<const IwConstantRadiusFS*>(job.solver))
+        {
+            if (!(constant->GetRadius() > tolerance))
+                return {};
+            fillet.Add(constant->GetRadius(), job.edge);
+        }
+        else if (!SetRadiusLaw(fillet, job, *faces, tolerance))
+            return {};
+    }
+    fillet.Build(range);
+    if (!fillet.IsDone())
+        return {};
+    history = new BRepTools_History(arguments, fillet);
+    return Checked(fillet.Shape());
+}
+
+// The shapes that stand for the original in the result of the steps so far: itself before the first step.
+std::vector<TopoDS_Shape> Images(const TopoDS_Shape& original, const Handle(BRepTools_History)& history)
+{
+    if (history.IsNull())
+        return {original};
+    if (history->IsRemoved(original))
+        return {};
+    std::vector<TopoDS_Shape> images;
+    for (const TopoDS_Shape& image : history->Modified(original))
+        images.push_back(image);
+    if (images.empty())
+        images.push_back(original);
+    return images;
+}
+
+// Each definition on its own, one after another, each on the result of the ones before.
+TopoDS_Shape RunOneByOne(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                         double tolerance, const Message_ProgressRange& range, Handle(BRepTools_History)& history)
+{
+    TopoDS_Shape current = shape;
+    Handle(BRepTools_History) total;
+    for (const EdgeJob& original : jobs)
+    {
+        const std::vector<TopoDS_Shape> edges = Images(original.edge, total);
+        const std::vector<TopoDS_Shape> faces = Images(original.face, total);
+        if (edges.empty())
+            return {};
+        std::vector<EdgeJob> step;
+        for (const TopoDS_Shape& edge : edges)
+            step.push_back({original.solver, TopoDS::Edge(edge), faces.empty() ? TopoDS_Face() : TopoDS::Face(faces.front())});
+        Handle(BRepTools_History) next;
+        current = RunJobs(current, step, kind, tolerance, range, next);
+        if (current.IsNull())
+            return {};
+        if (total.IsNull())
+            total = next;
+        else
+            total->Merge(next);
+    }
+    history = total;
+    return current;
+}
+} // namespace
+
+IwStatus IwFilletExecutive::CreateFilletCorners()
+{
+    m_corners.clear();
+    std::map<const IwVertex*, int> uses;
+    std::vector<IwVertex*> order;
+    for (const std::unique_ptr<IwFilletSolver>& solver : m_solvers)
+    {
+        const IwEdgeuse* use = solver->GetEdgeuse();
+        if (!use || !use->GetEdge() || use->GetBrep() != m_brep)
+            return IW_ERR_GENERAL;
+        const IwEdge* edge = use->GetEdge();
+        for (IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+        {
+            if (vertex && uses[vertex]++ == 1)
+                order.push_back(vertex);
+            if (vertex && edge->GetStartVertex() == edge->GetEndVertex())
+                break;
+        }
+    }
+    for (IwVertex* vertex : order)
+        m_corners.push_back({vertex, false});
+    return IW_SUCCESS;
+}
+
+IwStatus IwFilletExecutive::DoFilleting()
+{
+    if (m_solvers.empty())
+        return IW_ERR_GENERAL;
+    const bool oneByOne =
+        std::any_of(m_corners.begin(), m_corners.end(), [](const IwFilletCorner& corner) { return corner.straight; });
+    const double tolerance = m_brep->GetTolerance();
+    const std::vector<IwFilletSolver*> solvers = [this]
+    {
+        std::vector<IwFilletSolver*> all;
+        for (const std::unique_ptr<IwFilletSolver>& solver : m_solvers)
+            all.push_back(solver.get());
+        return all;
+    }();
+
+    IwBrep* filleted = nullptr;
+    const IwStatus status = RunOcctOperation(
+        *m_brep->GetContext(), {m_brep}, m_brep->GetTolerance(),
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange& range)
+        {
+            IwOcctRun run;
+            std::vector<EdgeJob> jobs;
+            for (const IwFilletSolver* solver : solvers)
+            {
+                const IwEdgeuse* use = solver->GetEdgeuse();
+                const TopoDS_Shape edge = use && use->GetBrep() == m_brep ? map.FindShape(use->GetEdge()) : TopoDS_Shape();
+                if (edge.IsNull() || edge.ShapeType() != TopAbs_EDGE)
+                    return run;
+                const TopoDS_Shape face = FaceOf(use) ? map.FindShape(FaceOf(use)) : TopoDS_Shape();
+                jobs.push_back({solver, TopoDS::Edge(edge), face.IsNull() ? TopoDS_Face() : TopoDS::Face(face)});
+            }
+            const std::optional<SectionKind> kind = SectionOf(jobs);
+            if (!kind)
+                return run;
+            // OCCT's fillet finds an edge's faces in the shape it is given; the
+            // face of a chamfer's first distance is found the same way.
+            TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+            TopExp::MapShapesAndAncestors(shapes.front(), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+            for (EdgeJob& job : jobs)
+            {
+                const TopTools_ListOfShape* faces = edgeFaces.Seek(job.edge);
+                if (!faces || faces->Extent() < 2)
+                    return run;
+                for (const TopoDS_Shape& face : *faces)
+                    if (face.IsSame(job.face))
+                        job.face = TopoDS::Face(face);
+            }
+            run.result = oneByOne ? RunOneByOne(shapes.front(), jobs, *kind, tolerance, range, run.history)
+                                  : RunJobs(shapes.front(), jobs, *kind, tolerance, range, run.history);
+            return run;
+        },
+        filleted);
+    if (status != IW_SUCCESS)
+        return status == IW_EMPTY_RESULT ? IW_ERR_GENERAL : status;
+    std::unique_ptr<IwBrep> result(filleted);
+    m_brep->ReplaceContents(*result);
+    return IW_SUCCESS;
+}

@@ -1,0 +1,172 @@
+#include "factories/surfaces/FilletBlendSections.h"
+
+#include "factories/surfaces/BlendSections.h"
+#include "kernel/EdgeTangency.h"
+#include "kernel/KernelAttributes.h"
+#include "kernel/KernelContext.h"
+#include "objects/CurveConstructors.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTrimmingTools.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace
+{
+// Sections of a round's blend along its contact edges.
+constexpr int c_SectionSpans = 24;
+// Faces meeting within this angle count as meeting tangentially.
+constexpr double c_ContactDegrees = 1;
+
+BasePoint3D<double> At(const IwCurve& curve, double t)
+{
+    IwPoint3d point;
+    curve.EvaluatePoint(t, point);
+    return {point.x, point.y, point.z};
+}
+
+// The face across the edge from the round.
+const IwFace* OtherFace(const IwEdge* edge, const IwFace* round)
+{
+    IwTArray<IwFace*> faces;
+    edge->GetFaces(faces);
+    for (const IwFace* face : faces)
+        if (face != round)
+            return face;
+    return nullptr;
+}
+
+// The normal of the face's surface at the middle of one of its edges, through the edge's trim.
+std::optional<BasePoint3D<double>> NormalAlong(const IwFace& face, const IwEdge& edge, const IwSurface& surface)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    const IwExtent1d interval = edge.GetInterval();
+    for (const IwEdgeuse* use : uses)
+    {
+        const IwCurve* trim = use->GetParameterSpaceCurve();
+        if (!trim || !use->GetLoopuse() || use->GetLoopuse()->GetFaceuse()->GetFace() != &face)
+            continue;
+        IwPoint3d uv;
+        IwVector3d normal;
+        if (trim->EvaluatePoint((interval.min + interval.max) / 2, uv) == IW_SUCCESS &&
+            surface.EvaluateNormal({uv.x, uv.y}, normal) == IW_SUCCESS)
+            return BasePoint3D<double>{normal.x, normal.y, normal.z};
+    }
+    return std::nullopt;
+}
+
+// Drops the edge's curves in its faces' parameter planes, to be projected again.
+void DropTrims(const IwEdge* edge)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge->GetEdgeuses(uses);
+    for (IwEdgeuse* use : uses)
+        use->SetParameterSpaceCurve(nullptr);
+}
+
+bool ReplaceRound(IwFace* round, int continuity, double bulge)
+{
+    IwTArray<IwEdge*> edges;
+    round->GetEdges(edges);
+    std::vector<IwEdge*> contacts, ends;
+    for (IwEdge* edge : edges)
+        (IsTangentEdge(edge, c_ContactDegrees) ? contacts : ends).push_back(edge);
+    if (contacts.size() != 2 || ends.size() > 2)
+        return false;
+
+    // The second contact runs the way the first does.
+    const IwExtent1d i0 = contacts[0]->GetInterval(), i1 = contacts[1]->GetInterval();
+    const auto s0 = At(*contacts[0]->GetCurve(), i0.min), e0 = At(*contacts[0]->GetCurve(), i0.max);
+    const auto s1 = At(*contacts[1]->GetCurve(), i1.min), e1 = At(*contacts[1]->GetCurve(), i1.max);
+    const bool reversed = (s0 - e1).Length() + (e0 - s1).Length() < (s0 - s1).Length() + (e0 - e1).Length();
+    BlendSide sides[2];
+    if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
+        !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
+        return false;
+    // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
+    // other contact when the first way round turns it over.
+    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
+    std::unique_ptr<IwBSplineSurface> blend;
+    std::vector<IwBSplineCurve*> made;
+    for (const bool swapped : {false, true})
+    {
+        BlendSweeper sweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
+        std::vector<double> parameters;
+        for (int i = 0; i <= c_SectionSpans; ++i)
+            parameters.push_back(static_cast<double>(i) / c_SectionSpans);
+        sweeper.SetSectionParameters(parameters);
+        IwBSplineSurface* surface = nullptr;
+        if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
+            return false;
+        blend.reset(surface);
+        const IwExtent2d domain = blend->GetNaturalUVDomain();
+        IwVector3d normal;
+        if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2}, normal) !=
+            IW_SUCCESS)
+            return false;
+        if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
+        {
+            if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
+                return false;
+            break;
+        }
+        blend.reset();
+    }
+    if (!blend)
+        return false;
+    std::unique_ptr<IwBSplineCurve> sections[2] = {std::unique_ptr<IwBSplineCurve>(made[0]),
+                                                   std::unique_ptr<IwBSplineCurve>(made[1])};
+
+    // Each end edge becomes the section at its end, running its way.
+    const BasePoint3D<double> sectionEnds[2][2] = {{At(*sections[0], 0), At(*sections[0], 1)},
+                                                   {At(*sections[1], 0), At(*sections[1], 1)}};
+    for (IwEdge* end : ends)
+    {
+        const auto start = At(*end->GetCurve(), end->GetInterval().min);
+        const auto gap = [&](int k)
+        { return std::min((start - sectionEnds[k][0]).Length(), (start - sectionEnds[k][1]).Length()); };
+        const int k = gap(0) <= gap(1) ? 0 : 1;
+        if (!sections[k])
+            return false;
+        if ((start - sectionEnds[k][0]).Length() > (start - sectionEnds[k][1]).Length())
+            ReverseCurve(sections[k].get());
+        DropTrims(end);
+        IwBSplineCurve* curve = sections[k].release();
+        end->SetCurve(curve);
+        end->SetInterval(curve->GetNaturalInterval());
+    }
+    for (IwEdge* contact : contacts)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        contact->GetEdgeuses(uses);
+        for (IwEdgeuse* use : uses)
+            if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round)
+                use->SetParameterSpaceCurve(nullptr);
+    }
+    if (round->SetSurface(blend.release()) != IW_SUCCESS)
+        return false;
+    return true;
+}
+} // namespace
+
+bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge)
+{
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    bool any = false;
+    for (IwFace* face : faces)
+    {
+        if (GetAncestorAttribute(face))
+            continue;
+        if (!ReplaceRound(face, continuity, bulge))
+            return false;
+        any = true;
+    }
+    return any && IwTrimmingTools::CreateUVTrimCurves(brep) == IW_SUCCESS && brep->CheckTopology() == IW_SUCCESS;
+}

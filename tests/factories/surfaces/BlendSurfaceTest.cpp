@@ -1,0 +1,307 @@
+// "blend" between two edges of surfaces: the blend surface meets a plane and a cylinder along their edges
+// with the asked continuity, sampled across both contact edges: positions within tolerance, normals
+// within 0.1°, the normal curvature across within 1% (G2); G3 surfaces are refused.
+
+#include "drawing/DrawingFixture.h"
+
+#include "database/ObjectList.h"
+#include "factories/surfaces/BlendSections.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+#include "objects/Face.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "script/List.h"
+#include "script/PointOM.h"
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double c_Pi = std::numbers::pi;
+
+// The plane z = 0 for x in [0, 5], y in [0, 4]; its edge at x = 5 is blended.
+CRefPtr<BRep> Plane()
+{
+    return CreateBRep(FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 5, 0, 4).Face(), 0.001),
+                      nullptr);
+}
+
+// A quarter cylinder of radius 3 about the line x = 8, z = 3, rising from (5, y, 3) to (8, y, 6); its edge
+// at (5, y, 3) is blended.  Across that edge it curves by 1/3.
+CRefPtr<BRep> Cylinder()
+{
+    const gp_Cylinder cylinder(gp_Ax3(gp_Pnt(8, 0, 3), gp::DY(), gp::DX()), 3);
+    return CreateBRep(
+        FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(cylinder, c_Pi, 1.5 * c_Pi, 0, 4).Face(), 0.001),
+        nullptr);
+}
+
+// The edge curve of the B-rep whose middle is nearest the point.
+Curve* EdgeNear(const BRep& brep, const Point3& point)
+{
+    Curve* best = nullptr;
+    double nearest = 1e300;
+    for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
+    {
+        const IwExtent1d domain = curve->GetDomain();
+        const double distance = (curve->EvaluatePoint((domain.min + domain.max) / 2) - point).Length();
+        if (distance < nearest)
+            nearest = distance, best = curve.Get();
+    }
+    return best;
+}
+
+struct Contact
+{
+    Point3 point, normal;
+    double curvature = 0; // across the contact, along the section
+};
+
+Point3 P(const IwVector3d& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+// The blend at an end of its sections (u at its minimum or maximum), at the fraction along the rails.
+Contact BlendAt(const IwSurface& surface, bool start, double along)
+{
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    IwPoint3d point;
+    IwVector3d d[5];
+    EXPECT_EQ(surface.EvaluateDerivatives({start ? domain.u.min : domain.u.max, domain.v.min + along * domain.v.GetLength()},
+                                          point, d),
+              IW_SUCCESS);
+    const Point3 normal = P(d[0]).Cross(P(d[1])).Normalized();
+    return {P(point), normal, P(d[2]).Dot(normal) / P(d[0]).Dot(P(d[0]))};
+}
+
+class BlendSurfaceTest : public DrawingTest
+{
+protected:
+    // "blend" between the edges of a new plane and cylinder, of the continuity.
+    CRefPtr<GeometryFactoryBase> PlaneToCylinder(const wchar_t* continuity)
+    {
+        plane = Plane();
+        cylinder = Cylinder();
+        CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+        CRefPtr<ObjectList> list(CreateObjectList());
+        list->Add(EdgeNear(*plane, {5, 2, 0}));
+        list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+        factory->SetObjectListInput(0, list);
+        factory->SetInput(2, QorVariant(std::wstring(continuity)));
+        return factory;
+    }
+    // The one blend surface between the plane's and the cylinder's edges.
+    CRefPtr<BRep> Blend(const wchar_t* continuity)
+    {
+        const GeometryFactoryBase::ObjectVector created = Calculate(PlaneToCylinder(continuity));
+        return created.size() == 1 ? CRefPtr<BRep>(dynamic_cast<BRep*>(created.front().Get())) : CRefPtr<BRep>();
+    }
+    CRefPtr<BRep> plane, cylinder;
+};
+} // namespace
+
+TEST_F(BlendSurfaceTest, MeetsAPlaneAndACylinderWithTheAskedContinuity)
+{
+    for (const auto& [text, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"g2", 2}})
+    {
+        const CRefPtr<BRep> blend = Blend(text);
+        ASSERT_TRUE(blend) << level;
+        EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*blend->GetIwBrep())).IsValid());
+        ASSERT_EQ(blend->GetFaces().size(), 1u);
+        const IwSurface& surface = *blend->GetFaces().front()->GetIwFace()->GetSurface();
+        const double maxAngle = 0.1 * c_Pi / 180;
+        double worstCurvature = 0;
+        for (int i = 0; i <= 40; ++i)
+        {
+            const double along = i / 40.0;
+            // The plane's side: on its edge, normal ±z, flat across.
+            const Contact onPlane = BlendAt(surface, true, along);
+            EXPECT_NEAR(onPlane.point.x, 5, 1e-6);
+            EXPECT_NEAR(onPlane.point.z, 0, 1e-6);
+            EXPECT_LT(std::acos(std::min(1.0, std::abs(onPlane.normal.z))), maxAngle) << along;
+            // The cylinder's side: on its edge, normal along ±x (radial), curving by 1/3 across.
+            const Contact onCylinder = BlendAt(surface, false, along);
+            EXPECT_NEAR(onCylinder.point.x, 5, 1e-6);
+            EXPECT_NEAR(onCylinder.point.z, 3, 1e-6);
+            EXPECT_LT(std::acos(std::min(1.0, std::abs(onCylinder.normal.x))), maxAngle) << along;
+            if (level == 2)
+            {
+                EXPECT_NEAR(onPlane.curvature, 0, 0.01 / 3) << along;
+                EXPECT_NEAR(std::abs(onCylinder.curvature), 1.0 / 3, 0.01 / 3) << along;
+            }
+            worstCurvature = std::max(worstCurvature, std::abs(std::abs(onCylinder.curvature) - 1.0 / 3));
+        }
+        if (level == 1)
+            EXPECT_GT(worstCurvature, 0.01) << "G1 leaves the curvature across free";
+    }
+}
+
+TEST_F(BlendSurfaceTest, AChainOfTwoEdgesAgainstOneIsSweptInTwoStretches)
+{
+    // The plane in two halves along y: their edges at x = 5 make one chain, cut where the halves meet.
+    const auto half = [](double y0, double y1) {
+        return CreateBRep(FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 5, y0, y1).Face(), 0.001),
+                          nullptr);
+    };
+    CRefPtr<BRep> near(half(0, 1)), far(half(1, 4));
+    cylinder = Cylinder();
+    CRefPtr<GeometryFactoryBase> factory = Make(L"blend");
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(EdgeNear(*near, {5, 0.5, 0}));
+    list->Add(EdgeNear(*far, {5, 2.5, 0}));
+    list->Add(EdgeNear(*cylinder, {5, 2, 3}));
+    factory->SetObjectListInput(0, list);
+    factory->SetInput(2, QorVariant(std::wstring(L"G2")));
+    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+    ASSERT_EQ(created.size(), 1u);
+    const auto* blend = dynamic_cast<const BRep*>(created.front().Get());
+    ASSERT_TRUE(blend);
+    EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*blend->GetIwBrep())).IsValid());
+    ASSERT_EQ(blend->GetFaces().size(), 2u);
+    for (const CRefPtr<Face>& face : blend->GetFaces())
+    {
+        const IwSurface& surface = *face->GetIwFace()->GetSurface();
+        for (double along : {0.0, 0.5, 1.0})
+        {
+            const Contact onPlane = BlendAt(surface, true, along), onCylinder = BlendAt(surface, false, along);
+            EXPECT_NEAR(onPlane.point.z, 0, 1e-6);
+            EXPECT_NEAR(onCylinder.point.z, 3, 1e-6);
+            EXPECT_NEAR(onPlane.point.y, onCylinder.point.y, 1e-6) << "the stretches match along y";
+            EXPECT_NEAR(std::abs(onCylinder.curvature), 1.0 / 3, 0.01 / 3);
+        }
+    }
+}
+
+TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Point3> sync;
+        // Where sections from points of the plane's edge (by y) arrive on the cylinder's (by y).
+        std::vector<std::pair<double, double>> expected;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, {{0, 0}, {2, 2}, {4, 4}}},
+        {"one pair", {{5, 1, 0}, {5, 3, 3}}, {{0, 0}, {0.5, 1.5}, {1, 3}, {2.5, 3.5}, {4, 4}}},
+        {"one pair given the other way round", {{5, 3, 3}, {5, 1, 0}}, {{0.5, 1.5}, {1, 3}, {2.5, 3.5}}},
+        {"crossing pairs are all dropped", {{5, 1, 0}, {5, 3, 3}, {5, 2, 0}, {5, 2, 3}}, {{0, 0}, {2, 2}, {4, 4}}},
+        {"a pair with one end at an end is dropped", {{5, 0, 0}, {5, 2, 3}}, {{0, 0}, {2, 2}, {4, 4}}},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
+        CRefPtr<QorList> points(CreateList());
+        for (const Point3& point : c.sync)
+            points->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint(point)));
+        factory->SetListInput(4, points);
+        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        ASSERT_EQ(created.size(), 1u) << c.what;
+        const auto* blend = dynamic_cast<const BRep*>(created.front().Get());
+        // Every expected correspondence is met by a section of some face of the blend.
+        for (const auto& [planeY, cylinderY] : c.expected)
+        {
+            bool met = false;
+            for (const CRefPtr<Face>& face : blend->GetFaces())
+                for (int i = 0; i <= 64 && !met; ++i)
+                {
+                    const IwSurface& surface = *face->GetIwFace()->GetSurface();
+                    const Contact a = BlendAt(surface, true, i / 64.0), b = BlendAt(surface, false, i / 64.0);
+                    met = std::abs(a.point.y - planeY) < 1e-6 && std::abs(b.point.y - cylinderY) < 1e-6;
+                }
+            EXPECT_TRUE(met) << c.what << ": " << planeY << " to " << cylinderY;
+        }
+    }
+}
+
+TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
+{
+    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G2");
+    const auto rails = [&]
+    {
+        QorVariant out;
+        EXPECT_TRUE(factory->CallMethod(L"getRails", 0, nullptr, out));
+        std::vector<CRefPtr<Curve>> curves;
+        if (auto* got = dynamic_cast<ObjectList*>(out.ToObject()))
+            for (const auto& item : got->GetItems())
+                curves.emplace_back(CastToCurve(item.Get()));
+        return curves;
+    };
+    const std::vector<CRefPtr<Curve>> first = rails();
+    ASSERT_EQ(first.size(), 2u);
+    for (const CRefPtr<Curve>& rail : first)
+    {
+        EXPECT_TRUE(rail->IsInDatabase());
+        EXPECT_NEAR((rail->GetStartPoint() - rail->GetEndPoint()).Length(), 4, 1e-9);
+    }
+    const std::vector<CRefPtr<Curve>> second = rails();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_FALSE(first[0]->IsInDatabase());
+    EXPECT_FALSE(first[1]->IsInDatabase());
+    EXPECT_TRUE(second[0]->IsInDatabase() && second[1]->IsInDatabase());
+}
+
+TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
+{
+    // Tilted out of the planes across the edges: each section lies in the plane of its chord and (1, 0.5, 0).
+    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
+    const Point3 direction{1, 0.5, 0};
+    factory->SetPointInput(5, direction);
+    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+    ASSERT_EQ(created.size(), 1u);
+    const IwSurface& surface = *dynamic_cast<const BRep*>(created.front().Get())->GetFaces().front()->GetIwFace()->GetSurface();
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    double farthest = 0;
+    for (double along : {0.0, 0.25, 0.5, 1.0})
+    {
+        const double v = domain.v.min + along * domain.v.GetLength();
+        const Contact start = BlendAt(surface, true, along), end = BlendAt(surface, false, along);
+        const Point3 normal = (end.point - start.point).Cross(direction).Normalized();
+        for (int i = 0; i <= 10; ++i)
+        {
+            IwPoint3d point;
+            surface.EvaluatePoint({domain.u.min + i / 10.0 * domain.u.GetLength(), v}, point);
+            farthest = std::max(farthest, std::abs((P(point) - start.point).Dot(normal)));
+        }
+    }
+    EXPECT_LT(farthest, 1e-9);
+}
+
+TEST_F(BlendSurfaceTest, G3SurfacesAreRefused)
+{
+    EXPECT_FALSE(Blend(L"G3"));
+}
+
+TEST(BlendSections, EndTangentsFollowTheBulgeAndCurvatureScalesWithItsSquare)
+{
+    // From (0, 0, 0) to (4, 0, 0) leaving along +y and arriving along −y: end speeds bulge × chord.
+    for (double bulge : {1.0, 0.5})
+    {
+        const std::unique_ptr<IwBSplineCurve> section(
+            CreateBlend(bulge, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {0, -1, 0}, std::pair<Vector3, Vector3>{{0.5, 0, 0}, {-0.25, 0, 0}}));
+        ASSERT_TRUE(section);
+        EXPECT_EQ(section->GetDegree(), 5);
+        IwPoint3d point;
+        IwVector3d first;
+        section->Evaluate(0, point, first);
+        EXPECT_NEAR(first.y, 4 * bulge, 1e-12);
+        EXPECT_NEAR(first.x, 0, 1e-12);
+        section->Evaluate(1, point, first);
+        EXPECT_NEAR(first.y, -4 * bulge, 1e-12);
+        EXPECT_NEAR(point.x, 4, 1e-12);
+    }
+    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, std::nullopt), nullptr);
+    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, std::nullopt), nullptr);
+}

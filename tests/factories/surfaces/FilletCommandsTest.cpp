@@ -1,0 +1,656 @@
+// "fillet" and "chamfer" on B-rep edges, checked against OCCT's own fillet and chamfer of the same edges and
+// sizes: every result valid, volume and area within 1e-6 relative; then the commands run from their scripts
+// with undo and redo, and on the shared models.
+
+#include "FilletFixture.h"
+#include "OcctSolids.h"
+
+#include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
+#include "factories/surfaces/CubicBlendFilletLaw.h"
+#include "factories/surfaces/FilletFactory.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+#include "objects/Curve.h"
+#include "objects/Face.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "script/List.h"
+#include "script/PointOM.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepTools.hxx>
+#include <TopExp_Explorer.hxx>
+#include <gp_Pln.hxx>
+#include <Standard_Failure.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+struct Measures
+{
+    bool valid = false;
+    double volume = 0, area = 0;
+};
+
+Measures Measure(const TopoDS_Shape& shape)
+{
+    if (shape.IsNull())
+        return {};
+    GProp_GProps volume, area;
+    BRepGProp::VolumeProperties(shape, volume, 1e-11);
+    BRepGProp::SurfaceProperties(shape, area, 1e-11);
+    return {BRepCheck_Analyzer(shape).IsValid() == Standard_True, std::abs(volume.Mass()), area.Mass()};
+}
+
+void ExpectSame(const Measures& actual, const Measures& expected, const std::string& what)
+{
+    EXPECT_TRUE(actual.valid) << what;
+    EXPECT_NEAR(actual.volume, expected.volume, 1e-6 * expected.volume) << what;
+    EXPECT_NEAR(actual.area, expected.area, 1e-6 * expected.area) << what;
+}
+
+using EdgeFilter = std::function<bool(const TopoDS_Edge&)>;
+
+std::vector<TopoDS_Edge> Edges(const TopoDS_Shape& shape, const EdgeFilter& keep)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(shape, TopAbs_EDGE, all);
+    std::vector<TopoDS_Edge> edges;
+    for (int i = 1; i <= all.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(all(i))) && keep(TopoDS::Edge(all(i))))
+            edges.push_back(TopoDS::Edge(all(i)));
+    return edges;
+}
+
+bool VerticalAtOrigin(const TopoDS_Edge& edge)
+{
+    const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+    return a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0;
+}
+
+// A document B-rep of the shape, with the edge curves of the chosen OCCT edges.
+struct Model
+{
+    CRefPtr<BRep> brep;
+    std::vector<Curve*> edges;
+};
+
+Model MakeModel(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges = {})
+{
+    IwShapeMap map;
+    Model model{CreateBRep(FromOcctShape(*GetIwContext(), shape, 0.001, &map), nullptr), {}};
+    for (const TopoDS_Edge& edge : edges)
+        for (const CRefPtr<Curve>& curve : model.brep->GetEdgeCurves())
+            if (curve->GetKernelEdge() == map.Find(edge))
+                model.edges.push_back(curve.Get());
+    EXPECT_EQ(model.edges.size(), edges.size());
+    return model;
+}
+
+TopoDS_Shape Box(double x = 10, double y = 8, double z = 6)
+{
+    return BRepPrimAPI_MakeBox(x, y, z).Shape();
+}
+
+TopoDS_Shape ShapeOf(const GeometryFactoryBase::ObjectVector& created)
+{
+    if (created.size() != 1 || !dynamic_cast<const BRep*>(created.front().Get()))
+        return {};
+    return ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+}
+
+TopoDS_Shape Peer(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius)
+{
+    try
+    {
+        BRepFilletAPI_MakeFillet fillet(shape);
+        for (const TopoDS_Edge& edge : edges)
+            fillet.Add(radius, edge);
+        fillet.Build();
+        return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+    }
+    catch (const Standard_Failure&)
+    {
+        return {};
+    }
+}
+
+class FilletCommandsTest : public FilletTestBase
+{
+protected:
+    // Appends one point set: the points, their radius and the text that may make it linear.
+    static void AddPointSet(GeometryFactoryBase* factory, const std::vector<Point3>& points, double radius,
+                            const wchar_t* flag = L"")
+    {
+        CRefPtr<QorList> list(CreateList());
+        for (const Point3& point : points)
+            list->Items().emplace_back(static_cast<QorScriptable*>(CreatePoint(point)));
+        factory->CreateInputType(FactoryInput_List);
+        factory->SetListInput(factory->GetNumInputs() - 1, list);
+        factory->CreateInputType(FactoryInput_Double);
+        factory->SetDoubleInput(factory->GetNumInputs() - 1, radius);
+        factory->CreateInputType(FactoryInput_String);
+        factory->SetInput(factory->GetNumInputs() - 1, QorVariant(std::wstring(flag)));
+    }
+    static std::vector<GeomObjectBase*> Objects(const std::vector<Curve*>& curves)
+    {
+        return {curves.begin(), curves.end()};
+    }
+};
+} // namespace
+
+TEST_F(FilletCommandsTest, EdgesMatchOcctsFilletOfTheSameEdges)
+{
+    const TopoDS_Shape pierced = occt_solids::PlateWith50Holes();
+    struct Case
+    {
+        std::string what;
+        TopoDS_Shape shape;
+        EdgeFilter edges;
+        bool wholeBRep;
+        double radius;
+    };
+    const std::vector<Case> cases = {
+        {"one edge of a box", Box(), VerticalAtOrigin, false, 1.5},
+        {"a whole box", Box(), [](const TopoDS_Edge&) { return true; }, true, 1},
+        {"hole rims",
+         pierced,
+         [](const TopoDS_Edge& e)
+         { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Circle && BRep_Tool::Pnt(TopExp::FirstVertex(e)).Z() > 1; },
+         false, 0.2},
+        {"a cylinder's top", BRepPrimAPI_MakeCylinder(3, 5).Shape(),
+         [](const TopoDS_Edge& e)
+         { return BRepAdaptor_Curve(e).GetType() == GeomAbs_Circle && BRep_Tool::Pnt(TopExp::FirstVertex(e)).Z() > 4; },
+         false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<TopoDS_Edge> edges = Edges(c.shape, c.edges);
+        Model model = MakeModel(c.shape, edges);
+        const CRefPtr<GeometryFactoryBase> factory =
+            Fillet(c.wholeBRep ? std::vector<GeomObjectBase*>{model.brep.Get()} : Objects(model.edges), c.radius);
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        ASSERT_EQ(removed.size(), 1u) << c.what;
+        EXPECT_EQ(removed.front().Get(), model.brep.Get()) << c.what;
+        ExpectSame(Measure(ShapeOf(created)), Measure(Peer(c.shape, edges, c.radius)), c.what);
+    }
+}
+
+TEST_F(FilletCommandsTest, RadiusLawsAndConstantDistanceMatchTheirOcctEquivalents)
+{
+    const TopoDS_Shape box = Box();
+    const std::vector<TopoDS_Edge> edge = Edges(box, VerticalAtOrigin);
+    Model model = MakeModel(box, edge);
+
+    // A linear set at the edge's top end makes the radius grow linearly from 1 to 2.
+    CRefPtr<GeometryFactoryBase> linear = Fillet(Objects(model.edges), 1);
+    AddPointSet(linear, {{0, 0, 6}}, 2, L"a linear set");
+    BRepFilletAPI_MakeFillet growing(box);
+    growing.Add(1, 2, edge.front());
+    ExpectSame(Measure(ShapeOf(Calculate(linear))), Measure(growing.Shape()), "linear law");
+
+    // Faces at right angles: contacts 2 apart are those of a radius of √2, on every edge of the box.
+    const CRefPtr<GeometryFactoryBase> distance = Fillet({model.brep.Get()}, 2, L"constantdistance");
+    ExpectSame(Measure(ShapeOf(Calculate(distance))), Measure(Peer(box, Edges(box, [](auto&) { return true; }), std::sqrt(2.0))),
+               "constant distance");
+
+    // A cubic law from 1 to 2 at the middle and back: between the rounds of 1 and of 2 everywhere.
+    CRefPtr<GeometryFactoryBase> bulging = Fillet(Objects(model.edges), 1);
+    AddPointSet(bulging, {{0, 0, 3}}, 2);
+    const Measures cubic = Measure(ShapeOf(Calculate(bulging)));
+    EXPECT_TRUE(cubic.valid);
+    EXPECT_LT(cubic.volume, Measure(Peer(box, edge, 1)).volume);
+    EXPECT_GT(cubic.volume, Measure(Peer(box, edge, 2)).volume);
+}
+
+TEST_F(FilletCommandsTest, ChamferDistancesFollowTheDesignatedFaces)
+{
+    const TopoDS_Shape box = Box();
+    Model whole = MakeModel(box);
+    BRepFilletAPI_MakeChamfer even(box);
+    for (const TopoDS_Edge& e : Edges(box, [](auto&) { return true; }))
+        even.Add(1, e);
+    ExpectSame(Measure(ShapeOf(Calculate(Chamfer({whole.brep.Get()}, 1, 2)))), Measure(even.Shape()),
+               "a whole box: distance A on both sides");
+
+    // One picked edge: distance B on its first face, A on the other.
+    const std::vector<TopoDS_Edge> edge = Edges(box, VerticalAtOrigin);
+    Model picked = MakeModel(box, edge);
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    IwShapeMap map;
+    const TopoDS_Shape converted = ToOcctShape(*picked.brep->GetIwBrep(), &map);
+    IwTArray<IwFace*> edgeFaces;
+    picked.edges.front()->GetKernelEdge()->GetFaces(edgeFaces);
+    BRepFilletAPI_MakeChamfer peer(converted);
+    peer.Add(2, 1, TopoDS::Edge(map.FindShape(picked.edges.front()->GetKernelEdge())),
+             TopoDS::Face(map.FindShape(edgeFaces[0])));
+    ExpectSame(Measure(ShapeOf(Calculate(Chamfer(Objects(picked.edges), 1, 2)))), Measure(peer.Shape()),
+               "one edge: B on its first face");
+}
+
+TEST_F(FilletCommandsTest, SmallSizesAreFilletedOnAnEnlargedCopyAndTinyOnesRefused)
+{
+    const TopoDS_Shape box = Box(1, 0.8, 0.6);
+    const std::vector<TopoDS_Edge> edge = Edges(box, VerticalAtOrigin);
+    Model model = MakeModel(box, edge);
+    const CRefPtr<GeometryFactoryBase> small = Fillet(Objects(model.edges), 0.01);
+    ExpectSame(Measure(ShapeOf(Calculate(small))), Measure(Peer(box, edge, 0.01)), "radius 0.01 at tolerance 0.001");
+    EXPECT_DOUBLE_EQ(dynamic_cast<FilletFactory*>(small.Get())->GetScaleFactor(), 250);
+
+    // Below the tolerance, nothing; a radius 0 without point sets or a negative one, nothing.
+    for (double radius : {0.0005, 0.0, -1.0})
+        EXPECT_TRUE(Calculate(Fillet(Objects(model.edges), radius)).empty()) << radius;
+    EXPECT_TRUE(Calculate(Chamfer(Objects(model.edges), 0, 1)).empty());
+}
+
+TEST_F(FilletCommandsTest, TangentEdgesAreLeftAndImpossibleFilletsMakeNothing)
+{
+    // The two edges where a round meets its faces are tangent: alone they are not filleted.
+    const TopoDS_Shape plain = Box();
+    const TopoDS_Shape rounded = Peer(plain, Edges(plain, VerticalAtOrigin), 1);
+    const std::vector<TopoDS_Edge> tangent = Edges(rounded, [](const TopoDS_Edge& e) {
+        const BRepAdaptor_Curve c(e);
+        return c.GetType() == GeomAbs_Line && std::abs(c.Value(c.FirstParameter()).Z() - c.Value(c.LastParameter()).Z()) > 1 &&
+               (std::abs(c.Value(0).X()) < 1e-9 || std::abs(c.Value(0).Y()) < 1e-9) &&
+               c.Value(c.FirstParameter()).Distance(gp_Pnt(0, 0, c.Value(c.FirstParameter()).Z())) > 0.5 &&
+               c.Value(c.FirstParameter()).Distance(gp_Pnt(0, 0, c.Value(c.FirstParameter()).Z())) < 1.5;
+    });
+    ASSERT_EQ(tangent.size(), 2u);
+    Model model = MakeModel(rounded, tangent);
+    EXPECT_TRUE(Calculate(Fillet(Objects(model.edges), 0.5)).empty());
+
+    // Wider than the box: OCCT cannot, so nothing is made and nothing removed.
+    Model box = MakeModel(Box());
+    GeometryFactoryBase::ObjectVector removed, created;
+    Fillet({box.brep.Get()}, 5)->ProcessObjects(removed, created);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_TRUE(created.empty());
+}
+
+TEST_F(FilletCommandsTest, RadiusStationsOfPointSets)
+{
+    const TopoDS_Shape box = Box();
+    Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+    const IwEdge* edge = model.edges.front()->GetKernelEdge();
+    // The edge may run either way: stations are read by their end.
+    IwPoint3d start;
+    edge->GetCurve()->EvaluatePoint(edge->GetInterval().min, start);
+    const bool upwards = start.z < 3;
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Point3> points;
+        double radius;
+        std::vector<RadiusStation> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the middle", {{0, 0, 3}}, 2, {{0, 1}, {0.5, 2}, {1, 1}}},
+        {"at the start", {{start.x, start.y, start.z + (upwards ? 1e-9 : -1e-9)}}, 2, {{0, 2}, {1, 1}}},
+        {"a tiny inner radius is raised", {{0, 0, 3}}, 1e-9, {{0, 1}, {0.5, -1}, {1, 1}}},
+        {"a tiny radius near the end stays", {{0, 0, upwards ? 0.3 : 5.7}}, 1e-9, {{0, 1}, {0.05, 1e-9}, {1, 1}}},
+        {"off the edge", {{1, 1, 3}}, 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Fillet(Objects(model.edges), 1);
+        AddPointSet(factory, c.points, c.radius);
+        auto* fillet = dynamic_cast<FilletFactory*>(factory.Get());
+        EXPECT_TRUE(Calculate(factory).size() <= 1);
+        bool linear = true;
+        const std::vector<RadiusStation> stations = fillet->GetRadiusStations(edge, 1, linear);
+        EXPECT_FALSE(linear);
+        ASSERT_EQ(stations.size(), c.expected.size()) << c.what;
+        for (size_t i = 0; i < stations.size(); ++i)
+        {
+            EXPECT_NEAR(stations[i].parameter, c.expected[i].parameter, 1e-9) << c.what << " " << i;
+            if (c.expected[i].radius > 0)
+                EXPECT_NEAR(stations[i].radius, c.expected[i].radius, 1e-15) << c.what << " " << i;
+            else
+                EXPECT_GT(stations[i].radius, 1e-9) << c.what << " raised";
+        }
+    }
+
+    // A closed edge with its point at the seam: the radius at both ends, the base radius half way round.
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    const std::vector<TopoDS_Edge> top = Edges(cylinder, [](const TopoDS_Edge& e) {
+        return BRepAdaptor_Curve(e).GetType() == GeomAbs_Circle && BRep_Tool::Pnt(TopExp::FirstVertex(e)).Z() > 4;
+    });
+    Model round = MakeModel(cylinder, top);
+    const IwEdge* circle = round.edges.front()->GetKernelEdge();
+    IwPoint3d seam;
+    circle->GetCurve()->EvaluatePoint(circle->GetInterval().min, seam);
+    CRefPtr<GeometryFactoryBase> factory = Fillet(Objects(round.edges), 1);
+    AddPointSet(factory, {{seam.x, seam.y, seam.z}}, 2);
+    Calculate(factory);
+    bool linear = false;
+    const std::vector<RadiusStation> stations =
+        dynamic_cast<FilletFactory*>(factory.Get())->GetRadiusStations(circle, 1, linear);
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_EQ(stations[0].parameter, 0);
+    EXPECT_EQ(stations[0].radius, 2);
+    EXPECT_NEAR(stations[1].parameter, 0.5, 1e-9);
+    EXPECT_EQ(stations[1].radius, 1);
+    EXPECT_EQ(stations[2].parameter, 1);
+    EXPECT_EQ(stations[2].radius, 2);
+}
+
+TEST(CubicBlendFilletLaw, ValuesAndSlopesBetweenStations)
+{
+    const CubicBlendFilletLaw law(*GetIwContext(), {{0, 1}, {0.5, 2}, {1, 1}});
+    struct Case
+    {
+        double t;
+        bool reversed;
+        double radius, slope;
+    };
+    // Over the interval [2, 6]: l = 0.5 in the first span gives the middle value and the steepest slope.
+    const std::vector<Case> cases = {
+        {2, false, 1, 0}, {3, false, 1.5, 3}, {4, false, 2, 0}, {5, false, 1.5, -3}, {6, false, 1, 0},
+        {3, true, 1.5, 3},  {2.4, false, 1 + 3 * 0.04 - 2 * 0.008, 6 * 0.2 * 0.8 * 2},
+    };
+    for (const Case& c : cases)
+    {
+        double out[3] = {};
+        ASSERT_EQ(law.Evaluate(c.t, {2, 6}, c.reversed, out), IW_SUCCESS) << c.t;
+        EXPECT_NEAR(out[0], c.radius, 1e-12) << c.t;
+        EXPECT_NEAR(out[1], c.slope, 1e-12) << c.t << (c.reversed ? " reversed" : "");
+        EXPECT_EQ(out[2], 0);
+    }
+    double out[3] = {};
+    EXPECT_EQ(CubicBlendFilletLaw(*GetIwContext(), {{0.5, 1}}).Evaluate(3, {2, 6}, false, out), IW_ERR_GENERAL);
+}
+
+TEST_F(FilletCommandsTest, CommandsReplaceTheSolidWithUndoAndRedo)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        std::map<std::wstring, QorVariant> options;
+        TopoDS_Shape expected;
+    };
+    const TopoDS_Shape box = Box();
+    BRepFilletAPI_MakeChamfer chamfer(box);
+    for (const TopoDS_Edge& e : Edges(box, [](auto&) { return true; }))
+        chamfer.Add(0.5, e);
+    const std::vector<Case> cases = {
+        {L"Fillet", {{L"FilletRadius", QorVariant(0.75)}}, Peer(box, Edges(box, [](auto&) { return true; }), 0.75)},
+        {L"Chamfer", {{L"ChamferDistA", QorVariant(0.5)}, {L"ChamferDistB", QorVariant(1.0)}}, chamfer.Shape()},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what(c.command, c.command + std::wcslen(c.command));
+        Options() = c.options;
+        Model model = MakeModel(box);
+        m_Database->AddObject(model.brep);
+        model.brep->SetSelected(true);
+        RunCommand(c.command);
+        ASSERT_EQ(1u, ShownObjects().size()) << what;
+        const auto* result = dynamic_cast<const BRep*>(ShownObjects().front());
+        ASSERT_TRUE(result && result != model.brep.Get()) << what;
+        EXPECT_FALSE(model.brep->IsInDatabase()) << what;
+        ExpectSame(Measure(ToOcctShape(*result->GetIwBrep())), Measure(c.expected), what);
+
+        Undo();
+        ASSERT_EQ(1u, ShownObjects().size()) << what;
+        EXPECT_EQ(model.brep.Get(), ShownObjects().front()) << what;
+        ExpectSame(Measure(ToOcctShape(*model.brep->GetIwBrep())), Measure(box), what + " undone");
+        Redo();
+        ASSERT_EQ(1u, ShownObjects().size()) << what;
+        EXPECT_NE(model.brep.Get(), ShownObjects().front()) << what;
+        m_Database->RemoveObject(ShownObjects().front());
+    }
+    EXPECT_TRUE(ScriptErrors().empty());
+}
+
+TEST_F(FilletCommandsTest, AFilletThatCannotBeMadeLeavesTheSolid)
+{
+    Options() = {{L"FilletRadius", QorVariant(20.0)}};
+    Model model = MakeModel(Box());
+    m_Database->AddObject(model.brep);
+    model.brep->SetSelected(true);
+    RunCommand(L"Fillet");
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(model.brep.Get(), ShownObjects().front());
+    EXPECT_TRUE(CalculationFailedShown());
+}
+
+TEST_F(FilletCommandsTest, DoingEdgesTellsWhetherEdgesWouldBeFilleted)
+{
+    const TopoDS_Shape box = Box();
+    Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+    ASSERT_EQ(model.edges.size(), 1u);
+    struct Case
+    {
+        const char* what;
+        std::vector<GeomObjectBase*> objects;
+        bool doingEdges;
+    };
+    const std::vector<Case> cases = {
+        {"an edge", {model.edges.front()}, true},
+        {"a face", {model.brep->GetFaces().front().Get()}, true},
+        {"the B-rep", {model.brep.Get()}, true},
+        {"nothing", {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        QorVariant value;
+        ASSERT_TRUE(Fillet(c.objects, 1)->GetProperty(L"doingEdges", value)) << c.what;
+        EXPECT_EQ(value.ToBool(), c.doingEdges) << c.what;
+    }
+}
+
+TEST_F(FilletCommandsTest, TheEdgesOfOneFaceOfEachSharedModelSolid)
+{
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    int compared = 0;
+    for (const std::string& file : occt_solids::ModelFiles())
+        for (const auto& [name, solid] : occt_solids::ModelSolids(file))
+        {
+            Model model = MakeModel(solid);
+            if (!model.brep || ToOcctShape(*model.brep->GetIwBrep()).IsNull())
+                continue;
+            // The first face with edges; a radius of a tenth of its shortest edge.
+            const CRefPtr<Face> face = model.brep->GetFaces().front();
+            IwShapeMap map;
+            const TopoDS_Shape shape = ToOcctShape(*model.brep->GetIwBrep(), &map);
+            std::vector<TopoDS_Edge> edges;
+            double shortest = 1e300;
+            for (const CRefPtr<Curve>& curve : face->GetEdgeCurves())
+            {
+                const TopoDS_Shape edge = map.FindShape(curve->GetKernelEdge());
+                if (edge.IsNull() || BRep_Tool::Degenerated(TopoDS::Edge(edge)))
+                    continue;
+                edges.push_back(TopoDS::Edge(edge));
+                GProp_GProps length;
+                BRepGProp::LinearProperties(edge, length);
+                shortest = std::min(shortest, length.Mass());
+            }
+            if (edges.empty())
+                continue;
+            const double radius = shortest / 10;
+            std::cout << name << ": " << edges.size() << " edges, radius " << radius << std::endl;
+            const TopoDS_Shape expected = Peer(shape, edges, radius);
+            const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({face.Get()}, radius));
+            if (expected.IsNull() || !BRepCheck_Analyzer(expected).IsValid())
+            {
+                // Tiny radii that OCCT cannot round at their size may still round on the enlarged copy.
+                std::cout << "  OCCT makes no valid fillet; ours made " << created.size() << " solids\n";
+                for (const CRefPtr<GeomObjectBase>& made : created)
+                    EXPECT_TRUE(Measure(ToOcctShape(*static_cast<const BRep*>(made.Get())->GetIwBrep())).valid) << name;
+                continue;
+            }
+            ExpectSame(Measure(ShapeOf(created)), Measure(expected), name);
+            ++compared;
+        }
+    EXPECT_GT(compared, 0);
+}
+
+TEST_F(FilletCommandsTest, TwoSurfacesAreTrimmedAndJoinedByTheRound)
+{
+    // The floor z = 0 over x in [−2, 8] and the wall x = 0 over z in [−2, 8]: their parameter centres lie in
+    // the (+x, +z) quadrant; clicks choose another.
+    const auto plane = [](const gp_Pln& plane, double u0, double u1, double v0, double v1)
+    { return MakeModel(BRepBuilderAPI_MakeFace(plane, u0, u1, v0, v1).Face()).brep; };
+    struct Case
+    {
+        const char* what;
+        const wchar_t* command;
+        double radius;
+        std::optional<Point3> clickFloor, clickWall;
+        double x, z; // the round's axis, or where the bevel meets floor (x) and wall (z)
+    };
+    const std::vector<Case> cases = {
+        {"round by parameter centres", L"fillet", 1, std::nullopt, std::nullopt, 1, 1},
+        {"round by clicks", L"fillet", 1, Point3{-1, 2, 0}, Point3{0, 2, 5}, -1, 1},
+        {"a small round on enlarged copies", L"fillet", 0.01, std::nullopt, std::nullopt, 0.01, 0.01},
+        {"bevel: B on the first picked", L"chamfer", 0, std::nullopt, std::nullopt, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<BRep> floor = plane(gp_Pln(gp::XOY()), -2, 8, 0, 4);
+        CRefPtr<BRep> wall = plane(gp_Pln(gp_Ax3(gp::Origin(), gp::DX(), gp::DY())), 0, 4, -2, 8);
+        if (c.clickFloor)
+        {
+            floor->GetFaces().front()->SetPickData(1, *c.clickFloor + Point3{0, 0, 10}, {0, 0, -1});
+            wall->GetFaces().front()->SetPickData(1, *c.clickWall + Point3{10, 0, 0}, {-1, 0, 0});
+        }
+        floor->GetFaces().front()->SetSelectionOrder(1);
+        wall->GetFaces().front()->SetSelectionOrder(2);
+        CRefPtr<GeometryFactoryBase> factory =
+            c.radius > 0 ? Fillet({floor.Get(), wall.Get()}, c.radius) : Chamfer({floor.Get(), wall.Get()}, 1, 2);
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        EXPECT_EQ(removed.size(), 2u) << c.what;
+        const TopoDS_Shape shape = ShapeOf(created);
+        ASSERT_FALSE(shape.IsNull()) << c.what;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
+        int faces = 0;
+        bool found = false;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next(), ++faces)
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            // The round (a B-spline after the enlarged copy is shrunk back): the face whose points all lie the
+            // radius from the axis.
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(TopoDS::Face(f.Current()), u0, u1, v0, v1);
+            const auto at = [&](double fu, double fv) { return surface.Value(u0 + fu * (u1 - u0), v0 + fv * (v1 - v0)); };
+            const auto fromAxis = [&](const gp_Pnt& p) { return std::hypot(p.X() - c.x, p.Z() - c.z); };
+            if (c.radius > 0)
+            {
+                bool round = true;
+                for (double fu : {0.0, 0.3, 1.0})
+                    for (double fv : {0.0, 0.5, 1.0})
+                        round = round && std::abs(fromAxis(at(fu, fv)) - c.radius) <= 1e-6 * c.radius;
+                EXPECT_FALSE(round && found) << c.what << ": one round";
+                found = found || round;
+            }
+            else if (c.radius == 0 && surface.GetType() == GeomAbs_Plane &&
+                     std::abs(surface.Plane().Axis().Direction().X()) > 0.1 &&
+                     std::abs(surface.Plane().Axis().Direction().Z()) > 0.1)
+            {
+                found = true;
+                for (TopExp_Explorer v(f.Current(), TopAbs_VERTEX); v.More(); v.Next())
+                {
+                    const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(v.Current()));
+                    EXPECT_TRUE(std::abs(p.X() - c.x) + std::abs(p.Z()) < 1e-9 ||
+                                std::abs(p.X()) + std::abs(p.Z() - c.z) < 1e-9)
+                        << c.what;
+                }
+            }
+        }
+        EXPECT_EQ(faces, 3) << c.what;
+        EXPECT_TRUE(found) << c.what;
+    }
+}
+
+TEST_F(FilletCommandsTest, APointSetIsShownAndStaysShownThroughRecalculation)
+{
+    const TopoDS_Shape box = Box();
+    Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+    m_Database->AddObject(model.brep);
+    CRefPtr<GeometryFactoryBase> factory = Fillet(Objects(model.edges), 1);
+    AddPointSet(factory, {{0, 0, 3}, {0, 0, 5}}, 2);
+    QorVariant result;
+    const QorVariant one(1.0);
+    ASSERT_TRUE(factory->CallMethod(L"showPointSet", 1, &one, result));
+    EXPECT_EQ(factory->GetUIObjects().size(), 2u);
+    factory->Update();
+    EXPECT_EQ(factory->GetUIObjects().size(), 2u) << "shown again after the calculation";
+    const QorVariant none(0.0);
+    ASSERT_TRUE(factory->CallMethod(L"showPointSet", 1, &none, result));
+    EXPECT_TRUE(factory->GetUIObjects().empty());
+    factory->Cancel();
+}
+
+TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
+{
+    const TopoDS_Shape box = Box();
+    for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"g2", 2}, {L"G3", 3}})
+    {
+        Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(Objects(model.edges), 1.5, shape));
+        if (level == 3)
+        {
+            EXPECT_TRUE(created.empty()) << "G3 sections are refused";
+            continue;
+        }
+        ASSERT_EQ(created.size(), 1u) << level;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        const TopoDS_Shape shapeOf = ToOcctShape(*result->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shapeOf).IsValid()) << level;
+        EXPECT_EQ(result->GetFaces().size(), 7u);
+        // The blend: the one face whose surface is free (the box's are planes); across its sections it leaves the face x = 0
+        // and enters y = 0 (or the other way round) along them, flat across for G2.
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+        {
+            const IwSurface& surface = *face->GetIwFace()->GetSurface();
+            if (surface.IsAnalytic())
+                continue;
+            ++blends;
+            const IwExtent2d domain = surface.GetNaturalUVDomain();
+            IwPoint3d point;
+            IwVector3d d[5];
+            for (double fv : {0.0, 0.5, 1.0})
+                for (const double u : {domain.u.min, domain.u.max})
+                {
+                    surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
+                    const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
+                    const Point3 normal = du.Cross(dv).Normalized();
+                    // On x = 0 or y = 0 with that face's normal within 0.1°.
+                    const bool onX = std::abs(point.x) < 1e-9, onY = std::abs(point.y) < 1e-9;
+                    EXPECT_TRUE(onX || onY) << level;
+                    EXPECT_GT(std::abs(onX ? normal.x : normal.y), std::cos(0.1 * 3.14159265358979 / 180)) << level;
+                    if (level == 2)
+                        EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
+                }
+        }
+        EXPECT_EQ(blends, 1) << level;
+    }
+    // Rounds that meet in corners are no strips between two faces: nothing is made rather than circles.
+    Model whole = MakeModel(box);
+    EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, 1, L"G2")).empty());
+}
