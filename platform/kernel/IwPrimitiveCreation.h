@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/kernel/IwBase.h"
+#include "platform/kernel/IwTArray.h"
 
+class IwCurve;
+class IwFace;
 class IwRegion;
 
 // Makes primitive solids into the B-rep of a region (its infinite region).
@@ -19,6 +22,26 @@ public:
     // A sphere about the frame's origin, its poles on the z axis, swept from
     // startDegrees to endDegrees about that axis.
     IwStatus CreateSphere(double radius, double startDegrees, double endDegrees, const IwAxis2Placement& frame);
+
+    // The curves (chain after chain, each chain's pieces end to end) moved along the unit direction by the
+    // signed distance, their side walls put into the region's B-rep. With capEnds every chain must be a
+    // loop and the loops one planar region (the loop around the others outer, the others holes): the result
+    // is a closed solid capped at both ends. Without, one sheet of side walls per chain. The option is kept
+    // as given. 1001 when the curves make no valid result.
+    IwStatus CreateLinearSweep(const IwTArray<IwCurve*>& curves, const IwVector3d& direction, double distance,
+                               long option, bool capEnds);
+    // The faces of the region's B-rep moved the same way: with capEnds each becomes a closed solid with
+    // the face at its start and a copy at its end, without only the side walls of its loops. The B-rep's
+    // contents are replaced by the result (see IwBrep::ReplaceContents); side walls and caps carry the
+    // attributes of the edges and faces they come from.
+    IwStatus CreateLinearSweep(const IwTArray<IwFace*>& faces, const IwVector3d& direction, double distance,
+                               long option, bool capEnds);
+    // The curves turned about the axis through axisPoint along the unit axis direction by the signed angle
+    // in degrees (a full turn at 360 or more in magnitude), one sheet of faces per chain, closed chains
+    // making closed surfaces at a full turn. The count and flag are kept as given. 1001 when the curves
+    // make no valid result (a chain crossing the axis).
+    IwStatus CreateRotationalSweep(const IwTArray<IwCurve*>& curves, const IwPoint3d& axisPoint,
+                                   const IwVector3d& axisDirection, double degrees, long count, long flag);
 
 private:
     IwRegion* m_region;
