@@ -72,16 +72,18 @@ IwStatus SweepCurves(IwRegion* region, const IwTArray<IwCurve*>& curves, bool ca
         BRep_Builder builder;
         TopoDS_Compound swept;
         builder.MakeCompound(swept);
+        std::vector<TopoDS_Shape> bases;
         if (capEnds)
-        {
-            const TopoDS_Face face = OcctPlanarFace(wires, tolerance, {}, nullptr);
-            if (face.IsNull())
-                return IW_ERR_GENERAL;
-            builder.Add(swept, make(face));
-        }
+            bases.push_back(OcctPlanarFace(wires, tolerance, {}, nullptr));
         else
-            for (const TopoDS_Wire& wire : wires)
-                builder.Add(swept, make(wire));
+            bases.assign(wires.begin(), wires.end());
+        for (const TopoDS_Shape& base : bases)
+        {
+            const TopoDS_Shape made = base.IsNull() ? TopoDS_Shape() : make(base);
+            if (made.IsNull())
+                return IW_ERR_GENERAL;
+            builder.Add(swept, made);
+        }
         const TopoDS_Shape result = CheckedShells(swept);
         if (result.IsNull())
             return IW_ERR_GENERAL;
@@ -199,17 +201,12 @@ IwStatus IwPrimitiveCreation::CreateRotationalSweep(const IwTArray<IwCurve*>& cu
     const double radians = degrees * std::numbers::pi / 180;
     const double onAxis = m_region ? std::max(m_region->GetBrep()->GetTolerance() / 100, Precision::Confusion())
                                    : Precision::Confusion();
-    bool crossing = false;
-    const IwStatus status = SweepCurves(m_region, curves, false,
-                                        [&](const TopoDS_Shape& wire) -> TopoDS_Shape
-                                        {
-                                            if (MeetsAxis(TopoDS::Wire(wire), axis, onAxis))
-                                            {
-                                                crossing = true;
-                                                return {};
-                                            }
-                                            return full ? BRepPrimAPI_MakeRevol(wire, axis, true).Shape()
-                                                        : BRepPrimAPI_MakeRevol(wire, axis, radians, true).Shape();
-                                        });
-    return crossing ? IW_ERR_GENERAL : status;
+    return SweepCurves(m_region, curves, false,
+                       [&](const TopoDS_Shape& wire) -> TopoDS_Shape
+                       {
+                           if (MeetsAxis(TopoDS::Wire(wire), axis, onAxis))
+                               return {};
+                           return full ? BRepPrimAPI_MakeRevol(wire, axis, true).Shape()
+                                       : BRepPrimAPI_MakeRevol(wire, axis, radians, true).Shape();
+                       });
 }
