@@ -36,6 +36,22 @@ public:
     // attributes of the edges and faces they come from.
     IwStatus CreateLinearSweep(const IwTArray<IwFace*>& faces, const IwVector3d& direction, double distance,
                                long option, bool capEnds);
+    // The curves (chain after chain) joined to the apex by ruled side walls, one sheet per chain: a cone
+    // over a circle, a triangle over a line. The option is kept as given. 1001 when a chain passes
+    // through the apex or no valid sheet results.
+    IwStatus CreateSweepToPoint(const IwTArray<IwCurve*>& curves, const IwPoint3d& apex, long option);
+    // The curves carried along the path without turning (every section a translated copy of the profile),
+    // the walls of the pieces sewn together; the path starts where the profile is. A path with weights is
+    // first approximated without them within a tenth of the B-rep's tolerance. The tolerance and option are
+    // kept as given. 1001 for a result that is not valid.
+    IwStatus CreateCurveSweep(const IwTArray<IwCurve*>& curves, const IwCurve& path, double tolerance,
+                              long option);
+    // The closed loops of one planar region moved along the unit direction by the signed distance while
+    // the region shrinks at the draft angle (radians; a negative angle widens it): side walls ruled from
+    // each loop to its offset, no caps. 1001 for open chains, loops that are not one region, or an offset
+    // that makes loops vanish or merge.
+    IwStatus CreateDraftSweep(const IwTArray<IwCurve*>& curves, const IwVector3d& direction, double distance,
+                              double angle, long option);
     // The curves turned about the axis through axisPoint along the unit axis direction by the signed angle
     // in degrees (a full turn at 360 or more in magnitude), one sheet of faces per chain, closed chains
     // making closed surfaces at a full turn. The count and flag are kept as given. 1001 when the curves

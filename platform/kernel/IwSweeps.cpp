@@ -8,7 +8,16 @@
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctShells.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepOffsetAPI_MakeOffset.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <Bnd_Box.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepTools_History.hxx>
@@ -18,7 +27,14 @@
 #include <Extrema_ExtPC.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -94,6 +110,64 @@ IwStatus SweepCurves(IwRegion* region, const IwTArray<IwCurve*>& curves, bool ca
     {
         return IW_ERR_GENERAL;
     }
+}
+
+// The centre of the shape's box.
+gp_Pnt BoxCentre(const TopoDS_Shape& shape)
+{
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    return gp_Pnt((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+}
+
+// Ruled walls from the first wire to the second (or to a vertex).
+TopoDS_Shape Ruled(const TopoDS_Wire& from, const TopoDS_Shape& to)
+{
+    BRepOffsetAPI_ThruSections walls(false, true);
+    walls.AddWire(from);
+    if (to.ShapeType() == TopAbs_VERTEX)
+        walls.AddVertex(TopoDS::Vertex(to));
+    else
+        walls.AddWire(TopoDS::Wire(to));
+    walls.Build();
+    return walls.IsDone() ? walls.Shape() : TopoDS_Shape();
+}
+
+// The curve over its interval as a B-spline without weights: the exact form when it has none, else an
+// approximation within the tolerance.
+Handle(Geom_BSplineCurve) NonRationalSpline(const IwCurveGeometry& geometry, double tolerance)
+{
+    if (geometry.curve3d.IsNull())
+        return nullptr;
+    const Handle(Geom_Curve) trimmed =
+        new Geom_TrimmedCurve(geometry.curve3d, geometry.interval.min, geometry.interval.max);
+    Handle(Geom_BSplineCurve) spline = GeomConvert::CurveToBSplineCurve(trimmed);
+    if (spline.IsNull() || !spline->IsRational())
+        return spline;
+    GeomConvert_ApproxCurve approx(trimmed, tolerance, GeomAbs_C2, 200, 8);
+    return approx.HasResult() ? approx.Curve() : nullptr;
+}
+
+// The profile moved along the path without turning: the tensor product whose rows are the profile's
+// poles moved by each path pole's offset from the path's start, each row keeping the profile's weights
+// (the path's basis sums to one, so the weights factor out).
+Handle(Geom_BSplineSurface) TranslationalSurface(const Handle(Geom_BSplineCurve)& profile,
+                                                 const Handle(Geom_BSplineCurve)& path)
+{
+    const gp_Pnt start = path->Pole(1);
+    TColgp_Array2OfPnt poles(1, profile->NbPoles(), 1, path->NbPoles());
+    TColStd_Array2OfReal weights(1, profile->NbPoles(), 1, path->NbPoles());
+    for (int i = 1; i <= profile->NbPoles(); ++i)
+        for (int j = 1; j <= path->NbPoles(); ++j)
+        {
+            poles(i, j) = profile->Pole(i).Translated(gp_Vec(start, path->Pole(j)));
+            weights(i, j) = profile->Weight(i);
+        }
+    return new Geom_BSplineSurface(poles, weights, profile->Knots(), path->Knots(), profile->Multiplicities(),
+                                   path->Multiplicities(), profile->Degree(), path->Degree(),
+                                   profile->IsPeriodic(), false);
 }
 
 // Whether a point of the wire other than an open wire's ends lies on the axis: turning it would make a
@@ -209,4 +283,129 @@ IwStatus IwPrimitiveCreation::CreateRotationalSweep(const IwTArray<IwCurve*>& cu
                            return full ? BRepPrimAPI_MakeRevol(wire, axis, true).Shape()
                                        : BRepPrimAPI_MakeRevol(wire, axis, radians, true).Shape();
                        });
+}
+
+IwStatus IwPrimitiveCreation::CreateSweepToPoint(const IwTArray<IwCurve*>& curves, const IwPoint3d& apex, long)
+{
+    const gp_Pnt tip(apex.x, apex.y, apex.z);
+    const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(tip).Vertex();
+    return SweepCurves(m_region, curves, false,
+                       [&](const TopoDS_Shape& wire) -> TopoDS_Shape
+                       {
+                           // A chain through the apex would fold a wall onto itself.
+                           for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next())
+                           {
+                               const BRepAdaptor_Curve edge(TopoDS::Edge(it.Current()));
+                               Extrema_ExtPC extrema(tip, edge);
+                               for (int i = 1; extrema.IsDone() && i <= extrema.NbExt(); ++i)
+                                   if (extrema.SquareDistance(i) <= Precision::SquareConfusion())
+                                       return {};
+                           }
+                           return Ruled(TopoDS::Wire(wire), vertex);
+                       });
+}
+
+IwStatus IwPrimitiveCreation::CreateCurveSweep(const IwTArray<IwCurve*>& curves, const IwCurve& path, double,
+                                               long)
+{
+    if (!m_region || curves.GetSize() == 0)
+        return IW_ERR_GENERAL;
+    IwBrep& brep = *m_region->GetBrep();
+    const double tolerance = std::max(brep.GetTolerance(), Precision::Confusion());
+    try
+    {
+        const Handle(Geom_BSplineCurve) along = NonRationalSpline(OcctGeometry(path), tolerance / 10);
+        if (along.IsNull())
+            return IW_ERR_GENERAL;
+        BRepBuilderAPI_Sewing sewing(tolerance);
+        for (std::size_t i = 0; i < curves.GetSize(); ++i)
+        {
+            if (!curves[i])
+                return IW_ERR_GENERAL;
+            const IwCurveGeometry& geometry = OcctGeometry(*curves[i]);
+            if (geometry.curve3d.IsNull())
+                return IW_ERR_GENERAL;
+            const Handle(Geom_BSplineCurve) profile = GeomConvert::CurveToBSplineCurve(
+                new Geom_TrimmedCurve(geometry.curve3d, geometry.interval.min, geometry.interval.max));
+            BRepBuilderAPI_MakeFace face(TranslationalSurface(profile, along), Precision::Confusion());
+            if (!face.IsDone())
+                return IW_ERR_GENERAL;
+            sewing.Add(face.Face());
+        }
+        sewing.Perform();
+        const TopoDS_Shape result = CheckedShells(sewing.SewedShape());
+        if (result.IsNull())
+            return IW_ERR_GENERAL;
+        ImportOcctShape(brep, result);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTArray<IwCurve*>& curves, const IwVector3d& direction,
+                                               double distance, double angle, long)
+{
+    const gp_Vec along = gp_Vec(direction.x, direction.y, direction.z) * distance;
+    if (!m_region || along.Magnitude() <= Precision::Confusion() || !(std::abs(angle) < std::numbers::pi / 2))
+        return IW_ERR_GENERAL;
+    IwBrep& brep = *m_region->GetBrep();
+    const double tolerance = brep.GetTolerance() > 0 ? brep.GetTolerance() : Precision::Confusion();
+    try
+    {
+        std::vector<TopoDS_Wire> wires;
+        if (!OcctChainWires(curves, tolerance, false, wires))
+            return IW_ERR_GENERAL;
+        const TopoDS_Face face = OcctPlanarFace(wires, tolerance, {}, nullptr);
+        if (face.IsNull())
+            return IW_ERR_GENERAL;
+        // The region shrinks by the distance times the tangent of the angle, every loop keeping its corners.
+        BRepOffsetAPI_MakeOffset offset(face, GeomAbs_Intersection);
+        offset.Perform(-std::abs(distance) * std::tan(angle));
+        if (!offset.IsDone())
+            return IW_ERR_GENERAL;
+        gp_Trsf lift;
+        lift.SetTranslation(along);
+        const TopoDS_Shape top = BRepBuilderAPI_Transform(offset.Shape(), lift, true).Shape();
+        std::vector<TopoDS_Wire> tops;
+        for (TopExp_Explorer it(top, TopAbs_WIRE); it.More(); it.Next())
+            tops.push_back(TopoDS::Wire(it.Current()));
+        std::vector<TopoDS_Wire> bottoms;
+        for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next())
+            bottoms.push_back(TopoDS::Wire(it.Current()));
+        if (tops.size() != bottoms.size())
+            return IW_ERR_GENERAL;
+        // Each loop rises to the offset loop nearest above it.
+        BRep_Builder builder;
+        TopoDS_Compound swept;
+        builder.MakeCompound(swept);
+        std::vector<bool> used(tops.size(), false);
+        for (const TopoDS_Wire& bottom : bottoms)
+        {
+            const gp_Pnt above = BoxCentre(bottom).Translated(along);
+            std::size_t best = tops.size();
+            for (std::size_t i = 0; i < tops.size(); ++i)
+                if (!used[i] && (best == tops.size() || BoxCentre(tops[i]).Distance(above) <
+                                                            BoxCentre(tops[best]).Distance(above)))
+                    best = i;
+            if (best == tops.size())
+                return IW_ERR_GENERAL;
+            used[best] = true;
+            const TopoDS_Shape walls = Ruled(bottom, tops[best]);
+            if (walls.IsNull())
+                return IW_ERR_GENERAL;
+            builder.Add(swept, walls);
+        }
+        const TopoDS_Shape result = CheckedShells(swept);
+        if (result.IsNull())
+            return IW_ERR_GENERAL;
+        ImportOcctShape(brep, result);
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }

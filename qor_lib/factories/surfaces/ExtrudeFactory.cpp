@@ -13,6 +13,7 @@
 #include "objects/BRepCreation.h"
 #include "objects/BRepTransform.h"
 #include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/CurveRegions.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
@@ -194,6 +195,47 @@ std::vector<GeomObjectBase*> OriginalCurves(const CurveCluster& chain)
     std::vector<Curve*> curves;
     chain.GetOriginalCurves(curves);
     return {curves.begin(), curves.end()};
+}
+
+// The kernel curves of one profile, deleted when it is made.
+struct OwnedCurves
+{
+    IwTArray<IwCurve*> curves;
+    ~OwnedCurves()
+    {
+        for (std::size_t i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+    }
+};
+
+// Whether the path runs towards the profile, so that its end nearer the profile must become its start:
+// measured across the first region's plane, else the first planar chain's or planar face's, else from the
+// centre of the first chain's (or face's) control points.
+bool ShouldReversePath(const ExtrusionObjects& sorted, const Point3& start, const Point3& end)
+{
+    const auto across = [&](const Point3& p, const Point3& n)
+    { return std::abs(n.Dot(start) - n.Dot(p)) > std::abs(n.Dot(end) - n.Dot(p)); };
+    if (!sorted.regions.empty())
+        return across(sorted.regions.front().outer.planePoint, sorted.regions.front().outer.planeNormal);
+    for (const CurveCluster& chain : sorted.chains)
+        if (chain.planar)
+            return across(chain.planePoint, chain.planeNormal);
+    for (Face* face : sorted.faces)
+        if (Point3 p, n; face->IsPlanar(p, n))
+            return across(p, n);
+    std::vector<Point3> points;
+    if (!sorted.chains.empty())
+        sorted.chains.front().GetControlPoints(points);
+    else if (!sorted.faces.empty())
+        for (const CRefPtr<Curve>& edge : sorted.faces.front()->GetEdgeCurves())
+            points.insert(points.end(), edge->GetControlPoints().begin(), edge->GetControlPoints().end());
+    if (points.empty())
+        return false;
+    Point3 centre;
+    for (const Point3& p : points)
+        centre += p;
+    centre = centre * (1.0 / static_cast<double>(points.size()));
+    return start.DistanceTo(centre) > end.DistanceTo(centre);
 }
 
 // One extrusion of a face to be merged back into its B-rep.
@@ -443,25 +485,72 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
     Point3 base, direction;
     bool given = false;
     GetExtrusionPlane(base, direction, given);
-    bool capEnds = true, bothSides = false, toPoint = false, keepSeparate = false;
+    bool capEnds = true, bothSides = false, toPoint = false, keepSeparate = false, flip = false;
     GetBoolInput(CapEnds, capEnds);
     GetBoolInput(BothSides, bothSides);
     GetBoolInput(ToPoint, toPoint);
     GetBoolInput(KeepSeparate, keepSeparate);
+    Point3 apex;
+    const bool apexGiven = toPoint && GetFinitePointInput(*this, DistancePt, apex);
+    double draft = 0;
+    const bool drafted = !toPoint && GetFiniteDoubleInput(*this, DraftAngle, draft);
+    if (drafted && GetBoolInput(DraftFlip, flip) && flip)
+        draft = -draft;
     double distance = 0;
     Point3 distancePoint;
-    const bool typed = GetFiniteDoubleInput(*this, Distance, distance) && std::abs(distance) > c_Zero;
-    const bool picked = !typed && GetFinitePointInput(*this, DistancePt, distancePoint);
+    const bool typed = !toPoint && GetFiniteDoubleInput(*this, Distance, distance) && std::abs(distance) > c_Zero;
+    const bool picked = !toPoint && !typed && GetFinitePointInput(*this, DistancePt, distancePoint);
     if (picked)
         distance = direction.Dot(distancePoint - base);
+    CRefPtr<Curve> pathCurve;
+    const bool byPath = !toPoint && std::abs(distance) <= c_Zero && GetCurveInput(Path, pathCurve) && pathCurve;
     // The base point shows while the distance is still to be picked; once one is given, an extrusion that
     // makes nothing leaves nothing, so that the failed calculation is told.
-    if (!typed && !picked)
+    if (!typed && !picked && !byPath && !apexGiven)
         AddUIPoint(base);
-    if (toPoint || std::abs(distance) <= c_Zero)
+    if (!(apexGiven || byPath || std::abs(distance) > c_Zero))
         return;
 
-    if (!capEnds)
+    std::unique_ptr<IwBSplineCurve> path;
+    if (byPath)
+    {
+        if (pathCurve->IsClosed())
+            return;
+        bool reverse = false;
+        if (!GetBoolInput(PathReversed, reverse))
+        {
+            reverse = ShouldReversePath(sorted, pathCurve->GetStartPoint(), pathCurve->GetEndPoint());
+            SetInput(PathReversed, QorVariant(reverse));
+        }
+        if (reverse)
+            pathCurve = CreateReversedCurve(pathCurve.Get());
+        if (pathCurve && pathCurve->GetJoinedSpline())
+            path.reset(NewIwBSplineCurve(pathCurve->GetJoinedSpline()));
+        if (!path)
+            return;
+    }
+
+    // One profile's result: along the path, to the apex, with the draft, or straight.
+    const auto extrude = [&](IwTArray<IwCurve*>& curves, Point3 along, bool straightCaps) -> CRefPtr<BRep>
+    {
+        if (path)
+            return CreatePathExtrusion(curves, *path, straightCaps);
+        if (apexGiven)
+            return CreateExtrusionToPoint(curves, apex, capEnds);
+        if (drafted)
+            return CreateDraftExtrusion(curves, along, distance, draft, capEnds);
+        return CRefPtr<BRep>(CreateExtrusion(curves, along, distance, straightCaps, bothSides, false));
+    };
+    const auto append = [&](CRefPtr<BRep> made, const std::vector<GeomObjectBase*>& inputs)
+    {
+        if (!made)
+            return;
+        RelateObjects(inputs, made.Get(), Relation_MadeFrom);
+        made->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
+        created.emplace_back(made.Get());
+    };
+
+    if (!capEnds && !drafted)
         sorted.regions = AllOuterLoops(sorted.regions);
     for (const CurveObjectRegion& region : sorted.regions)
     {
@@ -471,16 +560,9 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
             along = region.outer.planeNormal.Normalized();
             AlignDefaultExtrusionDir(along);
         }
-        IwTArray<IwCurve*> loops;
-        region.CopyOuterInnerLoopSplines(loops);
-        CRefPtr<BRep> made(CreateExtrusion(loops, along, distance, capEnds, bothSides, false));
-        for (std::size_t i = 0; i < loops.GetSize(); ++i)
-            delete loops[i];
-        if (!made)
-            continue;
-        RelateObjects(OriginalCurves(region), made.Get(), Relation_MadeFrom);
-        made->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
-        created.emplace_back(made.Get());
+        OwnedCurves loops;
+        region.CopyOuterInnerLoopSplines(loops.curves);
+        append(extrude(loops.curves, along, capEnds), OriginalCurves(region));
     }
     for (const CurveCluster& chain : sorted.chains)
     {
@@ -492,18 +574,13 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
         }
         std::vector<IwBSplineCurve*> splines;
         chain.CopyAllSplines(splines);
-        IwTArray<IwCurve*> curves;
+        OwnedCurves pieces;
         for (IwBSplineCurve* spline : splines)
-            curves.Add(spline);
-        CRefPtr<BRep> made(CreateExtrusion(curves, along, distance, false, bothSides, false));
-        for (IwBSplineCurve* spline : splines)
-            delete spline;
-        if (!made)
-            continue;
-        RelateObjects(OriginalCurves(chain), made.Get(), Relation_MadeFrom);
-        made->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
-        created.emplace_back(made.Get());
+            pieces.curves.Add(spline);
+        append(extrude(pieces.curves, along, false), OriginalCurves(chain));
     }
+    if (path || apexGiven || drafted)
+        return;
 
     // Faces: a face alone in its B-rep becomes the extrusion in its place; one of a larger B-rep is pushed
     // or pulled into it unless kept separate.

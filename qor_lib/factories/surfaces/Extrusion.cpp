@@ -1,19 +1,23 @@
 #include "factories/surfaces/Extrusion.h"
 
+#include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
 #include "objects/BRep.h"
+#include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/CurveRegions.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/Units.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -39,6 +43,24 @@ bool Translate(IwCurve* curve, const BasePoint3D<double>& by)
 {
     const IwAxis2Placement moved({by.x, by.y, by.z}, {1, 0, 0}, {0, 1, 0});
     return curve && curve->Transform(moved, nullptr) == IW_SUCCESS;
+}
+
+// A new B-rep of the curves' size-relative tolerance, filled by the sweep; null when it fails.
+template <class Sweep> std::unique_ptr<IwBrep> Swept(const IwTArray<IwCurve*>& curves, Sweep&& sweep)
+{
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    if (!brep)
+        return nullptr;
+    brep->SetTolerance(GetRelativeTolerance(curves, true), 0);
+    IwPrimitiveCreation creation(brep->GetInfiniteRegion());
+    if (sweep(creation) != IW_SUCCESS)
+        return nullptr;
+    return brep;
+}
+
+CRefPtr<BRep> Capped(std::unique_ptr<IwBrep> brep, bool capEnds)
+{
+    return brep ? CreateCappedBRep(brep.release(), capEnds) : CRefPtr<BRep>();
 }
 
 // The linear sweep in a new B-rep of the curves' size-relative tolerance; null when it fails.
@@ -107,4 +129,35 @@ BRep* ExtrudeThroughBox(const Curve& curve, const BoundingBox& box, const BasePo
     if (!Translate(spline, direction * ((lo + hi) / 2 - length / 2)))
         return nullptr;
     return CreateExtrusion(copy.curves, direction, length, capEnds, false, noMeshes);
+}
+
+CRefPtr<BRep> CreatePathExtrusion(const IwTArray<IwCurve*>& curves, const IwCurve& path, bool capEnds)
+{
+    std::unique_ptr<IwBrep> brep = Swept(
+        curves, [&](IwPrimitiveCreation& c) { return c.CreateCurveSweep(curves, path, GetTolerance(), 0); });
+    if (brep)
+        SewBrep(brep.get(), false);
+    return Capped(std::move(brep), capEnds);
+}
+
+CRefPtr<BRep> CreateExtrusionToPoint(const IwTArray<IwCurve*>& curves, const BasePoint3D<double>& apex, bool capEnds)
+{
+    std::unique_ptr<IwBrep> brep = Swept(
+        curves, [&](IwPrimitiveCreation& c) { return c.CreateSweepToPoint(curves, {apex.x, apex.y, apex.z}, 0); });
+    if (brep)
+        SewBrep(brep.get(), true);
+    return Capped(std::move(brep), capEnds);
+}
+
+CRefPtr<BRep> CreateDraftExtrusion(const IwTArray<IwCurve*>& curves, const BasePoint3D<double>& direction,
+                           double distance, double angleDegrees, bool capEnds)
+{
+    if (std::abs(distance) <= c_Zero)
+        return nullptr;
+    const double radians = angleDegrees * std::numbers::pi / 180;
+    std::unique_ptr<IwBrep> brep = Swept(curves,
+                                         [&](IwPrimitiveCreation& c) {
+                                             return c.CreateDraftSweep(curves, ToIw(direction), distance, radians, 1);
+                                         });
+    return Capped(std::move(brep), capEnds);
 }

@@ -29,6 +29,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
@@ -88,6 +89,12 @@ TopoDS_Shape OcctPrism(const std::vector<CRefPtr<Curve>>& loops, const gp_Vec& a
     for (std::size_t i = 1; i < loops.size(); ++i)
         make.Add(TopoDS::Wire(Wire(*loops[i]).Reversed()));
     return BRepPrimAPI_MakePrism(make.Face(), along).Shape();
+}
+
+// A curve as an object input holds it.
+QorVariant Held(Curve* curve)
+{
+    return QorVariant(static_cast<QorScriptable*>(curve));
 }
 
 Curve* Rectangle(double width, double height, const Point3& corner = {})
@@ -207,6 +214,92 @@ TEST_F(ExtrudeTest, UncappedNestedLoopsMakeSeparateTubesAndDirectionsAreAligned)
     const GeometryFactoryBase::ObjectVector wall = Calculate(line);
     ASSERT_EQ(1u, wall.size());
     ExpectRelative(8, Measure(wall.front().Get()).area, "line area");
+}
+
+TEST_F(ExtrudeTest, DraftsPointsAndPathsMatchOcctsFrustumsConesAndPrisms)
+{
+    const double slope = 3 * std::tan(10 * c_Pi / 180);
+    const auto disc = [] { return CRefPtr<Curve>(CreateCircleCurve({{}, {0, 0, 1}}, 2, nullptr)); };
+    struct Case
+    {
+        const char* name;
+        CRefPtr<Curve> profile;
+        std::function<void(GeometryFactoryBase*)> inputs;
+        TopoDS_Shape expected;
+        // The closed form where OCCT's measure of its own shape is off (its oblique prism by 2.6e-4).
+        double area = 0;
+    };
+    // The wall of a disc of radius 2 moved by (0, 2, 3): 2 times the integral of sqrt(9 + 4 sin^2) over a turn.
+    double slantedWall = 0;
+    for (int i = 0; i < 100000; ++i)
+        slantedWall += 2 * std::sqrt(9 + 4 * std::pow(std::sin(2 * c_Pi * (i + 0.5) / 100000), 2)) * 2 * c_Pi / 100000;
+    const Case cases[] = {
+        {"a disc drafted by 10 degrees: a frustum", disc(),
+         [](GeometryFactoryBase* f) { f->SetDoubleInput(10, 10); },
+         BRepPrimAPI_MakeCone(2, 2 - slope, 3).Shape()},
+        {"a disc drafted by -10 degrees widens", disc(),
+         [](GeometryFactoryBase* f)
+         {
+             f->SetDoubleInput(10, 10);
+             f->SetBoolInput(11, true);
+         },
+         BRepPrimAPI_MakeCone(2, 2 + slope, 3).Shape()},
+        {"a disc to a point above its centre: a cone", disc(),
+         [](GeometryFactoryBase* f)
+         {
+             f->SetBoolInput(9, true);
+             f->SetPointInput(1, {0, 0, 3});
+         },
+         BRepPrimAPI_MakeCone(2, 0, 3).Shape()},
+        {"a disc along a slanted line", disc(),
+         [](GeometryFactoryBase* f) { f->SetInput(7, Held(CreateLineCurve({0, 0, 0}, {0, 2, 3}))); },
+         BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(gp_Pln(), Wire(*CreateCircleCurve({{}, {0, 0, 1}}, 2, nullptr)),
+                                                       true)
+                                   .Face(),
+                               gp_Vec(0, 2, 3))
+             .Shape(),
+         8 * c_Pi + slantedWall},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRefPtr<GeometryFactoryBase> factory = Extrude({c.profile.Get()}, 3);
+        c.inputs(factory);
+        if (std::string(c.name).find("line") != std::string::npos)
+            factory->ClearInput(2);
+        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        ASSERT_EQ(1u, created.size());
+        const Measures ours = Measure(created.front().Get()), occt = Measure(c.expected);
+        EXPECT_TRUE(ours.valid);
+        EXPECT_TRUE(static_cast<const BRep*>(created.front().Get())->IsSolid());
+        ExpectRelative(occt.volume, ours.volume, "volume");
+        ExpectRelative(c.area > 0 ? c.area : occt.area, ours.area, "area");
+    }
+
+    // A line to a point is a triangle; a path drawn towards the profile is turned round and the decision kept.
+    CRefPtr<GeometryFactoryBase> triangle = Extrude({CreateLineCurve({0, 0, 0}, {4, 0, 0})}, 0);
+    triangle->SetBoolInput(9, true);
+    triangle->SetPointInput(1, {1, 3, 0});
+    const GeometryFactoryBase::ObjectVector flat = Calculate(triangle);
+    ASSERT_EQ(1u, flat.size());
+    ExpectRelative(6, Measure(flat.front().Get()).area, "triangle");
+
+    CRefPtr<GeometryFactoryBase> reversed = Extrude({disc().Get()}, 0);
+    reversed->ClearInput(2);
+    reversed->SetInput(7, Held(CreateLineCurve({0, 2, 3}, {0, 0, 0})));
+    const GeometryFactoryBase::ObjectVector along = Calculate(reversed);
+    ASSERT_EQ(1u, along.size());
+    ExpectRelative(4 * c_Pi * 3, Measure(along.front().Get()).volume, "reversed path");
+    bool written = false;
+    EXPECT_TRUE(reversed->GetBoolInput(8, written));
+    EXPECT_TRUE(written);
+
+    // A closed path makes nothing, not even the helper point.
+    CRefPtr<GeometryFactoryBase> closed = Extrude({disc().Get()}, 0);
+    closed->ClearInput(2);
+    closed->SetInput(7, Held(CreateCircleCurve({{5, 0, 0}, {1, 0, 0}}, 1, nullptr)));
+    EXPECT_TRUE(Calculate(closed).empty());
+    EXPECT_TRUE(closed->GetUIObjects().empty());
 }
 
 // The box's face whose outward normal is +Z.
