@@ -1,5 +1,6 @@
 #include "factories/surfaces/Extrusion.h"
 
+#include "factories/drawing/TextFactory.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
@@ -27,6 +28,13 @@ IwVector3d ToIw(const BasePoint3D<double>& v)
 {
     return {v.x, v.y, v.z};
 }
+
+// Text extrudes its regions through this subsystem, which builds on the drawing commands.
+const bool c_Installed = [] {
+    SetRegionExtrusion([](const CurveObjectRegion& region, const BasePoint3D<double>& direction, double distance,
+                          bool capEnds) { return CreateExtrusion(region, direction, distance, capEnds); });
+    return true;
+}();
 
 // The kernel curves the caller keeps, deleted at the end.
 struct OwnedCurves
