@@ -53,6 +53,40 @@ void KeepExactCircle(Piece& piece, double tolerance)
     piece.last = std::abs(arc->sweep - turn) <= tolerance / arc->radius ? turn : std::min(arc->sweep, turn);
 }
 
+// The piece cut where its curve turns a corner (a B-spline's knot where the tangents on either side
+// differ), so that what is swept from it or bounded by it gets a face or edge for each smooth stretch
+// instead of one creased across the corner.
+void AppendSmoothStretches(const Piece& piece, std::vector<Piece>& out)
+{
+    const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(piece.curve);
+    std::vector<double> corners;
+    if (!spline.IsNull())
+        for (int i = spline->FirstUKnotIndex() + 1; i < spline->LastUKnotIndex(); ++i)
+        {
+            const double t = spline->Knot(i);
+            if (t <= piece.first || t >= piece.last || spline->Multiplicity(i) < spline->Degree())
+                continue;
+            gp_Pnt p;
+            gp_Vec before, after;
+            spline->LocalD1(t, i - 1, i, p, before);
+            spline->LocalD1(t, i, i + 1, p, after);
+            if (before.Magnitude() > 0 && after.Magnitude() > 0 && before.Normalized().Dot(after.Normalized()) < 1 - 1e-9)
+                corners.push_back(t);
+        }
+    double from = piece.first;
+    corners.push_back(piece.last);
+    for (double to : corners)
+    {
+        Piece stretch{piece.curve, from, to, piece.curve->Value(from), piece.curve->Value(to)};
+        if (from == piece.first)
+            stretch.start = piece.start;
+        if (to == piece.last)
+            stretch.end = piece.end;
+        out.push_back(stretch);
+        from = to;
+    }
+}
+
 // The pieces split into chains: a chain ends where a piece's end comes back to the chain's first start, or,
 // with openChains, where the next piece does not start at its end. False when a chain stays open without
 // openChains.
@@ -167,10 +201,13 @@ bool OcctChainWires(const IwTArray<IwCurve*>& curves, double tolerance, bool ope
     std::vector<std::vector<Piece>> chains;
     if (!SplitIntoChains(pieces, tolerance, openChains, chains))
         return false;
-    for (std::vector<Piece>& chain : chains)
+    for (std::vector<Piece>& given : chains)
     {
-        if (chain.size() == 1)
-            KeepExactCircle(chain.front(), tolerance / 100);
+        if (given.size() == 1)
+            KeepExactCircle(given.front(), tolerance / 100);
+        std::vector<Piece> chain;
+        for (const Piece& piece : given)
+            AppendSmoothStretches(piece, chain);
         wires.push_back(MakeChainWire(chain, tolerance));
         if (wires.back().IsNull())
             return false;
