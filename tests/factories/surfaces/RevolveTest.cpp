@@ -17,7 +17,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeRevol.hxx>
+#include <gp_Elips.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
@@ -195,6 +197,62 @@ TEST_F(RevolveTest, ProfilesCrossingTheAxisAreTrimmed)
     }
 }
 
+TEST_F(RevolveTest, RailRevolvesFollowTheRailLikeOcctsRevolutionsAndPrisms)
+{
+    const auto railRevolve = [&](Curve* profile, Curve* rail, bool cap)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Make(L"railrevolve");
+        factory->SetInput(0, QorVariant(static_cast<QorScriptable*>(profile)));
+        factory->SetInput(1, QorVariant(static_cast<QorScriptable*>(rail)));
+        SetPoint(factory, 2, {});
+        SetPoint(factory, 3, {0, 0, 1});
+        factory->SetBoolInput(4, cap);
+        return Calculate(factory);
+    };
+    const gp_Ax1 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+    const CRefPtr<Curve> circle(CreateCircleCurve({{}, {0, 0, 1}}, 2, nullptr));
+    struct Case
+    {
+        const char* name;
+        Point3 from, to;
+        Curve* rail;
+        bool cap;
+        TopoDS_Shape expected;
+        // The closed form where OCCT's measure of its own shape is off (its prism of an ellipse by 7e-3).
+        double area = 0;
+    };
+    double ellipseWall = 0; // the perimeter of the ellipse with radii 2 and 1, times 3
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double a = 2 * c_Pi * (i + 0.5) / 100000;
+        ellipseWall += 3 * std::hypot(2 * std::sin(a), std::cos(a)) * 2 * c_Pi / 100000;
+    }
+    const CRefPtr<Curve> ellipse(CreateEllipseCurve(BaseParamPlane<double>(), 2, 1));
+    BRepBuilderAPI_MakeEdge ellipseEdge(gp_Elips(gp_Ax2(), 2, 1));
+    const Case cases[] = {
+        {"a line along a circle: a cylinder", {2, 0, 0}, {2, 0, 3}, circle.Get(), true,
+         BRepPrimAPI_MakeRevol(Polygon({{2, 0, 0}, {2, 0, 3}, {0, 0, 3}, {0, 0, 0}}, true), axis).Shape()},
+        {"a line drawn from its far end: a frustum's wall", {3, 0, 2}, {2, 0, 0}, circle.Get(), false,
+         BRepPrimAPI_MakeRevol(Polygon({{2, 0, 0}, {3, 0, 2}}, false), axis).Shape()},
+        {"a line along an ellipse: an elliptic wall", {2, 0, 0}, {2, 0, 3}, ellipse.Get(), false,
+         BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeWire(ellipseEdge.Edge()).Wire(), gp_Vec(0, 0, 3)).Shape(),
+         ellipseWall},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRefPtr<Curve> profile(CreateLineCurve(c.from, c.to));
+        const GeometryFactoryBase::ObjectVector created = railRevolve(profile, c.rail, c.cap);
+        ASSERT_EQ(1u, created.size());
+        const Measures ours = Measure(created.front().Get()), occt = Measure(c.expected);
+        EXPECT_TRUE(ours.valid);
+        EXPECT_EQ(c.cap, ours.solid);
+        ExpectRelative(c.area > 0 ? c.area : occt.area, ours.area, "area");
+        if (c.cap)
+            ExpectRelative(occt.volume, ours.volume, "volume");
+    }
+}
+
 TEST_F(RevolveTest, TheCommandRevolvesTheSelectionWithUndoAndRedo)
 {
     const Point3 points[] = {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}, {1, 0, 0}};
@@ -208,6 +266,22 @@ TEST_F(RevolveTest, TheCommandRevolvesTheSelectionWithUndoAndRedo)
     Undo();
     EXPECT_EQ(1u, ShownObjects().size());
     Redo();
+    EXPECT_EQ(2u, ShownObjects().size());
+
+    // The rail revolve of a profile and a rail selected in that order.
+    for (GeomObjectBase* shown : ShownObjects())
+        m_Database->RemoveObject(shown);
+    CRefPtr<Curve> line(CreateLineCurve({2, 0, 0}, {2, 0, 3}));
+    CRefPtr<Curve> circle(CreateCircleCurve({{}, {0, 0, 1}}, 2, nullptr));
+    for (Curve* curve : {line.Get(), circle.Get()})
+    {
+        m_Database->AddObject(curve);
+        curve->SetSelected(true);
+    }
+    RunCommand(L"RailRevolve", {Pick({0, 0, 0}), Pick({0, 0, 1})});
+    ASSERT_EQ(3u, ShownObjects().size());
+    ExpectRelative(2 * c_Pi * 2 * 3, Measure(ShownObjects().back()).area, "rail revolve area");
+    Undo();
     EXPECT_EQ(2u, ShownObjects().size());
 }
 } // namespace
