@@ -72,6 +72,16 @@ TopoDS_Shape CheckedShells(const TopoDS_Shape& swept)
     return shells;
 }
 
+// The swept faces regrouped and checked, put into the B-rep; a failure when they are not valid.
+IwStatus ImportChecked(IwBrep& brep, const TopoDS_Shape& swept)
+{
+    const TopoDS_Shape result = CheckedShells(swept);
+    if (result.IsNull())
+        return IW_ERR_GENERAL;
+    ImportOcctShape(brep, result);
+    return IW_SUCCESS;
+}
+
 // Puts what `make` sweeps into the region's B-rep: the curves as wires (loops only when capped).
 template <class Make>
 IwStatus SweepCurves(IwRegion* region, const IwTArray<IwCurve*>& curves, bool capEnds, Make&& make)
@@ -100,11 +110,7 @@ IwStatus SweepCurves(IwRegion* region, const IwTArray<IwCurve*>& curves, bool ca
                 return IW_ERR_GENERAL;
             builder.Add(swept, made);
         }
-        const TopoDS_Shape result = CheckedShells(swept);
-        if (result.IsNull())
-            return IW_ERR_GENERAL;
-        ImportOcctShape(brep, result);
-        return IW_SUCCESS;
+        return ImportChecked(brep, swept);
     }
     catch (const Standard_Failure&)
     {
@@ -333,11 +339,7 @@ IwStatus IwPrimitiveCreation::CreateCurveSweep(const IwTArray<IwCurve*>& curves,
             sewing.Add(face.Face());
         }
         sewing.Perform();
-        const TopoDS_Shape result = CheckedShells(sewing.SewedShape());
-        if (result.IsNull())
-            return IW_ERR_GENERAL;
-        ImportOcctShape(brep, result);
-        return IW_SUCCESS;
+        return ImportChecked(brep, sewing.SewedShape());
     }
     catch (const Standard_Failure&)
     {
@@ -398,11 +400,7 @@ IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTArray<IwCurve*>& curves,
                 return IW_ERR_GENERAL;
             builder.Add(swept, walls);
         }
-        const TopoDS_Shape result = CheckedShells(swept);
-        if (result.IsNull())
-            return IW_ERR_GENERAL;
-        ImportOcctShape(brep, result);
-        return IW_SUCCESS;
+        return ImportChecked(brep, swept);
     }
     catch (const Standard_Failure&)
     {

@@ -208,6 +208,18 @@ struct OwnedCurves
     }
 };
 
+// The control points of the first chain, or without chains those of the first face's edges.
+std::vector<Point3> FirstProfilePoints(const ExtrusionObjects& sorted)
+{
+    std::vector<Point3> points;
+    if (!sorted.chains.empty())
+        sorted.chains.front().GetControlPoints(points);
+    else if (!sorted.faces.empty())
+        for (const CRefPtr<Curve>& edge : sorted.faces.front()->GetEdgeCurves())
+            points.insert(points.end(), edge->GetControlPoints().begin(), edge->GetControlPoints().end());
+    return points;
+}
+
 // Whether the path runs towards the profile, so that its end nearer the profile must become its start:
 // measured across the first region's plane, else the first planar chain's or planar face's, else from the
 // centre of the first chain's (or face's) control points.
@@ -223,12 +235,7 @@ bool ShouldReversePath(const ExtrusionObjects& sorted, const Point3& start, cons
     for (Face* face : sorted.faces)
         if (Point3 p, n; face->IsPlanar(p, n))
             return across(p, n);
-    std::vector<Point3> points;
-    if (!sorted.chains.empty())
-        sorted.chains.front().GetControlPoints(points);
-    else if (!sorted.faces.empty())
-        for (const CRefPtr<Curve>& edge : sorted.faces.front()->GetEdgeCurves())
-            points.insert(points.end(), edge->GetControlPoints().begin(), edge->GetControlPoints().end());
+    const std::vector<Point3> points = FirstProfilePoints(sorted);
     if (points.empty())
         return false;
     Point3 centre;
@@ -437,12 +444,7 @@ void GetDefaultExtrusionPlane(ExtrudeFactory& factory, const ExtrusionObjects& s
     if (chosen)
         return;
 
-    std::vector<Point3> points;
-    if (!sorted.chains.empty())
-        sorted.chains.front().GetControlPoints(points);
-    else if (!sorted.faces.empty())
-        for (const CRefPtr<Curve>& edge : sorted.faces.front()->GetEdgeCurves())
-            points.insert(points.end(), edge->GetControlPoints().begin(), edge->GetControlPoints().end());
+    const std::vector<Point3> points = FirstProfilePoints(sorted);
     const BaseParamPlane<double>& cplane = GetGlobalCPlane();
     Point3 centre, fitted;
     if (points.empty() || !NewellPlaneFit(points.data(), points.size(), centre, fitted))
