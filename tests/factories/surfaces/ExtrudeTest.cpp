@@ -8,6 +8,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/surfaces/ExtrudeFactory.h"
+#include "factories/surfaces/Extrusion.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
@@ -300,6 +301,24 @@ TEST_F(ExtrudeTest, DraftsPointsAndPathsMatchOcctsFrustumsConesAndPrisms)
     closed->SetInput(7, Held(CreateCircleCurve({{5, 0, 0}, {1, 0, 0}}, 1, nullptr)));
     EXPECT_TRUE(Calculate(closed).empty());
     EXPECT_TRUE(closed->GetUIObjects().empty());
+}
+
+TEST_F(ExtrudeTest, ThroughABoxReachesATenthOfItsDepthBeyondEachSide)
+{
+    const CRefPtr<Curve> circle(CreateCircleCurve({{0, 0, 3}, {0, 0, 1}}, 1, nullptr));
+    BoundingBox box;
+    const Point3 corners[] = {{-2, -2, 0}, {2, 2, 10}};
+    box.Initialize(corners, 2);
+    const CRefPtr<BRep> made(ExtrudeThroughBox(*circle, box, {0, 0, 3}, {0, 0, 1}, true, true));
+    ASSERT_TRUE(made);
+    BoundingBox reach;
+    ASSERT_TRUE(made->GetBoundingBox(reach));
+    EXPECT_NEAR(-1, reach.min.z, 1e-9);
+    EXPECT_NEAR(11, reach.max.z, 1e-9);
+    ExpectRelative(c_Pi * 12, Measure(made.Get()).volume, "volume");
+    BoundingBox flat;
+    flat.Initialize(corners, 1);
+    EXPECT_FALSE(CRefPtr<BRep>(ExtrudeThroughBox(*circle, flat, {0, 0, 3}, {0, 0, 1}, true, true)));
 }
 
 // The box's face whose outward normal is +Z.
