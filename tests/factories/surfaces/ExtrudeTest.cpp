@@ -387,6 +387,13 @@ TEST_F(ExtrudeTest, TheCommandExtrudesTheSelectionWithUndoRedoAndHistory)
     ASSERT_EQ(2u, ShownObjects().size());
     const CRefPtr<GeomObjectBase> solid(ShownObjects().back());
     ExpectRelative(24, Measure(solid.Get()).volume, "volume");
+    // The command processor's child calculated it, as it does every flagged command; the window's own
+    // calculation gives the same solid.
+    EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    const GeometryFactoryBase::ObjectVector here = Calculate(Extrude({rectangle.Get()}, 2));
+    ASSERT_EQ(1u, here.size());
+    EXPECT_NEAR(Measure(here.front().Get()).volume, Measure(solid.Get()).volume, 1e-9);
+    EXPECT_NEAR(Measure(here.front().Get()).area, Measure(solid.Get()).area, 1e-9);
     ASSERT_TRUE(solid->HasHistory());
     Undo();
     EXPECT_EQ(1u, ShownObjects().size());
