@@ -52,6 +52,12 @@ public:
     // that makes loops vanish or merge.
     IwStatus CreateDraftSweep(const IwTArray<IwCurve*>& curves, const IwVector3d& direction, double distance,
                               double angle, long option);
+    // The faces of the region's B-rep, each joined to the apex by ruled walls from its loops and kept as their
+    // base, or carried along the path without turning, the walls rising from its loops and, with capEnds,
+    // a copy moved to the path's end closing it: closed solids (or open sheets) in place of the B-rep's
+    // contents. The option is kept as given. 1001 when a face cannot be swept so.
+    IwStatus CreateSweepToPoint(const IwTArray<IwFace*>& faces, const IwPoint3d& apex, long option);
+    IwStatus CreateCurveSweepFromFaces(const IwTArray<IwFace*>& faces, const IwCurve& path, bool capEnds);
     // The curves turned about the axis through axisPoint along the unit axis direction by the signed angle
     // in degrees (a full turn at 360 or more in magnitude), one sheet of faces per chain, closed chains
     // making closed surfaces at a full turn. The count and flag are kept as given. 1001 when the curves

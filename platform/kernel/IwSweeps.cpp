@@ -39,6 +39,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax1.hxx>
@@ -174,6 +175,45 @@ Handle(Geom_BSplineSurface) TranslationalSurface(const Handle(Geom_BSplineCurve)
     return new Geom_BSplineSurface(poles, weights, profile->Knots(), path->Knots(), profile->Multiplicities(),
                                    path->Multiplicities(), profile->Degree(), path->Degree(),
                                    profile->IsPeriodic(), false);
+}
+
+// Replaces the B-rep's contents by what `sweep` makes of each listed face (the face's own shapes and the
+// walls and caps it adds), sewn and checked.
+template <class Sweep> IwStatus ReplaceByFaceSweeps(IwBrep& brep, const IwTArray<IwFace*>& faces, Sweep&& sweep)
+{
+    if (faces.GetSize() == 0)
+        return IW_ERR_GENERAL;
+    const double tolerance = std::max(brep.GetTolerance(), Precision::Confusion());
+    IwBrep* swept = nullptr;
+    const IwStatus status = RunOcctOperation(
+        *brep.GetContext(), {&brep}, brep.GetTolerance(),
+        [&](const std::vector<TopoDS_Shape>&, const IwShapeMap& map, const Message_ProgressRange&)
+        {
+            BRepBuilderAPI_Sewing sewing(tolerance);
+            for (std::size_t i = 0; i < faces.GetSize(); ++i)
+            {
+                const TopoDS_Shape face = map.FindShape(faces[i]);
+                if (face.IsNull())
+                    return IwOcctRun{};
+                for (const TopoDS_Shape& piece : sweep(TopoDS::Face(face)))
+                {
+                    if (piece.IsNull())
+                        return IwOcctRun{};
+                    sewing.Add(piece);
+                }
+            }
+            sewing.Perform();
+            IwOcctRun run;
+            run.result = CheckedShells(sewing.SewedShape());
+            run.history = new BRepTools_History;
+            return run;
+        },
+        swept);
+    if (status != IW_SUCCESS)
+        return status;
+    std::unique_ptr<IwBrep> result(swept);
+    brep.ReplaceContents(*result);
+    return IW_SUCCESS;
 }
 
 // Whether a point of the wire other than an open wire's ends lies on the axis: turning it would make a
@@ -406,4 +446,57 @@ IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTArray<IwCurve*>& curves,
     {
         return IW_ERR_GENERAL;
     }
+}
+
+IwStatus IwPrimitiveCreation::CreateSweepToPoint(const IwTArray<IwFace*>& faces, const IwPoint3d& apex, long)
+{
+    if (!m_region)
+        return IW_ERR_GENERAL;
+    const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(gp_Pnt(apex.x, apex.y, apex.z)).Vertex();
+    return ReplaceByFaceSweeps(*m_region->GetBrep(), faces,
+                               [&](const TopoDS_Face& face)
+                               {
+                                   std::vector<TopoDS_Shape> pieces{face};
+                                   for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+                                       pieces.push_back(Ruled(TopoDS::Wire(w.Current()), vertex));
+                                   return pieces;
+                               });
+}
+
+IwStatus IwPrimitiveCreation::CreateCurveSweepFromFaces(const IwTArray<IwFace*>& faces, const IwCurve& path,
+                                                        bool capEnds)
+{
+    if (!m_region)
+        return IW_ERR_GENERAL;
+    IwBrep& brep = *m_region->GetBrep();
+    const Handle(Geom_BSplineCurve) along =
+        NonRationalSpline(OcctGeometry(path), std::max(brep.GetTolerance(), Precision::Confusion()) / 10);
+    if (along.IsNull())
+        return IW_ERR_GENERAL;
+    gp_Trsf toEnd;
+    toEnd.SetTranslation(along->StartPoint(), along->EndPoint());
+    return ReplaceByFaceSweeps(brep, faces,
+                               [&](const TopoDS_Face& face)
+                               {
+                                   std::vector<TopoDS_Shape> pieces{face};
+                                   if (capEnds)
+                                       pieces.push_back(BRepBuilderAPI_Transform(face, toEnd, true).Shape());
+                                   TopTools_IndexedMapOfShape edges;
+                                   TopExp::MapShapes(face, TopAbs_EDGE, edges);
+                                   for (int i = 1; i <= edges.Extent(); ++i)
+                                   {
+                                       // A seam's wall would lie inside the swept solid.
+                                       const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+                                       double a = 0, b = 0;
+                                       const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, a, b);
+                                       if (curve.IsNull() || BRep_Tool::IsClosed(edge, face))
+                                           continue;
+                                       const Handle(Geom_BSplineCurve) profile =
+                                           GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, a, b));
+                                       BRepBuilderAPI_MakeFace wall(TranslationalSurface(profile, along),
+                                                                    Precision::Confusion());
+                                       pieces.push_back(wall.IsDone() ? TopoDS_Shape(wall.Face()) : TopoDS_Shape());
+                                   }
+                                   return pieces;
+                               });
 }

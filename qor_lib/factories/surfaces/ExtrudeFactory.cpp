@@ -20,6 +20,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 #include "runtime/Matrix.h"
 #include "runtime/Planarity.h"
@@ -251,6 +252,22 @@ struct FaceExtrusion
     CRefPtr<BRep> extrusion;
     long operation = 0; // 0 union, 2 difference, 3 merge
 };
+
+// The face copied into a B-rep of its own and swept there by `sweep`, sewn; null when it fails.
+template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
+{
+    std::unique_ptr<IwBrep> copy(CopyFace(face.GetIwFace()));
+    if (!copy)
+        return nullptr;
+    IwTArray<IwFace*> faces;
+    copy->GetFaces(faces);
+    copy->SetTolerance(GetRelativeTolerance(copy.get(), true), 0);
+    IwPrimitiveCreation creation(copy->GetInfiniteRegion());
+    if (sweep(creation, faces) != IW_SUCCESS)
+        return nullptr;
+    SewBrep(copy.get(), true);
+    return CreateBRep(copy.release(), nullptr);
+}
 
 // The face's linear sweep as a new B-rep, its side walls taking the styles of the faces beside the edges
 // they rise from; null when the sweep fails.
@@ -581,7 +598,8 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
             pieces.curves.Add(spline);
         append(extrude(pieces.curves, along, false), OriginalCurves(chain));
     }
-    if (path || apexGiven || drafted)
+    // Faces are not drafted.
+    if (drafted)
         return;
 
     // Faces: a face alone in its B-rep becomes the extrusion in its place; one of a larger B-rep is pushed
@@ -602,7 +620,26 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
                 if (allCoplanar)
                     AlignDefaultExtrusionDir(along);
             }
-        CRefPtr<BRep> made(SweepFace(*face, along, distance, capEnds, bothSides));
+        CRefPtr<BRep> made;
+        if (path)
+        {
+            IwVector3d tangent;
+            IwPoint3d start;
+            if (path->Evaluate(path->GetNaturalInterval().min, start, tangent) == IW_SUCCESS)
+                along = Point3{tangent.x, tangent.y, tangent.z}.Normalized();
+            made = SweepFace(*face, [&](IwPrimitiveCreation& c, const IwTArray<IwFace*>& faces)
+                             { return c.CreateCurveSweepFromFaces(faces, *path, capEnds); });
+        }
+        else if (apexGiven)
+        {
+            IwPoint3d centre;
+            if (face->GetIwFace()->GetSurface()->EvaluatePoint(FaceMiddle(*face), centre) == IW_SUCCESS)
+                along = (apex - Point3{centre.x, centre.y, centre.z}).Normalized();
+            made = SweepFace(*face, [&](IwPrimitiveCreation& c, const IwTArray<IwFace*>& faces)
+                             { return c.CreateSweepToPoint(faces, {apex.x, apex.y, apex.z}, 0); });
+        }
+        else
+            made = SweepFace(*face, along, distance, capEnds, bothSides);
         if (!made)
             continue;
         if (distance < 0)

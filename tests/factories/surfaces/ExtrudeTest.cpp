@@ -303,6 +303,34 @@ TEST_F(ExtrudeTest, DraftsPointsAndPathsMatchOcctsFrustumsConesAndPrisms)
     EXPECT_TRUE(closed->GetUIObjects().empty());
 }
 
+TEST_F(ExtrudeTest, FacesGoToAPointOrAlongAPathInPlaceOfTheirSheet)
+{
+    for (bool toPoint : {true, false})
+    {
+        SCOPED_TRACE(toPoint);
+        const CRefPtr<BRep> plane(CreatePlane({}, 2, 2));
+        ASSERT_TRUE(plane);
+        CRefPtr<GeometryFactoryBase> factory = Extrude({plane.Get()}, 0);
+        factory->ClearInput(2);
+        if (toPoint)
+        {
+            factory->SetBoolInput(9, true);
+            factory->SetPointInput(1, {1, 1, 3});
+        }
+        else
+            factory->SetInput(7, Held(CreateLineCurve({0, 0, 0}, {1, 0, 3})));
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        ASSERT_EQ(1u, created.size());
+        ASSERT_EQ(1u, removed.size());
+        EXPECT_EQ(plane.Get(), removed.front().Get());
+        const Measures m = Measure(created.front().Get());
+        EXPECT_TRUE(m.valid);
+        EXPECT_TRUE(static_cast<const BRep*>(created.front().Get())->IsSolid());
+        ExpectRelative(toPoint ? 4 : 12, m.volume, "volume");
+    }
+}
+
 TEST_F(ExtrudeTest, ThroughABoxReachesATenthOfItsDepthBeyondEachSide)
 {
     const CRefPtr<Curve> circle(CreateCircleCurve({{0, 0, 3}, {0, 0, 1}}, 1, nullptr));
