@@ -292,7 +292,8 @@ IwStatus IwPrimitiveCreation::CreateLinearSweep(const IwTArray<IwFace*>& faces, 
                         bases.push_back(w.Current());
                 for (const TopoDS_Shape& base : bases)
                 {
-                    BRepPrimAPI_MakePrism prism(base, along, true);
+                    // Not copied: the walls rise from the face's own edges, which keep their attributes.
+                    BRepPrimAPI_MakePrism prism(base, along, false);
                     builder.Add(all, prism.Shape());
                     TopTools_ListOfShape arguments;
                     arguments.Append(base);

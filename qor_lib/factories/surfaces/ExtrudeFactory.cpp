@@ -6,6 +6,8 @@
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
+#include "kernel/KernelAttributeClasses.h"
+#include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
 #include "kernel/SurfaceUtilities.h"
@@ -271,8 +273,44 @@ template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
 
 // The face's linear sweep as a new B-rep, its side walls taking the styles of the faces beside the edges
 // they rise from; null when the sweep fails.
-BRep* SweepFace(Face& face, const Point3& direction, double distance, bool capEnds, bool bothSides)
+// The side walls that rise from the face's edges take the style of the faces beside those edges in the
+// parent B-rep: each wall without a style of its own looks at its edges' ancestors (the parent's edge
+// curves, which InitializeAncestorCurves marked before the face was copied) and copies the object state
+// of the other face of an edge that the extruded face bounds.
+void CarryNeighbourStyles(const IwBrep& parent, const IwFace* extruded, IwBrep& result)
 {
+    IwTArray<IwEdge*> parentEdges;
+    parent.GetEdges(parentEdges);
+    IwTArray<IwFace*> walls;
+    result.GetFaces(walls);
+    for (IwFace* wall : walls)
+    {
+        const std::vector<std::uint8_t>* state = nullptr;
+        if (!wall->GetSurface() || GetObjectState(wall->GetSurface(), state, nullptr))
+            continue;
+        IwTArray<IwEdge*> edges;
+        wall->GetEdges(edges);
+        for (const IwEdge* edge : edges)
+        {
+            const IwAObject* ancestor = GetAncestorAttribute(GetTrimmedCurveOfEdge(edge));
+            for (const IwEdge* source : parentEdges)
+            {
+                if (!ancestor || GetTrimmedCurveOfEdge(source) != ancestor)
+                    continue;
+                IwTArray<IwFace*> sides;
+                source->GetFaces(sides);
+                if (sides.GetSize() == 2 && (sides[0] == extruded || sides[1] == extruded))
+                    CopyObjectState((sides[0] == extruded ? sides[1] : sides[0])->GetSurface(), wall->GetSurface());
+            }
+        }
+    }
+}
+
+BRep* SweepFace(Face& face, const Point3& direction, double distance, bool capEnds, bool bothSides, bool merge)
+{
+    IwBrep* parent = face.GetParentBRep() ? face.GetParentBRep()->GetIwBrep() : nullptr;
+    if (merge && parent)
+        InitializeAncestorCurves(parent);
     std::unique_ptr<IwBrep> copy(CopyFace(face.GetIwFace()));
     if (!copy)
         return nullptr;
@@ -291,8 +329,15 @@ BRep* SweepFace(Face& face, const Point3& direction, double distance, bool capEn
             return nullptr;
         copy->GetFaces(faces);
     }
-    if (sweep.CreateLinearSweep(faces, {direction.x, direction.y, direction.z}, bothSides ? 2 * distance : distance,
-                                1, capEnds) != IW_SUCCESS)
+    const bool swept = sweep.CreateLinearSweep(faces, {direction.x, direction.y, direction.z},
+                                               bothSides ? 2 * distance : distance, 1, capEnds) == IW_SUCCESS;
+    if (merge && parent)
+    {
+        if (swept)
+            CarryNeighbourStyles(*parent, face.GetIwFace(), *copy);
+        RemoveAttributeFromCurves(parent, AncestorAttributeID);
+    }
+    if (!swept)
         return nullptr;
     copy->SetTolerance(GetRelativeTolerance(copy.get(), false), 0);
     BRep* made = CreateBRep(copy.release(), nullptr);
@@ -639,7 +684,8 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
                              { return c.CreateSweepToPoint(faces, {apex.x, apex.y, apex.z}, 0); });
         }
         else
-            made = SweepFace(*face, along, distance, capEnds, bothSides);
+            made = SweepFace(*face, along, distance, capEnds, bothSides,
+                             !keepSeparate && parent->GetFaces().size() > 1);
         if (!made)
             continue;
         if (distance < 0)

@@ -10,6 +10,7 @@
 #include "factories/surfaces/ExtrudeFactory.h"
 #include "factories/surfaces/Extrusion.h"
 #include "factories/surfaces/MergeTolerances.h"
+#include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
@@ -18,6 +19,8 @@
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
@@ -37,6 +40,7 @@
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -403,6 +407,43 @@ TEST_F(ExtrudeTest, BoxFacesArePushedAndPulledLikeOcctsFuseAndCut)
         ExpectRelative(occt.volume, ours.volume, "volume");
         ExpectRelative(occt.area, ours.area, "area");
     }
+}
+
+TEST_F(ExtrudeTest, WallsPushedOutOfABoxTakeTheStyleOfTheFacesBesideThem)
+{
+    const CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(), 4, 3, 2));
+    ASSERT_TRUE(box);
+    // A style on the side facing -Y.
+    IwSurface* styled = nullptr;
+    for (const CRefPtr<Face>& face : box->GetFaces())
+        if (Point3 p, n; face->IsPlanar(p, n) && n.y < -0.5)
+            styled = face->GetIwFace()->GetSurface();
+    ASSERT_TRUE(styled);
+    std::vector<std::uint8_t> state{1, 2, 3};
+    SetObjectState(styled, state, false);
+    GeometryFactoryBase::ObjectVector removed, created;
+    Extrude({TopFace(*box)}, 1.5)->ProcessObjects(removed, created);
+    ASSERT_EQ(1u, created.size());
+    std::vector<double> heights;
+    for (const CRefPtr<Face>& face : static_cast<const BRep*>(created.front().Get())->GetFaces())
+    {
+        const std::vector<std::uint8_t>* bytes = nullptr;
+        if (GetObjectState(face->GetIwFace()->GetSurface(), bytes, nullptr) && *bytes == std::vector<std::uint8_t>{1, 2, 3})
+        {
+            BoundingBox b;
+            ASSERT_TRUE(face->GetBoundingBox(b));
+            heights.push_back((b.min.z + b.max.z) / 2);
+        }
+    }
+    std::sort(heights.begin(), heights.end());
+    ASSERT_EQ(2u, heights.size());
+    EXPECT_NEAR(1, heights[0], 1e-9);
+    EXPECT_NEAR(2.75, heights[1], 1e-9);
+    // The box's own curves keep no marks of the extrusion.
+    IwTArray<IwEdge*> edges;
+    box->GetIwBrep()->GetEdges(edges);
+    for (const IwEdge* edge : edges)
+        EXPECT_FALSE(GetAncestorAttribute(GetTrimmedCurveOfEdge(edge)));
 }
 
 TEST_F(ExtrudeTest, TheCommandExtrudesTheSelectionWithUndoRedoAndHistory)
