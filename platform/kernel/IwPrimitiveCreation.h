@@ -61,7 +61,7 @@ public:
     // The curves turned about the axis through axisPoint along the unit axis direction by the signed angle
     // in degrees (a full turn at 360 or more in magnitude), one sheet of faces per chain, closed chains
     // making closed surfaces at a full turn. The count and flag are kept as given. 1001 when the curves
-    // make no valid result (a chain crossing the axis).
+    // make no valid result (a chain passing through the axis; touching it is allowed).
     IwStatus CreateRotationalSweep(const IwTArray<IwCurve*>& curves, const IwPoint3d& axisPoint,
                                    const IwVector3d& axisDirection, double degrees, long count, long flag);
 

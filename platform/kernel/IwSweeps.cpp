@@ -216,37 +216,56 @@ template <class Sweep> IwStatus ReplaceByFaceSweeps(IwBrep& brep, const IwTArray
     return IW_SUCCESS;
 }
 
-// Whether a point of the wire other than an open wire's ends lies on the axis: turning it would make a
-// surface through itself.
-bool MeetsAxis(const TopoDS_Wire& wire, const gp_Ax1& axis, double tolerance)
+// Whether the wire passes through the axis: where it meets the axis it comes from one side and goes on to
+// the other, so that turning it would make a surface through itself. Touching the axis, at a point or along
+// a stretch, stays on one side and is allowed.
+bool CrossesAxis(const TopoDS_Wire& wire, const gp_Ax1& axis, double tolerance)
 {
     const Handle(Geom_Line) line = new Geom_Line(axis);
-    TopoDS_Vertex first, last;
-    TopExp::Vertices(wire, first, last);
-    const bool open = !first.IsSame(last);
-    for (TopExp_Explorer it(wire, TopAbs_EDGE); it.More(); it.Next())
+    const gp_XYZ origin = axis.Location().XYZ(), direction = axis.Direction().XYZ();
+    // The way from the axis to each point along the wire, in its order.
+    std::vector<gp_XYZ> offsets;
+    for (BRepTools_WireExplorer it(wire); it.More(); it.Next())
     {
         double a = 0, b = 0;
-        const Handle(Geom_Curve) curve = BRep_Tool::Curve(TopoDS::Edge(it.Current()), a, b);
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(it.Current(), a, b);
         if (curve.IsNull())
             continue;
-        const auto meets = [&](double t)
-        {
-            const gp_Pnt p = curve->Value(t);
-            const bool end = open && (p.Distance(BRep_Tool::Pnt(first)) <= tolerance ||
-                                      p.Distance(BRep_Tool::Pnt(last)) <= tolerance);
-            return !end && gp_Lin(axis).Distance(p) <= tolerance;
-        };
-        if (meets(a) || meets(b))
-            return true;
+        std::vector<double> ts;
+        for (int i = 0; i <= 32; ++i)
+            ts.push_back(a + (b - a) * i / 32);
         GeomAPI_ExtremaCurveCurve extrema(curve, line, a, b, -Precision::Infinite(), Precision::Infinite());
         for (int i = 1; i <= extrema.NbExtrema(); ++i)
         {
-            double t = 0, s = 0;
-            extrema.Parameters(i, t, s);
-            if (meets(t))
-                return true;
+            double t = 0, u = 0;
+            extrema.Parameters(i, t, u);
+            ts.push_back(t);
         }
+        std::sort(ts.begin(), ts.end());
+        if (it.Current().Orientation() == TopAbs_REVERSED)
+            std::reverse(ts.begin(), ts.end());
+        for (double t : ts)
+        {
+            const gp_XYZ d = curve->Value(t).XYZ() - origin;
+            offsets.push_back(d - direction * d.Dot(direction));
+        }
+    }
+    // A closed wire goes on round to its start.
+    if (BRep_Tool::IsClosed(wire))
+        offsets.insert(offsets.end(), offsets.begin(), offsets.end());
+    const gp_XYZ* side = nullptr;
+    bool touched = false;
+    for (const gp_XYZ& offset : offsets)
+    {
+        if (offset.Modulus() <= tolerance)
+        {
+            touched = true;
+            continue;
+        }
+        if (side && touched && side->Dot(offset) < 0)
+            return true;
+        side = &offset;
+        touched = false;
     }
     return false;
 }
@@ -325,7 +344,7 @@ IwStatus IwPrimitiveCreation::CreateRotationalSweep(const IwTArray<IwCurve*>& cu
     return SweepCurves(m_region, curves, false,
                        [&](const TopoDS_Shape& wire) -> TopoDS_Shape
                        {
-                           if (MeetsAxis(TopoDS::Wire(wire), axis, onAxis))
+                           if (CrossesAxis(TopoDS::Wire(wire), axis, onAxis))
                                return {};
                            return full ? BRepPrimAPI_MakeRevol(wire, axis, true).Shape()
                                        : BRepPrimAPI_MakeRevol(wire, axis, radians, true).Shape();

@@ -131,18 +131,23 @@ TEST(Sweeps, RotationalSweepsRefuseProfilesThroughTheAxis)
     for (const Case& c : {Case{{{1, 0, 0}, {1, 0, 2}}, 360, IW_SUCCESS, 2 * pi * 2},
                           Case{{{1, 0, 0}, {1, 0, 2}}, -90, IW_SUCCESS, 2 * pi * 2 / 4},
                           Case{{{0, 0, 0}, {1, 0, 1}}, 360, IW_SUCCESS, pi * std::sqrt(2.0)},
-                          Case{{{-1, 0, 0}, {1, 0, 2}}, 360, IW_ERR_GENERAL, 0}})
+                          Case{{{-1, 0, 0}, {1, 0, 2}}, 360, IW_ERR_GENERAL, 0},
+                          // Closed profiles touching the axis along a side or at a corner: closed solids.
+                          Case{{{0, 0, 0}, {2, 0, 0}, {2, 0, 3}, {0, 0, 3}, {0, 0, 0}}, 360, IW_SUCCESS, 20 * pi},
+                          Case{{{0, 0, 0}, {2, 0, 1}, {2, 0, 3}, {0, 0, 0}}, 360, IW_SUCCESS,
+                               pi * 2 * (std::sqrt(5.0) + 4 + std::sqrt(13.0))}})
     {
-        const std::unique_ptr<IwBSplineCurve> line = Polyline(c.profile);
+        const Sides sides(c.profile);
         IwBrep brep(Context(), 0.001);
         IwPrimitiveCreation sweep(brep.GetInfiniteRegion());
-        ASSERT_EQ(c.status, sweep.CreateRotationalSweep({line.get()}, {0, 0, 0}, {0, 0, 1}, c.degrees, 1, 0))
-            << c.degrees;
+        ASSERT_EQ(c.status, sweep.CreateRotationalSweep(sides.curves, {0, 0, 0}, {0, 0, 1}, c.degrees, 1, 0))
+            << c.degrees << " " << c.profile.size();
         if (c.status == IW_SUCCESS)
         {
             const Measures m = Measure(brep);
             EXPECT_TRUE(m.valid);
             EXPECT_NEAR(c.area, m.area, 1e-9);
+            EXPECT_EQ(c.profile.front() == c.profile.back(), brep.IsManifoldSolid());
         }
     }
 }
