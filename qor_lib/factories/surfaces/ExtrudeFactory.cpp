@@ -17,6 +17,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveRegions.h"
+#include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -135,8 +136,8 @@ bool GetPlanarFaceExtrusionNormal(const Face& face, Point3& point, Point3& norma
     return true;
 }
 
-// Sums the chain's points into the base point: a closed chain's repeated end counts once. With a plane,
-// a chain off it is left out.
+// Sums the chain's points into the base point: a closed chain's repeated end counts once, a lone circle,
+// arc or ellipse by its centre. With a plane, a chain off it is left out.
 void ProcessClusterPoints(const CurveCluster& chain, Point3& total, double& count, const Point3* planePoint,
                           const Point3& planeNormal)
 {
@@ -144,12 +145,27 @@ void ProcessClusterPoints(const CurveCluster& chain, Point3& total, double& coun
     chain.GetControlPoints(points);
     if (points.empty())
         return;
+    // A circle, arc or ellipse alone counts by its centre.
+    const auto* curve = chain.members.size() == 1 ? dynamic_cast<const Curve*>(chain.members.front().object) : nullptr;
+    const CurveSegment* segment = curve && curve->GetSegmentCount() == 1 ? curve->GetSegment(0) : nullptr;
+    BaseParamPlane<double> conic;
+    double r1 = 0, r2 = 0, sweep = 0;
+    const bool centred =
+        segment && ((segment->GetAnalyticType() == CurveAnalytic_Arc &&
+                     (segment->IsCircle(&conic, &r1) || segment->IsArc(&conic, &r1, &sweep))) ||
+                    (segment->GetAnalyticType() == CurveAnalytic_Ellipse && segment->IsEllipse(&conic, &r1, &r2)));
     if (planePoint)
     {
         const Point3 n = planeNormal.Normalized();
         const BasePlane<double> plane(n.x, n.y, n.z, -n.Dot(*planePoint));
         if (!ArePointsOnPlane(plane, points, 0))
             return;
+    }
+    if (centred)
+    {
+        total += conic.origin;
+        count += 1;
+        return;
     }
     for (std::size_t i = 0; i + 1 < points.size(); ++i)
         total += points[i];

@@ -216,6 +216,10 @@ TEST_F(ExtrudeTest, UncappedNestedLoopsMakeSeparateTubesAndDirectionsAreAligned)
     EXPECT_FALSE(given);
     EXPECT_TRUE(Near({0, 0, 1}, direction, 1e-12));
     EXPECT_TRUE(Near({2, 0, 0}, base, 1e-12));
+    // A circle alone is based at its centre.
+    CRefPtr<GeometryFactoryBase> disc = Extrude({CreateCircleCurve({{1, 2, 0}, {0, 0, 1}}, 3, nullptr)}, 1);
+    static_cast<ExtrudeFactory*>(disc.Get())->GetExtrusionPlane(base, direction, given);
+    EXPECT_TRUE(Near({1, 2, 0}, base, 1e-12));
     const GeometryFactoryBase::ObjectVector wall = Calculate(line);
     ASSERT_EQ(1u, wall.size());
     ExpectRelative(8, Measure(wall.front().Get()).area, "line area");
