@@ -272,14 +272,23 @@ struct FaceExtrusion
 };
 
 // The face copied into a B-rep of its own and swept there by `sweep`, sewn; null when it fails.
-template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
+// The face in a B-rep of its own at the face's size-relative tolerance, ready to be swept; null on failure.
+std::unique_ptr<IwBrep> CopyForSweep(Face& face, IwTArray<IwFace*>& faces)
 {
     std::unique_ptr<IwBrep> copy(CopyFace(face.GetIwFace()));
     if (!copy)
         return nullptr;
-    IwTArray<IwFace*> faces;
     copy->GetFaces(faces);
     copy->SetTolerance(GetRelativeTolerance(copy.get(), true), 0);
+    return copy;
+}
+
+template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
+{
+    IwTArray<IwFace*> faces;
+    std::unique_ptr<IwBrep> copy = CopyForSweep(face, faces);
+    if (!copy)
+        return nullptr;
     IwPrimitiveCreation creation(copy->GetInfiniteRegion());
     if (sweep(creation, faces) != IW_SUCCESS)
         return nullptr;
@@ -327,12 +336,14 @@ BRep* SweepFace(Face& face, const Point3& direction, double distance, bool capEn
     IwBrep* parent = face.GetParentBRep() ? face.GetParentBRep()->GetIwBrep() : nullptr;
     if (merge && parent)
         InitializeAncestorCurves(parent);
-    std::unique_ptr<IwBrep> copy(CopyFace(face.GetIwFace()));
-    if (!copy)
-        return nullptr;
     IwTArray<IwFace*> faces;
-    copy->GetFaces(faces);
-    copy->SetTolerance(GetRelativeTolerance(copy.get(), true), 0);
+    std::unique_ptr<IwBrep> copy = CopyForSweep(face, faces);
+    if (!copy)
+    {
+        if (merge && parent)
+            RemoveAttributeFromCurves(parent, AncestorAttributeID);
+        return nullptr;
+    }
     IwPrimitiveCreation sweep(copy->GetInfiniteRegion());
     if (bothSides)
     {
