@@ -52,6 +52,10 @@ public:
     // that makes loops vanish or merge.
     IwStatus CreateDraftSweep(const IwTArray<IwCurve*>& curves, const IwVector3d& direction, double distance,
                               double angle, long option);
+    // A planar face of the region's B-rep drafted the same way, the face kept as the base of its walls, in
+    // place of the B-rep's contents.
+    IwStatus CreateDraftSweep(const IwTArray<IwFace*>& faces, const IwVector3d& direction, double distance,
+                              double angle, long option);
     // The faces of the region's B-rep, each joined to the apex by ruled walls from its loops and kept as their
     // base, or carried along the path without turning, the walls rising from its loops and, with capEnds,
     // a copy moved to the path's end closing it: closed solids (or open sheets) in place of the B-rep's

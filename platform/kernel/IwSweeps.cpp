@@ -177,6 +177,49 @@ Handle(Geom_BSplineSurface) TranslationalSurface(const Handle(Geom_BSplineCurve)
                                    profile->IsPeriodic(), false);
 }
 
+// The walls ruled from each loop of the planar face to the loops of the face shrunk at the angle (radians)
+// and moved along the vector, every loop keeping its corners; null when the offset makes loops vanish or
+// merge.
+TopoDS_Shape DraftWalls(const TopoDS_Face& face, const gp_Vec& along, double angle)
+{
+    BRepOffsetAPI_MakeOffset offset(face, GeomAbs_Intersection);
+    offset.Perform(-along.Magnitude() * std::tan(angle));
+    if (!offset.IsDone())
+        return {};
+    gp_Trsf lift;
+    lift.SetTranslation(along);
+    const TopoDS_Shape top = BRepBuilderAPI_Transform(offset.Shape(), lift, true).Shape();
+    std::vector<TopoDS_Wire> tops, bottoms;
+    for (TopExp_Explorer it(top, TopAbs_WIRE); it.More(); it.Next())
+        tops.push_back(TopoDS::Wire(it.Current()));
+    for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next())
+        bottoms.push_back(TopoDS::Wire(it.Current()));
+    if (tops.size() != bottoms.size())
+        return {};
+    // Each loop rises to the offset loop nearest above it.
+    BRep_Builder builder;
+    TopoDS_Compound walls;
+    builder.MakeCompound(walls);
+    std::vector<bool> used(tops.size(), false);
+    for (const TopoDS_Wire& bottom : bottoms)
+    {
+        const gp_Pnt above = BoxCentre(bottom).Translated(along);
+        std::size_t best = tops.size();
+        for (std::size_t i = 0; i < tops.size(); ++i)
+            if (!used[i] &&
+                (best == tops.size() || BoxCentre(tops[i]).Distance(above) < BoxCentre(tops[best]).Distance(above)))
+                best = i;
+        if (best == tops.size())
+            return {};
+        used[best] = true;
+        const TopoDS_Shape wall = Ruled(bottom, tops[best]);
+        if (wall.IsNull())
+            return {};
+        builder.Add(walls, wall);
+    }
+    return walls;
+}
+
 // Replaces the B-rep's contents by what `sweep` makes of each listed face (the face's own shapes and the
 // walls and caps it adds), sewn and checked.
 template <class Sweep> IwStatus ReplaceByFaceSweeps(IwBrep& brep, const IwTArray<IwFace*>& faces, Sweep&& sweep)
@@ -421,51 +464,34 @@ IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTArray<IwCurve*>& curves,
         if (!OcctChainWires(curves, tolerance, false, wires))
             return IW_ERR_GENERAL;
         const TopoDS_Face face = OcctPlanarFace(wires, tolerance, {}, nullptr);
-        if (face.IsNull())
-            return IW_ERR_GENERAL;
-        // The region shrinks by the distance times the tangent of the angle, every loop keeping its corners.
-        BRepOffsetAPI_MakeOffset offset(face, GeomAbs_Intersection);
-        offset.Perform(-std::abs(distance) * std::tan(angle));
-        if (!offset.IsDone())
-            return IW_ERR_GENERAL;
-        gp_Trsf lift;
-        lift.SetTranslation(along);
-        const TopoDS_Shape top = BRepBuilderAPI_Transform(offset.Shape(), lift, true).Shape();
-        std::vector<TopoDS_Wire> tops;
-        for (TopExp_Explorer it(top, TopAbs_WIRE); it.More(); it.Next())
-            tops.push_back(TopoDS::Wire(it.Current()));
-        std::vector<TopoDS_Wire> bottoms;
-        for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next())
-            bottoms.push_back(TopoDS::Wire(it.Current()));
-        if (tops.size() != bottoms.size())
-            return IW_ERR_GENERAL;
-        // Each loop rises to the offset loop nearest above it.
-        BRep_Builder builder;
-        TopoDS_Compound swept;
-        builder.MakeCompound(swept);
-        std::vector<bool> used(tops.size(), false);
-        for (const TopoDS_Wire& bottom : bottoms)
-        {
-            const gp_Pnt above = BoxCentre(bottom).Translated(along);
-            std::size_t best = tops.size();
-            for (std::size_t i = 0; i < tops.size(); ++i)
-                if (!used[i] && (best == tops.size() || BoxCentre(tops[i]).Distance(above) <
-                                                            BoxCentre(tops[best]).Distance(above)))
-                    best = i;
-            if (best == tops.size())
-                return IW_ERR_GENERAL;
-            used[best] = true;
-            const TopoDS_Shape walls = Ruled(bottom, tops[best]);
-            if (walls.IsNull())
-                return IW_ERR_GENERAL;
-            builder.Add(swept, walls);
-        }
-        return ImportChecked(brep, swept);
+        const TopoDS_Shape walls = face.IsNull() ? TopoDS_Shape() : DraftWalls(face, along, angle);
+        return walls.IsNull() ? IW_ERR_GENERAL : ImportChecked(brep, walls);
     }
     catch (const Standard_Failure&)
     {
         return IW_ERR_GENERAL;
     }
+}
+
+IwStatus IwPrimitiveCreation::CreateDraftSweep(const IwTArray<IwFace*>& faces, const IwVector3d& direction,
+                                               double distance, double angle, long)
+{
+    const gp_Vec along = gp_Vec(direction.x, direction.y, direction.z) * distance;
+    if (!m_region || along.Magnitude() <= Precision::Confusion() || !(std::abs(angle) < std::numbers::pi / 2))
+        return IW_ERR_GENERAL;
+    IwBrep& brep = *m_region->GetBrep();
+    const double tolerance = brep.GetTolerance() > 0 ? brep.GetTolerance() : Precision::Confusion();
+    return ReplaceByFaceSweeps(brep, faces,
+                               [&](const TopoDS_Face& face)
+                               {
+                                   // The offset needs the face on its exact plane; the walls sew to the face.
+                                   std::vector<TopoDS_Wire> wires;
+                                   for (TopExp_Explorer it(face, TopAbs_WIRE); it.More(); it.Next())
+                                       wires.push_back(TopoDS::Wire(it.Current()));
+                                   const TopoDS_Face planar = OcctPlanarFace(wires, tolerance, {}, nullptr);
+                                   return std::vector<TopoDS_Shape>{
+                                       face, planar.IsNull() ? TopoDS_Shape() : DraftWalls(planar, along, angle)};
+                               });
 }
 
 IwStatus IwPrimitiveCreation::CreateSweepToPoint(const IwTArray<IwFace*>& faces, const IwPoint3d& apex, long)

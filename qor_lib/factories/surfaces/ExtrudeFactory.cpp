@@ -63,6 +63,7 @@ enum Input : size_t
 };
 
 constexpr double c_Zero = 1e-12;
+constexpr double c_Pi = 3.14159265358979323846;
 
 const bool c_Registered = RegisterDrawingFactory<ExtrudeFactory>();
 
@@ -271,7 +272,6 @@ struct FaceExtrusion
     long operation = 0; // 0 union, 2 difference, 3 merge
 };
 
-// The face copied into a B-rep of its own and swept there by `sweep`, sewn; null when it fails.
 // The face in a B-rep of its own at the face's size-relative tolerance, ready to be swept; null on failure.
 std::unique_ptr<IwBrep> CopyForSweep(Face& face, IwTArray<IwFace*>& faces)
 {
@@ -283,7 +283,9 @@ std::unique_ptr<IwBrep> CopyForSweep(Face& face, IwTArray<IwFace*>& faces)
     return copy;
 }
 
-template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
+// The face copied into a B-rep of its own and swept there by `sweep`, sewn, its planar open ends capped on
+// request; null when it fails.
+template <class Sweep> CRefPtr<BRep> SweepFace(Face& face, Sweep&& sweep, bool capOpenEnds = false)
 {
     IwTArray<IwFace*> faces;
     std::unique_ptr<IwBrep> copy = CopyForSweep(face, faces);
@@ -293,7 +295,7 @@ template <class Sweep> BRep* SweepFace(Face& face, Sweep&& sweep)
     if (sweep(creation, faces) != IW_SUCCESS)
         return nullptr;
     SewBrep(copy.get(), true);
-    return CreateBRep(copy.release(), nullptr);
+    return CreateCappedBRep(copy.release(), capOpenEnds);
 }
 
 // The face's linear sweep as a new B-rep, its side walls taking the styles of the faces beside the edges
@@ -670,9 +672,6 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
             pieces.curves.Add(spline);
         append(extrude(pieces.curves, along, false), OriginalCurves(chain));
     }
-    // Faces are not drafted.
-    if (drafted)
-        return;
 
     // Faces: a face alone in its B-rep becomes the extrusion in its place; one of a larger B-rep is pushed
     // or pulled into it unless kept separate.
@@ -710,6 +709,13 @@ void ExtrudeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created
             made = SweepFace(*face, [&](IwPrimitiveCreation& c, const IwTArray<IwFace*>& faces)
                              { return c.CreateSweepToPoint(faces, {apex.x, apex.y, apex.z}, 0); });
         }
+        else if (drafted)
+            made = SweepFace(
+                *face,
+                [&](IwPrimitiveCreation& c, const IwTArray<IwFace*>& faces) {
+                    return c.CreateDraftSweep(faces, {along.x, along.y, along.z}, distance, draft * c_Pi / 180, 1);
+                },
+                capEnds);
         else
             made = SweepFace(*face, along, distance, capEnds, bothSides,
                              !keepSeparate && parent->GetFaces().size() > 1);

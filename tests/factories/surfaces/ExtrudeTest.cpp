@@ -311,11 +311,15 @@ TEST_F(ExtrudeTest, DraftsPointsAndPathsMatchOcctsFrustumsConesAndPrisms)
     EXPECT_TRUE(closed->GetUIObjects().empty());
 }
 
-TEST_F(ExtrudeTest, FacesGoToAPointOrAlongAPathInPlaceOfTheirSheet)
+TEST_F(ExtrudeTest, FacesGoToAPointOrAlongAPathOrWithADraftInPlaceOfTheirSheet)
 {
-    for (bool toPoint : {true, false})
+    // A 2 by 2 square drafted by 10 degrees over 1: a frustum of a pyramid with a top of side 2 - 2 tan 10.
+    const double top = 2 - 2 * std::tan(10 * c_Pi / 180);
+    const double frustum = (4 + top * top + 2 * top) / 3;
+    for (int mode : {0, 1, 2})
     {
-        SCOPED_TRACE(toPoint);
+        SCOPED_TRACE(mode);
+        const bool toPoint = mode == 0;
         const CRefPtr<BRep> plane(CreatePlane({}, 2, 2));
         ASSERT_TRUE(plane);
         CRefPtr<GeometryFactoryBase> factory = Extrude({plane.Get()}, 0);
@@ -325,8 +329,13 @@ TEST_F(ExtrudeTest, FacesGoToAPointOrAlongAPathInPlaceOfTheirSheet)
             factory->SetBoolInput(9, true);
             factory->SetPointInput(1, {1, 1, 3});
         }
-        else
+        else if (mode == 1)
             factory->SetInput(7, Held(CreateLineCurve({0, 0, 0}, {1, 0, 3})));
+        else
+        {
+            factory->SetDoubleInput(2, 1);
+            factory->SetDoubleInput(10, 10);
+        }
         GeometryFactoryBase::ObjectVector removed, created;
         factory->ProcessObjects(removed, created);
         ASSERT_EQ(1u, created.size());
@@ -335,7 +344,7 @@ TEST_F(ExtrudeTest, FacesGoToAPointOrAlongAPathInPlaceOfTheirSheet)
         const Measures m = Measure(created.front().Get());
         EXPECT_TRUE(m.valid);
         EXPECT_TRUE(static_cast<const BRep*>(created.front().Get())->IsSolid());
-        ExpectRelative(toPoint ? 4 : 12, m.volume, "volume");
+        ExpectRelative(mode == 0 ? 4 : mode == 1 ? 12 : frustum, m.volume, "volume");
     }
 }
 
