@@ -36,6 +36,8 @@ PACKAGES=(
   libosd-dev
   # headless display for tests
   xvfb xauth libgl1-mesa-dri libx11-dev
+  # the font the text tests load, so that outlines never depend on the machine's fonts
+  fonts-dejavu-core
 )
 
 missing=()

@@ -50,6 +50,8 @@ public:
     // shape does not change.
     IwStatus RemoveExtraKnots(double tolerance);
     IwStatus InsertOneKnot(double value, long multiplicity);
+    // Raises the degree to the given one (no change when it is not higher); the shape does not change.
+    IwStatus RaiseDegree(long degree);
 
     // A curve from its data; weights may be empty for a non-rational curve.
     static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,

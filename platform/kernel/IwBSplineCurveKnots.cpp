@@ -74,3 +74,16 @@ IwStatus IwBSplineCurve::InsertOneKnot(double value, long multiplicity)
                          return true;
                      });
 }
+
+IwStatus IwBSplineCurve::RaiseDegree(long degree)
+{
+    if (degree < 1 || degree > Geom_BSplineCurve::MaxDegree())
+        return IW_ERR_GENERAL;
+    return EditNurbs(*this,
+                     [degree](Handle(Geom_BSplineCurve)& nurbs)
+                     {
+                         if (degree > nurbs->Degree())
+                             nurbs->IncreaseDegree(static_cast<int>(degree));
+                         return true;
+                     });
+}

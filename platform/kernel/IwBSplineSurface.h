@@ -31,6 +31,15 @@ public:
     // surface other than a plane an approximation within a ten-millionth of its size.
     IwStatus Reparameterize(const IwExtent2d& domain);
 
+    // One knot value inserted in direction 0 (u) or 1 (v) with a multiplicity, or the degree in that
+    // direction raised; in place, the shape, object, attributes and domain kept. Refused for an exact
+    // surface other than a plane (its B-spline form runs with other parameters) and for a knot outside the
+    // domain.
+    IwStatus InsertOneKnot(double value, long multiplicity, int direction);
+    IwStatus RaiseDegree(int direction, long degree);
+    // The distinct knot values in direction 0 (u) or 1 (v), in order.
+    void GetKnots(int direction, IwTArray<double>& knots) const;
+
     // The control net, rows of constant v with u running fastest.
     void GetControlPoints(long& countU, long& countV, IwTArray<IwPoint3d>& points) const;
 

@@ -223,6 +223,78 @@ void Relate(std::list<ClusterEntry>& group, bool separateIntersecting)
     }
 }
 
+// Places `entry` among `level` (the loops right inside `holder`, or the top loops when there is none), the
+// loops placed so far being no larger than it. A loop that holds or lies apart from another without crossing
+// it holds or lies apart from every loop inside that one too, so only the loops of one level are measured: a
+// loop inside one of them is placed among that one's loops, the loops it holds go inside it. False when two
+// loops cross, or when the measures contradict each other.
+bool Place(ClusterEntry& entry, std::vector<ClusterEntry*>& level, ClusterEntry* holder,
+           const std::unordered_map<const ClusterEntry*, std::size_t>& index)
+{
+    std::vector<ClusterEntry*> held;
+    for (auto it = level.begin(); it != level.end();)
+    {
+        ClusterEntry& other = **it;
+        if (!other.boxed || !BoxesOverlap(entry.box, other.box))
+        {
+            ++it;
+            continue;
+        }
+        const bool entryFirst = index.at(&entry) < index.at(&other);
+        const Contact contact = entryFirst ? Measure(entry, other) : Measure(other, entry);
+        if (contact == Contact::Crossing)
+            return false;
+        if (contact == (entryFirst ? Contact::FirstHoldsSecond : Contact::SecondHoldsFirst))
+        {
+            held.push_back(&other);
+            it = level.erase(it);
+        }
+        else if (contact == (entryFirst ? Contact::SecondHoldsFirst : Contact::FirstHoldsSecond))
+            return held.empty() && Place(entry, other.children, &other, index);
+        else
+            ++it;
+    }
+    for (ClusterEntry* inside : held)
+        inside->parents = {&entry};
+    entry.children = std::move(held);
+    if (holder)
+        entry.parents = {holder};
+    level.push_back(&entry);
+    return true;
+}
+
+// Records each loop's nesting as Relate does when no two loops cross, linking each loop only with the loop
+// right around it and those right inside it, which is all the nesting below reads: the loops are placed
+// smallest first, each measured against the outermost loops placed so far that its box meets, so that n
+// nested loops take n - 1 measures where Relate takes one look at each of the n (n - 1) / 2 pairs. False,
+// and nothing linked, when two loops cross.
+bool RelateNested(std::list<ClusterEntry>& group)
+{
+    std::vector<ClusterEntry*> bySize;
+    std::unordered_map<const ClusterEntry*, std::size_t> index;
+    for (ClusterEntry& entry : group)
+    {
+        index.emplace(&entry, index.size());
+        if (entry.boxed)
+            bySize.push_back(&entry);
+    }
+    const auto area = [](const ClusterEntry* e) { return (e->box.max.x - e->box.min.x) * (e->box.max.y - e->box.min.y); };
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&](const ClusterEntry* a, const ClusterEntry* b) { return area(a) < area(b); });
+    std::vector<ClusterEntry*> top;
+    for (ClusterEntry* entry : bySize)
+        if (!Place(*entry, top, nullptr, index))
+        {
+            for (ClusterEntry& e : group)
+            {
+                e.children.clear();
+                e.parents.clear();
+            }
+            return false;
+        }
+    return true;
+}
+
 CurveRegion MakeRegion(ClusterEntry& entry)
 {
     return CurveRegion{std::move(*entry.cluster), std::move(entry.inner)};
@@ -248,7 +320,8 @@ void NestGroup(std::vector<CurveIndexCluster*>& group, IwBSplineCurve* const* sp
         entry.curve2d = std::move(curve);
         entry.boxed = entry.curve2d->CalcBoundingBox(entry.box) == IW_SUCCESS;
     }
-    Relate(entries, separateIntersecting);
+    if (!RelateNested(entries))
+        Relate(entries, separateIntersecting);
 
     std::vector<ClusterEntry*> top;
     if (separateIntersecting)

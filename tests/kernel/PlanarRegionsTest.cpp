@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -62,6 +63,19 @@ uint64_t OuterIndex(const CurveRegion& r)
 {
     return r.outer.entries.front().index;
 }
+
+// The regions as text: each outer loop's index with its inner regions in brackets, in list order.
+std::string Describe(const std::list<CurveRegion>& regions)
+{
+    std::string text;
+    for (const CurveRegion& r : regions)
+    {
+        text += (text.empty() ? "" : " ") + std::to_string(OuterIndex(r));
+        if (!r.inner.empty())
+            text += "(" + Describe(r.inner) + ")";
+    }
+    return text;
+}
 }
 
 TEST(PlanarRegions, HolesAndIslands)
@@ -104,6 +118,43 @@ TEST(PlanarRegions, HolesAndIslands)
         EXPECT_TRUE(r.inner.empty());
     }
     EXPECT_EQ(order, (std::vector<uint64_t>{outer, middle, inner, apart}));
+}
+
+// Two trees of nested squares and loose loops given out of order: the regions and their holes come in the
+// order the loops were given, innermost first, whether or not a loop crossing another is among them.
+TEST(PlanarRegions, NestingOrderFollowsTheGivenOrder)
+{
+    const auto layout = [](bool crossing)
+    {
+        Curves c;
+        c.Square(0, 0, 2);     // 0: in 4
+        c.Square(30, 0, 8);    // 1: the second tree
+        c.Square(0, 0, 10);    // 2: the first tree
+        c.Square(30, 0, 3);    // 3: in 1
+        c.Square(0, 0, 6);     // 4: in 2
+        c.Square(0, 8.5, 1);   // 5: in 2 beside 4
+        c.Square(34, 4, 0.5);  // 6: in 1 beside 3
+        c.Square(0, 0, 1);     // 7: in 0
+        if (crossing)
+            c.Square(10, 0, 2); // 8: across 2's side
+        return c;
+    };
+    struct Case
+    {
+        bool crossing, keepIslands, separate;
+        const char* regions;
+    };
+    for (const Case& k : {Case{false, true, true, "1(3 6) 2(5 4(0(7)))"}, Case{false, false, true, "0(7) 1(3 6) 2(5 4)"},
+                          Case{true, true, true, "2 8 5 1(3 6) 4(0(7))"},
+                          Case{true, true, false, "1(3 6) 2(5 4(0(7))) 8"}})
+    {
+        Curves c = layout(k.crossing);
+        std::list<CurveRegion> regions;
+        std::list<CurveIndexCluster> rest;
+        c.Sort(k.keepIslands, k.separate, regions, rest);
+        EXPECT_TRUE(rest.empty());
+        EXPECT_EQ(Describe(regions), k.regions) << k.crossing << k.keepIslands << k.separate;
+    }
 }
 
 TEST(PlanarRegions, CrossingAndTouchingLoopsAreNotNested)

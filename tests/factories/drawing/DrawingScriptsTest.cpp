@@ -35,7 +35,7 @@ const ScriptCase c_Scripts[] = {
     {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
     {L"ArcCenter", L"arccenter", true}, {L"Arc3Pt", L"arc3pt", true},
     {L"ArcContinue", L"arccontinue", true}, {L"CircleTangent", L"circletangent", true},
-    {L"ArcTangent", L"arctangent", true},
+    {L"ArcTangent", L"arctangent", true}, {L"AddPoint", L"addpoint", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)

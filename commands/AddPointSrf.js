@@ -1,0 +1,17 @@
+// AddPointSrf: knot lines added to the selected surface through a picked point, in u, v or both as the
+// options page says, mirrored about the middle of the surface when "Symmetrical" is on.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length == 1) {
+    var factory = qor.command.createFactory("addpointsrf");
+    factory.setInput(0, objects.item(0));
+    var direction = qor.command.getOption("AddPointSrfDirection");
+    factory.setInput(2, typeof direction == "string" ? direction : "Both");
+    factory.setInput(3, qor.command.getOption("AddPointSrfSymmetrical") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        factory.update();
+        factory.commit();
+    }
+    factory.cancel();
+}

@@ -1,0 +1,27 @@
+// Extrude: the selected curves and faces swept straight along their plane's normal (or the construction
+// plane's axis nearest them): closed planar curves make solids, with their inner curves as holes, other
+// curves surfaces, faces solids pushed into or pulled out of their B-rep.  The distance is typed on the
+// options page or picked; the options page sets the caps, both sides and keeping faces separate.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("extrude");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("ExtrudeCapEnds") != false);
+    factory.setInput(6, qor.command.getOption("ExtrudeBothSides") == true);
+    factory.setInput(12, qor.command.getOption("ExtrudeKeepSeparate") == true);
+    var distance = qor.command.getOption("ExtrudeDistance");
+    if (typeof distance == "number" && distance != 0) {
+        factory.setInput(2, distance);
+        factory.update();
+        factory.commit();
+    } else {
+        var picker = qor.ui.createPointPicker();
+        picker.setBasePt(factory.getExtrusionPlane().origin);
+        if (picker.waitForEvent()) {
+            factory.setInput(1, picker.pt);
+            factory.update();
+            factory.commit();
+        }
+    }
+    factory.cancel();
+}

@@ -1,0 +1,22 @@
+// Revolve: the selected curves turned about an axis picked from its start to its end, through the angle
+// typed on the options page (a full turn unless another is typed), their open ends capped when asked.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("revolve");
+    factory.setInput(0, objects);
+    var angle = qor.command.getOption("RevolveAngle");
+    if (typeof angle == "number")
+        factory.setInput(3, angle);
+    factory.setInput(4, qor.command.getOption("RevolveCapEnds") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.pt);
+            factory.update();
+            factory.commit();
+        }
+    }
+    factory.cancel();
+}

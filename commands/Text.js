@@ -1,0 +1,26 @@
+// Text: the typed text as outline curves, surfaces or solids in the chosen font, starting at a picked base
+// point on the construction plane; the options page sets the font, style, height, thickness and alignment.
+function option(name, fallback) {
+    var value = qor.command.getOption(name);
+    return typeof value == typeof fallback ? value : fallback;
+}
+var text = option("TextText", "");
+if (text.length > 0) {
+    var factory = qor.command.createFactory("text");
+    factory.setInput(1, text);
+    factory.setInput(2, option("TextFont", "DejaVu Sans"));
+    factory.setInput(3, option("TextBold", false));
+    factory.setInput(4, option("TextItalic", false));
+    factory.setInput(5, option("TextType", "Solids"));
+    factory.setInput(6, option("TextHeight", 10));
+    factory.setInput(7, option("TextExtrusion", 1));
+    factory.setInput(9, option("TextStyle", ""));
+    factory.setInput(10, option("TextAlign", "Left"));
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(0, picker.cplane);
+        factory.update();
+        factory.commit();
+    }
+    factory.cancel();
+}

@@ -1,0 +1,309 @@
+#include "factories/drawing/AddPointFactories.h"
+
+#include "factories/drawing/DrawingFactory.h"
+#include "kernel/KernelConstruction.h"
+#include "kernel/KernelContext.h"
+#include "kernel/KernelTolerance.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwTopology.h"
+#include "script/MethodArgs.h"
+#include "script/Variant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr GeometryFactoryBase::InputData c_AddPointInputs[] = {{FactoryInput_Bool, L"Is corner"}};
+constexpr GeometryFactoryBase::InputData c_AddPointSrfInputs[] = {{FactoryInput_Object, L"Surface"},
+                                                                  {FactoryInput_Point, L"Point"},
+                                                                  {FactoryInput_String, L"Direction"},
+                                                                  {FactoryInput_Bool, L"Symmetrical"}};
+
+const bool c_Registered = RegisterDrawingFactory<AddPointFactory>() && RegisterDrawingFactory<AddPointSrfFactory>();
+
+using Point3 = BasePoint3D<double>;
+using Point4 = BasePoint4D<double>;
+
+// The segments of a new curve, owned until the curve takes them.
+struct Segments
+{
+    std::vector<IwBSplineCurve*> curves;
+    ~Segments()
+    {
+        for (IwBSplineCurve* curve : curves)
+            delete curve;
+    }
+    void AddCopy(const IwBSplineCurve* curve)
+    {
+        if (IwBSplineCurve* copy = NewIwBSplineCurve(curve))
+            curves.push_back(copy);
+    }
+    Curve* Make(const Curve& source)
+    {
+        Curve* made = CreateCurve(curves, &source);
+        curves.clear();
+        return made;
+    }
+};
+
+std::vector<Point4> Homogeneous(const IwBSplineCurve& curve)
+{
+    IwTArray<IwPoint3d> points;
+    IwTArray<double> weights;
+    curve.GetControlPoints(points);
+    curve.GetWeights(weights);
+    std::vector<Point4> result;
+    for (std::size_t i = 0; i < points.GetSize(); ++i)
+    {
+        const double w = i < weights.GetSize() ? weights[i] : 1.0;
+        result.push_back({points[i].x * w, points[i].y * w, points[i].z * w, w});
+    }
+    return result;
+}
+
+Point3 Euclidean(const Point4& p)
+{
+    return {p.x / p.w, p.y / p.w, p.z / p.w};
+}
+
+// The curve cut at a knot of full multiplicity into the part before and the part after it.
+bool SplitAtFullKnot(const IwBSplineCurve& curve, double t, Segments& out)
+{
+    IwTArray<double> knots, weights;
+    IwTArray<IwPoint3d> points;
+    curve.GetKnots(knots);
+    curve.GetControlPoints(points);
+    curve.GetWeights(weights);
+    const long p = curve.GetDegree();
+    // The first of the p repeated knots at t: the pole there is the curve's point at t.
+    std::size_t first = 0;
+    while (first < knots.GetSize() && std::abs(knots[first] - t) > 1e-10)
+        ++first;
+    const std::size_t split = first - 1; // index of the shared pole
+    if (first == 0 || first + p > knots.GetSize() || split + 1 >= points.GetSize())
+        return false;
+    // Each part ends (or starts) with t repeated p + 1 times, so both stay clamped.
+    const auto part = [&](std::size_t from, std::size_t to, std::size_t knotFrom, std::size_t knotTo, bool left)
+    {
+        IwTArray<double> k, w;
+        IwTArray<IwPoint3d> pts;
+        if (!left)
+            k.Add(t);
+        for (std::size_t i = knotFrom; i < knotTo; ++i)
+            k.Add(knots[i]);
+        if (left)
+            k.Add(t);
+        for (std::size_t i = from; i < to; ++i)
+        {
+            pts.Add(points[i]);
+            if (curve.IsRational())
+                w.Add(weights[i]);
+        }
+        IwBSplineCurve* made = nullptr;
+        if (IwBSplineCurve::CreateFromData(*GetIwContext(), 3, p, k, pts, w, made) == IW_SUCCESS && made)
+            out.curves.push_back(made);
+    };
+    const std::size_t before = out.curves.size();
+    part(0, split + 1, 0, first + p, true);
+    part(split, points.GetSize(), first, knots.GetSize(), false);
+    return out.curves.size() == before + 2;
+}
+} // namespace
+
+Curve* InsertPolygonPoint(const Curve& curve, size_t leg, const Point3& point, bool corner)
+{
+    if (leg > curve.GetEditPoints().size())
+        return nullptr;
+    const double tolerance = GetRelativeTolerance(curve.GetJoinedSpline()) / 1000;
+    Segments segments;
+    size_t offset = 0;
+    for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
+    {
+        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
+        if (!kernel)
+            continue;
+        std::vector<Point4> points = Homogeneous(*kernel);
+        const long degree = kernel->GetDegree();
+        const bool owns = leg >= offset && leg + 1 <= offset + points.size() - 1;
+        if (!owns)
+        {
+            segments.AddCopy(kernel);
+            offset += points.size() - 1;
+            continue;
+        }
+        const size_t j = leg - offset;
+        if (Euclidean(points[j]).DistanceTo(point) < tolerance || Euclidean(points[j + 1]).DistanceTo(point) < tolerance)
+        {
+            segments.AddCopy(kernel);
+            offset += points.size() - 1;
+            continue;
+        }
+        const double w = (points[j].w + points[j + 1].w) / 2;
+        points.insert(points.begin() + static_cast<long>(j) + 1, Point4{point.x * w, point.y * w, point.z * w, w});
+        const long newDegree = std::max(degree, 3L);
+        const bool nonRational = !kernel->IsRational();
+        if (corner)
+        {
+            for (const auto& [from, to] : {std::pair{size_t{0}, j + 2}, {j + 1, points.size()}})
+                if (IwBSplineCurve* part = CreateUniformSpline(points.data() + from, to - from, newDegree, nonRational))
+                    segments.curves.push_back(part);
+        }
+        else if (IwBSplineCurve* smooth = CreateUniformSpline(points.data(), points.size(), newDegree, nonRational))
+            segments.curves.push_back(smooth);
+        offset += points.size() - 2;
+    }
+    return segments.Make(curve);
+}
+
+Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner)
+{
+    Segments segments;
+    for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
+    {
+        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
+        if (!kernel)
+            continue;
+        if (s != segment)
+        {
+            segments.AddCopy(kernel);
+            continue;
+        }
+        std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(kernel));
+        if (!copy)
+            return nullptr;
+        IwTArray<double> knots;
+        copy->GetKnots(knots);
+        long multiplicity = 0;
+        for (std::size_t i = 0; i < knots.GetSize(); ++i)
+            if (std::abs(knots[i] - t) < 1e-10)
+            {
+                t = knots[i];
+                ++multiplicity;
+            }
+        const IwExtent1d interval = copy->GetNaturalInterval();
+        const long p = copy->GetDegree();
+        if (t == interval.min || t == interval.max || t < interval.min || t > interval.max || multiplicity >= p)
+        {
+            segments.curves.push_back(copy.release());
+            continue;
+        }
+        if (corner)
+        {
+            if (copy->InsertOneKnot(t, p - multiplicity) != IW_SUCCESS || !SplitAtFullKnot(*copy, t, segments))
+                return nullptr;
+            continue;
+        }
+        const IwStatus status = p > 2 ? copy->InsertOneKnot(t, 1) : copy->RaiseDegree(p + 1);
+        if (status != IW_SUCCESS)
+            return nullptr;
+        segments.curves.push_back(copy.release());
+    }
+    return segments.Make(curve);
+}
+
+void InsertKnot(IwBSplineSurface* surface, double parameter, int direction)
+{
+    if (!surface)
+        return;
+    IwTArray<double> knots;
+    surface->GetKnots(direction, knots);
+    if (knots.GetSize() >= 2)
+    {
+        const double span = knots[knots.GetSize() - 1] - knots[0];
+        for (std::size_t i = 0; i < knots.GetSize(); ++i)
+            if (std::abs(parameter - knots[i]) <= span * 1e-5)
+                return;
+    }
+    if ((direction == 0 ? surface->GetDegreeU() : surface->GetDegreeV()) <= 2)
+        surface->RaiseDegree(direction, 3);
+    surface->InsertOneKnot(parameter, 1, direction);
+}
+
+QOR_SCRIPTABLE_MEMBERS(AddPointFactory, GeometryFactoryBase)
+{
+    table.Method(L"setSnapFunc", &AddPointFactory::setSnapFunc);
+}
+
+QorVariant AddPointFactory::setSnapFunc(MethodArgs&)
+{
+    return ThrowInvalidArgument(1);
+}
+
+void AddPointFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_AddPointInputs, table, count);
+}
+
+void AddPointFactory::ProcessObjects(ObjectVector&, ObjectVector&)
+{
+}
+
+void AddPointSrfFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_AddPointSrfInputs, table, count);
+}
+
+void AddPointSrfFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
+{
+    CRefPtr<Face> face;
+    if (!GetFaceInput(0, face) || !face || !face->GetIwFace())
+        return;
+    BRep* parent = face->GetParentBRep();
+    const IwSurface* surface = face->GetIwFace()->GetSurface();
+    if (!parent || !parent->GetIwBrep() || !surface || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+        return;
+    std::wstring direction = L"both";
+    GetStringInput(2, direction);
+    std::transform(direction.begin(), direction.end(), direction.begin(), [](wchar_t c) { return std::towlower(c); });
+    const bool inU = direction != L"v", inV = direction != L"u";
+    bool symmetrical = false;
+    GetBoolInput(3, symmetrical);
+
+    std::unique_ptr<IwBSplineSurface> edited(
+        static_cast<IwBSplineSurface*>(surface->Copy(*GetIwContext())));
+    if (!edited)
+        return;
+    if (Point3 point; GetFinitePointInput(*this, 1, point))
+    {
+        Point3 closest;
+        IwPoint2d uv;
+        if (!face->GetClosestPoint(point, closest, uv))
+            return;
+        const IwExtent2d domain = edited->GetNaturalUVDomain();
+        if (inU)
+            InsertKnot(edited.get(), uv.x, 0);
+        if (inV)
+            InsertKnot(edited.get(), uv.y, 1);
+        if (symmetrical && inU)
+            InsertKnot(edited.get(), domain.u.min + domain.u.max - uv.x, 0);
+        if (symmetrical && inV)
+            InsertKnot(edited.get(), domain.v.min + domain.v.max - uv.y, 1);
+    }
+    std::unique_ptr<IwBrep> copy(NewIwBrep(parent->GetIwBrep()));
+    if (!copy)
+        return;
+    IwTArray<IwFace*> faces;
+    copy->GetFaces(faces);
+    if (face->GetIndex() >= faces.GetSize() || faces[face->GetIndex()]->SetSurface(edited.get()) != IW_SUCCESS)
+        return;
+    edited.release();
+    BRep* made = CreateBRep(copy.release(), parent);
+    if (!made)
+        return;
+    made->SetShowPoints(true);
+    created.emplace_back(made);
+    removed.emplace_back(parent);
+}
