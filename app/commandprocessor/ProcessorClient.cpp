@@ -4,7 +4,7 @@
 #include "commands/ProcessorLink.h"
 #include "commands/ProcessorMessages.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QThread>
@@ -92,7 +92,10 @@ int RunCommandProcessor(int argc, char** argv)
         return 1;
     }
     const QByteArray token = TakeToken();
-    QCoreApplication application(argc, argv);
+    // Calculations read fonts (text from outlines), which need a GUI
+    // application; the processor shows nothing, so it never needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     const QString path = CommandProcessorSocketPath(windowPid, tick);
     QLocalSocket socket;
     if (path.isEmpty() || !ConnectToWindow(socket, path))

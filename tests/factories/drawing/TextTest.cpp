@@ -214,10 +214,6 @@ TEST_F(TextTest, TheCommandPlacesTheTypedTextAtThePickWithUndo)
     Options()[L"TextHeight"] = QorVariant(5.0);
     RunCommand(L"Text", {Pick({10, 20, 0})});
     ASSERT_FALSE(CreatedFactories().empty());
-    // The command processor's child has no font database (it runs without a GUI application), so a text
-    // calculated there makes nothing until it has one.
-    if (CreatedFactories().back()->GetLastSentRequestId() != 0 && ShownObjects().empty())
-        GTEST_SKIP() << "the command processor cannot read fonts";
     const std::vector<GeomObjectBase*> solids = ShownObjects();
     ASSERT_EQ(2u, solids.size());
     BoundingBox placed;
