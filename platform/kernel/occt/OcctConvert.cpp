@@ -179,8 +179,7 @@ public:
         }
         // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
         std::vector<double> vertexTolerance(edges.size(), 0.0);
-        std::vector<char> refused(edges.size(), 0);
-        IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+        const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
             const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
             const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
             if (BRep_Tool::SameRange(e))
@@ -189,27 +188,26 @@ public:
                 double deviation = 0;
                 analysis.CheckSameParameter(e, deviation);
                 if (!analysis.Status(ShapeExtend_FAIL) && deviation <= BRep_Tool::Tolerance(e))
-                    return;
+                    return true;
             }
             BRep_Builder builder;
             builder.SameParameter(e, false);
             double needed = -1;
             BRepLib::SameParameter(e, BRep_Tool::Tolerance(e), needed, true);
             vertexTolerance[static_cast<std::size_t>(i)] = needed;
-            refused[static_cast<std::size_t>(i)] = !BRep_Tool::SameParameter(e) || BRep_Tool::Tolerance(e) > allowed;
+            return BRep_Tool::SameParameter(e) && BRep_Tool::Tolerance(e) <= allowed;
         });
+        if (stopped < static_cast<int>(edges.size()))
+            return false;
         for (std::size_t i = 0; i < edges.size(); ++i)
         {
-            if (vertexTolerance[i] > 0)
-            {
-                TopoDS_Vertex start, end;
-                TopExp::Vertices(edges[i], start, end);
-                for (const TopoDS_Vertex& v : {start, end})
-                    if (!v.IsNull())
-                        m_builder.UpdateVertex(v, vertexTolerance[i]);
-            }
-            if (refused[i])
-                return false;
+            if (vertexTolerance[i] <= 0)
+                continue;
+            TopoDS_Vertex start, end;
+            TopExp::Vertices(edges[i], start, end);
+            for (const TopoDS_Vertex& v : {start, end})
+                if (!v.IsNull())
+                    m_builder.UpdateVertex(v, vertexTolerance[i]);
         }
         return true;
     }

@@ -4,6 +4,7 @@
 #include <OSD_ThreadPool.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -32,34 +33,42 @@ int IwThreadParallelism()
     return t_parallelism;
 }
 
-void IwParallelFor(int count, const std::function<void(int)>& task)
+int IwParallelFor(int count, const std::function<bool(int)>& task)
 {
     if (t_parallelism < 2 || count < 2)
     {
         for (int i = 0; i < count; ++i)
-            task(i);
-        return;
+            if (!task(i))
+                return i;
+        return count;
     }
-    // Every task runs; the exception of the lowest-numbered one that threw is raised as it was thrown.
+    // The first task that stopped so far; tasks after it are skipped.
+    std::atomic<int> stoppedAt{count};
     std::mutex lock;
-    int failedAt = count;
     std::exception_ptr failure;
+    const auto stop = [&](int i, std::exception_ptr thrown) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (i < stoppedAt)
+        {
+            stoppedAt = i;
+            failure = thrown;
+        }
+    };
     OSD_ThreadPool::Launcher launcher(Pool(), std::min(t_parallelism, count));
     launcher.Perform(0, count, [&](int, int i) {
+        if (i > stoppedAt)
+            return;
         try
         {
-            task(i);
+            if (!task(i))
+                stop(i, nullptr);
         }
         catch (...)
         {
-            std::lock_guard<std::mutex> guard(lock);
-            if (i < failedAt)
-            {
-                failedAt = i;
-                failure = std::current_exception();
-            }
+            stop(i, std::current_exception());
         }
     });
     if (failure)
         std::rethrow_exception(failure);
+    return stoppedAt;
 }

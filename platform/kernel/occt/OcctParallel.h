@@ -2,9 +2,10 @@
 
 #include <functional>
 
-// Runs task(i) for every i in [0, count), spread over up to the calling
-// thread's kernel parallelism (IwParallel.h); the tasks touch OCCT objects
-// only, never kernel objects, which belong to the calling thread. Every task
-// runs; then the exception of the lowest-numbered task that threw is raised
-// again on the calling thread.
-void IwParallelFor(int count, const std::function<void(int)>& task);
+// Runs task(i) for i = 0, 1, ... up to count, spread over up to the calling
+// thread's kernel parallelism (IwParallel.h), and stops as a loop would at the
+// first task that returns false or throws: the index of that task (count when
+// none did), or its exception raised again. Tasks after it may have run, or
+// been skipped. The tasks touch OCCT objects only, never kernel objects, which
+// belong to the calling thread.
+int IwParallelFor(int count, const std::function<bool(int)>& task);
