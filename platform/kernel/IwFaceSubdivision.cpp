@@ -87,7 +87,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     }
     // OCCT divides faces only where their surfaces fall below the continuity; without such a place
     // the B-rep is not converted at all. Otherwise every face that is not smooth everywhere goes to
-    // OCCT as before, so that the edges it divides on the way are the same.
+    // OCCT, which also divides their edges where those fall below it.
     if (!any)
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
