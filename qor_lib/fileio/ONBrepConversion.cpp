@@ -41,6 +41,11 @@ IwSurface* KernelNurbsSurface(IwContext& context, const ON_NurbsSurface& n, bool
         why = "surface degree above " + std::to_string(c_MaxKernelDegree);
         return nullptr;
     }
+    if (!AreKnotsDistinguishable(n.m_knot[0]) || !AreKnotsDistinguishable(n.m_knot[1]))
+    {
+        why = "surface knots too close to tell apart";
+        return nullptr;
+    }
     NLibSurface r;
     r.countU = n.m_cv_count[0];
     r.countV = n.m_cv_count[1];
