@@ -77,7 +77,7 @@ IwBSplineCurve* KernelArc(const ON_ArcCurve& arc)
 
 bool AreKnotsDistinguishable(const std::vector<double>& knots)
 {
-    constexpr double c_RelativeGap = 1e-9;
+    constexpr double c_RelativeGap = 1e-12;
     for (size_t i = 1; i < knots.size(); ++i)
     {
         const double gap = knots[i] - knots[i - 1];
