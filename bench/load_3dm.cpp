@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cstdio>
@@ -69,6 +70,9 @@ GeometryDatabase* Document()
         static char name[] = "bench_load_3dm";
         static char* argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
+        // Settings are only written with a file of their own: without one the thread limit would not hold.
+        static QTemporaryDir settings;
+        Settings.SetIniFile(settings.filePath("qor.ini").toStdWString());
         InitMainThreadIwContext();
         DialogServices dialogs;
         dialogs.messageBox = [](const std::wstring&, const std::wstring&, int) { return c_MessageBoxOK; };

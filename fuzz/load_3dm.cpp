@@ -19,10 +19,16 @@
 
 namespace
 {
+std::wstring TempPath(const char* extension)
+{
+    return QDir::temp()
+        .filePath(QString("qor_fuzz_load_3dm_%1.%2").arg(QCoreApplication::applicationPid()).arg(extension))
+        .toStdWString();
+}
+
 std::wstring InputPath()
 {
-    static const std::wstring path =
-        QDir::temp().filePath(QString("qor_fuzz_load_3dm_%1.3dm").arg(QCoreApplication::applicationPid())).toStdWString();
+    static const std::wstring path = TempPath("3dm");
     return path;
 }
 } // namespace
@@ -32,7 +38,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     new QCoreApplication(*argc, *argv);
     InitMainThreadIwContext();
     CreateDocumentGeometryDatabase();
-    // Two pool threads: the parallel reading is exercised without the pool's start-up dominating.
+    // Two pool threads: the parallel reading (and a B-rep's edges spread over the pool) is exercised without
+    // the pool's start-up dominating. Settings hold values only with a file of their own.
+    Settings.SetIniFile(TempPath("ini"));
     Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 2u);
     DialogServices dialogs;
     dialogs.messageBox = [](const std::wstring&, const std::wstring&, int) { return c_MessageBoxOK; };

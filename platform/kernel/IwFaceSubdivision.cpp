@@ -1,10 +1,12 @@
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
 #include <BRep_Builder.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
@@ -13,6 +15,7 @@
 #include <TopoDS_Compound.hxx>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -21,16 +24,48 @@ GeomAbs_Shape Criterion(long continuity)
     return continuity <= 1 ? GeomAbs_C0 : continuity == 2 ? GeomAbs_C1 : GeomAbs_C2;
 }
 
-// Planes, cylinders, cones, spheres and tori are smooth everywhere: nothing to split.
-bool MaySplit(const IwFace& face)
+Handle(Geom_Surface) ExactSurface(const IwFace& face)
 {
     const IwSurface* surface = face.GetSurface();
     if (!surface || surface->IsEmpty())
-        return false;
+        return {};
     Handle(Geom_Surface) exact = OcctGeometry(*surface).surface;
     while (auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(exact))
         exact = trimmed->BasisSurface();
-    return !exact->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+    return exact;
+}
+
+// Planes, cylinders, cones, spheres and tori are smooth everywhere: nothing to split.
+bool MaySplit(const IwFace& face)
+{
+    const Handle(Geom_Surface) exact = ExactSurface(face);
+    return !exact.IsNull() && !exact->IsKind(STANDARD_TYPE(Geom_ElementarySurface));
+}
+
+// Whether a knot in one direction of a B-spline leaves less than the order of continuity asked for (a
+// periodic direction's first knot lies inside the surface too).
+bool HasKnotBelow(const TColStd_Array1OfInteger& multiplicities, int degree, bool periodic, int order)
+{
+    const int first = multiplicities.Lower() + (periodic ? 0 : 1);
+    const int last = multiplicities.Upper() - 1;
+    for (int i = first; i <= last; ++i)
+        if (degree - multiplicities(i) < order)
+            return true;
+    return false;
+}
+
+// Whether OCCT could find a place on the face's surface below the continuity: a B-spline surface only
+// at such a knot; other surfaces that are not smooth everywhere are left to OCCT.
+bool MayFallBelow(const IwFace& face, long continuity)
+{
+    if (!MaySplit(face))
+        return false;
+    const auto bspline = Handle(Geom_BSplineSurface)::DownCast(ExactSurface(face));
+    if (bspline.IsNull())
+        return true;
+    const int order = Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
+    return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
+           HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
 }
 
 std::size_t CountFaces(const IwBrep& brep)
@@ -48,8 +83,11 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     {
         if (face->GetBrep() != this)
             return IW_ERR_GENERAL;
-        any |= MaySplit(*face);
+        any |= MayFallBelow(*face, continuity);
     }
+    // OCCT divides faces only where their surfaces fall below the continuity; without such a place
+    // the B-rep is not converted at all. Otherwise every face that is not smooth everywhere goes to
+    // OCCT, which also divides their edges where those fall below it.
     if (!any)
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
@@ -93,6 +131,11 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     std::unique_ptr<IwBrep> owned(result);
     if (CountFaces(*result) == CountFaces(*this))
         return IW_EMPTY_RESULT;
+    // Split faces whose trims no longer run with their edges, or that OCCT's checker refuses, are no
+    // result: the B-rep stays as it was.
+    std::string problem;
+    if (::CheckTopology(*result, problem) != IW_SUCCESS)
+        return IW_ERR_GENERAL;
     ReplaceContents(*result);
     return IW_SUCCESS;
 }

@@ -3,6 +3,7 @@
 #include "fileio/ONCurveConversion.h"
 #include "fileio/ONUserData.h"
 #include "kernel/KernelAttributes.h"
+#include "objects/BRepFaceNormalization.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
@@ -38,6 +39,11 @@ IwSurface* KernelNurbsSurface(IwContext& context, const ON_NurbsSurface& n, bool
     if (n.m_order[0] - 1 > c_MaxKernelDegree || n.m_order[1] - 1 > c_MaxKernelDegree)
     {
         why = "surface degree above " + std::to_string(c_MaxKernelDegree);
+        return nullptr;
+    }
+    if (!AreKnotsDistinguishable(n.m_knot[0]) || !AreKnotsDistinguishable(n.m_knot[1]))
+    {
+        why = "surface knots too close to tell apart";
         return nullptr;
     }
     NLibSurface r;
@@ -378,8 +384,10 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
             out.reason = "no faces";
         return out;
     }
+    // Faces are split at their creases as every document B-rep has them; a split the kernel made has
+    // been checked with its result, and a refused one leaves the B-rep as built, to be checked here.
     std::string problem;
-    out.valid = CheckTopology(*brep, problem) == IW_SUCCESS;
+    out.valid = SplitFacesAtDiscontinuities(brep.get()) > 0 || CheckTopology(*brep, problem) == IW_SUCCESS;
     if (!out.valid)
         out.reason = problem;
     out.brep = std::move(brep);

@@ -26,6 +26,7 @@ struct ONBrepConversion
 // own, no nesting, no wire vertices or slits). The first is the outer shell;
 // the tolerance is the model's absolute tolerance. Faces, their surfaces and
 // the edges' curves carry the ids, flags and states the file stored on them.
+// Faces come split at their creases, as document B-reps have them.
 ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& context, double tolerance);
 
 // Clean-up before conversion; also what decides whether a B-rep is a closed solid.

@@ -48,6 +48,7 @@ bool AddBRep(ONBrepConversion& conversion, const ON_Object* source, const ONObje
         options.id = ConvertUUID(data.attributes.m_uuid);
         // A hidden object is meshed when it is shown.
         options.noMeshes = properties.hidden;
+        options.facesAlreadySplit = true;
         CRefPtr<BRep> object(BRep::Create(body, options));
         if (!object)
             continue;

@@ -6,6 +6,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -74,6 +75,18 @@ IwBSplineCurve* KernelArc(const ON_ArcCurve& arc)
 }
 } // namespace
 
+bool AreKnotsDistinguishable(const std::vector<double>& knots)
+{
+    constexpr double c_RelativeGap = 1e-12;
+    for (size_t i = 1; i < knots.size(); ++i)
+    {
+        const double gap = knots[i] - knots[i - 1];
+        if (gap != 0 && std::abs(gap) < c_RelativeGap * std::max(1.0, std::abs(knots[i])))
+            return false;
+    }
+    return true;
+}
+
 IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve& curve, bool reversed, bool mirrorU,
                                              const ON_Interval* domain)
 {
@@ -83,6 +96,8 @@ IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve&
     if (domain && !n->SetDomain((*domain)[0], (*domain)[1]))
         return nullptr;
     n->ClampEnd(2);
+    if (!AreKnotsDistinguishable(n->m_knot))
+        return nullptr;
     IwTArray<double> weights;
     IwTArray<IwPoint3d> points;
     for (int i = 0; i < n->CVCount(); ++i)

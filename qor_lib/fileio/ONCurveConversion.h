@@ -2,6 +2,8 @@
 
 // 3DM curves as kernel B-spline curves in the calling thread's kernel context.
 
+#include <vector>
+
 class IwBSplineCurve;
 class IwContext;
 class ON_Curve;
@@ -9,6 +11,11 @@ struct ON_Interval;
 
 // Beyond this degree the kernel takes no B-spline.
 constexpr int c_MaxKernelDegree = 28;
+
+// Whether every two different knots lie far enough apart for the kernel to tell them apart: OCCT takes
+// knots a few rounding steps apart for one when it clamps or splits, and fails (leaking what it made).
+// Damaged files give such knots; their curves and surfaces are refused.
+bool AreKnotsDistinguishable(const std::vector<double>& knots);
 
 // Lines, circles and arcs keep their exact form over the 3DM curve's domain; any other curve goes through
 // its clamped NURBS form. Null when the curve cannot be made (degree above 28, no NURBS form, refused).

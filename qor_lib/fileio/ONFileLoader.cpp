@@ -5,15 +5,17 @@
 #include "fileio/ONLoadData.h"
 #include "fileio/ONObjectConversion.h"
 #include "fileio/ONRoundTripData.h"
+#include "fileio/ONSession.h"
+#include "fileio/ONStyles.h"
 #include "fileio/ONUserData.h"
 #include "fileio/ONViews.h"
 #include "kernel/KernelContext.h"
 #include "runtime/DialogServices.h"
-#include "runtime/EmergencyMemory.h"
 #include "runtime/FileLoader.h"
 #include "runtime/Log.h"
 #include "runtime/Units.h"
 
+#include "platform/kernel/IwParallel.h"
 #include "platform/opennurbs/ONX_Model.h"
 #include "platform/opennurbs/ON_Archives.h"
 #include "platform/opennurbs/ON_Layer.h"
@@ -35,23 +37,6 @@ std::string& LastReport()
     static std::string report;
     return report;
 }
-
-// ON::Begin with the system's memory release registered, and ON::End, around every read.
-class ONSession
-{
-public:
-    ONSession()
-    {
-        ON::Begin();
-        ON_SetEmergencyFreeMemoryFunc([](size_t) {
-            EmergencyFreeMemory();
-            return 1;
-        });
-    }
-    ~ONSession() { ON::End(); }
-    ONSession(const ONSession&) = delete;
-    ONSession& operator=(const ONSession&) = delete;
-};
 
 std::string Narrow(const std::wstring& text)
 {
@@ -119,9 +104,16 @@ public:
 protected:
     void WorkerThreadProc() override;
     void InitializeThreadPool(ThreadPool* pool) override { m_Outputs.resize(pool->GetNumThreads()); }
-    void InitializeThreadPoolThread(ThreadPool::ThreadPoolThread*) override { BeginWorkerThreadIwContext(); }
+    void InitializeThreadPoolThread(ThreadPool::ThreadPoolThread*) override
+    {
+        BeginWorkerThreadIwContext();
+        // A large B-rep converted while the other pool threads have run out of objects spreads its own
+        // work over as many threads as the pool has.
+        IwSetThreadParallelism(static_cast<int>(m_Outputs.size()));
+    }
     void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) override
     {
+        IwSetThreadParallelism(1);
         EndWorkerThreadIwContext(Output(thread).kernelObjects);
     }
 
@@ -129,7 +121,6 @@ private:
     bool ReadArchive();
     void ReadSettings(const ON_3dmSettings& settings, const ON_3dmProperties& properties);
     void ReadTables(ON_BinaryArchive& archive);
-    void ReadLayers(ON_BinaryArchive& archive);
     void ScanObjectTable(ON_BinaryArchive& archive);
     void ReadUserTables(ON_BinaryArchive& archive);
     bool ReadVersion1();
@@ -252,36 +243,12 @@ void ONFileLoader::ReadSettings(const ON_3dmSettings& settings, const ON_3dmProp
     m_CurrentLayer = settings.m_current_layer_index;
 }
 
-void ONFileLoader::ReadLayers(ON_BinaryArchive& archive)
-{
-    if (!archive.BeginRead3dmLayerTable())
-        return;
-    for (;;)
-    {
-        ON_Layer* layer = nullptr;
-        const std::uint64_t before = archive.CurrentPosition();
-        const int rc = archive.Read3dmLayer(&layer);
-        if (rc == 0)
-            break;
-        if (rc < 0 || !layer)
-        {
-            delete layer;
-            if (archive.BytesLeftInChunk() == 0 || archive.CurrentPosition() == before)
-                break;
-            layer = new ON_Layer();
-            layer->SetLayerIndex(static_cast<int>(m_Layers.size()));
-        }
-        m_Layers.emplace_back(layer);
-    }
-    archive.EndRead3dmLayerTable();
-}
-
 void ONFileLoader::ReadTables(ON_BinaryArchive& archive)
 {
     using T = ONRoundTripDataManager::KeptTable;
     for (T table : {T::Bitmaps, T::TextureMappings, T::Materials, T::Linetypes})
         m_RoundTrip.ReadTable(archive, table);
-    ReadLayers(archive);
+    ReadONLayerTable(archive, m_Layers);
     m_RoundTrip.ReadTable(archive, T::Groups);
     // Fonts and dimension styles are kept as read until the system has text and dimension styles of its own.
     if (archive.BeginRead3dmFontTable())
@@ -464,9 +431,8 @@ bool ONFileLoader::Finish(ObjectRefList* objects, std::vector<CRefPtr<ObjectStyl
     std::vector<CRefPtr<ObjectStyle>> loadedStyles;
     for (const std::unique_ptr<ON_Layer>& layer : m_Layers)
     {
-        const ON_Color c = layer->Color();
         CRefPtr<ObjectStyle> style;
-        CreateObjectStyle(static_cast<uint32_t>(c.Red() << 16 | c.Green() << 8 | c.Blue()), layer->Name(), style);
+        ConvertONLayerToObjectStyle(layer.get(), style);
         loadedStyles.push_back(style);
     }
 

@@ -118,7 +118,7 @@ TEST_F(ThreeDmLoadTest, EveryCorpusFileOpensWithEveryObjectAccountedFor)
     const std::vector<Summary> summary = ReadSummary();
     if (summary.empty())
         GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
-    int breps = 0, checked = 0;
+    int breps = 0, documentBreps = 0, checked = 0;
     std::map<std::string, int> reasons;
     for (const Summary& s : summary)
     {
@@ -159,6 +159,7 @@ TEST_F(ThreeDmLoadTest, EveryCorpusFileOpensWithEveryObjectAccountedFor)
         for (GeomObjectBase* object : Objects())
             if (object->GetType() == GeomObject_BRep)
             {
+                ++documentBreps;
                 std::string problem;
                 if (CheckTopology(*static_cast<BRep*>(object)->GetIwBrep(), problem) == IW_SUCCESS)
                     ++checked;
@@ -177,7 +178,10 @@ TEST_F(ThreeDmLoadTest, EveryCorpusFileOpensWithEveryObjectAccountedFor)
             at += 10;
         }
     }
-    std::cout << breps << " B-reps in V1-V5: " << checked << " document B-reps valid in OCCT's checker\n";
+    // What the load checked stays valid on its way into the document (splitting faces at creases included).
+    EXPECT_EQ(checked, documentBreps);
+    std::cout << breps << " B-reps in V1-V5: " << checked << " of " << documentBreps
+              << " document B-reps valid in OCCT's checker\n";
     for (const auto& [reason, n] : reasons)
         std::cout << "  " << n << " x " << reason << "\n";
 }

@@ -151,6 +151,36 @@ TEST_F(ThreeDmLoadTest, PolycurveWithAFailingSegmentDegradesToSeparateCurvesKeep
     EXPECT_NE(GetLastONLoadReport().find("segment not converted"), std::string::npos);
 }
 
+// A surface whose last two knots lie a few rounding steps apart (as damaged files give) is refused with its
+// reason and kept, instead of reaching OCCT, which cannot clamp it; the same surface with knots a whole
+// unit apart loads.
+TEST_F(ThreeDmLoadTest, SurfacesWithKnotsTooCloseToTellApartAreKeptWithTheirReason)
+{
+    for (const double lastSpan : {1.0, 4e-15})
+    {
+        SCOPED_TRACE(lastSpan);
+        auto* surface = new ON_NurbsSurface();
+        ASSERT_TRUE(surface->Create(3, false, 2, 2, 2, 3));
+        surface->m_knot[0] = {0, 1};
+        surface->m_knot[1] = {0, 1, 1 + lastSpan};
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                double* cv = surface->CV(i, j);
+                cv[0] = i, cv[1] = j, cv[2] = j == 2 ? 1 : 0;
+            }
+        ONX_Model model;
+        AddObject(model, surface);
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(Open(Write(model, "knots.3dm")));
+        const bool refused = lastSpan < 1;
+        EXPECT_EQ(Objects().size(), refused ? 0u : 1u);
+        EXPECT_EQ(GetONRoundTripDataManager().GetModel().m_object_table.size(), refused ? 1u : 0u);
+        EXPECT_EQ(GetLastONLoadReport().find("surface knots too close to tell apart") != std::string::npos, refused)
+            << GetLastONLoadReport();
+    }
+}
+
 TEST_F(ThreeDmLoadTest, ObjectsOnLockedLayersArriveLockedAndOnlyFlaggedObjectsSelectedOnOpen)
 {
     ONX_Model model;

@@ -5,6 +5,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctParallel.h"
 
 #include <BRepClass3d.hxx>
 #include <BRepLib.hxx>
@@ -158,9 +159,13 @@ public:
     // edge's own tolerance or the B-rep's is refused, and so is an edge whose
     // interval has an end that is not a number (OCCT's approximation of the
     // agreeing curve then runs for minutes).
+    // Edges are checked and reparametrised each on its own, spread over the
+    // thread's parallelism; the vertices they share widen afterwards, on this
+    // thread, to the largest tolerance their edges need.
     bool SameParameter()
     {
-        ShapeAnalysis_Edge analysis;
+        std::vector<TopoDS_Edge> edges;
+        edges.reserve(m_edges.size());
         for (const auto& [edge, e] : m_edges)
         {
             double first = 0, last = 0;
@@ -169,20 +174,40 @@ public:
                 return false;
             // Checked as same-parameter; a degenerate edge has no curve in space to agree with.
             m_builder.SameParameter(e, true);
-            if (BRep_Tool::Degenerated(e))
-                continue;
+            if (!BRep_Tool::Degenerated(e))
+                edges.push_back(e);
+        }
+        // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
+        std::vector<double> vertexTolerance(edges.size(), 0.0);
+        const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+            const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
             const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
-            double deviation = 0;
             if (BRep_Tool::SameRange(e))
             {
+                ShapeAnalysis_Edge analysis;
+                double deviation = 0;
                 analysis.CheckSameParameter(e, deviation);
                 if (!analysis.Status(ShapeExtend_FAIL) && deviation <= BRep_Tool::Tolerance(e))
-                    continue;
+                    return true;
             }
-            m_builder.SameParameter(e, false);
-            BRepLib::SameParameter(e, BRep_Tool::Tolerance(e));
-            if (!BRep_Tool::SameParameter(e) || BRep_Tool::Tolerance(e) > allowed)
-                return false;
+            BRep_Builder builder;
+            builder.SameParameter(e, false);
+            double needed = -1;
+            BRepLib::SameParameter(e, BRep_Tool::Tolerance(e), needed, true);
+            vertexTolerance[static_cast<std::size_t>(i)] = needed;
+            return BRep_Tool::SameParameter(e) && BRep_Tool::Tolerance(e) <= allowed;
+        });
+        if (stopped < static_cast<int>(edges.size()))
+            return false;
+        for (std::size_t i = 0; i < edges.size(); ++i)
+        {
+            if (vertexTolerance[i] <= 0)
+                continue;
+            TopoDS_Vertex start, end;
+            TopExp::Vertices(edges[i], start, end);
+            for (const TopoDS_Vertex& v : {start, end})
+                if (!v.IsNull())
+                    m_builder.UpdateVertex(v, vertexTolerance[i]);
         }
         return true;
     }

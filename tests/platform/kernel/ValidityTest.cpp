@@ -7,6 +7,7 @@
 #include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
@@ -475,6 +476,42 @@ TEST(Validity, TrimsOffTheirEdgesAreRefused)
     EXPECT_TRUE(ToOcctShape(*brep).IsNull());
     IwExtent3d box;
     EXPECT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS); // from its vertices
+}
+
+// Edges made to run with their trims on several threads give the shape one thread gives: the same
+// refusals, edge tolerances and the widened tolerances of the vertices the edges share.
+TEST(Validity, EdgesAreMadeSameParameterAlikeOnOneAndOnFourThreads)
+{
+    const auto tolerances = [](const TopoDS_Shape& shape) {
+        std::vector<double> out;
+        for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+        {
+            TopTools_IndexedMapOfShape map;
+            TopExp::MapShapes(shape, type, map);
+            for (int i = 1; i <= map.Extent(); ++i)
+                out.push_back(type == TopAbs_EDGE ? BRep_Tool::Tolerance(TopoDS::Edge(map(i)))
+                                                  : BRep_Tool::Tolerance(TopoDS::Vertex(map(i))));
+        }
+        return out;
+    };
+    // On the edges; off by half the B-rep's tolerance in space (accepted with wider tolerances); a unit off.
+    for (const double off : {0.0, 0.00005, 0.1})
+    {
+        SCOPED_TRACE(off);
+        const auto brep = ScaledPlaneFace(off);
+        const TopoDS_Shape one = ToOcctShape(*brep);
+        IwSetThreadParallelism(4);
+        const TopoDS_Shape four = ToOcctShape(*brep);
+        IwSetThreadParallelism(1);
+        ASSERT_EQ(one.IsNull(), off > 0.001);
+        ASSERT_EQ(four.IsNull(), one.IsNull());
+        if (!one.IsNull())
+            EXPECT_EQ(tolerances(four), tolerances(one));
+    }
+    const auto widened = ToOcctShape(*ScaledPlaneFace(0.00005));
+    TopExp_Explorer vertex(widened, TopAbs_VERTEX);
+    ASSERT_TRUE(vertex.More());
+    EXPECT_GT(BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Current())), 0.0004);
 }
 
 TEST(Validity, EdgesWithoutAFiniteIntervalAreRefused)
