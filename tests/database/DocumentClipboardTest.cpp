@@ -79,7 +79,8 @@ protected:
         GetClipboardLinks() = m_SavedClipLinks;
         GetImportPlacementServices() = m_SavedPlacement;
         ShutdownClipboard();
-        if (QGuiApplication::instance())
+        // A core application also answers QGuiApplication::instance(), but has no clipboard.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             GetPasteboard()->clear();
     }
     void SetUp() override
