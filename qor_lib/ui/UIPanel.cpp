@@ -127,6 +127,11 @@ UIPanel::UIPanel(QorScriptable* windowObject, DockSide_t dockSide, bool resizabl
 
 UIPanel::~UIPanel()
 {
+    // The view deletes its page after this destructor, and a page still
+    // loading then finishes with a failure: nothing of this panel may hear it.
+    disconnect(this, nullptr, this, nullptr);
+    if (QWebPage* webPage = page())
+        webPage->disconnect(this);
     s_Panels.erase(std::remove(s_Panels.begin(), s_Panels.end(), this), s_Panels.end());
     // The frames' channels outlive the panel by a moment while the page goes.
     for (const std::weak_ptr<PageScriptChannel>& watched : m_Channels)
