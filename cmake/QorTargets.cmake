@@ -1,6 +1,7 @@
 # Compile settings shared by every target of the project's own code.
 
 include(${CMAKE_CURRENT_LIST_DIR}/QorPrecompiledHeaders.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorUnityBuild.cmake)
 
 if(QOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

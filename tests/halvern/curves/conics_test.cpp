@@ -5,6 +5,7 @@
 #include "runtime/hvec.h"
 #include "curves/quadric_transform.h"
 #include "curves/typed_data.h"
+#include "support/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
 const double unit_circle[6] = {1, 0, 1, 0, 0, 0};
 
 conic_frame circle_frame()
