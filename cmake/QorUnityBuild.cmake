@@ -1,7 +1,7 @@
 # Unity builds: a target's sources are compiled in batches, each batch one translation unit that includes
 # its sources in turn, so the headers they share are parsed once a batch instead of once a source. For
-# the test programs, whose sources are small beside the headers they include, this roughly halves the
-# compile time.
+# the test programs and the stand-ins over large platform headers (OCCT), whose sources are small beside
+# the headers they include, this roughly halves the compile time.
 #
 # A source's batch is chosen by a hash of its path, not by its place in the list, so that adding a source
 # puts it into one batch and moves no other: the only new neighbours are the new source's. When a target
@@ -13,7 +13,7 @@
 # that several sources copy into a header beside them, or, where that is a large change, keep the source
 # out of batching with qor_unity_exclude. Configure with -DQOR_UNITY_BUILD=OFF to compile every source
 # alone.
-option(QOR_UNITY_BUILD "Compile the sources of the test programs in batches (unity build)" ON)
+option(QOR_UNITY_BUILD "Compile the sources of the test programs and platform stand-ins in batches (unity build)" ON)
 set(QOR_UNITY_BATCH_SIZE 12 CACHE STRING "Largest average number of sources a unity batch includes")
 
 # Compiles the C++ sources of `target` in batches when QOR_UNITY_BUILD is on.
