@@ -20,7 +20,7 @@ using P3 = BasePoint3D<double>;
 using Matrix = BaseMatrix<double>;
 using Factory = RealtimeThreadHandler* (*)(int);
 
-constexpr uint32_t c_QueueBackground = 0x000000FF;
+constexpr uint32_t c_Background = 0x000000FF;
 
 BaseMatrix<double> Translation(double x, double y)
 {
@@ -140,7 +140,7 @@ protected:
         SetMeshState();
         s_Meshes = meshes;
         bgfx::submitDrawCallback(OffscreenTarget::c_ViewId, GetDisplayMeshProgram(), [] { s_Meshes(); }, false);
-        return target.Frame(view, c_QueueBackground, GetLineProgram(), &SetLineState, curves);
+        return target.Frame(view, c_Background, GetLineProgram(), &SetLineState, curves);
     }
 
     static inline std::function<void()> s_Meshes;
@@ -203,7 +203,7 @@ TEST_F(QueuedDrawingTest, MeshQueuedTwiceDrawsBothColoursAndStaysUnchanged)
     const DisplayMesh mesh = Square(20);
     const std::vector<DisplayMeshVertex> before(mesh.vertices.get(), mesh.vertices.get() + mesh.vertexCount);
     const Matrix transforms[4] = {Translation(-30, 0), Matrix(), Translation(30, 0), Matrix()};
-    const std::vector<uint32_t> pixels = target.Frame(view, c_QueueBackground, GetDisplayMeshProgram(), &SetMeshState,
+    const std::vector<uint32_t> pixels = target.Frame(view, c_Background, GetDisplayMeshProgram(), &SetMeshState,
                                                       [&]
                                                       {
                                                           InitDisplayMeshRender(&view, nullptr);
