@@ -1,6 +1,7 @@
 # Compile settings shared by every target of the project's own code.
 
 include(${CMAKE_CURRENT_LIST_DIR}/QorPrecompiledHeaders.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QorUnityBuild.cmake)
 
 if(QOR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -50,5 +51,6 @@ function(qor_add_platform_library name)
   target_include_directories(qor_platform_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(qor_platform_${name} PROPERTIES AUTOMOC ON)
   qor_target_defaults(qor_platform_${name})
+  qor_unity_build(qor_platform_${name})
   set_property(GLOBAL APPEND PROPERTY QOR_PLATFORM_LIBRARIES qor_platform_${name})
 endfunction()

@@ -18,13 +18,13 @@
 
 namespace
 {
-std::vector<std::wstring> s_Log;
+std::vector<std::wstring> s_ManagerLog;
 
 // A command area whose page finishes loading when the test says so.
 class TestContainer : public CommandUIContainerInterface
 {
 public:
-    void LoadUI(const std::wstring& url) override { loading = url, finished = false, s_Log.push_back(L"load " + url); }
+    void LoadUI(const std::wstring& url) override { loading = url, finished = false, s_ManagerLog.push_back(L"load " + url); }
     bool IsFinishedLoading() const override { return loading.empty() || finished; }
     void FinishLoading() override { stack.push_back(loading), loading.clear(); }
     bool HasLoadingDoc() const override { return !loading.empty(); }
@@ -50,12 +50,12 @@ protected:
     CommandManagerTest()
     {
         TestCommandsFolder();
-        s_Log.clear();
+        s_ManagerLog.clear();
         CreateCommandManager();
         manager = GetCommandManager();
         CommandUILink& link = GetCommandUILink();
-        link.undoOnCommandStart = [] { s_Log.push_back(L"undo start"); };
-        link.undoOnCommandEnd = [](const std::wstring& text) { s_Log.push_back(L"undo end " + text); };
+        link.undoOnCommandStart = [] { s_ManagerLog.push_back(L"undo start"); };
+        link.undoOnCommandEnd = [](const std::wstring& text) { s_ManagerLog.push_back(L"undo end " + text); };
     }
     ~CommandManagerTest() override
     {
@@ -107,7 +107,7 @@ TEST_F(CommandManagerTest, PageLoadsBeforeTheScriptRunsAndTheAreaIsCleanAfterwar
     container.finished = true;
     manager->ProcessCommandActions();
     EXPECT_EQ(manager->GetPendingCommand(), nullptr);
-    EXPECT_EQ(s_Log, (std::vector<std::wstring>{L"load qor://commands/Crate.htm", L"undo start",
+    EXPECT_EQ(s_ManagerLog, (std::vector<std::wstring>{L"load qor://commands/Crate.htm", L"undo start",
                                                  L"undo end Crate radius=2"}));
     EXPECT_TRUE(container.stack.empty());
     EXPECT_FALSE(container.HasLoadingDoc());
@@ -117,23 +117,23 @@ TEST_F(CommandManagerTest, PageLoadsBeforeTheScriptRunsAndTheAreaIsCleanAfterwar
 
 TEST_F(CommandManagerTest, NewLaunchCancelsTheRunningCommandAndStartsAfterItReturned)
 {
-    static CommandInfo second = Native(L"Second", [] { s_Log.push_back(L"second"); });
+    static CommandInfo second = Native(L"Second", [] { s_ManagerLog.push_back(L"second"); });
     static CommandInfo first = Native(L"First",
                                       []
                                       {
                                           CommandManager* m = GetCommandManager();
                                           m->BeginLaunchCommand(m->GetRunningCommand(), false);
-                                          s_Log.push_back(m->GetPendingCommand() ? L"pending" : L"not pending");
+                                          s_ManagerLog.push_back(m->GetPendingCommand() ? L"pending" : L"not pending");
                                           m->BeginLaunchCommand(&second, false);
-                                          s_Log.push_back(m->IsCancelling() ? L"cancelling" : L"running");
+                                          s_ManagerLog.push_back(m->IsCancelling() ? L"cancelling" : L"running");
                                           m->ProcessCommandActions(); // inside: nothing may start
-                                          s_Log.push_back(L"first returns");
+                                          s_ManagerLog.push_back(L"first returns");
                                       });
     manager->BeginLaunchCommand(&first, false);
     manager->ProcessCommandActions();
     EXPECT_EQ(manager->GetPendingCommand(), &second);
     manager->ProcessCommandActions();
-    EXPECT_EQ(s_Log, (std::vector<std::wstring>{L"undo start", L"not pending", L"cancelling", L"first returns",
+    EXPECT_EQ(s_ManagerLog, (std::vector<std::wstring>{L"undo start", L"not pending", L"cancelling", L"first returns",
                                                  L"undo end First", L"undo start", L"second", L"undo end Second"}));
     EXPECT_FALSE(manager->IsCancelling());
 }

@@ -26,7 +26,7 @@
 
 namespace
 {
-int s_FailedShown = -1;
+int s_EndToEndFailedShown = -1;
 
 template <class F> CRefPtr<GeometryFactoryBase> MakeFactory()
 {
@@ -52,8 +52,8 @@ protected:
         InitMainThread();
         InstallAsyncFactoryCalculation();
         SetCommandProcessorPath(QStringLiteral(QOR_PROCESSOR_TEST_CHILD).toStdWString());
-        s_FailedShown = -1;
-        GetCommandLink().showCalculationFailedUI = [](bool show) { s_FailedShown = show; };
+        s_EndToEndFailedShown = -1;
+        GetCommandLink().showCalculationFailedUI = [](bool show) { s_EndToEndFailedShown = show; };
     }
     ~CommandProcessorEndToEndTest() override
     {
@@ -94,7 +94,7 @@ TEST_F(CommandProcessorEndToEndTest, AFactoryIsCalculatedInTheChildAndPreviewed)
     ASSERT_TRUE(factory->HasOutstandingRequest());
     ASSERT_TRUE(factory->WaitForAsyncUpdate());
     EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected());
-    EXPECT_NE(s_FailedShown, 1);
+    EXPECT_NE(s_EndToEndFailedShown, 1);
 
     ASSERT_EQ(factory->GetCreatedObjects().size(), 1u);
     auto* made = dynamic_cast<BRep*>(factory->GetCreatedObjects()[0].Get());
@@ -132,7 +132,7 @@ TEST_F(CommandProcessorEndToEndTest, AKilledOrCrashedChildFailsItsCalculationAnd
     const int killed = Processor().GetProcessId();
     ASSERT_EQ(kill(killed, SIGKILL), 0);
     ASSERT_TRUE(PumpUntil([&] { return !sleeper->HasOutstandingRequest(); }));
-    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_EQ(s_EndToEndFailedShown, 1);
     EXPECT_TRUE(sleeper->GetCreatedObjects().empty());
     sleeper->Cancel();
 
@@ -140,9 +140,9 @@ TEST_F(CommandProcessorEndToEndTest, AKilledOrCrashedChildFailsItsCalculationAnd
     crash->Update();
     EXPECT_NE(Processor().GetProcessId(), killed);
     const int crashed = Processor().GetProcessId();
-    s_FailedShown = -1;
+    s_EndToEndFailedShown = -1;
     ASSERT_TRUE(crash->WaitForAsyncUpdate());
-    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_EQ(s_EndToEndFailedShown, 1);
     EXPECT_TRUE(crash->GetCreatedObjects().empty());
     crash->Cancel();
 
@@ -163,7 +163,7 @@ TEST_F(CommandProcessorEndToEndTest, AFactoryTheChildCannotRebuildFailsInsteadOf
     unknown->SetDoubleInput(1, 1.0);
     unknown->Update();
     ASSERT_TRUE(unknown->WaitForAsyncUpdate());
-    EXPECT_EQ(s_FailedShown, 1);
+    EXPECT_EQ(s_EndToEndFailedShown, 1);
     EXPECT_EQ(unknown->calculations, 0);
     unknown->Cancel();
 }
@@ -208,7 +208,7 @@ TEST_F(CommandProcessorEndToEndTest, HistoryOfAReplacedObjectIsRecalculatedInThe
     ASSERT_TRUE(move->WaitForAsyncUpdate());
     EXPECT_FALSE(move->HasOutstandingRequest());
     EXPECT_FALSE(move->GetHistoryData().active);
-    EXPECT_NE(s_FailedShown, 1);
+    EXPECT_NE(s_EndToEndFailedShown, 1);
     // Only the factory that recalculates in the window ran here.
     EXPECT_EQ(ProcessorTestRaise::s_Calculations, calculationsHere + 1);
 

@@ -9,13 +9,12 @@
 #include "runtime/Settings.h"
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/CorpusFiles.h"
 
 #include <QTemporaryDir>
 
 #include <string>
 #include <vector>
-
-inline const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 
 // A fresh document that loads 3DM files through the real readers, with messages recorded and the
 // conversion pool's thread count set by the test.

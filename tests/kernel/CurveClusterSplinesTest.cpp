@@ -13,7 +13,7 @@ namespace
 {
 using P = BasePoint3D<double>;
 
-IwPoint3d At(const IwCurve& c, bool end)
+IwPoint3d EndOf(const IwCurve& c, bool end)
 {
     IwPoint3d p;
     const IwExtent1d i = c.GetNaturalInterval();
@@ -66,7 +66,7 @@ TEST(CurveClusterSplines, CopiesMeetEndToEndOverFollowingIntervals)
     {
         const IwBSplineCurve& a = *copies[i];
         const IwBSplineCurve& b = *copies[(i + 1) % 4];
-        ExpectSamePoint(At(a, true), At(b, false), 1e-15);
+        ExpectSamePoint(EndOf(a, true), EndOf(b, false), 1e-15);
         if (i < 3)
             EXPECT_DOUBLE_EQ(a.GetNaturalInterval().max, b.GetNaturalInterval().min);
         EXPECT_NEAR(a.GetNaturalInterval().GetLength(), 4, 1e-3);
@@ -74,20 +74,20 @@ TEST(CurveClusterSplines, CopiesMeetEndToEndOverFollowingIntervals)
     // The corner with the gap is met halfway.
     bool foundMiddle = false;
     for (IwBSplineCurve* c : copies)
-        foundMiddle |= std::abs(At(*c, false).y - (4 + 5e-5)) < 1e-12 || std::abs(At(*c, true).y - (4 + 5e-5)) < 1e-12;
+        foundMiddle |= std::abs(EndOf(*c, false).y - (4 + 5e-5)) < 1e-12 || std::abs(EndOf(*c, true).y - (4 + 5e-5)) < 1e-12;
     EXPECT_TRUE(foundMiddle);
 
     // A second call appends without touching the first cluster's copies.
     std::vector<IwPoint3d> before;
     for (IwBSplineCurve* c : copies)
-        before.push_back(At(*c, false));
+        before.push_back(EndOf(*c, false));
     const std::vector<IwBSplineCurve*> first = copies;
     CopyAllSplines(square.cluster, square.raw.data(), copies);
     ASSERT_EQ(copies.size(), 8u);
     for (std::size_t i = 0; i < 4; ++i)
     {
         EXPECT_EQ(copies[i], first[i]);
-        ExpectSamePoint(At(*copies[i], false), before[i], 0);
+        ExpectSamePoint(EndOf(*copies[i], false), before[i], 0);
     }
     for (IwBSplineCurve* c : copies)
         delete c;
@@ -98,7 +98,7 @@ TEST(CurveClusterSplines, JoinedSplineRunsThroughEveryCornerAndCloses)
     Square square(0);
     std::unique_ptr<IwBSplineCurve> joined(CreateJoinedSpline(square.cluster, square.raw.data()));
     ASSERT_TRUE(joined);
-    ExpectSamePoint(At(*joined, false), At(*joined, true), 1e-9);
+    ExpectSamePoint(EndOf(*joined, false), EndOf(*joined, true), 1e-9);
     IwTArray<IwPoint3d> points;
     joined->GetControlPoints(points);
     for (const IwPoint3d corner : {IwPoint3d{0, 0, 0}, IwPoint3d{4, 0, 0}, IwPoint3d{4, 4, 0}, IwPoint3d{0, 4, 0}})
@@ -141,5 +141,5 @@ TEST(CurveClusterSplines, PlaneCurveInTheFramesCoordinates)
     EXPECT_NEAR(box.max.x - box.min.x, 4, 1e-3);
     EXPECT_NEAR(box.max.y - box.min.y, 4, 1e-3);
     EXPECT_NEAR(box.max.z, 0, 1e-12);
-    ExpectSamePoint(At(*flat, false), At(*flat, true), 1e-3);
+    ExpectSamePoint(EndOf(*flat, false), EndOf(*flat, true), 1e-3);
 }

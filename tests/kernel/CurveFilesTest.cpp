@@ -13,12 +13,12 @@
 
 namespace
 {
-std::wstring PathIn(const QTemporaryDir& dir, const QString& name)
+std::wstring CurvePathIn(const QTemporaryDir& dir, const QString& name)
 {
     return QDir(dir.path()).filePath(name).toStdWString();
 }
 
-std::vector<std::uint8_t> ReadBytes(const std::wstring& path)
+std::vector<std::uint8_t> ReadCurveBytes(const std::wstring& path)
 {
     std::ifstream file(QString::fromStdWString(path).toStdString(), std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -36,7 +36,7 @@ TEST(CurveFiles, ARoundTripUnderAUtf8NameGivesTheSameCurve)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::wstring path = PathIn(dir, QString::fromUtf8("curve \u00e9\u4e2d\U0001F600.iwb"));
+    const std::wstring path = CurvePathIn(dir, QString::fromUtf8("curve \u00e9\u4e2d\U0001F600.iwb"));
     auto spline = TestSpline();
     ASSERT_TRUE(WriteCurveToFile(spline.get(), path));
     std::unique_ptr<IwCurve> back(ReadCurveFromFile(path));
@@ -52,13 +52,13 @@ TEST(CurveFiles, FailuresAreReportedAndDamagedFilesGiveNull)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto spline = TestSpline();
-    EXPECT_FALSE(WriteCurveToFile(spline.get(), PathIn(dir, "missing-folder/curve.iwb")));
-    EXPECT_FALSE(WriteCurveToFile(nullptr, PathIn(dir, "null.iwb")));
-    EXPECT_EQ(ReadCurveFromFile(PathIn(dir, "absent.iwb")), nullptr);
+    EXPECT_FALSE(WriteCurveToFile(spline.get(), CurvePathIn(dir, "missing-folder/curve.iwb")));
+    EXPECT_FALSE(WriteCurveToFile(nullptr, CurvePathIn(dir, "null.iwb")));
+    EXPECT_EQ(ReadCurveFromFile(CurvePathIn(dir, "absent.iwb")), nullptr);
 
-    const std::wstring good = PathIn(dir, "good.iwb");
+    const std::wstring good = CurvePathIn(dir, "good.iwb");
     ASSERT_TRUE(WriteCurveToFile(spline.get(), good));
-    std::vector<std::uint8_t> bytes = ReadBytes(good);
+    std::vector<std::uint8_t> bytes = ReadCurveBytes(good);
     ASSERT_GT(bytes.size(), 8u);
     for (std::size_t keep :
          {std::size_t(0), std::size_t(3), std::size_t(4), bytes.size() / 2, bytes.size() - 1})

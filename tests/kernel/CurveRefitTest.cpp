@@ -17,7 +17,7 @@ namespace
 using P = BasePoint3D<double>;
 using Owned = std::unique_ptr<IwBSplineCurve>;
 
-Owned Polyline(const IwTArray<IwPoint3d>& points)
+Owned PolylineThrough(const IwTArray<IwPoint3d>& points)
 {
     IwTArray<double> knots{0};
     for (std::size_t i = 0; i < points.GetSize(); ++i)
@@ -29,7 +29,7 @@ Owned Polyline(const IwTArray<IwPoint3d>& points)
 }
 
 // Largest distance either way between the two curves.
-double Deviation(const IwCurve& a, const IwCurve& b)
+double LargestDeviation(const IwCurve& a, const IwCurve& b)
 {
     double ab = 0;
     double ba = 0;
@@ -38,7 +38,7 @@ double Deviation(const IwCurve& a, const IwCurve& b)
     return std::max(ab, ba);
 }
 
-double DistanceTo(const IwCurve& curve, const IwPoint3d& p)
+double DistanceToCurve(const IwCurve& curve, const IwPoint3d& p)
 {
     double t = 0;
     double d = 0;
@@ -62,7 +62,7 @@ TEST(CurveRefit, StraightLineBecomesADegreeOneCurve)
     EXPECT_EQ(fit->GetDegree(), 1);
     EXPECT_EQ(fit->GetControlPointCount(), 2);
     EXPECT_EQ(fit->GetNaturalInterval(), line->GetNaturalInterval());
-    EXPECT_LT(Deviation(*line, *fit), 1e-9);
+    EXPECT_LT(LargestDeviation(*line, *fit), 1e-9);
 }
 
 TEST(CurveRefit, UniformSamplesAtQuartersOfArcLength)
@@ -80,7 +80,7 @@ TEST(CurveRefit, UniformSamplesAtQuartersOfArcLength)
     for (const double degrees : {22.5, 45.0, 67.5})
     {
         const double a = degrees * std::numbers::pi / 180;
-        EXPECT_LT(DistanceTo(*fit, {2 * std::cos(a), 2 * std::sin(a), 0}), 1e-9) << degrees;
+        EXPECT_LT(DistanceToCurve(*fit, {2 * std::cos(a), 2 * std::sin(a), 0}), 1e-9) << degrees;
     }
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns.front(), fit->GetNaturalInterval().min);
@@ -102,9 +102,9 @@ TEST(CurveRefit, RefitsStayWithinTheirTolerances)
     std::vector<Owned> fits;
     for (IwBSplineCurve* c : out)
         fits.emplace_back(c);
-    EXPECT_LT(Deviation(*source, *fits[0]), 1e-4);
-    EXPECT_LT(Deviation(*circle, *fits[1]), 1e-2);
-    EXPECT_LT(Deviation(*line, *fits[2]), 1e-4);
+    EXPECT_LT(LargestDeviation(*source, *fits[0]), 1e-4);
+    EXPECT_LT(LargestDeviation(*circle, *fits[1]), 1e-2);
+    EXPECT_LT(LargestDeviation(*line, *fits[2]), 1e-4);
     // All share one structure.
     EXPECT_EQ(Knots(*fits[0]), Knots(*fits[1]));
     EXPECT_EQ(Knots(*fits[0]), Knots(*fits[2]));
@@ -112,21 +112,21 @@ TEST(CurveRefit, RefitsStayWithinTheirTolerances)
 
 TEST(CurveRefit, CornerInOneCurveIsAlignedInBoth)
 {
-    Owned bent = Polyline({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    Owned bent = PolylineThrough({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
     Owned straight(NewLine(P{0, 5, 0}, P{4, 5, 0}, 3));
-    Owned point = Polyline({{9, 9, 9}, {9, 9, 9}});
+    Owned point = PolylineThrough({{9, 9, 9}, {9, 9, 9}});
     std::vector<IwBSplineCurve*> out;
     ASSERT_TRUE(RefitCurves({bent.get(), straight.get(), point.get()}, {1e-4, 1e-4, 1e-4}, out));
     std::vector<Owned> fits;
     for (IwBSplineCurve* c : out)
         fits.emplace_back(c);
     ASSERT_EQ(fits.size(), 3u);
-    EXPECT_LT(Deviation(*bent, *fits[0]), 1e-4);
-    EXPECT_LT(Deviation(*straight, *fits[1]), 1e-4);
+    EXPECT_LT(LargestDeviation(*bent, *fits[0]), 1e-4);
+    EXPECT_LT(LargestDeviation(*straight, *fits[1]), 1e-4);
     EXPECT_EQ(Knots(*fits[0]), Knots(*fits[1]));
     EXPECT_EQ(Knots(*fits[0]), Knots(*fits[2]));
     // The straight curve has a sample at the corresponding position, half way along.
-    EXPECT_LT(DistanceTo(*fits[1], {2, 5, 0}), 1e-9);
+    EXPECT_LT(DistanceToCurve(*fits[1], {2, 5, 0}), 1e-9);
     IwTArray<IwPoint3d> collapsed;
     fits[2]->GetControlPoints(collapsed);
     for (const IwPoint3d& p : collapsed)
@@ -144,7 +144,7 @@ TEST(CurveRefit, StraightAndCurvedPiecesAroundACornerJoin)
     Owned fit(RefitCurve(source.get(), 1e-4, false));
     ASSERT_TRUE(fit);
     EXPECT_EQ(fit->GetDegree(), 3);
-    EXPECT_LT(Deviation(*source, *fit), 1e-4);
+    EXPECT_LT(LargestDeviation(*source, *fit), 1e-4);
 }
 
 TEST(CurveRefit, RailSynchronization)

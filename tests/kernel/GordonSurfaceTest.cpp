@@ -4,6 +4,8 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/NLibFitting.h"
 
+#include "EvaluatedPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,13 +37,6 @@ Curve FieldCurve(bool alongY, double fixed, double length)
     }
     return Curve(NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, false, IW_CP_CHORDLENGTH,
                                       parameters.data(), nullptr, nullptr));
-}
-
-IwPoint3d At(const IwSurface& s, double u, double v)
-{
-    IwPoint3d p;
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), IW_SUCCESS);
-    return p;
 }
 
 // Distance from the point to the surface: the best of a coarse grid, then a compass search.

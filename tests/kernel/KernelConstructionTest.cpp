@@ -17,7 +17,7 @@ namespace
 {
 const BaseParamPlane<double> c_Frame({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
 
-BasePoint3D<double> At(const IwCurve& curve, double t)
+BasePoint3D<double> PointOn(const IwCurve& curve, double t)
 {
     IwPoint3d p;
     EXPECT_EQ(curve.EvaluatePoint(t, p), IW_SUCCESS);
@@ -31,7 +31,7 @@ BasePoint3D<double> OnCircle(double radius, double degrees)
     return c_Frame.Evaluate(radius * std::cos(a), radius * std::sin(a), 0);
 }
 
-void ExpectNear(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+void ExpectSamePoint(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
 {
     EXPECT_LT(a.DistanceTo(b), 1e-9) << a.x << ' ' << a.y << ' ' << a.z << " vs " << b.x << ' ' << b.y << ' ' << b.z;
 }
@@ -49,9 +49,9 @@ TEST(KernelConstruction, ArcsAcrossTheXAxisStartOnATurnedFrame)
         ASSERT_NE(arc, nullptr) << c.start << ' ' << c.end;
         const IwExtent1d t = arc->GetNaturalInterval();
         EXPECT_NEAR(t.GetLength(), c.extent * std::numbers::pi / 180, 1e-12);
-        ExpectNear(At(*arc, t.min), OnCircle(2, c.start));
-        ExpectNear(At(*arc, (t.min + t.max) / 2), OnCircle(2, c.mid));
-        ExpectNear(At(*arc, t.max), OnCircle(2, c.end));
+        ExpectSamePoint(PointOn(*arc, t.min), OnCircle(2, c.start));
+        ExpectSamePoint(PointOn(*arc, (t.min + t.max) / 2), OnCircle(2, c.mid));
+        ExpectSamePoint(PointOn(*arc, t.max), OnCircle(2, c.end));
     }
 }
 
@@ -69,7 +69,7 @@ TEST(KernelConstruction, CirclesAndEllipsesRunFromTheFramesXAxis)
     std::unique_ptr<IwBSplineCurve> circle(NewCircle(c_Frame, 3, 3));
     ASSERT_NE(circle, nullptr);
     EXPECT_TRUE(circle->IsClosed());
-    ExpectNear(At(*circle, circle->GetNaturalInterval().min), OnCircle(3, 0));
+    ExpectSamePoint(PointOn(*circle, circle->GetNaturalInterval().min), OnCircle(3, 0));
 
     // Either radius may be the larger one.
     for (const auto& [rx, ry] : {std::pair{4.0, 1.0}, std::pair{1.0, 4.0}})
@@ -77,8 +77,8 @@ TEST(KernelConstruction, CirclesAndEllipsesRunFromTheFramesXAxis)
         std::unique_ptr<IwBSplineCurve> ellipse(NewEllipse(c_Frame, rx, ry, 3));
         ASSERT_NE(ellipse, nullptr);
         const IwExtent1d t = ellipse->GetNaturalInterval();
-        ExpectNear(At(*ellipse, t.min), c_Frame.Evaluate(rx, 0, 0));
-        ExpectNear(At(*ellipse, t.min + t.GetLength() / 4), c_Frame.Evaluate(0, ry, 0));
+        ExpectSamePoint(PointOn(*ellipse, t.min), c_Frame.Evaluate(rx, 0, 0));
+        ExpectSamePoint(PointOn(*ellipse, t.min + t.GetLength() / 4), c_Frame.Evaluate(0, ry, 0));
     }
 }
 
@@ -95,10 +95,10 @@ TEST(KernelConstruction, TwoDimensionalCurvesTakeTheFramesXAndY)
         EXPECT_EQ(curve->GetDim(), 2);
     }
     EXPECT_DOUBLE_EQ(line->GetNaturalInterval().GetLength(), 5);
-    ExpectNear(At(*line, line->GetNaturalInterval().max), {3, 4, 0});
-    ExpectNear(At(*arc, arc->GetNaturalInterval().max), {3, 2, 0});
+    ExpectSamePoint(PointOn(*line, line->GetNaturalInterval().max), {3, 4, 0});
+    ExpectSamePoint(PointOn(*arc, arc->GetNaturalInterval().max), {3, 2, 0});
     const IwExtent1d t = ellipse->GetNaturalInterval();
-    ExpectNear(At(*ellipse, t.min + t.GetLength() / 4), {4, 2, 0});
+    ExpectSamePoint(PointOn(*ellipse, t.min + t.GetLength() / 4), {4, 2, 0});
 
     // A frame across the xy plane has no two-dimensional form; nor do other dimensions.
     EXPECT_EQ(NewCircle(BaseParamPlane<double>({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}), 1, 2), nullptr);
@@ -112,12 +112,12 @@ TEST(KernelConstruction, LinesCopiesAndEmptyCurves)
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->IsKindOf(IW_TYPE_LINE));
     EXPECT_TRUE(line->IsKindOf(IW_TYPE_BSPLINE_CURVE));
-    ExpectNear(At(*line, line->GetNaturalInterval().max), {3, 4, 0});
+    ExpectSamePoint(PointOn(*line, line->GetNaturalInterval().max), {3, 4, 0});
     EXPECT_EQ(NewLine({1, 1, 1}, {1, 1, 1}, 3), nullptr);
 
     std::unique_ptr<IwBSplineCurve> copy(CopyIwBSplineCurve(line.get()));
     EXPECT_EQ(copy->GetType(), IW_TYPE_LINE);
-    ExpectNear(At(*copy, copy->GetNaturalInterval().max), {3, 4, 0});
+    ExpectSamePoint(PointOn(*copy, copy->GetNaturalInterval().max), {3, 4, 0});
 
     std::unique_ptr<IwBSplineCurve> empty(NewIwBSplineCurve(nullptr));
     EXPECT_TRUE(empty->IsEmpty());
@@ -129,10 +129,10 @@ TEST(KernelConstruction, PlanesScaleTheirParameters)
     std::unique_ptr<IwPlane> plane(NewPlane(c_Frame, 5, 2, IwExtent2d{{0, 1}, {0, 1}}));
     IwPoint3d p;
     ASSERT_EQ(plane->EvaluatePoint({1, 1}, p), IW_SUCCESS);
-    ExpectNear({p.x, p.y, p.z}, c_Frame.Evaluate(5, 2, 0));
+    ExpectSamePoint({p.x, p.y, p.z}, c_Frame.Evaluate(5, 2, 0));
     IwVector3d normal;
     ASSERT_EQ(plane->EvaluateNormal({0.5, 0.5}, normal), IW_SUCCESS);
-    ExpectNear({normal.x, normal.y, normal.z}, c_Frame.zaxis);
+    ExpectSamePoint({normal.x, normal.y, normal.z}, c_Frame.zaxis);
 
     std::unique_ptr<IwPlane> copy(NewPlane(plane.get()));
     EXPECT_EQ(copy->GetContext(), plane->GetContext());
@@ -182,7 +182,7 @@ TEST(KernelConstruction, EmptySurfaceIsShapedLater)
     ASSERT_EQ(surface->SetFromGwNurbs(record), IW_SUCCESS);
     EXPECT_FALSE(surface->IsEmpty());
     ASSERT_EQ(surface->EvaluatePoint({1, 1}, p), IW_SUCCESS);
-    ExpectNear({p.x, p.y, p.z}, {3, 2, 0});
+    ExpectSamePoint({p.x, p.y, p.z}, {3, 2, 0});
 }
 
 TEST(KernelConstruction, EmptyBrepTakesTheModelTolerance)

@@ -17,7 +17,7 @@
 
 namespace
 {
-GeomObjectBase* FakeDocumentObject()
+GeomObjectBase* FakeHistoryObject()
 {
     static int object;
     return reinterpret_cast<GeomObjectBase*>(&object);
@@ -49,7 +49,7 @@ protected:
         for (std::size_t i = 0; i < m_boxFaces.GetSize(); ++i)
         {
             IwFace* face = m_boxFaces[i];
-            SetQorPointer(face, FakeDocumentObject());
+            SetQorPointer(face, FakeHistoryObject());
             SetUUID(face, QUuid::createUuid());
             SetFlag(face, FlagsAttribute::Hidden, true);
             SetReversedFlag(face, i % 2 == 1);

@@ -12,7 +12,7 @@
 
 namespace
 {
-std::unique_ptr<IwBrep> Box(double x, double y, double z)
+std::unique_ptr<IwBrep> BoxOfSize(double x, double y, double z)
 {
     std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
     IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(x, y, z, IwAxis2Placement());
@@ -22,13 +22,13 @@ std::unique_ptr<IwBrep> Box(double x, double y, double z)
 
 TEST(KernelTolerance, BrepByItsBoxOrLoweredToItsEdges)
 {
-    EXPECT_DOUBLE_EQ(GetRelativeTolerance(Box(10, 10, 10).get(), false), 0.001);
-    auto big = Box(1000, 1000, 0.3);
+    EXPECT_DOUBLE_EQ(GetRelativeTolerance(BoxOfSize(10, 10, 10).get(), false), 0.001);
+    auto big = BoxOfSize(1000, 1000, 0.3);
     const double whole = std::sqrt(2 * 1000.0 * 1000 + 0.09) * 1e-5;
     EXPECT_NEAR(GetRelativeTolerance(big.get(), false), whole, 1e-9);
     // The short edges (0.3 long) would give 3e-6; the B-rep never goes below a hundredth of its own value.
     EXPECT_NEAR(GetRelativeTolerance(big.get(), true), whole / 100, 1e-11);
-    auto mixed = Box(1000, 1000, 80);
+    auto mixed = BoxOfSize(1000, 1000, 80);
     EXPECT_NEAR(GetRelativeTolerance(mixed.get(), true), 0.001, 1e-12); // the 80-long edges
     EXPECT_EQ(GetRelativeTolerance(static_cast<IwBrep*>(nullptr), true), 0.001);
 }

@@ -14,7 +14,7 @@
 
 namespace
 {
-std::unique_ptr<IwBrep> Box()
+std::unique_ptr<IwBrep> UnitBox()
 {
     std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
     IwPrimitiveCreation creation(brep->GetInfiniteRegion());
@@ -25,7 +25,7 @@ std::unique_ptr<IwBrep> Box()
 
 TEST(KernelTopologyConstruction, EmptyRecordsBelongToTheOwnersBrep)
 {
-    auto brep = Box();
+    auto brep = UnitBox();
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     IwTArray<IwRegion*> regions;
@@ -65,13 +65,13 @@ TEST(KernelTopologyConstruction, EmptyRecordsBelongToTheOwnersBrep)
 
 TEST(KernelTopologyConstruction, CompositeFaceNeedsTwoFacesOnOneSurface)
 {
-    auto brep = Box();
+    auto brep = UnitBox();
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     EXPECT_EQ(NewIwCFace(brep.get(), faces[0], faces[1]), nullptr);
     faces[1]->SetSurface(faces[0]->GetSurface());
     EXPECT_EQ(NewIwCFace(brep.get(), faces[0], nullptr), nullptr);
-    auto other = Box();
+    auto other = UnitBox();
     EXPECT_EQ(NewIwCFace(other.get(), faces[0], faces[1]), nullptr);
 
     IwCFace* cface = NewIwCFace(brep.get(), faces[0], faces[1]);

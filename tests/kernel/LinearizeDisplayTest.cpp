@@ -18,7 +18,7 @@ struct Display
     Buffer<uint64_t> breaks;
 };
 
-Display Polyline(const TestView& view, const std::vector<Point3>& vertices)
+Display DisplayPolyline(const TestView& view, const std::vector<Point3>& vertices)
 {
     Display result;
     LinearizePolyline(vertices.size(), vertices.data(), result.points, result.breaks, 0.5, view,
@@ -31,7 +31,7 @@ TEST(LinearizeDisplay, ClosedPolylineInViewIsOneClosedRun)
 {
     const TestView view = TestView::Parallel();
     const Display result =
-        Polyline(view, {{-20, -20, -1}, {20, -20, -1}, {20, 20, -1}, {-20, 20, -1}, {-20, -20, -1}});
+        DisplayPolyline(view, {{-20, -20, -1}, {20, -20, -1}, {20, 20, -1}, {-20, 20, -1}, {-20, -20, -1}});
     ASSERT_EQ(result.breaks.size(), 1u);
     EXPECT_EQ(result.breaks[0], 0u);
     ASSERT_EQ(result.points.size(), 5u);
@@ -43,7 +43,7 @@ TEST(LinearizeDisplay, ClosedPolylineClippedAwayFromItsSeamJoinsTheSeamStretch)
     const TestView view = TestView::Parallel();
     // The right end lies beyond the enlarged viewport (x = 110); the seam is inside.
     const Display result =
-        Polyline(view, {{-50, -20, -1}, {300, -20, -1}, {300, 20, -1}, {-50, 20, -1}, {-50, -20, -1}});
+        DisplayPolyline(view, {{-50, -20, -1}, {300, -20, -1}, {300, 20, -1}, {-50, 20, -1}, {-50, -20, -1}});
     ASSERT_EQ(result.breaks.size(), 1u);
     const uint64_t first = result.breaks[0];
     ASSERT_GT(result.points.size(), first + 3);
@@ -57,7 +57,7 @@ TEST(LinearizeDisplay, ClosedPolylineClippedAwayFromItsSeamJoinsTheSeamStretch)
 TEST(LinearizeDisplay, OpenPolylineGivesOneRunPerVisibleStretch)
 {
     const TestView view = TestView::Parallel();
-    const Display result = Polyline(view, {{-50, 0, -1}, {0, 200, -1}, {50, 0, -1}, {100, 200, -1}});
+    const Display result = DisplayPolyline(view, {{-50, 0, -1}, {0, 200, -1}, {50, 0, -1}, {100, 200, -1}});
     ASSERT_EQ(result.breaks.size(), 2u);
     EXPECT_EQ(result.breaks[0], 0u);
     // The second stretch enters on the second edge and leaves on the third (y = 55).
@@ -149,7 +149,7 @@ TEST(LinearizeDisplay, BezierRunOfACircleClosesExactly)
 TEST(LinearizeDisplay, SingleVertexYieldsNothing)
 {
     const TestView view = TestView::Parallel();
-    Display result = Polyline(view, {{1, 2, -1}, {3, 4, -1}});
+    Display result = DisplayPolyline(view, {{1, 2, -1}, {3, 4, -1}});
     EXPECT_EQ(result.points.size(), 2u);
     const Point3 vertex{1, 2, -1};
     LinearizePolyline(1, &vertex, result.points, result.breaks, 0.5, view, view.lineData, nullptr);

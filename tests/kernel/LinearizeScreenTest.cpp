@@ -28,7 +28,7 @@ public:
     }
 };
 
-std::vector<Point4> Homogeneous(const std::vector<Point3>& points)
+std::vector<Point4> Unweighted(const std::vector<Point3>& points)
 {
     std::vector<Point4> result;
     for (const Point3& p : points)
@@ -58,7 +58,7 @@ Clipped Clip(const TestView& view, std::vector<Point4>& controlPoints, double to
 TEST(LinearizeScreen, SpansInsideTheViewTakeTheUnclippedPath)
 {
     const TestView view = TestView::Parallel();
-    auto line = Homogeneous({{-10, 0, -1}, {10, 5, -1}});
+    auto line = Unweighted({{-10, 0, -1}, {10, 5, -1}});
     Clipped result = Clip(view, line);
     EXPECT_EQ(result.points.size(), 2u);
     ASSERT_EQ(result.breaks.size(), 1u);
@@ -67,14 +67,14 @@ TEST(LinearizeScreen, SpansInsideTheViewTakeTheUnclippedPath)
     ExpectNear(result.points[1], {10, 5, 0.01});
 
     // Start, the midpoints of the two forced halves, the middle and the end.
-    auto cubic = Homogeneous({{-30, 0, -1}, {-10, 0, -1}, {10, 0, -1}, {30, 0, -1}});
+    auto cubic = Unweighted({{-30, 0, -1}, {-10, 0, -1}, {10, 0, -1}, {30, 0, -1}});
     EXPECT_EQ(Clip(view, cubic).points.size(), 5u);
 }
 
 TEST(LinearizeScreen, UnclippedPolylineStaysWithinTheTolerance)
 {
     const TestView view = TestView::Parallel();
-    auto arch = Homogeneous({{-80, -40, -1}, {0, 80, -1}, {80, -40, -1}});
+    auto arch = Unweighted({{-80, -40, -1}, {0, 80, -1}, {80, -40, -1}});
     const RationalBezier bezier(arch.data(), 3);
     for (double tolerance : {0.1, 0.5, 2.0})
     {
@@ -99,7 +99,7 @@ TEST(LinearizeScreen, SpanLeavingAndReenteringGivesTwoRuns)
 {
     const TestView view = TestView::Parallel();
     // Rises above the top edge of the enlarged viewport (y = 55) and comes back.
-    auto hump = Homogeneous({{-50, 0, -1}, {-50, 300, -1}, {50, 300, -1}, {50, 0, -1}});
+    auto hump = Unweighted({{-50, 0, -1}, {-50, 300, -1}, {50, 300, -1}, {50, 0, -1}});
     const Clipped result = Clip(view, hump);
     ASSERT_EQ(result.breaks.size(), 2u);
     EXPECT_EQ(result.breaks[0], 0u);
@@ -117,7 +117,7 @@ TEST(LinearizeScreen, SpanLeavingAndReenteringGivesTwoRuns)
 TEST(LinearizeScreen, SpansOutsideOrAcrossAWindowAreReportedClipped)
 {
     const TestView view = TestView::Parallel();
-    auto outside = Homogeneous({{200, 0, -1}, {300, 10, -1}, {250, 40, -1}});
+    auto outside = Unweighted({{200, 0, -1}, {300, 10, -1}, {250, 40, -1}});
     LinearizationClipInfo info;
     Clipped result = Clip(view, outside, 0.5, &info);
     EXPECT_TRUE(result.points.empty());
@@ -127,7 +127,7 @@ TEST(LinearizeScreen, SpansOutsideOrAcrossAWindowAreReportedClipped)
 
     // Inside the viewport, but the window (screen pixels 90 … 130 across, the
     // whole height) keeps only x from −10 to 30 about the centre.
-    auto line = Homogeneous({{-50, 0, -1}, {50, 0, -1}});
+    auto line = Unweighted({{-50, 0, -1}, {50, 0, -1}});
     LinearizationClipInfo window{false, {90, 0}, {130, 100}};
     result = Clip(view, line, 0.5, &window);
     EXPECT_TRUE(window.clipped);
@@ -145,7 +145,7 @@ TEST(LinearizeScreen, NearPlaneCutLeavesNothingBehindTheEye)
         const double zMin = openGL ? -1 : 0;
         const TestView view = TestView::Perspective(openGL);
         // From in front of the camera to behind it, passing the near plane.
-        auto line = Homogeneous({{0.5, 0.2, -10}, {-0.5, 0.1, 4}});
+        auto line = Unweighted({{0.5, 0.2, -10}, {-0.5, 0.1, 4}});
         const Clipped result = Clip(view, line);
         ASSERT_EQ(result.points.size(), 2u);
         EXPECT_TRUE(result.startInside);
@@ -155,7 +155,7 @@ TEST(LinearizeScreen, NearPlaneCutLeavesNothingBehindTheEye)
         // The cut lies where the line meets z = −1: x = 0.5 − 9/14, seen at 100 pixels per unit.
         EXPECT_NEAR(result.points[1].x, 100 * (0.5 - 9.0 / 14), 1e-9);
 
-        auto curve = Homogeneous({{0.5, 0.2, -10}, {3, 0, 2}, {-0.5, 0.1, 4}, {-0.5, -0.2, -3}});
+        auto curve = Unweighted({{0.5, 0.2, -10}, {3, 0, 2}, {-0.5, 0.1, 4}, {-0.5, -0.2, -3}});
         for (const Point3& p : Clip(view, curve).points)
         {
             EXPECT_GE(p.z, zMin - 1e-12);
@@ -169,9 +169,9 @@ TEST(LinearizeScreen, OpenGLDepthConventionMovesTheNearPlaneAndDoublesTheDepthTo
     // Pixel clip space given directly: the depth bulges by 0.015 at the middle.
     const TestView view = TestView::Parallel();
     const BaseMatrix<double> identity;
-    auto bulge = Homogeneous({{-50, 0, 0.2}, {0, 0, 0.23}, {50, 0, 0.2}});
+    auto bulge = Unweighted({{-50, 0, 0.2}, {0, 0, 0.23}, {50, 0, 0.2}});
     const RationalBezier bezier(bulge.data(), 3);
-    auto behindZero = Homogeneous({{-50, 0, -0.5}, {50, 0, -0.5}});
+    auto behindZero = Unweighted({{-50, 0, -0.5}, {50, 0, -0.5}});
     for (bool openGL : {false, true})
     {
         DepthConvention convention(openGL);

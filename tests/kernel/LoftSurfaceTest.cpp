@@ -5,6 +5,8 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/KernelContext.h"
 
+#include "EvaluatedPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +18,7 @@ namespace
 using Curve = std::unique_ptr<IwBSplineCurve>;
 using Surface = std::unique_ptr<IwBSplineSurface>;
 
-Curve Spline(long degree, const IwTArray<double>& knots, const IwTArray<IwPoint3d>& points)
+Curve SplineThrough(long degree, const IwTArray<double>& knots, const IwTArray<IwPoint3d>& points)
 {
     IwBSplineCurve* c = nullptr;
     EXPECT_EQ(IwBSplineCurve::CreateFromData(*GetIwContext(), 3, degree, knots, points, {}, c), IW_SUCCESS);
@@ -26,25 +28,11 @@ Curve Spline(long degree, const IwTArray<double>& knots, const IwTArray<IwPoint3
 // A cubic section in the plane z = height, its middle pushed out by `bulge`.
 Curve Section(double height, double bulge)
 {
-    return Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+    return SplineThrough(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
                   {{0, 0, height}, {1, bulge, height}, {2, -bulge, height}, {3, bulge, height}, {4, 0, height}});
 }
 
-IwPoint3d At(const IwCurve& c, double t)
-{
-    IwPoint3d p;
-    EXPECT_EQ(c.EvaluatePoint(t, p), IW_SUCCESS);
-    return p;
-}
-
-IwPoint3d At(const IwSurface& s, double u, double v)
-{
-    IwPoint3d p;
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), IW_SUCCESS);
-    return p;
-}
-
-IwTArray<double> Knots(const IwBSplineCurve& c)
+IwTArray<double> KnotsOf(const IwBSplineCurve& c)
 {
     IwTArray<double> k;
     c.GetKnots(k);
@@ -77,17 +65,17 @@ double SectionDeviation(const IwSurface& s, IwSurfParamType direction, double ac
 TEST(CompatibleCurves, DifferentDegreesAndKnotsAreBroughtTogetherWithoutChangingShape)
 {
     Curve cubic = Section(0, 1);
-    Curve quadratic = Spline(2, {2, 2, 2, 3, 5, 5, 5}, {{0, 0, 1}, {1, 2, 1}, {3, -1, 1}, {4, 0, 1}});
+    Curve quadratic = SplineThrough(2, {2, 2, 2, 3, 5, 5, 5}, {{0, 0, 1}, {1, 2, 1}, {3, -1, 1}, {4, 0, 1}});
     Curve reference(static_cast<IwBSplineCurve*>(quadratic->Copy(*GetIwContext())));
     std::vector<IwBSplineCurve*> curves{cubic.get(), quadratic.get()};
     ASSERT_TRUE(MakeCurvesCompatibleByApproximation(curves, 1e-3, 0));
     EXPECT_EQ(cubic->GetDegree(), 3);
     EXPECT_EQ(quadratic->GetDegree(), 3);
-    EXPECT_EQ(Knots(*cubic), Knots(*quadratic));
+    EXPECT_EQ(KnotsOf(*cubic), KnotsOf(*quadratic));
     EXPECT_EQ(quadratic->GetNaturalInterval().min, 0);
     EXPECT_EQ(quadratic->GetNaturalInterval().max, 1);
     // The quadratic's knot 3 moves to 1/3 and doubles with the degree; the cubic's 0.5 stays single.
-    EXPECT_EQ(Knots(*cubic), (IwTArray<double>{0, 0, 0, 0, 1.0 / 3, 1.0 / 3, 0.5, 1, 1, 1, 1}));
+    EXPECT_EQ(KnotsOf(*cubic), (IwTArray<double>{0, 0, 0, 0, 1.0 / 3, 1.0 / 3, 0.5, 1, 1, 1, 1}));
     for (int k = 0; k <= 20; ++k)
         EXPECT_LT(At(*quadratic, k / 20.0).DistanceBetween(At(*reference, 2 + 3 * k / 20.0)), 1e-9);
 
@@ -98,10 +86,10 @@ TEST(CompatibleCurves, DifferentDegreesAndKnotsAreBroughtTogetherWithoutChanging
 TEST(CompatibleCurves, CompatibleCurvesOnlyTakeTheFirstInterval)
 {
     Curve a = Section(0, 1);
-    Curve b = Spline(3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0, 1}, {1, 2, 1}, {2, -2, 1}, {3, 2, 1}, {4, 0, 1}});
+    Curve b = SplineThrough(3, {0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 0, 1}, {1, 2, 1}, {2, -2, 1}, {3, 2, 1}, {4, 0, 1}});
     std::vector<IwBSplineCurve*> curves{a.get(), b.get()};
     ASSERT_TRUE(MakeCurvesCompatibleByApproximation(curves, 1e-3, 1));
-    EXPECT_EQ(Knots(*b), Knots(*a));
+    EXPECT_EQ(KnotsOf(*b), KnotsOf(*a));
     IwTArray<IwPoint3d> points;
     b->GetControlPoints(points);
     ASSERT_EQ(points.GetSize(), 5u);
@@ -145,7 +133,7 @@ TEST(LoftSurface, DegreeAndInputLimits)
     const std::vector<double> three{0, 1, 2};
     EXPECT_EQ(NLibLoftSurface(Raw(two), 3, false, IW_SP_U, &three), nullptr);
     // Sections of different structure cannot be lofted as they stand.
-    two.push_back(Spline(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 2}, {2, 1, 2}, {4, 0, 2}}));
+    two.push_back(SplineThrough(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 2}, {2, 1, 2}, {4, 0, 2}}));
     EXPECT_EQ(NLibLoftSurface(Raw(two), 3, false, IW_SP_U, nullptr), nullptr);
 }
 
@@ -168,7 +156,7 @@ TEST(LoftSurface, ClosedLoftsArePeriodicAcrossTheSections)
     // Three sections, the third repeating the first: extended by 5 at each end, so of full degree.
     std::vector<Curve> sections;
     sections.push_back(Section(0, 1));
-    sections.push_back(Spline(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+    sections.push_back(SplineThrough(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
                               {{0, 3, 2}, {1, 4, 2}, {2, 3, 2}, {3, 4, 2}, {4, 3, 2}}));
     sections.push_back(Section(0, 1));
     const std::vector<double> parameters{0, 1, 2};

@@ -1,6 +1,8 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "kernel/NLibFitting.h"
 
+#include "EvaluatedPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +12,6 @@
 namespace
 {
 using Curve = std::unique_ptr<IwBSplineCurve>;
-
-IwPoint3d At(const IwCurve& curve, double t)
-{
-    IwPoint3d p;
-    EXPECT_EQ(curve.EvaluatePoint(t, p), IW_SUCCESS);
-    return p;
-}
 
 IwVector3d DerivativeAt(const IwCurve& curve, double t)
 {

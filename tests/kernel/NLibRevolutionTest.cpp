@@ -16,7 +16,7 @@ std::unique_ptr<IwBSplineSurface> Revolve(const BasePoint3D<double>& a, const Ba
     return std::unique_ptr<IwBSplineSurface>(NLibApproximateRevSrf(profile.get(), {0, 0, 0}, {0, 0, 1}, angle, 15));
 }
 
-IwPoint3d At(const IwSurface& surface, double s, double t)
+IwPoint3d AtFraction(const IwSurface& surface, double s, double t)
 {
     const IwExtent2d d = surface.GetNaturalUVDomain();
     IwPoint3d p;
@@ -45,9 +45,9 @@ TEST(NLibRevolution, ACylinderFromAParallelLine)
         EXPECT_NEAR(points[i].y, points[i + countU].y, 1e-12);
     }
     for (double s : {0.0, 0.13, 0.5, 0.77, 1.0})
-        EXPECT_NEAR(Radius(At(*surface, s, 0.5)), 2, 1e-3) << s;
+        EXPECT_NEAR(Radius(AtFraction(*surface, s, 0.5)), 2, 1e-3) << s;
     // Closed: the first and last columns coincide.
-    EXPECT_LT(At(*surface, 0, 0.3).DistanceBetween(At(*surface, 1, 0.3)), 1e-12);
+    EXPECT_LT(AtFraction(*surface, 0, 0.3).DistanceBetween(AtFraction(*surface, 1, 0.3)), 1e-12);
 }
 
 TEST(NLibRevolution, APointOnTheAxisGivesADegenerateRow)
@@ -55,8 +55,8 @@ TEST(NLibRevolution, APointOnTheAxisGivesADegenerateRow)
     auto surface = Revolve({0, 0, 0}, {2, 0, 5}, 90);
     ASSERT_NE(surface, nullptr);
     for (double s : {0.0, 0.4, 1.0})
-        EXPECT_LT(At(*surface, s, 0).DistanceBetween({0, 0, 0}), 1e-12);
-    EXPECT_LT(At(*surface, 1, 1).DistanceBetween({0, -2, 5}), 1e-9); // a quarter turn
+        EXPECT_LT(AtFraction(*surface, s, 0).DistanceBetween({0, 0, 0}), 1e-12);
+    EXPECT_LT(AtFraction(*surface, 1, 1).DistanceBetween({0, -2, 5}), 1e-9); // a quarter turn
 }
 
 TEST(NLibRevolution, RefusedProfilesAndAngles)
@@ -72,12 +72,12 @@ TEST(NLibRevolution, PointsAcrossTheAxisRevolveThemselves)
 {
     auto surface = Revolve({-2, 0, 0}, {1, 0, 4}, 180);
     ASSERT_NE(surface, nullptr);
-    EXPECT_LT(At(*surface, 0, 1).DistanceBetween({1, 0, 4}), 1e-12);
+    EXPECT_LT(AtFraction(*surface, 0, 1).DistanceBetween({1, 0, 4}), 1e-12);
     for (double s : {0.1, 0.5, 0.9, 1.0})
     {
-        const IwPoint3d p = At(*surface, s, 1);
+        const IwPoint3d p = AtFraction(*surface, s, 1);
         EXPECT_NEAR(Radius(p), 1, 1e-3) << s;
         EXPECT_NEAR(p.z, 4, 1e-12);
     }
-    EXPECT_LT(At(*surface, 1, 1).DistanceBetween({-1, 0, 4}), 1e-9);
+    EXPECT_LT(AtFraction(*surface, 1, 1).DistanceBetween({-1, 0, 4}), 1e-9);
 }

@@ -11,12 +11,7 @@
 
 namespace
 {
-std::unique_ptr<IwBSplineCurve> Spline()
-{
-    return TestSpline();
-}
-
-IwPoint3d At(const IwCurve& curve, double t)
+IwPoint3d PointAt(const IwCurve& curve, double t)
 {
     IwPoint3d p;
     curve.EvaluatePoint(t, p);
@@ -33,35 +28,35 @@ IwTArray<IwPoint3d> Controls(const IwBSplineCurve& curve)
 
 TEST(NLibShaping, MovingAPointPutsItOnTheTarget)
 {
-    auto curve = Spline();
+    auto curve = TestSpline();
     ASSERT_TRUE(MovePointOnCurve(curve.get(), 0.5, {2, 3, 1}, nullptr));
-    EXPECT_LT(At(*curve, 0.5).DistanceBetween({2, 3, 1}), 1e-9);
+    EXPECT_LT(PointAt(*curve, 0.5).DistanceBetween({2, 3, 1}), 1e-9);
 
     // A mask of the wrong length is ignored: every control point may move.
-    auto masked = Spline();
+    auto masked = TestSpline();
     const std::vector<bool> tooShort(4, false);
     ASSERT_TRUE(MovePointOnCurve(masked.get(), 0.5, {2, 3, 1}, &tooShort));
     EXPECT_EQ(Controls(*masked), Controls(*curve));
 
     // A mask that holds the ends keeps them.
-    auto held = Spline();
+    auto held = TestSpline();
     const std::vector<bool> inner{false, true, true, true, false};
     ASSERT_TRUE(MovePointOnCurve(held.get(), 0.5, {2, 3, 1}, &inner));
-    EXPECT_LT(At(*held, 0.5).DistanceBetween({2, 3, 1}), 1e-9);
-    EXPECT_EQ(Controls(*held)[0], Controls(*Spline())[0]);
-    EXPECT_EQ(Controls(*held)[4], Controls(*Spline())[4]);
+    EXPECT_LT(PointAt(*held, 0.5).DistanceBetween({2, 3, 1}), 1e-9);
+    EXPECT_EQ(Controls(*held)[0], Controls(*TestSpline())[0]);
+    EXPECT_EQ(Controls(*held)[4], Controls(*TestSpline())[4]);
 
     // Moving a point to where it is changes nothing.
-    auto still = Spline();
-    ASSERT_TRUE(MovePointOnCurve(still.get(), 0.3, {At(*still, 0.3).x, At(*still, 0.3).y, At(*still, 0.3).z}, nullptr));
+    auto still = TestSpline();
+    ASSERT_TRUE(MovePointOnCurve(still.get(), 0.3, {PointAt(*still, 0.3).x, PointAt(*still, 0.3).y, PointAt(*still, 0.3).z}, nullptr));
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_LT(Controls(*still)[i].DistanceBetween(Controls(*Spline())[i]), 1e-12);
+        EXPECT_LT(Controls(*still)[i].DistanceBetween(Controls(*TestSpline())[i]), 1e-12);
 }
 
 TEST(NLibShaping, ConstraintsAtOneParameterActTogether)
 {
-    auto curve = Spline();
-    auto original = Spline();
+    auto curve = TestSpline();
+    auto original = TestSpline();
     IwPoint3d p0;
     IwVector3d d0;
     original->Evaluate(0.6, p0, d0);

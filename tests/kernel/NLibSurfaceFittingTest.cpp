@@ -1,6 +1,8 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "kernel/NLibFitting.h"
 
+#include "EvaluatedPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +14,7 @@ namespace
 using Surface = std::unique_ptr<IwBSplineSurface>;
 using Grid = std::vector<BasePoint3D<double>>;
 
-IwPoint3d At(const IwSurface& surface, double u, double v)
-{
-    IwPoint3d p;
-    EXPECT_EQ(surface.EvaluatePoint({u, v}, p), IW_SUCCESS);
-    return p;
-}
-
-IwPoint3d ToIw(const BasePoint3D<double>& p)
+IwPoint3d ToIwPoint(const BasePoint3D<double>& p)
 {
     return {p.x, p.y, p.z};
 }
@@ -53,7 +48,7 @@ void ExpectThroughGrid(const IwSurface& surface, const Grid& grid, const std::ve
 {
     for (std::size_t j = 0; j < v.size(); ++j)
         for (std::size_t i = 0; i < u.size(); ++i)
-            EXPECT_LT(At(surface, u[i], v[j]).DistanceBetween(ToIw(grid[i + u.size() * j])), tolerance)
+            EXPECT_LT(At(surface, u[i], v[j]).DistanceBetween(ToIwPoint(grid[i + u.size() * j])), tolerance)
                 << i << ' ' << j;
 }
 } // namespace

@@ -7,6 +7,8 @@
 #include "kernel/KernelContext.h"
 #include "kernel/LoftSurface.h"
 
+#include "EvaluatedPoints.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,13 +57,6 @@ struct Ring
                                             &parameters, nullptr, out, 3);
     }
 };
-
-IwPoint3d At(const IwSurface& s, double u, double v)
-{
-    IwPoint3d p;
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), IW_SUCCESS);
-    return p;
-}
 
 // Largest distance of the surface's row at v from the curve.
 double RowOff(const IwSurface& s, double v, const IwCurve& curve)

@@ -16,7 +16,7 @@ namespace
 {
 using P = BasePoint3D<double>;
 
-struct Curves
+struct RegionCurves
 {
     std::vector<std::unique_ptr<IwBSplineCurve>> owned;
     std::vector<IwBSplineCurve*> raw;
@@ -80,7 +80,7 @@ std::string Describe(const std::list<CurveRegion>& regions)
 
 TEST(PlanarRegions, HolesAndIslands)
 {
-    Curves c;
+    RegionCurves c;
     const uint64_t outer = c.Square(0, 0, 10);
     const uint64_t middle = c.Square(0, 0, 6);
     const uint64_t inner = c.Square(0, 0, 2);
@@ -161,7 +161,7 @@ TEST(PlanarRegions, CrossingAndTouchingLoopsAreNotNested)
 {
     for (bool separate : {false, true})
     {
-        Curves c;
+        RegionCurves c;
         c.Add(NewCircle(BaseParamPlane<double>(P{0, 0, 0}, P{0, 0, 1}), 5, 3));
         c.Add(NewCircle(BaseParamPlane<double>(P{6, 0, 0}, P{0, 0, 1}), 5, 3));
         std::list<CurveRegion> regions;
@@ -172,7 +172,7 @@ TEST(PlanarRegions, CrossingAndTouchingLoopsAreNotNested)
             EXPECT_TRUE(r.inner.empty());
     }
     // A square inside another that touches its side from within.
-    Curves touching;
+    RegionCurves touching;
     touching.Square(0, 0, 10);
     touching.Polygon({{0, -10, 0}, {4, -6, 0}, {0, -2, 0}, {-4, -6, 0}});
     std::list<CurveRegion> regions;
@@ -187,7 +187,7 @@ TEST(PlanarRegions, LoopsJoinTheSeedsPlaneWithinHalfADegree)
 {
     for (const auto& [tilt, nested] : {std::pair{0.4, true}, {0.6, false}})
     {
-        Curves c;
+        RegionCurves c;
         c.Square(0, 0, 10);
         c.Square(0, 0, 4, 0, tilt);
         std::list<CurveRegion> regions;
@@ -197,7 +197,7 @@ TEST(PlanarRegions, LoopsJoinTheSeedsPlaneWithinHalfADegree)
         EXPECT_EQ(regions.front().inner.size(), nested ? 1u : 0u) << tilt;
     }
     // Equal squares on parallel planes a little apart form two groups.
-    Curves parallel;
+    RegionCurves parallel;
     parallel.Square(0, 0, 10, 0);
     parallel.Square(0, 0, 10, 0.01);
     std::list<CurveRegion> regions;
@@ -208,7 +208,7 @@ TEST(PlanarRegions, LoopsJoinTheSeedsPlaneWithinHalfADegree)
 
 TEST(PlanarRegions, OpenAndNonPlanarLoopsComeBackApart)
 {
-    Curves c;
+    RegionCurves c;
     const uint64_t bent = c.Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 3}, {0, 4, 0}});
     const uint64_t open = c.Add(NewLine(P{20, 0, 0}, P{25, 0, 0}, 3));
     std::list<CurveRegion> regions;
@@ -219,7 +219,7 @@ TEST(PlanarRegions, OpenAndNonPlanarLoopsComeBackApart)
     EXPECT_EQ(std::next(rest.begin())->entries.front().index, bent);
     EXPECT_EQ(rest.back().entries.front().index, open);
 
-    Curves none;
+    RegionCurves none;
     regions.resize(1);
     none.Sort(false, true, regions, rest);
     EXPECT_EQ(regions.size(), 1u);

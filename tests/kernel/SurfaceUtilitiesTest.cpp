@@ -19,7 +19,7 @@ namespace
 // A clamped uniform B-spline surface over [0, 1]², control point (i, j) at
 // (i, j, height(i, j)).
 template <class Height>
-std::unique_ptr<IwBSplineSurface> Surface(long nu, long nv, long degree, Height height)
+std::unique_ptr<IwBSplineSurface> GridSurface(long nu, long nv, long degree, Height height)
 {
     NLibSurface record;
     record.countU = nu;
@@ -42,7 +42,7 @@ std::unique_ptr<IwBSplineSurface> Surface(long nu, long nv, long degree, Height 
 
 std::unique_ptr<IwBSplineSurface> Flat(long nu = 4, long nv = 4)
 {
-    return Surface(nu, nv, 3, [](long, long) { return 0.0; });
+    return GridSurface(nu, nv, 3, [](long, long) { return 0.0; });
 }
 
 IwCurve* UVLine(double u0, double v0, double u1, double v1)
@@ -88,7 +88,7 @@ TEST(SurfaceUtilities, ControlPointsAndKnotsAreReadAndWrittenWhole)
 
 TEST(SurfaceUtilities, MakePeriodicCopiesTheFirstPointsOfEveryRowOverTheLast)
 {
-    auto surface = Surface(7, 4, 3, [](long i, long j) { return double(i * i + j); });
+    auto surface = GridSurface(7, 4, 3, [](long i, long j) { return double(i * i + j); });
     ASSERT_TRUE(UnclampSurface(surface.get(), 0));
     ASSERT_TRUE(MakePeriodic(surface.get(), 0));
     std::vector<BasePoint4D<double>> net;
@@ -105,7 +105,7 @@ TEST(SurfaceUtilities, PlanarWithinHalfTheModelTolerance)
     // A saddle whose middle tangent plane is z = 0; its corners lie h off it.
     for (const auto& [h, planar] : {std::pair{0.0004, true}, std::pair{0.0006, false}})
     {
-        auto saddle = Surface(2, 2, 1, [h = h](long i, long j) { return (i == j ? 1 : -1) * h; });
+        auto saddle = GridSurface(2, 2, 1, [h = h](long i, long j) { return (i == j ? 1 : -1) * h; });
         BasePoint3D<double> point, normal;
         std::vector<BasePoint3D<double>> net;
         EXPECT_EQ(IsPlanar(saddle.get(), point, normal, &net), planar) << h;
@@ -136,7 +136,7 @@ TEST(SurfaceUtilities, PlanarWithinHalfTheModelTolerance)
 
 TEST(SurfaceUtilities, EquivalenceIsExactUnlessOnlyTheStructureCounts)
 {
-    auto surface = Surface(4, 4, 3, [](long i, long j) { return 0.1 * double(i * j); });
+    auto surface = GridSurface(4, 4, 3, [](long i, long j) { return 0.1 * double(i * j); });
     std::unique_ptr<IwSurface> copy(surface->Copy(*GetIwContext()));
     EXPECT_TRUE(AreSurfacesEquivalent(surface.get(), copy.get(), false));
     std::vector<BasePoint4D<double>> net;
@@ -232,7 +232,7 @@ TEST(SurfaceUtilities, SidesCornersAndIsoparametricTrims)
 TEST(SurfaceUtilities, SingularSidesCollapseToAPoint)
 {
     // Every point of the u-min column pulled to the origin.
-    auto surface = Surface(4, 4, 3, [](long, long) { return 0.0; });
+    auto surface = GridSurface(4, 4, 3, [](long, long) { return 0.0; });
     std::vector<BasePoint4D<double>> net;
     GetControlPoints(surface.get(), net, nullptr, nullptr);
     for (long j = 0; j < 4; ++j)

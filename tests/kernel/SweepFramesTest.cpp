@@ -13,7 +13,7 @@ namespace
 {
 using P = BasePoint3D<double>;
 
-void ExpectNear(const P& a, const P& b, double tol)
+void ExpectNearPoint(const P& a, const P& b, double tol)
 {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
@@ -63,12 +63,12 @@ TEST(SweepFrames, StraightRailsDoNotTurn)
         ASSERT_GE(info.frames[0].size(), 2u);
         for (const BaseParamPlane<double>& f : info.frames[0])
         {
-            ExpectNear(f.xaxis, c.x, 1e-12);
-            ExpectNear(f.zaxis, -c.end.Normalized(), 1e-12);
+            ExpectNearPoint(f.xaxis, c.x, 1e-12);
+            ExpectNearPoint(f.zaxis, -c.end.Normalized(), 1e-12);
         }
         const BaseParamPlane<double> mid = GetFrame(*line, line->GetNaturalInterval().GetLength() / 3, 0, info);
-        ExpectNear(mid.xaxis, c.x, 1e-12);
-        ExpectNear(mid.origin, c.end * (1.0 / 3), 1e-9);
+        ExpectNearPoint(mid.xaxis, c.x, 1e-12);
+        ExpectNearPoint(mid.origin, c.end * (1.0 / 3), 1e-9);
     }
 }
 
@@ -103,7 +103,7 @@ TEST(SweepFrames, ClosedRailsComeBackOntoTheFirstFrame)
         const IwCurve& first = *polygon.rail.segments.front();
         const P carried = CalculateNextSweepNormal(Tangent(last, last.GetNaturalInterval().max),
                                                    Tangent(first, first.GetNaturalInterval().min), end.xaxis);
-        ExpectNear(carried, info.frames.front().front().xaxis, 1e-9);
+        ExpectNearPoint(carried, info.frames.front().front().xaxis, 1e-9);
     }
 }
 
@@ -113,21 +113,21 @@ TEST(SweepFrames, FramesAlongACircleFaceBackwards)
     FrameInfo info;
     const P start{0, 0, 1};
     ASSERT_TRUE(BuildFreeformFrames(SweepRail{{circle.get()}, true}, info, &start));
-    ExpectNear(info.frames[0][0].xaxis, start, 1e-12);
+    ExpectNearPoint(info.frames[0][0].xaxis, start, 1e-12);
     const IwExtent1d interval = circle->GetNaturalInterval();
     for (const double t : {interval.min - 1.0, interval.min + 0.37 * interval.GetLength(), interval.max})
     {
         const BaseParamPlane<double> f = GetFrame(*circle, t, 0, info);
         const P tangent = Tangent(*circle, std::clamp(t, interval.min, interval.max));
-        ExpectNear(f.zaxis, -tangent, 1e-9);
+        ExpectNearPoint(f.zaxis, -tangent, 1e-9);
         // On a planar circle the minimal-turn frame keeps x along world z.
-        ExpectNear(f.xaxis, start, 1e-6);
+        ExpectNearPoint(f.xaxis, start, 1e-6);
         EXPECT_NEAR(f.yaxis.Dot(f.xaxis), 0, 1e-12);
     }
     // Without a start direction the first x axis lies along the curvature, turned so that y points up.
     ASSERT_TRUE(BuildFreeformFrames(SweepRail{{circle.get()}, true}, info, nullptr));
     const BaseParamPlane<double>& first = info.frames[0][0];
-    ExpectNear(first.xaxis, (first.origin * (1.0 / 5)), 1e-9);
+    ExpectNearPoint(first.xaxis, (first.origin * (1.0 / 5)), 1e-9);
     EXPECT_GT(first.yaxis.z, 0.99);
 }
 
@@ -151,7 +151,7 @@ TEST(SweepFrames, DirectionalFramesKeepTheirDirection)
     ASSERT_NEAR(std::abs(Tangent(*circle, t).z), 1, 1e-9);
     const BaseParamPlane<double> f = GetFrame(*circle, t, 0, info);
     EXPECT_NEAR(std::abs(f.xaxis.y), 1, 1e-6);
-    ExpectNear(f.yaxis, {0, 0, 1}, 1e-6);
+    ExpectNearPoint(f.yaxis, {0, 0, 1}, 1e-6);
 }
 
 TEST(SweepFrames, TwoRailFrameSpansTheRails)
@@ -163,18 +163,18 @@ TEST(SweepFrames, TwoRailFrameSpansTheRails)
     const double t = a->GetNaturalInterval().GetLength() / 2;
     GetTwoRailFrame(*a, *b, t, false, {}, frame, distance);
     EXPECT_NEAR(distance, 2, 1e-12);
-    ExpectNear(frame.origin, {5, 1, 0}, 1e-12);
-    ExpectNear(frame.xaxis, {0, 1, 0}, 1e-12);
-    ExpectNear(frame.yaxis, {0, 0, -1}, 1e-12);
-    ExpectNear(frame.zaxis, {-1, 0, 0}, 1e-12);
+    ExpectNearPoint(frame.origin, {5, 1, 0}, 1e-12);
+    ExpectNearPoint(frame.xaxis, {0, 1, 0}, 1e-12);
+    ExpectNearPoint(frame.yaxis, {0, 0, -1}, 1e-12);
+    ExpectNearPoint(frame.zaxis, {-1, 0, 0}, 1e-12);
     GetTwoRailFrame(*a, *b, t, true, {0, 0, 1}, frame, distance);
-    ExpectNear(frame.yaxis, {0, 0, 1}, 1e-12);
-    ExpectNear(frame.zaxis, {1, 0, 0}, 1e-12);
+    ExpectNearPoint(frame.yaxis, {0, 0, 1}, 1e-12);
+    ExpectNearPoint(frame.zaxis, {1, 0, 0}, 1e-12);
 }
 
 TEST(SweepFrames, CarryingAVectorBetweenTangents)
 {
-    ExpectNear(CalculateNextSweepNormal({1, 0, 0}, {0, 1, 0}, {0, -1, 0}), {1, 0, 0}, 1e-12);
-    ExpectNear(CalculateNextSweepNormal({1, 0, 0}, {1, 0, 0}, {0, 0, 2}), {0, 0, 2}, 0);
-    ExpectNear(CalculateNextSweepNormal({1, 0, 0}, {-1, 0, 0}, {0, 0, 1}), {0, 0, -1}, 0);
+    ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {0, 1, 0}, {0, -1, 0}), {1, 0, 0}, 1e-12);
+    ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {1, 0, 0}, {0, 0, 2}), {0, 0, 2}, 0);
+    ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {-1, 0, 0}, {0, 0, 1}), {0, 0, -1}, 0);
 }

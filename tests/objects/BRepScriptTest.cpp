@@ -1,3 +1,4 @@
+#include "ScriptCalls.h"
 #include "TestObjects.h"
 
 #include "script/CoordinateFrameOM.h"
@@ -9,20 +10,6 @@
 
 namespace
 {
-QorVariant Call(GeomObjectBase* object, const wchar_t* name, std::vector<QorVariant> args = {})
-{
-    QorVariant result;
-    EXPECT_TRUE(object->CallMethod(name, args.size(), args.data(), result)) << name;
-    return result;
-}
-
-QorVariant Get(GeomObjectBase* object, const wchar_t* name)
-{
-    QorVariant value;
-    EXPECT_TRUE(object->GetProperty(name, value)) << name;
-    return value;
-}
-
 // The items of an object list or a script list (both have a length and indexed items).
 std::vector<QorVariant> Items(const QorVariant& list)
 {
@@ -44,13 +31,6 @@ std::vector<QorVariant> Items(const QorVariant& list)
 QorVariant UV(double u, double v)
 {
     return QorVariant(static_cast<QorScriptable*>(CreatePoint2D({u, v})));
-}
-
-BasePoint3D<double> PointOf(const QorVariant& value)
-{
-    BasePoint3D<double> point;
-    EXPECT_TRUE(PointFromInterface(point, value));
-    return point;
 }
 
 TEST(BRepScript, EdgeListsOfAClosedBoxAndAnOpenSquare)

@@ -460,7 +460,7 @@ struct StyledStrip
     std::vector<Face*> faces; // in x order
 };
 
-StyledStrip MakeStrip(const uint32_t (&styles)[3], bool hideStyled)
+StyledStrip MakeStyledStrip(const uint32_t (&styles)[3], bool hideStyled)
 {
     IwBrep* kernel = CreateIwBrepFromSurface(NewPlane({}, 3, 1, IwExtent2d{{0, 1}, {0, 1}}), 0, {1.0 / 3, 2.0 / 3});
     IwTArray<IwFace*> faces;
@@ -514,7 +514,7 @@ TEST(BRep, UnstyledFacesInheritFromTheirNeighbours)
     };
     for (const Case& c : cases)
     {
-        StyledStrip strip = MakeStrip(c.given, false);
+        StyledStrip strip = MakeStyledStrip(c.given, false);
         ASSERT_EQ(strip.faces.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
         {
@@ -527,14 +527,14 @@ TEST(BRep, UnstyledFacesInheritFromTheirNeighbours)
 
 TEST(BRep, UnstyledFacesHideWhenEveryStyledFaceIsHidden)
 {
-    StyledStrip strip = MakeStrip({3, c_NoStyle, c_NoStyle}, true);
+    StyledStrip strip = MakeStyledStrip({3, c_NoStyle, c_NoStyle}, true);
     for (Face* face : strip.faces)
         EXPECT_TRUE(face->IsHidden());
 }
 
 TEST(BRep, UnstyledEdgesTakeTheStyleOfTheirFaces)
 {
-    StyledStrip strip = MakeStrip({3, 3, 3}, false);
+    StyledStrip strip = MakeStyledStrip({3, 3, 3}, false);
     auto* brep = static_cast<BRep*>(strip.holder.Get());
     ASSERT_FALSE(brep->GetEdgeCurves().empty());
     for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())

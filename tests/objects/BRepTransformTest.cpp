@@ -10,6 +10,7 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/DisplayMesh.h"
+#include "runtime/ParamPlane.h"
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
@@ -22,10 +23,8 @@
 
 namespace
 {
-const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-
 // Integrated adaptively: the fixed Gauss rule is off by about 1e-4 on rational B-spline faces.
-double Volume(const IwBrep& brep)
+double VolumeOf(const IwBrep& brep)
 {
     GProp_GProps props;
     BRepGProp::VolumeProperties(ToOcctShape(brep), props, 1e-10);
@@ -111,10 +110,10 @@ std::vector<uint16_t> FirstFaceIndices(const BRep& brep)
 TEST(BRepTransformTest, TransformedSolidsStayValidAndScaleTheirVolumeByTheDeterminant)
 {
     const std::vector<std::pair<const char*, std::function<BRep*()>>> solids = {
-        {"box", [] { return CreateBox(c_World, 2, 3, 4); }},
-        {"sphere", [] { return CreateSphere(c_World, 5); }},
-        {"cylinder", [] { return CreateCylinder(c_World, 2, 7); }},
-        {"cone", [] { return CreateCone(c_World, 3, 4); }},
+        {"box", [] { return CreateBox(c_WorldPlane, 2, 3, 4); }},
+        {"sphere", [] { return CreateSphere(c_WorldPlane, 5); }},
+        {"cylinder", [] { return CreateCylinder(c_WorldPlane, 2, 7); }},
+        {"cone", [] { return CreateCone(c_WorldPlane, 3, 4); }},
     };
     const std::vector<std::pair<const char*, BaseMatrix<double>>> matrices = {
         {"move", Move(3, -4, 5)},      {"turn", Turn(1)},   {"turn and grow", Turn(2.5)},
@@ -129,7 +128,7 @@ TEST(BRepTransformTest, TransformedSolidsStayValidAndScaleTheirVolumeByTheDeterm
     {
         CRefPtr<BRep> solid(make());
         ASSERT_TRUE(solid) << solidName;
-        const double volume = Volume(*solid->GetIwBrep());
+        const double volume = VolumeOf(*solid->GetIwBrep());
         for (const auto& [matrixName, m] : matrices)
         {
             SCOPED_TRACE(std::string(solidName) + ", " + matrixName);
@@ -138,14 +137,14 @@ TEST(BRepTransformTest, TransformedSolidsStayValidAndScaleTheirVolumeByTheDeterm
             EXPECT_EQ(moved->GetIwBrep()->CheckTopology(), IW_SUCCESS);
             EXPECT_TRUE(moved->IsSolid());
             // Positive: a mirrored solid still has its material inside.
-            EXPECT_NEAR(Volume(*moved->GetIwBrep()), volume * std::abs(m.Determinant()), 1e-6 * volume);
+            EXPECT_NEAR(VolumeOf(*moved->GetIwBrep()), volume * std::abs(m.Determinant()), 1e-6 * volume);
         }
     }
 }
 
 TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
 {
-    CRefPtr<BRep> cylinder(CreateCylinder(c_World, 2, 7));
+    CRefPtr<BRep> cylinder(CreateCylinder(c_WorldPlane, 2, 7));
     ASSERT_TRUE(AnySurfaceAnalytic(*cylinder->GetIwBrep()));
     EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Move(1, 2, 3))->GetIwBrep()));
     EXPECT_TRUE(AnySurfaceAnalytic(*Transformed(*cylinder, Turn(1))->GetIwBrep()));
@@ -158,7 +157,7 @@ TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
         EXPECT_TRUE(dynamic_cast<IwPlane*>(face->GetSurface()) || !face->GetSurface()->IsAnalytic());
 
     // A plane keeps its kind through a rigid move.
-    CRefPtr<BRep> plane(CreatePlane(c_World, 2, 3));
+    CRefPtr<BRep> plane(CreatePlane(c_WorldPlane, 2, 3));
     CRefPtr<BRep> turned = Transformed(*plane, Turn(1));
     IwTArray<IwFace*> before, after;
     plane->GetIwBrep()->GetFaces(before);
@@ -172,7 +171,7 @@ TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
 TEST(BRepTransformTest, MovingCarriesTheMeshesWithoutTessellating)
 {
     FanTessellator tessellator;
-    CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    CRefPtr<BRep> box(CreateBox(c_WorldPlane, 2, 3, 4));
     const size_t meshed = FanTessellator::FacesMeshed();
     CRefPtr<BRep> moved = Transformed(*box, Move(10, 0, 0));
     ASSERT_TRUE(moved);
@@ -190,7 +189,7 @@ TEST(BRepTransformTest, MovingCarriesTheMeshesWithoutTessellating)
 TEST(BRepTransformTest, MirroringReversesTheTrianglesOfSolidsAndSurfaces)
 {
     FanTessellator tessellator;
-    for (BRep* made : {CreateBox(c_World, 2, 3, 4), CreatePlane(c_World, 2, 3)})
+    for (BRep* made : {CreateBox(c_WorldPlane, 2, 3, 4), CreatePlane(c_WorldPlane, 2, 3)})
     {
         CRefPtr<BRep> brep(made);
         const size_t meshed = FanTessellator::FacesMeshed();
@@ -214,7 +213,7 @@ TEST(BRepTransformTest, MirroringReversesTheTrianglesOfSolidsAndSurfaces)
 TEST(BRepTransformTest, FlatteningRemeshesAndCloningCopies)
 {
     FanTessellator tessellator;
-    CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    CRefPtr<BRep> box(CreateBox(c_WorldPlane, 2, 3, 4));
     size_t meshed = FanTessellator::FacesMeshed();
 
     BaseMatrix<double> flatten;

@@ -66,7 +66,7 @@ TEST(CurveClusters, SquareSidesInAnyOrderAndDirectionMakeOneClosedPlanarChain)
     ASSERT_EQ(joined.size(), 1u);
     const CRefPtr<Curve> loop(joined.front());
     EXPECT_TRUE(loop->IsClosed());
-    EXPECT_EQ(GetStartPoint(nullptr), P{});
+    EXPECT_EQ(GetStartPoint(static_cast<const GeomObjectBase*>(nullptr)), P{});
 }
 
 TEST(CurveClusters, ReversedCurvesDecomposeIntoTheirSegmentsBackwards)

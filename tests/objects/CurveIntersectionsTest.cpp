@@ -13,7 +13,7 @@
 
 namespace
 {
-BasePoint3D<double> At(const IwCurve* curve, double t)
+BasePoint3D<double> PointAt(const IwCurve* curve, double t)
 {
     BasePoint3D<double> p;
     EvaluateCurvePoint(curve, t, p);
@@ -47,7 +47,7 @@ TEST(CurveIntersections, CrossingsAgreeWithOcct)
         IntersectCurveCurve(c.a.get(), c.b.get(), pa, &pb, 0);
         ASSERT_EQ(pa.size(), pb.size()) << c.name;
         for (size_t k = 0; k < pa.size(); ++k)
-            EXPECT_LT((At(c.a.get(), pa[k]) - At(c.b.get(), pb[k])).Length(), 1e-6) << c.name;
+            EXPECT_LT((PointAt(c.a.get(), pa[k]) - PointAt(c.b.get(), pb[k])).Length(), 1e-6) << c.name;
         if (expected.count(c.name))
             EXPECT_EQ(pa.size(), expected.at(c.name)) << c.name;
         GeomAPI_ExtremaCurveCurve extrema(ToOcct(c.a.get()), ToOcct(c.b.get()));
@@ -61,7 +61,7 @@ TEST(CurveIntersections, CrossingsAgreeWithOcct)
             extrema.Parameters(k, u, v);
             const bool found = std::any_of(pa.begin(), pa.end(), [&](double t) {
                 // A tangent contact is only defined to about the square root of the tolerance.
-                return (At(c.a.get(), t) - At(c.a.get(), u)).Length() < 1e-3;
+                return (PointAt(c.a.get(), t) - PointAt(c.a.get(), u)).Length() < 1e-3;
             });
             EXPECT_TRUE(found) << c.name << " misses OCCT's crossing at " << u;
         }
@@ -75,10 +75,10 @@ TEST(CurveIntersections, OverlapGivesFourValues)
     IntersectCurveCurve(a.get(), b.get(), pa, &pb, 0);
     ASSERT_EQ(pa.size(), 2u);
     ASSERT_EQ(pb.size(), 2u);
-    EXPECT_NEAR(At(a.get(), pa[0]).x, 2, 1e-9);
-    EXPECT_NEAR(At(a.get(), pa[1]).x, 4, 1e-9);
-    EXPECT_NEAR(At(b.get(), pb[0]).x, 2, 1e-9);
-    EXPECT_NEAR(At(b.get(), pb[1]).x, 4, 1e-9);
+    EXPECT_NEAR(PointAt(a.get(), pa[0]).x, 2, 1e-9);
+    EXPECT_NEAR(PointAt(a.get(), pa[1]).x, 4, 1e-9);
+    EXPECT_NEAR(PointAt(b.get(), pb[0]).x, 2, 1e-9);
+    EXPECT_NEAR(PointAt(b.get(), pb[1]).x, 4, 1e-9);
     // The same curve twice gives nothing.
     pa.clear();
     IntersectCurveCurve(a.get(), a.get(), pa, nullptr, 0);

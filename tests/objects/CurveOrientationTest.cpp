@@ -7,7 +7,7 @@
 
 namespace
 {
-BaseParamPlane<double> PlaneAt(double x, double y, double z)
+BaseParamPlane<double> PlaneThrough(double x, double y, double z)
 {
     BaseParamPlane<double> plane = c_WorldPlane;
     plane.origin = {x, y, z};
@@ -25,7 +25,7 @@ void ExpectNear(const BasePoint3D<double>& a, const BasePoint3D<double>& b, doub
     EXPECT_LT(a.DistanceTo(b), tolerance) << a.x << " " << a.y << " " << a.z;
 }
 
-void Delete(std::vector<IwBSplineCurve*>& curves)
+void DeleteCurves(std::vector<IwBSplineCurve*>& curves)
 {
     for (IwBSplineCurve* curve : curves)
         delete curve;
@@ -35,8 +35,8 @@ void Delete(std::vector<IwBSplineCurve*>& curves)
 
 TEST(CurveOrientationTest, ConcentricCirclesKeepDirectionAndSeam)
 {
-    CRefPtr<Curve> low(CreateCircleCurve(PlaneAt(0, 0, 0), 1, nullptr));
-    CRefPtr<Curve> high(CreateCircleCurve(PlaneAt(0, 0, 3), 2, nullptr));
+    CRefPtr<Curve> low(CreateCircleCurve(PlaneThrough(0, 0, 0), 1, nullptr));
+    CRefPtr<Curve> high(CreateCircleCurve(PlaneThrough(0, 0, 3), 2, nullptr));
     std::vector<CurveOrientationData> records;
     GetCurveOrientation({low.Get(), high.Get()}, records);
     ASSERT_EQ(records.size(), 2u);
@@ -46,8 +46,8 @@ TEST(CurveOrientationTest, ConcentricCirclesKeepDirectionAndSeam)
 
 TEST(CurveOrientationTest, CircleOverSquareFindsTheLeastTwistedSeam)
 {
-    CRefPtr<Curve> circle(CreateCircleCurve(PlaneAt(0, 0, 0), 1, nullptr));
-    CRefPtr<Curve> square(CreateRectangle(PlaneAt(-1, -1, 1), 2, 2));
+    CRefPtr<Curve> circle(CreateCircleCurve(PlaneThrough(0, 0, 0), 1, nullptr));
+    CRefPtr<Curve> square(CreateRectangle(PlaneThrough(-1, -1, 1), 2, 2));
     std::vector<CurveOrientationData> records(1, {true, 0.5});
     GetCurveOrientation({circle.Get(), square.Get()}, records);
     ASSERT_EQ(records.size(), 2u);
@@ -69,7 +69,7 @@ TEST(CurveOrientationTest, CircleOverSquareFindsTheLeastTwistedSeam)
 
 TEST(CurveOrientationTest, RectanglesMatchSegmentBySegment)
 {
-    CRefPtr<Curve> lower(CreateRectangle(PlaneAt(0, 0, 0), 2, 1));
+    CRefPtr<Curve> lower(CreateRectangle(PlaneThrough(0, 0, 0), 2, 1));
     // Clockwise, starting at the corner that matches the lower one's third corner.
     CRefPtr<Curve> clockwise(Polygon({{2, 1, 1}, {2, 0, 1}, {0, 0, 1}, {0, 1, 1}}));
     std::vector<CurveOrientationData> records;
@@ -82,7 +82,7 @@ TEST(CurveOrientationTest, RectanglesMatchSegmentBySegment)
     ASSERT_EQ(segments.size(), 4u);
     ExpectNear(GetStartPoint(segments[0]), {0, 0, 1}, 1e-9);
     ExpectNear(GetEndPoint(segments[0]), {2, 0, 1}, 1e-9);
-    Delete(segments);
+    DeleteCurves(segments);
 
     // The same direction, started at another corner: only the seam moves.
     CRefPtr<Curve> shifted(Polygon({{2, 1, 1}, {0, 1, 1}, {0, 0, 1}, {2, 0, 1}}));
@@ -93,7 +93,7 @@ TEST(CurveOrientationTest, RectanglesMatchSegmentBySegment)
 
 TEST(CurveOrientationTest, OpenSectionsMatchEndsOnly)
 {
-    CRefPtr<Curve> closed(CreateCircleCurve(PlaneAt(0, 0, 0), 1, nullptr));
+    CRefPtr<Curve> closed(CreateCircleCurve(PlaneThrough(0, 0, 0), 1, nullptr));
     CRefPtr<Curve> forward(CreateLineCurve({0, 0, 1}, {1, 0, 1}));
     CRefPtr<Curve> backward(CreateLineCurve({1, 0, 2}, {0, 0, 2}));
     std::vector<CurveOrientationData> records(3, {false, 0.5});
@@ -107,7 +107,7 @@ TEST(CurveOrientationTest, OpenSectionsMatchEndsOnly)
 
 TEST(CurveOrientationTest, SeamAtAJointOnlyRotatesTheSegments)
 {
-    CRefPtr<Curve> square(CreateRectangle(PlaneAt(0, 0, 0), 1, 1));
+    CRefPtr<Curve> square(CreateRectangle(PlaneThrough(0, 0, 0), 1, 1));
     const double joint = square->GetSegment(2)->GetCurve()->GetNaturalInterval().min;
     std::vector<IwBSplineCurve*> segments;
     ChangeClosedCurveSeam(square.Get(), joint, true, segments);
@@ -115,12 +115,12 @@ TEST(CurveOrientationTest, SeamAtAJointOnlyRotatesTheSegments)
     ExpectNear(GetStartPoint(segments[0]), {1, 1, 0}, 1e-12);
     for (size_t i = 1; i < 4; ++i)
         EXPECT_DOUBLE_EQ(segments[i]->GetNaturalInterval().min, segments[i - 1]->GetNaturalInterval().max);
-    Delete(segments);
+    DeleteCurves(segments);
 }
 
 TEST(CurveOrientationTest, SeamInsideASegmentBreaksIt)
 {
-    CRefPtr<Curve> square(CreateRectangle(PlaneAt(0, 0, 0), 1, 1));
+    CRefPtr<Curve> square(CreateRectangle(PlaneThrough(0, 0, 0), 1, 1));
     CRefPtr<Curve> moved(ChangeClosedCurveSeam(square.Get(), 0.5, true));
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->GetSegmentCount(), 5u);
@@ -129,7 +129,7 @@ TEST(CurveOrientationTest, SeamInsideASegmentBreaksIt)
     EXPECT_NEAR(moved->GetDomain().max - moved->GetDomain().min, 4, 1e-12);
 
     // A circle is turned so that it starts at the point, keeping its parameters from there on.
-    CRefPtr<Curve> circle(CreateCircleCurve(PlaneAt(0, 0, 0), 1, nullptr));
+    CRefPtr<Curve> circle(CreateCircleCurve(PlaneThrough(0, 0, 0), 1, nullptr));
     const IwExtent1d domain = circle->GetDomain();
     const double t = domain.min + 0.25 * (domain.max - domain.min);
     const BasePoint3D<double> p = circle->EvaluatePoint(t);
@@ -168,5 +168,5 @@ TEST(CurveOrientationTest, OrientedSegmentsOfAFlippedOpenCurve)
     ExpectNear(GetEndPoint(segments[1]), {0, 0, 0}, 1e-12);
     // Intervals are kept while reversing.
     EXPECT_EQ(segments[0]->GetNaturalInterval(), (IwExtent1d{1, 2}));
-    Delete(segments);
+    DeleteCurves(segments);
 }

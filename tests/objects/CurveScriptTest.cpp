@@ -1,4 +1,5 @@
 #include "CurveTestCurves.h"
+#include "ScriptCalls.h"
 #include "TestObjects.h"
 
 #include "kernel/KernelConstruction.h"
@@ -13,27 +14,6 @@
 
 namespace
 {
-QorVariant Get(GeomObjectBase* object, const wchar_t* name)
-{
-    QorVariant value;
-    EXPECT_TRUE(object->GetProperty(name, value)) << name;
-    return value;
-}
-
-QorVariant Call(GeomObjectBase* object, const wchar_t* name, std::vector<QorVariant> args = {})
-{
-    QorVariant result;
-    EXPECT_TRUE(object->CallMethod(name, args.size(), args.data(), result)) << name;
-    return result;
-}
-
-BasePoint3D<double> PointOf(const QorVariant& value)
-{
-    BasePoint3D<double> point;
-    EXPECT_TRUE(PointFromInterface(point, value));
-    return point;
-}
-
 BaseParamPlane<double> FrameOf(const QorVariant& value)
 {
     BaseParamPlane<double> frame;

@@ -6,7 +6,7 @@
 
 namespace
 {
-double At(const Curve* curve, double fraction)
+double AtFraction(const Curve* curve, double fraction)
 {
     const IwExtent1d d = curve->GetDomain();
     return d.min + fraction * (d.max - d.min);
@@ -25,7 +25,7 @@ TEST(CurveSplitTest, ParameterListsThatSplitNothing)
         std::vector<double> params;
     } cases[] = {
         {square.Get(), {}},
-        {square.Get(), {At(square.Get(), 0.3)}},
+        {square.Get(), {AtFraction(square.Get(), 0.3)}},
         {open.Get(), {d.min, d.max}},
         {open.Get(), {d.max}},
         {open.Get(), {1, d.max + 1e-6}},
@@ -43,7 +43,7 @@ TEST(CurveSplitTest, ClosedCurveKeepsTheFragmentAcrossTheSeam)
 {
     CRefPtr<Curve> square(CreateRectangle(c_WorldPlane, 1, 1));
     std::vector<CRefPtr<Curve>> fragments;
-    SplitCurve(square.Get(), {At(square.Get(), 0.75), At(square.Get(), 0.25)}, fragments);
+    SplitCurve(square.Get(), {AtFraction(square.Get(), 0.75), AtFraction(square.Get(), 0.25)}, fragments);
     ASSERT_EQ(fragments.size(), 2u);
     EXPECT_LT(fragments[0]->GetStartPoint().DistanceTo({1, 0, 0}), 1e-12);
     EXPECT_LT(fragments[0]->GetEndPoint().DistanceTo({0, 1, 0}), 1e-12);
@@ -54,7 +54,7 @@ TEST(CurveSplitTest, ClosedCurveKeepsTheFragmentAcrossTheSeam)
 
     // Cut at the seam itself, nothing is moved.
     fragments.clear();
-    SplitCurve(square.Get(), {At(square.Get(), 0), At(square.Get(), 0.5)}, fragments);
+    SplitCurve(square.Get(), {AtFraction(square.Get(), 0), AtFraction(square.Get(), 0.5)}, fragments);
     ASSERT_EQ(fragments.size(), 2u);
     EXPECT_LT(fragments[0]->GetStartPoint().DistanceTo({0, 0, 0}), 1e-12);
     EXPECT_LT(fragments[1]->GetEndPoint().DistanceTo({0, 0, 0}), 1e-12);
@@ -76,7 +76,7 @@ TEST(CurveSplitTest, FullCircleCutsWhereAsked)
 {
     BaseParamPlane<double> plane = c_WorldPlane;
     CRefPtr<Curve> circle(CreateCircleCurve(plane, 1, nullptr));
-    const double t1 = At(circle.Get(), 0.25), t2 = At(circle.Get(), 0.6);
+    const double t1 = AtFraction(circle.Get(), 0.25), t2 = AtFraction(circle.Get(), 0.6);
     const BasePoint3D<double> p1 = circle->EvaluatePoint(t1), p2 = circle->EvaluatePoint(t2);
     std::vector<CRefPtr<Curve>> fragments;
     SplitCurve(circle.Get(), {t1, t2}, fragments);

@@ -1,3 +1,4 @@
+#include "ScriptCalls.h"
 #include "TestObjects.h"
 
 #include "objects/PointObject.h"
@@ -9,23 +10,9 @@
 
 namespace
 {
-QorVariant Get(GeomObjectBase* object, const wchar_t* name)
-{
-    QorVariant value;
-    EXPECT_TRUE(object->GetProperty(name, value)) << name;
-    return value;
-}
-
 void Put(GeomObjectBase* object, const wchar_t* name, QorVariant value)
 {
     EXPECT_TRUE(object->PutProperty(name, value)) << name;
-}
-
-QorVariant Call(GeomObjectBase* object, const wchar_t* name, std::vector<QorVariant> args = {})
-{
-    QorVariant result;
-    EXPECT_TRUE(object->CallMethod(name, args.size(), args.data(), result)) << name;
-    return result;
 }
 
 TEST(ObjectScriptTest, NameSameOrEmptyChangesNothing)

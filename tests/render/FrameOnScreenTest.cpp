@@ -2,6 +2,7 @@
 // the box shaded where the camera puts it, read back from the screen.
 
 #include "../views/ViewPanelFixture.h"
+#include "FrameFixture.h"
 
 #include "database/GeometryDatabase.h"
 #include "objects/BRep.h"
@@ -33,10 +34,6 @@ protected:
     }
 };
 
-int ChannelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-}
 } // namespace
 
 TEST_F(FrameOnScreenTest, ZoomExtentsShowsTheShadedBoxInEveryViewport)

@@ -17,7 +17,7 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-constexpr uint32_t c_Background = 0x204060FF;   // clear colour, 0xRRGGBBAA
+constexpr uint32_t c_LineBackground = 0x204060FF;   // clear colour, 0xRRGGBBAA
 constexpr uint32_t c_LineColour = 0xFF10C0F0;   // vertex colour: bytes F0, C0, 10, FF
 
 LineTextureCoordinates Style(int style)
@@ -53,7 +53,7 @@ bool Matches(uint32_t pixel, double coverage, std::string& why)
     for (int channel = 0; channel < 3; ++channel)
     {
         const double line = (c_LineColour >> (8 * channel)) & 0xFF;
-        const double back = (c_Background >> (24 - 8 * channel)) & 0xFF;
+        const double back = (c_LineBackground >> (24 - 8 * channel)) & 0xFF;
         const double want = line * coverage + back * (1 - coverage);
         const double got = (pixel >> (8 * channel)) & 0xFF;
         if (std::abs(got - want) > 2.5)
@@ -74,7 +74,7 @@ protected:
                                     const std::function<void(RenderBatch&)>& draw)
     {
         return target.Frame(
-            view, c_Background, GetLineProgram(),
+            view, c_LineBackground, GetLineProgram(),
             []
             {
                 LineRenderBatch::SetRenderState(0);
@@ -216,7 +216,7 @@ TEST_F(LineDrawingTest, ZeroLengthAliasedSegmentLightsOnePixel)
     OffscreenTarget target(128);
     const View view = target.PixelView();
     const std::vector<uint32_t> pixels =
-        target.Frame(view, c_Background, GetSolidColorProgram(),
+        target.Frame(view, c_LineBackground, GetSolidColorProgram(),
                      [] { AliasedLineRenderBatch::SetRenderState(bgfx::state::WriteRgb); },
                      [&]
                      {

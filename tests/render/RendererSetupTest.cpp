@@ -22,7 +22,7 @@ constexpr uint8_t c_ViewId = 3;
 constexpr uint32_t c_TriangleColor = 0xFF0000FF; // red
 constexpr uint32_t c_MeshColor = 0xFF332211;     // 0x11, 0x22, 0x33
 constexpr uint32_t c_LineColor = 0xFFFF0000;     // blue
-constexpr uint32_t c_Background = 0xFF000000;    // opaque black
+constexpr uint32_t c_ClearBlack = 0xFF000000;    // opaque black
 
 float PixelToClip(float pixel)
 {
@@ -84,7 +84,7 @@ void DrawWideLineCallback()
     ASSERT_TRUE(batch.EndAddToBatch(4, 6));
 }
 
-uint32_t Pixel(const std::vector<uint32_t>& pixels, int x, int yFromBottom)
+uint32_t PixelAt(const std::vector<uint32_t>& pixels, int x, int yFromBottom)
 {
     return pixels[size_t(yFromBottom) * c_Size + size_t(x)];
 }
@@ -145,17 +145,17 @@ TEST_F(RendererSetupTest, DrawsTriangleMeshAndWideLineIntoOffScreenFrameBuffer)
 
     std::vector<uint32_t> pixels(c_Size * c_Size);
     ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
-    EXPECT_EQ(Pixel(pixels, 3, 3), c_TriangleColor);
-    EXPECT_EQ(Pixel(pixels, 50, 50), c_MeshColor);
-    EXPECT_EQ(Pixel(pixels, 30, 30), c_Background);
+    EXPECT_EQ(PixelAt(pixels, 3, 3), c_TriangleColor);
+    EXPECT_EQ(PixelAt(pixels, 50, 50), c_MeshColor);
+    EXPECT_EQ(PixelAt(pixels, 30, 30), c_ClearBlack);
     // The line: full colour on its centre inside a dash, nothing in a gap or
     // beyond its width, and a soft edge.
-    EXPECT_EQ(Pixel(pixels, 7, 10), c_LineColor);
-    EXPECT_EQ(Pixel(pixels, 20, 10), c_Background); // 20 lies in the gap 14..26
-    EXPECT_EQ(Pixel(pixels, 30, 10), c_LineColor);  // the second dash starts at 26
-    EXPECT_EQ(Pixel(pixels, 7, 12), c_LineColor);   // 2 pixels off the centre: full coverage
-    EXPECT_EQ(Pixel(pixels, 7, 14), c_Background);  // 4 pixels off: none
-    const uint32_t fringe = Pixel(pixels, 7, 13);   // 3 pixels off: coverage 1 / 1.5
+    EXPECT_EQ(PixelAt(pixels, 7, 10), c_LineColor);
+    EXPECT_EQ(PixelAt(pixels, 20, 10), c_ClearBlack); // 20 lies in the gap 14..26
+    EXPECT_EQ(PixelAt(pixels, 30, 10), c_LineColor);  // the second dash starts at 26
+    EXPECT_EQ(PixelAt(pixels, 7, 12), c_LineColor);   // 2 pixels off the centre: full coverage
+    EXPECT_EQ(PixelAt(pixels, 7, 14), c_ClearBlack);  // 4 pixels off: none
+    const uint32_t fringe = PixelAt(pixels, 7, 13);   // 3 pixels off: coverage 1 / 1.5
     EXPECT_NEAR(double(fringe >> 16 & 0xFF), 255 * 2 / 3.0, 2);
     EXPECT_EQ(fringe & 0xFFFF, 0u);
 }
@@ -243,8 +243,8 @@ TEST_F(RendererSetupTest, StaticFaceWithTransparentColourTexelIsNotDrawn)
     bgfx::frame();
     std::vector<uint32_t> pixels(c_Size * c_Size);
     ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
-    EXPECT_EQ(Pixel(pixels, 16, 32), c_Background); // face 4097: drawn (unlit)
-    EXPECT_EQ(Pixel(pixels, 48, 32), 0xFFFFFFFFu);  // face 1: hidden, the clear colour stays
+    EXPECT_EQ(PixelAt(pixels, 16, 32), c_ClearBlack); // face 4097: drawn (unlit)
+    EXPECT_EQ(PixelAt(pixels, 48, 32), 0xFFFFFFFFu);  // face 1: hidden, the clear colour stays
     bgfx::destroyTexture(s_FaceColors);
 }
 
@@ -288,8 +288,8 @@ TEST_F(RendererSetupTest, TextProgramTakesCoverageFromGlyphTexture)
     bgfx::frame();
     std::vector<uint32_t> pixels(c_Size * c_Size);
     ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
-    EXPECT_EQ(Pixel(pixels, 10, 32) & 0x00FFFFFF, c_LineColor & 0x00FFFFFF);
-    EXPECT_EQ(Pixel(pixels, 54, 32) & 0x00FFFFFF, 0u);
+    EXPECT_EQ(PixelAt(pixels, 10, 32) & 0x00FFFFFF, c_LineColor & 0x00FFFFFF);
+    EXPECT_EQ(PixelAt(pixels, 54, 32) & 0x00FFFFFF, 0u);
     bgfx::destroyUniform(sampler);
     bgfx::destroyTexture(texture);
 }

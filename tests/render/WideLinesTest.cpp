@@ -29,7 +29,7 @@ View PixelView(bool perspective = false)
     return view;
 }
 
-LineTextureCoordinates Style(int style)
+LineTextureCoordinates WideStyle(int style)
 {
     LineTextureCoordinates coords;
     GetLineTextureCoordinates(1, style, coords);
@@ -51,7 +51,7 @@ Built BuildPolyline(const std::vector<P3>& points, float width, int style, const
     out.indices.resize(6 * segments);
     uint64_t vertexCount = 0, indexCount = 0;
     const auto build = style ? &ComputeUnclippedNonSolidPolylineVertices : &ComputeUnclippedSolidPolylineVertices;
-    build(points.size(), points.data(), width, 0xFF0000FF, Style(style), view, out.vertices.data(), vertexCount,
+    build(points.size(), points.data(), width, 0xFF0000FF, WideStyle(style), view, out.vertices.data(), vertexCount,
           out.indices.data(), indexCount, 0);
     EXPECT_LE(vertexCount, out.vertices.size());
     EXPECT_LE(indexCount, out.indices.size());
@@ -79,14 +79,14 @@ TEST(LineStyles, NamesAndCodes)
     EXPECT_EQ(LineStyleToString(-1), nullptr);
 
     // A 3-px dashed line: H = 2.5, code = 255 × 2 + 1.5; a 600-px line keeps 254 as its half width.
-    EXPECT_FLOAT_EQ(LineVertexCode(3, Style(LineStyle_Dashed)), 511.5f);
-    EXPECT_FLOAT_EQ(LineVertexCode(600, Style(LineStyle_Dotted)), 255 + 254);
+    EXPECT_FLOAT_EQ(LineVertexCode(3, WideStyle(LineStyle_Dashed)), 511.5f);
+    EXPECT_FLOAT_EQ(LineVertexCode(600, WideStyle(LineStyle_Dotted)), 255 + 254);
     LineTextureCoordinates halo;
     GetHaloLineTextureCoordinates(7, halo);
     EXPECT_FALSE(halo.Styled);
     EXPECT_EQ(halo.StyleOffset, 0);
-    EXPECT_TRUE(Style(LineStyle_Dashed).Styled);
-    EXPECT_EQ(Style(200).StyleOffset, 0); // beyond what the shader can decode
+    EXPECT_TRUE(WideStyle(LineStyle_Dashed).Styled);
+    EXPECT_EQ(WideStyle(200).StyleOffset, 0); // beyond what the shader can decode
 }
 
 TEST(WideLineVertices, SegmentIsAQuadWithButtEnds)
@@ -96,7 +96,7 @@ TEST(WideLineVertices, SegmentIsAQuadWithButtEnds)
     LineVertex v[8];
     uint16_t indices[12];
     uint64_t vertexCount = 0, indexCount = 0;
-    ComputeLineVertices(2, lines, 3, 0x11223344, Style(LineStyle_Dashed), view, v, indices, 7, vertexCount,
+    ComputeLineVertices(2, lines, 3, 0x11223344, WideStyle(LineStyle_Dashed), view, v, indices, 7, vertexCount,
                         indexCount);
     // The second segment is shorter than 0.01 px: nothing.
     ASSERT_EQ(vertexCount, 4u);
@@ -195,7 +195,7 @@ TEST(WideLineVertices, DegenerateSegmentsAndEndOnStubs)
     LineVertex v[4];
     uint16_t indices[6];
     uint64_t vertexCount = 0, indexCount = 0;
-    ComputeDegenerateLineVertices(endOn, 1, 0xFFFFFFFF, Style(0), view, v, vertexCount, indices, indexCount, 0);
+    ComputeDegenerateLineVertices(endOn, 1, 0xFFFFFFFF, WideStyle(0), view, v, vertexCount, indices, indexCount, 0);
     ASSERT_EQ(vertexCount, 4u);
     EXPECT_EQ(indexCount, 6u);
     EXPECT_NEAR(Pixels(v[0], view).x, 3.002, 1e-4);
@@ -203,9 +203,9 @@ TEST(WideLineVertices, DegenerateSegmentsAndEndOnStubs)
     EXPECT_NEAR(Pixels(v[0], view).y, 6.001 - 1.5, 1e-4);
 
     const P3 apart[2] = {{4, 6, 0}, {4.5, 6, 0}};
-    ComputeDegenerateLineVertices(apart, 1, 0xFFFFFFFF, Style(0), view, v, vertexCount, indices, indexCount, 0);
+    ComputeDegenerateLineVertices(apart, 1, 0xFFFFFFFF, WideStyle(0), view, v, vertexCount, indices, indexCount, 0);
     EXPECT_EQ(vertexCount, 0u);
-    ComputeDegenerateLineVertices(endOn, 1, 0xFFFFFFFF, Style(0), PixelView(true), v, vertexCount, indices,
+    ComputeDegenerateLineVertices(endOn, 1, 0xFFFFFFFF, WideStyle(0), PixelView(true), v, vertexCount, indices,
                                   indexCount, 0);
     EXPECT_EQ(vertexCount, 0u);
 }

@@ -151,7 +151,7 @@ QString QorExecutable()
 }
 
 // A socket file under the instance name of `pid` that nobody listens on, as a killed instance leaves it.
-void LeaveSocket(const QString& folder, int pid)
+void LeaveSocketIn(const QString& folder, int pid)
 {
     const QByteArray path = (folder + "/$$qor3d_notification_name$$" + QString::number(pid)).toLocal8Bit();
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -182,7 +182,7 @@ TEST(QorExecutable, SaysWhatItDoesAndEndsCleanlyOnSignals)
         if (killed == 0)
             ::_exit(0);
         ::waitpid(killed, nullptr, 0);
-        LeaveSocket(runtime, killed);
+        LeaveSocketIn(runtime, killed);
         QFile model(dir.filePath("model.3dm"));
         ASSERT_TRUE(model.open(QIODevice::WriteOnly));
         model.close();

@@ -8,7 +8,7 @@
 namespace
 {
 
-BoundingBox MakeBox(const BasePoint3D<double>& lo, const BasePoint3D<double>& hi)
+BoundingBox MakeTightBox(const BasePoint3D<double>& lo, const BasePoint3D<double>& hi)
 {
     const BasePoint3D<double> points[2] = {lo, hi};
     BoundingBox box;
@@ -26,7 +26,7 @@ BaseParamPlane<double> TurnedAboutZ(double degrees)
 
 TEST(TightBoundingBoxTest, FacesOfABoxInAFrame)
 {
-    const BoundingBox box = MakeBox({0, 0, 0}, {1, 2, 3});
+    const BoundingBox box = MakeTightBox({0, 0, 0}, {1, 2, 3});
     struct Case
     {
         int face;
@@ -71,7 +71,7 @@ TEST(TightBoundingBoxTest, CacheAnswersSameAndQuarterTurnedFrames)
     EXPECT_FALSE(GetCachedTightBoundingBox(out, c_FrontPlane, world, other, otherFrame));
 
     // A box measured in the front frame goes into the world entry, converted.
-    CacheTightBoundingBox(c_FrontPlane, MakeBox({0, 0, 0}, {1, 2, 3}), world, other, otherFrame);
+    CacheTightBoundingBox(c_FrontPlane, MakeTightBox({0, 0, 0}, {1, 2, 3}), world, other, otherFrame);
     ASSERT_TRUE(world.valid);
     EXPECT_FALSE(other.valid);
     ExpectNear(world.min, {0, -3, 0});
@@ -86,7 +86,7 @@ TEST(TightBoundingBoxTest, CacheAnswersSameAndQuarterTurnedFrames)
     // A frame 2° off is not answered until a box in it is cached in the other entry.
     const BaseParamPlane<double> turned = TurnedAboutZ(2);
     EXPECT_FALSE(GetCachedTightBoundingBox(out, turned, world, other, otherFrame));
-    CacheTightBoundingBox(turned, MakeBox({5, 5, 5}, {6, 6, 6}), world, other, otherFrame);
+    CacheTightBoundingBox(turned, MakeTightBox({5, 5, 5}, {6, 6, 6}), world, other, otherFrame);
     EXPECT_EQ(otherFrame, turned);
     ASSERT_TRUE(GetCachedTightBoundingBox(out, turned, world, other, otherFrame));
     EXPECT_EQ(out.min, (BasePoint3D<double>{5, 5, 5}));
@@ -98,7 +98,7 @@ TEST(TightBoundingBoxTest, CacheAnswersSameAndQuarterTurnedFrames)
 
 TEST(TightBoundingBoxTest, EmptyBoxStaysEmptyWhenConverted)
 {
-    BoundingBox out = MakeBox({0, 0, 0}, {1, 1, 1});
+    BoundingBox out = MakeTightBox({0, 0, 0}, {1, 1, 1});
     ConvertOrthogonalBox(out, c_WorldPlane, BoundingBox(), c_FrontPlane);
     EXPECT_FALSE(out.valid);
 }

@@ -18,7 +18,7 @@ void EnsureApplication()
         new QCoreApplication(argc, argv);
 }
 
-void ProcessEventsFor(int milliseconds)
+void ProcessTimerEventsFor(int milliseconds)
 {
     QElapsedTimer clock;
     clock.start();
@@ -48,13 +48,13 @@ TEST(TimerHelper, SetTimerReplacesTheRunningTimer)
     Owner owner;
     owner.timer.SetTimer(5, &owner, &Owner::First);
     owner.timer.SetTimer(5, &owner, &Owner::Second);
-    ProcessEventsFor(100);
+    ProcessTimerEventsFor(100);
     EXPECT_EQ(owner.first, 0);
     EXPECT_GT(owner.second, 1); // repeats
     owner.timer.KillTimer();
     EXPECT_FALSE(owner.timer.IsRunning());
     const int ticks = owner.second;
-    ProcessEventsFor(50);
+    ProcessTimerEventsFor(50);
     EXPECT_EQ(owner.second, ticks);
 }
 
@@ -63,7 +63,7 @@ TEST(TimerHelper, OneShotStopsFromInsideTheCall)
     EnsureApplication();
     Owner owner;
     owner.timer.SetTimer(5, &owner, &Owner::Once);
-    ProcessEventsFor(100);
+    ProcessTimerEventsFor(100);
     EXPECT_EQ(owner.first, 1);
     EXPECT_FALSE(owner.timer.IsRunning());
 }
@@ -87,10 +87,10 @@ TEST(TimerHelper, DestroyedOwnerGetsNoFurtherCalls)
     CountingOwner::ticks = 0;
     auto owner = std::make_unique<CountingOwner>();
     owner->timer.SetTimer(1, owner.get(), &CountingOwner::Tick);
-    ProcessEventsFor(50);
+    ProcessTimerEventsFor(50);
     ASSERT_GT(CountingOwner::ticks, 0) << "the timer ran while its owner lived";
     owner.reset();
     const int ticksAtTheEnd = CountingOwner::ticks;
-    ProcessEventsFor(50);
+    ProcessTimerEventsFor(50);
     EXPECT_EQ(ticksAtTheEnd, CountingOwner::ticks);
 }

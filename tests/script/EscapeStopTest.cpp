@@ -23,7 +23,7 @@ uint64_t s_Now = 1000000000;
 uint64_t s_Step = 0;
 uint64_t s_LastWait = 0;
 bool s_EscapeDown = false;
-int s_Shown = 0;
+int s_EscapeShown = 0;
 
 uint64_t FakeTickCount()
 {
@@ -39,9 +39,9 @@ uint64_t FakeLastWait()
     return s_LastWait;
 }
 
-void CountShown(const ScriptErrorInfo&, const std::wstring&)
+void CountEscapeShown(const ScriptErrorInfo&, const std::wstring&)
 {
-    ++s_Shown;
+    ++s_EscapeShown;
 }
 
 class EscapeStopTest : public ::testing::Test
@@ -51,8 +51,8 @@ protected:
     {
         m_Previous =
             SetEscapeStopHooks({&FakeTickCount, &FakeEscapePressed, &NothingToPrepare, &FakeLastWait});
-        SetScriptErrorDisplay(&CountShown);
-        s_Shown = 0;
+        SetScriptErrorDisplay(&CountEscapeShown);
+        s_EscapeShown = 0;
         s_Step = 100;
         s_LastWait = 0;
         s_EscapeDown = true;
@@ -89,7 +89,7 @@ TEST_F(EscapeStopTest, StopsAtNativeCallAfterThreeSeconds)
     EXPECT_GT(calls, 10);
     EXPECT_LT(calls, 100);
     EXPECT_EQ(info.message, L"");
-    EXPECT_EQ(s_Shown, 0);
+    EXPECT_EQ(s_EscapeShown, 0);
 }
 
 TEST_F(EscapeStopTest, ScriptsMayCatchTheStop)
@@ -143,7 +143,7 @@ TEST_F(EscapeStopTest, StopsAPureScriptLoop)
     EXPECT_FALSE(ExecScript(L"while (true) {}", nullptr, nullptr, nullptr, nullptr, true, nullptr, &info));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(info.message, L"");
-    EXPECT_EQ(s_Shown, 0);
+    EXPECT_EQ(s_EscapeShown, 0);
     // A later script runs normally.
     QorVariant result;
     s_EscapeDown = false;
@@ -213,7 +213,7 @@ TEST_F(EscapeStopEntryTest, GlobalFunctionShowsNothing)
     JSStringHolder text(std::wstring(L"function endless() { for (;;) {} }"));
     JSEvaluateScript(context, text.Get(), nullptr, nullptr, 1, nullptr);
     EXPECT_TRUE(JSValueIsNull(context, CallScriptFunction(context, L"endless")));
-    EXPECT_EQ(s_Shown, 0);
+    EXPECT_EQ(s_EscapeShown, 0);
 }
 
 TEST_F(EscapeStopEntryTest, Timer)

@@ -10,11 +10,11 @@
 namespace
 {
 
-std::vector<ScriptErrorInfo> s_Shown;
+std::vector<ScriptErrorInfo> s_ExecErrors;
 
-void RecordError(const ScriptErrorInfo& info, const std::wstring&)
+void RecordExecError(const ScriptErrorInfo& info, const std::wstring&)
 {
-    s_Shown.push_back(info);
+    s_ExecErrors.push_back(info);
 }
 
 class ExecScriptTest : public ::testing::Test
@@ -22,8 +22,8 @@ class ExecScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        s_Shown.clear();
-        SetScriptErrorDisplay(&RecordError);
+        s_ExecErrors.clear();
+        SetScriptErrorDisplay(&RecordExecError);
     }
     void TearDown() override { SetScriptErrorDisplay(nullptr); }
 
@@ -66,13 +66,13 @@ TEST_F(ExecScriptTest, ErrorInfo)
     EXPECT_NE(info.message.find(L"noSuchFunction"), std::wstring::npos);
     EXPECT_EQ(info.line, 2);
     EXPECT_EQ(info.source, L"b.js");
-    ASSERT_EQ(s_Shown.size(), 1u);
-    EXPECT_EQ(s_Shown[0].line, 2);
+    ASSERT_EQ(s_ExecErrors.size(), 1u);
+    EXPECT_EQ(s_ExecErrors[0].line, 2);
 
     // Syntax errors report too.
     EXPECT_FALSE(ExecScript(L"\n\n)", L"c.js", nullptr, nullptr, nullptr, false, nullptr, &info));
     EXPECT_EQ(info.line, 3);
-    EXPECT_EQ(s_Shown.size(), 1u);
+    EXPECT_EQ(s_ExecErrors.size(), 1u);
 }
 
 TEST_F(ExecScriptTest, GlobalsAndPrelude)

@@ -21,12 +21,12 @@
 namespace
 {
 
-int s_Shown = 0;
+int s_PageShown = 0;
 std::vector<std::wstring> s_Errors;
 
-void CountShown(const ScriptErrorInfo& info, const std::wstring&)
+void CountPageShown(const ScriptErrorInfo& info, const std::wstring&)
 {
-    ++s_Shown;
+    ++s_PageShown;
     s_Errors.push_back(info.message);
 }
 
@@ -55,9 +55,9 @@ protected:
 
     void SetUp() override
     {
-        s_Shown = 0;
+        s_PageShown = 0;
         s_Errors.clear();
-        SetScriptErrorDisplay(&CountShown);
+        SetScriptErrorDisplay(&CountPageShown);
         Load(c_TestPage);
         SetGlobal(frame, L"probe", QorVariant(probe.Get()));
     }
@@ -113,9 +113,9 @@ TEST_F(PageScriptTest, CallingPageFunctions)
     EXPECT_EQ(CallScriptFunctionVar(frame, L"add", args, 2).ToDouble(), 5.0);
     EXPECT_TRUE(Call(L"notAFunction").IsUndefined());
     EXPECT_TRUE(Call(L"missing").IsUndefined());
-    EXPECT_EQ(s_Shown, 0);
+    EXPECT_EQ(s_PageShown, 0);
     EXPECT_TRUE(Call(L"fail").IsUndefined());
-    EXPECT_EQ(s_Shown, 1);
+    EXPECT_EQ(s_PageShown, 1);
     EXPECT_TRUE(CallScriptFunctionVar(static_cast<QWebFrame*>(nullptr), L"add", args, 2).IsUndefined());
 }
 

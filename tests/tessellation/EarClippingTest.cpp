@@ -57,7 +57,7 @@ struct Result
 
 Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false, uint64_t capacity = 64)
 {
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     tree.exportMode = exportMode;
     // Capacities only grow: start from an empty buffer to get exactly this one.
     tree.meshBuffer->Destroy();
@@ -152,7 +152,7 @@ TEST(EarClipping, ClockwiseOrTinyContourYieldsNothingAndIsIncomplete)
 
 TEST(EarClipping, RepeatedPointIsMergedIntoItsPredecessor)
 {
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     TrimRegion* region = Region(tree, Planar({{0, 0}, {1, 0}, {1 + 1e-12, 0}, {1, 1}, {0, 1}, {1e-12, 0}}));
     region->RemoveDuplicatePoints();
     int count = 0;
@@ -175,7 +175,7 @@ TEST(EarClipping, RepeatedPointIsMergedIntoItsPredecessor)
 TEST(EarClipping, ReflexVertexOnTheDiagonalBlocksTheEar)
 {
     const std::vector<Vertex> arrow = Planar({{0, 0}, {1, -1}, {2, 0}, {2, 2}, {1, 0}});
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     TrimRegion* region = Region(tree, arrow);
     TrimPoint* v1 = region->outer->head->next;
     TrimPoint* v4 = region->outer->tail;

@@ -16,7 +16,7 @@ struct WeightedPoint
     double x, y, z, w;
 };
 
-std::unique_ptr<IwBSplineCurve> Curve(long degree, std::vector<double> knots,
+std::unique_ptr<IwBSplineCurve> MakeCurve(long degree, std::vector<double> knots,
                                       const std::vector<WeightedPoint>& points)
 {
     NLibCurve record;
@@ -38,7 +38,7 @@ std::unique_ptr<IwBSplineCurve> HalfCircle()
 {
     const double c = std::sqrt(0.5);
     const double rho = 2;
-    return Curve(2, {0, 0, 0, 1, 1, 3, 3, 3},
+    return MakeCurve(2, {0, 0, 0, 1, 1, 3, 3, 3},
                  {{2, 0, 0, 1},
                   {2, 2, 0, c * rho},
                   {0, 2, 0, rho * rho},
@@ -87,20 +87,20 @@ TEST(ExactCurveLengths, TurningIsKnownOnlyForArcsOfOneCircle)
     };
     Case cases[] = {
         {"half circle", HalfCircle(), std::numbers::pi},
-        {"line", Curve(1, {0, 0, 1, 1}, {{0, 0, 0, 1}, {3, 4, 0, 1}}), 0},
+        {"line", MakeCurve(1, {0, 0, 1, 1}, {{0, 0, 0, 1}, {3, 4, 0, 1}}), 0},
         // A quarter circle of radius 1 followed by one of radius 2, tangent.
         {"two radii",
-         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+         MakeCurve(2, {0, 0, 0, 1, 1, 2, 2, 2},
                {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {-2, 1, 0, c}, {-2, -1, 0, 1}}),
          0},
         // Two quarter circles of radius 1 turning opposite ways.
         {"S bend",
-         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+         MakeCurve(2, {0, 0, 0, 1, 1, 2, 2, 2},
                {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {-1, 1, 0, c}, {-1, 2, 0, 1}}),
          0},
         // Two quarter circles of radius 1 meeting at a right-angled kink.
         {"kink",
-         Curve(2, {0, 0, 0, 1, 1, 2, 2, 2},
+         MakeCurve(2, {0, 0, 0, 1, 1, 2, 2, 2},
                {{1, 0, 0, 1}, {1, 1, 0, c}, {0, 1, 0, 1}, {0, 1, 1, c}, {0, 0, 1, 1}}),
          0},
     };
@@ -116,7 +116,7 @@ TEST(ExactCurveLengths, TurningIsKnownOnlyForArcsOfOneCircle)
 TEST(ExactCurveLengths, EvenlyTracedLinesAreCutIntoEqualPieces)
 {
     std::unique_ptr<IwBSplineCurve> curve =
-        Curve(2, {0, 0, 0, 2, 2, 2}, {{0, 0, 0, 1}, {1, 2, 2, 1}, {2, 4, 4, 1}});
+        MakeCurve(2, {0, 0, 0, 2, 2, 2}, {{0, 0, 0, 1}, {1, 2, 2, 1}, {2, 4, 4, 1}});
     ExactCurveLengths lengths;
     ASSERT_TRUE(lengths.Build(curve.get()));
     EXPECT_NEAR(lengths.TotalLength(), 6, 1e-12);
@@ -139,14 +139,14 @@ TEST(ExactCurveLengths, OtherCurvesAreLeftToThePolyline)
     };
     Case cases[] = {
         // A line traced faster at one end.
-        {"uneven line", Curve(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {0.5, 0, 0, 1}, {3, 0, 0, 1}})},
+        {"uneven line", MakeCurve(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {0.5, 0, 0, 1}, {3, 0, 0, 1}})},
         // A parabola: equal legs but equal weights.
-        {"parabola", Curve(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}})},
+        {"parabola", MakeCurve(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}})},
         // An ellipse arc: a conic whose middle weight is not the circle's.
-        {"ellipse", Curve(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {1, 1, 0, 0.5}, {0, 1, 0, 1}})},
+        {"ellipse", MakeCurve(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {1, 1, 0, 0.5}, {0, 1, 0, 1}})},
         // A cubic through a quarter circle's ends.
         {"cubic",
-         Curve(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{1, 0, 0, 1}, {1, 0.55, 0, 1}, {0.55, 1, 0, 1}, {0, 1, 0, 1}})},
+         MakeCurve(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{1, 0, 0, 1}, {1, 0.55, 0, 1}, {0.55, 1, 0, 1}, {0, 1, 0, 1}})},
     };
     for (Case& c : cases)
     {

@@ -158,7 +158,7 @@ TEST(NurbsRecord, KnotInsertionKeepsTheSurfaceAndItsOcctEvaluation)
 {
     auto surface = Wavy();
     ASSERT_NE(surface, nullptr);
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<double> u{0, 0.13, 0.5, 0.77, 1}, v{0, 0.31, 1};
     tree.InitializeFromNURBSSplitSurface(surface.get(), u, v);
     std::vector<SurfaceNode*> cells;
@@ -173,7 +173,7 @@ TEST(NURBSNode, SplitsKeepTheUnitSquareAndTheSurface)
 {
     auto surface = Wavy();
     ASSERT_NE(surface, nullptr);
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<double> u{0, 0.25, 1}, v{0, 1};
     tree.InitializeFromNURBSSplitSurface(surface.get(), u, v);
     std::vector<SurfaceNode*> cells;
@@ -209,7 +209,7 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
                                });
     ASSERT_NE(plane, nullptr);
     {
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(plane.get()));
         EXPECT_EQ(tree.vars.splitParamsU.size(), 2u);
         EXPECT_EQ(tree.vars.splitParamsV.size(), 2u);
@@ -232,7 +232,7 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
                                            return BasePoint3D<double>{5.0 * i, 3.0 * j, c.twist * i * j};
                                        });
             ASSERT_NE(patch, nullptr);
-            UVKdTree tree(nullptr, Settings(12), false, nullptr);
+            UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
             tree.maxEdgeLength = c.maxEdge;
             ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(patch.get())) << c.name;
             if (c.paramsU == 0)
@@ -255,13 +255,13 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
         record.points = {0, 0, 0, 1, 5, 0, 0, 1, 0, 3, 0, 1, 5, 3, 0, 1};
         std::unique_ptr<IwBSplineSurface> long49(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
         ASSERT_NE(long49, nullptr);
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         EXPECT_TRUE(tree.InitializeFromNURBSIsoTess(long49.get()));
     }
     auto cylinder = Cylinder();
     ASSERT_NE(cylinder, nullptr);
     {
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(cylinder.get()));
         EXPECT_EQ(tree.vars.splitParamsU.size(), 33u);
         EXPECT_EQ(tree.vars.splitParamsV.size(), 2u);
@@ -270,7 +270,7 @@ TEST(NurbsCells, PlaneGivesOneCellAndFullCylinderStartsWithOnePartPerAngleStep)
     {
         // Edges of a 11.25-degree step on radius 2 are 0.39 long: a smallest
         // edge of 2 drops the per-step start and the rough angle applies.
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         tree.minEdgeLength = 2;
         ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(cylinder.get()));
         EXPECT_LT(tree.vars.splitParamsU.size(), 33u);
@@ -291,7 +291,7 @@ TEST(NurbsCells, OpenArcsTakeTheFewestEqualPartsTurningLessThanTheAngle)
     {
         auto cylinder = Cylinder(c.quarters);
         ASSERT_NE(cylinder, nullptr);
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(cylinder.get()));
         EXPECT_EQ(tree.vars.splitParamsU.size(), c.params) << c.quarters << " quarters";
         EXPECT_EQ(tree.vars.splitParamsV.size(), 2u);
@@ -307,7 +307,7 @@ TEST(NurbsCells, LargestEdgeDividesTheIsoCurve)
                                   return BasePoint3D<double>{5.0 * i, 1.0 * j, i == 1 ? 0.01 : 0.0};
                               });
     ASSERT_NE(bent, nullptr);
-    UVKdTree tree(nullptr, Settings(12), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
     tree.maxEdgeLength = 3;
     ASSERT_TRUE(tree.InitializeFromNURBSIsoTess(bent.get()));
     EXPECT_EQ(tree.vars.splitParamsU.size(), 5u);
@@ -330,13 +330,13 @@ TEST(NurbsCriteria, RowTurningSplitsAcrossUnlessTheRowsAreShorterThanTheSmallest
         return points;
     };
     {
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         OneCell(tree, 2, 1, net(1));
         tree.Subdivide();
         ASSERT_EQ(tree.root->kind, 1);
         EXPECT_EQ(static_cast<SplitNode*>(tree.root)->dir, SplitDir_U);
     }
-    UVKdTree tree(nullptr, Settings(12), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
     tree.minEdgeLength = 10;
     OneCell(tree, 2, 1, net(1));
     tree.Subdivide();
@@ -359,7 +359,7 @@ TEST(NurbsCriteria, LargestEdgeAndAspectRatio)
     };
     for (const Case& c : cases)
     {
-        UVKdTree tree(nullptr, Settings(12), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
         tree.maxEdgeLength = c.maxEdge;
         tree.maxAspectRatio = c.maxAspect;
         OneCell(tree, 1, 1, Rectangle(c.width, c.height));

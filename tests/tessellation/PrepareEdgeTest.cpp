@@ -75,7 +75,7 @@ SharedEdge ConeBaseCircle(IwBrep& brep)
     return FindEdge(brep, 2 * std::numbers::pi);
 }
 
-BasePoint3D<double> At(const IwBSplineCurve* curve, double t)
+BasePoint3D<double> PointAt(const IwBSplineCurve* curve, double t)
 {
     IwPoint3d p;
     curve->EvaluatePoint(t, p);
@@ -93,7 +93,7 @@ void SetTrimPointMesh(TessFaceMap& faceMap, IwFace* face, const IwBSplineCurve* 
     std::vector<BasePoint3D<double>> points;
     for (size_t k = 0; k + 1 < trimParams.size(); ++k)
     {
-        points.push_back(At(curve, trimParams[k]));
+        points.push_back(PointAt(curve, trimParams[k]));
     }
     const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
     const std::vector<BasePoint2D<double>> uvs(points.size());
@@ -142,7 +142,7 @@ void SetUpCuts(MergeCase& c, double tolerance, const std::vector<double> (&cuts)
         for (double t : c.data.trimParams[s])
         {
             c.data.trimVertices[s].push_back(points.size());
-            points.push_back(At(c.shared.curve, t));
+            points.push_back(PointAt(c.shared.curve, t));
         }
         const std::vector<BasePoint3D<double>> normals(points.size(), {0, 0, 1});
         const std::vector<BasePoint2D<double>> uvs(points.size());
@@ -185,7 +185,7 @@ TEST(PrepareEdge, NearbySplitPointsMergeWithinTolerance)
             EXPECT_TRUE(has(t0 + 50.0005));
             EXPECT_FALSE(has(t0 + 50));
             // Both faces' vertices moved onto the one point.
-            const BasePoint3D<double> merged = At(c.shared.curve, t0 + 50.0005);
+            const BasePoint3D<double> merged = PointAt(c.shared.curve, t0 + 50.0005);
             for (int s = 0; s < 2; ++s)
             {
                 EXPECT_NEAR(c.faceMap[c.data.faces[s]].mesh.positions[2].DistanceTo(merged), 0, 1e-12);

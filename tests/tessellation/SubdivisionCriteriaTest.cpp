@@ -29,17 +29,17 @@ std::vector<SurfaceNode*> Refine(UVKdTree& tree, const RationalBezierSurface& pa
 
 TEST(SubdivisionCriteria, FlatBilinearPatchNeverSplits)
 {
-    UVKdTree tree(nullptr, Settings(1, true), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(1, true), false, nullptr);
     EXPECT_EQ(Refine(tree, FlatPatch(2, 2)).size(), 1u);
 }
 
 TEST(SubdivisionCriteria, DetailedInflectionsSplitFlatBicubicTwicePerLineage)
 {
     {
-        UVKdTree tree(nullptr, Settings(10, false), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(10, false), false, nullptr);
         EXPECT_EQ(Refine(tree, FlatPatch(4, 4)).size(), 1u);
     }
-    UVKdTree tree(nullptr, Settings(10, true), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10, true), false, nullptr);
     std::vector<SurfaceNode*> cells = Refine(tree, FlatPatch(4, 4));
     ASSERT_EQ(cells.size(), 16u);
     for (SurfaceNode* cell : cells)
@@ -66,7 +66,7 @@ TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
                                        weights[i]};
         }
     }
-    UVKdTree tree(nullptr, Settings(12), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
     std::vector<SurfaceNode*> cells = Refine(tree, patch);
     // The lone square root cell is cut at constant v (the tie rule), its halves
     // then across that cut.
@@ -104,7 +104,7 @@ TEST(SubdivisionCriteria, TurningSidesAreHalvedAlongThemselves)
             patch.points[j * 3 + i] = {arc[i].x * weights[i], arc[i].y * weights[i], 0, weights[i]};
         }
     }
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = Refine(tree, patch);
     // 30 degrees take two halvings to come within 10.
     ASSERT_EQ(cells.size(), 4u);
@@ -143,7 +143,7 @@ TEST(SubdivisionCriteria, ScreenToleranceChoosesTheBulgingDirection)
 
     // In a tree the flat patch is refined by the screen test alone, along u.
     info.view = &view;
-    UVKdTree tree(nullptr, Settings(45), false, &info);
+    UVKdTree tree(nullptr, AngleSettings(45), false, &info);
     std::vector<SurfaceNode*> cells = Refine(tree, patch);
     EXPECT_GT(cells.size(), 1u);
     for (SurfaceNode* cell : cells)

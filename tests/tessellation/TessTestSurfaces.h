@@ -89,7 +89,7 @@ KernelSurface(long nu, long nv, long degree, const std::function<BasePoint3D<dou
     return std::unique_ptr<IwBSplineSurface>(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
 }
 
-inline MeshSettings Settings(double srfAngleDegrees, bool detailedInflections = false)
+inline MeshSettings AngleSettings(double srfAngleDegrees, bool detailedInflections = false)
 {
     return MeshSettings{10, srfAngleDegrees, detailedInflections, true};
 }

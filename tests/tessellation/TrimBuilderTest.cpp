@@ -34,7 +34,7 @@ size_t Count(const TrimSegment* s)
 
 TEST(TrimBuilder, LoopInsideOneCell)
 {
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
     TrimBuilder builder;
     builder.tree = &tree;
@@ -66,7 +66,7 @@ TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
     IwTArray<IwEdgeuse*> uses;
     loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
 
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
     std::vector<double> splitParams, trimParams;
     std::vector<uint64_t> trimVertices;
@@ -131,7 +131,7 @@ TEST(TrimBuilder, AStepFromJustPastASideLeavesThroughIt)
     for (const BasePoint2D<double>& target : targets)
     {
         SCOPED_TRACE(target.y);
-        UVKdTree tree(nullptr, Settings(10), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
         const std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 0.75, 1});
         TrimBuilder builder;
         builder.tree = &tree;
@@ -198,7 +198,7 @@ TEST(TrimBuilder, SamplesInsideACellSnapOnlyNearItsSides)
     };
     for (const Case& c : cases)
     {
-        UVKdTree tree(nullptr, Settings(10), false, nullptr);
+        UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
         FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 1});
         TrimBuilder builder;
         builder.tree = &tree;
@@ -214,7 +214,7 @@ TEST(TrimBuilder, SamplesInsideACellSnapOnlyNearItsSides)
 
 TEST(TrimBuilder, SnapToEdges)
 {
-    UVKdTree tree(nullptr, Settings(10), false, nullptr);
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
     BasePoint2D<double> uv{0.5 - 1e-10, 1.2};
     SnapToEdges(cells[0], uv);

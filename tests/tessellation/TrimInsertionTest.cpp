@@ -40,7 +40,7 @@ Inserted InsertFace(IwFace* face, TessEdgeMap& edgeMap)
     std::unique_ptr<IwBSplineSurface> surface(
         NewIwBSplineSurface(GetIwContext(), static_cast<IwBSplineSurface*>(face->GetSurface())));
     EXPECT_EQ(surface->TrimWithDomain(domain), IW_SUCCESS);
-    UVKdTree tree(&edgeMap, Settings(10), false, nullptr);
+    UVKdTree tree(&edgeMap, AngleSettings(10), false, nullptr);
     const IwExtent2d natural = surface->GetNaturalUVDomain();
     tree.SetDomain(natural.u.min, natural.u.max, natural.v.min, natural.v.max);
     tree.InitializeFromBeziers(surface.get());

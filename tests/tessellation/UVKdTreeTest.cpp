@@ -9,7 +9,7 @@
 
 namespace
 {
-const MeshSettings c_Settings = Settings(10);
+const MeshSettings c_Settings = AngleSettings(10);
 
 SplitNode* AsSplit(UVKdTreeNode* node)
 {

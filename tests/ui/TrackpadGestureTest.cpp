@@ -18,7 +18,7 @@
 namespace
 {
 
-const char* const c_Page = R"HTML(<html><body style="margin:0">
+const char* const c_PadPage = R"HTML(<html><body style="margin:0">
 <div id="pad" style="width:200px;height:200px"></div>
 <script>
 var seen = [], cancel = false;
@@ -35,7 +35,7 @@ protected:
     {
         EnsureTestApplication();
         InitWebKit();
-        WriteAppDataPage("gestures.htm", c_Page);
+        WriteAppDataPage("gestures.htm", c_PadPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(200, 200)));
         panel->resize(200, 200);
         panel->show();

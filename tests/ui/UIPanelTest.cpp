@@ -52,16 +52,16 @@ QOR_SCRIPTABLE_MEMBERS(TestObject, QorScriptableBase)
     table.Getter(L"name", &TestObject::get_name);
 }
 
-CRefPtr<TestObject> s_Root;
+CRefPtr<TestObject> s_PanelRoot;
 QorScriptable* TestRoot()
 {
-    return s_Root.Get();
+    return s_PanelRoot.Get();
 }
 
-std::vector<ScriptErrorInfo> s_Shown;
+std::vector<ScriptErrorInfo> s_PanelErrors;
 void RecordError(const ScriptErrorInfo& info, const std::wstring&)
 {
-    s_Shown.push_back(info);
+    s_PanelErrors.push_back(info);
 }
 
 // Records the URLs the desktop would open.
@@ -81,17 +81,17 @@ protected:
     {
         EnsureTestApplication();
         InitWebKit();
-        s_Root = new TestObject;
+        s_PanelRoot = new TestObject;
         SetRootObjectModelGetter(&TestRoot);
     }
     static void TearDownTestSuite()
     {
         SetRootObjectModelGetter(nullptr);
-        s_Root = nullptr;
+        s_PanelRoot = nullptr;
     }
     void SetUp() override
     {
-        s_Shown.clear();
+        s_PanelErrors.clear();
         SetScriptErrorDisplay(&RecordError);
         ASSERT_FALSE(GetAppDataDir().empty());
         panel.reset(UIPanel::Create(window.Get(), DockLeft, false, QSize(300, 400)));
@@ -197,9 +197,9 @@ TEST_F(UIPanelTest, ConsoleErrorsShowWithoutBuryingTheUser)
                                             "for (var i = 0; i < 1000; ++i) console.error('error ' + i);\n"
                                             "</script></body></html>"));
     Load(L"qor://appdata/console.htm");
-    ASSERT_EQ(s_Shown.size(), 1u);
-    EXPECT_EQ(s_Shown[0].message, L"error 0");
-    EXPECT_EQ(s_Shown[0].line, 3);
+    ASSERT_EQ(s_PanelErrors.size(), 1u);
+    EXPECT_EQ(s_PanelErrors[0].message, L"error 0");
+    EXPECT_EQ(s_PanelErrors[0].line, 3);
 }
 
 TEST_F(UIPanelTest, OnlyWebLinksOpen)
@@ -312,7 +312,7 @@ TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
         EXPECT_FALSE(panel->page()->mainFrame()->findFirstElement(QStringLiteral("body")).toPlainText().isEmpty())
             << page.toStdString();
     }
-    EXPECT_TRUE(s_Shown.empty());
+    EXPECT_TRUE(s_PanelErrors.empty());
 
     Load(L"qor://commands/Polygon.htm");
     panel->show();

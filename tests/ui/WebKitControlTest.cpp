@@ -105,7 +105,7 @@ public:
     void OnChanged(const std::wstring& name) override { disabled += name == L"disabled"; }
 };
 
-const char* const c_Page = R"HTML(<html><head><style>
+const char* const c_ControlPage = R"HTML(<html><head><style>
 .switch { --persist: yes; }
 qor\:probe { display: block; width: 200px; height: 40px; }
 qor\:probe b { display: inline-block; width: 80px; height: 30px; }
@@ -128,7 +128,7 @@ protected:
         EnsureTestApplication();
         InitWebKit();
         ProbeElement::All().clear();
-        WriteAppDataPage("elements.htm", c_Page);
+        WriteAppDataPage("elements.htm", c_ControlPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 300)));
         panel->resize(300, 300);
         LoadAndWait(*panel, L"qor://appdata/elements.htm");

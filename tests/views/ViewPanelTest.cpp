@@ -22,7 +22,7 @@ struct NoticeCounter : PropertyChangeEventReceiver
     void OnChanged(const std::wstring& name) override { names.push_back(name); }
 };
 
-void ExpectPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& expected)
+void ExpectPanelPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-9);
     EXPECT_NEAR(actual.y, expected.y, 1e-9);
@@ -112,10 +112,10 @@ TEST_F(ViewPanelTest, NewViewportsTakeTheirDefaultViews)
     ViewPanel* panel = ShowPanel(400, 300);
     const Viewport* top = panel->GetTopViewport();
     const View& view = top->GetView();
-    ExpectPoint(view.Camera, {0, 0, 50});
-    ExpectPoint(view.DirectionAxis, {0, 0, -1});
+    ExpectPanelPoint(view.Camera, {0, 0, 50});
+    ExpectPanelPoint(view.DirectionAxis, {0, 0, -1});
     EXPECT_EQ(view.Scale, 30);
-    ExpectPoint(top->GetRotationPivot(), {0, 0, 0});
+    ExpectPanelPoint(top->GetRotationPivot(), {0, 0, 0});
     EXPECT_FALSE(top->IsReversed());
     EXPECT_TRUE(top->IsPlanOrthoView());
     EXPECT_FALSE(top->Is3DView());
@@ -149,7 +149,7 @@ TEST_F(ViewPanelTest, ReversedOrthoViewKeepsItsScreenCentreAndUpdatesItsTab)
     EXPECT_TRUE(top->IsReversed());
     EXPECT_EQ(GetName(top), L"Bottom");
     EXPECT_EQ(top->GetDisplayLabel(), L"BottomViewLabel");
-    ExpectPoint(top->GetView().DirectionAxis, {0, 0, 1});
+    ExpectPanelPoint(top->GetView().DirectionAxis, {0, 0, 1});
     EXPECT_NEAR(top->GetView().Camera.x, 5, 1e-9);
     EXPECT_NEAR(top->GetView().Camera.y, 7, 1e-9);
     EXPECT_EQ(top->GetView().Scale, 30);

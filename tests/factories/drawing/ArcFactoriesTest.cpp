@@ -11,7 +11,7 @@
 
 namespace
 {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 Point3 Polar(double degrees, double radius = 2)
 {

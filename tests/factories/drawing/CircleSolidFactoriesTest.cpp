@@ -9,17 +9,17 @@
 
 namespace
 {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
-struct Circle
+struct CircleShape
 {
     BaseParamPlane<double> frame;
     double radius = 0;
 };
 
-Circle OneCircle(GeometryFactoryBase* factory)
+CircleShape OneCircle(GeometryFactoryBase* factory)
 {
-    Circle circle;
+    CircleShape circle;
     const CRefPtr<Curve> curve = DrawingTest::OneCurveOf(factory);
     EXPECT_TRUE(curve && curve->IsCircle(&circle.frame, &circle.radius));
     return circle;
@@ -40,13 +40,13 @@ TEST_F(DrawingTest, CirclesFromCentreDiameterAndThreePoints)
     circle = Make(L"circle");
     SetFrame(circle, 1);
     SetPoint(circle, 2, {3, 0, 4});
-    Circle tilted = OneCircle(circle);
+    CircleShape tilted = OneCircle(circle);
     EXPECT_NEAR(5, tilted.radius, 1e-12);
     EXPECT_NEAR(0, tilted.frame.zaxis.Dot(Point3{3, 0, 4}), 1e-12);
     // Standing upright through a point in the plane: the plane holds the centre, the point and the normal.
     SetPoint(circle, 2, {0, 2, 0});
     circle->SetBoolInput(4, true);
-    const Circle upright = OneCircle(circle);
+    const CircleShape upright = OneCircle(circle);
     EXPECT_NEAR(2, upright.radius, 1e-12);
     EXPECT_NEAR(0, std::abs(upright.frame.zaxis.Dot({0, 0, 1})), 1e-12);
     EXPECT_NEAR(0, upright.frame.zaxis.Dot({0, 1, 0}), 1e-12);
@@ -54,7 +54,7 @@ TEST_F(DrawingTest, CirclesFromCentreDiameterAndThreePoints)
     CRefPtr<GeometryFactoryBase> diameter = Make(L"circlediameter");
     SetFrame(diameter, 0);
     SetPoint(diameter, 1, {4, 0, 2});
-    const Circle half = OneCircle(diameter);
+    const CircleShape half = OneCircle(diameter);
     EXPECT_TRUE(Near(half.frame.origin, {2, 0, 1}));
     EXPECT_NEAR(2, half.radius, 1e-12);
 
@@ -62,7 +62,7 @@ TEST_F(DrawingTest, CirclesFromCentreDiameterAndThreePoints)
     SetPoint(three, 0, {1, 0, 0});
     SetPoint(three, 1, {0, 1, 0});
     SetPoint(three, 2, {-1, 0, 0});
-    const Circle unit = OneCircle(three);
+    const CircleShape unit = OneCircle(three);
     EXPECT_TRUE(Near(unit.frame.origin, {0, 0, 0}));
     EXPECT_NEAR(1, unit.radius, 1e-12);
     SetPoint(three, 2, {2, -1, 0}); // collinear

@@ -14,7 +14,7 @@ struct DegenerateCase
     const wchar_t* inputs;
 };
 
-const DegenerateCase c_Cases[] = {
+const DegenerateCase c_DegenerateCases[] = {
     {L"line", L"f.setInput(0, pt(1, 1, 1)); f.setInput(1, pt(1, 1, 1));"},
     {L"line", L"f.setInput(0, pt(NaN, 0, 0)); f.setInput(1, pt(1, 0, 0));"},
     {L"polyline", L"append(f, 'point', pt(1, 0, 0)); append(f, 'point', pt(1, 0, 0));"},
@@ -63,5 +63,5 @@ TEST_P(DegenerateInputsTest, CreateNothingAndShowTheCalculationFailedNote)
         EXPECT_TRUE(CalculationFailedShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DegenerateInputsTest, ::testing::ValuesIn(c_Cases));
+INSTANTIATE_TEST_SUITE_P(Cases, DegenerateInputsTest, ::testing::ValuesIn(c_DegenerateCases));
 } // namespace

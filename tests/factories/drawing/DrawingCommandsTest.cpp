@@ -19,7 +19,7 @@ struct DrawingCase
     GeomObject_Type result;
 };
 
-const DrawingCase c_Cases[] = {
+const DrawingCase c_DrawingCases[] = {
     {L"line", L"f.setInput(0, pt(0, 0, 0)); f.setInput(1, pt(1, 2, 0));", GeomObject_Curve},
     {L"polyline",
      L"append(f, 'point', pt(0, 0, 0)); append(f, 'point', pt(1, 0, 0)); append(f, 'point', pt(1, 1, 0));",
@@ -126,7 +126,7 @@ TEST_P(DrawingCommandsTest, CancelErrorAndAbandonedCommandsLeaveTheDocumentAsItW
     EXPECT_EQ(0u, m_Database->GetObjectCount());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryName, DrawingCommandsTest, ::testing::ValuesIn(c_Cases),
+INSTANTIATE_TEST_SUITE_P(EveryName, DrawingCommandsTest, ::testing::ValuesIn(c_DrawingCases),
                          [](const ::testing::TestParamInfo<DrawingCase>& info)
                          {
                              std::string name;

@@ -16,7 +16,7 @@
 
 namespace
 {
-const double pi = std::numbers::pi;
+using std::numbers::pi;
 
 // Points along the curve at even parameter steps, both ends included.
 std::vector<Point3> Samples(const Curve& curve, int count)
@@ -133,7 +133,7 @@ TEST_F(DrawingTest, EllipsesMatchTheirPicksAndTypedSizes)
 }
 
 // The corners of a closed polyline curve, its closing point left out.
-std::vector<Point3> Corners(const Curve& curve)
+std::vector<Point3> CornersOf(const Curve& curve)
 {
     std::vector<Point3> corners = curve.GetControlPoints();
     if (corners.size() > 1 && Near(corners.front(), corners.back()))
@@ -149,7 +149,7 @@ TEST_F(DrawingTest, PolygonsAndStarsMatchClosedForms)
     polygon->SetIntInput(2, 2);
     EXPECT_TRUE(Calculate(polygon).empty());
     polygon->SetIntInput(2, 4);
-    std::vector<Point3> corners = Corners(*OneCurve(polygon));
+    std::vector<Point3> corners = CornersOf(*OneCurve(polygon));
     ASSERT_EQ(4u, corners.size());
     EXPECT_TRUE(Near(corners[0], {1, 1, 0}));
     for (const Point3& corner : corners)
@@ -160,7 +160,7 @@ TEST_F(DrawingTest, PolygonsAndStarsMatchClosedForms)
     polygon->SetIntInput(2, 6);
     polygon->SetBoolInput(3, true);
     const CRefPtr<Curve> hexagon = OneCurve(polygon);
-    for (const Point3& corner : Corners(*hexagon))
+    for (const Point3& corner : CornersOf(*hexagon))
         EXPECT_NEAR(1 / std::cos(pi / 6), corner.Length(), 1e-9);
     EXPECT_TRUE(hexagon->IsPointOnCurve({1, 0, 0}));
 
@@ -168,13 +168,13 @@ TEST_F(DrawingTest, PolygonsAndStarsMatchClosedForms)
     SetFrame(edge, 0);
     SetPoint(edge, 1, {1, 0, 0});
     edge->SetIntInput(2, 4);
-    corners = Corners(*OneCurve(edge));
+    corners = CornersOf(*OneCurve(edge));
     const std::vector<Point3> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     ASSERT_EQ(4u, corners.size());
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(Near(corners[i], square[i], 1e-12)) << i;
     edge->SetBoolInput(3, true);
-    corners = Corners(*OneCurve(edge));
+    corners = CornersOf(*OneCurve(edge));
     ASSERT_EQ(4u, corners.size());
     // Flipped, the square lies on the right of A→B and B is its last corner.
     const std::vector<Point3> flipped = {{0, 0, 0}, {0, -1, 0}, {1, -1, 0}, {1, 0, 0}};
@@ -188,16 +188,16 @@ TEST_F(DrawingTest, PolygonsAndStarsMatchClosedForms)
     for (const auto& [tips, inner] : {std::pair(5, std::cos(2 * pi / 5) / std::cos(pi / 5)), std::pair(4, 0.25)})
     {
         star->SetIntInput(2, tips);
-        corners = Corners(*OneCurve(star));
+        corners = CornersOf(*OneCurve(star));
         ASSERT_EQ(size_t(2 * tips), corners.size());
         for (size_t i = 0; i < corners.size(); ++i)
             EXPECT_NEAR(i % 2 ? inner : 1.0, corners[i].Length(), 1e-5) << tips << " " << i;
     }
     EXPECT_NEAR(0.381966, std::cos(2 * pi / 5) / std::cos(pi / 5), 1e-6);
     SetPoint(star, 3, {0, 0, 4}); // on the axis: the default stays
-    EXPECT_NEAR(0.25, Corners(*OneCurve(star))[1].Length(), 1e-9);
+    EXPECT_NEAR(0.25, CornersOf(*OneCurve(star))[1].Length(), 1e-9);
     SetPoint(star, 3, {0, 0.5, 4});
-    EXPECT_NEAR(0.5, Corners(*OneCurve(star))[1].Length(), 1e-9);
+    EXPECT_NEAR(0.5, CornersOf(*OneCurve(star))[1].Length(), 1e-9);
 }
 
 class HelixTest : public DrawingTest

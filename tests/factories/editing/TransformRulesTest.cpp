@@ -19,6 +19,7 @@
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/ParamPlane.h"
 #include "script/PickedPointOM.h"
 #include "views/View.h"
 
@@ -28,14 +29,12 @@
 namespace
 {
 using P = BasePoint3D<double>;
-const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-
 BaseParamPlane<double> WorldAt(const P& origin)
 {
     return {origin, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 }
 
-void ExpectPoint(const P& actual, const P& expected, const std::string& what = {})
+void ExpectRulePoint(const P& actual, const P& expected, const std::string& what = {})
 {
     EXPECT_LT((actual - expected).Length(), 1e-9)
         << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ")";
@@ -93,23 +92,23 @@ TEST(CalculatePointAngleTest, AnglesRunCounterClockwiseFromTheFirstReferenceInZe
     for (const Case& c : cases)
     {
         double angle = -1;
-        ASSERT_TRUE(CalculatePointAngle(c_World, c.a, c.b, angle));
+        ASSERT_TRUE(CalculatePointAngle(c_WorldPlane, c.a, c.b, angle));
         EXPECT_NEAR(angle * 180 / M_PI, c.degrees, 1e-9) << c.b.x << " " << c.b.y;
     }
     double angle = 0;
-    EXPECT_FALSE(CalculatePointAngle(c_World, {0, 0, 4}, {0, 0, -2}, angle));
-    EXPECT_FALSE(CalculatePointAngle(c_World, {1, 0, 0}, {0, 0, 3}, angle));
+    EXPECT_FALSE(CalculatePointAngle(c_WorldPlane, {0, 0, 4}, {0, 0, -2}, angle));
+    EXPECT_FALSE(CalculatePointAngle(c_WorldPlane, {1, 0, 0}, {0, 0, 3}, angle));
 }
 
 TEST_F(TransformRulesTest, ATypedAngleWinsAndAZeroLengthAxisFails)
 {
     CRefPtr<TransformFactoryBase> rotate = Make(L"rotate");
-    rotate->SetCoordinateFrameInput(1, c_World);
+    rotate->SetCoordinateFrameInput(1, c_WorldPlane);
     rotate->SetPointInput(3, {1, 0, 0});
     rotate->SetPointInput(4, {0, 1, 0});
-    ExpectPoint(*Image(*rotate, {2, 0, 0}), {0, 2, 0});
+    ExpectRulePoint(*Image(*rotate, {2, 0, 0}), {0, 2, 0});
     rotate->SetDoubleInput(2, 180);
-    ExpectPoint(*Image(*rotate, {2, 0, 0}), {-2, 0, 0});
+    ExpectRulePoint(*Image(*rotate, {2, 0, 0}), {-2, 0, 0});
 
     CRefPtr<TransformFactoryBase> axis = Make(L"rotateaxis");
     axis->SetPointInput(1, {1, 1, 1});
@@ -117,7 +116,7 @@ TEST_F(TransformRulesTest, ATypedAngleWinsAndAZeroLengthAxisFails)
     axis->SetDoubleInput(3, 90);
     EXPECT_FALSE(Image(*axis, {0, 0, 0}));
     axis->SetPointInput(2, {1, 1, 3});
-    ExpectPoint(*Image(*axis, {2, 1, 0}), {1, 2, 0});
+    ExpectRulePoint(*Image(*axis, {2, 1, 0}), {1, 2, 0});
 }
 
 TEST_F(TransformRulesTest, ScaleFactorsOfTheFourScaleCommands)
@@ -152,7 +151,7 @@ TEST_F(TransformRulesTest, ScaleFactorsOfTheFourScaleCommands)
         factory->SetPointInput(4, {1, 6, 0});
         const std::optional<P> image = Image(*factory, c.point);
         ASSERT_TRUE(image);
-        ExpectPoint(*image, *c.image, QString::fromWCharArray(c.name).toStdString());
+        ExpectRulePoint(*image, *c.image, QString::fromWCharArray(c.name).toStdString());
     }
 
     const std::tuple<double, double, double, std::optional<P>> nonUniform[] = {
@@ -160,14 +159,14 @@ TEST_F(TransformRulesTest, ScaleFactorsOfTheFourScaleCommands)
     for (const auto& [x, y, z, image] : nonUniform)
     {
         CRefPtr<TransformFactoryBase> factory = Make(L"scalenonuniform");
-        factory->SetCoordinateFrameInput(1, c_World);
+        factory->SetCoordinateFrameInput(1, c_WorldPlane);
         factory->SetDoubleInput(2, x);
         factory->SetDoubleInput(3, y);
         factory->SetDoubleInput(4, z);
         const std::optional<P> actual = Image(*factory, {3, 4, 5});
         ASSERT_EQ(actual.has_value(), image.has_value());
         if (image)
-            ExpectPoint(*actual, *image);
+            ExpectRulePoint(*actual, *image);
     }
 }
 
@@ -202,28 +201,28 @@ TEST_F(TransformRulesTest, DistanceFromASnappedEdge)
     const P base{4, 3, 7};
     P offset;
     // "End" of the first line: the base point goes to 2 from the x axis, its height kept.
-    ASSERT_TRUE(OffsetFromSnappedEdges(base, {snap(3, first)}, c_World, 2, offset));
-    ExpectPoint(base + offset, {4, 2, 7});
+    ASSERT_TRUE(OffsetFromSnappedEdges(base, {snap(3, first)}, c_WorldPlane, 2, offset));
+    ExpectRulePoint(base + offset, {4, 2, 7});
     // Skipped kinds name nothing.
     for (ObjectSnap_Type kind : {0, 1, 5, 11, 14})
-        EXPECT_FALSE(OffsetFromSnappedEdges(base, {snap(kind, first)}, c_World, 2, offset)) << kind;
+        EXPECT_FALSE(OffsetFromSnappedEdges(base, {snap(kind, first)}, c_WorldPlane, 2, offset)) << kind;
     // An intersection of both lines: the second (the other object) is the last usable one.
-    ASSERT_TRUE(OffsetFromSnappedEdges(base, {snap(6, first, second)}, c_World, 0, offset));
-    ExpectPoint(base + offset, {0, 3, 7});
+    ASSERT_TRUE(OffsetFromSnappedEdges(base, {snap(6, first, second)}, c_WorldPlane, 0, offset));
+    ExpectRulePoint(base + offset, {0, 3, 7});
     // An edge through the base point is ignored.
-    EXPECT_FALSE(OffsetFromSnappedEdges({5, 0, 1}, {snap(3, first)}, c_World, 2, offset));
+    EXPECT_FALSE(OffsetFromSnappedEdges({5, 0, 1}, {snap(3, first)}, c_WorldPlane, 2, offset));
 }
 
 TEST_F(TransformRulesTest, MirrorPlaneStandsOnTheFrameThroughTheEndPointDroppedOntoIt)
 {
     CRefPtr<TransformFactoryBase> mirror = Make(L"mirror", {CreatePointObject({2, 3, 4})});
-    mirror->SetCoordinateFrameInput(1, c_World);
+    mirror->SetCoordinateFrameInput(1, c_WorldPlane);
     mirror->SetPointInput(2, {1, 0, 7});
-    ExpectPoint(*PreviewPoint(*mirror), {2, -3, 4});
+    ExpectRulePoint(*PreviewPoint(*mirror), {2, -3, 4});
     ASSERT_EQ(mirror->GetUIObjects().size(), 1u);
     const Curve* line = dynamic_cast<const Curve*>(mirror->GetUIObjects().front().Get());
     ASSERT_NE(line, nullptr);
-    ExpectPoint(line->GetEndPoint(), {1, 0, 0});
+    ExpectRulePoint(line->GetEndPoint(), {1, 0, 0});
     EXPECT_TRUE(line->HasFlag(ObjectFlags::NotHitTestable));
     // Copies by default keep the originals as they are; "Delete inputs" shows them as wireframe.
     EXPECT_EQ(mirror->GetOriginalsDisplay(), OriginalsDisplay_Normal);
@@ -258,7 +257,7 @@ TEST_F(TransformRulesTest, OrientLineToLineScalingModesAndTheFallbackAxis)
         orient->SetPointInput(3, c.target0);
         orient->SetPointInput(4, c.target1);
         orient->SetInput(6, QorVariant(c.scaling));
-        ExpectPoint(*Image(*orient, c.point), c.image, QString::fromWCharArray(c.scaling).toStdString());
+        ExpectRulePoint(*Image(*orient, c.point), c.image, QString::fromWCharArray(c.scaling).toStdString());
     }
 
     // Once turned about z, lines that become parallel keep turning about z.
@@ -270,7 +269,7 @@ TEST_F(TransformRulesTest, OrientLineToLineScalingModesAndTheFallbackAxis)
     orient->SetInput(6, QorVariant(L"none"));
     ASSERT_TRUE(Image(*orient, {}));
     orient->SetPointInput(4, {-1, 0, 0});
-    ExpectPoint(*Image(*orient, {1, 1, 1}), {-1, -1, 1});
+    ExpectRulePoint(*Image(*orient, {1, 1, 1}), {-1, -1, 1});
 }
 
 TEST_F(TransformRulesTest, AlignLinesBoxesUpEachOnItsOwnOrAsAGroup)
@@ -306,7 +305,7 @@ protected:
     CRefPtr<TransformFactoryBase> Drag(const wchar_t* name, int grip, const P& reference, GeomObjectBase* object)
     {
         CRefPtr<TransformFactoryBase> factory = Make(name, {object});
-        factory->SetCoordinateFrameInput(1, c_World);
+        factory->SetCoordinateFrameInput(1, c_WorldPlane);
         factory->SetDoubleInput(2, 10);
         factory->SetDoubleInput(3, 4);
         factory->SetIntInput(4, grip);
@@ -319,15 +318,15 @@ protected:
 TEST_F(ObjectFrameTest, CornerDragsScaleAboutTheCentreOrFlatten)
 {
     // (15, 6): both ratios 2, uniform about the centre (5, 2).
-    ExpectPoint(*PreviewPoint(*Drag(L"objectframescale", 3, {15, 6, 0}, CreatePointObject({10, 4, 1}))), {15, 6, 2});
+    ExpectRulePoint(*PreviewPoint(*Drag(L"objectframescale", 3, {15, 6, 0}, CreatePointObject({10, 4, 1}))), {15, 6, 2});
     // The same within the plane.
     CRefPtr<TransformFactoryBase> planar = Drag(L"objectframescale", 3, {15, 6, 0}, CreatePointObject({10, 4, 1}));
     planar->SetIntInput(7, 2);
-    ExpectPoint(*PreviewPoint(*planar), {15, 6, 1});
+    ExpectRulePoint(*PreviewPoint(*planar), {15, 6, 1});
     // (15, 2) lies on the centre's x line: flattened onto the plane y = 2.
-    ExpectPoint(*PreviewPoint(*Drag(L"objectframescale", 3, {15, 2, 0}, CreatePointObject({10, 4, 1}))), {10, 2, 1});
+    ExpectRulePoint(*PreviewPoint(*Drag(L"objectframescale", 3, {15, 2, 0}, CreatePointObject({10, 4, 1}))), {10, 2, 1});
     // Across the centre in x: mirrored through it, a real mirrored object.
-    ExpectPoint(*PreviewPoint(*Drag(L"objectframescale", 3, {-5, 6, 0}, CreatePointObject({10, 4, 0}))), {-5, 6, 0});
+    ExpectRulePoint(*PreviewPoint(*Drag(L"objectframescale", 3, {-5, 6, 0}, CreatePointObject({10, 4, 0}))), {-5, 6, 0});
     // The rotation grip is no corner.
     EXPECT_FALSE(PreviewPoint(*Drag(L"objectframescale", 4, {15, 6, 0}, CreatePointObject({10, 4, 0}))));
 }
@@ -337,11 +336,11 @@ TEST_F(ObjectFrameTest, SnappingToTheMirroredCornerMakesAMirroredCopy)
     CRefPtr<PointObject> original(CreatePointObject({10, 4, 0}));
     CRefPtr<TransformFactoryBase> drag = Drag(L"objectframescale", 3, {-10, 4, 0}, original);
     drag->SetBoolInput(10, true);
-    ExpectPoint(*PreviewPoint(*drag), {-10, 4, 0});
+    ExpectRulePoint(*PreviewPoint(*drag), {-10, 4, 0});
     EXPECT_FALSE(original->IsHidden());
     EXPECT_TRUE(drag->GetMakeCopies());
     drag->SetPointInput(6, P{15, 6, 0});
-    ExpectPoint(*PreviewPoint(*drag), {15, 6, 0});
+    ExpectRulePoint(*PreviewPoint(*drag), {15, 6, 0});
     EXPECT_TRUE(original->IsHidden());
     drag->Cancel();
 }
@@ -349,7 +348,7 @@ TEST_F(ObjectFrameTest, SnappingToTheMirroredCornerMakesAMirroredCopy)
 TEST_F(ObjectFrameTest, RotationGripTurnsFromTheFrameUpDirection)
 {
     // Dragged to the right of the centre (5, 2): a quarter turn clockwise, 270 degrees.
-    ExpectPoint(*PreviewPoint(*Drag(L"objectframerotate", 4, {9, 2, 0}, CreatePointObject({5, 4, 0}))), {7, 2, 0});
+    ExpectRulePoint(*PreviewPoint(*Drag(L"objectframerotate", 4, {9, 2, 0}, CreatePointObject({5, 4, 0}))), {7, 2, 0});
     EXPECT_FALSE(PreviewPoint(*Drag(L"objectframerotate", 3, {9, 2, 0}, CreatePointObject({5, 4, 0}))));
 }
 
@@ -374,7 +373,7 @@ TEST_F(ObjectFrameTest, TheCursorAlongAFrameEdgeScalesAlongThatAxisOnly)
     int32_t dim = 0;
     EXPECT_TRUE(drag->GetIntInput(7, dim));
     EXPECT_EQ(dim, 1);
-    ExpectPoint(*moved, {15, 4, 0});
+    ExpectRulePoint(*moved, {15, 4, 0});
     // Far from both lines: uniform again, and axis snapping stays off from then on.
     drag->SetInput(6, QorVariant(static_cast<QorScriptable*>(pickedAt({15, 6, 0}, 200, -200).Get())));
     PreviewPoint(*drag);

@@ -36,10 +36,10 @@ lattice_cell centred(const quad_fixture& f, int rows, int cols)
     return f.step(c, f.right(), -(cols / 2));
 }
 
-struct shvec_guard
+struct line_list_guard
 {
     int32_t* p;
-    ~shvec_guard() { shvec_free(p); }
+    ~line_list_guard() { shvec_free(p); }
 };
 
 int32_t shared_edge(const quad_fixture& f, int32_t a, int32_t b)
@@ -188,7 +188,7 @@ TEST(BigpatchLines, RegularityDemandsOfTheLineTypes)
 
         // Type 2 takes irregular quads, but never an excluded corner.
         EXPECT_EQ(test_side(f, SIDE_BELOW, grid, 2, 2, one, LINE_ANY).result, 1);
-        shvec_guard excluded{face_list({shared_far})};
+        line_list_guard excluded{face_list({shared_far})};
         EXPECT_EQ(test_side(f, SIDE_BELOW, grid, 2, 2, one, LINE_ANY, excluded.p).result, 0);
     }
 }
@@ -210,7 +210,7 @@ TEST(BigpatchLines, BarrierEdges)
         const int32_t between = shared_edge(f, free_line.line[0], free_line.line[1]);
         ASSERT_GE(inside, 0);
         ASSERT_GE(between, 0);
-        shvec_guard barriers{face_list({std::min(inside, between), std::max(inside, between)})};
+        line_list_guard barriers{face_list({std::min(inside, between), std::max(inside, between)})};
         const int ii = inside < between ? 0 : 1;
         std::vector<int32_t> counts(2, 0);
         counts[size_t(ii)] = 1; // the grid's cell already has the edge as a side
@@ -218,7 +218,7 @@ TEST(BigpatchLines, BarrierEdges)
         EXPECT_EQ(counts[size_t(ii)], 1); // only read
 
         // Both candidates have the edge between them: refused even with zero counts.
-        shvec_guard only_between{face_list({between})};
+        line_list_guard only_between{face_list({between})};
         int32_t zero = 0;
         EXPECT_EQ(test_side(f, SIDE_BELOW, grid, 2, 2, reg, 0, nullptr, only_between.p, &zero).result, 0);
         const int32_t pair[2] = {free_line.line[0], free_line.line[1]};
@@ -245,7 +245,7 @@ TEST(BigpatchLines, FailuresAreNotAnswers)
     const line_result ok = test_side(f, SIDE_BELOW, grid, 2, 2, reg, 0);
     ASSERT_EQ(ok.result, 1);
     const int32_t between = shared_edge(f, ok.line[0], ok.line[1]);
-    shvec_guard barriers{face_list({between})};
+    line_list_guard barriers{face_list({between})};
     int32_t count = 0;
 
     // No memory: never "no conflict" or "no overlap".

@@ -15,7 +15,7 @@ struct step_result
     int32_t direction = -1;
 };
 
-step_result grow(const quad_fixture& f, const std::vector<int32_t>& square, int n,
+step_result grow_square(const quad_fixture& f, const std::vector<int32_t>& square, int n,
                  const std::vector<int32_t>& reg, int32_t type, const int32_t* barriers = nullptr,
                  int32_t* counts = nullptr)
 {
@@ -60,7 +60,7 @@ TEST(BigpatchSquare, FirstDirectionThatFits)
         for (const auto& c : cases)
         {
             const std::vector<int32_t> seed = {f.quad(c.seed)};
-            const step_result s = grow(f, seed, 1, reg, 0);
+            const step_result s = grow_square(f, seed, 1, reg, 0);
             ASSERT_EQ(s.grid.size(), 4u) << r;
             EXPECT_EQ(s.flag, 0);
             EXPECT_EQ(s.direction, c.direction) << "r " << r << " seed " << c.seed.x << "," << c.seed.y;
@@ -80,7 +80,7 @@ TEST(BigpatchSquare, GrowsTheSquareOnTwoSidesKeepingItsCells)
         const std::vector<int32_t> reg = regular_values(f);
         const lattice_cell origin = centred(f, 3);
         const std::vector<int32_t> square = f.grid(origin, 3, 3);
-        const step_result s = grow(f, square, 3, reg, 0);
+        const step_result s = grow_square(f, square, 3, reg, 0);
         ASSERT_EQ(s.grid.size(), 16u);
         EXPECT_EQ(s.direction, 0);
         EXPECT_EQ(s.grid, f.grid(origin, 4, 4));
@@ -96,7 +96,7 @@ TEST(BigpatchSquare, TypeOneKeepsTheIrregularCornerFixed)
         for (int corner = 0; corner < 4; ++corner)
         {
             const std::vector<int32_t> reg = regular_values(f, {{f.mesh->quads[seed][corner], 3}});
-            const step_result s = grow(f, {seed}, 1, reg, 1);
+            const step_result s = grow_square(f, {seed}, 1, reg, 1);
             ASSERT_EQ(s.grid.size(), 4u);
             EXPECT_EQ(s.direction, corner) << r;
             // The irregular vertex is the same corner of the grown square.
@@ -105,7 +105,7 @@ TEST(BigpatchSquare, TypeOneKeepsTheIrregularCornerFixed)
             EXPECT_TRUE(cover_of(f, s.grid.data(), 2, 2).consistent);
         }
         // A fully regular seed gives no direction to try.
-        const step_result none = grow(f, {seed}, 1, regular_values(f), 1);
+        const step_result none = grow_square(f, {seed}, 1, regular_values(f), 1);
         EXPECT_TRUE(none.grid.empty());
         EXPECT_EQ(none.flag, 0);
     }
@@ -120,14 +120,14 @@ TEST(BigpatchSquare, TypeOneCornersAtOneIrregularVertex)
         const tri_mesh* m = f.mesh.get();
         // The vertex between the two top cells (corner 1 of the top-left cell).
         const std::vector<int32_t> shared = regular_values(f, {{m->quads[square[0]][1], 3}});
-        const step_result same = grow(f, square, 2, shared, 1);
+        const step_result same = grow_square(f, square, 2, shared, 1);
         EXPECT_TRUE(same.grid.empty());
         EXPECT_EQ(same.flag, 1) << r;
         EXPECT_EQ(bigpatch_corners_share_irregular_vertex(m, square.data(), 2, 2, shared.data()), 1);
         // Outer corners of the top-left and bottom-right cells: two vertices.
         const std::vector<int32_t> apart =
             regular_values(f, {{m->quads[square[0]][0], 3}, {m->quads[square[3]][2], 5}});
-        const step_result different = grow(f, square, 2, apart, 1);
+        const step_result different = grow_square(f, square, 2, apart, 1);
         EXPECT_TRUE(different.grid.empty());
         EXPECT_EQ(different.flag, 0) << r;
     }
@@ -148,12 +148,12 @@ TEST(BigpatchSquare, SquareAroundACylinder)
             origin.x = 0;
         const std::vector<int32_t> square = f.grid(origin, 3, 3);
         ASSERT_TRUE(cover_of(f, square.data(), 3, 3).consistent);
-        const step_result plain = grow(f, square, 3, regular_values(f), 0);
+        const step_result plain = grow_square(f, square, 3, regular_values(f), 0);
         EXPECT_TRUE(plain.grid.empty()) << r;
         EXPECT_EQ(plain.flag, 0) << r;
         // Type 1 with the top-left cell irregular tries direction 0 only and stops.
         const std::vector<int32_t> reg = regular_values(f, {{f.mesh->quads[square[0]][0], 3}});
-        const step_result typed = grow(f, square, 3, reg, 1);
+        const step_result typed = grow_square(f, square, 3, reg, 1);
         EXPECT_TRUE(typed.grid.empty()) << r;
         EXPECT_EQ(typed.flag, 1) << r;
     }
@@ -165,7 +165,7 @@ TEST(BigpatchSquare, PartialOverlapStopsTheStep)
     // down by one row.
     const quad_fixture f = make_quad_fixture(3, 8, 0, band::helix);
     const std::vector<int32_t> square = f.grid({0, 2}, 3, 3);
-    const step_result s = grow(f, square, 3, regular_values(f), 0);
+    const step_result s = grow_square(f, square, 3, regular_values(f), 0);
     EXPECT_TRUE(s.grid.empty());
     EXPECT_EQ(s.flag, 1);
 }
@@ -191,7 +191,7 @@ TEST(BigpatchSquare, BarrierTurnsTheStepToAnotherDirection)
         ASSERT_GE(edge, 0);
         int32_t* barriers = face_list({edge});
         int32_t count = 0;
-        const step_result s = grow(f, square, 2, regular_values(f), 0, barriers, &count);
+        const step_result s = grow_square(f, square, 2, regular_values(f), 0, barriers, &count);
         ASSERT_EQ(s.grid.size(), 9u);
         EXPECT_EQ(s.direction, 2) << r; // 0 and 1 both need the row below
         EXPECT_EQ(count, 0);
@@ -208,12 +208,12 @@ TEST(BigpatchSquare, FailuresAreReported)
     {
         CountingAllocator alloc;
         alloc.fail_after(0);
-        const step_result s = grow(f, seed, 1, reg, 0);
+        const step_result s = grow_square(f, seed, 1, reg, 0);
         EXPECT_TRUE(s.grid.empty());
         EXPECT_EQ(s.flag, -1);
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(grow(f, seed, 1, reg, 2).flag, -1);
-    EXPECT_EQ(grow(f, {f.nquad()}, 1, reg, 0).flag, -1);
+    EXPECT_EQ(grow_square(f, seed, 1, reg, 2).flag, -1);
+    EXPECT_EQ(grow_square(f, {f.nquad()}, 1, reg, 0).flag, -1);
     testing::internal::GetCapturedStderr();
 }

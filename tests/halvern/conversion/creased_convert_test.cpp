@@ -98,7 +98,7 @@ result convert(tri_mesh* m, const options& o = {})
     return r;
 }
 
-std::string stderr_of(const std::function<void()>& f)
+std::string captured_stderr(const std::function<void()>& f)
 {
     testing::internal::CaptureStderr();
     f();
@@ -206,7 +206,7 @@ TEST(ConvertCreasedMesh, ArgumentChecks)
         int32_t* untouched = reinterpret_cast<int32_t*>(0x1234);
         const int32_t values[1] = {0};
         iges_bspline_sfc** out = nullptr;
-        const std::string err = stderr_of(
+        const std::string err = captured_stderr(
             [&] { out = convert_creased_mesh_to_bigpatches(r.mesh, 1, r.type, r.corners, nullptr, values, &untouched); });
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(err, name + r.message);

@@ -19,20 +19,20 @@ struct set_deleter
     void operator()(double*** set) const { patch_set_free(set); }
 };
 using set_ptr = std::unique_ptr<double**, set_deleter>;
-struct patch_deleter
+struct ex_patch_deleter
 {
     void operator()(double** p) const { patch_free(p); }
 };
-using patch_ptr = std::unique_ptr<double*, patch_deleter>;
-struct table_deleter
+using ex_patch_ptr = std::unique_ptr<double*, ex_patch_deleter>;
+struct ex_table_deleter
 {
     void operator()(double*** t) const { bi6_basis_table_free(t); }
 };
-using table_ptr = std::unique_ptr<double**, table_deleter>;
+using ex_table_ptr = std::unique_ptr<double**, ex_table_deleter>;
 
-table_ptr built_table()
+ex_table_ptr built_table()
 {
-    return table_ptr(read_quad_bi6_extraordinary_patches_basis_funcs(HALVERN_BASIS_FILE));
+    return ex_table_ptr(read_quad_bi6_extraordinary_patches_basis_funcs(HALVERN_BASIS_FILE));
 }
 
 int32_t corner_of(const int32_t q[4], int32_t v)
@@ -65,8 +65,8 @@ continuity measure(const star_mesh& s, double*** set)
         const int32_t* q = m->quads[S];
         const int32_t a = quad_across(m, S, q[(k + 1) % 4], q[(k + 2) % 4]);
         const int32_t b = quad_across(m, S, q[(k + 2) % 4], q[(k + 3) % 4]);
-        patch_ptr A(quad_bicubic_patch(m, a, quad_shared_side(m->quads[a], q), 0));
-        patch_ptr B(quad_bicubic_patch(m, b, quad_shared_side(m->quads[b], q), 0));
+        ex_patch_ptr A(quad_bicubic_patch(m, a, quad_shared_side(m->quads[a], q), 0));
+        ex_patch_ptr B(quad_bicubic_patch(m, b, quad_shared_side(m->quads[b], q), 0));
         EXPECT_TRUE(A && B);
         if (!A || !B)
             break;
@@ -107,7 +107,7 @@ std::vector<double> padded(const double* net)
 // bicubic patches beyond them with one tangent plane.
 TEST(ExPatches, TangentPlaneContinuityAtExtraordinaryVertices)
 {
-    table_ptr table = built_table();
+    ex_table_ptr table = built_table();
     ASSERT_TRUE(table);
     for (int n : {3, 5, 6, 8, 12})
     {
@@ -128,7 +128,7 @@ TEST(ExPatches, TangentPlaneContinuityAtExtraordinaryVertices)
 // The basis file reproduces the direct solve for every valence it holds.
 TEST(ExPatches, BasisFileMatchesDirectSolve)
 {
-    table_ptr table = built_table();
+    ex_table_ptr table = built_table();
     ASSERT_TRUE(table);
     for (int n : {3, 5, 6, 7, 8})
     {
@@ -178,7 +178,7 @@ TEST(ExPatches, BoundaryVertexUsesReflection)
 // so does a vertex whose 2-ring is cut off.
 TEST(ExPatches, MissingTableEntryOrRingFails)
 {
-    table_ptr table = built_table();
+    ex_table_ptr table = built_table();
     const star_mesh four = make_star_mesh(4, 3);
     testing::internal::CaptureStderr();
     EXPECT_EQ(create_ex_patches(four.mesh.get(), 0, nullptr, nullptr, table.get()), nullptr);
@@ -195,7 +195,7 @@ TEST(ExPatches, MissingTableEntryOrRingFails)
 // table path renumbers the ring from each sector.
 TEST(ExPatches, PatchesFollowTheirSector)
 {
-    table_ptr table = built_table();
+    ex_table_ptr table = built_table();
     const star_mesh s = make_star_mesh(5, 3);
     set_ptr set(create_ex_patches(s.mesh.get(), 0, nullptr, nullptr, table.get()));
     ASSERT_TRUE(set);

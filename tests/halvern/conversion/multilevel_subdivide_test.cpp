@@ -13,12 +13,12 @@
 namespace
 {
 
-struct list_release
+struct level_list_release
 {
     void operator()(void* p) const { shvec_free(p); }
 };
-using byte_list = std::unique_ptr<uint8_t, list_release>;
-using int_list = std::unique_ptr<int32_t, list_release>;
+using byte_list = std::unique_ptr<uint8_t, level_list_release>;
+using level_list = std::unique_ptr<int32_t, level_list_release>;
 
 // The submeshes with their lists, released together.
 struct submeshes
@@ -38,7 +38,7 @@ struct submeshes
 };
 
 // Boundary vertices with two neighbours: the corners a sector keeps.
-int_list corner_list(const tri_mesh* m)
+level_list corner_list(const tri_mesh* m)
 {
     std::vector<int32_t> c;
     for (int32_t v = 0; v < m->numv; ++v)
@@ -49,7 +49,7 @@ int_list corner_list(const tri_mesh* m)
         if (n == 2)
             c.push_back(v);
     }
-    int_list out(static_cast<int32_t*>(shvec_new(c.size(), sizeof(int32_t))));
+    level_list out(static_cast<int32_t*>(shvec_new(c.size(), sizeof(int32_t))));
     std::copy(c.begin(), c.end(), out.get());
     return out;
 }
@@ -100,7 +100,7 @@ TEST(MultilevelSubdivide, TrianglesInsideAGridAreCutOutAndSubdivided)
     std::vector<int32_t> data(size_t(m->numf));
     for (int32_t t = 0; t < m->numf; ++t)
         data[size_t(t)] = 100 + t;
-    int_list d(static_cast<int32_t*>(shvec_new(data.size(), sizeof(int32_t))));
+    level_list d(static_cast<int32_t*>(shvec_new(data.size(), sizeof(int32_t))));
     std::copy(data.begin(), data.end(), d.get());
     submeshes r;
     r.meshes = multilevel_subdivide(m.get(), corners.get(), 0, nullptr, &r.seams, d.get(), &r.data, &r.holes);
@@ -154,7 +154,7 @@ TEST(MultilevelSubdivide, IrregularVerticesAndRegion)
     tri_mesh_build_edges(m.get(), 1);
     byte_list flags(irregular_vertex_flags(m.get(), nullptr));
     EXPECT_EQ(flags.get()[0], 1);
-    int_list seam(static_cast<int32_t*>(shvec_new(1, sizeof(int32_t))));
+    level_list seam(static_cast<int32_t*>(shvec_new(1, sizeof(int32_t))));
     seam.get()[0] = 0;
     byte_list on_seam(irregular_vertex_flags(m.get(), seam.get()));
     EXPECT_EQ(on_seam.get()[0], 0);
@@ -179,11 +179,11 @@ TEST(MultilevelSubdivide, HolesAreClosedWithTheirFacesListed)
 {
     auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     ASSERT_TRUE(m);
-    int_list data(static_cast<int32_t*>(shvec_new(uint64_t(m->numf), sizeof(int32_t))));
+    level_list data(static_cast<int32_t*>(shvec_new(uint64_t(m->numf), sizeof(int32_t))));
     std::fill(data.get(), data.get() + m->numf, 7);
     int32_t *d = data.release(), *v = nullptr, *holes = nullptr;
     ASSERT_EQ(split_and_cover_holes(m.get(), true, &d, &v, &holes), 0);
-    int_list d_owner(d), v_owner(v), h_owner(holes);
+    level_list d_owner(d), v_owner(v), h_owner(holes);
     ASSERT_TRUE(holes);
     ASSERT_EQ(shvec_size(holes), 16u);
     ASSERT_EQ(shvec_size(d), 18u);

@@ -14,15 +14,15 @@
 namespace
 {
 
-struct list_release
+struct corner_list_release
 {
     void operator()(int32_t* p) const { shvec_free(p); }
 };
-using int_list = std::unique_ptr<int32_t, list_release>;
+using corner_list = std::unique_ptr<int32_t, corner_list_release>;
 
-int_list list_of(std::vector<int32_t> v)
+corner_list list_of(std::vector<int32_t> v)
 {
-    int_list out(static_cast<int32_t*>(shvec_new(v.size(), sizeof(int32_t))));
+    corner_list out(static_cast<int32_t*>(shvec_new(v.size(), sizeof(int32_t))));
     std::copy(v.begin(), v.end(), out.get());
     return out;
 }
@@ -98,13 +98,13 @@ TEST(FaceListComplete, AddsTheOtherTriangleOfEachQuad)
     {
         int32_t* list = list_of(in).release();
         ASSERT_EQ(face_list_add_quad_ngon_triangles(&list, m.get()), 0);
-        int_list owner(list);
+        corner_list owner(list);
         std::sort(out.begin(), out.end());
         EXPECT_EQ(values(list), out);
     }
     int32_t* none = nullptr;
     ASSERT_EQ(face_list_add_quad_ngon_triangles(&none, m.get()), 0);
-    int_list owner(none);
+    corner_list owner(none);
     ASSERT_TRUE(none);
     EXPECT_EQ(shvec_size(none), 0u);
 }

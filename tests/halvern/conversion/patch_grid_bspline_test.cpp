@@ -144,7 +144,7 @@ struct occt_peer
     double duplicate_gap = 0; // largest distance between a dropped row and the one before it
 };
 
-occt_peer occt_surface(const iges_bspline_sfc& s)
+occt_peer occt_peer_of(const iges_bspline_sfc& s)
 {
     const occt_knots u = reduce(s.S, s.K1 + s.M1 + 2, s.M1), v = reduce(s.T, s.K2 + s.M2 + 2, s.M2);
     occt_peer peer;
@@ -249,7 +249,7 @@ TEST(PatchGridBspline, SurfaceReproducesPatchesWithC2Joins)
         sfc_ptr s(patch_grid_to_bspline_sfc(g.patches.data(), rows, cols));
         ASSERT_TRUE(s);
         const evaluator e(s.get());
-        const occt_peer peer = occt_surface(*s);
+        const occt_peer peer = occt_peer_of(*s);
         EXPECT_LT(peer.duplicate_gap, 1e-12);
         double worst = 0, worst_peer = 0;
         for (int r = 0; r < rows; ++r)

@@ -82,17 +82,17 @@ struct conversion
     const iges_bspline_sfc& operator[](size_t i) const { return *list[i]; }
 };
 
-struct basis_file_setting
+struct quadmesh_basis_setting
 {
-    basis_file_setting() { set_kp_bi6_basis_functions_fname(HALVERN_BASIS_FILE); }
-    ~basis_file_setting() { set_kp_bi6_basis_functions_fname(""); }
+    quadmesh_basis_setting() { set_kp_bi6_basis_functions_fname(HALVERN_BASIS_FILE); }
+    ~quadmesh_basis_setting() { set_kp_bi6_basis_functions_fname(""); }
 };
 
-struct shvec_ptr
+struct owned_ids
 {
     int32_t* p = nullptr;
-    explicit shvec_ptr(int32_t* v) : p(v) {}
-    ~shvec_ptr() { shvec_free(p); }
+    explicit owned_ids(int32_t* v) : p(v) {}
+    ~owned_ids() { shvec_free(p); }
 };
 
 
@@ -420,14 +420,14 @@ std::vector<mesh_case> acceptance_meshes()
 // record reads back in OCCT as the same surface and makes a valid face.
 TEST(QuadmeshConvert, LimitSurfaceAndContinuity)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     for (const mesh_case& mc : acceptance_meshes())
         for (int type : {0, 1})
         {
             SCOPED_TRACE(mc.name + ", type " + std::to_string(type));
             mesh_ptr m = mc.make();
             const std::vector<int32_t> excluded = mc.excluded(m.get());
-            shvec_ptr ex(excluded.empty() ? nullptr : face_list(excluded));
+            owned_ids ex(excluded.empty() ? nullptr : face_list(excluded));
             conversion c;
             c.list = convert_quadmesh_to_curved_surface(m.get(), ex.p, nullptr, type, nullptr, 0, 0, 0,
                                                         nullptr, nullptr);
@@ -458,11 +458,11 @@ struct captured
     std::string err;
 };
 
-captured convert(tri_mesh* m, const std::vector<int32_t>& excluded, int type,
+captured convert_quads(tri_mesh* m, const std::vector<int32_t>& excluded, int type,
                  const int32_t* face_values = nullptr, quad_progress_fn cb = nullptr)
 {
     captured out;
-    shvec_ptr ex(excluded.empty() ? nullptr : face_list(excluded));
+    owned_ids ex(excluded.empty() ? nullptr : face_list(excluded));
     testing::internal::CaptureStderr();
     out.c.list = convert_quadmesh_to_curved_surface(m, ex.p, nullptr, type, cb, 0, 1000, 1000, face_values,
                                                     face_values ? &out.c.values : nullptr);
@@ -487,10 +487,10 @@ std::vector<int32_t> block_corners(const quad_fixture& f)
 // a straight boundary, and the refusal of boundary corners of one quad.
 TEST(QuadmeshConvert, BicubicRecordFields)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     {
         quad_fixture f = make_quad_fixture(6, 5, 0);
-        captured r = convert(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
+        captured r = convert_quads(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
         ASSERT_EQ(r.c.size(), 1u);
         const iges_bspline_sfc& s = r.c[0];
         EXPECT_EQ(std::vector<int>({s.K1, s.K2, s.M1, s.M2, s.PROP1, s.PROP2, s.PROP3, s.PROP4, s.PROP5}),
@@ -504,7 +504,7 @@ TEST(QuadmeshConvert, BicubicRecordFields)
     }
     {
         quad_fixture f = make_quad_fixture(8, 4, 0, band::cylinder);
-        captured r = convert(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
+        captured r = convert_quads(f.mesh.get(), boundary_vertices(f.mesh.get()), 0);
         ASSERT_EQ(r.c.size(), 1u);
         const iges_bspline_sfc& s = r.c[0];
         EXPECT_EQ(s.K1, 10);
@@ -521,7 +521,7 @@ TEST(QuadmeshConvert, BicubicRecordFields)
         // Only the corners excluded: bigpatches along the straight
         // boundaries reflect their ring, one unit beyond the flat grid.
         quad_fixture f = make_quad_fixture(10, 10, 0);
-        captured r = convert(f.mesh.get(), block_corners(f), 0);
+        captured r = convert_quads(f.mesh.get(), block_corners(f), 0);
         ASSERT_EQ(r.c.size(), 3u);
         for (size_t k = 0; k < r.c.size(); ++k)
         {
@@ -544,7 +544,7 @@ TEST(QuadmeshConvert, BicubicRecordFields)
     }
     {
         quad_fixture f = make_quad_fixture(10, 10, 0);
-        captured r = convert(f.mesh.get(), {}, 0);
+        captured r = convert_quads(f.mesh.get(), {}, 0);
         EXPECT_EQ(r.c.list, nullptr);
         EXPECT_TRUE(has(r.err, "convert_quadmesh_to_bigpatches(): Invalid boundary topology")) << r.err;
     }
@@ -554,9 +554,9 @@ TEST(QuadmeshConvert, BicubicRecordFields)
 // first and reproduce the patches made for the vertex.
 TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     star_mesh star = make_star_mesh(5, 4);
-    captured r = convert(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    captured r = convert_quads(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
     ASSERT_GT(r.c.size(), 5u);
     char path[basis_path_size];
     double*** table = read_quad_bi6_extraordinary_patches_basis_funcs(get_kp_bi6_basis_functions_fname(path));
@@ -591,13 +591,13 @@ TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
 // patch is even tried.
 TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     std::vector<std::array<double, 3>> verts;
     for (int k = 0; k < 8; ++k)
         verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
     mesh_ptr cube = make_quad_mesh(
         verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
-    captured r = convert(cube.get(), {}, 0);
+    captured r = convert_quads(cube.get(), {}, 0);
     EXPECT_EQ(r.c.list, nullptr);
     EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches"));
     EXPECT_TRUE(has(r.err, "6 quads without a surface: 0 1 2 3 4 5")) << r.err;
@@ -608,7 +608,7 @@ TEST(QuadmeshConvert, BasisFileMissing)
 {
     set_kp_bi6_basis_functions_fname("/nonexistent/halvern.dat");
     star_mesh star = make_star_mesh(5, 3);
-    captured r = convert(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    captured r = convert_quads(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
     EXPECT_EQ(r.c.list, nullptr);
     EXPECT_TRUE(has(r.err, "couldn't open file /nonexistent/halvern.dat")) << r.err;
     set_kp_bi6_basis_functions_fname("");
@@ -618,7 +618,7 @@ TEST(QuadmeshConvert, BasisFileMissing)
 // carries its side's value; all -1 gives -1 per surface with a message each.
 TEST(QuadmeshConvert, FaceValues)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     for (int type : {0, 1})
     {
         quad_fixture f = make_quad_fixture(10, 8, 0);
@@ -630,7 +630,7 @@ TEST(QuadmeshConvert, FaceValues)
                 (m->verts[m->faces[t][0]][0] + m->verts[m->faces[t][1]][0] + m->verts[m->faces[t][2]][0]) / 3;
             values[size_t(t)] = x < 4 ? 7 : 9;
         }
-        captured r = convert(m, boundary_vertices(m), type, values.data());
+        captured r = convert_quads(m, boundary_vertices(m), type, values.data());
         ASSERT_NE(r.c.list, nullptr);
         ASSERT_EQ(shvec_size(r.c.values), r.c.size());
         const std::vector<knot_span> spans = spans_of(r.c);
@@ -646,7 +646,7 @@ TEST(QuadmeshConvert, FaceValues)
         }
         std::fill(values.begin(), values.end(), -1);
         mesh_ptr again = std::move(make_quad_fixture(10, 8, 0).mesh);
-        captured none = convert(again.get(), boundary_vertices(again.get()), type, values.data());
+        captured none = convert_quads(again.get(), boundary_vertices(again.get()), type, values.data());
         ASSERT_NE(none.c.list, nullptr);
         size_t messages = 0;
         for (size_t at = 0; (at = none.err.find("couldn't find material index", at)) != std::string::npos;
@@ -671,7 +671,7 @@ int32_t count_and_cancel(int32_t, int32_t)
 // at every allocation in turn: null, nothing leaked, the mesh still sound.
 TEST(QuadmeshConvert, CancelAndAllocationFailures)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     // Type 0: three bigpatches and a merge; type 1: a star with a sector
     // blocked by an excluded vertex, so a left-over part is converted too.
     const auto make = [](int type)
@@ -690,7 +690,7 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
         }
         progress_calls = 0;
         cancel_at = -1;
-        const captured whole = convert(probe.get(), ex, type, nullptr, count_and_cancel);
+        const captured whole = convert_quads(probe.get(), ex, type, nullptr, count_and_cancel);
         ASSERT_NE(whole.c.list, nullptr);
         if (type == 1)
             EXPECT_TRUE(std::any_of(whole.c.list, whole.c.list + whole.c.size(),
@@ -705,7 +705,7 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
             {
                 mesh_ptr m = make(type);
                 progress_calls = 0;
-                EXPECT_EQ(convert(m.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr) << cancel_at;
+                EXPECT_EQ(convert_quads(m.get(), ex, type, nullptr, count_and_cancel).c.list, nullptr) << cancel_at;
                 EXPECT_TRUE(
                     tri_mesh_check(m.get(), CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_EDGES, "test"));
             }
@@ -719,7 +719,7 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
             {
                 mesh_ptr m = make(type);
                 counting.fail_after(n);
-                captured r = convert(m.get(), ex, type);
+                captured r = convert_quads(m.get(), ex, type);
                 counting.fail_after(-1);
                 made = r.c.list != nullptr;
                 EXPECT_TRUE(
@@ -727,7 +727,7 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
                     << "type " << type << " n " << n;
                 if (made)
                 {
-                    EXPECT_EQ(r.c.size(), shvec_size(convert(make(type).get(), ex, type).c.list)) << n;
+                    EXPECT_EQ(r.c.size(), shvec_size(convert_quads(make(type).get(), ex, type).c.list)) << n;
                 }
             }
             EXPECT_EQ(CountingAllocator::counts().live, live) << n;
@@ -741,10 +741,10 @@ TEST(QuadmeshConvert, CancelAndAllocationFailures)
 // surface and per extraordinary patch, the same surface as the records.
 TEST(QuadmeshConvert, CoefficientPatchForm)
 {
-    basis_file_setting basis;
+    quadmesh_basis_setting basis;
     star_mesh a = make_star_mesh(5, 4), b = make_star_mesh(5, 4);
     const std::vector<int32_t> excluded = boundary_vertices(a.mesh.get());
-    shvec_ptr ex(face_list(excluded));
+    owned_ids ex(face_list(excluded));
     conversion records;
     records.list = convert_quadmesh_to_curved_surface(a.mesh.get(), ex.p, nullptr, 0, nullptr, 0, 0, 0,
                                                       nullptr, nullptr);

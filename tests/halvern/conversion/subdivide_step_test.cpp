@@ -48,7 +48,7 @@ struct shvec_deleter
 {
     void operator()(int32_t* v) const { shvec_free(v); }
 };
-using list_ptr = std::unique_ptr<int32_t, shvec_deleter>;
+using step_list = std::unique_ptr<int32_t, shvec_deleter>;
 
 // The sharpness of the result's edge (v, w): 0 when it is not creased, -1
 // when there is no such edge.
@@ -112,7 +112,7 @@ TEST(SubdivideStep, SingleQuadGivesFourQuadsAroundItsFacePoint)
 TEST(SubdivideStep, CornerListKeepsBoundaryCornersInPlace)
 {
     auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
-    list_ptr corners(shvec_of({0, 1, 2, 3}));
+    step_list corners(shvec_of({0, 1, 2, 3}));
     auto r = step(m.get(), corners.get());
     ASSERT_TRUE(r);
     for (int32_t v = 0; v < 4; ++v)
@@ -224,11 +224,11 @@ TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
         if (quad_of_face(m.get(), nquad, t) < 0)
             plain = t;
     const int32_t q1a = m->quad_tris[1][0], q1b = m->quad_tris[1][1];
-    list_ptr faces(shvec_of({plain, q1a, q1b}));
+    step_list faces(shvec_of({plain, q1a, q1b}));
     int32_t *out = nullptr, *map = nullptr;
     mesh_ptr r(subdivide_mesh_once(m.get(), faces.get(), &out, nullptr, &map));
     ASSERT_TRUE(r);
-    list_ptr out_owner(out), map_owner(map);
+    step_list out_owner(out), map_owner(map);
     ASSERT_EQ(shvec_size(map), uint64_t(r->numf));
     ASSERT_EQ(shvec_size(out), 6u + 8u);
     for (uint64_t i = 0; i < 6; ++i)
@@ -247,7 +247,7 @@ TEST(SubdivideStep, FaceListAndFaceMapFollowTheFaces)
     }
 
     // Only the second triangle of a quad: refused rather than cut in two.
-    list_ptr half(shvec_of({q1b}));
+    step_list half(shvec_of({q1b}));
     testing::internal::CaptureStderr();
     mesh_ptr refused(subdivide_mesh_once(m.get(), half.get(), &out, nullptr, nullptr));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("part of a quad"), std::string::npos);

@@ -37,7 +37,7 @@ std::set<std::set<int32_t>> triangles_at(const tri_mesh* m, int32_t v)
     return out;
 }
 
-std::vector<std::array<int32_t, 3>> faces_of(const tri_mesh* m)
+std::vector<std::array<int32_t, 3>> face_list(const tri_mesh* m)
 {
     std::vector<std::array<int32_t, 3>> out;
     for (int32_t f = 0; f < m->numf; ++f)
@@ -114,10 +114,10 @@ TEST(VertexSplit, BoundaryVertexOfFourQuadsIsCutOnlyInMode1)
 {
     auto m = slit_fan();
     ASSERT_TRUE(m);
-    const auto before = faces_of(m.get());
+    const auto before = face_list(m.get());
     std::vector<int32_t> map(size_t(m->numf), -5);
     EXPECT_EQ(split_vertices_internal(m.get(), 0, nullptr, map.data()), 0);
-    EXPECT_EQ(faces_of(m.get()), before);
+    EXPECT_EQ(face_list(m.get()), before);
     for (int32_t i = 0; i < m->numf; ++i)
         EXPECT_EQ(map[size_t(i)], i);
 
@@ -142,13 +142,13 @@ TEST(VertexSplit, RefusalLeavesTheMeshAsItWas)
     // edges (the edge (5, 7) carries three triangles).  Nothing may change.
     auto m = make_creased_mesh(points(10), {{0, 1, 2}, {0, 3, 4}, {5, 6, 7}, {5, 7, 8}, {5, 7, 9}});
     ASSERT_TRUE(m);
-    const auto before = faces_of(m.get());
+    const auto before = face_list(m.get());
     const int32_t nv = m->numv;
     testing::internal::CaptureStderr();
     EXPECT_EQ(split_vertices_internal(m.get(), 1, nullptr, nullptr), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("odd number of bdry edges"), std::string::npos);
     EXPECT_EQ(m->numv, nv);
-    EXPECT_EQ(faces_of(m.get()), before);
+    EXPECT_EQ(face_list(m.get()), before);
 }
 
 TEST(VertexSplit, RepeatedSplittingComposesTheFaceMaps)
@@ -179,7 +179,7 @@ TEST(FaceDelete, CompactsTrianglesAlreadyFlaggedDeleted)
                                             {6, 7, 8}, {7, 9, 8}});
     ASSERT_TRUE(m);
     ASSERT_EQ(m->numf, 8);
-    const auto before = faces_of(m.get());
+    const auto before = face_list(m.get());
     m->face_flags[2] = m->face_flags[5] = FACE_DELETED;
     std::vector<int32_t> map(8);
     EXPECT_EQ(tri_mesh_delete_faces(m.get(), nullptr, 0, map.data()), 0);
@@ -187,7 +187,7 @@ TEST(FaceDelete, CompactsTrianglesAlreadyFlaggedDeleted)
     ASSERT_EQ(m->numf, 6);
     for (int32_t old = 0; old < 8; ++old)
         if (map[size_t(old)] >= 0)
-            EXPECT_EQ(faces_of(m.get())[size_t(map[size_t(old)])], before[size_t(old)]);
+            EXPECT_EQ(face_list(m.get())[size_t(map[size_t(old)])], before[size_t(old)]);
     for (int32_t v = 0; v < m->numv; ++v)
         for (uint64_t i = 0; i < shvec_size(m->vert_faces[v]); ++i)
             EXPECT_LT(m->vert_faces[v][i], 6);

@@ -5,6 +5,7 @@
 #include "curves/cedge_deriv_nth.h"
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_tangent.h"
+#include "support/infinity.h"
 #include "support/segment_fixtures.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/curve_on_surface_derivs.h"
@@ -19,8 +20,6 @@ using namespace segment_fixtures;
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 // Order n (1..4) in t of the final point by central differences.
 point3 difference(const cedge& s, double t, int n)
 {

@@ -3,6 +3,7 @@
 #include "curves/cedge_distance_query.h"
 #include "curves/cedge_ends.h"
 #include "curves/cedge_point_rec.h"
+#include "support/infinity.h"
 #include "support/segment_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,6 @@ using namespace segment_fixtures;
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 // A parabola y = x^2 over x from 0 to 1, then a half circle of radius 0.5
 // about (1.5, 1) run clockwise from (1, 1) to (2, 1).
 struct two_segments

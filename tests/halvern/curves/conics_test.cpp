@@ -5,6 +5,7 @@
 #include "runtime/hvec.h"
 #include "curves/quadric_transform.h"
 #include "curves/typed_data.h"
+#include "support/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,13 @@
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-const double unit_circle[6] = {1, 0, 1, 0, 0, 0};
+const double unit_circle_coeffs[6] = {1, 0, 1, 0, 0, 0};
 
 conic_frame circle_frame()
 {
     conic_frame f{};
     f.a = f.b = 1;
-    f.coeffs = unit_circle;
+    f.coeffs = unit_circle_coeffs;
     return f;
 }
 
@@ -66,7 +66,7 @@ TEST(ConicArcs, EndPointsAreAlwaysOnTheArc)
 TEST(ConicPairs, ConcentricCirclesDoNotMeet)
 {
     const double big[6] = {0.25, 0, 0.25, 0, 0, 0};
-    EXPECT_EQ(conic_pair_intersect(unit_circle, big), nullptr);
+    EXPECT_EQ(conic_pair_intersect(unit_circle_coeffs, big), nullptr);
 }
 
 TEST(ConicPairs, CircleAndHyperbolaMeetFourTimes)
@@ -89,12 +89,12 @@ TEST(ConicPairs, CircleAndHyperbolaMeetFourTimes)
 
     // A shifted, turned ellipse against the unit circle: the general resultant.
     const double ellipse[6] = {0.3, 0.2, 1.1, -0.25, 0.1, 0.0625};
-    points = conic_pair_intersect(unit_circle, ellipse);
+    points = conic_pair_intersect(unit_circle_coeffs, ellipse);
     ASSERT_NE(points, nullptr);
     EXPECT_GE(hvec_size(points), 2u);
     for (uint64_t i = 0; i < hvec_size(points); ++i)
     {
-        EXPECT_NEAR(conic_value(unit_circle, points[i][0], points[i][1]), 0, 1e-12);
+        EXPECT_NEAR(conic_value(unit_circle_coeffs, points[i][0], points[i][1]), 0, 1e-12);
         EXPECT_NEAR(conic_value(ellipse, points[i][0], points[i][1]), 0, 1e-12);
     }
     hvec_free(points);
@@ -104,7 +104,7 @@ TEST(ConicPairs, LinesAndOneQuadraticConic)
 {
     // A line through the centre of the unit circle: x = 0.
     const double line[6] = {0, 0, 0, 2, 0, 1};
-    double(*points)[2] = conic_pair_intersect(line, unit_circle);
+    double(*points)[2] = conic_pair_intersect(line, unit_circle_coeffs);
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(hvec_size(points), 2u);
     hvec_free(points);
@@ -119,11 +119,11 @@ TEST(ConicPairs, LinesAndOneQuadraticConic)
     // A parabola y = x^2 written as -x^2 + y + 1 = 1 against y^2 + x = 1 ...
     // against the circle x^2 + y^2 = 1 with a negligible-A partner y^2 + x y = 1.
     const double partner[6] = {0, 1, 1, 0, 0, 0};
-    points = conic_pair_intersect(unit_circle, partner);
+    points = conic_pair_intersect(unit_circle_coeffs, partner);
     ASSERT_NE(points, nullptr);
     for (uint64_t i = 0; i < hvec_size(points); ++i)
     {
-        EXPECT_NEAR(conic_value(unit_circle, points[i][0], points[i][1]), 0, 1e-12);
+        EXPECT_NEAR(conic_value(unit_circle_coeffs, points[i][0], points[i][1]), 0, 1e-12);
         EXPECT_NEAR(conic_value(partner, points[i][0], points[i][1]), 0, 1e-12);
     }
     hvec_free(points);

@@ -15,6 +15,7 @@
 #include "numerics/bipoly.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 // The test surfaces: coefficient patches of degrees (2, 1).
 enum surface_kind
 {

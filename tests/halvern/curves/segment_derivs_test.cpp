@@ -11,6 +11,7 @@
 #include "numerics/bspline_basis.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/infinity.h"
 #include "support/segment_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@ using namespace segment_fixtures;
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 // d2/dt2 of the final point by central differences.
 point3 second_difference(const cedge& s, double t)
 {
@@ -36,7 +35,7 @@ point3 second_difference(const cedge& s, double t)
     return {(a.x - 2 * b.x + c.x) / (h * h), (a.y - 2 * b.y + c.y) / (h * h), (a.z - 2 * b.z + c.z) / (h * h)};
 }
 
-void expect_near(const double* v, point3 want, double tol, const std::string& what)
+void expect_derivative(const double* v, point3 want, double tol, const std::string& what)
 {
     const double scale = std::max({1.0, std::fabs(want.x), std::fabs(want.y), std::fabs(want.z)});
     EXPECT_NEAR(v[0], want.x, tol * scale) << what;
@@ -58,7 +57,7 @@ TEST(SegmentDerivs, SecondDerivativeOfEveryTypeMatchesDifferences)
                 s.xform = shear;
             double d2[3];
             cedge_seg_deriv2(d2, &s, at(s, item.t, 1));
-            expect_near(d2, second_difference(s, item.t), 2e-4, item.name + (mapped ? " mapped" : ""));
+            expect_derivative(d2, second_difference(s, item.t), 2e-4, item.name + (mapped ? " mapped" : ""));
         }
 }
 
@@ -69,34 +68,34 @@ TEST(SegmentDerivs, CurvatureVectors)
     cedge p = segment(SEG_POLY, {0, 0, 0}, {1, 1, 0}, parabola, 3, 1);
     double k[3];
     cedge_seg_deriv2(k, &p, at(p, 0, 0));
-    expect_near(k, {0, 2, 0}, 1e-12, "parabola");
+    expect_derivative(k, {0, 2, 0}, 1e-12, "parabola");
     // A rotated and shifted copy turns its curvature with it.
     double turn[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 7, 7, 7};
     p.xform = turn;
     cedge_seg_deriv2(k, &p, at(p, 0, 0));
-    expect_near(k, {-2, 0, 0}, 1e-12, "turned parabola");
+    expect_derivative(k, {-2, 0, 0}, 1e-12, "turned parabola");
     // A forced z flattens the curve before its curvature is taken.
     double tilt[12] = {1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     p.xform = tilt;
     p.fixed_z = 1;
     cedge_seg_deriv2(k, &p, at(p, 0, 0));
-    expect_near(k, {0, 2, 0}, 1e-12, "flattened parabola");
+    expect_derivative(k, {0, 2, 0}, 1e-12, "flattened parabola");
 
     // A circle of radius 2: |k| = 1/2 towards the centre, whatever the map's origin.
     fixtures f;
     cedge c = f.items[12].seg;
     cedge_seg_deriv2(k, &c, at(c, 0.4, 0));
-    expect_near(k, {-0.5 * std::cos(0.6), -0.5 * std::sin(0.6), 0}, 1e-12, "trigcircle");
+    expect_derivative(k, {-0.5 * std::cos(0.6), -0.5 * std::sin(0.6), 0}, 1e-12, "trigcircle");
 
     // Straight lines and offsets have none, in both modes.
     cedge lin = f.items[0].seg;
     for (int flag : {0, 1})
     {
         cedge_seg_deriv2(k, &lin, at(lin, 0.5, flag));
-        expect_near(k, {0, 0, 0}, 0, "lin");
+        expect_derivative(k, {0, 0, 0}, 0, "lin");
         cedge off = segment(SEG_OFFSET, {0, 0, 0}, {1, 0, 0});
         cedge_seg_deriv2(k, &off, at(off, 0.5, flag));
-        expect_near(k, {0, 0, 0}, 0, "offset");
+        expect_derivative(k, {0, 0, 0}, 0, "offset");
     }
 }
 
@@ -107,17 +106,17 @@ TEST(SegmentDerivs, ImplicitScaleAndEndCurvature)
     f.implicit.rec.scale = 2;
     double k[3];
     cedge_seg_deriv2(k, &s, at(s, 0.6, 0));
-    expect_near(k, {-0.3, -0.4, 0}, 1e-9, "scaled circle"); // radius 2
+    expect_derivative(k, {-0.3, -0.4, 0}, 1e-9, "scaled circle"); // radius 2
     // d2/dt2 scales with the curve: y'' = -1/y^3 on the unit circle.
     cedge_seg_deriv2(k, &s, at(s, 0.6, 1));
-    expect_near(k, {0, -2 / 0.512, 0}, 1e-9, "scaled circle");
+    expect_derivative(k, {0, -2 / 0.512, 0}, 1e-9, "scaled circle");
 
     double parabola[3] = {1, 0, 0};
     cedge p = segment(SEG_POLY, {0, 0, 0}, {1, 1, 0}, parabola, 3, 1);
     cedge_end_curvature(k, &p, 0);
-    expect_near(k, {0, 2, 0}, 1e-12, "start");
+    expect_derivative(k, {0, 2, 0}, 1e-12, "start");
     cedge_end_curvature(k, &p, 1);
-    expect_near(k, {-4.0 / 25, 2.0 / 25, 0}, 1e-12, "end"); // 2/5^1.5 along (-2, 1)/sqrt 5
+    expect_derivative(k, {-4.0 / 25, 2.0 / 25, 0}, 1e-12, "end"); // 2/5^1.5 along (-2, 1)/sqrt 5
     cedge_end_curvature(k, nullptr, 0);
     EXPECT_EQ(k[0], inf);
 }
@@ -162,9 +161,9 @@ TEST(SegmentDerivs, FunctionDifferencesBeyondItsCallbacks)
     const cedge& s = f.items[13].seg; // helix of radius 3, point callback only
     double d[9];
     ASSERT_EQ(function_seg_derivs(&s, 3, d, 0.8), 0);
-    expect_near(d, {-3 * std::sin(0.8), 3 * std::cos(0.8), 1}, 1e-7, "first");
-    expect_near(d + 3, {-3 * std::cos(0.8), -3 * std::sin(0.8), 0}, 1e-6, "second");
-    expect_near(d + 6, {0, 0, 0}, 0, "third");
+    expect_derivative(d, {-3 * std::sin(0.8), 3 * std::cos(0.8), 1}, 1e-7, "first");
+    expect_derivative(d + 3, {-3 * std::cos(0.8), -3 * std::sin(0.8), 0}, 1e-6, "second");
+    expect_derivative(d + 6, {0, 0, 0}, 0, "third");
     cedge none = segment(SEG_FUNCTION, {0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(function_seg_derivs(&none, 1, d, 0.5), -1);
 }

@@ -40,7 +40,7 @@ cedge* function_segment()
     return c;
 }
 
-typed_data* plane(double offset)
+typed_data* plane_at_offset(double offset)
 {
     auto t = static_cast<typed_data*>(lib_calloc(1, sizeof(typed_data)));
     t->code_word = 2;
@@ -79,7 +79,7 @@ TEST(SegmentOwnership, FunctionDataGoesThroughItsCallbacks)
 TEST(SegmentOwnership, IntersectionSurfaceLists)
 {
     CountingAllocator counting;
-    typed_data* borrowed = plane(9);
+    typed_data* borrowed = plane_at_offset(9);
     for (int entries : {2, 3})
         for (uint8_t shared : {0, 1})
         {
@@ -90,10 +90,10 @@ TEST(SegmentOwnership, IntersectionSurfaceLists)
             c->type = SEG_INTERSECTION;
             c->data = lib_calloc(8, sizeof(double));
             auto list = static_cast<typed_data**>(shvec_new(uint64_t(entries), sizeof(void*)));
-            list[0] = plane(0);
-            list[1] = plane(1);
+            list[0] = plane_at_offset(0);
+            list[1] = plane_at_offset(1);
             if (entries == 3)
-                list[2] = shared ? borrowed : plane(2);
+                list[2] = shared ? borrowed : plane_at_offset(2);
             c->sfcdata = list;
             c->sfcdata_shared = shared;
             cedge* copy = cedge_copy(c);

@@ -13,6 +13,7 @@
 #include "numerics/bspline_basis.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/infinity.h"
 #include "support/segment_fixtures.h"
 #include "surfaces/surface_point.h"
 
@@ -25,31 +26,29 @@
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 using segment_fixtures::implicit_circle;
 using segment_fixtures::segment;
 
-struct point
+struct seg_point
 {
     double x, y, z;
 };
 
-point eval(const cedge& s, double t)
+seg_point eval(const cedge& s, double t)
 {
     double out[3];
     EXPECT_EQ(cedge_seg_point(out, &s, t), out);
     return {out[0], out[1], out[2]};
 }
 
-void expect_point(point p, double x, double y, double z, double tol = 1e-12)
+void expect_point(seg_point p, double x, double y, double z, double tol = 1e-12)
 {
     EXPECT_NEAR(p.x, x, tol);
     EXPECT_NEAR(p.y, y, tol);
     EXPECT_NEAR(p.z, z, tol);
 }
 
-void expect_infinite(point p)
+void expect_infinite(seg_point p)
 {
     EXPECT_EQ(p.x, inf);
     EXPECT_EQ(p.y, inf);
@@ -201,7 +200,7 @@ TEST(SegmentPoint, ConicArcs)
     cedge space = segment(SEG_CONIC, {1, 0, 0}, {0, 1, 1}, circle);
     expect_point(eval(space, 0.5), 0.5, std::sqrt(0.75), std::sqrt(0.75));
     expect_point(eval(space, 1e-14), 1 - 1e-14, 0, 0);
-    const point far = eval(space, inf);
+    const seg_point far = eval(space, inf);
     EXPECT_EQ(far.y, inf);
     EXPECT_EQ(far.z, inf);
 
@@ -296,7 +295,7 @@ TEST(SegmentPoint, QuadricSpaceCurves)
 struct gsellips_data
 {
     double d[14];
-    gsellips_data(double a, double b, double c, double p, point g, point w)
+    gsellips_data(double a, double b, double c, double p, seg_point g, seg_point w)
         : d{a, b, c, p, g.x, g.y, g.z, w.x, w.y, w.z, 0, 0, 0, 0}
     {
     }
@@ -333,7 +332,7 @@ TEST(SegmentPoint, SuperellipsoidTraces)
         testing::internal::GetCapturedStderr().find("does not intersect surface bounding box, retval=0"),
         std::string::npos);
     // In the octant of the nearer crossing: x^3 + z^3 = 1 at x = 0.5.
-    const point q = eval(odd, 0.5);
+    const seg_point q = eval(odd, 0.5);
     EXPECT_NEAR(q.x, 0.5, 1e-15);
     EXPECT_NEAR(q.z, std::cbrt(0.875), 1e-12);
 

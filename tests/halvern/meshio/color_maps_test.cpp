@@ -3,6 +3,7 @@
 #include "meshio/color_maps.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "support/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 
 namespace
 {
-constexpr double inf = std::numeric_limits<double>::infinity();
-
 TEST(ColorMaps, EveryMapAtItsLandmarks)
 {
     const struct

@@ -24,21 +24,21 @@
 
 namespace
 {
-struct mesh_deleter
+struct read_mesh_deleter
 {
     void operator()(tri_mesh* m) const { tri_mesh_free(m); }
 };
-using mesh_ptr = std::unique_ptr<tri_mesh, mesh_deleter>;
+using read_mesh_ptr = std::unique_ptr<tri_mesh, read_mesh_deleter>;
 
-mesh_ptr read(const std::string& path)
+read_mesh_ptr read(const std::string& path)
 {
-    return mesh_ptr(read_tri_mesh_file(path.c_str()));
+    return read_mesh_ptr(read_tri_mesh_file(path.c_str()));
 }
 
-mesh_ptr read_quiet(const std::string& path)
+read_mesh_ptr read_quiet(const std::string& path)
 {
     testing::internal::CaptureStderr();
-    mesh_ptr m = read(path);
+    read_mesh_ptr m = read(path);
     testing::internal::GetCapturedStderr();
     return m;
 }
@@ -101,10 +101,10 @@ std::string square_ply(const std::string& format)
 TEST(MeshFiles, PlyInEveryEncodingGivesTheSameMesh)
 {
     TempDir dir;
-    mesh_ptr first;
+    read_mesh_ptr first;
     for (const char* format : {"binary_little_endian", "binary_big_endian", "ascii"})
     {
-        mesh_ptr m = read(dir.write(std::string(format) + ".PLY", square_ply(format)));
+        read_mesh_ptr m = read(dir.write(std::string(format) + ".PLY", square_ply(format)));
         ASSERT_NE(m, nullptr) << format;
         EXPECT_EQ(m->numv, 8);
         EXPECT_EQ(faces_of(m.get()), (std::vector<tri>{{0, 1, 2}, {0, 2, 3}, {3, 5, 7}})) << format;
@@ -145,7 +145,7 @@ TEST(MeshFiles, PlyKeepsNormalsColoursAndTextureCoordinates)
     append(s, uint8_t(3), false);
     for (int32_t i : {0, 1, 2})
         append(s, i, false);
-    mesh_ptr m = read(dir.write("n.ply", s));
+    read_mesh_ptr m = read(dir.write("n.ply", s));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->kind, 3u);
     EXPECT_EQ(m->normals[2][1], 0.6);
@@ -193,7 +193,7 @@ TEST(MeshFiles, BadFilesFailCleanly)
     };
     for (const auto& k : cases)
     {
-        mesh_ptr m = read_quiet(*k.name ? dir.write(k.name, k.bytes) : std::string());
+        read_mesh_ptr m = read_quiet(*k.name ? dir.write(k.name, k.bytes) : std::string());
         EXPECT_EQ(m != nullptr, k.reads) << k.name;
         if (m && std::string(k.name) == "index.ply")
             EXPECT_EQ(m->numf, 2);
@@ -208,7 +208,7 @@ TEST(MeshFiles, StlFacetsKeepTheirOwnVerticesAndNormals)
                              "   vertex 0 1 0\n  endloop\n endfacet\n"
                              " facet normal 0 0 1\n  outer loop\n   vertex 1 0 0\n   vertex 1 1 0\n"
                              "   vertex 0 1 0\n  endloop\n endfacet\nendsolid two\n";
-    mesh_ptr ascii = read(dir.write("two.stl", text));
+    read_mesh_ptr ascii = read(dir.write("two.stl", text));
     ASSERT_NE(ascii, nullptr);
     EXPECT_EQ(ascii->numv, 6);
     EXPECT_EQ(ascii->numf, 2);
@@ -223,7 +223,7 @@ TEST(MeshFiles, StlFacetsKeepTheirOwnVerticesAndNormals)
     ASSERT_EQ(bytes.size(), 84u + 2 * 50);
     EXPECT_EQ(bytes.substr(0, 20), "created by halvern3d");
     EXPECT_EQ(bytes.substr(20, 60), std::string(60, '\0'));
-    mesh_ptr back = read(binary);
+    read_mesh_ptr back = read(binary);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::memcmp(back->verts, ascii->verts, sizeof(double[3]) * 6), 0);
 }
@@ -231,7 +231,7 @@ TEST(MeshFiles, StlFacetsKeepTheirOwnVerticesAndNormals)
 TEST(MeshFiles, FailedWriteLeavesTheTargetAsItWas)
 {
     TempDir dir;
-    mesh_ptr m = read(dir.write("q.ply", square_ply("ascii")));
+    read_mesh_ptr m = read(dir.write("q.ply", square_ply("ascii")));
     ASSERT_NE(m, nullptr);
     const std::string target = dir.write("keep.txt", "precious");
     testing::internal::CaptureStderr();
@@ -317,7 +317,7 @@ TEST(MeshFiles, MatchesAssimpOnPlyStlAndOurOwnFiles)
     std::vector<std::string> files;
     for (const char* format : {"binary_little_endian", "binary_big_endian", "ascii"})
         files.push_back(dir.write(std::string(format) + ".ply", square_ply(format)));
-    mesh_ptr square = read(files[0]);
+    read_mesh_ptr square = read(files[0]);
     ASSERT_NE(square, nullptr);
     for (const char* ext : {"ply", "stl", "obj"})
     {
@@ -339,7 +339,7 @@ TEST(MeshFiles, MatchesAssimpOnPlyStlAndOurOwnFiles)
             hvec_free(meshes);
             continue;
         }
-        mesh_ptr ours = read(path);
+        read_mesh_ptr ours = read(path);
         ASSERT_NE(ours, nullptr) << path;
         if (path.ends_with(".stl"))
         {
@@ -368,7 +368,7 @@ TEST(MeshFiles, RealStlFilesMatchAssimp)
     for (const auto& file : files)
     {
         const std::string path = (folder / file.name).string();
-        mesh_ptr ours = read(path);
+        read_mesh_ptr ours = read(path);
         ASSERT_NE(ours, nullptr) << file.name;
         const auto a = our_polygons(ours.get());
         const auto b = assimp_polygons(path);

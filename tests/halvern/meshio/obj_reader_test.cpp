@@ -45,7 +45,7 @@ void read(obj_result& r, const std::string& path, bool with_materials)
 
 using face = std::array<int32_t, 3>;
 
-std::vector<face> faces_of(const tri_mesh* m)
+std::vector<face> obj_faces(const tri_mesh* m)
 {
     std::vector<face> out;
     for (int32_t f = 0; f < m->numf; ++f)
@@ -77,7 +77,7 @@ TEST(ObjReader, GroupsAreJoinedByNameAndReturnedInNameOrder)
     EXPECT_STREQ(d.meshes[0]->name, "Default");
     EXPECT_EQ(d.meshes[0]->numv, 6);
     // File vertices 3, 5, 7 become 0, 1, 2; (7, 3, 5) is stored from its smallest corner.
-    EXPECT_EQ(faces_of(d.meshes[0])[0], (face{0, 1, 2}));
+    EXPECT_EQ(obj_faces(d.meshes[0])[0], (face{0, 1, 2}));
 }
 
 TEST(ObjReader, QuadsAndPolygonsKeepTheirOutlines)

@@ -20,16 +20,16 @@
 
 namespace
 {
-struct mesh_deleter
+struct off_mesh_deleter
 {
     void operator()(tri_mesh* m) const { tri_mesh_free(m); }
 };
-using mesh_ptr = std::unique_ptr<tri_mesh, mesh_deleter>;
+using off_mesh_ptr = std::unique_ptr<tri_mesh, off_mesh_deleter>;
 
-mesh_ptr read_text(const TempDir& dir, const std::string& text)
+off_mesh_ptr read_text(const TempDir& dir, const std::string& text)
 {
     testing::internal::CaptureStderr();
-    mesh_ptr m(read_tri_mesh_file(dir.write("t.off", text).c_str()));
+    off_mesh_ptr m(read_tri_mesh_file(dir.write("t.off", text).c_str()));
     testing::internal::GetCapturedStderr();
     return m;
 }
@@ -67,7 +67,7 @@ TEST(OffFile, HeaderWordsInAnyCaseAndOrder)
 TEST(OffFile, TextFacesQuadsAndColours)
 {
     TempDir dir;
-    mesh_ptr m = read_text(dir, "OFF\n7 4 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n3 0 0\n"
+    off_mesh_ptr m = read_text(dir, "OFF\n7 4 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n2 1 0\n3 0 0\n"
                                 "4 0 1 2 3\n3 5 5 6\n5 0 1 2 3 4\n3 1 4 5\n");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->numf, 3);
@@ -80,12 +80,12 @@ TEST(OffFile, TextFacesQuadsAndColours)
     EXPECT_NEAR(m->normals[0][2], 1, 1e-12);
     EXPECT_STREQ(m->name, "t.off");
 
-    mesh_ptr cn = read_text(dir, "CNOFF\n3 1 0\n0 0 0 0 0 1 1 0 0 1\n1 0 0 0 0 1 0 1 0 1\n"
+    off_mesh_ptr cn = read_text(dir, "CNOFF\n3 1 0\n0 0 0 0 0 1 1 0 0 1\n1 0 0 0 0 1 0 1 0 1\n"
                                  "0 1 0 0 0 0 0 0 1 1\n3 0 1 2\n");
     ASSERT_NE(cn, nullptr);
     EXPECT_EQ(uint32_t(cn->colors[0]), 0x000000FFu);
     EXPECT_EQ(cn->normals[2][2], 1.0); // the degenerate normal is replaced
-    mesh_ptr c = read_text(dir, "COFF\n3 1 0\n0 0 0 1 0 0 1\n1 0 0 0 1 0 1\n0 1 0 0 0 1 1\n3 0 1 2\n");
+    off_mesh_ptr c = read_text(dir, "COFF\n3 1 0\n0 0 0 1 0 0 1\n1 0 0 0 1 0 1\n0 1 0 0 0 1 1\n3 0 1 2\n");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(uint32_t(c->colors[0]), 0xFF0000FFu);
 }
@@ -93,7 +93,7 @@ TEST(OffFile, TextFacesQuadsAndColours)
 TEST(OffFile, FaceColoursGiveEachFaceItsOwnVertices)
 {
     TempDir dir;
-    mesh_ptr m = read_text(dir, "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n"
+    off_mesh_ptr m = read_text(dir, "OFF\n5 2 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n2 0 0\n"
                                 "4 0 1 2 3 0 0 1 1\n3 1 4 2 1 0 0 1\n");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->numv, 7); // three for the triangle, four for the quad
@@ -153,10 +153,10 @@ tri_mesh* rich_mesh()
 TEST(OffFile, BinaryRoundTripKeepsEveryBlock)
 {
     TempDir dir;
-    mesh_ptr m(rich_mesh());
+    off_mesh_ptr m(rich_mesh());
     const std::string path = dir.file("rich.off");
     ASSERT_EQ(write_tri_mesh_file(m.get(), path.c_str()), 0);
-    mesh_ptr back(read_tri_mesh_file(path.c_str()));
+    off_mesh_ptr back(read_tri_mesh_file(path.c_str()));
     ASSERT_NE(back, nullptr);
     EXPECT_STREQ(back->name, "rich one");
     EXPECT_EQ(back->kind, 3u);
@@ -176,7 +176,7 @@ TEST(OffFile, BinaryRoundTripKeepsEveryBlock)
     m->format = 0;
     const std::string text = dir.file("rich_text.off");
     ASSERT_EQ(write_tri_mesh_file(m.get(), text.c_str()), 0);
-    mesh_ptr t(read_tri_mesh_file(text.c_str()));
+    off_mesh_ptr t(read_tri_mesh_file(text.c_str()));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->numf, 4);
     EXPECT_EQ(t->creases, nullptr);
@@ -235,7 +235,7 @@ TEST(OffFile, MalformedFilesFailCleanly)
     EXPECT_EQ(read_text(dir, five), nullptr);
     EXPECT_EQ(read_text(dir, nested), nullptr);
     // A face naming a missing vertex is skipped, the rest is read.
-    mesh_ptr skipped = read_text(dir, "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 9\n3 0 1 2\n");
+    off_mesh_ptr skipped = read_text(dir, "OFF\n3 2 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 9\n3 0 1 2\n");
     ASSERT_NE(skipped, nullptr);
     EXPECT_EQ(skipped->numf, 1);
 }
@@ -250,7 +250,7 @@ TEST(OffFile, TextFilesMatchAssimp)
                     std::to_string(0.125 * i * j) + "\n";
     text += "4 0 1 4 3\n4 1 2 5 4\n3 3 4 7\n3 4 8 7\n";
     const std::string path = dir.write("grid.off", text);
-    mesh_ptr ours(read_tri_mesh_file(path.c_str()));
+    off_mesh_ptr ours(read_tri_mesh_file(path.c_str()));
     ASSERT_NE(ours, nullptr);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);

@@ -8,7 +8,7 @@
 namespace
 {
 
-void expect_point(point3 p, double x, double y, double z, double tol = 1e-15)
+void expect_point_within(point3 p, double x, double y, double z, double tol = 1e-15)
 {
     EXPECT_NEAR(p.x, x, tol);
     EXPECT_NEAR(p.y, y, tol);
@@ -38,13 +38,13 @@ TEST(FrameFromAxis, Table)
         mat3 m;
         frame_from_axis(&m, c.dir.x, c.dir.y, c.dir.z);
         for (int j = 0; j < 3; ++j)
-            expect_point(column(m, j), c.axes[j].x, c.axes[j].y, c.axes[j].z);
+            expect_point_within(column(m, j), c.axes[j].x, c.axes[j].y, c.axes[j].z);
     }
     mat3 m;
     frame_from_axis(&m, 1, 2, 3); // right-handed and orthonormal
     const point3 cross = point3_cross(column(m, 0), column(m, 1));
     const point3 third = column(m, 2);
-    expect_point(cross, third.x, third.y, third.z, 1e-15);
+    expect_point_within(cross, third.x, third.y, third.z, 1e-15);
     EXPECT_NEAR(point3_dot(column(m, 0), column(m, 1)), 0, 1e-15);
 }
 
@@ -61,24 +61,24 @@ TEST(PointAngularMean, HalfwayEndsAndOpposite)
 {
     point3 out;
     point3_angular_mean(&out, {1, 0, 0}, {0, 1, 0}, 0.5);
-    expect_point(out, M_SQRT1_2, M_SQRT1_2, 0);
+    expect_point_within(out, M_SQRT1_2, M_SQRT1_2, 0);
     point3_angular_mean(&out, {2, 0, 0}, {0, 3, 0}, 0);
-    expect_point(out, 1, 0, 0);
+    expect_point_within(out, 1, 0, 0);
     point3_angular_mean(&out, {1, 0, 0}, {0, 0, 5}, 1);
-    expect_point(out, 0, 0, 1);
+    expect_point_within(out, 0, 0, 1);
     testing::internal::CaptureStderr();
     point3_angular_mean(&out, {1, 0, 0}, {-1, 0, 0}, 0.5);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "point3_angular_mean(): vectors P and Q point in opposite directions\n");
-    expect_point(out, 1, 0, 0);
+    expect_point_within(out, 1, 0, 0);
 }
 
 TEST(PlanePlaneIntersect, LineAndParallel)
 {
     point3 a, b;
     EXPECT_EQ(plane_plane_intersect(&a, &b, 0, {{0, 0, 1}, 0}, {{1, 0, 0}, 0}), 0);
-    expect_point(a, 0, 0, 0);
-    expect_point(b, 0, 1, 0);
+    expect_point_within(a, 0, 0, 0);
+    expect_point_within(b, 0, 1, 0);
     // Unnormalised planes z = 2 and x + y = 2.
     EXPECT_EQ(plane_plane_intersect(&a, &b, 0, {{0, 0, 3}, -6}, {{1, 1, 0}, -2}), 0);
     for (point3 p : {a, b})
@@ -126,12 +126,12 @@ TEST(PlaneAngularMean, MeanOfTwoPlanes)
 {
     plane3 out;
     plane_angular_mean(&out, 0.5, {{0, 0, 1}, 0}, {{0, 0, 1}, -2}); // z = 0 and z = 2
-    expect_point(out.n, 0, 0, 1);
+    expect_point_within(out.n, 0, 0, 1);
     EXPECT_DOUBLE_EQ(out.d, -1);
     // Perpendicular planes keep a finite offset.
     plane_angular_mean(&out, 0.5, {{0, 0, 1}, -1}, {{1, 0, 0}, 0});
     EXPECT_TRUE(std::isfinite(out.d));
-    expect_point(out.n, M_SQRT1_2, 0, M_SQRT1_2);
+    expect_point_within(out.n, M_SQRT1_2, 0, M_SQRT1_2);
 }
 
 TEST(PolygonOrientation, SquareBothWays)
@@ -156,10 +156,10 @@ TEST(SmallValueFunctions, Table)
     EXPECT_DOUBLE_EQ(point3_line_param({1, 5, 0}, {0, 0, 0}, {4, 0, 0}), 0.25);
     point3 proj;
     point3_project_to_plane(&proj, {0, 0, 2}, -2, {3, 4, 7});
-    expect_point(proj, 3, 4, 1);
+    expect_point_within(proj, 3, 4, 1);
     point3 sum;
     point3_sum_va(&sum, 3, point3{1, 2, 3}, point3{4, 5, 6}, point3{-1, -1, -1});
-    expect_point(sum, 4, 6, 8);
+    expect_point_within(sum, 4, 6, 8);
     double v[] = {1, 2};
     dvec_scale(v, 2, 3);
     EXPECT_EQ(v[1], 6);
@@ -175,23 +175,23 @@ TEST(RigidTransformInverse, TranslationAndRotation)
     rigid3 in = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}}, {1, 2, 3}};
     rigid3 out;
     rigid_transform_inverse(&out, &in);
-    expect_point(out.t, -1, -2, -3);
+    expect_point_within(out.t, -1, -2, -3);
     EXPECT_EQ(out.rot.m[4], 1);
     in = {{{0, 1, 0, -1, 0, 0, 0, 0, 1}}, {1, 2, 3}}; // quarter turn about z
     rigid_transform_inverse(&out, &in);
     const point3 p = {0.3, -2, 5};
     const point3 image = point3_add(point3_mul_mat3(p, &in.rot), in.t);
     const point3 back = point3_add(point3_mul_mat3(image, &out.rot), out.t);
-    expect_point(back, p.x, p.y, p.z, 1e-15);
+    expect_point_within(back, p.x, p.y, p.z, 1e-15);
 }
 
 TEST(TriangleScaleAboutCentroid, KeepsCentroid)
 {
     point3 a = {0, 0, 0}, b = {3, 0, 0}, c = {0, 3, 0};
     triangle_scale_about_centroid(&a, &b, &c, 2);
-    expect_point(a, -1, -1, 0);
-    expect_point(b, 5, -1, 0);
-    expect_point(c, -1, 5, 0);
+    expect_point_within(a, -1, -1, 0);
+    expect_point_within(b, 5, -1, 0);
+    expect_point_within(c, -1, 5, 0);
 }
 
 // f(u, v) = u^2 + u v with u = s + t, v = s - t: f = 2 s^2 + 2 s t, so

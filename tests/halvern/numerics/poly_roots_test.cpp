@@ -13,7 +13,7 @@
 namespace
 {
 
-std::vector<double> solve(const std::vector<double>& c, int polish = 1)
+std::vector<double> roots_of(const std::vector<double>& c, int polish = 1)
 {
     int count = -1;
     double* r = solve_poly(c.data(), static_cast<int>(c.size()) - 1, &count, polish);
@@ -48,31 +48,31 @@ TEST(SolveQuadratic, Cases)
 
 TEST(SolvePoly, Table)
 {
-    auto roots = solve({1, -6, 11, -6});
+    auto roots = roots_of({1, -6, 11, -6});
     ASSERT_EQ(roots.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(roots[i], i + 1, 1e-14);
 
-    roots = solve(from_roots({1, 1, 1}));
+    roots = roots_of(from_roots({1, 1, 1}));
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_NEAR(roots[0], 1.0, 1e-15);
 
-    roots = solve({1, -1, 1, -1}); // (x - 1)(x^2 + 1)
+    roots = roots_of({1, -1, 1, -1}); // (x - 1)(x^2 + 1)
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_NEAR(roots[0], 1.0, 1e-14);
 
-    roots = solve({1e-20, 0, 1, -6, 11, -6}); // negligible leading terms
+    roots = roots_of({1e-20, 0, 1, -6, 11, -6}); // negligible leading terms
     ASSERT_EQ(roots.size(), 3u);
     EXPECT_NEAR(roots[2], 3.0, 1e-13);
 
-    roots = solve({2, -6, 4}); // degree 2: larger first
+    roots = roots_of({2, -6, 4}); // degree 2: larger first
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_DOUBLE_EQ(roots[0], 2);
     EXPECT_DOUBLE_EQ(roots[1], 1);
-    EXPECT_TRUE(solve({1, 0, 1}).empty());
+    EXPECT_TRUE(roots_of({1, 0, 1}).empty());
 
-    EXPECT_TRUE(solve({3}).empty());
-    EXPECT_TRUE(solve({0, 0, 0}).empty());
+    EXPECT_TRUE(roots_of({3}).empty());
+    EXPECT_TRUE(roots_of({0, 0, 0}).empty());
 }
 
 TEST(SolvePoly, DegreeAbove50IsRefused)
@@ -106,7 +106,7 @@ TEST(SolvePoly, RecoversKnownRoots)
         std::vector<double> all = distinct;
         if (with_double)
             all.push_back(distinct[0]);
-        const auto found = solve(from_roots(all, 0.5 + trial));
+        const auto found = roots_of(from_roots(all, 0.5 + trial));
         const double repeated = distinct[0];
         std::sort(distinct.begin(), distinct.end());
         ASSERT_EQ(found.size(), distinct.size()) << "trial " << trial;

@@ -2,6 +2,7 @@
 #include "support/surface_fixtures.h"
 #include "surfaces/surface_normal.h"
 #include "surfaces/surface_point.h"
+#include "support/infinity.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@ using namespace surface_fixtures;
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 TEST(SurfaceNormal, SphereCurvesAwayFromItsOutwardNormal)
 {
     const double R = 2.0;

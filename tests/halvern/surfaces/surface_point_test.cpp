@@ -2,6 +2,7 @@
 // against differences of the point, frames, and the codes it refuses.
 #include "numerics/bspline_basis.h"
 #include "numerics/bspline_sfc_eval.h"
+#include "support/infinity.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/surface_derivs.h"
 #include "surfaces/surface_point.h"
@@ -18,8 +19,6 @@ using namespace surface_fixtures;
 
 namespace
 {
-const double inf = std::numeric_limits<double>::infinity();
-
 struct body_case
 {
     std::string name;

@@ -8,6 +8,8 @@
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/IwSurface.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,12 +22,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // An attribute the kernel stores: a number.
 constexpr std::uint64_t c_TagID = 20001;
 class Tag : public IwAttribute

@@ -1,6 +1,8 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwContext.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,12 +10,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwBSplineCurve> Ellipse(long dimension)
 {
     IwBSplineCurve* curve = nullptr;

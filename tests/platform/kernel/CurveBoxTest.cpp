@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctCurveBox.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
 #include "TestSplines.h"
 
 #include <BndLib_Add2dCurve.hxx>
@@ -34,12 +35,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // Knots about evenly spaced; poles wander round a wavy path so that extremes
 // fall inside spans.
 template <class Spline, class Poles> Handle(Spline) MakeSpline(const SplineShape& shape)

@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include "ChecksOnThreads.h"
+#include "TestContext.h"
 #include "TestSplines.h"
 
 #include <Geom2d_BSplineCurve.hxx>
@@ -22,12 +23,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 struct Shape
 {
     int degree;
@@ -44,7 +39,7 @@ std::string Name(const Shape& s, int dim)
 }
 
 // Uneven knots; poles far from the origin so that values carry large offsets.
-template <class Spline, class Poles> Handle(Spline) MakeSpline(const Shape& s)
+template <class Spline, class Poles> Handle(Spline) MakeShapeSpline(const Shape& s)
 {
     return MakeTestSpline<Spline, Poles>(
         {s.degree, 11, s.rational, s.knotMult, s.periodic},
@@ -102,7 +97,7 @@ double Norm(const gp_Vec2d& v)
 // The kernel's evaluation against OCCT's own, relative to the size of the values.
 template <class Spline, class Poles, class Pnt, class Vec> void ExpectMatchesOcct(const Shape& s)
 {
-    const Handle(Spline) spline = MakeSpline<Spline, Poles>(s);
+    const Handle(Spline) spline = MakeShapeSpline<Spline, Poles>(s);
     std::unique_ptr<IwCurve> curve;
     if constexpr (std::is_same_v<Spline, Geom2d_BSplineCurve>)
         curve.reset(MakeIwCurve2d(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
@@ -175,7 +170,7 @@ TEST(CurveEvaluation, InterleavedCurvesAndThreadsGetTheirOwnValues)
     std::vector<std::unique_ptr<IwCurve>> curves;
     for (int degree = 2; degree <= 8; ++degree)
     {
-        splines.push_back(MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({degree, degree % 2 == 0}));
+        splines.push_back(MakeShapeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({degree, degree % 2 == 0}));
         curves.emplace_back(MakeIwCurve(Context(), splines.back(), splines.back()->FirstParameter(),
                                         splines.back()->LastParameter()));
     }
@@ -196,7 +191,7 @@ TEST(CurveEvaluation, InterleavedCurvesAndThreadsGetTheirOwnValues)
 
 TEST(CurveEvaluation, FollowsACurveChangedInPlace)
 {
-    const Handle(Geom_BSplineCurve) spline = MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({5, true});
+    const Handle(Geom_BSplineCurve) spline = MakeShapeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({5, true});
     std::unique_ptr<IwCurve> curve(
         MakeIwCurve(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
     const double t = 0.3;
@@ -216,7 +211,7 @@ TEST(CurveEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
     for (const Shape& s : {Shape{2, true}, Shape{7, false, true}, Shape{4, true, false, 4}})
     {
         SCOPED_TRACE(Name(s, 2));
-        const Handle(Geom2d_BSplineCurve) spline = MakeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(s);
+        const Handle(Geom2d_BSplineCurve) spline = MakeShapeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(s);
         std::unique_ptr<IwCurve> curve(
             MakeIwCurve2d(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
         std::vector<double> ts = Parameters(*spline);
@@ -238,7 +233,7 @@ TEST(CurveEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
 // everyone else let it go (seen as leaks of B-spline arrays read from object streams).
 TEST(CurveEvaluation, ReleasingTheThreadsMemoryLetsGoOfItsCurves)
 {
-    const Handle(Geom_BSplineCurve) spline = MakeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({3, false});
+    const Handle(Geom_BSplineCurve) spline = MakeShapeSpline<Geom_BSplineCurve, TColgp_Array1OfPnt>({3, false});
     {
         std::unique_ptr<IwCurve> curve(
             MakeIwCurve(Context(), spline, spline->FirstParameter(), spline->LastParameter()));

@@ -4,6 +4,8 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctPlaneForms2d.h"
 
+#include "TestContext.h"
+
 #include <Geom2dAPI_InterCurveCurve.hxx>
 #include <Geom2dConvert.hxx>
 #include <Geom2d_BSplineCurve.hxx>
@@ -24,12 +26,6 @@ namespace
 {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTolerance = 1e-7;
-
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
 
 // A plane curve as the kernel keeps it: its exact form over an interval.
 struct Plane2dCurve

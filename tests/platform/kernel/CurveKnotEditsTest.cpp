@@ -5,6 +5,7 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
 #include "TestSplines.h"
 
 #include <TColgp_Array1OfPnt.hxx>
@@ -16,12 +17,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 size_t KnotCount(const IwBSplineCurve& curve)
 {
     IwTArray<double> knots;

@@ -4,18 +4,14 @@
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwCurveOnSurface.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // x = t³ on [0, 1], then a kink at t = 1 where the curve turns to run along y.
 std::unique_ptr<IwBSplineCurve> CubicThenKink(long dimension)
 {

@@ -2,6 +2,8 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
+
 #include <Geom2d_Circle.hxx>
 #include <Geom_Circle.hxx>
 
@@ -9,15 +11,6 @@
 
 #include <cmath>
 #include <memory>
-
-namespace
-{
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-} // namespace
 
 // The B-spline form of an arc of a circle runs over the arc's own interval,
 // wherever in the circle's periods that interval lies, and keeps the arc's shape.

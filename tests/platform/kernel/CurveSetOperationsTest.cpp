@@ -4,18 +4,14 @@
 #include "platform/kernel/IwCurveIntersection2d.h"
 #include "platform/kernel/IwCurveJoin.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwBSplineCurve> Polyline(long dimension, const IwTArray<IwPoint3d>& points)
 {
     IwTArray<double> knots{0};

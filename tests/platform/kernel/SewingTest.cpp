@@ -3,6 +3,8 @@
 #include "platform/kernel/IwSew.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -22,13 +24,6 @@
 
 namespace
 {
-
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // Every face of the shape copied on its own: no edge or vertex is shared.
 TopoDS_Shape FaceByFace(const TopoDS_Shape& shape)
 {

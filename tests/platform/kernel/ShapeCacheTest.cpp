@@ -3,20 +3,13 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace
-{
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-}
 
 TEST(ShapeCache, KeptUntilTheBrepOrItsGeometryChanges)
 {

@@ -4,6 +4,8 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
+
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -18,12 +20,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwSurface> Make(const Handle(Geom_Surface) & surface, const IwExtent2d& domain)
 {
     return std::unique_ptr<IwSurface>(MakeIwSurface(Context(), surface, domain));

@@ -3,18 +3,14 @@
 #include "platform/kernel/IwSurfaceAnalytics.h"
 #include "platform/kernel/NLib.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // A bilinear patch through four corners, (u0, v0), (u1, v0), (u0, v1), (u1, v1), over [2, 4] × [1, 3].
 std::unique_ptr<IwBSplineSurface> Bilinear(const std::vector<IwPoint3d>& corners)
 {

@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include "ChecksOnThreads.h"
+#include "TestContext.h"
 
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -19,12 +20,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 struct Direction
 {
     int degree;
@@ -33,13 +28,13 @@ struct Direction
     int knotMult = 1;
 };
 
-struct Shape
+struct SurfaceShape
 {
     Direction u, v;
     bool rational;
 };
 
-std::string Name(const Shape& s)
+std::string SurfaceName(const SurfaceShape& s)
 {
     auto side = [](const Direction& d)
     { return std::to_string(d.degree) + (d.periodic ? "p" : "") + "m" + std::to_string(d.knotMult); };
@@ -61,7 +56,7 @@ int Knots(const Direction& d, int spans, double phase, TColStd_Array1OfReal& kno
 }
 
 // Poles far from the origin so that values carry large offsets; weights between 0.4 and 2.5.
-Handle(Geom_BSplineSurface) MakeSurface(const Shape& s)
+Handle(Geom_BSplineSurface) MakeSurface(const SurfaceShape& s)
 {
     TColStd_Array1OfReal uKnots(1, 1), vKnots(1, 1);
     TColStd_Array1OfInteger uMults(1, 1), vMults(1, 1);
@@ -82,7 +77,7 @@ Handle(Geom_BSplineSurface) MakeSurface(const Shape& s)
 
 // Knots with their neighbours one rounding step away, points inside spans and just
 // outside the ends, and (periodic) a period away.
-std::vector<double> Parameters(const TColStd_Array1OfReal& knots, bool periodic)
+std::vector<double> SurfaceParameters(const TColStd_Array1OfReal& knots, bool periodic)
 {
     std::vector<double> ts;
     for (int i = knots.Lower(); i <= knots.Upper(); ++i)
@@ -111,9 +106,9 @@ bool OnInnerKnot(const TColStd_Array1OfReal& knots, bool periodic, double t)
     return false;
 }
 
-std::vector<Shape> Shapes()
+std::vector<SurfaceShape> SurfaceShapes()
 {
-    std::vector<Shape> shapes;
+    std::vector<SurfaceShape> shapes;
     for (int degree = 1; degree <= 7; degree += 2)
         for (bool rational : {false, true})
         {
@@ -129,15 +124,15 @@ std::vector<Shape> Shapes()
 
 TEST(SurfaceEvaluation, BSplinesMatchOcctEverywhere)
 {
-    for (const Shape& s : Shapes())
+    for (const SurfaceShape& s : SurfaceShapes())
     {
-        SCOPED_TRACE(Name(s));
+        SCOPED_TRACE(SurfaceName(s));
         const Handle(Geom_BSplineSurface) spline = MakeSurface(s);
         double u0, u1, v0, v1;
         spline->Bounds(u0, u1, v0, v1);
         std::unique_ptr<IwSurface> surface(MakeIwSurface(Context(), spline, {{u0, u1}, {v0, v1}}));
-        const std::vector<double> us = Parameters(spline->UKnots(), s.u.periodic);
-        const std::vector<double> vs = Parameters(spline->VKnots(), s.v.periodic);
+        const std::vector<double> us = SurfaceParameters(spline->UKnots(), s.u.periodic);
+        const std::vector<double> vs = SurfaceParameters(spline->VKnots(), s.v.periodic);
         // Visited out of order, so that the evaluation has to jump between patches.
         for (size_t k = 0; k < us.size() * vs.size(); ++k)
         {
@@ -211,8 +206,8 @@ TEST(SurfaceEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
     spline->Bounds(u0, u1, v0, v1);
     std::unique_ptr<IwSurface> surface(MakeIwSurface(Context(), spline, {{u0, u1}, {v0, v1}}));
     std::vector<IwPoint2d> uvs;
-    for (double u : Parameters(spline->UKnots(), false))
-        for (double v : Parameters(spline->VKnots(), false))
+    for (double u : SurfaceParameters(spline->UKnots(), false))
+        for (double v : SurfaceParameters(spline->VKnots(), false))
             uvs.push_back({u, v});
     ASSERT_GT(uvs.size(), 64u);
     std::vector<IwPoint3d> run(uvs.size());

@@ -3,6 +3,8 @@
 #include "platform/kernel/NLib.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
+
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <gp_Ax3.hxx>
@@ -14,12 +16,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // A bicubic-by-quadratic bump over [0, 4] × [0, 2] with interior knots, so that cutting moves knots.
 std::unique_ptr<IwBSplineSurface> Bump()
 {
@@ -36,7 +32,7 @@ std::unique_ptr<IwBSplineSurface> Bump()
     return std::unique_ptr<IwBSplineSurface>(IwBSplineSurface::CreateFromRecord(Context(), record));
 }
 
-IwPoint3d At(const IwSurface& surface, double u, double v)
+IwPoint3d PointAt(const IwSurface& surface, double u, double v)
 {
     IwPoint3d p;
     EXPECT_EQ(surface.EvaluatePoint({u, v}, p), IW_SUCCESS);
@@ -59,8 +55,8 @@ TEST(SurfaceTrim, CreateTrimmedCutsANewSurfaceAndLeavesTheSourceWhole)
     ASSERT_EQ(copy->TrimWithDomain(part), IW_SUCCESS);
     for (const IwPoint2d uv : {IwPoint2d{0.5, 0.75}, IwPoint2d{3.25, 1.5}, IwPoint2d{2, 1}, IwPoint2d{1.1, 1.3}})
     {
-        EXPECT_LT(At(*cut, uv.x, uv.y).DistanceBetween(At(*source, uv.x, uv.y)), 1e-12);
-        EXPECT_LT(At(*cut, uv.x, uv.y).DistanceBetween(At(*copy, uv.x, uv.y)), 1e-15);
+        EXPECT_LT(PointAt(*cut, uv.x, uv.y).DistanceBetween(PointAt(*source, uv.x, uv.y)), 1e-12);
+        EXPECT_LT(PointAt(*cut, uv.x, uv.y).DistanceBetween(PointAt(*copy, uv.x, uv.y)), 1e-15);
     }
 }
 
@@ -108,9 +104,9 @@ TEST(SurfaceReparameterize, PointsKeepTheirPlaceUnderTheMappedParameters)
             for (int j = 0; j <= 8; ++j)
             {
                 const double s = i / 8.0, t = j / 8.0;
-                const IwPoint3d before = At(*original, domain.u.min + s * (domain.u.max - domain.u.min),
+                const IwPoint3d before = PointAt(*original, domain.u.min + s * (domain.u.max - domain.u.min),
                                             domain.v.min + t * (domain.v.max - domain.v.min));
-                EXPECT_LT(At(*surface, s, t).DistanceBetween(before), 1e-5) << s << ", " << t;
+                EXPECT_LT(PointAt(*surface, s, t).DistanceBetween(before), 1e-5) << s << ", " << t;
             }
         }
     }

@@ -6,6 +6,8 @@
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +16,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwBrep> Box()
 {
     auto brep = std::make_unique<IwBrep>(Context(), 0.001);

@@ -5,19 +5,15 @@
 #include "platform/kernel/IwMerge.h"
 #include "platform/kernel/IwPrimitiveCreation.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
-std::unique_ptr<IwBrep> Box(double x, double y, double z)
+std::unique_ptr<IwBrep> BoxOfSize(double x, double y, double z)
 {
     auto brep = std::make_unique<IwBrep>(Context(), 0.001);
     IwPrimitiveCreation creation(brep->GetInfiniteRegion());
@@ -46,7 +42,7 @@ Counts CountsOf(const IwBrep& brep)
 
 TEST(Topology, BoxIsAManifoldSolidWithTwoUsesPerFaceSide)
 {
-    auto box = Box(1, 2, 3);
+    auto box = BoxOfSize(1, 2, 3);
     const Counts counts = CountsOf(*box);
     EXPECT_EQ(counts.regions, 2u);
     EXPECT_EQ(counts.faces, 6u);
@@ -98,7 +94,7 @@ TEST(Topology, FaceSurfaceNormalsAgreeWithTheirSides)
 {
     // The same-side use of a face lies in the infinite region exactly when the
     // surface normal points away from the box's centre.
-    auto box = Box(2, 2, 2);
+    auto box = BoxOfSize(2, 2, 2);
     IwTArray<IwFace*> faces;
     box->GetFaces(faces);
     for (IwFace* face : faces)
@@ -123,7 +119,7 @@ TEST(Topology, CopyKeepsStructureAndCarriesAttributes)
         IwAttribute* MakeCopy(IwContext& context) const override { return new Tag(context, m_value); }
         long m_value;
     };
-    auto box = Box(1, 1, 1);
+    auto box = BoxOfSize(1, 1, 1);
     IwTArray<IwFace*> faces;
     box->GetFaces(faces);
     for (std::size_t i = 0; i < faces.GetSize(); ++i)
@@ -148,7 +144,7 @@ TEST(Topology, CopyKeepsStructureAndCarriesAttributes)
 
 TEST(Topology, BooleanCutGivesASolidWithACylindricalHole)
 {
-    auto box = Box(10, 10, 10);
+    auto box = BoxOfSize(10, 10, 10);
     auto cylinder = std::make_unique<IwBrep>(Context(), 0.001);
     IwPrimitiveCreation creation(cylinder->GetInfiniteRegion());
     ASSERT_EQ(creation.CreateCone(20, 2, 2, 0, 360, IwAxis2Placement({5, 5, -5}, {1, 0, 0}, {0, 1, 0})),
@@ -167,8 +163,8 @@ TEST(Topology, BooleanCutGivesASolidWithACylindricalHole)
 
 TEST(Topology, UnknownBooleanOperationFails)
 {
-    auto a = Box(1, 1, 1);
-    auto b = Box(2, 2, 2);
+    auto a = BoxOfSize(1, 1, 1);
+    auto b = BoxOfSize(2, 2, 2);
     IwMerge merge(Context(), a.get(), b.get(), 0.001, 0.35);
     IwBrep* result = nullptr;
     EXPECT_EQ(merge.ManifoldBoolean(7, result), IW_ERR_GENERAL);

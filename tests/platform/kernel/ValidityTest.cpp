@@ -12,6 +12,8 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 
+#include "TestContext.h"
+
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -57,12 +59,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 struct Measures
 {
     bool valid = false;
@@ -125,7 +121,7 @@ void ExpectLike(const Measures& got, const Measures& want, const std::string& wh
     EXPECT_TRUE(Agree(got.volume, want.volume)) << what << ": volume " << got.volume << " instead of " << want.volume;
 }
 
-std::unique_ptr<IwBrep> Kernel(const TopoDS_Shape& shape)
+std::unique_ptr<IwBrep> ToKernel(const TopoDS_Shape& shape)
 {
     return std::unique_ptr<IwBrep>(FromOcctShape(Context(), shape, 0.001));
 }
@@ -154,7 +150,7 @@ void ExpectRoundTrip(const TopoDS_Shape& shape, const std::string& what)
 {
     const Measures want = Measure(shape);
     ASSERT_TRUE(want.valid) << what << ": the source shape is invalid";
-    auto brep = Kernel(shape);
+    auto brep = ToKernel(shape);
     ExpectValid(*brep, want, what);
 }
 
@@ -187,7 +183,7 @@ TopoDS_Shape OcctBoolean(const TopoDS_Shape& a, const TopoDS_Shape& b, long oper
     }
 }
 
-TopoDS_Shape Box(double x, double y, double z, double dx, double dy, double dz)
+TopoDS_Shape OcctBox(double x, double y, double z, double dx, double dy, double dz)
 {
     return BRepPrimAPI_MakeBox(gp_Pnt(x, y, z), dx, dy, dz).Shape();
 }
@@ -199,13 +195,13 @@ TopoDS_Shape Cylinder(const gp_Pnt& base, double radius, double height)
 
 TopoDS_Shape BoxMinusCylinder()
 {
-    return BRepAlgoAPI_Cut(Box(0, 0, 0, 10, 10, 10), Cylinder({5, 5, -1}, 2, 12)).Shape();
+    return BRepAlgoAPI_Cut(OcctBox(0, 0, 0, 10, 10, 10), Cylinder({5, 5, -1}, 2, 12)).Shape();
 }
 
 // The slot is opposite the seam, so the wall that is left crosses the seam.
 TopoDS_Shape SlotTool()
 {
-    return Box(-7, -1, -1, 4, 2, 12);
+    return OcctBox(-7, -1, -1, 4, 2, 12);
 }
 
 TopoDS_Shape Filleted(const TopoDS_Shape& shape, double radius, const std::function<bool(const TopoDS_Edge&)>& chosen)
@@ -224,7 +220,7 @@ TopoDS_Shape SewnBox(double gap)
 {
     BRepBuilderAPI_Sewing sewing(3 * gap);
     int i = 0;
-    for (TopExp_Explorer faces(Box(0, 0, 0, 10, 10, 10), TopAbs_FACE); faces.More(); faces.Next(), ++i)
+    for (TopExp_Explorer faces(OcctBox(0, 0, 0, 10, 10, 10), TopAbs_FACE); faces.More(); faces.Next(), ++i)
     {
         gp_Trsf move;
         move.SetTranslation(gp_Vec(gap * std::cos(i), gap * std::sin(i), gap * (i % 2 ? 0.5 : -0.5)));
@@ -248,7 +244,7 @@ TopoDS_Shape BoxWithSplitTop()
 {
     BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape arguments, tools;
-    arguments.Append(Box(0, 0, 0, 2, 1, 1));
+    arguments.Append(OcctBox(0, 0, 0, 2, 1, 1));
     tools.Append(BRepBuilderAPI_MakeEdge(gp_Pnt(1, -1, 1), gp_Pnt(1, 2, 1)).Shape());
     splitter.SetArguments(arguments);
     splitter.SetTools(tools);
@@ -278,7 +274,7 @@ TopoDS_Shape WireFrameAndFreeFaces()
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     TopTools_IndexedMapOfShape frame;
-    TopExp::MapShapes(Box(0, 0, 0, 10, 8, 6), TopAbs_EDGE, frame);
+    TopExp::MapShapes(OcctBox(0, 0, 0, 10, 8, 6), TopAbs_EDGE, frame);
     for (int i = 1; i <= frame.Extent(); ++i)
         builder.Add(compound, frame(i));
     builder.Add(compound, BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(20, 0, 0), gp_Dir(0, 0, 1)), 3)).Shape());
@@ -299,7 +295,7 @@ TEST(Validity, ShapesKeepValidityAreaAndVolumeThroughConversionAndStorage)
         {"sewn box, gaps 0.2", [] { return SewnBox(0.2); }},
         {"sphere", [] { return BRepPrimAPI_MakeSphere(5).Shape(); }},
         {"cone with apex", [] { return BRepPrimAPI_MakeCone(5, 0, 10).Shape(); }},
-        {"filleted box", [] { return Filleted(Box(0, 0, 0, 10, 10, 10), 1, [](const TopoDS_Edge&) { return true; }); }},
+        {"filleted box", [] { return Filleted(OcctBox(0, 0, 0, 10, 10, 10), 1, [](const TopoDS_Edge&) { return true; }); }},
         {"filleted hole rim",
          [] {
              return Filleted(BoxMinusCylinder(), 0.5, [](const TopoDS_Edge& edge) {
@@ -310,7 +306,7 @@ TEST(Validity, ShapesKeepValidityAreaAndVolumeThroughConversionAndStorage)
         {"face with a hole", FaceWithHole},
         {"free edge", [] { return BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(1, 2, 3)).Shape(); }},
         {"wire frame, a point and two free faces", WireFrameAndFreeFaces},
-        {"cavity solid", [] { return BRepAlgoAPI_Cut(Box(0, 0, 0, 10, 10, 10), Box(3, 3, 3, 4, 4, 4)).Shape(); }},
+        {"cavity solid", [] { return BRepAlgoAPI_Cut(OcctBox(0, 0, 0, 10, 10, 10), OcctBox(3, 3, 3, 4, 4, 4)).Shape(); }},
     };
     for (const ShapeCase& shapeCase : cases)
         ExpectRoundTrip(shapeCase.make(), shapeCase.name);
@@ -320,7 +316,7 @@ TEST(Validity, ClosedSolidsWithPolesAndApexesAreManifold)
 {
     for (const TopoDS_Shape& shape : {BRepPrimAPI_MakeSphere(5).Shape(), BRepPrimAPI_MakeCone(5, 0, 10).Shape()})
     {
-        auto brep = Kernel(shape);
+        auto brep = ToKernel(shape);
         EXPECT_TRUE(brep->IsManifoldSolid());
         IwTArray<IwEdge*> edges;
         brep->GetEdges(edges);
@@ -332,7 +328,7 @@ TEST(Validity, ClosedSolidsWithPolesAndApexesAreManifold)
 TEST(Validity, FacesOfOneSurfaceMadeACompositeFaceStayValid)
 {
     const TopoDS_Shape shape = BoxWithSplitTop();
-    auto brep = Kernel(shape);
+    auto brep = ToKernel(shape);
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
     IwCFace* cface = nullptr;
@@ -356,13 +352,13 @@ TEST(Validity, ChainedOperationsOnSharedSurfacesMatchOcct)
 {
     // The slot splits the cylinder's wall in two faces on one surface; the union
     // then works on both.
-    const TopoDS_Shape cylinder = Cylinder({0, 0, 0}, 5, 10), slot = SlotTool(), cap = Box(-2, -2, 8, 4, 4, 4);
+    const TopoDS_Shape cylinder = Cylinder({0, 0, 0}, 5, 10), slot = SlotTool(), cap = OcctBox(-2, -2, 8, 4, 4, 4);
     IwStatus status;
-    auto slotted = Boolean(*Kernel(cylinder), *Kernel(slot), 2, status);
+    auto slotted = Boolean(*ToKernel(cylinder), *ToKernel(slot), 2, status);
     ASSERT_EQ(status, IW_SUCCESS);
     const TopoDS_Shape occtSlotted = OcctBoolean(cylinder, slot, 2);
     ExpectValid(*slotted, Measure(occtSlotted), "slotted cylinder");
-    auto capped = Boolean(*slotted, *Kernel(cap), 0, status);
+    auto capped = Boolean(*slotted, *ToKernel(cap), 0, status);
     ASSERT_EQ(status, IW_SUCCESS);
     ExpectValid(*capped, Measure(OcctBoolean(occtSlotted, cap, 0)), "slotted cylinder with a cap");
 
@@ -370,18 +366,18 @@ TEST(Validity, ChainedOperationsOnSharedSurfacesMatchOcct)
     const TopoDS_Shape torus = BRepPrimAPI_MakeTorus(10, 3).Shape();
     const TopoDS_Shape sphere =
         BRepBuilderAPI_NurbsConvert(BRepPrimAPI_MakeSphere(gp_Pnt(10, 0, 0), 4).Shape()).Shape();
-    auto fused = Boolean(*Kernel(torus), *Kernel(sphere), 0, status);
+    auto fused = Boolean(*ToKernel(torus), *ToKernel(sphere), 0, status);
     ASSERT_EQ(status, IW_SUCCESS);
     ExpectValid(*fused, Measure(OcctBoolean(torus, sphere, 0)), "torus and NURBS sphere");
 }
 
 TEST(Validity, MergeOfThreeOverlappingBoxesGivesEachSolidItsFaces)
 {
-    const TopoDS_Shape a = Box(0, 0, 0, 2, 2, 2), b = Box(1, 1, 1, 2, 2, 2), c = Box(1.5, 0, 0.5, 2, 2, 2);
+    const TopoDS_Shape a = OcctBox(0, 0, 0, 2, 2, 2), b = OcctBox(1, 1, 1, 2, 2, 2), c = OcctBox(1.5, 0, 0.5, 2, 2, 2);
     IwStatus status;
-    auto first = Boolean(*Kernel(a), *Kernel(b), 3, status);
+    auto first = Boolean(*ToKernel(a), *ToKernel(b), 3, status);
     ASSERT_EQ(status, IW_SUCCESS);
-    auto all = Boolean(*first, *Kernel(c), 3, status);
+    auto all = Boolean(*first, *ToKernel(c), 3, status);
     ASSERT_EQ(status, IW_SUCCESS);
     const TopoDS_Shape occt = OcctBoolean(OcctBoolean(a, b, 3), c, 3);
     ExpectValid(*all, Measure(occt), "merge of three boxes");
@@ -396,8 +392,8 @@ TEST(Validity, MergeOfThreeOverlappingBoxesGivesEachSolidItsFaces)
 TEST(Validity, BooleansOfOverlappingIdenticalAndDisjointBoxes)
 {
     // The identical box is made anew: OCCT's own operations take one shape twice as one argument.
-    const TopoDS_Shape box = Box(0, 0, 0, 2, 2, 2), identical = Box(0, 0, 0, 2, 2, 2),
-                       overlapping = Box(1, 1, 1, 2, 2, 2), disjoint = Box(5, 5, 5, 1, 1, 1);
+    const TopoDS_Shape box = OcctBox(0, 0, 0, 2, 2, 2), identical = OcctBox(0, 0, 0, 2, 2, 2),
+                       overlapping = OcctBox(1, 1, 1, 2, 2, 2), disjoint = OcctBox(5, 5, 5, 1, 1, 1);
     struct Case
     {
         const char* name;
@@ -416,7 +412,7 @@ TEST(Validity, BooleansOfOverlappingIdenticalAndDisjointBoxes)
     for (const Case& c : cases)
     {
         IwStatus status;
-        auto result = Boolean(*Kernel(box), *Kernel(c.second), c.operation, status);
+        auto result = Boolean(*ToKernel(box), *ToKernel(c.second), c.operation, status);
         if (c.empty)
         {
             EXPECT_EQ(status, IW_EMPTY_RESULT) << c.name;
@@ -561,7 +557,7 @@ TEST(Validity, SharedModelsKeepValidityAreaAndVolume)
 
 TEST(Validity, CheckTopologyRefusesGeometryOcctRefuses)
 {
-    auto brep = Kernel(Box(0, 0, 0, 10, 10, 10));
+    auto brep = ToKernel(OcctBox(0, 0, 0, 10, 10, 10));
     EXPECT_EQ(brep->CheckTopology(), IW_SUCCESS);
     IwTArray<IwVertex*> vertices;
     brep->GetVertices(vertices);
@@ -574,8 +570,8 @@ TEST(Validity, CheckTopologyRefusesGeometryOcctRefuses)
 TEST(Validity, OperationsFindTheShapesOfChosenElements)
 {
     // A fillet of one chosen kernel edge, written as an operation.
-    const TopoDS_Shape box = Box(0, 0, 0, 10, 10, 10);
-    auto brep = Kernel(box);
+    const TopoDS_Shape box = OcctBox(0, 0, 0, 10, 10, 10);
+    auto brep = ToKernel(box);
     IwTArray<IwEdge*> edges;
     brep->GetEdges(edges);
     IwEdge* chosen = edges[3];

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string tempPath(const std::string& name) {
+std::string buildTempPath(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("qor_brep_build_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
@@ -134,7 +134,7 @@ std::vector<Built> builtBreps() {
   return v;
 }
 
-std::string counts(const ON_Brep& b) {
+std::string builtCounts(const ON_Brep& b) {
   std::ostringstream s;
   s << "BREP " << b.m_F.size() << ' ' << b.m_E.size() << ' ' << b.m_L.size() << ' ' << b.m_V.size() << ' '
     << b.m_S.size() << " 1";
@@ -297,13 +297,13 @@ TEST(ThreeDmBrepBuild, WrittenBrepsOpenInTheIndependentReader) {
   for (int version : {5, 50}) {
     for (Built& b : builtBreps()) {
       SCOPED_TRACE(std::string(b.name) + " v" + std::to_string(version));
-      expected.push_back(counts(*b.brep));
+      expected.push_back(builtCounts(*b.brep));
       ONX_Model model;
       ONX_Model_Object mo;
       mo.m_object.reset(b.brep.release());
       ON_CreateUuid(mo.m_attributes.m_uuid);
       model.m_object_table.push_back(std::move(mo));
-      files.push_back(tempPath(std::string(b.name) + "_v" + std::to_string(version) + ".3dm"));
+      files.push_back(buildTempPath(std::string(b.name) + "_v" + std::to_string(version) + ".3dm"));
       ASSERT_TRUE(model.Write(files.back().c_str(), version));
 
       ONX_Model again;
@@ -311,7 +311,7 @@ TEST(ThreeDmBrepBuild, WrittenBrepsOpenInTheIndependentReader) {
       ASSERT_EQ(again.m_object_table.size(), 1u);
       const ON_Brep* read = ON_Brep::Cast(again.m_object_table[0].m_object.get());
       ASSERT_NE(read, nullptr);
-      EXPECT_EQ(counts(*read), expected.back());
+      EXPECT_EQ(builtCounts(*read), expected.back());
     }
   }
 

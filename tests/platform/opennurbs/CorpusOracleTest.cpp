@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<double> numbers(const std::string& text) {
+std::vector<double> oracleNumbers(const std::string& text) {
   std::vector<double> out;
   std::istringstream in(text);
   double x;
@@ -67,7 +67,7 @@ TheirFile parse(const IndependentReading& r) {
     }
     if (!current) continue;
     current->text[tag].push_back(rest);
-    current->facts[tag].push_back(numbers(rest));
+    current->facts[tag].push_back(oracleNumbers(rest));
     if (tag == "BREP") current->brepValid = line.back() == '1';
   }
   return f;

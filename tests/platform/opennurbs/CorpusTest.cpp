@@ -10,12 +10,12 @@
 #include <unistd.h>
 #include <string>
 
+#include "CorpusFiles.h"
 #include "IndependentReader.h"
 #include "platform/opennurbs/opennurbs.h"
 
 namespace {
 
-const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 
 // The independent reader's class names by stored class id.  Old classes
 // that it converts on reading count as the class it converts them to.

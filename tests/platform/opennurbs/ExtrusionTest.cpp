@@ -14,13 +14,13 @@
 
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
+#include "tests/platform/opennurbs/CorpusFiles.h"
 
 namespace {
 
-const std::string kCorpus = std::string(QOR_SHARED_TESTDATA_DIR) + "/3dm";
 const char* const kFiles[] = {"/V5/v5_extrusions.3dm", "/V5/v5_example_file.3dm"};
 
-std::string tempPath(const std::string& name) {
+std::string extrusionTempPath(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("qor_extrusion_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
@@ -77,7 +77,7 @@ TEST(ThreeDmExtrusion, CorpusExtrusionsAndTheirBrepForms) {
       ON_CreateUuid(fo.m_attributes.m_uuid);
       formModel.m_object_table.push_back(std::move(fo));
     }
-    formFiles.push_back(tempPath("forms_" + std::filesystem::path(path).filename().string()));
+    formFiles.push_back(extrusionTempPath("forms_" + std::filesystem::path(path).filename().string()));
     ASSERT_TRUE(formModel.Write(formFiles.back().c_str(), 50));
   }
   EXPECT_EQ(extrusions, 10);
@@ -111,7 +111,7 @@ TEST(ThreeDmExtrusion, ChangedExtrusionsAreWrittenFromTheirFields) {
   extrusions[0]->m_bCap[1] = false;
   extrusions[0]->Scale(2);
   const ON_3dPoint to = extrusions[0]->m_path_to;
-  const std::string written = tempPath("changed.3dm");
+  const std::string written = extrusionTempPath("changed.3dm");
   ASSERT_TRUE(model.Write(written.c_str(), 50));
 
   ONX_Model back;
@@ -177,7 +177,7 @@ TEST(ThreeDmExtrusion, NewExtrusionsOpenInTheIndependentReader) {
     ON_CreateUuid(mo.m_attributes.m_uuid);
     model.m_object_table.push_back(std::move(mo));
   }
-  const std::string path = tempPath("new.3dm");
+  const std::string path = extrusionTempPath("new.3dm");
   ASSERT_TRUE(model.Write(path.c_str(), 50));
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   auto readings = IndependentReader::Read({path});

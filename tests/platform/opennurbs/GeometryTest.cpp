@@ -6,12 +6,12 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "platform/opennurbs/opennurbs.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 void expectNear(const ON_3dPoint& a, const ON_3dPoint& b, double tol = 1e-12) {
   EXPECT_NEAR(a.x, b.x, tol);
@@ -49,7 +49,7 @@ TEST(ThreeDmGeometry, RationalQuadraticIsACircleWithItsTangent) {
   ON_ArcCurve arc;
   arc.m_plane = ON_Plane(ON_3dPoint(1, -2, 0.5), ON_3dVector(1, 1, 0), ON_3dVector(-1, 1, 0.3));
   arc.m_radius = 3;
-  arc.m_angle = ON_Interval(0.3, 0.3 + 2 * kPi);
+  arc.m_angle = ON_Interval(0.3, 0.3 + 2 * std::numbers::pi);
   arc.m_t = ON_Interval(0, 1);
   ON_NurbsCurve n;
   ASSERT_EQ(arc.GetNurbForm(n), 2);
@@ -113,8 +113,8 @@ TEST(ThreeDmGeometry, CurvesKeepTheirPointsWhenReversed) {
   poly.Append(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(2, 0, 0)));
   auto* arc = new ON_ArcCurve();
   arc->m_plane = ON_Plane(ON_3dPoint(2, 1, 0), ON_3dVector(0, -1, 0), ON_3dVector(1, 0, 0));
-  arc->m_angle = ON_Interval(0, kPi / 2);
-  arc->m_t = ON_Interval(0, kPi / 2);
+  arc->m_angle = ON_Interval(0, std::numbers::pi / 2);
+  arc->m_t = ON_Interval(0, std::numbers::pi / 2);
   poly.Append(arc);
   ON_PolylineCurve pl;
   pl.m_pline = {{0, 0, 0}, {1, 1, 0}, {3, 1, 2}};
@@ -232,7 +232,7 @@ TEST(ThreeDmGeometry, PolycurveOfMixedDegreesAndWeightsHasOneNurbsForm) {
   ON_ArcCurve arc;
   arc.m_plane = ON_Plane(joined->PointAtEnd(), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0));
   arc.m_radius = 1;
-  arc.m_angle = ON_Interval(0, kPi / 2);
+  arc.m_angle = ON_Interval(0, std::numbers::pi / 2);
   arc.m_t = arc.m_angle;
   ON_NurbsCurve quarter;
   ASSERT_NE(arc.GetNurbForm(quarter), 0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string tempPath(const std::string& name) {
+std::string readerTempPath(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("qor_opennurbs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return (dir / name).string();
@@ -142,7 +142,7 @@ ONX_Model sampleModel() {
   return m;
 }
 
-std::vector<double> numbers(const std::string& line) {
+std::vector<double> valuesAfterName(const std::string& line) {
   std::istringstream in(line.substr(line.find(' ') + 1));
   std::vector<double> v;
   for (double d; in >> d;) v.push_back(d);
@@ -241,7 +241,7 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
   const std::vector<ExpectedLine> expected = expectedLines(model);
   std::vector<std::string> files;
   for (int version : {2, 3, 4, 5, 50}) {
-    files.push_back(tempPath("written_v" + std::to_string(version) + ".3dm"));
+    files.push_back(readerTempPath("written_v" + std::to_string(version) + ".3dm"));
     ASSERT_TRUE(model.Write(files.back().c_str(), version));
   }
   auto readings = IndependentReader::Read(files);
@@ -300,7 +300,7 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
       std::string name(v.m_name.begin(), v.m_name.end());
       ASSERT_EQ(viewLines[i].rfind("VIEW " + name + " " + (v.m_vp.IsPerspectiveProjection() ? "1 " : "0 "), 0), 0u)
           << viewLines[i];
-      std::vector<double> got = numbers(viewLines[i].substr(5 + name.size() + 1));
+      std::vector<double> got = valuesAfterName(viewLines[i].substr(5 + name.size() + 1));
       ON_3dVector dir = v.m_vp.CameraDirection(), up = v.m_vp.CameraUp();
       const double want[] = {v.m_vp.CameraLocation().x, v.m_vp.CameraLocation().y, v.m_vp.CameraLocation().z,
                              dir.x, dir.y, dir.z};
@@ -323,7 +323,7 @@ TEST(ThreeDmIndependentReader, ReadsWhatTheLibraryWritesInEveryVersion) {
         EXPECT_EQ(line.substr(7), expected[i].text);
         continue;
       }
-      std::vector<double> got = numbers(line);
+      std::vector<double> got = valuesAfterName(line);
       ASSERT_EQ(got.size(), expected[i].values.size()) << line;
       for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[i].values[k], 1e-12) << line;
     }
@@ -428,7 +428,7 @@ TEST(ThreeDmIndependentReader, FirstVersionObjectsMatchTheReader) {
       EXPECT_EQ(cls, expected[0].text.substr(0, expected[0].text.find(' ')));
       for (size_t k = 1; k < expected.size(); ++k) {
         ASSERT_EQ(objects[i][k].substr(0, objects[i][k].find(' ')), expected[k].kind) << objects[i][k];
-        std::vector<double> v = numbers(objects[i][k]);
+        std::vector<double> v = valuesAfterName(objects[i][k]);
         ASSERT_EQ(v.size(), expected[k].values.size()) << objects[i][k];
         for (size_t c = 0; c < v.size(); ++c)
           EXPECT_NEAR(v[c], expected[k].values[c], 1e-9 * (1 + std::fabs(v[c]))) << objects[i][k];
@@ -460,7 +460,7 @@ TEST(ThreeDmIndependentReader, OlderArchivesSavedInLaterVersionsKeepEveryObject)
     ONX_Model model;
     ASSERT_TRUE(model.Read((corpus + source).c_str()));
     ASSERT_FALSE(model.m_object_table.empty());
-    files.push_back(tempPath(std::filesystem::path(source).stem().string() + "_as_v" + std::to_string(version) +
+    files.push_back(readerTempPath(std::filesystem::path(source).stem().string() + "_as_v" + std::to_string(version) +
                              ".3dm"));
     int leftOut = -1;
     ASSERT_TRUE(model.Write(files.back().c_str(), version, nullptr, &leftOut));
