@@ -1,16 +1,13 @@
 #include "surfaces/patch_area.h"
 
 #include "curves/cedge.h"
-#include "curves/cedge_arclength.h"
-#include "curves/cedge_ends.h"
 #include "curves/cedge_reverse.h"
-#include "curves/cedge_tangent.h"
 #include "curves/typed_data.h"
 #include "mesh/tri_mesh.h"
 #include "numerics/accurate_integral.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
-#include "surfaces/boundary_point.h"
+#include "surfaces/coons_patch.h"
 #include "surfaces/surface_point.h"
 
 #include <algorithm>
@@ -43,51 +40,21 @@ double inner_integral(const void* rec, double q)
 
 struct patch_context
 {
-    cedge* b[4];
+    coons_sides sides; // the boundary in the parameter plane
     const typed_data* surface;
-    double length[4];
 };
 
-double total_length(cedge* c)
-{
-    double l = 0;
-    for (int32_t i = 0; i <= c->last; ++i)
-        l += cedge_seg_arclength(c + i);
-    return l;
-}
-
+// The area element at (p, q): the surface's at the Coons point of the
+// parameter plane times the Jacobian of the Coons map.
 double quad_patch_area_integrand(double p, double q, const void* context)
 {
     auto c = static_cast<const patch_context*>(context);
-    const double at[4] = {q, p, q, p};
-    cedge_point_rec r[4];
-    double D[4][2];
-    for (int i = 0; i < 4; ++i)
-    {
-        r[i] = patch_boundary_point(c->b[i], 0, at[i]);
-        double t[3];
-        cedge_tangent(t, c->b[i], r[i]);
-        D[i][0] = c->length[i] * t[0];
-        D[i][1] = c->length[i] * t[1];
-    }
-    const point3 k00 = cedge_start_point(c->b[0]), k01 = cedge_end_point(c->b[0]);
-    const point3 k10 = cedge_end_point(c->b[1]), k11 = cedge_end_point(c->b[2]);
-    const double K00[2] = {k00.x, k00.y}, K01[2] = {k01.x, k01.y}, K10[2] = {k10.x, k10.y}, K11[2] = {k11.x, k11.y};
-    double X[2], Xp[2], Xq[2];
-    for (int k = 0; k < 2; ++k)
-    {
-        const double q0 = r[0].p[k], q1 = r[1].p[k], q2 = r[2].p[k], q3 = r[3].p[k];
-        X[k] = (1 - p) * q0 + p * q2 + (1 - q) * q1 + q * q3 -
-               ((1 - p) * (1 - q) * K00[k] + (1 - p) * q * K01[k] + p * (1 - q) * K10[k] + p * q * K11[k]);
-        Xp[k] = q2 - q0 + (1 - q) * D[1][k] + q * D[3][k] -
-                (-(1 - q) * K00[k] - q * K01[k] + (1 - q) * K10[k] + q * K11[k]);
-        Xq[k] = (1 - p) * D[0][k] + p * D[2][k] - q1 + q3 -
-                (-(1 - p) * K00[k] + (1 - p) * K01[k] - p * K10[k] + p * K11[k]);
-    }
+    double X[3], Xd[6];
+    coons_patch_point(X, &c->sides, Xd, nullptr, p, q);
     double d1[6];
     sfcdata_point(c->surface, d1, nullptr, X[0], X[1]);
     const point3 n = point3_cross({d1[0], d1[1], d1[2]}, {d1[3], d1[4], d1[5]});
-    return point3_norm(n) * std::fabs(Xp[0] * Xq[1] - Xq[0] * Xp[1]);
+    return point3_norm(n) * std::fabs(Xd[0] * Xd[4] - Xd[3] * Xd[1]);
 }
 
 // The quad's boundary curve from a to b in the parameter plane; null with
@@ -151,20 +118,21 @@ double tri_mesh_quad_surface_area(const tri_mesh* mesh)
     const int32_t* v = mesh->quads[0];
     patch_context c{};
     c.surface = reinterpret_cast<const typed_data*>(mesh->sfcdata);
+    cedge** b = c.sides.side;
     bool ok = true;
     for (int i = 0; i < 4 && ok; ++i)
-        ok = (c.b[i] = boundary_curve(mesh, v[i], v[(i + 1) % 4])) != nullptr;
+        ok = (b[i] = boundary_curve(mesh, v[i], v[(i + 1) % 4])) != nullptr;
     double area = 0;
     if (ok)
     {
-        cedge_reverse(c.b[0]);
-        cedge_reverse(c.b[3]);
-        for (int i = 0; i < 4; ++i)
-            c.length[i] = total_length(c.b[i]);
+        // B0 from V1 to V0 and B3 from V0 to V3: the Coons layout.
+        cedge_reverse(b[0]);
+        cedge_reverse(b[3]);
+        coons_sides_measure(&c.sides);
         area = accurate_double_integral(quad_patch_area_integrand, &c);
     }
-    for (cedge* b : c.b)
-        if (b)
-            cedge_free(b);
+    for (cedge* side : c.sides.side)
+        if (side)
+            cedge_free(side);
     return area;
 }

@@ -1,6 +1,7 @@
 #include "surfaces/surface_point.h"
 
 #include "numerics/bspline_sfc_eval.h"
+#include "surfaces/chunk_surface.h"
 #include "surfaces/coeff_patch.h"
 #include "surfaces/curve_strip_surface.h"
 #include "surfaces/curve_surfaces.h"
@@ -129,6 +130,19 @@ point3 sfcdata_point(const typed_data* surface, double* d1, double* d2, double u
     case SFC_UBSPLINE:
         ubspline_surface_point(p, static_cast<const ubspline_body*>(body), d1, d2, u, v);
         break;
+    case SFC_CHUNK: {
+        auto chunk = static_cast<const chunk_body*>(body);
+        chunk_surface_point(p, chunk->mesh, d1, d2, chunk->flag, u, v);
+        if (p[0] == std::numeric_limits<double>::infinity())
+            return no_point();
+        if (d1)
+        {
+            frame_map_vectors(chunk->frame, d1, 2);
+            if (d2)
+                frame_map_vectors(chunk->frame, d2, 3);
+        }
+        return frame_point(chunk->frame, {p[0], p[1], p[2]});
+    }
     case SFC_SPHERE:
         sphere_sfc_point(p, static_cast<const sphere_body*>(body), d1, d2, u, v);
         break;
