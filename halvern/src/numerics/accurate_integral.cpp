@@ -45,6 +45,11 @@ void put(double* err, int* nsub, double e, int k)
 }
 } // namespace
 
+double gauss16_panels(integrand_fn f, const void* context, double a, double b, int k)
+{
+    return composite(f, context, a, b, k);
+}
+
 double accurate_integral(integrand_fn f, double* err, const void* context, int* nsub, double a, double b,
                          double rtol, double atol)
 {

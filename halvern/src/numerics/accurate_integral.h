@@ -19,6 +19,9 @@ using integrand_fn = double (*)(const void* context, double t);
 double accurate_integral(integrand_fn f, double* err, const void* context, int* nsub, double a, double b,
                          double rtol, double atol);
 
+// The composite 16-point Gauss-Legendre rule over k equal panels of [a, b].
+double gauss16_panels(integrand_fn f, const void* context, double a, double b, int k);
+
 // A function of t with a second argument held fixed.
 struct integrand_adaptor_rec
 {

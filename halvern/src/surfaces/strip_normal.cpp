@@ -1,6 +1,7 @@
 #include "surfaces/strip_normal.h"
 
 #include "curves/affine_map.h"
+#include "curves/cedge_arclength.h"
 #include "curves/cedge.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/planar_curve_on_surface.h"
@@ -9,6 +10,7 @@
 #include "numerics/geom.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
+#include "surfaces/projected_curve_point.h"
 #include "surfaces/surface_frame.h"
 #include "surfaces/surface_normal.h"
 
@@ -114,6 +116,25 @@ point3 strip_uv(const cedge* seg, double t)
         p = affine_point(seg->pre_xform, p);
     return p;
 }
+// The cedge-normalised parameter of a position: on the head's explicit
+// range, or shared out by the segments' parameter lengths.
+double normalised_param(const cedge* head, const cedge_point_rec& pos)
+{
+    const double lo = head->t_start, hi = head[head->last].t_end;
+    if (lo != hi)
+        return (pos.t - lo) / (hi - lo);
+    double before = 0, total = 0, prev = 1, own = 1;
+    for (int32_t i = 0; i <= head->last; ++i)
+    {
+        prev = cedge_seg_param_length(const_cast<cedge*>(head + i), prev);
+        if (i < pos.seg)
+            before += prev;
+        if (i == pos.seg)
+            own = prev;
+        total += prev;
+    }
+    return (before + pos.t * own) / total;
+}
 } // namespace
 
 void surface_strip_normal(double normal[3], const cedge* edge, const cedge_point_rec& pos)
@@ -133,6 +154,15 @@ void surface_strip_normal(double normal[3], const cedge* edge, const cedge_point
         {
             const typed_data* surface = reinterpret_cast<const typed_data*>(plane_curve->mesh->sfcdata);
             if (surface)
+                put(normal, parametric_normal(surface, uv[0], uv[1]));
+            return;
+        }
+        if (const projected_curve_data* projected = projected_curve_of(seg))
+        {
+            double uv[2], point[3];
+            const typed_data* surface = nullptr;
+            tmesh_sfc_point_of_curve(point, projected, uv, &surface, normalised_param(head, pos));
+            if (surface && std::isfinite(uv[0]))
                 put(normal, parametric_normal(surface, uv[0], uv[1]));
             return;
         }

@@ -11,7 +11,8 @@ struct cedge;
 // planes, spheres, cylinders, cones, quadrics and superelliptic bodies in
 // closed form; parametric surfaces through their normal at the strip's
 // (u, v), turned by the segment's xform; (0, 0, 1) for codes without a
-// surface.  The zero vector when there is none to be had: no surface data
+// surface; plane curves and projected curves on a mesh's surface through
+// their (u, v) there.  The zero vector when there is none to be had: no surface data
 // ("surface_strip_normal(): no sfcdata" at a non-zero log level), an
 // INTERSECTION segment whose comp names no surface of its list ("set comp
 // field of e[%d] to 1 or 2 to specify surface", always), a segment without

@@ -1,6 +1,7 @@
 #include "surfaces/surface_point.h"
 
 #include "numerics/bspline_sfc_eval.h"
+#include "surfaces/chunk_surface.h"
 #include "surfaces/coeff_patch.h"
 #include "surfaces/curve_strip_surface.h"
 #include "surfaces/curve_surfaces.h"
@@ -31,21 +32,27 @@ point3 no_point()
     return {inf, inf, inf};
 }
 
+// A point and its derivatives in a body's local system placed by its frame.
+point3 placed(const double* frame, const double p[3], double* d1, double* d2)
+{
+    if (p[0] == std::numeric_limits<double>::infinity())
+        return no_point();
+    if (d1)
+    {
+        frame_map_vectors(frame, d1, 2);
+        if (d2)
+            frame_map_vectors(frame, d2, 3);
+    }
+    return frame_point(frame, {p[0], p[1], p[2]});
+}
+
 // A patch evaluated in its local system, then placed by its frame.
 template <class Eval>
 point3 framed_patch(Eval eval, const patch_body* body, double* d1, double* d2, double u, double v)
 {
     double p[3];
     eval(p, body->coeffs, d1, d2, u, v);
-    if (p[0] == std::numeric_limits<double>::infinity())
-        return no_point();
-    if (d1)
-    {
-        frame_map_vectors(body->frame, d1, 2);
-        if (d2)
-            frame_map_vectors(body->frame, d2, 3);
-    }
-    return frame_point(body->frame, {p[0], p[1], p[2]});
+    return placed(body->frame, p, d1, d2);
 }
 
 // The C1 loft gives first derivatives only; its second derivatives are
@@ -129,6 +136,11 @@ point3 sfcdata_point(const typed_data* surface, double* d1, double* d2, double u
     case SFC_UBSPLINE:
         ubspline_surface_point(p, static_cast<const ubspline_body*>(body), d1, d2, u, v);
         break;
+    case SFC_CHUNK: {
+        auto chunk = static_cast<const chunk_body*>(body);
+        chunk_surface_point(p, chunk->mesh, d1, d2, chunk->flag, u, v);
+        return placed(chunk->frame, p, d1, d2);
+    }
     case SFC_SPHERE:
         sphere_sfc_point(p, static_cast<const sphere_body*>(body), d1, d2, u, v);
         break;

@@ -12,6 +12,8 @@
 #include "support/surface_fixtures.h"
 #include "surfaces/arc_spine.h"
 #include "surfaces/boundary_point.h"
+#include "surfaces/point_inversion.h"
+#include "surfaces/projected_curve_point.h"
 #include "surfaces/strip_normal.h"
 #include "surfaces/surface_normal.h"
 
@@ -232,4 +234,44 @@ TEST(SurfaceStripNormal, PlaneCurveOnASurfaceThroughItsInstalledCallbacks)
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(n[k], want[k], 1e-15) << k;
     sfcdata_free(patch);
+}
+
+TEST(SurfaceStripNormal, ProjectedCurveThroughPointInversion)
+{
+    // A line above the unit sphere projected onto it: the normal at the
+    // foot of the line's point is that point's direction from the centre.
+    sfcdata* ball = surface_fixtures::sphere(1);
+    tri_mesh mesh{};
+    mesh.sfcdata = ball;
+    projected_curve_data data{};
+    data.curve = curve_surface_fixtures::line({2, 0, 0.5}, {0, 2, 0.5});
+    data.mesh = &mesh;
+    data.search = mesh_search_new(4, surface_fixtures::ref(ball), 0);
+    void* slots[6] = {reinterpret_cast<void*>(plane_curve_point), nullptr, nullptr, nullptr, nullptr, &data};
+    cedge seg = segment(SEG_FUNCTION, {0, 0, 0}, {1, 0, 0}, slots, 1);
+
+    double n[3] = {7, 7, 7};
+    surface_strip_normal(n, &seg, at(seg, 0.4, 1));
+    EXPECT_EQ(point3_norm({n[0], n[1], n[2]}), 0); // not recognised until installed
+    set_projected_curve_fn(plane_curve_point);
+    surface_strip_normal(n, &seg, at(seg, 0.4, 1));
+    set_projected_curve_fn(nullptr);
+    const point3 want = point3_normalize({1.2, 0.8, 0.5});
+    EXPECT_NEAR(n[0], want.x, 1e-9);
+    EXPECT_NEAR(n[1], want.y, 1e-9);
+    EXPECT_NEAR(n[2], want.z, 1e-9);
+
+    double uv[2] = {5, 5}, p[3];
+    const typed_data* sfc = nullptr;
+    tmesh_sfc_point_of_curve(p, nullptr, uv, &sfc, 0.4);
+    EXPECT_EQ(uv[0], 5);
+    EXPECT_EQ(sfc, nullptr);
+    EXPECT_EQ(p[0], 0);
+    tmesh_sfc_point_of_curve(p, &data, uv, &sfc, 0.4);
+    EXPECT_EQ(sfc, surface_fixtures::ref(ball));
+    EXPECT_NEAR(p[0], want.x, 1e-9);
+
+    mesh_search_free(data.search);
+    cedge_free(data.curve);
+    sfcdata_free(ball);
 }
