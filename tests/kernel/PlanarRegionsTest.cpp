@@ -126,7 +126,7 @@ TEST(PlanarRegions, NestingOrderFollowsTheGivenOrder)
 {
     const auto layout = [](bool crossing)
     {
-        Curves c;
+        RegionCurves c;
         c.Square(0, 0, 2);     // 0: in 4
         c.Square(30, 0, 8);    // 1: the second tree
         c.Square(0, 0, 10);    // 2: the first tree
@@ -148,7 +148,7 @@ TEST(PlanarRegions, NestingOrderFollowsTheGivenOrder)
                           Case{true, true, true, "2 8 5 1(3 6) 4(0(7))"},
                           Case{true, true, false, "1(3 6) 2(5 4(0(7))) 8"}})
     {
-        Curves c = layout(k.crossing);
+        RegionCurves c = layout(k.crossing);
         std::list<CurveRegion> regions;
         std::list<CurveIndexCluster> rest;
         c.Sort(k.keepIslands, k.separate, regions, rest);

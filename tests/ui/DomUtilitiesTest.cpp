@@ -30,7 +30,7 @@
 namespace
 {
 
-const char* const c_Page = R"HTML(<html><head><style>
+const char* const c_DomPage = R"HTML(<html><head><style>
 .Launcher { background-color: #102030; --arrow-color: rgb(1, 2, 3); --size: 12; }
 @media print { .PrintOnly { color: red; } }
 @media screen { .ScreenOnly { color: #00ff00; } }
@@ -57,7 +57,7 @@ protected:
     }
     void SetUp() override
     {
-        WriteAppDataPage("dom.htm", c_Page);
+        WriteAppDataPage("dom.htm", c_DomPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(400, 400)));
         panel->resize(400, 400);
         LoadAndWait(*panel, L"qor://appdata/dom.htm");

@@ -65,10 +65,10 @@ protected:
     void OnFirstDisplayed() override { ++firstDisplays; }
 };
 
-[[maybe_unused]] const bool s_Registered =
+[[maybe_unused]] const bool s_MouseRegistered =
     (RegisterElementConstructor(L"qor:Dragger", &RegisterElementHelper<DragElement>::Construct), true);
 
-const char* const c_Page = R"HTML(<html><head><style>
+const char* const c_MousePage = R"HTML(<html><head><style>
 qor\:dragger { display: block; width: 50px; height: 30px; background: #99c; font-size: 14px; color: #123456; }
 </style></head><body style="margin: 0; --dismissFlyout: false">
 <qor:Dragger id="knob"></qor:Dragger>
@@ -85,7 +85,7 @@ protected:
         EnsureTestApplication();
         InitWebKit();
         DragElement::All().clear();
-        WriteAppDataPage("drag.htm", c_Page);
+        WriteAppDataPage("drag.htm", c_MousePage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 300)));
         panel->resize(300, 300);
         LoadAndWait(*panel, L"qor://appdata/drag.htm");

@@ -23,7 +23,7 @@
 namespace
 {
 
-const char* const c_Page = R"HTML(<html><head><style>
+const char* const c_InputPage = R"HTML(<html><head><style>
 button { display: block; width: 120px; height: 40px; margin: 10px; }
 </style></head><body>
 <script>var clicks = [], downs = 0;</script>
@@ -85,7 +85,7 @@ protected:
         links.runTextEditMenu = &RunMenu;
         links.updateFont = &SetFont;
         links.dismissSizer = [] { ++s_Dismissed; };
-        WriteAppDataPage("input.htm", c_Page);
+        WriteAppDataPage("input.htm", c_InputPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 300)));
         panel->resize(300, 300);
         LoadAndWait(*panel, L"qor://appdata/input.htm");

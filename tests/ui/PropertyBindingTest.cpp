@@ -61,9 +61,9 @@ QOR_SCRIPTABLE_MEMBERS(TestRoot, QorScriptableBase)
     table.Getter(L"settings", &TestRoot::get_settings);
 }
 
-CRefPtr<TestRoot> s_Root;
+CRefPtr<TestRoot> s_BindingRoot;
 
-const char* const c_Page = R"HTML(<html><body>
+const char* const c_BindingPage = R"HTML(<html><body>
 <qor:Sample id="two" binding="disabled = qor.settings.flag"></qor:Sample>
 <qor:Sample id="one" binding="title < qor.settings.name"></qor:Sample>
 <qor:Sample id="both" binding=" title < return qor.settings.name + '!' ;; lang<qor.settings.name ;;"></qor:Sample>
@@ -79,10 +79,10 @@ protected:
     {
         EnsureTestApplication();
         InitWebKit();
-        s_Root = new TestRoot;
-        SetRootObjectModelGetter([]() -> QorScriptable* { return s_Root.Get(); });
-        settings = s_Root->settings.Get();
-        WriteAppDataPage("binding.htm", c_Page);
+        s_BindingRoot = new TestRoot;
+        SetRootObjectModelGetter([]() -> QorScriptable* { return s_BindingRoot.Get(); });
+        settings = s_BindingRoot->settings.Get();
+        WriteAppDataPage("binding.htm", c_BindingPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 200)));
         LoadAndWait(*panel, L"qor://appdata/binding.htm");
         ASSERT_TRUE(panel->IsLoaded());
@@ -91,7 +91,7 @@ protected:
     {
         panel.reset();
         SetRootObjectModelGetter(nullptr);
-        s_Root = nullptr;
+        s_BindingRoot = nullptr;
     }
     QString Evaluate(const QString& script) { return panel->page()->mainFrame()->evaluateJavaScript(script).toString(); }
     QString Property(const char* id, const char* name)

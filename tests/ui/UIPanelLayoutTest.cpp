@@ -19,7 +19,7 @@
 namespace
 {
 
-const char* const c_Page = R"HTML(<html><body>
+const char* const c_LayoutPage = R"HTML(<html><body>
 <div id="box" style="width: 100px; height: 40px; background: #88a"></div>
 </body></html>)HTML";
 
@@ -68,7 +68,7 @@ protected:
         UIPanelLinks& links = GetUIPanelLinks();
         links.getPanelWindow = [](UIPanel* panel) { return panel->window() == &s_Window->window ? &s_Window->window : nullptr; };
         links.lastPanelWindowLayout = [](QWidget*) { return s_Window->lastLayout; };
-        WriteAppDataPage("layout.htm", c_Page);
+        WriteAppDataPage("layout.htm", c_LayoutPage);
     }
     void TearDown() override
     {

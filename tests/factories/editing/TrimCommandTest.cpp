@@ -81,7 +81,7 @@ Curve* Line(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
     return CreateLineCurve(a, b);
 }
 
-bool Near(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
+bool NearEnd(const BasePoint3D<double>& a, const BasePoint3D<double>& b)
 {
     return (a - b).Length() < 1e-6;
 }
@@ -108,8 +108,8 @@ TEST_F(TrimCommandTest, DeleteOrKeepThePickedMiddleOfAnOpenCurve)
         ASSERT_EQ(results.size(), c.pieces.size()) << c.keep;
         for (size_t i = 0; i < results.size(); ++i)
         {
-            EXPECT_TRUE(Near(results[i]->GetStartPoint(), {c.pieces[i].first, 0, 0})) << c.keep << " " << i;
-            EXPECT_TRUE(Near(results[i]->GetEndPoint(), {c.pieces[i].second, 0, 0})) << c.keep << " " << i;
+            EXPECT_TRUE(NearEnd(results[i]->GetStartPoint(), {c.pieces[i].first, 0, 0})) << c.keep << " " << i;
+            EXPECT_TRUE(NearEnd(results[i]->GetEndPoint(), {c.pieces[i].second, 0, 0})) << c.keep << " " << i;
         }
         for (Curve* each : Shown<Curve>())
             m_Database->RemoveObject(each);
@@ -129,8 +129,8 @@ TEST_F(TrimCommandTest, DeletingEitherFragmentOfAClosedCurveCutTwiceLeavesTheOth
         ASSERT_EQ(results.size(), 1u);
         EXPECT_FALSE(results[0]->IsClosed());
         const BasePoint3D<double> ends[] = {{-std::sqrt(3.0), 1, 0}, {std::sqrt(3.0), 1, 0}};
-        EXPECT_TRUE((Near(results[0]->GetStartPoint(), ends[0]) && Near(results[0]->GetEndPoint(), ends[1])) ||
-                    (Near(results[0]->GetStartPoint(), ends[1]) && Near(results[0]->GetEndPoint(), ends[0])));
+        EXPECT_TRUE((NearEnd(results[0]->GetStartPoint(), ends[0]) && NearEnd(results[0]->GetEndPoint(), ends[1])) ||
+                    (NearEnd(results[0]->GetStartPoint(), ends[1]) && NearEnd(results[0]->GetEndPoint(), ends[0])));
         // The short arc above y = 1 (a third of the circle) or the long one below.
         const double length = GetArcLength(results[0]);
         const double third = 2 * M_PI * 2 / 3;
@@ -196,7 +196,7 @@ TEST_F(TrimCommandTest, AShortCuttingLineCutsOnlyWhenLinesAreExtended)
         {
             const std::vector<Curve*> results = ResultCurves({cutter});
             ASSERT_EQ(results.size(), 1u);
-            EXPECT_TRUE(Near(results[0]->GetStartPoint(), {5, 0, 0}));
+            EXPECT_TRUE(NearEnd(results[0]->GetStartPoint(), {5, 0, 0}));
         }
         for (Curve* each : Shown<Curve>())
             m_Database->RemoveObject(each);

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr double c_Pi = std::numbers::pi;
+constexpr double c_FilletPi = std::numbers::pi;
 
 class CurveFilletTest : public FilletTestBase
 {
@@ -85,7 +85,7 @@ TEST_F(CurveFilletTest, AnLIsRoundedByAQuarterArcAndItsLinesTrimmed)
         BaseParamPlane<double> frame;
         ASSERT_TRUE(arc->IsArc(&frame, &radius, &sweep));
         EXPECT_NEAR(radius, 1, 1e-9);
-        EXPECT_NEAR(sweep, c_Pi / 2, 1e-9);
+        EXPECT_NEAR(sweep, c_FilletPi / 2, 1e-9);
         EXPECT_TRUE(Near(frame.origin, {4, 1, 0}, 1e-9));
         EXPECT_TRUE(HasEnds(arc, {4, 0, 0}, {5, 1, 0}));
         EXPECT_TRUE(HasEnds(made.lines[0], {0, 0, 0}, {4, 0, 0}) || HasEnds(made.lines[1], {0, 0, 0}, {4, 0, 0}));
@@ -191,7 +191,7 @@ TEST_F(CurveFilletTest, TheChosenCornersOfOneCurve)
     const Curve* result = rounded.others.front();
     EXPECT_TRUE(result->IsClosed());
     EXPECT_EQ(result->GetSegmentCount(), 8u);
-    EXPECT_NEAR(Length(result), 2 * (4 + 3) - 8 * 0.5 + 2 * c_Pi * 0.5, 1e-6);
+    EXPECT_NEAR(Length(result), 2 * (4 + 3) - 8 * 0.5 + 2 * c_FilletPi * 0.5, 1e-6);
 
     // One corner, and chamfers.
     CRefPtr<GeometryFactoryBase> one = Fillet({rectangle.Get()}, 0.5);
@@ -220,7 +220,7 @@ TEST_F(CurveFilletTest, TheChosenCornersOfOneCurve)
     EXPECT_FALSE(rounded2->IsClosed());
     EXPECT_EQ(rounded2->GetSegmentCount(), 5u);
     EXPECT_TRUE(Near(rounded2->GetStartPoint(), {0, 0, 0}) && Near(rounded2->GetEndPoint(), {4, 2, 0}));
-    EXPECT_NEAR(Length(rounded2), 6 - 4 * 0.5 + c_Pi * 0.5, 1e-6);
+    EXPECT_NEAR(Length(rounded2), 6 - 4 * 0.5 + c_FilletPi * 0.5, 1e-6);
 
     // No corner set: an equal copy; a short list: nothing.
     CRefPtr<GeometryFactoryBase> none = Fillet({rectangle.Get()}, 0.5);

@@ -30,16 +30,16 @@
 
 namespace
 {
-constexpr double c_Pi = 3.14159265358979323846;
+constexpr double c_RevolvePi = 3.14159265358979323846;
 
-struct Measures
+struct RevolvedMeasures
 {
     bool valid = false, solid = false;
     double volume = 0, area = 0;
     size_t faces = 0;
 };
 
-Measures Measure(const TopoDS_Shape& shape)
+RevolvedMeasures MeasureRevolved(const TopoDS_Shape& shape)
 {
     GProp_GProps volume, area;
     BRepGProp::VolumeProperties(shape, volume, 1e-11);
@@ -51,10 +51,10 @@ Measures Measure(const TopoDS_Shape& shape)
             std::abs(volume.Mass()), area.Mass(), faces};
 }
 
-Measures Measure(const GeomObjectBase* object)
+RevolvedMeasures MeasureRevolved(const GeomObjectBase* object)
 {
     const auto* brep = dynamic_cast<const BRep*>(object);
-    return brep ? Measure(ToOcctShape(*brep->GetIwBrep())) : Measures{};
+    return brep ? MeasureRevolved(ToOcctShape(*brep->GetIwBrep())) : RevolvedMeasures{};
 }
 
 TopoDS_Shape Polygon(const std::vector<Point3>& points, bool face)
@@ -70,7 +70,7 @@ TopoDS_Shape Polygon(const std::vector<Point3>& points, bool face)
     return polygon.Wire();
 }
 
-void ExpectRelative(double expected, double actual, const char* what)
+void ExpectRevolvedRelative(double expected, double actual, const char* what)
 {
     EXPECT_NEAR(expected, actual, 1e-6 * std::abs(expected)) << what;
 }
@@ -122,17 +122,17 @@ TEST_F(RevolveTest, ProfilesMatchOcctsRevolution)
         CRefPtr<Curve> profile(CreatePolylineCurve(points.data(), points.size()));
         const GeometryFactoryBase::ObjectVector created = Calculate(Revolve(profile, c.angle, c.cap));
         ASSERT_EQ(1u, created.size());
-        const Measures ours = Measure(created.front().Get());
+        const RevolvedMeasures ours = MeasureRevolved(created.front().Get());
         const gp_Ax1 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
         const TopoDS_Shape base = Polygon(c.points, c.closed);
-        const Measures occt = Measure(std::abs(c.angle) >= 360
+        const RevolvedMeasures occt = MeasureRevolved(std::abs(c.angle) >= 360
                                           ? BRepPrimAPI_MakeRevol(base, axis).Shape()
-                                          : BRepPrimAPI_MakeRevol(base, axis, c.angle * c_Pi / 180).Shape());
+                                          : BRepPrimAPI_MakeRevol(base, axis, c.angle * c_RevolvePi / 180).Shape());
         EXPECT_TRUE(ours.valid);
         EXPECT_EQ(c.closed, ours.solid);
         EXPECT_EQ(c.faces, ours.faces);
-        ExpectRelative(occt.volume, ours.volume, "volume");
-        ExpectRelative(occt.area, ours.area, "area");
+        ExpectRevolvedRelative(occt.volume, ours.volume, "volume");
+        ExpectRevolvedRelative(occt.area, ours.area, "area");
         BoundingBox box;
         ASSERT_TRUE(created.front()->GetBoundingBox(box));
         if (std::abs(c.angle) == 90)
@@ -160,12 +160,12 @@ TEST_F(RevolveTest, EndLinesOnTheAxisAreDroppedForCapsAtAFullTurn)
         CRefPtr<Curve> profile(CreatePolylineCurve(points, 4));
         const GeometryFactoryBase::ObjectVector created = Calculate(Revolve(profile, angle, cap));
         ASSERT_EQ(1u, created.size());
-        const Measures m = Measure(created.front().Get());
+        const RevolvedMeasures m = MeasureRevolved(created.front().Get());
         EXPECT_TRUE(m.valid);
         EXPECT_EQ(3u, m.faces);
         EXPECT_EQ(solid, m.solid);
         if (solid)
-            ExpectRelative(c_Pi * 4 * 3, m.volume, "volume");
+            ExpectRevolvedRelative(c_RevolvePi * 4 * 3, m.volume, "volume");
     }
 }
 
@@ -224,8 +224,8 @@ TEST_F(RevolveTest, RailRevolvesFollowTheRailLikeOcctsRevolutionsAndPrisms)
     double ellipseWall = 0; // the perimeter of the ellipse with radii 2 and 1, times 3
     for (int i = 0; i < 100000; ++i)
     {
-        const double a = 2 * c_Pi * (i + 0.5) / 100000;
-        ellipseWall += 3 * std::hypot(2 * std::sin(a), std::cos(a)) * 2 * c_Pi / 100000;
+        const double a = 2 * c_RevolvePi * (i + 0.5) / 100000;
+        ellipseWall += 3 * std::hypot(2 * std::sin(a), std::cos(a)) * 2 * c_RevolvePi / 100000;
     }
     const CRefPtr<Curve> ellipse(CreateEllipseCurve(BaseParamPlane<double>(), 2, 1));
     BRepBuilderAPI_MakeEdge ellipseEdge(gp_Elips(gp_Ax2(), 2, 1));
@@ -244,12 +244,12 @@ TEST_F(RevolveTest, RailRevolvesFollowTheRailLikeOcctsRevolutionsAndPrisms)
         CRefPtr<Curve> profile(CreateLineCurve(c.from, c.to));
         const GeometryFactoryBase::ObjectVector created = railRevolve(profile, c.rail, c.cap);
         ASSERT_EQ(1u, created.size());
-        const Measures ours = Measure(created.front().Get()), occt = Measure(c.expected);
+        const RevolvedMeasures ours = MeasureRevolved(created.front().Get()), occt = MeasureRevolved(c.expected);
         EXPECT_TRUE(ours.valid);
         EXPECT_EQ(c.cap, ours.solid);
-        ExpectRelative(c.area > 0 ? c.area : occt.area, ours.area, "area");
+        ExpectRevolvedRelative(c.area > 0 ? c.area : occt.area, ours.area, "area");
         if (c.cap)
-            ExpectRelative(occt.volume, ours.volume, "volume");
+            ExpectRevolvedRelative(occt.volume, ours.volume, "volume");
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(RevolveTest, TheCommandRevolvesTheSelectionWithUndoAndRedo)
     Options()[L"RevolveAngle"] = QorVariant(180.0);
     RunCommand(L"Revolve", {Pick({0, 0, 0}), Pick({0, 0, 5})});
     ASSERT_EQ(2u, ShownObjects().size());
-    ExpectRelative(c_Pi * 3 / 2, Measure(ShownObjects().back()).volume, "volume");
+    ExpectRevolvedRelative(c_RevolvePi * 3 / 2, MeasureRevolved(ShownObjects().back()).volume, "volume");
     Undo();
     EXPECT_EQ(1u, ShownObjects().size());
     Redo();
@@ -280,7 +280,7 @@ TEST_F(RevolveTest, TheCommandRevolvesTheSelectionWithUndoAndRedo)
     }
     RunCommand(L"RailRevolve", {Pick({0, 0, 0}), Pick({0, 0, 1})});
     ASSERT_EQ(3u, ShownObjects().size());
-    ExpectRelative(2 * c_Pi * 2 * 3, Measure(ShownObjects().back()).area, "rail revolve area");
+    ExpectRevolvedRelative(2 * c_RevolvePi * 2 * 3, MeasureRevolved(ShownObjects().back()).area, "rail revolve area");
     Undo();
     EXPECT_EQ(2u, ShownObjects().size());
 }

@@ -11,6 +11,8 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
+
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -36,12 +38,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwBrep> FromShape(const TopoDS_Shape& shape)
 {
     return std::unique_ptr<IwBrep>(FromOcctShape(Context(), shape, 0.001));

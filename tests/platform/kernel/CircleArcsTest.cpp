@@ -5,6 +5,8 @@
 #include "platform/kernel/occt/OcctCircleArcs.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "TestContext.h"
+
 #include <GeomConvert.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
@@ -19,12 +21,6 @@
 namespace
 {
 constexpr double kPi = std::numbers::pi;
-
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
 
 // A tilted frame, so that nothing lines up with the axes by chance.
 gp_Ax2 Tilted(const gp_Pnt& centre)

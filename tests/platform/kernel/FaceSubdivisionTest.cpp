@@ -3,6 +3,8 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -21,12 +23,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // A quadratic sheet over [0, 2] x [0, 1] whose profile in x and z passes the knot u = 1 with the given
 // multiplicity: twice makes a right-angled crease there, once a smooth bend.
 Handle(Geom_Surface) BentSheet(int knotMultiplicity)

@@ -6,6 +6,8 @@
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
@@ -35,19 +37,13 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
-struct Measures
+struct FilletMeasures
 {
     double volume = 0, area = 0;
     gp_Pnt centre;
 };
 
-Measures Measure(const TopoDS_Shape& shape)
+FilletMeasures MeasureFilleted(const TopoDS_Shape& shape)
 {
     GProp_GProps volume, area;
     BRepGProp::VolumeProperties(shape, volume, 1e-11);
@@ -137,7 +133,7 @@ void ExpectSame(const TopoDS_Shape& actual, const TopoDS_Shape& expected, const 
 {
     ASSERT_FALSE(actual.IsNull()) << what;
     EXPECT_TRUE(BRepCheck_Analyzer(actual).IsValid()) << what;
-    const Measures a = Measure(actual), e = Measure(expected);
+    const FilletMeasures a = MeasureFilleted(actual), e = MeasureFilleted(expected);
     EXPECT_NEAR(a.volume, e.volume, 1e-6 * std::abs(e.volume)) << what;
     EXPECT_NEAR(a.area, e.area, 1e-6 * e.area) << what;
     EXPECT_LT(a.centre.Distance(e.centre), 1e-6 * std::cbrt(std::abs(e.volume))) << what;
@@ -261,7 +257,7 @@ TEST(Fillet, ChamfersPutTheFirstDistanceOnTheEdgeusesFace)
     ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1, 2.5), &straight), IW_SUCCESS);
     const TopoDS_Shape result = ToOcctShape(*model.brep);
     ExpectSame(result, peer.Shape(), "chamfer 1 / 2.5");
-    EXPECT_GT(Measure(result).centre.Distance(Measure(swapped.Shape()).centre), 1e-3);
+    EXPECT_GT(MeasureFilleted(result).centre.Distance(MeasureFilleted(swapped.Shape()).centre), 1e-3);
 
     Model all = KernelModel(box, Edges(box, Any));
     BRepFilletAPI_MakeChamfer even(box);
@@ -274,7 +270,7 @@ TEST(Fillet, ChamfersPutTheFirstDistanceOnTheEdgeusesFace)
 TEST(Fillet, WhatCannotBeFilletedFailsAndLeavesTheBrepAsItWas)
 {
     const TopoDS_Shape box = Box();
-    const Measures before = Measure(box);
+    const FilletMeasures before = MeasureFilleted(box);
     IwBlendCurveCrossSectionFSG blend(Context(), 2, 1);
     IwLinearCrossSectionFSG straight(Context());
     struct Case
@@ -297,7 +293,7 @@ TEST(Fillet, WhatCannotBeFilletedFailsAndLeavesTheBrepAsItWas)
         IwTArray<IwFace*> faces;
         model.brep->GetFaces(faces);
         EXPECT_EQ(faces.GetSize(), 6u) << c.what;
-        EXPECT_NEAR(Measure(ToOcctShape(*model.brep)).volume, before.volume, 1e-9) << c.what;
+        EXPECT_NEAR(MeasureFilleted(ToOcctShape(*model.brep)).volume, before.volume, 1e-9) << c.what;
     }
     IwFilletExecutive empty(Context(), *KernelModel(box, {}).brep, 0);
     EXPECT_EQ(empty.DoFilleting(), IW_ERR_GENERAL);
@@ -354,7 +350,7 @@ TEST(Fillet, StraightCornersFilletTheEdgesOneAfterAnother)
     ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1), nullptr, true), IW_SUCCESS);
     const TopoDS_Shape result = ToOcctShape(*model.brep);
     ExpectSame(result, peer, "straight corner");
-    EXPECT_GT(std::abs(Measure(result).area - Measure(together.Shape()).area), 1e-4);
+    EXPECT_GT(std::abs(MeasureFilleted(result).area - MeasureFilleted(together.Shape()).area), 1e-4);
 
     // The third edge at the corner runs into both rounds, which OCCT cannot fillet against: the calculation
     // fails rather than making the rounded corner instead.

@@ -6,6 +6,8 @@
 #include "platform/kernel/IwSurfaceFilleting.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -20,12 +22,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 std::unique_ptr<IwBrep> Face(const gp_Pln& plane, double u0, double u1, double v0, double v1)
 {
     return std::unique_ptr<IwBrep>(FromOcctShape(Context(), BRepBuilderAPI_MakeFace(plane, u0, u1, v0, v1).Face(), 1e-6));

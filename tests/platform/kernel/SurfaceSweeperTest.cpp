@@ -3,6 +3,8 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwSurfaceSweeper.h"
 
+#include "TestContext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // Sections of different degrees and knots: a quadratic arch at rail parameter t, lifted by sin(t), or a
 // straight line at every third parameter.
 class ArchSweeper : public IwSurfaceSweeper

@@ -7,6 +7,8 @@
 #include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "TestContext.h"
+
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <TopoDS_Face.hxx>
@@ -23,12 +25,6 @@
 
 namespace
 {
-IwContext& Context()
-{
-    static IwContext context(nullptr, 1000, 200, 200, 200);
-    return context;
-}
-
 // A polyline through the points as one degree-1 curve.
 std::unique_ptr<IwBSplineCurve> Polyline(const std::vector<IwPoint3d>& points)
 {
@@ -44,13 +40,13 @@ std::unique_ptr<IwBSplineCurve> Polyline(const std::vector<IwPoint3d>& points)
     return std::unique_ptr<IwBSplineCurve>(curve);
 }
 
-struct Measures
+struct SweptMeasures
 {
     bool valid = false;
     double volume = 0, area = 0;
 };
 
-Measures Measure(const IwBrep& brep)
+SweptMeasures MeasureSwept(const IwBrep& brep)
 {
     const TopoDS_Shape shape = ToOcctShape(brep);
     GProp_GProps volume, area;
@@ -97,7 +93,7 @@ TEST(Sweeps, StraightSweepsOfLoopsChainsAndFaces)
         if (c.status != IW_SUCCESS)
             continue;
         EXPECT_EQ(c.solid, brep.IsManifoldSolid());
-        const Measures m = Measure(brep);
+        const SweptMeasures m = MeasureSwept(brep);
         EXPECT_TRUE(m.valid);
         EXPECT_NEAR(c.area, m.area, 1e-9);
         if (c.solid)
@@ -115,7 +111,7 @@ TEST(Sweeps, StraightSweepsOfLoopsChainsAndFaces)
     IwPrimitiveCreation sweep(brep.GetInfiniteRegion());
     ASSERT_EQ(IW_SUCCESS, sweep.CreateLinearSweep(faces, {0, 0, 1}, 3, 1, true));
     EXPECT_TRUE(brep.IsManifoldSolid());
-    EXPECT_NEAR(12, Measure(brep).volume, 1e-9);
+    EXPECT_NEAR(12, MeasureSwept(brep).volume, 1e-9);
 }
 
 TEST(Sweeps, RotationalSweepsRefuseProfilesThroughTheAxis)
@@ -144,7 +140,7 @@ TEST(Sweeps, RotationalSweepsRefuseProfilesThroughTheAxis)
             << c.degrees << " " << c.profile.size();
         if (c.status == IW_SUCCESS)
         {
-            const Measures m = Measure(brep);
+            const SweptMeasures m = MeasureSwept(brep);
             EXPECT_TRUE(m.valid);
             EXPECT_NEAR(c.area, m.area, 1e-9);
             EXPECT_EQ(c.profile.front() == c.profile.back(), brep.IsManifoldSolid());
