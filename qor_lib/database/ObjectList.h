@@ -85,6 +85,8 @@ public:
     // PutProperty on every item; results ignored.
     void SetProperty(const std::wstring& name, QorVariant& value);
 
+    // Scripts index the list (list[0]), so every name is asked of it.
+    bool HasDynamicMembers() override { return true; }
     bool HasIndexedProperty(uint32_t index) override;
     bool GetIndexedProperty(uint32_t index, QorVariant& out) override;
     bool PutIndexedProperty(uint32_t index, QorVariant& value) override;

@@ -12,6 +12,10 @@
 #include "platform/kernel/IwBrep.h"
 #include "runtime/BoundingBox.h"
 #include "script/BoundingBoxOM.h"
+#include "script/Engine.h"
+#include "script/EngineStrings.h"
+#include "script/QorObjClass.h"
+#include "script/ValueConversion.h"
 #include "script/Variant.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +143,25 @@ TEST_F(ObjectListFixture, RemovingAndIndexing)
 
     Call(*list, L"clear");
     EXPECT_EQ(0, Get(*list, L"length"));
+}
+
+// Scripts reach the items by index as well as through item(), and the list's
+// members still answer.
+TEST_F(ObjectListFixture, ScriptsIndexTheList)
+{
+    JSGlobalContextRef context = CreateGlobalContext();
+    JSStringHolder name(std::wstring(L"list"));
+    JSObjectSetProperty(context, JSContextGetGlobalObject(context), name.Get(),
+                        CreateQorScriptableJSObj(context, list.Get()), kJSPropertyAttributeNone, nullptr);
+    const auto eval = [&](const wchar_t* script)
+    {
+        JSStringHolder text{std::wstring(script)};
+        return ConvertToString(context, JSEvaluateScript(context, text.Get(), nullptr, nullptr, 1, nullptr));
+    };
+    EXPECT_EQ(L"5 object object undefined", eval(L"list.length + ' ' + typeof list[0] + ' ' + typeof list[4] + ' ' + "
+                                                 L"typeof list[5]"));
+    EXPECT_EQ(L"true", eval(L"list[2].id === list.item(2).id && list[2].id !== list[1].id"));
+    JSGlobalContextRelease(context);
 }
 
 TEST_F(ObjectListFixture, WholeListOperations)
