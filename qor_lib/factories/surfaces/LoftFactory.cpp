@@ -89,7 +89,7 @@ void LoftFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     if (!GetOrientationListInput(1, orientations) || orientations.size() != curves.size())
     {
         GetCurveOrientation(std::vector<const Curve*>(curves.begin(), curves.end()), orientations);
-        SetOrientationListInput(1, orientations);
+        StoreOrientationList(*this, 1, orientations);
     }
 
     bool capEnds = false;

@@ -1,6 +1,8 @@
 #include "factories/surfaces/SurfaceInputs.h"
 
 #include "commands/GeometryFactory.h"
+#include "objects/CurveOrientationScript.h"
+#include "script/List.h"
 
 bool GetPointCountInput(const GeometryFactoryBase& factory, size_t index, unsigned long& count,
                         unsigned long minimum)
@@ -12,4 +14,11 @@ bool GetPointCountInput(const GeometryFactoryBase& factory, size_t index, unsign
         return false;
     count = value < int32_t(minimum) ? minimum : static_cast<unsigned long>(value);
     return true;
+}
+
+void StoreOrientationList(GeometryFactoryBase& factory, size_t index, const std::vector<CurveOrientationData>& records)
+{
+    CRefPtr<QorList> list;
+    CreateOrientationList(records, list);
+    factory.SetListInput(index, list);
 }
