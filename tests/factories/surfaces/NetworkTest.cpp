@@ -231,6 +231,43 @@ TEST_F(NetworkTest, CurvesThatDoNotMeetAreRefusedWithNothingCommitted)
     EXPECT_TRUE(CalculationFailedShown());
 }
 
+TEST_F(NetworkTest, CommandMakesTheSurfaceWithUndoRedoAndHistory)
+{
+    const std::vector<CRefPtr<Curve>> u = IsoCurves(3, true), v = IsoCurves(3, false);
+    std::vector<GeomObjectBase*> objects = Objects(u);
+    for (GeomObjectBase* object : Objects(v))
+        objects.push_back(object);
+    AddSelected(objects);
+    RunCommand(L"Network");
+    ASSERT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+    ASSERT_EQ(7u, ShownObjects().size());
+    const CRefPtr<GeomObjectBase> surface(ShownObjects().back());
+    ASSERT_TRUE(dynamic_cast<const BRep*>(surface.Get()));
+    EXPECT_TRUE(surface->HasHistory());
+    Undo();
+    EXPECT_EQ(6u, ShownObjects().size());
+    Redo();
+    ASSERT_EQ(7u, ShownObjects().size());
+    EXPECT_EQ(surface.Get(), ShownObjects().back());
+
+    // A single curve moved off the others leaves no network; moving all of them keeps one, and the
+    // surface is rebuilt where they went.
+    for (GeomObjectBase* object : ShownObjects())
+        object->SetSelected(false);
+    for (GeomObjectBase* object : objects)
+        object->SetSelected(true);
+    RunCommand(L"Move", {Pick({0, 0, 0}), Pick({0, 0, 2})});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(7u, shown.size());
+    const auto* rebuilt = dynamic_cast<const BRep*>(shown.back());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_NE(surface.Get(), rebuilt);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_LT(CurveOffShape(*CastToCurve(shown[size_t(i)]), ShapeOf(*rebuilt)), 1e-3);
+    EXPECT_LT(PointOffShape(PatchPoint(0.5, 0.5) + Point3{0, 0, 2}, ShapeOf(*rebuilt)), 0.05);
+    EXPECT_GT(PointOffShape(PatchPoint(0.5, 0.5), ShapeOf(*rebuilt)), 1);
+}
+
 TEST_F(NetworkTest, ExactModeGivesOCCTsCoonsPatchOfTheBoundary)
 {
     // Four boundary lines of a twisted quadrilateral: the Coons patch is the bilinear saddle.
