@@ -1,10 +1,11 @@
 // links: qor_lib
 // "loft" through 20 circular sections against OCCT's loft of the same sections (BRepOffsetAPI_ThruSections,
 // smooth, not solid) in the same program, and "network" over a 10 × 10 network of iso-curves cut from a
-// bicubic patch, sorting included (the curves come without orientations). Both should stay interactive,
-// well under half a second.
+// bicubic patch, sorting included (the curves come without orientations), and "nsided" filling the
+// six-sided rim of a hexagonal tube at 20 × 20 points. All should stay interactive, under half a second.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
+#include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -119,8 +120,37 @@ void Network(benchmark::State& state)
         Calculate(state, factory.Get());
     }
 }
+void NSided(benchmark::State& state)
+{
+    const std::vector<CRefPtr<Curve>> sections = {
+        CreatePolygonCurve({{0, 0, 0}, {0, 0, 1}}, 2, 6, false),
+        CreatePolygonCurve({{0, 0, 3}, {0, 0, 1}}, 2, 6, false)};
+    CRefPtr<GeometryFactoryBase> loft = Factory(L"loft", sections);
+    loft->SetInput(2, QorVariant(L"straight"));
+    GeometryFactoryBase::ObjectVector removed, created;
+    loft->ProcessObjects(removed, created);
+    const BRep* tube = created.size() == 1 ? dynamic_cast<const BRep*>(created.front().Get()) : nullptr;
+    std::vector<CRefPtr<Curve>> rim;
+    if (tube)
+        for (const CRefPtr<Curve>& edge : tube->GetEdgeCurves())
+            if (edge->GetStartPoint().z > 1 && edge->GetEndPoint().z > 1)
+                rim.push_back(edge);
+    if (rim.size() != 6)
+    {
+        state.SkipWithError("no six-sided rim");
+        return;
+    }
+    for (auto _ : state)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Factory(L"nsided", rim);
+        factory->SetIntInput(2, int32_t(state.range(0)));
+        factory->SetIntInput(3, int32_t(state.range(0)));
+        Calculate(state, factory.Get());
+    }
+}
 } // namespace
 
 BENCHMARK(Loft)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctLoft)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Network)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(NSided)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,10 @@
 namespace
 {
 constexpr double c_Pi = 3.14159265358979323846;
+// Steps of the binormal table along each side: every sample of the fill blends every side's binormal,
+// and a closest-point query per side and sample costs seconds for a hexagon at 20 × 20 points, while
+// the binormal turns slowly enough along a side to be read from a table.
+constexpr size_t c_BinormalSteps = 64;
 constexpr double c_CornerAngle = 10 * c_Pi / 180;
 constexpr double c_SeamAngle = 5 * c_Pi / 180;
 
@@ -35,8 +39,9 @@ double AngleBetween(const Point3& a, const Point3& b)
     return std::acos(std::clamp(a.Dot(b), -1.0, 1.0));
 }
 
-// The face of a naked edge and whether its same-side use runs with the edge.
-const IwFace* FaceOf(const IwEdge& edge, double& direction)
+// The face of a naked edge, whether its same-side use runs with the edge, and the use's curve in the
+// face's parameter plane.
+const IwFace* FaceOf(const IwEdge& edge, double& direction, const IwCurve*& uvCurve)
 {
     IwTArray<IwEdgeuse*> uses;
     edge.GetEdgeuses(uses);
@@ -47,6 +52,7 @@ const IwFace* FaceOf(const IwEdge& edge, double& direction)
         if (faceuse && faceuse->GetOrientation() == IW_OT_SAME)
         {
             direction = uses[k]->GetOrientation() == IW_OT_SAME ? 1 : -1;
+            uvCurve = uses[k]->GetParameterSpaceCurve();
             return faceuse->GetFace();
         }
     }
@@ -122,7 +128,7 @@ EdgePatch::EdgePatch(const std::vector<const IwEdge*>& edges, const std::vector<
         Side side;
         side.edge = edges[i];
         side.edgeCurve = edgeCurves[i];
-        if (const IwFace* face = FaceOf(*edges[i], side.direction))
+        if (const IwFace* face = FaceOf(*edges[i], side.direction, side.uvCurve))
             side.surface = face->GetSurface();
         side.curve = RefitCurve(edgeCurves[i], 0.001, true);
         if (side.curve && reversedFlags[i])
@@ -156,6 +162,9 @@ bool EdgePatch::IsValid() const
 void EdgePatch::Initialize()
 {
     const size_t n = m_Sides.size();
+    for (Side& side : m_Sides)
+        for (size_t k = 0; k <= c_BinormalSteps; ++k)
+            side.binormals.push_back(BinormalFromKernel(side, double(k) / double(c_BinormalSteps)));
     const double radius = 1 / std::cos(c_Pi / double(n));
     for (size_t i = 0; i < n; ++i)
     {
@@ -212,17 +221,42 @@ Point3 EdgePatch::EvaluateEdgeTangent(size_t i, double t) const
 // The direction away from the edge's face, in the face's tangent plane: the face lies to the left of its
 // same-side use looking along the surface normal, so that the binormal normal × use direction leads
 // into the face and its negation into the hole.
-Point3 EdgePatch::EvaluateEdgeCrossBoundary(size_t i, double t) const
+Point3 EdgePatch::BinormalFromKernel(const Side& side, double t) const
 {
-    const Side& side = m_Sides[i];
-    const Point3 p = EvaluateEdgePoint(i, t);
-    const double u = GetClosestPoint(side.edgeCurve, p);
+    IwPoint3d p;
+    side.curve->EvaluatePoint(t, p);
+    const double u = GetClosestPoint(side.edgeCurve, ToPoint(p));
     IwPoint3d onEdge;
     IwVector3d derivative;
     side.edgeCurve->Evaluate(u, onEdge, derivative);
     const Point3 along = Unit(ToPoint(derivative)) * side.direction;
-    const Point3 binormal = Unit(GetSurfaceNormal(i, ToPoint(onEdge)).Cross(along));
-    return binormal * -m_Scale;
+    return Unit(NormalOnEdge(side, ToPoint(onEdge)).Cross(along));
+}
+
+// Through the edge's curve in the face's parameter plane where there is one, which spares a closest-point
+// search on the surface (the costliest query of the fill).
+Point3 EdgePatch::NormalOnEdge(const Side& side, const Point3& point)
+{
+    const IwCurve* curve = side.edge->GetCurve();
+    if (!side.uvCurve || !curve)
+        return SurfaceNormal(side.surface, point);
+    IwPoint3d uv;
+    IwVector3d normal;
+    if (side.uvCurve->EvaluatePoint(GetClosestPoint(curve, point), uv) != IW_SUCCESS ||
+        side.surface->EvaluateNormal({uv.x, uv.y}, normal) != IW_SUCCESS)
+        return SurfaceNormal(side.surface, point);
+    return Unit(ToPoint(normal));
+}
+
+Point3 EdgePatch::EvaluateEdgeCrossBoundary(size_t i, double t) const
+{
+    const std::vector<Point3>& table = m_Sides[i].binormals;
+    if (table.empty() || m_Scale == 0)
+        return {};
+    const double at = std::clamp(t, 0.0, 1.0) * double(c_BinormalSteps);
+    const size_t k = std::min(size_t(at), c_BinormalSteps - 1);
+    const double f = at - double(k);
+    return Unit(table[k] * (1 - f) + table[k + 1] * f) * -m_Scale;
 }
 
 Point3 EdgePatch::EvaluateEdgeInterpolant(size_t i, double t, double d) const
@@ -286,7 +320,7 @@ Point2 EdgePatch::GetPolygonalUVParallelogram(size_t i, const Point2& st) const
 
 Point3 EdgePatch::GetSurfaceNormal(size_t i, const Point3& point) const
 {
-    return SurfaceNormal(m_Sides[i].surface, point);
+    return NormalOnEdge(m_Sides[i], point);
 }
 
 bool EdgePatch::CalcAreEdgeSurfacesG1() const

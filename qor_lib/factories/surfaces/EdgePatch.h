@@ -11,6 +11,7 @@
 #include <vector>
 
 class IwBSplineCurve;
+class IwCurve;
 class IwEdge;
 class IwSurface;
 struct CurveCluster;
@@ -49,7 +50,7 @@ public:
     Point2 GetPolygonalUVParallelogram(size_t i, const Point2& st) const;
     // Whether the faces beyond the edges meet at every corner within 10 degrees.
     bool CalcAreEdgeSurfacesG1() const;
-    // The unit normal of the face beyond side i's edge, near the point.
+    // The unit normal of the face beyond side i's edge at the edge's point nearest to the point.
     Point3 GetSurfaceNormal(size_t i, const Point3& point) const;
 
 private:
@@ -63,8 +64,12 @@ private:
         const IwBSplineCurve* edgeCurve = nullptr; // the edge in 3D, running with the edge
         IwBSplineCurve* curve = nullptr;           // owned, over [0, 1], running along the polygon's side
         const IwSurface* surface = nullptr;        // of the edge's face
+        const IwCurve* uvCurve = nullptr;          // the edge in the face's parameter plane, when known
         double direction = 1;                      // +1 when the face's same-side use runs with the edge
+        std::vector<Point3> binormals;             // unit, into the face, at equal steps of the side's t
     };
+    Point3 BinormalFromKernel(const Side& side, double t) const;
+    static Point3 NormalOnEdge(const Side& side, const Point3& point);
     std::vector<Side> m_Sides;
     std::vector<Point2> m_Corners;
     double m_Bulge = 1;
