@@ -73,6 +73,25 @@ gp_Dir NormalNear(const TopoDS_Shape& shape, const Point3& point)
 
 TEST_F(NSidedTest, FillsTheRimOfATubeMeetingItsEdgesAndContinuingTheWall)
 {
+    // A rounded rectangle's rim: eight edges, straight sides and quarter circles meeting smoothly.
+    {
+        std::vector<GeomObjectBase*> rounded;
+        const CRefPtr<BRep> tube = Tube(CreateRoundedRectangle({{-2, -1.5, 0}, {0, 0, 1}}, 4, 3, 1),
+                                        CreateRoundedRectangle({{-2, -1.5, 3}, {0, 0, 1}}, 4, 3, 1), rounded);
+        ASSERT_TRUE(tube);
+        SCOPED_TRACE(rounded.size());
+        ASSERT_GE(rounded.size(), 4u);
+        const CRefPtr<BRep> patch = OneBRep(Calculate(WithList(L"nsided", rounded)));
+        ASSERT_TRUE(patch);
+        const TopoDS_Shape shape = ShapeOf(*patch);
+        EXPECT_TRUE(IsValidShape(shape));
+        for (GeomObjectBase* edge : rounded)
+            EXPECT_LT(CurveOffShape(*CastToCurve(edge), shape), 1e-3);
+        // At the middles of the long sides the wall's normal is along y.
+        for (const Point3& p : {Point3{0, -1.5, 3}, Point3{0, 1.5, 3}})
+            EXPECT_LT(std::acos(std::min(1.0, std::abs(NormalNear(shape, p).Y()))) * 180 / c_Pi, 1.0);
+    }
+
     std::vector<GeomObjectBase*> rim;
     const CRefPtr<BRep> tube = Tube(Circle({}, 2), Circle({0, 0, 3}, 2), rim);
     ASSERT_TRUE(tube);
