@@ -1,0 +1,17 @@
+// NSided: fills the hole bounded by the selected naked edges with a smooth patch; the options page sets
+// how far the patch bulges out and how densely it is sampled.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 2) {
+    var factory = qor.command.createFactory("nsided");
+    factory.setInput(0, objects);
+    var bulge = qor.command.getOption("NSidedBulge");
+    if (typeof bulge == "number")
+        factory.setInput(1, bulge);
+    var count = qor.command.getOption("NSidedPointCount");
+    if (typeof count == "number") {
+        factory.setInput(2, count);
+        factory.setInput(3, count);
+    }
+    factory.update();
+    factory.commit();
+}
