@@ -68,6 +68,13 @@ BasePoint3D<double> ChordDirection(const IwCurve* curve, double t, bool fromBelo
 }
 } // namespace
 
+BasePoint3D<double> PointAt(const IwBSplineCurve& curve, double t)
+{
+    IwPoint3d point;
+    curve.EvaluatePoint(t, point);
+    return {point.x, point.y, point.z};
+}
+
 BasePoint3D<double> EvaluateTangent(const IwCurve* curve, double t, bool fromBelow)
 {
     BasePoint3D<double> point, tangent;

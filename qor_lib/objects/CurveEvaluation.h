@@ -20,6 +20,8 @@ class IwCurve;
 bool EvaluateCurve(const IwCurve* curve, double t, BasePoint3D<double>& point,
                    BasePoint3D<double>& derivative);
 bool EvaluateCurvePoint(const IwCurve* curve, double t, BasePoint3D<double>& point);
+// The B-spline's point at t, as the kernel evaluates it.
+BasePoint3D<double> PointAt(const IwBSplineCurve& curve, double t);
 
 // The unit tangent at t; at a knot where the curve is not tangent-continuous, fromBelow takes the limit
 // from lower parameters (the end of a curve is evaluated with true, its start with false).  The zero

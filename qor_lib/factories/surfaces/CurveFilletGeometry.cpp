@@ -2,6 +2,7 @@
 
 #include "kernel/CurveDistance.h"
 #include "kernel/KernelTolerance.h"
+#include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwTangentCircles.h"
@@ -105,13 +106,6 @@ std::vector<double> Stations(const IwBSplineCurve& curve, double t, double dista
     return stations;
 }
 } // namespace
-
-Point3 PointAt(const IwBSplineCurve& curve, double t)
-{
-    IwPoint3d point;
-    curve.EvaluatePoint(t, point);
-    return FromIw(point);
-}
 
 Point3 UnitTangent(const IwBSplineCurve& curve, double t)
 {

@@ -44,6 +44,5 @@ bool GetArcKeepHalf(CurvePair curves, const CurveFilletInfo& candidate, KeepHalf
 
 // The unit tangent of the curve at t; zero where it has none.
 BasePoint3D<double> UnitTangent(const IwBSplineCurve& curve, double t);
-BasePoint3D<double> PointAt(const IwBSplineCurve& curve, double t);
 // The length of the curve between two parameters in either order.
 double LengthBetween(const IwBSplineCurve& curve, double t0, double t1);

@@ -12,6 +12,7 @@
 #include "kernel/KernelTolerance.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveEvaluation.h"
 #include "objects/CurveExtendTrim.h"
 #include "objects/ObjectOwners.h"
 #include "objects/PointObject.h"

@@ -2,6 +2,7 @@
 
 #include "objects/Curve.h"
 #include "objects/CurveClosestPoints.h"
+#include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 std::pair<double, double> ClosestParameters(const Curve& a, const Curve& b)
@@ -9,13 +10,6 @@ std::pair<double, double> ClosestParameters(const Curve& a, const Curve& b)
     std::pair<double, double> t;
     GetClosestPoint(a.GetJoinedSpline(), b.GetJoinedSpline(), t.first, t.second);
     return t;
-}
-
-BasePoint3D<double> PointAt(const IwBSplineCurve& curve, double t)
-{
-    IwPoint3d p;
-    curve.EvaluatePoint(t, p);
-    return {p.x, p.y, p.z};
 }
 
 double CurveDistance(const Curve& a, const Curve& b)

@@ -15,5 +15,3 @@ std::pair<double, double> ClosestParameters(const Curve& a, const Curve& b);
 double CurveDistance(const Curve& a, const Curve& b);
 // The parameter of the curve's point closest to the other curve.
 double ParameterNearest(const Curve& curve, const Curve& other);
-// The kernel curve's point at the parameter.
-BasePoint3D<double> PointAt(const IwBSplineCurve& curve, double t);

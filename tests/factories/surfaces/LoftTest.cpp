@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr double c_Pi = 3.14159265358979323846;
+constexpr double c_LoftPi = 3.14159265358979323846;
 
 class LoftTest : public SurfaceTest
 {
@@ -100,8 +100,8 @@ TEST_F(LoftTest, NormalStylePassesThroughEverySectionAndEqualCirclesGiveTheCylin
     ASSERT_TRUE(brep);
     const TopoDS_Shape shape = ShapeOf(*brep);
     EXPECT_TRUE(IsValidShape(shape));
-    EXPECT_NEAR(4 * c_Pi * 4, VolumeOf(shape), 1e-6 * 16 * c_Pi);
-    EXPECT_NEAR(2 * c_Pi * 2 * 4 + 2 * 4 * c_Pi, AreaOf(shape), 1e-6 * 24 * c_Pi);
+    EXPECT_NEAR(4 * c_LoftPi * 4, VolumeOf(shape), 1e-6 * 16 * c_LoftPi);
+    EXPECT_NEAR(2 * c_LoftPi * 2 * 4 + 2 * 4 * c_LoftPi, AreaOf(shape), 1e-6 * 24 * c_LoftPi);
 
     // Sections of different shapes, tilted and turned: the loft passes through each of them.
     BaseParamPlane<double> tilted({0, 0, 3}, {0.2, 0, 1});
@@ -144,7 +144,7 @@ TEST_F(LoftTest, CapsClosingAndPointsAtTheEnds)
     EXPECT_EQ(2u, FreeBoundaries(ShapeOf(*open)));
 
     // Caps need closed sections and planar ends (a bent middle section does not matter).
-    const CRefPtr<Curve> arc(CreateArcCurve({}, 1, 0, c_Pi, nullptr));
+    const CRefPtr<Curve> arc(CreateArcCurve({}, 1, 0, c_LoftPi, nullptr));
     std::vector<Point3> corners = CRefPtr<Curve>(CreateRectangle({{-1, -1, 2}, {0, 0, 1}}, 2, 2))->GetControlPoints();
     corners[1].z += 0.7;
     const CRefPtr<Curve> bent(CreatePolylineCurve(corners.data(), corners.size()));
