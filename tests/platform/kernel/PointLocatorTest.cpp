@@ -5,6 +5,7 @@
 #include "platform/kernel/IwTopologySolver.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include "SharedModels.h"
 #include "TestContext.h"
 
 #include <BRepBndLib.hxx>
@@ -130,29 +131,9 @@ TEST(PointLocator, AnswersAsTheSolverOnPlanarAndCurvedFaces)
 
 TEST(PointLocator, AnswersAsTheSolverOnTheSharedModels)
 {
-    const std::filesystem::path folder = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
-    if (!std::filesystem::is_directory(folder))
+    const std::filesystem::path folder = SharedModelsFolder();
+    if (folder.empty())
         GTEST_SKIP() << "no shared models";
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-    {
-        TopoDS_Shape shape;
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".brep")
-        {
-            BRep_Builder builder;
-            ASSERT_TRUE(BRepTools::Read(shape, entry.path().c_str(), builder)) << name;
-        }
-        else if (entry.path().extension() == ".step")
-        {
-            STEPControl_Reader reader;
-            ASSERT_EQ(reader.ReadFile(entry.path().c_str()), IFSelect_RetDone) << name;
-            reader.TransferRoots();
-            shape = reader.OneShape();
-        }
-        else
-        {
-            continue;
-        }
+    for (const auto& [name, shape] : ReadSharedModels(folder))
         ExpectLocatorAgrees(shape, name);
-    }
 }
