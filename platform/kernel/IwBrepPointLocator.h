@@ -14,7 +14,8 @@ class IwBrep;
 // each face's projection set-up (its search grid and classifier) and each
 // edge's is made once, on the first point that needs it, and kept for the
 // later points; elements whose boxes lie farther than the best distance found
-// are not searched. The B-rep must not change while the locator lives.
+// are not searched. A point inside a B-rep that is one solid finds nothing, as
+// with the solver. The B-rep must not change while the locator lives.
 class IwBrepPointLocator
 {
 public:
