@@ -12,6 +12,7 @@
 #include "kernel/KernelAttributes.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepPointLocator.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwTopologySolver.h"
 
@@ -128,12 +129,13 @@ IwFace* IsCurveOnFaceOfBrep(const IwCurve* curve, const IwBrep* brep)
                 p.y < box.min.y - 2 * tolerance || p.y > box.max.y + 2 * tolerance ||
                 p.z < box.min.z - 2 * tolerance || p.z > box.max.z + 2 * tolerance)
                 return nullptr;
+    // One locator for all samples: each face's projection set-up is made once, not once a sample.
+    IwBrepPointLocator locator(*brep, tolerance);
     std::vector<IwFace*> common;
     for (int i = 0; i < c_Samples; ++i)
     {
         std::vector<IwSolution> solutions;
-        if (IwTopologySolver::BrepPointSolve(*brep, points[i], IW_SO_MINIMIZE, 2, nullptr, solutions, tolerance,
-                                             tolerance) != IW_SUCCESS)
+        if (locator.Locate(points[i], solutions, tolerance) != IW_SUCCESS)
             return nullptr;
         std::vector<IwFace*> touched;
         for (const IwSolution& solution : solutions)

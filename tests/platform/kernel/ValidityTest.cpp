@@ -12,6 +12,7 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 
+#include "SharedModels.h"
 #include "TestContext.h"
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
@@ -40,7 +41,6 @@
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Line.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -525,30 +525,12 @@ TEST(Validity, EdgesWithoutAFiniteIntervalAreRefused)
 
 TEST(Validity, SharedModelsKeepValidityAreaAndVolume)
 {
-    const std::filesystem::path folder = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
-    if (!std::filesystem::is_directory(folder))
+    const std::filesystem::path folder = SharedModelsFolder();
+    if (folder.empty())
         GTEST_SKIP() << "no shared models";
     int models = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& [name, shape] : ReadSharedModels(folder))
     {
-        TopoDS_Shape shape;
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".brep")
-        {
-            BRep_Builder builder;
-            ASSERT_TRUE(BRepTools::Read(shape, entry.path().c_str(), builder)) << name;
-        }
-        else if (entry.path().extension() == ".step")
-        {
-            STEPControl_Reader reader;
-            ASSERT_EQ(reader.ReadFile(entry.path().c_str()), IFSelect_RetDone) << name;
-            reader.TransferRoots();
-            shape = reader.OneShape();
-        }
-        else
-        {
-            continue;
-        }
         ++models;
         ExpectRoundTrip(shape, name);
     }

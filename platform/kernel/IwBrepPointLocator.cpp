@@ -1,0 +1,210 @@
+#include "platform/kernel/IwBrepPointLocator.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepExtrema_ExtPC.hxx>
+#include <BRepExtrema_ExtPF.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+// A face or edge with its box and its projection set-up, made when first needed.
+template <class Extrema> struct Element
+{
+    TopoDS_Shape shape;
+    IwTopology* kernel = nullptr;
+    Bnd_Box box;
+    std::unique_ptr<Extrema> extrema;
+};
+
+double BoxDistance(const Bnd_Box& box, const gp_Pnt& p)
+{
+    if (box.IsVoid())
+        return std::numeric_limits<double>::infinity();
+    double x0, y0, z0, x1, y1, z1;
+    box.Get(x0, y0, z0, x1, y1, z1);
+    const double dx = std::max({x0 - p.X(), 0.0, p.X() - x1});
+    const double dy = std::max({y0 - p.Y(), 0.0, p.Y() - y1});
+    const double dz = std::max({z0 - p.Z(), 0.0, p.Z() - z1});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+template <class Extrema> std::vector<Element<Extrema>> Elements(const IwOcctShape& cached, TopAbs_ShapeEnum kind)
+{
+    TopTools_IndexedMapOfShape shapes;
+    TopExp::MapShapes(cached.shape, kind, shapes);
+    std::vector<Element<Extrema>> out;
+    for (int i = 1; i <= shapes.Extent(); ++i)
+    {
+        Element<Extrema> element;
+        element.shape = shapes(i);
+        element.kernel = cached.map.Find(shapes(i));
+        if (!element.kernel || (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(shapes(i)))))
+            continue;
+        BRepBndLib::Add(shapes(i), element.box, false);
+        out.push_back(std::move(element));
+    }
+    return out;
+}
+
+// How far inside a solid a point must lie to count as inside it, as the distance query takes it.
+constexpr double c_InsideTolerance = 0.001;
+
+int Rank(const IwSolution& solution)
+{
+    const long type = solution.element->GetType();
+    return type == IW_TYPE_VERTEX ? 0 : type == IW_TYPE_EDGE ? 1 : 2;
+}
+} // namespace
+
+struct IwBrepPointLocator::Impl
+{
+    std::shared_ptr<const IwOcctShape> cached;
+    double tolerance = 0;
+    std::vector<std::pair<Bnd_Box, std::unique_ptr<BRepClass3d_SolidClassifier>>> solids;
+    std::vector<std::pair<gp_Pnt, IwTopology*>> vertices;
+    std::vector<Element<BRepExtrema_ExtPC>> edges;
+    std::vector<Element<BRepExtrema_ExtPF>> faces;
+};
+
+IwBrepPointLocator::IwBrepPointLocator(const IwBrep& brep, double tolerance) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->tolerance = std::max(tolerance, 1e-12);
+    if (brep.CheckLinks() != IW_SUCCESS)
+        return;
+    try
+    {
+        m_impl->cached = CachedOcctShape(brep);
+        const IwOcctShape& cached = *m_impl->cached;
+        if (cached.shape.IsNull())
+            return;
+        // The distance query tests insideness only when the whole shape is one solid.
+        TopTools_IndexedMapOfShape solids;
+        if (cached.shape.ShapeType() == TopAbs_SOLID)
+            solids.Add(cached.shape);
+        for (int i = 1; i <= solids.Extent(); ++i)
+        {
+            Bnd_Box box;
+            BRepBndLib::Add(solids(i), box, false);
+            m_impl->solids.emplace_back(box, std::make_unique<BRepClass3d_SolidClassifier>(solids(i)));
+        }
+        TopTools_IndexedMapOfShape vertices;
+        TopExp::MapShapes(cached.shape, TopAbs_VERTEX, vertices);
+        for (int i = 1; i <= vertices.Extent(); ++i)
+            if (IwTopology* kernel = cached.map.Find(vertices(i)))
+                m_impl->vertices.emplace_back(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))), kernel);
+        m_impl->edges = Elements<BRepExtrema_ExtPC>(cached, TopAbs_EDGE);
+        m_impl->faces = Elements<BRepExtrema_ExtPF>(cached, TopAbs_FACE);
+    }
+    catch (const Standard_Failure&)
+    {
+        m_impl->solids.clear();
+        m_impl->vertices.clear();
+        m_impl->edges.clear();
+        m_impl->faces.clear();
+    }
+}
+
+IwBrepPointLocator::~IwBrepPointLocator() = default;
+
+IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSolution>& solutions, double maxDistance)
+{
+    solutions.clear();
+    Impl& impl = *m_impl;
+    const double eps = impl.tolerance;
+    const gp_Pnt p = ToOcct(point);
+    std::vector<IwSolution> found;
+    double best = std::numeric_limits<double>::infinity();
+    const auto add = [&](IwTopology* element, double distance, std::vector<double> params) {
+        if (distance > best + eps)
+            return;
+        best = std::min(best, distance);
+        IwSolution solution;
+        solution.element = element;
+        solution.distance = distance;
+        solution.params = std::move(params);
+        found.push_back(std::move(solution));
+    };
+    try
+    {
+        // Inside material the solver's answer is the solid itself, which is no element: nothing is found.
+        for (const auto& [box, classifier] : impl.solids)
+            if (BoxDistance(box, p) == 0)
+            {
+                classifier->Perform(p, c_InsideTolerance);
+                if (classifier->State() == TopAbs_IN)
+                    return IW_ERR_GENERAL;
+            }
+        // Vertices first: they are cheap and bound the search of the rest.
+        for (const auto& [location, kernel] : impl.vertices)
+            add(kernel, p.Distance(location), {});
+        const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
+        for (Element<BRepExtrema_ExtPC>& edge : impl.edges)
+        {
+            if (BoxDistance(edge.box, p) > best + eps)
+                continue;
+            if (!edge.extrema)
+                edge.extrema = std::make_unique<BRepExtrema_ExtPC>(vertex, TopoDS::Edge(edge.shape));
+            else
+                edge.extrema->Perform(vertex);
+            if (!edge.extrema->IsDone())
+                continue;
+            for (int i = 1; i <= edge.extrema->NbExt(); ++i)
+                if (edge.extrema->IsMin(i))
+                    add(edge.kernel, std::sqrt(edge.extrema->SquareDistance(i)), {edge.extrema->Parameter(i)});
+        }
+        for (Element<BRepExtrema_ExtPF>& face : impl.faces)
+        {
+            if (BoxDistance(face.box, p) > best + eps)
+                continue;
+            const TopoDS_Face& occtFace = TopoDS::Face(face.shape);
+            if (!face.extrema)
+                face.extrema = std::make_unique<BRepExtrema_ExtPF>(vertex, occtFace, Extrema_ExtFlag_MIN);
+            else
+                face.extrema->Perform(vertex, occtFace);
+            if (!face.extrema->IsDone())
+                continue;
+            for (int i = 1; i <= face.extrema->NbExt(); ++i)
+            {
+                double u = 0, v = 0;
+                face.extrema->Parameter(i, u, v);
+                add(face.kernel, std::sqrt(face.extrema->SquareDistance(i)), {u, v});
+            }
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+    if (!(best <= maxDistance))
+        return IW_ERR_GENERAL;
+    // Every answer within the tolerance of the least distance counts as lying at it.
+    for (IwSolution& solution : found)
+        if (solution.distance <= best + eps)
+        {
+            solution.distance = best;
+            solutions.push_back(std::move(solution));
+        }
+    std::stable_sort(solutions.begin(), solutions.end(),
+                     [](const IwSolution& a, const IwSolution& b) { return Rank(a) < Rank(b); });
+    solutions.erase(std::unique(solutions.begin(), solutions.end(),
+                                [](const IwSolution& a, const IwSolution& b) { return a.element == b.element; }),
+                    solutions.end());
+    return solutions.empty() ? IW_ERR_GENERAL : IW_SUCCESS;
+}
