@@ -144,12 +144,19 @@ double seg_smooth_until(const cedge* seg, double t, double b)
 
 double cedge_seg_arclength(cedge* seg)
 {
+    // Surfaces read their curves' lengths at every point, so a kept length
+    // is answered before the ends are compared: only segments whose ends
+    // differ keep one, but for the straight chord cedge_pts keeps whatever
+    // the ends.
+    const bool straight = seg->type == SEG_LIN && !seg->comp;
+    if (const double L = cached(seg->arclen); L > 0 && !straight)
+        return L;
     if (seg->type != SEG_TRIGCIRCLE && seg->type != SEG_FUNCTION &&
         points_coincide(seg->p0[0], seg->p0[1], seg->p0[2], seg->p1[0], seg->p1[1], seg->p1[2]))
         return 0;
     if (const double L = cached(seg->arclen); L > 0)
         return L;
-    if (seg->type == SEG_LIN && !seg->comp)
+    if (straight)
         return store(seg->arclen, point3_distance(cedge_seg_start_point(seg), cedge_seg_end_point(seg)));
     const double a = explicit_range(seg) ? seg->t_start : 0, b = explicit_range(seg) ? seg->t_end : 1;
     int panels = 0;

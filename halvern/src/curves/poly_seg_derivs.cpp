@@ -27,6 +27,28 @@ const cedge* typed_seg(const cedge* edge, const cedge_point_rec& pt, uint8_t typ
     return seg && seg->type == type && seg->data && seg->n >= 1 ? seg : nullptr;
 }
 
+// One Horner sweep per coordinate carries orders 1 to K: h[j] ends as the
+// j-th derivative divided by j!.  A lower order never reads a higher one, so
+// sweeping only the orders asked for leaves their values unchanged.
+template <int K>
+void ppoly_horner(const double* d, int n, double t, double* out)
+{
+    constexpr double factorial[5] = {1, 1, 2, 6, 24};
+    for (int c = 0; c < 3; ++c)
+    {
+        const double* p = d + size_t(c) * size_t(n);
+        double h[K + 1] = {p[0]};
+        for (int i = 1; i < n; ++i)
+        {
+            for (int j = K; j >= 1; --j)
+                h[j] = h[j] * t + h[j - 1];
+            h[0] = h[0] * t + p[i];
+        }
+        for (int j = 1; j <= K; ++j)
+            out[3 * (j - 1) + c] = factorial[j] * h[j];
+    }
+}
+
 using point_callback = void (*)(double* out, double t, void* data);
 } // namespace
 
@@ -62,23 +84,19 @@ int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_re
                 out[3 * (j - 1) + c] = poly_eval_deriv_k(d + size_t(c) * size_t(n), n - 1, j, t);
         return 0;
     }
-    // One Horner sweep per coordinate carries every order: h_j ends as the
-    // j-th derivative divided by j!.
-    for (int c = 0; c < 3; ++c)
+    switch (k)
     {
-        const double* p = d + size_t(c) * size_t(n);
-        double h0 = p[0], h1 = 0, h2 = 0, h3 = 0, h4 = 0;
-        for (int i = 1; i < n; ++i)
-        {
-            h4 = h4 * t + h3;
-            h3 = h3 * t + h2;
-            h2 = h2 * t + h1;
-            h1 = h1 * t + h0;
-            h0 = h0 * t + p[i];
-        }
-        const double order[4] = {h1, 2 * h2, 6 * h3, 24 * h4};
-        for (int j = 1; j <= k; ++j)
-            out[3 * (j - 1) + c] = order[j - 1];
+    case 1:
+        ppoly_horner<1>(d, n, t, out);
+        break;
+    case 2:
+        ppoly_horner<2>(d, n, t, out);
+        break;
+    case 3:
+        ppoly_horner<3>(d, n, t, out);
+        break;
+    default:
+        ppoly_horner<4>(d, n, t, out);
     }
     return 0;
 }

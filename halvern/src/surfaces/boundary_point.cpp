@@ -7,6 +7,7 @@
 #include "curves/cedge_eval_by_length.h"
 #include "curves/cedge_param.h"
 #include "curves/cedge_pts.h"
+#include "curves/cedge_seg_derivs.h"
 #include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
@@ -103,6 +104,16 @@ cedge_point_rec continued(cedge* head, double s)
     }
     return positioned(final_point(seg, t), s, t, seg->idx, 0);
 }
+// Whether the position's derivatives by parameter are the segment's own
+// table as it stands: no unit-speed rescaling, and none of the kinds whose
+// tangents are made or turned otherwise.
+bool plain_table(const cedge* head, const cedge_point_rec& at)
+{
+    if (at.deriv_flag != 1 || at.t == -1 || at.seg < 0 || at.seg > head->last || std::isinf(at.p[0]))
+        return false;
+    const cedge* seg = head + at.seg;
+    return !seg->comp && (seg->type == SEG_PPOLY || seg->type == SEG_RAT);
+}
 } // namespace
 
 cedge_point_rec patch_boundary_point(cedge* head, int param_mode, double s)
@@ -167,6 +178,16 @@ bool boundary_position(cedge* head, int mode, double g, point3* final, cedge_poi
 void boundary_derivs(cedge* head, const cedge_point_rec& at, double d1[3], double* d2)
 {
     const double L = cedge_normalised_scale(head, at);
+    double d[6];
+    if (d2 && plain_table(head, at) && cedge_seg_derivs_n(head, at, 2, d) == 0 && !std::isinf(d[0]))
+    {
+        for (int c = 0; c < 3; ++c)
+        {
+            d1[c] = d[c] * L;
+            d2[c] = d[3 + c] * (L * L);
+        }
+        return;
+    }
     if (d2)
         cedge_tangent_deriv2(d1, d2, head, at);
     else

@@ -31,9 +31,24 @@ point3 frame_point(const double* f, point3 p)
     return {v.x + f[9], v.y + f[10], v.z + f[11]};
 }
 
+namespace
+{
+bool frame_is_identity(const double* f)
+{
+    static constexpr double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 12; ++i)
+        if (f[i] != identity[i])
+            return false;
+    return true;
+}
+} // namespace
+
 void frame_place(const double* frame, int apply, point3 p, double out[3], double* d1, double* d2)
 {
-    if (apply != 1)
+    // Bodies built in their own coordinates carry the identity: placing by
+    // it changes nothing but the sign of a zero (and the NaN an
+    // infinite component would spread), so it is skipped.
+    if (apply != 1 || frame_is_identity(frame))
     {
         out[0] = p.x, out[1] = p.y, out[2] = p.z;
         return;
