@@ -156,8 +156,8 @@ bool SettledTolerance(const BoundingBox& inner, const BoundingBox& outer, double
 
 // Tunes up the surface's singularities and answers the tolerance of a face on
 // it, with the bounds of its box in `inner` and `outer` (invalid where they
-// do not settle the tolerance). The global box search is the costly part of both, so it
-// runs only where the bounds do not settle the tolerance.
+// do not settle the tolerance). The global box search is the costly part of
+// both, so it runs only where the bounds leave the tolerance open.
 double TuneUpForFace(IwSurface* surface, BoundingBox& inner, BoundingBox& outer)
 {
     BoundingBox in, out;
