@@ -47,7 +47,13 @@ bool SewBrep(IwBrep* brep, bool option)
     // The option only changes how the original kernel treats open B-reps on
     // import; sewing here already takes every open edge it can reach.
     static_cast<void>(option);
-    const double r = GetRelativeTolerance(brep, false);
+    return SewBrepWithin(brep, GetRelativeTolerance(brep, false));
+}
+
+bool SewBrepWithin(IwBrep* brep, double r)
+{
+    if (!brep)
+        return false;
     const double a = GetTolerance();
     const double passes[] = {std::min(a, r) / 10, r / 3, r, 2 * r, 5 * r};
     long nakedBefore = 0, nakedAfter = 0;

@@ -24,6 +24,9 @@ void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull);
 // edges. True when no lamina (naked) edge is left; false leaves the B-rep with
 // what the passes could sew.
 bool SewBrep(IwBrep* brep, bool option);
+// SewBrep for a caller that knows the B-rep's size-relative tolerance `r`
+// (GetRelativeTolerance(brep, false)), which costs a global box search.
+bool SewBrepWithin(IwBrep* brep, double r);
 
 // Consumes the B-rep and appends the pieces to `out` (the caller owns them):
 // the B-rep itself when it is one clean solid, otherwise one solid per solid

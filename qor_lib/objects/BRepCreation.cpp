@@ -79,6 +79,112 @@ std::vector<double> Creases(const IwBSplineSurface& surface, int direction)
     }
     return creases;
 }
+
+// Collapses the rows of control points that are one point within the tolerance
+// of a B-spline surface of the given box; answers whether any point moved.
+bool CollapseSingularities(IwSurface* surface, const BoundingBox& box, double tolerance)
+{
+    if ((box.max - box.min).Length() <= 10 * tolerance)
+        return false;
+    std::vector<BasePoint4D<double>> homogeneous;
+    long countU = 0, countV = 0;
+    GetControlPoints(surface, homogeneous, &countU, &countV);
+    if (countU <= 0 || countV <= 0)
+        return false;
+    std::vector<BasePoint3D<double>> points(homogeneous.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const BasePoint4D<double>& h = homogeneous[i];
+        points[i] = {h.x / h.w, h.y / h.w, h.z / h.w};
+    }
+    if (!CollapseSingularPoints(points.data(), countU, countV, tolerance))
+        return false;
+    SetControlPoints(static_cast<IwBSplineSurface*>(surface), points);
+    return true;
+}
+
+// Boxes inside and around a B-spline surface's true box, without the global
+// box search: one of points on the surface, one of its control points (the
+// surface lies in their hull while no weight is negative).
+bool GetBoxBounds(const IwSurface* surface, BoundingBox& inner, BoundingBox& outer)
+{
+    if (!surface || surface->GetType() != IW_TYPE_BSPLINE_SURFACE)
+        return false;
+    std::vector<BasePoint4D<double>> homogeneous;
+    long countU = 0, countV = 0;
+    GetControlPoints(surface, homogeneous, &countU, &countV);
+    if (homogeneous.empty())
+        return false;
+    std::vector<BasePoint3D<double>> points;
+    points.reserve(homogeneous.size());
+    for (const BasePoint4D<double>& h : homogeneous)
+    {
+        if (!(h.w > 0))
+            return false;
+        points.push_back({h.x / h.w, h.y / h.w, h.z / h.w});
+    }
+    outer.Initialize(points.data(), points.size());
+    constexpr int samples = 5;
+    const IwExtent2d domain = surface->GetNaturalUVDomain();
+    std::vector<IwPoint2d> uvs;
+    for (int i = 0; i < samples; ++i)
+        for (int j = 0; j < samples; ++j)
+            uvs.push_back({domain.u.min + (domain.u.max - domain.u.min) * i / (samples - 1),
+                           domain.v.min + (domain.v.max - domain.v.min) * j / (samples - 1)});
+    std::vector<IwPoint3d> on(uvs.size());
+    if (surface->EvaluatePoints(uvs.data(), uvs.size(), on.data()) != IW_SUCCESS)
+        return false;
+    points.clear();
+    for (const IwPoint3d& p : on)
+        points.push_back({p.x, p.y, p.z});
+    inner.Initialize(points.data(), points.size());
+    return inner.valid && outer.valid;
+}
+
+// The size-relative tolerance of a box known only between two boxes, where
+// both diagonals fall in the stretch in which the rule answers the plain
+// tolerance (with a margin for the box search's own rounding); false elsewhere.
+bool SettledTolerance(const BoundingBox& inner, const BoundingBox& outer, double& tolerance)
+{
+    const double plain = GetTolerance();
+    const double top = std::max(50.0, plain * 1e5);
+    if (!(inner.DiagonalLength() >= 1 + 1e-6 && outer.DiagonalLength() <= top * (1 - 1e-6)))
+        return false;
+    tolerance = plain;
+    return true;
+}
+
+// Tunes up the surface's singularities and answers the tolerance of a face on
+// it, with the bounds of its box in `inner` and `outer` (invalid where they
+// do not settle the tolerance). The global box search is the costly part of
+// both, so it runs only where the bounds leave the tolerance open.
+double TuneUpForFace(IwSurface* surface, BoundingBox& inner, BoundingBox& outer)
+{
+    BoundingBox in, out;
+    double tolerance = 0;
+    if (GetBoxBounds(surface, in, out) && SettledTolerance(in, out, tolerance) && in.DiagonalLength() > 10 * tolerance)
+    {
+        if (CollapseSingularities(surface, out, tolerance) &&
+            !(GetBoxBounds(surface, in, out) && SettledTolerance(in, out, tolerance)))
+            in.valid = false;
+    }
+    else
+        in.valid = false;
+    if (!in.valid)
+    {
+        inner.valid = outer.valid = false;
+        BoundingBox box;
+        if (!GetBoundingBox(surface, box))
+            return GetRelativeTolerance(surface);
+        tolerance = GetRelativeTolerance(box);
+        if (surface->GetType() == IW_TYPE_BSPLINE_SURFACE && CollapseSingularities(surface, box, tolerance))
+            return GetRelativeTolerance(surface);
+        return tolerance;
+    }
+    inner = in;
+    outer = out;
+    return tolerance;
+}
 }
 
 IwBrep* CreateIwBrepFromSurface(IwSurface* surface)
@@ -90,14 +196,15 @@ IwBrep* CreateIwBrepFromSurface(IwSurface* surface)
         delete surface;
         return nullptr;
     }
-    TuneUpSingularities(surface);
+    BoundingBox inner, outer;
+    const double tolerance = TuneUpForFace(surface, inner, outer);
     IwBrep* brep = NewIwBrep(nullptr);
     if (!brep)
     {
         delete surface;
         return nullptr;
     }
-    brep->SetTolerance(GetRelativeTolerance(surface), 0);
+    brep->SetTolerance(tolerance, 0);
     if (!AddFace(*brep, surface))
     {
         delete brep;
@@ -142,17 +249,37 @@ IwBrep* CreateIwBrepFromSurfaces(std::vector<IwSurface*>& surfaces)
     IwBrep* brep = NewIwBrep(nullptr);
     if (!brep)
         return nullptr;
+    // The bounds of every surface's box bound the B-rep's box, which often
+    // settles its tolerance without a box search over all faces.
+    BoundingBox inner, outer;
+    bool first = true;
     for (IwSurface*& surface : surfaces)
     {
         if (!surface)
             continue;
-        TuneUpSingularities(surface);
-        brep->SetTolerance(GetRelativeTolerance(surface), 0);
+        BoundingBox in, out;
+        brep->SetTolerance(TuneUpForFace(surface, in, out), 0);
+        if (first)
+        {
+            inner = in;
+            outer = out;
+            first = false;
+        }
+        else if (inner.valid && outer.valid && in.valid && out.valid)
+        {
+            inner.Union(in);
+            outer.Union(out);
+        }
+        else
+            inner.valid = false;
         AddFace(*brep, surface);
         surface = nullptr; // consumed, whether or not the kernel made a face of it
     }
-    ResetTolerances(brep, 0, false);
-    SewBrep(brep, false);
+    double tolerance = 0;
+    if (!(inner.valid && outer.valid && SettledTolerance(inner, outer, tolerance)))
+        tolerance = GetRelativeTolerance(brep, false);
+    ResetTolerances(brep, tolerance, false);
+    SewBrepWithin(brep, tolerance);
     return brep;
 }
 
@@ -214,23 +341,9 @@ void TuneUpSingularities(IwSurface* surface)
 {
     if (!surface || surface->GetType() != IW_TYPE_BSPLINE_SURFACE)
         return;
-    const double tolerance = GetRelativeTolerance(surface);
     BoundingBox box;
-    if (!GetBoundingBox(surface, box) || (box.max - box.min).Length() <= 10 * tolerance)
-        return;
-    std::vector<BasePoint4D<double>> homogeneous;
-    long countU = 0, countV = 0;
-    GetControlPoints(surface, homogeneous, &countU, &countV);
-    if (countU <= 0 || countV <= 0)
-        return;
-    std::vector<BasePoint3D<double>> points(homogeneous.size());
-    for (std::size_t i = 0; i < points.size(); ++i)
-    {
-        const BasePoint4D<double>& h = homogeneous[i];
-        points[i] = {h.x / h.w, h.y / h.w, h.z / h.w};
-    }
-    if (CollapseSingularPoints(points.data(), countU, countV, tolerance))
-        SetControlPoints(static_cast<IwBSplineSurface*>(surface), points);
+    if (GetBoundingBox(surface, box))
+        CollapseSingularities(surface, box, GetRelativeTolerance(box));
 }
 
 bool GetBoundingBox(IwSurface* surface, BoundingBox& box)

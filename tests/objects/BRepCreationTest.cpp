@@ -259,6 +259,32 @@ TEST(BRepCreation, NearlySingularBorderRowIsCollapsedToOnePoint)
     EXPECT_NEAR(points[3].x, 0.6, 1e-12);
 }
 
+TEST(BRepCreation, TolerancesFollowTheSizeOfTheSurfacesAtEverySize)
+{
+    // Bumpy surfaces whose hull is larger than the surface, at sizes below,
+    // inside, near the ends of and above the stretch where the rule gives the
+    // plain tolerance: the B-rep's tolerance is the one its box gives.
+    for (double size : {0.01, 0.6, 0.75, 5.0, 30.0, 36.0, 80.0, 500.0})
+    {
+        const auto bumps = [size](double shift) {
+            return [size, shift](long i, long j) {
+                return BasePoint3D<double>{size * (double(i) / 3 + shift), size * double(j) / 3,
+                                           size * 0.4 * double((i + j) % 2)};
+            };
+        };
+        std::vector<IwSurface*> surfaces = {Surface(4, 4, 3, bumps(0)), Surface(4, 4, 3, bumps(1))};
+        std::unique_ptr<IwBrep> two(CreateIwBrepFromSurfaces(surfaces));
+        std::unique_ptr<IwBrep> one(CreateIwBrepFromSurface(Surface(4, 4, 3, bumps(0))));
+        ASSERT_TRUE(two && one) << size;
+        EXPECT_EQ(two->GetTolerance(), GetRelativeTolerance(two.get(), false)) << size;
+        EXPECT_EQ(one->GetTolerance(), GetRelativeTolerance(one.get(), false)) << size;
+        IwTArray<IwFace*> faces;
+        two->GetFaces(faces);
+        for (IwFace* face : faces)
+            EXPECT_EQ(face->GetTolerance(), two->GetTolerance()) << size;
+    }
+}
+
 TEST(BRepCreation, UnusableSurfacesAreDroppedAndClearedInTheList)
 {
     std::vector<IwSurface*> surfaces = {
