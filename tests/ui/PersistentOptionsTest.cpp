@@ -2,6 +2,7 @@
 // parameters preset its controls: the command is launched through the command manager into the side
 // pane's command area, its fields are typed into with real key and mouse events, and the command runs again.
 
+#include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
 #include "commands/CommandUIContainer.h"
 #include "commands/WaitableObject.h"
@@ -107,6 +108,7 @@ protected:
         EnsureTestApplication();
         InitWebKit();
         s_OptionsLog.clear();
+        m_SavedLink = GetCommandLink();
         SetRootObjectModelGetter([]() -> QorScriptable* { return s_OM.Get(); });
         m_Database = CreateDocumentGeometryDatabase();
         CreateCommandManager(); // makes the per-user commands folder
@@ -132,10 +134,17 @@ while (waiter.waitForEvent()) {
     void TearDown() override
     {
         DestroyCommandManager();
+        // The window goes before the next test's panel takes the mouse.
+        panel->hide();
         panel.reset();
+        QTest::qWait(100);
         ReleaseDocumentGeometryDatabase();
         SetRootObjectModelGetter(nullptr);
+        // The command manager's links go with it, as they were before it came.
+        GetCommandLink() = m_SavedLink;
     }
+
+    CommandLink m_SavedLink;
 
     CommandUIContainer* Area() { return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer()); }
     QString Value(const char* id)
@@ -157,9 +166,10 @@ while (waiter.waitForEvent()) {
         QTest::keyClicks(panel.get(), text);
     }
 
-    // Runs the command text; once its page is shown, check() reads it and act() drives it, and the run ends
-    // when the script has returned.  Launches happen after events at the outermost level only.
-    void Run(const std::wstring& text, std::function<void()> check, std::function<void()> act)
+    // Runs the command text; once its page is shown, check() reads it and act() drives it (without them,
+    // the run ends with the script's first logged event).  Launches happen after events at the outermost
+    // level only.
+    void Run(const std::wstring& text, std::function<void()> check = {}, std::function<void()> act = {})
     {
         bool acted = false;
         QEventLoop done;
@@ -169,14 +179,15 @@ while (waiter.waitForEvent()) {
                          {
                              if (GetEventLoopNestingLevel() <= 1 && IsACommandPending())
                                  QTimer::singleShot(0, [] { GetCommandManager()->ProcessCommandActions(); });
-                             if (!acted && IsACommandRunning() && Area() && Area()->GetTopFrame() &&
-                                 !Area()->GetTopFrame()->findFirstElement("#done b").isNull())
+                             else if (act && !acted && IsACommandRunning() && Area() && Area()->GetTopFrame() &&
+                                      !Area()->GetTopFrame()->findFirstElement("#done b").isNull())
                              {
                                  acted = true;
                                  check();
                                  act();
                              }
-                             else if (acted && !IsACommandRunning() && !IsACommandPending())
+                             else if ((acted || (!act && !s_OptionsLog.empty())) && !IsACommandRunning() &&
+                                      !IsACommandPending())
                                  done.quit();
                          });
         GetCommandManager()->ExecCommand(text, false, false);
@@ -184,7 +195,7 @@ while (waiter.waitForEvent()) {
         QTimer::singleShot(20000, &done, &QEventLoop::quit);
         done.exec();
         pump.stop();
-        EXPECT_TRUE(acted) << "the page was shown";
+        EXPECT_TRUE(acted || !act) << "the page was shown";
         EXPECT_FALSE(IsACommandRunning());
     }
     void ClickDone() { QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, Centre("#done b")); }
@@ -253,20 +264,7 @@ TEST_F(PersistentOptionsTest, LaunchParametersPresetControlsAndSendEventsInOrder
 TEST_F(PersistentOptionsTest, ButtonNamedWithAnEmptyParameterSendsItsId)
 {
     // The button's event ends the command at its start: the page is never acted on.
-    GetCommandManager()->ExecCommand(L"OptsTest done=", false, false);
-    QEventLoop done;
-    QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout,
-                     [&]
-                     {
-                         if (GetEventLoopNestingLevel() <= 1 && IsACommandPending())
-                             QTimer::singleShot(0, [] { GetCommandManager()->ProcessCommandActions(); });
-                         else if (!s_OptionsLog.empty() && !IsACommandRunning())
-                             done.quit();
-                     });
-    pump.start(10);
-    QTimer::singleShot(20000, &done, &QEventLoop::quit);
-    done.exec();
+    Run(L"OptsTest done=");
     EXPECT_EQ(s_OptionsLog, (std::vector<std::wstring>{L"event done"}));
 }
 
