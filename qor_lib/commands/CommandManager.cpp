@@ -351,6 +351,8 @@ void CommandManager::OnCommandStart()
         link.undoOnCommandStart();
     GeometryFactoryOnCommandStart();
     m_ParameterQueue.assign(m_Running->parameters.begin(), m_Running->parameters.end());
+    if (link.triggerCommandParamsUIEvents)
+        link.triggerCommandParamsUIEvents();
     if (auto start = m_Running->options.find(L"oncommandstart"); start != m_Running->options.end())
         RunScriptText(start->second);
 }

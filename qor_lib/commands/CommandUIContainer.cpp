@@ -236,6 +236,8 @@ void CommandUIContainer::ClearUI()
 
 void CommandUIContainer::PersistControls()
 {
+    if (const auto persist = GetCommandUILink().persistCommandControls)
+        persist();
     for (const QWebElement& page : m_Stack)
         if (QWebFrame* frame = GetDocFrameContainedFrame(page))
             CallScriptFunctionVar(frame, L"Shutdown");

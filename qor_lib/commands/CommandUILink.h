@@ -93,6 +93,11 @@ struct CommandUILink
     // Clears the selection of the edit frame's grips; true when it changed.  Default: no frame.
     bool (*clearObjectFrameGripsSelection)() = nullptr;
 
+    // Persistent command options: stores the values of the registered controls of the command pages, and
+    // applies the pending launch parameters to the shown page.  Default: no controls, nothing applied.
+    void (*persistCommandControls)() = nullptr;
+    void (*triggerCommandParamsUIEvents)() = nullptr;
+
     // Undo manager: opens the command's undo record and closes it with the description.  Installed with
     // the undo manager (commands/UndoCommandLinks.cpp); null means no undo records.
     void (*undoOnCommandStart)() = nullptr;

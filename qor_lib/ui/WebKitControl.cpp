@@ -5,9 +5,9 @@
 #include "runtime/QorRect.h"
 #include "script/MethodArgs.h"
 #include "ui/ElementHost.h"
-#include "ui/ElementLinks.h"
 #include "ui/ElementTemplate.h"
 #include "ui/PageFocus.h"
+#include "ui/PersistentCommandOptions.h"
 #include "ui/RendererStyle.h"
 #include "ui/UIPanel.h"
 
@@ -56,12 +56,6 @@ QRect BoxInPanel(const QWebElement& element)
 }
 
 } // namespace
-
-ElementLinks& GetElementLinks()
-{
-    static ElementLinks links;
-    return links;
-}
 
 QOR_SCRIPTABLE_MEMBERS(WebKitControl, QorScriptableBase)
 {
@@ -335,8 +329,7 @@ void WebKitControl::FinishParsing(bool hasOnInit)
 {
     m_HasOnInit = hasOnInit;
     OnContentReady();
-    if (GetElementLinks().initializePersistentControl)
-        GetElementLinks().initializePersistentControl(*this);
+    InitializePersistentControl(*this);
 }
 
 void WebKitControl::OnDocumentReady()
@@ -413,10 +406,8 @@ void WebKitControl::OnDisplayed()
 
 void WebKitControl::OnFirstDisplayed()
 {
-    if (GetElementLinks().controlFirstDisplayed)
-        GetElementLinks().controlFirstDisplayed(*this);
+    OnControlFirstDisplayed(*this);
 }
-
 
 int WebKitControl::GetFontPixelSize()
 {
