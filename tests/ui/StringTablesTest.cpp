@@ -33,7 +33,17 @@ protected:
         UpdateLanguage(L"English");
         QFile::remove(TablePath());
     }
-    static QString TablePath() { return QString::fromStdWString(GetProcessDir()) + QStringLiteral("TestlandStrings.txt"); }
+    // One language per test: ctest runs the tests of this program side by side, and a table one test
+    // removes must not be another's.
+    static std::wstring Language()
+    {
+        return L"Testland" + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                 .toStdWString();
+    }
+    static QString TablePath()
+    {
+        return QString::fromStdWString(GetProcessDir() + Language()) + QStringLiteral("Strings.txt");
+    }
     static void WriteTable(const QByteArray& text)
     {
         QFile file(TablePath());
@@ -53,7 +63,7 @@ TEST_F(StringTablesTest, LanguageTableFallsBackToEnglishThenToNothing)
                "   Spaced = text \n"
                "no equals sign\n"
                "Escapes=a\\nb\\\\c\\tz\\\n");
-    UpdateLanguage(L"Testland");
+    UpdateLanguage(Language());
     EXPECT_EQ(GetText(L"Save As"), L"Speichern unter") << "the first of a key counts";
     EXPECT_EQ(GetText(L"Export"), L"Export") << "only in English";
     EXPECT_EQ(GetText(L"Spaced"), L"");
@@ -66,12 +76,12 @@ TEST_F(StringTablesTest, LanguageTableFallsBackToEnglishThenToNothing)
     std::list<std::wstring> languages;
     GetAvailableLanguages(languages);
     EXPECT_NE(std::find(languages.begin(), languages.end(), L"English"), languages.end());
-    EXPECT_NE(std::find(languages.begin(), languages.end(), L"Testland"), languages.end());
+    EXPECT_NE(std::find(languages.begin(), languages.end(), Language()), languages.end());
     EXPECT_TRUE(std::is_sorted(languages.begin(), languages.end()));
 
     // An empty table: every key is the English one.
     WriteTable("");
-    UpdateLanguage(L"Testland");
+    UpdateLanguage(Language());
     EXPECT_EQ(GetText(L"Save As"), L"Save As");
     UpdateLanguage(L"english");
     EXPECT_EQ(GetText(L"Save As"), L"Save As");
@@ -123,7 +133,7 @@ TEST_F(StringTablesTest, PagesFollowTheLanguage)
     EXPECT_EQ(html("plain"), QStringLiteral("stays"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export"));
 
-    UpdateLanguage(L"Testland");
+    UpdateLanguage(Language());
     EXPECT_EQ(html("t"), QStringLiteral("<b>Speichern</b> unter")) << "table texts may carry HTML";
     EXPECT_EQ(html("plain"), QStringLiteral("stays"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Exportieren"));
