@@ -10,6 +10,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "objects/BRep.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveEvaluation.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
 #include "platform/kernel/IwBrep.h"
@@ -17,12 +18,23 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <TopoDS_Shell.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRep_Tool.hxx>
 #include <ShapeAnalysis_Surface.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -46,6 +58,31 @@ protected:
             if (edge->GetStartPoint().z > 0.5 && edge->GetEndPoint().z > 0.5)
                 rim.push_back(edge.Get());
         return tube;
+    }
+
+    // The skin of a closed solid less what lies inside a vertical prism of n sides around the z axis
+    // (circumradius 1, corners from the x axis on), with the curves of the hole's rim: its naked edges.
+    CRefPtr<BRep> Holed(const TopoDS_Shape& solid, int sides, std::vector<GeomObjectBase*>& rim)
+    {
+        BRepBuilderAPI_MakePolygon polygon;
+        for (int k = 0; k < sides; ++k)
+            polygon.Add(gp_Pnt(std::cos(2 * c_Pi * k / sides), std::sin(2 * c_Pi * k / sides), 0));
+        polygon.Close();
+        const TopoDS_Shape prism = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 5)).Shape();
+        TopoDS_Shell skin;
+        for (TopExp_Explorer it(solid, TopAbs_SHELL); it.More(); it.Next())
+            skin = TopoDS::Shell(it.Current());
+        BRepAlgoAPI_Cut cut(skin, prism);
+        if (!cut.IsDone())
+            return {};
+        BRep::CreateOptions options;
+        CRefPtr<BRep> holed(static_cast<BRep*>(BRep::Create(FromOcctShape(*GetIwContext(), cut.Shape(), 1e-3), options)));
+        if (!holed)
+            return holed;
+        for (const CRefPtr<Curve>& edge : holed->GetEdgeCurves())
+            if (edge->GetKernelEdge()->IsLamina())
+                rim.push_back(edge.Get());
+        return holed;
     }
 };
 
@@ -135,6 +172,73 @@ TEST_F(NSidedTest, FillsTheRimOfATubeMeetingItsEdgesAndContinuingTheWall)
     EXPECT_TRUE(IsValidShape(closed));
     EXPECT_EQ(0u, FreeBoundaries(closed));
     EXPECT_GT(VolumeOf(closed), c_Pi * 4 * 3);
+}
+
+// Holes of three to six sides cut from the top of a sphere and through the rounded top of a box: the fill
+// meets every edge of the hole, continues the surface around it and closes the solid again.
+TEST_F(NSidedTest, FillsHolesCutFromSmoothSolids)
+{
+    // The sphere's axis lies along x with its seam underneath, so the hole's rim is the prism's walls alone.
+    const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Ax2(gp_Pnt(), gp_Dir(1, 0, 0), gp_Dir(0, 0, -1)), 2).Shape();
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-1.5, -1.5, -1.5), 3, 3, 3).Shape();
+    BRepFilletAPI_MakeFillet rounding(box);
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(box, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i)
+        rounding.Add(0.8, TopoDS::Edge(edges(i)));
+    // The hole is wider than the box's flat top, so its rim runs over the rounded edges and corners.
+    const TopoDS_Shape rounded = rounding.Shape();
+    struct Case
+    {
+        const char* name;
+        const TopoDS_Shape& solid;
+        // The outward normal of the solid's skin at a point of it.
+        gp_Dir (*normal)(const Point3&);
+        // The rounded box's rims cross its flat top and rounded edges, so they have many more edges.
+        std::vector<int> sides;
+    };
+    const Case cases[] = {{"sphere", sphere, [](const Point3& p) { return gp_Dir(p.x, p.y, p.z); }, {3, 4, 5, 6}},
+                          // Off the flat faces the skin is a quarter cylinder or a sphere's octant about the inner box.
+                          {"rounded box", rounded, [](const Point3& p) {
+                               const auto inner = [](double x) { return std::clamp(x, -0.7, 0.7); };
+                               return gp_Dir(p.x - inner(p.x), p.y - inner(p.y), p.z - inner(p.z));
+                           }, {3, 6}}};
+    for (const Case& c : cases)
+        for (int sides : c.sides)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << sides << " sides");
+            std::vector<GeomObjectBase*> rim;
+            const CRefPtr<BRep> holed = Holed(c.solid, sides, rim);
+            ASSERT_TRUE(holed);
+            ASSERT_GE(rim.size(), size_t(sides));
+            const CRefPtr<BRep> patch = OneBRep(Calculate(WithList(L"nsided", rim)));
+            ASSERT_TRUE(patch);
+            const TopoDS_Shape shape = ShapeOf(*patch);
+            EXPECT_TRUE(IsValidShape(shape));
+            double worst = 0;
+            for (GeomObjectBase* edge : rim)
+            {
+                const Curve& curve = *CastToCurve(edge);
+                EXPECT_LT(CurveOffShape(curve, shape, 4), 1e-3);
+                // Normals across the rim, at the middle of each edge.
+                const IwBSplineCurve& spline = *curve.GetJoinedSpline();
+                const IwExtent1d range = spline.GetNaturalInterval();
+                const Point3 p = PointAt(spline, range.min + 0.5 * range.GetLength());
+                worst = std::max(worst, std::acos(std::min(1.0, std::abs(NormalNear(shape, p).Dot(c.normal(p))))));
+            }
+            EXPECT_LT(worst * 180 / c_Pi, 1.0);
+
+            IwBrep* merged = nullptr;
+            ASSERT_EQ(IW_SUCCESS, IwMergeWithoutIntersecting(*GetIwContext(), {holed->GetIwBrep(), patch->GetIwBrep()}, merged));
+            std::unique_ptr<IwBrep> solid(merged);
+            EXPECT_TRUE(SewBrep(solid.get(), false));
+            EXPECT_TRUE(solid->IsManifoldSolid());
+            const TopoDS_Shape closed = ToOcctShape(*solid);
+            EXPECT_TRUE(IsValidShape(closed));
+            EXPECT_EQ(0u, FreeBoundaries(closed));
+            // The fill stands in for the cap the prism cut away: the volume comes back within 1%.
+            EXPECT_NEAR(VolumeOf(c.solid), VolumeOf(closed), 0.01 * VolumeOf(c.solid));
+        }
 }
 
 TEST_F(NSidedTest, CommandPatchesTheSelectedEdgesWithUndoAndRedo)

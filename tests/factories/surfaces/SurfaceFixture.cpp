@@ -92,8 +92,10 @@ double PointOffShape(const Point3& point, const TopoDS_Shape& shape)
 
 double CurveOffShape(const Curve& curve, const TopoDS_Shape& shape, int samples)
 {
+    // The spline's own interval: an analytic curve (the circle of an edge on a sphere) reaches beyond it.
     const Handle(Geom_Curve)& geometry = OcctGeometry(*curve.GetJoinedSpline()).curve3d;
-    const double a = geometry->FirstParameter(), b = geometry->LastParameter();
+    const IwExtent1d range = curve.GetJoinedSpline()->GetNaturalInterval();
+    const double a = range.min, b = range.max;
     double worst = 0;
     for (int i = 0; i <= samples; ++i)
     {
