@@ -28,10 +28,11 @@ const cedge* typed_seg(const cedge* edge, const cedge_point_rec& pt, uint8_t typ
 }
 
 // One Horner sweep per coordinate carries orders 1 to K: h[j] ends as the
-// j-th derivative divided by j!.  A lower order never reads a higher one, so
-// sweeping only the orders asked for leaves their values unchanged.
+// j-th derivative divided by j!, h[0] as the value (poly_eval's own sweep).
+// A lower order never reads a higher one, so sweeping only the orders asked
+// for leaves their values unchanged.
 template <int K>
-void ppoly_horner(const double* d, int n, double t, double* out)
+void ppoly_horner(const double* d, int n, double t, double* out, double* value = nullptr)
 {
     constexpr double factorial[5] = {1, 1, 2, 6, 24};
     for (int c = 0; c < 3; ++c)
@@ -46,6 +47,8 @@ void ppoly_horner(const double* d, int n, double t, double* out)
         }
         for (int j = 1; j <= K; ++j)
             out[3 * (j - 1) + c] = factorial[j] * h[j];
+        if (value)
+            value[c] = h[0];
     }
 }
 
@@ -99,6 +102,15 @@ int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_re
         ppoly_horner<4>(d, n, t, out);
     }
     return 0;
+}
+
+void ppoly_point_derivs(const cedge* seg, int k, double t, double* out)
+{
+    const auto* d = static_cast<const double*>(seg->data);
+    if (k == 1)
+        ppoly_horner<1>(d, seg->n, t, out + 3, out);
+    else
+        ppoly_horner<2>(d, seg->n, t, out + 3, out);
 }
 
 int rat_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt)

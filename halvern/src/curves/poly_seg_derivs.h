@@ -12,6 +12,11 @@ struct cedge_point_rec;
 // scratch memory runs out.  Orders above the degree are 0; at an infinite t
 // a polynomial takes the sign of its leading coefficient.
 int ppoly_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt);
+// The point and orders 1 to k (1 or 2) of a PPOLY segment's own curve at a
+// finite t from one Horner sweep: point first, then the k derivatives.  Bit
+// for bit what cedge_seg_point and ppoly_seg_derivs give apart.  The segment
+// must have its data.
+void ppoly_point_derivs(const cedge* seg, int k, double t, double* out);
 // The quotient rule of X/W, Y/W, Z/W; a zero weight gives non-finite values.
 int rat_seg_derivs(const cedge* edge, int k, double* out, const cedge_point_rec& pt);
 // The segment's own callbacks serve the orders they have; one and two orders

@@ -1,5 +1,6 @@
 #include "surfaces/boundary_point.h"
 
+#include "curves/affine_map.h"
 #include "curves/cedge.h"
 #include "curves/cedge_arclength.h"
 #include "curves/cedge_deriv_nth.h"
@@ -11,6 +12,7 @@
 #include "curves/cedge_seg_deriv2.h"
 #include "curves/cedge_seg_point.h"
 #include "curves/cedge_tangent.h"
+#include "curves/poly_seg_derivs.h"
 #include "runtime/alloc.h"
 
 #include <cmath>
@@ -114,6 +116,48 @@ bool plain_table(const cedge* head, const cedge_point_rec& at)
     const cedge* seg = head + at.seg;
     return !seg->comp && (seg->type == SEG_PPOLY || seg->type == SEG_RAT);
 }
+
+void map_vector(const double* m, double* v)
+{
+    const point3 d = affine_linear(m, {v[0], v[1], v[2]});
+    v[0] = d.x, v[1] = d.y, v[2] = d.z;
+}
+
+// The point and derivatives of a PPOLY segment found by parameter, placed
+// as cedge_transform_point places its point and cedge_seg_derivs_n its
+// derivatives; false for any other segment, which takes the general road.
+bool polynomial_point_derivs(cedge* head, const cedge_seg_param& sp, point3* final, double* d1, double* d2)
+{
+    const cedge* seg = head + sp.seg;
+    if (seg->type != SEG_PPOLY || seg->comp || !seg->data || seg->n < 1 || !std::isfinite(sp.t) || sp.t == -1)
+        return false;
+    double v[9];
+    ppoly_point_derivs(seg, d2 ? 2 : 1, sp.t, v);
+    if (std::isinf(v[0]) || std::isinf(v[3]))
+        return false;
+    for (int k = 1; k <= (d2 ? 2 : 1); ++k)
+    {
+        double* d = v + 3 * k;
+        if (seg->pre_xform)
+            map_vector(seg->pre_xform, d);
+        if (seg->xform)
+            map_vector(seg->xform, d);
+        if (seg->fixed_z)
+            d[2] = 0;
+    }
+    *final = cedge_transform_point(seg, v[0], v[1], v[2]);
+    cedge_point_rec at{};
+    at.seg = sp.seg;
+    at.deriv_flag = 1;
+    const double L = cedge_normalised_scale(head, at);
+    for (int c = 0; c < 3; ++c)
+    {
+        d1[c] = v[3 + c] * L;
+        if (d2)
+            d2[c] = v[6 + c] * (L * L);
+    }
+    return true;
+}
 } // namespace
 
 cedge_point_rec patch_boundary_point(cedge* head, int param_mode, double s)
@@ -172,6 +216,24 @@ bool boundary_position(cedge* head, int mode, double g, point3* final, cedge_poi
     cedge_seg_point(r.p, head + r.seg, r.t);
     r.deriv_flag = 0;
     *at = r;
+    return true;
+}
+
+bool boundary_point_derivs(cedge* head, int mode, double g, point3* final, double* d1, double* d2)
+{
+    if (d1 && mode == 1)
+    {
+        const cedge_seg_param sp = cedge_param_to_segment(head, g);
+        if (sp.seg < 0)
+            return false;
+        if (polynomial_point_derivs(head, sp, final, d1, d2))
+            return true;
+    }
+    cedge_point_rec at;
+    if (!boundary_position(head, mode, g, final, &at))
+        return false;
+    if (d1)
+        boundary_derivs(head, at, d1, d2);
     return true;
 }
 

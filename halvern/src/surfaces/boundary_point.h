@@ -31,6 +31,12 @@ cedge_point_rec patch_boundary_midpoint(cedge* head);
 // false (nothing written) when no segment holds the parameter.
 bool boundary_position(cedge* head, int mode, double g, point3* final, cedge_point_rec* at);
 
+// boundary_position's final point with boundary_derivs's derivatives (none
+// when d1 is null, the second only when d2 is not), found together: on a
+// plain polynomial segment found by parameter one sweep gives the point and
+// both orders, as surfaces evaluated with derivatives ask at every point.
+bool boundary_point_derivs(cedge* head, int mode, double g, point3* final, double* d1, double* d2);
+
 // First (and, when d2 is not null, second) derivative of the final point at
 // `at` with respect to the normalised variable of its mode.
 void boundary_derivs(cedge* head, const cedge_point_rec& at, double d1[3], double* d2);

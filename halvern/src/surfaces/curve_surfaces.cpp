@@ -43,16 +43,14 @@ void extrusion_surface_point(double out[3], const extrusion_body* body, double* 
     }
     const double L = cedge_arclength(curve);
     point3 P;
-    cedge_point_rec at;
-    if (!boundary_position(curve, body->mode, a / L, &P, &at))
+    double c1[3], c2[3];
+    if (!boundary_point_derivs(curve, body->mode, a / L, &P, d1 ? c1 : nullptr, d1 && d2 ? c2 : nullptr))
     {
         set_infinite(out);
         return;
     }
     if (d1)
     {
-        double c1[3], c2[3];
-        boundary_derivs(curve, at, c1, d2 ? c2 : nullptr);
         // The point ignores the curve's z, and so do its derivatives.
         const point3 along{c1[0] / L, c1[1] / L, 0}, up{0, 0, 1};
         put(d1, body->swap == 1 ? up : along);
@@ -110,8 +108,8 @@ void revolution_surface_point(double out[3], const revolution_body* body, double
     // v / v_period is the profile's normalised parameter, whatever range its
     // segments carry, so that the point and its v-derivatives agree.
     point3 P;
-    cedge_point_rec at;
-    if (!boundary_position(profile, 1, v / body->v_period, &P, &at))
+    double t1[3], t2[3];
+    if (!boundary_point_derivs(profile, 1, v / body->v_period, &P, d1 ? t1 : nullptr, d1 && d2 ? t2 : nullptr))
     {
         set_infinite(out);
         return;
@@ -119,8 +117,6 @@ void revolution_surface_point(double out[3], const revolution_body* body, double
     const double X = P.x, Y = P.y;
     if (d1)
     {
-        double t1[3], t2[3];
-        boundary_derivs(profile, at, t1, d2 ? t2 : nullptr);
         const double k = 1 / body->v_period;
         const double Xv = k * t1[0], Yv = k * t1[1];
         put(d1, {0, -omega * Y * s, omega * Y * c});
@@ -138,10 +134,14 @@ void revolution_surface_point(double out[3], const revolution_body* body, double
 void ruled_surface_point(double out[3], const ruled_body* body, double* d1, double* d2, int apply_frame,
                          double u, double v)
 {
+    // Both curves differentiated in u itself (the normalised variable), so
+    // that S_u is the derivative of the point.
     point3 P1, P2;
-    cedge_point_rec at1, at2;
-    if (!body->curve1 || !body->curve2 || !boundary_position(body->curve1, body->mode, u, &P1, &at1) ||
-        !boundary_position(body->curve2, body->mode, u, &P2, &at2))
+    double t1[3], t2[3], c1[3], c2[3];
+    double *first1 = d1 ? t1 : nullptr, *first2 = d1 ? t2 : nullptr;
+    if (!body->curve1 || !body->curve2 ||
+        !boundary_point_derivs(body->curve1, body->mode, u, &P1, first1, d1 && d2 ? c1 : nullptr) ||
+        !boundary_point_derivs(body->curve2, body->mode, u, &P2, first2, d1 && d2 ? c2 : nullptr))
     {
         set_infinite(out);
         return;
@@ -149,11 +149,6 @@ void ruled_surface_point(double out[3], const ruled_body* body, double* d1, doub
     const point3 P = point3_lerp(P1, P2, v);
     if (d1)
     {
-        // Both curves differentiated in u itself (the normalised variable),
-        // so that S_u is the derivative of the point.
-        double t1[3], t2[3], c1[3], c2[3];
-        boundary_derivs(body->curve1, at1, t1, d2 ? c1 : nullptr);
-        boundary_derivs(body->curve2, at2, t2, d2 ? c2 : nullptr);
         const double chord[3] = {P2.x - P1.x, P2.y - P1.y, P2.z - P1.z};
         for (int k = 0; k < 3; ++k)
         {
