@@ -1,11 +1,13 @@
 // links: qor_lib
 //
-// String table files may be broken in any way (binary, truncated, a BOM and
-// nothing else, one huge line): whatever the bytes, they are read by the
-// text-file rules and parsed, every key found answers, and a key not in the
-// table gives nothing.
+// String table files and "Language.ini" may be broken in any way (binary,
+// truncated, a BOM and nothing else, one huge line): whatever the bytes, they
+// are read by the text-file rules and parsed, every key found answers, a key
+// not in the table gives nothing, and the language file's values are trimmed
+// pieces of single lines.
 
 #include "runtime/TextFile.h"
+#include "ui/LanguageIni.h"
 #include "ui/StringTables.h"
 
 #include <cstdint>
@@ -29,5 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (table.Find(L"\n"))
         abort();
+    const LanguageIni ini = ParseLanguageIni(text);
+    for (const std::wstring* value : {&ini.defaultLanguage, &ini.languageSuffix, &ini.defaultFont})
+        if (value->size() > 1022 || value->find(L'\n') != std::wstring::npos ||
+            (!value->empty() && (std::iswspace(value->front()) || std::iswspace(value->back()))))
+            abort();
     return 0;
 }

@@ -1,6 +1,6 @@
-// The document's one geometry database: made while the document is built, in the place of the root script
-// object that owns it, and released when the document is taken down.  The database also serves the document
-// objects below it (revision, lookup by id) and the library's AddPoint entry.
+// The document's one geometry database: made by the root script object while the document is built and
+// released when the document is taken down.  The database also serves the document objects below it
+// (revision, lookup by id) and the library's AddPoint entry.
 
 #include "database/GeometryDatabase.h"
 #include "database/Selection.h"
@@ -8,7 +8,6 @@
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
-#include "runtime/DocumentComponents.h"
 
 namespace
 {
@@ -27,31 +26,6 @@ void AddPointToDocument(const BasePoint3D<double>& position)
         database->AddObject(CreatePointObject(position));
 }
 
-// The root script object will own the database and write its settings with its own; until it exists the
-// document's build step makes the database directly.
-bool BuildDocumentDatabase(const QorDocumentStartInfo&)
-{
-    CreateDocumentGeometryDatabase();
-    const DocumentTeardownFunction saveOthers = GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings);
-    SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings,
-                            [saveOthers]
-                            {
-                                if (saveOthers)
-                                    saveOthers();
-                                if (GeometryDatabase* database = GetGeometryDatabase())
-                                    database->SaveSettings();
-                            });
-    return true;
-}
-
-void TearDownDocumentDatabase()
-{
-    if (GeometryDatabase* database = GetGeometryDatabase())
-        database->Shutdown();
-    ShutdownSelection();
-    ReleaseDocumentGeometryDatabase();
-}
-
 const bool s_Installed = []
 {
     ObjectServices& services = GetObjectServices();
@@ -65,8 +39,6 @@ const bool s_Installed = []
         database->AddObject(object);
         return true;
     };
-    SetDocumentBuildStep(DocumentBuildStep::ObjectModel, &BuildDocumentDatabase);
-    SetDocumentTeardownStep(DocumentTeardownStep::ObjectModel, &TearDownDocumentDatabase);
     return true;
 }();
 } // namespace
@@ -86,6 +58,14 @@ GeometryDatabase* CreateDocumentGeometryDatabase()
     SetDefaultStyles(true);
     ConnectDocumentStyles(true);
     return s_DocumentDatabase.Get();
+}
+
+void ShutdownDocumentGeometryDatabase()
+{
+    if (GeometryDatabase* database = GetGeometryDatabase())
+        database->Shutdown();
+    ShutdownSelection();
+    ReleaseDocumentGeometryDatabase();
 }
 
 void ReleaseDocumentGeometryDatabase()

@@ -282,6 +282,8 @@ GeometryDatabase* GetGeometryDatabase();
 // steps call them.
 GeometryDatabase* CreateDocumentGeometryDatabase();
 void ReleaseDocumentGeometryDatabase();
+// Shuts the database down (undo, selection) and releases it, as the document is taken down.
+void ShutdownDocumentGeometryDatabase();
 
 // The document as the host of unit-system changes, installed while the document's database exists.
 IUnitSystemHost& GetDocumentUnitSystemHost();

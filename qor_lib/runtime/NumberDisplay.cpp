@@ -10,6 +10,11 @@ void SetNumberDisplayHooks(const NumberDisplayHooks& hooks)
     s_Hooks = hooks;
 }
 
+const NumberDisplayHooks& GetNumberDisplayHooks()
+{
+    return s_Hooks;
+}
+
 NumberDisplayDefaults GetNumberDisplayDefaults()
 {
     return s_Hooks.defaults ? s_Hooks.defaults() : NumberDisplayDefaults();

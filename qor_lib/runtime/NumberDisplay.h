@@ -20,6 +20,7 @@ struct NumberDisplayHooks
 
 // Installs the hooks; a null member falls back to the built-in behaviour.  Main thread only.
 void SetNumberDisplayHooks(const NumberDisplayHooks& hooks);
+const NumberDisplayHooks& GetNumberDisplayHooks();
 
 // Read at every call, so that a changed setting applies at once.
 NumberDisplayDefaults GetNumberDisplayDefaults();

@@ -1,0 +1,144 @@
+#include "objectmodel/ObjectModel.h"
+
+#include "commands/CommandUILink.h"
+#include "database/GeometryDatabase.h"
+#include "objectmodel/UIObjectModel.h"
+#include "runtime/DocumentComponents.h"
+#include "runtime/NumberDisplay.h"
+#include "script/ScriptHooks.h"
+#include "script/Variant.h"
+#include "ui/TextLinks.h"
+#include "ui/UIPanelLinks.h"
+#include "ui/UISizes.h"
+
+#include <QWebElement>
+
+namespace
+{
+CRefPtr<ObjectModel> s_Root;
+
+QorScriptable* RootForScripts()
+{
+    return s_Root.Get();
+}
+
+NumberDisplayDefaults UINumberDisplayDefaults()
+{
+    NumberDisplayDefaults defaults;
+    if (const UIObjectModel* ui = GetUIObjectModel())
+    {
+        defaults.decimals = ui->GetDecimalPlaces();
+        defaults.showTrailingZeros = ui->GetShowTrailingZeros();
+        defaults.fractionalPrecision = ui->GetFractionalDisplayPrecision();
+    }
+    return defaults;
+}
+
+bool UITreatSpaceAsEnter()
+{
+    return GetUIObjectModel() && GetUIObjectModel()->GetTreatSpaceAsEnter();
+}
+
+bool UICommandLineTypeTextEntry()
+{
+    return GetUIObjectModel() && GetUIObjectModel()->GetCommandLineTypeTextEntry();
+}
+
+std::wstring UILanguage()
+{
+    return GetUIObjectModel() ? GetUIObjectModel()->GetLanguage() : std::wstring(L"English");
+}
+
+void UIUpdateFont(QWebElement& body)
+{
+    if (const UIObjectModel* ui = GetUIObjectModel())
+        ui->UpdateFont(body);
+}
+
+float UIFontSize()
+{
+    return GetUIObjectModel() ? GetUIObjectModel()->GetFontSize() : GetDefaultFontSize();
+}
+
+// The readers below the object model take the ui preferences from it while it exists.
+void ConnectUIPreferences(bool connect)
+{
+    NumberDisplayHooks numbers = GetNumberDisplayHooks();
+    numbers.defaults = connect ? &UINumberDisplayDefaults : nullptr;
+    SetNumberDisplayHooks(numbers);
+    CommandUILink& commands = GetCommandUILink();
+    commands.treatSpaceAsEnter = connect ? &UITreatSpaceAsEnter : nullptr;
+    commands.commandLineTypeTextEntry = connect ? &UICommandLineTypeTextEntry : nullptr;
+    GetTextLinks().currentLanguage = connect ? &UILanguage : nullptr;
+    GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
+    SetUIFontSizeReader(connect ? &UIFontSize : nullptr);
+}
+
+bool BuildObjectModel(const QorDocumentStartInfo&)
+{
+    s_Root = new ObjectModel();
+    SetRootObjectModelGetter(&RootForScripts);
+    const DocumentTeardownFunction saveOthers = GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings);
+    SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings,
+                            [saveOthers]
+                            {
+                                if (saveOthers)
+                                    saveOthers();
+                                if (s_Root)
+                                    s_Root->SaveSettings();
+                            });
+    return true;
+}
+
+void TearDownObjectModel()
+{
+    ShutdownDocumentGeometryDatabase();
+    SetRootObjectModelGetter(nullptr);
+    s_Root.Reset();
+}
+
+const bool s_Installed = []
+{
+    SetDocumentBuildStep(DocumentBuildStep::ObjectModel, &BuildObjectModel);
+    SetDocumentTeardownStep(DocumentTeardownStep::ObjectModel, &TearDownObjectModel);
+    return true;
+}();
+} // namespace
+
+QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
+{
+    table.Getter(L"ui", &ObjectModel::get_ui);
+}
+
+ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
+{
+    ConnectUIPreferences(true);
+    CreateDocumentGeometryDatabase();
+}
+
+ObjectModel::~ObjectModel()
+{
+    ConnectUIPreferences(false);
+}
+
+void ObjectModel::SaveSettings()
+{
+    m_UI->SaveSettings();
+    if (GeometryDatabase* database = GetGeometryDatabase())
+        database->SaveSettings();
+}
+
+QorVariant ObjectModel::get_ui()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_UI.Get()));
+}
+
+ObjectModel* GetObjectModel()
+{
+    return s_Root.Get();
+}
+
+UIObjectModel* GetUIObjectModel()
+{
+    return s_Root ? s_Root->GetUIObjectModel() : nullptr;
+}

@@ -1,0 +1,554 @@
+#include "objectmodel/UIObjectModel.h"
+
+#include "objectmodel/UIObjectModelLinks.h"
+#include "runtime/AppFolders.h"
+#include "runtime/FileUtils.h"
+#include "runtime/Log.h"
+#include "runtime/Settings.h"
+#include "script/List.h"
+#include "script/MethodArgs.h"
+#include "script/Variant.h"
+#include "ui/LanguageIni.h"
+#include "ui/StringTables.h"
+#include "ui/TextLinks.h"
+#include "ui/UIPanel.h"
+#include "ui/UISizes.h"
+#include "views/ViewportOperations.h"
+
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <sstream>
+
+namespace
+{
+const wchar_t* const c_UI = L"UI";
+const wchar_t* const c_RecentFiles = L"Recent Files";
+const wchar_t* const c_SceneBrowser = L"Scene Browser";
+
+// A script may not set more than this many; a settings file may keep up to c_MaxRecentFilesRead.
+constexpr uint32_t c_MaxRecentFilesScript = 50;
+constexpr uint32_t c_MaxRecentFilesRead = 200;
+
+bool SameText(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+const wchar_t* const c_BrowserPositionNames[] = {L"Adjacent", L"Inside", L"Opposite"};
+
+bool ParseBrowserPosition(const std::wstring& text, UIObjectModel::SceneBrowserPosition& position)
+{
+    for (int i = 0; i < 3; ++i)
+        if (SameText(text, c_BrowserPositionNames[i]))
+        {
+            position = static_cast<UIObjectModel::SceneBrowserPosition>(i);
+            return true;
+        }
+    return false;
+}
+
+template <typename T> T Limited(T value, T low, T high)
+{
+    return std::min(high, std::max(low, value));
+}
+
+// A number read from the settings as type Read (a minus sign fails for unsigned ones), kept within the
+// bounds its script setter applies.
+template <typename Read, typename T> void ReadLimited(const wchar_t* key, T& field, T low, T high)
+{
+    Read read{};
+    if (!Settings.GetValue(c_UI, key, read))
+        return;
+    const double value = static_cast<double>(read);
+    if (std::isnan(value))
+        return;
+    if (!(value >= static_cast<double>(low) && value <= static_cast<double>(high)))
+        QOR_LOG("UI setting " << QString::fromWCharArray(key).toStdString() << " out of range; limited");
+    field = value < static_cast<double>(low) ? low : value > static_cast<double>(high) ? high : static_cast<T>(read);
+}
+
+// The shortest decimal text of the size (12 gives "12", 10.5 gives "10.5").
+std::wstring ShortestDecimal(float value)
+{
+    // Nine significant digits always give the float back.
+    std::wstring text;
+    for (int digits = 1; digits <= 9; ++digits)
+    {
+        std::wostringstream trial;
+        trial.precision(digits);
+        trial << value;
+        text = trial.str();
+        if (std::wcstof(text.c_str(), nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+void ApplyFontToFrames(const UIObjectModel& ui, QWebFrame* frame)
+{
+    if (!frame)
+        return;
+    QWebElement body = frame->documentElement().findFirst(QStringLiteral("body"));
+    if (!body.isNull())
+        ui.UpdateFont(body);
+    for (QWebFrame* child : frame->childFrames())
+        ApplyFontToFrames(ui, child);
+}
+
+const wchar_t* BehaviorFlag(UIObjectModel::OpenBehavior_Type behavior)
+{
+    switch (behavior)
+    {
+    case UIObjectModel::OpenBehavior_Template:
+        return L"template";
+    case UIObjectModel::OpenBehavior_ReadOnly:
+        return L"readonly";
+    default:
+        return L"";
+    }
+}
+} // namespace
+
+QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
+{
+    table.Property(L"fontSize", &UIObjectModel::get_fontSize, &UIObjectModel::put_fontSize);
+    table.Property(L"fontName", &UIObjectModel::get_fontName, &UIObjectModel::put_fontName);
+    table.Getter(L"systemDPI", &UIObjectModel::get_systemDPI);
+    table.Property(L"language", &UIObjectModel::get_language, &UIObjectModel::put_language);
+    table.Method(L"getAvailableLanguages", &UIObjectModel::getAvailableLanguages);
+    table.Property(L"numDecimalPlaces", &UIObjectModel::get_numDecimalPlaces, &UIObjectModel::put_numDecimalPlaces);
+    table.Property(L"showTrailingZeros", &UIObjectModel::get_showTrailingZeros, &UIObjectModel::put_showTrailingZeros);
+    table.Property(L"fractionalDisplayPrecision", &UIObjectModel::get_fractionalDisplayPrecision,
+                   &UIObjectModel::put_fractionalDisplayPrecision);
+    table.Property(L"showViewportDisplayTime", &UIObjectModel::get_showViewportDisplayTime,
+                   &UIObjectModel::put_showViewportDisplayTime);
+    table.Property(L"maxNumRecentFiles", &UIObjectModel::get_maxNumRecentFiles, &UIObjectModel::put_maxNumRecentFiles);
+    table.Method(L"getRecentFiles", &UIObjectModel::getRecentFiles);
+    table.Property(L"sidePanePosition", &UIObjectModel::get_sidePanePosition, &UIObjectModel::put_sidePanePosition);
+    table.Property(L"browserPosition", &UIObjectModel::get_browserPosition, &UIObjectModel::put_browserPosition);
+    table.Property(L"showBrowserPane", &UIObjectModel::get_showBrowserPane, &UIObjectModel::put_showBrowserPane);
+    table.Property(L"maximizeToFullScreen", &UIObjectModel::get_maximizeToFullScreen,
+                   &UIObjectModel::put_maximizeToFullScreen);
+}
+
+UIObjectModelLinks& GetUIObjectModelLinks()
+{
+    static UIObjectModelLinks links;
+    return links;
+}
+
+UIObjectModel::UIObjectModel() : UIObjectModel(GetUIDir() + L"Language.ini")
+{
+}
+
+UIObjectModel::UIObjectModel(const std::wstring& languageIniPath)
+{
+    ReadLanguageFile(languageIniPath);
+    LoadSettings();
+}
+
+UIObjectModel::~UIObjectModel()
+{
+    m_RecentFiles.clear();
+}
+
+void UIObjectModel::ReadLanguageFile(const std::wstring& path)
+{
+    LanguageIni ini;
+    if (!ReadLanguageIni(path, ini))
+        return;
+    // An empty default language would name no table; it keeps English.
+    if (!ini.defaultLanguage.empty())
+        m_DefaultLanguage = m_Language = ini.defaultLanguage;
+    m_LanguageSuffix = ini.languageSuffix;
+    m_DefaultFont = ini.defaultFont;
+}
+
+void UIObjectModel::LoadSettings()
+{
+    std::wstring language;
+    if (Settings.GetValue(c_UI, L"Language" + m_LanguageSuffix, language) && !language.empty())
+        m_Language = language;
+    Settings.GetValue(c_UI, L"MaximizeFullScreen", m_MaximizeToFullScreen);
+    // The script setters' limits apply to what the file holds too: a hand-edited 100000 decimals or a
+    // font of size 0 would otherwise reach every number shown and every page.
+    ReadLimited<unsigned>(L"DecimalPlacesToDisplay", m_DecimalPlaces, 0, 40);
+    Settings.GetValue(c_UI, L"ShowTrailingZeros", m_ShowTrailingZeros);
+    ReadLimited<unsigned>(L"FractionalDisplayPrecision", m_FractionalDisplayPrecision, 0, 10);
+    uint32_t maxRecent = m_MaxRecentFiles;
+    if (Settings.GetValue(c_UI, L"MaxNumRecentFiles", maxRecent))
+        m_MaxRecentFiles = std::min(maxRecent, c_MaxRecentFilesRead);
+    ReadLimited<float>(L"UIFontSize", m_FontSize, 3.0f, 50.0f);
+    ChooseFont();
+
+    for (uint32_t n = 0; n < m_MaxRecentFiles; ++n)
+    {
+        std::wstring path, flags;
+        if (!Settings.GetValue(c_RecentFiles, L"File" + std::to_wstring(n), path) || path.empty())
+            break;
+        Settings.GetValue(c_RecentFiles, L"FileFlags" + std::to_wstring(n), flags);
+        const OpenBehavior_Type behavior = SameText(flags, L"readonly")   ? OpenBehavior_ReadOnly
+                                           : SameText(flags, L"template") ? OpenBehavior_Template
+                                                                          : OpenBehavior_Open;
+        m_RecentFiles.emplace_back(ConvertFilePathFromWineToNative(path), behavior);
+    }
+
+    std::wstring text;
+    if (Settings.GetValue(c_UI, L"SidePanePosition", text) && !text.empty())
+        m_SidePanePosition = text;
+    text.clear();
+    Settings.GetValue(c_UI, L"SceneBrowserPosition", text);
+    if (!ParseBrowserPosition(text, m_SceneBrowserPosition))
+        m_SceneBrowserPosition = SceneBrowser_Adjacent;
+    Settings.GetValue(c_UI, L"ShowBrowserPane", m_ShowBrowserPane);
+    Settings.GetValue(c_SceneBrowser, L"HighlightActiveStyleRow", m_HighlightActiveStyleRow);
+    Settings.GetValue(c_SceneBrowser, L"EnableSelectionSubTypes", m_EnableSelectionSubTypes);
+    Settings.GetValue(c_SceneBrowser, L"SelectShownObjects", m_SelectShownObjects);
+    Settings.GetValue(c_SceneBrowser, L"SelectUnlockedObjects", m_SelectUnlockedObjects);
+    Settings.GetValue(c_UI, L"KeepFlyoutsInsideWindow", m_KeepFlyoutsInsideWindow);
+    Settings.GetValue(c_UI, L"DisableNumericInputFlyout", m_DisableNumericInputFlyout);
+    Settings.GetValue(c_UI, L"CommandLineTypeTextEntry", m_CommandLineTypeTextEntry);
+    Settings.GetValue(c_UI, L"TreatSpaceAsEnter", m_TreatSpaceAsEnter);
+}
+
+void UIObjectModel::ChooseFont()
+{
+    std::wstring configured;
+    Settings.GetValue(c_UI, L"UIFontNameV4" + m_LanguageSuffix, configured);
+    if (!configured.empty() && IsFontAvailable(configured))
+    {
+        m_FontName = configured;
+        return;
+    }
+    const std::wstring candidate = m_DefaultFont.empty() ? L"Open Sans" : m_DefaultFont;
+    m_FontName = IsFontAvailable(candidate) ? candidate : L"Arial";
+}
+
+void UIObjectModel::SaveSettings()
+{
+    Settings.SetValue(c_UI, L"Language" + m_LanguageSuffix, m_Language.c_str());
+    Settings.SetValue(c_UI, L"MaximizeFullScreen", m_MaximizeToFullScreen);
+    Settings.SetValue(c_UI, L"DecimalPlacesToDisplay", m_DecimalPlaces);
+    Settings.SetValue(c_UI, L"ShowTrailingZeros", m_ShowTrailingZeros);
+    Settings.SetValue(c_UI, L"FractionalDisplayPrecision", m_FractionalDisplayPrecision);
+    Settings.SetValue(c_UI, L"MaxNumRecentFiles", m_MaxRecentFiles);
+    Settings.SetValue(c_UI, L"UIFontSize", static_cast<double>(m_FontSize));
+    Settings.SetValue(c_UI, L"UIFontNameV4" + m_LanguageSuffix, m_FontName.c_str());
+
+    PruneRecentFiles(false);
+    uint32_t k = 0;
+    for (const RecentFileInfo& entry : m_RecentFiles)
+    {
+        const std::wstring index = std::to_wstring(k++);
+        const std::wstring path =
+            entry.path.find(L'\\') == std::wstring::npos ? ConvertFilePathFromNativeToWine(entry.path) : entry.path;
+        Settings.SetValue(c_RecentFiles, L"File" + index, path.c_str());
+        if (entry.behavior == OpenBehavior_Open)
+            Settings.RemoveKey(c_RecentFiles, L"FileFlags" + index);
+        else
+            Settings.SetValue(c_RecentFiles, L"FileFlags" + index, BehaviorFlag(entry.behavior));
+    }
+    // An empty entry ends the list for the reader.
+    Settings.SetValue(c_RecentFiles, L"File" + std::to_wstring(k), L"");
+
+    Settings.SetValue(c_UI, L"SidePanePosition", m_SidePanePosition.c_str());
+    Settings.SetValue(c_UI, L"SceneBrowserPosition", c_BrowserPositionNames[m_SceneBrowserPosition]);
+    Settings.SetValue(c_UI, L"ShowBrowserPane", m_ShowBrowserPane);
+    Settings.SetValue(c_SceneBrowser, L"HighlightActiveStyleRow", m_HighlightActiveStyleRow);
+    Settings.SetValue(c_SceneBrowser, L"EnableSelectionSubTypes", m_EnableSelectionSubTypes);
+    Settings.SetValue(c_SceneBrowser, L"SelectShownObjects", m_SelectShownObjects);
+    Settings.SetValue(c_SceneBrowser, L"SelectUnlockedObjects", m_SelectUnlockedObjects);
+    Settings.SetValue(c_UI, L"KeepFlyoutsInsideWindow", m_KeepFlyoutsInsideWindow);
+    Settings.SetValue(c_UI, L"DisableNumericInputFlyout", m_DisableNumericInputFlyout);
+    Settings.SetValue(c_UI, L"CommandLineTypeTextEntry", m_CommandLineTypeTextEntry);
+    Settings.SetValue(c_UI, L"TreatSpaceAsEnter", m_TreatSpaceAsEnter);
+}
+
+void UIObjectModel::AddRecentFile(const std::wstring& path, OpenBehavior_Type behavior)
+{
+    if (!path.empty())
+        m_RecentFiles.remove_if([&](const RecentFileInfo& entry) { return !entry.path.empty() && SameText(entry.path, path); });
+    m_RecentFiles.emplace_back(path, behavior);
+    PruneRecentFiles(false);
+}
+
+void UIObjectModel::PruneRecentFiles(bool checkExistence)
+{
+    if (checkExistence)
+        m_RecentFiles.remove_if([](const RecentFileInfo& entry)
+                                { return !IsNetworkFile(entry.path) && !FileExists(entry.path); });
+    while (m_RecentFiles.size() > m_MaxRecentFiles)
+        m_RecentFiles.pop_front();
+}
+
+bool UIObjectModel::SidePaneOnLeft() const
+{
+    return SameText(m_SidePanePosition, L"Left");
+}
+
+void UIObjectModel::UpdateFont()
+{
+    if (GetTextLinks().clearRenderTextUIFont)
+        GetTextLinks().clearRenderTextUIFont();
+    for (UIPanel* panel : GetUIPanels())
+        if (panel->window()->windowType() != Qt::Dialog && panel->page())
+            ApplyFontToFrames(*this, panel->page()->mainFrame());
+}
+
+void UIObjectModel::UpdateFont(QWebElement& element) const
+{
+    if (element.isNull())
+        return;
+    element.setStyleProperty(QStringLiteral("font-family"), QString::fromStdWString(m_FontName) + QStringLiteral(",sans-serif"));
+    element.setStyleProperty(QStringLiteral("font-size"), QString::fromStdWString(ShortestDecimal(m_FontSize)) + QStringLiteral("pt"));
+}
+
+void UIObjectModel::Notify(const wchar_t* name)
+{
+    GetPropertyChangeEventSource().NotifyChanged(name);
+}
+
+QorVariant UIObjectModel::get_fontSize()
+{
+    return QorVariant(static_cast<double>(m_FontSize));
+}
+
+void UIObjectModel::put_fontSize(QorVariant& value)
+{
+    // What does not convert to a number is no size.
+    const double size = value.ToDouble();
+    if (std::isnan(size))
+        return;
+    const auto limited = static_cast<float>(Limited(size, 3.0, 50.0));
+    if (limited == m_FontSize)
+        return;
+    m_FontSize = limited;
+    Notify(L"fontSize");
+    UpdateFont();
+}
+
+QorVariant UIObjectModel::get_fontName()
+{
+    return QorVariant(m_FontName);
+}
+
+void UIObjectModel::put_fontName(QorVariant& value)
+{
+    const std::wstring name = value.ToString();
+    if (name.empty() || SameText(name, m_FontName))
+        return;
+    m_FontName = name;
+    Notify(L"fontName");
+    UpdateFont();
+}
+
+QorVariant UIObjectModel::get_systemDPI()
+{
+    return QorVariant(GetDPI());
+}
+
+QorVariant UIObjectModel::get_language()
+{
+    return QorVariant(m_Language);
+}
+
+void UIObjectModel::put_language(QorVariant& value)
+{
+    const std::wstring language = value.ToString();
+    if (language.empty())
+    {
+        value = ThrowInvalidArgument();
+        return;
+    }
+    if (SameText(language, m_Language))
+        return;
+    m_Language = language;
+    Notify(L"language");
+    UpdateLanguage(m_Language);
+}
+
+QorVariant UIObjectModel::getAvailableLanguages(MethodArgs&)
+{
+    std::list<std::wstring> languages;
+    GetAvailableLanguages(languages);
+    QorList* list = CreateList();
+    for (const std::wstring& language : languages)
+        list->Items().emplace_back(language);
+    return QorVariant(list);
+}
+
+QorVariant UIObjectModel::get_numDecimalPlaces()
+{
+    return QorVariant(int32_t(m_DecimalPlaces));
+}
+
+void UIObjectModel::put_numDecimalPlaces(QorVariant& value)
+{
+    const int places = Limited(value.ToInt32(), 0, 40);
+    if (places == m_DecimalPlaces)
+        return;
+    m_DecimalPlaces = places;
+    Notify(L"numDecimalPlaces");
+}
+
+QorVariant UIObjectModel::get_showTrailingZeros()
+{
+    return QorVariant(m_ShowTrailingZeros);
+}
+
+void UIObjectModel::put_showTrailingZeros(QorVariant& value)
+{
+    if (value.ToBool() == m_ShowTrailingZeros)
+        return;
+    m_ShowTrailingZeros = value.ToBool();
+    Notify(L"showTrailingZeros");
+}
+
+QorVariant UIObjectModel::get_fractionalDisplayPrecision()
+{
+    return QorVariant(int32_t(m_FractionalDisplayPrecision));
+}
+
+void UIObjectModel::put_fractionalDisplayPrecision(QorVariant& value)
+{
+    const int precision = Limited(value.ToInt32(), 0, 10);
+    if (precision == m_FractionalDisplayPrecision)
+        return;
+    m_FractionalDisplayPrecision = precision;
+    Notify(L"fractionalDisplayPrecision");
+}
+
+QorVariant UIObjectModel::get_showViewportDisplayTime()
+{
+    return QorVariant(m_ShowViewportDisplayTime);
+}
+
+void UIObjectModel::put_showViewportDisplayTime(QorVariant& value)
+{
+    if (value.ToBool() == m_ShowViewportDisplayTime)
+        return;
+    m_ShowViewportDisplayTime = value.ToBool();
+    Notify(L"showViewportDisplayTime");
+    RedrawViewports();
+}
+
+QorVariant UIObjectModel::get_maxNumRecentFiles()
+{
+    return QorVariant(int32_t(m_MaxRecentFiles));
+}
+
+void UIObjectModel::put_maxNumRecentFiles(QorVariant& value)
+{
+    const auto limit = static_cast<uint32_t>(Limited(value.ToInt32(), 0, int32_t(c_MaxRecentFilesScript)));
+    if (limit == m_MaxRecentFiles)
+        return;
+    m_MaxRecentFiles = limit;
+    Notify(L"maxNumRecentFiles");
+}
+
+QorVariant UIObjectModel::getRecentFiles(MethodArgs&)
+{
+    PruneRecentFiles(true);
+    QorList* list = CreateList();
+    for (const RecentFileInfo& entry : m_RecentFiles)
+    {
+        std::wstring shown = entry.path;
+        ProcessFileNameToUI(shown);
+        QorList* item = CreateList();
+        item->Items().emplace_back(shown);
+        item->Items().emplace_back(shown.size() >= 40 ? GetFileFileName(shown) : shown);
+        item->Items().emplace_back(entry.path);
+        item->Items().emplace_back(std::wstring(BehaviorFlag(entry.behavior)));
+        list->Items().emplace_back(item);
+    }
+    return QorVariant(list);
+}
+
+QorVariant UIObjectModel::get_sidePanePosition()
+{
+    return QorVariant(m_SidePanePosition);
+}
+
+void UIObjectModel::put_sidePanePosition(QorVariant& value)
+{
+    const std::wstring position = value.ToString();
+    if (!SameText(position, L"Left") && !SameText(position, L"Right"))
+    {
+        value = ThrowInvalidArgument();
+        return;
+    }
+    const bool changed = !SameText(position, m_SidePanePosition);
+    m_SidePanePosition = position;
+    if (!changed)
+        return;
+    Notify(L"sidePanePosition");
+    if (GetUIObjectModelLinks().setSidePanePosition)
+        GetUIObjectModelLinks().setSidePanePosition(SidePaneOnLeft());
+}
+
+QorVariant UIObjectModel::get_browserPosition()
+{
+    return QorVariant(std::wstring(c_BrowserPositionNames[m_SceneBrowserPosition]));
+}
+
+void UIObjectModel::put_browserPosition(QorVariant& value)
+{
+    SceneBrowserPosition position;
+    if (!ParseBrowserPosition(value.ToString(), position))
+    {
+        value = ThrowInvalidArgument();
+        return;
+    }
+    if (position == m_SceneBrowserPosition)
+        return;
+    m_SceneBrowserPosition = position;
+    Notify(L"browserPosition");
+    const UIObjectModelLinks& links = GetUIObjectModelLinks();
+    if (links.clearSceneBrowser)
+        links.clearSceneBrowser();
+    if (position != SceneBrowser_Inside && !m_ShowBrowserPane)
+        SetShowBrowserPane(true);
+    if (position != SceneBrowser_Inside && links.setBrowserPanePosition)
+        links.setBrowserPanePosition();
+    if (links.updateSceneBrowser)
+        links.updateSceneBrowser();
+}
+
+QorVariant UIObjectModel::get_showBrowserPane()
+{
+    return QorVariant(m_ShowBrowserPane);
+}
+
+void UIObjectModel::put_showBrowserPane(QorVariant& value)
+{
+    SetShowBrowserPane(value.ToBool());
+}
+
+void UIObjectModel::SetShowBrowserPane(bool show)
+{
+    if (show == m_ShowBrowserPane)
+        return;
+    m_ShowBrowserPane = show;
+    Notify(L"showBrowserPane");
+    if (show && GetUIObjectModelLinks().updateSceneBrowser)
+        GetUIObjectModelLinks().updateSceneBrowser();
+}
+
+QorVariant UIObjectModel::get_maximizeToFullScreen()
+{
+    return QorVariant(m_MaximizeToFullScreen);
+}
+
+void UIObjectModel::put_maximizeToFullScreen(QorVariant& value)
+{
+    if (value.ToBool() == m_MaximizeToFullScreen)
+        return;
+    m_MaximizeToFullScreen = value.ToBool();
+    Notify(L"maximizeToFullScreen");
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// qor.ui: the user-interface preferences (language, font, number display, pane placement, recent files),
+// kept in the settings sections "UI", "Recent Files" and "Scene Browser".  One instance, made by the root
+// object after the settings file has been read; its settings are written back only at shutdown.  Main
+// thread only.
+
+#include "script/Scriptable.h"
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+class QWebElement;
+
+class UIObjectModel : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(UIObjectModel)
+
+public:
+    enum OpenBehavior_Type
+    {
+        OpenBehavior_Open = 0,
+        OpenBehavior_Template = 1,
+        OpenBehavior_ReadOnly = 2,
+    };
+
+    struct RecentFileInfo
+    {
+        RecentFileInfo() = default;
+        RecentFileInfo(const std::wstring& path, OpenBehavior_Type behavior) : path(path), behavior(behavior) {}
+        std::wstring path;
+        OpenBehavior_Type behavior = OpenBehavior_Open;
+    };
+
+    enum SceneBrowserPosition
+    {
+        SceneBrowser_Adjacent = 0,
+        SceneBrowser_Inside = 1,
+        SceneBrowser_Opposite = 2,
+    };
+
+    // Reads "Language.ini" from the UI folder (or the file given), then the settings.
+    UIObjectModel();
+    explicit UIObjectModel(const std::wstring& languageIniPath);
+    ~UIObjectModel() override;
+
+    void SaveSettings();
+
+    // Records an opened or saved file as the newest entry (an entry of the same path, ignoring case, goes).
+    void AddRecentFile(const std::wstring& path, OpenBehavior_Type behavior);
+    // Drops entries whose file is gone (with checkExistence; files on network file systems are kept
+    // unchecked), then the oldest entries beyond the limit.
+    void PruneRecentFiles(bool checkExistence);
+    const std::list<RecentFileInfo>& GetRecentFiles() const { return m_RecentFiles; }
+
+    bool SidePaneOnLeft() const;
+    // Drops the renderer's interface-font texture and gives every page outside dialogs the font.
+    void UpdateFont();
+    // The element's inline style takes the interface font's family and size.
+    void UpdateFont(QWebElement& element) const;
+
+    const std::wstring& GetLanguage() const { return m_Language; }
+    const std::wstring& GetLanguageSuffix() const { return m_LanguageSuffix; }
+    float GetFontSize() const { return m_FontSize; }
+    const std::wstring& GetFontName() const { return m_FontName; }
+    int GetDecimalPlaces() const { return m_DecimalPlaces; }
+    bool GetShowTrailingZeros() const { return m_ShowTrailingZeros; }
+    int GetFractionalDisplayPrecision() const { return m_FractionalDisplayPrecision; }
+    bool GetShowViewportDisplayTime() const { return m_ShowViewportDisplayTime; }
+    SceneBrowserPosition GetSceneBrowserPosition() const { return m_SceneBrowserPosition; }
+    bool GetShowBrowserPane() const { return m_ShowBrowserPane; }
+    bool GetHighlightActiveStyleRow() const { return m_HighlightActiveStyleRow; }
+    bool GetEnableSelectionSubTypes() const { return m_EnableSelectionSubTypes; }
+    bool GetSelectShownObjects() const { return m_SelectShownObjects; }
+    bool GetSelectUnlockedObjects() const { return m_SelectUnlockedObjects; }
+    bool GetKeepFlyoutsInsideWindow() const { return m_KeepFlyoutsInsideWindow; }
+    bool GetDisableNumericInputFlyout() const { return m_DisableNumericInputFlyout; }
+    bool GetCommandLineTypeTextEntry() const { return m_CommandLineTypeTextEntry; }
+    bool GetTreatSpaceAsEnter() const { return m_TreatSpaceAsEnter; }
+
+    QorVariant get_fontSize();
+    void put_fontSize(QorVariant& value);
+    QorVariant get_fontName();
+    void put_fontName(QorVariant& value);
+    QorVariant get_systemDPI();
+    QorVariant get_language();
+    void put_language(QorVariant& value);
+    QorVariant getAvailableLanguages(MethodArgs& args);
+    QorVariant get_numDecimalPlaces();
+    void put_numDecimalPlaces(QorVariant& value);
+    QorVariant get_showTrailingZeros();
+    void put_showTrailingZeros(QorVariant& value);
+    QorVariant get_fractionalDisplayPrecision();
+    void put_fractionalDisplayPrecision(QorVariant& value);
+    QorVariant get_showViewportDisplayTime();
+    void put_showViewportDisplayTime(QorVariant& value);
+    QorVariant get_maxNumRecentFiles();
+    void put_maxNumRecentFiles(QorVariant& value);
+    QorVariant getRecentFiles(MethodArgs& args);
+    QorVariant get_sidePanePosition();
+    void put_sidePanePosition(QorVariant& value);
+    QorVariant get_browserPosition();
+    void put_browserPosition(QorVariant& value);
+    QorVariant get_showBrowserPane();
+    void put_showBrowserPane(QorVariant& value);
+    QorVariant get_maximizeToFullScreen();
+    void put_maximizeToFullScreen(QorVariant& value);
+
+private:
+    void ReadLanguageFile(const std::wstring& path);
+    void LoadSettings();
+    void ChooseFont();
+    void Notify(const wchar_t* name);
+    void SetShowBrowserPane(bool show);
+
+    std::wstring m_DefaultLanguage;
+    std::wstring m_LanguageSuffix;
+    std::wstring m_DefaultFont;
+    std::wstring m_Language = L"English";
+    float m_FontSize = 12;
+    std::wstring m_FontName;
+    bool m_MaximizeToFullScreen = false;
+    int m_DecimalPlaces = 2;
+    bool m_ShowTrailingZeros = false;
+    int m_FractionalDisplayPrecision = 3;
+    bool m_ShowViewportDisplayTime = false;
+    uint32_t m_MaxRecentFiles = 15;
+    std::list<RecentFileInfo> m_RecentFiles;
+    std::wstring m_SidePanePosition = L"Right";
+    SceneBrowserPosition m_SceneBrowserPosition = SceneBrowser_Adjacent;
+    bool m_ShowBrowserPane = false;
+    bool m_HighlightActiveStyleRow = false;
+    bool m_EnableSelectionSubTypes = false;
+    bool m_SelectShownObjects = false;
+    bool m_SelectUnlockedObjects = false;
+    bool m_KeepFlyoutsInsideWindow = false;
+    bool m_DisableNumericInputFlyout = false;
+    bool m_CommandLineTypeTextEntry = false;
+    bool m_TreatSpaceAsEnter = false;
+};
+
+// The document's ui object, or null outside a document.
+UIObjectModel* GetUIObjectModel();
