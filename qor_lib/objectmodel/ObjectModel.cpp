@@ -1,6 +1,7 @@
 #include "objectmodel/ObjectModel.h"
 
 #include "commands/CommandUILink.h"
+#include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "objectmodel/UIObjectModel.h"
 #include "runtime/DocumentComponents.h"
@@ -72,6 +73,14 @@ void ConnectUIPreferences(bool connect)
     GetTextLinks().currentLanguage = connect ? &UILanguage : nullptr;
     GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
     SetUIFontSizeReader(connect ? &UIFontSize : nullptr);
+    if (connect)
+        GetDocumentFileServices().addRecentFile = [](const std::wstring& name, int behavior)
+        {
+            if (UIObjectModel* ui = GetUIObjectModel())
+                ui->AddRecentFile(name, static_cast<OpenBehavior_Type>(behavior));
+        };
+    else
+        GetDocumentFileServices().addRecentFile = nullptr;
 }
 
 bool BuildObjectModel(const QorDocumentStartInfo&)

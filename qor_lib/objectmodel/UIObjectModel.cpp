@@ -101,13 +101,13 @@ void ApplyFontToFrames(const UIObjectModel& ui, QWebFrame* frame)
         ApplyFontToFrames(ui, child);
 }
 
-const wchar_t* BehaviorFlag(UIObjectModel::OpenBehavior_Type behavior)
+const wchar_t* BehaviorFlag(OpenBehavior_Type behavior)
 {
     switch (behavior)
     {
-    case UIObjectModel::OpenBehavior_Template:
+    case OpenBehavior_Template:
         return L"template";
-    case UIObjectModel::OpenBehavior_ReadOnly:
+    case OpenBehavior_ReadOnly:
         return L"readonly";
     default:
         return L"";
@@ -195,7 +195,7 @@ void UIObjectModel::LoadSettings()
         Settings.GetValue(c_RecentFiles, L"FileFlags" + std::to_wstring(n), flags);
         const OpenBehavior_Type behavior = SameText(flags, L"readonly")   ? OpenBehavior_ReadOnly
                                            : SameText(flags, L"template") ? OpenBehavior_Template
-                                                                          : OpenBehavior_Open;
+                                                                          : OpenBehavior_Normal;
         m_RecentFiles.emplace_back(ConvertFilePathFromWineToNative(path), behavior);
     }
 
@@ -249,7 +249,7 @@ void UIObjectModel::SaveSettings()
         const std::wstring path =
             entry.path.find(L'\\') == std::wstring::npos ? ConvertFilePathFromNativeToWine(entry.path) : entry.path;
         Settings.SetValue(c_RecentFiles, L"File" + index, path.c_str());
-        if (entry.behavior == OpenBehavior_Open)
+        if (entry.behavior == OpenBehavior_Normal)
             Settings.RemoveKey(c_RecentFiles, L"FileFlags" + index);
         else
             Settings.SetValue(c_RecentFiles, L"FileFlags" + index, BehaviorFlag(entry.behavior));

@@ -5,6 +5,7 @@
 // object after the settings file has been read; its settings are written back only at shutdown.  Main
 // thread only.
 
+#include "database/FileNameOptions.h"
 #include "script/Scriptable.h"
 
 #include <cstdint>
@@ -18,19 +19,12 @@ class UIObjectModel : public QorScriptableBase
     QOR_SCRIPTABLE_CLASS(UIObjectModel)
 
 public:
-    enum OpenBehavior_Type
-    {
-        OpenBehavior_Open = 0,
-        OpenBehavior_Template = 1,
-        OpenBehavior_ReadOnly = 2,
-    };
-
     struct RecentFileInfo
     {
         RecentFileInfo() = default;
         RecentFileInfo(const std::wstring& path, OpenBehavior_Type behavior) : path(path), behavior(behavior) {}
         std::wstring path;
-        OpenBehavior_Type behavior = OpenBehavior_Open;
+        OpenBehavior_Type behavior = OpenBehavior_Normal;
     };
 
     enum SceneBrowserPosition

@@ -1,6 +1,7 @@
 // qor.ui: its settings sections read with the setters' limits and written back, the language file, the
 // script properties' limits, notices and failures, recent files, pane placement and the interface sizes.
 
+#include "database/GeometryDatabase.h"
 #include "objectmodel/ObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "runtime/DocumentComponents.h"
@@ -220,16 +221,16 @@ TEST_F(UIObjectModelTest, RecentFilesLoadToTheFirstEmptyKeyAndListWhatStillExist
     CRefPtr<UIObjectModel> ui = Make("[Recent Files]\nFile0=/a/one.3dm\nFileFlags0=template\nFile1=/a/two.3dm\n"
                                      "FileFlags1=READONLY\nFile2=\nFile3=/a/four.3dm\n");
     ASSERT_EQ(ui->GetRecentFiles().size(), 2u);
-    EXPECT_EQ(ui->GetRecentFiles().front().behavior, UIObjectModel::OpenBehavior_Template);
-    EXPECT_EQ(ui->GetRecentFiles().back().behavior, UIObjectModel::OpenBehavior_ReadOnly);
+    EXPECT_EQ(ui->GetRecentFiles().front().behavior, OpenBehavior_Template);
+    EXPECT_EQ(ui->GetRecentFiles().back().behavior, OpenBehavior_ReadOnly);
 
-    ui->AddRecentFile(L"/a/three.3dm", UIObjectModel::OpenBehavior_Open);
+    ui->AddRecentFile(L"/a/three.3dm", OpenBehavior_Normal);
     ui->SaveSettings();
     EXPECT_EQ(Saved(L"Recent Files", L"File2"), ConvertFilePathFromNativeToWine(L"/a/three.3dm"));
     EXPECT_EQ(Saved(L"Recent Files", L"FileFlags2"), L"<absent>");
     EXPECT_EQ(Saved(L"Recent Files", L"File3"), L"");
     // The same path in other letters goes, the new spelling is the newest.
-    ui->AddRecentFile(L"/A/ONE.3dm", UIObjectModel::OpenBehavior_Open);
+    ui->AddRecentFile(L"/A/ONE.3dm", OpenBehavior_Normal);
     ASSERT_EQ(ui->GetRecentFiles().size(), 3u);
     EXPECT_EQ(ui->GetRecentFiles().back().path, L"/A/ONE.3dm");
     EXPECT_EQ(ui->GetRecentFiles().front().path, L"/a/two.3dm");
@@ -239,9 +240,9 @@ TEST_F(UIObjectModelTest, RecentFilesLoadToTheFirstEmptyKeyAndListWhatStillExist
     Write("a-file-with-a-name-long-enough-to-be-cut.3dm", "x");
     const std::wstring shortName = L"/tmp";
     ui = Make("");
-    ui->AddRecentFile(Path("deleted.3dm"), UIObjectModel::OpenBehavior_Open);
-    ui->AddRecentFile(kept, UIObjectModel::OpenBehavior_ReadOnly);
-    ui->AddRecentFile(shortName, UIObjectModel::OpenBehavior_Open);
+    ui->AddRecentFile(Path("deleted.3dm"), OpenBehavior_Normal);
+    ui->AddRecentFile(kept, OpenBehavior_ReadOnly);
+    ui->AddRecentFile(shortName, OpenBehavior_Normal);
     QorVariant result;
     ASSERT_TRUE(ui->CallMethod(L"getRecentFiles", 0, nullptr, result));
     auto* list = dynamic_cast<QorList*>(result.ToObject());
@@ -260,7 +261,7 @@ TEST_F(UIObjectModelTest, RecentFilesLoadToTheFirstEmptyKeyAndListWhatStillExist
 
     // Beyond the limit the oldest go first.
     Put(*ui, L"maxNumRecentFiles", 1);
-    ui->AddRecentFile(L"/b/new.3dm", UIObjectModel::OpenBehavior_Open);
+    ui->AddRecentFile(L"/b/new.3dm", OpenBehavior_Normal);
     ASSERT_EQ(ui->GetRecentFiles().size(), 1u);
     EXPECT_EQ(ui->GetRecentFiles().front().path, L"/b/new.3dm");
 }
@@ -307,6 +308,10 @@ TEST_F(UIObjectModelTest, TheRootObjectServesTheUIObjectToScriptsAndItsReaders)
     Put(*object, L"numDecimalPlaces", 7);
     EXPECT_EQ(GetNumberDisplayDefaults().decimals, 7);
     EXPECT_EQ(GetTextLinks().currentLanguage(), L"English");
+    // A file the document opens or saves becomes the newest recent file.
+    GetGeometryDatabase()->SetCurrentFileName(L"/models/opened.3dm", OpenBehavior_ReadOnly);
+    ASSERT_FALSE(object->GetRecentFiles().empty());
+    EXPECT_EQ(object->GetRecentFiles().back().path, L"/models/opened.3dm");
 
     GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings)();
     EXPECT_EQ(Saved(L"UI", L"DecimalPlacesToDisplay"), L"7");
