@@ -309,9 +309,13 @@ void UIObjectModel::UpdateFont(QWebElement& element) const
     element.setStyleProperty(QStringLiteral("font-size"), QString::fromStdWString(ShortestDecimal(m_FontSize)) + QStringLiteral("pt"));
 }
 
-void UIObjectModel::Notify(const wchar_t* name)
+template <typename T> bool UIObjectModel::Change(T& field, const T& value, const wchar_t* name)
 {
+    if (field == value)
+        return false;
+    field = value;
     GetPropertyChangeEventSource().NotifyChanged(name);
+    return true;
 }
 
 QorVariant UIObjectModel::get_fontSize()
@@ -325,12 +329,8 @@ void UIObjectModel::put_fontSize(QorVariant& value)
     const double size = value.ToDouble();
     if (std::isnan(size))
         return;
-    const auto limited = static_cast<float>(Limited(size, 3.0, 50.0));
-    if (limited == m_FontSize)
-        return;
-    m_FontSize = limited;
-    Notify(L"fontSize");
-    UpdateFont();
+    if (Change(m_FontSize, static_cast<float>(Limited(size, 3.0, 50.0)), L"fontSize"))
+        UpdateFont();
 }
 
 QorVariant UIObjectModel::get_fontName()
@@ -344,7 +344,7 @@ void UIObjectModel::put_fontName(QorVariant& value)
     if (name.empty() || SameText(name, m_FontName))
         return;
     m_FontName = name;
-    Notify(L"fontName");
+    GetPropertyChangeEventSource().NotifyChanged(L"fontName");
     UpdateFont();
 }
 
@@ -369,7 +369,7 @@ void UIObjectModel::put_language(QorVariant& value)
     if (SameText(language, m_Language))
         return;
     m_Language = language;
-    Notify(L"language");
+    GetPropertyChangeEventSource().NotifyChanged(L"language");
     UpdateLanguage(m_Language);
 }
 
@@ -390,11 +390,7 @@ QorVariant UIObjectModel::get_numDecimalPlaces()
 
 void UIObjectModel::put_numDecimalPlaces(QorVariant& value)
 {
-    const int places = Limited(value.ToInt32(), 0, 40);
-    if (places == m_DecimalPlaces)
-        return;
-    m_DecimalPlaces = places;
-    Notify(L"numDecimalPlaces");
+    Change(m_DecimalPlaces, Limited(value.ToInt32(), 0, 40), L"numDecimalPlaces");
 }
 
 QorVariant UIObjectModel::get_showTrailingZeros()
@@ -404,10 +400,7 @@ QorVariant UIObjectModel::get_showTrailingZeros()
 
 void UIObjectModel::put_showTrailingZeros(QorVariant& value)
 {
-    if (value.ToBool() == m_ShowTrailingZeros)
-        return;
-    m_ShowTrailingZeros = value.ToBool();
-    Notify(L"showTrailingZeros");
+    Change(m_ShowTrailingZeros, value.ToBool(), L"showTrailingZeros");
 }
 
 QorVariant UIObjectModel::get_fractionalDisplayPrecision()
@@ -417,11 +410,7 @@ QorVariant UIObjectModel::get_fractionalDisplayPrecision()
 
 void UIObjectModel::put_fractionalDisplayPrecision(QorVariant& value)
 {
-    const int precision = Limited(value.ToInt32(), 0, 10);
-    if (precision == m_FractionalDisplayPrecision)
-        return;
-    m_FractionalDisplayPrecision = precision;
-    Notify(L"fractionalDisplayPrecision");
+    Change(m_FractionalDisplayPrecision, Limited(value.ToInt32(), 0, 10), L"fractionalDisplayPrecision");
 }
 
 QorVariant UIObjectModel::get_showViewportDisplayTime()
@@ -431,11 +420,8 @@ QorVariant UIObjectModel::get_showViewportDisplayTime()
 
 void UIObjectModel::put_showViewportDisplayTime(QorVariant& value)
 {
-    if (value.ToBool() == m_ShowViewportDisplayTime)
-        return;
-    m_ShowViewportDisplayTime = value.ToBool();
-    Notify(L"showViewportDisplayTime");
-    RedrawViewports();
+    if (Change(m_ShowViewportDisplayTime, value.ToBool(), L"showViewportDisplayTime"))
+        RedrawViewports();
 }
 
 QorVariant UIObjectModel::get_maxNumRecentFiles()
@@ -445,11 +431,8 @@ QorVariant UIObjectModel::get_maxNumRecentFiles()
 
 void UIObjectModel::put_maxNumRecentFiles(QorVariant& value)
 {
-    const auto limit = static_cast<uint32_t>(Limited(value.ToInt32(), 0, int32_t(c_MaxRecentFilesScript)));
-    if (limit == m_MaxRecentFiles)
-        return;
-    m_MaxRecentFiles = limit;
-    Notify(L"maxNumRecentFiles");
+    Change(m_MaxRecentFiles, static_cast<uint32_t>(Limited(value.ToInt32(), 0, int32_t(c_MaxRecentFilesScript))),
+           L"maxNumRecentFiles");
 }
 
 QorVariant UIObjectModel::getRecentFiles(MethodArgs&)
@@ -487,7 +470,7 @@ void UIObjectModel::put_sidePanePosition(QorVariant& value)
     m_SidePanePosition = position;
     if (!changed)
         return;
-    Notify(L"sidePanePosition");
+    GetPropertyChangeEventSource().NotifyChanged(L"sidePanePosition");
     if (GetUIObjectModelLinks().setSidePanePosition)
         GetUIObjectModelLinks().setSidePanePosition(SidePaneOnLeft());
 }
@@ -505,10 +488,8 @@ void UIObjectModel::put_browserPosition(QorVariant& value)
         value = ThrowInvalidArgument();
         return;
     }
-    if (position == m_SceneBrowserPosition)
+    if (!Change(m_SceneBrowserPosition, position, L"browserPosition"))
         return;
-    m_SceneBrowserPosition = position;
-    Notify(L"browserPosition");
     const UIObjectModelLinks& links = GetUIObjectModelLinks();
     if (links.clearSceneBrowser)
         links.clearSceneBrowser();
@@ -532,11 +513,7 @@ void UIObjectModel::put_showBrowserPane(QorVariant& value)
 
 void UIObjectModel::SetShowBrowserPane(bool show)
 {
-    if (show == m_ShowBrowserPane)
-        return;
-    m_ShowBrowserPane = show;
-    Notify(L"showBrowserPane");
-    if (show && GetUIObjectModelLinks().updateSceneBrowser)
+    if (Change(m_ShowBrowserPane, show, L"showBrowserPane") && show && GetUIObjectModelLinks().updateSceneBrowser)
         GetUIObjectModelLinks().updateSceneBrowser();
 }
 
@@ -547,8 +524,5 @@ QorVariant UIObjectModel::get_maximizeToFullScreen()
 
 void UIObjectModel::put_maximizeToFullScreen(QorVariant& value)
 {
-    if (value.ToBool() == m_MaximizeToFullScreen)
-        return;
-    m_MaximizeToFullScreen = value.ToBool();
-    Notify(L"maximizeToFullScreen");
+    Change(m_MaximizeToFullScreen, value.ToBool(), L"maximizeToFullScreen");
 }

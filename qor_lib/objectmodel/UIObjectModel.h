@@ -105,7 +105,8 @@ private:
     void ReadLanguageFile(const std::wstring& path);
     void LoadSettings();
     void ChooseFont();
-    void Notify(const wchar_t* name);
+    // Stores the value and tells the property's receivers; false when it was the value already.
+    template <typename T> bool Change(T& field, const T& value, const wchar_t* name);
     void SetShowBrowserPane(bool show);
 
     std::wstring m_DefaultLanguage;
