@@ -233,6 +233,12 @@ void cedge_seg_free_data(cedge* seg)
     seg->pre_xform = nullptr;
 }
 
+void cedge_seg_free_surfaces(cedge* seg)
+{
+    free_surface_list(seg);
+    seg->sfcdata = nullptr;
+}
+
 int cedge_has_distinct_sfcdata(const cedge* head)
 {
     if (head->sfcdata_shared || head->last == 0)
@@ -334,7 +340,7 @@ void edge_network_free(edge_network* net)
         cedge_free(net->cedges[i]);
     lib_free(net->cedges);
     lib_free(net->name);
-    lib_free(net->array1);
+    lib_free(net->points);
     lib_free(net->array2);
     lib_free(net->array3);
     bbox_tree_destroy(net->tree);

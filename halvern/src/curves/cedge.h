@@ -117,12 +117,13 @@ inline typed_data** cedge_surface_list(const cedge* seg)
 // The hole-covering code's network of curved edges.
 struct edge_network
 {
-    int32_t count;  // number of cedges
-    cedge** cedges; // count cedge pointers
-    char* name;     // path of the file the network was read from, or null
-    void* array1;   // plain arrays of the hole-covering code
-    struct bbox_tree* tree;
-    void* array2;
+    int32_t count;          // number of cedges
+    cedge** cedges;         // count cedge pointers
+    char* name;             // path of the file the network was read from, or null
+    int32_t point_count;    // number of distinct end points
+    double (*points)[3];    // the distinct end points of the cedges, or null
+    struct bbox_tree* tree; // a search tree over the points, when a caller made one
+    void* array2;           // plain arrays of the hole-covering code
     void* array3;
 };
 
@@ -139,6 +140,9 @@ int cedge_replace(cedge** slot, cedge* c);
 void edge_network_free(edge_network* net);
 // Releases a segment's data and maps and sets the pointers null.
 void cedge_seg_free_data(cedge* seg);
+// Releases an INTERSECTION segment's surface list (its third surface only
+// when the segment owns it) and sets the pointer null.
+void cedge_seg_free_surfaces(cedge* seg);
 // Releases the surface data the cedge owns and clears every sfcdata pointer
 // and sfcdata_shared byte.
 void cedge_free_sfcdata(cedge* head);
