@@ -37,6 +37,35 @@ bool make_copies(const cedge* head, const sfcdata* surface, bool per_segment, sf
     }
     return true;
 }
+// Clears the caches, moves the maps in front of the surface, releases the
+// surface records the cedge owned and attaches the new ones: per_segment[i]
+// to segment i when given, else one to every segment.
+void lay_on_surface(cedge* head, sfcdata* const* per_segment, sfcdata* one, uint8_t shared)
+{
+    const bool intersecting = has_intersection(head);
+    if (!intersecting)
+        cedge_free_sfcdata(head);
+    for (int32_t i = 0; i <= head->last; ++i)
+    {
+        cedge& s = head[i];
+        s.arclen = 0;
+        s.arclen_panels = 0;
+        s.param_len = 0;
+        cedge_seg_xform_to_pre(&s);
+        if (s.type == SEG_INTERSECTION)
+        {
+            s.comp = s.planar;
+            s.planar = 0;
+            continue;
+        }
+        if (intersecting && !s.sfcdata_shared)
+            sfcdata_free(static_cast<sfcdata*>(s.sfcdata));
+        s.sfcdata = per_segment ? per_segment[i] : one;
+        s.sfcdata_shared = shared;
+        s.comp = 1;
+        s.planar = 0;
+    }
+}
 } // namespace
 
 void cedge_seg_xform_to_pre(cedge* seg)
@@ -80,30 +109,14 @@ int32_t cedge_put_on_surface(cedge* head, const sfcdata* surface)
         return -1;
     }
 
-    // What the cedge owned goes before the new records are attached.
-    if (!intersecting)
-        cedge_free_sfcdata(head);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        cedge& s = head[i];
-        s.arclen = 0;
-        s.arclen_panels = 0;
-        s.param_len = 0;
-        cedge_seg_xform_to_pre(&s);
-        if (s.type == SEG_INTERSECTION)
-        {
-            s.comp = s.planar;
-            s.planar = 0;
-            continue;
-        }
-        if (intersecting && !s.sfcdata_shared)
-            sfcdata_free(static_cast<sfcdata*>(s.sfcdata));
-        s.sfcdata = intersecting ? (surface ? copies[i] : nullptr) : one;
-        s.sfcdata_shared = 0;
-        s.comp = 1;
-        s.planar = 0;
-    }
+    lay_on_surface(head, intersecting && surface ? copies : nullptr, one, 0);
     if (copies != &one)
         lib_free(copies);
     return 0;
+}
+
+void cedge_borrow_surface(cedge* head, sfcdata* surface)
+{
+    if (head && head->idx == 0 && head->last >= 0)
+        lay_on_surface(head, nullptr, surface, 1);
 }

@@ -21,3 +21,6 @@ void cedge_seg_xform_to_pre(cedge* seg);
 // 0, or -1 for a null or non-head cedge or when memory runs out (the cedge
 // then unchanged).
 int32_t cedge_put_on_surface(cedge* head, const sfcdata* surface);
+// The same onto a surface the cedge borrows (sfcdata_shared 1), as curves on
+// the edges of a mesh borrow the mesh's surface.  Allocates nothing.
+void cedge_borrow_surface(cedge* head, sfcdata* surface);
