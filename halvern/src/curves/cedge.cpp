@@ -22,14 +22,6 @@ bool is_head(const cedge* c)
     return false;
 }
 
-bool has_intersection(const cedge* head)
-{
-    for (int32_t i = 0; i <= head->last; ++i)
-        if (head[i].type == SEG_INTERSECTION)
-            return true;
-    return false;
-}
-
 void free_surface_list(cedge* seg)
 {
     auto list = cedge_surface_list(seg);
@@ -150,7 +142,7 @@ bool copy_surfaces(cedge* dst, const cedge* src)
     const int32_t last = src->last;
     for (int32_t i = 0; i <= last; ++i)
         dst[i].sfcdata = nullptr;
-    if (has_intersection(src))
+    if (cedge_has_intersection(src))
     {
         for (int32_t i = 0; i <= last; ++i)
         {
@@ -233,6 +225,14 @@ void cedge_seg_free_data(cedge* seg)
     seg->pre_xform = nullptr;
 }
 
+int cedge_has_intersection(const cedge* head)
+{
+    for (int32_t i = 0; i <= head->last; ++i)
+        if (head[i].type == SEG_INTERSECTION)
+            return 1;
+    return 0;
+}
+
 void cedge_seg_free_surfaces(cedge* seg)
 {
     free_surface_list(seg);
@@ -262,7 +262,7 @@ int cedge_has_distinct_sfcdata(const cedge* head)
 void cedge_free_sfcdata(cedge* head)
 {
     const int32_t last = head->last;
-    if (has_intersection(head))
+    if (cedge_has_intersection(head))
     {
         for (int32_t i = 0; i <= last; ++i)
         {
@@ -510,7 +510,7 @@ void cedge_to_param_space(cedge* head)
         head[i].param_len = 0;
         head[i].arclen_panels = 0;
     }
-    if (!has_intersection(head))
+    if (!cedge_has_intersection(head))
         cedge_free_sfcdata(head);
     else
         for (int32_t i = 0; i <= last; ++i)

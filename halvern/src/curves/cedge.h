@@ -146,6 +146,8 @@ void cedge_seg_free_surfaces(cedge* seg);
 // Releases the surface data the cedge owns and clears every sfcdata pointer
 // and sfcdata_shared byte.
 void cedge_free_sfcdata(cedge* head);
+// 1 when some segment is of type INTERSECTION.
+int cedge_has_intersection(const cedge* head);
 // 1 when the segments hold two or more distinct owned surface records.
 int cedge_has_distinct_sfcdata(const cedge* head);
 // A deep copy; null for null input or when memory runs out (what was built

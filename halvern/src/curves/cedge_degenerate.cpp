@@ -17,14 +17,6 @@ void widen_scale(double& scale, point3 p)
             scale = std::max(scale, std::fabs(c));
 }
 
-bool has_intersection(const cedge* head)
-{
-    for (int32_t i = 0; i <= head->last; ++i)
-        if (head[i].type == SEG_INTERSECTION)
-            return true;
-    return false;
-}
-
 // The one surface record the segments share when none is distinct.
 const void* single_record(const cedge* head)
 {
@@ -87,7 +79,7 @@ int32_t cedge_remove_degenerate_segments(cedge* head)
 
     // Ownership as the release of the whole cedge sees it.
     const bool borrowed = head->sfcdata_shared != 0;
-    const bool per_segment = has_intersection(head) || cedge_has_distinct_sfcdata(head);
+    const bool per_segment = cedge_has_intersection(head) || cedge_has_distinct_sfcdata(head);
     const void* shared = per_segment || borrowed ? nullptr : single_record(head);
     const void* bspline = head->type == SEG_BSPLINE ? head->data : nullptr;
     bool shared_kept = false, bspline_kept = false;

@@ -1,22 +1,12 @@
 #include "curves/cedge_put_on_surface.h"
 
-#include "curves/affine_map.h"
 #include "curves/cedge.h"
 #include "curves/typed_data.h"
+#include "curves/typed_data_transform.h"
 #include "runtime/alloc.h"
-
-#include <algorithm>
 
 namespace
 {
-bool has_intersection(const cedge* head)
-{
-    for (int32_t i = 0; i <= head->last; ++i)
-        if (head[i].type == SEG_INTERSECTION)
-            return true;
-    return false;
-}
-
 // The copies the cedge will own, made before anything changes: one for the
 // whole cedge, or one per non-INTERSECTION segment.
 bool make_copies(const cedge* head, const sfcdata* surface, bool per_segment, sfcdata** copies)
@@ -42,7 +32,7 @@ bool make_copies(const cedge* head, const sfcdata* surface, bool per_segment, sf
 // to segment i when given, else one to every segment.
 void lay_on_surface(cedge* head, sfcdata* const* per_segment, sfcdata* one, uint8_t shared)
 {
-    const bool intersecting = has_intersection(head);
+    const bool intersecting = cedge_has_intersection(head);
     if (!intersecting)
         cedge_free_sfcdata(head);
     for (int32_t i = 0; i <= head->last; ++i)
@@ -75,16 +65,7 @@ void cedge_seg_xform_to_pre(cedge* seg)
         return;
     if (double* q = seg->pre_xform)
     {
-        // The composite of the two maps, written into the xform's block.
-        double c[12];
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            const point3 a = affine_linear(m, {q[3 * axis], q[3 * axis + 1], q[3 * axis + 2]});
-            c[3 * axis] = a.x, c[3 * axis + 1] = a.y, c[3 * axis + 2] = a.z;
-        }
-        const point3 o = affine_point(m, {q[9], q[10], q[11]});
-        c[9] = o.x, c[10] = o.y, c[11] = o.z;
-        std::copy(c, c + 12, m);
+        affine_compose(m, m, q);
         lib_free(q);
     }
     seg->pre_xform = m;
@@ -96,7 +77,7 @@ int32_t cedge_put_on_surface(cedge* head, const sfcdata* surface)
     if (!head || head->idx != 0 || head->last < 0)
         return -1;
     const int32_t count = head->last + 1;
-    const bool intersecting = has_intersection(head);
+    const bool intersecting = cedge_has_intersection(head);
     sfcdata* one = nullptr;
     sfcdata** copies = &one;
     if (intersecting && surface &&

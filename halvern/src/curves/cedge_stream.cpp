@@ -20,14 +20,6 @@ struct record_tags
     uint64_t data = 0, sfcdata = 0, xform = 0, pre_xform = 0;
 };
 
-bool has_intersection(const cedge* head)
-{
-    for (int32_t i = 0; i <= head->last; ++i)
-        if (head[i].type == SEG_INTERSECTION)
-            return true;
-    return false;
-}
-
 uint64_t surface_list_size(const cedge& seg)
 {
     return seg.sfcdata ? shvec_size(seg.sfcdata) : 0;
@@ -381,7 +373,7 @@ int32_t cedge_write_to(const cedge* head, byte_sink& out)
     if (!cedge_stream_storable(head))
         return -1;
     const bool shared = head->sfcdata_shared != 0;
-    const bool distinct = cedge_has_distinct_sfcdata(head) || has_intersection(head);
+    const bool distinct = cedge_has_distinct_sfcdata(head);
     for (int32_t i = 0; i <= head->last; ++i)
     {
         const cedge& s = head[i];
@@ -426,7 +418,8 @@ cedge* cedge_read_from(byte_source& in)
     decode_record(record, first, tags);
     if (first.last < 0 || first.idx != 0 || !in.fits(uint64_t(first.last), record_bytes))
     {
-        print_warning("cedge_read(): a segment count of %d does not fit the stream\n", first.last + 1);
+        print_warning("cedge_read(): a segment count of %lld does not fit the stream\n",
+                      static_cast<long long>(first.last) + 1);
         return nullptr;
     }
     const int32_t count = first.last + 1;

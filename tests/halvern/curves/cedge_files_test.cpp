@@ -230,6 +230,7 @@ TEST(CedgeStream, DamagedStreamsGiveNull)
         {"empty", ""},
         {"negative last", patched(mixed, 168, int32_t(-1))},
         {"last beyond the stream", patched(mixed, 168, int32_t(1 << 30))},
+        {"largest last", patched(mixed, 168, int32_t(0x7fffffff))},
         {"last differs between records", patched(mixed, 200 + 168, int32_t(1))},
         {"idx out of order", patched(mixed, 200 + 172, int32_t(2))},
         {"type 15", patched(mixed, 200 + 188, uint8_t(15))},
