@@ -20,14 +20,16 @@ point3 mapped(const double* m, point3 p)
     return m ? affine_point(m, p) : p;
 }
 
+// Coordinates that are not finite carry no extent and are left out.
 void widen(double lo[3], double hi[3], point3 p)
 {
     const double c[3] = {p.x, p.y, p.z};
     for (int k = 0; k < 3; ++k)
-    {
-        lo[k] = std::min(lo[k], c[k]);
-        hi[k] = std::max(hi[k], c[k]);
-    }
+        if (std::isfinite(c[k]))
+        {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
 }
 
 double coord(point3 p, int axis)
@@ -76,8 +78,7 @@ void widen_by_segment(double lo[3], double hi[3], const cedge* seg, const double
         t[k] = k == samples ? b : a + (b - a) * k / samples;
         p[k] = mapped(m, cedge_seg_point_final(seg, t[k]));
         finite[k] = std::isfinite(p[k].x) && std::isfinite(p[k].y) && std::isfinite(p[k].z);
-        if (finite[k])
-            widen(lo, hi, p[k]);
+        widen(lo, hi, p[k]);
     }
     for (int k = 1; k < samples; ++k)
     {
@@ -89,9 +90,7 @@ void widen_by_segment(double lo[3], double hi[3], const cedge* seg, const double
                 const double c = sign * coord(p[k], axis);
                 if (c >= sign * coord(p[k - 1], axis) && c >= sign * coord(p[k + 1], axis))
                 {
-                    const point3 e = refine_extreme(seg, m, axis, sign, t[k - 1], t[k + 1]);
-                    if (std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z))
-                        widen(lo, hi, e);
+                    widen(lo, hi, refine_extreme(seg, m, axis, sign, t[k - 1], t[k + 1]));
                 }
             }
     }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// Writes the box (x min, x max, y min, y max, z min, z max) to out and to
-// the mesh's bbox_min, bbox_max and center.
+// Writes the box (x min, x max, y min, y max, z min, z max) of the finite
+// coordinates of the mesh to out and to its bbox_min, bbox_max and center.
 // - inflate: an axis whose extent is below 0.001 of the largest finite
 //   extent E has its maximum raised by E / 2 (E below 1e-13 falls back to
 //   the largest finite absolute bound), so that a flat mesh spans a volume;
@@ -17,7 +17,7 @@
 // - instances (only the value 1): the box becomes the union of the copies
 //   placed by the instance records (p' = x a0 + y a1 + z a2 + t), curves
 //   included when asked; the untransformed mesh is not part of it.
-// Returns 0, or 1 for an empty box (no vertex and no curve point): its
+// Returns 0, or 1 for an empty box (no finite coordinate on some axis): its
 // bounds are then +inf and -inf and its centre 0.  A null mesh writes six
 // zeros to out and returns 1.
 int32_t tri_mesh_bbox(double out[6], tri_mesh* mesh, int32_t inflate, int32_t instances, int32_t curves);

@@ -35,6 +35,9 @@ TEST(MeshBox, FlatAndPointMeshesWithInflation)
     EXPECT_EQ(box_of(point.get(), 1, 0, 0), (std::array<double, 6>{1, 2.5, 2, 3.5, 3, 4.5}));
     mesh_ptr origin = make_mesh({{0, 0, 0}}, {});
     EXPECT_EQ(box_of(origin.get(), 1, 0, 0), (std::array<double, 6>{}));
+    // A coordinate that is not finite has no extent.
+    mesh_ptr far = make_mesh({{inf, 1, 0}, {0, 0, 2}, {NAN, 3, 1}}, {});
+    EXPECT_EQ(box_of(far.get(), 0, 0, 0), (std::array<double, 6>{0, 0, 0, 3, 0, 2}));
 }
 
 TEST(MeshBox, EmptyMeshIsReportedWithoutNaN)
