@@ -195,7 +195,8 @@ void cedge_seg_free_data(cedge* seg)
     switch (seg->type)
     {
     case SEG_BSPLINE:
-        if (seg->idx == 0)
+        // A run of B-spline segments shares its first segment's record.
+        if (seg->idx == 0 || seg[-1].type != SEG_BSPLINE || seg[-1].data != seg->data)
             bspline_data_free(static_cast<cedge_bspline_data*>(seg->data));
         break;
     case SEG_FUNCTION:
@@ -301,7 +302,9 @@ int cedge_free(cedge* head)
         return 0;
     if (!is_head(head))
         return 1;
-    for (int32_t i = 0; i <= head->last; ++i)
+    // Backwards, so that each segment still sees whether its predecessor
+    // shares its B-spline record.
+    for (int32_t i = head->last; i >= 0; --i)
         cedge_seg_free_data(&head[i]);
     cedge_free_sfcdata(head);
     lib_free(head);
@@ -472,8 +475,8 @@ cedge* cedge_copy(const cedge* head)
     if (!ok)
     {
         // Release what was built.  Borrowed surface data is skipped by the
-        // release, and only the head frees a shared B-spline record.
-        for (int32_t i = 0; i < built; ++i)
+        // release, and only the run's first frees a shared B-spline record.
+        for (int32_t i = built - 1; i >= 0; --i)
             cedge_seg_free_data(&copy[i]);
         copy->last = head->last;
         cedge_free_sfcdata(copy);

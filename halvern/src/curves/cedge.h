@@ -39,7 +39,7 @@ struct cedge
     double t0[3];      // tangent at the start, along increasing parameter
     double t1[3];      // tangent at the end
     double arclen;     // cache: arc length, 0 = not computed
-    void* data;        // the type's definition data, owned by the segment (BSPLINE: by the head)
+    void* data;        // the type's definition data, owned by the segment (BSPLINE: by the run's first)
     void* sfcdata;     // INTERSECTION: shvec of typed_data pointers (two or three surfaces);
                        // other types: one sfcdata record or null
     double* xform;     // optional affine map applied last: x, y, z axis images, origin (12 values)
@@ -138,7 +138,9 @@ void cedgevv_free(cedge*** vv);
 int cedge_replace(cedge** slot, cedge* c);
 // Frees every owned field of the network, then the network; null is ignored.
 void edge_network_free(edge_network* net);
-// Releases a segment's data and maps and sets the pointers null.
+// Releases a segment's data and maps and sets the pointers null.  A
+// B-spline record is released by the first segment of the run sharing it,
+// so the segments of a cedge are released from the last to the first.
 void cedge_seg_free_data(cedge* seg);
 // Releases an INTERSECTION segment's surface list (its third surface only
 // when the segment owns it) and sets the pointer null.

@@ -10,6 +10,15 @@
 
 namespace
 {
+// Whether a kept B-spline segment shares the record.
+bool bspline_named_by_kept(const cedge* head, const uint8_t* drop, int32_t count, const void* record)
+{
+    for (int32_t i = 0; record && i < count; ++i)
+        if (drop[i] == 0 && head[i].type == SEG_BSPLINE && head[i].data == record)
+            return true;
+    return false;
+}
+
 void widen_scale(double& scale, point3 p)
 {
     for (double c : {p.x, p.y, p.z})
@@ -27,15 +36,17 @@ const void* single_record(const cedge* head)
 }
 
 // Releases what a dropped segment alone holds.  Records still named by a
-// kept segment (the one shared surface, the cedge's B-spline record) stay.
-void release_dropped(cedge& seg, bool owns_surface, bool bspline_kept)
+// kept segment (the one shared surface, a B-spline record) stay, and a
+// B-spline record shared by dropped segments goes once.
+void release_dropped(cedge& seg, bool owns_surface, bool bspline_kept, const void*& bspline_released)
 {
     if (seg.type == SEG_BSPLINE)
     {
-        if (bspline_kept)
+        if (bspline_kept || seg.data == bspline_released)
             seg.data = nullptr;
         else
-            seg.idx = 0; // only a head releases the B-spline record
+            bspline_released = seg.data;
+        seg.idx = 0; // releases the record it still holds
     }
     cedge_seg_free_data(&seg);
     if (seg.type == SEG_INTERSECTION)
@@ -81,16 +92,17 @@ int32_t cedge_remove_degenerate_segments(cedge* head)
     const bool borrowed = head->sfcdata_shared != 0;
     const bool per_segment = cedge_has_intersection(head) || cedge_has_distinct_sfcdata(head);
     const void* shared = per_segment || borrowed ? nullptr : single_record(head);
-    const void* bspline = head->type == SEG_BSPLINE ? head->data : nullptr;
-    bool shared_kept = false, bspline_kept = false;
+    bool shared_kept = false;
     for (int32_t i = 0; i < count; ++i)
-        if (!drop[i])
-        {
-            shared_kept |= shared && head[i].sfcdata == shared;
-            bspline_kept |= bspline && head[i].type == SEG_BSPLINE && head[i].data == bspline;
-        }
+        shared_kept |= !drop[i] && shared && head[i].sfcdata == shared;
+    // Marked before anything moves: dropped B-spline segments whose record
+    // a kept segment still names.
+    for (int32_t i = 0; i < count; ++i)
+        if (drop[i] && head[i].type == SEG_BSPLINE && bspline_named_by_kept(head, drop, count, head[i].data))
+            drop[i] = 2;
 
     bool shared_released = false;
+    const void* bspline_released = nullptr;
     int32_t k = 0;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -111,7 +123,7 @@ int32_t cedge_remove_degenerate_segments(cedge* head)
             else if (!shared_kept && !shared_released)
                 owns = shared_released = true;
         }
-        release_dropped(seg, owns, bspline_kept);
+        release_dropped(seg, owns, drop[i] == 2, bspline_released);
     }
     for (int32_t i = 0; i < k; ++i)
         head[i].last = k - 1;

@@ -3,7 +3,9 @@
 #include "curves/cedge_degenerate.h"
 #include "curves/cedge_put_on_surface.h"
 #include "curves/cedge_ends.h"
+#include "curves/iges_bspline_curve.h"
 #include "curves/typed_data.h"
+#include "numerics/bspline_basis.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/counting_allocator.h"
@@ -105,6 +107,52 @@ TEST(DegenerateSegments, SharedRecordOnlyOnADroppedSegmentIsReleasedOnce)
     EXPECT_NE(d->sfcdata, nullptr);
     cedge_free(d);
     EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+TEST(DegenerateSegments, SharedBsplineRecordSurvivesOrGoesOnce)
+{
+    double knots[6] = {0, 0, 0, 1, 1, 1};
+    double ctrl[3][4] = {{0, 0, 0, 1}, {1, 2, 0, 1}, {2, 0, 0, 1}};
+    iges_bspline_curve curve{2, 2, 0, 0, 1, 0, knots, ctrl, {}};
+    cedge_bspline_data record{&curve, nubs_basis_all(2, knots, 6, nubs_basis_shifted)};
+    // Spans of the one B-spline record (the curve's points at their ends);
+    // a span of no length collapses.
+    const double spans[3][2] = {{0, 1e-16}, {0, 0.5}, {0.5, 1}};
+    const double ends[3][2][3] = {{{0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {1, 1, 0}}, {{1, 1, 0}, {2, 0, 0}}};
+    // The run's first dropped, its middle, or the whole run.
+    for (int dropped : {0, 1, 2})
+    {
+        CountingAllocator counting;
+        cedge segs[4]{};
+        for (int i = 0; i < 3; ++i)
+        {
+            segs[i].type = SEG_BSPLINE;
+            segs[i].data = &record;
+            segs[i].knot_span = 1;
+            const int s = dropped == 0 ? i : dropped == 2 ? 0 : (i == 1 ? 0 : i == 0 ? 1 : 2);
+            segs[i].t_start = spans[s][0];
+            segs[i].t_end = spans[s][1];
+            std::copy(ends[s][0], ends[s][0] + 3, segs[i].p0);
+            std::copy(ends[s][1], ends[s][1] + 3, segs[i].p1);
+        }
+        // A straight piece after the run.
+        segs[3].p0[0] = 2;
+        segs[3].p1[0] = 5;
+        for (int i = 0; i < 4; ++i)
+            segs[i].idx = i, segs[i].last = 3;
+        cedge* c = cedge_copy(segs);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(cedge_remove_degenerate_segments(c), dropped == 2 ? 1 : 3) << dropped;
+        if (dropped < 2)
+        {
+            EXPECT_EQ(c->type, SEG_BSPLINE);
+            EXPECT_NE(c->data, nullptr);
+            EXPECT_EQ(c[1].data, c->data);
+        }
+        cedge_free(c);
+        EXPECT_EQ(CountingAllocator::counts().live, 0);
+    }
+    free_2d(reinterpret_cast<void**>(record.span_table));
 }
 
 TEST(DegenerateSegments, NoMemoryLeavesTheCedge)
