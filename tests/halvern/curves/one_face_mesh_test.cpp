@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -176,6 +177,32 @@ TEST(OneFaceMesh, QuadAndTriangleFormsOverFourSurfaces)
     sfcdata_free(sphere);
     sfcdata_free(extrusion);
     sfcdata_free(ruled);
+}
+
+// The corners of the B-spline mesh against OCCT's evaluation of the same
+// surface at the same parameters.
+TEST(OneFaceMesh, BsplineCornersAgreeWithOcct)
+{
+    inversion_surfaces::bspline_record bspline;
+    const Handle(Geom_Surface) occt = bspline.occt();
+    face_mesh_ptr m(single_face_tmesh_new(SFC_BSPLINE, bspline.ref.payload, nullptr));
+    ASSERT_NE(m, nullptr);
+    double worst = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const double* uv = m->sfcdata->vertex_uv[k];
+        const gp_Pnt p = occt->Value(uv[0], uv[1]);
+        worst = std::max(worst, std::hypot(p.X() - m->verts[k][0], p.Y() - m->verts[k][1], p.Z() - m->verts[k][2]));
+        gp_Pnt q;
+        gp_Vec du, dv;
+        occt->D1(uv[0], uv[1], q, du, dv);
+        const gp_Vec n = du.Crossed(dv).Normalized();
+        EXPECT_NEAR(n.X(), m->normals[k][0], 1e-12);
+        EXPECT_NEAR(n.Y(), m->normals[k][1], 1e-12);
+        EXPECT_NEAR(n.Z(), m->normals[k][2], 1e-12);
+    }
+    EXPECT_LT(worst, 1e-12);
+    std::printf("one-face B-spline corners: largest distance from OCCT %.3g\n", worst);
 }
 
 TEST(OneFaceMesh, RefusedInputAndNoMemory)
