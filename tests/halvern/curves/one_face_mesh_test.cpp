@@ -159,6 +159,20 @@ TEST(OneFaceMesh, QuadAndTriangleFormsOverFourSurfaces)
             ASSERT_NE(side1->pre_xform, nullptr);
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ(side1->pre_xform[i], side1_map[i]);
+            // A copy read back in the parameter plane runs between the
+            // corners' (u, v), as the patch code walks a face's boundary.
+            for (uint64_t r = 0; r < hvec_size(m->edge_curves); ++r)
+            {
+                const tri_mesh_edge_curve& e = m->edge_curves[r];
+                cedge* plane = cedge_copy(e.curve);
+                cedge_to_param_space(plane);
+                const point3 a = cedge_start_point(plane), b = cedge_end_point(plane);
+                EXPECT_NEAR(a.x, m->sfcdata->vertex_uv[e.lo][0], 1e-15);
+                EXPECT_NEAR(a.y, m->sfcdata->vertex_uv[e.lo][1], 1e-15);
+                EXPECT_NEAR(b.x, m->sfcdata->vertex_uv[e.hi][0], 1e-15);
+                EXPECT_NEAR(b.y, m->sfcdata->vertex_uv[e.hi][1], 1e-15);
+                cedge_free(plane);
+            }
             for (cedge* s : sides)
                 cedge_free(s);
         }
