@@ -280,6 +280,12 @@ int32_t cedge_array_write_file(cedge** cedges, int32_t count, const char* path)
 {
     if (!cedges || !path || count < 0)
         return 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (!cedges[i] || cedges[i]->idx != 0 || cedges[i]->last < 0)
+        {
+            print_warning("cedge_array_write_file(): entry %d is not a cedge\n", i);
+            return 1;
+        }
     // Borrowed surface data is written too: the file must stand alone.
     // The heads' flags are put back afterwards.
     uint8_t* flags = count > 0 ? static_cast<uint8_t*>(lib_malloc(size_t(count))) : nullptr;

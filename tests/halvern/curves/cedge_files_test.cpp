@@ -370,6 +370,8 @@ TEST(CurveFiles, FailedWritesReportFailureAndLeaveTheTarget)
     const std::string target = dir.write("keep.cvv", "precious");
     EXPECT_EQ(cedgevv_write_file(refused.get(), target.c_str()), 1);
     EXPECT_EQ(cedge_array_write_file(refused.get()[0], 2, target.c_str()), 1);
+    cedge* with_null[2] = {vv.get()[0][0], nullptr};
+    EXPECT_EQ(cedge_array_write_file(with_null, 2, target.c_str()), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(read_file(target), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
