@@ -5,6 +5,7 @@
 #include "curves/cedge_equal.h"
 #include "curves/cedge_files.h"
 #include "curves/cedge_stream.h"
+#include "curves/edge_network_chain.h"
 #include "runtime/alloc.h"
 #include "runtime/byte_stream.h"
 #include "runtime/hvec.h"
@@ -437,5 +438,27 @@ TEST(EdgeArrayFile, BadHeadersAndCountsGiveNull)
     EXPECT_EQ(edge_array_read_file(dir.file("missing.txt").c_str()), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is invalid"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("text.txt")));
+}
+} // namespace
+
+namespace
+{
+TEST(EdgeNetworkChain, EndsWithinToleranceCountOnce)
+{
+    fixtures f;
+    for (const auto& [gap, expected] : {std::pair{3e-11, 3}, std::pair{1e-9, 4}})
+    {
+        cedge a = item(f, "lin"), b = a;
+        b.p0[0] = a.p1[0] + gap, b.p0[1] = a.p1[1], b.p0[2] = a.p1[2];
+        b.p1[0] = 7;
+        cedge_ptr ca = owned({a}), cb = owned({b});
+        cedge* both[2] = {ca.get(), cb.get()};
+        edge_network net{2, both, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
+        ASSERT_EQ(edge_network_chain(&net), 0);
+        EXPECT_EQ(net.point_count, expected) << gap;
+        // Descending (x, y, z): the far end of b first.
+        EXPECT_EQ(net.points[0][0], 7);
+        lib_free(net.points);
+    }
 }
 } // namespace
