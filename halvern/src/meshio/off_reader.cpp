@@ -1,7 +1,6 @@
 // Reading the OFF family: one mesh, or the offv vector of meshes.
 #include "curves/cedge.h"
 #include "curves/cedge_stream.h"
-#include "curves/tri_mesh_bbox.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -670,8 +669,6 @@ tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, int32_
         (!unwelded && (h.kind == 0 || h.kind == 1) && tri_mesh_compute_normals(m, 0) < 0) ||
         !flag_duplicates(m, std::min(V, m->numv)))
         return tri_mesh_free(m), nullptr;
-    double box[6];
-    tri_mesh_bbox(box, m, 0, 0, 1);
     if (name[0])
         std::memcpy(m->name, name, sizeof(name));
     else if (path)
