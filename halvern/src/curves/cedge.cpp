@@ -22,14 +22,6 @@ bool is_head(const cedge* c)
     return false;
 }
 
-bool has_intersection(const cedge* head)
-{
-    for (int32_t i = 0; i <= head->last; ++i)
-        if (head[i].type == SEG_INTERSECTION)
-            return true;
-    return false;
-}
-
 void free_surface_list(cedge* seg)
 {
     auto list = cedge_surface_list(seg);
@@ -150,7 +142,7 @@ bool copy_surfaces(cedge* dst, const cedge* src)
     const int32_t last = src->last;
     for (int32_t i = 0; i <= last; ++i)
         dst[i].sfcdata = nullptr;
-    if (has_intersection(src))
+    if (cedge_has_intersection(src))
     {
         for (int32_t i = 0; i <= last; ++i)
         {
@@ -203,7 +195,8 @@ void cedge_seg_free_data(cedge* seg)
     switch (seg->type)
     {
     case SEG_BSPLINE:
-        if (seg->idx == 0)
+        // A run of B-spline segments shares its first segment's record.
+        if (seg->idx == 0 || seg[-1].type != SEG_BSPLINE || seg[-1].data != seg->data)
             bspline_data_free(static_cast<cedge_bspline_data*>(seg->data));
         break;
     case SEG_FUNCTION:
@@ -233,6 +226,20 @@ void cedge_seg_free_data(cedge* seg)
     seg->pre_xform = nullptr;
 }
 
+int cedge_has_intersection(const cedge* head)
+{
+    for (int32_t i = 0; i <= head->last; ++i)
+        if (head[i].type == SEG_INTERSECTION)
+            return 1;
+    return 0;
+}
+
+void cedge_seg_free_surfaces(cedge* seg)
+{
+    free_surface_list(seg);
+    seg->sfcdata = nullptr;
+}
+
 int cedge_has_distinct_sfcdata(const cedge* head)
 {
     if (head->sfcdata_shared || head->last == 0)
@@ -256,7 +263,7 @@ int cedge_has_distinct_sfcdata(const cedge* head)
 void cedge_free_sfcdata(cedge* head)
 {
     const int32_t last = head->last;
-    if (has_intersection(head))
+    if (cedge_has_intersection(head))
     {
         for (int32_t i = 0; i <= last; ++i)
         {
@@ -295,7 +302,9 @@ int cedge_free(cedge* head)
         return 0;
     if (!is_head(head))
         return 1;
-    for (int32_t i = 0; i <= head->last; ++i)
+    // Backwards, so that each segment still sees whether its predecessor
+    // shares its B-spline record.
+    for (int32_t i = head->last; i >= 0; --i)
         cedge_seg_free_data(&head[i]);
     cedge_free_sfcdata(head);
     lib_free(head);
@@ -334,7 +343,7 @@ void edge_network_free(edge_network* net)
         cedge_free(net->cedges[i]);
     lib_free(net->cedges);
     lib_free(net->name);
-    lib_free(net->array1);
+    lib_free(net->points);
     lib_free(net->array2);
     lib_free(net->array3);
     bbox_tree_destroy(net->tree);
@@ -466,8 +475,8 @@ cedge* cedge_copy(const cedge* head)
     if (!ok)
     {
         // Release what was built.  Borrowed surface data is skipped by the
-        // release, and only the head frees a shared B-spline record.
-        for (int32_t i = 0; i < built; ++i)
+        // release, and only the run's first frees a shared B-spline record.
+        for (int32_t i = built - 1; i >= 0; --i)
             cedge_seg_free_data(&copy[i]);
         copy->last = head->last;
         cedge_free_sfcdata(copy);
@@ -504,7 +513,7 @@ void cedge_to_param_space(cedge* head)
         head[i].param_len = 0;
         head[i].arclen_panels = 0;
     }
-    if (!has_intersection(head))
+    if (!cedge_has_intersection(head))
         cedge_free_sfcdata(head);
     else
         for (int32_t i = 0; i <= last; ++i)

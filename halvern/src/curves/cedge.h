@@ -39,7 +39,7 @@ struct cedge
     double t0[3];      // tangent at the start, along increasing parameter
     double t1[3];      // tangent at the end
     double arclen;     // cache: arc length, 0 = not computed
-    void* data;        // the type's definition data, owned by the segment (BSPLINE: by the head)
+    void* data;        // the type's definition data, owned by the segment (BSPLINE: by the run's first)
     void* sfcdata;     // INTERSECTION: shvec of typed_data pointers (two or three surfaces);
                        // other types: one sfcdata record or null
     double* xform;     // optional affine map applied last: x, y, z axis images, origin (12 values)
@@ -117,12 +117,13 @@ inline typed_data** cedge_surface_list(const cedge* seg)
 // The hole-covering code's network of curved edges.
 struct edge_network
 {
-    int32_t count;  // number of cedges
-    cedge** cedges; // count cedge pointers
-    char* name;     // path of the file the network was read from, or null
-    void* array1;   // plain arrays of the hole-covering code
-    struct bbox_tree* tree;
-    void* array2;
+    int32_t count;          // number of cedges
+    cedge** cedges;         // count cedge pointers
+    char* name;             // path of the file the network was read from, or null
+    int32_t point_count;    // number of distinct end points
+    double (*points)[3];    // the distinct end points of the cedges, or null
+    struct bbox_tree* tree; // a search tree over the points, when a caller made one
+    void* array2;           // plain arrays of the hole-covering code
     void* array3;
 };
 
@@ -137,11 +138,18 @@ void cedgevv_free(cedge*** vv);
 int cedge_replace(cedge** slot, cedge* c);
 // Frees every owned field of the network, then the network; null is ignored.
 void edge_network_free(edge_network* net);
-// Releases a segment's data and maps and sets the pointers null.
+// Releases a segment's data and maps and sets the pointers null.  A
+// B-spline record is released by the first segment of the run sharing it,
+// so the segments of a cedge are released from the last to the first.
 void cedge_seg_free_data(cedge* seg);
+// Releases an INTERSECTION segment's surface list (its third surface only
+// when the segment owns it) and sets the pointer null.
+void cedge_seg_free_surfaces(cedge* seg);
 // Releases the surface data the cedge owns and clears every sfcdata pointer
 // and sfcdata_shared byte.
 void cedge_free_sfcdata(cedge* head);
+// 1 when some segment is of type INTERSECTION.
+int cedge_has_intersection(const cedge* head);
 // 1 when the segments hold two or more distinct owned surface records.
 int cedge_has_distinct_sfcdata(const cedge* head);
 // A deep copy; null for null input or when memory runs out (what was built

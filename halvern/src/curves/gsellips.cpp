@@ -24,6 +24,8 @@ struct gsellips_data
     double w[3];    // line direction
 };
 
+constexpr double max_exponent = 64;
+
 gsellips_data read_data(const cedge* seg)
 {
     const auto* d = static_cast<const double*>(seg->data);
@@ -31,7 +33,10 @@ gsellips_data read_data(const cedge* seg)
     r.size[0] = d[0];
     r.size[1] = d[1];
     r.size[2] = d[2];
-    r.p = static_cast<int>(d[3]);
+    // The exponent comes from files too: one outside 1 to max_exponent
+    // (or not a number) gives no curve point instead of an undefined cast
+    // or a polynomial of absurd degree.
+    r.p = d[3] >= 1 && d[3] <= max_exponent ? static_cast<int>(d[3]) : 0;
     for (int i = 0; i < 3; ++i)
     {
         r.g[i] = d[4 + i];

@@ -1,6 +1,6 @@
 #include "mesh/tri_octree.h"
 
-#include "curves/sample_edge_curves.h"
+#include "curves/tri_mesh_bbox.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/open_table.h"
@@ -256,7 +256,8 @@ int32_t tri_mesh_octree_create(tri_mesh* mesh)
     if (!tree)
         return -1;
     tree->depth = tri_octree_depth(mesh->numf);
-    sample_edge_curves(tree->box, mesh, 1);
+    if (tri_mesh_bbox(tree->box, mesh, 1, 0, 0) != 0)
+        std::fill(tree->box, tree->box + 6, 0.0);
     for (int a = 0; a < 3; ++a)
     {
         const double mid = 0.5 * (tree->box[2 * a] + tree->box[2 * a + 1]);

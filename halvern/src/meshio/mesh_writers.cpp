@@ -9,6 +9,7 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
+#include "runtime/output_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,57 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace
 {
-// A file written under a temporary name beside the target and renamed onto
-// it only when everything was written.
-class output_file
+// The shared output file, saying so when it cannot be created.
+struct mesh_output : output_file
 {
-public:
-    output_file(const output_file&) = delete;
-    output_file& operator=(const output_file&) = delete;
-    output_file(const char* path, const char* caller) : path_(path), caller_(caller)
+    mesh_output(const char* path, const char* caller) : output_file(path, caller)
     {
-        const size_t n = std::strlen(path);
-        temp_ = static_cast<char*>(lib_malloc(n + 8));
-        if (!temp_)
-            return;
-        std::memcpy(temp_, path, n);
-        std::memcpy(temp_ + n, ".XXXXXX", 8);
-        const int fd = mkstemp(temp_);
-        if (fd >= 0 && !(f = fdopen(fd, "wb")))
-            close(fd);
         if (!f)
-            print_warning("%s(): couldn't open file %s\n", caller, path);
+            print_warning("%s(): couldn't open file %s\n", caller, path ? path : "(standard output)");
     }
-    ~output_file()
-    {
-        if (f)
-        {
-            std::fclose(f);
-            std::remove(temp_);
-        }
-        lib_free(temp_);
-    }
-    // Closes and renames; false with a message when a write failed.
-    bool commit()
-    {
-        const bool ok = !std::ferror(f) && std::fclose(f) == 0;
-        f = nullptr;
-        if (ok && std::rename(temp_, path_) == 0)
-            return true;
-        std::remove(temp_);
-        print_warning("%s(): couldn't write file %s\n", caller_, path_);
-        return false;
-    }
-    FILE* f = nullptr;
-
-private:
-    const char* path_;
-    const char* caller_;
-    char* temp_ = nullptr;
 };
 
 template <class T> void put(FILE* f, const T& v)
@@ -100,7 +61,7 @@ int32_t write_ply(tri_mesh* mesh, const char* path)
     uint8_t* skip = polygon_faces(mesh, false);
     if (!skip)
         return -1;
-    output_file out(path, caller);
+    mesh_output out(path, caller);
     if (!out.f)
         return lib_free(skip), -1;
     const bool normals = (mesh->kind == 2 || mesh->kind == 3) && mesh->normals;
@@ -147,7 +108,7 @@ int32_t write_ply(tri_mesh* mesh, const char* path)
 
 int32_t write_stl(const tri_mesh* mesh, const char* path)
 {
-    output_file out(path, "write_tri_mesh_as_stl_file");
+    mesh_output out(path, "write_tri_mesh_as_stl_file");
     if (!out.f)
         return -1;
     char header[80] = "created by halvern3d";
@@ -179,7 +140,7 @@ int32_t write_obj(tri_mesh* mesh, const char* path)
     uint8_t* skip = polygon_faces(mesh, true);
     if (!skip)
         return -1;
-    output_file out(path, "write_tri_mesh_as_obj_file");
+    mesh_output out(path, "write_tri_mesh_as_obj_file");
     if (!out.f)
         return lib_free(skip), -1;
     // Shortest text that reads back as the same double.
@@ -222,7 +183,7 @@ int32_t write_off(const tri_mesh* const* meshes, uint64_t count, const char* pat
     for (uint64_t i = 0; i < count; ++i)
         if (meshes[i] && !off_can_write(meshes[i], 0))
             return -1;
-    output_file out(path, vector ? "write_tri_meshv_file_ext" : "write_tri_mesh_file_internal");
+    mesh_output out(path, vector ? "write_tri_meshv_file_ext" : "write_tri_mesh_file_internal");
     if (!out.f)
         return -1;
     if (vector)

@@ -1,4 +1,6 @@
 // Reading the OFF family: one mesh, or the offv vector of meshes.
+#include "curves/cedge.h"
+#include "curves/cedge_stream.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -6,6 +8,7 @@
 #include "meshio/file_bytes.h"
 #include "meshio/off_format.h"
 #include "runtime/alloc.h"
+#include "runtime/byte_stream.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -518,7 +521,34 @@ bool flag_duplicates(tri_mesh* m, int32_t count)
 }
 
 // The mesh from its counts on; null with a message.
-tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, const char* path, int depth)
+// The binary edge-curve block: the layout word, then per record two vertex
+// indices and the curve's cedge stream.
+bool read_edge_curves(cursor& c, tri_mesh* m, int32_t E)
+{
+    int32_t layout;
+    if (!c.raw(&layout) || uint64_t(E) > c.left() / (8 + 200))
+        return false;
+    auto curves = static_cast<tri_mesh_edge_curve*>(hvec_new(uint64_t(E), sizeof(tri_mesh_edge_curve)));
+    if (!curves)
+        return false;
+    std::memset(static_cast<void*>(curves), 0, size_t(E) * sizeof(tri_mesh_edge_curve));
+    hvec_header_of(curves)->extra1 = layout;
+    m->edge_curves = curves;
+    for (int32_t i = 0; i < E; ++i)
+    {
+        tri_mesh_edge_curve& r = curves[i];
+        if (!c.raw(&r.lo) || !c.raw(&r.hi) || r.lo < 0 || r.hi < 0 || r.lo >= m->numv || r.hi >= m->numv)
+            return false;
+        byte_source in(c.at, c.left());
+        r.curve = cedge_read_from(in);
+        c.at += in.used();
+        if (!r.curve)
+            return false;
+    }
+    return true;
+}
+
+tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, int32_t E, const char* path, int depth)
 {
     const bool binary = h.format != 0;
     char name[256] = {};
@@ -601,8 +631,8 @@ tri_mesh* read_body(cursor& c, const off_header& h, int32_t V, int32_t F, const 
         if (m->format == 0)
             m->format = 1;
     }
-    bool ok = true;
-    if (h.trim)
+    bool ok = E == 0 || read_edge_curves(c, m, E);
+    if (ok && h.trim)
     {
         m->trim = static_cast<uint8_t(*)[24]>(lib_malloc(24 * (size_t(V) + 1)));
         ok = m->trim && c.raw(&m->trim[0][0], 24 * size_t(V));
@@ -667,12 +697,17 @@ tri_mesh* read_mesh(cursor& c, const char* path, int depth)
         print_warning("%s(): quad grids are not supported yet\n", reader);
         return nullptr;
     }
-    if (E > 0 || h.surface)
+    if (h.surface)
     {
-        print_warning("%s(): curved edges and surface data are not supported yet\n", reader);
+        print_warning("%s(): surface data is not supported yet\n", reader);
         return nullptr;
     }
-    return read_body(c, h, V, F, path, depth);
+    if (E > 0 && h.format == 0)
+    {
+        print_warning("%s(): curved edges in text files are not supported yet\n", reader);
+        return nullptr;
+    }
+    return read_body(c, h, V, F, E, path, depth);
 }
 } // namespace
 

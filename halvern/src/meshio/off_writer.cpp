@@ -1,8 +1,10 @@
 // Writing the OFF family: one triangle mesh with its optional blocks.
+#include "curves/cedge_stream.h"
 #include "mesh/tri_mesh.h"
 #include "meshio/color_maps.h"
 #include "meshio/off_format.h"
 #include "runtime/alloc.h"
+#include "runtime/byte_stream.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -91,7 +93,8 @@ bool write_mesh(const tri_mesh* m, FILE* f)
     for (int32_t t = 0; t < m->numf; ++t)
         if (m->face_flags[t] != FACE_DELETED)
             renumber[size_t(t)] = live++;
-    std::fprintf(f, "%d %d %d\n", m->numv, live, 0);
+    const uint64_t curves = hvec_size(m->edge_curves);
+    std::fprintf(f, "%d %d %d\n", m->numv, live, int32_t(curves));
     if (binary && m->has_name)
         put(f, m->name, sizeof(m->name));
     const color_map map = current_color_map();
@@ -105,6 +108,19 @@ bool write_mesh(const tri_mesh* m, FILE* f)
             else
                 std::fprintf(f, "3 %d %d %d\n", m->faces[t][0], m->faces[t][1], m->faces[t][2]);
         }
+    if (curves > 0)
+    {
+        const int32_t layout = int32_t(hvec_header_of(m->edge_curves)->extra1);
+        put(f, &layout);
+        byte_sink out(f);
+        for (uint64_t i = 0; i < curves; ++i)
+        {
+            put(f, &m->edge_curves[i].lo);
+            put(f, &m->edge_curves[i].hi);
+            if (cedge_write_to(m->edge_curves[i].curve, out) != 0)
+                return false;
+        }
+    }
     if (m->trim && binary)
         put(f, &m->trim[0][0], 24 * size_t(m->numv));
     if (const int32_t nq = int32_t(hvec_size(m->quads)); nq > 0)
@@ -202,10 +218,28 @@ bool off_can_write(const tri_mesh* m, int depth)
         print_warning("%s(): quad grids are not supported yet\n", writer);
         return false;
     }
-    if (m->edge_curves || m->sfcdata)
+    if (m->sfcdata)
     {
-        print_warning("%s(): curved edges and surface data are not supported yet\n", writer);
+        print_warning("%s(): surface data is not supported yet\n", writer);
         return false;
+    }
+    if (const uint64_t curves = hvec_size(m->edge_curves); curves > 0)
+    {
+        if (m->format == 0)
+        {
+            print_warning("%s(): curved edges in text files are not supported yet\n", writer);
+            return false;
+        }
+        for (uint64_t i = 0; i < curves; ++i)
+        {
+            const tri_mesh_edge_curve& r = m->edge_curves[i];
+            if (r.lo < 0 || r.hi < 0 || r.lo >= m->numv || r.hi >= m->numv || !cedge_stream_storable(r.curve))
+            {
+                print_warning("%s(): curved edge %llu cannot be written\n", writer,
+                              static_cast<unsigned long long>(i));
+                return false;
+            }
+        }
     }
     for (int32_t t = 0; t < m->numf; ++t)
         for (int k = 0; k < 3; ++k)

@@ -227,7 +227,7 @@ TEST(CurvedEdge, EdgeNetworkFreesEveryOwnedField)
     net->cedges = static_cast<cedge**>(lib_calloc(2, sizeof(cedge*)));
     net->cedges[0] = make_cedge(2, SEG_LIN, 0);
     net->name = static_cast<char*>(lib_calloc(8, 1));
-    net->array1 = lib_calloc(3, 8);
+    net->points = static_cast<double(*)[3]>(lib_calloc(3, 24));
     auto points = static_cast<double(*)[3]>(lib_calloc(20, sizeof(double[3])));
     for (int i = 0; i < 20; ++i)
         points[i][0] = i;

@@ -316,6 +316,13 @@ TEST(SegmentPoint, SuperellipsoidTraces)
     EXPECT_EQ(line_intersect_sellips(&s, out, origin, up), 2);
     expect_point({out[0], out[1], out[2]}, 0, 0, 1, 1e-12);
 
+    // Exponents from a damaged file: no point, and nothing undefined.
+    for (double p : {1e300, -4.0, 65.0, std::nan("")})
+    {
+        gsellips_data bad(1, 1, 1, p, {1, 0, 0}, {0, 0, 1});
+        expect_infinite(eval(segment(SEG_GSELLIPS, {0, 0, 1}, {1, 0, 0}, bad.d), 0.5));
+    }
+
     // c infinite: the circular cylinder x^2 + y^2 = 1.
     gsellips_data cylinder(1, 1, inf, 2, {1, 0, 0}, {0, 1, 0});
     expect_point(eval(segment(SEG_GSELLIPS, {0, 1, 5}, {1, 0, 5}, cylinder.d), 0.6), 0.6, 0.8, 5, 1e-12);

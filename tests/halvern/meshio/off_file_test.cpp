@@ -1,6 +1,8 @@
 // The OFF family: header words, text and binary records, optional blocks,
 // offv vectors, malformed files, and assimp reading the same text files.
 #include "halvern.h"
+#include "curves/cedge.h"
+#include "curves/cedge_equal.h"
 #include "mesh/tri_mesh.h"
 #include "meshio/mesh_files.h"
 #include "meshio/off_format.h"
@@ -15,6 +17,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -183,6 +187,69 @@ TEST(OffFile, BinaryRoundTripKeepsEveryBlock)
     ASSERT_EQ(shvec_size(t->instances), 1u);
     EXPECT_STREQ(t->instances[0].material, "steel");
     EXPECT_EQ(t->texuv[5][0], 2.5f);
+}
+
+// A curve of n straight segments from a to b, bulging in z, with a map.
+cedge* bent_line(const double a[3], const double b[3], int n)
+{
+    auto c = static_cast<cedge*>(lib_calloc(size_t(n), sizeof(cedge)));
+    for (int i = 0; i < n; ++i)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            c[i].p0[k] = a[k] + (b[k] - a[k]) * i / n;
+            c[i].p1[k] = a[k] + (b[k] - a[k]) * (i + 1) / n;
+        }
+        c[i].p1[2] += i + 1 < n ? 0.25 : 0;
+        c[i].p0[2] += i > 0 ? 0.25 : 0;
+        c[i].idx = i;
+        c[i].last = n - 1;
+    }
+    c[n - 1].pre_xform = static_cast<double*>(lib_malloc(12 * sizeof(double)));
+    const double identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    std::memcpy(c[n - 1].pre_xform, identity, sizeof(identity));
+    return c;
+}
+
+TEST(OffFile, BinaryFilesCarryEdgeCurves)
+{
+    TempDir dir;
+    off_mesh_ptr m(rich_mesh());
+    m->edge_curves = static_cast<tri_mesh_edge_curve*>(hvec_new(2, sizeof(tri_mesh_edge_curve)));
+    m->edge_curves[0] = {0, 1, bent_line(m->verts[0], m->verts[1], 2)};
+    m->edge_curves[1] = {1, 4, bent_line(m->verts[1], m->verts[4], 3)};
+    const std::string path = dir.file("curved.off");
+    ASSERT_EQ(write_tri_mesh_file(m.get(), path.c_str()), 0);
+    off_mesh_ptr back(read_tri_mesh_file(path.c_str()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(hvec_size(back->edge_curves), 2u);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(back->edge_curves[i].lo, m->edge_curves[i].lo);
+        EXPECT_EQ(back->edge_curves[i].hi, m->edge_curves[i].hi);
+        EXPECT_EQ(cedge_equal(back->edge_curves[i].curve, m->edge_curves[i].curve), 1);
+    }
+    // The blocks after the curves are still in step.
+    EXPECT_STREQ(back->instances[0].material, "steel");
+    EXPECT_TRUE(std::isinf(back->creases[0].sharpness));
+
+    // Text files cannot carry them yet: refused, nothing left behind.
+    m->format = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(write_tri_mesh_file(m.get(), dir.file("text.off").c_str()), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("text.off")));
+
+    // A curve record naming a missing vertex, and a cut curve.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The layout word 0, then the first record's vertices 0 and 1.
+    const size_t at = bytes.find(std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00", 12));
+    ASSERT_NE(at, std::string::npos);
+    std::string missing = bytes;
+    missing[at + 8] = 99;
+    EXPECT_EQ(read_text(dir, missing), nullptr);
+    EXPECT_EQ(read_text(dir, bytes.substr(0, at + 12 + 300)), nullptr);
 }
 
 TEST(OffFile, VectorFilesKeepTheirSpareWordsAndDaeFlag)

@@ -1,0 +1,133 @@
+// links: halvern_static
+// Curved-edge files from random bytes: the first byte picks the form (a
+// binary cedge stream, a cedgevv file, an edge array file), the rest is the
+// file.  What is read is written back and read again, and the second write
+// must give the same bytes as the first.  The readers and writers must
+// never crash, read outside a block, allocate for counts the file cannot
+// hold, or leak.
+#include "curves/cedge.h"
+#include "curves/cedge_files.h"
+#include "curves/cedge_stream.h"
+#include "halvern.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+std::string contents(const std::string& path)
+{
+    std::string s;
+    if (FILE* f = std::fopen(path.c_str(), "rb"))
+    {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
+            s.append(buf, n);
+        std::fclose(f);
+    }
+    return s;
+}
+
+std::string stream_bytes(const cedge* c)
+{
+    FILE* f = std::tmpfile();
+    if (!f)
+        return {};
+    if (cedge_write(c, f) != 0)
+        __builtin_trap(); // what was read must be writable
+    std::string s(size_t(std::ftell(f)), '\0');
+    std::rewind(f);
+    if (!s.empty() && std::fread(s.data(), 1, s.size(), f) != s.size())
+        __builtin_trap();
+    std::fclose(f);
+    return s;
+}
+
+void stream_round_trip(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return;
+    cedge* c = cedge_read(f);
+    std::fclose(f);
+    if (!c)
+        return;
+    const std::string first = stream_bytes(c);
+    cedge* copy = cedge_copy(c);
+    cedge_free(c);
+    FILE* g = std::tmpfile();
+    std::fwrite(first.data(), 1, first.size(), g);
+    std::rewind(g);
+    cedge* again = cedge_read(g);
+    std::fclose(g);
+    if (!again || stream_bytes(again) != first || (copy && stream_bytes(copy) != first))
+        __builtin_trap();
+    cedge_free(again);
+    cedge_free(copy);
+}
+
+void cedgevv_round_trip(const std::string& path, const std::string& out)
+{
+    cedge*** vv = cedgevv_read_file(path.c_str());
+    if (!vv)
+        return;
+    if (cedgevv_write_file(vv, out.c_str()) != 0)
+        __builtin_trap();
+    cedge** flat = cedgevv_flatten(vv);
+    cedgev_free(flat);
+    cedgevv_free(vv);
+    const std::string first = contents(out);
+    cedge*** again = cedgevv_read_file(out.c_str());
+    if (!again || cedgevv_write_file(again, out.c_str()) != 0 || contents(out) != first)
+        __builtin_trap();
+    cedgevv_free(again);
+}
+
+void edge_array_round_trip(const std::string& path, const std::string& out)
+{
+    edge_network* net = edge_array_read_file(path.c_str());
+    if (!net)
+        return;
+    if (edge_array_write_file(net, out.c_str(), 1) != 0)
+        __builtin_trap();
+    edge_network_free(net);
+    const std::string first = contents(out);
+    edge_network* again = edge_array_read_file(out.c_str());
+    if (!again || edge_array_write_file(again, out.c_str(), 1) != 0 || contents(out) != first)
+        __builtin_trap();
+    edge_network_free(again);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = []
+    {
+        char pattern[] = "/tmp/fuzz_curve_files_XXXXXX";
+        return std::string(mkdtemp(pattern));
+    }();
+    if (size < 1)
+        return 0;
+    const std::string path = folder + "/in", out = folder + "/out";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    std::fwrite(data + 1, 1, size - 1, f);
+    std::fclose(f);
+    switch (data[0] % 3)
+    {
+    case 0:
+        stream_round_trip(path);
+        break;
+    case 1:
+        cedgevv_round_trip(path, out);
+        break;
+    default:
+        edge_array_round_trip(path, out);
+    }
+    return 0;
+}

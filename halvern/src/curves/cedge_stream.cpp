@@ -1,0 +1,465 @@
+#include "curves/cedge_stream.h"
+
+#include "curves/cedge.h"
+#include "curves/iges_bspline_curve.h"
+#include "runtime/alloc.h"
+#include "runtime/byte_stream.h"
+#include "runtime/diag.h"
+#include "runtime/hvec.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr uint64_t record_bytes = 200;
+constexpr int max_function_name = 255;
+
+// The tags that stand for the four pointer fields in a record.
+struct record_tags
+{
+    uint64_t data = 0, sfcdata = 0, xform = 0, pre_xform = 0;
+};
+
+uint64_t surface_list_size(const cedge& seg)
+{
+    return seg.sfcdata ? shvec_size(seg.sfcdata) : 0;
+}
+
+void encode_record(const cedge& s, const record_tags& tags, unsigned char* b)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        le_put_f64(b + 8 * k, s.p0[k]);
+        le_put_f64(b + 24 + 8 * k, s.p1[k]);
+        le_put_f64(b + 48 + 8 * k, s.t0[k]);
+        le_put_f64(b + 72 + 8 * k, s.t1[k]);
+    }
+    le_put_f64(b + 96, 0); // arclen: a cache, never stored
+    le_put_u64(b + 104, tags.data);
+    le_put_u64(b + 112, tags.sfcdata);
+    le_put_u64(b + 120, tags.xform);
+    le_put_u64(b + 128, tags.pre_xform);
+    le_put_f64(b + 136, s.z_value);
+    le_put_f64(b + 144, s.t_start);
+    le_put_f64(b + 152, s.t_end);
+    le_put_f64(b + 160, 0); // param_len
+    le_put_u32(b + 168, uint32_t(s.last));
+    le_put_u32(b + 172, uint32_t(s.idx));
+    le_put_u32(b + 176, uint32_t(s.reserved0));
+    le_put_u32(b + 180, uint32_t(s.n));
+    le_put_u32(b + 184, 0); // arclen_panels
+    b[188] = s.type;
+    b[189] = s.planar;
+    b[190] = s.comp;
+    b[191] = s.sfcdata_shared;
+    b[192] = s.knot_span;
+    b[193] = s.fixed_z;
+    std::memcpy(b + 194, s.reserved1, 6);
+}
+
+void decode_record(const unsigned char* b, cedge& s, record_tags& tags)
+{
+    s = cedge{};
+    for (int k = 0; k < 3; ++k)
+    {
+        s.p0[k] = le_f64(b + 8 * k);
+        s.p1[k] = le_f64(b + 24 + 8 * k);
+        s.t0[k] = le_f64(b + 48 + 8 * k);
+        s.t1[k] = le_f64(b + 72 + 8 * k);
+    }
+    tags.data = le_u64(b + 104);
+    tags.sfcdata = le_u64(b + 112);
+    tags.xform = le_u64(b + 120);
+    tags.pre_xform = le_u64(b + 128);
+    s.z_value = le_f64(b + 136);
+    s.t_start = le_f64(b + 144);
+    s.t_end = le_f64(b + 152);
+    s.last = int32_t(le_u32(b + 168));
+    s.idx = int32_t(le_u32(b + 172));
+    s.reserved0 = int32_t(le_u32(b + 176));
+    s.n = int32_t(le_u32(b + 180));
+    s.type = b[188];
+    s.planar = b[189];
+    s.comp = b[190];
+    s.sfcdata_shared = b[191];
+    s.knot_span = b[192];
+    s.fixed_z = b[193];
+    std::memcpy(s.reserved1, b + 194, 6);
+}
+
+// The B-spline record of segment 0 has every part the block carries.
+bool bspline_complete(const cedge& s)
+{
+    auto d = static_cast<const cedge_bspline_data*>(s.data);
+    const iges_bspline_curve* c = d ? d->curve : nullptr;
+    return c && c->K >= 0 && c->M >= 0 && c->knots && c->ctrl && d->span_table;
+}
+
+bool implicit_complete(const cedge& s)
+{
+    auto d = static_cast<const implicit_poly_data*>(s.data);
+    return s.n >= 1 && d->p && hvec_size(d->p) == uint64_t(s.n) && d->m >= 0 && (d->m == 0 || d->samples);
+}
+
+// The first data callback a FUNCTION segment names, for the message: with no
+// names registered yet, none can be written.
+const char* function_table(const cedge& s)
+{
+    return s.n > 0 ? "cedge_function_list" : "cedge_function_free_list";
+}
+
+bool refuse(const char* why, int32_t seg)
+{
+    print_warning("cedge_write(): segment %d: %s\n", seg, why);
+    return false;
+}
+
+bool segment_storable(const cedge* head, int32_t i, bool shared)
+{
+    const cedge& s = head[i];
+    if (s.last != head->last || s.idx != i)
+        return refuse("its indices do not match the cedge", i);
+    if (s.type > SEG_BSPLINE)
+        return refuse("unknown type", i);
+    if (s.type == SEG_FUNCTION)
+    {
+        print_warning("cedge_write(): can't find function in %s[]\n", function_table(s));
+        return false;
+    }
+    if (s.type == SEG_BSPLINE && i == 0 && s.data && !bspline_complete(s))
+        return refuse("the B-spline record is incomplete", i);
+    // The head's B-spline record serves the run of B-spline segments that
+    // starts at the head, as copies share it.
+    if (s.type == SEG_BSPLINE && i > 0 && (head[i - 1].type != SEG_BSPLINE || s.data != head->data))
+        return refuse("a B-spline segment outside the head's run", i);
+    if (s.type == SEG_IMPLICIT_POLY && s.data && !implicit_complete(s))
+        return refuse("the implicit polynomial does not have n coefficients", i);
+    // Surface-data blocks and the payloads of INTERSECTION surface lists
+    // come with the typed-data block writer, which is not built yet.
+    if (s.type == SEG_INTERSECTION ? surface_list_size(s) > 0 : (s.sfcdata && !shared))
+        return refuse("surface-data blocks cannot be written yet", i);
+    return true;
+}
+
+void write_definition(const cedge& s, int32_t i, byte_sink& out)
+{
+    if (!s.data)
+        return;
+    switch (s.type)
+    {
+    case SEG_LIN:
+    case SEG_OFFSET:
+        return;
+    case SEG_BSPLINE:
+    {
+        if (i != 0)
+            return;
+        auto d = static_cast<const cedge_bspline_data*>(s.data);
+        const iges_bspline_curve& c = *d->curve;
+        for (int32_t v : {c.K, c.M, c.PROP1, c.PROP2, c.PROP3, c.PROP4})
+            out.i32(v);
+        out.f64s(c.knots, uint64_t(c.K) + c.M + 2);
+        out.f64s(&c.ctrl[0][0], 4 * (uint64_t(c.K) + 1));
+        out.f64s(c.extra, 3);
+        const uint64_t rows = (uint64_t(c.K) + 1) * (uint64_t(c.M) + 1);
+        for (uint64_t r = 0; r < rows; ++r)
+            out.f64s(d->span_table[r], uint64_t(c.M) + 1);
+        return;
+    }
+    case SEG_IMPLICIT_POLY:
+    {
+        auto d = static_cast<const implicit_poly_data*>(s.data);
+        const hvec_header* h = hvec_header_of(d->p);
+        out.i32(int32_t(h->extra1));
+        out.i32(int32_t(h->extra2));
+        out.f64s(d->p, h->count);
+        out.f64(d->param);
+        out.f64(d->scale);
+        out.i32(d->m);
+        if (d->m > 0)
+            out.f64s(&d->samples[0][0], 2 * uint64_t(d->m));
+        return;
+    }
+    default:
+    {
+        const int64_t count = cedge_seg_data_count(&s);
+        if (count > 0)
+            out.f64s(static_cast<const double*>(s.data), uint64_t(count));
+    }
+    }
+}
+
+bool fail(const char* why, int32_t seg)
+{
+    print_warning("cedge_read(): segment %d: %s\n", seg, why);
+    return false;
+}
+
+bool read_bspline(cedge& s, byte_source& in)
+{
+    int32_t v[6];
+    for (int32_t& x : v)
+        if (!in.i32(&x))
+            return fail("the B-spline block ends early", 0);
+    const int32_t K = v[0], M = v[1];
+    if (K < 0 || M < 0)
+        return fail("negative B-spline counts", 0);
+    const uint64_t knots = uint64_t(K) + uint64_t(M) + 2, points = uint64_t(K) + 1;
+    const uint64_t rows = points * (uint64_t(M) + 1), cols = uint64_t(M) + 1;
+    if (!in.fits(knots + 4 * points + 3, 8) || !in.fits(rows, 8 * cols) ||
+        rows * cols >= max_array_elements)
+        return fail("B-spline counts larger than the stream", 0);
+    auto d = static_cast<cedge_bspline_data*>(lib_calloc(1, sizeof(cedge_bspline_data)));
+    if (!d)
+        return false;
+    s.data = d;
+    auto c = static_cast<iges_bspline_curve*>(lib_calloc(1, sizeof(iges_bspline_curve)));
+    if (!c)
+        return false;
+    d->curve = c;
+    c->K = K, c->M = M, c->PROP1 = v[2], c->PROP2 = v[3], c->PROP3 = v[4], c->PROP4 = v[5];
+    c->knots = static_cast<double*>(lib_malloc(knots * sizeof(double)));
+    c->ctrl = static_cast<double(*)[4]>(lib_malloc(points * 4 * sizeof(double)));
+    if (!c->knots || !c->ctrl || !in.f64s(c->knots, knots) || !in.f64s(&c->ctrl[0][0], 4 * points) ||
+        !in.f64s(c->extra, 3))
+        return fail("the B-spline block ends early", 0);
+    d->span_table = reinterpret_cast<double**>(alloc_2d(rows, cols, sizeof(double)));
+    if (!d->span_table || !in.f64s(d->span_table[0], rows * cols))
+        return fail("the B-spline block ends early", 0);
+    return true;
+}
+
+bool read_implicit(cedge& s, int32_t i, byte_source& in)
+{
+    if (s.n < 1)
+        return fail("an implicit polynomial without coefficients", i);
+    int32_t a, b;
+    if (!in.i32(&a) || !in.i32(&b) || !in.fits(uint64_t(s.n) + 2, 8))
+        return fail("the implicit polynomial ends early", i);
+    auto d = static_cast<implicit_poly_data*>(lib_calloc(1, sizeof(implicit_poly_data)));
+    if (!d)
+        return false;
+    s.data = d;
+    if (!(d->p = static_cast<double*>(hvec_new(uint64_t(s.n), sizeof(double)))))
+        return false;
+    hvec_header_of(d->p)->extra1 = a;
+    hvec_header_of(d->p)->extra2 = b;
+    if (!in.f64s(d->p, uint64_t(s.n)) || !in.f64(&d->param) || !in.f64(&d->scale) || !in.i32(&d->m))
+        return fail("the implicit polynomial ends early", i);
+    if (d->m < 0 || !in.fits(uint64_t(d->m), 16))
+        return fail("a sample count that does not fit the stream", i);
+    if (d->m > 0 && !(d->samples = static_cast<double(*)[2]>(lib_malloc(uint64_t(d->m) * 16))))
+        return false;
+    return d->m == 0 || in.f64s(&d->samples[0][0], 2 * uint64_t(d->m)) ||
+           fail("the samples end early", i);
+}
+
+// A FUNCTION name: up to 255 characters before the "+" that ends it.
+bool read_function_name(byte_source& in, int32_t i)
+{
+    for (int k = 0; k <= max_function_name; ++k)
+    {
+        uint8_t c;
+        if (!in.u8(&c))
+            return fail("a FUNCTION name ends early", i);
+        if (c == '+')
+            return true;
+    }
+    return fail("a FUNCTION name longer than 255 characters", i);
+}
+
+bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_source& in)
+{
+    cedge& s = head[i];
+    switch (s.type)
+    {
+    case SEG_LIN:
+    case SEG_OFFSET:
+        return true;
+    case SEG_BSPLINE:
+        if (i > 0)
+        {
+            if (head[i - 1].type != SEG_BSPLINE)
+                return fail("a B-spline segment outside the head's run", i);
+            s.data = head->data;
+            return true;
+        }
+        return !tags.data || read_bspline(s, in);
+    case SEG_IMPLICIT_POLY:
+        return !tags.data || read_implicit(s, i, in);
+    case SEG_FUNCTION:
+        // No callback name is registered yet, so the first one read cannot
+        // be found.
+        if (!read_function_name(in, i))
+            return false;
+        print_warning("cedge_read(): can't find string in %s[]\n",
+                      s.n > 0 ? "cedge_function_strings" : "cedge_function_free_strings");
+        return false;
+    default:
+    {
+        const int64_t count = cedge_seg_data_count(&s);
+        if (!tags.data || count <= 0)
+            return true;
+        if (!in.fits(uint64_t(count), 8))
+            return fail("a data count larger than the stream", i);
+        if (!(s.data = lib_malloc(uint64_t(count) * sizeof(double))))
+            return false;
+        return in.f64s(static_cast<double*>(s.data), uint64_t(count)) || fail("the data ends early", i);
+    }
+    }
+}
+
+bool read_map(double** slot, uint64_t tag, byte_source& in, int32_t i)
+{
+    if (!tag)
+        return true;
+    if (!in.fits(12, 8))
+        return fail("an affine map ends early", i);
+    if (!(*slot = static_cast<double*>(lib_malloc(12 * sizeof(double)))))
+        return false;
+    return in.f64s(*slot, 12);
+}
+
+bool read_surfaces(cedge& s, int32_t i, const record_tags& tags, byte_source& in)
+{
+    if (s.type == SEG_INTERSECTION)
+    {
+        // The writer stores the count of every INTERSECTION segment, so it is
+        // read for every one, whatever its tag.
+        int32_t count;
+        if (!in.i32(&count))
+            return fail("the surface list ends early", i);
+        if (count < 0)
+            return fail("a negative surface count", i);
+        if (count > 0)
+            return fail("surface lists cannot be read yet", i);
+        return true;
+    }
+    // Surface-data blocks come with the typed-data block reader, which is
+    // not built yet.
+    return !tags.sfcdata || fail("surface-data blocks cannot be read yet", i);
+}
+
+// Releases a cedge whose reading stopped at segment `done` (its data may
+// be partly built).
+void release_partial(cedge* head, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        head[i].last = count - 1;
+        head[i].idx = i;
+        if (head[i].type > SEG_BSPLINE)
+            head[i].type = SEG_LIN;
+    }
+    cedge_free(head);
+}
+} // namespace
+
+int32_t cedge_stream_storable(const cedge* head)
+{
+    if (!head || head->idx != 0 || head->last < 0)
+    {
+        print_warning("cedge_write(): not the head of a cedge\n");
+        return 0;
+    }
+    for (int32_t i = 0; i <= head->last; ++i)
+        if (!segment_storable(head, i, head->sfcdata_shared != 0))
+            return 0;
+    return 1;
+}
+
+int32_t cedge_write_to(const cedge* head, byte_sink& out)
+{
+    if (!cedge_stream_storable(head))
+        return -1;
+    const bool shared = head->sfcdata_shared != 0;
+    const bool distinct = cedge_has_distinct_sfcdata(head);
+    for (int32_t i = 0; i <= head->last; ++i)
+    {
+        const cedge& s = head[i];
+        record_tags tags;
+        tags.data = s.data ? 1 : 0;
+        tags.xform = s.xform ? 1 : 0;
+        tags.pre_xform = s.pre_xform ? 1 : 0;
+        const bool tagged = s.type == SEG_INTERSECTION ? surface_list_size(s) > 0 : s.sfcdata && !shared;
+        tags.sfcdata = !tagged ? 0 : distinct ? uint64_t(i) + 1 : 1;
+        unsigned char record[record_bytes];
+        encode_record(s, tags, record);
+        out.bytes(record, record_bytes);
+        write_definition(s, i, out);
+        if (s.type == SEG_INTERSECTION)
+            out.i32(int32_t(surface_list_size(s)));
+        if (s.xform)
+            out.f64s(s.xform, 12);
+        if (s.pre_xform)
+            out.f64s(s.pre_xform, 12);
+    }
+    return out.ok() ? 0 : -1;
+}
+
+int32_t cedge_write(const cedge* head, FILE* stream)
+{
+    if (!stream)
+        return -1;
+    byte_sink out(stream);
+    return cedge_write_to(head, out);
+}
+
+cedge* cedge_read_from(byte_source& in)
+{
+    unsigned char record[record_bytes];
+    cedge first;
+    record_tags tags;
+    if (!in.bytes(record, record_bytes))
+    {
+        print_warning("cedge_read(): the stream ends before a segment\n");
+        return nullptr;
+    }
+    decode_record(record, first, tags);
+    if (first.last < 0 || first.idx != 0 || !in.fits(uint64_t(first.last), record_bytes))
+    {
+        print_warning("cedge_read(): a segment count of %lld does not fit the stream\n",
+                      static_cast<long long>(first.last) + 1);
+        return nullptr;
+    }
+    const int32_t count = first.last + 1;
+    auto head = static_cast<cedge*>(lib_calloc(size_t(count), sizeof(cedge)));
+    if (!head)
+        return nullptr;
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i)
+    {
+        cedge& s = head[i];
+        if (i == 0)
+            s = first;
+        else if (!in.bytes(record, record_bytes))
+            ok = fail("the stream ends early", i);
+        else
+            decode_record(record, s, tags);
+        if (ok && (s.last != first.last || s.idx != i))
+            ok = fail("its indices do not match the cedge", i);
+        if (ok && s.type > SEG_BSPLINE)
+            ok = fail("unknown type", i);
+        ok = ok && read_definition(head, i, tags, in) && read_surfaces(s, i, tags, in) &&
+             read_map(&s.xform, tags.xform, in, i) && read_map(&s.pre_xform, tags.pre_xform, in, i);
+    }
+    if (!ok)
+    {
+        release_partial(head, count);
+        return nullptr;
+    }
+    return head;
+}
+
+cedge* cedge_read(FILE* stream)
+{
+    if (!stream)
+        return nullptr;
+    byte_source in(stream);
+    if (!in.ok())
+    {
+        print_warning("cedge_read(): the stream cannot tell its position\n");
+        return nullptr;
+    }
+    return cedge_read_from(in);
+}
