@@ -13,7 +13,6 @@
 namespace
 {
 using P3 = BasePoint3D<double>;
-constexpr double c_Degree = 0.017453292519943295;
 
 class CameraNavigationTest : public ViewportInputTest
 {

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+constexpr double c_Degree = 0.017453292519943295;
+
 class ViewportInputTest : public ViewPanelTest
 {
 protected:
