@@ -6,6 +6,7 @@
 #include "UserInput.h"
 #include "ViewPanelFixture.h"
 
+#include "runtime/InputState.h"
 #include "runtime/Startup.h"
 #include "views/ViewSettings.h"
 #include "views/Viewport.h"
