@@ -208,6 +208,14 @@ TEST_F(ViewportOMTest, RenderGivesAPictureOfAnySizeAndLeavesTheCamera)
     if (const char* out = std::getenv("QOR_SCREENSHOT_DIR"))
         image.save(QString::fromLocal8Bit(out) + "/viewport_render.png");
 
+    // A renderer that delivers its words swapped already: the words are taken as they come, so this
+    // renderer's red reads as blue.
+    g_TextureReadbackSwapRB = true;
+    const QImage swapped = top->RenderToImage(640, 200);
+    g_TextureReadbackSwapRB = false;
+    EXPECT_EQ(swapped.pixelColor(320, 30).blue(), upper.red());
+    EXPECT_EQ(swapped.pixelColor(320, 30).red(), upper.blue());
+
     // Sizes out of range are refused before anything is drawn.
     for (const wchar_t* call : {L"viewport.render(0, 10)", L"viewport.render(10, -5)", L"viewport.render(1e9, 10)",
                                 L"viewport.renderToClipboard(10, 0)"})
