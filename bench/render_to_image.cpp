@@ -61,6 +61,16 @@ Scene* MakeScene()
     return scene;
 }
 
+// The scene, or null (the benchmark skipped) without OpenGL.
+Scene* ReadyScene(benchmark::State& state)
+{
+    static Scene* scene = MakeScene();
+    if (IsBGFXInitialized())
+        return scene;
+    state.SkipWithError("no OpenGL (run under xvfb-run)");
+    return nullptr;
+}
+
 void SetCounters(benchmark::State& state, int width, int height)
 {
     const double pixels = double(width) * height * double(state.iterations());
@@ -70,12 +80,9 @@ void SetCounters(benchmark::State& state, int width, int height)
 
 void BM_RenderToImage(benchmark::State& state)
 {
-    static Scene* scene = MakeScene();
-    if (!IsBGFXInitialized())
-    {
-        state.SkipWithError("no OpenGL (run under xvfb-run)");
+    Scene* scene = ReadyScene(state);
+    if (!scene)
         return;
-    }
     const int width = int(state.range(0)), height = int(state.range(1));
     Viewport& viewport = *scene->panel->Get3DViewport();
     for (auto _ : state)
@@ -89,12 +96,9 @@ void BM_RenderToImage(benchmark::State& state)
 // The frame alone: the same drawing into a frame buffer kept between frames, without the read-back.
 void BM_FrameOnly(benchmark::State& state)
 {
-    static Scene* scene = MakeScene();
-    if (!IsBGFXInitialized())
-    {
-        state.SkipWithError("no OpenGL (run under xvfb-run)");
+    Scene* scene = ReadyScene(state);
+    if (!scene)
         return;
-    }
     const int width = int(state.range(0)), height = int(state.range(1));
     Viewport& viewport = *scene->panel->Get3DViewport();
     FrameBuffer target(QSize(width, height));

@@ -22,13 +22,10 @@ protected:
         ViewportInputTest::SetUp();
         if (IsSkipped())
             return;
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Split);
         // The cursor away from every viewport: wheel steps then zoom about the centre.
         QCursor::setPos(QPoint(1200, 1000));
         QTest::qWait(20);
     }
-
-    ViewPanel* panel = nullptr;
 };
 
 void ExpectNearPoint(const P3& a, const P3& b, double tolerance = 1e-9)

@@ -17,22 +17,12 @@ using P3 = BasePoint3D<double>;
 class GestureTest : public ViewportInputTest
 {
 protected:
-    void SetUp() override
-    {
-        ViewportInputTest::SetUp();
-        if (IsSkipped())
-            return;
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Split);
-    }
-
     static void Gesture(Viewport* viewport, Qt::NativeGestureType type, double value)
     {
         const QPoint local = viewport->mapFromGlobal(QCursor::pos());
         QNativeGestureEvent event(type, nullptr, local, local, QCursor::pos(), value, 0, 0);
         QCoreApplication::sendEvent(viewport, &event);
     }
-
-    ViewPanel* panel = nullptr;
 };
 } // namespace
 

@@ -30,13 +30,13 @@ public:
 class InputRoutingTest : public ViewportInputTest
 {
 protected:
+    InputRoutingTest() { m_PanelMode = ViewPanel::ViewMode_Top; }
     void SetUp() override
     {
         ViewportInputTest::SetUp();
         if (IsSkipped())
             return;
         m_SavedCommandLink = GetCommandLink();
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Top);
         top = panel->GetTopViewport();
         database = GetGeometryDatabase();
         ASSERT_NE(database, nullptr);
@@ -68,7 +68,6 @@ protected:
     }
 
     CommandLink m_SavedCommandLink;
-    ViewPanel* panel = nullptr;
     Viewport* top = nullptr;
     GeometryDatabase* database = nullptr;
     CRefPtr<BRep> box;

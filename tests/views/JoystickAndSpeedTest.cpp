@@ -16,15 +16,11 @@ namespace
 class JoystickTest : public ViewportInputTest
 {
 protected:
-    void SetUp() override
+    JoystickTest()
     {
-        ViewportInputTest::SetUp();
-        if (IsSkipped())
-            return;
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Top, true);
+        m_PanelMode = ViewPanel::ViewMode_Top;
+        m_MainWindow = true;
     }
-
-    ViewPanel* panel = nullptr;
 };
 } // namespace
 

@@ -13,17 +13,20 @@ namespace
 class MouseWaitsTest : public ViewportInputTest
 {
 protected:
+    MouseWaitsTest()
+    {
+        m_PanelSize = QSize(400, 300);
+        m_PanelMode = ViewPanel::ViewMode_Top;
+    }
     void SetUp() override
     {
         ViewportInputTest::SetUp();
         if (IsSkipped())
             return;
-        panel = ShowActivePanel(400, 300, ViewPanel::ViewMode_Top);
         viewport = panel->GetTopViewport();
         ASSERT_EQ(viewport->size(), QSize(400, 300));
     }
 
-    ViewPanel* panel = nullptr;
     Viewport* viewport = nullptr;
 };
 } // namespace

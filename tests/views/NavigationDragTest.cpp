@@ -42,13 +42,7 @@ Motion Classify(const View& before, const P3& pivotBefore, const Viewport& viewp
 class NavigationDragTest : public ViewportInputTest
 {
 protected:
-    void SetUp() override
-    {
-        ViewportInputTest::SetUp();
-        if (IsSkipped())
-            return;
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Top);
-    }
+    NavigationDragTest() { m_PanelMode = ViewPanel::ViewMode_Top; }
 
     // Shows the viewport alone and drags across it.
     void DragIn(Viewport* viewport, Qt::MouseButton button, QPoint from, QPoint to, Qt::KeyboardModifiers mods = {})
@@ -73,8 +67,6 @@ protected:
         if (mods)
             QTest::keyRelease(viewport, Qt::Key_Meta, Qt::NoModifier);
     }
-
-    ViewPanel* panel = nullptr;
 };
 } // namespace
 

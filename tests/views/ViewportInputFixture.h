@@ -26,6 +26,7 @@ protected:
         m_Initialized = g_Initialized;
         g_Initialized = true;
         m_Settings = GetViewSettings();
+        panel = ShowActivePanel(m_PanelSize.width(), m_PanelSize.height(), m_PanelMode, m_MainWindow);
     }
     void TearDown() override
     {
@@ -61,6 +62,12 @@ protected:
         viewport.GetView().ProjectPointToScreen(point, s);
         return s;
     }
+
+    // What SetUp shows; derived tests change them in their constructors.
+    QSize m_PanelSize{800, 600};
+    ViewPanel::ViewMode m_PanelMode = ViewPanel::ViewMode_Split;
+    bool m_MainWindow = false;
+    ViewPanel* panel = nullptr;
 
     bool m_Initialized = false;
     ViewSettings m_Settings;

@@ -30,14 +30,6 @@ struct Notices : PropertyChangeEventReceiver
 class ViewportOMTest : public ViewportInputTest
 {
 protected:
-    void SetUp() override
-    {
-        ViewportInputTest::SetUp();
-        if (IsSkipped())
-            return;
-        panel = ShowActivePanel(800, 600, ViewPanel::ViewMode_Split);
-    }
-
     // Runs the script with `viewport` standing for the viewport's script object.
     static std::wstring Run(Viewport* viewport, const std::wstring& script)
     {
@@ -47,8 +39,6 @@ protected:
             {L"zero", QorVariant(static_cast<QorScriptable*>(CreatePoint({0, 0, 0})))}};
         return RunScript(script, globals);
     }
-
-    ViewPanel* panel = nullptr;
 };
 } // namespace
 
