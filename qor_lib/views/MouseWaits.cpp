@@ -44,8 +44,14 @@ public:
             return;
         if (m_bExited && (type == QEvent::Timer || type == QEvent::MouseMove))
             return;
+        if (type == QEvent::MouseButtonDblClick)
+        {
+            // The toolkit follows a second press with a double-click event: the press was the answer.
+            handled = true;
+            return;
+        }
         const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                           type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick;
+                           type == QEvent::MouseMove;
         if (mouse)
         {
             auto* mouseEvent = static_cast<QMouseEvent*>(event);
@@ -61,7 +67,6 @@ public:
                 End(MouseWait_Timer, handled);
             break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
             if (const int r = ButtonResult(static_cast<QMouseEvent*>(event)->button(), 0); r >= 0)
                 End(MouseWait_Type(r), handled);
             break;

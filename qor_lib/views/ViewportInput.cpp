@@ -295,6 +295,11 @@ void Viewport::mouseReleaseEvent(QMouseEvent* event)
         OnLButtonUp(event);
 }
 
+void Viewport::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void Viewport::OnLButtonUp(QMouseEvent* event)
 {
     if (IsMouseEventFromTouch(event))

@@ -92,6 +92,21 @@ TEST_F(InputRoutingTest, AClickSelectsUnlessACommandWaitsForIt)
     EXPECT_EQ(waiter->presses[0], QPoint(400, 300));
 }
 
+TEST_F(InputRoutingTest, ADoubleClickIsTwoPressesNotThree)
+{
+    // The toolkit sends the second press, then a double-click event for it.
+    waiter = new ClickRecorder;
+    GetWaitableObjectManager().SetActiveWaitableObject(waiter.Get());
+    const QPoint at(200, 200);
+    PutCursor(top, at);
+    UserInput user;
+    user.Press(top, Qt::LeftButton, at).Release(top, Qt::LeftButton, at).Press(top, Qt::LeftButton, at);
+    user.Step([this, at] { QTest::mouseDClick(top, Qt::LeftButton, Qt::NoModifier, at); });
+    user.Release(top, Qt::LeftButton, at);
+    ASSERT_TRUE(user.Run());
+    EXPECT_EQ(waiter->presses.size(), 2u);
+}
+
 TEST_F(InputRoutingTest, FifteenPixelsIsAClickSixteenAWindow)
 {
     // From empty space beside the box: a 15-pixel move is still a click (nothing there), 16 pixels start
