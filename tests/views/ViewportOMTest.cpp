@@ -157,6 +157,49 @@ TEST_F(ViewportOMTest, ZoomAreaFromTheScriptZoomsToTheRectangle)
     EXPECT_NEAR(centre.y, top->GetView().ScreenCenterY, 1e-6);
 }
 
+TEST_F(ViewportOMTest, ZoomAreaInPerspectiveFitsWhatTheRectangleHolds)
+{
+    panel->SetViewMode(ViewPanel::ViewMode_3D);
+    Viewport* v = panel->Get3DViewport();
+    QTest::qWait(30);
+    GeometryDatabase* database = GetGeometryDatabase();
+    ASSERT_TRUE(database->GetObjects().empty()) << "the test needs an empty document";
+    BaseParamPlane<double> frame;
+    frame.origin = {-1, -1, 0};
+    CRefPtr<BRep> box = CreateBox(frame, 2, 2, 2);
+    database->AddObject(box.Get());
+    auto extent = [&]
+    {
+        double xmin = 1e9, xmax = -1e9;
+        for (const P3& corner : {P3{-1, -1, 0}, P3{1, -1, 0}, P3{1, 1, 0}, P3{-1, 1, 0}, P3{-1, -1, 2},
+                                 P3{1, -1, 2}, P3{1, 1, 2}, P3{-1, 1, 2}})
+        {
+            const BasePoint2D<double> s = Screen(*v, corner);
+            EXPECT_TRUE(s.x >= 0 && s.x <= 800 && s.y >= 0 && s.y <= 600);
+            xmin = std::min(xmin, s.x);
+            xmax = std::max(xmax, s.x);
+        }
+        return xmax - xmin;
+    };
+    const double before = extent();
+    const BasePoint2D<double> centre = Screen(*v, {0, 0, 1});
+    const QPoint c(int(centre.x), int(centre.y));
+    Run(v, L"viewport.interactiveViewChange('zoomarea')");
+    UserInput user;
+    user.Move(v, c).Press(v, Qt::LeftButton, c).Release(v, Qt::LeftButton, c);
+    user.Move(v, c + QPoint(40, 40)).Move(v, c + QPoint(80, 80));
+    user.Press(v, Qt::LeftButton, c + QPoint(80, 80)).Release(v, Qt::LeftButton, c + QPoint(80, 80));
+    ASSERT_TRUE(user.Run());
+    EXPECT_GT(extent(), 2 * before);
+    if (const char* out = std::getenv("QOR_SCREENSHOT_DIR"))
+    {
+        InitializeBGFX();
+        v->repaint();
+        Grab(*panel).save(QString::fromLocal8Bit(out) + "/zoom_area_3d.png");
+    }
+    database->RemoveObject(box.Get());
+}
+
 TEST_F(ViewportOMTest, RenderGivesAPictureOfAnySizeAndLeavesTheCamera)
 {
     InitializeBGFX();
