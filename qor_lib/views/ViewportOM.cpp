@@ -444,7 +444,7 @@ QorVariant ViewportOM::RenderPicture(MethodArgs& args, bool toClipboard)
             return ThrowRequiredArgMissing(size_t(i), 0u);
         // The renderer's textures cannot be larger; without a renderer there is no picture to size.
         if (!(value >= 1) || (largest && value > largest) || value > 65535)
-            return ThrowInvalidArgument(i);
+            return ThrowInvalidArgument();
         sizes[i] = int(value);
     }
     if (!m_Viewport)
