@@ -92,6 +92,26 @@ TEST_F(InputRoutingTest, AClickSelectsUnlessACommandWaitsForIt)
     EXPECT_EQ(waiter->presses[0], QPoint(400, 300));
 }
 
+TEST_F(InputRoutingTest, AltClickStillReachesAWaitingPointPickerAltDragNavigates)
+{
+    waiter = new ClickRecorder;
+    GetWaitableObjectManager().SetActiveWaitableObject(waiter.Get());
+    GetViewLinks().isPointPicker = [](WaitableObject*) { return true; };
+    const P3 camera = top->GetView().Camera;
+    PutCursor(top, QPoint(200, 200));
+    UserInput click;
+    ASSERT_TRUE(click.Press(top, Qt::LeftButton, QPoint(200, 200), Qt::AltModifier)
+                    .Release(top, Qt::LeftButton, QPoint(200, 200), Qt::AltModifier)
+                    .Run());
+    EXPECT_EQ(waiter->presses.size(), 1u);
+    EXPECT_EQ(top->GetView().Camera, camera);
+
+    UserInput drag;
+    ASSERT_TRUE(drag.Drag(top, Qt::LeftButton, QPoint(200, 200), QPoint(260, 230), Qt::AltModifier).Run());
+    EXPECT_EQ(waiter->presses.size(), 1u);
+    EXPECT_NE(top->GetView().Camera, camera);
+}
+
 TEST_F(InputRoutingTest, ADoubleClickIsTwoPressesNotThree)
 {
     // The toolkit sends the second press, then a double-click event for it.
