@@ -402,8 +402,8 @@ void Viewport::SetViewControlPanelCommandButtonState(const wchar_t* id, bool act
 
 bool Viewport::GetCursorInside(QPoint& position) const
 {
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (!rect().contains(cursor))
+    QPoint cursor;
+    if (!IsMouseInside(&cursor))
         return false;
     position = cursor;
     return true;

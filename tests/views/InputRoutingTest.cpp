@@ -266,6 +266,13 @@ TEST_F(InputRoutingTest, TagsOpenTheirMenuWhenHeldAndGoAwayOnAClick)
     EXPECT_EQ(s_Flyouts, 2);
     top->RemoveTags(true);
 
+    // A change of the view layout removes the tags whose menu is not open.
+    PutCursor(top, QPoint(200, 150));
+    AddMenuLauncherTag(L"ConstructionLineMenu.htm");
+    panel->SetViewMode(ViewPanel::ViewMode_Split);
+    EXPECT_TRUE(top->GetTags().empty());
+    panel->SetViewMode(ViewPanel::ViewMode_Top);
+
     // Outside every viewport no tag is made.
     QCursor::setPos(QPoint(1200, 1000));
     QTest::qWait(30);
