@@ -44,6 +44,14 @@ public:
             return;
         if (m_bExited && (type == QEvent::Timer || type == QEvent::MouseMove))
             return;
+        if (m_bExited && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease))
+        {
+            // The wait has its answer; a button event the same dispatch brings after it goes to whoever
+            // waits or handles next, in its order, instead of replacing the answer or going lost.
+            QCoreApplication::postEvent(m_Viewport, new QMouseEvent(*static_cast<QMouseEvent*>(event)));
+            handled = true;
+            return;
+        }
         if (type == QEvent::MouseButtonDblClick)
         {
             // The toolkit follows a second press with a double-click event: the press was the answer.

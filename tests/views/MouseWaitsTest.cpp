@@ -84,6 +84,27 @@ TEST_F(MouseWaitsTest, EscapeAnywhereAndALostGrabCancel)
     }
 }
 
+TEST_F(MouseWaitsTest, AButtonEventBehindTheAnswerWaitsForTheNextWait)
+{
+    // Press and release in one dispatch: the first wait answers the press, the next one the release.
+    const QPoint at(60, 60);
+    viewport->SetCapture();
+    UserInput user;
+    user.Step(
+        [&]
+        {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        });
+    // Should the release be lost, Escape ends the second wait instead of leaving it hanging.
+    user.Wait(500).Key(viewport, Qt::Key_Escape);
+    user.Start();
+    EXPECT_EQ(viewport->WaitForMouseEvent(nullptr, 0, nullptr), MouseWait_LButtonDown);
+    EXPECT_EQ(viewport->WaitForMouseEvent(nullptr, 0, nullptr), MouseWait_LButtonUp);
+    viewport->ReleaseCapture();
+    EXPECT_TRUE(user.Finish());
+}
+
 TEST_F(MouseWaitsTest, AReleaseCanBePostedAgainForItsOrdinaryHandling)
 {
     // The wait consumes the release; posted again it still reaches the viewport's own handling.

@@ -94,6 +94,50 @@ TEST_F(NavigationDragTest, PanDragKeepsThePointUnderThePressUnderTheCursor)
     }
 }
 
+TEST_F(NavigationDragTest, PanningOnBeyondTheCalmRectangleKeepsScrolling)
+{
+    Viewport* top = panel->GetTopViewport();
+    ASSERT_DOUBLE_EQ(top->GetView().PixelSize, 0.05);
+    const double x0 = top->GetView().Camera.x;
+    PutCursor(top, QPoint(400, 300));
+    UserInput user;
+    user.Press(top, Qt::RightButton, QPoint(400, 300));
+    for (int x = 410; x <= 710; x += 10)
+        user.Move(top, QPoint(x, 300));
+    // Out of the calm rectangle (its right edge is 714) at 720, then held 20 pixels further on.
+    user.Move(top, QPoint(720, 300)).Move(top, QPoint(740, 300)).Wait(200);
+    user.Release(top, Qt::RightButton, QPoint(740, 300));
+    ASSERT_TRUE(user.Run());
+    // Followed pixel for pixel up to 710, then (20 / 280) × (Scale / 10) a tick.
+    const double followed = -(710 - 400) * 0.05;
+    const double ticks = (top->GetView().Camera.x - x0 - followed) / (-(20.0 / 280) * 3);
+    EXPECT_GE(ticks, 3 - 1e-9);
+    EXPECT_NEAR(ticks, std::round(ticks), 1e-6);
+}
+
+TEST_F(NavigationDragTest, ASmallViewportNeverPansOnItsOwn)
+{
+    // A panel of 300 × 300 split into viewports of 150 × 150: the calm rectangle is the whole widget, so
+    // the view follows the cursor up to the widget's edge without scrolling on.
+    m_Window->resize(300, 300);
+    panel->setGeometry(0, 0, 300, 300);
+    panel->SetViewMode(ViewPanel::ViewMode_Split);
+    QTest::qWait(50);
+    Viewport* top = panel->GetTopViewport();
+    ASSERT_EQ(top->width(), 150);
+    const double pixel = top->GetView().PixelSize;
+    const double x0 = top->GetView().Camera.x;
+    const QPoint from(75, 75);
+    PutCursor(top, from);
+    UserInput user;
+    user.Press(top, Qt::RightButton, from);
+    for (int x = 85; x <= 145; x += 10)
+        user.Move(top, QPoint(x, 75));
+    user.Wait(200).Release(top, Qt::RightButton, QPoint(145, 75));
+    ASSERT_TRUE(user.Run());
+    EXPECT_NEAR(top->GetView().Camera.x - x0, -(145 - 75) * pixel, 1e-9);
+}
+
 TEST_F(NavigationDragTest, RotateDragTurns35DegreesPer100PixelsAboutThePivot)
 {
     Viewport* viewport = panel->Get3DViewport();
