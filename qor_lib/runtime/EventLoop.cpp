@@ -48,7 +48,9 @@ void QorEventLoop::ExitEventLoop()
 
 bool QorEventLoop::IsInnermostRunningLoop() const
 {
-    return m_pRunningLoop && m_pRunningLoop->isRunning() && GetEventLoopNestingLevel() == m_RunLevel;
+    // Asked to exit, the loop still delivers the rest of the events it is dispatching before it returns;
+    // they are the wait's, not its caller's.
+    return m_pRunningLoop && GetEventLoopNestingLevel() == m_RunLevel;
 }
 
 const std::vector<QorEventLoop*>& GetEventLoops()

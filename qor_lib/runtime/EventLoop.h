@@ -30,7 +30,8 @@ public:
     void ExitEventLoop();
 
     bool IsRunning() const { return m_pRunningLoop != nullptr; }
-    // True while this loop runs and no other loop (ours or the toolkit's: dialogs, menus) runs inside it.
+    // True while this loop runs, also once asked to exit until it has returned, and no other loop (ours or
+    // the toolkit's: dialogs, menus) runs inside it.
     bool IsInnermostRunningLoop() const;
 
 protected:

@@ -97,6 +97,7 @@ void ViewPanel::SetViewMode(ViewMode mode)
     m_Mode = mode;
     HideViewControlsWindow();
     ArrangeViewports(false);
+    RemoveAllTags();
     m_ScriptObject->GetPropertyChangeEventSource().NotifyChanged(L"mode");
 }
 

@@ -3,6 +3,8 @@
 // the file commands, the repaint after every event, and the native viewport of a viewport script object.
 
 #include "commands/CommandLink.h"
+#include "commands/CommandUILink.h"
+#include "database/DragObjects.h"
 #include "database/DocumentFileServices.h"
 #include "database/SelectionServices.h"
 #include "objects/ObjectServices.h"
@@ -35,6 +37,14 @@ const bool s_Installed = []
     command.viewportWidget = [](Viewport* viewport) { return static_cast<QWidget*>(viewport); };
     command.visibleViewControlsRect = &VisibleViewControlsRect;
     command.redrawViewports = [] { RedrawViewports(); };
+    GetCommandUILink().removeViewportTags = &RemoveAllTags;
+
+    // A selection drag starts in the viewport its press made the last clicked one.
+    GetDragServices().pointOnConstructionPlane = [](int x, int y, BasePoint3D<double>& point)
+    {
+        const Viewport* viewport = GetLastClickedViewport();
+        return viewport && viewport->CalculateScreenRayPlaneIntersection(x, y, viewport->GetCPlane(), point);
+    };
 
     GetSelectionServices().invalidateViewports = &InvalidateViewports;
     GetObjectServices().deferInvalidateViewports = &DeferInvalidateViewports;

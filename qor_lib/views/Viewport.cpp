@@ -15,6 +15,7 @@
 #include "views/WheelRouting.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -132,6 +133,12 @@ int Viewport::Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate
     else
         applied = FitToGeometry(mode, pivot, degenerate);
     update();
+    if (applied == ResetMode_Default || applied == ResetMode_HardDefault)
+    {
+        AnnounceAngles();
+        if (applied == ResetMode_HardDefault && m_ScriptObject)
+            m_ScriptObject->GetPropertyChangeEventSource().NotifyChanged(L"fieldOfViewAngle");
+    }
     return applied;
 }
 
@@ -139,7 +146,7 @@ int Viewport::FitToGeometry(int mode, const BasePoint3D<double>* pivot, bool* de
 {
     View& view = GetView();
     // The depth of the pivot along the view axis: the eye distance a fit to a single point keeps.
-    const double distance = std::max(0.0, (m_RotationPivot - view.Camera).Dot(view.DirectionAxis));
+    const double distance = CalculateProjectedCameraTargetDistance();
     const BasePoint3D<double> camera = view.Camera;
     const double scale = view.Scale;
     if (pivot)
@@ -281,6 +288,12 @@ void Viewport::paintEvent(QPaintEvent*)
     s_InPaint = false;
 }
 
+QImage Viewport::RenderToImage(int width, int height)
+{
+    const auto render = GetViewportRenderLink().renderToImage;
+    return render ? render(*this, width, height) : QImage();
+}
+
 void Viewport::SetupWindowFrameBuffer()
 {
     const ViewportRenderLink& render = GetViewportRenderLink();
@@ -319,17 +332,6 @@ void Viewport::DoSize()
 void Viewport::moveEvent(QMoveEvent*)
 {
     HideViewControlsPanel();
-}
-
-void Viewport::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        SetLastClickedViewport(this);
-}
-
-void Viewport::wheelEvent(QWheelEvent* event)
-{
-    DispatchMouseWheel(this, event);
 }
 
 void Viewport::HideViewControlsPanel()
@@ -398,20 +400,10 @@ void Viewport::SetViewControlPanelCommandButtonState(const wchar_t* id, bool act
         setState(m_ViewControlsPanel, id, active);
 }
 
-DragOrUp_Type Viewport::WaitForDragOrUp(const QPoint&, unsigned)
-{
-    return DragOrUp_Cancelled;
-}
-
-bool Viewport::DragScreenRect(QPoint&, QPoint&, RectCallback, void*)
-{
-    return false;
-}
-
 bool Viewport::GetCursorInside(QPoint& position) const
 {
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (!rect().contains(cursor))
+    QPoint cursor;
+    if (!IsMouseInside(&cursor))
         return false;
     position = cursor;
     return true;

@@ -8,6 +8,8 @@
 #include "runtime/Line.h"
 #include "runtime/ParamPlane.h"
 #include "script/RefCounted.h"
+#include "views/MenuLauncherTag.h"
+#include "views/MouseWaits.h"
 #include "views/ViewSelectionViewport.h"
 
 #include <QPointer>
@@ -15,10 +17,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QImage;
+class QMouseEvent;
+class QNativeGestureEvent;
 class QorScriptable;
 class ViewPanel;
 class ViewportOM;
@@ -42,6 +48,21 @@ enum ResetMode_Type : int32_t
     ResetMode_Default = 3,
     ResetMode_HardDefault = 4,
 };
+
+// "selected", "all", "default", "harddefault" in any letter case; anything else is ResetMode_Fit.
+ResetMode_Type ParseResetMode(const std::wstring& name);
+
+// The interactive navigations that the view-controls overlay asks for.
+enum ViewportCommand_Type : int32_t
+{
+    ViewportCommand_Zoom = 0,
+    ViewportCommand_ZoomArea = 1,
+    ViewportCommand_Pan = 2,
+    ViewportCommand_Rotate = 3,
+};
+
+// Mouse moves of the next 200 ms are ignored: the 3D mouse is driving the view.
+void TempDisableViewportMouseMove();
 
 extern const wchar_t* const TopLabel;
 extern const wchar_t* const BottomLabel;
@@ -71,13 +92,75 @@ public:
     void SetCPlane(const BaseParamPlane<double>& plane);
     const BasePoint3D<double>& GetRotationPivot() const { return m_RotationPivot; }
     void SetRotationPivot(const BasePoint3D<double>& pivot) { m_RotationPivot = pivot; }
+    // The snapped point of the last zoom area; while the pivot still equals it, zooming near the screen
+    // centre keeps it in place.  All coordinates the largest double until then.
+    const BasePoint3D<double>& GetZoomAreaTarget() const { return m_ZoomAreaTarget; }
 
     void SetToDefaultView(bool hard, bool resetProjection);
     // Resets the camera by the mode and returns the mode applied: a fit to the selection or to everything
     // (the pivot, when given, stays the centre), or the default view (the hard default also turns a reversed
     // view back).  An empty document falls back to the default view.  degenerate tells whether a fit came
-    // down to a single point.
+    // down to a single point.  A reset to the default view announces the angles to the script object.
     int Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate);
+
+    // Camera navigation; angles in radians.  Orbits the pivot (or, in the first-person style, turns the
+    // eye) by leftRight about the world Z axis and upDown towards the screen's up, then tilts.
+    void RotateView(double leftRight, double upDown, double tilt, bool ignoreStyle);
+    // Moves camera and pivot; a step of 10 moves by the smaller screen dimension.
+    void PanView(double dx, double dy, double dz);
+    // Zooms by factor (below 1 zooms in) keeping the world point under point fixed; with slide a
+    // perspective eye close to the pivot slides forward past it.
+    void ZoomView(double factor, const QPoint* point, bool slide);
+    // One wheel notch: delta > 0 zooms in, fine zooms less; speed in 0 … 1 softens the step.
+    void MouseWheelZoom(int delta, bool fine, double speed);
+    void DoMouseWheel(QWheelEvent* event);
+    void SetAngles(double leftRight, double upDown, double tilt);
+    void GetAngles(double* leftRight, double* upDown, double* tilt) const;
+    // The lens angle in perspective, else 0.
+    double GetPerspectiveFOV() const;
+    // Only in perspective and for a finite angle in 1e-12 … π − 1e-12.
+    void SetPerspectiveFOV(double angle);
+    // The depth of the pivot along the view axis, never negative.
+    double CalculateProjectedCameraTargetDistance() const;
+    BasePoint3D<double> GetProjectedRotationPivot() const;
+    bool CalculateScreenRayPlaneIntersection(double x, double y, const BaseParamPlane<double>& plane,
+                                             BasePoint3D<double>& out) const;
+    // The pixel on the construction plane, grid-snapped once the point picker snaps to the grid.
+    bool CalculateSimpleMousePoint(double x, double y, BasePoint3D<double>& out) const;
+    // The point of the infinite line through line.start and line.end that shows under the pixel.
+    bool CalculateScreenRayLineClosestPoint(double x, double y, const BaseLine3D<double>& line,
+                                            BasePoint3D<double>& out, double* param) const;
+
+    // Interactive navigation, each run to a button release or a cancel inside nested mouse waits; p is the
+    // press position in viewport pixels.
+    void Zoom2(const QPoint& p);
+    void Pan2(const QPoint& p);
+    void Rotate2(const QPoint& p);
+    void Pan2Wrapper(const QPoint& p);
+    void Rotate2Wrapper(const QPoint& p);
+    // The joysticks of the view-controls overlay.
+    void Zoom();
+    void Pan();
+    void Rotate();
+    void ZoomArea();
+
+    // Trackpad gestures.
+    bool OnNativeGestureEvent(QNativeGestureEvent* event);
+    bool OnScrollGestureEvent(QWheelEvent* event, int fingers);
+    void TouchZoom(double factor, const QPoint* point);
+    void TouchPan(double x, double y);
+    void TouchOrbit(double x, double y);
+    void TouchRotate2D(double degrees);
+    // Turns the view by degrees about the screen axis through the pixel.
+    void Spin(const QPoint& point, double degrees);
+
+    // Menu-launcher tags.
+    std::vector<MenuLauncherTag>& GetTags() { return m_Tags; }
+    MenuLauncherTag* HitTestTags(int x, int y);
+    bool HasActiveTag() const;
+    // Every tag, or every tag whose menu is not open; repaints when one went.
+    void RemoveTags(bool all);
+    void OnTagFlyoutClose();
     // The title: the translated text of the name's "ViewLabel" key.
     std::wstring GetDisplayLabel() const;
     bool IsReversed() const;
@@ -103,6 +186,10 @@ public:
     int32_t GetLastFrameTime() const { return m_LastFrameTime; }
     void SetLastFrameTime(int32_t milliseconds) { m_LastFrameTime = milliseconds; }
     ViewportRenderRecord* GetRenderRecord() const { return m_RenderRecord; }
+    // One frame drawn off screen into a picture of width × height pixels (1 up to the renderer's largest
+    // texture side), rows top first; the camera, its revision included, is left exactly as it was.  A null
+    // picture without a renderer.
+    QImage RenderToImage(int width, int height);
     // Frees the renderer record (the renderer is stopping); the next paint makes a new one.
     void ReleaseRenderRecord();
 
@@ -119,13 +206,37 @@ public:
     void SetViewControlPanelCommandButtonState(const wchar_t* id, bool active);
     void HideViewControlsPanel();
 
+    // The mouse handlers; navigation drags and tag presses run nested waits inside the press handlers.
+    void OnLButtonDown(QMouseEvent* event);
+    void OnMButtonDown(QMouseEvent* event);
+    void OnRButtonDown(QMouseEvent* event);
+    void OnLButtonUp(QMouseEvent* event);
+    // Hides the panel's overlays (hideWindow) or lets them follow the cursor, clears the pre-selection
+    // highlight and tells the waiting object.
+    void DoMouseLeave(bool hideWindow);
+
     // The rubber-band rectangle, drawn by the frame.
     bool IsDragRectVisible() const { return m_DragRectVisible; }
     const QRect& GetDragRect() const { return m_DragRect; }
     int32_t GetDragRectStyle() const { return m_DragRectStyle; }
 
-    // Selection's view of the viewport.  The mouse waits arrive with the viewport's mouse input; until
-    // then a wait ends at once as cancelled.
+    // Mouse waits: each runs a nested event loop until the mouse does something (MouseWait_Type);
+    // pos receives the event's position in viewport coordinates.  The caller holds the grab.
+    MouseWait_Type WaitForMouseEvent(QPoint* pos, int timerId, std::unique_ptr<QMouseEvent>* eventCopy);
+    // Grabs the mouse until the cursor moves farther than threshold pixels (0: 15) from start, a
+    // button goes up, or the wait is cancelled; moves within minTimeMs of the start do not count.  With
+    // repostUp the release is posted again to the viewport.
+    DragOrUp_Type WaitForDragOrUp(const QPoint& start, unsigned threshold, unsigned minTimeMs, bool repostUp);
+    // A rubber band from start (or from the next left press without haveStart), centred on start when
+    // centred; true when a left release finished it, with end the moving corner.
+    bool DragScreenRect(bool haveStart, bool centred, QPoint& start, QPoint& end, RectCallback callback,
+                        void* data);
+    void SetCapture();
+    void ReleaseCapture();
+    // Whether the cursor lies in the widget; pos (when given) receives it in viewport coordinates anyway.
+    bool IsMouseInside(QPoint* pos) const;
+
+    // Selection's view of the viewport.
     DragOrUp_Type WaitForDragOrUp(const QPoint& start, unsigned threshold) override;
     bool DragScreenRect(QPoint& start, QPoint& end, RectCallback callback, void* data) override;
     void SetRubberBandStyle(RubberBand_Type style) override { m_DragRectStyle = style; }
@@ -137,13 +248,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    // The rest of the mouse input arrives with navigation; a left press already makes this the last
-    // clicked viewport.
+    bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The second press of a double click has arrived as a press already.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     int FitToGeometry(int mode, const BasePoint3D<double>* pivot, bool* degenerate);
+    // Where the pixel's ray meets the plane facing the eye at depth along the view axis.
+    bool DepthPlaneHit(const QPoint& pos, double depth, BasePoint3D<double>& hit) const;
+    // After a zoom: camera and pivot shift so that hit0, seen under pos before, is under it again.
+    void KeepPointUnderPixel(const QPoint& pos, const BasePoint3D<double>& hit0);
+    void AnnounceAngles();
     void CreateViewControlsPanel(QorScriptable* window);
     void SetupWindowFrameBuffer();
     void DoSize();
@@ -164,6 +286,9 @@ private:
     QRect m_DragRect{0, 0, 0, 0};
     int32_t m_DragRectStyle = RubberBand_Solid;
     BasePoint3D<double> m_RotationPivot{0, 0, 0};
+    BasePoint3D<double> m_ZoomAreaTarget{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                                         std::numeric_limits<double>::max()};
+    std::vector<MenuLauncherTag> m_Tags;
     uint64_t m_PaintedRevision = 0;
     CRefPtr<ViewportOM> m_ScriptObject;
     uint8_t m_ViewId = 0;

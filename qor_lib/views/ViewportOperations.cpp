@@ -185,6 +185,20 @@ bool SetRightLeftView(const BaseParamPlane<double>& plane, const P3& camera, con
     return SetOrthoView(Viewport_Right, plane, camera, direction, up, scale, reversed);
 }
 
+void RemoveAllTags()
+{
+    ForEachViewport([](Viewport* viewport) { viewport->RemoveTags(false); });
+}
+
+Viewport* ViewportWithActiveTag()
+{
+    for (ViewPanel* panel : GetViewPanels())
+        for (Viewport* viewport : panel->GetViewports())
+            if (viewport->HasActiveTag())
+                return viewport;
+    return nullptr;
+}
+
 void SynchronizeOrthoViews(Viewport* viewport)
 {
     if (!GetViewSettings().linkOrthoViews || !viewport || viewport->GetView().Perspective)

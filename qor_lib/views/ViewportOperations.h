@@ -22,6 +22,10 @@ void InvalidateViewportsIfGeometryChanged();
 // Until each viewport places its overlay again on its next size change, the overlays stay as they are.
 void InvalidateViewControlsTexture();
 void GetDisplayedViewports(std::vector<Viewport*>& list);
+// Every viewport removes its menu-launcher tags whose menu is not open.
+void RemoveAllTags();
+// The first viewport whose tag menu is open, or null.
+Viewport* ViewportWithActiveTag();
 
 // The hard default (mode 4) also resets the construction plane.
 void ResetViewports(int mode);

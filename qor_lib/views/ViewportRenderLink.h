@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class QImage;
+class QorScriptable;
 class Viewport;
 struct ViewportRenderRecord;
 
@@ -23,6 +25,14 @@ struct ViewportRenderLink
     void (*setupWindowFrameBuffer)(Viewport& viewport, ViewportRenderRecord& record) = nullptr;
     // Draws one frame into the window frame buffer.
     void (*render)(Viewport& viewport, ViewportRenderRecord& record) = nullptr;
+
+    // One frame of the viewport drawn off screen into a picture of width × height pixels, whatever the
+    // widget's size; the camera is left exactly as it was.  Default: a null picture.
+    QImage (*renderToImage)(Viewport& viewport, int width, int height) = nullptr;
+    // The largest side such a picture may have.  Default: 0, no renderer.
+    uint32_t (*maxImageSide)() = nullptr;
+    // A new image script object (not referenced yet) holding the picture.  Default: none.
+    QorScriptable* (*newImageObject)(const QImage& image) = nullptr;
 };
 
 ViewportRenderLink& GetViewportRenderLink();

@@ -57,7 +57,7 @@ bool DispatchMouseWheel(QWidget*, QWheelEvent* event)
         return true;
 
     Viewport* viewport = GetViewportUnderMouse();
-    const bool gesture = event->phase() != Qt::NoScrollPhase;
+    const bool gesture = IsTrackpadScroll(event);
     if (gesture)
     {
         const int touches = c_TrackpadScrollTouches;
@@ -68,8 +68,7 @@ bool DispatchMouseWheel(QWidget*, QWheelEvent* event)
         if ((touches == 2 || touches == 3) && (s_ScrollNumTouches == 2 || s_ScrollNumTouches == 3))
             s_ScrollNumTouches = touches;
         if (s_ScrollNumTouches >= 2 && !GetViewSettings().useTrackpadScrollAsMouseWheel)
-            return links.onScrollGestureEvent ? links.onScrollGestureEvent(viewport, event, s_ScrollNumTouches)
-                                              : true;
+            return viewport->OnScrollGestureEvent(event, s_ScrollNumTouches);
     }
     else if (!viewport)
     {
@@ -77,13 +76,17 @@ bool DispatchMouseWheel(QWidget*, QWheelEvent* event)
         if (!viewport)
             return true;
     }
-    if (viewport->isVisible() && viewport->window()->windowHandle() && viewport->window()->isEnabled() &&
-        links.doMouseWheel)
-        links.doMouseWheel(viewport, event);
+    if (viewport->isVisible() && viewport->window()->windowHandle() && viewport->window()->isEnabled())
+        viewport->DoMouseWheel(event);
     return true;
 }
 
 bool IsMouseOverScrollableControl()
 {
     return DispatchMouseWheelToScrollableControl(nullptr, true);
+}
+
+bool IsTrackpadScroll(const QWheelEvent* event)
+{
+    return event->phase() != Qt::NoScrollPhase || !event->pixelDelta().isNull();
 }

@@ -11,3 +11,5 @@ class QWidget;
 bool DispatchMouseWheel(QWidget* widget, QWheelEvent* event);
 // Whether scrollable web content lies under the cursor.
 bool IsMouseOverScrollableControl();
+// A wheel event from a trackpad: one with a scroll phase or with a delta in pixels.
+bool IsTrackpadScroll(const QWheelEvent* event);

@@ -231,6 +231,22 @@ TEST_F(ApplicationTest, PostProcessingWaitsForTheDocumentAndStopsAtShutdown)
     EXPECT_EQ(1, m_Calls.repaints);
 }
 
+TEST_F(ApplicationTest, EventsDeliveredAfterTheExitRequestStillReachTheLoop)
+{
+    // A release that the same dispatch delivers after the event that ended a mouse wait belongs to that
+    // wait; handed to the caller it would be lost.
+    CountingWidget target;
+    RecordingLoop loop;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           loop.ExitEventLoop();
+                           PressKey(&target);
+                       });
+    loop.ExecEventLoop();
+    EXPECT_EQ(1, loop.m_KeyPresses);
+}
+
 TEST_F(ApplicationTest, OnlyTheNewestRunningLoopGetsHooks)
 {
     CountingWidget target;

@@ -1,6 +1,7 @@
 // Which viewport the user means, wheel routing between web pages and viewports, and repaints: what a user
 // meets with the mouse and what the event loop does after every event.
 
+#include "UserInput.h"
 #include "ViewPanelFixture.h"
 
 #include "database/GeometryDatabase.h"
@@ -21,6 +22,7 @@
 #include <QWheelEvent>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -46,12 +48,40 @@ ViewportRenderLink CountingRenderLink()
     return link;
 }
 
-std::vector<std::pair<int, int>> s_Wheels; // viewport type, touches (0 for a wheel)
+// What the wheel did to the viewports: (viewport type, 0) for a zoom, (type, 2) for a two-finger pan.
+std::vector<std::pair<int, int>> s_Wheels;
+std::array<View, 4> s_Before;
+
+void RememberViews(const ViewPanel& panel)
+{
+    for (const Viewport* viewport : panel.GetViewports())
+        s_Before[viewport->GetType()] = viewport->GetView();
+}
+
+void RecordNavigation(const ViewPanel& panel)
+{
+    for (const Viewport* viewport : panel.GetViewports())
+    {
+        const View& before = s_Before[viewport->GetType()];
+        const View& now = viewport->GetView();
+        // A perspective zoom moves the eye along the view axis, a pan across it.
+        const BasePoint3D<double> moved = now.Camera - before.Camera;
+        const double along = std::abs(moved.Dot(before.DirectionAxis));
+        const double across = (moved - before.DirectionAxis * moved.Dot(before.DirectionAxis)).Length();
+        if (now.Scale != before.Scale || along > 10 * across)
+            s_Wheels.emplace_back(viewport->GetType(), 0);
+        else if (across > 0)
+            s_Wheels.emplace_back(viewport->GetType(), 2);
+    }
+    RememberViews(panel);
+}
 
 void Wheel(QWidget* target, const QPoint& global, Qt::ScrollPhase phase = Qt::NoScrollPhase)
 {
     QCursor::setPos(global);
-    QWheelEvent event(target->mapFromGlobal(global), global, QPoint(), QPoint(0, -120), Qt::NoButton,
+    // Trackpads report pixels as well.
+    const QPoint pixels = phase == Qt::NoScrollPhase ? QPoint() : QPoint(0, -30);
+    QWheelEvent event(target->mapFromGlobal(global), global, pixels, QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, phase, false);
     QCoreApplication::sendEvent(target, &event);
 }
@@ -66,16 +96,10 @@ protected:
             return;
         m_SavedRender = GetViewportRenderLink();
         GetViewportRenderLink() = CountingRenderLink();
-        ViewLinks& links = GetViewLinks();
-        links.doMouseWheel = [](Viewport* viewport, QWheelEvent*) { s_Wheels.emplace_back(viewport->GetType(), 0); };
-        links.onScrollGestureEvent = [](Viewport* viewport, QWheelEvent*, int touches)
-        {
-            s_Wheels.emplace_back(viewport->GetType(), touches);
-            return true;
-        };
         s_Wheels.clear();
         SetLastClickedViewport(nullptr);
         panel = ShowPanel(600, 400, true);
+        RememberViews(*panel);
     }
     void TearDown() override
     {
@@ -107,7 +131,8 @@ TEST_F(ActiveViewportTest, ActiveViewportFallsBackFromCursorToLastClickToTheMain
     EXPECT_EQ(GetActiveViewport(), panel->Get3DViewport());
 
     Viewport* front = panel->GetFrontViewport();
-    QTest::mouseClick(front, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    UserInput user;
+    ASSERT_TRUE(user.Press(front, Qt::LeftButton, QPoint(10, 10)).Release(front, Qt::LeftButton, QPoint(10, 10)).Run());
     QCursor::setPos(Outside());
     EXPECT_EQ(GetLastClickedViewport(), front);
     EXPECT_EQ(GetActiveViewport(), front);
@@ -169,6 +194,7 @@ TEST_F(ActiveViewportTest, WheelGoesToScrollableWebContentElseToTheViewportUnder
                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     EXPECT_TRUE(DispatchMouseWheel(&web, &overList));
     EXPECT_GT(frame->evaluateJavaScript("document.getElementById('list').scrollTop").toInt(), 0);
+    RecordNavigation(*panel);
     EXPECT_TRUE(s_Wheels.empty());
 
     // Over the page's plain part: the active viewport (the main panel's 3D one) takes it.
@@ -177,6 +203,7 @@ TEST_F(ActiveViewportTest, WheelGoesToScrollableWebContentElseToTheViewportUnder
     QWheelEvent overPlain(QPoint(50, 150), web.mapToGlobal(QPoint(50, 150)), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     EXPECT_TRUE(DispatchMouseWheel(&web, &overPlain));
+    RecordNavigation(*panel);
     ASSERT_EQ(s_Wheels.size(), 1u);
     EXPECT_EQ(s_Wheels[0], std::make_pair(int(Viewport_3D), 0));
 
@@ -184,11 +211,14 @@ TEST_F(ActiveViewportTest, WheelGoesToScrollableWebContentElseToTheViewportUnder
     s_Wheels.clear();
     Viewport* right = panel->GetRightViewport();
     Wheel(right, Inside(right));
+    RecordNavigation(*panel);
     Wheel(right, Inside(right), Qt::ScrollBegin);
+    RecordNavigation(*panel);
     ViewSettings& settings = GetViewSettings();
     const ViewSettings saved = settings;
     settings.useTrackpadScrollAsMouseWheel = true;
     Wheel(right, Inside(right), Qt::ScrollUpdate);
+    RecordNavigation(*panel);
     settings = saved;
     const std::vector<std::pair<int, int>> expected = {
         {Viewport_Right, 0}, {Viewport_Right, 2}, {Viewport_Right, 0}};
@@ -202,6 +232,7 @@ TEST_F(ActiveViewportTest, WheelGoesToScrollableWebContentElseToTheViewportUnder
     EXPECT_TRUE(DispatchMouseWheel(&web, &gesture));
     GetViewLinks().isFlyoutOpen = [] { return true; };
     Wheel(right, Inside(right));
+    RecordNavigation(*panel);
     EXPECT_TRUE(s_Wheels.empty());
 }
 

@@ -135,7 +135,10 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!EnsureViewportTestApp() && !QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        CreateDocumentGeometryDatabase();
+        // A document that an earlier test's panel started keeps its own database.
+        m_OwnDatabase = !GetGeometryDatabase();
+        if (m_OwnDatabase)
+            CreateDocumentGeometryDatabase();
         SetCommandUIContainer(&container);
         ViewLinks& links = GetViewLinks();
         links.createOrientationPicker = [] { return std::unique_ptr<OrientationPickerInterface>(new TestPicker); };
@@ -150,7 +153,8 @@ protected:
         GetViewLinks() = m_SavedLinks;
         SetCommandUIContainer(nullptr);
         s_Run = nullptr;
-        ReleaseDocumentGeometryDatabase();
+        if (m_OwnDatabase)
+            ReleaseDocumentGeometryDatabase();
     }
 
     // Runs the command from the tilted plane with a fresh page and a picker that follows the script and
@@ -187,6 +191,7 @@ protected:
 private:
     PickerRun m_Run;
     ViewLinks m_SavedLinks;
+    bool m_OwnDatabase = false;
 };
 } // namespace
 

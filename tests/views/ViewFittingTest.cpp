@@ -38,7 +38,7 @@ public:
 // x ≤ 1 and x ≥ −1 (points outside when a·x + b·y + c·z + d < 0).
 const Planes c_Slab = {{-1, 0, 0, 1}, {1, 0, 0, 1}};
 
-// A document of its own for each test.
+// An empty document for each test: a database of its own, or the one a panel's document holds, emptied.
 class ViewFittingTest : public ::testing::Test
 {
 protected:
@@ -49,9 +49,24 @@ protected:
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        m_Database = CreateDocumentGeometryDatabase();
+        m_OwnDatabase = !GetGeometryDatabase();
+        m_Database = m_OwnDatabase ? CreateDocumentGeometryDatabase() : GetGeometryDatabase();
+        RemoveAllObjects();
     }
-    ~ViewFittingTest() override { ReleaseDocumentGeometryDatabase(); }
+    ~ViewFittingTest() override
+    {
+        if (m_OwnDatabase)
+            ReleaseDocumentGeometryDatabase();
+        else
+            RemoveAllObjects();
+    }
+
+    void RemoveAllObjects()
+    {
+        const std::list<CRefPtr<GeomObjectBase>> objects = m_Database->GetObjects();
+        for (const CRefPtr<GeomObjectBase>& object : objects)
+            m_Database->RemoveObject(object.Get());
+    }
 
     static View MakeView(int type, bool perspective)
     {
@@ -80,6 +95,7 @@ protected:
     }
 
     GeometryDatabase* m_Database = nullptr;
+    bool m_OwnDatabase = false;
 };
 } // namespace
 
@@ -186,8 +202,7 @@ TEST_F(ViewFittingTest, SinglePointMovesTheCameraAndKeepsTheScale)
     EXPECT_NEAR((view.Camera - P3{3, 4, 15}).Length(), 0, 1e-9);
 
     // Nothing to fit: false, camera untouched.
-    ReleaseDocumentGeometryDatabase();
-    m_Database = CreateDocumentGeometryDatabase();
+    RemoveAllObjects();
     const P3 camera = view.Camera;
     EXPECT_FALSE(view.FitToGeometry(false, false, false, target, 50, nullptr, nullptr, &moved));
     EXPECT_EQ(view.Camera, camera);
