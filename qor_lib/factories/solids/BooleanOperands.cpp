@@ -2,6 +2,7 @@
 
 #include "database/ObjectList.h"
 #include "factories/solids/BooleanCutters.h"
+#include "factories/solids/CheckedBRep.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -10,7 +11,6 @@
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
-#include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
@@ -154,21 +154,6 @@ IwBrep* SeparateIntoMarkedChunksAndRecombine(IwBrep* brep)
     return NonIntersectingMerge(copies);
 }
 
-namespace
-{
-// The document object, checked as it will be kept: it must convert back and pass OCCT's checker. The
-// merge's fuzzy value widened the edges it made; the object takes the part's own size-relative tolerance,
-// so that its edge curves run with their trims as tightly as the inputs' did. Null when it does not pass.
-CRefPtr<BRep> CreateCheckedBRep(IwBrep* part)
-{
-    ResetTolerances(part, 0, false);
-    CRefPtr<BRep> object(CreateBRep(part, nullptr));
-    if (object && object->GetIwBrep()->CheckTopology() == IW_SUCCESS)
-        return object;
-    return {};
-}
-}
-
 bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created)
 {
     std::vector<IwBrep*> parts;
@@ -187,7 +172,7 @@ bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, Geometry
         for (IwSurface* surface : surfaces)
             RemoveObjectState(surface);
         RemoveAttributeFromSurfaces(part, SubsetMarkerAttributeID);
-        CRefPtr<BRep> object = CreateCheckedBRep(part);
+        CRefPtr<BRep> object = CreateCheckedBRep(part, nullptr);
         if (!object)
         {
             valid = false;
