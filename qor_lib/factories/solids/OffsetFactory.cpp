@@ -3,6 +3,7 @@
 #include "database/ObjectList.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/solids/BrepOffsets.h"
+#include "factories/solids/CurveOffsets.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelConstruction.h"
@@ -14,6 +15,8 @@
 #include "runtime/Plane.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/Variant.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <list>
@@ -51,6 +54,8 @@ bool GetOffsetCurves(const ObjectList* list, std::list<CurveCluster>& chains)
     if (!list || !list->GetCurves(curves))
         return false;
     CalculateCurveClusters(curves, chains);
+    for (CurveCluster& chain : chains)
+        chain.CalculateIsPlanar();
     return true;
 }
 
@@ -73,6 +78,42 @@ bool AllOnSamePlane(const std::list<CurveCluster>& chains, Point3& point, Point3
     }
     return true;
 }
+}
+
+void OffsetFactory::OffsetCurves(const std::list<CurveCluster>& chains, bool typed, double typedDistance,
+                                 ObjectVector& removed, ObjectVector& created)
+{
+    BaseParamPlane<double> frame;
+    if (!GetFiniteFrameInput(*this, OffsetPt, frame))
+        return;
+    Point3 point, normal;
+    if (AllOnSamePlane(chains, point, normal))
+    {
+        // The frame of the curves' plane at the picked point moved into it.
+        const BaseParamPlane<double> plane(point, normal);
+        const Point3 n = plane.zaxis.Normalized();
+        frame = BaseParamPlane<double>(frame.origin - n * n.Dot(frame.origin - point), plane.xaxis, plane.yaxis,
+                                       plane.zaxis);
+    }
+    CurveOffsetOptions options;
+    std::wstring corner;
+    if (GetStringInput(CornerType, corner))
+        options.round = QString::fromStdWString(corner).toLower() == QStringLiteral("round");
+    GetBoolInput(Trim, options.trim);
+    GetBoolInput(BothSides, options.bothSides);
+    GetBoolInput(CapEnds, options.capEnds);
+    double least = 0;
+    bool any = false;
+    for (const CurveCluster& chain : chains)
+    {
+        double used = typedDistance;
+        const bool offset = OffsetCurve(*this, chain, frame, typed, used, options, created, removed);
+        if (!offset && !typed)
+            continue;
+        least = any ? std::min(least, used) : used;
+        any = true;
+    }
+    SetDoubleInput(CurveOffsetDistance, any ? least : 0);
 }
 
 QOR_SCRIPTABLE_MEMBERS(OffsetFactory, GeometryFactoryBase)
@@ -114,7 +155,7 @@ void OffsetFactory::GetInputData(const InputData** table, unsigned long* count) 
     AnswerInputTable(c_Inputs, table, count);
 }
 
-void OffsetFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
+void OffsetFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
     CRefPtr<ObjectList> list;
     if (!GetObjectListInput(Objects, list))
@@ -124,8 +165,13 @@ void OffsetFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     if (typed && distance < 1e-12)
         return;
     // Curves are offset in their plane; surfaces and solids only when the list holds none.
-    std::vector<Curve*> curves;
-    if (list->GetCurves(curves) || !typed)
+    std::list<CurveCluster> chains;
+    if (GetOffsetCurves(list.Get(), chains))
+    {
+        OffsetCurves(chains, typed, distance, removed, created);
+        return;
+    }
+    if (!typed)
         return;
     bool flip = false;
     GetBoolInput(Flip, flip);

@@ -1,9 +1,15 @@
 #pragma once
 
-// "offset": surfaces and solids moved along their normals by a distance into new B-reps (the originals
-// stay); "Flip" moves them the other way. Its script members tell the command script about the curves.
+// "offset": curves made parallel to themselves in their plane, towards a picked point ("Offset pt"), at a
+// typed distance or through the point; surfaces and solids moved along their normals by a distance into
+// new B-reps (the originals stay), the other way with "Flip". Its script members tell the command script
+// about the curves.
 
 #include "commands/GeometryFactory.h"
+
+#include <list>
+
+struct CurveCluster;
 
 class OffsetFactory : public GeometryFactoryBase
 {
@@ -19,4 +25,10 @@ public:
     QorVariant get_curveOffsetDistance();
     QorVariant get_anyOpenCurves();
     QorVariant getCurvePlane(MethodArgs& args);
+
+private:
+    // Each chain offset towards the "Offset pt"; the least distance a chain used goes to
+    // "curveOffsetDistance".
+    void OffsetCurves(const std::list<CurveCluster>& chains, bool typed, double typedDistance, ObjectVector& removed,
+                      ObjectVector& created);
 };
