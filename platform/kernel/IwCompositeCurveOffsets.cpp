@@ -107,9 +107,18 @@ IwStatus IwCompositeCurve::CreateTrimmedOffsets(IwContext& context, double toler
             if (geometry.curve3d.IsNull())
                 return IW_ERR_GENERAL;
             curves.push_back(&geometry);
-            for (const auto& [a, b] : SmoothSpans(geometry))
+            const std::vector<std::pair<double, double>> cuts = SmoothSpans(geometry);
+            for (const auto& [a, b] : cuts)
             {
-                spans.emplace_back(MakeIwCurve(context, geometry.curve3d, a, b));
+                // Each span a curve of its own: OCCT offsets an edge's whole curve, kinks beyond its ends too.
+                Handle(Geom_Curve) span = geometry.curve3d;
+                if (cuts.size() > 1)
+                {
+                    Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(span->Copy());
+                    piece->Segment(a, b);
+                    span = piece;
+                }
+                spans.emplace_back(MakeIwCurve(context, span, a, b));
                 if (!spans.back())
                     return IW_ERR_GENERAL;
                 smooth.Add(spans.back().get());

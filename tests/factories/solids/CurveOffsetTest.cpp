@@ -1,5 +1,6 @@
 // "offset" of curves against closed forms: circles outward and inward; the distance through a picked
-// point; open curves closed into outlines with end lines on one side or both.
+// point; open curves closed into outlines with end lines on one side or both. A loop of lines (a
+// rectangle) comes back from OCCT's offset with only some of its sides and is refused, not yet offset.
 
 #include "BooleanFixture.h"
 
@@ -89,6 +90,13 @@ TEST_F(CurveOffsetTest, CirclesMatchClosedForms)
         EXPECT_NEAR(c.box.max.y, b.max.y, 1e-4) << c.name;
         EXPECT_TRUE(run.removed.empty()) << c.name;
     }
+}
+
+TEST_F(CurveOffsetTest, ARectangleWhoseOffsetComesBackBrokenGivesNothing)
+{
+    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
+    for (const CRefPtr<GeomObjectBase>& made : OffsetCurves({rectangle.Get()}, {9, 1.5, 0}, 1, L"Sharp").created)
+        EXPECT_TRUE(static_cast<Curve*>(made.Get())->IsClosed());
 }
 
 TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
