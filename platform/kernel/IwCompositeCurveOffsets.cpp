@@ -8,6 +8,7 @@
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_Line.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -111,14 +112,26 @@ IwStatus IwCompositeCurve::CreateTrimmedOffsets(IwContext& context, double toler
             for (const auto& [a, b] : cuts)
             {
                 // Each span a curve of its own: OCCT offsets an edge's whole curve, kinks beyond its ends too.
+                // A straight span becomes an exact line, which OCCT's sharp corners meet (it leaves the
+                // corners of straight B-spline pieces open).
                 Handle(Geom_Curve) span = geometry.curve3d;
-                if (cuts.size() > 1)
+                double first = a, last = b;
+                const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(span);
+                if (!spline.IsNull() && spline->Degree() == 1 && !spline->IsRational())
+                {
+                    const gp_Pnt p = spline->Value(a), q = spline->Value(b);
+                    if (p.Distance(q) <= 1e-12)
+                        continue;
+                    span = new Geom_Line(p, gp_Dir(gp_Vec(p, q)));
+                    first = 0, last = p.Distance(q);
+                }
+                else if (cuts.size() > 1)
                 {
                     Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(span->Copy());
                     piece->Segment(a, b);
                     span = piece;
                 }
-                spans.emplace_back(MakeIwCurve(context, span, a, b));
+                spans.emplace_back(MakeIwCurve(context, span, first, last));
                 if (!spans.back())
                     return IW_ERR_GENERAL;
                 smooth.Add(spans.back().get());

@@ -1,6 +1,5 @@
-// "offset" of curves against closed forms: circles outward and inward; the distance through a picked
-// point; open curves closed into outlines with end lines on one side or both. A loop of lines (a
-// rectangle) comes back from OCCT's offset with only some of its sides and is refused, not yet offset.
+// "offset" of curves against closed forms: rectangles and circles outward and inward, sharp and round;
+// the distance through a picked point; open curves closed into outlines with end lines on one side or both.
 
 #include "BooleanFixture.h"
 
@@ -55,8 +54,9 @@ protected:
     }
 };
 
-TEST_F(CurveOffsetTest, CirclesMatchClosedForms)
+TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
 {
+    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
     CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
     struct Case
     {
@@ -72,9 +72,12 @@ TEST_F(CurveOffsetTest, CirclesMatchClosedForms)
         b.min = {x0, y0, 0}, b.max = {x1, y1, 0};
         return b;
     };
-    // The offsets of the circle's rational arcs are OCCT's approximations, a few parts in a hundred
-    // thousand off the exact circle.
+    // The offsets of a circle's rational arcs are OCCT's approximations, a few parts in a hundred thousand
+    // off the exact circle.
     const Case cases[] = {
+        {"rectangle outward, sharp", rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
+        {"rectangle outward, round", rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI, box(-1, -1, 5, 4)},
+        {"rectangle inward", rectangle.Get(), {2, 1.5, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
         {"circle outward", circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
         {"circle inward", circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
     };
@@ -90,13 +93,6 @@ TEST_F(CurveOffsetTest, CirclesMatchClosedForms)
         EXPECT_NEAR(c.box.max.y, b.max.y, 1e-4) << c.name;
         EXPECT_TRUE(run.removed.empty()) << c.name;
     }
-}
-
-TEST_F(CurveOffsetTest, ARectangleWhoseOffsetComesBackBrokenGivesNothing)
-{
-    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
-    for (const CRefPtr<GeomObjectBase>& made : OffsetCurves({rectangle.Get()}, {9, 1.5, 0}, 1, L"Sharp").created)
-        EXPECT_TRUE(static_cast<Curve*>(made.Get())->IsClosed());
 }
 
 TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
