@@ -3,6 +3,7 @@
 
 #include "BooleanFixture.h"
 
+#include "database/GeometryDatabase.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -126,5 +127,23 @@ TEST_F(CurveOffsetTest, CappedOpenCurvesCloseIntoOutlines)
     EXPECT_TRUE(static_cast<Curve*>(both.created.front().Get())->IsClosed());
     EXPECT_NEAR(2 * (10 + 4), Length(both.created.front().Get()), 1e-6);
     EXPECT_TRUE(both.removed.empty());
+}
+}
+
+namespace
+{
+TEST_F(CurveOffsetTest, TheOffsetCommandPicksTheSideWithUndo)
+{
+    const CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
+    m_Database->AddObject(circle);
+    circle->SetSelected(true);
+    Options()[L"OffsetDistance"] = QorVariant(1.0);
+    RunCommand(L"Offset", {Pick(Point3{5, 0, 0})});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NEAR(2 * M_PI * 3, Length(shown.back()), 1e-4 * 2 * M_PI * 3);
+    Undo();
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(circle.Get(), ShownObjects().front());
 }
 }
