@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class IwBSplineCurve;
 class IwCurve;
 
 class IwCompositeCurve : public IwObject
@@ -27,6 +28,16 @@ public:
     IwCurve* GetCurve(std::size_t index) const { return m_curves[index].get(); }
     const std::vector<long>& GetFlags() const { return m_flags; }
     const std::vector<double>& GetParameters() const { return m_parameters; }
+
+    // The chain, lying in a plane across `normal`, offset in that plane by the distance to one side:
+    // side 0 to the right of its direction looking against the normal (along direction × normal), side
+    // 1 to the left; corners sharp (cornerType 0, neighbouring offsets extended to meet) or round (1,
+    // arcs about the corner). The offsets are trimmed where they meet. A closed chain gives closed
+    // outlines, an open chain open ones. The pieces are appended to `result` (the caller owns them);
+    // 1001 when the chain does not lie in such a plane or the offset fails. Implemented in
+    // IwCompositeCurveOffsets.cpp.
+    IwStatus CreateTrimmedOffsets(IwContext& context, double tolerance, const IwVector3d& normal, long cornerType,
+                                  long side, bool trim, double distance, IwTArray<IwBSplineCurve*>& result) const;
 
 private:
     long m_dimension;

@@ -1,12 +1,14 @@
 #include "platform/kernel/IwMerge.h"
 
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctCheckedOperation.h"
+#include "platform/kernel/occt/OcctSubsetBoolean.h"
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
 
 IwMerge::IwMerge(IwContext& context, IwBrep* first, IwBrep* second, double tolerance, double)
     : m_context(context), m_first(first), m_second(second), m_tolerance(tolerance)
@@ -15,52 +17,85 @@ IwMerge::IwMerge(IwContext& context, IwBrep* first, IwBrep* second, double toler
 
 namespace
 {
+// The algorithm built on its arguments (and tools), non-destructive: the operands are the B-reps' cached
+// shapes, whose tolerances OCCT must not grow.
 template <class Algorithm>
-IwOcctRun Boolean(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange& progress)
+IwOcctRun Run(const std::vector<TopoDS_Shape>& argumentShapes, const std::vector<TopoDS_Shape>& toolShapes,
+              double fuzzy, const Message_ProgressRange& progress, std::vector<TopoDS_Shape>& sections)
 {
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(shapes[0]);
-    tools.Append(shapes[1]);
     Algorithm algorithm;
+    TopTools_ListOfShape arguments, tools;
+    for (const TopoDS_Shape& shape : argumentShapes)
+        arguments.Append(shape);
+    for (const TopoDS_Shape& shape : toolShapes)
+        tools.Append(shape);
     algorithm.SetArguments(arguments);
-    algorithm.SetTools(tools);
-    // The operands are the B-reps' cached shapes: OCCT must not grow their tolerances.
+    if constexpr (requires { algorithm.SetTools(tools); })
+        algorithm.SetTools(tools);
     algorithm.SetNonDestructive(true);
+    algorithm.SetFuzzyValue(fuzzy);
     algorithm.Build(progress);
     if (!algorithm.IsDone() || algorithm.HasErrors())
         return {};
+    for (const TopoDS_Shape& edge : algorithm.SectionEdges())
+        sections.push_back(edge);
     return {algorithm.Shape(), algorithm.History()};
 }
 
-IwOcctRun GeneralFuse(const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange& progress)
+// The faces of the B-rep on the listed surfaces, as shapes of its conversion.
+TopTools_MapOfShape SubsetFaces(const IwBrep& brep, const IwTArray<IwSurface*>& surfaces, const IwShapeMap& map)
 {
-    TopTools_ListOfShape arguments;
-    arguments.Append(shapes[0]);
-    arguments.Append(shapes[1]);
-    BRepAlgoAPI_BuilderAlgo algorithm;
-    algorithm.SetArguments(arguments);
-    algorithm.SetNonDestructive(true);
-    algorithm.Build(progress);
-    if (!algorithm.IsDone() || algorithm.HasErrors())
-        return {};
-    return {algorithm.Shape(), algorithm.History()};
+    TopTools_MapOfShape faces;
+    if (surfaces.IsEmpty())
+        return faces;
+    IwTArray<IwFace*> all;
+    brep.GetFaces(all);
+    for (IwFace* face : all)
+    {
+        if (surfaces.Contains(face->GetSurface()))
+        {
+            const TopoDS_Shape shape = map.FindShape(face);
+            if (!shape.IsNull())
+                faces.Add(shape);
+        }
+    }
+    return faces;
 }
 }
 
 IwStatus IwMerge::ManifoldBoolean(long operation, IwBrep*& result)
 {
     result = nullptr;
-    if (!m_first || !m_second)
+    m_intersectionEdges.clear();
+    if (!m_first || !m_second || operation < 0 || operation > 3)
         return IW_ERR_GENERAL;
-    using Algorithm = IwOcctRun (*)(const std::vector<TopoDS_Shape>&, const IwShapeMap&, const Message_ProgressRange&);
-    Algorithm algorithm = nullptr;
-    switch (operation)
+    const bool subsets = !m_primarySubset.IsEmpty() || !m_subset.IsEmpty();
+    auto algorithm = [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
+                         const Message_ProgressRange& progress, std::vector<TopoDS_Shape>& sections) -> IwOcctRun {
+        if (operation == 3 && m_cutOnly)
+        {
+            return Run<BRepAlgoAPI_Splitter>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
+        }
+        if (subsets)
+        {
+            const OcctSubsetOperand first{shapes[0], SubsetFaces(*m_first, m_primarySubset, map)};
+            const OcctSubsetOperand second{shapes[1], SubsetFaces(*m_second, m_subset, map)};
+            return OcctSubsetBoolean(first, second, operation, m_fuzzy, m_tolerance, progress, sections);
+        }
+        switch (operation)
+        {
+        case 0: return Run<BRepAlgoAPI_Fuse>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
+        case 1: return Run<BRepAlgoAPI_Common>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
+        case 2: return Run<BRepAlgoAPI_Cut>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
+        default: return Run<BRepAlgoAPI_BuilderAlgo>(shapes, {}, m_fuzzy, progress, sections);
+        }
+    };
+    std::vector<IwTopology*> marked;
+    const IwStatus status = RunCheckedOcctOperation(m_context, {m_first, m_second}, m_tolerance, algorithm, result, marked);
+    for (IwTopology* element : marked)
     {
-    case 0: algorithm = Boolean<BRepAlgoAPI_Fuse>; break;
-    case 1: algorithm = Boolean<BRepAlgoAPI_Common>; break;
-    case 2: algorithm = Boolean<BRepAlgoAPI_Cut>; break;
-    case 3: algorithm = GeneralFuse; break;
-    default: return IW_ERR_GENERAL;
+        if (element->IsKindOf(IW_TYPE_EDGE))
+            m_intersectionEdges.push_back(static_cast<IwEdge*>(element));
     }
-    return RunOcctOperation(m_context, {m_first, m_second}, m_tolerance, algorithm, result);
+    return status;
 }

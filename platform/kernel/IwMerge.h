@@ -1,13 +1,19 @@
 #pragma once
 
 #include "platform/kernel/IwBase.h"
+#include "platform/kernel/IwTArray.h"
+
+#include <vector>
 
 class IwBrep;
 class IwContext;
+class IwEdge;
+class IwSurface;
 
 // Booleans of two B-reps. The operands are not changed; the result is a new
 // B-rep whose faces, edges and vertices carry the attributes of the operand
-// elements they came from.
+// elements they came from. A result that OCCT's checker refuses (the faces
+// the operation made or changed, with their edges) is a failure.
 class IwMerge
 {
 public:
@@ -19,9 +25,29 @@ public:
     // intersected, a body minus itself).
     IwStatus ManifoldBoolean(long operation, IwBrep*& result);
 
+    // Face subsets: only the faces of the first (primary) or second operand on
+    // the listed surfaces are intersected with the other operand; its other
+    // faces are kept or dropped whole by the side of the other operand they lie on.
+    void SetPrimarySubset(const IwTArray<IwSurface*>& surfaces) { m_primarySubset = surfaces; }
+    void SetSubset(const IwTArray<IwSurface*>& surfaces) { m_subset = surfaces; }
+    // Cut only: the merge (operation 3) keeps the first operand's faces split
+    // where the second crosses them, and nothing of the second.
+    void SetCutOnly(bool cutOnly) { m_cutOnly = cutOnly; }
+    // How far apart the operands' elements may lie and still meet (OCCT's fuzzy value); 0, the
+    // default, intersects them as they are.
+    void SetFuzzyValue(double fuzzy) { m_fuzzy = fuzzy; }
+    // The result's edges that lie where the operands' faces crossed, after a
+    // successful ManifoldBoolean; they belong to the result B-rep.
+    const std::vector<IwEdge*>& GetIntersectionEdges() const { return m_intersectionEdges; }
+
 private:
     IwContext& m_context;
     IwBrep* m_first;
     IwBrep* m_second;
     double m_tolerance;
+    IwTArray<IwSurface*> m_primarySubset;
+    IwTArray<IwSurface*> m_subset;
+    bool m_cutOnly = false;
+    double m_fuzzy = 0;
+    std::vector<IwEdge*> m_intersectionEdges;
 };

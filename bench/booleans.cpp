@@ -1,0 +1,262 @@
+// links: qor_lib qor_occt_step
+// The boolean commands next to OCCT's own booleans on the same shapes: the union of 50 overlapping
+// cylinders ("booleanunion", one merge after another, largest first) against OCCT's fuse of them in one
+// run and one after another; a plate minus 200 holes ("booleandifference", one cut per cutter) against
+// OCCT's cut of all of them in one run and one after another; the shared models cut by a cylinder. The
+// shares of the work the stand-in adds are measured apart: converting the operands and the result between
+// the kernel and OCCT, and checking the result as the command does.
+#include "commands/FactoryRegistry.h"
+#include "database/ObjectList.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <Bnd_Box.hxx>
+#include <gp_Ax2.hxx>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<TopoDS_Shape> Cylinders()
+{
+    std::vector<TopoDS_Shape> shapes;
+    for (int i = 0; i < 50; ++i)
+        shapes.push_back(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0.7 * i, 0.1 * (i % 3), 0), gp::DZ()), 0.5,
+                                                  2 + 0.01 * i).Shape());
+    return shapes;
+}
+
+TopoDS_Shape Plate()
+{
+    return BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 105, 55, 2).Shape();
+}
+
+std::vector<TopoDS_Shape> Holes()
+{
+    std::vector<TopoDS_Shape> shapes;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j)
+            shapes.push_back(
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5.0 + 5 * i, 5.0 + 5 * j, -1), gp::DZ()), 1.5, 4).Shape());
+    return shapes;
+}
+
+std::vector<CRefPtr<BRep>> Breps(const std::vector<TopoDS_Shape>& shapes)
+{
+    std::vector<CRefPtr<BRep>> breps;
+    for (const TopoDS_Shape& shape : shapes)
+        breps.emplace_back(CreateBRep(FromOcctShape(*GetIwContext(), shape, 0.001), nullptr));
+    return breps;
+}
+
+CRefPtr<ObjectList> ListOf(const std::vector<CRefPtr<BRep>>& breps)
+{
+    CRefPtr<ObjectList> list(CreateObjectList());
+    for (const CRefPtr<BRep>& brep : breps)
+        list->Add(brep);
+    return list;
+}
+
+void Run(benchmark::State& state, GeometryFactoryBase* factory)
+{
+    for (auto _ : state)
+    {
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        if (created.empty())
+            state.SkipWithError("nothing made");
+        benchmark::DoNotOptimize(created);
+    }
+}
+
+TopoDS_Shape OcctAtOnce(const TopoDS_Shape& first, const std::vector<TopoDS_Shape>& others, bool cut)
+{
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(first);
+    for (const TopoDS_Shape& shape : others)
+        tools.Append(shape);
+    if (cut)
+    {
+        BRepAlgoAPI_Cut algorithm;
+        algorithm.SetArguments(arguments);
+        algorithm.SetTools(tools);
+        algorithm.Build();
+        return algorithm.Shape();
+    }
+    BRepAlgoAPI_Fuse algorithm;
+    algorithm.SetArguments(arguments);
+    algorithm.SetTools(tools);
+    algorithm.Build();
+    return algorithm.Shape();
+}
+
+TopoDS_Shape OcctOneAfterAnother(TopoDS_Shape result, const std::vector<TopoDS_Shape>& others, bool cut)
+{
+    for (const TopoDS_Shape& shape : others)
+        result = cut ? BRepAlgoAPI_Cut(result, shape).Shape() : BRepAlgoAPI_Fuse(result, shape).Shape();
+    return result;
+}
+
+void UnionOfCylinders(benchmark::State& state)
+{
+    const std::vector<CRefPtr<BRep>> breps = Breps(Cylinders());
+    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleanunion", nullptr));
+    factory->SetObjectListInput(0, ListOf(breps));
+    Run(state, factory.Get());
+}
+
+void OcctUnionOfCylindersAtOnce(benchmark::State& state)
+{
+    const std::vector<TopoDS_Shape> shapes = Cylinders();
+    const std::vector<TopoDS_Shape> rest(shapes.begin() + 1, shapes.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctAtOnce(shapes.front(), rest, false));
+}
+
+void OcctUnionOfCylindersOneAfterAnother(benchmark::State& state)
+{
+    const std::vector<TopoDS_Shape> shapes = Cylinders();
+    const std::vector<TopoDS_Shape> rest(shapes.begin() + 1, shapes.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctOneAfterAnother(shapes.front(), rest, false));
+}
+
+void PlateMinusHoles(benchmark::State& state)
+{
+    const std::vector<CRefPtr<BRep>> plate = Breps({Plate()}), holes = Breps(Holes());
+    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleandifference", nullptr));
+    factory->SetObjectListInput(0, ListOf(plate));
+    factory->SetObjectListInput(1, ListOf(holes));
+    Run(state, factory.Get());
+}
+
+void OcctPlateMinusHolesAtOnce(benchmark::State& state)
+{
+    const TopoDS_Shape plate = Plate();
+    const std::vector<TopoDS_Shape> holes = Holes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctAtOnce(plate, holes, true));
+}
+
+void OcctPlateMinusHolesOneAfterAnother(benchmark::State& state)
+{
+    const TopoDS_Shape plate = Plate();
+    const std::vector<TopoDS_Shape> holes = Holes();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctOneAfterAnother(plate, holes, true));
+}
+
+// The work the stand-in adds around one OCCT run, on the plate's result: its shape converted to a kernel
+// B-rep and back (what every cut of the chain does once each way), and the command's check of the result.
+void ConversionOfThePlate(benchmark::State& state)
+{
+    const TopoDS_Shape result = OcctAtOnce(Plate(), Holes(), true);
+    for (auto _ : state)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), result, 0.001));
+        benchmark::DoNotOptimize(ToOcctShape(*brep));
+    }
+}
+
+void CheckOfThePlate(benchmark::State& state)
+{
+    const TopoDS_Shape result = OcctAtOnce(Plate(), Holes(), true);
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), result, 0.001));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(brep->CheckTopology());
+}
+
+// The shared models' solids, each with a cylinder through it off its middle.
+std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> ModelCuts()
+{
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> cuts;
+    const std::filesystem::path folder = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models";
+    if (!std::filesystem::is_directory(folder))
+        return cuts;
+    for (const char* name : {"CrankArm.brep", "Pump_Nut.brep", "hammer.brep", "bottle.brep"})
+    {
+        TopoDS_Shape shape;
+        BRep_Builder builder;
+        if (!BRepTools::Read(shape, (folder / name).c_str(), builder))
+            continue;
+        for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next())
+        {
+            Bnd_Box bounds;
+            BRepBndLib::Add(s.Current(), bounds);
+            double x0, y0, z0, x1, y1, z1;
+            bounds.Get(x0, y0, z0, x1, y1, z1);
+            const double size = std::max({x1 - x0, y1 - y0, z1 - z0});
+            cuts.emplace_back(s.Current(), BRepPrimAPI_MakeCylinder(
+                                               gp_Ax2(gp_Pnt((x0 + x1) / 2 + 0.07 * size, (y0 + y1) / 2 + 0.03 * size,
+                                                             z0 - size),
+                                                      gp::DZ()),
+                                               0.13 * size, 3 * size)
+                                               .Shape());
+        }
+    }
+    return cuts;
+}
+
+void ModelsCut(benchmark::State& state)
+{
+    std::vector<CRefPtr<GeometryFactoryBase>> factories;
+    std::vector<CRefPtr<BRep>> kept;
+    for (const auto& [model, cutter] : ModelCuts())
+    {
+        const std::vector<CRefPtr<BRep>> base = Breps({model}), cut = Breps({cutter});
+        kept.insert(kept.end(), base.begin(), base.end());
+        kept.insert(kept.end(), cut.begin(), cut.end());
+        CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleandifference", nullptr));
+        factory->SetObjectListInput(0, ListOf(base));
+        factory->SetObjectListInput(1, ListOf(cut));
+        factories.push_back(factory);
+    }
+    if (factories.empty())
+        state.SkipWithError("no shared models");
+    for (auto _ : state)
+        for (const CRefPtr<GeometryFactoryBase>& factory : factories)
+        {
+            GeometryFactoryBase::ObjectVector removed, created;
+            factory->ProcessObjects(removed, created);
+            benchmark::DoNotOptimize(created);
+        }
+}
+
+void OcctModelsCut(benchmark::State& state)
+{
+    const auto cuts = ModelCuts();
+    if (cuts.empty())
+        state.SkipWithError("no shared models");
+    for (auto _ : state)
+        for (const auto& [model, cutter] : cuts)
+            benchmark::DoNotOptimize(BRepAlgoAPI_Cut(model, cutter).Shape());
+}
+}
+
+BENCHMARK(UnionOfCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctUnionOfCylindersAtOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctUnionOfCylindersOneAfterAnother)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlateMinusHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctPlateMinusHolesAtOnce)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctPlateMinusHolesOneAfterAnother)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConversionOfThePlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckOfThePlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ModelsCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctModelsCut)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,450 @@
+#include "factories/solids/BooleanFactories.h"
+
+#include "database/ObjectList.h"
+#include "factories/drawing/DrawingFactory.h"
+#include "factories/solids/BooleanOperands.h"
+#include "kernel/BrepSewing.h"
+#include "kernel/FaceCopy.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace
+{
+constexpr GeometryFactoryBase::InputData c_DifferenceInputs[] = {{FactoryInput_ObjectList, L"Base objects"},
+                                                                 {FactoryInput_ObjectList, L"Cutting objects"},
+                                                                 {FactoryInput_Bool, L"Keep cutting objects"}};
+constexpr GeometryFactoryBase::InputData c_ObjectsInputs[] = {{FactoryInput_ObjectList, L"Objects"}};
+constexpr GeometryFactoryBase::InputData c_IntersectionInputs[] = {{FactoryInput_ObjectList, L"Base objects"},
+                                                                   {FactoryInput_ObjectList, L"Intersectors"},
+                                                                   {FactoryInput_Bool, L"Union sets"}};
+
+const bool c_Registered = RegisterDrawingFactory<BooleanDifferenceFactory>() &&
+                          RegisterDrawingFactory<BooleanUnionFactory>() &&
+                          RegisterDrawingFactory<BooleanIntersectionFactory>() &&
+                          RegisterDrawingFactory<BooleanMergeFactory>();
+
+constexpr int c_Levels = 4;
+
+enum Operation : long
+{
+    Op_Union = 0,
+    Op_Intersection = 1,
+    Op_Difference = 2,
+    Op_Merge = 3,
+};
+
+using OwnedBrep = std::unique_ptr<IwBrep>;
+
+bool IsManifoldSolid(const IwBrep* brep)
+{
+    return brep && brep->IsManifoldSolid();
+}
+
+// A merge of two closed solids that comes back with naked edges is broken at every level: it is refused,
+// never handed on as the body that replaces them.
+IwBrep* AcceptSolidResult(MergeAttempt attempt, bool bothSolids)
+{
+    if (attempt.result && bothSolids && HasLaminaEdges(attempt.result))
+    {
+        delete attempt.result;
+        return nullptr;
+    }
+    return attempt.result;
+}
+
+// Starts a new mark on the result's edges and marks the fence edges.
+void MarkEdges(const std::vector<IwEdge*>& edges)
+{
+    if (IwContext* context = GetIwContext())
+        IwTopology::NewMark2(*context);
+    for (IwEdge* edge : edges)
+        edge->SetMark();
+}
+
+bool AnyFaceHasLaminaEdges(const std::vector<IwFace*>& chunk)
+{
+    return std::any_of(chunk.begin(), chunk.end(), [](const IwFace* face) { return HasLaminaEdges(face); });
+}
+
+// The chunks between the marked edges that `keep` chooses, each copied, put together without intersecting.
+// Null when none was copied.
+template <class Keep> IwBrep* CopyChunks(IwBrep* brep, Keep keep)
+{
+    std::vector<std::vector<IwFace*>> chunks;
+    GatherChunksBetweenMarkedEdges(brep, chunks);
+    std::vector<IwBrep*> copies;
+    for (const std::vector<IwFace*>& chunk : chunks)
+    {
+        if (!keep(chunk, chunks.size()))
+            continue;
+        if (IwBrep* copy = CopyFaces(brep, chunk))
+            copies.push_back(copy);
+    }
+    return NonIntersectingMerge(copies);
+}
+
+// A cut of an open surface by another: the pieces cut loose from the first's boundary are what is left of
+// it; a surface the cut did not divide stays whole.
+IwBrep* AcceptSurfaceCut(MergeAttempt attempt)
+{
+    OwnedBrep merged(attempt.result);
+    if (!merged)
+        return nullptr;
+    MarkEdges(attempt.intersectionEdges);
+    return CopyChunks(merged.get(), [](const std::vector<IwFace*>& chunk, std::size_t count) {
+        return count < 2 ? true : !chunk.empty() && AnyFaceHasLaminaEdges(chunk);
+    });
+}
+
+// What two open surfaces share: the pieces bounded by the intersection and the non-manifold edges without
+// a naked edge; the merge as it came when there are none.
+IwBrep* AcceptSurfaceCommon(MergeAttempt attempt)
+{
+    if (!attempt.result)
+        return nullptr;
+    MarkNonManifoldEdges(attempt.result);
+    for (IwEdge* edge : attempt.intersectionEdges)
+        edge->SetMark();
+    IwBrep* copies = CopyChunks(attempt.result, [](const std::vector<IwFace*>& chunk, std::size_t) {
+        return !AnyFaceHasLaminaEdges(chunk);
+    });
+    if (!copies)
+        return attempt.result;
+    delete attempt.result;
+    return copies;
+}
+
+double BoxDiagonal(const IwBrep* brep)
+{
+    IwExtent3d box;
+    return brep && brep->CalcBoundingBox(box) == IW_SUCCESS ? box.GetDiagonalLength() : 0;
+}
+
+// Every operand in turn fused into the first, the largest first; a failed step restarts the chain at the
+// next level. Null when the last level fails or there are fewer than two operands.
+IwBrep* Union(const std::vector<IwBrep*>& breps)
+{
+    std::vector<std::pair<double, IwBrep*>> sorted;
+    for (IwBrep* brep : breps)
+    {
+        if (brep)
+            sorted.emplace_back(BoxDiagonal(brep), brep);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (sorted.size() < 2)
+        return nullptr;
+    for (int level = 0; level < c_Levels; ++level)
+    {
+        IwBrep* acc = CopyOperand(sorted.front().second);
+        for (std::size_t i = 1; acc && i < sorted.size(); ++i)
+        {
+            IwBrep* next = CopyOperand(sorted[i].second);
+            const bool bothSolids = IsManifoldSolid(acc) && IsManifoldSolid(next);
+            acc = AcceptSolidResult(MergeOperands(acc, next, level, Op_Union, true, false), bothSolids);
+        }
+        if (acc)
+        {
+            SewBrep(acc, false);
+            return acc;
+        }
+    }
+    return nullptr;
+}
+
+// A union of open surfaces that is no manifold solid: faces that meet their neighbours only at
+// non-manifold edges go (deleting one can make its neighbours' edges naked), and the rest is split at the
+// non-manifold edges into pieces that no longer share them. Consumes the B-rep; null when nothing is left.
+IwBrep* CleanUpUnion(IwBrep* brep)
+{
+    OwnedBrep owned(brep);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::set<const IwFace*> deleted;
+    // An edge's uses by the faces still there: a naked edge has the two of one face side pair, a manifold
+    // edge between two faces four.
+    auto kind = [&](const IwEdge* edge, bool& manifold, bool& lamina) {
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        std::set<const IwFace*> users;
+        std::size_t count = 0;
+        for (const IwEdgeuse* use : uses)
+        {
+            const IwFace* face = use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()
+                                     ? use->GetLoopuse()->GetFaceuse()->GetFace()
+                                     : nullptr;
+            if (!face || deleted.count(face))
+                continue;
+            users.insert(face);
+            ++count;
+        }
+        manifold = !edge->IsDegenerate() && count == 4 && users.size() == 2;
+        lamina = !edge->IsDegenerate() && count == 2;
+    };
+    std::vector<IwFace*> kept;
+    for (IwFace* face : faces)
+    {
+        IwTArray<IwEdge*> edges;
+        face->GetEdges(edges);
+        const bool stays = std::any_of(edges.begin(), edges.end(), [&](const IwEdge* edge) {
+            bool manifold = false, lamina = false;
+            kind(edge, manifold, lamina);
+            return manifold || lamina;
+        });
+        if (stays)
+            kept.push_back(face);
+        else
+            deleted.insert(face);
+    }
+    if (kept.empty())
+        return nullptr;
+    if (!deleted.empty() && !KeepOnlyFaces(brep, kept))
+        return nullptr;
+    MarkNonManifoldEdges(brep);
+    return SeparateIntoMarkedChunksAndRecombine(owned.release());
+}
+
+struct Inputs
+{
+    CRefPtr<ObjectList> first, second;
+    InputPropertyInfo info;
+};
+
+std::vector<IwBrep*> KernelBreps(const std::vector<BRep*>& breps)
+{
+    std::vector<IwBrep*> out;
+    for (BRep* brep : breps)
+        out.push_back(brep->GetIwBrep());
+    return out;
+}
+}
+
+void BooleanDifferenceFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_DifferenceInputs, table, count);
+}
+
+void BooleanDifferenceFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
+{
+    CRefPtr<ObjectList> baseList, cutterList;
+    if (!GetObjectListInput(0, baseList) || !GetObjectListInput(1, cutterList))
+        return;
+    InputPropertyInfo info;
+    PopulateInputPropertyInfo(this, info);
+    std::vector<BRep*> bases, cutters;
+    std::vector<CRefPtr<BRep>> madeFromCurves;
+    GetBooleanBreps(baseList.Get(), cutterList.Get(), false, true, &bases, &cutters, madeFromCurves, true);
+    if (bases.empty() || cutters.empty())
+        return;
+    std::set<const BRep*> failed;
+    bool createdAny = false;
+    for (BRep* base : bases)
+    {
+        IwBrep* result = nullptr;
+        for (int level = 0; !result && level < c_Levels; ++level)
+        {
+            IwBrep* acc = CopyOperand(base->GetIwBrep());
+            for (std::size_t i = 0; acc && i < cutters.size(); ++i)
+            {
+                IwBrep* cutter = CopyOperand(cutters[i]->GetIwBrep());
+                const bool bothSolids = IsManifoldSolid(acc) && IsManifoldSolid(cutter);
+                if (HasVolume(acc) || HasVolume(cutter))
+                    acc = AcceptSolidResult(MergeOperands(acc, cutter, level, Op_Difference, true, false),
+                                            bothSolids);
+                else
+                    acc = AcceptSurfaceCut(MergeOperands(acc, cutter, level, Op_Merge, true, true));
+            }
+            result = acc;
+        }
+        if (!result || !CreateBooleanResult(result, info, created))
+        {
+            failed.insert(base);
+            continue;
+        }
+        createdAny = true;
+    }
+    if (!createdAny)
+        return;
+    bool keep = false;
+    GetBoolInput(2, keep);
+    RemoveBooleanOriginalObjects(baseList.Get(), keep ? nullptr : cutterList.Get(), false, false, removed, failed);
+}
+
+void BooleanUnionFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_ObjectsInputs, table, count);
+}
+
+void BooleanUnionFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
+{
+    CRefPtr<ObjectList> list;
+    if (!GetObjectListInput(0, list))
+        return;
+    InputPropertyInfo info;
+    PopulateInputPropertyInfo(this, info);
+    std::vector<BRep*> operands;
+    std::vector<CRefPtr<BRep>> madeFromCurves;
+    GetBooleanBreps(list.Get(), nullptr, false, false, &operands, nullptr, madeFromCurves, true);
+    if (operands.size() < 2)
+        return;
+    IwBrep* result = Union(KernelBreps(operands));
+    if (result && !result->IsManifoldSolid())
+        result = CleanUpUnion(result);
+    if (!result || !CreateBooleanResult(result, info, created))
+        return;
+    RemoveBooleanOriginalObjects(list.Get(), nullptr, false, false, removed);
+}
+
+void BooleanIntersectionFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_IntersectionInputs, table, count);
+}
+
+void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
+{
+    CRefPtr<ObjectList> baseList, intersectorList;
+    if (!GetObjectListInput(0, baseList) || !GetObjectListInput(1, intersectorList) ||
+        baseList->GetItems().empty() || intersectorList->GetItems().empty())
+        return;
+    InputPropertyInfo info;
+    PopulateInputPropertyInfo(this, info);
+    std::vector<BRep*> sides[2];
+    std::vector<CRefPtr<BRep>> madeFromCurves;
+    GetBooleanBreps(baseList.Get(), intersectorList.Get(), true, true, &sides[0], &sides[1], madeFromCurves, true);
+    if (sides[0].empty() || sides[1].empty())
+        return;
+    bool unionSets = false;
+    GetBoolInput(2, unionSets);
+
+    // One pair without union sets for every base with every intersector; with union sets each side reduced
+    // to one operand first. Each pair tries the levels in turn.
+    struct Pair
+    {
+        std::vector<BRep*> base, intersector;
+    };
+    std::vector<Pair> pairs;
+    if (unionSets)
+        pairs.push_back({sides[0], sides[1]});
+    else
+        for (BRep* base : sides[0])
+            for (BRep* intersector : sides[1])
+                pairs.push_back({{base}, {intersector}});
+    auto operand = [](const std::vector<BRep*>& side) -> IwBrep* {
+        return side.size() == 1 ? CopyOperand(side.front()->GetIwBrep()) : Union(KernelBreps(side));
+    };
+    std::set<const BRep*> succeeded;
+    bool createdAny = false;
+    for (const Pair& pair : pairs)
+    {
+        IwBrep* result = nullptr;
+        for (int level = 0; !result && level < c_Levels; ++level)
+        {
+            IwBrep* a = operand(pair.base);
+            IwBrep* b = operand(pair.intersector);
+            if (!a || !b)
+            {
+                delete a;
+                delete b;
+                continue;
+            }
+            const bool bothSolids = IsManifoldSolid(a) && IsManifoldSolid(b);
+            if (HasVolume(a) || HasVolume(b))
+                result = AcceptSolidResult(MergeOperands(a, b, level, Op_Intersection, false, false), bothSolids);
+            else
+                result = AcceptSurfaceCommon(MergeOperands(a, b, level, Op_Merge, false, false));
+        }
+        if (!result)
+            continue;
+        IwTArray<IwFace*> faces;
+        result->GetFaces(faces);
+        if (faces.IsEmpty())
+        {
+            delete result;
+            continue;
+        }
+        if (!CreateBooleanResult(result, info, created))
+            continue;
+        createdAny = true;
+        succeeded.insert(pair.base.begin(), pair.base.end());
+    }
+    if (!createdAny)
+        return;
+    // A base whose every pair gave nothing stays.
+    std::set<const BRep*> failed;
+    for (const BRep* base : sides[0])
+        if (!succeeded.count(base))
+            failed.insert(base);
+    RemoveBooleanOriginalObjects(baseList.Get(), intersectorList.Get(), false, false, removed, failed);
+}
+
+void BooleanMergeFactory::GetInputData(const InputData** table, unsigned long* count) const
+{
+    AnswerInputTable(c_ObjectsInputs, table, count);
+}
+
+void BooleanMergeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
+{
+    CRefPtr<ObjectList> list;
+    if (!GetObjectListInput(0, list))
+        return;
+    InputPropertyInfo info;
+    PopulateInputPropertyInfo(this, info);
+    std::vector<BRep*> operands;
+    std::vector<CRefPtr<BRep>> madeFromCurves;
+    GetBooleanBreps(list.Get(), nullptr, true, false, &operands, nullptr, madeFromCurves, false);
+    if (operands.size() < 2)
+        return;
+    std::set<const BRep*> fromCurves;
+    for (const CRefPtr<BRep>& made : madeFromCurves)
+        fromCurves.insert(made.Get());
+    const bool notAllFromCurves = fromCurves.empty() ||
+        std::any_of(operands.begin(), operands.end(), [&](const BRep* b) { return !fromCurves.count(b); });
+
+    IwBrep* acc = nullptr;
+    for (int level = 0; !acc && level < c_Levels; ++level)
+    {
+        acc = CopyOperand(operands.front()->GetIwBrep());
+        for (std::size_t i = 1; acc && i < operands.size(); ++i)
+        {
+            IwBrep* next = CopyOperand(operands[i]->GetIwBrep());
+            // Bodies without naked edges that come back with some are broken at every level.
+            const bool anyLamina = HasLaminaEdges(acc) || HasLaminaEdges(next);
+            const bool split = !HasVolume(acc) && fromCurves.count(operands[i]) && notAllFromCurves;
+            MergeAttempt attempt = MergeOperands(acc, next, level, Op_Merge, false, split);
+            if (!attempt.result)
+                acc = nullptr;
+            else if (split)
+            {
+                MarkEdges(attempt.intersectionEdges);
+                acc = SeparateIntoMarkedChunksAndRecombine(attempt.result);
+            }
+            else if (!anyLamina && HasLaminaEdges(attempt.result))
+            {
+                delete attempt.result;
+                acc = nullptr;
+            }
+            else
+                acc = attempt.result;
+        }
+    }
+    if (!acc)
+        return;
+    if (!acc->IsManifoldSolid() && HasVolume(acc))
+    {
+        std::vector<IwBrep*> volumes;
+        CopyVolumes(acc, volumes);
+        if (IwBrep* combined = NonIntersectingMerge(volumes))
+        {
+            delete acc;
+            acc = combined;
+        }
+    }
+    if (CreateBooleanResult(acc, info, created))
+        RemoveBooleanOriginalObjects(list.Get(), nullptr, false, false, removed);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The document object of a kernel B-rep that an operation made, checked as it will be kept.
+
+#include "script/RefCounted.h"
+
+class BRep;
+class IwBrep;
+
+// The B-rep (consumed) as a document B-rep with the template's properties (none: defaults), given its own
+// size-relative tolerance first: OCCT's operations widen the edges they make, and the object's edge curves
+// must run with their trims as tightly as the inputs' did. It must convert back and pass OCCT's checker;
+// null when it does not, so that a broken body is a failure, never a result.
+CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties);

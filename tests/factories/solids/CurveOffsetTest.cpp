@@ -1,0 +1,149 @@
+// "offset" of curves against closed forms: rectangles and circles outward and inward, sharp and round;
+// the distance through a picked point; open curves closed into outlines with end lines on one side or both.
+
+#include "BooleanFixture.h"
+
+#include "database/GeometryDatabase.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "runtime/BoundingBox.h"
+
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+
+#include <cmath>
+
+namespace
+{
+class CurveOffsetTest : public BooleanTest
+{
+protected:
+    // The offset of the curves towards the point, at the distance when it is positive.
+    static Run OffsetCurves(const Objects& curves, const Point3& towards, double distance, const wchar_t* corner,
+                            bool bothSides = false, bool capEnds = false, double* used = nullptr)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Make(L"offset");
+        CRefPtr<ObjectList> list(CreateObjectList());
+        for (GeomObjectBase* curve : curves)
+            list->Add(curve);
+        factory->SetObjectListInput(0, list);
+        if (distance > 0)
+            factory->SetDoubleInput(1, distance);
+        factory->SetCoordinateFrameInput(2, BaseParamPlane<double>(towards, Point3{0, 0, 1}));
+        factory->SetInput(3, QorVariant(std::wstring(corner)));
+        factory->SetBoolInput(6, bothSides);
+        factory->SetBoolInput(7, capEnds);
+        Run run;
+        factory->ProcessObjects(run.removed, run.created);
+        if (used)
+            factory->GetDoubleInput(8, *used);
+        return run;
+    }
+    static double Length(const GeomObjectBase* object)
+    {
+        const auto* curve = dynamic_cast<const Curve*>(object);
+        const IwCurveGeometry& g = OcctGeometry(*curve->GetJoinedSpline());
+        return GCPnts_AbscissaPoint::Length(GeomAdaptor_Curve(g.curve3d, g.interval.min, g.interval.max));
+    }
+    static BoundingBox Box(const GeomObjectBase* object)
+    {
+        BoundingBox box;
+        EXPECT_TRUE(object->GetBoundingBox(box));
+        return box;
+    }
+};
+
+TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
+{
+    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
+    CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
+    struct Case
+    {
+        const char* name;
+        Curve* curve;
+        Point3 towards;
+        const wchar_t* corner;
+        double length;
+        BoundingBox box;
+    };
+    auto box = [](double x0, double y0, double x1, double y1) {
+        BoundingBox b;
+        b.min = {x0, y0, 0}, b.max = {x1, y1, 0};
+        return b;
+    };
+    // The offsets of a circle's rational arcs are OCCT's approximations, a few parts in a hundred thousand
+    // off the exact circle.
+    const Case cases[] = {
+        {"rectangle outward, sharp", rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
+        {"rectangle outward, round", rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI, box(-1, -1, 5, 4)},
+        {"rectangle inward", rectangle.Get(), {2, 1.5, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
+        {"circle outward", circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
+        {"circle inward", circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        const Run run = OffsetCurves({c.curve}, c.towards, 1, c.corner);
+        ASSERT_EQ(1u, run.created.size()) << c.name;
+        EXPECT_NEAR(c.length, Length(run.created.front().Get()), 1e-4 * c.length) << c.name;
+        const BoundingBox b = Box(run.created.front().Get());
+        EXPECT_NEAR(c.box.min.x, b.min.x, 1e-4) << c.name;
+        EXPECT_NEAR(c.box.min.y, b.min.y, 1e-4) << c.name;
+        EXPECT_NEAR(c.box.max.x, b.max.x, 1e-4) << c.name;
+        EXPECT_NEAR(c.box.max.y, b.max.y, 1e-4) << c.name;
+        EXPECT_TRUE(run.removed.empty()) << c.name;
+    }
+}
+
+TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
+{
+    CRefPtr<Curve> line(CreateLineCurve(Point3{0, 0, 0}, Point3{10, 0, 0}));
+    double used = 0;
+    for (double y : {5.0, -5.0})
+    {
+        const Run run = OffsetCurves({line.Get()}, {5, y, 0}, 0, L"Sharp", false, false, &used);
+        EXPECT_NEAR(5, used, 1e-9);
+        ASSERT_EQ(1u, run.created.size());
+        const BoundingBox b = Box(run.created.front().Get());
+        EXPECT_NEAR(y, b.min.y, 1e-6);
+        EXPECT_NEAR(y, b.max.y, 1e-6);
+    }
+}
+
+TEST_F(CurveOffsetTest, CappedOpenCurvesCloseIntoOutlines)
+{
+    CRefPtr<Curve> line(CreateLineCurve(Point3{0, 0, 0}, Point3{10, 0, 0}));
+    // One side: the original, the offset and two end lines in one outline; the original goes.
+    const Run one = OffsetCurves({line.Get()}, {5, 3, 0}, 2, L"Sharp", false, true);
+    ASSERT_EQ(1u, one.created.size());
+    EXPECT_TRUE(static_cast<Curve*>(one.created.front().Get())->IsClosed());
+    EXPECT_NEAR(2 * (10 + 2), Length(one.created.front().Get()), 1e-6);
+    ASSERT_EQ(1u, one.removed.size());
+    EXPECT_EQ(line.Get(), one.removed.front().Get());
+    // Both sides: the two offsets and two end lines; the original stays.
+    const Run both = OffsetCurves({line.Get()}, {5, 3, 0}, 2, L"Sharp", true, true);
+    ASSERT_EQ(1u, both.created.size());
+    EXPECT_TRUE(static_cast<Curve*>(both.created.front().Get())->IsClosed());
+    EXPECT_NEAR(2 * (10 + 4), Length(both.created.front().Get()), 1e-6);
+    EXPECT_TRUE(both.removed.empty());
+}
+}
+
+namespace
+{
+TEST_F(CurveOffsetTest, TheOffsetCommandPicksTheSideWithUndo)
+{
+    const CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
+    m_Database->AddObject(circle);
+    circle->SetSelected(true);
+    Options()[L"OffsetDistance"] = QorVariant(1.0);
+    RunCommand(L"Offset", {Pick(Point3{5, 0, 0})});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NEAR(2 * M_PI * 3, Length(shown.back()), 1e-4 * 2 * M_PI * 3);
+    Undo();
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(circle.Get(), ShownObjects().front());
+}
+}

@@ -1,0 +1,196 @@
+// "shell" and the surface and solid half of "offset" checked against OCCT's own offset and thick solid of
+// the same inputs (valid, volume within 1e-6 relative), with the closed forms where there are any.
+
+#include "BooleanFixture.h"
+
+#include "kernel/KernelTolerance.h"
+#include "database/GeometryDatabase.h"
+#include "objects/Face.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepOffsetAPI_MakeOffsetShape.hxx>
+#include <BRepOffsetAPI_MakeThickSolid.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+
+namespace
+{
+constexpr double c_Relative = 1e-6;
+
+// The tolerance the commands give the kernel's offset: the B-rep's own, no coarser than a fiftieth of the
+// offset, so that OCCT approximates both alike.
+double OffsetTolerance(const TopoDS_Shape& shape, double distance)
+{
+    CRefPtr<BRep> brep = Solid(shape);
+    return std::min(std::abs(distance) / 50, GetRelativeTolerance(brep->GetIwBrep(), false));
+}
+
+// OCCT's offsets change the shapes they are given: each runs on its own copy.
+TopoDS_Shape OcctOffset(const TopoDS_Shape& shape, double distance)
+{
+    BRepOffsetAPI_MakeOffsetShape offset;
+    offset.PerformByJoin(BRepBuilderAPI_Copy(shape).Shape(), distance, OffsetTolerance(shape, distance));
+    return offset.Shape();
+}
+
+// OCCT's wall with the faces at or above the height left open.
+TopoDS_Shape OcctThick(const TopoDS_Shape& original, double top, double thickness)
+{
+    const TopoDS_Shape shape = BRepBuilderAPI_Copy(original).Shape();
+    TopTools_ListOfShape open;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(f.Current(), box);
+        if (box.CornerMin().Z() > top - 1e-4)
+            open.Append(f.Current());
+    }
+    BRepOffsetAPI_MakeThickSolid thick;
+    thick.MakeThickSolidByJoin(shape, open, thickness, OffsetTolerance(shape, thickness));
+    return thick.Shape();
+}
+
+class OffsetShellTest : public BooleanTest
+{
+protected:
+    static Run Shell(const Objects& objects, double distance, const wchar_t* direction = nullptr)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Make(L"shell");
+        CRefPtr<ObjectList> list(CreateObjectList());
+        for (GeomObjectBase* object : objects)
+            list->Add(object);
+        factory->SetObjectListInput(0, list);
+        factory->SetDoubleInput(1, distance);
+        if (direction)
+            factory->SetInput(2, QorVariant(std::wstring(direction)));
+        Run run;
+        factory->ProcessObjects(run.removed, run.created);
+        return run;
+    }
+    static Run Offset(const Objects& objects, double distance, bool flip = false)
+    {
+        CRefPtr<GeometryFactoryBase> factory = Make(L"offset");
+        CRefPtr<ObjectList> list(CreateObjectList());
+        for (GeomObjectBase* object : objects)
+            list->Add(object);
+        factory->SetObjectListInput(0, list);
+        factory->SetDoubleInput(1, distance);
+        factory->SetBoolInput(5, flip);
+        Run run;
+        factory->ProcessObjects(run.removed, run.created);
+        return run;
+    }
+    static void ExpectVolume(const Run& run, const TopoDS_Shape& peer, const std::string& what)
+    {
+        ASSERT_TRUE(BRepCheck_Analyzer(peer).IsValid()) << what;
+        bool valid = false;
+        const double expected = peer::Properties(peer).volume;
+        EXPECT_NEAR(Measure(run.created, valid).volume, expected, c_Relative * std::abs(expected)) << what;
+        EXPECT_TRUE(valid) << what;
+    }
+    static Face* TopFace(const BRep& brep, double height)
+    {
+        for (const CRefPtr<Face>& face : brep.GetFaces())
+        {
+            BoundingBox b;
+            if (face->GetBoundingBox(b) && b.min.z > height - 1e-9)
+                return face.Get();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(OffsetShellTest, ShellsOfABoxClosedOpenFlippedAndCentred)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(4, 4, 2).Shape();
+    CRefPtr<BRep> solid = Solid(box);
+    const TopoDS_Shape input = peer::ShapeOf(*solid);
+
+    // Closed: a cavity 0.5 inside the faces; the box is replaced.
+    const Run closed = Shell({solid.Get()}, 0.5);
+    ExpectVolume(closed, BRepAlgoAPI_Cut(input, OcctOffset(input, -0.5)).Shape(), "closed");
+    bool valid = false;
+    EXPECT_NEAR(32 - 3 * 3 * 1, Measure(closed.created, valid).volume, 1e-9);
+    ASSERT_EQ(1u, closed.removed.size());
+    EXPECT_EQ(solid.Get(), closed.removed.front().Get());
+
+    // The top face chosen: an open box.
+    Face* top = TopFace(*solid, 2);
+    ASSERT_TRUE(top);
+    const Run open = Shell({top}, 0.5);
+    ExpectVolume(open, OcctThick(input, 2, -0.5), "open");
+    EXPECT_NEAR(32 - 3 * 3 * 1.5, Measure(open.created, valid).volume, 1e-9);
+    ASSERT_EQ(1u, open.removed.size());
+    EXPECT_EQ(solid.Get(), open.removed.front().Get());
+
+    // "Flip" grows the wall outward; "Centerline" (any case) puts half of it on each side.
+    ExpectVolume(Shell({top}, 0.5, L"flip"), OcctThick(input, 2, 0.5), "flipped");
+    // OCCT's walls inside and outside the faces, each half as thick, make the centred wall together.
+    const Run centred = Shell({top}, 0.5, L"CENTERLINE");
+    const double halves = peer::Properties(OcctThick(input, 2, -0.25)).volume +
+                          peer::Properties(OcctThick(input, 2, 0.25)).volume;
+    EXPECT_NEAR(halves, Measure(centred.created, valid).volume, c_Relative * halves);
+    EXPECT_TRUE(valid);
+
+    // No wall: nothing.
+    EXPECT_TRUE(Shell({solid.Get()}, 0).created.empty());
+}
+
+TEST_F(OffsetShellTest, SolidsAndSurfacesOffsetAsOcctOffsetsThem)
+{
+    const TopoDS_Shape cube = BRepPrimAPI_MakeBox(4, 4, 4).Shape();
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 2, 3).Shape();
+    for (const TopoDS_Shape& shape : {cube, cylinder})
+    {
+        CRefPtr<BRep> solid = Solid(shape);
+        const TopoDS_Shape input = peer::ShapeOf(*solid);
+        const Run grown = Offset({solid.Get()}, 1);
+        ExpectVolume(grown, OcctOffset(input, 1), "grown");
+        // The original stays.
+        EXPECT_TRUE(grown.removed.empty());
+        ExpectVolume(Offset({solid.Get()}, 0.5, true), OcctOffset(input, -0.5), "flipped");
+    }
+    bool valid = false;
+    CRefPtr<BRep> cubeSolid = Solid(cube);
+    EXPECT_NEAR(8, Measure(Offset({cubeSolid.Get()}, 1, true).created, valid).volume, 1e-9);
+    // A negative distance gives nothing.
+    EXPECT_TRUE(Offset({cubeSolid.Get()}, -1).created.empty());
+
+    // A square surface moved 2 along its normal keeps its area.
+    CRefPtr<BRep> square = Solid(BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 3, 0, 3).Face());
+    const Run moved = Offset({square.Get()}, 2);
+    ASSERT_EQ(1u, moved.created.size());
+    BoundingBox box;
+    ASSERT_TRUE(moved.created.front()->GetBoundingBox(box));
+    EXPECT_NEAR(2, box.min.z, 1e-9);
+    EXPECT_NEAR(9, Measure(moved.created, valid).area, 1e-9);
+}
+}
+
+namespace
+{
+TEST_F(OffsetShellTest, TheShellCommandRunsFromItsScriptWithUndo)
+{
+    const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(4, 4, 2).Shape());
+    m_Database->AddObject(box);
+    box->SetSelected(true);
+    Options()[L"ShellThickness"] = QorVariant(0.5);
+    RunCommand(L"Shell");
+    ASSERT_EQ(1u, ShownObjects().size());
+    bool valid = false;
+    EXPECT_NEAR(23, Measure({CRefPtr<GeomObjectBase>(ShownObjects().front())}, valid).volume, 1e-9);
+    EXPECT_TRUE(valid);
+    Undo();
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(box.Get(), ShownObjects().front());
+}
+}

@@ -1,0 +1,287 @@
+// The boolean commands on solids checked against OCCT's own booleans of the same shapes (valid, volume and
+// area within 1e-7 relative): boxes, cylinders and spheres overlapping, touching, coplanar, tangent, nested
+// and disjoint, and every closed solid of the shared models; then the operands (picked faces, curve
+// cutters), the replaced inputs and a seeded run of random booleans.
+
+#include "BooleanFixture.h"
+
+#include "OcctSolids.h"
+
+#include "factories/solids/BooleanOperands.h"
+#include "objects/CurveConstructors.h"
+#include "objects/Face.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwTopology.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <Bnd_Box.hxx>
+#include <gp_Ax2.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace
+{
+constexpr double c_Relative = 1e-7;
+const wchar_t* const c_Commands[] = {L"booleanunion", L"booleanintersection", L"booleandifference"};
+
+TopoDS_Shape Box(double x, double y, double z, double dx, double dy, double dz)
+{
+    return BRepPrimAPI_MakeBox(gp_Pnt(x, y, z), dx, dy, dz).Shape();
+}
+TopoDS_Shape Cylinder(double x, double y, double z, double r, double h, const gp_Dir& axis = gp::DZ())
+{
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z), axis), r, h).Shape();
+}
+TopoDS_Shape Sphere(double x, double y, double z, double r)
+{
+    return BRepPrimAPI_MakeSphere(gp_Pnt(x, y, z), r).Shape();
+}
+
+class SolidBooleanTest : public BooleanTest
+{
+protected:
+    // The command on a and b as OCCT does it (valid, the same volume and area within `relative`; nothing
+    // created when OCCT leaves no volume), or a refusal: the command creating and replacing nothing. What
+    // the command makes is valid, also where OCCT's own result is broken. True unless it refused.
+    bool ExpectAsOcctOrRefused(const TopoDS_Shape& a, const TopoDS_Shape& b, int operation, double relative,
+                               const std::string& what)
+    {
+        CRefPtr<BRep> first = Solid(a), second = Solid(b);
+        EXPECT_TRUE(first && second) << what;
+        if (!first || !second)
+            return false;
+        const Run run = operation == 0 ? RunBoolean(c_Commands[0], {{first.Get(), second.Get()}})
+                                       : RunBoolean(c_Commands[operation], {{first.Get()}, {second.Get()}});
+        // OCCT on the same inputs: the shapes of the B-reps the command is given.
+        const TopoDS_Shape peerResult = OcctBoolean(peer::ShapeOf(*first), peer::ShapeOf(*second), operation);
+        const peer::MassProperties expected = peer::Properties(peerResult);
+        bool valid = false;
+        const peer::MassProperties actual = Measure(run.created, valid);
+        if (run.created.empty())
+        {
+            EXPECT_TRUE(run.removed.empty()) << what;
+            return std::abs(expected.volume) < 1e-9 || !BRepCheck_Analyzer(peerResult).IsValid();
+        }
+        EXPECT_TRUE(valid) << what;
+        EXPECT_EQ(2u, run.removed.size()) << what;
+        if (BRepCheck_Analyzer(peerResult).IsValid())
+        {
+            EXPECT_NEAR(actual.volume, expected.volume, relative * expected.volume) << what;
+            EXPECT_NEAR(actual.area, expected.area, relative * expected.area) << what;
+        }
+        return true;
+    }
+};
+
+TEST_F(SolidBooleanTest, PrimitivesMatchOcctsBooleans)
+{
+    struct Case
+    {
+        const char* name;
+        TopoDS_Shape a, b;
+    };
+    const Case cases[] = {
+        {"overlapping boxes", Box(0, 0, 0, 4, 3, 2), Box(2, 1, 1, 4, 3, 2)},
+        {"boxes touching at a face", Box(0, 0, 0, 2, 2, 2), Box(2, 0, 0, 2, 2, 2)},
+        {"boxes sharing a top plane", Box(0, 0, 0, 4, 4, 2), Box(1, 1, 0, 4, 1, 2)},
+        {"cylinder through a box", Box(0, 0, 0, 4, 4, 2), Cylinder(2, 2, -1, 1, 4)},
+        {"box and an overlapping cylinder", Box(0, 0, 0, 4, 4, 2), Cylinder(4, 2, 1, 1.5, 3)},
+        {"sphere nested in a box", Box(-3, -3, -3, 6, 6, 6), Sphere(0, 0, 0, 2)},
+        {"spheres overlapping", Sphere(0, 0, 0, 2), Sphere(1.5, 0.5, 0, 1.5)},
+        {"cylinder tangent to a box", Box(0, 0, 0, 2, 2, 2), Cylinder(3, 1, 0, 1, 2)},
+        {"cylinders crossing", Cylinder(0, 0, -3, 1, 6), Cylinder(-3, 0, 0, 0.8, 6, gp::DX())},
+        {"disjoint boxes", Box(0, 0, 0, 1, 1, 1), Box(3, 3, 3, 1, 1, 1)},
+    };
+    for (const Case& c : cases)
+        for (int operation = 0; operation < 3; ++operation)
+        {
+            const std::string what = std::string(c.name) + " operation " + std::to_string(operation);
+            EXPECT_TRUE(ExpectAsOcctOrRefused(c.a, c.b, operation, c_Relative, what)) << what << " refused";
+        }
+}
+
+TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
+{
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    // Refusals are failures the command reports, not wrong results; they are listed.
+    std::vector<std::string> refused;
+    int runs = 0;
+    for (const std::string& file : occt_solids::ModelFiles())
+        for (auto& [name, shape] : occt_solids::ModelSolids(file))
+        {
+            if (CRefPtr<BRep> trial = Solid(shape); !trial || !trial->GetIwBrep()->IsManifoldSolid())
+                continue;
+            Bnd_Box bounds;
+            BRepBndLib::Add(shape, bounds);
+            double x0, y0, z0, x1, y1, z1;
+            bounds.Get(x0, y0, z0, x1, y1, z1);
+            const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, cz = (z0 + z1) / 2;
+            const double size = std::max({x1 - x0, y1 - y0, z1 - z0});
+            // A cylinder through it off the middle, a box over one corner, a sphere about its middle. The
+            // results' edges are made same-parameter again at the tolerance of the document objects, which
+            // moves their measures by up to a few parts in a million.
+            const TopoDS_Shape others[3] = {
+                Box(cx, cy, cz, size, size, size), Sphere(cx, cy, cz, 0.41 * size),
+                Cylinder(cx + 0.07 * size, cy + 0.03 * size, z0 - size, 0.13 * size, 3 * size)};
+            const char* const names[3] = {" united", " intersected", " cut"};
+            for (int operation = 0; operation < 3; ++operation)
+            {
+                ++runs;
+                if (!ExpectAsOcctOrRefused(shape, others[operation], operation, 1e-5, name + names[operation]))
+                    refused.push_back(name + names[operation]);
+            }
+        }
+    std::string list;
+    for (const std::string& each : refused)
+        list += "\n  " + each;
+    std::printf("%zu of %d booleans on the models refused:%s\n", refused.size(), runs, list.c_str());
+}
+
+TEST_F(SolidBooleanTest, UnionNeedsTwoObjectsAndKeptCuttersStay)
+{
+    CRefPtr<BRep> box = Solid(Box(0, 0, 0, 4, 4, 2)), cylinder = Solid(Cylinder(2, 2, -1, 1, 4));
+    EXPECT_TRUE(RunBoolean(L"booleanunion", {{box.Get()}}).created.empty());
+    const Run kept = RunBoolean(L"booleandifference", {{box.Get()}, {cylinder.Get()}}, true);
+    ASSERT_EQ(1u, kept.created.size());
+    ASSERT_EQ(1u, kept.removed.size());
+    EXPECT_EQ(box.Get(), kept.removed.front().Get());
+    bool valid = false;
+    EXPECT_NEAR(32 - 2 * M_PI, Measure(kept.created, valid).volume, 1e-9);
+    EXPECT_TRUE(valid);
+    EXPECT_TRUE(kept.created.front()->HasFlag(ObjectFlags::UpdateWithHistory));
+}
+
+TEST_F(SolidBooleanTest, APickedFaceBringsItsWholeBoxWithOnlyThatFaceMarked)
+{
+    // A cylinder that enters the box through its top face only.
+    CRefPtr<BRep> box = Solid(Box(0, 0, 0, 4, 4, 2)), cylinder = Solid(Cylinder(2, 2, 1, 1, 3));
+    // The top face (its normal up).
+    Face* top = nullptr;
+    for (const CRefPtr<Face>& face : box->GetFaces())
+    {
+        BoundingBox b;
+        if (face->GetBoundingBox(b) && b.min.z > 1.999)
+            top = face.Get();
+    }
+    ASSERT_TRUE(top);
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(top);
+    std::vector<BRep*> operands;
+    std::vector<CRefPtr<BRep>> madeFromCurves;
+    GetBooleanBreps(list.Get(), nullptr, false, false, &operands, nullptr, madeFromCurves, true);
+    ASSERT_EQ(1u, operands.size());
+    EXPECT_EQ(box.Get(), operands.front());
+    IwTArray<IwSurface*> surfaces;
+    box->GetIwBrep()->GetSurfaces(surfaces);
+    for (const IwSurface* surface : surfaces)
+        EXPECT_EQ(surface == top->GetIwFace()->GetSurface(), surface->FindAttribute(SubsetMarkerAttributeID) != nullptr);
+
+    // Cut through that face: a blind hole; the box is replaced whole and the result carries no markers.
+    const Run run = RunBoolean(L"booleandifference", {{top}, {cylinder.Get()}});
+    bool valid = false;
+    EXPECT_NEAR(32 - M_PI, Measure(run.created, valid).volume, 1e-9);
+    EXPECT_TRUE(valid);
+    ASSERT_EQ(2u, run.removed.size());
+    EXPECT_EQ(box.Get(), run.removed.front().Get());
+    for (const CRefPtr<GeomObjectBase>& made : run.created)
+    {
+        IwTArray<IwSurface*> madeSurfaces;
+        static_cast<BRep*>(made.Get())->GetIwBrep()->GetSurfaces(madeSurfaces);
+        for (const IwSurface* surface : madeSurfaces)
+            EXPECT_FALSE(surface->FindAttribute(SubsetMarkerAttributeID));
+    }
+    // Only the picked faces are intersected: a cylinder right through the box crosses the bottom face too,
+    // which is not cut, and the naked result is refused.
+    CRefPtr<BRep> through = Solid(Cylinder(2, 2, -1, 1, 4));
+    EXPECT_TRUE(RunBoolean(L"booleandifference", {{top}, {through.Get()}}).created.empty());
+    // The box used whole afterwards takes part with all its faces again.
+    const Run whole = RunBoolean(L"booleandifference", {{box.Get()}, {through.Get()}});
+    EXPECT_NEAR(32 - 2 * M_PI, Measure(whole.created, valid).volume, 1e-9);
+    EXPECT_TRUE(valid);
+}
+
+TEST_F(SolidBooleanTest, IntersectionPairsEachBaseUnlessTheSetsAreUnited)
+{
+    CRefPtr<BRep> left = Solid(Box(0, 0, 0, 2, 2, 2)), right = Solid(Box(3, 0, 0, 2, 2, 2));
+    CRefPtr<BRep> bar = Solid(Box(1, 0.5, 0.5, 3, 1, 1));
+    const Run pairs = RunBoolean(L"booleanintersection", {{left.Get(), right.Get()}, {bar.Get()}});
+    EXPECT_EQ(2u, pairs.created.size());
+    // Overlapping bases united first give one result.
+    CRefPtr<BRep> wide = Solid(Box(1.5, 0, 0, 2, 2, 2));
+    const Run united = RunBoolean(L"booleanintersection", {{left.Get(), wide.Get()}, {bar.Get()}}, true);
+    ASSERT_EQ(1u, united.created.size());
+    bool valid = false;
+    EXPECT_NEAR(2.5, Measure(united.created, valid).volume, 1e-9);
+    EXPECT_TRUE(valid);
+}
+
+TEST_F(SolidBooleanTest, ABaseThatGivesNothingStaysWhileTheOthersAreReplaced)
+{
+    // The small box lies inside the cutter: nothing is left of it, so it is kept, not deleted unreplaced.
+    CRefPtr<BRep> crossed = Solid(Box(0, 0, 0, 4, 4, 2)), inside = Solid(Box(10, 0, 0, 1, 1, 1));
+    CRefPtr<BRep> cutter = Solid(Box(2, -1, -1, 10, 6, 4));
+    const Run run = RunBoolean(L"booleandifference", {{crossed.Get(), inside.Get()}, {cutter.Get()}});
+    ASSERT_EQ(1u, run.created.size());
+    std::vector<GeomObjectBase*> removed;
+    for (const CRefPtr<GeomObjectBase>& object : run.removed)
+        removed.push_back(object.Get());
+    EXPECT_EQ((std::vector<GeomObjectBase*>{crossed.Get(), cutter.Get()}), removed);
+    // A body minus itself leaves nothing, and nothing is replaced.
+    const Run self = RunBoolean(L"booleandifference", {{crossed.Get()}, {crossed.Get()}});
+    EXPECT_TRUE(self.created.empty());
+    EXPECT_TRUE(self.removed.empty());
+}
+
+TEST_F(SolidBooleanTest, ClosedCurvesCutAsCappedExtrusionsThroughTheBase)
+{
+    CRefPtr<BRep> box = Solid(Box(0, 0, 0, 4, 4, 2));
+    CRefPtr<Curve> circle(CreateCircleCurve({Point3{2, 2, 5}, Point3{0, 0, 1}}, 1, nullptr));
+    ASSERT_TRUE(circle);
+    const Run run = RunBoolean(L"booleandifference", {{box.Get()}, {circle.Get()}});
+    bool valid = false;
+    EXPECT_NEAR(32 - 2 * M_PI, Measure(run.created, valid).volume, 1e-6);
+    EXPECT_TRUE(valid);
+    // The curve stays in the document.
+    ASSERT_EQ(1u, run.removed.size());
+    EXPECT_EQ(box.Get(), run.removed.front().Get());
+}
+
+TEST_F(SolidBooleanTest, RandomBooleansNeverReportAnInvalidResult)
+{
+    std::mt19937 random(78);
+    std::uniform_real_distribution<double> place(-1, 1), size(0.3, 1.5);
+    auto shape = [&]() {
+        switch (random() % 3)
+        {
+        case 0: return Box(place(random), place(random), place(random), size(random), size(random), size(random));
+        case 1: return Cylinder(place(random), place(random), place(random), size(random) / 2, size(random));
+        default: return Sphere(place(random), place(random), place(random), size(random) / 2);
+        }
+    };
+    int made = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        const TopoDS_Shape a = shape(), b = shape();
+        CRefPtr<BRep> first = Solid(a), second = Solid(b);
+        const int operation = i % 3;
+        const Run run = operation == 0 ? RunBoolean(c_Commands[0], {{first.Get(), second.Get()}})
+                                       : RunBoolean(c_Commands[operation], {{first.Get()}, {second.Get()}});
+        if (run.created.empty())
+            continue;
+        ++made;
+        bool valid = false;
+        Measure(run.created, valid);
+        EXPECT_TRUE(valid) << "operation " << i;
+    }
+    EXPECT_GT(made, 500);
+}
+}
