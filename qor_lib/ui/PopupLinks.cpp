@@ -9,6 +9,7 @@
 #include "runtime/Application.h"
 #include "runtime/DialogServices.h"
 #include "runtime/DocumentComponents.h"
+#include "ui/CalculatingDialog.h"
 #include "ui/Dialog.h"
 #include "ui/ElementProperties.h"
 #include "ui/Flyout.h"
@@ -74,6 +75,13 @@ bool EscapePopupWindow()
     if (!popup || !popup->GetFrameWidget())
         return false;
     CRefPtr<PopupWindow> keep(popup);
+    // Escape in the calculating dialog stops the calculation, not the dialog.
+    if (InCalculatingDialog() && QApplication::activeModalWidget() == popup->GetFrameWidget())
+    {
+        if (WaitableObject* active = GetWaitableObjectManager().GetActiveWaitableObject())
+            active->Cancel(CancelReason_Escape);
+        return true;
+    }
     IPopupWindowObject* object = popup->GetWindowObject();
     if (object && object->IsModalLoopRunning())
     {

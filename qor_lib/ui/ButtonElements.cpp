@@ -1,0 +1,331 @@
+#include "ui/ButtonElements.h"
+
+#include "commands/CommandManager.h"
+#include "commands/CommandSets.h"
+#include "runtime/Colors.h"
+#include "runtime/Startup.h"
+#include "runtime/InputState.h"
+#include "script/MethodArgs.h"
+#include "ui/ElementRegistry.h"
+#include "ui/Flyout.h"
+#include "ui/PageFocus.h"
+#include "ui/PopupWindowObject.h"
+#include "ui/UIPanel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace
+{
+
+[[maybe_unused]] const bool s_Registered =
+    (RegisterElementConstructor(L"qor:CommandButton", &RegisterElementHelper<QorCommandButton>::Construct),
+     RegisterElementConstructor(L"qor:MenuItem", &RegisterElementHelper<MenuItem>::Construct),
+     RegisterElementConstructor(L"qor:StateButton", &RegisterElementHelper<StateButton>::Construct),
+     RegisterElementConstructor(L"qor:ShowHideStateButton", &RegisterElementHelper<ShowHideStateButton>::Construct),
+     RegisterElementConstructor(L"qor:ListItem", &RegisterElementHelper<ListItem>::Construct),
+     RegisterElementConstructor(L"qor:CheckButton", &RegisterElementHelper<CheckButton>::Construct),
+     RegisterElementConstructor(L"qor:SmallCloseWindowButton",
+                                &RegisterElementHelper<SmallCloseWindowButton>::Construct),
+     RegisterElementConstructor(L"qor:PushButton", &RegisterElementHelper<PushButton>::Construct),
+     RegisterElementConstructor(L"qor:LabelButton", &RegisterElementHelper<LabelButton>::Construct),
+     RegisterElementConstructor(L"qor:WindowControlButton", &RegisterElementHelper<WindowControlButton>::Construct),
+     RegisterElementConstructor(L"qor:ColorButton", &RegisterElementHelper<ColorButton>::Construct), true);
+
+} // namespace
+
+QorButtonBase::~QorButtonBase()
+{
+    StopTimer();
+}
+
+bool QorButtonBase::IsInNonModalFlyout()
+{
+    Flyout* flyout = GetFlyout(GetTopLevelWindow());
+    if (!flyout)
+        return false;
+    IPopupWindowObject* object = flyout->GetWindowObject();
+    return !(object && object->IsModalLoopRunning());
+}
+
+void QorButtonBase::DismissFlyout()
+{
+    if (Flyout* flyout = GetFlyout(GetTopLevelWindow()))
+        if (PopupWindowFrame* frame = flyout->GetFrameWidget())
+            frame->close();
+}
+
+void QorButtonBase::OnClick(const ElementMouseEvent& event)
+{
+    CRefPtr<WebKitControl> keep(this);
+    if (IsInNonModalFlyout() && GetDismissFlyoutFlag())
+        DismissFlyout();
+    FireCommandUIEvent();
+    if (m_SuppressCommand)
+        return;
+    std::wstring text;
+    if (IsRightButtonEvent(event))
+        GetAttribute(L"rcommand", text);
+    if (text.empty())
+        GetAttribute(L"command", text);
+    CommandManager* manager = GetCommandManager();
+    if (!manager)
+        return;
+    if (!text.empty())
+    {
+        manager->ExecCommand(text, false, false);
+        return;
+    }
+    if (GetAttribute(L"commandSet", text) && !text.empty())
+        manager->ExecCommandSet(text);
+}
+
+// The engine sends no click for the right button: its press and release on
+// the button make one.
+void QorButtonBase::OnMouseDown(const ElementMouseEvent& event)
+{
+    m_RightPressed = IsRightButtonEvent(event);
+}
+
+void QorButtonBase::OnMouseUp(const ElementMouseEvent& event)
+{
+    const bool rightClick = m_RightPressed && IsRightButtonEvent(event);
+    m_RightPressed = false;
+    if (rightClick)
+    {
+        OnClick(event);
+        return;
+    }
+    // A press that began outside the flyout and ends on the button clicks it.
+    if (IsLeftButtonEvent(event) && IsInUnpressedFlyout() && !g_ShuttingDown)
+    {
+        SetDragActive(false);
+        ClickButton();
+    }
+}
+
+bool QorButtonBase::IsInUnpressedFlyout()
+{
+    Flyout* flyout = GetFlyout(GetTopLevelWindow());
+    return flyout && !flyout->WasClickedInside();
+}
+
+void QorButtonBase::SetDragActive(bool active)
+{
+    if (m_DragActive == active)
+        return;
+    m_DragActive = active;
+    if (active)
+    {
+        SetAttribute(L"qor-pressed", L"");
+        StartTimer();
+    }
+    else
+    {
+        RemoveAttribute(L"qor-pressed");
+        StopTimer();
+    }
+}
+
+void QorButtonBase::OnMouseEnter()
+{
+    if (m_DragActive || !(IsLButtonDown() || IsRButtonDown()))
+        return;
+    if (IsInUnpressedFlyout())
+        SetDragActive(true);
+}
+
+void QorButtonBase::OnMouseLeave()
+{
+    if (m_DragActive && (IsLButtonDown() || IsRButtonDown()) && IsInUnpressedFlyout())
+        SetDragActive(false);
+}
+
+void QorButtonBase::OnTimer()
+{
+    if (!m_DragActive || IsMouseInRect())
+        return;
+    UIPanel* panel = GetUIPanel();
+    if (!panel)
+        return;
+    const QPoint cursor = QCursor::pos();
+    if (QRect(panel->mapToGlobal(QPoint(0, 0)), panel->size()).contains(cursor))
+        return;
+    // The page sees the pointer leave, which ends the pressed look.
+    QMouseEvent move(QEvent::MouseMove, panel->mapFromGlobal(cursor), cursor, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(panel, &move);
+    SetDragActive(false);
+}
+
+void QorButtonBase::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool&)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+        return;
+    if (HasEnabledFocusDecorations(GetFrame()) && ClickButton())
+        handled = true;
+}
+
+void QorCommandButton::OnClick(const ElementMouseEvent& event)
+{
+    CommandManager* manager = GetCommandManager();
+    const QWebElement setButton = GetCommandSetButton();
+    if (manager && !manager->GetRunningCommand() && !setButton.isNull() && setButton == GetWebElement())
+    {
+        manager->ClearCommandSetUI();
+        m_SuppressCommand = true;
+        QorButtonBase::OnClick(event);
+        m_SuppressCommand = false;
+        return;
+    }
+    QorButtonBase::OnClick(event);
+}
+
+void QorCommandButton::OnContentReady()
+{
+    RegisterCommandButton(GetWebElement());
+}
+
+void QorCommandButton::OnInsertedIntoDocument()
+{
+    RegisterCommandButton(GetWebElement());
+}
+
+void QorCommandButton::OnRemovedFromDocument()
+{
+    if (!g_ShuttingDown)
+        UnregisterCommandButton(GetWebElement());
+}
+
+QOR_SCRIPTABLE_MEMBERS(CheckButtonBase, QorButtonBase)
+{
+    table.Property(L"checked", &CheckButtonBase::get_checked, &CheckButtonBase::put_checked);
+}
+
+void CheckButtonBase::SetChecked(bool checked)
+{
+    if (checked == m_Checked)
+        return;
+    m_Checked = checked;
+    SetHasCSSClass(L"checked", checked);
+    GetPropertyChangeEventSource().NotifyChanged(L"checked");
+}
+
+QorVariant CheckButtonBase::get_checked()
+{
+    return QorVariant(m_Checked);
+}
+
+void CheckButtonBase::put_checked(QorVariant& value)
+{
+    SetChecked(value.ToBool());
+}
+
+void MenuItem::OnClick(const ElementMouseEvent& event)
+{
+    CRefPtr<WebKitControl> keep(this);
+    QorButtonBase::OnClick(event);
+    bool autocheck = false;
+    GetStyleBooleanProperty(L"autocheck", autocheck);
+    if (autocheck)
+        SetChecked(!IsChecked());
+}
+
+QOR_SCRIPTABLE_MEMBERS(StateButton, QorButtonBase)
+{
+    table.Property(L"value", &StateButton::get_value, &StateButton::put_value);
+}
+
+void StateButton::SetValue(bool value)
+{
+    if (value == m_Value)
+        return;
+    m_Value = value;
+    SetHasCSSClass(L"on", value);
+    ShowValue(value);
+    GetPropertyChangeEventSource().NotifyChanged(L"value");
+    FireEvent(L"valuechange", false, false);
+    FireEvent(L"change", false, false);
+}
+
+QorVariant StateButton::get_value()
+{
+    return QorVariant(m_Value);
+}
+
+void StateButton::put_value(QorVariant& value)
+{
+    SetValue(value.ToBool());
+}
+
+void StateButton::OnClick(const ElementMouseEvent& event)
+{
+    CRefPtr<WebKitControl> keep(this);
+    bool noToggle = false;
+    GetStyleBooleanProperty(L"noautotoggle", noToggle);
+    if (!noToggle)
+        SetValue(!m_Value);
+    QorButtonBase::OnClick(event);
+}
+
+void CheckButton::ShowValue(bool value)
+{
+    QWebElement box = GetWebElement().findFirst(QStringLiteral("input.CheckButtonBox"));
+    if (!box.isNull())
+        box.evaluateJavaScript(value ? QStringLiteral("this.checked = true") : QStringLiteral("this.checked = false"));
+}
+
+QOR_SCRIPTABLE_MEMBERS(ColorButton, QorButtonBase)
+{
+    table.Property(L"value", &ColorButton::get_value, &ColorButton::put_value);
+}
+
+void ColorButton::SetValue(uint32_t color)
+{
+    color &= 0xFFFFFFu;
+    if (color == m_Value)
+        return;
+    m_Value = color;
+    ShowColor();
+    GetPropertyChangeEventSource().NotifyChanged(L"value");
+}
+
+QorVariant ColorButton::get_value()
+{
+    return QorVariant(static_cast<int32_t>(m_Value));
+}
+
+void ColorButton::put_value(QorVariant& value)
+{
+    if (value.IsUndefined())
+        return;
+    SetValue(static_cast<uint32_t>(value.ToInt32()));
+}
+
+void ColorButton::OnContentReady()
+{
+    QWebElement element = GetWebElement();
+    if (!element.isNull())
+        element.setPlainText(QString(QChar(0x00A0)));
+    ShowColor();
+}
+
+void ColorButton::ShowColor()
+{
+    std::wstring hex;
+    MakeHexColorString(m_Value, hex);
+    QWebElement element = GetWebElement();
+    if (!element.isNull())
+        element.setStyleProperty(QStringLiteral("background-color"), QString::fromStdWString(hex));
+}
+
+void ColorButton::OnClick(const ElementMouseEvent&)
+{
+    CRefPtr<WebKitControl> keep(this);
+    uint32_t color = m_Value;
+    if (ChooseColorDialog(color))
+        SetValue(color);
+}
