@@ -172,9 +172,13 @@ const char* const c_ElementShimScript = R"JS(
         }
         var made = JSON.parse(host.create(JSON.stringify(entries)));
         var contents = parseTemplates(made);
+        // Every class of the batch first: the elements inside a template are
+        // made while the batch is still being walked, and may be of a class
+        // that the batch met for the first time further on.
+        for (var k = 0; k < list.length; ++k)
+            if (made[k].members) classes[made[k].cls] = propertiesFrom(made[k].members);
         for (var j = 0; j < list.length; ++j) {
             var element = list[j];
-            if (made[j].members) classes[made[j].cls] = propertiesFrom(made[j].members);
             if (made[j].template) insertTemplate(element, contents[j]);
             if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
             Object.defineProperties(element, classes[made[j].cls]);

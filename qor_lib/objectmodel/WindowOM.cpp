@@ -39,7 +39,7 @@ WindowOM::~WindowOM() = default;
 
 ViewPanel* WindowOM::GetViewPanel() const
 {
-    return m_Window ? m_Window->findChild<ViewPanel*>() : nullptr;
+    return GetWindowViewPanel(const_cast<WindowOM*>(this));
 }
 
 QorVariant WindowOM::DoModal()

@@ -180,6 +180,8 @@ protected:
     virtual void OnInsertedIntoDocument() {}
     virtual void OnRemovedFromDocument() {}
     virtual void OnContentReady() {}
+    // The element's own step once its document is ready, after the bindings and "init".
+    virtual void OnAfterDocumentReady() {}
     // An attribute of the element changed (told after the change, on the next turn).
     virtual void OnAttributeChanged(const std::wstring&) {}
 
