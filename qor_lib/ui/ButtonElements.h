@@ -1,51 +1,14 @@
 #pragma once
 
-// The buttons of the interface's pages, custom elements of the qor: tags.  A
-// click hands the button's "command" (or, for the right button, its
-// "rcommand") to the command manager, or opens its "commandSet"; a button in
-// a flyout closes the flyout first unless its style says "--dismissFlyout:
-// false".  A press that starts elsewhere (on the button that opened a flyout)
-// and is released on a button of the flyout clicks that button.  Check and
-// state buttons keep a value shown as the CSS class "checked" or "on"; the
-// colour button keeps a colour and opens the colour chooser.  Main thread only.
+// The buttons of the interface's pages by tag: command buttons, check and
+// state buttons that keep a value shown as the CSS class "checked" or "on"
+// (state buttons may carry a menu), plain buttons, and the colour button,
+// which keeps a colour and opens the colour chooser.  Main thread only.
 
-#include "commands/KeyboardInput.h"
-#include "ui/PooledTimer.h"
-#include "ui/WebKitControl.h"
+#include "ui/ButtonBase.h"
+#include "ui/MenuButton.h"
 
 #include <cstdint>
-
-class QorButtonBase : public WebKitControl, public PooledTimerClient<QorButtonBase>, public IKeyboardInputEvents
-{
-public:
-    QorButtonBase() = default;
-    ~QorButtonBase() override;
-
-    void OnTimer() override;
-    // Return, Enter and Space click the button while the page shows focus decorations.
-    void OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop) override;
-
-    // Whether the button lies in a flyout that runs no modal loop, and closing it.
-    bool IsInNonModalFlyout();
-    void DismissFlyout();
-
-protected:
-    void OnClick(const ElementMouseEvent& event) override;
-    void OnMouseEnter() override;
-    void OnMouseLeave() override;
-    void OnMouseDown(const ElementMouseEvent& event) override;
-    void OnMouseUp(const ElementMouseEvent& event) override;
-
-    bool m_SuppressCommand = false;
-
-private:
-    // The flyout showing the button, when no press has happened in it yet.
-    bool IsInUnpressedFlyout();
-    void SetDragActive(bool active);
-
-    bool m_DragActive = false;
-    bool m_RightPressed = false;
-};
 
 class QorCommandButton : public QorButtonBase
 {
@@ -79,10 +42,11 @@ protected:
 };
 
 // A click toggles "value" (unless "--noautotoggle: true") and runs its command.
-class StateButton : public QorButtonBase
+class StateButton : public QorMenuButton
 {
     QOR_SCRIPTABLE_CLASS(StateButton)
 public:
+    StateButton() : QorMenuButton(false) {}
     bool GetValue() const { return m_Value; }
     // A change shows as the class "on", is announced as "value" and fires
     // "valuechange", then "change".

@@ -16,10 +16,10 @@
 namespace
 {
 
-uint64_t s_Now = 0;
-uint64_t TestClock()
+uint64_t s_CalculatingClockNow = 0;
+uint64_t CalculatingTestClock()
 {
-    return s_Now;
+    return s_CalculatingClockNow;
 }
 
 // A calculation as the properties panel runs one: in the calculating state,
@@ -31,8 +31,8 @@ protected:
     void SetUp() override
     {
         PopupTest::SetUp();
-        s_Now = 100000;
-        SetUIClock(&TestClock);
+        s_CalculatingClockNow = 100000;
+        SetUIClock(&CalculatingTestClock);
         field.show();
         field.activateWindow();
         field.setFocus();
@@ -49,7 +49,7 @@ protected:
     // Past the first second, the next look of the blocker's timer shows the dialog.
     static Dialog* ShowDialogNow()
     {
-        s_Now += 1001;
+        s_CalculatingClockNow += 1001;
         CheckCalculatingDialog();
         return GetDialogManager()->GetLast();
     }
@@ -69,7 +69,7 @@ TEST_F(CalculatingDialogTest, ShortCalculationShowsNothing)
     WhenReady([] { return true; },
               [&]
               {
-                  s_Now += 999;
+                  s_CalculatingClockNow += 999;
                   CheckCalculatingDialog();
                   waiter->Complete();
               });
