@@ -123,6 +123,23 @@ void SetFlyoutClickedInside(QWidget* window)
         flyout->SetClickedInside();
 }
 
+bool RunTextEditMenu(QWidget* window, const QPoint& cursor, const EditCommandStates& states, std::wstring& command)
+{
+    FlyoutManager* flyouts = GetFlyoutManager();
+    if (!flyouts)
+        return false;
+    CRefPtr<Flyout> menu;
+    if (!flyouts->CreateFlyout(window, L"TextEditContextMenu.htm", QRect(cursor, QSize(0, 0)), FlyoutAutomatic, menu))
+        return false;
+    for (const auto& [name, enabled] : states)
+        menu->SetScriptGlobal(L"g_Can" + name, QorVariant(enabled));
+    QorVariant chosen;
+    if (!menu->DoModal(chosen) || chosen.GetKind() != QorVariant::KindString)
+        return false;
+    command = chosen.GetText();
+    return !command.empty();
+}
+
 QWidget* GetElementDialogWindow(WebKitControl& element)
 {
     QWidget* window = element.GetTopLevelWindow();
@@ -173,6 +190,7 @@ int MessageBoxButton(const std::wstring& titleKey, const std::wstring& message, 
     UIPanelLinks& panels = GetUIPanelLinks();
     panels.flyoutCounter = &FlyoutCounter;
     panels.setFlyoutClickedInside = &SetFlyoutClickedInside;
+    panels.runTextEditMenu = &RunTextEditMenu;
     GetTextLinks().getDialogWindow = &GetElementDialogWindow;
     return true;
 }();

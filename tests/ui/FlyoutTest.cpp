@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 
@@ -187,6 +189,43 @@ TEST_F(FlyoutTest, ClosesFromItsPageAndWithEscape)
     QTest::keyClick(menu->GetUIPanel(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); })) << "the frame is gone";
     EXPECT_EQ(GetFlyoutManager()->GetTopFlyout(), nullptr);
+}
+
+// Right-clicking a text field opens its edit menu at the cursor, with the
+// commands that cannot run now disabled; the one chosen runs on the field.
+TEST_F(FlyoutTest, TextFieldEditMenuRunsTheChosenCommand)
+{
+    WriteAppDataPage("edit_field.htm", "<!DOCTYPE html><html><body><input id='field' value='abc'></body></html>");
+    std::unique_ptr<UIPanel> panel(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 200)));
+    panel->setGeometry(100, 100, 300, 200);
+    LoadAndWait(*panel, L"qor://appdata/edit_field.htm");
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    QWebFrame* page = panel->page()->mainFrame();
+    const QPoint field = page->findFirstElement(QStringLiteral("#field")).geometry().center();
+    QString disabled;
+    QRect menuGeometry;
+    WhenReady([] { return IsShown(GetFlyoutManager()->GetTopFlyout()); },
+              [&]
+              {
+                  Flyout* menu = GetFlyoutManager()->GetTopFlyout();
+                  disabled = menu->GetFrame()
+                                 ->evaluateJavaScript(QStringLiteral(
+                                     "Array.prototype.map.call(document.querySelectorAll('[disabled]'), "
+                                     "function (e) { return e.id; }).join()"))
+                                 .toString();
+                  menuGeometry = menu->GetFrameWidget()->geometry();
+                  menu->GetFrameWidget()->grab().save(QDir::tempPath() + QStringLiteral("/qor_edit_menu.png"));
+                  ClickElement(menu, "SelectAll");
+              });
+    QTest::mouseClick(panel->windowHandle(), Qt::RightButton, Qt::NoModifier, field);
+    EXPECT_EQ(disabled, QStringLiteral("Cut,Copy")) << "nothing is selected to cut or copy";
+    EXPECT_EQ(menuGeometry.topLeft(), panel->mapToGlobal(field) - QPoint(0, 1)) << "below the cursor, one row up";
+    EXPECT_EQ(page->evaluateJavaScript(QStringLiteral("var f = document.getElementById('field'); "
+                                                      "f.selectionStart + '-' + f.selectionEnd"))
+                  .toString(),
+              QStringLiteral("0-3"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetFlyoutManager()->GetTopFlyout() == nullptr; }));
 }
 
 } // namespace
