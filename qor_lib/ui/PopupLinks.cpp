@@ -5,6 +5,7 @@
 #include "ui/PopupLinks.h"
 
 #include "commands/CommandUILink.h"
+#include "commands/ScriptKeyEvent.h"
 #include "commands/WaitableObjectManager.h"
 #include "runtime/Application.h"
 #include "runtime/DialogServices.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace
 {
@@ -63,6 +65,20 @@ bool ClickDialogDefaultButton(bool editing)
         }
     }
     return false;
+}
+
+bool CallPopupKeyScript(QKeyEvent* event)
+{
+    PopupWindow* popup = GetFocusedPopupWindow();
+    if (!popup)
+        return false;
+    const wchar_t* name = event->type() == QEvent::KeyRelease ? L"OnKeyUpEvent" : L"OnKeyDownEvent";
+    if (!popup->HasScriptGlobal(name))
+        return false;
+    CRefPtr<PopupWindow> keep(popup);
+    CRefPtr<ScriptKeyEvent> key(new ScriptKeyEvent(event));
+    popup->CallScriptFunction(name, QorVariant(key.Get()));
+    return key->IsHandled();
 }
 
 bool EscapePopupWindow()
@@ -185,6 +201,7 @@ int MessageBoxButton(const std::wstring& titleKey, const std::wstring& message, 
     CommandUILink& link = GetCommandUILink();
     link.isModalDialogRunning = &IsModalDialogRunning;
     link.clickDialogDefaultButton = &ClickDialogDefaultButton;
+    link.callPopupKeyScript = &CallPopupKeyScript;
     link.escapePopupWindow = &EscapePopupWindow;
     link.minimizeActiveWindow = &MinimizeActiveWindow;
     UIPanelLinks& panels = GetUIPanelLinks();

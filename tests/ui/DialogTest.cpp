@@ -370,4 +370,44 @@ TEST_F(DialogTest, ClosingAWaitedPopupEndsTheWait)
     EXPECT_EQ(dialog->GetEventState(), WaitableEvent_Finished);
 }
 
+// A dialog's page sees its keys first: a key its script handles goes no further.
+TEST_F(DialogTest, PageKeyScriptSeesKeysFirst)
+{
+    WriteAppDataPage("key_dialog.htm", R"HTML(<!DOCTYPE html><html><body class="DialogBody">
+<input id="field" style="width: 200px">
+<script>
+var keys = [];
+function OnKeyDownEvent(e) {
+    keys.push(e.keyCode + (e.shift ? "+shift" : "") + (e.isEscapeKey ? " escape" : ""));
+    if (e.text == "x") e.handled = true;
+    if (e.isEscapeKey) { e.handled = true; qorWindow.endDialog(7); }
+}
+</script></body></html>)HTML");
+    CRefPtr<Dialog> dialog;
+    GetDialogManager()->CreateDialogWindow(nullptr, L"qor://appdata/key_dialog.htm", L"", dialog);
+    QString typed;
+    QString keys;
+    WhenReady([&] { return IsShown(dialog.Get()); },
+              [&]
+              {
+                  dialog->GetFrameWidget()->activateWindow();
+                  if (!QTest::qWaitForWindowActive(dialog->GetFrameWidget()))
+                  {
+                      ADD_FAILURE() << "the dialog never became active";
+                      dialog->GetFrameWidget()->close();
+                      return;
+                  }
+                  ClickElement(dialog.Get(), "field");
+                  QTest::keyClicks(dialog->GetUIPanel(), QStringLiteral("axb"));
+                  typed = dialog->GetFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('field').value")).toString();
+                  keys = dialog->GetFrame()->evaluateJavaScript(QStringLiteral("keys.join()")).toString();
+                  QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Escape);
+              });
+    QorVariant value;
+    EXPECT_TRUE(dialog->DoModal(value));
+    EXPECT_EQ(value.ToInt32(), 7) << "the page's own answer to Escape";
+    EXPECT_EQ(typed, QStringLiteral("ab"));
+    EXPECT_EQ(keys, QStringLiteral("65,88,66"));
+}
+
 } // namespace
