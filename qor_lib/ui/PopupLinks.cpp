@@ -15,7 +15,9 @@
 #include "ui/ElementProperties.h"
 #include "ui/Flyout.h"
 #include "ui/MessageBox.h"
+#include "ui/PageFocus.h"
 #include "ui/PopupWindowObject.h"
+#include "ui/SelectElement.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanel.h"
 #include "ui/UIPanelLinks.h"
@@ -79,6 +81,14 @@ bool CallPopupKeyScript(QKeyEvent* event)
     CRefPtr<ScriptKeyEvent> key(new ScriptKeyEvent(event));
     popup->CallScriptFunction(name, QorVariant(key.Get()));
     return key->IsHandled();
+}
+
+bool IsFocusedSelectBoxInModalDialog()
+{
+    QorSelect* select = QorSelect::GetFocused();
+    Dialog* dialog = GetModalDialog();
+    return select && dialog && select->GetTopLevelWindow() == dialog->GetFrameWidget() &&
+           HasEnabledFocusDecorations(select->GetFrame());
 }
 
 bool EscapePopupWindow()
@@ -202,6 +212,7 @@ int MessageBoxButton(const std::wstring& titleKey, const std::wstring& message, 
     link.isModalDialogRunning = &IsModalDialogRunning;
     link.clickDialogDefaultButton = &ClickDialogDefaultButton;
     link.callPopupKeyScript = &CallPopupKeyScript;
+    link.isFocusedSelectBoxInModalDialog = &IsFocusedSelectBoxInModalDialog;
     link.escapePopupWindow = &EscapePopupWindow;
     link.minimizeActiveWindow = &MinimizeActiveWindow;
     UIPanelLinks& panels = GetUIPanelLinks();
