@@ -3,6 +3,7 @@
 #include "ui/ElementRegistry.h"
 #include "ui/Flyout.h"
 #include "ui/PageFocus.h"
+#include "ui/StringTables.h"
 #include "ui/UIPanel.h"
 
 #include <QApplication>
@@ -25,7 +26,18 @@ const char* const c_WrapScript = R"JS(
     var box = document.createElement('select');
     box.className = 'QorSelectBox';
     if (host.hasAttribute('disabled')) box.disabled = true;
-    while (host.firstChild) box.appendChild(host.firstChild);
+    while (host.firstChild) {
+        var child = host.firstChild;
+        if (child.nodeType === 1 && child.tagName === 'QOR:OPTION') {
+            var option = document.createElement('option');
+            for (var i = 0; i < child.attributes.length; ++i)
+                option.setAttribute(child.attributes[i].name, child.attributes[i].value);
+            option.textContent = child.textContent;
+            host.removeChild(child);
+            child = option;
+        }
+        box.appendChild(child);
+    }
     host.appendChild(box);
     Object.defineProperty(host, '__qorSelect', {value: box});
     ['value', 'selectedIndex', 'options', 'length', 'selectedOptions', 'type', 'multiple', 'size', 'name']
@@ -61,12 +73,28 @@ QorSelect* QorSelect::GetFocused()
 void QorSelect::OnContentReady()
 {
     QWebElement element = GetWebElement();
-    if (!element.isNull())
-        element.evaluateJavaScript(QString::fromLatin1(c_WrapScript));
+    if (element.isNull())
+        return;
+    element.evaluateJavaScript(QString::fromLatin1(c_WrapScript));
+    TableTextElement::OnContentReady();
+}
+
+void QorSelect::SetText()
+{
+    QWebElement element = GetWebElement();
+    if (element.isNull())
+        return;
+    for (QWebElement option : element.findAll(QStringLiteral("option[textid]")))
+    {
+        const std::wstring key = option.attribute(QStringLiteral("textid")).toStdWString();
+        if (!key.empty())
+            option.setPlainText(QString::fromStdWString(GetText(key)));
+    }
 }
 
 void QorSelect::OnRemovedFromDocument()
 {
+    TableTextElement::OnRemovedFromDocument();
     OnFocusChanged(false);
 }
 

@@ -4,18 +4,24 @@
 // binding, persistent command options and command-UI events.  On this engine
 // the element holds a real select box, to which its options move and to which
 // its script properties ("value", "selectedIndex", "options", ...) and
-// methods pass through; its change events bubble up to it.  While it has the
+// methods pass through; its change events bubble up to it.  Its "qor:Option"
+// children become options whose label is the text of their "textid", shown
+// again in a new language.  While it has the
 // focus it takes the keys before the shortcuts: with its list open, every key
 // goes to the list, and Tab closes the list (taking its choice) and moves the
 // focus on.  Main thread only.
 
 #include "commands/KeyboardInput.h"
-#include "ui/WebKitControl.h"
+#include "ui/TextElements.h"
 
-class QorSelect : public WebKitControl, public IKeyboardInputEvents
+class QorSelect : public TableTextElement, public IKeyboardInputEvents
 {
 public:
     ~QorSelect() override;
+
+    // The options' labels from their text keys.
+    void SetText() override;
+    int GetRefreshGroup() const override { return 2; }
 
     void OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop) override;
     // Whether the box's list of choices shows.

@@ -2,6 +2,7 @@
 #include "PopupTestSupport.h"
 
 #include "commands/KeyboardInput.h"
+#include "ui/TextElements.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ const char* const c_SelectPage = R"HTML(<!DOCTYPE html><html><body>
   <option value="circle">Circle</option><option value="square">Square</option><option value="star">Star</option>
 </qor:Select>
 <input id="after" value="y">
+<qor:Select id="answer"><qor:Option value="yes" textid="Dialog OK button">yes</qor:Option><qor:Option value="no" textid="Dialog Cancel button" selected>no</qor:Option><option value="retry">Again</option></qor:Select>
 <script>var changes = [];</script>
 </body></html>)HTML";
 
@@ -64,6 +66,17 @@ TEST_F(SelectElementTest, ActsAsASelectBox)
     ASSERT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() != nullptr; })) << "the box takes the keys";
     QTest::keyClick(panel.get(), Qt::Key_Up);
     EXPECT_EQ(Evaluate("changes.join()"), QStringLiteral("square"));
+}
+
+// Its qor:Option children become options labelled with the texts of their keys.
+TEST_F(SelectElementTest, OptionsTakeTheirLabelsFromTheStringTables)
+{
+    EXPECT_EQ(Evaluate("var s = document.getElementById('answer'); "
+                       "Array.prototype.map.call(s.options, function (o) { return o.value + '=' + o.text; }).join() "
+                       "+ ' ' + s.value"),
+              QStringLiteral("yes=OK,no=Cancel,retry=Again no"));
+    GetTextManager().RefreshText();
+    EXPECT_EQ(Evaluate("document.getElementById('answer').options[0].text"), QStringLiteral("OK"));
 }
 
 // With its list open, Tab closes the list, keeps the choice made in it and
