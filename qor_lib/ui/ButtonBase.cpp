@@ -146,3 +146,13 @@ void QorButtonBase::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool&)
         handled = true;
 }
 
+
+bool SetShownState(WebKitControl& element, bool& state, bool value, const wchar_t* cssClass, const wchar_t* property)
+{
+    if (value == state)
+        return false;
+    state = value;
+    element.SetHasCSSClass(cssClass, value);
+    element.GetPropertyChangeEventSource().NotifyChanged(property);
+    return true;
+}

@@ -42,3 +42,7 @@ private:
     bool m_DragActive = false;
     bool m_RightPressed = false;
 };
+
+// A state of an element that shows as a CSS class and is announced by its
+// property name when it changes; false when it already had the value.
+bool SetShownState(WebKitControl& element, bool& state, bool value, const wchar_t* cssClass, const wchar_t* property);

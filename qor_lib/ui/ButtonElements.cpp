@@ -74,11 +74,7 @@ QOR_SCRIPTABLE_MEMBERS(CheckButtonBase, QorButtonBase)
 
 void CheckButtonBase::SetChecked(bool checked)
 {
-    if (checked == m_Checked)
-        return;
-    m_Checked = checked;
-    SetHasCSSClass(L"checked", checked);
-    GetPropertyChangeEventSource().NotifyChanged(L"checked");
+    SetShownState(*this, m_Checked, checked, L"checked", L"checked");
 }
 
 QorVariant CheckButtonBase::get_checked()
@@ -110,10 +106,9 @@ void StateButton::SetValue(bool value)
 {
     if (value == m_Value)
         return;
-    m_Value = value;
-    SetHasCSSClass(L"on", value);
+    // The box of a check button shows the value before anyone hears of it.
     ShowValue(value);
-    GetPropertyChangeEventSource().NotifyChanged(L"value");
+    SetShownState(*this, m_Value, value, L"on", L"value");
     FireEvent(L"valuechange", false, false);
     FireEvent(L"change", false, false);
 }

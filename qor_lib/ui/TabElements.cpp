@@ -1,5 +1,6 @@
 #include "ui/TabElements.h"
 
+#include "ui/ButtonBase.h"
 #include "ui/ElementRegistry.h"
 #include "ui/PopupWindowObject.h"
 #include "views/ViewPanel.h"
@@ -63,11 +64,7 @@ TabButton::~TabButton()
 
 void TabButton::SetActive(bool active)
 {
-    if (active == m_Active)
-        return;
-    m_Active = active;
-    SetHasCSSClass(L"active", active);
-    GetPropertyChangeEventSource().NotifyChanged(L"active");
+    SetShownState(*this, m_Active, active, L"active", L"active");
 }
 
 QorVariant TabButton::get_active()

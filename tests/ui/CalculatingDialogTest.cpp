@@ -3,7 +3,6 @@
 #include "commands/WaitableObjectManager.h"
 #include "ui/CalculatingDialog.h"
 #include "ui/Dialog.h"
-#include "ui/UIClock.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -16,12 +15,6 @@
 namespace
 {
 
-uint64_t s_CalculatingClockNow = 0;
-uint64_t CalculatingTestClock()
-{
-    return s_CalculatingClockNow;
-}
-
 // A calculation as the properties panel runs one: in the calculating state,
 // waiting in a nested loop for its result, which here never comes unless the
 // test finishes the waiter.
@@ -31,8 +24,6 @@ protected:
     void SetUp() override
     {
         PopupTest::SetUp();
-        s_CalculatingClockNow = 100000;
-        SetUIClock(&CalculatingTestClock);
         field.show();
         field.activateWindow();
         field.setFocus();
@@ -42,18 +33,18 @@ protected:
     {
         EXPECT_FALSE(InCalculatingDialog());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "input flows again";
-        SetUIClock(nullptr);
         PopupTest::TearDown();
     }
 
     // Past the first second, the next look of the blocker's timer shows the dialog.
     static Dialog* ShowDialogNow()
     {
-        s_CalculatingClockNow += 1001;
+        FakeUIClock::Now() += 1001;
         CheckCalculatingDialog();
         return GetDialogManager()->GetLast();
     }
 
+    FakeUIClock clock;
     QLineEdit field;
 };
 
@@ -69,7 +60,7 @@ TEST_F(CalculatingDialogTest, ShortCalculationShowsNothing)
     WhenReady([] { return true; },
               [&]
               {
-                  s_CalculatingClockNow += 999;
+                  FakeUIClock::Now() += 999;
                   CheckCalculatingDialog();
                   waiter->Complete();
               });

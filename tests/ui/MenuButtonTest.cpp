@@ -6,7 +6,6 @@
 #include "ui/Flyout.h"
 #include "ui/InterfaceSizes.h"
 #include "ui/MenuButton.h"
-#include "ui/UIClock.h"
 
 #include <QCursor>
 #include <QDir>
@@ -32,20 +31,12 @@ qor\:commandsplitbutton, qor\:commandmenubutton {
 const char* const c_MenuPage = R"HTML(<!DOCTYPE html><html><body style="margin:0">
 <p style="width:100px;height:40px;margin:0">A menu</p></body></html>)HTML";
 
-uint64_t s_MenuClockNow = 0;
-uint64_t MenuTestClock()
-{
-    return s_MenuClockNow;
-}
-
 class MenuButtonTest : public PopupTest
 {
 protected:
     void SetUp() override
     {
         PopupTest::SetUp();
-        s_MenuClockNow = 50000;
-        SetUIClock(&MenuTestClock);
         WriteAppDataPage("menu_buttons.htm", c_MenuButtonsPage);
         WriteAppDataPage("button_menu.htm", c_MenuPage);
     }
@@ -54,7 +45,6 @@ protected:
         if (FlyoutManager* flyouts = GetFlyoutManager())
             flyouts->CloseAll();
         panel.reset();
-        SetUIClock(nullptr);
         PopupTest::TearDown();
     }
     void Load(DockSide_t dock)
@@ -93,6 +83,7 @@ protected:
         QTest::mouseClick(launcher, Qt::LeftButton, Qt::NoModifier, launcher->rect().center());
     }
 
+    FakeUIClock clock;
     ScriptErrorsFail errors;
     std::unique_ptr<UIPanel> panel;
     QWebFrame* frame = nullptr;
@@ -127,10 +118,10 @@ TEST_F(MenuButtonTest, StripOpensAndClosesTheMenu)
 
     ClickStrip(launcher);
     EXPECT_EQ(OpenMenu(), nullptr) << "the strip of an open menu closes it";
-    s_MenuClockNow += 200;
+    FakeUIClock::Now() += 200;
     ClickStrip(launcher);
     EXPECT_EQ(OpenMenu(), nullptr) << "the click that closed the menu opens nothing";
-    s_MenuClockNow += 200;
+    FakeUIClock::Now() += 200;
     ClickStrip(launcher);
     EXPECT_NE(OpenMenu(), nullptr) << "a later click opens it again";
 }

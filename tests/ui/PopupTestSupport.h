@@ -5,6 +5,7 @@
 #include "commands/CommandManager.h"
 #include "commands/KeyboardInput.h"
 #include "runtime/Document.h"
+#include "ui/UIClock.h"
 #include "ui/PopupWindow.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
@@ -44,6 +45,22 @@ protected:
         QorDocument::Destroy();
         QTest::qWait(0);
     }
+};
+
+// The interface's clock as a test sets it, so that no test waits for time to pass.
+class FakeUIClock
+{
+public:
+    FakeUIClock() { SetUIClock(&Read); Now() = 100000; }
+    ~FakeUIClock() { SetUIClock(nullptr); }
+    static uint64_t& Now()
+    {
+        static uint64_t now = 0;
+        return now;
+    }
+
+private:
+    static uint64_t Read() { return Now(); }
 };
 
 // Runs the action on the event loop once the condition holds (checked every
