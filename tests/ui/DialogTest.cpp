@@ -291,6 +291,51 @@ TEST_F(DialogTest, NestedMessageBoxesAnswerInTurn)
     EXPECT_EQ(outerValue.ToInt32(), 1);
 }
 
+TEST(PopupUrlTest, PartialUrlsArePagesOfTheUIFolder)
+{
+    struct Case
+    {
+        const wchar_t* given;
+        const wchar_t* expanded;
+    } const cases[] = {
+        {L"qor://ui/MessageBoxDialog.htm", L"qor://ui/MessageBoxDialog.htm"},
+        {L"MessageBoxDialog.htm", L"qor://ui/MessageBoxDialog.htm"},
+        {L"QOR://ui/MessageBoxDialog.htm", L"qor://ui/QOR://ui/MessageBoxDialog.htm"},
+        {L"<html><body>x</body></html>", L"<html><body>x</body></html>"},
+    };
+    for (const Case& c : cases)
+    {
+        std::wstring expanded;
+        PopupWindow::ExpandPartialUrl(c.given, expanded);
+        EXPECT_EQ(expanded, c.expanded);
+    }
+    EXPECT_EQ(FindPopupWindow(nullptr), nullptr);
+    EXPECT_FALSE(IsDialog(nullptr));
+}
+
+// The manager finds an open dialog by its page name in any letter case.
+TEST_F(DialogTest, ManagerFindsADialogByItsPage)
+{
+    MessageBoxParams params;
+    params.msg = L"Find me";
+    Dialog* found = nullptr;
+    Dialog* shown = nullptr;
+    QorVariant value;
+    RunMessageBox(
+        params,
+        [&](Dialog* box)
+        {
+            shown = box;
+            found = GetDialogManager()->FindPopupWindow(std::wstring(L"MESSAGEBOXDIALOG.HTM"));
+            EXPECT_EQ(GetModalDialog(), box);
+            EXPECT_EQ(GetDialog(box->GetFrameWidget()), box);
+            box->GetFrameWidget()->close();
+        },
+        value);
+    EXPECT_EQ(found, shown);
+    EXPECT_EQ(GetModalDialog(), nullptr);
+}
+
 // Titles are carried in the URL encoded, so that every character shows as given.
 TEST_F(DialogTest, TitleWithUrlCharactersShowsUnchanged)
 {
