@@ -53,18 +53,26 @@ void QorCommandButton::OnClick(const ElementMouseEvent& event)
 
 void QorCommandButton::OnContentReady()
 {
-    RegisterCommandButton(GetWebElement());
+    Register();
 }
 
 void QorCommandButton::OnInsertedIntoDocument()
 {
-    RegisterCommandButton(GetWebElement());
+    Register();
+}
+
+void QorCommandButton::Register()
+{
+    m_Registered = GetWebElement();
+    RegisterCommandButton(m_Registered);
 }
 
 void QorCommandButton::OnRemovedFromDocument()
 {
+    // Out of its page the element is no longer found by its mark: the one registered is let go.
     if (!g_ShuttingDown)
-        UnregisterCommandButton(GetWebElement());
+        UnregisterCommandButton(m_Registered);
+    m_Registered = QWebElement();
 }
 
 QOR_SCRIPTABLE_MEMBERS(CheckButtonBase, QorButtonBase)

@@ -17,6 +17,11 @@ protected:
     void OnContentReady() override;
     void OnInsertedIntoDocument() override;
     void OnRemovedFromDocument() override;
+
+private:
+    void Register();
+
+    QWebElement m_Registered;
 };
 
 class CheckButtonBase : public QorButtonBase

@@ -3,6 +3,7 @@
 
 #include "commands/CommandInfo.h"
 #include "commands/CommandManager.h"
+#include "commands/CommandSets.h"
 #include "runtime/AppFolders.h"
 #include "ui/ButtonElements.h"
 #include "ui/PooledTimer.h"
@@ -107,6 +108,20 @@ TEST_F(ButtonElementsTest, ClicksHandTheirCommandToTheCommandManager)
         EXPECT_EQ(Pending(), c.launched);
         GetCommandManager()->ClearCommandStates();
     }
+}
+
+// Command buttons are known to the command manager while they are in their
+// page, so that the buttons of the running command show as "active".
+TEST_F(ButtonElementsTest, CommandButtonsRegisterWhileInTheirPage)
+{
+    ASSERT_EQ(GetCommandButtons()[L"ButtonLeft"].size(), 2u);
+    EXPECT_EQ(GetCommandSetButtons()[L"NoSuchSet"].size(), 1u);
+    SetCommandButtonsActive(GetCommandButtons(), L"ButtonLeft", true);
+    EXPECT_EQ(Evaluate("document.getElementById('both').className + ',' + document.getElementById('leftOnly').className"),
+              QStringLiteral("active,active"));
+    Evaluate("document.body.removeChild(document.getElementById('leftOnly'))");
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetCommandButtons()[L"ButtonLeft"].size() == 1; }))
+        << "a button taken out of its page is forgotten";
 }
 
 // A click toggles a state button, which shows "on" and fires "valuechange"
