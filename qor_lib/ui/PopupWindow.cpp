@@ -98,11 +98,17 @@ QOR_SCRIPTABLE_MEMBERS(PopupWindow, WaitableObject)
 
 PopupWindow::~PopupWindow()
 {
-    // The close handling runs once more with the owner still attached.
+    // A popup that goes while its window is open (its manager went first)
+    // closes the window; the close handling that needs the popup runs here,
+    // as the popup can no longer be held while it closes.
+    m_Subscribed = false;
     if (m_Frame)
-        m_Frame->close();
-    if (m_Frame)
+    {
         m_Frame->DetachOwner();
+        if (m_WindowObject)
+            m_WindowObject->OnWindowClosed();
+        m_Frame->close();
+    }
 }
 
 void PopupWindow::ExpandPartialUrl(const std::wstring& url, std::wstring& expanded)

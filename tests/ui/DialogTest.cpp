@@ -120,6 +120,20 @@ TEST(DialogSizesTest, RememberedSizesSurviveARestart)
     QFile::remove(ini);
 }
 
+// A manager that goes with its dialogs open takes their windows with it.
+TEST_F(DialogTest, ManagerThatGoesClosesItsDialogs)
+{
+    QPointer<QWidget> frame;
+    {
+        DialogManager manager;
+        CRefPtr<Dialog> dialog;
+        manager.CreateDialogWindow(nullptr, L"qor://appdata/plain_dialog.htm", L"", dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->GetFrameWidget() && dialog->GetFrameWidget()->isVisible(); }, 10000));
+        frame = dialog->GetFrameWidget();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); })) << "no window is left behind";
+}
+
 // A resizable dialog takes its remembered size, raised to at least 100 by 40,
 // and remembers the size it had when it closed.
 TEST_F(DialogTest, ResizableDialogOpensAtItsRememberedSize)
