@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace
 {
@@ -182,4 +183,23 @@ void QorSelect::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop)
     if (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp || key == Qt::Key_PageDown ||
         key == Qt::Key_Up || key == Qt::Key_Down)
         stop = true;
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt)
+    {
+        OpenPopup();
+        handled = true;
+    }
+}
+
+void QorSelect::OpenPopup()
+{
+    // The engine opens the list when the box is pressed.
+    UIPanel* panel = GetUIPanel();
+    const QRect box = GetScreenRect();
+    if (!panel || box.isNull())
+        return;
+    const QPoint at = panel->mapFromGlobal(box.center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, box.center(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, box.center(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
 }

@@ -28,6 +28,7 @@ public:
     bool IsPopupShown() const;
     // A Return to the focus widget closes the open list and takes its current choice.
     void SendEnterToClosePopup();
+    void OpenPopup();
     bool HasFocus() const { return m_Focused; }
 
     // The focused select box of a page, when one has the focus.

@@ -79,6 +79,16 @@ TEST_F(SelectElementTest, OptionsTakeTheirLabelsFromTheStringTables)
     EXPECT_EQ(Evaluate("document.getElementById('answer').options[0].text"), QStringLiteral("OK"));
 }
 
+// Alt+Down on a closed box opens its list.
+TEST_F(SelectElementTest, AltDownOpensTheList)
+{
+    Evaluate("document.getElementById('shape').focus()");
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() != nullptr; }));
+    QTest::keyClick(panel.get(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    EXPECT_EQ(Evaluate("changes.join()"), QString()) << "the choice stays";
+}
+
 // With its list open, Tab closes the list, keeps the choice made in it and
 // moves the focus on.
 TEST_F(SelectElementTest, TabInAnOpenListClosesItAndMovesOn)
