@@ -64,6 +64,14 @@ const char* const c_ElementShimScript = R"JS(
             if (type === 'mouseup') pressed = null;
         }, true);
     });
+    // Focus changes of the elements that take the focus.
+    ['focus', 'blur'].forEach(function (type) {
+        document.addEventListener(type, function (event) {
+            var target = event.target;
+            if (target && target.__qorId && target.hasAttribute('tabindex'))
+                host.focus(target.__qorId, type === 'focus');
+        }, true);
+    });
     // Each time an element gets a box again (the first time after it was
     // made, or back in the document, or shown) the host hears of it.
     var displayCheck = false;
@@ -180,6 +188,9 @@ const char* const c_ElementShimScript = R"JS(
         for (var j = 0; j < list.length; ++j) {
             var element = list[j];
             if (made[j].template) insertTemplate(element, contents[j]);
+            if (made[j].focusable && !element.hasAttribute('tabindex') &&
+                getComputedStyle(element).getPropertyValue('--notabindex').trim() !== 'true')
+                element.setAttribute('tabindex', '0');
             if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
             Object.defineProperties(element, classes[made[j].cls]);
             unfinished.push([element.__qorId, !!element.getAttribute('oninit')]);

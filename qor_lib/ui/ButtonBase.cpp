@@ -16,6 +16,7 @@
 QorButtonBase::~QorButtonBase()
 {
     StopTimer();
+    ClearKeyboardInputHandler(this);
 }
 
 bool QorButtonBase::IsInNonModalFlyout()
@@ -135,6 +136,19 @@ void QorButtonBase::OnTimer()
                      Qt::NoModifier);
     QApplication::sendEvent(panel, &move);
     SetDragActive(false);
+}
+
+void QorButtonBase::OnFocusChanged(bool focused)
+{
+    if (!focused)
+    {
+        ClearKeyboardInputHandler(this);
+        return;
+    }
+    bool keyActivate = true;
+    GetStyleBooleanProperty(L"keyActivate", keyActivate);
+    if (keyActivate)
+        SetKeyboardInputHandler(this);
 }
 
 void QorButtonBase::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool&)

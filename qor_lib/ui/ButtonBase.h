@@ -21,6 +21,11 @@ public:
     // Return, Enter and Space click the button while the page shows focus decorations.
     void OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop) override;
 
+    // A button takes the focus unless it is disabled; focused, it takes the
+    // keys unless its style says "--keyActivate: false".
+    bool SupportsFocus() override { return !IsDisabled(); }
+    void OnFocusChanged(bool focused) override;
+
     // Whether the button lies in a flyout that runs no modal loop, and closing it.
     bool IsInNonModalFlyout();
     void DismissFlyout();

@@ -6,6 +6,7 @@
 #include "commands/CommandSets.h"
 #include "runtime/AppFolders.h"
 #include "ui/ButtonElements.h"
+#include "ui/PageFocus.h"
 #include "ui/PooledTimer.h"
 
 #include <QDir>
@@ -30,6 +31,9 @@ qor\:commandbutton, qor\:statebutton, qor\:menuitem, qor\:colorbutton, qor\:chec
 <qor:MenuItem id="item" style="--autocheck: true">Item</qor:MenuItem>
 <qor:ColorButton id="color">colour</qor:ColorButton>
 <qor:CheckButton id="check" for="box">Check</qor:CheckButton>
+<qor:CommandButton id="keyed" command="ButtonKeyed">Keyed</qor:CommandButton>
+<qor:CommandButton id="unkeyed" command="ButtonKeyed" style="--keyActivate: false">Not keyed</qor:CommandButton>
+<qor:CommandButton id="untabbed" style="--notabindex: true">Not in the tab order</qor:CommandButton>
 <script>
 var events = [];
 ["state", "sticky"].forEach(function (id) {
@@ -53,7 +57,7 @@ protected:
     void SetUp() override
     {
         PopupTest::SetUp();
-        for (const char* name : {"ButtonLeft.js", "ButtonRight.js", "ButtonSet.js", "ButtonSticky.js"})
+        for (const char* name : {"ButtonLeft.js", "ButtonRight.js", "ButtonSet.js", "ButtonSticky.js", "ButtonKeyed.js"})
             WriteCommandFile(name);
         WriteAppDataPage("buttons.htm", c_ButtonsPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 400)));
@@ -159,6 +163,29 @@ TEST_F(ButtonElementsTest, StateButtonsToggleAndTellTheirPage)
     EXPECT_EQ(Evaluate("document.getElementById('check').value + ' ' + document.getElementById('box').checked"),
               QStringLiteral("false false"));
     panel->grab().save(QDir::tempPath() + QStringLiteral("/qor_buttons.png"));
+}
+
+// A focused button takes Return and Space once the page shows focus
+// decorations; one whose "--keyActivate" is false never takes the keys.
+TEST_F(ButtonElementsTest, FocusedButtonsTakeReturnAndSpace)
+{
+    EXPECT_EQ(Evaluate("document.getElementById('keyed').getAttribute('tabindex')"), QStringLiteral("0"));
+    EXPECT_EQ(Evaluate("String(document.getElementById('untabbed').hasAttribute('tabindex'))"), QStringLiteral("false"));
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    EnableFocusDecorations(frame);
+
+    Evaluate("document.getElementById('unkeyed').focus()");
+    QTest::keyClick(panel.get(), Qt::Key_Space);
+    QTest::qWait(200);
+    EXPECT_EQ(Pending(), L"") << "a button that is no key handler";
+
+    Evaluate("document.getElementById('keyed').focus()");
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() != nullptr; }));
+    QTest::keyClick(panel.get(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Pending() == L"ButtonKeyed"; })) << "clicked after its pressed look";
+    Evaluate("document.getElementById('keyed').blur()");
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() == nullptr; }));
 }
 
 // Colours are kept as 0xRRGGBB and shown as the background; undefined is ignored.
