@@ -68,16 +68,18 @@ template <class Client> class PooledTimerClient
 public:
     virtual ~PooledTimerClient() { StopTimer(); }
 
-    void StartTimer() { GetTimer(false)->Add(Self()); }
+    // The clients are kept as this base, which stays valid while a client is
+    // destroyed (its destructor stops the timer).
+    void StartTimer() { GetTimer(false)->Add(this); }
     void StopTimer()
     {
         if (PooledTimer* timer = GetTimer(true))
-            timer->Remove(Self());
+            timer->Remove(this);
     }
     bool IsTimerStarted() const
     {
         const PooledTimer* timer = GetTimer(true);
-        return timer && timer->Contains(static_cast<const Client*>(this));
+        return timer && timer->Contains(this);
     }
 
     // The class's timer, made on first use unless existingOnly; kept for the life of the process.
@@ -97,9 +99,7 @@ private:
     public:
         void Tick() override
         {
-            ForEachClient([](void* client) { static_cast<Client*>(client)->OnTimer(); });
+            ForEachClient([](void* client) { static_cast<PooledTimerClient*>(client)->OnTimer(); });
         }
     };
-
-    Client* Self() { return static_cast<Client*>(this); }
 };
