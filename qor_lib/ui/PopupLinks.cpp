@@ -1,12 +1,14 @@
 // What the popups give the parts built before them: the document's dialog and
 // flyout managers, the keyboard handling's popup steps, the panels' flyout
-// counter, and the dialog services of native dialogs.
+// counter and edit menu, undo's and the wheel routing's questions about open
+// popups, and the dialog services of native dialogs.
 
 #include "ui/PopupLinks.h"
 
 #include "commands/CommandUILink.h"
 #include "commands/ScriptKeyEvent.h"
 #include "commands/WaitableObjectManager.h"
+#include "database/UndoManager.h"
 #include "runtime/Application.h"
 #include "runtime/DialogServices.h"
 #include "runtime/DocumentComponents.h"
@@ -22,6 +24,7 @@
 #include "ui/UIPanel.h"
 #include "ui/UIPanelLinks.h"
 #include "ui/WebKitControl.h"
+#include "views/ViewLinks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -220,6 +223,12 @@ int MessageBoxButton(const std::wstring& titleKey, const std::wstring& message, 
     panels.setFlyoutClickedInside = &SetFlyoutClickedInside;
     panels.runTextEditMenu = &RunTextEditMenu;
     GetTextLinks().getDialogWindow = &GetElementDialogWindow;
+    GetUndoLinks().isModalDialogShown = &IsModalDialogRunning;
+    GetViewLinks().isFlyoutOpen = []
+    {
+        FlyoutManager* flyouts = GetFlyoutManager();
+        return flyouts && flyouts->IsFlyoutOpen();
+    };
     return true;
 }();
 

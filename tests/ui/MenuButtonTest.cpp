@@ -126,6 +126,31 @@ TEST_F(MenuButtonTest, StripOpensAndClosesTheMenu)
     EXPECT_NE(OpenMenu(), nullptr) << "a later click opens it again";
 }
 
+// Pressing a split button and dragging onto its strip opens the menu without
+// a click; leaving the button sideways takes the strip away.
+TEST_F(MenuButtonTest, DraggingOntoTheStripOpensTheMenu)
+{
+    Load(DockLeft);
+    Hover("split");
+    MenuLauncher* launcher = Launcher();
+    ASSERT_NE(launcher, nullptr);
+    QTest::mousePress(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, Center("split"));
+    const QPoint onStrip = launcher->geometry().center();
+    QCursor::setPos(onStrip);
+    QTest::mouseMove(panel->windowHandle(), panel->mapFromGlobal(onStrip));
+    EXPECT_NE(OpenMenu(), nullptr);
+    QTest::mouseRelease(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, panel->mapFromGlobal(onStrip));
+    GetFlyoutManager()->CloseAll();
+
+    FakeUIClock::Now() += 1000;
+    Hover("split");
+    ASSERT_NE(Launcher(), nullptr);
+    const QPoint beside = panel->mapToGlobal(Center("split")) + QPoint(100, 0);
+    QCursor::setPos(beside);
+    QTest::mouseMove(panel->windowHandle(), panel->mapFromGlobal(beside));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Launcher() == nullptr; }));
+}
+
 // A menu whose flyout could not be made does not count as open: the next click opens it.
 TEST_F(MenuButtonTest, MenuOpensAfterAFailedAttempt)
 {
