@@ -1,6 +1,8 @@
 #include "PanelTestPages.h"
 #include "PopupTestSupport.h"
 
+#include "commands/CommandInfo.h"
+#include "runtime/AppFolders.h"
 #include "ui/ButtonElements.h"
 #include "ui/ElementProperties.h"
 #include "ui/Flyout.h"
@@ -9,6 +11,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +32,9 @@ qor\:commandsplitbutton, qor\:commandmenubutton {
 </body></html>)HTML";
 
 const char* const c_MenuPage = R"HTML(<!DOCTYPE html><html><body style="margin:0">
-<p style="width:100px;height:40px;margin:0">A menu</p></body></html>)HTML";
+<p style="width:100px;height:40px;margin:0">A menu</p>
+<qor:MenuItem id="item" style="display:block;height:20px" command="MenuPicked">Pick</qor:MenuItem>
+</body></html>)HTML";
 
 class MenuButtonTest : public PopupTest
 {
@@ -39,6 +44,9 @@ protected:
         PopupTest::SetUp();
         WriteAppDataPage("menu_buttons.htm", c_MenuButtonsPage);
         WriteAppDataPage("button_menu.htm", c_MenuPage);
+        QFile command(QDir(QString::fromStdWString(GetAppDataCommandsDir())).filePath(QStringLiteral("MenuPicked.js")));
+        ASSERT_TRUE(command.open(QIODevice::WriteOnly));
+        command.write("// The command of a menu item in the tests; it never runs.\n");
     }
     void TearDown() override
     {
@@ -149,6 +157,26 @@ TEST_F(MenuButtonTest, DraggingOntoTheStripOpensTheMenu)
     QCursor::setPos(beside);
     QTest::mouseMove(panel->windowHandle(), panel->mapFromGlobal(beside));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Launcher() == nullptr; }));
+}
+
+// A press on a command menu button opens its menu; released on an item of
+// the menu, the press clicks that item, which closes the menu.
+TEST_F(MenuButtonTest, PressAndDragIntoTheMenuClicksAnItem)
+{
+    Load(DockLeft);
+    Hover("pressMenu");
+    QTest::mousePress(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier, Center("pressMenu"));
+    Flyout* menu = OpenMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(menu); }, 10000));
+    CRefPtr<Flyout> keep(menu);
+    const QPoint item = menu->GetUIPanel()->mapTo(menu->GetFrameWidget(), ElementCenter(menu, "item"));
+    QTest::mouseMove(menu->GetFrameWidget()->windowHandle(), item);
+    QTest::mouseRelease(menu->GetFrameWidget()->windowHandle(), Qt::LeftButton, Qt::NoModifier, item);
+    EXPECT_FALSE(menu->WasClickedInside());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu->GetFrameWidget() == nullptr; })) << "the item closed its menu";
+    CommandInfo* launched = GetCommandManager()->GetPendingCommand();
+    EXPECT_EQ(launched ? launched->name : std::wstring(), L"MenuPicked");
 }
 
 // A menu whose flyout could not be made does not count as open: the next click opens it.
