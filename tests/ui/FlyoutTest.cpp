@@ -159,10 +159,15 @@ TEST_F(FlyoutTest, OpensBesideItsAnchorInThePagesColours)
 
     const QImage image = frame->grab().toImage();
     image.save(QDir::tempPath() + QStringLiteral("/qor_flyout.png"));
-    // Inside the body: the page's background; inside the tab: the same; beside the tab, nothing is painted.
+    // Inside the body and inside the tab: the page's background.
     EXPECT_EQ(QColor(image.pixel(image.width() / 2, image.height() - 5)), QColor(0xff, 0xff, 0xee));
     EXPECT_EQ(QColor(image.pixel(anchor.width() / 2, 3)), QColor(0xff, 0xff, 0xee));
-    EXPECT_EQ(qAlpha(image.pixel(image.width() - 5, 3)), 0);
+    // Beside the tab: nothing painted on a translucent frame; without a
+    // compositor the frame is opaque in the page's colour, with the same outline.
+    if (frame->testAttribute(Qt::WA_TranslucentBackground))
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 5, 3)), 0);
+    else
+        EXPECT_EQ(QColor(image.pixel(image.width() - 5, 3)), QColor(0xff, 0xff, 0xee));
 }
 
 // Closing tells the subscribers and takes the flyout off the list; a click on
