@@ -168,6 +168,16 @@ TEST_F(DialogTest, ContentSizedDialogFitsItsPage)
     EXPECT_LT(size.width(), 400);
     EXPECT_LT(size.height(), 200);
     EXPECT_EQ(dialog->GetFrameWidget()->minimumSize(), dialog->GetFrameWidget()->maximumSize()) << "fixed";
+
+    // Scripts reach the window object, the page's window and its document through the dialog.
+    EXPECT_EQ(dialog->get_window().ToObject(), dialog->GetWindowObject()->GetScriptable());
+    QorVariant window = dialog->get_htmlWindow();
+    ASSERT_TRUE(window.IsObject());
+    QorVariant document = dialog->get_htmlDocument();
+    ASSERT_TRUE(document.IsObject());
+    QorVariant text;
+    ASSERT_TRUE(document.ToObject()->GetProperty(L"URL", text));
+    EXPECT_EQ(text.ToString(), L"qor://appdata/plain_dialog.htm");
 }
 
 // The value the page ends with decides: -1 as an integer or a double, and the
