@@ -197,6 +197,8 @@ void Dialog::SizeToContent()
             panel->SetVerticalScrollbar(true);
             h = limit.height();
         }
+        // A scroll bar just switched on has its width once the page is laid out again.
+        panel->UpdateLayout();
         if (limitWidth && panel->HasVerticalScrollbar())
             w += panel->GetVerticalScrollbarWidth();
         if (limitHeight && panel->HasHorizontalScrollbar())

@@ -135,7 +135,11 @@ void Flyout::SetPosition(const QSize& content)
         lowered = true;
     }
     if (lowered)
+    {
+        // Laid out again first, so that the measure counts the scroll bars just switched on.
+        panel->UpdateLayout();
         size = fit(panel->CalculateSize(true, true, 0, 0), widthLowered, heightLowered);
+    }
     const QRect screenRect = screen ? screen->geometry() : QRect();
     const QPoint position = GetFlyoutWindowPosition(m_Anchor, m_Shape, m_RequestedShape, size, screenRect);
     frame->setGeometry(QRect(position, size));

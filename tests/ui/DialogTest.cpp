@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,23 @@ TEST_F(DialogTest, ContentSizedDialogFitsItsPage)
     QorVariant text;
     ASSERT_TRUE(document.ToObject()->GetProperty(L"URL", text));
     EXPECT_EQ(text.ToString(), L"qor://appdata/plain_dialog.htm");
+}
+
+// A page taller than 7/8 of the screen gets that height and a vertical
+// scrollbar, and the window grows by the scrollbar's width.
+TEST_F(DialogTest, TallPageScrollsWithinTheScreen)
+{
+    WriteAppDataPage("tall_dialog.htm", "<!DOCTYPE html><html><body><p style='width: 200px; height: 3000px'>Tall</p>"
+                                        "</body></html>");
+    CRefPtr<Dialog> dialog;
+    GetDialogManager()->CreateDialogWindow(nullptr, L"qor://appdata/tall_dialog.htm", L"", dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(dialog.Get()); }, 10000));
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    const QSize size = dialog->GetFrameWidget()->size();
+    EXPECT_EQ(size.height(), available.height() * 7 / 8);
+    UIPanel* panel = dialog->GetUIPanel();
+    EXPECT_TRUE(panel->HasVerticalScrollbar());
+    EXPECT_GE(size.width(), 200 + panel->GetVerticalScrollbarWidth());
 }
 
 // The value the page ends with decides: -1 as an integer or a double, and the
