@@ -438,6 +438,9 @@ Dialog* GetModalDialog()
 {
     std::list<Dialog*> dialogs;
     GetDialogs(dialogs);
+    // Undo asks without an application object too: then there are no dialogs.
+    if (dialogs.empty())
+        return nullptr;
     QWidget* modal = QApplication::activeModalWidget();
     for (Dialog* dialog : dialogs)
     {
@@ -453,7 +456,7 @@ bool IsQtModalDialogActive()
 {
     if (GetModalDialog())
         return false;
-    return QApplication::activeModalWidget() != nullptr;
+    return qApp && QApplication::activeModalWidget() != nullptr;
 }
 
 Dialog* GetObjectPropertiesDialog()
