@@ -2,6 +2,7 @@
 #include "PopupTestSupport.h"
 
 #include "commands/KeyboardInput.h"
+#include "commands/WaitableObject.h"
 #include "ui/TextElements.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@ namespace
 
 const char* const c_SelectPage = R"HTML(<!DOCTYPE html><html><body>
 <input id="before" value="x">
-<qor:Select id="shape" onchange="changes.push(this.value)">
+<qor:Select id="shape" style="--fireUIEvent: true" onchange="changes.push(this.value)">
   <option value="circle">Circle</option><option value="square">Square</option><option value="star">Star</option>
 </qor:Select>
 <input id="after" value="y">
@@ -64,7 +65,11 @@ TEST_F(SelectElementTest, ActsAsASelectBox)
     // Keys move the choice while the box has the focus, and the page hears the change.
     Evaluate("document.getElementById('shape').focus()");
     ASSERT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() != nullptr; })) << "the box takes the keys";
-    QTest::keyClick(panel.get(), Qt::Key_Up);
+    // A script waiting for the page hears the box's id when the choice changes.
+    CRefPtr<WaitableObject> waiter(new WaitableObject);
+    WhenReady([] { return true; }, [&] { QTest::keyClick(panel.get(), Qt::Key_Up); });
+    EXPECT_TRUE(waiter->WaitForEvent());
+    EXPECT_TRUE(waiter->IsUIEvent(L"shape"));
     EXPECT_EQ(Evaluate("changes.join()"), QStringLiteral("square"));
 }
 
