@@ -64,6 +64,14 @@ const char* const c_ElementShimScript = R"JS(
             if (type === 'mouseup') pressed = null;
         }, true);
     });
+    // Focus changes of the elements that take the focus.
+    ['focus', 'blur'].forEach(function (type) {
+        document.addEventListener(type, function (event) {
+            var target = event.target;
+            if (target && target.__qorId && target.hasAttribute('tabindex'))
+                host.focus(target.__qorId, type === 'focus');
+        }, true);
+    });
     // Each time an element gets a box again (the first time after it was
     // made, or back in the document, or shown) the host hears of it.
     var displayCheck = false;
@@ -172,10 +180,17 @@ const char* const c_ElementShimScript = R"JS(
         }
         var made = JSON.parse(host.create(JSON.stringify(entries)));
         var contents = parseTemplates(made);
+        // Every class of the batch first: the elements inside a template are
+        // made while the batch is still being walked, and may be of a class
+        // that the batch met for the first time further on.
+        for (var k = 0; k < list.length; ++k)
+            if (made[k].members) classes[made[k].cls] = propertiesFrom(made[k].members);
         for (var j = 0; j < list.length; ++j) {
             var element = list[j];
-            if (made[j].members) classes[made[j].cls] = propertiesFrom(made[j].members);
             if (made[j].template) insertTemplate(element, contents[j]);
+            if (made[j].focusable && !element.hasAttribute('tabindex') &&
+                getComputedStyle(element).getPropertyValue('--notabindex').trim() !== 'true')
+                element.setAttribute('tabindex', '0');
             if (element.getAttribute('onbuttonclick')) element.setAttribute('onclick', element.getAttribute('onbuttonclick'));
             Object.defineProperties(element, classes[made[j].cls]);
             unfinished.push([element.__qorId, !!element.getAttribute('oninit')]);

@@ -76,6 +76,7 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"displayed", &ElementHost::displayed);
     table.Method(L"attributeChanged", &ElementHost::attributeChanged);
     table.Method(L"watch", &ElementHost::watch);
+    table.Method(L"focus", &ElementHost::focus);
 }
 
 ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
@@ -164,6 +165,8 @@ QorVariant ElementHost::create(MethodArgs& args)
         QJsonObject made;
         made.insert(QStringLiteral("cls"), ClassOf(*control, made));
         made.insert(QStringLiteral("template"), QString::fromStdWString(control->TakeExpandedTemplate()));
+        if (control->SupportsFocus())
+            made.insert(QStringLiteral("focusable"), true);
         madeList.append(made);
     }
     return QorVariant(QString::fromUtf8(QJsonDocument(madeList).toJson(QJsonDocument::Compact)).toStdWString());
@@ -274,6 +277,17 @@ QorVariant ElementHost::mouse(MethodArgs& args)
     event.screenPos = QPoint(x, y);
     CRefPtr<WebKitControl> keep(control);
     control->HandleMouseEvent(type, inside, event);
+    return QorVariant();
+}
+
+QorVariant ElementHost::focus(MethodArgs& args)
+{
+    WebKitControl* control = ControlArg(args);
+    bool focused = false;
+    if (!control || !args.GetArg(1, focused))
+        return ThrowInvalidArgument();
+    CRefPtr<WebKitControl> keep(control);
+    control->OnFocusChanged(focused);
     return QorVariant();
 }
 

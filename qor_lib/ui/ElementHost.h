@@ -44,6 +44,7 @@ public:
     QorVariant inserted(MethodArgs& args);
     QorVariant displayed(MethodArgs& args);
     QorVariant attributeChanged(MethodArgs& args);
+    QorVariant focus(MethodArgs& args);
     QorVariant watch(MethodArgs& args);
 
 private:

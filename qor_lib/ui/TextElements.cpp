@@ -35,9 +35,12 @@ void TextManager::RefreshText()
             byPage[host].push_back(static_cast<QorText*>(element));
     for (const auto& [host, elements] : byPage)
         QorText::SetTexts(*host, elements);
-    const auto titles = m_Groups[1];
-    for (const auto& [element, kept] : titles)
-        kept->SetText();
+    for (const int group : {1, 2})
+    {
+        const auto elements = m_Groups[group];
+        for (const auto& [element, kept] : elements)
+            kept->SetText();
+    }
 }
 
 void TableTextElement::OnContentReady()

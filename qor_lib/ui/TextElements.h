@@ -1,8 +1,8 @@
 #pragma once
 
 // Elements whose text comes from the string tables: qor:Text (its content is
-// the text of its "textid") and qor:Title (the title of the dialog that shows
-// its page).  The text manager knows those in a document and refreshes them
+// the text of its "textid"), qor:Title (the title of the dialog that shows
+// its page) and the qor:Option elements of a qor:Select.  The text manager knows those in a document and refreshes them
 // when the language changes.
 
 #include "ui/WebKitControl.h"
@@ -16,7 +16,7 @@ class TableTextElement : public WebKitControl
 public:
     // Shows the text of the element's "textid"; without one nothing changes.
     virtual void SetText() = 0;
-    // Refreshes go through the texts first, then the titles.
+    // Refreshes go through the texts first, then the titles, then the options of select boxes.
     virtual int GetRefreshGroup() const = 0;
 
 protected:
@@ -55,7 +55,7 @@ public:
 
 private:
     // Registered elements stay alive while they are in a document.
-    std::map<TableTextElement*, CRefPtr<TableTextElement>> m_Groups[2];
+    std::map<TableTextElement*, CRefPtr<TableTextElement>> m_Groups[3];
 };
 
 TextManager& GetTextManager();

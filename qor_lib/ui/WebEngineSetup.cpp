@@ -5,6 +5,7 @@
 #include "runtime/Startup.h"
 #include "script/ScriptHooks.h"
 #include "ui/MouseState.h"
+#include "ui/PopupLinks.h"
 #include "ui/ScriptErrorDisplay.h"
 #include "ui/StringTables.h"
 
@@ -45,6 +46,7 @@ void InitWebKit()
         ClearActive();
         ClearHovered();
     };
+    AddPopupDialogServices(services);
     SetDialogServices(std::move(services));
 }
 

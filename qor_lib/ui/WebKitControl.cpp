@@ -344,6 +344,7 @@ void WebKitControl::OnDocumentReady()
         CallOnElement(L"bind");
     }
     FireOnInit();
+    OnAfterDocumentReady();
 }
 
 void WebKitControl::HandleMouseEvent(const std::wstring& type, bool relatedTargetInside,

@@ -180,6 +180,16 @@ protected:
     virtual void OnInsertedIntoDocument() {}
     virtual void OnRemovedFromDocument() {}
     virtual void OnContentReady() {}
+    // The element's own step once its document is ready, after the bindings and "init".
+    virtual void OnAfterDocumentReady() {}
+
+public:
+    // Whether the element takes the keyboard focus (made focusable in its page
+    // unless its style says "--notabindex: true"), and its focus changes.
+    virtual bool SupportsFocus() { return false; }
+    virtual void OnFocusChanged(bool) {}
+
+protected:
     // An attribute of the element changed (told after the change, on the next turn).
     virtual void OnAttributeChanged(const std::wstring&) {}
 

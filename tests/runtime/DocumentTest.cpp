@@ -91,6 +91,9 @@ TEST_F(DocumentTest, NoEmptyDocumentComesBackAfterShutdown)
 
 TEST_F(DocumentTest, WidgetsRegisterWhileTheyLive)
 {
+    // Without a window-object factory widgets have no window object.
+    const WindowObjectFactory installed = GetWindowObjectFactory();
+    SetWindowObjectFactory(nullptr);
     QorDocument::Init(L"", L"", false);
     QorDocument* document = GetQorDocument();
     {
@@ -102,11 +105,13 @@ TEST_F(DocumentTest, WidgetsRegisterWhileTheyLive)
         EXPECT_EQ(nullptr, first.GetWindowObject<int>());
     }
     EXPECT_TRUE(document->GetWidgets().empty());
+    SetWindowObjectFactory(installed);
 }
 
 TEST_F(DocumentTest, WidgetHoldsItsWindowObjectUntilItGoes)
 {
     static int s_Live = 0;
+    const WindowObjectFactory installed = GetWindowObjectFactory();
     SetWindowObjectFactory(
         [](QorWidget*)
         {
@@ -125,5 +130,5 @@ TEST_F(DocumentTest, WidgetHoldsItsWindowObjectUntilItGoes)
         EXPECT_EQ(1, s_Live);
     }
     EXPECT_EQ(0, s_Live);
-    SetWindowObjectFactory(nullptr);
+    SetWindowObjectFactory(installed);
 }

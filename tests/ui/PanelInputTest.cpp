@@ -71,6 +71,8 @@ void SetFont(QWebElement& body)
 class PanelInputTest : public ::testing::Test
 {
 protected:
+    // The links the library installed, given back after the test.
+    UIPanelLinks savedLinks;
     static void SetUpTestSuite()
     {
         EnsureTestApplication();
@@ -81,6 +83,7 @@ protected:
         s_Menu = MenuCall();
         s_Offered.clear();
         s_Dismissed = 0;
+        savedLinks = GetUIPanelLinks();
         UIPanelLinks& links = GetUIPanelLinks();
         links.runTextEditMenu = &RunMenu;
         links.updateFont = &SetFont;
@@ -100,7 +103,7 @@ protected:
     {
         popper.menu.close();
         panel.reset();
-        GetUIPanelLinks() = UIPanelLinks();
+        GetUIPanelLinks() = savedLinks;
     }
 
     QPoint Center(const char* id) { return frame->findFirstElement(QLatin1Char('#') + QLatin1String(id)).geometry().center(); }

@@ -57,6 +57,8 @@ WindowStandIn* s_Window = nullptr;
 class UIPanelLayoutTest : public ::testing::Test
 {
 protected:
+    // The links the library installed, given back after the test.
+    UIPanelLinks savedLinks;
     static void SetUpTestSuite()
     {
         EnsureTestApplication();
@@ -64,6 +66,7 @@ protected:
     }
     void SetUp() override
     {
+        savedLinks = GetUIPanelLinks();
         s_Window = &stand;
         UIPanelLinks& links = GetUIPanelLinks();
         links.getPanelWindow = [](UIPanel* panel) { return panel->window() == &s_Window->window ? &s_Window->window : nullptr; };
@@ -74,7 +77,7 @@ protected:
     {
         stand.panel = nullptr;
         panel.reset();
-        GetUIPanelLinks() = UIPanelLinks();
+        GetUIPanelLinks() = savedLinks;
         s_Window = nullptr;
     }
     void MakePanel(bool resizable)
