@@ -8,9 +8,10 @@
 #include "runtime/NumberDisplay.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/Flyout.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanelLinks.h"
-#include "ui/UISizes.h"
+#include "ui/InterfaceSizes.h"
 
 #include <QWebElement>
 
@@ -56,9 +57,14 @@ void UIUpdateFont(QWebElement& body)
         ui->UpdateFont(body);
 }
 
-float UIFontSize()
+double UIFontSize()
 {
     return GetUIObjectModel() ? GetUIObjectModel()->GetFontSize() : GetDefaultFontSize();
+}
+
+bool UIKeepFlyoutsInsideWindow()
+{
+    return GetUIObjectModel() && GetUIObjectModel()->GetKeepFlyoutsInsideWindow();
 }
 
 // The readers below the object model take the ui preferences from it while it exists.
@@ -72,7 +78,8 @@ void ConnectUIPreferences(bool connect)
     commands.commandLineTypeTextEntry = connect ? &UICommandLineTypeTextEntry : nullptr;
     GetTextLinks().currentLanguage = connect ? &UILanguage : nullptr;
     GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
-    SetUIFontSizeReader(connect ? &UIFontSize : nullptr);
+    SetUIFontSizeSource(connect ? &UIFontSize : nullptr);
+    SetKeepFlyoutsInsideWindowSource(connect ? &UIKeepFlyoutsInsideWindow : nullptr);
     if (connect)
         GetDocumentFileServices().addRecentFile = [](const std::wstring& name, int behavior)
         {

@@ -12,7 +12,7 @@
 #include "ui/StringTables.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanel.h"
-#include "ui/UISizes.h"
+#include "ui/InterfaceSizes.h"
 #include "views/ViewportOperations.h"
 
 #include <QWebElement>

@@ -1,5 +1,8 @@
 #include "ui/InterfaceSizes.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 #include <cmath>
 #include <cwctype>
 
@@ -73,4 +76,20 @@ bool ParseDefaultSize(const std::wstring& text, size_t& value)
     }
     value = parsed;
     return true;
+}
+
+float GetDeviceScaleFactor()
+{
+    return qApp ? static_cast<float>(qApp->devicePixelRatio()) : 1.0f;
+}
+
+bool IsFontAvailable(const std::wstring& name)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString wanted = QString::fromStdWString(name);
+    for (const QString& family : QFontDatabase().families())
+        if (family.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -19,3 +19,9 @@ float ConvertEmsToPixels(double& value);
 // An unsigned number of pixels, or of ems with the suffix "em" in any letter
 // case, blanks around it allowed ("250", " 30em "); false for anything else.
 bool ParseDefaultSize(const std::wstring& text, size_t& value);
+// The screen's device pixels per logical pixel (2 on high-resolution screens).
+float GetDeviceScaleFactor();
+// Whether the system's font families hold the name, ignoring case; false
+// without a GUI application (a command processor or a core test has no font
+// database).
+bool IsFontAvailable(const std::wstring& name);

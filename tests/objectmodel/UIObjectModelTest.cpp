@@ -14,7 +14,7 @@
 #include "commands/CommandUILink.h"
 #include "ui/LanguageIni.h"
 #include "ui/TextLinks.h"
-#include "ui/UISizes.h"
+#include "ui/InterfaceSizes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -274,17 +274,17 @@ TEST_F(UIObjectModelTest, SizesFollowTheInterfaceFont)
         bool ok;
         int pixels;
     } sizes[] = {{L"30em", true, 480}, {L" 30EM ", true, 480}, {L"250", true, 250}, {L"12px", false, 0},
-                 {L"em", false, 0},    {L"-5", false, 0},      {L"", false, 0},    {L"99999999999", false, 0}};
+                 {L"em", false, 0},    {L"-5", false, 0},      {L"", false, 0},    {L"9999999999999999999", false, 0}};
     for (const auto& c : sizes)
     {
-        int value = -1;
+        size_t value = 0;
         EXPECT_EQ(ParseDefaultSize(c.text, value), c.ok) << c.text;
         if (c.ok)
-            EXPECT_EQ(value, c.pixels) << c.text;
+            EXPECT_EQ(value, size_t(c.pixels)) << c.text;
     }
     EXPECT_EQ(GetDPI(), 96);
     EXPECT_EQ(GetUIFontSizeInPixels(), 16.0f);
-    int ems = 3;
+    double ems = 3;
     EXPECT_EQ(ConvertEmsToPixels(ems), 48.0f);
     EXPECT_EQ(ems, 48);
 }
