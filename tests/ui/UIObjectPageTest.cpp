@@ -1,6 +1,6 @@
 // Pages and qor.ui: a page reaches the document's ui object as qor.ui, a binding follows its font size,
-// setting its language from the page switches every text element, and every page shown takes the
-// interface font, again whenever it changes.
+// setting its language from the page switches every text element and option, and every page shown takes
+// the interface font, again whenever it changes.
 
 #include "PanelTestPages.h"
 #include "TestApplication.h"
@@ -41,7 +41,9 @@ TEST(UIObjectPageTest, PagesFollowTheFontAndLanguageOfQorUI)
     {
         ScriptErrorsFail errors;
         WriteAppDataPage("uiobject.htm", "<html><body><qor:Sample id='size' binding='value = qor.ui.fontSize'></qor:Sample>"
-                                         "<qor:Text id='t' textid='Save As'></qor:Text></body></html>");
+                                         "<qor:Text id='t' textid='Save As'></qor:Text>"
+                                         "<qor:Select id='s'><qor:Option value='a' textid='Save As'>a</qor:Option></qor:Select>"
+                                         "</body></html>");
         std::unique_ptr<UIPanel> panel(UIPanel::Create(nullptr, DockLeft, false, QSize(300, 200)));
         LoadAndWait(*panel, L"qor://appdata/uiobject.htm");
         QWebFrame* frame = panel->page()->mainFrame();
@@ -61,8 +63,10 @@ TEST(UIObjectPageTest, PagesFollowTheFontAndLanguageOfQorUI)
         evaluate("qor.ui.language = 'UiObjectLand'");
         EXPECT_EQ(ui->GetLanguage(), L"UiObjectLand");
         EXPECT_EQ(evaluate("document.getElementById('t').innerHTML"), QStringLiteral("Speichern unter"));
+        EXPECT_EQ(evaluate("document.getElementById('s').options[0].text"), QStringLiteral("Speichern unter"));
         evaluate("qor.ui.language = 'English'");
         EXPECT_EQ(evaluate("document.getElementById('t').innerHTML"), QStringLiteral("Save As"));
+        EXPECT_EQ(evaluate("document.getElementById('s').options[0].text"), QStringLiteral("Save As"));
     }
     QFile::remove(table);
     GetDocumentTeardownStep(DocumentTeardownStep::ObjectModel)();
