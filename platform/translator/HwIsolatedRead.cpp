@@ -262,6 +262,10 @@ long HwTSLibReadIsolated(bool iges, const std::string& path, const HwImportOptio
     if (child == 0)
     {
         ::close(fds[0]);
+        // A crash here ends this child only: the parent's crash handling (its crash report) is not this
+        // child's to run.
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            ::signal(signal, SIG_DFL);
         IwContext own(nullptr, 1000, 200, 200, 200);
         HwReadResult read;
         const HwUnitsChoice answer = [&](HwUnits file) { return chosen[file]; };

@@ -327,6 +327,18 @@ TEST_F(TranslatorTest, UnreadableFileFailsWithAMessageAndChangesNothing)
     }
 }
 
+// A damaged STEP file (a line whose point is missing) on which OCCT's reader crashes: the read runs in a
+// child process, so the open fails with the message and the program goes on.
+TEST_F(TranslatorTest, FileThatCrashesTheParserGivesAReadError)
+{
+    Add(CreateBox({}, 1, 1, 1), L"kept");
+    const std::wstring path = QString(QOR_TESTDATA_DIR "/fileio/parser_crash.step").toStdWString();
+    EXPECT_FALSE(LoadHWFile(path, GeometryFile_STEP, LoadMethod_Open, nullptr));
+    EXPECT_EQ(m_Messages.size(), 1u);
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_EQ(Objects().front()->GetName(), L"kept");
+}
+
 TEST_F(TranslatorTest, IgesSheetsAreWrittenFaceByFaceAndJoinedOnImport)
 {
     // An open box of three faces: not a solid, so three single-face sheets in the file.
