@@ -209,6 +209,18 @@ TEST_F(ThreeDmSaveTest, IndependentReaderSeesTheSavedObjectsAsValid)
         EXPECT_TRUE(CloseWrittenStream(file));
         files.push_back(QString::fromStdWString(path).toStdString());
     }
+    // The clipboard's 3DM flavour of the document's objects, as another program would paste it.
+    {
+        ObjectRefList copied(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        QByteArray block;
+        ASSERT_TRUE(SaveRhinoFileToClipboardData(copied, 5, block));
+        const std::wstring path = Path("clipboard.3dm");
+        QFile file(QString::fromStdWString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(block);
+        file.close();
+        files.push_back(QString::fromStdWString(path).toStdString());
+    }
     const auto readings = IndependentReader::Read(files);
     for (const std::string& file : files)
     {
