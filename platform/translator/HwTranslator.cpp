@@ -14,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <gp_Trsf.hxx>
 #include <IGESCAFControl_Reader.hxx>
+#include <IGESControl_Controller.hxx>
 #include <IGESCAFControl_Writer.hxx>
 #include <IGESData_GlobalSection.hxx>
 #include <IGESData_IGESEntity.hxx>
@@ -22,6 +23,7 @@
 #include <Message_ProgressIndicator.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <ShapeAnalysis_ShapeTolerance.hxx>
 #include <Standard_Failure.hxx>
@@ -59,7 +61,7 @@ struct UnitInfo
 };
 
 const UnitInfo c_Units[] = {
-    {HwUnits_Inches, 0.0254, "IN", 1, {"inch", "inches", nullptr}},
+    {HwUnits_Inches, 0.0254, "INCH", 1, {"inch", "inches", nullptr}},
     {HwUnits_Millimeters, 0.001, "MM", 2, {"millimetre", "millimeter", "mm"}},
     {HwUnits_Feet, 0.3048, "FT", 4, {"foot", "feet", nullptr}},
     {HwUnits_Miles, 1609.344, "MI", 5, {"mile", "miles", nullptr}},
@@ -98,10 +100,18 @@ HwUnits FromStepName(std::string name)
     return HwUnits_NotSpecified;
 }
 
-// OCCT's data exchange keeps its unit settings in process-wide statics: one read or write at a time.
+// OCCT's data exchange keeps its unit settings in process-wide statics: one read or write at a time. The
+// controllers define the statics, with their defaults, when first initialised: before any is set.
 std::mutex& ExchangeLock()
 {
     static std::mutex lock;
+    static const bool initialised = []
+    {
+        STEPControl_Controller::Init();
+        IGESControl_Controller::Init();
+        return true;
+    }();
+    (void)initialised;
     return lock;
 }
 

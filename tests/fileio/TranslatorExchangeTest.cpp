@@ -11,6 +11,7 @@
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelContext.h"
 #include "objects/PointObject.h"
+#include "runtime/BoundingBox.h"
 #include "objects/Primitives.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -286,6 +287,47 @@ TEST_F(TranslatorTest, NamesStylesAndHiddenStatesComeBack)
         // The saved document back for the next format.
         m_Database->DestroyAllGeometry();
         SetStyles({{L"Default", 0x000000}, {L"Red", 0xFF0000}, {L"Green", 0x00FF00}});
+        for (const CRefPtr<GeomObjectBase>& o : saved)
+            m_Database->AddObject(o.Get());
+    }
+}
+
+// A file in inches: opened, the document takes inches; imported into a millimetre document, every
+// length is scaled by 25.4 when the document asks for it, and kept when it does not.
+TEST_F(TranslatorTest, UnitsOfTheFileAreKeptOrConverted)
+{
+    m_Database->SetUnitSystem(UnitSystem_Inches, DistanceDisplay_Decimal);
+    Add(CreateBox({}, 1, 2, 3), L"box");
+    for (const Format& format : c_Formats)
+    {
+        SCOPED_TRACE(format.extension);
+        const std::wstring path = Path(std::string("inches") + format.extension);
+        m_Database->SetUnitSystem(UnitSystem_Inches, DistanceDisplay_Decimal);
+        ASSERT_TRUE(SaveHWFile(path, format.type, SaveMethod_All));
+        const auto size = [](const ObjectRefList& objects)
+        {
+            BoundingBox box;
+            EXPECT_EQ(objects.size(), 1u);
+            EXPECT_TRUE(!objects.empty() && objects.front()->GetBoundingBox(box));
+            return box.max.z - box.min.z;
+        };
+        m_Database->SetUnitSystem(UnitSystem_Millimeters, DistanceDisplay_Decimal);
+        for (const bool scale : {true, false})
+        {
+            m_Database->SetScaleOnImportDifferentUnits(scale);
+            ObjectRefList read;
+            ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Import, &read));
+            EXPECT_NEAR(size(read), scale ? 3 * 25.4 : 3, 1e-6);
+            for (const CRefPtr<GeomObjectBase>& o : read)
+                m_Database->RemoveObject(o.Get());
+        }
+        ObjectRefList saved(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Open, nullptr));
+        EXPECT_EQ(m_Database->GetUnitSystem(), UnitSystem_Inches);
+        ObjectRefList opened(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        EXPECT_NEAR(size(opened), 3, 1e-6);
+        m_Database->DestroyAllGeometry();
         for (const CRefPtr<GeomObjectBase>& o : saved)
             m_Database->AddObject(o.Get());
     }
