@@ -15,8 +15,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -106,17 +104,6 @@ void ExpectSame(const Snapshot& a, const Snapshot& b)
 class ThreeDmSaveTest : public ThreeDmLoadTest
 {
 protected:
-    void SetStyles(std::initializer_list<std::pair<const wchar_t*, uint32_t>> styles)
-    {
-        std::vector<CRefPtr<ObjectStyle>>& list = GetObjectStyleManager().GetStyles();
-        list.clear();
-        for (const auto& [name, color] : styles)
-        {
-            CRefPtr<ObjectStyle> style;
-            CreateObjectStyle(color, name, style);
-            list.push_back(style);
-        }
-    }
     GeomObjectBase* Add(GeomObjectBase* object, const wchar_t* name, uint32_t style = 0)
     {
         object->SetName(name);
@@ -385,29 +372,12 @@ TEST_F(ThreeDmSaveTest, VersionSettingIsAddedBlankAndKeptToWhatTheLibraryWrites)
 TEST_F(ThreeDmSaveTest, FailingWriteKeepsTheOldFileAndTellsTheUser)
 {
     MakeDocument();
-    ASSERT_TRUE(QDir(m_Dir.path()).mkdir("save"));
-    const std::wstring path = Path("save/old.3dm");
-    {
-        QFile old(QString::fromStdWString(path));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the old file");
-    }
-    // The process may write no file beyond 1000 bytes: the archive stops half way.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved3dm = Save(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(saved3dm);
-    QFile old(QString::fromStdWString(path));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("the old file"));
+    // No file beyond 1000 bytes: the archive stops half way.
+    bool saved = true;
+    EXPECT_TRUE(SaveOverOldFileWithLimit("old.3dm", 1000, [](const std::wstring& file)
+                                         { return SaveRhinoFile(file, SaveMethod_All); }, saved));
+    EXPECT_FALSE(saved);
     EXPECT_EQ(m_Messages.size(), 1u);
-    EXPECT_EQ(QDir(m_Dir.filePath("save")).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ThreeDmSaveTest, ClipboardDataPastesIntoAnotherDocument)

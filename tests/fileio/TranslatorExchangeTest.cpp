@@ -156,17 +156,6 @@ protected:
         m_Database->AddObject(object);
         return object;
     }
-    void SetStyles(std::initializer_list<std::pair<const wchar_t*, uint32_t>> styles)
-    {
-        std::vector<CRefPtr<ObjectStyle>>& list = GetObjectStyleManager().GetStyles();
-        list.clear();
-        for (const auto& [name, color] : styles)
-        {
-            CRefPtr<ObjectStyle> style;
-            CreateObjectStyle(color, name, style);
-            list.push_back(style);
-        }
-    }
     GeomObjectBase* Named(const std::wstring& name) const
     {
         for (GeomObjectBase* o : Objects())
@@ -414,27 +403,10 @@ TEST_F(TranslatorTest, IgesSheetsAreWrittenFaceByFaceAndJoinedOnImport)
 TEST_F(TranslatorTest, FailingWriteKeepsTheOldFile)
 {
     Add(CreateSphere({}, 10), L"ball");
-    ASSERT_TRUE(QDir(m_Dir.path()).mkdir("save"));
-    const std::wstring path = Path("save/old.step");
-    {
-        QFile old(QString::fromStdWString(path));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("the old file");
-    }
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 2000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool written = WriteDocumentFileSafely(
-        path, [](const std::wstring& file) { return SaveHWFile(file, GeometryFile_STEP, SaveMethod_All); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(written);
-    QFile old(QString::fromStdWString(path));
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("the old file"));
-    EXPECT_EQ(QDir(m_Dir.filePath("save")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    bool saved = true;
+    EXPECT_TRUE(SaveOverOldFileWithLimit("old.step", 2000, [](const std::wstring& file)
+                                         { return SaveHWFile(file, GeometryFile_STEP, SaveMethod_All); }, saved));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_Messages.size(), 1u);
 }
 } // namespace
