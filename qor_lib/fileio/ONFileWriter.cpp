@@ -8,6 +8,7 @@
 #include "fileio/ONRoundTripData.h"
 #include "fileio/ONSession.h"
 #include "fileio/ONUserData.h"
+#include "fileio/ONViewsWriter.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "runtime/Units.h"
@@ -140,6 +141,7 @@ ON_3dmSettings DocumentSettings(bool stylesGiven)
     }
     settings.m_current_layer_index =
         stylesGiven ? 0 : static_cast<int>(GetObjectStyleManager().GetActiveStyle());
+    AppendONViews(settings.m_views);
     return settings;
 }
 
