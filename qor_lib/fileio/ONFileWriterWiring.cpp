@@ -1,5 +1,5 @@
-// The 3DM writers take the places the document's save, export and crash save and the clipboard's 3DM
-// flavour reach them through.
+// The 3DM writers take the places the document's save, export and crash save, the clipboard's 3DM
+// flavour and the factories' diagnostic dump reach them through.
 
 #include "database/FileExchangeLinks.h"
 #include "fileio/ONFileWriter.h"
@@ -13,6 +13,7 @@ const bool s_Installed = []
     links.saveRhinoFile = &SaveRhinoFile;
     links.saveRhinoClipboardData = [](const ObjectRefList& objects, int archiveVersion, QByteArray& out)
     { return SaveRhinoFileToClipboardData(objects, static_cast<unsigned>(std::max(archiveVersion, 0)), out); };
+    links.dumpObjects = &DumpObjects;
     return true;
 }();
 } // namespace
