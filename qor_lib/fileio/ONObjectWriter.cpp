@@ -152,7 +152,7 @@ private:
     static double Tolerance(double own) { return own > 0 ? own : ON_UNSET_VALUE; }
     int Vertex(const IwVertex* vertex);
     int Edge(const IwEdge* edge);
-    void AddLoop(const IwLoopuse& loopuse, bool outer, int li, const ON_NurbsSurface& surface,
+    void AddLoop(const IwLoopuse& loopuse, int li, const ON_NurbsSurface& surface,
                  const IwBSplineSurface& kernelSurface);
 
     ON_Brep& m_out;
@@ -210,10 +210,9 @@ int ComponentBuilder::Edge(const IwEdge* edge)
     return index;
 }
 
-void ComponentBuilder::AddLoop(const IwLoopuse& loopuse, bool outer, int li, const ON_NurbsSurface& surface,
+void ComponentBuilder::AddLoop(const IwLoopuse& loopuse, int li, const ON_NurbsSurface& surface,
                                const IwBSplineSurface& kernelSurface)
 {
-    (void)outer;
     IwTArray<IwEdgeuse*> uses;
     loopuse.GetEdgeuses(uses);
     const std::size_t count = uses.GetSize();
@@ -301,7 +300,7 @@ void ComponentBuilder::AddFace(const IwFace& face, bool reversed)
         AttachSubObjectFlags(documentFace, *surface, m_keepHidden, m_keepSelection);
         AttachObjectState(documentFace, *surface, m_styleMap);
     }
-    // The surface's copy of the data the trims are checked against, before the B-rep takes it over.
+    // The B-rep keeps the surface where it is: the singular trims below ask it for its domain.
     const ON_NurbsSurface& nurbs = *surface;
     const int si = m_out.AddSurface(surface);
     if (si < 0)
@@ -324,7 +323,7 @@ void ComponentBuilder::AddFace(const IwFace& face, bool reversed)
     {
         const int li = m_out.NewLoop(i == 0 ? ON_BrepLoop::outer : ON_BrepLoop::inner,
                                      m_out.m_F[static_cast<size_t>(fi)]).m_loop_index;
-        AddLoop(*loopuses[i], i == 0, li, nurbs, *static_cast<const IwBSplineSurface*>(kernelSurface));
+        AddLoop(*loopuses[i], li, nurbs, *static_cast<const IwBSplineSurface*>(kernelSurface));
     }
 }
 } // namespace
