@@ -12,6 +12,7 @@
 #include "runtime/FileLoader.h"
 #include "runtime/Settings.h"
 #include "runtime/Units.h"
+#include "views/ViewportOperations.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
@@ -349,7 +350,11 @@ bool HWFileLoader::Finish(ObjectRefList* objects)
             object->SetSelected(true);
     }
     if (m_Method == LoadMethod_Open)
+    {
+        // The file holds no views: every view is fitted to what it brought.
+        FitToGeometryOnLoad(false, false, false, false);
         database->IncrementRevision();
+    }
     if (objects)
         objects->swap(added);
     return true;
