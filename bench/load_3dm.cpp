@@ -2,85 +2,17 @@
 // Opening the largest corpus 3DM files through the whole load (archive, conversion pool at 1, 2, 4 and 8
 // threads, B-reps rebuilt and checked in the kernel, objects added to the document), next to the
 // independent reader (npm rhino3dm under node) reading the same files: rhino3dm_ms is its time per read.
-#include "database/GeometryDatabase.h"
+#include "corpus_3dm.h"
+
 #include "fileio/ONFileLoader.h"
-#include "kernel/KernelContext.h"
-#include "runtime/DialogServices.h"
-#include "runtime/Settings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QString>
-#include <QTemporaryDir>
-
-#include <array>
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
 
 namespace
 {
-const std::filesystem::path kSource = QOR_SOURCE_DIR;
-const std::filesystem::path kCorpus = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "3dm";
-const char* const kFiles[] = {"V2/v2_Soccer.3dm", "V3/v3_SphericalSpiral.3dm", "V3/v3_Camera.3dm",
-                              "V3/v3_Lightbulb.3dm", "V5/v5_teapot.3dm"};
-
-std::string BuildDir()
-{
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().parent_path().string();
-}
-
-// Seconds per read of each file by the independent reader; empty without node or the package (the 3DM
-// tests install it into <build>/npm).
-std::map<std::string, double> IndependentTimes()
-{
-    std::map<std::string, double> times;
-    const std::string module = BuildDir() + "/npm/node_modules/rhino3dm";
-    if (!std::filesystem::exists(module + "/package.json"))
-        return times;
-    std::string cmd = "node '" + (kSource / "bench/opennurbs_time_rhino3dm.js").string() + "' '" + module + "' 3";
-    for (const char* f : kFiles)
-        cmd += " '" + (kCorpus / f).string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((cmd + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!pipe)
-        return times;
-    std::array<char, 4096> line;
-    while (fgets(line.data(), line.size(), pipe.get()))
-    {
-        std::istringstream in(line.data());
-        std::string path;
-        double seconds = 0;
-        if (in >> path >> seconds)
-            times[std::filesystem::path(path).lexically_relative(kCorpus).string()] = seconds;
-    }
-    return times;
-}
-
-GeometryDatabase* Document()
-{
-    static GeometryDatabase* database = []
-    {
-        static int argc = 1;
-        static char name[] = "bench_load_3dm";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-        // Settings are only written with a file of their own: without one the thread limit would not hold.
-        static QTemporaryDir settings;
-        Settings.SetIniFile(settings.filePath("qor.ini").toStdWString());
-        InitMainThreadIwContext();
-        DialogServices dialogs;
-        dialogs.messageBox = [](const std::wstring&, const std::wstring&, int) { return c_MessageBoxOK; };
-        SetDialogServices(dialogs);
-        return CreateDocumentGeometryDatabase();
-    }();
-    return database;
-}
+using namespace corpus_3dm;
 
 void BM_Open3dm(benchmark::State& state, const char* file)
 {
@@ -103,7 +35,7 @@ void BM_Open3dm(benchmark::State& state, const char* file)
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
-    static const std::map<std::string, double> independent = IndependentTimes();
+    static const std::map<std::string, double> independent = IndependentTimes("opennurbs_time_rhino3dm.js");
     const auto it = independent.find(file);
     if (it != independent.end() && it->second > 0)
         state.counters["rhino3dm_ms"] = it->second * 1000;

@@ -22,6 +22,8 @@ mkdir -p "$work" "$findings"
 seeds=()
 [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# A target whose libraries keep allocations for the whole process names them in fuzz/NAME.lsan.
+[ -f "fuzz/$name.lsan" ] && export LSAN_OPTIONS="suppressions=$PWD/fuzz/$name.lsan${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 "build-fuzz/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
   -artifact_prefix="$findings/" "$work" "${seeds[@]}" "$@"

@@ -105,10 +105,34 @@ size_t ON_ReadOnlyMemoryFile::Read(size_t count, void* buffer) {
 
 ON_WriteMemoryArchive::ON_WriteMemoryArchive() : ON_BinaryArchive(ON::write3dm) {}
 
+ON_WriteMemoryArchive::ON_WriteMemoryArchive(unsigned char* block, uint64_t size)
+    : ON_BinaryArchive(ON::write3dm), m_block(block), m_block_size(block ? size : 0) {}
+
 size_t ON_WriteMemoryArchive::Write(size_t count, const void* buffer) {
   const auto* b = static_cast<const unsigned char*>(buffer);
-  m_bytes.insert(m_bytes.end(), b, b + count);
-  return count;
+  if (!m_block) {
+    m_bytes.insert(m_bytes.end(), b, b + count);
+    return count;
+  }
+  if (count == 0 || m_position >= m_block_size) return 0;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(count, m_block_size - m_position));
+  std::memcpy(m_block + m_position, b, n);
+  m_position += n;
+  return n;
+}
+
+bool ON_WriteMemoryArchive::SeekFromCurrentPosition(int64_t offset) {
+  if (!m_block) return false;
+  if (offset < 0 ? static_cast<uint64_t>(-offset) > m_position : static_cast<uint64_t>(offset) > m_block_size - m_position)
+    return false;
+  m_position = static_cast<uint64_t>(static_cast<int64_t>(m_position) + offset);
+  return true;
+}
+
+bool ON_WriteMemoryArchive::SeekFromStart(uint64_t offset) {
+  if (!m_block || offset > m_block_size) return false;
+  m_position = offset;
+  return true;
 }
 
 ON_SizeCalculatorArchive::ON_SizeCalculatorArchive() : ON_BinaryArchive(ON::write3dm) {}

@@ -51,23 +51,30 @@ private:
   uint64_t m_position = 0;
 };
 
-// Writes into a growing byte vector.
+// Writes into a growing byte vector, or into a block of fixed size that the
+// caller owns: a write beyond the block's end writes what fits and reports
+// the shorter count, which fails the archive call.
 class ON_WriteMemoryArchive : public ON_BinaryArchive {
 public:
   ON_WriteMemoryArchive();
-  uint64_t CurrentPosition() const override { return m_bytes.size(); }
-  bool SeekFromCurrentPosition(int64_t) override { return false; }
-  bool SeekFromStart(uint64_t) override { return false; }
-  bool AtEnd() const override { return true; }
+  ON_WriteMemoryArchive(unsigned char* block, uint64_t size);
+  uint64_t CurrentPosition() const override { return m_block ? m_position : m_bytes.size(); }
+  // Only within a fixed block.
+  bool SeekFromCurrentPosition(int64_t offset) override;
+  bool SeekFromStart(uint64_t offset) override;
+  bool AtEnd() const override { return !m_block || m_position == m_block_size; }
   size_t Read(size_t, void*) override { return 0; }
   size_t Write(size_t count, const void* buffer) override;
   bool Flush() override { return true; }
-  uint64_t DeviceSize() const override { return m_bytes.size(); }
+  uint64_t DeviceSize() const override { return m_block ? m_block_size : m_bytes.size(); }
   const std::vector<unsigned char>& Bytes() const { return m_bytes; }
   std::vector<unsigned char> TakeBytes() { return std::move(m_bytes); }
 
 private:
   std::vector<unsigned char> m_bytes;
+  unsigned char* m_block = nullptr;
+  uint64_t m_block_size = 0;
+  uint64_t m_position = 0;
 };
 
 // Counts the bytes a write would produce without keeping them.

@@ -37,6 +37,9 @@ public:
   virtual size_t Read(size_t count, void* buffer) = 0;
   virtual size_t Write(size_t count, const void* buffer) = 0;
   virtual bool Flush() = 0;
+  // Writing: the size of the archive so far, bytes still held for open
+  // chunks included.
+  uint64_t WrittenSize() const { return m_flushed + m_out.size(); }
   // Total bytes of a readable device (used to bound top-level chunks).
   virtual uint64_t DeviceSize() const = 0;
 

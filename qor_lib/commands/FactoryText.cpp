@@ -1,6 +1,7 @@
 #include "commands/FactoryText.h"
 
 #include "commands/FactoryRegistry.h"
+#include "database/FileExchangeLinks.h"
 #include "database/ObjectList.h"
 #include "database/Serialize.h"
 #include "objects/CurveOrientationScript.h"
@@ -591,4 +592,21 @@ void WriteInputsToLog()
     for (const CRefPtr<GeometryFactoryBase>& factory : GetActiveFactories())
         if (factory)
             WriteLog(QorCW2A(SerializeFactory(factory).c_str(), QorCP_Environment).Get());
+}
+
+void WriteGeometryInputs(const std::wstring& path, unsigned long maxSize)
+{
+    const FileExchangeLinks& links = GetFileExchangeLinks();
+    if (path.empty() || !links.dumpObjects)
+        return;
+    std::set<CRefPtr<GeomObjectBase>> objects;
+    for (const CRefPtr<GeometryFactoryBase>& factory : GetActiveFactories())
+        if (factory)
+        {
+            GeometryFactoryBase::ObjectVector inputs;
+            factory->CollectObjectInputs(inputs);
+            objects.insert(inputs.begin(), inputs.end());
+        }
+    if (!objects.empty())
+        links.dumpObjects(path, objects, maxSize);
 }

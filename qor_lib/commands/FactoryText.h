@@ -66,3 +66,6 @@ FactoryTextResult UnserializeObject(std::wistream& stream, const ReplaceObjectMa
 
 // Diagnostics, called by hand: the text of every active factory into the log.
 void WriteInputsToLog();
+// The objects every active factory takes as inputs into a 3DM file at path (nothing for an empty path or
+// when there are none); maxSize, when not 0, stops adding objects once the file has grown past it.
+void WriteGeometryInputs(const std::wstring& path, unsigned long maxSize);

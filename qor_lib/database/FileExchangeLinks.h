@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <set>
 #include <string>
 
 enum LoadMethod_Type : int32_t
@@ -64,6 +65,10 @@ struct FileExchangeLinks
     // The 3DM archive of objects for other programs' paste, at an archive version.
     std::function<bool(const ObjectRefList& objects, int archiveVersion, QByteArray& out)>
         saveRhinoClipboardData;
+    // A diagnostic 3DM file of the objects' top-level owners, stopping once past maxBytes (0: no limit).
+    std::function<bool(const std::wstring& path, const std::set<CRefPtr<GeomObjectBase>>& objects,
+                       unsigned long maxBytes)>
+        dumpObjects;
 };
 
 FileExchangeLinks& GetFileExchangeLinks();

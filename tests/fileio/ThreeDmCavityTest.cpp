@@ -4,11 +4,14 @@
 
 #include "ThreeDmLoadFixture.h"
 
+#include "fileio/ONFileWriter.h"
 #include "fileio/ONUserData.h"
 #include "objects/BRep.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -144,6 +147,39 @@ TEST_F(ThreeDmLoadTest, ASolidWithTwoCavitiesInAnyOrderLoadsAsOneSolid)
         std::string problem;
         EXPECT_EQ(CheckTopology(*brep->GetIwBrep(), problem), IW_SUCCESS) << problem;
     }
+}
+
+TEST_F(ThreeDmLoadTest, ASolidWithCavitiesSavedComesBackAsOneSolid)
+{
+    ASSERT_TRUE(Open(Write(SolidWithCavities({0, 1, 2}), "cavities.3dm")));
+    const std::wstring saved = Path("saved.3dm");
+    FILE* file = std::fopen(QFile::encodeName(QString::fromStdWString(saved)).constData(), "wb");
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(WriteRhinoFile(file, SaveMethod_All, 5));
+    ASSERT_TRUE(CloseWrittenStream(file));
+    // Written as the outer shell announcing two cavities, and the cavities naming it.
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(QFile::encodeName(QString::fromStdWString(saved)).constData()));
+    ASSERT_EQ(model.m_object_table.size(), 3u);
+    const OuterShellUserData* outer = OuterShellUserData::Find(model.m_object_table[0].m_object.get());
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->m_Cavities, 2);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        const CavityUserData* cavity = CavityUserData::Find(model.m_object_table[i].m_object.get());
+        ASSERT_TRUE(cavity);
+        EXPECT_EQ(cavity->m_Owner, ON_UuidFromString(c_OuterId));
+    }
+
+    m_Database->DestroyAllGeometry();
+    ASSERT_TRUE(Open(saved));
+    const std::vector<GeomObjectBase*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u) << GetLastONLoadReport();
+    const auto* brep = static_cast<const BRep*>(objects[0]);
+    EXPECT_EQ(brep->GetId(), ConvertUUID(ON_UuidFromString(c_OuterId)));
+    EXPECT_EQ(VoidRegions(brep), 2);
+    std::string problem;
+    EXPECT_EQ(CheckTopology(*brep->GetIwBrep(), problem), IW_SUCCESS) << problem;
 }
 
 TEST_F(ThreeDmLoadTest, ASolidMissingACavityLoadsAsSeparateBReps)

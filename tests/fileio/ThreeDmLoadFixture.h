@@ -2,6 +2,7 @@
 
 #include "../database/DatabaseFixture.h"
 
+#include "database/DocumentFileWrite.h"
 #include "database/Styles.h"
 #include "fileio/ONFileLoader.h"
 #include "fileio/ONRoundTripData.h"
@@ -11,7 +12,13 @@
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -63,6 +70,47 @@ protected:
         for (const CRefPtr<GeomObjectBase>& o : m_Database->GetObjects())
             out.push_back(o.Get());
         return out;
+    }
+
+    // The document's styles replaced by these (name, 0xRRGGBB).
+    void SetStyles(std::initializer_list<std::pair<const wchar_t*, uint32_t>> styles)
+    {
+        std::vector<CRefPtr<ObjectStyle>>& list = GetObjectStyleManager().GetStyles();
+        list.clear();
+        for (const auto& [name, color] : styles)
+        {
+            CRefPtr<ObjectStyle> style;
+            CreateObjectStyle(color, name, style);
+            list.push_back(style);
+        }
+    }
+
+    // A save of `name` (under a folder of its own, "save/") over an old file, with the process allowed no
+    // file larger than `limit` bytes, so that the writer fails half way. True when the old file is still
+    // the only file there, byte for byte; `saved` gets the save's result.
+    bool SaveOverOldFileWithLimit(const std::string& name, rlim_t limit,
+                                  const std::function<bool(const std::wstring& written)>& writer, bool& saved)
+    {
+        if (!QDir(m_Dir.path()).mkpath("save"))
+            return false;
+        const std::wstring path = Path("save/" + name);
+        {
+            QFile old(QString::fromStdWString(path));
+            if (!old.open(QIODevice::WriteOnly) || old.write("the old file") != 12)
+                return false;
+        }
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        saved = WriteDocumentFileSafely(path, writer);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        QFile old(QString::fromStdWString(path));
+        return old.open(QIODevice::ReadOnly) && old.readAll() == QByteArray("the old file") &&
+               QDir(m_Dir.filePath("save")).entryList(QDir::Files | QDir::Hidden).size() == 1;
     }
 
     QTemporaryDir m_Dir;

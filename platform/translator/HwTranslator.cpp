@@ -1,0 +1,566 @@
+#include "platform/translator/HwTranslator.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/translator/HwAttributes.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <gp_Trsf.hxx>
+#include <IGESCAFControl_Reader.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESCAFControl_Writer.hxx>
+#include <IGESData_GlobalSection.hxx>
+#include <IGESData_IGESEntity.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <Interface_Static.hxx>
+#include <Message_ProgressIndicator.hxx>
+#include <STEPCAFControl_Reader.hxx>
+#include <STEPCAFControl_Writer.hxx>
+#include <STEPControl_Controller.hxx>
+#include <STEPControl_Reader.hxx>
+#include <ShapeAnalysis_ShapeTolerance.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_SequenceOfAsciiString.hxx>
+#include <TCollection_ExtendedString.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TransferBRep.hxx>
+#include <TransferBRep_ShapeMapper.hxx>
+#include <Transfer_FinderProcess.hxx>
+#include <XCAFApp_Application.hxx>
+#include <XCAFDoc_ColorTool.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_LayerTool.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
+
+#include <cctype>
+#include <mutex>
+#include <optional>
+
+namespace
+{
+struct UnitInfo
+{
+    HwUnits code;
+    double meters;
+    const char* occtName;   // Interface_Static's name
+    int igesFlag;           // the IGES global section's unit flag
+    const char* stepNames[3]; // names STEP files give the unit
+};
+
+const UnitInfo c_Units[] = {
+    {HwUnits_Inches, 0.0254, "INCH", 1, {"inch", "inches", nullptr}},
+    {HwUnits_Millimeters, 0.001, "MM", 2, {"millimetre", "millimeter", "mm"}},
+    {HwUnits_Feet, 0.3048, "FT", 4, {"foot", "feet", nullptr}},
+    {HwUnits_Miles, 1609.344, "MI", 5, {"mile", "miles", nullptr}},
+    {HwUnits_Meters, 1.0, "M", 6, {"metre", "meter", "m"}},
+    {HwUnits_Kilometers, 1000.0, "KM", 7, {"kilometre", "kilometer", "km"}},
+    {HwUnits_Mils, 2.54e-5, "MIL", 8, {"mil", nullptr, nullptr}},
+    {HwUnits_Micrometers, 1e-6, "UM", 9, {"micrometre", "micrometer", "micron"}},
+    {HwUnits_Centimeters, 0.01, "CM", 10, {"centimetre", "centimeter", "cm"}},
+    {HwUnits_Microinches, 2.54e-8, "UIN", 11, {"microinch", nullptr, nullptr}},
+};
+
+const UnitInfo* Info(HwUnits code)
+{
+    for (const UnitInfo& u : c_Units)
+        if (u.code == code)
+            return &u;
+    return nullptr;
+}
+
+HwUnits FromIgesFlag(int flag)
+{
+    for (const UnitInfo& u : c_Units)
+        if (u.igesFlag == flag)
+            return u.code;
+    return HwUnits_NotSpecified;
+}
+
+HwUnits FromStepName(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const UnitInfo& u : c_Units)
+        for (const char* n : u.stepNames)
+            if (n && name == n)
+                return u.code;
+    return HwUnits_NotSpecified;
+}
+
+// OCCT's data exchange keeps its unit settings in process-wide statics: one read or write at a time. The
+// controllers define the statics, with their defaults, when first initialised: before any is set.
+std::mutex& ExchangeLock()
+{
+    static std::mutex lock;
+    static const bool initialised = []
+    {
+        STEPControl_Controller::Init();
+        IGESControl_Controller::Init();
+        return true;
+    }();
+    (void)initialised;
+    return lock;
+}
+
+Handle(TDocStd_Document) NewDocument()
+{
+    Handle(TDocStd_Document) doc;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
+    return doc;
+}
+
+// The lengths of the data exchange in the unit (millimetres when not specified).
+void SetExchangeUnits(const Handle(TDocStd_Document)& doc, HwUnits units)
+{
+    const UnitInfo* info = Info(units);
+    const char* name = info ? info->occtName : "MM";
+    Interface_Static::SetCVal("xstep.cascade.unit", name);
+    XCAFDoc_DocumentTool::SetLengthUnit(doc, info ? info->meters : 0.001);
+}
+
+class TrackerProgress : public Message_ProgressIndicator
+{
+public:
+    explicit TrackerProgress(HwProgressTrackerInterface* tracker) : m_tracker(tracker) {}
+    Standard_Boolean UserBreak() override { return m_tracker && m_tracker->Heartbeat() == HW_STOP; }
+    void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
+
+private:
+    HwProgressTrackerInterface* m_tracker;
+};
+
+// What a label of the document says of its shape; a component's own values override its parent's.
+struct LabelAttributes
+{
+    std::optional<std::string> name;
+    std::optional<unsigned> color;
+    std::optional<long> level;
+    bool blanked = false;
+};
+
+unsigned ToColor(const Quantity_Color& c)
+{
+    const auto channel = [](double v) { return static_cast<unsigned>(std::nearbyint(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    // XDE colours are linear RGB; the files hold them as sRGB values.
+    double rgb[3] = {0, 0, 0};
+    c.Values(rgb[0], rgb[1], rgb[2], Quantity_TOC_sRGB);
+    return channel(rgb[0]) << 16 | channel(rgb[1]) << 8 | channel(rgb[2]);
+}
+
+Quantity_Color FromColor(unsigned color)
+{
+    return Quantity_Color(((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0, (color & 0xFF) / 255.0,
+                          Quantity_TOC_sRGB);
+}
+
+class DocumentReader
+{
+public:
+    DocumentReader(const Handle(TDocStd_Document)& doc, const gp_Trsf& placement, double tolerance,
+                   IwContext& context, HwReadResult& out, std::function<bool(const TopoDS_Shape&)> blanked)
+        : m_placement(placement), m_tolerance(std::max(tolerance, 1e-6)), m_shapes(XCAFDoc_DocumentTool::ShapeTool(doc->Main())), m_colors(XCAFDoc_DocumentTool::ColorTool(doc->Main())),
+          m_layers(XCAFDoc_DocumentTool::LayerTool(doc->Main())), m_context(context), m_out(out),
+          m_blanked(std::move(blanked))
+    {
+    }
+
+    void ReadAll()
+    {
+        TDF_LabelSequence roots;
+        m_shapes->GetFreeShapes(roots);
+        for (const TDF_Label& label : roots)
+            Visit(label, TopLoc_Location(), LabelAttributes());
+    }
+
+private:
+    void Own(const TDF_Label& label, LabelAttributes& a) const
+    {
+        Handle(TDataStd_Name) name;
+        if (label.FindAttribute(TDataStd_Name::GetID(), name))
+        {
+            // Without a replacement character the text converts to UTF-8.
+            const TCollection_AsciiString utf8(name->Get());
+            if (!utf8.IsEmpty())
+                a.name = utf8.ToCString();
+        }
+        Quantity_Color color;
+        for (XCAFDoc_ColorType type : {XCAFDoc_ColorSurf, XCAFDoc_ColorCurv, XCAFDoc_ColorGen})
+            if (m_colors->GetColor(label, type, color))
+            {
+                a.color = ToColor(color);
+                break;
+            }
+        Handle(TColStd_HSequenceOfExtendedString) names = new TColStd_HSequenceOfExtendedString;
+        if (m_layers->GetLayers(label, names) && !names->IsEmpty())
+        {
+            const TCollection_AsciiString first(names->Value(1));
+            if (first.IsIntegerValue())
+                a.level = first.IntegerValue();
+        }
+        if (!m_colors->IsVisible(label))
+            a.blanked = true;
+    }
+
+    void Visit(const TDF_Label& label, const TopLoc_Location& location, LabelAttributes inherited)
+    {
+        Own(label, inherited);
+        TDF_Label referred = label;
+        TopLoc_Location here = location;
+        if (XCAFDoc_ShapeTool::IsReference(label) && XCAFDoc_ShapeTool::GetReferredShape(label, referred))
+        {
+            here = location * XCAFDoc_ShapeTool::GetLocation(label);
+            LabelAttributes own;
+            Own(referred, own);
+            // The instance's own values come first, the definition's fill in.
+            if (!inherited.name)
+                inherited.name = own.name;
+            if (!inherited.color)
+                inherited.color = own.color;
+            if (!inherited.level)
+                inherited.level = own.level;
+            inherited.blanked = inherited.blanked || own.blanked;
+        }
+        if (XCAFDoc_ShapeTool::IsAssembly(referred))
+        {
+            TDF_LabelSequence components;
+            XCAFDoc_ShapeTool::GetComponents(referred, components);
+            for (const TDF_Label& c : components)
+                Visit(c, here, inherited);
+            return;
+        }
+        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(referred);
+        if (shape.IsNull())
+            return;
+        inherited.blanked = inherited.blanked || (m_blanked && m_blanked(shape));
+        TopoDS_Shape placed = shape;
+        const gp_Trsf transform = m_placement * here.Transformation();
+        if (transform.Form() != gp_Identity)
+            placed = BRepBuilderAPI_Transform(shape, transform, true).Shape();
+        AddShape(placed, inherited);
+    }
+
+    void Tag(IwAObject* object, const LabelAttributes& a) const
+    {
+        if (a.name)
+            SetHWName(object, *a.name);
+        if (a.color)
+            SetColor(object, *a.color);
+        if (a.level)
+            SetLevel(object, *a.level);
+        if (a.blanked)
+            SetBlanked(object);
+    }
+
+    IwBSplineCurve* Curve(const TopoDS_Edge& edge) const
+    {
+        double first = 0, last = 0;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(edge, first, last);
+        if (c.IsNull() || BRep_Tool::Degenerated(edge))
+            return nullptr;
+        if (edge.Orientation() == TopAbs_REVERSED)
+        {
+            const double f = c->ReversedParameter(last), l = c->ReversedParameter(first);
+            c = c->Reversed();
+            first = f;
+            last = l;
+        }
+        return static_cast<IwBSplineCurve*>(MakeIwCurve(m_context, c, first, last));
+    }
+
+    void AddShape(const TopoDS_Shape& shape, const LabelAttributes& a)
+    {
+        switch (shape.ShapeType())
+        {
+        case TopAbs_COMPOUND:
+            for (TopoDS_Iterator it(shape); it.More(); it.Next())
+                AddShape(it.Value(), a);
+            return;
+        case TopAbs_COMPSOLID:
+        case TopAbs_SOLID:
+        case TopAbs_SHELL:
+        case TopAbs_FACE:
+        {
+            const double tolerance = std::max(m_tolerance, ShapeAnalysis_ShapeTolerance().Tolerance(shape, 1));
+            IwBrep* brep = FromOcctShape(m_context, shape, tolerance);
+            if (!brep)
+                return;
+            Tag(brep, a);
+            HwReadObject o;
+            o.kind = HwReadObject::Brep;
+            o.brep = brep;
+            m_out.objects.push_back(o);
+            return;
+        }
+        case TopAbs_WIRE:
+        case TopAbs_EDGE:
+        {
+            HwReadObject o;
+            o.kind = HwReadObject::Curves;
+            const auto add = [&](const TopoDS_Edge& e)
+            {
+                if (IwBSplineCurve* c = Curve(e))
+                {
+                    Tag(c, a);
+                    o.curves.push_back(c);
+                }
+            };
+            if (shape.ShapeType() == TopAbs_EDGE)
+                add(TopoDS::Edge(shape));
+            else
+                for (BRepTools_WireExplorer it(TopoDS::Wire(shape)); it.More(); it.Next())
+                    add(it.Current());
+            if (!o.curves.empty())
+                m_out.objects.push_back(o);
+            return;
+        }
+        case TopAbs_VERTEX:
+        {
+            const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(shape));
+            HwReadObject o;
+            o.kind = HwReadObject::Point;
+            o.point = new HwPoint(m_context, {p.X(), p.Y(), p.Z()});
+            Tag(o.point, a);
+            m_out.objects.push_back(o);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    gp_Trsf m_placement;
+    double m_tolerance;
+    Handle(XCAFDoc_ShapeTool) m_shapes;
+    Handle(XCAFDoc_ColorTool) m_colors;
+    Handle(XCAFDoc_LayerTool) m_layers;
+    IwContext& m_context;
+    HwReadResult& m_out;
+    std::function<bool(const TopoDS_Shape&)> m_blanked;
+};
+
+template <class Reader>
+long ReadWith(Reader& reader, const std::string& path, const HwImportOptions& options,
+              HwProgressTrackerInterface* tracker, IwContext& context,
+              const HwUnitsChoice& units, HwReadResult& out, const std::function<HwUnits(Reader&)>& fileUnits,
+              const std::function<std::function<bool(const TopoDS_Shape&)>(Reader&)>& blanked)
+{
+    std::lock_guard<std::mutex> lock(ExchangeLock());
+    try
+    {
+        reader.SetColorMode(true);
+        reader.SetNameMode(true);
+        reader.SetLayerMode(true);
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
+            return HW_FAILURE;
+        out.fileUnits = fileUnits(reader);
+        const HwUnits wanted = units ? units(out.fileUnits) : HwUnits_NotSpecified;
+        out.objectUnits = wanted != HwUnits_NotSpecified ? wanted : out.fileUnits;
+        Handle(TDocStd_Document) doc = NewDocument();
+        SetExchangeUnits(doc, out.objectUnits);
+        Handle(TrackerProgress) progress = new TrackerProgress(tracker);
+        if (!reader.Transfer(doc, progress->Start()))
+            return progress->UserBreak() ? HW_STOP : HW_FAILURE;
+        gp_Trsf placement;
+        if (options.yUpToZUp)
+        {
+            // The frame whose axes are X, Z and -Y: (x, y, z) goes to (x, -z, y).
+            placement.SetValues(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0);
+        }
+        DocumentReader(doc, placement, options.tolerance, context, out, blanked(reader)).ReadAll();
+        XCAFApp_Application::GetApplication()->Close(doc);
+        return HW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return HW_FAILURE;
+    }
+}
+
+// The file's objects as one XDE document with their attributes.
+struct WriteDocument
+{
+    Handle(TDocStd_Document) doc = NewDocument();
+    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
+    Handle(XCAFDoc_ColorTool) colors = XCAFDoc_DocumentTool::ColorTool(doc->Main());
+    Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
+    std::vector<TopoDS_Shape> blanked;
+    gp_Trsf placement;
+
+    bool Add(const TopoDS_Shape& given, const IwAObject& object, bool curve, bool setVisibility)
+    {
+        if (given.IsNull())
+            return false;
+        const TopoDS_Shape shape =
+            placement.Form() == gp_Identity ? given : BRepBuilderAPI_Transform(given, placement, true).Shape();
+        const TDF_Label label = shapes->AddShape(shape, false);
+        std::string name;
+        if (GetHWName(&object, name))
+            TDataStd_Name::Set(label, TCollection_ExtendedString(name.c_str(), true));
+        unsigned color = 0;
+        if (GetColor(&object, color))
+            colors->SetColor(label, FromColor(color), curve ? XCAFDoc_ColorCurv : XCAFDoc_ColorSurf);
+        long level = 0;
+        if (GetLevel(&object, level))
+            layers->SetLayer(label, TCollection_ExtendedString(TCollection_AsciiString(static_cast<int>(level))));
+        if (IsBlanked(&object))
+        {
+            blanked.push_back(shape);
+            if (setVisibility)
+                colors->SetVisibility(label, false);
+        }
+        return true;
+    }
+
+    bool AddAll(const std::vector<HwPoint*>& points, const std::vector<IwBSplineCurve*>& curves,
+                const std::vector<IwBrep*>& sheets, const std::vector<IwBrep*>& solids, bool setVisibility,
+                bool facesApart)
+    {
+        bool ok = true;
+        for (const HwPoint* p : points)
+            ok = Add(BRepBuilderAPI_MakeVertex(ToOcct(p->m_point)).Shape(), *p, true, setVisibility) && ok;
+        for (const IwBSplineCurve* c : curves)
+        {
+            const IwCurveGeometry& g = OcctGeometry(*c);
+            BRepBuilderAPI_MakeEdge edge(g.curve3d, g.interval.min, g.interval.max);
+            ok = edge.IsDone() && Add(edge.Shape(), *c, true, setVisibility) && ok;
+        }
+        for (const IwBrep* b : solids)
+            ok = Add(ToOcctShape(*b), *b, false, setVisibility) && ok;
+        for (const IwBrep* b : sheets)
+        {
+            const TopoDS_Shape shape = ToOcctShape(*b);
+            if (shape.IsNull() || !facesApart)
+            {
+                ok = Add(shape, *b, false, setVisibility) && ok;
+                continue;
+            }
+            // Each face a sheet of its own, with the B-rep's attributes.
+            for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+                ok = Add(face.Current(), *b, false, setVisibility) && ok;
+        }
+        return ok;
+    }
+};
+
+long Write(bool iges, const std::string& path, const HwExportOptions& options, HwUnits units,
+           const std::vector<HwPoint*>& points, const std::vector<IwBSplineCurve*>& curves,
+           const std::vector<IwBrep*>& sheets, const std::vector<IwBrep*>& solids)
+{
+    std::lock_guard<std::mutex> lock(ExchangeLock());
+    try
+    {
+        WriteDocument d;
+        if (options.zUpToYUp)
+            d.placement.SetValues(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0);
+        SetExchangeUnits(d.doc, units);
+        const UnitInfo* info = Info(units);
+        const char* unitName = info ? info->occtName : "MM";
+        Interface_Static::SetRVal("write.precision.val", options.tolerance);
+        Interface_Static::SetIVal("write.precision.mode", 2);
+        // XDE carries no blanked state into IGES: it goes onto the written entities below.
+        if (!d.AddAll(points, curves, sheets, solids, !iges, iges))
+            return HW_FAILURE;
+        if (iges)
+        {
+            Interface_Static::SetCVal("write.iges.unit", unitName);
+            Interface_Static::SetIVal("write.iges.brep.mode", options.igesSolids && !solids.empty() ? 1 : 0);
+            IGESCAFControl_Writer writer;
+            if (!writer.Transfer(d.doc))
+                return HW_FAILURE;
+            const Handle(Transfer_FinderProcess)& process = writer.TransferProcess();
+            for (const TopoDS_Shape& shape : d.blanked)
+            {
+                Handle(Standard_Transient) found;
+                if (process->FindTypedTransient(TransferBRep::ShapeMapper(process, shape),
+                                                STANDARD_TYPE(IGESData_IGESEntity), found))
+                {
+                    Handle(IGESData_IGESEntity) entity = Handle(IGESData_IGESEntity)::DownCast(found);
+                    entity->InitStatus(1, entity->SubordinateStatus(), entity->UseFlag(), entity->HierarchyStatus());
+                }
+            }
+            return writer.Write(path.c_str()) ? HW_SUCCESS : HW_FILE_NOT_WRITTEN;
+        }
+        Interface_Static::SetCVal("write.step.unit", unitName);
+        STEPCAFControl_Writer writer;
+        if (!writer.Transfer(d.doc, STEPControl_AsIs))
+            return HW_FAILURE;
+        return writer.Write(path.c_str()) == IFSelect_RetDone ? HW_SUCCESS : HW_FILE_NOT_WRITTEN;
+    }
+    catch (const Standard_Failure&)
+    {
+        return HW_FAILURE;
+    }
+}
+} // namespace
+
+double ConversionFactor(HwUnits from, HwUnits to)
+{
+    const UnitInfo* a = Info(from);
+    const UnitInfo* b = Info(to);
+    return a && b ? a->meters / b->meters : 1.0;
+}
+
+long HwTSLibIgesRead(const std::string& path, const HwImportOptions& options, HwProgressTrackerInterface* tracker,
+                     IwContext& context, const HwUnitsChoice& units, HwReadResult& out)
+{
+    IGESCAFControl_Reader reader;
+    return ReadWith<IGESCAFControl_Reader>(
+        reader, path, options, tracker, context, units, out,
+        [](IGESCAFControl_Reader& r)
+        {
+            Handle(IGESData_IGESModel) model = Handle(IGESData_IGESModel)::DownCast(r.Model());
+            return model ? FromIgesFlag(model->GlobalSection().UnitFlag()) : HwUnits_NotSpecified;
+        },
+        [](IGESCAFControl_Reader& r) -> std::function<bool(const TopoDS_Shape&)>
+        {
+            Handle(XSControl_TransferReader) transfer = r.WS()->TransferReader();
+            return [transfer](const TopoDS_Shape& shape)
+            {
+                Handle(IGESData_IGESEntity) entity =
+                    Handle(IGESData_IGESEntity)::DownCast(transfer->EntityFromShapeResult(shape, 1));
+                return !entity.IsNull() && entity->BlankStatus() == 1;
+            };
+        });
+}
+
+long HwTSLibStepRead(const std::string& path, const HwImportOptions& options, HwProgressTrackerInterface* tracker,
+                     IwContext& context, const HwUnitsChoice& units, HwReadResult& out)
+{
+    STEPCAFControl_Reader reader;
+    return ReadWith<STEPCAFControl_Reader>(
+        reader, path, options, tracker, context, units, out,
+        [](STEPCAFControl_Reader& r)
+        {
+            TColStd_SequenceOfAsciiString lengths, angles, solidAngles;
+            r.ChangeReader().FileUnits(lengths, angles, solidAngles);
+            return lengths.IsEmpty() ? HwUnits_NotSpecified : FromStepName(lengths.First().ToCString());
+        },
+        [](STEPCAFControl_Reader&) { return std::function<bool(const TopoDS_Shape&)>(); });
+}
+
+long HwTSLibIgesWrite(const std::string& path, const HwExportOptions& options, HwUnits units,
+                      const std::vector<HwPoint*>& points, const std::vector<IwBSplineCurve*>& curves,
+                      const std::vector<IwBrep*>& sheets, const std::vector<IwBrep*>& solids)
+{
+    return Write(true, path, options, units, points, curves, sheets, solids);
+}
+
+long HwTSLibStepWrite(const std::string& path, const HwExportOptions& options, HwUnits units,
+                      const std::vector<HwPoint*>& points, const std::vector<IwBSplineCurve*>& curves,
+                      const std::vector<IwBrep*>& sheets, const std::vector<IwBrep*>& solids)
+{
+    return Write(false, path, options, units, points, curves, sheets, solids);
+}

@@ -1,0 +1,396 @@
+#include "fileio/HWFileLoader.h"
+
+#include "database/GeometryDatabase.h"
+#include "database/Styles.h"
+#include "fileio/HWUnits.h"
+#include "kernel/BrepSewing.h"
+#include "kernel/KernelContext.h"
+#include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/PointObject.h"
+#include "runtime/DialogServices.h"
+#include "runtime/FileLoader.h"
+#include "runtime/Settings.h"
+#include "runtime/Units.h"
+#include "views/ViewportOperations.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/translator/HwAttributes.h"
+#include "platform/translator/HwTranslator.h"
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <map>
+#include <optional>
+
+namespace
+{
+bool Setting(const wchar_t* section, const wchar_t* key, bool fallback)
+{
+    bool value = fallback;
+    Settings.GetValue(section, key, value);
+    return value;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    return QString::fromUtf8(utf8.c_str()).toStdWString();
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+    const std::string lower(b);
+    return a.size() == lower.size() &&
+           std::equal(a.begin(), a.end(), lower.begin(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == y; });
+}
+
+// "Body" followed by one or more digits, or "PartBody", ignoring case.
+bool IsBodyName(const std::string& tail)
+{
+    if (EqualsIgnoringCase(tail, "partbody"))
+        return true;
+    if (tail.size() < 5 || !EqualsIgnoringCase(tail.substr(0, 4), "body"))
+        return false;
+    return std::all_of(tail.begin() + 4, tail.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// What a file's object brings besides its geometry.
+struct Properties
+{
+    std::optional<long> level;
+    std::optional<unsigned> color;
+    std::string name;
+    bool hidden = false;
+};
+
+Properties TakeProperties(IwAObject* object, bool keepHierarchy)
+{
+    Properties p;
+    long level = 0;
+    if (GetLevel(object, level))
+        p.level = level;
+    unsigned color = 0;
+    if (GetColor(object, color))
+        p.color = color;
+    std::string name;
+    if (GetHWName(object, name))
+        p.name = TuneName(name, keepHierarchy);
+    p.hidden = IsBlanked(object);
+    // The document keeps these in its styles, names and flags.
+    RemoveBlanked(object);
+    RemoveLevel(object);
+    return p;
+}
+
+struct LoadedObject
+{
+    CRefPtr<GeomObjectBase> object;
+    Properties properties;
+};
+
+class HWFileLoader : public FileLoader, public HwProgressTrackerInterface
+{
+public:
+    HWFileLoader(const std::wstring& path, GeometryFile_Type type, LoadMethod_Type method)
+        : FileLoader(path), m_Type(type), m_Method(method)
+    {
+        const GeometryDatabase* database = GetGeometryDatabase();
+        if (database)
+        {
+            m_DocumentUnits = static_cast<UnitSystem_Type>(database->GetUnitSystem());
+            m_ScaleOnImport = database->GetScaleOnImportDifferentUnits();
+        }
+        m_Options.yUpToZUp = Setting(L"NURBS Import", L"RotateYUpToZUp", false);
+        m_Options.tolerance = GetTolerance();
+        m_KeepHierarchy = Setting(L"NURBS Import", L"UseHierarchicalNames", false);
+        m_Join = type == GeometryFile_IGES && Setting(L"IGES", L"JoinOnImport", true);
+    }
+
+    long Heartbeat() override { return IsCancelled() ? HW_STOP : HW_SUCCESS; }
+
+    // Main thread, after the load.
+    bool Finish(ObjectRefList* objects);
+
+protected:
+    void WorkerThreadProc() override;
+
+private:
+    void Convert(HwReadResult& read);
+    void AddBRep(IwBrep* brep, const Properties& properties);
+
+    const GeometryFile_Type m_Type;
+    const LoadMethod_Type m_Method;
+    UnitSystem_Type m_DocumentUnits = UnitSystem_None;
+    bool m_ScaleOnImport = true;
+    HwImportOptions m_Options;
+    bool m_KeepHierarchy = false;
+    bool m_Join = true;
+
+    // Written on the loader thread, read by the main thread after it.
+    bool m_Read = false;
+    UnitSystem_Type m_FileUnits = UnitSystem_None;
+    std::vector<LoadedObject> m_Objects;
+    std::vector<IwObject*> m_KernelObjects;
+};
+
+void HWFileLoader::AddBRep(IwBrep* brep, const Properties& properties)
+{
+    BRep::CreateOptions options;
+    options.noMeshes = properties.hidden;
+    CRefPtr<BRep> object(BRep::Create(brep, options));
+    if (object)
+        m_Objects.push_back({CRefPtr<GeomObjectBase>(object.Get()), properties});
+}
+
+void HWFileLoader::Convert(HwReadResult& read)
+{
+    // Sheets of an IGES file come as separate surfaces: those on one level are sewn together.
+    std::map<long, std::vector<std::pair<IwBrep*, Properties>>> joining;
+    for (HwReadObject& o : read.objects)
+    {
+        if (IsCancelled())
+            break;
+        switch (o.kind)
+        {
+        case HwReadObject::Point:
+        {
+            const Properties p = TakeProperties(o.point, m_KeepHierarchy);
+            const IwPoint3d& at = o.point->m_point;
+            CRefPtr<PointObject> point(CreatePointObject({at.x, at.y, at.z}));
+            delete o.point;
+            if (point)
+                m_Objects.push_back({CRefPtr<GeomObjectBase>(point.Get()), p});
+            break;
+        }
+        case HwReadObject::Curves:
+        {
+            Properties p = TakeProperties(o.curves.front(), m_KeepHierarchy);
+            for (IwBSplineCurve* c : o.curves)
+                TakeProperties(c, m_KeepHierarchy);
+            CRefPtr<Curve> curve(Curve::Create(o.curves, Curve::CreateOptions()));
+            if (curve && curve->GetSegmentCount() > 0)
+                m_Objects.push_back({CRefPtr<GeomObjectBase>(curve.Get()), p});
+            break;
+        }
+        case HwReadObject::Brep:
+        {
+            Properties p = TakeProperties(o.brep, m_KeepHierarchy);
+            IwTArray<IwFace*> faces;
+            o.brep->GetFaces(faces);
+            if (m_Join && HasLaminaEdges(o.brep) && faces.GetSize() == 1)
+                joining[p.level.value_or(LONG_MAX)].emplace_back(o.brep, p);
+            else
+                AddBRep(o.brep, p);
+            break;
+        }
+        }
+    }
+    if (joining.empty() || IsCancelled())
+        return;
+    ShowJoining();
+    for (auto& [level, sheets] : joining)
+    {
+        if (IsCancelled())
+            break;
+        std::vector<IwBrep*> breps;
+        bool allHidden = true;
+        for (auto& [brep, p] : sheets)
+        {
+            breps.push_back(brep);
+            allHidden = allHidden && p.hidden;
+        }
+        Properties joined = sheets.front().second;
+        joined.hidden = allHidden;
+        IwBrep* merged = breps.size() == 1 ? breps.front() : NonIntersectingMerge(breps);
+        if (!merged)
+        {
+            for (auto& [brep, p] : sheets)
+                AddBRep(brep, p);
+            continue;
+        }
+        SewBrep(merged, true);
+        std::vector<IwBrep*> parts;
+        NormalizeBrep(merged, parts);
+        for (IwBrep* part : parts)
+            AddBRep(part, joined);
+    }
+}
+
+void HWFileLoader::WorkerThreadProc()
+{
+    BeginWorkerThreadIwContext();
+    const std::string path = QFile::encodeName(QString::fromStdWString(GetFilePath())).toStdString();
+    const bool iges = m_Type == GeometryFile_IGES;
+    // Imports take the document's units when asked to; opens keep the file's.
+    const HwUnitsChoice units = [&](HwUnits)
+    {
+        return m_Method == LoadMethod_Import && m_ScaleOnImport ? ToHwUnits(m_DocumentUnits) : HwUnits_NotSpecified;
+    };
+    HwReadResult read;
+    // In a child process: the parsers must not take the document down with a damaged file.
+    const long result = HwTSLibReadIsolated(iges, path, m_Options, this, *GetIwContext(), units, read);
+    if (result == HW_SUCCESS && !IsCancelled())
+    {
+        m_Read = true;
+        // An IGES file that names no unit is in inches.
+        const HwUnits file = iges && read.fileUnits == HwUnits_NotSpecified ? HwUnits_Inches : read.fileUnits;
+        m_FileUnits = FromHwUnits(file);
+        Convert(read);
+    }
+    else
+    {
+        for (HwReadObject& o : read.objects)
+        {
+            delete o.point;
+            delete o.brep;
+            for (IwBSplineCurve* c : o.curves)
+                delete c;
+        }
+    }
+    if (IsCancelled())
+        m_Objects.clear();
+    EndWorkerThreadIwContext(m_KernelObjects);
+}
+
+struct LevelEntry
+{
+    std::optional<unsigned> color;
+    uint32_t style = 0;
+};
+
+bool HWFileLoader::Finish(ObjectRefList* objects)
+{
+    TransferIwContextToCurrentThread(m_KernelObjects);
+    if (IsCancelled())
+        return false;
+    if (!m_Read)
+    {
+        std::wstring text = GetDialogText(L"File read error dialog text");
+        const size_t at = text.find(L"%s");
+        if (at != std::wstring::npos)
+            text.replace(at, 2, GetFilePath());
+        ShowMessageBox(L"File read error dialog title", text, c_MessageBoxOK | c_MessageBoxWarning);
+        return false;
+    }
+    GeometryDatabase* database = GetGeometryDatabase();
+    if (m_Method == LoadMethod_Open)
+    {
+        const bool imperial = m_FileUnits == UnitSystem_Inches || m_FileUnits == UnitSystem_Feet;
+        database->SetUnitSystem(m_FileUnits, imperial && database->IsFeetAndInchesDisplay()
+                                                 ? DistanceDisplay_FeetAndInches
+                                                 : DistanceDisplay_Decimal);
+    }
+    // Levels with the first colour found on them; objects with a colour but no level get the level of that
+    // colour, or a new one.
+    std::map<long, LevelEntry> levels;
+    std::map<unsigned, long> colorLevels;
+    for (const LoadedObject& o : m_Objects)
+        if (o.properties.level)
+        {
+            LevelEntry& entry = levels[*o.properties.level];
+            if (!entry.color && o.properties.color)
+            {
+                entry.color = o.properties.color;
+                colorLevels[*o.properties.color] = *o.properties.level;
+            }
+        }
+    long nextFree = 1;
+    for (LoadedObject& o : m_Objects)
+    {
+        if (o.properties.level || !o.properties.color)
+            continue;
+        const auto found = colorLevels.find(*o.properties.color);
+        if (found != colorLevels.end())
+        {
+            o.properties.level = found->second;
+            continue;
+        }
+        while (levels.count(nextFree))
+            ++nextFree;
+        levels[nextFree].color = o.properties.color;
+        colorLevels[*o.properties.color] = nextFree;
+        o.properties.level = nextFree++;
+    }
+    std::vector<CRefPtr<ObjectStyle>> styles;
+    for (auto& [level, entry] : levels)
+    {
+        entry.style = static_cast<uint32_t>(styles.size());
+        CRefPtr<ObjectStyle> style;
+        CreateObjectStyle(entry.color.value_or(0), L"Level " + std::to_wstring(level), style);
+        styles.push_back(style);
+    }
+    ObjectRefList added;
+    for (LoadedObject& o : m_Objects)
+    {
+        if (o.properties.level)
+            o.object->SetStyleIndex(levels[*o.properties.level].style, true);
+        if (o.properties.hidden)
+            o.object->SetFlagBits(ObjectFlags::Hidden, true);
+        if (!o.properties.name.empty() && o.object->GetType() != GeomObject_PointObject)
+            o.object->SetName(Wide(o.properties.name));
+        added.push_back(o.object);
+    }
+    if (!styles.empty())
+    {
+        if (m_Method == LoadMethod_Open)
+            GetObjectStyleManager().GetStyles().swap(styles);
+        else
+            MergeStyles(styles, added);
+    }
+    for (const CRefPtr<GeomObjectBase>& object : added)
+    {
+        database->AddObject(object.Get());
+        if (m_Method == LoadMethod_Import && !object->IsHidden())
+            object->SetSelected(true);
+    }
+    if (m_Method == LoadMethod_Open)
+    {
+        // The file holds no views: every view is fitted to what it brought.
+        FitToGeometryOnLoad(false, false, false, false);
+        database->IncrementRevision();
+    }
+    if (objects)
+        objects->swap(added);
+    return true;
+}
+} // namespace
+
+std::string TuneName(const std::string& name, bool keepHierarchy)
+{
+    if (keepHierarchy)
+        return name;
+    const auto tailAfterLast = [](const std::string& text) -> std::optional<std::string>
+    {
+        const size_t at = text.rfind(": ");
+        if (at == std::string::npos || at + 2 >= text.size())
+            return std::nullopt;
+        return text.substr(at + 2);
+    };
+    const std::optional<std::string> tail = tailAfterLast(name);
+    if (!tail)
+        return name;
+    if (!IsBodyName(*tail))
+        return *tail;
+    const std::string head = name.substr(0, name.rfind(": "));
+    const std::string part = tailAfterLast(head).value_or(head);
+    return part.empty() ? *tail : part;
+}
+
+bool LoadHWFile(const std::wstring& path, GeometryFile_Type type, LoadMethod_Type method, ObjectRefList* objects)
+{
+    if (type != GeometryFile_IGES && type != GeometryFile_STEP)
+    {
+        ShowMessageBox(L"File type not supported dialog title",
+                       GetDialogText(L"File type not supported dialog text") + L"\n" + path, c_MessageBoxOK);
+        return false;
+    }
+    HWFileLoader loader(path, type, method);
+    loader.LoadWithWorkerThread();
+    return loader.Finish(objects);
+}

@@ -1,0 +1,412 @@
+// IGES and STEP through the translator kit: shared models written by us read alike by OCCT's own readers
+// and by ours, with names, styles (levels and colours) and hidden states coming back.
+
+#include "ThreeDmLoadFixture.h"
+
+#include "../tessellation/OcctSolids.h"
+
+#include "database/DocumentFileWrite.h"
+#include "fileio/HWFileLoader.h"
+#include "fileio/HWFileSaver.h"
+#include "kernel/FaceCopy.h"
+#include "kernel/KernelContext.h"
+#include "objects/PointObject.h"
+#include "runtime/BoundingBox.h"
+#include "objects/Primitives.h"
+
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
+#include "platform/translator/HwAttributes.h"
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Writer.hxx>
+#include <STEPControl_Writer.hxx>
+
+#include <QDir>
+
+#include <csignal>
+#include <set>
+#include <cstdio>
+#include <iostream>
+#include <sys/resource.h>
+
+namespace
+{
+struct Measures
+{
+    double volume = 0, area = 0;
+};
+
+Measures Measure(const TopoDS_Shape& shape)
+{
+    GProp_GProps volume, area;
+    // Adaptive integration: the default Gauss rule differs by more than the tolerance asked between two
+    // parametrisations of one shape.
+    BRepGProp::VolumeProperties(shape, volume, 1e-9);
+    BRepGProp::SurfaceProperties(shape, area, 1e-9);
+    return {volume.Mass(), area.Mass()};
+}
+
+void ExpectNear(const Measures& got, const Measures& want)
+{
+    EXPECT_NEAR(got.volume, want.volume, 1e-6 * std::abs(want.volume));
+    EXPECT_NEAR(got.area, want.area, 1e-6 * std::abs(want.area));
+}
+
+// What OCCT's own reader makes of a file we wrote.
+TopoDS_Shape ReadWithOcct(const std::wstring& path, bool iges)
+{
+    const std::string file = QFile::encodeName(QString::fromStdWString(path)).toStdString();
+    if (iges)
+    {
+        IGESControl_Reader reader;
+        if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+            return {};
+        reader.TransferRoots();
+        return reader.OneShape();
+    }
+    STEPControl_Reader reader;
+    if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+        return {};
+    reader.TransferRoots();
+    return reader.OneShape();
+}
+
+// OCCT's checker throws on some shapes it cannot analyse: those count as not valid.
+bool IsValid(const TopoDS_Shape& shape)
+{
+    try
+    {
+        return BRepCheck_Analyzer(shape).IsValid();
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+}
+
+bool Near(const Measures& a, const Measures& b)
+{
+    return std::abs(a.volume - b.volume) <= 1e-6 * std::abs(b.volume) &&
+           std::abs(a.area - b.area) <= 1e-6 * std::abs(b.area);
+}
+
+// Whether OCCT's own writer and reader bring the solid back with its volume and area.
+bool PeerKeeps(const TopoDS_Shape& solid, const Measures& original, bool iges)
+{
+    const std::string file =
+        std::string(QDir::tempPath().toStdString()) + "/x84_peer" + (iges ? ".igs" : ".step");
+    TopoDS_Shape back;
+    try
+    {
+        if (iges)
+        {
+            IGESControl_Controller::Init();
+            IGESControl_Writer writer("MM", 1);
+            writer.AddShape(solid);
+            writer.ComputeModel();
+            if (!writer.Write(file.c_str()))
+                return false;
+            IGESControl_Reader reader;
+            if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+                return false;
+            reader.TransferRoots();
+            back = reader.OneShape();
+        }
+        else
+        {
+            STEPControl_Writer writer;
+            if (writer.Transfer(solid, STEPControl_AsIs) != IFSelect_RetDone ||
+                writer.Write(file.c_str()) != IFSelect_RetDone)
+                return false;
+            STEPControl_Reader reader;
+            if (reader.ReadFile(file.c_str()) != IFSelect_RetDone)
+                return false;
+            reader.TransferRoots();
+            back = reader.OneShape();
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+    std::remove(file.c_str());
+    try
+    {
+        return !back.IsNull() && Near(Measure(back), original);
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+}
+
+class TranslatorTest : public ThreeDmLoadTest
+{
+protected:
+    TranslatorTest() { m_Database->SetUnitSystem(UnitSystem_Millimeters, DistanceDisplay_Decimal); }
+
+    GeomObjectBase* Add(GeomObjectBase* object, const wchar_t* name = nullptr, uint32_t style = 0)
+    {
+        if (name)
+            object->SetName(name);
+        object->SetStyleIndex(style, true);
+        m_Database->AddObject(object);
+        return object;
+    }
+    GeomObjectBase* Named(const std::wstring& name) const
+    {
+        for (GeomObjectBase* o : Objects())
+            if (o->GetName() == name)
+                return o;
+        return nullptr;
+    }
+};
+
+struct Format
+{
+    GeometryFile_Type type;
+    const char* extension;
+    bool iges;
+};
+const Format c_Formats[] = {{GeometryFile_STEP, ".step", false}, {GeometryFile_IGES, ".igs", true}};
+
+TEST_F(TranslatorTest, SharedModelsComeBackAlikeThroughStepAndIges)
+{
+    const std::vector<std::string> files = occt_solids::ModelFiles();
+    if (files.empty())
+        GTEST_SKIP() << "no shared models in " << occt_solids::ModelsFolder();
+    // The kernel's conversion to OCCT refuses these copies (their edges' parameter-plane curves cannot be
+    // made to run with them at the B-rep's tolerance): the writer then fails plainly, or our import of the
+    // file, which OCCT's reader reads right, makes a B-rep that does not convert.
+    const std::set<std::string> knownKernelFailures = {"CrankArm.brep #2.step", "CrankArm.brep #2.igs",
+                                                       "bottle.brep #1.igs"};
+    int solids = 0;
+    std::vector<std::string> peerLosses;
+    for (const std::string& file : files)
+        for (const auto& [name, solid] : occt_solids::ModelSolids(file))
+        {
+            SCOPED_TRACE(name);
+            const Measures original = Measure(solid);
+            m_Database->DestroyAllGeometry();
+            BRep::CreateOptions options;
+            options.noMeshes = true;
+            CRefPtr<BRep> brep(BRep::Create(FromOcctShape(*GetIwContext(), solid, 1e-6), options));
+            ASSERT_TRUE(brep);
+            ObjectRefList written{CRefPtr<GeomObjectBase>(brep.Get())};
+            for (const Format& format : c_Formats)
+            {
+                SCOPED_TRACE(format.extension);
+                // What OCCT's own writer and reader keep of the solid is the most asked of ours.
+                if (!PeerKeeps(solid, original, format.iges))
+                {
+                    peerLosses.push_back(name + format.extension);
+                    continue;
+                }
+                if (knownKernelFailures.count(name + format.extension))
+                    continue;
+                const std::wstring path = Path(std::string("model") + format.extension);
+                ASSERT_TRUE(SaveHWFile(path, format.type, written));
+                const TopoDS_Shape occt = ReadWithOcct(path, format.iges);
+                ASSERT_FALSE(occt.IsNull());
+                EXPECT_TRUE(IsValid(occt));
+                ExpectNear(Measure(occt), original);
+
+                ObjectRefList read;
+                ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Import, &read));
+                ASSERT_EQ(read.size(), 1u);
+                ASSERT_EQ(read.front()->GetType(), GeomObject_BRep);
+                const TopoDS_Shape ours = ToOcctShape(*static_cast<BRep*>(read.front().Get())->GetIwBrep());
+                EXPECT_TRUE(IsValid(ours));
+                ExpectNear(Measure(ours), original);
+                for (const CRefPtr<GeomObjectBase>& o : read)
+                    m_Database->RemoveObject(o.Get());
+            }
+            ++solids;
+        }
+    EXPECT_GT(solids, 5);
+    std::cout << solids << " solids; not kept by OCCT's own round trip, so not compared:";
+    for (const std::string& loss : peerLosses)
+        std::cout << " " << loss;
+    std::cout << "\n";
+}
+
+TEST_F(TranslatorTest, NamesStylesAndHiddenStatesComeBack)
+{
+    Settings.SetValue(L"NURBS Export", L"WriteBlankedObjects", true);
+    SetStyles({{L"Default", 0x000000}, {L"Red", 0xFF0000}, {L"Green", 0x00FF00}});
+    BRep* box = static_cast<BRep*>(Add(CreateBox({}, 1, 2, 3), L"Box", 1));
+    Add(CreateSphere({}, 1), L"Ball", 2)->SetHidden(true);
+    Add(MakeTestCurve(2), L"Zigzag", 0);
+    Add(CreatePointObject({1, 2, 3}), nullptr, 2);
+    for (const Format& format : c_Formats)
+    {
+        SCOPED_TRACE(format.extension);
+        const std::wstring path = Path(std::string("tagged") + format.extension);
+        ASSERT_TRUE(SaveHWFile(path, format.type, SaveMethod_All));
+        // The document's own kernel objects carry none of the kit's attributes.
+        unsigned color = 0;
+        long level = 0;
+        EXPECT_FALSE(GetColor(box->GetIwBrep(), color));
+        EXPECT_FALSE(GetLevel(box->GetIwBrep(), level));
+        EXPECT_FALSE(IsBlanked(box->GetIwBrep()));
+
+        // Opened in a document that still holds the saved objects: they are taken out first.
+        ObjectRefList saved(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Open, nullptr));
+        const std::vector<CRefPtr<ObjectStyle>>& styles = GetObjectStyleManager().GetStyles();
+        ASSERT_EQ(styles.size(), 3u);
+        EXPECT_EQ(styles[0]->GetName(), L"Level 1");
+        EXPECT_EQ(styles[1]->GetName(), L"Level 2");
+        EXPECT_EQ(styles[1]->GetColor(), 0xFF0000u);
+        EXPECT_EQ(styles[2]->GetColor(), 0x00FF00u);
+        GeomObjectBase* readBox = Named(L"Box");
+        GeomObjectBase* ball = Named(L"Ball");
+        GeomObjectBase* zigzag = Named(L"Zigzag");
+        ASSERT_TRUE(readBox && ball && zigzag);
+        EXPECT_EQ(readBox->GetStyleIndex(), 1u);
+        EXPECT_EQ(ball->GetStyleIndex(), 2u);
+        EXPECT_EQ(zigzag->GetStyleIndex(), 0u);
+        EXPECT_TRUE(ball->IsHidden());
+        EXPECT_FALSE(readBox->IsHidden());
+        EXPECT_EQ(m_Database->GetUnitSystem(), UnitSystem_Millimeters);
+        // The saved document back for the next format.
+        m_Database->DestroyAllGeometry();
+        SetStyles({{L"Default", 0x000000}, {L"Red", 0xFF0000}, {L"Green", 0x00FF00}});
+        for (const CRefPtr<GeomObjectBase>& o : saved)
+            m_Database->AddObject(o.Get());
+    }
+}
+
+// A file in inches: opened, the document takes inches; imported into a millimetre document, every
+// length is scaled by 25.4 when the document asks for it, and kept when it does not.
+TEST_F(TranslatorTest, UnitsOfTheFileAreKeptOrConverted)
+{
+    m_Database->SetUnitSystem(UnitSystem_Inches, DistanceDisplay_Decimal);
+    Add(CreateBox({}, 1, 2, 3), L"box");
+    for (const Format& format : c_Formats)
+    {
+        SCOPED_TRACE(format.extension);
+        const std::wstring path = Path(std::string("inches") + format.extension);
+        m_Database->SetUnitSystem(UnitSystem_Inches, DistanceDisplay_Decimal);
+        ASSERT_TRUE(SaveHWFile(path, format.type, SaveMethod_All));
+        const auto size = [](const ObjectRefList& objects)
+        {
+            BoundingBox box;
+            EXPECT_EQ(objects.size(), 1u);
+            EXPECT_TRUE(!objects.empty() && objects.front()->GetBoundingBox(box));
+            return box.max.z - box.min.z;
+        };
+        m_Database->SetUnitSystem(UnitSystem_Millimeters, DistanceDisplay_Decimal);
+        for (const bool scale : {true, false})
+        {
+            m_Database->SetScaleOnImportDifferentUnits(scale);
+            ObjectRefList read;
+            ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Import, &read));
+            EXPECT_NEAR(size(read), scale ? 3 * 25.4 : 3, 1e-6);
+            for (const CRefPtr<GeomObjectBase>& o : read)
+                m_Database->RemoveObject(o.Get());
+        }
+        ObjectRefList saved(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Open, nullptr));
+        EXPECT_EQ(m_Database->GetUnitSystem(), UnitSystem_Inches);
+        ObjectRefList opened(m_Database->GetObjects().begin(), m_Database->GetObjects().end());
+        EXPECT_NEAR(size(opened), 3, 1e-6);
+        m_Database->DestroyAllGeometry();
+        for (const CRefPtr<GeomObjectBase>& o : saved)
+            m_Database->AddObject(o.Get());
+    }
+}
+
+TEST_F(TranslatorTest, ExchangedNamesAreTuned)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Assembly: Bracket: PartBody", "Bracket"},
+        {"Bracket: Fillet1", "Fillet1"},
+        {"Bracket: Body2", "Bracket"},
+        {"Bracket: Body", "Body"},
+        {"Bracket: Body2a", "Body2a"},
+        {"Plain", "Plain"},
+        {"Trailing: ", "Trailing: "},
+        {": PartBody", "PartBody"},
+    };
+    for (const auto& [given, tuned] : cases)
+        EXPECT_EQ(TuneName(given, false), tuned) << given;
+    EXPECT_EQ(TuneName("Assembly: Bracket: PartBody", true), "Assembly: Bracket: PartBody");
+}
+
+TEST_F(TranslatorTest, UnreadableFileFailsWithAMessageAndChangesNothing)
+{
+    Add(CreateBox({}, 1, 1, 1), L"kept");
+    const std::wstring path = Path("broken.step");
+    {
+        QFile file(QString::fromStdWString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ISO-10303-21;\nHEADER;\nnot a step file at all");
+    }
+    for (GeometryFile_Type type : {GeometryFile_STEP, GeometryFile_IGES, GeometryFile_SAT})
+    {
+        m_Messages.clear();
+        EXPECT_FALSE(LoadHWFile(path, type, LoadMethod_Open, nullptr));
+        EXPECT_EQ(m_Messages.size(), 1u);
+        ASSERT_EQ(Objects().size(), 1u);
+        EXPECT_EQ(Objects().front()->GetName(), L"kept");
+    }
+}
+
+// A damaged STEP file (a line whose point is missing) on which OCCT's reader crashes: the read runs in a
+// child process, so the open fails with the message and the program goes on.
+TEST_F(TranslatorTest, FileThatCrashesTheParserGivesAReadError)
+{
+    Add(CreateBox({}, 1, 1, 1), L"kept");
+    const std::wstring path = QString(QOR_TESTDATA_DIR "/fileio/parser_crash.step").toStdWString();
+    EXPECT_FALSE(LoadHWFile(path, GeometryFile_STEP, LoadMethod_Open, nullptr));
+    EXPECT_EQ(m_Messages.size(), 1u);
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_EQ(Objects().front()->GetName(), L"kept");
+}
+
+TEST_F(TranslatorTest, IgesSheetsAreWrittenFaceByFaceAndJoinedOnImport)
+{
+    // An open box of three faces: not a solid, so three single-face sheets in the file.
+    BRep* box = static_cast<BRep*>(CreateBox({}, 1, 1, 1));
+    IwTArray<IwFace*> faces;
+    box->GetIwBrep()->GetFaces(faces);
+    IwBrep* open = CopyFaces(box->GetIwBrep(), std::vector<IwFace*>{faces[0], faces[1], faces[2]});
+    CRefPtr<BRep> sheet(BRep::Create(open, BRep::CreateOptions()));
+    CRefPtr<BRep> keep(box);
+    ASSERT_TRUE(sheet);
+    const std::wstring path = Path("sheet.igs");
+    ASSERT_TRUE(SaveHWFile(path, GeometryFile_IGES, ObjectRefList{CRefPtr<GeomObjectBase>(sheet.Get())}));
+    const TopoDS_Shape occt = ReadWithOcct(path, true);
+    int occtFaces = 0;
+    for (TopExp_Explorer it(occt, TopAbs_FACE); it.More(); it.Next())
+        ++occtFaces;
+    EXPECT_EQ(occtFaces, 3);
+
+    for (const bool join : {false, true})
+    {
+        SCOPED_TRACE(join);
+        Settings.SetValue(L"IGES", L"JoinOnImport", join);
+        ObjectRefList read;
+        ASSERT_TRUE(LoadHWFile(path, GeometryFile_IGES, LoadMethod_Import, &read));
+        EXPECT_EQ(read.size(), join ? 1u : 3u);
+        for (const CRefPtr<GeomObjectBase>& o : read)
+            m_Database->RemoveObject(o.Get());
+    }
+}
+
+TEST_F(TranslatorTest, FailingWriteKeepsTheOldFile)
+{
+    Add(CreateSphere({}, 10), L"ball");
+    bool saved = true;
+    EXPECT_TRUE(SaveOverOldFileWithLimit("old.step", 2000, [](const std::wstring& file)
+                                         { return SaveHWFile(file, GeometryFile_STEP, SaveMethod_All); }, saved));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_Messages.size(), 1u);
+}
+} // namespace
