@@ -25,6 +25,10 @@ public:
     void Add(const BaseMatrix<double>& matrix, const BaseMatrix<double>& normal, const BaseMatrix<double>& proxy,
              GeometryFactoryBase::ObjectVector& created);
 
+    // The objects transformed for real: everything but the proxy B-reps, faces as B-reps of their own when
+    // not previewing.
+    const GeometryFactoryBase::ObjectVector& GetObjects() const { return m_Objects; }
+
 private:
     GeometryFactoryBase& m_Factory;
     std::set<BRep*> m_ProxyBReps;
