@@ -3,15 +3,14 @@
 #include "database/ObjectList.h"
 #include "factories/arrays/ArrayCopies.h"
 #include "factories/arrays/ArrayLinks.h"
+#include "factories/arrays/SurfaceNormal.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/editing/TransformFactoryBase.h"
 #include "kernel/SweepFrames.h"
 #include "objects/ArcLength.h"
-#include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveOrientation.h"
-#include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwCurveAbscissa.h"
@@ -49,29 +48,6 @@ bool IsText(const GeometryFactoryBase& factory, size_t index, const char* text)
     std::wstring value;
     factory.GetStringInput(index, value);
     return QString::fromStdWString(value).compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
-}
-
-// The unit normal of a face, or of the nearest face of a B-rep, at the place closest to the point.
-bool GetNormal(GeomObjectBase* object, const BasePoint3D<double>& point, BasePoint3D<double>& normal)
-{
-    BasePoint3D<double> closest;
-    IwPoint2d uv;
-    Face* face = nullptr;
-    if (object && object->GetType() == GeomObject_Face)
-    {
-        face = static_cast<Face*>(object);
-        if (!face->GetClosestPoint(point, closest, uv))
-            return false;
-    }
-    else if (object && object->GetType() == GeomObject_BRep)
-    {
-        if (!static_cast<BRep*>(object)->GetClosestPoint(point, closest, uv, face) || !face)
-            return false;
-    }
-    else
-        return false;
-    normal = face->EvaluateNormal(uv).Normalized();
-    return normal.LengthSq() > 0.5;
 }
 
 double Clamped01(double value)
@@ -242,7 +218,7 @@ void ArrayCurveFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     CRefPtr<GeomObjectBase> surface;
     GetObjectInput(7, surface);
     BasePoint3D<double> baseNormal;
-    const bool align = surface && GetNormal(surface, first.origin, baseNormal);
+    const bool align = surface && GetSurfaceNormal(surface, first.origin, baseNormal);
 
     for (size_t i = 1; i < positions.size(); ++i)
     {
@@ -257,7 +233,7 @@ void ArrayCurveFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
         else
             matrix.FrameToFrame(first, frame);
         BasePoint3D<double> normal;
-        if (align && GetNormal(surface, frame.origin, normal))
+        if (align && GetSurfaceNormal(surface, frame.origin, normal))
         {
             BaseMatrix<double> turn;
             turn.FrameToFrame(BaseParamPlane<double>(frame.origin, matrix.TransformVector(baseNormal)),
