@@ -2,10 +2,9 @@
 // outlines along a path, a path too short for a second gem, the reference circle and the other objects,
 // gems at points on and off a surface, and one undo.
 
-#include "CommandScriptHarness.h"
+#include "curvesfrom/CommandsHereFixture.h"
 #include "editing/OcctPeer.h"
 
-#include "commands/CommandLink.h"
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
 #include "factories/arrays/ArrayGemFactory.h"
@@ -24,12 +23,9 @@ namespace
 using Points = std::vector<BasePoint3D<double>>;
 const BaseParamPlane<double> c_World;
 
-class ArrayGemTest : public CommandScriptTest
+class ArrayGemTest : public CommandsHereTest
 {
 protected:
-    ArrayGemTest() : m_BeginAsync(GetCommandLink().beginAsyncUpdate) { GetCommandLink().beginAsyncUpdate = nullptr; }
-    ~ArrayGemTest() override { GetCommandLink().beginAsyncUpdate = m_BeginAsync; }
-
     // The gem (a unit circle and a point above its centre) selected, then the targets chosen and the command
     // run; the copied points in creation order.
     Points Run(const std::vector<GeomObjectBase*>& targets, double spacing, bool secondCircle = false)
@@ -75,7 +71,6 @@ protected:
     }
 
     std::vector<GeomObjectBase*> m_Gem;
-    bool (*m_BeginAsync)(GeometryFactoryBase*, bool);
 };
 
 TEST_F(ArrayGemTest, OutlinesKeepTheSpacingAlongAStraightPath)
@@ -102,9 +97,7 @@ TEST_F(ArrayGemTest, OutlinesKeepTheSpacingAlongAStraightPath)
         }
         Undo();
         EXPECT_EQ(m_Database->GetObjects().size(), before + 3) << "one undo takes every gem back";
-        for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
-            m_Database->RemoveObject(each);
-        ClearUndoHistory();
+        Clear();
     }
 }
 

@@ -2,7 +2,7 @@
 // copies land for the counts, modes and angles their commands offer, the copy limit, the angle toggle, and
 // the preview by transform proxies that commit replaces with valid copies, undone in one step.
 
-#include "CommandScriptHarness.h"
+#include "curvesfrom/CommandsHereFixture.h"
 #include "editing/OcctPeer.h"
 
 #include "commands/FactoryRegistry.h"
@@ -109,7 +109,7 @@ std::vector<ArrayCase> Cases()
     };
 }
 
-class ArraysTest : public CommandScriptTest
+class ArraysTest : public CommandsHereTest
 {
 protected:
     // The positions of the document's points other than the original, sorted.
@@ -122,21 +122,6 @@ protected:
                     points.push_back(point->GetPoint());
         std::sort(points.begin(), points.end(), Before);
         return points;
-    }
-
-    void Clear()
-    {
-        for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
-            m_Database->RemoveObject(each);
-        ClearUndoHistory();
-        Options().clear();
-    }
-
-    GeomObjectBase* AddSelected(GeomObjectBase* object)
-    {
-        m_Database->AddObject(object);
-        object->SetSelected(true);
-        return object;
     }
 
     // A registered factory of the kind, active, with its objects in the input.

@@ -2,7 +2,7 @@
 // against OCCT's own section, projection and isoparametric curves of the same shapes: the same closed and
 // open pieces, every point within the model tolerance, the same lengths; and one undo of each command.
 
-#include "CommandScriptHarness.h"
+#include "CommandsHereFixture.h"
 #include "SectionPeer.h"
 #include "editing/OcctPeer.h"
 #include "../../tessellation/OcctSolids.h"
@@ -16,8 +16,12 @@
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
-#include "commands/CommandLink.h"
+#include "runtime/Settings.h"
 #include "runtime/Units.h"
+#include "factories/curvesfrom/ProjectFactory.h"
+#include "commands/FactoryRegistry.h"
+#include "database/ObjectList.h"
+#include "script/MethodArgs.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -94,20 +98,9 @@ std::vector<SectionCase> SectionCases()
     return cases;
 }
 
-class CurvesFromTest : public CommandScriptTest
+class CurvesFromTest : public CommandsHereTest
 {
 protected:
-    // The commands calculate here, as they do when no command processor can be started.
-    CurvesFromTest() : m_BeginAsync(GetCommandLink().beginAsyncUpdate) { GetCommandLink().beginAsyncUpdate = nullptr; }
-    ~CurvesFromTest() override { GetCommandLink().beginAsyncUpdate = m_BeginAsync; }
-
-    GeomObjectBase* AddSelected(GeomObjectBase* object)
-    {
-        m_Database->AddObject(object);
-        object->SetSelected(true);
-        return object;
-    }
-
     template <class T> std::vector<T*> Results(const std::vector<GeomObjectBase*>& originals) const
     {
         std::vector<T*> results;
@@ -116,14 +109,6 @@ protected:
                 if (T* result = dynamic_cast<T*>(object.Get()))
                     results.push_back(result);
         return results;
-    }
-
-    void Clear()
-    {
-        for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
-            m_Database->RemoveObject(each);
-        ClearUndoHistory();
-        Options().clear();
     }
 
     // The curves match OCCT's pieces: as many closed and open chains, every point near, the same length
@@ -144,8 +129,6 @@ protected:
         EXPECT_EQ(open, chains.open) << what;
         EXPECT_NEAR(length, chains.length, 1e-5 * chains.length) << what;
     }
-
-    bool (*m_BeginAsync)(GeometryFactoryBase*, bool);
 };
 
 TEST_F(CurvesFromTest, IntersectedBRepsGiveOcctsSectionJoinedIntoChains)
@@ -294,6 +277,83 @@ TEST_F(CurvesFromTest, ProjectedCircleOverASphereMatchesOcctsProjection)
     }
     Undo();
     EXPECT_EQ(m_Database->GetObjects().size(), 3u);
+}
+
+// The document reads the style setting when it is made, so each value has a fixture of its own.
+template <bool FromTarget> class ProjectStyleTest : public CurvesFromTest
+{
+public:
+    static void SetUpTestSuite() { Settings.SetValue(L"Styles", L"ProjectGetStyleFromTarget", FromTarget); }
+    static void TearDownTestSuite() { Settings.SetValue(L"Styles", L"ProjectGetStyleFromTarget", false); }
+
+protected:
+    void Check()
+    {
+        BRep* target = peer::FromShape(BRepPrimAPI_MakeSphere(5).Shape());
+        m_Database->AddObject(target);
+        GeomObjectBase* circle =
+            AddSelected(CreateCircleCurve({{0, 0, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, nullptr));
+        GeomObjectBase* point = AddSelected(CreatePointObject({1, 1, 10}));
+        RunCommand(L"Project", {Pick(
+                                   [&]
+                                   {
+                                       circle->SetSelected(false);
+                                       point->SetSelected(false);
+                                       target->SetSelected(true);
+                                   })});
+        const auto& records = CreatedFactories().back()->GetRelationshipRecords();
+        ASSERT_EQ(records.size(), 4u) << "two curves and two points";
+        for (const auto& record : records)
+        {
+            const GeomObjectBase* first = record.inputs.front().Get();
+            if (dynamic_cast<Curve*>(record.outputs.front().Get()))
+                EXPECT_EQ(first, FromTarget ? static_cast<GeomObjectBase*>(target) : circle);
+            else
+                EXPECT_EQ(first, point) << "points take the base point's style first";
+        }
+    }
+};
+using ProjectStyleFromBase = ProjectStyleTest<false>;
+using ProjectStyleFromTarget = ProjectStyleTest<true>;
+
+TEST_F(ProjectStyleFromBase, CurvesRelateToTheBaseCurveFirst)
+{
+    Check();
+}
+
+TEST_F(ProjectStyleFromTarget, CurvesRelateToTheTargetFirst)
+{
+    Check();
+}
+
+TEST_F(CurvesFromTest, DefaultDirectionFromThePlaneOfACurveOrALine)
+{
+    const double s = std::sqrt(0.5);
+    struct Case
+    {
+        const char* name;
+        Curve* curve;
+        BasePoint3D<double> direction; // zero: left alone
+    };
+    const Case cases[] = {
+        {"tilted circle", CreateCircleCurve({{0, 0, 5}, {s, 0, s}, {0, 1, 0}, {-s, 0, s}}, 2, nullptr), {-s, 0, s}},
+        {"line along x", CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{10, 0, 0}), {0, 0, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<ProjectFactory> factory(dynamic_cast<ProjectFactory*>(CreateFactory(L"project", nullptr)));
+        AddFactoryToActiveList(factory);
+        CRefPtr<ObjectList> list(CreateObjectList());
+        list->Add(c.curve);
+        factory->SetObjectListInput(0, list);
+        MethodArgs none(0, nullptr);
+        factory->setDefaultDirection(none);
+        BasePoint3D<double> start, end;
+        ASSERT_TRUE(factory->GetPointInput(3, start) && factory->GetPointInput(4, end)) << c.name;
+        const BasePoint3D<double> direction = (end - start).Normalized();
+        EXPECT_NEAR(std::abs(direction.Dot(c.direction)), 1, 1e-9) << c.name;
+        factory->Cancel();
+    }
 }
 
 TEST_F(CurvesFromTest, ClosestPointsOnAFreeformFaceMatchOcct)

@@ -2,11 +2,10 @@
 // cylinder and a torus along a direction and from an eye point against their closed forms, within the
 // model tolerance; the outline edges of a box; a view direction of any length.
 
-#include "CommandScriptHarness.h"
+#include "CommandsHereFixture.h"
 #include "SectionPeer.h"
 #include "editing/OcctPeer.h"
 
-#include "commands/CommandLink.h"
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
 #include "objects/BRep.h"
@@ -75,12 +74,9 @@ std::vector<OutlineCase> Cases()
     };
 }
 
-class SilhouetteTest : public CommandScriptTest
+class SilhouetteTest : public CommandsHereTest
 {
 protected:
-    SilhouetteTest() : m_BeginAsync(GetCommandLink().beginAsyncUpdate) { GetCommandLink().beginAsyncUpdate = nullptr; }
-    ~SilhouetteTest() override { GetCommandLink().beginAsyncUpdate = m_BeginAsync; }
-
     std::vector<Curve*> Outline(const GeomObjectBase* original) const
     {
         std::vector<Curve*> curves;
@@ -90,16 +86,6 @@ protected:
                     curves.push_back(curve);
         return curves;
     }
-
-    void Clear()
-    {
-        for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
-            m_Database->RemoveObject(each);
-        ClearUndoHistory();
-        Options().clear();
-    }
-
-    bool (*m_BeginAsync)(GeometryFactoryBase*, bool);
 };
 
 TEST_F(SilhouetteTest, OutlinesMatchTheirClosedForms)
