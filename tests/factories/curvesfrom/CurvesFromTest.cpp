@@ -466,5 +466,20 @@ TEST_F(CurvesFromTest, IsocurvesAreTheFacesIsoLinesClippedToItsTrims)
         for (Curve* curve : curves)
             m_Database->RemoveObject(curve);
     }
+    Clear();
+
+    // On a sphere through latitude 30°: the parallel (along u) and the meridian (along v), whole.
+    BRep* sphere = static_cast<BRep*>(AddSelected(peer::FromShape(BRepPrimAPI_MakeSphere(5).Shape())));
+    const double c = std::cos(M_PI / 6);
+    Options()[L"IsocurveDirection"] = QorVariant(std::wstring(L"both"));
+    RunCommand(L"Isocurve", {{BasePoint3D<double>{5 * c * std::sqrt(0.5), 5 * c * std::sqrt(0.5), 2.5} * 1.1}});
+    const auto& created = CreatedFactories().back()->GetRelationshipRecords();
+    ASSERT_EQ(created.size(), 2u);
+    const auto* parallel = static_cast<const Curve*>(created[0].outputs.front().Get());
+    const auto* meridian = static_cast<const Curve*>(created[1].outputs.front().Get());
+    EXPECT_NEAR(peer::Length(*parallel), 2 * M_PI * 5 * c, 1e-6);
+    EXPECT_NEAR(peer::Length(*meridian), M_PI * 5, 1e-6);
+    EXPECT_NEAR(parallel->GetStartPoint().z, 2.5, 1e-9);
+    EXPECT_TRUE(sphere->IsSelected() || sphere->GetFaces().front()->IsSelected());
 }
 } // namespace
