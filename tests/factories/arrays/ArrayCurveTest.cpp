@@ -14,6 +14,8 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveOrientation.h"
 #include "objects/PointObject.h"
+#include "objects/Primitives.h"
+#include "objects/BRep.h"
 #include "platform/kernel/IwBase.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
@@ -146,6 +148,29 @@ TEST_F(ArrayCurveTest, RotationModesTurnTheCopiesWithThePathOrNot)
         ExpectPoints(Copies(*factory), mode.copies, QString::fromWCharArray(mode.rotation).toStdString());
         factory->Cancel();
     }
+}
+
+TEST_F(ArrayCurveTest, AlignmentSurfaceTurnsTheObjectsNormalOntoTheSurfaces)
+{
+    // A line over a sphere; the object stands on the sphere's normal at the base position, and so does
+    // every copy at its own position.
+    CRefPtr<BRep> sphere(CreateSphere(c_World, 5));
+    CRefPtr<Curve> path(CreateLineCurve(BasePoint3D<double>{-5, 0, 10}, BasePoint3D<double>{5, 0, 10}));
+    const BasePoint3D<double> n0 = BasePoint3D<double>{-1, 0, 2}.Normalized();
+    CRefPtr<GeomObjectBase> point(CreatePointObject(BasePoint3D<double>{-5, 0, 10} + n0));
+    CRefPtr<ArrayCurveFactory> factory(dynamic_cast<ArrayCurveFactory*>(CreateFactory(L"arraycurve", nullptr)));
+    AddFactoryToActiveList(factory);
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(point);
+    factory->SetObjectListInput(0, list);
+    factory->SetInput(1, QorVariant(static_cast<QorScriptable*>(path.Get())));
+    factory->SetIntInput(3, 3);
+    factory->SetInput(5, QorVariant(std::wstring(L"None")));
+    factory->SetInput(7, QorVariant(static_cast<QorScriptable*>(sphere.Get())));
+    factory->Update();
+    ExpectPoints(Copies(*factory), {{0, 0, 11}, BasePoint3D<double>{5, 0, 10} + BasePoint3D<double>{1, 0, 2}.Normalized()},
+                 "aligned");
+    factory->Cancel();
 }
 
 TEST_F(ArrayCurveTest, BasePositionIsKeptOnceFound)

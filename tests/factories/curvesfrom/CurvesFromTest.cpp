@@ -187,6 +187,22 @@ TEST_F(CurvesFromTest, IntersectedCurvesGivePointsOnTheFirstCurve)
         EXPECT_TRUE(std::any_of(at.begin(), at.end(), [&](const auto& p) { return (p - point).Length() < 1e-6; }))
             << point.x << ", " << point.y << ", " << point.z;
     Clear();
+
+    // A line and one face of a box: only where it pierces that face.
+    auto* solid = static_cast<BRep*>(CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10, 10));
+    m_Database->AddObject(solid);
+    line = AddSelected(CreateLineCurve(BasePoint3D<double>{-5, 5, 5}, BasePoint3D<double>{15, 5, 5}));
+    Face* pierced = nullptr;
+    for (const CRefPtr<Face>& face : solid->GetFaces())
+        if (face->IsPointOnFace({10, 5, 5}))
+            pierced = face;
+    ASSERT_TRUE(pierced);
+    pierced->SetSelected(true);
+    RunCommand(L"Intersect");
+    points = Results<PointObject>({solid, line});
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_LT((points.front()->GetPoint() - BasePoint3D<double>{10, 5, 5}).Length(), 1e-6);
+    Clear();
 }
 
 TEST_F(CurvesFromTest, FacesOfOneBRepNeverIntersect)
