@@ -242,6 +242,35 @@ TEST_F(CurvesFromTest, TwoViewsGiveTheCurveBothShowOnlyWhenNothingCrossed)
     EXPECT_TRUE(Results<PointObject>({top, front}).empty());
     Clear();
 
+    // An outline in the top view and a straight line in the front view: the ellipse where the upright
+    // cylinder meets the plane the line is swept into.
+    top = AddSelected(CreateCircleCurve({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 5, nullptr));
+    front = AddSelected(CreateLineCurve(BasePoint3D<double>{-10, 20, -3}, BasePoint3D<double>{10, 20, 3}));
+    RunCommand(L"Intersect");
+    auto expectOn = [&](const std::function<double(const BasePoint3D<double>&)>& off, const char* what)
+    {
+        const std::vector<Curve*> made = Results<Curve>({top, front});
+        ASSERT_FALSE(made.empty()) << what;
+        for (const Curve* curve : made)
+            for (int k = 0; k <= 20; ++k)
+            {
+                const IwExtent1d domain = curve->GetDomain();
+                const BasePoint3D<double> p = curve->EvaluatePoint(domain.min + (domain.max - domain.min) * k / 20);
+                EXPECT_LT(off(p), GetTolerance()) << what << " at " << p.x << ", " << p.y << ", " << p.z;
+            }
+    };
+    expectOn([](const BasePoint3D<double>& p) { return std::abs(std::hypot(p.x, p.y) - 5) + std::abs(p.z - 0.3 * p.x); },
+             "circle and line");
+    Clear();
+
+    // Two lines, one in the top view and one in the front view: the line in space both show.
+    top = AddSelected(CreateLineCurve(BasePoint3D<double>{-10, -5, 0}, BasePoint3D<double>{10, 5, 0}));
+    front = AddSelected(CreateLineCurve(BasePoint3D<double>{-10, 30, -3}, BasePoint3D<double>{10, 30, 3}));
+    RunCommand(L"Intersect");
+    expectOn([](const BasePoint3D<double>& p) { return std::abs(p.y - 0.5 * p.x) + std::abs(p.z - 0.3 * p.x); },
+             "two lines");
+    Clear();
+
     // Crossing in space: the crossing points, never the fallback.
     top = AddSelected(CreateCircleCurve({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 5, nullptr));
     front = AddSelected(CreateCircleCurve({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 5, nullptr));
@@ -370,6 +399,24 @@ TEST_F(CurvesFromTest, DefaultDirectionFromThePlaneOfACurveOrALine)
         EXPECT_NEAR(std::abs(direction.Dot(c.direction)), 1, 1e-9) << c.name;
         factory->Cancel();
     }
+}
+
+TEST_F(CurvesFromTest, DeletedInputsStayInViewWhileProjecting)
+{
+    GeomObjectBase* circle = AddSelected(CreateCircleCurve({{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, nullptr));
+    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"project", nullptr));
+    AddFactoryToActiveList(factory);
+    CRefPtr<ObjectList> list(CreateObjectList());
+    list->Add(circle);
+    factory->SetObjectListInput(0, list);
+    factory->SetBoolInput(5, true);
+    factory->SetCoordinateFrameInput(6, BaseParamPlane<double>());
+    factory->Update();
+    EXPECT_EQ(factory->GetOriginalObjects().size(), 1u);
+    EXPECT_FALSE(circle->IsHidden());
+    EXPECT_TRUE(circle->IsInDatabase());
+    factory->Commit();
+    EXPECT_FALSE(circle->IsInDatabase());
 }
 
 TEST_F(CurvesFromTest, ClosestPointsOnAFreeformFaceMatchOcct)
