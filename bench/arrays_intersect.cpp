@@ -7,6 +7,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/TransformProxies.h"
+#include "factories/curvesfrom/Intersections.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
@@ -185,6 +186,28 @@ void BM_KernelSection(benchmark::State& state)
     state.counters["edges"] = double(curves);
 }
 BENCHMARK(BM_KernelSection)->Unit(benchmark::kMillisecond);
+
+// What the command adds to the kernel's section: the tolerance and the chains made into curves.
+void BM_ToleranceAndChains(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    std::vector<IwBSplineCurve*> section;
+    IwIntersectBreps(*GetIwContext(), *s.first->GetIwBrep(), *s.second->GetIwBrep(), s.tolerance, section);
+    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"intersect", nullptr));
+    for (auto _ : state)
+    {
+        double tolerance = 0, angle = 0;
+        GetBooleanTolerances(s.first->GetIwBrep(), s.second->GetIwBrep(), 0, tolerance, angle);
+        std::vector<IwBSplineCurve*> curves;
+        for (IwBSplineCurve* curve : section)
+            curves.push_back(static_cast<IwBSplineCurve*>(curve->Copy(*GetIwContext())));
+        GeometryFactoryBase::ObjectVector created;
+        ProcessIntersectResultCurves(curves, tolerance, {s.first, s.second}, *factory, created);
+    }
+    for (IwBSplineCurve* curve : section)
+        delete curve;
+}
+BENCHMARK(BM_ToleranceAndChains)->Unit(benchmark::kMillisecond);
 
 void BM_OcctSection(benchmark::State& state)
 {
