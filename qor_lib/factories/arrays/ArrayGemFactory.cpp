@@ -5,12 +5,12 @@
 #include "factories/arrays/SurfaceNormal.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/editing/TransformFactoryBase.h"
-#include "objects/ArcLength.h"
 #include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwCurveAbscissa.h"
 #include "runtime/Units.h"
 
 #include <limits>
@@ -156,39 +156,44 @@ void ArrayGemFactory::ProcessObjects(ObjectVector&, ObjectVector& created)
     if (GetDoubleInput(2, spacing) && spacing >= 0)
         for (const CRefPtr<Curve>& path : paths)
         {
-            IwBSplineCurve* spline = path ? path->GetJoinedSpline() : nullptr;
-            if (!spline)
+            if (!path)
                 continue;
-            ArcLengthTable table;
-            PrepareArcLength(spline, table.info);
-            const double length = table.info.totalLength;
             const IwExtent1d domain = path->GetDomain();
+            // Each gem is placed on the curve its spacing was solved on: a trimmed curve keeps its interval
+            // but not always the parametrization of the curve it came from.
+            CRefPtr<Curve> current = path;
             double u = domain.min;
             BaseParamPlane<double> last = reference;
-            while (length > 0 && placed < c_MaxArrayCopies)
+            while (placed < c_MaxArrayCopies)
             {
+                IwBSplineCurve* spline = current->GetJoinedSpline();
                 BasePoint3D<double> point, tangent;
+                if (!spline)
+                    break;
                 if (PointAndUnitTangent(*spline, u, point, tangent) &&
                     GetGemTargetFrame(point, tangent, surface, reference, last))
                 {
                     ApplyGemTransform(reference, last, gem, created);
                     ++placed;
                 }
-                double fraction = 0, start = 0;
-                if (!GetArcLengthFromParam(table.info, u, fraction))
+                // The next gem is first looked for an outline's width and the spacing further on; the path
+                // is done when it ends before that.
+                double start = 0;
+                if (IwFindEndParameterByLength(*spline, u, 2 * radius + spacing, GetTolerance() / 20, start) !=
+                    IW_SUCCESS)
                     break;
-                const double estimate = fraction + (2 * radius + spacing) / length;
-                if (estimate > 1 || !GetArcLengthParam(table.info, estimate, start))
-                    break;
-                const CRefPtr<Curve> rest(CreateTrimmedCurve(path, {u, domain.max}));
+                const CRefPtr<Curve> rest(CreateTrimmedCurve(current, {u, domain.max}));
                 IwBSplineCurve* restSpline = rest ? rest->GetJoinedSpline() : nullptr;
                 if (!restSpline)
                     break;
                 std::vector<double> solved = {start};
                 ArrayGemIteratorFunc measure(last, radius, radius, spacing, surface);
-                if (!IterativeCurveSolve({restSpline}, solved, measure) || solved.front() <= u + 1e-12)
+                // A start that already fits (outlines in one plane along a straight path) is taken as it is.
+                if ((!measure.IsFinished({restSpline}, solved) && !IterativeCurveSolve({restSpline}, solved, measure)) ||
+                    solved.front() <= u + 1e-12)
                     break;
                 u = solved.front();
+                current = rest;
             }
         }
 

@@ -11,6 +11,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
+#include "runtime/Units.h"
 
 #include <BRepPrimAPI_MakeSphere.hxx>
 
@@ -81,7 +82,8 @@ TEST_F(ArrayGemTest, OutlinesKeepTheSpacingAlongAStraightPath)
         double length;
         size_t gems;
     };
-    for (const Case& c : {Case{0.2, 10, 5}, Case{0, 10, 5}, Case{0.2, 1.5, 1}})
+    // Touching outlines fill a path of ten exactly, the last gem at its end.
+    for (const Case& c : {Case{0.2, 10, 5}, Case{0, 10, 6}, Case{0.2, 1.5, 1}})
     {
         Curve* path = CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{c.length, 0, 0});
         // The copies are not selected; the command's own result is.
@@ -101,6 +103,35 @@ TEST_F(ArrayGemTest, OutlinesKeepTheSpacingAlongAStraightPath)
     }
 }
 
+TEST_F(ArrayGemTest, OutlinesTiltedByTheSurfaceKeepTheSpacing)
+{
+    // A great circle of a sphere of radius 10 as the path: each gem stands on the sphere's normal, and the
+    // nearest rim points of neighbouring outlines lie the spacing apart.
+    BRep* sphere = peer::FromShape(BRepPrimAPI_MakeSphere(10).Shape());
+    Curve* path = CreateArcCurve({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 10, 0, 120, nullptr);
+    const Points tops = Run({path, sphere}, 0.2);
+    ASSERT_GE(tops.size(), 5u);
+    std::vector<BaseParamPlane<double>> gems;
+    for (const BasePoint3D<double>& top : tops)
+    {
+        // The point half a unit above each centre, along the normal.
+        const BasePoint3D<double> centre = top / 1.05;
+        EXPECT_NEAR(centre.Length(), 10, 1e-6);
+        gems.emplace_back(centre, centre.Normalized());
+    }
+    auto rim = [](const BaseParamPlane<double>& gem, const BasePoint3D<double>& other)
+    {
+        const BasePoint3D<double> w = (other - gem.origin).Normalized().Cross(gem.zaxis);
+        return gem.origin + gem.zaxis.Cross(w).Normalized();
+    };
+    for (size_t i = 1; i < gems.size(); ++i)
+    {
+        EXPECT_NEAR((rim(gems[i - 1], gems[i].origin) - rim(gems[i], gems[i - 1].origin)).Length(), 0.2,
+                    10 * GetTolerance())
+            << "gems " << i - 1 << " and " << i;
+    }
+}
+
 TEST_F(ArrayGemTest, FirstCircleIsTheOutlineAndAnotherIsCopied)
 {
     Curve* path = CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{5, 0, 0});
@@ -108,7 +139,7 @@ TEST_F(ArrayGemTest, FirstCircleIsTheOutlineAndAnotherIsCopied)
     size_t circles = 0;
     for (GeomObjectBase* object : Created({path}))
         circles += dynamic_cast<Curve*>(object) != nullptr;
-    EXPECT_EQ(circles, 2u) << "the half-size circle with each of the two gems";
+    EXPECT_EQ(circles, 3u) << "the half-size circle with each of the gems at 0, 2.5 and 5";
 }
 
 TEST_F(ArrayGemTest, GemsAtPointsStandOnTheSurfaceNormal)

@@ -117,7 +117,9 @@ TEST_F(SilhouetteTest, OutlinesMatchTheirClosedForms)
             }
         }
         if (c.length > 0)
+        {
             EXPECT_NEAR(length, c.length, GetTolerance()) << c.name;
+        }
         Undo();
         EXPECT_TRUE(Outline(brep).empty()) << c.name << " undone";
         Clear();
