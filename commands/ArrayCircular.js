@@ -1,0 +1,25 @@
+// ArrayCircular: copies the selected objects about the construction plane's normal through a picked centre.
+// The page gives the number of items (the originals among them), the angle, whether it is the total angle
+// (fill) or the angle between neighbours (step), and the steps along and away from the axis.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("arraycircular");
+    factory.setInput(0, objects);
+    var count = qor.command.getOption("ArrayCircularNumItems");
+    factory.setInput(2, typeof count == "number" ? count : 4);
+    var angle = qor.command.getOption("ArrayCircularAngle");
+    factory.setInput(3, typeof angle == "number" ? angle : 360);
+    var mode = qor.command.getOption("ArrayCircularAngleMode");
+    factory.setInput(6, typeof mode == "string" ? mode : "fill");
+    var vertical = qor.command.getOption("ArrayCircularVerticalStep");
+    factory.setInput(4, typeof vertical == "number" ? vertical : 0);
+    var radial = qor.command.getOption("ArrayCircularRadialStep");
+    factory.setInput(5, typeof radial == "number" ? radial : 0);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.ptframe);
+        factory.update();
+        factory.commit();
+    }
+    factory.cancel();
+}

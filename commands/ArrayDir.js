@@ -1,0 +1,34 @@
+// ArrayDir: copies the selected objects along a direction from a base point.  The page chooses how: by
+// offset and count, by extent and count (the second point is the far end), or by offset and extent (a third
+// point gives the extent; the count follows from the two distances).
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("arraydir");
+    factory.setInput(0, objects);
+    var mode = qor.command.getOption("ArrayDirMode");
+    if (typeof mode != "string")
+        mode = "offset, count";
+    factory.setInput(5, mode);
+    var count = qor.command.getOption("ArrayDirNumItems");
+    factory.setInput(1, typeof count == "number" ? count : 2);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(2, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(3, picker.pt);
+            factory.update();
+            var done = true;
+            if (mode.toLowerCase() == "offset, extent") {
+                done = picker.waitForEvent();
+                if (done) {
+                    factory.setInput(4, picker.pt);
+                    factory.update();
+                }
+            }
+            if (done)
+                factory.commit();
+        }
+    }
+    factory.cancel();
+}

@@ -1,0 +1,34 @@
+// ArrayGrid: copies the selected objects on a grid.  The cell is drawn like a box: its first corner, the
+// opposite corner of its base, and, when the page asks for more than one layer, a point at its height.  The
+// numbers of copies along the cell's sides come from the page.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("arraygrid");
+    factory.setInput(9, objects);
+    var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];
+    for (var i = 0; i < counts.length; ++i) {
+        var count = qor.command.getOption(counts[i]);
+        factory.setInput(6 + i, typeof count == "number" ? count : 1);
+    }
+    var layers = qor.command.getOption("ArrayGridNumZ");
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(0, picker.ptframe);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(1, picker.pt);
+            factory.update();
+            var done = true;
+            if (typeof layers == "number" && layers > 1) {
+                done = picker.waitForEvent();
+                if (done) {
+                    factory.setInput(5, picker.pt);
+                    factory.update();
+                }
+            }
+            if (done)
+                factory.commit();
+        }
+    }
+    factory.cancel();
+}

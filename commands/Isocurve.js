@@ -1,0 +1,16 @@
+// Isocurve: the isoparametric curves of the selected face through a picked point, trimmed to the face,
+// along u, along v or both as the page says.  They join the selection.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("isocurve");
+    factory.setInput(0, objects[0]);
+    var direction = qor.command.getOption("IsocurveDirection");
+    factory.setInput(2, typeof direction == "string" ? direction : "both");
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        factory.update();
+        factory.commit();
+    }
+    factory.cancel();
+}

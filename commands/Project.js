@@ -1,0 +1,40 @@
+// Project: the curves and points selected when the command starts are put onto the objects then selected:
+// straight along a direction (the curves' plane normal, or for lines the construction plane's, unless the
+// page asks to pick it), to their closest places, or, with a projection plane picked, flat onto that plane.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("project");
+    factory.setInput(0, objects);
+    factory.setInput(5, qor.command.getOption("ProjectDeleteInputs") == true);
+    var mode = qor.command.getOption("ProjectMode");
+    var picker = qor.ui.createPointPicker();
+    var done = false;
+    if (mode == "plane") {
+        if (picker.waitForEvent()) {
+            factory.setInput(6, picker.ptframe);
+            done = true;
+        }
+    } else if (picker.waitForEvent()) {
+        factory.setInput(1, qor.geometryDatabase.getSelectedObjects());
+        factory.setInput(2, mode == "closestpt" ? "closestpt" : "direction");
+        done = true;
+        if (mode != "closestpt") {
+            if (qor.command.getOption("ProjectPickDirection") == true) {
+                done = picker.waitForEvent();
+                if (done) {
+                    factory.setInput(3, picker.pt);
+                    picker.setBasePt(picker.pt);
+                    done = picker.waitForEvent();
+                    if (done)
+                        factory.setInput(4, picker.pt);
+                }
+            } else
+                factory.setDefaultDirection();
+        }
+    }
+    if (done) {
+        factory.update();
+        factory.commit();
+    }
+    factory.cancel();
+}

@@ -1,0 +1,22 @@
+// Silhouette: the outline curves of the selected surfaces and solids as seen from a picked eye point toward
+// a picked target point: in a parallel view along that direction, or in perspective from the eye when the
+// page says so.  The page can also ask for the outline edges.
+var objects = qor.geometryDatabase.getSelectedObjects();
+if (objects.length > 0) {
+    var factory = qor.command.createFactory("silhouette");
+    factory.setInput(0, objects);
+    factory.setInput(3, qor.command.getOption("SilhouettePerspective") == true);
+    factory.setInput(4, qor.command.getOption("SilhouetteIncludeEdges") == true);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        var eye = picker.pt;
+        factory.setInput(1, eye);
+        picker.setBasePt(eye);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, qor.vectorMath.makeVector(eye, picker.pt));
+            factory.update();
+            factory.commit();
+        }
+    }
+    factory.cancel();
+}

@@ -1,0 +1,7 @@
+#include "factories/arrays/ArrayLinks.h"
+
+ArrayLinks& GetArrayLinks()
+{
+    static ArrayLinks links;
+    return links;
+}
