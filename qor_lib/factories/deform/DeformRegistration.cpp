@@ -1,0 +1,13 @@
+#include "commands/FactoryRegistry.h"
+#include "factories/deform/TwistFactory.h"
+
+namespace
+{
+// Installs the deformation commands under their registered names when the library loads.
+void RegisterDeformFactories()
+{
+    RegisterFactoryClass(L"twist", &FactoryCreator<TwistFactory>);
+}
+
+const bool s_Registered = (RegisterDeformFactories(), true);
+} // namespace

@@ -1,0 +1,115 @@
+#include "DeformCommandTest.h"
+
+#include "OcctSolids.h"
+#include "editing/OcctPeer.h"
+
+#include "database/GeometryDatabase.h"
+#include "database/UndoManager.h"
+#include "objects/CurveConstructors.h"
+#include "objects/PointObject.h"
+#include "runtime/Units.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+
+std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
+{
+    return {
+        {"point", [] { return CreatePointObject({1.5, -2, 3}); }},
+        {"line", [] { return CreateLineCurve(BasePoint3D<double>{1, 0, 0}, BasePoint3D<double>{2, 3, 8}); }},
+        {"3-segment curve",
+         []
+         {
+             const BasePoint3D<double> points[] = {{2, 0, 0}, {0, 2, 1}, {-2, 0, 4}, {1, -1, 7}};
+             return CreatePolylineCurve(points, 4);
+         }},
+        {"box", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1.5, 0), 2, 3, 8).Shape()); }},
+        {"filleted box",
+         []
+         {
+             // Occupies (-5, -4, 0) to (5, 4, 6), across the axis.
+             gp_Trsf move;
+             move.SetTranslation(gp_Vec(-5, -4, 0));
+             return peer::FromShape(BRepBuilderAPI_Transform(occt_solids::FilletedBox(), move, true).Shape());
+         }},
+        {"cylinder",
+         [] { return peer::FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1)), 2, 6).Shape()); }},
+        {"torus",
+         [] { return peer::FromShape(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 3), gp_Dir(0, 0, 1)), 3, 1).Shape()); }},
+    };
+}
+
+std::vector<GeomObjectBase*> DeformCommandTest::Others(const GeomObjectBase* original) const
+{
+    std::vector<GeomObjectBase*> others;
+    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+        if (object.Get() != original)
+            others.push_back(object.Get());
+    return others;
+}
+
+DeformCommandTest::Outcome DeformCommandTest::RunOn(const ObjectCase& object, const std::wstring& command,
+                                                    const std::vector<Pick>& picks)
+{
+    Outcome outcome;
+    outcome.original = object.make();
+    if (!outcome.original)
+        return outcome;
+    outcome.id = outcome.original->GetId();
+    if (auto* brep = dynamic_cast<BRep*>(outcome.original.Get()))
+        outcome.shape = peer::ShapeOf(*brep);
+    m_Database->AddObject(outcome.original);
+    outcome.original->SetSelected(true);
+    ClearUndoHistory();
+    RunCommand(command, picks);
+    outcome.results = Others(outcome.original);
+    return outcome;
+}
+
+void DeformCommandTest::ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map,
+                                       const std::string& what)
+{
+    ASSERT_TRUE(outcome.original) << what;
+    ASSERT_EQ(outcome.results.size(), 1u) << what;
+    EXPECT_FALSE(outcome.original->IsInDatabase()) << what << ": the original is replaced";
+    const GeomObjectBase* result = outcome.results.front();
+    ASSERT_EQ(result->GetType(), outcome.original->GetType()) << what;
+    const double tolerance = GetTolerance();
+    if (const auto* point = dynamic_cast<const PointObject*>(outcome.original.Get()))
+    {
+        const BasePoint3D<double> expected = map(point->GetPoint());
+        EXPECT_LT((static_cast<const PointObject*>(result)->GetPoint() - expected).Length(), 1e-9) << what;
+        EXPECT_NE(result->GetId(), outcome.id) << what << ": a deformed point gets a fresh id";
+    }
+    else if (const auto* curve = dynamic_cast<const Curve*>(outcome.original.Get()))
+    {
+        const auto* deformed = static_cast<const Curve*>(result);
+        EXPECT_EQ(deformed->GetSegmentCount(), curve->GetSegmentCount()) << what;
+        EXPECT_LT(deform_checks::LargestDeviation(*curve, *deformed, map), tolerance) << what;
+    }
+    else
+    {
+        const TopoDS_Shape shape = peer::ShapeOf(*static_cast<const BRep*>(result));
+        ASSERT_FALSE(shape.IsNull()) << what;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what << " is not valid";
+        const double deviation = deform_checks::LargestDeviation(outcome.shape, shape, map, tolerance);
+        EXPECT_LT(deviation, tolerance) << what;
+        RecordProperty(what + " deviation", std::to_string(deviation));
+    }
+}
+
+void DeformCommandTest::ExpectRestored(const Outcome& outcome, const std::string& what)
+{
+    EXPECT_TRUE(Others(outcome.original).empty()) << what << " undone";
+    EXPECT_TRUE(outcome.original->IsInDatabase()) << what << " undone";
+    EXPECT_EQ(outcome.original->GetId(), outcome.id) << what << " undone";
+}
+
+void DeformCommandTest::Clear()
+{
+    for (const CRefPtr<GeomObjectBase>& each : std::list(m_Database->GetObjects()))
+        m_Database->RemoveObject(each);
+    ClearUndoHistory();
+}

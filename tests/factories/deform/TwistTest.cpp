@@ -1,0 +1,141 @@
+// The twist: its deformer's numbers in closed form, and the command launched from its script through the
+// command manager on points, curves and solids, each result within the model tolerance of the exact twist
+// of its original, with one undo.
+
+#include "CommandScriptHarness.h"
+#include "DeformChecks.h"
+#include "DeformCommandTest.h"
+#include "editing/OcctPeer.h"
+
+#include "database/GeometryDatabase.h"
+#include "factories/deform/TwistSpaceDeformer.h"
+#include "objects/PointObject.h"
+#include "runtime/Units.h"
+
+#include <BRepPrimAPI_MakeBox.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double c_Degree = std::numbers::pi / 180;
+
+BasePoint3D<double> Turned(const BasePoint3D<double>& p, double degrees)
+{
+    const double c = std::cos(degrees * c_Degree), s = std::sin(degrees * c_Degree);
+    return {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
+}
+
+struct TwistCase
+{
+    std::string name;
+    bool limit;
+    double easeIn, easeOut, angle;
+    BasePoint3D<double> point;
+    BasePoint3D<double> expected;
+};
+
+TEST(TwistSpaceDeformerTest, TurnsByTheAngleAlongTheAxis)
+{
+    // Axis from (0, 0, 0) to (0, 0, 10).
+    const std::vector<TwistCase> cases = {
+        {"unlimited, twice the axis length turns twice the angle", false, 0.5, 0.5, 90, {1, 0, 20}, {-1, 0, 20}},
+        {"unlimited, before the start turns backwards", false, 0.5, 0.5, 90, {2, 0, -5}, Turned({2, 0, -5}, -45)},
+        {"unlimited, halfway", false, 0.5, 0.5, 90, {0, 3, 5}, Turned({0, 3, 5}, 45)},
+        {"limited, before the start does not turn", true, 0.5, 0.5, 90, {1, 1, -3}, {1, 1, -3}},
+        {"limited, beyond the end turns the full angle", true, 0.5, 0.5, 90, {1, 0, 14}, {0, 1, 14}},
+        {"limited without easing grows linearly", true, 0, 0, 90, {1, 0, 5}, Turned({1, 0, 5}, 45)},
+        {"limited without easing, a quarter of the way", true, 0, 0, 80, {1, 0, 2.5}, Turned({1, 0, 2.5}, 20)},
+        {"an angle below 0.001 radians leaves points alone", false, 0.5, 0.5, 0.05, {4, 0, 10}, {4, 0, 10}},
+        {"a point on the axis stays", false, 0.5, 0.5, 90, {0, 0, 7}, {0, 0, 7}},
+    };
+    for (const TwistCase& c : cases)
+    {
+        TwistSpaceDeformer twist;
+        ASSERT_TRUE(twist.Initialize({0, 0, 0}, {0, 0, 10}, c.angle * c_Degree, c.limit, c.easeIn, c.easeOut))
+            << c.name;
+        const BasePoint3D<double> q = ToPoint(twist.DeformPoint(ToIwVector(c.point)));
+        EXPECT_LT((q - c.expected).Length(), c.limit && c.easeIn == 0 ? 2e-4 : 1e-12)
+            << c.name << ": (" << q.x << ", " << q.y << ", " << q.z << ")";
+    }
+}
+
+TEST(TwistSpaceDeformerTest, RefusesAShortAxisAndClampsTheEase)
+{
+    TwistSpaceDeformer twist;
+    EXPECT_FALSE(twist.Initialize({1, 1, 1}, {1, 1, 1 + 1e-13}, 1, false, 0.5, 0.5));
+
+    // The factory clamps ease values to [-5, 5]; at the limit the curve still rises from 0 to 1.
+    TwistSpaceDeformer eased;
+    ASSERT_TRUE(eased.Initialize({0, 0, 0}, {0, 0, 10}, 1, true, 5, 5));
+    EXPECT_NEAR(eased.BlendParam(0), 0, 1e-12);
+    EXPECT_NEAR(eased.BlendParam(1), 1, 1e-12);
+}
+
+// The derivatives are the local linear map: exact ones for the unlimited twist, numeric ones for the
+// limited, both against central differences of the positions; beyond a limited twist's end, a rotation.
+TEST(TwistSpaceDeformerTest, DerivativesFollowThePositions)
+{
+    for (const bool limit : {false, true})
+    {
+        TwistSpaceDeformer twist;
+        ASSERT_TRUE(twist.Initialize({1, 0, 0}, {1, 0, 10}, 120 * c_Degree, limit, 0.5, 0.5));
+        for (const BasePoint3D<double>& p : {BasePoint3D<double>{3, 1, 4}, BasePoint3D<double>{1.5, -2, 12}})
+        {
+            IwVector3d q, d[3];
+            twist.DeformPointDer(ToIwVector(p), q, d[0], d[1], d[2]);
+            const double h = 1e-5;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                BasePoint3D<double> step{0, 0, 0};
+                (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
+                const BasePoint3D<double> difference =
+                    (ToPoint(twist.DeformPoint(ToIwVector(p + step))) - ToPoint(twist.DeformPoint(ToIwVector(p - step)))) /
+                    (2 * h);
+                EXPECT_LT((ToPoint(d[axis]) - difference).Length(), limit ? 1e-4 : 1e-8)
+                    << (limit ? "limited" : "unlimited") << " axis " << axis << " at z " << p.z;
+            }
+            if (limit && p.z > 10)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(ToPoint(d[i]).Length(), 1, 1e-6) << "rigid beyond the end";
+        }
+    }
+}
+
+class TwistCommandTest : public DeformCommandTest
+{
+};
+
+// Axis (0, 0, -1) to (0, 0, 9), 90 degrees.
+BasePoint3D<double> ExactTwist(const BasePoint3D<double>& p)
+{
+    return Turned(p, 90 * (p.z + 1) / 10);
+}
+
+TEST_F(TwistCommandTest, TwistsEveryKindWithinTheModelTolerance)
+{
+    for (const ObjectCase& object : TableObjects())
+    {
+        Options()[L"TwistAngle"] = 90.0;
+        const Outcome outcome = RunOn(object, L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9})});
+        ExpectDeformed(outcome, ExactTwist, object.name);
+        Undo();
+        ExpectRestored(outcome, object.name);
+        Clear();
+        Options().clear();
+    }
+}
+
+TEST_F(TwistCommandTest, LimitedTwistKeepsThePartsBeyondTheAxisRigid)
+{
+    Options()[L"TwistAngle"] = 90.0;
+    Options()[L"TwistLimitToAxis"] = true;
+    const ObjectCase box = {"box", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -2), 2, 2, 14).Shape()); }};
+    const Outcome outcome = RunOn(box, L"Twist", {Pick({0, 0, 0}), Pick({0, 0, 10})});
+    TwistSpaceDeformer exact;
+    ASSERT_TRUE(exact.Initialize({0, 0, 0}, {0, 0, 10}, 90 * c_Degree, true, 0.5, 0.5));
+    ExpectDeformed(
+        outcome, [&](const BasePoint3D<double>& p) { return ToPoint(exact.DeformPoint(ToIwVector(p))); }, "limited");
+}
+} // namespace
