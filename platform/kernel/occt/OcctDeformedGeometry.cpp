@@ -216,9 +216,17 @@ private:
 };
 
 // Tangent-continuous pieces of moderate degree: enough for deformations that bend far, few enough
-// spans for display and further modelling.  A second attempt allows many more pieces.
+// spans for display and further modelling.  Where that fails, pieces that only meet (for deformations
+// whose own derivatives are not smooth, such as a twist eased by a tabulated curve, at a surface's
+// degenerate side), then both again with many more pieces.
 constexpr int kDeformedMaxDegree = 9;
-constexpr int kDeformedSegmentLimits[] = {64, 1024};
+struct DeformedAttempt
+{
+    GeomAbs_Shape continuity;
+    int segments;
+};
+constexpr DeformedAttempt kDeformedAttempts[] = {
+    {GeomAbs_C1, 64}, {GeomAbs_C0, 64}, {GeomAbs_C1, 1024}, {GeomAbs_C0, 1024}};
 } // namespace
 
 void DeformWithDerivatives(IwSpaceDeformer& deformer, const gp_Pnt& p, gp_Pnt& q, gp_Vec images[3])
@@ -249,9 +257,10 @@ Handle(Geom_BSplineCurve) ApproximateDeformedCurve(const Handle(Geom_Curve) & cu
     if (curve.IsNull() || !(last > first) || !(tolerance > 0))
         return nullptr;
     Handle(DeformedCurve) deformed = new DeformedCurve(curve, first, last, deformer);
-    for (const int segments : kDeformedSegmentLimits)
+    for (const DeformedAttempt& attempt : kDeformedAttempts)
     {
-        GeomConvert_ApproxCurve approximation(deformed, tolerance, GeomAbs_C1, segments, kDeformedMaxDegree);
+        GeomConvert_ApproxCurve approximation(deformed, tolerance, attempt.continuity, attempt.segments,
+                                              kDeformedMaxDegree);
         if (approximation.HasResult() && approximation.MaxError() <= tolerance)
         {
             achieved = approximation.MaxError();
@@ -268,10 +277,10 @@ Handle(Geom_BSplineSurface) ApproximateDeformedSurface(const Handle(Geom_Surface
     if (surface.IsNull() || !(u1 > u0) || !(v1 > v0) || !(tolerance > 0))
         return nullptr;
     Handle(DeformedSurface) deformed = new DeformedSurface(surface, u0, u1, v0, v1, deformer);
-    for (const int segments : kDeformedSegmentLimits)
+    for (const DeformedAttempt& attempt : kDeformedAttempts)
     {
-        GeomConvert_ApproxSurface approximation(deformed, tolerance, GeomAbs_C1, GeomAbs_C1, kDeformedMaxDegree,
-                                                kDeformedMaxDegree, segments, 1);
+        GeomConvert_ApproxSurface approximation(deformed, tolerance, attempt.continuity, attempt.continuity,
+                                                kDeformedMaxDegree, kDeformedMaxDegree, attempt.segments, 1);
         if (approximation.HasResult() && approximation.MaxError() <= tolerance)
             return approximation.Surface();
     }

@@ -5,6 +5,7 @@
 
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
+#include "factories/editing/TransformFactoryBase.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "runtime/Units.h"
@@ -41,40 +42,45 @@ std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
     };
 }
 
-std::vector<GeomObjectBase*> DeformCommandTest::Others(const GeomObjectBase* original) const
+std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vector<ObjectCase>& objects,
+                                                                 const std::wstring& command,
+                                                                 const std::vector<Pick>& picks)
 {
-    std::vector<GeomObjectBase*> others;
-    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
-        if (object.Get() != original)
-            others.push_back(object.Get());
-    return others;
-}
-
-DeformCommandTest::Outcome DeformCommandTest::RunOn(const ObjectCase& object, const std::wstring& command,
-                                                    const std::vector<Pick>& picks)
-{
-    Outcome outcome;
-    outcome.original = object.make();
-    if (!outcome.original)
-        return outcome;
-    outcome.id = outcome.original->GetId();
-    if (auto* brep = dynamic_cast<BRep*>(outcome.original.Get()))
-        outcome.shape = peer::ShapeOf(*brep);
-    m_Database->AddObject(outcome.original);
-    outcome.original->SetSelected(true);
+    std::vector<Outcome> outcomes;
+    for (const ObjectCase& object : objects)
+    {
+        Outcome outcome;
+        outcome.name = object.name;
+        outcome.original = object.make();
+        outcome.id = outcome.original->GetId();
+        if (auto* brep = dynamic_cast<BRep*>(outcome.original.Get()))
+            outcome.shape = peer::ShapeOf(*brep);
+        m_Database->AddObject(outcome.original);
+        outcome.original->SetSelected(true);
+        outcomes.push_back(outcome);
+    }
     ClearUndoHistory();
+    const size_t factories = CreatedFactories().size();
     RunCommand(command, picks);
-    outcome.results = Others(outcome.original);
-    return outcome;
+    if (CreatedFactories().size() == factories)
+        return outcomes;
+    const auto* factory = dynamic_cast<const TransformFactoryBase*>(CreatedFactories().back().Get());
+    if (!factory)
+        return outcomes;
+    for (const auto& [result, original] : factory->GetCreatedToOriginal())
+        for (Outcome& outcome : outcomes)
+            if (outcome.original == original)
+                outcome.result = result;
+    return outcomes;
 }
 
-void DeformCommandTest::ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map,
-                                       const std::string& what)
+void DeformCommandTest::ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map)
 {
-    ASSERT_TRUE(outcome.original) << what;
-    ASSERT_EQ(outcome.results.size(), 1u) << what;
+    const std::string& what = outcome.name;
+    ASSERT_TRUE(outcome.result) << what << " has no result";
     EXPECT_FALSE(outcome.original->IsInDatabase()) << what << ": the original is replaced";
-    const GeomObjectBase* result = outcome.results.front();
+    EXPECT_TRUE(outcome.result->IsInDatabase()) << what;
+    const GeomObjectBase* result = outcome.result.Get();
     ASSERT_EQ(result->GetType(), outcome.original->GetType()) << what;
     const double tolerance = GetTolerance();
     if (const auto* point = dynamic_cast<const PointObject*>(outcome.original.Get()))
@@ -100,11 +106,15 @@ void DeformCommandTest::ExpectDeformed(const Outcome& outcome, const deform_chec
     }
 }
 
-void DeformCommandTest::ExpectRestored(const Outcome& outcome, const std::string& what)
+void DeformCommandTest::ExpectRestored(const std::vector<Outcome>& outcomes)
 {
-    EXPECT_TRUE(Others(outcome.original).empty()) << what << " undone";
-    EXPECT_TRUE(outcome.original->IsInDatabase()) << what << " undone";
-    EXPECT_EQ(outcome.original->GetId(), outcome.id) << what << " undone";
+    for (const Outcome& outcome : outcomes)
+    {
+        EXPECT_TRUE(outcome.original->IsInDatabase()) << outcome.name << " undone";
+        EXPECT_EQ(outcome.original->GetId(), outcome.id) << outcome.name << " undone";
+        if (outcome.result)
+            EXPECT_FALSE(outcome.result->IsInDatabase()) << outcome.name << " undone";
+    }
 }
 
 void DeformCommandTest::Clear()

@@ -23,26 +23,27 @@ protected:
     };
     struct Outcome
     {
+        std::string name;
         CRefPtr<GeomObjectBase> original;
         QUuid id;
         // The original's shape before the command, for B-reps.
         TopoDS_Shape shape;
-        std::vector<GeomObjectBase*> results;
+        // What the command made of it.
+        CRefPtr<GeomObjectBase> result;
     };
 
     // Points, a line, a curve of three segments, a box, a filleted box, a cylinder and a torus, made when a
     // test runs.
     static std::vector<ObjectCase> TableObjects();
 
-    // Adds the object selected and runs the command with the picks.
-    Outcome RunOn(const ObjectCase& object, const std::wstring& command, const std::vector<Pick>& picks);
-    // One result of the original's kind that replaced it, within the model tolerance of the original
-    // carried through the map: valid B-reps, curves that keep their segments, points with a fresh id.
-    void ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map, const std::string& what);
-    // After undo: the original back as it was, the results gone.
-    void ExpectRestored(const Outcome& outcome, const std::string& what);
+    // Adds the objects selected and runs the command with the picks once on all of them.
+    std::vector<Outcome> RunOn(const std::vector<ObjectCase>& objects, const std::wstring& command,
+                               const std::vector<Pick>& picks);
+    // A result of the original's kind that replaced it, within the model tolerance of the original carried
+    // through the map: valid B-reps, curves that keep their segments, points with a fresh id.
+    void ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map);
+    // After undo: the originals back as they were, the results gone.
+    void ExpectRestored(const std::vector<Outcome>& outcomes);
     // Empties the document and the undo history.
     void Clear();
-    // The document's objects other than the given one.
-    std::vector<GeomObjectBase*> Others(const GeomObjectBase* original) const;
 };

@@ -115,27 +115,25 @@ BasePoint3D<double> ExactTwist(const BasePoint3D<double>& p)
 
 TEST_F(TwistCommandTest, TwistsEveryKindWithinTheModelTolerance)
 {
-    for (const ObjectCase& object : TableObjects())
-    {
-        Options()[L"TwistAngle"] = 90.0;
-        const Outcome outcome = RunOn(object, L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9})});
-        ExpectDeformed(outcome, ExactTwist, object.name);
-        Undo();
-        ExpectRestored(outcome, object.name);
-        Clear();
-        Options().clear();
-    }
+    Options()[L"TwistAngle"] = 90.0;
+    const std::vector<Outcome> outcomes = RunOn(TableObjects(), L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9})});
+    for (const Outcome& outcome : outcomes)
+        ExpectDeformed(outcome, ExactTwist);
+    Undo();
+    ExpectRestored(outcomes);
 }
 
-TEST_F(TwistCommandTest, LimitedTwistKeepsThePartsBeyondTheAxisRigid)
+TEST_F(TwistCommandTest, LimitedTwistFollowsItsEasedAngle)
 {
     Options()[L"TwistAngle"] = 90.0;
     Options()[L"TwistLimitToAxis"] = true;
-    const ObjectCase box = {"box", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -2), 2, 2, 14).Shape()); }};
-    const Outcome outcome = RunOn(box, L"Twist", {Pick({0, 0, 0}), Pick({0, 0, 10})});
+    std::vector<ObjectCase> objects = TableObjects();
+    // A bar that reaches past both ends of the axis, where it stays and turns rigidly.
+    objects.push_back({"bar", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -2), 2, 2, 14).Shape()); }});
+    const std::vector<Outcome> outcomes = RunOn(objects, L"Twist", {Pick({0, 0, 0}), Pick({0, 0, 10})});
     TwistSpaceDeformer exact;
     ASSERT_TRUE(exact.Initialize({0, 0, 0}, {0, 0, 10}, 90 * c_Degree, true, 0.5, 0.5));
-    ExpectDeformed(
-        outcome, [&](const BasePoint3D<double>& p) { return ToPoint(exact.DeformPoint(ToIwVector(p))); }, "limited");
+    for (const Outcome& outcome : outcomes)
+        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return ToPoint(exact.DeformPoint(ToIwVector(p))); });
 }
 } // namespace
