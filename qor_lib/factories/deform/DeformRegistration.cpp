@@ -1,4 +1,5 @@
 #include "commands/FactoryRegistry.h"
+#include "factories/deform/FlowFactory.h"
 #include "factories/deform/TwistFactory.h"
 
 namespace
@@ -6,6 +7,7 @@ namespace
 // Installs the deformation commands under their registered names when the library loads.
 void RegisterDeformFactories()
 {
+    RegisterFactoryClass(L"flow", &FactoryCreator<FlowFactory>);
     RegisterFactoryClass(L"twist", &FactoryCreator<TwistFactory>);
 }
 

@@ -7,6 +7,7 @@
 #include "database/UndoManager.h"
 #include "factories/editing/TransformFactoryBase.h"
 #include "objects/CurveConstructors.h"
+#include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "runtime/Units.h"
 
@@ -44,7 +45,8 @@ std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
 
 std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vector<ObjectCase>& objects,
                                                                  const std::wstring& command,
-                                                                 const std::vector<Pick>& picks)
+                                                                 const std::vector<Pick>& picks,
+                                                                 const std::vector<GeomObjectBase*>& inputs)
 {
     std::vector<Outcome> outcomes;
     for (const ObjectCase& object : objects)
@@ -58,6 +60,14 @@ std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vect
         m_Database->AddObject(outcome.original);
         outcome.original->SetSelected(true);
         outcomes.push_back(outcome);
+    }
+    for (GeomObjectBase* input : inputs)
+    {
+        // A face comes with its B-rep.
+        GeomObjectBase* owner = input->GetType() == GeomObject_Face ? static_cast<Face*>(input)->GetParentBRep() : input;
+        if (owner && !owner->IsInDatabase())
+            m_Database->AddObject(owner);
+        input->SetSelected(true);
     }
     ClearUndoHistory();
     const size_t factories = CreatedFactories().size();
