@@ -24,6 +24,15 @@ void DeformFactoryBase::AddOutcome(GeomObjectBase* original, DeformOutcome_Type 
         AddResult(original, result, created);
 }
 
+void DeformFactoryBase::EraseOriginalObjects(const ObjectVector& originals)
+{
+    if (createdToOriginal.empty())
+        for (const RelationshipRecord& record : GetRelationshipRecords())
+            if (record.relation == Relation_Replaces && record.inputs.size() == 1 && record.outputs.size() == 1)
+                createdToOriginal[record.outputs.front()] = record.inputs.front();
+    TransformFactoryBase::EraseOriginalObjects(originals);
+}
+
 void DeformFactoryBase::ReportFailures() const
 {
     if (m_Failed == 0)

@@ -12,6 +12,9 @@ class DeformFactoryBase : public TransformFactoryBase
 public:
     // Originals of the last pass whose deformation failed and that were kept as they were.
     size_t CountFailed() const { return m_Failed; }
+    // Results calculated in the command processor arrive with their relations but without the pass's map
+    // from results to originals, which the originals' removal needs: it is rebuilt from the relations.
+    void EraseOriginalObjects(const ObjectVector& originals) override;
 
 protected:
     // Every original through DeformObject; results are appended to created and related to their originals.

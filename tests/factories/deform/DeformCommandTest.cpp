@@ -3,18 +3,31 @@
 #include "OcctSolids.h"
 #include "editing/OcctPeer.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
 #include "factories/editing/TransformFactoryBase.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
+#include "runtime/Thread.h"
 #include "runtime/Units.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+
+DeformCommandTest::DeformCommandTest()
+{
+    InitMainThread();
+    InstallAsyncFactoryCalculation();
+}
+
+DeformCommandTest::~DeformCommandTest()
+{
+    ShutdownAsyncFactoryCalculation();
+}
 
 std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
 {
@@ -81,6 +94,12 @@ std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vect
         for (Outcome& outcome : outcomes)
             if (outcome.original == original)
                 outcome.result = result;
+    // Copies made in the command processor are told by their relations.
+    for (const GeometryFactoryBase::RelationshipRecord& record : factory->GetRelationshipRecords())
+        for (Outcome& outcome : outcomes)
+            if (!outcome.result && record.relation == Relation_Copies && record.inputs.size() == 1 &&
+                record.outputs.size() == 1 && record.inputs.front() == outcome.original)
+                outcome.result = record.outputs.front();
     return outcomes;
 }
 

@@ -16,6 +16,10 @@
 class DeformCommandTest : public CommandScriptTest
 {
 protected:
+    // The commands calculate in a command-processor child, as flow and twist do in the application.
+    DeformCommandTest();
+    ~DeformCommandTest() override;
+
     struct ObjectCase
     {
         std::string name;

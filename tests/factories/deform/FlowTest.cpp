@@ -247,7 +247,7 @@ TEST_F(FlowCommandTest, RigidFlowKeepsTheShapeAndTheOriginals)
     EXPECT_LT(after.centre.Distance(gp_Pnt(centre.x, centre.y, centre.z)), 1e-6);
 }
 
-TEST_F(FlowCommandTest, SurfaceFlowAndItsAlignmentInputs)
+TEST_F(FlowCommandTest, FlowsEveryKindOntoASurfaceWithinTheModelTolerance)
 {
     CRefPtr<BRep> baseSheet(CreatePlane({{-6, -6, -1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 12, 12));
     CRefPtr<BRep> targetSheet(CreatePlane({{-10, -6, 20}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 24, 12));
