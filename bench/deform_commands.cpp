@@ -1,16 +1,25 @@
 // links: qor_lib
 // The deformation commands' work on one solid: a twist of a filleted box (26 faces) through DeformObject,
-// as the "twist" command runs it for each original, with the time per face.
+// as the "twist" command runs it for each original, with the time per face; and a projective flow onto a
+// B-rep of 20 faces (an 18-sided prism): the target fitted through its grid passes (with the passes and
+// nodes it took, per face of the prism) onto the faceted side and onto the top, then the filleted box
+// flowed onto the top.
 #include "factories/deform/DeformObject.h"
+#include "factories/deform/FlowSurfaceSpaceDeformer.h"
 #include "factories/deform/TwistSpaceDeformer.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -56,4 +65,75 @@ void BM_TwistFilletedBox(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TwistFilletedBox)->Arg(0)->Arg(1)->ArgName("limited")->Unit(benchmark::kMillisecond);
+
+// An 18-sided prism of radius 6 and height 12 about the z axis: 18 side faces and two caps.
+CRefPtr<BRep> Prism()
+{
+    BRepBuilderAPI_MakePolygon polygon;
+    for (int k = 0; k < 18; ++k)
+        polygon.Add(gp_Pnt(6 * std::cos(k * std::numbers::pi / 9), 6 * std::sin(k * std::numbers::pi / 9), 0));
+    polygon.Close();
+    const TopoDS_Shape prism =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 12)).Shape();
+    return CRefPtr<BRep>(CreateBRep(FromOcctShape(*GetIwContext(), prism, 0.001), nullptr));
+}
+
+// A 10 x 10 sheet standing beside the prism, facing away from its axis; or lying above it, wider than its
+// top.
+CRefPtr<BRep> Sheet(bool side)
+{
+    if (side)
+        return CRefPtr<BRep>(CreatePlane({{12, -5, 1}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, 10, 10));
+    return CRefPtr<BRep>(CreatePlane({{-7, -7, 20}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 14, 14));
+}
+
+void BM_ProjectiveTarget(benchmark::State& state)
+{
+    const CRefPtr<BRep> prism = Prism();
+    const CRefPtr<BRep> sheet = Sheet(state.range(0) != 0);
+    Face* base = sheet->GetFaces().front().Get();
+    int passes = 0;
+    size_t nodes = 0;
+    for (auto _ : state)
+    {
+        FlowSurfaceSpaceDeformer flow;
+        if (!flow.InitializeProjective(base, prism))
+            state.SkipWithError("the projection hit nothing");
+        passes = flow.GetProjectivePasses();
+        nodes = flow.GetProjectiveNodes();
+    }
+    const long faces = FaceCount(*prism);
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["passes"] = passes;
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProjectiveTarget)->Arg(1)->Arg(0)->ArgName("side")->Unit(benchmark::kMillisecond);
+
+void BM_ProjectiveFlowFilletedBox(benchmark::State& state)
+{
+    const CRefPtr<BRep> prism = Prism();
+    const CRefPtr<BRep> sheet = Sheet(false);
+    FlowSurfaceSpaceDeformer flow;
+    flow.InitializeProjective(sheet->GetFaces().front().Get(), prism);
+    // The box stands on the sheet.
+    const CRefPtr<BRep> box = FilletedBox();
+    BaseMatrix<double> place;
+    place.m[3][2] = 20;
+    CRefPtr<GeomObjectBase> placed;
+    box->Transform(place, place, 0, placed);
+    for (auto _ : state)
+    {
+        CRefPtr<GeomObjectBase> result;
+        if (DeformObject(placed.Get(), &flow, result) != DeformOutcome_Deformed)
+            state.SkipWithError("the flow failed");
+        benchmark::DoNotOptimize(result);
+    }
+    const long faces = FaceCount(*box);
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ProjectiveFlowFilletedBox)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -179,7 +179,7 @@ bool FlowSurfaceSpaceDeformer::InitializeProjective(Face* base, BRep* target)
     if (!base || !target || !target->GetIwBrep())
         return false;
     baseFace = base;
-    baseSurface.reset(InitializeSurface(base));
+    SetBaseSurface(InitializeSurface(base));
     if (!baseSurface)
         return false;
     IwBrep* brep = target->GetIwBrep();

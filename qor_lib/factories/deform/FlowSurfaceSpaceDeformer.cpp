@@ -12,6 +12,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwFaceSplitting.h"
+#include "platform/kernel/IwSurfaceProjector.h"
 #include "platform/kernel/IwTopology.h"
 #include "runtime/Matrix.h"
 #include "runtime/StringUtils.h"
@@ -173,7 +174,7 @@ bool FlowSurfaceSpaceDeformer::Initialize(Face* base, Face* target)
         return false;
     baseFace = base;
     targetFace = target;
-    baseSurface.reset(InitializeSurface(base));
+    SetBaseSurface(InitializeSurface(base));
     targetSurface.reset(InitializeSurface(target));
     extendedTarget.reset();
     if (!baseSurface || !targetSurface)
@@ -186,6 +187,14 @@ bool FlowSurfaceSpaceDeformer::Initialize(Face* base, Face* target)
         singularSide[side] = IsSingular(targetSurface.get(), &points, side, tolerance);
     projective = false;
     return true;
+}
+
+void FlowSurfaceSpaceDeformer::SetBaseSurface(IwBSplineSurface* surface)
+{
+    baseProjector.reset();
+    baseSurface.reset(surface);
+    if (baseSurface)
+        baseProjector = std::make_unique<IwSurfaceProjector>(*baseSurface, baseSurface->GetNaturalUVDomain(), 1e-5);
 }
 
 bool FlowSurfaceSpaceDeformer::GetClickCorner(Face* face, IwBSplineSurface* surface, SurfaceCorner_Type& corner,
@@ -319,10 +328,12 @@ void FlowSurfaceSpaceDeformer::DeformPointDer(const IwVector3d& at, IwVector3d& 
         return;
     const BasePoint3D<double> p = ToPoint(at);
     IwPoint2d closest;
-    BasePoint3D<double> S;
-    if (!GetClosestPoint(baseSurface.get(), p, &closest, &S))
+    IwPoint3d onBase;
+    if (!baseProjector || baseProjector->Project(ToIwVector(p), closest) != IW_SUCCESS ||
+        baseSurface->EvaluatePoint(closest, onBase) != IW_SUCCESS)
         return;
     const BasePoint2D<double> uv{closest.x, closest.y};
+    BasePoint3D<double> S = FromIw(onBase);
     BasePoint3D<double> N = UnitNormal(baseSurface.get(), uv);
     const double h = (p - S).Dot(N);
     BasePoint3D<double> Du, Dv;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class IwBSplineSurface;
+class IwSurfaceProjector;
 
 class FlowSurfaceSpaceDeformer : public IwSpaceDeformerDer
 {
@@ -61,10 +62,14 @@ private:
                      double h, BasePoint3D<double>& point, BasePoint3D<double>& normal, BasePoint3D<double>& du,
                      BasePoint3D<double>& dv) const;
     BasePoint2D<double> MapParameters(const BasePoint2D<double>& uv) const;
+    // Takes the base surface (and sets up its closest points).
+    void SetBaseSurface(IwBSplineSurface* surface);
 
     CRefPtr<Face> baseFace;
     CRefPtr<Face> targetFace;
     std::unique_ptr<IwBSplineSurface> baseSurface;
+    // Closest points on the base surface, set up once for the pass.
+    std::unique_ptr<IwSurfaceProjector> baseProjector;
     std::unique_ptr<IwBSplineSurface> targetSurface;
     std::unique_ptr<IwBSplineSurface> extendedTarget;
     bool projective = false;

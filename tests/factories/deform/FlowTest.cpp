@@ -317,3 +317,31 @@ TEST_F(FlowCommandTest, WithoutSuitableInputsNothingIsMade)
     EXPECT_FALSE(factory->TransformObjects(originals, created));
 }
 } // namespace
+
+namespace
+{
+// The local map matches differences of the positions, inside the base and beyond its edges.
+TEST(FlowSurfaceSpaceDeformerTest, DerivativesFollowThePositions)
+{
+    CRefPtr<BRep> sphere(CreateSphere({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6));
+    CRefPtr<BRep> base(CreatePlane({{-3, -3, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6, 6));
+    FlowSurfaceSpaceDeformer flow;
+    ASSERT_TRUE(flow.InitializeProjective(OnlyFace(base), sphere));
+    for (const BasePoint3D<double>& p : {BasePoint3D<double>{0.5, -1, 11}, BasePoint3D<double>{2, 2, 9.5},
+                                         BasePoint3D<double>{-3.5, 0.5, 10.5}})
+    {
+        IwVector3d q, d[3];
+        flow.DeformPointDer(ToIwVector(p), q, d[0], d[1], d[2]);
+        const double h = 1e-5;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            BasePoint3D<double> step{0, 0, 0};
+            (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
+            const BasePoint3D<double> difference = (Deformed(flow, p + step) - Deformed(flow, p - step)) / (2 * h);
+            EXPECT_LT((ToPoint(d[axis]) - difference).Length(), 1e-4 * std::max(1.0, difference.Length()))
+                << "axis " << axis << " at " << Text(p) << ": " << Text(ToPoint(d[axis])) << " against "
+                << Text(difference);
+        }
+    }
+}
+} // namespace
