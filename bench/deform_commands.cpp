@@ -47,6 +47,15 @@ long FaceCount(const BRep& brep)
     return static_cast<long>(faces.GetSize());
 }
 
+// The face count and the time per face.
+void CountFaces(benchmark::State& state, const BRep& brep)
+{
+    const long faces = FaceCount(brep);
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_TwistFilletedBox(benchmark::State& state)
 {
     const CRefPtr<BRep> box = FilletedBox();
@@ -59,10 +68,7 @@ void BM_TwistFilletedBox(benchmark::State& state)
             state.SkipWithError("the twist failed");
         benchmark::DoNotOptimize(result);
     }
-    const long faces = FaceCount(*box);
-    state.counters["faces"] = static_cast<double>(faces);
-    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountFaces(state, *box);
 }
 BENCHMARK(BM_TwistFilletedBox)->Arg(0)->Arg(1)->ArgName("limited")->Unit(benchmark::kMillisecond);
 
@@ -102,12 +108,9 @@ void BM_ProjectiveTarget(benchmark::State& state)
         passes = flow.GetProjectivePasses();
         nodes = flow.GetProjectiveNodes();
     }
-    const long faces = FaceCount(*prism);
-    state.counters["faces"] = static_cast<double>(faces);
+    CountFaces(state, *prism);
     state.counters["passes"] = passes;
     state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProjectiveTarget)->Arg(1)->Arg(0)->ArgName("side")->Unit(benchmark::kMillisecond);
 
@@ -130,10 +133,7 @@ void BM_ProjectiveFlowFilletedBox(benchmark::State& state)
             state.SkipWithError("the flow failed");
         benchmark::DoNotOptimize(result);
     }
-    const long faces = FaceCount(*box);
-    state.counters["faces"] = static_cast<double>(faces);
-    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountFaces(state, *box);
 }
 BENCHMARK(BM_ProjectiveFlowFilletedBox)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -4,6 +4,7 @@
 // sample of the original's faces and edges (or curve segments), carried through the exact map, measured
 // against the result by OCCT's closest points.
 
+#include "factories/deform/SpaceDeformer.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "platform/kernel/IwBSplineCurve.h"
@@ -19,9 +20,12 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace deform_checks
 {
@@ -139,5 +143,27 @@ inline double LargestDeviation(const Curve& original, const Curve& result, const
         }
     }
     return largest;
+}
+// The deformer's local map at p against central differences of its positions, within the tolerance
+// relative to each difference's size (at least 1); the map's rows are returned.
+inline void ExpectDerivativesFollowPositions(IwSpaceDeformer& deformer, const BasePoint3D<double>& p,
+                                             double tolerance, const std::string& what,
+                                             BasePoint3D<double> rows[3] = nullptr)
+{
+    IwVector3d q, d[3];
+    deformer.DeformPointDer(ToIwVector(p), q, d[0], d[1], d[2]);
+    const double h = 1e-5;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        BasePoint3D<double> step{0, 0, 0};
+        (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
+        const BasePoint3D<double> difference =
+            (ToPoint(deformer.DeformPoint(ToIwVector(p + step))) - ToPoint(deformer.DeformPoint(ToIwVector(p - step)))) /
+            (2 * h);
+        EXPECT_LT((ToPoint(d[axis]) - difference).Length(), tolerance * std::max(1.0, difference.Length()))
+            << what << ": axis " << axis << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+        if (rows)
+            rows[axis] = ToPoint(d[axis]);
+    }
 }
 } // namespace deform_checks

@@ -263,6 +263,21 @@ TEST_F(FlowCommandTest, FlowsEveryKindOntoASurfaceWithinTheModelTolerance)
     ExpectRestored(outcomes);
 }
 
+// Projectively from a sheet below the objects onto a box above them: each line takes the hit nearest the
+// sheet, so the fit is the box's bottom and every object is carried up rigidly by the distance to it.
+TEST_F(FlowCommandTest, FlowsEveryKindProjectivelyOntoTheNearSideOfABox)
+{
+    CRefPtr<BRep> sheet(CreatePlane({{-7, -7, -2}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 14, 14));
+    CRefPtr<BRep> block(CreateBox({{-10, -10, 14}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 20, 6));
+    Options()[L"FlowDeleteInputs"] = true;
+    Options()[L"FlowProjective"] = true;
+    const std::vector<Outcome> outcomes = RunOn(TableObjects(), L"Flow", {}, {OnlyFace(sheet), block.Get()});
+    for (const Outcome& outcome : outcomes)
+        ExpectDeformed(outcome, [](const BasePoint3D<double>& p) { return p + BasePoint3D<double>{0, 0, 16}; });
+    Undo();
+    ExpectRestored(outcomes);
+}
+
 // Unset alignment inputs are worked out from the clicks and written back; set ones are kept, unless one of
 // the three is missing, when all are worked out again.
 TEST_F(FlowCommandTest, AlignmentInputsAreWrittenBack)
@@ -316,10 +331,7 @@ TEST_F(FlowCommandTest, WithoutSuitableInputsNothingIsMade)
     factory->SetBoolInput(11, false);
     EXPECT_FALSE(factory->TransformObjects(originals, created));
 }
-} // namespace
 
-namespace
-{
 // The local map matches differences of the positions, inside the base and beyond its edges.
 TEST(FlowSurfaceSpaceDeformerTest, DerivativesFollowThePositions)
 {
@@ -329,19 +341,6 @@ TEST(FlowSurfaceSpaceDeformerTest, DerivativesFollowThePositions)
     ASSERT_TRUE(flow.InitializeProjective(OnlyFace(base), sphere));
     for (const BasePoint3D<double>& p : {BasePoint3D<double>{0.5, -1, 11}, BasePoint3D<double>{2, 2, 9.5},
                                          BasePoint3D<double>{-3.5, 0.5, 10.5}})
-    {
-        IwVector3d q, d[3];
-        flow.DeformPointDer(ToIwVector(p), q, d[0], d[1], d[2]);
-        const double h = 1e-5;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            BasePoint3D<double> step{0, 0, 0};
-            (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
-            const BasePoint3D<double> difference = (Deformed(flow, p + step) - Deformed(flow, p - step)) / (2 * h);
-            EXPECT_LT((ToPoint(d[axis]) - difference).Length(), 1e-4 * std::max(1.0, difference.Length()))
-                << "axis " << axis << " at " << Text(p) << ": " << Text(ToPoint(d[axis])) << " against "
-                << Text(difference);
-        }
-    }
+        deform_checks::ExpectDerivativesFollowPositions(flow, p, 1e-4, "projective");
 }
 } // namespace

@@ -83,22 +83,12 @@ TEST(TwistSpaceDeformerTest, DerivativesFollowThePositions)
         ASSERT_TRUE(twist.Initialize({1, 0, 0}, {1, 0, 10}, 120 * c_Degree, limit, 0.5, 0.5));
         for (const BasePoint3D<double>& p : {BasePoint3D<double>{3, 1, 4}, BasePoint3D<double>{1.5, -2, 12}})
         {
-            IwVector3d q, d[3];
-            twist.DeformPointDer(ToIwVector(p), q, d[0], d[1], d[2]);
-            const double h = 1e-5;
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                BasePoint3D<double> step{0, 0, 0};
-                (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
-                const BasePoint3D<double> difference =
-                    (ToPoint(twist.DeformPoint(ToIwVector(p + step))) - ToPoint(twist.DeformPoint(ToIwVector(p - step)))) /
-                    (2 * h);
-                EXPECT_LT((ToPoint(d[axis]) - difference).Length(), limit ? 1e-4 : 1e-8)
-                    << (limit ? "limited" : "unlimited") << " axis " << axis << " at z " << p.z;
-            }
+            BasePoint3D<double> rows[3];
+            deform_checks::ExpectDerivativesFollowPositions(twist, p, limit ? 1e-4 : 1e-8,
+                                                            limit ? "limited" : "unlimited", rows);
             if (limit && p.z > 10)
-                for (int i = 0; i < 3; ++i)
-                    EXPECT_NEAR(ToPoint(d[i]).Length(), 1, 1e-6) << "rigid beyond the end";
+                for (const BasePoint3D<double>& row : rows)
+                    EXPECT_NEAR(row.Length(), 1, 1e-6) << "rigid beyond the end";
         }
     }
 }
