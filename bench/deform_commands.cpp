@@ -15,12 +15,12 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
-#include <BRepBuilderAPI_Transform.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
@@ -52,8 +52,9 @@ void CountFaces(benchmark::State& state, const BRep& brep)
 {
     const long faces = FaceCount(brep);
     state.counters["faces"] = static_cast<double>(faces);
-    state.counters["per face"] = benchmark::Counter(static_cast<double>(faces) * state.iterations(),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per face"] =
+        benchmark::Counter(static_cast<double>(faces) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TwistFilletedBox(benchmark::State& state)
@@ -77,7 +78,8 @@ CRefPtr<BRep> Prism()
 {
     BRepBuilderAPI_MakePolygon polygon;
     for (int k = 0; k < 18; ++k)
-        polygon.Add(gp_Pnt(6 * std::cos(k * std::numbers::pi / 9), 6 * std::sin(k * std::numbers::pi / 9), 0));
+        polygon.Add(
+            gp_Pnt(6 * std::cos(k * std::numbers::pi / 9), 6 * std::sin(k * std::numbers::pi / 9), 0));
     polygon.Close();
     const TopoDS_Shape prism =
         BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(polygon.Wire()).Face(), gp_Vec(0, 0, 12)).Shape();

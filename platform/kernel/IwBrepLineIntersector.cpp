@@ -15,7 +15,8 @@ struct IwBrepLineIntersector::Impl
     IntCurvesFace_ShapeIntersector intersector;
 };
 
-IwBrepLineIntersector::IwBrepLineIntersector(const IwBrep& brep, double tolerance) : m_impl(std::make_unique<Impl>())
+IwBrepLineIntersector::IwBrepLineIntersector(const IwBrep& brep, double tolerance)
+    : m_impl(std::make_unique<Impl>())
 {
     try
     {
@@ -44,8 +45,9 @@ bool IwBrepLineIntersector::NearestHit(const IwPoint3d& origin, const IwVector3d
     try
     {
         IntCurvesFace_ShapeIntersector& intersector = m_impl->intersector;
-        intersector.Perform(gp_Lin(gp_Pnt(origin.x, origin.y, origin.z), gp_Dir(direction.x, direction.y, direction.z)),
-                            -reach, reach);
+        intersector.Perform(
+            gp_Lin(gp_Pnt(origin.x, origin.y, origin.z), gp_Dir(direction.x, direction.y, direction.z)),
+            -reach, reach);
         if (!intersector.IsDone())
             return false;
         int best = 0;

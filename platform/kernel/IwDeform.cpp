@@ -30,14 +30,16 @@ namespace
 class DeformModification : public BRepTools_Modification
 {
 public:
-    DeformModification(IwSpaceDeformer& deformer, double tolerance) : m_deformer(deformer), m_tolerance(tolerance)
+    DeformModification(IwSpaceDeformer& deformer, double tolerance)
+        : m_deformer(deformer), m_tolerance(tolerance)
     {
     }
 
     bool Failed() const { return m_failed; }
 
     Standard_Boolean NewSurface(const TopoDS_Face& F, Handle(Geom_Surface) & S, TopLoc_Location& L,
-                                Standard_Real& Tol, Standard_Boolean& RevWires, Standard_Boolean& RevFace) override
+                                Standard_Real& Tol, Standard_Boolean& RevWires,
+                                Standard_Boolean& RevFace) override
     {
         RevWires = RevFace = false;
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(F);
@@ -81,8 +83,8 @@ public:
         return true;
     }
 
-    Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge&, const TopoDS_Face&,
-                                Handle(Geom2d_Curve) & C, Standard_Real& Tol) override
+    Standard_Boolean NewCurve2d(const TopoDS_Edge& E, const TopoDS_Face& F, const TopoDS_Edge&,
+                                const TopoDS_Face&, Handle(Geom2d_Curve) & C, Standard_Real& Tol) override
     {
         double first, last;
         C = BRep_Tool::CurveOnSurface(E, F, first, last);
@@ -100,8 +102,8 @@ public:
         return true;
     }
 
-    GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2, const TopoDS_Edge&,
-                             const TopoDS_Face&, const TopoDS_Face&) override
+    GeomAbs_Shape Continuity(const TopoDS_Edge& E, const TopoDS_Face& F1, const TopoDS_Face& F2,
+                             const TopoDS_Edge&, const TopoDS_Face&, const TopoDS_Face&) override
     {
         return BRep_Tool::Continuity(E, F1, F2);
     }
@@ -195,8 +197,8 @@ IwStatus IwApproximateDeformedCurve(IwContext& context, const IwCurve& curve, co
         return IW_ERR_GENERAL;
     try
     {
-        Handle(Geom_BSplineCurve) approximated =
-            ApproximateDeformedCurve(geometry.curve3d, interval.min, interval.max, deformer, tolerance, achieved);
+        Handle(Geom_BSplineCurve) approximated = ApproximateDeformedCurve(
+            geometry.curve3d, interval.min, interval.max, deformer, tolerance, achieved);
         if (approximated.IsNull())
             return IW_ERR_GENERAL;
         IwCurveGeometry made;

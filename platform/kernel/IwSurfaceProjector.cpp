@@ -79,7 +79,8 @@ IwStatus IwSurfaceProjector::Project(const IwPoint3d& point, IwPoint2d& uv)
             m_impl->surface->D2(u, v, s, su, sv, suu, svv, suv);
             const gp_Vec r(p, s);
             const double gu = r.Dot(su), gv = r.Dot(sv);
-            const double huu = su.Dot(su) + r.Dot(suu), hvv = sv.Dot(sv) + r.Dot(svv), huv = su.Dot(sv) + r.Dot(suv);
+            const double huu = su.Dot(su) + r.Dot(suu), hvv = sv.Dot(sv) + r.Dot(svv),
+                         huv = su.Dot(sv) + r.Dot(suv);
             const double det = huu * hvv - huv * huv;
             double du, dv;
             if (std::abs(det) > 1e-300 && huu > 0 && hvv > 0 && det > 0)

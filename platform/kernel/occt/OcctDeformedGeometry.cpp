@@ -47,7 +47,8 @@ public:
 
     Handle(Adaptor3d_Curve) ShallowCopy() const override
     {
-        return new DeformedCurve(m_curve.Curve(), m_curve.FirstParameter(), m_curve.LastParameter(), *m_deformer);
+        return new DeformedCurve(m_curve.Curve(), m_curve.FirstParameter(), m_curve.LastParameter(),
+                                 *m_deformer);
     }
     double FirstParameter() const override { return m_curve.FirstParameter(); }
     double LastParameter() const override { return m_curve.LastParameter(); }
@@ -127,8 +128,8 @@ public:
 
     Handle(Adaptor3d_Surface) ShallowCopy() const override
     {
-        return new DeformedSurface(m_surface.Surface(), FirstUParameter(), LastUParameter(), FirstVParameter(),
-                                   LastVParameter(), *m_deformer);
+        return new DeformedSurface(m_surface.Surface(), FirstUParameter(), LastUParameter(),
+                                   FirstVParameter(), LastVParameter(), *m_deformer);
     }
     double FirstUParameter() const override { return m_surface.FirstUParameter(); }
     double LastUParameter() const override { return m_surface.LastUParameter(); }
@@ -138,8 +139,14 @@ public:
     GeomAbs_Shape VContinuity() const override { return m_surface.VContinuity(); }
     int NbUIntervals(const GeomAbs_Shape S) const override { return m_surface.NbUIntervals(S); }
     int NbVIntervals(const GeomAbs_Shape S) const override { return m_surface.NbVIntervals(S); }
-    void UIntervals(TColStd_Array1OfReal& T, const GeomAbs_Shape S) const override { m_surface.UIntervals(T, S); }
-    void VIntervals(TColStd_Array1OfReal& T, const GeomAbs_Shape S) const override { m_surface.VIntervals(T, S); }
+    void UIntervals(TColStd_Array1OfReal& T, const GeomAbs_Shape S) const override
+    {
+        m_surface.UIntervals(T, S);
+    }
+    void VIntervals(TColStd_Array1OfReal& T, const GeomAbs_Shape S) const override
+    {
+        m_surface.VIntervals(T, S);
+    }
     Handle(Adaptor3d_Surface) UTrim(const double first, const double last, const double) const override
     {
         return new DeformedSurface(m_surface.Surface(), first, last, FirstVParameter(), LastVParameter(),
@@ -250,8 +257,9 @@ void DeformWithDerivatives(IwSpaceDeformer& deformer, const gp_Pnt& p, gp_Pnt& q
     images[2] = DeformedToVec(dz);
 }
 
-Handle(Geom_BSplineCurve) ApproximateDeformedCurve(const Handle(Geom_Curve) & curve, double first, double last,
-                                                   IwSpaceDeformer& deformer, double tolerance, double& achieved)
+Handle(Geom_BSplineCurve)
+    ApproximateDeformedCurve(const Handle(Geom_Curve) & curve, double first, double last,
+                             IwSpaceDeformer& deformer, double tolerance, double& achieved)
 {
     achieved = 0;
     if (curve.IsNull() || !(last > first) || !(tolerance > 0))
@@ -270,9 +278,9 @@ Handle(Geom_BSplineCurve) ApproximateDeformedCurve(const Handle(Geom_Curve) & cu
     return nullptr;
 }
 
-Handle(Geom_BSplineSurface) ApproximateDeformedSurface(const Handle(Geom_Surface) & surface, double u0, double u1,
-                                                       double v0, double v1, IwSpaceDeformer& deformer,
-                                                       double tolerance)
+Handle(Geom_BSplineSurface)
+    ApproximateDeformedSurface(const Handle(Geom_Surface) & surface, double u0, double u1, double v0,
+                               double v1, IwSpaceDeformer& deformer, double tolerance)
 {
     if (surface.IsNull() || !(u1 > u0) || !(v1 > v0) || !(tolerance > 0))
         return nullptr;

@@ -18,11 +18,12 @@ void DeformWithDerivatives(IwSpaceDeformer& deformer, const gp_Pnt& p, gp_Pnt& q
 
 // The curve over [first, last] deformed, within the tolerance; null when no approximation meets it.
 // `achieved` receives the largest error found.
-Handle(Geom_BSplineCurve) ApproximateDeformedCurve(const Handle(Geom_Curve) & curve, double first, double last,
-                                                   IwSpaceDeformer& deformer, double tolerance, double& achieved);
+Handle(Geom_BSplineCurve)
+    ApproximateDeformedCurve(const Handle(Geom_Curve) & curve, double first, double last,
+                             IwSpaceDeformer& deformer, double tolerance, double& achieved);
 
 // The surface over the rectangle [u0, u1] x [v0, v1] deformed, within the tolerance; null when no
 // approximation meets it.
-Handle(Geom_BSplineSurface) ApproximateDeformedSurface(const Handle(Geom_Surface) & surface, double u0, double u1,
-                                                       double v0, double v1, IwSpaceDeformer& deformer,
-                                                       double tolerance);
+Handle(Geom_BSplineSurface)
+    ApproximateDeformedSurface(const Handle(Geom_Surface) & surface, double u0, double u1, double v0,
+                               double v1, IwSpaceDeformer& deformer, double tolerance);

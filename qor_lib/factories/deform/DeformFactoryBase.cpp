@@ -15,8 +15,8 @@ void DeformFactoryBase::DeformOriginals(const ObjectVector& originals, IwSpaceDe
     }
 }
 
-void DeformFactoryBase::AddOutcome(GeomObjectBase* original, DeformOutcome_Type outcome, GeomObjectBase* result,
-                                   ObjectVector& created)
+void DeformFactoryBase::AddOutcome(GeomObjectBase* original, DeformOutcome_Type outcome,
+                                   GeomObjectBase* result, ObjectVector& created)
 {
     if (outcome == DeformOutcome_Failed)
         ++m_Failed;
@@ -28,7 +28,8 @@ void DeformFactoryBase::EraseOriginalObjects(const ObjectVector& originals)
 {
     if (createdToOriginal.empty())
         for (const RelationshipRecord& record : GetRelationshipRecords())
-            if (record.relation == Relation_Replaces && record.inputs.size() == 1 && record.outputs.size() == 1)
+            if (record.relation == Relation_Replaces && record.inputs.size() == 1 &&
+                record.outputs.size() == 1)
                 createdToOriginal[record.outputs.front()] = record.inputs.front();
     TransformFactoryBase::EraseOriginalObjects(originals);
 }
@@ -38,6 +39,7 @@ void DeformFactoryBase::ReportFailures() const
     if (m_Failed == 0)
         return;
     QorNSLog(std::wstring(GetName()) + L": " + std::to_wstring(m_Failed) +
-             (m_Failed == 1 ? L" object could not be deformed within its tolerance and was left as it was."
-                            : L" objects could not be deformed within their tolerance and were left as they were."));
+             (m_Failed == 1
+                  ? L" object could not be deformed within its tolerance and was left as it was."
+                  : L" objects could not be deformed within their tolerance and were left as they were."));
 }

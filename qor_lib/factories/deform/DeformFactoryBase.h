@@ -20,7 +20,7 @@ protected:
     // Every original through DeformObject; results are appended to created and related to their originals.
     void DeformOriginals(const ObjectVector& originals, IwSpaceDeformer& deformer, ObjectVector& created);
     // The common per-object step: a result is appended, mapped to its original and related to it (replaced,
-    // or copied); a failure is counted. 
+    // or copied); a failure is counted.
     void AddOutcome(GeomObjectBase* original, DeformOutcome_Type outcome, GeomObjectBase* result,
                     ObjectVector& created);
     // Clears the failure count at the start of a pass.

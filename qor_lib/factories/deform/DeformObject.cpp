@@ -37,7 +37,8 @@ DeformOutcome_Type DeformBRep(const BRep& object, IwSpaceDeformer& deformer, CRe
     return DeformOutcome_Deformed;
 }
 
-DeformOutcome_Type DeformCurve(const Curve& object, IwSpaceDeformer& deformer, CRefPtr<GeomObjectBase>& result)
+DeformOutcome_Type DeformCurve(const Curve& object, IwSpaceDeformer& deformer,
+                               CRefPtr<GeomObjectBase>& result)
 {
     IwContext* context = GetIwContext();
     std::vector<IwBSplineCurve*> segments;
@@ -55,8 +56,8 @@ DeformOutcome_Type DeformCurve(const Curve& object, IwSpaceDeformer& deformer, C
         const double tolerance = curve ? GetRelativeTolerance(curve) : 0;
         // A segment that cannot be approximated would leave a gap in the curve: the original is kept.
         if (!curve || !context ||
-            IwApproximateDeformedCurve(*context, *curve, curve->GetNaturalInterval(), deformer, tolerance, achieved,
-                                       deformed) != IW_SUCCESS)
+            IwApproximateDeformedCurve(*context, *curve, curve->GetNaturalInterval(), deformer, tolerance,
+                                       achieved, deformed) != IW_SUCCESS)
         {
             release();
             return DeformOutcome_Failed;
@@ -75,7 +76,8 @@ DeformOutcome_Type DeformCurve(const Curve& object, IwSpaceDeformer& deformer, C
 }
 } // namespace
 
-DeformOutcome_Type DeformObject(GeomObjectBase* object, IwSpaceDeformer* deformer, CRefPtr<GeomObjectBase>& result)
+DeformOutcome_Type DeformObject(GeomObjectBase* object, IwSpaceDeformer* deformer,
+                                CRefPtr<GeomObjectBase>& result)
 {
     if (!object || !deformer)
         return DeformOutcome_NotDeformable;

@@ -19,4 +19,5 @@ enum DeformOutcome_Type : int32_t
 };
 
 // Sets result to the deformed object unless the outcome says otherwise (result is then left untouched).
-DeformOutcome_Type DeformObject(GeomObjectBase* object, IwSpaceDeformer* deformer, CRefPtr<GeomObjectBase>& result);
+DeformOutcome_Type DeformObject(GeomObjectBase* object, IwSpaceDeformer* deformer,
+                                CRefPtr<GeomObjectBase>& result);

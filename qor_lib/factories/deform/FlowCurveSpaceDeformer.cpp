@@ -140,8 +140,8 @@ BasePoint3D<double> FlowCurveSpaceDeformer::EvalDerivative(const Curve* curve, d
     return d1 + r.Length() * (length * dm - m * (m.Dot(dm) / length)) / (length * length);
 }
 
-void FlowCurveSpaceDeformer::DeformPointDer(const IwVector3d& at, IwVector3d& q, IwVector3d& dx, IwVector3d& dy,
-                                            IwVector3d& dz)
+void FlowCurveSpaceDeformer::DeformPointDer(const IwVector3d& at, IwVector3d& q, IwVector3d& dx,
+                                            IwVector3d& dy, IwVector3d& dz)
 {
     StartWithIdentity(at, q, dx, dy, dz);
     if (!baseCurve || !targetCurve)

@@ -22,7 +22,8 @@ public:
     // holds t.
     static BaseParamPlane<double> GetFrame(const Curve* curve, double t, const FrameInfo& frames);
     // The velocity, per unit of curve parameter, of the point p carried along with the curve at t.
-    static BasePoint3D<double> EvalDerivative(const Curve* curve, double t, const BaseParamPlane<double>& frame,
+    static BasePoint3D<double> EvalDerivative(const Curve* curve, double t,
+                                              const BaseParamPlane<double>& frame,
                                               const BasePoint3D<double>& p);
 
 private:

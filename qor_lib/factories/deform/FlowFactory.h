@@ -10,19 +10,14 @@
 class FlowFactory : public DeformFactoryBase
 {
 public:
-    static constexpr InputData c_Inputs[] = {{FactoryInput_ObjectList, L"Objects"},
-                                             {FactoryInput_Object, L"Base object"},
-                                             {FactoryInput_Object, L"Target object"},
-                                             {FactoryInput_Bool, L"Delete inputs"},
-                                             {FactoryInput_Bool, L"Stretch"},
-                                             {FactoryInput_Bool, L"Rigid"},
-                                             {FactoryInput_List, L"Orientations"},
-                                             {FactoryInput_Bool, L"Swap UV"},
-                                             {FactoryInput_Bool, L"Flip U"},
-                                             {FactoryInput_Bool, L"Flip V"},
-                                             {FactoryInput_Bool, L"Flip Normal"},
-                                             {FactoryInput_Bool, L"Projective"},
-                                             {FactoryInput_Bool, L"Straight"}};
+    static constexpr InputData c_Inputs[] = {
+        {FactoryInput_ObjectList, L"Objects"},   {FactoryInput_Object, L"Base object"},
+        {FactoryInput_Object, L"Target object"}, {FactoryInput_Bool, L"Delete inputs"},
+        {FactoryInput_Bool, L"Stretch"},         {FactoryInput_Bool, L"Rigid"},
+        {FactoryInput_List, L"Orientations"},    {FactoryInput_Bool, L"Swap UV"},
+        {FactoryInput_Bool, L"Flip U"},          {FactoryInput_Bool, L"Flip V"},
+        {FactoryInput_Bool, L"Flip Normal"},     {FactoryInput_Bool, L"Projective"},
+        {FactoryInput_Bool, L"Straight"}};
 
     FlowFactory();
     const wchar_t* GetName() const override { return L"flow"; }

@@ -58,7 +58,8 @@ bool BasePointAndNormal(const IwBSplineSurface* surface, double u, double v, Bas
 }
 
 // How far either way along the line through p the target's box reaches, widened as a fitted line is.
-double ReachAcrossBox(const BoundingBox& box, const BasePoint3D<double>& p, const BasePoint3D<double>& direction)
+double ReachAcrossBox(const BoundingBox& box, const BasePoint3D<double>& p,
+                      const BasePoint3D<double>& direction)
 {
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     for (int k = 0; k < 8; ++k)
@@ -130,7 +131,8 @@ void FillMissedNodes(ProjectiveGrid& grid, const IwBSplineSurface* base)
 }
 
 // Whether the fitted surface at (u, v) lies closer than the tolerance to the target.
-bool CheckTolerance(const IwBSplineSurface* surface, IwBrepPointLocator& target, double tolerance, double u, double v)
+bool CheckTolerance(const IwBSplineSurface* surface, IwBrepPointLocator& target, double tolerance, double u,
+                    double v)
 {
     IwPoint3d point;
     if (surface->EvaluatePoint({u, v}, point) != IW_SUCCESS)
@@ -233,7 +235,8 @@ bool FlowSurfaceSpaceDeformer::InitializeProjective(Face* base, BRep* target)
         std::vector<double> uParams, vParams;
         if (!ParameterizeGrid(grid.points.data(), nu, nv, IW_CP_CENTRIPETAL, uParams, vParams))
             continue;
-        fit.reset(NLibInterpolatePoints(grid.points.data(), nu, nv, 3, 3, false, false, &uParams, &vParams, nullptr));
+        fit.reset(NLibInterpolatePoints(grid.points.data(), nu, nv, 3, 3, false, false, &uParams, &vParams,
+                                        nullptr));
         if (!fit)
             continue;
         if (pass == c_ProjectivePasses - 1 || nu * nv > c_ProjectiveMaxNodes)
@@ -273,8 +276,9 @@ bool FlowSurfaceSpaceDeformer::InitializeProjective(Face* base, BRep* target)
             {
                 if ((grid.uDone[i] && grid.vDone[j]) || !cornersHit(i, j))
                     continue;
-                const bool c = CheckTolerance(fit.get(), closest, tolerance, (uParams[i] + uParams[i + 1]) / 2,
-                                              (vParams[j] + vParams[j + 1]) / 2);
+                const bool c =
+                    CheckTolerance(fit.get(), closest, tolerance, (uParams[i] + uParams[i + 1]) / 2,
+                                   (vParams[j] + vParams[j + 1]) / 2);
                 E[j][2 * i + 1] = c;
                 F[2 * j + 1][i] = c;
             }

@@ -51,8 +51,8 @@ BasePoint3D<double> UnitNormal(const IwBSplineSurface* surface, const BasePoint2
 }
 
 // The matrix with rows a, b, c and d (as a point): local (x, y, z) goes to d + x a + y b + z c.
-BaseMatrix<double> FrameRows(const BasePoint3D<double>& a, const BasePoint3D<double>& b, const BasePoint3D<double>& c,
-                             const BasePoint3D<double>& d)
+BaseMatrix<double> FrameRows(const BasePoint3D<double>& a, const BasePoint3D<double>& b,
+                             const BasePoint3D<double>& c, const BasePoint3D<double>& d)
 {
     BaseMatrix<double> m;
     const BasePoint3D<double> rows[4] = {a, b, c, d};
@@ -67,8 +67,10 @@ BaseMatrix<double> FrameRows(const BasePoint3D<double>& a, const BasePoint3D<dou
 }
 
 // The outgoing and incoming sides of each corner, walking round the square.
-constexpr SurfaceEdge_Type c_Outgoing[4] = {SurfaceEdge_UMin, SurfaceEdge_VMax, SurfaceEdge_UMax, SurfaceEdge_VMin};
-constexpr SurfaceEdge_Type c_Incoming[4] = {SurfaceEdge_VMin, SurfaceEdge_UMin, SurfaceEdge_VMax, SurfaceEdge_UMax};
+constexpr SurfaceEdge_Type c_Outgoing[4] = {SurfaceEdge_UMin, SurfaceEdge_VMax, SurfaceEdge_UMax,
+                                            SurfaceEdge_VMin};
+constexpr SurfaceEdge_Type c_Incoming[4] = {SurfaceEdge_VMin, SurfaceEdge_UMin, SurfaceEdge_VMax,
+                                            SurfaceEdge_UMax};
 
 // Alignment flags by steps from the base corner to the target corner (rows) and by whether the clicks lie
 // near the same side (column 0), or not with the target corner at (0, 0) or (1, 1) (column 1), or not
@@ -107,8 +109,10 @@ double SpeedAcross(const IwBSplineSurface* surface, SurfaceEdge_Type side)
     {
         const double s = (k + 0.5) / c_Samples;
         const bool acrossU = side == SurfaceEdge_UMin || side == SurfaceEdge_UMax;
-        const double u = acrossU ? (side == SurfaceEdge_UMin ? d.u.min : d.u.max) : d.u.min + s * d.u.GetLength();
-        const double v = acrossU ? d.v.min + s * d.v.GetLength() : (side == SurfaceEdge_VMin ? d.v.min : d.v.max);
+        const double u =
+            acrossU ? (side == SurfaceEdge_UMin ? d.u.min : d.u.max) : d.u.min + s * d.u.GetLength();
+        const double v =
+            acrossU ? d.v.min + s * d.v.GetLength() : (side == SurfaceEdge_VMin ? d.v.min : d.v.max);
         BasePoint3D<double> values[6];
         if (Derivatives(surface, {u, v}, values))
             sum += (acrossU ? values[1] : values[2]).Length();
@@ -125,10 +129,14 @@ void ExtendToParameter(IwBSplineSurface* surface, SurfaceEdge_Type side, double 
         const IwExtent2d d = surface->GetNaturalUVDomain();
         switch (side)
         {
-        case SurfaceEdge_UMin: return d.u.min <= parameter;
-        case SurfaceEdge_UMax: return d.u.max >= parameter;
-        case SurfaceEdge_VMin: return d.v.min <= parameter;
-        default: return d.v.max >= parameter;
+        case SurfaceEdge_UMin:
+            return d.u.min <= parameter;
+        case SurfaceEdge_UMax:
+            return d.u.max >= parameter;
+        case SurfaceEdge_VMin:
+            return d.v.min <= parameter;
+        default:
+            return d.v.max >= parameter;
         }
     };
     for (int attempt = 0; attempt < 4 && !reached(); ++attempt)
@@ -161,7 +169,8 @@ IwBSplineSurface* FlowSurfaceSpaceDeformer::InitializeSurface(Face* face)
         return nullptr;
     const IwExtent2d natural = copy->GetNaturalUVDomain();
     IwExtent2d trims;
-    if (GetFaceDomain(face->GetIwFace(), trims) && !(trims == natural) && copy->TrimWithDomain(trims) != IW_SUCCESS)
+    if (GetFaceDomain(face->GetIwFace(), trims) && !(trims == natural) &&
+        copy->TrimWithDomain(trims) != IW_SUCCESS)
         return nullptr;
     if (copy->Reparameterize(c_UnitSquare) != IW_SUCCESS)
         return nullptr;
@@ -194,23 +203,25 @@ void FlowSurfaceSpaceDeformer::SetBaseSurface(IwBSplineSurface* surface)
     baseProjector.reset();
     baseSurface.reset(surface);
     if (baseSurface)
-        baseProjector = std::make_unique<IwSurfaceProjector>(*baseSurface, baseSurface->GetNaturalUVDomain(), 1e-5);
+        baseProjector =
+            std::make_unique<IwSurfaceProjector>(*baseSurface, baseSurface->GetNaturalUVDomain(), 1e-5);
 }
 
-bool FlowSurfaceSpaceDeformer::GetClickCorner(Face* face, IwBSplineSurface* surface, SurfaceCorner_Type& corner,
-                                              bool& nearOutgoing)
+bool FlowSurfaceSpaceDeformer::GetClickCorner(Face* face, IwBSplineSurface* surface,
+                                              SurfaceCorner_Type& corner, bool& nearOutgoing)
 {
     BasePoint3D<double> click;
     IwPoint2d uv;
     BasePoint3D<double> closest;
-    if (!face || !surface || !face->GetClickSelectionPoint(&click) || !GetClosestPoint(surface, click, &uv, &closest))
+    if (!face || !surface || !face->GetClickSelectionPoint(&click) ||
+        !GetClosestPoint(surface, click, &uv, &closest))
         return false;
     if (uv.x < 0.5)
         corner = uv.y < 0.5 ? SurfaceCorner_UMinVMin : SurfaceCorner_UMinVMax;
     else
         corner = uv.y >= 0.5 ? SurfaceCorner_UMaxVMax : SurfaceCorner_UMaxVMin;
-    nearOutgoing =
-        DistanceToEdge(surface, c_Outgoing[corner], click) < DistanceToEdge(surface, c_Incoming[corner], click);
+    nearOutgoing = DistanceToEdge(surface, c_Outgoing[corner], click) <
+                   DistanceToEdge(surface, c_Incoming[corner], click);
     return true;
 }
 
@@ -259,8 +270,8 @@ BasePoint2D<double> FlowSurfaceSpaceDeformer::MapParameters(const BasePoint2D<do
     return mapped;
 }
 
-void EvaluateOffsetSurfaceDerivatives(const IwBSplineSurface* surface, const BasePoint2D<double>& uv, double h,
-                                      BasePoint3D<double>& du, BasePoint3D<double>& dv)
+void EvaluateOffsetSurfaceDerivatives(const IwBSplineSurface* surface, const BasePoint2D<double>& uv,
+                                      double h, BasePoint3D<double>& du, BasePoint3D<double>& dv)
 {
     du = dv = {0, 0, 0};
     BasePoint3D<double> d[6];
@@ -278,9 +289,9 @@ void EvaluateOffsetSurfaceDerivatives(const IwBSplineSurface* surface, const Bas
 }
 
 void FlowSurfaceSpaceDeformer::TargetFrame(const IwBSplineSurface* surface, const BasePoint2D<double>& uv,
-                                           const BasePoint3D<double>& baseNormal, double h, BasePoint3D<double>& point,
-                                           BasePoint3D<double>& normal, BasePoint3D<double>& du,
-                                           BasePoint3D<double>& dv) const
+                                           const BasePoint3D<double>& baseNormal, double h,
+                                           BasePoint3D<double>& point, BasePoint3D<double>& normal,
+                                           BasePoint3D<double>& du, BasePoint3D<double>& dv) const
 {
     if (straight)
     {
@@ -320,8 +331,8 @@ void FlowSurfaceSpaceDeformer::ExtendTargetSurface(const BasePoint2D<double>& uv
         ExtendToParameter(extendedTarget.get(), SurfaceEdge_VMax, SnappedBeyond(uv.y, false));
 }
 
-void FlowSurfaceSpaceDeformer::DeformPointDer(const IwVector3d& at, IwVector3d& q, IwVector3d& dx, IwVector3d& dy,
-                                              IwVector3d& dz)
+void FlowSurfaceSpaceDeformer::DeformPointDer(const IwVector3d& at, IwVector3d& q, IwVector3d& dx,
+                                              IwVector3d& dy, IwVector3d& dz)
 {
     StartWithIdentity(at, q, dx, dy, dz);
     if (!baseSurface || !targetSurface)

@@ -40,7 +40,8 @@ public:
     // corner's outgoing side than its incoming one.
     static bool GetClickCorner(Face* face, IwBSplineSurface* surface, SurfaceCorner_Type& corner,
                                bool& nearOutgoing);
-    static double DistanceToEdge(IwBSplineSurface* surface, SurfaceEdge_Type side, const BasePoint3D<double>& p);
+    static double DistanceToEdge(IwBSplineSurface* surface, SurfaceEdge_Type side,
+                                 const BasePoint3D<double>& p);
     // Grows the extended copy of the target past the sides that (u, v) lies beyond.
     void ExtendTargetSurface(const BasePoint2D<double>& uv);
 
@@ -58,9 +59,9 @@ public:
 
 private:
     // The target's frame at (u', v'): its point at height h, normal and (offset) derivatives.
-    void TargetFrame(const IwBSplineSurface* surface, const BasePoint2D<double>& uv, const BasePoint3D<double>& baseNormal,
-                     double h, BasePoint3D<double>& point, BasePoint3D<double>& normal, BasePoint3D<double>& du,
-                     BasePoint3D<double>& dv) const;
+    void TargetFrame(const IwBSplineSurface* surface, const BasePoint2D<double>& uv,
+                     const BasePoint3D<double>& baseNormal, double h, BasePoint3D<double>& point,
+                     BasePoint3D<double>& normal, BasePoint3D<double>& du, BasePoint3D<double>& dv) const;
     BasePoint2D<double> MapParameters(const BasePoint2D<double>& uv) const;
     // Takes the base surface (and sets up its closest points).
     void SetBaseSurface(IwBSplineSurface* surface);
@@ -79,5 +80,5 @@ private:
 };
 
 // The first derivatives of the offset surface S + h n / |n| at uv; zero where the normal degenerates.
-void EvaluateOffsetSurfaceDerivatives(const IwBSplineSurface* surface, const BasePoint2D<double>& uv, double h,
-                                      BasePoint3D<double>& du, BasePoint3D<double>& dv);
+void EvaluateOffsetSurfaceDerivatives(const IwBSplineSurface* surface, const BasePoint2D<double>& uv,
+                                      double h, BasePoint3D<double>& du, BasePoint3D<double>& dv);

@@ -17,7 +17,8 @@ inline IwVector3d ToIwVector(const BasePoint3D<double>& p)
     return {p.x, p.y, p.z};
 }
 
-inline void StartWithIdentity(const IwVector3d& p, IwVector3d& q, IwVector3d& dx, IwVector3d& dy, IwVector3d& dz)
+inline void StartWithIdentity(const IwVector3d& p, IwVector3d& q, IwVector3d& dx, IwVector3d& dy,
+                              IwVector3d& dz)
 {
     q = p;
     dx = {1, 0, 0};

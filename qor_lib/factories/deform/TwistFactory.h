@@ -8,13 +8,11 @@
 class TwistFactory : public DeformFactoryBase
 {
 public:
-    static constexpr InputData c_Inputs[] = {{FactoryInput_ObjectList, L"Objects"},
-                                             {FactoryInput_Point, L"Axis start"},
-                                             {FactoryInput_Point, L"Axis end"},
-                                             {FactoryInput_Double, L"Angle"},
-                                             {FactoryInput_Bool, L"Limit to axis"},
-                                             {FactoryInput_Double, L"Ease in"},
-                                             {FactoryInput_Double, L"Ease out"}};
+    static constexpr InputData c_Inputs[] = {
+        {FactoryInput_ObjectList, L"Objects"}, {FactoryInput_Point, L"Axis start"},
+        {FactoryInput_Point, L"Axis end"},     {FactoryInput_Double, L"Angle"},
+        {FactoryInput_Bool, L"Limit to axis"}, {FactoryInput_Double, L"Ease in"},
+        {FactoryInput_Double, L"Ease out"}};
 
     TwistFactory();
     const wchar_t* GetName() const override { return L"twist"; }

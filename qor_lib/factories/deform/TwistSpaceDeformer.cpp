@@ -9,8 +9,8 @@ namespace
 constexpr double c_NoTwistAngle = 0.001;
 } // namespace
 
-bool TwistSpaceDeformer::Initialize(const BasePoint3D<double>& start, const BasePoint3D<double>& end, double theta,
-                                    bool limit, double easeIn, double easeOut)
+bool TwistSpaceDeformer::Initialize(const BasePoint3D<double>& start, const BasePoint3D<double>& end,
+                                    double theta, bool limit, double easeIn, double easeOut)
 {
     axisStart = start;
     axisEnd = end;

@@ -13,8 +13,8 @@ class TwistSpaceDeformer : public IwSpaceDeformerDer
 public:
     // angle in radians over the axis length; easeIn and easeOut shape the limited twist's ends.  False for
     // an axis shorter than 1e-12.
-    bool Initialize(const BasePoint3D<double>& start, const BasePoint3D<double>& end, double angle, bool limit,
-                    double easeIn, double easeOut);
+    bool Initialize(const BasePoint3D<double>& start, const BasePoint3D<double>& end, double angle,
+                    bool limit, double easeIn, double easeOut);
     // The share of the full angle at the fraction t of the ease curve's length.
     double BlendParam(double t) const;
     void DeformPointDer(const IwVector3d& p, IwVector3d& q, IwVector3d& dx, IwVector3d& dy,

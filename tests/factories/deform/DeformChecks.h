@@ -61,8 +61,8 @@ inline double DistanceToCurveOf(const TopoDS_Edge& edge, const gp_Pnt& p)
 // The distance to the element of the result at the same index (deformation keeps the topology), or to
 // the nearest of all when that one is farther (so that a different order costs time, not truth).
 template <class Element, class Distance>
-double DistanceToMatching(const TopTools_IndexedMapOfShape& result, int index, const gp_Pnt& p, Distance distance,
-                          double tolerance)
+double DistanceToMatching(const TopTools_IndexedMapOfShape& result, int index, const gp_Pnt& p,
+                          Distance distance, double tolerance)
 {
     double best = index <= result.Extent() ? distance(Element::Cast(result(index)), p)
                                            : std::numeric_limits<double>::infinity();
@@ -100,7 +100,8 @@ inline double LargestDeviation(const TopoDS_Shape& original, const TopoDS_Shape&
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b)
             {
-                const gp_Pnt p = surface->Value(u0 + (u1 - u0) * (a + 0.5) / n, v0 + (v1 - v0) * (b + 0.5) / n);
+                const gp_Pnt p =
+                    surface->Value(u0 + (u1 - u0) * (a + 0.5) / n, v0 + (v1 - v0) * (b + 0.5) / n);
                 largest = std::max(largest, DistanceToMatching<FaceCast>(resultFaces, i, Mapped(map, p),
                                                                          DistanceToSurfaceOf, tolerance));
             }
@@ -157,9 +158,9 @@ inline void ExpectDerivativesFollowPositions(IwSpaceDeformer& deformer, const Ba
     {
         BasePoint3D<double> step{0, 0, 0};
         (axis == 0 ? step.x : axis == 1 ? step.y : step.z) = h;
-        const BasePoint3D<double> difference =
-            (ToPoint(deformer.DeformPoint(ToIwVector(p + step))) - ToPoint(deformer.DeformPoint(ToIwVector(p - step)))) /
-            (2 * h);
+        const BasePoint3D<double> difference = (ToPoint(deformer.DeformPoint(ToIwVector(p + step))) -
+                                                ToPoint(deformer.DeformPoint(ToIwVector(p - step)))) /
+                                               (2 * h);
         EXPECT_LT((ToPoint(d[axis]) - difference).Length(), tolerance * std::max(1.0, difference.Length()))
             << what << ": axis " << axis << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
         if (rows)

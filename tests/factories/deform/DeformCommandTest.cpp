@@ -32,8 +32,14 @@ DeformCommandTest::~DeformCommandTest()
 std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
 {
     return {
-        {"point", [] { return CreatePointObject({1.5, -2, 3}); }},
-        {"line", [] { return CreateLineCurve(BasePoint3D<double>{1, 0, 0}, BasePoint3D<double>{2, 3, 8}); }},
+        {"point",
+         [] {
+             return CreatePointObject({1.5, -2, 3});
+         }},
+        {"line",
+         [] {
+             return CreateLineCurve(BasePoint3D<double>{1, 0, 0}, BasePoint3D<double>{2, 3, 8});
+         }},
         {"3-segment curve",
          []
          {
@@ -50,9 +56,16 @@ std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()
              return peer::FromShape(BRepBuilderAPI_Transform(occt_solids::FilletedBox(), move, true).Shape());
          }},
         {"cylinder",
-         [] { return peer::FromShape(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1)), 2, 6).Shape()); }},
+         []
+         {
+             return peer::FromShape(
+                 BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1)), 2, 6).Shape());
+         }},
         {"torus",
-         [] { return peer::FromShape(BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 3), gp_Dir(0, 0, 1)), 3, 1).Shape()); }},
+         [] {
+             return peer::FromShape(
+                 BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 3), gp_Dir(0, 0, 1)), 3, 1).Shape());
+         }},
     };
 }
 
@@ -77,7 +90,8 @@ std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vect
     for (GeomObjectBase* input : inputs)
     {
         // A face comes with its B-rep.
-        GeomObjectBase* owner = input->GetType() == GeomObject_Face ? static_cast<Face*>(input)->GetParentBRep() : input;
+        GeomObjectBase* owner =
+            input->GetType() == GeomObject_Face ? static_cast<Face*>(input)->GetParentBRep() : input;
         if (owner && !owner->IsInDatabase())
             m_Database->AddObject(owner);
         input->SetSelected(true);

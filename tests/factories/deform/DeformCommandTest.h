@@ -43,7 +43,8 @@ protected:
     // Adds the objects selected, then the command's other inputs (selected last, as flow takes its base and
     // target), and runs the command with the picks once on all of them.
     std::vector<Outcome> RunOn(const std::vector<ObjectCase>& objects, const std::wstring& command,
-                               const std::vector<Pick>& picks, const std::vector<GeomObjectBase*>& inputs = {});
+                               const std::vector<Pick>& picks,
+                               const std::vector<GeomObjectBase*>& inputs = {});
     // A result of the original's kind that replaced it, within the model tolerance of the original carried
     // through the map: valid B-reps, curves that keep their segments, points with a fresh id.
     void ExpectDeformed(const Outcome& outcome, const deform_checks::PointMap& map);

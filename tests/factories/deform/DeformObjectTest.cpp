@@ -34,7 +34,8 @@ TEST(DeformObjectTest, ATearIsAFailureWithoutAResult)
     TearingDeformer tear;
     for (GeomObjectBase* made :
          {static_cast<GeomObjectBase*>(CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1)),
-          static_cast<GeomObjectBase*>(CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{1, 1, 0}))})
+          static_cast<GeomObjectBase*>(
+              CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{1, 1, 0}))})
     {
         CRefPtr<GeomObjectBase> object(made);
         CRefPtr<GeomObjectBase> result;

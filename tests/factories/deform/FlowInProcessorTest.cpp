@@ -32,15 +32,15 @@ protected:
     ~FlowInProcessorTest() override { ShutdownAsyncFactoryCalculation(); }
 };
 
-struct Made
+struct FlowResults
 {
     double volume = 0, area = 0;
     std::vector<BasePoint3D<double>> curvePoints;
 };
 
-Made Measure(const GeometryFactoryBase& factory)
+FlowResults MeasureFlowResults(const GeometryFactoryBase& factory)
 {
-    Made made;
+    FlowResults made;
     for (const CRefPtr<GeomObjectBase>& object : factory.GetCreatedObjects())
         if (const auto* brep = dynamic_cast<const BRep*>(object.Get()))
         {
@@ -54,7 +54,8 @@ Made Measure(const GeometryFactoryBase& factory)
                 const CurveSegment* segment = curve->GetSegment(s);
                 const IwExtent1d domain = segment->GetDomain();
                 for (int k = 0; k <= 8; ++k)
-                    made.curvePoints.push_back(segment->EvaluatePoint(domain.min + domain.GetLength() * k / 8));
+                    made.curvePoints.push_back(
+                        segment->EvaluatePoint(domain.min + domain.GetLength() * k / 8));
             }
     return made;
 }
@@ -65,13 +66,13 @@ TEST_F(FlowInProcessorTest, TheSameFlowInTheChildAndInTheWindow)
     const BasePoint3D<double> points[] = {{2, 0, 0}, {0, 2, 1}, {-2, 0, 4}, {1, -1, 7}};
     CRefPtr<GeomObjectBase> curve(CreatePolylineCurve(points, 4));
     CRefPtr<Curve> base(CreateLineCurve(BasePoint3D<double>{0, 0, -1}, BasePoint3D<double>{0, 0, 9}));
-    CRefPtr<Curve> target(
-        CreateArcCurve({{30, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, 20 / std::numbers::pi, 0, 90, nullptr));
+    CRefPtr<Curve> target(CreateArcCurve({{30, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+                                         20 / std::numbers::pi, 0, 90, nullptr));
     for (GeomObjectBase* object : {box.Get(), curve.Get(), static_cast<GeomObjectBase*>(base.Get()),
                                    static_cast<GeomObjectBase*>(target.Get())})
         m_Database->AddObject(object);
 
-    Made results[2];
+    FlowResults results[2];
     for (const bool inChild : {false, true})
     {
         CRefPtr<GeometryFactoryBase> flow(CreateFactory(L"flow", nullptr));
@@ -90,7 +91,7 @@ TEST_F(FlowInProcessorTest, TheSameFlowInTheChildAndInTheWindow)
             ASSERT_TRUE(flow->WaitForAsyncUpdate());
             EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
         }
-        results[inChild] = Measure(*flow);
+        results[inChild] = MeasureFlowResults(*flow);
         flow->Cancel();
     }
     EXPECT_GT(results[0].volume, 1);

@@ -24,29 +24,30 @@
 
 namespace
 {
-BasePoint3D<double> Deformed(IwSpaceDeformer& deformer, const BasePoint3D<double>& p)
+BasePoint3D<double> DeformedBy(IwSpaceDeformer& deformer, const BasePoint3D<double>& p)
 {
     return ToPoint(deformer.DeformPoint(ToIwVector(p)));
 }
 
-std::string Text(const BasePoint3D<double>& p)
+std::string PointText(const BasePoint3D<double>& p)
 {
     return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
 }
 
-struct MapCase
+struct FlowMapCase
 {
     BasePoint3D<double> point;
     BasePoint3D<double> expected;
 };
 
-void ExpectMap(IwSpaceDeformer& deformer, const std::vector<MapCase>& cases, double tolerance, const std::string& what)
+void ExpectFlowMap(IwSpaceDeformer& deformer, const std::vector<FlowMapCase>& cases, double tolerance,
+                   const std::string& what)
 {
-    for (const MapCase& c : cases)
+    for (const FlowMapCase& c : cases)
     {
-        const BasePoint3D<double> q = Deformed(deformer, c.point);
-        EXPECT_LT((q - c.expected).Length(), tolerance)
-            << what << ": " << Text(c.point) << " went to " << Text(q) << ", not " << Text(c.expected);
+        const BasePoint3D<double> q = DeformedBy(deformer, c.point);
+        EXPECT_LT((q - c.expected).Length(), tolerance) << what << ": " << PointText(c.point) << " went to "
+                                                        << PointText(q) << ", not " << PointText(c.expected);
     }
 }
 
@@ -59,19 +60,24 @@ TEST(FlowCurveSpaceDeformerTest, StraightBaseOntoALineOfTwiceItsLength)
     ASSERT_TRUE(kept.Initialize(base, target, false, false, false));
     // Lengths are kept; past the base's end the objects go on along the target, and past the target's end
     // straight along its end tangent.
-    ExpectMap(kept, {{{3, 1, 0.5}, {3, 6, 0.5}}, {{12, -1, 0}, {12, 4, 0}}, {{25, 0, 2}, {25, 5, 2}}, {{-2, 1, 0}, {-2, 6, 0}}},
-              1e-9, "without stretch");
+    ExpectFlowMap(kept,
+                  {{{3, 1, 0.5}, {3, 6, 0.5}},
+                   {{12, -1, 0}, {12, 4, 0}},
+                   {{25, 0, 2}, {25, 5, 2}},
+                   {{-2, 1, 0}, {-2, 6, 0}}},
+                  1e-9, "without stretch");
 
     FlowCurveSpaceDeformer stretched;
     ASSERT_TRUE(stretched.Initialize(base, target, true, false, false));
     // Every length along the curve doubles, also beyond either end; cross-sections keep their size.
-    ExpectMap(stretched, {{{3, 1, 0.5}, {6, 6, 0.5}}, {{12, -1, 0}, {24, 4, 0}}, {{-2, 1, 0}, {-4, 6, 0}}}, 1e-9,
-              "with stretch");
+    ExpectFlowMap(stretched,
+                  {{{3, 1, 0.5}, {6, 6, 0.5}}, {{12, -1, 0}, {24, 4, 0}}, {{-2, 1, 0}, {-4, 6, 0}}}, 1e-9,
+                  "with stretch");
 
     // Reversing the base sends the objects the other way along the target.
     FlowCurveSpaceDeformer reversed;
     ASSERT_TRUE(reversed.Initialize(base, target, true, true, false));
-    ExpectMap(reversed, {{{3, 1, 0.5}, {14, 4, 0.5}}}, 1e-9, "reversed base");
+    ExpectFlowMap(reversed, {{{3, 1, 0.5}, {14, 4, 0.5}}}, 1e-9, "reversed base");
 
     // The local map stretches only along the curve.
     IwVector3d q, dx, dy, dz;
@@ -91,14 +97,15 @@ TEST(FlowCurveSpaceDeformerTest, StraightBaseOntoACircularArc)
     ASSERT_TRUE(arc);
     FlowCurveSpaceDeformer bend;
     ASSERT_TRUE(bend.Initialize(base, arc, false, false, false));
-    std::vector<MapCase> cases;
-    for (const auto& [s, d, h] : {std::tuple{2.0, 1.0, 0.0}, std::tuple{5.0, -1.5, 0.7}, std::tuple{9.0, 2.0, -1.0}})
+    std::vector<FlowMapCase> cases;
+    for (const auto& [s, d, h] :
+         {std::tuple{2.0, 1.0, 0.0}, std::tuple{5.0, -1.5, 0.7}, std::tuple{9.0, 2.0, -1.0}})
     {
         const double phi = s / r;
         cases.push_back({{s, d, h}, {(r - d) * std::cos(phi), (r - d) * std::sin(phi), h}});
     }
     // The working curves are refitted within half their tolerance.
-    ExpectMap(bend, cases, GetTolerance(), "onto an arc");
+    ExpectFlowMap(bend, cases, GetTolerance(), "onto an arc");
 }
 
 TEST(FlowCurveSpaceDeformerTest, RefusesMissingCurves)
@@ -108,10 +115,10 @@ TEST(FlowCurveSpaceDeformerTest, RefusesMissingCurves)
     EXPECT_FALSE(flow.Initialize(base, nullptr, false, false, false));
     EXPECT_FALSE(flow.Initialize(nullptr, base, false, false, false));
     // An uninitialised deformer leaves points where they are.
-    EXPECT_EQ(Deformed(flow, {1, 2, 3}), (BasePoint3D<double>{1, 2, 3}));
+    EXPECT_EQ(DeformedBy(flow, {1, 2, 3}), (BasePoint3D<double>{1, 2, 3}));
 }
 
-Face* OnlyFace(BRep* brep)
+Face* SheetFace(BRep* brep)
 {
     return brep && brep->GetFaces().size() == 1 ? brep->GetFaces().front().Get() : nullptr;
 }
@@ -121,11 +128,12 @@ TEST(FlowSurfaceSpaceDeformerTest, OntoALargerPlaneAtAHeight)
     CRefPtr<BRep> base(CreatePlane({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10));
     CRefPtr<BRep> target(CreatePlane({{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 10));
     FlowSurfaceSpaceDeformer flow;
-    ASSERT_TRUE(flow.Initialize(OnlyFace(base), OnlyFace(target)));
+    ASSERT_TRUE(flow.Initialize(SheetFace(base), SheetFace(target)));
     // u doubles, heights stay heights; beyond the base's edge the target is extended.
-    ExpectMap(flow, {{{3, 4, 1}, {6, 4, 6}}, {{10, 2, 0}, {20, 2, 5}}, {{11, 2, 0}, {22, 2, 5}}}, 1e-6, "plane");
+    ExpectFlowMap(flow, {{{3, 4, 1}, {6, 4, 6}}, {{10, 2, 0}, {20, 2, 5}}, {{11, 2, 0}, {22, 2, 5}}}, 1e-6,
+                  "plane");
     flow.flipNormal = true;
-    ExpectMap(flow, {{{3, 4, 1}, {6, 4, 4}}}, 1e-6, "flipped normal");
+    ExpectFlowMap(flow, {{{3, 4, 1}, {6, 4, 4}}}, 1e-6, "flipped normal");
 }
 
 // Clicking base and target near corners and sides sets the alignment as the table of corners says.
@@ -153,8 +161,8 @@ TEST(FlowSurfaceSpaceDeformerTest, AlignmentFromTheClickCorners)
     {
         CRefPtr<BRep> base(CreatePlane({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10));
         CRefPtr<BRep> target(CreatePlane({{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 10));
-        Face* baseFace = OnlyFace(base);
-        Face* targetFace = OnlyFace(target);
+        Face* baseFace = SheetFace(base);
+        Face* targetFace = SheetFace(target);
         baseFace->SetPickData(1, {10 * c.base.u, 10 * c.base.v, 10}, {0, 0, -1});
         targetFace->SetPickData(1, {20 * c.target.u, 10 * c.target.v, 10}, {0, 0, -1});
         FlowSurfaceSpaceDeformer flow;
@@ -167,7 +175,7 @@ TEST(FlowSurfaceSpaceDeformerTest, AlignmentFromTheClickCorners)
     // Without click points nothing is swapped or flipped.
     CRefPtr<BRep> base(CreatePlane({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10));
     FlowSurfaceSpaceDeformer flow;
-    ASSERT_TRUE(flow.Initialize(OnlyFace(base), OnlyFace(base)));
+    ASSERT_TRUE(flow.Initialize(SheetFace(base), SheetFace(base)));
     flow.swapUV = flow.flipU = flow.flipV = true;
     flow.CalculateUVAlign();
     EXPECT_FALSE(flow.swapUV || flow.flipU || flow.flipV);
@@ -179,25 +187,26 @@ TEST(FlowProjectiveTargetTest, AFlatBaseOverABoxHitsItsTopEverywhere)
     CRefPtr<BRep> box(CreateBox({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10, 3));
     CRefPtr<BRep> base(CreatePlane({{1, 1, 8}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 8, 8));
     FlowSurfaceSpaceDeformer flow;
-    ASSERT_TRUE(flow.InitializeProjective(OnlyFace(base), box));
+    ASSERT_TRUE(flow.InitializeProjective(SheetFace(base), box));
     EXPECT_TRUE(flow.IsProjective());
     EXPECT_GE(flow.GetProjectivePasses(), 1);
     // Base (u, v) lands on the box top at the same place; heights above the base stay above the top.
-    ExpectMap(flow, {{{1, 1, 8}, {1, 1, 3}}, {{5, 3, 8}, {5, 3, 3}}, {{9, 9, 9}, {9, 9, 4}}}, GetTolerance(), "box top");
+    ExpectFlowMap(flow, {{{1, 1, 8}, {1, 1, 3}}, {{5, 3, 8}, {5, 3, 3}}, {{9, 9, 9}, {9, 9, 4}}},
+                  GetTolerance(), "box top");
 
     // A base wider than the box: rim lines miss and are filled at the border height, so the fit goes on
     // flat past the outline.
     CRefPtr<BRep> wide(CreatePlane({{-5, -5, 8}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 20));
     FlowSurfaceSpaceDeformer rim;
-    ASSERT_TRUE(rim.InitializeProjective(OnlyFace(wide), box));
-    const BasePoint3D<double> centre = Deformed(rim, {5, 5, 8});
+    ASSERT_TRUE(rim.InitializeProjective(SheetFace(wide), box));
+    const BasePoint3D<double> centre = DeformedBy(rim, {5, 5, 8});
     EXPECT_NEAR(centre.z, 3, GetTolerance());
 
     // A target far below along the normal is still hit.
     CRefPtr<BRep> far(CreateBox({{0, 0, -500}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10, 3));
     FlowSurfaceSpaceDeformer deep;
-    ASSERT_TRUE(deep.InitializeProjective(OnlyFace(base), far));
-    EXPECT_NEAR(Deformed(deep, {5, 5, 8}).z, -497, 1e-3);
+    ASSERT_TRUE(deep.InitializeProjective(SheetFace(base), far));
+    EXPECT_NEAR(DeformedBy(deep, {5, 5, 8}).z, -497, 1e-3);
 }
 
 class FlowCommandTest : public DeformCommandTest
@@ -215,7 +224,7 @@ TEST_F(FlowCommandTest, FlowsEveryKindAlongACurveWithinTheModelTolerance)
     FlowCurveSpaceDeformer map;
     ASSERT_TRUE(map.Initialize(base, target, false, false, false));
     for (const Outcome& outcome : outcomes)
-        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return Deformed(map, p); });
+        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return DeformedBy(map, p); });
     Undo();
     ExpectRestored(outcomes);
 }
@@ -223,10 +232,11 @@ TEST_F(FlowCommandTest, FlowsEveryKindAlongACurveWithinTheModelTolerance)
 TEST_F(FlowCommandTest, RigidFlowKeepsTheShapeAndTheOriginals)
 {
     CRefPtr<Curve> base(CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{10, 0, 0}));
-    CRefPtr<Curve> target(CreateArcCurve({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20 / std::numbers::pi, 0,
-                                         90, nullptr));
+    CRefPtr<Curve> target(
+        CreateArcCurve({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20 / std::numbers::pi, 0, 90, nullptr));
     Options()[L"FlowRigid"] = true;
-    const ObjectCase box = {"box", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(4, -1, -1), 2, 2, 2).Shape()); }};
+    const ObjectCase box = {
+        "box", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(4, -1, -1), 2, 2, 2).Shape()); }};
     const std::vector<Outcome> outcomes = RunOn({box}, L"Flow", {}, {base.Get(), target.Get()});
     ASSERT_EQ(outcomes.size(), 1u);
     const Outcome& outcome = outcomes.front();
@@ -243,7 +253,7 @@ TEST_F(FlowCommandTest, RigidFlowKeepsTheShapeAndTheOriginals)
     // Its centre goes where the flow takes the box's centre.
     FlowCurveSpaceDeformer map;
     ASSERT_TRUE(map.Initialize(base, target, false, false, false));
-    const BasePoint3D<double> centre = Deformed(map, {5, 0, 0});
+    const BasePoint3D<double> centre = DeformedBy(map, {5, 0, 0});
     EXPECT_LT(after.centre.Distance(gp_Pnt(centre.x, centre.y, centre.z)), 1e-6);
 }
 
@@ -254,11 +264,11 @@ TEST_F(FlowCommandTest, FlowsEveryKindOntoASurfaceWithinTheModelTolerance)
     Options()[L"FlowDeleteInputs"] = true;
     std::vector<ObjectCase> objects = TableObjects();
     const std::vector<Outcome> outcomes =
-        RunOn(objects, L"Flow", {}, {OnlyFace(baseSheet), OnlyFace(targetSheet)});
+        RunOn(objects, L"Flow", {}, {SheetFace(baseSheet), SheetFace(targetSheet)});
     FlowSurfaceSpaceDeformer map;
-    ASSERT_TRUE(map.Initialize(OnlyFace(baseSheet), OnlyFace(targetSheet)));
+    ASSERT_TRUE(map.Initialize(SheetFace(baseSheet), SheetFace(targetSheet)));
     for (const Outcome& outcome : outcomes)
-        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return Deformed(map, p); });
+        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return DeformedBy(map, p); });
     Undo();
     ExpectRestored(outcomes);
 }
@@ -271,9 +281,12 @@ TEST_F(FlowCommandTest, FlowsEveryKindProjectivelyOntoTheNearSideOfABox)
     CRefPtr<BRep> block(CreateBox({{-10, -10, 14}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 20, 6));
     Options()[L"FlowDeleteInputs"] = true;
     Options()[L"FlowProjective"] = true;
-    const std::vector<Outcome> outcomes = RunOn(TableObjects(), L"Flow", {}, {OnlyFace(sheet), block.Get()});
+    const std::vector<Outcome> outcomes = RunOn(TableObjects(), L"Flow", {}, {SheetFace(sheet), block.Get()});
     for (const Outcome& outcome : outcomes)
-        ExpectDeformed(outcome, [](const BasePoint3D<double>& p) { return p + BasePoint3D<double>{0, 0, 16}; });
+        ExpectDeformed(outcome,
+                       [](const BasePoint3D<double>& p) {
+                           return p + BasePoint3D<double>{0, 0, 16};
+                       });
     Undo();
     ExpectRestored(outcomes);
 }
@@ -285,12 +298,12 @@ TEST_F(FlowCommandTest, AlignmentInputsAreWrittenBack)
     CRefPtr<BRep> base(CreatePlane({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 10, 10));
     CRefPtr<BRep> target(CreatePlane({{0, 0, 5}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 20, 10));
     // Diagonally opposite corners, same side: both directions flip.
-    OnlyFace(base)->SetPickData(1, {1, 3, 10}, {0, 0, -1});
-    OnlyFace(target)->SetPickData(1, {18, 7, 10}, {0, 0, -1});
+    SheetFace(base)->SetPickData(1, {1, 3, 10}, {0, 0, -1});
+    SheetFace(target)->SetPickData(1, {18, 7, 10}, {0, 0, -1});
     CRefPtr<GeometryFactoryBase> flow(CreateFactory(L"flow", nullptr));
     auto* factory = static_cast<FlowFactory*>(flow.Get());
-    factory->SetInput(1, QorVariant(OnlyFace(base)));
-    factory->SetInput(2, QorVariant(OnlyFace(target)));
+    factory->SetInput(1, QorVariant(SheetFace(base)));
+    factory->SetInput(2, QorVariant(SheetFace(target)));
     GeometryFactoryBase::ObjectVector none, created;
     ASSERT_TRUE(factory->TransformObjects(none, created));
     auto flags = [&]
@@ -320,8 +333,8 @@ TEST_F(FlowCommandTest, WithoutSuitableInputsNothingIsMade)
     auto* factory = static_cast<FlowFactory*>(flow.Get());
     GeometryFactoryBase::ObjectVector originals{CRefPtr<GeomObjectBase>(box.Get())}, created;
     // A projective flow whose target is a face, not a B-rep, makes nothing.
-    factory->SetInput(1, QorVariant(OnlyFace(plane)));
-    factory->SetInput(2, QorVariant(OnlyFace(plane)));
+    factory->SetInput(1, QorVariant(SheetFace(plane)));
+    factory->SetInput(2, QorVariant(SheetFace(plane)));
     factory->SetBoolInput(11, true);
     EXPECT_FALSE(factory->TransformObjects(originals, created));
     EXPECT_TRUE(created.empty());
@@ -338,7 +351,7 @@ TEST(FlowSurfaceSpaceDeformerTest, DerivativesFollowThePositions)
     CRefPtr<BRep> sphere(CreateSphere({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6));
     CRefPtr<BRep> base(CreatePlane({{-3, -3, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 6, 6));
     FlowSurfaceSpaceDeformer flow;
-    ASSERT_TRUE(flow.InitializeProjective(OnlyFace(base), sphere));
+    ASSERT_TRUE(flow.InitializeProjective(SheetFace(base), sphere));
     for (const BasePoint3D<double>& p : {BasePoint3D<double>{0.5, -1, 11}, BasePoint3D<double>{2, 2, 9.5},
                                          BasePoint3D<double>{-3.5, 0.5, 10.5}})
         deform_checks::ExpectDerivativesFollowPositions(flow, p, 1e-4, "projective");

@@ -19,15 +19,15 @@
 
 namespace
 {
-constexpr double c_Degree = std::numbers::pi / 180;
+constexpr double c_TwistDegree = std::numbers::pi / 180;
 
-BasePoint3D<double> Turned(const BasePoint3D<double>& p, double degrees)
+BasePoint3D<double> TwistedBy(const BasePoint3D<double>& p, double degrees)
 {
-    const double c = std::cos(degrees * c_Degree), s = std::sin(degrees * c_Degree);
+    const double c = std::cos(degrees * c_TwistDegree), s = std::sin(degrees * c_TwistDegree);
     return {c * p.x - s * p.y, s * p.x + c * p.y, p.z};
 }
 
-struct TwistCase
+struct TwistNumbersCase
 {
     std::string name;
     bool limit;
@@ -39,21 +39,40 @@ struct TwistCase
 TEST(TwistSpaceDeformerTest, TurnsByTheAngleAlongTheAxis)
 {
     // Axis from (0, 0, 0) to (0, 0, 10).
-    const std::vector<TwistCase> cases = {
-        {"unlimited, twice the axis length turns twice the angle", false, 0.5, 0.5, 90, {1, 0, 20}, {-1, 0, 20}},
-        {"unlimited, before the start turns backwards", false, 0.5, 0.5, 90, {2, 0, -5}, Turned({2, 0, -5}, -45)},
-        {"unlimited, halfway", false, 0.5, 0.5, 90, {0, 3, 5}, Turned({0, 3, 5}, 45)},
+    const std::vector<TwistNumbersCase> cases = {
+        {"unlimited, twice the axis length turns twice the angle",
+         false,
+         0.5,
+         0.5,
+         90,
+         {1, 0, 20},
+         {-1, 0, 20}},
+        {"unlimited, before the start turns backwards",
+         false,
+         0.5,
+         0.5,
+         90,
+         {2, 0, -5},
+         TwistedBy({2, 0, -5}, -45)},
+        {"unlimited, halfway", false, 0.5, 0.5, 90, {0, 3, 5}, TwistedBy({0, 3, 5}, 45)},
         {"limited, before the start does not turn", true, 0.5, 0.5, 90, {1, 1, -3}, {1, 1, -3}},
         {"limited, beyond the end turns the full angle", true, 0.5, 0.5, 90, {1, 0, 14}, {0, 1, 14}},
-        {"limited without easing grows linearly", true, 0, 0, 90, {1, 0, 5}, Turned({1, 0, 5}, 45)},
-        {"limited without easing, a quarter of the way", true, 0, 0, 80, {1, 0, 2.5}, Turned({1, 0, 2.5}, 20)},
+        {"limited without easing grows linearly", true, 0, 0, 90, {1, 0, 5}, TwistedBy({1, 0, 5}, 45)},
+        {"limited without easing, a quarter of the way",
+         true,
+         0,
+         0,
+         80,
+         {1, 0, 2.5},
+         TwistedBy({1, 0, 2.5}, 20)},
         {"an angle below 0.001 radians leaves points alone", false, 0.5, 0.5, 0.05, {4, 0, 10}, {4, 0, 10}},
         {"a point on the axis stays", false, 0.5, 0.5, 90, {0, 0, 7}, {0, 0, 7}},
     };
-    for (const TwistCase& c : cases)
+    for (const TwistNumbersCase& c : cases)
     {
         TwistSpaceDeformer twist;
-        ASSERT_TRUE(twist.Initialize({0, 0, 0}, {0, 0, 10}, c.angle * c_Degree, c.limit, c.easeIn, c.easeOut))
+        ASSERT_TRUE(
+            twist.Initialize({0, 0, 0}, {0, 0, 10}, c.angle * c_TwistDegree, c.limit, c.easeIn, c.easeOut))
             << c.name;
         const BasePoint3D<double> q = ToPoint(twist.DeformPoint(ToIwVector(c.point)));
         EXPECT_LT((q - c.expected).Length(), c.limit && c.easeIn == 0 ? 2e-4 : 1e-12)
@@ -80,7 +99,7 @@ TEST(TwistSpaceDeformerTest, DerivativesFollowThePositions)
     for (const bool limit : {false, true})
     {
         TwistSpaceDeformer twist;
-        ASSERT_TRUE(twist.Initialize({1, 0, 0}, {1, 0, 10}, 120 * c_Degree, limit, 0.5, 0.5));
+        ASSERT_TRUE(twist.Initialize({1, 0, 0}, {1, 0, 10}, 120 * c_TwistDegree, limit, 0.5, 0.5));
         for (const BasePoint3D<double>& p : {BasePoint3D<double>{3, 1, 4}, BasePoint3D<double>{1.5, -2, 12}})
         {
             BasePoint3D<double> rows[3];
@@ -100,13 +119,14 @@ class TwistCommandTest : public DeformCommandTest
 // Axis (0, 0, -1) to (0, 0, 9), 90 degrees.
 BasePoint3D<double> ExactTwist(const BasePoint3D<double>& p)
 {
-    return Turned(p, 90 * (p.z + 1) / 10);
+    return TwistedBy(p, 90 * (p.z + 1) / 10);
 }
 
 TEST_F(TwistCommandTest, TwistsEveryKindWithinTheModelTolerance)
 {
     Options()[L"TwistAngle"] = 90.0;
-    const std::vector<Outcome> outcomes = RunOn(TableObjects(), L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9})});
+    const std::vector<Outcome> outcomes =
+        RunOn(TableObjects(), L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9})});
     for (const Outcome& outcome : outcomes)
         ExpectDeformed(outcome, ExactTwist);
     Undo();
@@ -119,11 +139,13 @@ TEST_F(TwistCommandTest, LimitedTwistFollowsItsEasedAngle)
     Options()[L"TwistLimitToAxis"] = true;
     std::vector<ObjectCase> objects = TableObjects();
     // A bar that reaches past both ends of the axis, where it stays and turns rigidly.
-    objects.push_back({"bar", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -2), 2, 2, 14).Shape()); }});
+    objects.push_back(
+        {"bar", [] { return peer::FromShape(BRepPrimAPI_MakeBox(gp_Pnt(-1, -1, -2), 2, 2, 14).Shape()); }});
     const std::vector<Outcome> outcomes = RunOn(objects, L"Twist", {Pick({0, 0, 0}), Pick({0, 0, 10})});
     TwistSpaceDeformer exact;
-    ASSERT_TRUE(exact.Initialize({0, 0, 0}, {0, 0, 10}, 90 * c_Degree, true, 0.5, 0.5));
+    ASSERT_TRUE(exact.Initialize({0, 0, 0}, {0, 0, 10}, 90 * c_TwistDegree, true, 0.5, 0.5));
     for (const Outcome& outcome : outcomes)
-        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p) { return ToPoint(exact.DeformPoint(ToIwVector(p))); });
+        ExpectDeformed(outcome, [&](const BasePoint3D<double>& p)
+                       { return ToPoint(exact.DeformPoint(ToIwVector(p))); });
 }
 } // namespace
