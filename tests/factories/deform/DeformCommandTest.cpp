@@ -18,15 +18,22 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 
-DeformCommandTest::DeformCommandTest()
+ProcessorCalculationScope::ProcessorCalculationScope()
+    : m_SavedLink(GetCommandLink()), m_SavedHistoryLinks(GetHistoryLinks())
 {
     InitMainThread();
     InstallAsyncFactoryCalculation();
 }
 
-DeformCommandTest::~DeformCommandTest()
+ProcessorCalculationScope::~ProcessorCalculationScope()
 {
+    // Stops the processor and its socket thread; the command manager's installation comes back when it
+    // was there.
     ShutdownAsyncFactoryCalculation();
+    if (m_SavedLink.beginAsyncUpdate)
+        InstallAsyncFactoryCalculation();
+    GetCommandLink() = m_SavedLink;
+    GetHistoryLinks() = m_SavedHistoryLinks;
 }
 
 std::vector<DeformCommandTest::ObjectCase> DeformCommandTest::TableObjects()

@@ -7,18 +7,33 @@
 #include "CommandScriptHarness.h"
 #include "DeformChecks.h"
 
+#include "commands/CommandLink.h"
+#include "commands/HistoryLinks.h"
+
 #include <TopoDS_Shape.hxx>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+// Calculations in a command-processor child while it lives (the main thread known, the processor's links
+// installed), and the links as they were found afterwards, so that later tests calculate as before.
+class ProcessorCalculationScope
+{
+public:
+    ProcessorCalculationScope();
+    ~ProcessorCalculationScope();
+
+private:
+    CommandLink m_SavedLink;
+    HistoryLinks m_SavedHistoryLinks;
+};
+
 class DeformCommandTest : public CommandScriptTest
 {
 protected:
     // The commands calculate in a command-processor child, as flow and twist do in the application.
-    DeformCommandTest();
-    ~DeformCommandTest() override;
+    ProcessorCalculationScope m_Processor;
 
     struct ObjectCase
     {

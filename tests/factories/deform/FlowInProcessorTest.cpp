@@ -2,6 +2,7 @@
 // window's process.
 
 #include "CommandScriptHarness.h"
+#include "DeformCommandTest.h"
 #include "editing/OcctPeer.h"
 
 #include "commands/AsyncFactoryCalculation.h"
@@ -13,7 +14,6 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "platform/kernel/IwBSplineCurve.h"
-#include "runtime/Thread.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 
@@ -24,12 +24,7 @@ namespace
 class FlowInProcessorTest : public CommandScriptTest
 {
 protected:
-    FlowInProcessorTest()
-    {
-        InitMainThread();
-        InstallAsyncFactoryCalculation();
-    }
-    ~FlowInProcessorTest() override { ShutdownAsyncFactoryCalculation(); }
+    ProcessorCalculationScope m_Processor;
 };
 
 struct FlowResults
