@@ -7,8 +7,10 @@
 #include "DeformCommandTest.h"
 #include "editing/OcctPeer.h"
 
+#include "commands/FactoryRegistry.h"
 #include "database/GeometryDatabase.h"
 #include "factories/deform/TwistSpaceDeformer.h"
+#include "factories/editing/TransformFactoryBase.h"
 #include "objects/PointObject.h"
 #include "runtime/Units.h"
 
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace
 {
@@ -110,6 +113,40 @@ TEST(TwistSpaceDeformerTest, DerivativesFollowThePositions)
                     EXPECT_NEAR(row.Length(), 1, 1e-6) << "rigid beyond the end";
         }
     }
+}
+
+// The factory's inputs: the angle in degrees, the axis, and ease values clamped to [-5, 5] (7 twists as 5
+// does); without an angle or an axis nothing is made.
+TEST(TwistFactoryTest, ReadsItsInputsAndClampsTheEase)
+{
+    CRefPtr<GeomObjectBase> point(CreatePointObject({1, 0, 3}));
+    auto twistWithEase = [&](const std::optional<double>& ease, bool withAngle = true)
+    {
+        CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"twist", nullptr));
+        auto* twist = static_cast<TransformFactoryBase*>(factory.Get());
+        twist->SetPointInput(1, {0, 0, 0});
+        twist->SetPointInput(2, {0, 0, 10});
+        if (withAngle)
+            twist->SetDoubleInput(3, 90);
+        twist->SetBoolInput(4, true);
+        if (ease)
+            twist->SetDoubleInput(5, *ease), twist->SetDoubleInput(6, *ease);
+        GeometryFactoryBase::ObjectVector created;
+        const bool made = twist->TransformObjects({point}, created);
+        return made && created.size() == 1
+                   ? std::optional(static_cast<PointObject&>(*created.front()).GetPoint())
+                   : std::nullopt;
+    };
+    const auto at7 = twistWithEase(7.0), at5 = twistWithEase(5.0), at3 = twistWithEase(3.0);
+    ASSERT_TRUE(at7 && at5 && at3);
+    EXPECT_EQ(*at7, *at5);
+    EXPECT_NE(*at5, *at3);
+    TwistSpaceDeformer exact;
+    ASSERT_TRUE(exact.Initialize({0, 0, 0}, {0, 0, 10}, 90 * c_TwistDegree, true, 0.5, 0.5));
+    const auto byDefault = twistWithEase(std::nullopt);
+    ASSERT_TRUE(byDefault);
+    EXPECT_LT((*byDefault - ToPoint(exact.DeformPoint({1, 0, 3}))).Length(), 1e-12) << "default ease 0.5";
+    EXPECT_FALSE(twistWithEase(0.5, false)) << "no angle";
 }
 
 class TwistCommandTest : public DeformCommandTest
