@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-// Calculations in a command-processor child while it lives (the main thread known, the processor's links
-// installed), and the links as they were found afterwards, so that later tests calculate as before.
+// Calculations in a command-processor child while it lives (the run-on-main-thread receiver made, the
+// processor's links installed), and the state as it was found afterwards, so that later tests calculate
+// as before.
 class ProcessorCalculationScope
 {
 public:
