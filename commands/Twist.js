@@ -1,0 +1,28 @@
+// Twist: turns the selected objects about an axis picked from its start to its end, by the angle typed on
+// the page (over the length of the axis).  "Limit to axis" keeps the twist between the two points, eased in
+// and out as the page's ease values shape it.
+var objects = qor.geometryDatabase.getSelectedObjects();
+var angle = qor.command.getOption("TwistAngle");
+if (objects.length > 0 && typeof angle == "number") {
+    var factory = qor.command.createFactory("twist");
+    factory.setInput(0, objects);
+    factory.setInput(3, angle);
+    factory.setInput(4, qor.command.getOption("TwistLimitToAxis") == true);
+    var easeIn = qor.command.getOption("TwistEaseIn");
+    if (typeof easeIn == "number")
+        factory.setInput(5, easeIn);
+    var easeOut = qor.command.getOption("TwistEaseOut");
+    if (typeof easeOut == "number")
+        factory.setInput(6, easeOut);
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        factory.setInput(1, picker.pt);
+        picker.setBasePt(picker.pt);
+        if (picker.waitForEvent()) {
+            factory.setInput(2, picker.pt);
+            factory.update();
+            factory.commit();
+        }
+    }
+    factory.cancel();
+}
