@@ -30,7 +30,8 @@ keyed_edge* keyed_edges(const int32_t (*pairs)[2], int32_t n, bool by_low)
         const int32_t lo = std::min(pairs[i][0], pairs[i][1]), hi = std::max(pairs[i][0], pairs[i][1]);
         rec[i] = by_low ? keyed_edge{lo, hi, i} : keyed_edge{hi, lo, i};
     }
-    std::sort(rec, rec + n, [](const keyed_edge& a, const keyed_edge& b)
+    std::sort(rec, rec + n,
+              [](const keyed_edge& a, const keyed_edge& b)
               { return a.key != b.key ? a.key < b.key : a.other < b.other; });
     return rec;
 }

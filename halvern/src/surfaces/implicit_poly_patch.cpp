@@ -63,7 +63,8 @@ struct poly_jet
     {
         const double xx = d(2, 0, 0), yy = d(0, 2, 0), zz = d(0, 0, 2);
         const double xy = d(1, 1, 0), xz = d(1, 0, 1), yz = d(0, 1, 1);
-        return {xx * a.x + xy * a.y + xz * a.z, xy * a.x + yy * a.y + yz * a.z, xz * a.x + yz * a.y + zz * a.z};
+        return {xx * a.x + xy * a.y + xz * a.z, xy * a.x + yy * a.y + yz * a.z,
+                xz * a.x + yz * a.y + zz * a.z};
     }
     // The third partials contracted twice with a.
     vec3 third(vec3 a) const
@@ -329,7 +330,8 @@ void implicit_poly_patch_point(double point[3], const implicit_poly_patch_body* 
         return;
     auto sfc = reinterpret_cast<const typed_data*>(body->meshes[hit.mesh]->sfcdata);
     double sd1[6], sd2[9];
-    const vec3 S = of(sfcdata_point(sfc, order ? sd1 : nullptr, order == 2 ? sd2 : nullptr, hit.uv.x, hit.uv.y));
+    const vec3 S =
+        of(sfcdata_point(sfc, order ? sd1 : nullptr, order == 2 ? sd2 : nullptr, hit.uv.x, hit.uv.y));
     if (!std::isfinite(S.x))
         return;
     const vec3 P = (1 - v) * A + v * S;

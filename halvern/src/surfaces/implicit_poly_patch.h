@@ -15,14 +15,14 @@ struct cedge;
 
 struct implicit_poly_patch_body
 {
-    double*** poly;          // F in the poly3d layout
-    double (*samples)[3];    // one point per item of tree; carried, not read by the evaluation
-    bbox_tree* tree;         // over samples; carried, not read by the evaluation
-    tri_mesh** meshes;       // hvec of neighbouring one-face meshes, their curves in the parameter plane
-    mesh_search** searches;  // per mesh, its search (level 0 is read), or null to skip the mesh
-    cedge* spine;            // C0
-    cedge* rail1;            // C1, on F = 0
-    cedge* rail2;            // C2, on the neighbours
+    double*** poly;         // F in the poly3d layout
+    double (*samples)[3];   // one point per item of tree; carried, not read by the evaluation
+    bbox_tree* tree;        // over samples; carried, not read by the evaluation
+    tri_mesh** meshes;      // hvec of neighbouring one-face meshes, their curves in the parameter plane
+    mesh_search** searches; // per mesh, its search (level 0 is read), or null to skip the mesh
+    cedge* spine;           // C0
+    cedge* rail1;           // C1, on F = 0
+    cedge* rail2;           // C2, on the neighbours
     double frame[12];
 };
 static_assert(sizeof(implicit_poly_patch_body) == 160);

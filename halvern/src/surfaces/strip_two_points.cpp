@@ -50,7 +50,8 @@ void min_norm(int rows, int cols, const double* a, const double* b, double* x)
 // The second derivatives in the local frame (axes: columns of F) of the
 // surface whose height over the end frame E (columns of e) has zero slopes
 // and second derivatives h; (sx, sy) are its local slopes.
-void local_second_derivs(double K[3], const double F[9], const mat3& e, const double h[3], double sx, double sy)
+void local_second_derivs(double K[3], const double F[9], const mat3& e, const double h[3], double sx,
+                         double sy)
 {
     // The end-frame tangent components of the local graph's tangents
     // (1, 0, sx) and (0, 1, sy).

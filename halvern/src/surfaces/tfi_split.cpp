@@ -7,8 +7,8 @@
 #include "curves/cedge_point_rec.h"
 #include "curves/cedge_pts.h"
 #include "curves/cedge_reverse.h"
-#include "curves/cedge_segments.h"
 #include "curves/cedge_seg_point.h"
+#include "curves/cedge_segments.h"
 #include "curves/cedge_split.h"
 #include "curves/cedge_tangent.h"
 #include "curves/typed_data.h"
@@ -106,7 +106,8 @@ bool derivs_differ(const double* da, const double* db, int k0)
         for (int c = 0; c < 3; ++c)
             if (std::isfinite(da[3 * k + c]) && da[3 * k + c] != 0)
                 m = std::max(m, std::fabs(da[3 * k + c]));
-        const double dx = da[3 * k] - db[3 * k], dy = da[3 * k + 1] - db[3 * k + 1], dz = da[3 * k + 2] - db[3 * k + 2];
+        const double dx = da[3 * k] - db[3 * k], dy = da[3 * k + 1] - db[3 * k + 1],
+                     dz = da[3 * k + 2] - db[3 * k + 2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) > 1e-4 * std::max(1.0, m))
             return true;
     }
@@ -188,7 +189,8 @@ bool farthest_from_chord(cedge* o, cedge_point_rec* target)
             cedge_tangent(d1, one, pos);
             cedge_deriv_nth(d2, one, 2, pos);
             const point3 c1{d1[0], d1[1], d1[2]}, c2{d2[0], d2[1], d2[2]}, w = proj(point3_sub(C, A));
-            const double f1 = 2 * point3_dot(c1, w), f2 = 2 * point3_dot(c1, proj(c1)) + 2 * point3_dot(c2, w);
+            const double f1 = 2 * point3_dot(c1, w),
+                         f2 = 2 * point3_dot(c1, proj(c1)) + 2 * point3_dot(c2, w);
             const double step = -f1 / f2;
             if (!std::isfinite(step))
                 break;
@@ -203,7 +205,8 @@ bool farthest_from_chord(cedge* o, cedge_point_rec* target)
         }
         if (converged)
         {
-            const point3 C = cedge_seg_point_final(one, t), S = cedge_start_point(one), F = cedge_end_point(one);
+            const point3 C = cedge_seg_point_final(one, t), S = cedge_start_point(one),
+                         F = cedge_end_point(one);
             const double dm = dist(C), ds = dist(S), de = dist(F);
             double tc = t;
             point3 P = C;
@@ -252,7 +255,11 @@ int32_t tfi_split_at_junction(cedge* const b[4], int32_t order, tri_mesh* out[2]
         return found;
     if (mode == 2)
     {
-        print_warning("%s(): the split in the parameter square of the region is not available\n", name);
+        // Its parts are chunk surfaces with cross-boundary derivatives
+        // (chunk flags 1 and 2, the continuity), which do not evaluate yet.
+        print_warning("%s(): the split in the parameter square needs cross-boundary chunk patches, which are "
+                      "not available\n",
+                      name);
         return -1;
     }
     cedge* ci = c[a];
@@ -295,7 +302,8 @@ int32_t tfi_split_at_junction(cedge* const b[4], int32_t order, tri_mesh* out[2]
     const double pts[6] = {J3.x, J3.y, J3.z, T.p[0], T.p[1], T.p[2]};
     const double nrm[6] = {nJ[0], nJ[1], nJ[2], nT[0], nT[1], nT[2]};
     const double curv[6] = {cJ[0], cJ[1], cJ[2], cT[0], cT[1], cT[2]};
-    cedge* C = own.keep(surface_strip_interpolating_two_points_and_derivs(pts, nrm, continuity == 2 ? curv : nullptr));
+    cedge* C = own.keep(
+        surface_strip_interpolating_two_points_and_derivs(pts, nrm, continuity == 2 ? curv : nullptr));
     if (!C)
         return -1;
     if (continuity == 2)

@@ -23,7 +23,7 @@ struct tri_mesh;
 // differ, 2 when more than one has, -1 for invalid input (a segment of a
 // boundary of two or more segments without surface data, a junction's
 // surface not parametric, normals the cut cannot match) and, with a
-// message, for the cases whose layout is not settled: mode 2 (not
+// message, for mode 2 (its parts are cross-boundary chunk surfaces, not
 // available yet), a corner cut whose junction point is stored in another
 // space than the corners (a transformed or parameter-plane segment), and a
 // farthest point that the search does not find.  Nothing is written to out

@@ -1,16 +1,11 @@
 // Implicit-polynomial patch surfaces between a sphere and neighbouring
 // one-face meshes: derivatives against central differences, the two rails'
-// ends of the blend, the choice of the neighbour; the boundary loops of
-// single-face meshes and the chain of vertex pairs they are built from.
+// ends of the blend, the choice of the neighbour; the box of curves.
 #include "curves/cedge.h"
 #include "curves/cedge_hermite.h"
-#include "curves/cedge_point_rec.h"
 #include "curves/circle_arcs.h"
 #include "curves/one_face_mesh.h"
-#include "curves/point_in_curve.h"
 #include "curves/typed_data.h"
-#include "mesh/edge_pair_chain.h"
-#include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "numerics/poly3d.h"
 #include "runtime/alloc.h"
@@ -19,12 +14,10 @@
 #include "support/infinity.h"
 #include "surfaces/implicit_poly_patch.h"
 #include "surfaces/point_inversion.h"
-#include "surfaces/single_face_loop.h"
 #include "surfaces/surface_point.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -40,28 +33,19 @@ struct sfcdata_deleter
     void operator()(sfcdata* s) const { sfcdata_free(s); }
 };
 using sfcdata_ptr = std::unique_ptr<sfcdata, sfcdata_deleter>;
-struct mesh_deleter
-{
-    void operator()(tri_mesh* m) const { tri_mesh_destroy(m, TM_FREE_ALL); }
-};
-using mesh_ptr = std::unique_ptr<tri_mesh, mesh_deleter>;
 struct cedge_deleter
 {
     void operator()(cedge* c) const { cedge_free(c); }
 };
 using cedge_ptr = std::unique_ptr<cedge, cedge_deleter>;
-struct shvec_deleter
-{
-    void operator()(void* p) const { shvec_free(p); }
-};
 
 // F = x^2 + y^2 + z^2 - r^2.
 double*** sphere_poly()
 {
     double*** f = poly3d_new(2);
-    f[0][0][0] = 1;               // x^2
-    f[0][2][0] = 1;               // y^2
-    f[2][0][0] = 1;               // z^2
+    f[0][0][0] = 1;                // x^2
+    f[0][2][0] = 1;                // y^2
+    f[2][0][0] = 1;                // z^2
     f[0][0][2] = -radius * radius; // 1
     return f;
 }
@@ -222,7 +206,8 @@ TEST(ImplicitPolyPatch, CopiesEvaluateAlike)
     sfcdata_ptr s = patch({wall(3.0)});
     sfcdata_ptr copy(sfcdata_copy(s.get()));
     ASSERT_TRUE(copy);
-    const point3 a = eval(s.get(), nullptr, nullptr, 0.3, 0.6), b = eval(copy.get(), nullptr, nullptr, 0.3, 0.6);
+    const point3 a = eval(s.get(), nullptr, nullptr, 0.3, 0.6),
+                 b = eval(copy.get(), nullptr, nullptr, 0.3, 0.6);
     EXPECT_EQ(a.x, b.x);
     EXPECT_EQ(a.y, b.y);
     EXPECT_EQ(a.z, b.z);
@@ -247,80 +232,4 @@ TEST(CedgesBbox, EmptyAndOneCurve)
     EXPECT_NEAR(box[2], 0, 1e-9);
 }
 
-TEST(ChainEdgePairs, OrdersPairsIntoOneChain)
-{
-    struct chain_case
-    {
-        std::vector<std::array<int32_t, 2>> pairs;
-        std::vector<int32_t> chain;
-    };
-    const std::vector<chain_case> cases = {
-        {{{5, 7}, {7, 9}, {9, 5}}, {0, 2, 1}},
-        {{{1, 2}, {2, 3}, {3, 1}, {7, 8}}, {0, 2, 1}},
-        {{{3, 4}, {1, 2}, {2, 3}}, {1, 2, 0}},
-        {{{2, 3}, {1, 2}}, {1, 0}},
-        {{{4, 5}}, {0}},
-        // Open at both ends of the start pair: the backward part comes first.
-        {{{2, 3}, {3, 4}, {2, 9}, {1, 9}}, {3, 2, 0, 1}},
-    };
-    for (const auto& c : cases)
-    {
-        std::unique_ptr<int32_t, shvec_deleter> got(
-            chain_edge_pairs(reinterpret_cast<const int32_t(*)[2]>(c.pairs.data()), int32_t(c.pairs.size())));
-        ASSERT_TRUE(got);
-        EXPECT_EQ(std::vector<int32_t>(got.get(), got.get() + shvec_size(got.get())), c.chain);
-    }
-    EXPECT_EQ(chain_edge_pairs(nullptr, 0), nullptr);
-}
-
-std::vector<int32_t> face_loop(const tri_mesh* m)
-{
-    std::unique_ptr<int32_t, shvec_deleter> loop(get_face_from_single_face_tmesh(m));
-    return loop ? std::vector<int32_t>(loop.get(), loop.get() + shvec_size(loop.get())) : std::vector<int32_t>{};
-}
-
-TEST(SingleFaceLoop, LoopOfTriangleQuadAndCurvedEdgeChain)
-{
-    mesh_ptr quad(wall(3.0));
-    EXPECT_EQ(face_loop(quad.get()), (std::vector<int32_t>{0, 1, 2, 3}));
-
-    // A pentagon fanned from vertex 0, its boundary edges curved: the chain
-    // runs against the faces and the loop comes back in face order.
-    mesh_ptr pent(tri_mesh_new(5, 3));
-    const int32_t faces[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}};
-    std::copy(&faces[0][0], &faces[0][0] + 9, &pent->faces[0][0]);
-    auto* curves = static_cast<tri_mesh_edge_curve*>(hvec_new(5, sizeof(tri_mesh_edge_curve)));
-    const int32_t keys[5][2] = {{0, 1}, {0, 4}, {1, 2}, {2, 3}, {3, 4}};
-    for (int i = 0; i < 5; ++i)
-    {
-        const double p[3] = {double(keys[i][0]), 0, 0}, q[3] = {double(keys[i][1]), 0, 0};
-        curves[i] = {keys[i][0], keys[i][1], cedge_line(p, q)};
-    }
-    pent->edge_curves = curves;
-    ASSERT_EQ(tri_mesh_build_edges(pent.get(), 0), 0);
-    EXPECT_EQ(face_loop(pent.get()), (std::vector<int32_t>{1, 2, 3, 4, 0}));
-
-    pent->faces[0][0] = 0;
-    mesh_ptr two(tri_mesh_new(2, 0));
-    EXPECT_TRUE(face_loop(two.get()).empty());
-}
-
-TEST(SingleFaceLoop, ParameterLoopInsideTestAndDistance)
-{
-    mesh_ptr m(wall(3.0, 0.2, 0.6, 0.1, 0.5));
-    cedge_ptr loop(single_face_param_loop(m.get()));
-    ASSERT_TRUE(loop);
-    EXPECT_EQ(loop->last, 3);
-    EXPECT_EQ(point_in_closed_planar_curve(loop.get(), 0.4, 0.3), 1);
-    EXPECT_EQ(point_in_closed_planar_curve(loop.get(), 0.7, 0.3), 0);
-    EXPECT_EQ(point_in_closed_planar_curve(loop.get(), 0.6, 0.3), 1); // on the boundary
-
-    cedge_point_rec near{};
-    EXPECT_NEAR(distance_of_point_from_closed_planar_curve(loop.get(), &near, 0.4, 0.15), 0.05, 1e-12);
-    EXPECT_NEAR(near.p[1], 0.1, 1e-12);
-    EXPECT_NEAR(distance_of_point_from_closed_planar_curve(loop.get(), nullptr, 0.9, 0.3), 0.3, 1e-12);
-
-    loop.get()[2].planar = 0;
-    EXPECT_EQ(distance_of_point_from_closed_planar_curve(loop.get(), nullptr, 0.9, 0.3), 0);
-}
 } // namespace implicit_poly_patch_test

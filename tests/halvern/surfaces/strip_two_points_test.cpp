@@ -68,7 +68,8 @@ TEST(StripTwoPoints, EndsNormalsAndCurvatureData)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "P1 " << c.P1.x << " q0.z " << c.q0.z << " data " << c.derivs.size());
+        SCOPED_TRACE(testing::Message()
+                     << "P1 " << c.P1.x << " q0.z " << c.q0.z << " data " << c.derivs.size());
         const double pts[6] = {c.P0.x, c.P0.y, c.P0.z, c.P1.x, c.P1.y, c.P1.z};
         const double nrm[6] = {c.q0.x, c.q0.y, c.q0.z, c.q1.x, c.q1.y, c.q1.z};
         std::unique_ptr<cedge, cedge_deleter> strip(surface_strip_interpolating_two_points_and_derivs(
@@ -101,7 +102,8 @@ TEST(StripTwoPoints, EndsNormalsAndCurvatureData)
 TEST(StripTwoPoints, EqualNormalsAcrossTheChordGiveThePlane)
 {
     const double pts[6] = {0, 0, 0, 2, 1, 0}, nrm[6] = {0, 0, 1, 0, 0, 1};
-    std::unique_ptr<cedge, cedge_deleter> strip(surface_strip_interpolating_two_points_and_derivs(pts, nrm, nullptr));
+    std::unique_ptr<cedge, cedge_deleter> strip(
+        surface_strip_interpolating_two_points_and_derivs(pts, nrm, nullptr));
     ASSERT_TRUE(strip);
     auto body = static_cast<const height_poly_body*>(static_cast<const typed_data*>(strip->sfcdata)->payload);
     for (int i = 0; i < 16; ++i)

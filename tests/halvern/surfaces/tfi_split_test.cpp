@@ -133,7 +133,7 @@ TEST(TfiSplit, InvalidInputIsRefused)
     region square;
     testing::internal::CaptureStderr();
     EXPECT_EQ(tfi_split_at_junction(square.b, 2, s.out, 1, 2), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not available"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cross-boundary chunk patches"), std::string::npos);
     EXPECT_EQ(s.out[0], nullptr);
 }
 
