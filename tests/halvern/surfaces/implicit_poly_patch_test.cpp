@@ -11,6 +11,7 @@
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
+#include "support/height_face.h"
 #include "support/infinity.h"
 #include "surfaces/implicit_poly_patch.h"
 #include "surfaces/point_inversion.h"
@@ -61,17 +62,7 @@ tri_mesh* wall(double y0, double u0 = 0, double u1 = 1, double v0 = 0, double v1
     const double a = 0.15, b = 0.1;
     double* h = surface_fixtures::bipoly_of(
         2, 2, {4 * a, -a, a * 0.0625 + b * 0.09, 0, 0, -b * 0.96, 0, 0, b * 2.56});
-    sfcdata_ptr s(cs::height_poly(h, frame));
-    const double c[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    std::vector<cedge_ptr> sides;
-    cedge* raw[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const double p[3] = {c[k][0], c[k][1], 0}, q[3] = {c[(k + 1) % 4][0], c[(k + 1) % 4][1], 0};
-        sides.emplace_back(cs::on_surface(cedge_line(p, q), s.get()));
-        raw[k] = sides.back().get();
-    }
-    return single_face_tmesh_new(SFC_HEIGHT_POLY, s->payload, raw);
+    return height_face_fixture::height_face(h, frame, u0, u1, v0, v1);
 }
 
 double wall_y(double y0, double x, double z)
@@ -121,7 +112,7 @@ TEST(ImplicitPolyPatch, DerivativesAgreeWithCentralDifferences)
     for (const double* frame : {cs::identity_frame, cs::skew_frame})
     {
         sfcdata_ptr s = patch({wall(3.0)}, frame);
-        for (const auto [u, v] : {std::pair{0.2, 0.3}, {0.5, 0.7}, {0.8, 0.1}, {0.45, 1.0}})
+        for (const auto& [u, v] : {std::pair{0.2, 0.3}, {0.5, 0.7}, {0.8, 0.1}, {0.45, 1.0}})
         {
             SCOPED_TRACE(testing::Message() << "u=" << u << " v=" << v);
             double d1[6], d2[9];

@@ -11,6 +11,7 @@
 #include "mesh/tri_mesh.h"
 #include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
+#include "support/height_face.h"
 #include "surfaces/single_face_loop.h"
 
 #include <gtest/gtest.h>
@@ -36,26 +37,12 @@ struct shvec_deleter
 {
     void operator()(void* p) const { shvec_free(p); }
 };
-struct sfcdata_deleter
-{
-    void operator()(sfcdata* s) const { sfcdata_free(s); }
-};
 
-// The one-face mesh of the tilted plane z = 0.5 x over the parameter
-// rectangle [u0, u1] x [v0, v1], its sides on the surface.
+// The one-face mesh of the tilted plane z = 0.5 x over [u0, u1] x [v0, v1].
 tri_mesh* face(double u0, double u1, double v0, double v1)
 {
-    std::unique_ptr<sfcdata, sfcdata_deleter> s(cs::height_poly(surface_fixtures::bipoly_of(1, 0, {0.5, 0})));
-    const double c[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    std::vector<cedge_ptr> sides;
-    cedge* raw[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        const double p[3] = {c[k][0], c[k][1], 0}, q[3] = {c[(k + 1) % 4][0], c[(k + 1) % 4][1], 0};
-        sides.emplace_back(cs::on_surface(cedge_line(p, q), s.get()));
-        raw[k] = sides.back().get();
-    }
-    return single_face_tmesh_new(SFC_HEIGHT_POLY, s->payload, raw);
+    return height_face_fixture::height_face(surface_fixtures::bipoly_of(1, 0, {0.5, 0}), cs::identity_frame,
+                                            u0, u1, v0, v1);
 }
 
 std::vector<int32_t> face_loop(const tri_mesh* m)
