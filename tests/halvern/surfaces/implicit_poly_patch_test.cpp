@@ -13,6 +13,7 @@
 #include "support/curve_surface_fixtures.h"
 #include "support/height_face.h"
 #include "support/infinity.h"
+#include "support/surface_differences.h"
 #include "surfaces/implicit_poly_patch.h"
 #include "surfaces/point_inversion.h"
 #include "surfaces/surface_point.h"
@@ -123,104 +124,91 @@ TEST(ImplicitPolyPatch, DerivativesAgreeWithCentralDifferences)
             EXPECT_EQ(p.x, q.x);
             const point3 r = eval(s.get(), nullptr, nullptr, u, v);
             EXPECT_EQ(p.y, r.y);
-            constexpr double h = 1e-5;
-            double a[6], b[6], c[6], e[6];
-            const point3 pu0 = eval(s.get(), a, nullptr, u - h, v), pu1 = eval(s.get(), b, nullptr, u + h, v);
-            const point3 pv0 = eval(s.get(), c, nullptr, u, v - h), pv1 = eval(s.get(), e, nullptr, u, v + h);
-            const double fu[3] = {pu1.x - pu0.x, pu1.y - pu0.y, pu1.z - pu0.z};
-            const double fv[3] = {pv1.x - pv0.x, pv1.y - pv0.y, pv1.z - pv0.z};
-            for (int k = 0; k < 3; ++k)
-            {
-                EXPECT_NEAR(d1[k], fu[k] / (2 * h), 1e-7) << k;
-                EXPECT_NEAR(d1[3 + k], fv[k] / (2 * h), 1e-7) << k;
-                EXPECT_NEAR(d2[k], (b[k] - a[k]) / (2 * h), 1e-7) << k;
-                EXPECT_NEAR(d2[3 + k], (b[3 + k] - a[3 + k]) / (2 * h), 1e-7) << k;
-                EXPECT_NEAR(d2[3 + k], (e[k] - c[k]) / (2 * h), 1e-7) << k;
-                EXPECT_NEAR(d2[6 + k], (e[3 + k] - c[3 + k]) / (2 * h), 1e-7) << k;
-            }
+            surface_differences::expect_derivs_match_differences(reinterpret_cast<const typed_data*>(s.get()),
+                                                                 u, v, 1e-7, 1e-7);
         }
     }
 }
 
-TEST(ImplicitPolyPatch, StartsOnTheImplicitSurfaceAndEndsOnTheNeighbour)
-{
-    sfcdata_ptr s = patch({wall(3.0)});
-    for (double u : {0.0, 0.4, 1.0})
+    TEST(ImplicitPolyPatch, StartsOnTheImplicitSurfaceAndEndsOnTheNeighbour)
     {
-        const point3 a = eval(s.get(), nullptr, nullptr, u, 0);
-        EXPECT_NEAR(std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), radius, 1e-12) << u;
-        const point3 b = eval(s.get(), nullptr, nullptr, u, 1);
-        EXPECT_NEAR(b.y, wall_y(3.0, b.x, b.z), 1e-9) << u;
-        EXPECT_NEAR(b.z, 1.0, 1e-12) << u; // the line runs level from rail 2
+        sfcdata_ptr s = patch({wall(3.0)});
+        for (double u : {0.0, 0.4, 1.0})
+        {
+            const point3 a = eval(s.get(), nullptr, nullptr, u, 0);
+            EXPECT_NEAR(std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), radius, 1e-12) << u;
+            const point3 b = eval(s.get(), nullptr, nullptr, u, 1);
+            EXPECT_NEAR(b.y, wall_y(3.0, b.x, b.z), 1e-9) << u;
+            EXPECT_NEAR(b.z, 1.0, 1e-12) << u; // the line runs level from rail 2
+        }
     }
-}
 
-TEST(ImplicitPolyPatch, WithoutAcceptedNeighbourThePointIsInfinite)
-{
-    double d1[6] = {7, 7, 7, 7, 7, 7};
-    sfcdata_ptr none = patch({});
-    EXPECT_EQ(eval(none.get(), d1, nullptr, 0.5, 0.5).x, inf);
-    EXPECT_EQ(d1[0], 7);
-    // A neighbour whose face covers only a corner far from every hit.
-    sfcdata_ptr trimmed = patch({wall(3.0, 0, 0.05, 0, 0.05)});
-    EXPECT_EQ(eval(trimmed.get(), nullptr, nullptr, 0.5, 0.5).x, inf);
-}
-
-TEST(ImplicitPolyPatch, ANeighbourWithTheHitInsideItsFaceWinsOverANearerOne)
-{
-    // The nearer wall is trimmed away from the hits, the farther one not.
-    sfcdata_ptr s = patch({wall(2.8, 0, 0.05, 0, 0.05), wall(3.2)});
-    const point3 b = eval(s.get(), nullptr, nullptr, 0.5, 1);
-    EXPECT_NEAR(b.y, wall_y(3.2, b.x, b.z), 1e-9);
-    // Untrimmed, the nearer wall is taken.
-    sfcdata_ptr both = patch({wall(3.2), wall(2.8)});
-    const point3 c = eval(both.get(), nullptr, nullptr, 0.5, 1);
-    EXPECT_NEAR(c.y, wall_y(2.8, c.x, c.z), 1e-9);
-}
-
-TEST(ImplicitPolyPatch, AHitJustOutsideEveryFaceTakesTheNeighbourWhoseLoopIsWithinOnePercent)
-{
-    sfcdata_ptr whole = patch({wall(3.0)});
-    const point3 S = eval(whole.get(), nullptr, nullptr, 0.5, 1);
-    const double u_hit = (S.x + 0.25) / 2;
-    // Faces ending short of the hit by 0.5 % and by 10 % of their width.
-    sfcdata_ptr near = patch({wall(3.0, 0, u_hit * 0.995)});
-    const point3 b = eval(near.get(), nullptr, nullptr, 0.5, 1);
-    EXPECT_NEAR(b.x, S.x, 1e-12);
-    EXPECT_NEAR(b.y, S.y, 1e-12);
-    sfcdata_ptr far = patch({wall(3.0, 0, u_hit * 0.9)});
-    EXPECT_EQ(eval(far.get(), nullptr, nullptr, 0.5, 1).x, inf);
-}
-
-TEST(ImplicitPolyPatch, CopiesEvaluateAlike)
-{
-    sfcdata_ptr s = patch({wall(3.0)});
-    sfcdata_ptr copy(sfcdata_copy(s.get()));
-    ASSERT_TRUE(copy);
-    const point3 a = eval(s.get(), nullptr, nullptr, 0.3, 0.6),
-                 b = eval(copy.get(), nullptr, nullptr, 0.3, 0.6);
-    EXPECT_EQ(a.x, b.x);
-    EXPECT_EQ(a.y, b.y);
-    EXPECT_EQ(a.z, b.z);
-}
-
-TEST(CedgesBbox, EmptyAndOneCurve)
-{
-    double box[6];
-    cedges_bbox(box, nullptr, 0);
-    for (int k = 0; k < 3; ++k)
+    TEST(ImplicitPolyPatch, WithoutAcceptedNeighbourThePointIsInfinite)
     {
-        EXPECT_EQ(box[2 * k], inf);
-        EXPECT_EQ(box[2 * k + 1], -inf);
+        double d1[6] = {7, 7, 7, 7, 7, 7};
+        sfcdata_ptr none = patch({});
+        EXPECT_EQ(eval(none.get(), d1, nullptr, 0.5, 0.5).x, inf);
+        EXPECT_EQ(d1[0], 7);
+        // A neighbour whose face covers only a corner far from every hit.
+        sfcdata_ptr trimmed = patch({wall(3.0, 0, 0.05, 0, 0.05)});
+        EXPECT_EQ(eval(trimmed.get(), nullptr, nullptr, 0.5, 0.5).x, inf);
     }
-    const double C[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {-1, 1e-9, 0};
-    cedge_ptr arc(circle_arc_about_centre(1, C, P1, P2));
-    const cedge* one[1] = {arc.get()};
-    cedges_bbox(box, one, 1);
-    EXPECT_NEAR(box[0], -1, 1e-9);
-    EXPECT_NEAR(box[1], 1, 1e-9);
-    EXPECT_NEAR(box[3], 1, 1e-9); // the top of the arc, between samples
-    EXPECT_NEAR(box[2], 0, 1e-9);
-}
+
+    TEST(ImplicitPolyPatch, ANeighbourWithTheHitInsideItsFaceWinsOverANearerOne)
+    {
+        // The nearer wall is trimmed away from the hits, the farther one not.
+        sfcdata_ptr s = patch({wall(2.8, 0, 0.05, 0, 0.05), wall(3.2)});
+        const point3 b = eval(s.get(), nullptr, nullptr, 0.5, 1);
+        EXPECT_NEAR(b.y, wall_y(3.2, b.x, b.z), 1e-9);
+        // Untrimmed, the nearer wall is taken.
+        sfcdata_ptr both = patch({wall(3.2), wall(2.8)});
+        const point3 c = eval(both.get(), nullptr, nullptr, 0.5, 1);
+        EXPECT_NEAR(c.y, wall_y(2.8, c.x, c.z), 1e-9);
+    }
+
+    TEST(ImplicitPolyPatch, AHitJustOutsideEveryFaceTakesTheNeighbourWhoseLoopIsWithinOnePercent)
+    {
+        sfcdata_ptr whole = patch({wall(3.0)});
+        const point3 S = eval(whole.get(), nullptr, nullptr, 0.5, 1);
+        const double u_hit = (S.x + 0.25) / 2;
+        // Faces ending short of the hit by 0.5 % and by 10 % of their width.
+        sfcdata_ptr near = patch({wall(3.0, 0, u_hit * 0.995)});
+        const point3 b = eval(near.get(), nullptr, nullptr, 0.5, 1);
+        EXPECT_NEAR(b.x, S.x, 1e-12);
+        EXPECT_NEAR(b.y, S.y, 1e-12);
+        sfcdata_ptr far = patch({wall(3.0, 0, u_hit * 0.9)});
+        EXPECT_EQ(eval(far.get(), nullptr, nullptr, 0.5, 1).x, inf);
+    }
+
+    TEST(ImplicitPolyPatch, CopiesEvaluateAlike)
+    {
+        sfcdata_ptr s = patch({wall(3.0)});
+        sfcdata_ptr copy(sfcdata_copy(s.get()));
+        ASSERT_TRUE(copy);
+        const point3 a = eval(s.get(), nullptr, nullptr, 0.3, 0.6),
+                     b = eval(copy.get(), nullptr, nullptr, 0.3, 0.6);
+        EXPECT_EQ(a.x, b.x);
+        EXPECT_EQ(a.y, b.y);
+        EXPECT_EQ(a.z, b.z);
+    }
+
+    TEST(CedgesBbox, EmptyAndOneCurve)
+    {
+        double box[6];
+        cedges_bbox(box, nullptr, 0);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(box[2 * k], inf);
+            EXPECT_EQ(box[2 * k + 1], -inf);
+        }
+        const double C[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {-1, 1e-9, 0};
+        cedge_ptr arc(circle_arc_about_centre(1, C, P1, P2));
+        const cedge* one[1] = {arc.get()};
+        cedges_bbox(box, one, 1);
+        EXPECT_NEAR(box[0], -1, 1e-9);
+        EXPECT_NEAR(box[1], 1, 1e-9);
+        EXPECT_NEAR(box[3], 1, 1e-9); // the top of the arc, between samples
+        EXPECT_NEAR(box[2], 0, 1e-9);
+    }
 
 } // namespace implicit_poly_patch_test
