@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -184,5 +185,26 @@ TEST(TfiSplit, CutToTheNearerCornerAndTheContinuityReport)
         for (point3 p : {point3{1, 0, 0}, point3{2, 0, 1}, point3{2, 1, 1}, point3{0, 1, 0}})
             EXPECT_TRUE(has_vertex(s.out[0], p));
     }
+}
+TEST(TfiSplit, ACornerCutFromAJunctionStoredInAnotherSpaceIsRefused)
+{
+    // The curved part of b1 stored one unit further along x and moved back
+    // by its pre-map: the same boundary, its junction point stored apart.
+    region r;
+    cedge& seg = r.b[1][1];
+    auto* data = static_cast<double*>(seg.data);
+    data[3] += 1; // x(t) = 2 + t
+    seg.p0[0] += 1, seg.p1[0] += 1;
+    seg.pre_xform = static_cast<double*>(lib_malloc(12 * sizeof(double)));
+    const double shift[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, -1, 0, 0};
+    std::copy(shift, shift + 12, seg.pre_xform);
+    split_result s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tfi_split_at_junction(r.b, 2, s.out, 1, 1), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("another space"), std::string::npos);
+    EXPECT_EQ(s.out[0], nullptr);
+    // The cut to the farthest point does not measure from the stored point.
+    EXPECT_EQ(tfi_split_at_junction(r.b, 2, s.out, 1, 0), 1);
+    EXPECT_TRUE(has_vertex(s.out[0], {1, 0, 0}));
 }
 } // namespace tfi_split_test
