@@ -6,6 +6,7 @@
 #include "surfaces/curve_strip_surface.h"
 #include "surfaces/curve_surfaces.h"
 #include "surfaces/height_poly_surface.h"
+#include "surfaces/implicit_poly_patch.h"
 #include "surfaces/lofted_surface.h"
 #include "surfaces/offset_surface.h"
 #include "surfaces/patch_grid.h"
@@ -141,6 +142,9 @@ point3 sfcdata_point(const typed_data* surface, double* d1, double* d2, double u
         chunk_surface_point(p, chunk->mesh, d1, d2, chunk->flag, u, v);
         return placed(chunk->frame, p, d1, d2);
     }
+    case SFC_IMPLICIT_POLY_PATCH:
+        implicit_poly_patch_point(p, static_cast<const implicit_poly_patch_body*>(body), d1, d2, 1, u, v);
+        break;
     case SFC_SPHERE:
         sphere_sfc_point(p, static_cast<const sphere_body*>(body), d1, d2, u, v);
         break;

@@ -5,6 +5,7 @@
 #include "curves/cedge.h"
 #include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
+#include "support/surface_differences.h"
 #include "surfaces/chunk_surface.h"
 #include "surfaces/surface_point.h"
 
@@ -33,7 +34,8 @@ sfcdata* chunk(const point3 c[4], double bulge, int32_t flag, const double* fram
         if (e == 2 && bulge != 0)
         {
             cedge_free(curve);
-            const double k[3][4] = {{0, 0, b.x - a.x, a.x}, {0, 0, b.y - a.y, a.y}, {0, -4 * bulge, 4 * bulge, a.z}};
+            const double k[3][4] = {
+                {0, 0, b.x - a.x, a.x}, {0, 0, b.y - a.y, a.y}, {0, -4 * bulge, 4 * bulge, a.z}};
             curve = curve_surface_fixtures::cubic(k);
         }
         mesh->edge_curves[e] = {pairs[e][0], pairs[e][1], curve};
@@ -65,7 +67,8 @@ TEST(ChunkSurface, StraightSidesGiveTheBilinearQuad)
         for (double v : {0.35, 0.9})
         {
             const point3 want = point3_add(
-                point3_add(point3_scale((1 - u) * (1 - v), corners[1]), point3_scale(u * (1 - v), corners[2])),
+                point3_add(point3_scale((1 - u) * (1 - v), corners[1]),
+                           point3_scale(u * (1 - v), corners[2])),
                 point3_add(point3_scale(u * v, corners[3]), point3_scale((1 - u) * v, corners[0])));
             EXPECT_NEAR(point3_distance(sfcdata_point(t, nullptr, nullptr, u, v), want), 0, 1e-14);
         }
@@ -76,25 +79,7 @@ TEST(ChunkSurface, CurvedSideDerivativesAgreeWithDifferencesThroughTheFrame)
 {
     sfcdata* s = chunk(corners, 0.4, 0, curve_surface_fixtures::skew_frame);
     const typed_data* t = surface_fixtures::ref(s);
-    const double u = 0.3, v = 0.6, h = 1e-5;
-    double d1[6], d2[9], a[6], b[6], c[6], d[6];
-    sfcdata_point(t, d1, d2, u, v);
-    sfcdata_point(t, a, nullptr, u - h, v);
-    sfcdata_point(t, b, nullptr, u + h, v);
-    sfcdata_point(t, c, nullptr, u, v - h);
-    sfcdata_point(t, d, nullptr, u, v + h);
-    const point3 pu0 = sfcdata_point(t, nullptr, nullptr, u - h, v), pu1 = sfcdata_point(t, nullptr, nullptr, u + h, v);
-    const point3 pv0 = sfcdata_point(t, nullptr, nullptr, u, v - h), pv1 = sfcdata_point(t, nullptr, nullptr, u, v + h);
-    const double fu[3] = {pu1.x - pu0.x, pu1.y - pu0.y, pu1.z - pu0.z};
-    const double fv[3] = {pv1.x - pv0.x, pv1.y - pv0.y, pv1.z - pv0.z};
-    for (int k = 0; k < 3; ++k)
-    {
-        EXPECT_NEAR(d1[k], fu[k] / (2 * h), 1e-8) << k;
-        EXPECT_NEAR(d1[3 + k], fv[k] / (2 * h), 1e-8) << k;
-        EXPECT_NEAR(d2[k], (b[k] - a[k]) / (2 * h), 1e-7) << k;
-        EXPECT_NEAR(d2[3 + k], (b[3 + k] - a[3 + k]) / (2 * h), 1e-7) << k;
-        EXPECT_NEAR(d2[6 + k], (d[3 + k] - c[3 + k]) / (2 * h), 1e-7) << k;
-    }
+    surface_differences::expect_derivs_match_differences(t, 0.3, 0.6, 1e-8, 1e-7);
     // The bowed edge (1, 2) is side 1 (v = 0): its midpoint rises by 0.4
     // above the straight side in the chunk's own z.
     double local[3];
