@@ -3,14 +3,17 @@
 #include "commands/CommandUILink.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
+#include "database/StyleLinks.h"
 #include "objectmodel/UIObjectModel.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/NumberDisplay.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
 #include "ui/Flyout.h"
+#include "ui/StringTables.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanelLinks.h"
+#include "views/ViewLinks.h"
 #include "ui/InterfaceSizes.h"
 
 #include <QWebElement>
@@ -62,6 +65,11 @@ double UIFontSize()
     return GetUIObjectModel() ? GetUIObjectModel()->GetFontSize() : GetDefaultFontSize();
 }
 
+std::wstring TableText(const std::wstring& key)
+{
+    return GetText(key);
+}
+
 bool UIKeepFlyoutsInsideWindow()
 {
     return GetUIObjectModel() && GetUIObjectModel()->GetKeepFlyoutsInsideWindow();
@@ -77,6 +85,9 @@ void ConnectUIPreferences(bool connect)
     commands.treatSpaceAsEnter = connect ? &UITreatSpaceAsEnter : nullptr;
     commands.commandLineTypeTextEntry = connect ? &UICommandLineTypeTextEntry : nullptr;
     GetTextLinks().currentLanguage = connect ? &UILanguage : nullptr;
+    // Viewport titles and the built-in styles' names come from the string tables of the interface.
+    GetViewLinks().getText = connect ? &TableText : nullptr;
+    GetStyleLinks().getText = connect ? &TableText : nullptr;
     GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
     SetUIFontSizeSource(connect ? &UIFontSize : nullptr);
     SetKeepFlyoutsInsideWindowSource(connect ? &UIKeepFlyoutsInsideWindow : nullptr);

@@ -217,6 +217,11 @@ void RunToItsEnd()
 }
 } // namespace
 
+void CommandScriptTest::PrepareSettings()
+{
+    ScriptsFolder();
+}
+
 CommandScriptTest::CommandScriptTest()
 {
     static int argc = 1;

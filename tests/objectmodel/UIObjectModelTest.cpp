@@ -2,6 +2,7 @@
 // script properties' limits, notices and failures, recent files, pane placement and the interface sizes.
 
 #include "database/GeometryDatabase.h"
+#include "database/StyleLinks.h"
 #include "objectmodel/ObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "runtime/DocumentComponents.h"
@@ -14,6 +15,7 @@
 #include "commands/CommandUILink.h"
 #include "ui/LanguageIni.h"
 #include "ui/TextLinks.h"
+#include "views/ViewLinks.h"
 #include "ui/InterfaceSizes.h"
 
 #include <QApplication>
@@ -308,6 +310,8 @@ TEST_F(UIObjectModelTest, TheRootObjectServesTheUIObjectToScriptsAndItsReaders)
     Put(*object, L"numDecimalPlaces", 7);
     EXPECT_EQ(GetNumberDisplayDefaults().decimals, 7);
     EXPECT_EQ(GetTextLinks().currentLanguage(), L"English");
+    EXPECT_EQ(GetViewLinks().getText(L"TopViewLabel CPlane"), L"Top (CPlane)");
+    EXPECT_EQ(GetStyleLinks().getText(L"Style name default"), L"Default");
     // A file the document opens or saves becomes the newest recent file.
     GetGeometryDatabase()->SetCurrentFileName(L"/models/opened.3dm", OpenBehavior_ReadOnly);
     ASSERT_FALSE(object->GetRecentFiles().empty());
@@ -320,5 +324,6 @@ TEST_F(UIObjectModelTest, TheRootObjectServesTheUIObjectToScriptsAndItsReaders)
     EXPECT_EQ(GetUIObjectModel(), nullptr);
     EXPECT_EQ(GetNumberDisplayDefaults().decimals, 2);
     EXPECT_FALSE(GetCommandUILink().treatSpaceAsEnter);
+    EXPECT_FALSE(GetViewLinks().getText);
 }
 } // namespace
