@@ -1,0 +1,291 @@
+#include "platform/kernel/IwProfileSweeper.h"
+
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwSweepProfile.h"
+#include "platform/kernel/IwSweepRail.h"
+#include "platform/kernel/NLib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+// More sections than this per segment are not added: the surface is then taken as it stands.
+constexpr std::size_t c_MostSections = 513;
+constexpr int c_MostRefinements = 10;
+
+using OwnedCurves = std::vector<std::unique_ptr<IwBSplineCurve>>;
+
+// The profiles' weights at t: 1 at a profile's own parameter, falling linearly to 0 at its neighbours';
+// before the first and after the last profile the end profile alone.
+std::vector<double> BlendWeights(const std::vector<double>& own, double t)
+{
+    std::vector<double> weights(own.size(), 0.0);
+    if (t <= own.front())
+        weights.front() = 1;
+    else if (t >= own.back())
+        weights.back() = 1;
+    else
+    {
+        const std::size_t next = std::upper_bound(own.begin(), own.end(), t) - own.begin();
+        const double span = own[next] - own[next - 1];
+        const double w = span > 0 ? (own[next] - t) / span : 1;
+        weights[next - 1] = w;
+        weights[next] += 1 - w;
+    }
+    return weights;
+}
+
+// A new curve: the homogeneous control points of the curves, made compatible, summed with the weights.
+IwBSplineCurve* BlendCurves(const std::vector<const IwBSplineCurve*>& curves, const std::vector<double>& weights)
+{
+    NLibWorkspace workspace;
+    N_inurbs(workspace);
+    struct End
+    {
+        NLibWorkspace& workspace;
+        ~End() { N_enurbs(workspace); }
+    } end{workspace};
+    std::vector<NLibCurve*> records;
+    for (const IwBSplineCurve* curve : curves)
+    {
+        IwTArray<double> knots;
+        curve->GetKnots(knots);
+        NLibCurve* record = S_getcur(workspace, curve->GetControlPointCount(), curve->GetDegree(),
+                                     static_cast<long>(knots.GetSize()));
+        if (!record || U_curcop(*curve, *record) != 0)
+            return nullptr;
+        records.push_back(record);
+    }
+    if (N_tooacc(workspace, records, 0) != 0)
+        return nullptr;
+    NLibCurve blended = *records.front();
+    std::fill(blended.points.begin(), blended.points.end(), 0.0);
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        blended.rational = blended.rational || records[i]->rational;
+        for (std::size_t k = 0; k < blended.points.size(); ++k)
+            blended.points[k] += weights[i] * records[i]->points[k];
+    }
+    auto* result = static_cast<IwBSplineCurve*>(curves.front()->Copy(*curves.front()->GetContext()));
+    if (result->ReplaceFromRecord(blended, 3) != IW_SUCCESS)
+    {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+// The index of the span between the increasing parameters that holds t.
+std::size_t SpanOf(const std::vector<double>& parameters, double t)
+{
+    const std::size_t next = std::upper_bound(parameters.begin(), parameters.end(), t) - parameters.begin();
+    return std::clamp<std::size_t>(next, 1, parameters.size() - 1) - 1;
+}
+
+// The largest distance of the surface's curve at rail parameter v (sections run along the surface's u here)
+// from the section, at points spread over the section's interval, each measured to the section's nearest
+// point (found from the same parameter): a section that runs round its shape a little further than its
+// neighbours is no deviation.
+double Deviation(const IwBSplineSurface& surface, const IwBSplineCurve& section, double v)
+{
+    const IwExtent1d interval = section.GetNaturalInterval();
+    const long samples = std::max<long>(16, 2 * section.GetControlPointCount());
+    double largest = 0;
+    for (long i = 0; i <= samples; ++i)
+    {
+        const double u = interval.min + interval.GetLength() * i / samples;
+        IwPoint3d onSurface;
+        if (surface.EvaluatePoint({u, v}, onSurface) != IW_SUCCESS)
+            return HUGE_VAL;
+        double s = u, distance = HUGE_VAL;
+        for (int step = 0; step < 4; ++step)
+        {
+            IwPoint3d point;
+            IwVector3d derivative;
+            if (section.Evaluate(s, point, derivative) != IW_SUCCESS)
+                return HUGE_VAL;
+            distance = (point - onSurface).Length();
+            const double speed = derivative.Dot(derivative);
+            if (speed <= 0)
+                break;
+            s = std::clamp(s + (onSurface - point).Dot(derivative) / speed, interval.min, interval.max);
+        }
+        largest = std::max(largest, distance);
+    }
+    return largest;
+}
+
+// The surface with u and v exchanged and the rail direction (the old v) mapped onto [0, 1].
+IwBSplineSurface* AlongTheRail(IwContext& context, const IwBSplineSurface& skinned)
+{
+    long countU = 0, countV = 0;
+    skinned.GetControlPointCounts(countU, countV);
+    NLibWorkspace workspace;
+    N_inurbs(workspace);
+    struct End
+    {
+        NLibWorkspace& workspace;
+        ~End() { N_enurbs(workspace); }
+    } end{workspace};
+    NLibSurface* record = S_getsur(workspace, countU, countV, skinned.GetDegreeU(), skinned.GetDegreeV(),
+                                   countU + skinned.GetDegreeU() + 1, countV + skinned.GetDegreeV() + 1);
+    if (!record || U_surcop(skinned, *record) != 0)
+        return nullptr;
+    NLibSurface turned;
+    turned.countU = record->countV;
+    turned.countV = record->countU;
+    turned.degreeU = record->degreeV;
+    turned.degreeV = record->degreeU;
+    turned.knotsU = record->knotsV;
+    turned.knotsV = record->knotsU;
+    turned.rational = record->rational;
+    turned.points.resize(record->points.size());
+    for (long i = 0; i < record->countU; ++i)
+        for (long j = 0; j < record->countV; ++j)
+            std::copy_n(&record->points[4 * (i + record->countU * j)], 4, &turned.points[4 * (j + turned.countU * i)]);
+    const double a = turned.knotsU.front(), b = turned.knotsU.back();
+    for (double& knot : turned.knotsU)
+        knot = knot == b ? 1.0 : (knot - a) / (b - a);
+    return IwBSplineSurface::CreateFromRecord(context, turned);
+}
+} // namespace
+
+IwProfileSweeper::IwProfileSweeper(double tolerance) : m_tolerance(tolerance) {}
+
+IwProfileSweeper::~IwProfileSweeper() = default;
+
+void IwProfileSweeper::AddProfile(IwSweepProfile* profile)
+{
+    m_profiles.emplace_back(profile);
+}
+
+void IwProfileSweeper::SetRails(IwContext& context, IwBSplineCurve* primary, IwBSplineCurve* secondary)
+{
+    m_primary.reset();
+    m_secondary.reset();
+    m_primaryCurve.reset(primary);
+    m_secondaryCurve.reset(secondary);
+    if (primary)
+        m_primary = std::make_unique<IwSweepRail>(context, primary, 0, IwVector3d());
+    if (secondary)
+        m_secondary = std::make_unique<IwSweepRail>(context, secondary, 0, IwVector3d());
+}
+
+IwStatus IwProfileSweeper::SweepProfile(IwContext& context, const std::vector<double>& parameters,
+                                        std::vector<IwBSplineCurve*>& sections)
+{
+    std::vector<double> own;
+    for (const auto& profile : m_profiles)
+        own.push_back(profile->GetParameter());
+    // Each profile transformed to every parameter where it has a say, from either side.
+    std::vector<OwnedCurves> answers(m_profiles.size());
+    for (std::size_t i = 0; i < m_profiles.size(); ++i)
+    {
+        answers[i].resize(parameters.size());
+        for (int side : {0, 1})
+        {
+            std::vector<IwBSplineCurve*> out;
+            const IwStatus status = SweepProfile(context, *m_profiles[i], parameters, side, out);
+            OwnedCurves owned(out.begin(), out.end());
+            if (status != IW_SUCCESS)
+                return IW_ERR_GENERAL;
+            for (std::size_t j = 0; j < owned.size() && j < parameters.size(); ++j)
+                if (owned[j] && !answers[i][j])
+                    answers[i][j] = std::move(owned[j]);
+        }
+    }
+    OwnedCurves made;
+    for (std::size_t j = 0; j < parameters.size(); ++j)
+    {
+        const std::vector<double> weights = BlendWeights(own, parameters[j]);
+        std::vector<const IwBSplineCurve*> curves;
+        std::vector<double> used;
+        for (std::size_t i = 0; i < weights.size(); ++i)
+            if (weights[i] > 0)
+            {
+                if (!answers[i][j])
+                    return IW_ERR_GENERAL;
+                curves.push_back(answers[i][j].get());
+                used.push_back(weights[i]);
+            }
+        IwBSplineCurve* section = nullptr;
+        if (curves.size() == 1)
+            for (std::size_t i = 0; i < weights.size(); ++i)
+                if (weights[i] > 0)
+                    section = answers[i][j].release();
+        if (curves.size() > 1)
+            section = BlendCurves(curves, used);
+        if (!section)
+            return IW_ERR_GENERAL;
+        made.emplace_back(section);
+    }
+    for (auto& section : made)
+        sections.push_back(section.release());
+    return IW_SUCCESS;
+}
+
+IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*& surface)
+{
+    surface = nullptr;
+    const std::vector<double> given = GetSectionParameters();
+    if (m_profiles.empty() || !m_primary || given.size() < 2 ||
+        std::adjacent_find(given.begin(), given.end(), std::greater_equal<double>()) != given.end())
+        return IW_ERR_GENERAL;
+    const double fitTolerance = (m_tolerance > 0 ? m_tolerance : 1e-3) * 1e-2;
+
+    // Halfway sections from the start, so that a midpoint test never meets a span it cannot see into.
+    std::vector<double> parameters;
+    for (std::size_t i = 0; i + 1 < given.size(); ++i)
+        parameters.insert(parameters.end(), {given[i], (given[i] + given[i + 1]) / 2});
+    parameters.push_back(given.back());
+
+    std::unique_ptr<IwBSplineSurface> skinned;
+    for (int round = 0;; ++round)
+    {
+        SetSectionParameters(parameters);
+        IwBSplineSurface* made = nullptr;
+        const IwStatus status = IwSurfaceSweeper::CreateRailSweep(context, made);
+        skinned.reset(made);
+        if (status != IW_SUCCESS || !skinned)
+        {
+            SetSectionParameters(given);
+            return IW_ERR_GENERAL;
+        }
+        if (round == c_MostRefinements || 2 * parameters.size() > c_MostSections)
+            break;
+        std::vector<double> halves;
+        for (std::size_t i = 0; i + 1 < parameters.size(); ++i)
+            halves.push_back((parameters[i] + parameters[i + 1]) / 2);
+        std::vector<IwBSplineCurve*> madeHalves;
+        const IwStatus halfStatus = SweepProfile(context, halves, madeHalves);
+        const OwnedCurves sections(madeHalves.begin(), madeHalves.end());
+        if (halfStatus != IW_SUCCESS || sections.size() != halves.size())
+        {
+            SetSectionParameters(given);
+            return IW_ERR_GENERAL;
+        }
+        // A span between given parameters that deviates anywhere is halved throughout: sections spaced
+        // evenly keep the interpolation across them from swinging.
+        std::vector<bool> deviates(given.size(), false);
+        for (std::size_t i = 0; i < halves.size(); ++i)
+            if (Deviation(*skinned, *sections[i], halves[i]) > fitTolerance)
+                deviates[SpanOf(given, halves[i])] = true;
+        std::vector<double> refined;
+        for (std::size_t i = 0; i < halves.size(); ++i)
+        {
+            refined.push_back(parameters[i]);
+            if (deviates[SpanOf(given, halves[i])])
+                refined.push_back(halves[i]);
+        }
+        refined.push_back(parameters.back());
+        if (refined.size() == parameters.size())
+            break;
+        parameters = std::move(refined);
+    }
+    SetSectionParameters(given);
+    surface = AlongTheRail(context, *skinned);
+    return surface ? IW_SUCCESS : IW_ERR_GENERAL;
+}

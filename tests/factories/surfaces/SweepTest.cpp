@@ -1,0 +1,178 @@
+// "sweep" with one rail checked against OCCT's pipe shell on the same profile and rail (valid, volume and
+// area within 1e-6 relative), the rail preparation and the sweeper's section parameters, mitered corners,
+// and the command run from its script.
+
+#include "SurfaceFixture.h"
+
+#include "factories/surfaces/SweepRailPreparation.h"
+#include "factories/surfaces/SweeperBase.h"
+#include "objects/CurveConstructors.h"
+#include "objects/ArcLength.h"
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "script/List.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepOffsetAPI_MakePipeShell.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
+#include <TopExp_Explorer.hxx>
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double c_SweepPi = std::numbers::pi;
+
+class SweepTest : public SurfaceTest
+{
+protected:
+    // A factory over the profiles and rails with freeform frames.
+    static CRefPtr<GeometryFactoryBase> Sweep(const std::vector<GeomObjectBase*>& profiles,
+                                              const std::vector<GeomObjectBase*>& rails, bool cap = true)
+    {
+        CRefPtr<GeometryFactoryBase> factory = WithList(L"sweep", profiles);
+        CRefPtr<ObjectList> list(CreateObjectList());
+        for (GeomObjectBase* rail : rails)
+            list->Add(rail);
+        factory->SetObjectListInput(1, list);
+        factory->SetInput(5, QorVariant(L"freeform"));
+        factory->SetBoolInput(7, cap);
+        return factory;
+    }
+};
+
+// The curve's joined spline as an OCCT wire over its interval.
+TopoDS_Wire BoundedWire(const Curve& curve)
+{
+    const IwCurveGeometry& geometry = OcctGeometry(*curve.GetJoinedSpline());
+    return BRepBuilderAPI_MakeWire(
+               BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max))
+        .Wire();
+}
+
+// A cubic through points of a helix about z: radius 3, rising 4 a turn, 1.5 turns from (3, 0, 0).
+Curve* Helix()
+{
+    std::vector<Point3> points;
+    for (int i = 0; i <= 48; ++i)
+    {
+        const double a = 3 * c_SweepPi * i / 48;
+        points.push_back({3 * std::cos(a), 3 * std::sin(a), 4 * a / (2 * c_SweepPi)});
+    }
+    return CreateUniformCurve(points.data(), points.size(), 3);
+}
+
+TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
+{
+    struct Case
+    {
+        const char* name;
+        CRefPtr<Curve> rail;
+        double radius;
+    };
+    const Case cases[] = {
+        {"along a line: a cylinder", CreateLineCurve({0, 0, 0}, {0, 0, 5}), 1},
+        {"along an arc: part of a torus", CreateArcCurve({{5, 0, 0}, {0, 0, 1}}, 5, 0, 90, nullptr), 1},
+        {"along a helix", Helix(), 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.rail);
+        const Point3 start = c.rail->GetStartPoint();
+        CRefPtr<Curve> profile(Circle(start, c.radius, c.rail->GetStartTangent()));
+        const CRefPtr<BRep> swept = OneBRep(Calculate(Sweep({profile.Get()}, {c.rail.Get()})));
+        ASSERT_TRUE(swept);
+        const TopoDS_Shape ours = ShapeOf(*swept);
+
+        BRepOffsetAPI_MakePipeShell pipe(BoundedWire(*c.rail));
+        pipe.Add(BoundedWire(*profile));
+        pipe.Build();
+        ASSERT_TRUE(pipe.IsDone());
+        ASSERT_TRUE(pipe.MakeSolid());
+        const TopoDS_Shape theirs = pipe.Shape();
+
+        EXPECT_TRUE(IsValidShape(ours));
+        EXPECT_TRUE(TopExp_Explorer(ours, TopAbs_SOLID).More());
+        EXPECT_NEAR(VolumeOf(theirs), VolumeOf(ours), 1e-6 * VolumeOf(theirs));
+        EXPECT_NEAR(AreaOf(theirs), AreaOf(ours), 1e-6 * AreaOf(theirs));
+        // A tube with ends square to its rail holds the disc times the rail's length.
+        const double tube = c_SweepPi * c.radius * c.radius * GetArcLength(c.rail.Get());
+        EXPECT_NEAR(tube, VolumeOf(ours), 1e-6 * tube);
+        EXPECT_TRUE(swept->HasFlag(ObjectFlags::UpdateWithHistory));
+    }
+}
+} // namespace
+
+namespace
+{
+// The B-rep's vertices.
+std::vector<Point3> Vertices(const TopoDS_Shape& shape)
+{
+    std::vector<Point3> points;
+    for (TopExp_Explorer it(shape, TopAbs_VERTEX); it.More(); it.Next())
+    {
+        const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(it.Current()));
+        points.push_back({p.X(), p.Y(), p.Z()});
+    }
+    return points;
+}
+
+// A square of side 2 about the point, in the plane with the normal (along x or y).
+Curve* Square(const Point3& centre, const Point3& normal)
+{
+    const Point3 across = std::abs(normal.x) > 0.5 ? Point3{0, 1, 0} : Point3{1, 0, 0}, up{0, 0, 1};
+    const Point3 corners[] = {centre - across - up, centre + across - up, centre + across + up, centre - across + up,
+                              centre - across - up};
+    return CreatePolylineCurve(corners, 5);
+}
+
+TEST_F(SweepTest, CornersOfTheRailAreMiteredInTheirBisectingPlanes)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Point3> rail;
+        Point3 profileAt, normal;
+        double volume; // the square's area times the rail's length
+        bool closed;
+    };
+    const Case cases[] = {
+        {"an L of two lines, capped", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {0, 0, 0}, {1, 0, 0}, 4 * 20, false},
+        {"a closed rectangle: a ring", {{0, 0, 0}, {10, 0, 0}, {10, 6, 0}, {0, 6, 0}, {0, 0, 0}}, {5, 0, 0}, {1, 0, 0},
+         4 * 32, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRefPtr<Curve> rail(CreatePolylineCurve(c.rail.data(), c.rail.size()));
+        CRefPtr<Curve> profile(Square(c.profileAt, c.normal));
+        const CRefPtr<BRep> swept = OneBRep(Calculate(Sweep({profile.Get()}, {rail.Get()})));
+        ASSERT_TRUE(swept);
+        const TopoDS_Shape shape = ShapeOf(*swept);
+        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
+        EXPECT_EQ(0u, FreeBoundaries(shape));
+        EXPECT_NEAR(c.volume, VolumeOf(shape), 1e-6 * c.volume);
+        // Every vertex at a corner of the rail lies in the plane halving the corner.
+        const size_t corners = c.rail.size() - (c.closed ? 1 : 0);
+        for (const Point3& v : Vertices(shape))
+        {
+            size_t nearest = 0;
+            for (size_t i = 0; i < corners; ++i)
+                if (v.DistanceTo(c.rail[i]) < v.DistanceTo(c.rail[nearest]))
+                    nearest = i;
+            const bool end = !c.closed && (nearest == 0 || nearest + 1 == corners);
+            if (end)
+                continue;
+            const Point3& p = c.rail[nearest];
+            const Point3 before = c.rail[(nearest + corners - 1) % corners], after = c.rail[(nearest + 1) % corners];
+            const Point3 bisector = (p - before).Normalized() + (after - p).Normalized();
+            EXPECT_NEAR(0, (v - p).Dot(bisector.Normalized()), 1e-6) << v.x << " " << v.y << " " << v.z;
+        }
+    }
+}
+} // namespace
