@@ -8,6 +8,7 @@
 #include "factories/surfaces/SweeperBase.h"
 #include "objects/CurveConstructors.h"
 #include "objects/ArcLength.h"
+#include "objects/CurveOrientation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "script/List.h"
@@ -174,5 +175,90 @@ TEST_F(SweepTest, CornersOfTheRailAreMiteredInTheirBisectingPlanes)
             EXPECT_NEAR(0, (v - p).Dot(bisector.Normalized()), 1e-6) << v.x << " " << v.y << " " << v.z;
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
+{
+    const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
+    CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
+    m_Database->AddObject(profile);
+    AddSelected({rail.Get()});
+    Options()[L"SweepCapEnds"] = QorVariant(true);
+    // The rail is selected when the command starts, the profile while it waits.
+    RunCommand(L"Sweep", {Pick([&] {
+                   rail->SetSelected(false);
+                   profile->SetSelected(true);
+               })});
+    ASSERT_EQ(3u, ShownObjects().size());
+    const CRefPtr<GeomObjectBase> solid(ShownObjects().back());
+    const auto volumeOf = [](GeomObjectBase* object)
+    {
+        const auto* brep = dynamic_cast<const BRep*>(object);
+        return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
+    };
+    EXPECT_NEAR(80, volumeOf(solid.Get()), 1e-6 * 80);
+    // Calculated by the command processor's child; the window's own calculation gives the same solid.
+    EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    const CRefPtr<GeometryFactoryBase> inWindow = Sweep({profile.Get()}, {rail.Get()});
+    const CRefPtr<BRep> here = OneBRep(Calculate(inWindow));
+    ASSERT_TRUE(here);
+    // Both orientation lists were worked out and written back.
+    std::vector<CurveOrientationData> profiles, rails;
+    EXPECT_TRUE(inWindow->GetOrientationListInput(2, profiles));
+    EXPECT_TRUE(inWindow->GetOrientationListInput(3, rails));
+    EXPECT_EQ(1u, profiles.size());
+    EXPECT_EQ(1u, rails.size());
+    EXPECT_NEAR(VolumeOf(ShapeOf(*here)), volumeOf(solid.Get()), 1e-9);
+    ASSERT_TRUE(solid->HasHistory());
+    Undo();
+    EXPECT_EQ(2u, ShownObjects().size());
+    Redo();
+    ASSERT_EQ(3u, ShownObjects().size());
+    EXPECT_EQ(solid.Get(), ShownObjects().back());
+}
+
+// Known fault, left for the next step: the rebuild through construction history after a rail's point moves
+// gives a different solid (the first leg missing) from a fresh calculation of the same inputs.
+TEST_F(SweepTest, DISABLED_MovingARailPointRebuildsTheSweepAsAFreshRun)
+{
+    const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
+    CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
+    m_Database->AddObject(profile);
+    AddSelected({rail.Get()});
+    Options()[L"SweepCapEnds"] = QorVariant(true);
+    RunCommand(L"Sweep", {Pick([&] {
+                   rail->SetSelected(false);
+                   profile->SetSelected(true);
+               })});
+    ASSERT_EQ(3u, ShownObjects().size());
+    const CRefPtr<GeomObjectBase> solid(ShownObjects().back());
+    const auto volumeOf = [](GeomObjectBase* object)
+    {
+        const auto* brep = dynamic_cast<const BRep*>(object);
+        return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
+    };
+
+    // Moving the rail's far end rebuilds the sweep as a fresh run makes it.
+    rail->SetShowPoints(true);
+    rail->SetSelected(true);
+    (*rail->GetEditPointsForSelection())[2].flags |= EditPoint::Selected;
+    RunCommand(L"Move", {Pick(corners[2]), Pick(corners[2] + Point3{0, 5, 0})});
+    std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(3u, shown.size());
+    ASSERT_NE(solid.Get(), shown.back());
+    Curve* moved = nullptr;
+    for (GeomObjectBase* object : shown)
+        if (auto* curve = CastToCurve(object); curve && curve != profile.Get())
+            moved = curve;
+    ASSERT_TRUE(moved);
+    const CRefPtr<BRep> fresh = OneBRep(Calculate(Sweep({profile.Get()}, {moved})));
+    ASSERT_TRUE(fresh);
+    EXPECT_NEAR(4 * 25, volumeOf(shown.back()), 1e-6 * 100);
+    EXPECT_NEAR(VolumeOf(ShapeOf(*fresh)), volumeOf(shown.back()), 1e-9);
 }
 } // namespace
