@@ -262,3 +262,74 @@ TEST_F(SweepTest, DISABLED_MovingARailPointRebuildsTheSweepAsAFreshRun)
     EXPECT_NEAR(VolumeOf(ShapeOf(*fresh)), volumeOf(shown.back()), 1e-9);
 }
 } // namespace
+
+namespace
+{
+// A closed rectangle in the plane y = at, from x = 0 to the width and z = 0 to the height.
+Curve* Upright(double at, double width, double height)
+{
+    const Point3 corners[] = {{0, at, 0}, {width, at, 0}, {width, at, height}, {0, at, height}, {0, at, 0}};
+    return CreatePolylineCurve(corners, 5);
+}
+
+TEST_F(SweepTest, TwoRailsCarryTheProfileBetweenThem)
+{
+    struct Case
+    {
+        const char* name;
+        Point3 rail2Start, rail2End;
+        bool maintainHeight;
+        double volume; // with caps
+        double width, height; // at the far end
+    };
+    // Rail 1 runs along y from the origin; the profile, 4 wide and 2 high, spans the rails at y = 0 (at
+    // y = 10 where the rails meet at the start).
+    const Case cases[] = {
+        {"parallel lines: a box", {4, 0, 0}, {4, 10, 0}, true, 80, 4, 2},
+        {"rails twice as far apart at the end, height kept", {4, 0, 0}, {8, 10, 0}, true, 2 * 60, 8, 2},
+        {"rails twice as far apart at the end, scaled", {4, 0, 0}, {8, 10, 0}, false, 2 * 10 * 28.0 / 3, 8, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRefPtr<Curve> rail1(CreateLineCurve({0, 0, 0}, {0, 10, 0}));
+        CRefPtr<Curve> rail2(CreateLineCurve(c.rail2Start, c.rail2End));
+        CRefPtr<Curve> profile(Upright(0, 4, 2));
+        CRefPtr<GeometryFactoryBase> factory = Sweep({profile.Get()}, {rail1.Get(), rail2.Get()});
+        factory->SetBoolInput(6, c.maintainHeight);
+        const CRefPtr<BRep> swept = OneBRep(Calculate(factory));
+        ASSERT_TRUE(swept);
+        const TopoDS_Shape shape = ShapeOf(*swept);
+        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
+        EXPECT_NEAR(c.volume, VolumeOf(shape), 1e-6 * c.volume);
+        BoundingBox box;
+        ASSERT_TRUE(swept->GetBoundingBox(box));
+        EXPECT_NEAR(c.width, box.max.x, 1e-6);
+        EXPECT_NEAR(c.height, box.max.z, 1e-6);
+    }
+}
+
+TEST_F(SweepTest, TwoRailsMeetingAtTheStartGiveAPointedUncappedStart)
+{
+    CRefPtr<Curve> rail1(CreateLineCurve({0, 0, 0}, {0, 10, 0}));
+    CRefPtr<Curve> rail2(CreateLineCurve({0, 0, 0}, {4, 10, 0}));
+    CRefPtr<Curve> profile(Upright(10, 4, 2));
+    const CRefPtr<BRep> swept = OneBRep(Calculate(Sweep({profile.Get()}, {rail1.Get(), rail2.Get()})));
+    ASSERT_TRUE(swept);
+    const TopoDS_Shape shape = ShapeOf(*swept);
+    EXPECT_TRUE(IsValidShape(shape));
+    // "Maintain height" is off toward a point: a pyramid of height 10 on the 4 by 2 end, capped there only.
+    EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
+    EXPECT_NEAR(80.0 / 3, VolumeOf(shape), 1e-6 * 80 / 3);
+
+    // Open and closed rails together make nothing; so do rails that touch inside, where the section would
+    // collapse.
+    CRefPtr<Curve> ring(Circle({0, 5, 0}, 5));
+    EXPECT_TRUE(Calculate(Sweep({profile.Get()}, {rail1.Get(), ring.Get()})).empty());
+    const Point3 pinched[] = {{4, 0, 0}, {0, 5, 0}, {4, 10, 0}};
+    CRefPtr<Curve> touching(CreatePolylineCurve(pinched, 3));
+    CRefPtr<Curve> start(Upright(0, 4, 2));
+    EXPECT_TRUE(Calculate(Sweep({start.Get()}, {rail1.Get(), touching.Get()})).empty());
+}
+} // namespace
