@@ -13,7 +13,7 @@
 namespace
 {
 // More sections than this per segment are not added: the surface is then taken as it stands.
-constexpr std::size_t c_MostSections = 513;
+constexpr std::size_t c_MostSectionsPerSpan = 129;
 constexpr int c_MostRefinements = 10;
 
 using OwnedCurves = std::vector<std::unique_ptr<IwBSplineCurve>>;
@@ -78,13 +78,6 @@ IwBSplineCurve* BlendCurves(const std::vector<const IwBSplineCurve*>& curves, co
     return result;
 }
 
-// The index of the span between the increasing parameters that holds t.
-std::size_t SpanOf(const std::vector<double>& parameters, double t)
-{
-    const std::size_t next = std::upper_bound(parameters.begin(), parameters.end(), t) - parameters.begin();
-    return std::clamp<std::size_t>(next, 1, parameters.size() - 1) - 1;
-}
-
 // The largest distance of the surface's curve at rail parameter v (sections run along the surface's u here)
 // from the section, at points spread over the section's interval, each measured to the section's nearest
 // point (found from the same parameter): a section that runs round its shape a little further than its
@@ -118,34 +111,49 @@ double Deviation(const IwBSplineSurface& surface, const IwBSplineCurve& section,
     return largest;
 }
 
-// The surface with u and v exchanged and the rail direction (the old v) mapped onto [0, 1].
-IwBSplineSurface* AlongTheRail(IwContext& context, const IwBSplineSurface& skinned)
+// The spans (sections along u, the rail along v, each clamped and cubic across) laid end to end along v,
+// meeting with full-multiplicity knots; false when their sections differ in structure.
+bool JoinAlongV(const std::vector<NLibSurface*>& spans, NLibSurface& joined)
 {
-    long countU = 0, countV = 0;
-    skinned.GetControlPointCounts(countU, countV);
-    NLibWorkspace workspace;
-    N_inurbs(workspace);
-    struct End
+    if (spans.empty() || !spans.front())
+        return false;
+    const NLibSurface& first = *spans.front();
+    joined = first;
+    const long p = first.degreeV;
+    for (std::size_t k = 1; k < spans.size(); ++k)
     {
-        NLibWorkspace& workspace;
-        ~End() { N_enurbs(workspace); }
-    } end{workspace};
-    NLibSurface* record = S_getsur(workspace, countU, countV, skinned.GetDegreeU(), skinned.GetDegreeV(),
-                                   countU + skinned.GetDegreeU() + 1, countV + skinned.GetDegreeV() + 1);
-    if (!record || U_surcop(skinned, *record) != 0)
-        return nullptr;
+        const NLibSurface& next = *spans[k];
+        if (next.countU != first.countU || next.degreeU != first.degreeU || next.degreeV != p ||
+            next.knotsU.size() != first.knotsU.size() || next.rational != first.rational)
+            return false;
+        for (std::size_t i = 0; i < first.knotsU.size(); ++i)
+            if (std::abs(next.knotsU[i] - first.knotsU[i]) > 1e-12)
+                return false;
+        // The last p + 1 knots of what is joined so far end at the joint; the joint keeps p of them.
+        joined.knotsV.pop_back();
+        joined.knotsV.insert(joined.knotsV.end(), next.knotsV.begin() + p + 1, next.knotsV.end());
+        // The first row of the next span is the last row so far: the same section at the joint.
+        joined.points.insert(joined.points.end(), next.points.begin() + 4 * next.countU, next.points.end());
+        joined.countV += next.countV - 1;
+    }
+    return true;
+}
+
+// The surface with u and v exchanged and the rail direction (the old v) mapped onto [0, 1].
+IwBSplineSurface* AlongTheRail(IwContext& context, const NLibSurface& record)
+{
     NLibSurface turned;
-    turned.countU = record->countV;
-    turned.countV = record->countU;
-    turned.degreeU = record->degreeV;
-    turned.degreeV = record->degreeU;
-    turned.knotsU = record->knotsV;
-    turned.knotsV = record->knotsU;
-    turned.rational = record->rational;
-    turned.points.resize(record->points.size());
-    for (long i = 0; i < record->countU; ++i)
-        for (long j = 0; j < record->countV; ++j)
-            std::copy_n(&record->points[4 * (i + record->countU * j)], 4, &turned.points[4 * (j + turned.countU * i)]);
+    turned.countU = record.countV;
+    turned.countV = record.countU;
+    turned.degreeU = record.degreeV;
+    turned.degreeV = record.degreeU;
+    turned.knotsU = record.knotsV;
+    turned.knotsV = record.knotsU;
+    turned.rational = record.rational;
+    turned.points.resize(record.points.size());
+    for (long i = 0; i < record.countU; ++i)
+        for (long j = 0; j < record.countV; ++j)
+            std::copy_n(&record.points[4 * (i + record.countU * j)], 4, &turned.points[4 * (j + turned.countU * i)]);
     const double a = turned.knotsU.front(), b = turned.knotsU.back();
     for (double& knot : turned.knotsU)
         knot = knot == b ? 1.0 : (knot - a) / (b - a);
@@ -227,21 +235,15 @@ IwStatus IwProfileSweeper::SweepProfile(IwContext& context, const std::vector<do
     return IW_SUCCESS;
 }
 
-IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*& surface)
+IwStatus IwProfileSweeper::SkinSpan(IwContext& context, double from, double to, NLibWorkspace& workspace,
+                                    NLibSurface*& record)
 {
-    surface = nullptr;
-    const std::vector<double> given = GetSectionParameters();
-    if (m_profiles.empty() || !m_primary || given.size() < 2 ||
-        std::adjacent_find(given.begin(), given.end(), std::greater_equal<double>()) != given.end())
-        return IW_ERR_GENERAL;
+    record = nullptr;
     const double fitTolerance = (m_tolerance > 0 ? m_tolerance : 1e-3) * 1e-2;
-
-    // Halfway sections from the start, so that a midpoint test never meets a span it cannot see into.
+    // Four sections from the start: the skin is cubic, and a midpoint test sees into every span.
     std::vector<double> parameters;
-    for (std::size_t i = 0; i + 1 < given.size(); ++i)
-        parameters.insert(parameters.end(), {given[i], (given[i] + given[i + 1]) / 2});
-    parameters.push_back(given.back());
-
+    for (int k = 0; k <= 3; ++k)
+        parameters.push_back(k == 3 ? to : from + (to - from) * k / 3);
     std::unique_ptr<IwBSplineSurface> skinned;
     for (int round = 0;; ++round)
     {
@@ -250,11 +252,8 @@ IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*
         const IwStatus status = IwSurfaceSweeper::CreateRailSweep(context, made);
         skinned.reset(made);
         if (status != IW_SUCCESS || !skinned)
-        {
-            SetSectionParameters(given);
             return IW_ERR_GENERAL;
-        }
-        if (round == c_MostRefinements || 2 * parameters.size() > c_MostSections)
+        if (round == c_MostRefinements || 2 * parameters.size() > c_MostSectionsPerSpan)
             break;
         std::vector<double> halves;
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i)
@@ -263,29 +262,66 @@ IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*
         const IwStatus halfStatus = SweepProfile(context, halves, madeHalves);
         const OwnedCurves sections(madeHalves.begin(), madeHalves.end());
         if (halfStatus != IW_SUCCESS || sections.size() != halves.size())
-        {
-            SetSectionParameters(given);
             return IW_ERR_GENERAL;
-        }
-        // A span between given parameters that deviates anywhere is halved throughout: sections spaced
-        // evenly keep the interpolation across them from swinging.
-        std::vector<bool> deviates(given.size(), false);
-        for (std::size_t i = 0; i < halves.size(); ++i)
-            if (Deviation(*skinned, *sections[i], halves[i]) > fitTolerance)
-                deviates[SpanOf(given, halves[i])] = true;
+        // A span that deviates anywhere is halved throughout: sections spaced evenly keep the interpolation
+        // across them from swinging.
+        bool deviates = false;
+        for (std::size_t i = 0; i < halves.size() && !deviates; ++i)
+            deviates = Deviation(*skinned, *sections[i], halves[i]) > fitTolerance;
+        if (!deviates)
+            break;
         std::vector<double> refined;
         for (std::size_t i = 0; i < halves.size(); ++i)
-        {
-            refined.push_back(parameters[i]);
-            if (deviates[SpanOf(given, halves[i])])
-                refined.push_back(halves[i]);
-        }
+            refined.insert(refined.end(), {parameters[i], halves[i]});
         refined.push_back(parameters.back());
-        if (refined.size() == parameters.size())
-            break;
         parameters = std::move(refined);
     }
+    long countU = 0, countV = 0;
+    skinned->GetControlPointCounts(countU, countV);
+    record = S_getsur(workspace, countU, countV, skinned->GetDegreeU(), skinned->GetDegreeV(),
+                      countU + skinned->GetDegreeU() + 1, countV + skinned->GetDegreeV() + 1);
+    return record && U_surcop(*skinned, *record) == 0 ? IW_SUCCESS : IW_ERR_GENERAL;
+}
+
+IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*& surface)
+{
+    surface = nullptr;
+    const std::vector<double> given = GetSectionParameters();
+    if (m_profiles.empty() || !m_primary || given.size() < 2 ||
+        std::adjacent_find(given.begin(), given.end(), std::greater_equal<double>()) != given.end())
+        return IW_ERR_GENERAL;
+    // The sections change smoothly only between the given parameters (where profiles meet their blends) and
+    // between the rail's knots (where its curvature, and so the turn of the frames, may jump): each such
+    // span is skinned alone, and the spans are joined where they meet.
+    std::vector<double> breaks = given;
+    IwTArray<double> knots;
+    m_primary->GetCurve()->GetKnots(knots);
+    for (std::size_t i = 0; i < knots.GetSize(); ++i)
+        if (knots[i] > given.front() + 1e-10 && knots[i] < given.back() - 1e-10)
+            breaks.push_back(knots[i]);
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double a, double b) { return b - a <= 1e-10; }),
+                 breaks.end());
+
+    NLibWorkspace workspace;
+    N_inurbs(workspace);
+    struct End
+    {
+        NLibWorkspace& workspace;
+        ~End() { N_enurbs(workspace); }
+    } end{workspace};
+    std::vector<NLibSurface*> spans;
+    IwStatus status = IW_SUCCESS;
+    for (std::size_t i = 0; i + 1 < breaks.size() && status == IW_SUCCESS; ++i)
+    {
+        NLibSurface* record = nullptr;
+        status = SkinSpan(context, breaks[i], breaks[i + 1], workspace, record);
+        spans.push_back(record);
+    }
     SetSectionParameters(given);
-    surface = AlongTheRail(context, *skinned);
+    NLibSurface joined;
+    if (status != IW_SUCCESS || !JoinAlongV(spans, joined))
+        return IW_ERR_GENERAL;
+    surface = AlongTheRail(context, joined);
     return surface ? IW_SUCCESS : IW_ERR_GENERAL;
 }

@@ -312,12 +312,16 @@ void SweepFactory::Do1RailSweep(const CRefPtr<Curve>& workingRail, Curve* select
         CollapseToPoint(copy.get(), point);
         return copy;
     };
-    if (pointyStart && std::abs(parameters.front() - domain.min) > 1e-10)
+    // An end counts as pointed only where a point section is added: a profile at that end leaves it flat,
+    // to be capped like any other.
+    pointyStart = pointyStart && std::abs(parameters.front() - domain.min) > 1e-10;
+    pointyEnd = pointyEnd && std::abs(parameters.back() - domain.max) > 1e-10;
+    if (pointyStart)
     {
         sections.insert(sections.begin(), collapsedCopy(rail->GetStartPoint()));
         parameters.insert(parameters.begin(), domain.min);
     }
-    if (pointyEnd && std::abs(parameters.back() - domain.max) > 1e-10)
+    if (pointyEnd)
     {
         sections.push_back(collapsedCopy(rail->GetEndPoint()));
         parameters.push_back(domain.max);

@@ -6,6 +6,9 @@
 
 #include "factories/surfaces/SweepRailPreparation.h"
 #include "factories/surfaces/SweeperBase.h"
+#include "factories/surfaces/SurfaceInputs.h"
+#include "factories/surfaces/SweepFactory.h"
+#include "objects/PointObject.h"
 #include "objects/CurveConstructors.h"
 #include "objects/ArcLength.h"
 #include "objects/CurveOrientation.h"
@@ -21,6 +24,7 @@
 #include <TopExp_Explorer.hxx>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -331,5 +335,209 @@ TEST_F(SweepTest, TwoRailsMeetingAtTheStartGiveAPointedUncappedStart)
     CRefPtr<Curve> touching(CreatePolylineCurve(pinched, 3));
     CRefPtr<Curve> start(Upright(0, 4, 2));
     EXPECT_TRUE(Calculate(Sweep({start.Get()}, {rail1.Get(), touching.Get()})).empty());
+}
+} // namespace
+
+namespace
+{
+TEST(SweepRailPreparation, ParametersSnapToKnotsAndSegmentEnds)
+{
+    const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
+    CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
+    const double joint = rail->GetSegment(0)->GetDomain().max;
+    const double perUnit = (rail->GetSegment(1)->GetDomain().max - joint) / 10; // parameter per unit length
+    const std::pair<double, double> cases[] = {
+        {5e-13, 0},                              // a knot within 1e-8
+        {joint + 5e-9, joint},                   // likewise inside
+        {joint + 0.0005 * perUnit, joint},       // a segment end within the model tolerance
+        {joint + 0.01 * perUnit, joint + 0.01 * perUnit},
+    };
+    for (const auto& [t, snapped] : cases)
+        EXPECT_NEAR(snapped, SnapRailParam(rail.Get(), t), 1e-15) << t;
+
+    // The section parameters of a segment: ends within 2e-10 become the ends, neighbours within 1e-10 merge,
+    // and a segment without profiles still gets both of its ends.
+    const IwExtent1d segment{0, 1};
+    EXPECT_EQ((std::vector<double>{0, 0.5, 1}), SweeperBase::GetSegmentSectionParameters({1e-10, 0.5, 0.5 + 5e-11}, {1 - 1e-10}, segment));
+    EXPECT_EQ((std::vector<double>{0, 0.5, 0.5 + 1e-9, 1}), SweeperBase::GetSegmentSectionParameters({0.5, 0.5 + 1e-9}, {}, segment));
+    EXPECT_EQ((std::vector<double>{0, 1}), SweeperBase::GetSegmentSectionParameters({2, 3}, {-1}, segment));
+}
+
+TEST(SweepRailPreparation, TangentJointsFuseAndCornersSplitClosedRails)
+{
+    // Three lines turning by 0.5 degrees at each joint fuse into one; by 2 degrees they stay apart.
+    for (const auto& [degrees, segments] : {std::pair{0.5, size_t{1}}, {2.0, size_t{3}}})
+    {
+        std::vector<Point3> points{{0, 0, 0}};
+        double heading = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            points.push_back(points.back() + Point3{std::cos(heading), std::sin(heading), 0} * 5);
+            heading += degrees * c_SweepPi / 180;
+        }
+        CRefPtr<Curve> rail(CreatePolylineCurve(points.data(), points.size()));
+        std::vector<double> joints;
+        FuseRailG1Segments(rail, &joints);
+        EXPECT_EQ(segments, rail->GetSegmentCount()) << degrees;
+        EXPECT_EQ(segments == 1 ? 2u : 0u, joints.size()) << degrees;
+        EXPECT_TRUE(Near(points.back(), rail->GetEndPoint(), 1e-9));
+    }
+
+    // A closed curve of one segment with a corner at its seam is cut at a third and two thirds of its
+    // length; a circle stays whole.
+    const Point3 drop[] = {{0, 0, 0}, {4, 2, 0}, {6, 0, 0}, {4, -2, 0}, {0, 0, 0}};
+    CRefPtr<Curve> teardrop(CreateUniformCurve(drop, 5, 3));
+    ASSERT_TRUE(teardrop->IsClosed());
+    ASSERT_EQ(1u, teardrop->GetSegmentCount());
+    const double length = GetArcLength(teardrop.Get());
+    SplitRailForMitering(teardrop);
+    ASSERT_EQ(3u, teardrop->GetSegmentCount());
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(length / 3, GetArcLength(teardrop->GetSegment(i)->GetCurve()), 1e-6 * length) << i;
+    CRefPtr<Curve> ring(Circle({}, 3));
+    SplitRailForMitering(ring);
+    EXPECT_EQ(1u, ring->GetSegmentCount());
+}
+
+TEST(SweepRailPreparation, ProfilesDrawnApartAreSortedAlongTheirSpread)
+{
+    // Three circles in a row along y on the XY plane, given out of order.
+    CRefPtr<Curve> circles[] = {CRefPtr<Curve>(Circle({20, 6, 0}, 1)), CRefPtr<Curve>(Circle({20, 0, 0}, 1)),
+                                CRefPtr<Curve>(Circle({20, 3, 0}, 1))};
+    std::vector<Curve*> profiles{circles[0].Get(), circles[1].Get(), circles[2].Get()};
+    std::vector<BaseParamPlane<double>> frames;
+    GetAutoPositionSourceFrames(profiles, frames, BaseParamPlane<double>());
+    ASSERT_EQ(3u, frames.size());
+    EXPECT_EQ((std::vector<Curve*>{circles[1].Get(), circles[2].Get(), circles[0].Get()}), profiles);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(Near({20, 3.0 * i, 0}, frames[i].origin));
+        EXPECT_TRUE(Near({0, 1, 0}, frames[i].xaxis));
+        EXPECT_TRUE(Near({-1, 0, 0}, frames[i].yaxis));
+    }
+}
+
+TEST(SweepRailPreparation, AProfileEndOnTheRailWinsOverACrossing)
+{
+    CRefPtr<Curve> rail(CreateLineCurve({0, 0, 0}, {10, 0, 0}));
+    // From the rail at x = 2 up and across it at x = 7.
+    const Point3 points[] = {{2, 0, 0}, {2, 0, 3}, {7, 0, 3}, {7, 0, -1}};
+    CRefPtr<Curve> profile(CreatePolylineCurve(points, 4));
+    EXPECT_TRUE(Near({2, 0, 0}, rail->EvaluatePoint(GetProfileRailParam(rail.Get(), profile.Get(), 0))));
+    // A planar profile off the rail whose plane the rail crosses inside its outline.
+    CRefPtr<Curve> around(Square({6, 0, 0}, {1, 0, 0}));
+    EXPECT_TRUE(Near({6, 0, 0}, rail->EvaluatePoint(GetProfileRailParam(rail.Get(), around.Get(), 0))));
+}
+} // namespace
+
+namespace
+{
+bool ShowCapEnds(GeometryFactoryBase* factory)
+{
+    auto* sweep = dynamic_cast<SweepFactory*>(factory);
+    return sweep && sweep->get_showCapEnds().ToBool();
+}
+
+double VolumeOfOne(const GeometryFactoryBase::ObjectVector& created)
+{
+    const CRefPtr<BRep> brep = OneBRep(created);
+    return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
+}
+
+TEST_F(SweepTest, RailsAreDispatchedReversedByTheirPickAndTheirRecordsWrittenBack)
+{
+    // Three rails sweep the profile each alone.
+    CRefPtr<Curve> rails[] = {CRefPtr<Curve>(CreateLineCurve({0, 0, 0}, {0, 0, 5})),
+                              CRefPtr<Curve>(CreateLineCurve({10, 0, 0}, {10, 0, 5})),
+                              CRefPtr<Curve>(CreateLineCurve({20, 0, 0}, {20, 0, 5}))};
+    CRefPtr<Curve> circle(Circle({}, 1));
+    CRefPtr<GeometryFactoryBase> three = Sweep({circle.Get()}, {rails[0].Get(), rails[1].Get(), rails[2].Get()});
+    EXPECT_EQ(3u, Calculate(three).size());
+
+    // A rail list of the wrong length is replaced; an open rail clicked near its end runs backwards, so
+    // the profile at its start is taken from the end: the tube still spans the whole rail.
+    rails[0]->SetPickData(1, {0, 10, 4.5}, {0, -1, 0});
+    CRefPtr<GeometryFactoryBase> one = Sweep({circle.Get()}, {rails[0].Get()});
+    StoreOrientationList(*one, 3, {{}, {}});
+    EXPECT_NEAR(5 * c_SweepPi, VolumeOfOne(Calculate(one)), 1e-6);
+    std::vector<CurveOrientationData> records;
+    ASSERT_TRUE(one->GetOrientationListInput(3, records));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_TRUE(records[0].flipped);
+    // A closed rail is never reversed by the pick, and never offers caps.
+    CRefPtr<Curve> ring(Circle({}, 5));
+    ring->SetPickData(1, {5, 0.1, 0}, {0, 0, -1});
+    CRefPtr<Curve> disc(Circle({5, 0, 0}, 1, {0, 1, 0}));
+    CRefPtr<GeometryFactoryBase> around = Sweep({disc.Get()}, {ring.Get()});
+    EXPECT_FALSE(ShowCapEnds(around));
+    EXPECT_NEAR(2 * c_SweepPi * c_SweepPi * 5, VolumeOfOne(Calculate(around)), 1e-4);
+    std::vector<CurveOrientationData> ringRecords;
+    ASSERT_TRUE(around->GetOrientationListInput(3, ringRecords));
+    ASSERT_EQ(1u, ringRecords.size());
+    EXPECT_FALSE(ringRecords[0].flipped);
+    EXPECT_TRUE(ShowCapEnds(one));
+
+    // A scaling rail that is not a curve is ignored.
+    CRefPtr<GeometryFactoryBase> withPoint = Sweep({circle.Get()}, {rails[1].Get()});
+    CRefPtr<PointObject> point(CreatePointObject({3, 0, 0}));
+    withPoint->SetInput(9, QorVariant(static_cast<QorScriptable*>(point.Get())));
+    EXPECT_EQ(1u, Calculate(withPoint).size());
+}
+
+TEST_F(SweepTest, OneRailOptions)
+{
+    CRefPtr<Curve> rail(CreateLineCurve({0, 0, 0}, {0, 0, 10}));
+    const double cone = c_SweepPi / 3; // of radius 1 and height 1
+    // Pointed ends: a point section at each pointed end, unless the profile sits there already.
+    struct PointyCase
+    {
+        const char* option;
+        double at;
+        double volume;
+    };
+    const PointyCase pointy[] = {
+        {"pointystartandend", 5, 2 * 5 * cone},
+        {"PointyStartAndEnd", 0, 10 * cone},
+        {"pointyend", 0, 10 * cone},
+        {"pointystart", 10, 10 * cone},
+    };
+    for (const PointyCase& c : pointy)
+    {
+        SCOPED_TRACE(c.option);
+        SCOPED_TRACE(c.at);
+        CRefPtr<Curve> circle(Circle({0, 0, c.at}, 1));
+        CRefPtr<GeometryFactoryBase> factory = Sweep({circle.Get()}, {rail.Get()});
+        factory->SetInput(4, QorVariant(std::wstring(c.option, c.option + std::strlen(c.option))));
+        const CRefPtr<BRep> swept = OneBRep(Calculate(factory));
+        ASSERT_TRUE(swept);
+        const TopoDS_Shape shape = ShapeOf(*swept);
+        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_NEAR(c.volume, VolumeOf(shape), 1e-6 * c.volume);
+    }
+
+    // Without "Twist" nothing is made; two profiles at one place make nothing.
+    CRefPtr<Curve> circle(Circle({}, 1));
+    CRefPtr<GeometryFactoryBase> untwisted = Sweep({circle.Get()}, {rail.Get()});
+    untwisted->ClearInput(5);
+    EXPECT_TRUE(Calculate(untwisted).empty());
+    CRefPtr<Curve> again(Circle({}, 2));
+    EXPECT_TRUE(Calculate(Sweep({circle.Get(), again.Get()}, {rail.Get()})).empty());
+
+    // A scaling rail running from 1 to 2 away from the rail: toward it only with "Maintain height",
+    // uniformly without.
+    CRefPtr<Curve> scaling(CreateLineCurve({1, 0, 0}, {2, 0, 10}));
+    for (const auto& [maintainHeight, volume] : {std::pair{true, 15 * c_SweepPi}, {false, 70 * c_SweepPi / 3}})
+    {
+        SCOPED_TRACE(maintainHeight);
+        CRefPtr<GeometryFactoryBase> factory = Sweep({circle.Get()}, {rail.Get()});
+        factory->SetInput(9, QorVariant(static_cast<QorScriptable*>(scaling.Get())));
+        factory->SetBoolInput(6, maintainHeight);
+        EXPECT_NEAR(volume, VolumeOfOne(Calculate(factory)), 1e-5 * volume);
+    }
+    // A scaling rail that touches the rail would flatten the section into it: the sweep fails instead.
+    CRefPtr<Curve> touching(CreateLineCurve({1, 0, 0}, {0, 0, 10}));
+    CRefPtr<GeometryFactoryBase> flattened = Sweep({circle.Get()}, {rail.Get()});
+    flattened->SetInput(9, QorVariant(static_cast<QorScriptable*>(touching.Get())));
+    EXPECT_TRUE(Calculate(flattened).empty());
 }
 } // namespace
