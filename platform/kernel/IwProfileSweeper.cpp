@@ -18,6 +18,14 @@ constexpr int c_MostRefinements = 10;
 
 using OwnedCurves = std::vector<std::unique_ptr<IwBSplineCurve>>;
 
+// A fitting-library workspace for one call.
+struct Workspace
+{
+    Workspace() { N_inurbs(workspace); }
+    ~Workspace() { N_enurbs(workspace); }
+    NLibWorkspace workspace;
+};
+
 // The profiles' weights at t: 1 at a profile's own parameter, falling linearly to 0 at its neighbours';
 // before the first and after the last profile the end profile alone.
 std::vector<double> BlendWeights(const std::vector<double>& own, double t)
@@ -41,13 +49,8 @@ std::vector<double> BlendWeights(const std::vector<double>& own, double t)
 // A new curve: the homogeneous control points of the curves, made compatible, summed with the weights.
 IwBSplineCurve* BlendCurves(const std::vector<const IwBSplineCurve*>& curves, const std::vector<double>& weights)
 {
-    NLibWorkspace workspace;
-    N_inurbs(workspace);
-    struct End
-    {
-        NLibWorkspace& workspace;
-        ~End() { N_enurbs(workspace); }
-    } end{workspace};
+    Workspace scope;
+    NLibWorkspace& workspace = scope.workspace;
     std::vector<NLibCurve*> records;
     for (const IwBSplineCurve* curve : curves)
     {
@@ -303,13 +306,8 @@ IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*
     breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double a, double b) { return b - a <= 1e-10; }),
                  breaks.end());
 
-    NLibWorkspace workspace;
-    N_inurbs(workspace);
-    struct End
-    {
-        NLibWorkspace& workspace;
-        ~End() { N_enurbs(workspace); }
-    } end{workspace};
+    Workspace scope;
+    NLibWorkspace& workspace = scope.workspace;
     std::vector<NLibSurface*> spans;
     IwStatus status = IW_SUCCESS;
     for (std::size_t i = 0; i + 1 < breaks.size() && status == IW_SUCCESS; ++i)

@@ -5,6 +5,8 @@
 #include "objects/CurveBlend.h"
 #include "objects/CurveConstructors.h"
 #include "factories/surfaces/SurfaceInputs.h"
+#include "objects/BRep.h"
+#include "objects/BRepCreation.h"
 #include "runtime/BoundingBox.h"
 #include "runtime/Plane.h"
 #include "script/List.h"
@@ -80,6 +82,20 @@ QorVariant SweepFactory::get_showCapEnds()
         if (profile->IsClosed() && profile->IsPlanar())
             return true;
     return false;
+}
+
+void SweepFactory::AddSweptBodies(const std::vector<IwBrep*>& bodies, bool cap,
+                                  const std::vector<GeomObjectBase*>& sources, ObjectVector& created)
+{
+    for (IwBrep* body : bodies)
+    {
+        CRefPtr<BRep> object = CreateCappedBRep(body, cap);
+        if (!object)
+            continue;
+        RelateObjects(sources, object.Get(), Relation_MadeFrom);
+        object->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
+        created.emplace_back(object.Get());
+    }
 }
 
 void SweepFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class IwBrep;
+
 class SweepFactory : public GeometryFactoryBase
 {
     QOR_SCRIPTABLE_CLASS(SweepFactory)
@@ -34,4 +36,10 @@ public:
                       MakeCompatible_Type makeCompatibleType, int numPoints, bool autoPosition,
                       const BaseParamPlane<double>& autoPositionPlane, ObjectVector& removed,
                       ObjectVector& created);
+
+private:
+    // One object per body, capped where asked, related to what it was made from and rebuilt with history;
+    // the bodies are taken over.
+    void AddSweptBodies(const std::vector<IwBrep*>& bodies, bool cap, const std::vector<GeomObjectBase*>& sources,
+                        ObjectVector& created);
 };

@@ -362,17 +362,9 @@ void SweepFactory::Do1RailSweep(const CRefPtr<Curve>& workingRail, Curve* select
     if (capEnds && !rail->IsClosed())
         cap = (!pointyStart && IsClosedPlanarSection(sections.front().get())) ||
               (!pointyEnd && IsClosedPlanarSection(sections.back().get()));
-    for (IwBrep* body : bodies)
-    {
-        CRefPtr<BRep> object = CreateCappedBRep(body, cap);
-        if (!object)
-            continue;
-        std::vector<GeomObjectBase*> sources(profiles.begin(), profiles.end());
-        sources.push_back(selectedRail);
-        if (scalingRail)
-            sources.push_back(scalingRail);
-        RelateObjects(sources, object.Get(), Relation_MadeFrom);
-        object->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
-        created.emplace_back(object.Get());
-    }
+    std::vector<GeomObjectBase*> sources(profiles.begin(), profiles.end());
+    sources.push_back(selectedRail);
+    if (scalingRail)
+        sources.push_back(scalingRail);
+    AddSweptBodies(bodies, cap, sources, created);
 }

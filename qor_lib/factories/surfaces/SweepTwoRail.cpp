@@ -540,18 +540,10 @@ void SweepFactory::Do2RailSweep(const CRefPtr<Curve>& workingRail1, const CRefPt
     const bool cap = capEnds && !closed &&
                      ((!pointyStart && closedPlanar(sections.front().get())) ||
                       (!pointyEnd && closedPlanar(sections.back().get())));
-    for (IwBrep* body : bodies)
-    {
-        CRefPtr<BRep> object = CreateCappedBRep(body, cap);
-        if (!object)
-            continue;
-        std::vector<GeomObjectBase*> sources(profiles.begin(), profiles.end());
-        sources.push_back(selectedRail1);
-        sources.push_back(selectedRail2);
-        if (scalingRail)
-            sources.push_back(scalingRail);
-        RelateObjects(sources, object.Get(), Relation_MadeFrom);
-        object->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
-        created.emplace_back(object.Get());
-    }
+    std::vector<GeomObjectBase*> madeFrom(profiles.begin(), profiles.end());
+    madeFrom.push_back(selectedRail1);
+    madeFrom.push_back(selectedRail2);
+    if (scalingRail)
+        madeFrom.push_back(scalingRail);
+    AddSweptBodies(bodies, cap, madeFrom, created);
 }

@@ -47,7 +47,28 @@ protected:
         factory->SetBoolInput(7, cap);
         return factory;
     }
+
+    // The "Sweep" command with caps: the rail selected when it starts, the profile while it waits; the one
+    // object it adds, or null.
+    CRefPtr<GeomObjectBase> RunSweep(Curve* rail, Curve* profile)
+    {
+        m_Database->AddObject(profile);
+        AddSelected({rail});
+        Options()[L"SweepCapEnds"] = QorVariant(true);
+        RunCommand(L"Sweep", {Pick([&] {
+                       rail->SetSelected(false);
+                       profile->SetSelected(true);
+                   })});
+        const std::vector<GeomObjectBase*> shown = ShownObjects();
+        return CRefPtr<GeomObjectBase>(shown.size() == 3 ? shown.back() : nullptr);
+    }
 };
+
+double VolumeOfObject(GeomObjectBase* object)
+{
+    const auto* brep = dynamic_cast<const BRep*>(object);
+    return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
+}
 
 // The curve's joined spline as an OCCT wire over its interval.
 TopoDS_Wire BoundedWire(const Curve& curve)
@@ -189,22 +210,9 @@ TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
     const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
     CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
     CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
-    m_Database->AddObject(profile);
-    AddSelected({rail.Get()});
-    Options()[L"SweepCapEnds"] = QorVariant(true);
-    // The rail is selected when the command starts, the profile while it waits.
-    RunCommand(L"Sweep", {Pick([&] {
-                   rail->SetSelected(false);
-                   profile->SetSelected(true);
-               })});
-    ASSERT_EQ(3u, ShownObjects().size());
-    const CRefPtr<GeomObjectBase> solid(ShownObjects().back());
-    const auto volumeOf = [](GeomObjectBase* object)
-    {
-        const auto* brep = dynamic_cast<const BRep*>(object);
-        return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
-    };
-    EXPECT_NEAR(80, volumeOf(solid.Get()), 1e-6 * 80);
+    const CRefPtr<GeomObjectBase> solid = RunSweep(rail.Get(), profile.Get());
+    ASSERT_TRUE(solid);
+    EXPECT_NEAR(80, VolumeOfObject(solid.Get()), 1e-6 * 80);
     // Calculated by the command processor's child; the window's own calculation gives the same solid.
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
     const CRefPtr<GeometryFactoryBase> inWindow = Sweep({profile.Get()}, {rail.Get()});
@@ -216,7 +224,7 @@ TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
     EXPECT_TRUE(inWindow->GetOrientationListInput(3, rails));
     EXPECT_EQ(1u, profiles.size());
     EXPECT_EQ(1u, rails.size());
-    EXPECT_NEAR(VolumeOf(ShapeOf(*here)), volumeOf(solid.Get()), 1e-9);
+    EXPECT_NEAR(VolumeOf(ShapeOf(*here)), VolumeOfObject(solid.Get()), 1e-9);
     ASSERT_TRUE(solid->HasHistory());
     Undo();
     EXPECT_EQ(2u, ShownObjects().size());
@@ -232,20 +240,8 @@ TEST_F(SweepTest, DISABLED_MovingARailPointRebuildsTheSweepAsAFreshRun)
     const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
     CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
     CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
-    m_Database->AddObject(profile);
-    AddSelected({rail.Get()});
-    Options()[L"SweepCapEnds"] = QorVariant(true);
-    RunCommand(L"Sweep", {Pick([&] {
-                   rail->SetSelected(false);
-                   profile->SetSelected(true);
-               })});
-    ASSERT_EQ(3u, ShownObjects().size());
-    const CRefPtr<GeomObjectBase> solid(ShownObjects().back());
-    const auto volumeOf = [](GeomObjectBase* object)
-    {
-        const auto* brep = dynamic_cast<const BRep*>(object);
-        return brep ? VolumeOf(ShapeOf(*brep)) : 0.0;
-    };
+    const CRefPtr<GeomObjectBase> solid = RunSweep(rail.Get(), profile.Get());
+    ASSERT_TRUE(solid);
 
     // Moving the rail's far end rebuilds the sweep as a fresh run makes it.
     rail->SetShowPoints(true);
@@ -262,8 +258,8 @@ TEST_F(SweepTest, DISABLED_MovingARailPointRebuildsTheSweepAsAFreshRun)
     ASSERT_TRUE(moved);
     const CRefPtr<BRep> fresh = OneBRep(Calculate(Sweep({profile.Get()}, {moved})));
     ASSERT_TRUE(fresh);
-    EXPECT_NEAR(4 * 25, volumeOf(shown.back()), 1e-6 * 100);
-    EXPECT_NEAR(VolumeOf(ShapeOf(*fresh)), volumeOf(shown.back()), 1e-9);
+    EXPECT_NEAR(4 * 25, VolumeOfObject(shown.back()), 1e-6 * 100);
+    EXPECT_NEAR(VolumeOf(ShapeOf(*fresh)), VolumeOfObject(shown.back()), 1e-9);
 }
 } // namespace
 
