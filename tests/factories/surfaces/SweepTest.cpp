@@ -231,19 +231,9 @@ TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
     Redo();
     ASSERT_EQ(3u, ShownObjects().size());
     EXPECT_EQ(solid.Get(), ShownObjects().back());
-}
 
-// Known fault, left for the next step: the rebuild through construction history after a rail's point moves
-// gives a different solid (the first leg missing) from a fresh calculation of the same inputs.
-TEST_F(SweepTest, DISABLED_MovingARailPointRebuildsTheSweepAsAFreshRun)
-{
-    const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
-    CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
-    CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
-    const CRefPtr<GeomObjectBase> solid = RunSweep(rail.Get(), profile.Get());
-    ASSERT_TRUE(solid);
-
-    // Moving the rail's far end rebuilds the sweep as a fresh run makes it.
+    // Moving the rail's far end (and nothing else) rebuilds the sweep as a fresh run makes it.
+    profile->SetSelected(false);
     rail->SetShowPoints(true);
     rail->SetSelected(true);
     (*rail->GetEditPointsForSelection())[2].flags |= EditPoint::Selected;
