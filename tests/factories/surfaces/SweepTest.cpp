@@ -527,3 +527,41 @@ TEST_F(SweepTest, OneRailOptions)
     EXPECT_TRUE(Calculate(flattened).empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(SweepTest, ProfilesDrawnApartOnAWorldPlaneAreMovedOntoTheRails)
+{
+    // Circles drawn on the XY plane well away from a rail along z are carried onto it: at its start, middle
+    // and end by their order along x.
+    CRefPtr<Curve> rail(CreateLineCurve({20, 0, 0}, {20, 0, 10}));
+    CRefPtr<Curve> small(Circle({0, 0, 0}, 1)), large(Circle({-5, 0, 0}, 2)), last(Circle({5, 0, 0}, 1));
+    const CRefPtr<BRep> swept = OneBRep(Calculate(Sweep({last.Get(), large.Get(), small.Get()}, {rail.Get()})));
+    ASSERT_TRUE(swept);
+    BoundingBox box;
+    ASSERT_TRUE(swept->GetBoundingBox(box));
+    EXPECT_NEAR(0, box.min.z, 1e-6);
+    EXPECT_NEAR(10, box.max.z, 1e-6);
+    EXPECT_NEAR(18, box.min.x, 1e-3);
+    EXPECT_NEAR(22, box.max.x, 1e-3);
+    // The same circles touching the rail's box stay where they are drawn.
+    CRefPtr<Curve> near(Circle({20, 0, 10.05}, 1));
+    const CRefPtr<BRep> inPlace = OneBRep(Calculate(Sweep({near.Get()}, {rail.Get()}, false)));
+    ASSERT_TRUE(inPlace);
+    ASSERT_TRUE(inPlace->GetBoundingBox(box));
+    EXPECT_NEAR(10.05, box.max.z, 1e-6);
+
+    // An open arc drawn apart spans two rails with its ends on them.
+    CRefPtr<Curve> rail1(CreateLineCurve({20, 0, 0}, {20, 10, 0}));
+    CRefPtr<Curve> rail2(CreateLineCurve({26, 0, 0}, {26, 10, 0}));
+    CRefPtr<Curve> arc(CreateArc3PtCurve({0, 0, 0}, {1, 0.5, 0}, {2, 0, 0}, nullptr));
+    const CRefPtr<BRep> spanning = OneBRep(Calculate(Sweep({arc.Get()}, {rail1.Get(), rail2.Get()}, false)));
+    ASSERT_TRUE(spanning);
+    const TopoDS_Shape shape = ShapeOf(*spanning);
+    for (double y : {0.0, 3.3, 10.0})
+    {
+        EXPECT_LT(PointOffShape({20, y, 0}, shape), 1e-6) << y;
+        EXPECT_LT(PointOffShape({26, y, 0}, shape), 1e-6) << y;
+    }
+}
+} // namespace
