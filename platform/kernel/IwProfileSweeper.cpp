@@ -72,12 +72,21 @@ IwBSplineCurve* BlendCurves(const std::vector<const IwBSplineCurve*>& curves, co
         for (std::size_t k = 0; k < blended.points.size(); ++k)
             blended.points[k] += weights[i] * records[i]->points[k];
     }
-    auto* result = static_cast<IwBSplineCurve*>(curves.front()->Copy(*curves.front()->GetContext()));
-    if (result->ReplaceFromRecord(blended, 3) != IW_SUCCESS)
+    IwTArray<double> knots, rationalWeights;
+    IwTArray<IwPoint3d> points;
+    for (double knot : blended.knots)
+        knots.Add(knot);
+    for (long i = 0; i < blended.controlCount; ++i)
     {
-        delete result;
-        return nullptr;
+        const double* h = &blended.points[4 * i];
+        points.Add({h[0] / h[3], h[1] / h[3], h[2] / h[3]});
+        if (blended.rational)
+            rationalWeights.Add(h[3]);
     }
+    IwBSplineCurve* result = nullptr;
+    if (IwBSplineCurve::CreateFromData(*curves.front()->GetContext(), 3, blended.degree, knots, points,
+                                       rationalWeights, result) != IW_SUCCESS)
+        return nullptr;
     return result;
 }
 

@@ -36,8 +36,8 @@ public:
     const IwSweepRail* GetSecondaryRail() const { return m_secondary.get(); }
 
     // Sizes `out` to the parameters and sets a new curve (the sweeper's) at each parameter inside the
-    // profile's stretch on the side (0 before its parameter, else after), null elsewhere. IW_SUCCESS, or
-    // IW_ERR_GENERAL to end the sweep.
+    // profile's stretch on the side (0 before its parameter, else after), null elsewhere; all answers of one
+    // sweep run over one parameter interval. IW_SUCCESS, or IW_ERR_GENERAL to end the sweep.
     virtual IwStatus SweepProfile(IwContext& context, const IwSweepProfile& profile,
                                   const std::vector<double>& parameters, int side,
                                   std::vector<IwBSplineCurve*>& out) = 0;
