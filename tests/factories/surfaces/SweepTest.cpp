@@ -565,3 +565,23 @@ TEST_F(SweepTest, ProfilesDrawnApartOnAWorldPlaneAreMovedOntoTheRails)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(SweepTest, AClosedRailWithTwoProfilesClosesOnACopyOfTheFirst)
+{
+    // Discs of radius 1 on opposite sides of a ring of radius 5, one with its seam turned: a torus.
+    CRefPtr<Curve> ring(Circle({}, 5));
+    CRefPtr<Curve> near(Circle({5, 0, 0}, 1, {0, 1, 0})), far(Circle({-5, 0, 0}, 1, {0, -1, 0}));
+    CRefPtr<GeometryFactoryBase> factory = Sweep({far.Get(), near.Get()}, {ring.Get()}, false);
+    const CRefPtr<BRep> torus = OneBRep(Calculate(factory));
+    ASSERT_TRUE(torus);
+    const TopoDS_Shape shape = ShapeOf(*torus);
+    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_EQ(0u, FreeBoundaries(shape));
+    EXPECT_NEAR(2 * c_SweepPi * c_SweepPi * 5, VolumeOf(shape), 1e-4 * 2 * c_SweepPi * c_SweepPi * 5);
+    std::vector<CurveOrientationData> records;
+    ASSERT_TRUE(factory->GetOrientationListInput(2, records));
+    EXPECT_EQ(2u, records.size());
+}
+} // namespace
