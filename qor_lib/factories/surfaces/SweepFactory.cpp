@@ -143,8 +143,9 @@ void SweepFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
     const MakeCompatible_Type synch = GetStringInput(10, synchText)
                                           ? ParseMakeCompatibleType(QString::fromStdWString(synchText))
                                           : MakeCompatible_Auto;
-    int32_t numPoints = 10;
-    GetIntInput(11, numPoints);
+    unsigned long numPoints = 10;
+    if (!GetPointCountInput(*this, 11, numPoints))
+        return;
 
     BoundingBox railBox;
     for (const CRefPtr<Curve>& rail : working)

@@ -508,6 +508,10 @@ TEST_F(SweepTest, OneRailOptions)
     EXPECT_TRUE(Calculate(untwisted).empty());
     CRefPtr<Curve> again(Circle({}, 2));
     EXPECT_TRUE(Calculate(Sweep({circle.Get(), again.Get()}, {rail.Get()})).empty());
+    // A point count beyond what a section could sensibly hold is refused rather than allocated.
+    CRefPtr<GeometryFactoryBase> huge = Sweep({circle.Get()}, {rail.Get()});
+    huge->SetIntInput(11, 100000000);
+    EXPECT_TRUE(Calculate(huge).empty());
 
     // A scaling rail running from 1 to 2 away from the rail: toward it only with "Maintain height",
     // uniformly without.
