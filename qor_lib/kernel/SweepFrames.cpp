@@ -75,7 +75,10 @@ BaseParamPlane<double> MakeFrame(const P& origin, const P& x, const P& tangent)
 {
     BaseParamPlane<double> frame;
     frame.origin = origin;
-    frame.xaxis = x;
+    // Only the part of x across the rail: any part along it would tilt z off the tangent when the frame
+    // is normalised, and frames rotated on from a tilted one would jump where the next sample starts.
+    const P across = x - tangent * x.Dot(tangent);
+    frame.xaxis = across.LengthSq() < kTinySquared ? x : across.Normalized();
     frame.zaxis = -tangent;
     frame.yaxis = frame.zaxis.Cross(x).Normalized();
     frame.Normalize();

@@ -1,6 +1,7 @@
 #include "kernel/SweepFrames.h"
 
 #include "kernel/KernelConstruction.h"
+#include "objects/CurveConstructors.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +178,32 @@ TEST(SweepFrames, CarryingAVectorBetweenTangents)
     ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {0, 1, 0}, {0, -1, 0}), {1, 0, 0}, 1e-12);
     ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {1, 0, 0}, {0, 0, 2}), {0, 0, 2}, 0);
     ExpectNearPoint(CalculateNextSweepNormal({1, 0, 0}, {-1, 0, 0}, {0, 0, 1}), {0, 0, -1}, 0);
+}
+
+TEST(SweepFrames, FramesRunOnSmoothlyPastTheirSamples)
+{
+    // A helix as a cubic whose speed varies: its curvature vector leans along the rail, and a first x axis
+    // taken from it unchanged tilted every frame off the tangent, so frames jumped at every sample.
+    std::vector<P> points;
+    for (int i = 0; i <= 48; ++i)
+    {
+        const double a = 3 * 3.14159265358979 * i / 48;
+        points.push_back({3 * std::cos(a), 3 * std::sin(a), 0.2 * i * i / 48.0});
+    }
+    std::unique_ptr<IwBSplineCurve> helix(CreateUniformSpline(points.data(), points.size(), 3));
+    FrameInfo info;
+    ASSERT_TRUE(BuildFreeformFrames(SweepRail{{helix.get()}, false}, info, nullptr));
+    const IwExtent1d interval = helix->GetNaturalInterval();
+    const double step = interval.GetLength() / 20000;
+    BaseParamPlane<double> previous = GetFrame(*helix, interval.min, 0, info);
+    double largest = 0;
+    for (int i = 1; i <= 20000; ++i)
+    {
+        const double t = interval.min + i * step;
+        const BaseParamPlane<double> f = GetFrame(*helix, t, 0, info);
+        ExpectNearPoint(f.zaxis, -Tangent(*helix, t), 1e-9);
+        largest = std::max(largest, (f.xaxis - previous.xaxis).Length());
+        previous = f;
+    }
+    EXPECT_LT(largest, 0.01);
 }

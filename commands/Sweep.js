@@ -1,0 +1,34 @@
+// Sweep: the curves selected when the command starts are the rails (one rail, two rails, or three and more
+// each swept alone); the curves selected next are the profiles.  The options page sets how the profiles
+// turn along one rail, pointed ends, the height between two rails, the caps and how the profiles are made
+// compatible.
+var rails = qor.geometryDatabase.getSelectedObjects();
+if (rails.length > 0) {
+    var picker = qor.ui.createPointPicker();
+    if (picker.waitForEvent()) {
+        var profiles = qor.geometryDatabase.getSelectedObjects();
+        if (profiles.length > 0) {
+            var factory = qor.command.createFactory("sweep");
+            factory.setInput(0, profiles);
+            factory.setInput(1, rails);
+            var twist = qor.command.getOption("SweepTwist");
+            factory.setInput(5, typeof twist == "string" ? twist : "freeform");
+            var pointy = qor.command.getOption("SweepPointyEnds");
+            if (typeof pointy == "string")
+                factory.setInput(4, pointy);
+            factory.setInput(6, qor.command.getOption("SweepMaintainHeight") != false);
+            factory.setInput(8, qor.command.getOption("SweepMaintainTangent") == true);
+            // Caps apply only to open rails with closed planar profiles, which the factory tells.
+            if (factory.showCapEnds)
+                factory.setInput(7, qor.command.getOption("SweepCapEnds") == true);
+            var synch = qor.command.getOption("SweepSynchType");
+            if (typeof synch == "string")
+                factory.setInput(10, synch);
+            var points = qor.command.getOption("SweepNumPoints");
+            if (typeof points == "number")
+                factory.setInput(11, points);
+            factory.update();
+            factory.commit();
+        }
+    }
+}
