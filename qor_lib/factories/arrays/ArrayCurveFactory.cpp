@@ -1,11 +1,14 @@
 #include "factories/arrays/ArrayCurveFactory.h"
 
+#include "factories/surfaces/SweepRailPreparation.h"
+
 #include "database/ObjectList.h"
 #include "factories/arrays/ArrayCopies.h"
 #include "factories/arrays/ArrayLinks.h"
 #include "factories/arrays/SurfaceNormal.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/editing/TransformFactoryBase.h"
+#include "factories/surfaces/SweepRailPreparation.h"
 #include "kernel/SweepFrames.h"
 #include "objects/ArcLength.h"
 #include "objects/Curve.h"
@@ -91,12 +94,10 @@ bool ArrayCurveFactory::GetBaseParameter(const Curve& path, const ObjectVector& 
         return true;
     }
     parameter = std::numeric_limits<double>::max();
-    const ArrayLinks& links = GetArrayLinks();
     for (const CRefPtr<GeomObjectBase>& object : prepared)
         if (object->GetType() == GeomObject_Curve)
         {
-            if (links.profileRailParam)
-                parameter = links.profileRailParam(&path, static_cast<const Curve*>(object.Get()), 0);
+            parameter = GetProfileRailParam(&path, static_cast<const Curve*>(object.Get()), 0);
             break;
         }
     if (parameter == std::numeric_limits<double>::max())

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-class Curve;
 class QorScriptable;
 
 struct ArrayLinks
@@ -25,8 +24,6 @@ struct ArrayLinks
     bool (*currentPoint)(QorScriptable* picker, BasePoint3D<double>& point) = nullptr;
     // The curve parameter of the point picked on a curve (the picker's script property "param").
     bool (*curveParameter)(QorScriptable* picker, double& parameter) = nullptr;
-    // The rail parameter of the profile; the largest double when there is none.
-    double (*profileRailParam)(const Curve* rail, const Curve* profile, int mode) = nullptr;
 };
 
 ArrayLinks& GetArrayLinks();
