@@ -32,23 +32,12 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
 {
     result = nullptr;
     marked.clear();
-    for (const IwBrep* input : inputs)
-    {
-        if (!input || input->CheckLinks() != IW_SUCCESS)
-            return IW_ERR_GENERAL;
-    }
     try
     {
         IwShapeMap inputMap;
         std::vector<TopoDS_Shape> shapes;
-        for (const IwBrep* input : inputs)
-        {
-            const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
-            if (converted->shape.IsNull())
-                return IW_ERR_GENERAL;
-            shapes.push_back(converted->shape);
-            inputMap.Add(converted->map);
-        }
+        if (!GatherOcctInputs(inputs, shapes, inputMap))
+            return IW_ERR_GENERAL;
         Handle(IwCancelProgress) progress = new IwCancelProgress;
         std::vector<TopoDS_Shape> named;
         IwOcctRun run = algorithm(shapes, inputMap, progress->Start(), named);

@@ -6,27 +6,34 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 
+bool GatherOcctInputs(const std::vector<const IwBrep*>& inputs, std::vector<TopoDS_Shape>& shapes, IwShapeMap& map)
+{
+    for (const IwBrep* input : inputs)
+    {
+        if (!input || input->CheckLinks() != IW_SUCCESS)
+            return false;
+    }
+    for (const IwBrep* input : inputs)
+    {
+        const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
+        if (converted->shape.IsNull())
+            return false;
+        shapes.push_back(converted->shape);
+        map.Add(converted->map);
+    }
+    return true;
+}
+
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                           const IwOcctAlgorithm& algorithm, IwBrep*& result)
 {
     result = nullptr;
-    for (const IwBrep* input : inputs)
-    {
-        if (input->CheckLinks() != IW_SUCCESS)
-            return IW_ERR_GENERAL;
-    }
     try
     {
         IwShapeMap inputMap;
         std::vector<TopoDS_Shape> shapes;
-        for (const IwBrep* input : inputs)
-        {
-            const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
-            if (converted->shape.IsNull())
-                return IW_ERR_GENERAL;
-            shapes.push_back(converted->shape);
-            inputMap.Add(converted->map);
-        }
+        if (!GatherOcctInputs(inputs, shapes, inputMap))
+            return IW_ERR_GENERAL;
         Handle(IwCancelProgress) progress = new IwCancelProgress;
         IwOcctRun run = algorithm(shapes, inputMap, progress->Start());
         if (run.result.IsNull())

@@ -34,5 +34,9 @@ using IwOcctAlgorithm =
 // failure by leaving the result null; a result without faces is IW_EMPTY_RESULT
 // and makes no B-rep. On success `result` is the new B-rep, in `context`, with
 // tolerance `tolerance`.
+// The inputs' cached OCCT shapes in order, their maps joined into `map`; false when an input is missing,
+// fails its link check or converts to nothing.  May throw Standard_Failure.
+bool GatherOcctInputs(const std::vector<const IwBrep*>& inputs, std::vector<TopoDS_Shape>& shapes, IwShapeMap& map);
+
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                           const IwOcctAlgorithm& algorithm, IwBrep*& result);
