@@ -193,6 +193,10 @@ QString ScriptsFolder()
     return dir.path();
 }
 
+// Before any suite runs: pointing the settings at their file drops what was set before, so a suite that
+// writes settings for the document to read in its set-up must find them pointed already.
+const bool s_SettingsPointedAtTheirFile = (ScriptsFolder(), true);
+
 // Shorthands every test script may use.
 const wchar_t* const c_Prelude = LR"(
 function pt(x, y, z) { return qor.vectorMath.createPoint(x, y, z); }
@@ -216,11 +220,6 @@ void RunToItsEnd()
     ASSERT_FALSE(IsACommandPending() || IsACommandRunning());
 }
 } // namespace
-
-void CommandScriptTest::PrepareSettings()
-{
-    ScriptsFolder();
-}
 
 CommandScriptTest::CommandScriptTest()
 {

@@ -71,9 +71,6 @@ protected:
     bool CalculationFailedShown() const;
     // The command options the scripts read and write, empty when the test begins.
     static std::map<std::wstring, QorVariant>& Options();
-    // Points the settings at the tests' own file, once a run; a suite that writes settings for the
-    // document to read calls it first, since pointing the settings at their file drops what was set before.
-    static void PrepareSettings();
 
     GeometryDatabase* m_Database = nullptr;
 };

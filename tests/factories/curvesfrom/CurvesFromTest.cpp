@@ -328,11 +328,7 @@ TEST_F(CurvesFromTest, ProjectedCircleOverASphereMatchesOcctsProjection)
 template <bool FromTarget> class ProjectStyleTest : public CurvesFromTest
 {
 public:
-    static void SetUpTestSuite()
-    {
-        PrepareSettings();
-        Settings.SetValue(L"Styles", L"ProjectGetStyleFromTarget", FromTarget);
-    }
+    static void SetUpTestSuite() { Settings.SetValue(L"Styles", L"ProjectGetStyleFromTarget", FromTarget); }
     static void TearDownTestSuite() { Settings.SetValue(L"Styles", L"ProjectGetStyleFromTarget", false); }
 
 protected:
