@@ -144,6 +144,10 @@ TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
     for (const std::string& each : refused)
         list += "\n  " + each;
     std::printf("%zu of %d booleans on the models refused:%s\n", refused.size(), runs, list.c_str());
+    // A few models are refused today (the objects layer cannot rebuild their merged B-reps); a change that
+    // refused most of them would otherwise pass unseen.
+    EXPECT_GT(runs, 0);
+    EXPECT_LE(4 * refused.size(), size_t(runs)) << list;
 }
 
 TEST_F(SolidBooleanTest, UnionNeedsTwoObjectsAndKeptCuttersStay)
