@@ -393,7 +393,6 @@ TEST_F(DialogTest, TitleWithUrlCharactersShowsUnchanged)
         [&](Dialog* box)
         {
             shown = box->GetFrameWidget()->windowTitle();
-            box->GetFrameWidget()->grab().save(QDir::tempPath() + QStringLiteral("/qor_message_box.png"));
             ClickElement(box, "DialogOK");
         },
         value));
