@@ -2,12 +2,12 @@
 
 #include "database/ObjectList.h"
 #include "factories/drawing/DrawingFactory.h"
-#include "factories/drawing/PlanarFaces.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/CurveRegions.h"
 #include "objects/Face.h"
+#include "objects/PlanarFaces.h"
 
 #include <list>
 

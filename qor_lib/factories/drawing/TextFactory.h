@@ -1,15 +1,11 @@
 #pragma once
 
 // "text": a string turned into geometry from a font's glyph outlines (closed curves, planar surfaces or
-// extruded solids) on a coordinate frame; and the glyph outlines as curves for the text drawing.
+// extruded solids) on a coordinate frame.
 
 #include "commands/GeometryFactory.h"
 
-#include <vector>
-
-class Curve;
 class IwBrep;
-class QRawFont;
 struct CurveObjectRegion;
 
 class TextFactory : public GeometryFactoryBase
@@ -25,9 +21,6 @@ public:
     QorVariant getFonts(MethodArgs& args);
     QorVariant getFontStyles(MethodArgs& args);
 };
-
-// One curve per contour of the glyph, in the raw font's own coordinates (y down, at its pixel size).
-void CreateGlyphContours(unsigned int glyphIndex, const QRawFont& font, std::vector<CRefPtr<Curve>>& curves);
 
 // The solid of a region extruded along the unit direction by the distance, capped; the extrusion commands
 // install it when the library loads (they build on this subsystem). Null until then or when it fails.

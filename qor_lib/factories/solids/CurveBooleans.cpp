@@ -1,7 +1,6 @@
 #include "factories/solids/CurveBooleans.h"
 
 #include "database/ObjectList.h"
-#include "factories/drawing/PlanarFaces.h"
 #include "kernel/BrepCleanup.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -17,6 +16,7 @@
 #include "objects/CurveRegions.h"
 #include "objects/CurveSplit.h"
 #include "objects/Face.h"
+#include "objects/PlanarFaces.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwPlanarBoolean.h"

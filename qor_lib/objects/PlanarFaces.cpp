@@ -1,4 +1,4 @@
-#include "factories/drawing/PlanarFaces.h"
+#include "objects/PlanarFaces.h"
 
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelAttributes.h"
