@@ -1,6 +1,7 @@
 #include "render/FontTexture.h"
 
 #include "platform/renderer/Renderer.h"
+#include "render/GlyphGeometry.h"
 #include "render/RendererSetup.h"
 #include "render/TextSettings.h"
 #include "views/ViewLinks.h"
@@ -176,6 +177,7 @@ void FontTexture::Init(const std::wstring& family, int pixels, int points, const
     atlasWidth = AtlasSide(uint32_t(std::max(0, pixels)) * 64);
     atlasHeight = AtlasSide(uint32_t(std::max(0, pixels)) * 40);
     glyphTable.assign(c_GlyphTableSize, nullptr);
+    geometryTable.assign(c_GlyphTableSize, nullptr);
 }
 
 bool FontTexture::AddAtlas()
@@ -192,6 +194,23 @@ bool FontTexture::AddAtlas()
     atlases.push_front(atlas);
     packX = packY = rowHeight = 0;
     return true;
+}
+
+GlyphMeshGeometryCacheEntry& FontTexture::GetGlyphGeometry(uint32_t glyph)
+{
+    inUse = true;
+    if (glyph < geometryTable.size() && geometryTable[glyph])
+        return *geometryTable[glyph];
+    std::unique_ptr<GlyphMeshGeometryCacheEntry>& slot = geometries[glyph];
+    if (!slot)
+    {
+        slot = std::make_unique<GlyphMeshGeometryCacheEntry>();
+        if (glyph < geometryTable.size())
+            geometryTable[glyph] = slot.get();
+        if (rawFont.isValid())
+            BuildGlyphGeometry(glyph, rawFont, *slot);
+    }
+    return *slot;
 }
 
 const GlyphTextureCacheEntry* FontTexture::GetGlyph(uint32_t glyph)
@@ -309,6 +328,14 @@ FontTexture* GetUIFontTexture()
 const std::map<std::wstring, FontTexture*>& GetFontTextureCache()
 {
     return s_FontTextures;
+}
+
+void ForEachFontTexture(const std::function<void(FontTexture&)>& visit)
+{
+    for (const auto& [key, texture] : s_FontTextures)
+        visit(*texture);
+    if (s_pUIFont)
+        visit(*s_pUIFont);
 }
 
 QFont GetFontTextureQFont(const FontTexture* texture)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Glyphs cached per font: a font texture is one font at one pixel size, with the toolkit font and the raw
-// font that rasterises and measures its glyphs, and single-channel glyph atlases on the renderer into which
-// each glyph's coverage is packed on first use.  Textures come from a cache keyed by the font description;
+// font that rasterises and measures its glyphs, single-channel glyph atlases on the renderer into which
+// each glyph's coverage is packed on first use, and, for text shown as geometry, each glyph's outline made
+// into display meshes on first use.  Textures come from a cache keyed by the font description;
 // the user-interface font has one of its own, outside the cache.  Every request of a glyph marks its
 // texture in use, and the end of a frame drops the cached textures that no drawing of that frame used.
 // Main thread only (renderer calls and toolkit fonts).
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ enum FontStyle_t : int
     FontStyle_Italic = 1,
     FontStyle_Oblique = 2,
 };
+
+struct GlyphMeshGeometryCacheEntry;
 
 // One glyph in an atlas.
 struct GlyphTextureCacheEntry
@@ -59,6 +63,9 @@ public:
               FontStyle_t style, bool underline, bool strikeout, bool checkUILabels);
     // The glyph's atlas entry, rasterised and packed on first request; null when it cannot be placed.
     const GlyphTextureCacheEntry* GetGlyph(uint32_t glyph);
+    // The glyph's geometry entry, built on first request; its mesh list is empty for a glyph without an
+    // outline.
+    GlyphMeshGeometryCacheEntry& GetGlyphGeometry(uint32_t glyph);
 
     std::wstring name;
     int pixelSize = 0;
@@ -75,6 +82,8 @@ public:
     uint32_t packX = 0;
     uint32_t packY = 0;
     uint32_t rowHeight = 0;
+    std::map<uint32_t, std::unique_ptr<GlyphMeshGeometryCacheEntry>> geometries;
+    std::vector<GlyphMeshGeometryCacheEntry*> geometryTable;
     // The font's bucket when visible annotations are sorted by font.
     uint64_t sortIndex = 0;
     bool inUse = false;
@@ -96,6 +105,8 @@ FontTexture* GetFontTexture(const QRawFont& rawFont);
 FontTexture* GetUIFontTexture();
 // The cached textures by key (the user-interface texture is not among them).
 const std::map<std::wstring, FontTexture*>& GetFontTextureCache();
+// Every texture that exists: the cached ones, then the user-interface one when it was made.
+void ForEachFontTexture(const std::function<void(FontTexture&)>& visit);
 
 // A copy of the texture's font at its point size; a default font for null or a texture without a font.
 QFont GetFontTextureQFont(const FontTexture* texture);

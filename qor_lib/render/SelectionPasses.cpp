@@ -14,6 +14,7 @@
 #include "render/QueuedDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
+#include "render/TextGeometry.h"
 #include "render/TextSettings.h"
 
 #include <vector>
@@ -149,6 +150,8 @@ void DrawAnnotationsLinesCallback()
         }
     FlushCurveData();
     ResetCurveData();
+    // The next pass that queues geometry-text outlines reuses the frame's transform slots.
+    ResetGeometryGlyphXForm();
 }
 
 void DrawAnnotationsFillsCallback()
@@ -277,6 +280,8 @@ void DrawSelectedCurvesAndEdgesCallback()
         DrawAnnotationLines(&Marked, colour, colour, true);
     FlushCurveData();
     ResetCurveData();
+    if (frame.anySelectedAnnotations)
+        ResetGeometryGlyphXForm();
 }
 
 void DrawSelectedAnnotationsFillsCallback()
@@ -361,6 +366,8 @@ void DrawSelectionTransitionCurvesAndEdgesCallback()
         DrawAnnotationLines(&Transition, dark, colour, false);
     FlushCurveData();
     ResetCurveData();
+    if (frame.anySelectedAnnotations)
+        ResetGeometryGlyphXForm();
 }
 } // namespace
 

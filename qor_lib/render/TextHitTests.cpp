@@ -75,28 +75,46 @@ bool WindowHitTestText3D(FontTexture* texture, TextRender_t kind, const TextLayo
                          const BaseParamPlane<double>& plane, double, double, double scale, const View& view,
                          const P2& p0, const P2& p1, bool crossing)
 {
-    if (kind != TextRender_Atlas)
-        return false;
     const double s = scale / GetTextSettings().devicePixelRatio;
     bool tested = false, outside = false;
-    const bool hit = ForEachAtlasGlyph(
-        texture, layout,
-        [&](const GlyphTextureCacheEntry& glyph, const QPointF& position)
-        {
-            int left = 0, top = 0, right = 0, bottom = 0;
-            GetGlyphTarget(0, 0, position, glyph, left, top, right, bottom);
-            const P2 box[4] = {{double(left), double(top)}, {double(right), double(top)},
-                               {double(right), double(bottom)}, {double(left), double(bottom)}};
-            P2 screen[4];
-            for (int i = 0; i < 4; ++i)
-                if (!view.ProjectPointToScreenCheckPerspective(plane.Evaluate(box[i].x * s, box[i].y * s, 0), screen[i]) ||
-                    (!crossing && !Inside(screen[i], p0, p1)))
-                {
-                    outside = true;
-                    return !crossing;
-                }
-            tested = true;
-            return crossing && QuadMeetsWindow(screen, p0, p1);
-        });
+    // The glyph box's corners in layout device pixels; true ends the walk.
+    const auto test = [&](const P2 box[4])
+    {
+        P2 screen[4];
+        for (int i = 0; i < 4; ++i)
+            if (!view.ProjectPointToScreenCheckPerspective(plane.Evaluate(box[i].x * s, box[i].y * s, 0), screen[i]) ||
+                (!crossing && !Inside(screen[i], p0, p1)))
+            {
+                outside = true;
+                return !crossing;
+            }
+        tested = true;
+        return crossing && QuadMeetsWindow(screen, p0, p1);
+    };
+    const bool hit =
+        kind == TextRender_Geometry
+            ? ForEachGeometryGlyph(texture, layout,
+                                   [&](const GlyphMeshGeometryCacheEntry& entry, const QPointF& position)
+                                   {
+                                       if (entry.meshes.empty() || !entry.bounds.valid)
+                                           return false;
+                                       const double x0 = position.x() + entry.bounds.min.x;
+                                       const double x1 = position.x() + entry.bounds.max.x;
+                                       const double y0 = position.y() + entry.bounds.min.y;
+                                       const double y1 = position.y() + entry.bounds.max.y;
+                                       const P2 box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+                                       return test(box);
+                                   })
+            : ForEachAtlasGlyph(texture, layout,
+                                [&](const GlyphTextureCacheEntry& glyph, const QPointF& position)
+                                {
+                                    int left = 0, top = 0, right = 0, bottom = 0;
+                                    GetGlyphTarget(0, 0, position, glyph, left, top, right, bottom);
+                                    const P2 box[4] = {{double(left), double(top)},
+                                                       {double(right), double(top)},
+                                                       {double(right), double(bottom)},
+                                                       {double(left), double(bottom)}};
+                                    return test(box);
+                                });
     return crossing ? hit : tested && !outside;
 }

@@ -89,11 +89,15 @@ double LineHeight(const TextLayout::LayoutInfo& info)
     return info.line.isValid() ? info.line.height() : 0;
 }
 
-void LoadRunGlyphs(const QGlyphRun& run, FontTexture* texture)
+// A layout's glyphs: their geometry for geometry text, else their atlas entries.
+void LayOutRunGlyphs(TextRender_t kind, const QGlyphRun& run, FontTexture* texture)
 {
     FontTexture* runTexture = GetFontTextureForGlyphRun(run, texture);
     for (const quint32 glyph : run.glyphIndexes())
-        runTexture->GetGlyph(glyph);
+        if (kind == TextRender_Geometry)
+            runTexture->GetGlyphGeometry(glyph);
+        else
+            runTexture->GetGlyph(glyph);
 }
 } // namespace
 
@@ -105,7 +109,7 @@ QRectF TextLayout::boundingRect() const
     return rect.isNull() ? QRectF(0, 0, 0, 0) : rect;
 }
 
-void RenderTextLayout(FontTexture* texture, TextRender_t, TextAlign_t align, const wchar_t* text, size_t count,
+void RenderTextLayout(FontTexture* texture, TextRender_t kind, TextAlign_t align, const wchar_t* text, size_t count,
                       TextLayout& layout)
 {
     layout.clear();
@@ -137,7 +141,7 @@ void RenderTextLayout(FontTexture* texture, TextRender_t, TextAlign_t align, con
         TextLayout::LayoutInfo info = LayOutLine(piece, *texture, align, alignWidth, y);
         y += LineHeight(info);
         for (const QGlyphRun& run : info.layout->glyphRuns())
-            LoadRunGlyphs(run, texture);
+            LayOutRunGlyphs(kind, run, texture);
         layout.append(std::move(info));
     }
 }
@@ -165,11 +169,16 @@ FontTexture* GetFontTextureForGlyphRun(const QGlyphRun& run, FontTexture* textur
     return GetFontTexture(run.rawFont());
 }
 
-void LoadGlyphs(TextRender_t, FontTexture* texture, const TextLayout& layout)
+void LoadGlyphs(TextRender_t kind, FontTexture* texture, const TextLayout& layout)
 {
     for (const TextLayout::LayoutInfo& info : layout.lines())
         for (const QGlyphRun& run : info.layout->glyphRuns())
-            LoadRunGlyphs(run, texture);
+        {
+            FontTexture* runTexture = GetFontTextureForGlyphRun(run, texture);
+            for (const quint32 glyph : run.glyphIndexes())
+                if (runTexture->GetGlyph(glyph) && kind == TextRender_Geometry)
+                    runTexture->GetGlyphGeometry(glyph);
+        }
 }
 
 std::pair<int, int> RenderTextGetSize(const TextLayout& layout)

@@ -58,9 +58,8 @@ private:
 };
 
 // Lays the text out into the layout: carriage returns and CR LF pairs end lines as line feeds do, a
-// trailing line feed adds a line of one space, and every glyph is loaded into its atlas (glyph geometry,
-// which geometry text needs, is not built yet, so both kinds load atlas glyphs).  An empty layout without a
-// texture or text.
+// trailing line feed adds a line of one space, and every glyph is loaded: its geometry for geometry text,
+// else its atlas entry.  An empty layout without a texture or text.
 void RenderTextLayout(FontTexture* texture, TextRender_t kind, TextAlign_t align, const wchar_t* text, size_t count,
                       TextLayout& layout);
 void RenderTextLayout(FontTexture* texture, TextRender_t kind, TextAlign_t align, const std::wstring& text,

@@ -162,9 +162,7 @@ TEST_F(Text3DTest, WindowsContainOrCrossScreenAndPlaneText)
         EXPECT_EQ(WindowHitTestText(ui, spaced, rect, RenderTextHoriz_Left, view, c.p0, c.p1, c.crossing), c.hit)
             << c.name;
 
-    TextLayout layout;
-    RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"Plane text", layout);
-    // The text's top left at screen (28, 78), as above.
+    // The text's top left at screen (28, 78), as above; as atlas glyphs and as glyph geometry alike.
     const Plane plane({-100, 50, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1});
     const struct
     {
@@ -177,8 +175,17 @@ TEST_F(Text3DTest, WindowsContainOrCrossScreenAndPlaneText)
         {"on the P", {30, 82}, {34, 86}, true, true},
         {"away", {150, 150}, {160, 160}, true, false},
     };
-    for (const auto& c : planar)
-        EXPECT_EQ(WindowHitTestText3D(ui, TextRender_Atlas, layout, plane, 0, 0, 1, view, c.p0, c.p1, c.crossing),
-                  c.hit)
-            << c.name;
+    for (const TextRender_t kind : {TextRender_Atlas, TextRender_Geometry})
+    {
+        TextLayout layout;
+        RenderTextLayout(kind, TextAlign_Left, L"Plane text", layout);
+        for (const auto& c : planar)
+            EXPECT_EQ(WindowHitTestText3D(ui, kind, layout, plane, 0, 0, 1, view, c.p0, c.p1, c.crossing), c.hit)
+                << c.name << (kind == TextRender_Geometry ? ", geometry" : ", atlas");
+    }
+    // Glyphs without an outline are never inside a window, however large.
+    TextLayout blank;
+    RenderTextLayout(TextRender_Geometry, TextAlign_Left, L"   ", blank);
+    EXPECT_FALSE(WindowHitTestText3D(ui, TextRender_Geometry, blank, plane, 0, 0, 1, view, {-1e6, -1e6}, {1e6, 1e6},
+                                     false));
 }
