@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ constexpr uint16_t c_Size = 1024;
 constexpr bgfx::ViewId c_ViewId = 40;
 
 View s_View;
+// Time spent inside the frame's label callback (laying out, queueing and issuing the draws), without the
+// driver's rasterising.
+std::chrono::steady_clock::duration s_CallbackTime{};
 
 bool StartRenderer(benchmark::State& state)
 {
@@ -62,19 +66,36 @@ std::wstring LabelText(int i)
     return std::wstring(c_Names[i % 8]) + L" " + std::to_wstring(i * 0.37).substr(0, 6);
 }
 
+// The labels' texts, made once: a frame lays out texts it has, it does not format them.
+const std::vector<std::wstring>& LabelTexts()
+{
+    static const std::vector<std::wstring> texts = []
+    {
+        std::vector<std::wstring> all;
+        for (int i = 0; i < c_Labels; ++i)
+            all.push_back(LabelText(i));
+        return all;
+    }();
+    return texts;
+}
+
 void DrawLabelsCallback()
 {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<TextLayout> layouts(c_Labels);
     for (int i = 0; i < c_Labels; ++i)
-        RenderTextLayout(TextRender_Atlas, TextAlign_Left, LabelText(i), layouts[size_t(i)]);
-    TextureVertexRenderBatch batch;
-    bgfx::TextureHandle font;
-    for (int i = 0; i < c_Labels; ++i)
+        RenderTextLayout(TextRender_Atlas, TextAlign_Left, LabelTexts()[size_t(i)], layouts[size_t(i)]);
     {
-        const int x = (i % 10) * 100, y = (i / 10) * 10;
-        RenderText(layouts[size_t(i)], QorRect(x, y, x + 100, y + 10), 0, RenderTextHoriz_Centre, s_View, 0xFF333333,
-                   batch, font);
+        TextureVertexRenderBatch batch;
+        bgfx::TextureHandle font;
+        for (int i = 0; i < c_Labels; ++i)
+        {
+            const int x = (i % 10) * 100, y = (i / 10) * 10;
+            RenderText(layouts[size_t(i)], QorRect(x, y, x + 100, y + 10), 0, RenderTextHoriz_Centre, s_View,
+                       0xFF333333, batch, font);
+        }
     }
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
 void BM_ThousandLabelsAFrame(benchmark::State& state)
@@ -88,6 +109,7 @@ void BM_ThousandLabelsAFrame(benchmark::State& state)
     bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
     bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0xFFFFFFFF);
     bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
+    s_CallbackTime = {};
     for (auto _ : state)
     {
         TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
@@ -96,6 +118,8 @@ void BM_ThousandLabelsAFrame(benchmark::State& state)
         bgfx::finishDriver();
     }
     state.counters["labels_per_frame"] = c_Labels;
+    state.counters["outside_driver_ms"] =
+        std::chrono::duration<double, std::milli>(s_CallbackTime).count() / double(state.iterations());
     target.reset();
     ShutdownBGFX();
 }
@@ -109,7 +133,7 @@ void BM_LayOutThousandLabels(benchmark::State& state)
     {
         std::vector<TextLayout> layouts(c_Labels);
         for (int i = 0; i < c_Labels; ++i)
-            RenderTextLayout(TextRender_Atlas, TextAlign_Left, LabelText(i), layouts[size_t(i)]);
+            RenderTextLayout(TextRender_Atlas, TextAlign_Left, LabelTexts()[size_t(i)], layouts[size_t(i)]);
         benchmark::DoNotOptimize(layouts.data());
     }
     ShutdownBGFX();

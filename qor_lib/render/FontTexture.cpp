@@ -3,6 +3,7 @@
 #include "platform/renderer/Renderer.h"
 #include "render/GlyphGeometry.h"
 #include "render/RendererSetup.h"
+#include "render/TextLayout.h"
 #include "render/TextSettings.h"
 #include "views/ViewLinks.h"
 
@@ -402,6 +403,7 @@ void ClearRenderTextUIFont()
 
 void ClearRenderText()
 {
+    ClearTextLayoutCache();
     DeleteFontTexture(s_pUIFont);
     for (auto& [key, texture] : s_FontTextures)
         DeleteFontTexture(texture);

@@ -15,7 +15,7 @@
 template <typename Visit> bool ForEachLayoutGlyph(FontTexture* texture, const TextLayout& layout, Visit visit)
 {
     for (const TextLayout::LayoutInfo& info : layout.lines())
-        for (const QGlyphRun& run : info.layout->glyphRuns())
+        for (const QGlyphRun& run : info.runs)
         {
             const QVector<quint32> glyphs = run.glyphIndexes();
             const QVector<QPointF> positions = run.positions();

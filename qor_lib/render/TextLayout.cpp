@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace
 {
@@ -51,12 +54,12 @@ Qt::Alignment ToQtAlignment(TextAlign_t align)
 }
 
 // One line at y; alignWidth > 0 aligns it within that width.
-TextLayout::LayoutInfo LayOutLine(const QString& text, const FontTexture& texture, TextAlign_t align,
+TextLayout::LayoutInfo ShapeLine(const QString& text, const FontTexture& texture, TextAlign_t align,
                                   double alignWidth, double y)
 {
     TextLayout::LayoutInfo info;
-    info.layout = std::make_unique<QTextLayout>(text);
-    QTextLayout& layout = *info.layout;
+    auto shaped = std::make_shared<QTextLayout>(text);
+    QTextLayout& layout = *shaped;
     layout.setRawFont(texture.rawFont);
     layout.setCacheEnabled(true);
     QTextOption option(ToQtAlignment(align));
@@ -81,6 +84,63 @@ TextLayout::LayoutInfo LayOutLine(const QString& text, const FontTexture& textur
             info.line.setNumColumns(text.size());
     }
     layout.endLayout();
+    info.runs = layout.glyphRuns();
+    info.layout = std::move(shaped);
+    return info;
+}
+
+// A line as ShapeLine lays it out, taken from the lines laid out before when the same text was laid out in
+// the same raw font at the same place.  Only short lines are kept (labels, titles and tags, laid out every
+// frame; longer texts keep their layouts with their owners), and the store is bounded: when full it starts
+// again.
+struct LineKey
+{
+    QRawFont font;
+    QString text;
+    double y;
+    double alignWidth;
+    double pixelRatio;
+    int align;
+
+    bool operator==(const LineKey& other) const
+    {
+        return font == other.font && text == other.text && y == other.y && alignWidth == other.alignWidth &&
+               pixelRatio == other.pixelRatio && align == other.align;
+    }
+};
+
+struct LineKeyHash
+{
+    size_t operator()(const LineKey& key) const
+    {
+        return qHash(key.text, qHash(key.font)) ^ std::hash<double>()(key.y) ^
+               (std::hash<double>()(key.alignWidth) << 1) ^ size_t(key.align);
+    }
+};
+
+constexpr size_t c_MaxKeptLines = 8192;
+constexpr qsizetype c_MaxKeptLineLength = 256;
+
+// Never destroyed: kept raw fonts must not outlive the toolkit at exit.
+std::unordered_map<LineKey, TextLayout::LayoutInfo, LineKeyHash>& KeptLines()
+{
+    static auto* lines = new std::unordered_map<LineKey, TextLayout::LayoutInfo, LineKeyHash>;
+    return *lines;
+}
+
+TextLayout::LayoutInfo LayOutLine(const QString& text, const FontTexture& texture, TextAlign_t align,
+                                  double alignWidth, double y)
+{
+    if (text.size() > c_MaxKeptLineLength)
+        return ShapeLine(text, texture, align, alignWidth, y);
+    LineKey key{texture.rawFont, text, y, alignWidth, GetTextSettings().devicePixelRatio, int(align)};
+    auto& lines = KeptLines();
+    if (const auto found = lines.find(key); found != lines.end())
+        return found->second;
+    if (lines.size() >= c_MaxKeptLines)
+        lines.clear();
+    TextLayout::LayoutInfo info = ShapeLine(text, texture, align, alignWidth, y);
+    lines.emplace(std::move(key), info);
     return info;
 }
 
@@ -140,7 +200,7 @@ void RenderTextLayout(FontTexture* texture, TextRender_t kind, TextAlign_t align
     {
         TextLayout::LayoutInfo info = LayOutLine(piece, *texture, align, alignWidth, y);
         y += LineHeight(info);
-        for (const QGlyphRun& run : info.layout->glyphRuns())
+        for (const QGlyphRun& run : info.runs)
             LayOutRunGlyphs(kind, run, texture);
         layout.append(std::move(info));
     }
@@ -162,6 +222,11 @@ void RenderTextLayout(TextRender_t kind, TextAlign_t align, const std::wstring& 
     RenderTextLayout(GetUIFontTexture(), kind, align, text.data(), text.size(), layout);
 }
 
+void ClearTextLayoutCache()
+{
+    KeptLines().clear();
+}
+
 FontTexture* GetFontTextureForGlyphRun(const QGlyphRun& run, FontTexture* texture)
 {
     if (texture && run.rawFont() == texture->rawFont)
@@ -172,7 +237,7 @@ FontTexture* GetFontTextureForGlyphRun(const QGlyphRun& run, FontTexture* textur
 void LoadGlyphs(TextRender_t kind, FontTexture* texture, const TextLayout& layout)
 {
     for (const TextLayout::LayoutInfo& info : layout.lines())
-        for (const QGlyphRun& run : info.layout->glyphRuns())
+        for (const QGlyphRun& run : info.runs)
         {
             FontTexture* runTexture = GetFontTextureForGlyphRun(run, texture);
             for (const quint32 glyph : run.glyphIndexes())

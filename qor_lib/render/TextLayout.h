@@ -1,10 +1,13 @@
 #pragma once
 
 // Text laid out once by the toolkit's layout engine on a font texture's raw font, one toolkit layout a line,
-// and kept by its owner between frames.  A layout holds glyph indices, positions and raw fonts, never atlas
+// and kept by its owner between frames.  Lines laid out recently are kept for reuse, since labels and titles
+// are laid out anew every frame and shaping is most of what text costs.  A layout holds glyph indices, positions and raw fonts, never atlas
 // entries: drawing looks every glyph up again, so a layout stays drawable after its font textures were
 // dropped and made again.  Main thread only.
 
+#include <QGlyphRun>
+#include <QList>
 #include <QRectF>
 #include <QTextLayout>
 
@@ -14,7 +17,6 @@
 #include <vector>
 
 class FontTexture;
-class QGlyphRun;
 
 enum TextRender_t : int
 {
@@ -38,8 +40,11 @@ class TextLayout
 public:
     struct LayoutInfo
     {
-        std::unique_ptr<QTextLayout> layout;
+        // Shared with every other layout of the same line in the same font at the same place.
+        std::shared_ptr<const QTextLayout> layout;
         QTextLine line;
+        // The line's glyph runs, taken once.
+        QList<QGlyphRun> runs;
     };
 
     TextLayout() = default;
@@ -71,6 +76,8 @@ void RenderTextLayout(TextRender_t kind, TextAlign_t align, const std::wstring& 
 // The texture whose raw font drew the run: the given one, or the texture of the fallback font the layout
 // engine chose.
 FontTexture* GetFontTextureForGlyphRun(const QGlyphRun& run, FontTexture* texture);
+// Forgets the lines kept for reuse (their raw fonts with them); runs when every font texture goes.
+void ClearTextLayoutCache();
 // Loads every glyph of a kept layout again (its font textures may have been dropped since).
 void LoadGlyphs(TextRender_t kind, FontTexture* texture, const TextLayout& layout);
 

@@ -195,3 +195,22 @@ TEST_F(TextLayoutTest, ScreenTextMatchesTheRasterEngine)
         EXPECT_NEAR(inkGot, inkWant, 0.05 * inkWant + 1) << "rows " << first << " to " << last;
     }
 }
+
+// A line laid out again in the same font and place is the one shaped before; a new interface font (another
+// size) shapes it anew instead of reusing the old font's line.
+TEST_F(TextLayoutTest, LinesLaidOutAgainAreReusedOnlyInTheirFont)
+{
+    TextLayout first, again;
+    RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"End 1.25", first);
+    RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"End 1.25", again);
+    ASSERT_EQ(first.lines().size(), 1u);
+    EXPECT_EQ(first.lines()[0].layout.get(), again.lines()[0].layout.get());
+    const double height = first.boundingRect().height();
+
+    GetTextSettings().uiFontSize = 24;
+    ClearRenderTextUIFont();
+    TextLayout larger;
+    RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"End 1.25", larger);
+    EXPECT_NE(larger.lines()[0].layout.get(), first.lines()[0].layout.get());
+    EXPECT_GT(larger.boundingRect().height(), 1.5 * height);
+}
