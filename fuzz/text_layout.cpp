@@ -1,9 +1,10 @@
 // links: qor_lib
 // Text layout and measuring on outside text (annotation text comes from files): the input is read as
 // UTF-16 code units (lone surrogates and all) and as 32-bit values (beyond Unicode too), each laid out in
-// every alignment and measured.  No renderer runs, so glyphs find no atlas: layout and measuring must not
-// depend on one.
+// every alignment and measured, and the start of it laid out as glyph geometry (outlines meshed).  No
+// renderer runs, so glyphs find no atlas: layout and measuring must not depend on one.
 #include "render/FontTexture.h"
+#include "render/TextGeometry.h"
 #include "render/TextLayout.h"
 #include "render/TextSettings.h"
 
@@ -26,6 +27,10 @@ void LayOut(const std::wstring& text)
         RenderTextGetLineSize(layout);
         LoadGlyphs(TextRender_Atlas, GetUIFontTexture(), layout);
     }
+    // Glyph geometry costs a meshing per new glyph: a short piece is enough to reach every glyph in time.
+    TextLayout geometry;
+    RenderTextLayout(TextRender_Geometry, TextAlign_Left, text.substr(0, 16), geometry);
+    CountGeometryGlyphs(GetUIFontTexture(), geometry);
 }
 } // namespace
 

@@ -148,6 +148,8 @@ void Free(HwReadResult& read)
     read.objects.clear();
 }
 
+// The objects' records, each framed on its own so that the receiver can split them without reading their
+// kernel data, and read each where it wants the objects made.
 std::vector<std::uint8_t> Serialize(long result, const HwReadResult& read)
 {
     Writer w;
@@ -157,35 +159,37 @@ std::vector<std::uint8_t> Serialize(long result, const HwReadResult& read)
     w.Value<std::uint64_t>(read.objects.size());
     for (const HwReadObject& o : read.objects)
     {
-        w.Value<std::int32_t>(o.kind);
+        Writer record;
+        record.Value<std::int32_t>(o.kind);
         switch (o.kind)
         {
         case HwReadObject::Point:
-            w.Attributes(o.point);
-            w.Value(o.point->m_point.x);
-            w.Value(o.point->m_point.y);
-            w.Value(o.point->m_point.z);
+            record.Attributes(o.point);
+            record.Value(o.point->m_point.x);
+            record.Value(o.point->m_point.y);
+            record.Value(o.point->m_point.z);
             break;
         case HwReadObject::Curves:
-            w.Value<std::uint64_t>(o.curves.size());
+            record.Value<std::uint64_t>(o.curves.size());
             for (const IwBSplineCurve* c : o.curves)
             {
-                w.Attributes(c);
-                w.Block(IwWriteCurve(*c));
+                record.Attributes(c);
+                record.Block(IwWriteCurve(*c));
             }
             break;
         case HwReadObject::Brep:
-            w.Attributes(o.brep);
-            w.Block(IwWriteBrep(*o.brep));
-            WriteFaceColors(w, *o.brep);
+            record.Attributes(o.brep);
+            record.Block(IwWriteBrep(*o.brep));
+            WriteFaceColors(record, *o.brep);
             break;
         }
+        w.Block(record.Out());
     }
     return w.Out();
 }
 
-// False when the data does not read whole; what was made is then freed.
-bool Deserialize(const std::vector<std::uint8_t>& data, IwContext& context, long& result, HwReadResult& out)
+// False (no records kept) when the data does not split into whole records.
+bool Split(const std::vector<std::uint8_t>& data, long& result, HwStoredReadResult& out)
 {
     Reader r(data.data(), data.size());
     std::int64_t code = 0;
@@ -198,66 +202,84 @@ bool Deserialize(const std::vector<std::uint8_t>& data, IwContext& context, long
     result = static_cast<long>(code);
     out.fileUnits = static_cast<HwUnits>(fileUnits);
     out.objectUnits = static_cast<HwUnits>(objectUnits);
-    const auto fail = [&] {
-        Free(out);
-        return false;
-    };
     for (std::uint64_t i = 0; i < count; ++i)
     {
-        std::int32_t kind = 0;
-        if (!r.Value(kind))
-            return fail();
-        HwReadObject o;
-        o.kind = static_cast<HwReadObject::Kind>(kind);
         const std::uint8_t* block = nullptr;
         std::size_t size = 0;
-        if (kind == HwReadObject::Point)
+        if (!r.Block(block, size))
         {
-            o.point = new HwPoint(context, {0, 0, 0});
-            out.objects.push_back(o);
-            if (!r.Attributes(o.point) || !r.Value(o.point->m_point.x) || !r.Value(o.point->m_point.y) ||
-                !r.Value(o.point->m_point.z))
-                return fail();
+            out.objects.clear();
+            return false;
         }
-        else if (kind == HwReadObject::Curves)
+        out.objects.push_back({std::vector<std::uint8_t>(block, block + size)});
+    }
+    if (!r.AtEnd())
+        out.objects.clear();
+    return r.AtEnd();
+}
+
+// One record's objects made in the context; false (nothing kept) when it does not read whole.
+bool Decode(const HwStoredObject& stored, IwContext& context, HwReadObject& o)
+{
+    Reader r(stored.record.data(), stored.record.size());
+    o = HwReadObject();
+    const auto fail = [&] {
+        delete o.point;
+        delete o.brep;
+        for (IwBSplineCurve* c : o.curves)
+            delete c;
+        o = HwReadObject();
+        return false;
+    };
+    std::int32_t kind = 0;
+    if (!r.Value(kind))
+        return false;
+    o.kind = static_cast<HwReadObject::Kind>(kind);
+    const std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+    if (kind == HwReadObject::Point)
+    {
+        o.point = new HwPoint(context, {0, 0, 0});
+        if (!r.Attributes(o.point) || !r.Value(o.point->m_point.x) || !r.Value(o.point->m_point.y) ||
+            !r.Value(o.point->m_point.z))
+            return fail();
+    }
+    else if (kind == HwReadObject::Curves)
+    {
+        std::uint64_t n = 0;
+        if (!r.Value(n))
+            return fail();
+        for (std::uint64_t k = 0; k < n; ++k)
         {
-            std::uint64_t n = 0;
-            if (!r.Value(n))
-                return fail();
-            out.objects.push_back(o);
-            for (std::uint64_t k = 0; k < n; ++k)
-            {
-                // The attributes come first: a holder takes them until the curve is read.
-                HwPoint holder(context, {0, 0, 0});
-                if (!r.Attributes(&holder) || !r.Block(block, size))
-                    return fail();
-                IwCurve* curve = IwReadCurve(context, block, size);
-                if (!curve || !curve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
-                {
-                    delete curve;
-                    return fail();
-                }
-                holder.CarryAttributesTo(*curve);
-                out.objects.back().curves.push_back(static_cast<IwBSplineCurve*>(curve));
-            }
-        }
-        else if (kind == HwReadObject::Brep)
-        {
+            // The attributes come first: a holder takes them until the curve is read.
             HwPoint holder(context, {0, 0, 0});
             if (!r.Attributes(&holder) || !r.Block(block, size))
                 return fail();
-            o.brep = IwReadBrep(context, block, size);
-            if (!o.brep)
+            IwCurve* curve = IwReadCurve(context, block, size);
+            if (!curve || !curve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+            {
+                delete curve;
                 return fail();
-            holder.CarryAttributesTo(*o.brep);
-            out.objects.push_back(o);
-            if (!ReadFaceColors(r, *o.brep))
-                return fail();
+            }
+            holder.CarryAttributesTo(*curve);
+            o.curves.push_back(static_cast<IwBSplineCurve*>(curve));
         }
-        else
-        {
+    }
+    else if (kind == HwReadObject::Brep)
+    {
+        HwPoint holder(context, {0, 0, 0});
+        if (!r.Attributes(&holder) || !r.Block(block, size))
             return fail();
-        }
+        o.brep = IwReadBrep(context, block, size);
+        if (!o.brep)
+            return fail();
+        holder.CarryAttributesTo(*o.brep);
+        if (!ReadFaceColors(r, *o.brep))
+            return fail();
+    }
+    else
+    {
+        return false;
     }
     return r.AtEnd() || fail();
 }
@@ -278,9 +300,9 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& data)
 }
 } // namespace
 
-long HwTSLibReadIsolated(HwFileFormat format, const std::string& path, const HwImportOptions& options,
-                         HwProgressTrackerInterface* tracker, IwContext& context, const HwUnitsChoice& units,
-                         HwReadResult& out)
+long HwTSLibReadIsolatedStored(HwFileFormat format, const std::string& path, const HwImportOptions& options,
+                               HwProgressTrackerInterface* tracker, const HwUnitsChoice& units,
+                               HwStoredReadResult& out)
 {
     // The caller's unit choice is made here, for every unit the file may name, so that the child needs
     // nothing of the caller's.
@@ -349,9 +371,38 @@ long HwTSLibReadIsolated(HwFileFormat format, const std::string& path, const HwI
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return HW_FAILURE;
     long result = HW_FAILURE;
-    if (!Deserialize(data, context, result, out))
+    if (!Split(data, result, out))
         return HW_FAILURE;
     if (result != HW_SUCCESS)
-        Free(out);
+        out.objects.clear();
     return result;
 }
+
+bool HwDecodeStoredObject(const HwStoredObject& stored, IwContext& context, HwReadObject& out)
+{
+    return Decode(stored, context, out);
+}
+
+long HwTSLibReadIsolated(HwFileFormat format, const std::string& path, const HwImportOptions& options,
+                         HwProgressTrackerInterface* tracker, IwContext& context, const HwUnitsChoice& units,
+                         HwReadResult& out)
+{
+    HwStoredReadResult stored;
+    const long result = HwTSLibReadIsolatedStored(format, path, options, tracker, units, stored);
+    if (result != HW_SUCCESS)
+        return result;
+    out.fileUnits = stored.fileUnits;
+    out.objectUnits = stored.objectUnits;
+    for (const HwStoredObject& record : stored.objects)
+    {
+        HwReadObject o;
+        if (!Decode(record, context, o))
+        {
+            Free(out);
+            return HW_FAILURE;
+        }
+        out.objects.push_back(o);
+    }
+    return HW_SUCCESS;
+}
+

@@ -8,6 +8,7 @@
 #include "platform/kernel/IwAttribute.h"
 #include "platform/kernel/IwBase.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,10 +135,31 @@ enum class HwFileFormat
     Sat,
 };
 
+// One object of a file as the child process hands it back: its record in the kernel's stored form.
+struct HwStoredObject
+{
+    std::vector<std::uint8_t> record;
+};
+
+struct HwStoredReadResult
+{
+    HwUnits fileUnits = HwUnits_NotSpecified;
+    HwUnits objectUnits = HwUnits_NotSpecified;
+    std::vector<HwStoredObject> objects;
+};
+
 // The same reads in a child process of their own: OCCT's parsers can crash on damaged files, and a crash
-// there (or in the shapes made from a damaged SAT file) must not take the program with it. The child reads the file and hands the objects back in the
-// kernel's stored form; a child that crashes or hands back data that does not read gives HW_FAILURE.
-// Cancelling (HW_STOP from the tracker, polled while the child runs) ends the child, also one that hangs.
+// there (or in the shapes made from a damaged SAT file) must not take the program with it. The child reads
+// the file and hands the objects back in the kernel's stored form, one record an object, so that each can
+// be made in the context of the thread that converts it; a child that crashes or hands back data that does
+// not split into records gives HW_FAILURE. Cancelling (HW_STOP from the tracker, polled while the child
+// runs) ends the child, also one that hangs.
+long HwTSLibReadIsolatedStored(HwFileFormat format, const std::string& path, const HwImportOptions& options,
+                               HwProgressTrackerInterface* tracker, const HwUnitsChoice& units,
+                               HwStoredReadResult& out);
+// The record's objects made in the context; false, with nothing made, when it does not read whole.
+bool HwDecodeStoredObject(const HwStoredObject& stored, IwContext& context, HwReadObject& out);
+// Both at once: every object made in the context; HW_FAILURE, with nothing made, when one does not read.
 long HwTSLibReadIsolated(HwFileFormat format, const std::string& path, const HwImportOptions& options,
                          HwProgressTrackerInterface* tracker, IwContext& context, const HwUnitsChoice& units,
                          HwReadResult& out);

@@ -26,9 +26,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace
@@ -95,6 +98,42 @@ struct LoadedObject
 {
     CRefPtr<GeomObjectBase> object;
     Properties properties;
+    // The file's object it came from: objects keep the file's order, however the pool ran.
+    std::size_t index = 0;
+};
+
+// A sheet of an IGES file kept back to be sewn to the others of its level.
+struct Sheet
+{
+    IwBrep* brep = nullptr;
+    Properties properties;
+    std::size_t index = 0;
+};
+
+// What one pool thread made: its document objects, its sheets, and every kernel object its context made.
+struct HWThreadOutput
+{
+    std::vector<LoadedObject> objects;
+    std::vector<Sheet> sheets;
+    std::vector<IwObject*> kernelObjects;
+};
+
+class HWFileLoader;
+
+// One object of the file, made from its record and converted on a pool thread.
+class HWThreadPoolWorkItem : public FileLoader::ThreadPoolWorkItem
+{
+public:
+    HWThreadPoolWorkItem(HWFileLoader& loader, std::size_t index, HwStoredObject stored)
+        : m_Loader(loader), m_Index(index), m_Stored(std::move(stored))
+    {
+    }
+    void Exec(ThreadPool::ThreadPoolThread* thread) override;
+
+private:
+    HWFileLoader& m_Loader;
+    std::size_t m_Index;
+    HwStoredObject m_Stored;
 };
 
 class HWFileLoader : public FileLoader, public HwProgressTrackerInterface
@@ -121,12 +160,23 @@ public:
     // Main thread, after the load.
     bool Finish(ObjectRefList* objects);
 
+    // Pool thread: the record's objects made in the thread's context and converted into its output.
+    void Convert(const HwStoredObject& stored, std::size_t index, HWThreadOutput& output);
+    HWThreadOutput& Output(ThreadPool::ThreadPoolThread* thread) { return m_Outputs[thread->GetIndex()]; }
+
 protected:
     void WorkerThreadProc() override;
+    void InitializeThreadPool(ThreadPool* pool) override { m_Outputs.resize(pool->GetNumThreads()); }
+    void InitializeThreadPoolThread(ThreadPool::ThreadPoolThread*) override { BeginWorkerThreadIwContext(); }
+    void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) override
+    {
+        EndWorkerThreadIwContext(Output(thread).kernelObjects);
+    }
 
 private:
-    void Convert(HwReadResult& read);
-    void AddBRep(IwBrep* brep, const Properties& properties);
+    void AddBRep(IwBrep* brep, const Properties& properties, std::size_t index, std::vector<LoadedObject>& out);
+    void Gather(HWThreadOutput& output, std::vector<Sheet>& sheets);
+    void JoinSheets(std::vector<Sheet>& sheets);
 
     const GeometryFile_Type m_Type;
     const LoadMethod_Type m_Method;
@@ -137,6 +187,11 @@ private:
     bool m_Join = true;
     bool m_FaceStyles = true;
 
+    // One per pool thread, each written by its thread only.
+    std::vector<HWThreadOutput> m_Outputs;
+    // A record that did not read makes the whole file unread, as a damaged hand-over would.
+    std::atomic<bool> m_RecordFailed{false};
+
     // Written on the loader thread, read by the main thread after it.
     bool m_Read = false;
     UnitSystem_Type m_FileUnits = UnitSystem_None;
@@ -144,86 +199,116 @@ private:
     std::vector<IwObject*> m_KernelObjects;
 };
 
-void HWFileLoader::AddBRep(IwBrep* brep, const Properties& properties)
+void HWThreadPoolWorkItem::Exec(ThreadPool::ThreadPoolThread* thread)
+{
+    if (!m_Loader.IsCancelled())
+        m_Loader.Convert(m_Stored, m_Index, m_Loader.Output(thread));
+    m_Stored = HwStoredObject();
+}
+
+void HWFileLoader::AddBRep(IwBrep* brep, const Properties& properties, std::size_t index,
+                           std::vector<LoadedObject>& out)
 {
     BRep::CreateOptions options;
     options.noMeshes = properties.hidden;
     CRefPtr<BRep> object(BRep::Create(brep, options));
     if (object)
-        m_Objects.push_back({CRefPtr<GeomObjectBase>(object.Get()), properties});
+        out.push_back({CRefPtr<GeomObjectBase>(object.Get()), properties, index});
 }
 
-void HWFileLoader::Convert(HwReadResult& read)
+void HWFileLoader::Convert(const HwStoredObject& stored, std::size_t index, HWThreadOutput& output)
 {
-    // Sheets of an IGES file come as separate surfaces: those on one level are sewn together.
-    std::map<long, std::vector<std::pair<IwBrep*, Properties>>> joining;
-    for (HwReadObject& o : read.objects)
+    HwReadObject o;
+    if (!HwDecodeStoredObject(stored, *GetIwContext(), o))
     {
-        if (IsCancelled())
-            break;
-        switch (o.kind)
-        {
-        case HwReadObject::Point:
-        {
-            const Properties p = TakeProperties(o.point, m_KeepHierarchy);
-            const IwPoint3d& at = o.point->m_point;
-            CRefPtr<PointObject> point(CreatePointObject({at.x, at.y, at.z}));
-            delete o.point;
-            if (point)
-                m_Objects.push_back({CRefPtr<GeomObjectBase>(point.Get()), p});
-            break;
-        }
-        case HwReadObject::Curves:
-        {
-            Properties p = TakeProperties(o.curves.front(), m_KeepHierarchy);
-            for (IwBSplineCurve* c : o.curves)
-                TakeProperties(c, m_KeepHierarchy);
-            CRefPtr<Curve> curve(Curve::Create(o.curves, Curve::CreateOptions()));
-            if (curve && curve->GetSegmentCount() > 0)
-                m_Objects.push_back({CRefPtr<GeomObjectBase>(curve.Get()), p});
-            break;
-        }
-        case HwReadObject::Brep:
-        {
-            Properties p = TakeProperties(o.brep, m_KeepHierarchy);
-            IwTArray<IwFace*> faces;
-            o.brep->GetFaces(faces);
-            if (m_Join && HasLaminaEdges(o.brep) && faces.GetSize() == 1)
-                joining[p.level.value_or(LONG_MAX)].emplace_back(o.brep, p);
-            else
-                AddBRep(o.brep, p);
-            break;
-        }
-        }
+        m_RecordFailed = true;
+        return;
     }
-    if (joining.empty() || IsCancelled())
+    switch (o.kind)
+    {
+    case HwReadObject::Point:
+    {
+        const Properties p = TakeProperties(o.point, m_KeepHierarchy);
+        const IwPoint3d& at = o.point->m_point;
+        CRefPtr<PointObject> point(CreatePointObject({at.x, at.y, at.z}));
+        delete o.point;
+        if (point)
+            output.objects.push_back({CRefPtr<GeomObjectBase>(point.Get()), p, index});
+        break;
+    }
+    case HwReadObject::Curves:
+    {
+        Properties p = TakeProperties(o.curves.front(), m_KeepHierarchy);
+        for (IwBSplineCurve* c : o.curves)
+            TakeProperties(c, m_KeepHierarchy);
+        CRefPtr<Curve> curve(Curve::Create(o.curves, Curve::CreateOptions()));
+        if (curve && curve->GetSegmentCount() > 0)
+            output.objects.push_back({CRefPtr<GeomObjectBase>(curve.Get()), p, index});
+        break;
+    }
+    case HwReadObject::Brep:
+    {
+        Properties p = TakeProperties(o.brep, m_KeepHierarchy);
+        IwTArray<IwFace*> faces;
+        o.brep->GetFaces(faces);
+        if (m_Join && HasLaminaEdges(o.brep) && faces.GetSize() == 1)
+            output.sheets.push_back({o.brep, p, index});
+        else
+            AddBRep(o.brep, p, index, output.objects);
+        break;
+    }
+    }
+}
+
+void HWFileLoader::Gather(HWThreadOutput& output, std::vector<Sheet>& sheets)
+{
+    TransferIwContextToCurrentThread(output.kernelObjects);
+    std::move(output.objects.begin(), output.objects.end(), std::back_inserter(m_Objects));
+    std::move(output.sheets.begin(), output.sheets.end(), std::back_inserter(sheets));
+    output = HWThreadOutput();
+}
+
+// Sheets of an IGES file come as separate surfaces: those on one level are sewn together, in the file's
+// order.
+void HWFileLoader::JoinSheets(std::vector<Sheet>& sheets)
+{
+    if (sheets.empty())
         return;
     ShowJoining();
-    for (auto& [level, sheets] : joining)
+    std::sort(sheets.begin(), sheets.end(), [](const Sheet& a, const Sheet& b) { return a.index < b.index; });
+    std::map<long, std::vector<Sheet*>> levels;
+    for (Sheet& sheet : sheets)
+        levels[sheet.properties.level.value_or(LONG_MAX)].push_back(&sheet);
+    for (auto& [level, members] : levels)
     {
         if (IsCancelled())
-            break;
+        {
+            for (const Sheet* sheet : members)
+                delete sheet->brep;
+            continue;
+        }
         std::vector<IwBrep*> breps;
         bool allHidden = true;
-        for (auto& [brep, p] : sheets)
+        for (const Sheet* sheet : members)
         {
-            breps.push_back(brep);
-            allHidden = allHidden && p.hidden;
+            breps.push_back(sheet->brep);
+            allHidden = allHidden && sheet->properties.hidden;
         }
-        Properties joined = sheets.front().second;
+        Properties joined = members.front()->properties;
         joined.hidden = allHidden;
+        const std::size_t index = members.front()->index;
         IwBrep* merged = breps.size() == 1 ? breps.front() : NonIntersectingMerge(breps);
         if (!merged)
         {
-            for (auto& [brep, p] : sheets)
-                AddBRep(brep, p);
+            for (const Sheet* sheet : members)
+                AddBRep(sheet->brep, sheet->properties, sheet->index, m_Objects);
             continue;
         }
         SewBrep(merged, true);
         std::vector<IwBrep*> parts;
         NormalizeBrep(merged, parts);
         for (IwBrep* part : parts)
-            AddBRep(part, joined);
+            AddBRep(part, joined, index, m_Objects);
     }
 }
 
@@ -240,28 +325,36 @@ void HWFileLoader::WorkerThreadProc()
     {
         return m_Method == LoadMethod_Import && m_ScaleOnImport ? ToHwUnits(m_DocumentUnits) : HwUnits_NotSpecified;
     };
-    HwReadResult read;
+    HwStoredReadResult read;
     // In a child process: the parsers must not take the document down with a damaged file.
-    const long result = HwTSLibReadIsolated(format, path, m_Options, this, *GetIwContext(), units, read);
+    const long result = HwTSLibReadIsolatedStored(format, path, m_Options, this, units, read);
     if (result == HW_SUCCESS && !IsCancelled())
     {
-        m_Read = true;
         // An IGES file that names no unit is in inches.
         const HwUnits file = iges && read.fileUnits == HwUnits_NotSpecified ? HwUnits_Inches : read.fileUnits;
         m_FileUnits = FromHwUnits(file);
-        Convert(read);
-    }
-    else
-    {
-        for (HwReadObject& o : read.objects)
+        // Each object is made and converted on the file loader's pool, in its thread's own context.
+        for (std::size_t i = 0; i < read.objects.size(); ++i)
+            WorkItems().push_back(std::make_unique<HWThreadPoolWorkItem>(*this, i, std::move(read.objects[i])));
+        read.objects.clear();
+        RunThreadPool();
+        std::vector<Sheet> sheets;
+        for (HWThreadOutput& output : m_Outputs)
+            Gather(output, sheets);
+        m_Read = !m_RecordFailed;
+        if (m_Read && !IsCancelled())
         {
-            delete o.point;
-            delete o.brep;
-            for (IwBSplineCurve* c : o.curves)
-                delete c;
+            JoinSheets(sheets);
+            std::stable_sort(m_Objects.begin(), m_Objects.end(),
+                             [](const LoadedObject& a, const LoadedObject& b) { return a.index < b.index; });
+        }
+        else
+        {
+            for (const Sheet& sheet : sheets)
+                delete sheet.brep;
         }
     }
-    if (IsCancelled())
+    if (IsCancelled() || !m_Read)
         m_Objects.clear();
     EndWorkerThreadIwContext(m_KernelObjects);
 }

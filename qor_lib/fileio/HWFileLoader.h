@@ -1,8 +1,9 @@
 #pragma once
 
-// Opening and importing IGES, STEP and SAT files through the translator kit: the file is read and its objects
-// converted on the loader thread; the main thread turns the file's levels and colours into object styles
-// ("Level N"), its names into object names and its blanked objects into hidden ones, and adds the objects.
+// Opening and importing IGES, STEP and SAT files through the translator kit: the file is read on the loader
+// thread and its objects made and converted on the file loader's pool, one object an item; the main thread
+// turns the file's levels and colours into object styles ("Level N"), its names into object names and its
+// blanked objects into hidden ones, and adds the objects.
 // A file that cannot be read gives false with a read-error message and leaves the document as it was.
 
 #include "database/FileExchangeLinks.h"

@@ -477,3 +477,43 @@ TEST_F(TranslatorTest, FailingWriteKeepsTheOldFile)
     }
 }
 } // namespace
+
+// The objects are made and converted on the file loader's pool: on four threads they come out as on one,
+// in the file's order, with the same geometry.
+TEST_F(TranslatorTest, ObjectsConvertedOnThePoolKeepTheFilesOrder)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        const BaseParamPlane<double> frame({3.0 * i, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+        Add(i % 3 == 0 ? CreateSphere(frame, 1) : CreateBox(frame, 1, 1 + i, 2),
+            (L"Object " + std::to_wstring(i)).c_str());
+    }
+    for (const Format& format : c_Formats)
+    {
+        SCOPED_TRACE(format.extension);
+        const std::wstring path = Path(std::string("many") + format.extension);
+        ASSERT_TRUE(SaveHWFile(path, format.type, SaveMethod_All));
+        std::vector<std::pair<std::wstring, BoundingBox>> loads[2];
+        for (const unsigned threads : {1u, 4u})
+        {
+            Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", threads);
+            ObjectRefList read;
+            ASSERT_TRUE(LoadHWFile(path, format.type, LoadMethod_Import, &read));
+            for (const CRefPtr<GeomObjectBase>& o : read)
+            {
+                BoundingBox box;
+                EXPECT_TRUE(o->GetBoundingBox(box));
+                loads[threads == 4].emplace_back(o->GetName(), box);
+                m_Database->RemoveObject(o.Get());
+            }
+        }
+        ASSERT_EQ(loads[0].size(), 12u);
+        ASSERT_EQ(loads[1].size(), 12u);
+        for (size_t i = 0; i < 12; ++i)
+        {
+            EXPECT_EQ(loads[1][i].first, loads[0][i].first);
+            EXPECT_NEAR(loads[1][i].second.max.y, loads[0][i].second.max.y, 1e-9) << i;
+        }
+    }
+    Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 0u);
+}
