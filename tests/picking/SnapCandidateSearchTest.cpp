@@ -175,6 +175,8 @@ TEST_F(PickingTest, CurveSnapsReadTheMaskInListOrder)
         {{1, 1, 0}, false, 0},
         {{0, 0, 1}, false, 1},
         {{1, 1, 1}, true, 1},
+        // A mask laid out from other lists is never read past its end: what it does not cover is hidden.
+        {{1, 1}, false, 0},
     };
     for (const auto& c : cases)
     {
