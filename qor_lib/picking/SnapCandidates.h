@@ -3,7 +3,9 @@
 // The intermediate records the snap calculators produce before the closest-candidate search turns the
 // winners into object snaps.  Every record begins with its world point; a parameter equal to
 // c_UnsetOsnapParameter is not computed yet (the snap completes it on demand).  A record type takes part
-// in the search through its MakeOsnapPoint overload, which says which objects the snap lies on.
+// in the closest-candidate search through its world point, named `point`, and its MakeOsnapPoint
+// overload, which says which objects the snap lies on; a record declared elsewhere declares its overload
+// beside it, where the search finds it by argument-dependent lookup.
 
 #include "objects/Curve.h"
 #include "script/OsnapPoint.h"
