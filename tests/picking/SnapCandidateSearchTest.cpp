@@ -43,6 +43,37 @@ private:
 
 } // namespace
 
+// A record of a later part of the picker, declared after the search, as its pair snaps are.
+struct LaterPicker
+{
+    struct PairPoint
+    {
+        BasePoint3D<double> point;
+        double parameter = 0;
+        double otherParameter = 0;
+    };
+};
+
+OsnapPoint MakeOsnapPoint(double distanceSq, GeomObjectBase* a, GeomObjectBase* b, const LaterPicker::PairPoint& record,
+                          ObjectSnap_Type type)
+{
+    return {distanceSq, a, b, record.parameter, record.otherParameter, type, record.point};
+}
+
+TEST_F(PickingTest, ARecordDeclaredLaterJoinsTheSameSearch)
+{
+    CRefPtr<Curve> a(CreateLineCurve(BasePoint3D<double>{0, 5, 0}, BasePoint3D<double>{1, 5, 0}));
+    const LaterPicker::PairPoint pairs[] = {{Right(3), 0.5, 0.25}};
+    double best = c_Unset;
+    std::vector<OsnapPoint> snaps;
+    EXPECT_TRUE(search.FindClosestSnaps(viewport->GetView(), Screen({0, 0, 0}), a.Get(), a.Get(), 18, pairs, 1, best,
+                                        snaps, nullptr, nullptr, nullptr, false, nullptr));
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].otherObject.Get(), a.Get());
+    EXPECT_EQ(snaps[0].otherParameter, 0.25);
+    EXPECT_NEAR(best, 9, 1e-9);
+}
+
 TEST_F(PickingTest, ClosestSnapsKeepTiesAndDropWhatIsClearlyFarther)
 {
     ASSERT_LT((Screen({0, 0, 0}) - BasePoint2D<double>{200, 150}).LengthSq(), 1e-18);
