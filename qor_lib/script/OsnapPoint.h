@@ -12,8 +12,15 @@
 #include <string>
 
 // Kinds 1 to 19 label real snaps ("Origin", "On axis", "End", "Mid", "Cen", "Int", "CPlane Int",
-// "Quad", "Pt", "On", "On srf", "Perp", "Tan", "Perp/Perp", "Tan/Tan", "Div"); 0 is none.
+// "Quad", "Pt", "On", "On srf", "Perp", "Tan", "Perp/Perp", "Tan/Tan", "Div"); 0 is none.  The number is
+// also the priority among coincident snaps: a smaller one comes first.
 using ObjectSnap_Type = int32_t;
+
+// "On axis", "On" and "On srf": snaps anywhere along an object rather than at a distinguished point.
+inline bool IsOnObjectSnapType(ObjectSnap_Type type)
+{
+    return type == 2 || type == 13 || type == 14;
+}
 
 // A parameter that has not been computed yet.
 inline constexpr double c_UnsetOsnapParameter = 1.7976931348623157e308;
@@ -27,6 +34,25 @@ struct OsnapPoint
           point(snapPoint)
     {
     }
+    // A snap on one object; no other object, whose parameter is then 0.
+    OsnapPoint(double distanceSq, QorScriptable* snapObject, double snapParameter, ObjectSnap_Type snapKind,
+               const BasePoint3D<double>& snapPoint)
+        : screenDistanceSq(distanceSq), object(snapObject), parameter(snapParameter), kind(snapKind),
+          point(snapPoint)
+    {
+    }
+    // A snap between two objects.
+    OsnapPoint(double distanceSq, QorScriptable* snapObject, QorScriptable* snapOtherObject, double snapParameter,
+               double snapOtherParameter, ObjectSnap_Type snapKind, const BasePoint3D<double>& snapPoint)
+        : screenDistanceSq(distanceSq), object(snapObject), otherObject(snapOtherObject), parameter(snapParameter),
+          otherParameter(snapOtherParameter), kind(snapKind), point(snapPoint)
+    {
+    }
+
+    // The parameter on the object, completed first when it is unset (the record keeps it); 0 without an
+    // object, for a kind without parameters, or before the pickers installed their services.
+    double GetParameter();
+    double GetOtherParameter();
 
     // Squared distance of the snap from the cursor on the screen.
     double screenDistanceSq = 0;

@@ -94,16 +94,6 @@ QOR_SCRIPTABLE_MEMBERS(OsnapPointOM, QorScriptableBase)
     table.Getter(L"isOnCurve", &O::get_isOnCurve);
 }
 
-double OsnapPointOM::CompletedParameter(const CRefPtr<QorScriptable>& object, const double& parameter)
-{
-    if (!object)
-        return 0;
-    const auto calculate = GetObjectSnapServices().calculateOsnapParameters;
-    if (!calculate || !calculate(m_Snap))
-        return 0;
-    return parameter;
-}
-
 QorVariant OsnapPointOM::get_object()
 {
     return m_Snap.object.Get();
@@ -111,7 +101,7 @@ QorVariant OsnapPointOM::get_object()
 
 QorVariant OsnapPointOM::get_parameter()
 {
-    return CompletedParameter(m_Snap.object, m_Snap.parameter);
+    return m_Snap.GetParameter();
 }
 
 QorVariant OsnapPointOM::get_otherObject()
@@ -121,7 +111,7 @@ QorVariant OsnapPointOM::get_otherObject()
 
 QorVariant OsnapPointOM::get_otherParameter()
 {
-    return CompletedParameter(m_Snap.otherObject, m_Snap.otherParameter);
+    return m_Snap.GetOtherParameter();
 }
 
 QorVariant OsnapPointOM::get_type()

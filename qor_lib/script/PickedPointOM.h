@@ -67,7 +67,5 @@ public:
     QorVariant get_isOnCurve();
 
 private:
-    double CompletedParameter(const CRefPtr<QorScriptable>& object, const double& parameter);
-
     OsnapPoint m_Snap;
 };

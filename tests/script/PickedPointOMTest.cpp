@@ -41,6 +41,9 @@ class PickedPointOMTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pickers install their services when the library loads; these tests play them.
+        m_InstalledServices = GetObjectSnapServices();
+        SetObjectSnapServices({});
         OsnapPoint end(3, {1, 2, 3});
         end.object = new Probe;
         end.otherObject = new Probe;
@@ -49,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        SetObjectSnapServices({});
+        SetObjectSnapServices(m_InstalledServices);
         SetViewportOfScriptObject(nullptr);
     }
 
@@ -61,6 +64,7 @@ protected:
     }
 
     std::vector<OsnapPoint> snaps;
+    ObjectSnapServices m_InstalledServices;
 };
 
 TEST_F(PickedPointOMTest, PointWithoutSnapsOrViewport)

@@ -1,0 +1,8 @@
+#pragma once
+
+// The drawing-aids settings the snap search reads on every search, so that a change applies at once.
+
+// "ObjectSnapRadius": how far from the cursor, in pixels, a snap point is taken (default 15).
+int GetObjectSnapRadius();
+// "SnapToLockedObjects": whether locked objects offer snap points (default on).
+bool GetSnapToLockedObjects();
