@@ -4,6 +4,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/translator/HwAnalytic.h"
 #include "platform/translator/HwAttributes.h"
 #include "platform/translator/HwShapeRead.h"
 
@@ -463,6 +464,9 @@ struct WriteDocument
     Handle(XCAFDoc_LayerTool) layers = XCAFDoc_DocumentTool::LayerTool(doc->Main());
     std::vector<TopoDS_Shape> blanked;
     gp_Trsf placement;
+    bool analyticCurves = false;
+    bool analyticSurfaces = false;
+    double tolerance = 0.001;
 
     // With faces, the colours the B-rep's faces carry go onto the sub-shapes of its label.
     bool Add(const TopoDS_Shape& given, const IwAObject& object, bool curve, bool setVisibility,
@@ -537,6 +541,22 @@ struct WriteDocument
         return Add(face, tagged, false, setVisibility);
     }
 
+    // The B-rep as the file gets it, in analytic or in B-spline form; the map follows its faces.
+    TopoDS_Shape Converted(const IwBrep& brep, IwShapeMap& map) const
+    {
+        const TopoDS_Shape shape = ToOcctShape(brep, &map);
+        IwShapeMap faces;
+        const TopoDS_Shape converted = MakeAnalytic(shape, analyticCurves, analyticSurfaces, tolerance,
+                                                    [&](const TopoDS_Shape& from, const TopoDS_Shape& to)
+                                                    {
+                                                        if (IwTopology* element = map.Find(from))
+                                                            faces.Bind(to, element);
+                                                    });
+        if (!converted.IsSame(shape))
+            map = faces;
+        return converted;
+    }
+
     bool AddAll(const std::vector<HwPoint*>& points, const std::vector<IwBSplineCurve*>& curves,
                 const std::vector<IwBrep*>& sheets, const std::vector<IwBrep*>& solids, bool setVisibility,
                 bool facesApart)
@@ -548,18 +568,20 @@ struct WriteDocument
         {
             const IwCurveGeometry& g = OcctGeometry(*c);
             BRepBuilderAPI_MakeEdge edge(g.curve3d, g.interval.min, g.interval.max);
-            ok = edge.IsDone() && Add(edge.Shape(), *c, true, setVisibility) && ok;
+            ok = edge.IsDone() &&
+                 Add(MakeAnalytic(edge.Shape(), analyticCurves, false, tolerance, {}), *c, true, setVisibility) &&
+                 ok;
         }
         for (const IwBrep* b : solids)
         {
             IwShapeMap map;
-            const TopoDS_Shape shape = ToOcctShape(*b, &map);
+            const TopoDS_Shape shape = Converted(*b, map);
             ok = Add(shape, *b, false, setVisibility, b, &map) && ok;
         }
         for (const IwBrep* b : sheets)
         {
             IwShapeMap map;
-            const TopoDS_Shape shape = ToOcctShape(*b, &map);
+            const TopoDS_Shape shape = Converted(*b, map);
             if (shape.IsNull() || !facesApart)
             {
                 ok = Add(shape, *b, false, setVisibility, b, &map) && ok;
@@ -583,6 +605,9 @@ long Write(bool iges, const std::string& path, const HwExportOptions& options, H
         WriteDocument d;
         if (options.zUpToYUp)
             d.placement.SetValues(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0);
+        d.analyticCurves = options.analyticCurves;
+        d.analyticSurfaces = options.analyticSurfaces;
+        d.tolerance = options.tolerance;
         SetExchangeUnits(d.doc, units);
         const UnitInfo* info = Info(units);
         const char* unitName = info ? info->occtName : "MM";

@@ -112,6 +112,13 @@ struct HwExportOptions
     bool igesSolids = true;
     // Turns +Z into +Y: (x, y, z) becomes (x, z, -y).
     bool zUpToYUp = false;
+    // B-spline edges that are lines or circles, and faces that are planes, cylinders, cones, spheres or
+    // tori, within the tolerance, are written as those; otherwise as B-splines (IGES and STEP).
+    bool analyticCurves = false;
+    bool analyticSurfaces = false;
+    // Assemblies written as their parts side by side.  Every object goes as a top-level shape of its own
+    // already, so there is no assembly to flatten.
+    bool flattenAssemblies = false;
 };
 
 // Objects in the given units (not specified: millimetres in the file). Sheets are open B-reps, solids

@@ -140,6 +140,11 @@ bool SaveHWFile(const std::wstring& path, GeometryFile_Type type, const ObjectRe
     std::wstring solidsAs = L"Type 186";
     Settings.GetValue(L"IGES", L"WriteSolidsAs", solidsAs);
     options.igesSolids = QString::fromStdWString(solidsAs).compare("Separate surfaces", Qt::CaseInsensitive) != 0;
+    options.analyticCurves = Setting(L"NURBS Export", L"WriteAnalyticCurves", false);
+    // SAT bodies are written with their exact B-spline faces.
+    options.analyticSurfaces = type != GeometryFile_SAT && Setting(L"NURBS Export", L"WriteAnalyticSurfaces", false);
+    options.flattenAssemblies = (type == GeometryFile_IGES && Setting(L"IGES", L"ExportFlattenAssemblies", false)) ||
+                                (type == GeometryFile_STEP && Setting(L"STEP", L"ExportFlattenAssemblies", false));
     const GeometryDatabase* database = GetGeometryDatabase();
     const HwUnits units =
         database ? ToHwUnits(static_cast<UnitSystem_Type>(database->GetUnitSystem())) : HwUnits_NotSpecified;

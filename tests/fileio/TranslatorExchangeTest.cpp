@@ -19,7 +19,13 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/translator/HwAttributes.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <GProp_GProps.hxx>
 #include <IGESCAFControl.hxx>
 #include <IGESData_IGESEntity.hxx>
@@ -44,6 +50,7 @@
 #include <csignal>
 #include <set>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <sys/resource.h>
 
@@ -516,4 +523,80 @@ TEST_F(TranslatorTest, ObjectsConvertedOnThePoolKeepTheFilesOrder)
         }
     }
     Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", 0u);
+}
+
+// With the analytic options the file holds planes, cylinders, cones and spheres and lines and circles where
+// the B-rep's B-splines are such; without them only B-splines. Either way OCCT reads the same valid solids.
+TEST_F(TranslatorTest, AnalyticOptionsWriteElementarySurfacesAndCurves)
+{
+    // The primitives made of B-spline faces and edges only, as a file or a modelling step would leave them.
+    const BaseParamPlane<double> at({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const auto asBSplines = [](BRep* primitive)
+    {
+        CRefPtr<BRep> kept(primitive);
+        BRepBuilderAPI_NurbsConvert convert(ToOcctShape(*primitive->GetIwBrep()), true);
+        BRep::CreateOptions options;
+        options.noMeshes = true;
+        return CRefPtr<BRep>(BRep::Create(FromOcctShape(*GetIwContext(), convert.Shape(), 1e-6), options));
+    };
+    std::vector<std::pair<std::string, CRefPtr<BRep>>> solids;
+    for (const auto& [name, make] : std::vector<std::pair<std::string, std::function<BRep*()>>>{
+             {"box", [&] { return CreateBox(at, 2, 3, 4); }},
+             {"cylinder", [&] { return CreateCylinder(at, 1.5, 4); }},
+             {"cone", [&] { return CreateCone(at, 2, 3); }},
+             {"sphere", [&] { return CreateSphere(at, 2); }}})
+    {
+        solids.emplace_back(name, CRefPtr<BRep>(make()));
+        solids.emplace_back(name + "-bspline", asBSplines(make()));
+    }
+    const auto count = [](const TopoDS_Shape& shape, int& analyticFaces, int& faces, int& analyticEdges, int& edges)
+    {
+        analyticFaces = faces = analyticEdges = edges = 0;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next(), ++faces)
+        {
+            const GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType();
+            analyticFaces += type != GeomAbs_BSplineSurface && type != GeomAbs_BezierSurface &&
+                             type != GeomAbs_OtherSurface && type != GeomAbs_SurfaceOfRevolution;
+        }
+        for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (BRep_Tool::Degenerated(edge))
+                continue;
+            ++edges;
+            const GeomAbs_CurveType type = BRepAdaptor_Curve(edge).GetType();
+            analyticEdges += type == GeomAbs_Line || type == GeomAbs_Circle;
+        }
+    };
+    for (const Format& format : c_Formats)
+        for (const bool analytic : {false, true})
+        {
+            Settings.SetValue(L"NURBS Export", L"WriteAnalyticCurves", analytic);
+            Settings.SetValue(L"NURBS Export", L"WriteAnalyticSurfaces", analytic);
+            for (const auto& [name, solid] : solids)
+            {
+                SCOPED_TRACE(name + format.extension + (analytic ? " analytic" : " B-spline"));
+                const TopoDS_Shape original = ToOcctShape(*solid->GetIwBrep());
+                const std::wstring path = Path(name + format.extension);
+                ASSERT_TRUE(SaveHWFile(path, format.type, ObjectRefList{CRefPtr<GeomObjectBase>(solid.Get())}));
+                const TopoDS_Shape read = ReadWithOcct(path, format.iges);
+                ASSERT_FALSE(read.IsNull());
+                EXPECT_TRUE(IsValid(read));
+                ExpectNear(Measure(read), Measure(original));
+                int analyticFaces = 0, faces = 0, analyticEdges = 0, edges = 0;
+                count(read, analyticFaces, faces, analyticEdges, edges);
+                if (analytic)
+                {
+                    EXPECT_EQ(analyticFaces, faces);
+                    EXPECT_EQ(analyticEdges, edges);
+                }
+                else
+                {
+                    EXPECT_EQ(analyticFaces, 0);
+                    EXPECT_EQ(analyticEdges, 0);
+                }
+            }
+        }
+    Settings.SetValue(L"NURBS Export", L"WriteAnalyticCurves", false);
+    Settings.SetValue(L"NURBS Export", L"WriteAnalyticSurfaces", false);
 }
