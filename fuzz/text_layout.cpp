@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LayOut(units);
     LayOut(values);
-    // Fonts no frame uses any more go, as they do at the end of every frame.
+    // Fonts no frame uses any more go, as they do at the end of every frame; then every font goes, as at a
+    // renderer shutdown, so that each input starts from no glyph geometry.
     InitFontTexturesInUseFlags();
     ClearUnusedFontTextures();
+    ClearRenderText();
     return 0;
 }
