@@ -33,7 +33,6 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-constexpr double c_SinOneDegree = 0.01745240643728351;
 constexpr uint64_t c_ImagesDepthWriting = bgfx::state::WriteRgb | bgfx::state::WriteZ |
                                           bgfx::state::DepthTestLequal | bgfx::state::BlendAlpha |
                                           bgfx::state::Msaa;
