@@ -23,6 +23,15 @@ template <typename T> bool Store(T& field, const T& value)
     BackgroundImagesChanged();
     return true;
 }
+// A size too small to tell from none is ignored; any other, negative ones included, is stored.
+void PutSize(double& field, const QorVariant& value)
+{
+    const double size = value.ToDouble();
+    if (std::abs(size) <= c_ZeroSize)
+        return;
+    field = size;
+    BackgroundImagesChanged();
+}
 } // namespace
 
 QOR_SCRIPTABLE_MEMBERS(BackgroundImage, QorScriptableBase)
@@ -154,11 +163,7 @@ QorVariant BackgroundImage::get_width()
 
 void BackgroundImage::put_width(QorVariant& value)
 {
-    const double size = value.ToDouble();
-    if (std::abs(size) <= c_ZeroSize)
-        return;
-    width = size;
-    BackgroundImagesChanged();
+    PutSize(width, value);
 }
 
 QorVariant BackgroundImage::get_height()
@@ -168,11 +173,7 @@ QorVariant BackgroundImage::get_height()
 
 void BackgroundImage::put_height(QorVariant& value)
 {
-    const double size = value.ToDouble();
-    if (std::abs(size) <= c_ZeroSize)
-        return;
-    height = size;
-    BackgroundImagesChanged();
+    PutSize(height, value);
 }
 
 QorVariant BackgroundImage::remove(MethodArgs&)

@@ -18,29 +18,6 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-QPoint Pixel(const View& view, const P3& point)
-{
-    int x = 0, y = 0;
-    view.ProjectPointToScreen(point, x, y);
-    return {x, y};
-}
-
-QRgb Rgb(uint32_t rgb)
-{
-    return 0xFF000000 | (rgb & 0xFFFFFF);
-}
-
-// The smallest channel distance to the colour within radius pixels of the place.
-int NearestNear(const QImage& image, QPoint place, QRgb colour, int radius)
-{
-    int best = 256;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-            if (const QPoint p = place + QPoint(dx, dy); image.rect().contains(p))
-                best = std::min(best, ChannelDistance(image.pixel(p), colour));
-    return best;
-}
-
 constexpr QRgb c_TopLeft = 0xFFE02020, c_TopRight = 0xFF20C020, c_BottomLeft = 0xFF2020E0,
                c_BottomRight = 0xFFF0F0F0;
 
@@ -59,19 +36,8 @@ QImage Quarters()
 class BackgroundImagePassTest : public FrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_Saved = GetFrameSettings();
-        // The pictures are read without the grid unless a test asks for it.
-        GetFrameSettings().grid.showGrid = GetFrameSettings().grid.showGridAxes = false;
-    }
     void TearDown() override
     {
-        if (!IsSkipped())
-            GetFrameSettings() = m_Saved;
         ClearAllBackgroundImages();
         FrameTest::TearDown();
     }
@@ -91,8 +57,6 @@ protected:
     {
         return picture.pixel(Pixel(view, point));
     }
-
-    FrameSettings m_Saved;
 };
 
 TEST_F(BackgroundImagePassTest, ThePictureLiesOnItsRectangleReadUnmirroredFromAbove)
