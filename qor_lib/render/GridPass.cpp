@@ -70,8 +70,9 @@ void DrawGridCallback()
     const bool is3D = viewport->GetType() == Viewport_3D;
     if (settings.showGridInOrthoViewsOnly && is3D)
         return;
-    // The grid lines are world coordinates: the world view projects them.
-    View& world = Frame().originalView;
+    // The grid lines are world coordinates: a copy of the world view projects them, leaving the frame's own
+    // as the other passes expect it.
+    View world = Frame().originalView;
     world.CalculatePixelClipSpaceMatrix(0);
     if (viewport->GetGridLines().empty() && viewport->GetAccentedGridLines().empty())
     {
