@@ -13,6 +13,31 @@ void ReadLineStyle(const wchar_t* section, const wchar_t* key, int& style)
         style = StringToLineStyle(name.c_str());
 }
 
+void ReadWidth(const wchar_t* key, float& width)
+{
+    double value = width;
+    if (Settings.GetValue(L"Grid", key, value))
+        width = float(value);
+}
+
+void ReadGridSettings(GridDrawSettings& grid)
+{
+    Settings.GetValue(L"Grid", L"ShowGrid", grid.showGrid);
+    Settings.GetValue(L"Grid", L"ShowGridAxes", grid.showGridAxes);
+    ReadWidth(L"LineWidth", grid.lineWidth);
+    ReadWidth(L"AccentedLineWidth", grid.accentedLineWidth);
+    Settings.GetRGBValue(L"Grid", L"LineColor", grid.lineColor);
+    Settings.GetRGBValue(L"Grid", L"AccentedLineColor", grid.accentedLineColor);
+    ReadLineStyle(L"Grid", L"LineStyle", grid.lineStyle);
+    ReadLineStyle(L"Grid", L"AccentedLineStyle", grid.accentedLineStyle);
+    Settings.GetRGBValue(L"Grid", L"GridXAxisColor", grid.xAxisColor);
+    Settings.GetRGBValue(L"Grid", L"GridYAxisColor", grid.yAxisColor);
+    Settings.GetRGBValue(L"Grid", L"GridZAxisColor", grid.zAxisColor);
+    Settings.GetValue(L"Grid", L"ShowGridInOrthoViewsOnly", grid.showGridInOrthoViewsOnly);
+    Settings.GetValue(L"Grid", L"ShowGridZAxisIn3DView", grid.showGridZAxisIn3DView);
+    Settings.GetValue(L"Grid", L"UseOldStyleGridAxisColors", grid.useOldStyleGridAxisColors);
+}
+
 FrameSettings ReadFrameSettings()
 {
     FrameSettings settings;
@@ -34,6 +59,8 @@ FrameSettings ReadFrameSettings()
         settings.straightSnapLineWidth = float(snapWidth);
     Settings.GetARGBValue(L"DrawingAids", L"StraightSnapLineColor", settings.straightSnapLineColor);
     ReadLineStyle(L"DrawingAids", L"StraightSnapLineStyle", settings.straightSnapLineStyle);
+    Settings.GetValue(L"View", L"UseThinAntiAliasing", settings.useThinAntiAliasing);
+    ReadGridSettings(settings.grid);
     return settings;
 }
 } // namespace

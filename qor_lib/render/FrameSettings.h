@@ -2,7 +2,7 @@
 
 // The view and drawing-aid settings the frame passes read.  The application object model owns them and
 // writes them back; until it installs its own values they are read once from the settings store (sections
-// "View", "Hidden lines" and "DrawingAids") with the defaults below.  Colours are 0x00RRGGBB unless said.
+// "View", "Hidden lines", "DrawingAids" and "Grid") with the defaults below.  Colours are 0x00RRGGBB unless said.
 // Main thread only.
 
 #include "render/LineStyles.h"
@@ -14,6 +14,31 @@ enum BackgroundImageDrawOrder_Type : int
     BackgroundImageDrawOrder_Below = 0,
     BackgroundImageDrawOrder_With = 1,
     BackgroundImageDrawOrder_Above = 2,
+};
+
+enum BackgroundImageShowIn_Type : int
+{
+    BackgroundImageShowIn_AllViews = 0,
+    BackgroundImageShowIn_OrthoOnly = 1,
+};
+
+// How the construction-plane grid is drawn; its extent and spacing are the viewports' (GridSettings).
+struct GridDrawSettings
+{
+    bool showGrid = true;
+    bool showGridAxes = true;
+    float lineWidth = 1.0f;
+    float accentedLineWidth = 1.0f;
+    uint32_t lineColor = 0xC0C5CA;
+    uint32_t accentedLineColor = 0xC0C5CA;
+    int lineStyle = LineStyle_Dashed;
+    int accentedLineStyle = LineStyle_Solid;
+    uint32_t xAxisColor = 0xB5BABF;
+    uint32_t yAxisColor = 0xB5BABF;
+    uint32_t zAxisColor = 0xB5BABF;
+    bool showGridInOrthoViewsOnly = false;
+    bool showGridZAxisIn3DView = false;
+    bool useOldStyleGridAxisColors = false;
 };
 
 struct FrameSettings
@@ -32,10 +57,15 @@ struct FrameSettings
     bool showAxisIcon = false;
     bool showViewTitles = true;
     int backgroundImageDrawOrder = BackgroundImageDrawOrder_Below;
+    int backgroundImageShowIn = BackgroundImageShowIn_AllViews;
+    // 0 (opaque) to 100 (invisible).
+    int backgroundImageTransparency = 0;
+    bool useThinAntiAliasing = false;
     float straightSnapLineWidth = 1.0f;
     // 0xAARRGGBB.
     uint32_t straightSnapLineColor = 0x67000000;
     int straightSnapLineStyle = LineStyle_LongDashed;
+    GridDrawSettings grid;
 };
 
 FrameSettings& GetFrameSettings();

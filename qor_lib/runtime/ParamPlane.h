@@ -118,6 +118,10 @@ BaseParamPlane<double> RotateParamPlane(const BasePoint3D<double>& axis, double 
 // v turned by angle about the axis by the right-hand rule.
 BasePoint3D<double> RotateVectorAroundVector(const BasePoint3D<double>& v, const BasePoint3D<double>& axis,
                                              double angle);
+// Turns a rectangle's base frame upright for a point that has no extent along its x axis (x becomes the old
+// y, z the old x) or else along its y axis (z becomes minus the old y); y = z × x.  The origin stays; any
+// other point leaves the frame unchanged.
+void ReorientDegenerateRectFrame(BaseParamPlane<double>& frame, const BasePoint3D<double>& point);
 // Whether two frames differ only by quarter turns: the same x and y axes exactly
 // (origins not compared), or every pair of axes parallel or perpendicular within 1°.
 bool AreFramesOrthogonal(const BaseParamPlane<double>& a, const BaseParamPlane<double>& b);

@@ -27,32 +27,6 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-QPoint Pixel(const View& view, const P3& point)
-{
-    int x = 0, y = 0;
-    view.ProjectPointToScreen(point, x, y);
-    return {x, y};
-}
-
-// The smallest channel distance to the colour within radius pixels of the place.
-int NearestNear(const QImage& image, QPoint place, QRgb colour, int radius)
-{
-    int best = 256;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx)
-        {
-            const QPoint p = place + QPoint(dx, dy);
-            if (image.rect().contains(p))
-                best = std::min(best, ChannelDistance(image.pixel(p), colour));
-        }
-    return best;
-}
-
-QRgb Rgb(uint32_t argb)
-{
-    return 0xFF000000 | (argb & 0xFFFFFF);
-}
-
 // A face's largest front-facing display triangle: its centre and normal.
 bool FrontTriangle(const Face& face, const View& view, P3& centre, P3& normal)
 {

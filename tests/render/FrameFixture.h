@@ -10,6 +10,7 @@
 #include "database/VisibleObjectCaches.h"
 #include "platform/renderer/Renderer.h"
 #include "render/FrameBuffer.h"
+#include "render/FrameSettings.h"
 #include "render/RendererSetup.h"
 #include "render/ViewportRender.h"
 #include "views/ViewPanel.h"
@@ -42,6 +43,34 @@ inline std::pair<int, int> Compare(const QImage& a, const QImage& b)
     return {largest, differing};
 }
 
+// The pixel a world point shows at.
+inline QPoint Pixel(const View& view, const BasePoint3D<double>& point)
+{
+    int x = 0, y = 0;
+    view.ProjectPointToScreen(point, x, y);
+    return {x, y};
+}
+
+// The smallest channel distance to the colour within radius pixels of the place.
+inline int NearestNear(const QImage& image, QPoint place, QRgb colour, int radius)
+{
+    int best = 256;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+        {
+            const QPoint p = place + QPoint(dx, dy);
+            if (image.rect().contains(p))
+                best = std::min(best, ChannelDistance(image.pixel(p), colour));
+        }
+    return best;
+}
+
+// A colour 0x..RRGGBB as an opaque pixel.
+inline QRgb Rgb(uint32_t colour)
+{
+    return 0xFF000000 | (colour & 0xFFFFFF);
+}
+
 class FrameTest : public ::testing::Test
 {
 protected:
@@ -62,9 +91,15 @@ protected:
         m_Target = std::make_unique<FrameBuffer>(QSize(c_Width, c_Height));
         for (Viewport* viewport : m_Panel->GetViewports())
             viewport->GetView().SetScreenSize(c_Width, c_Height);
+        // The pictures are read against a bare background unless a test shows the grid; whatever a test
+        // changes in the frame settings is put back after it.
+        m_SavedFrameSettings = GetFrameSettings();
+        GetFrameSettings().grid.showGrid = GetFrameSettings().grid.showGridAxes = false;
     }
     void TearDown() override
     {
+        if (!IsSkipped())
+            GetFrameSettings() = m_SavedFrameSettings;
         m_Target.reset();
         m_Panel.reset();
         ShutdownBGFX();
@@ -101,6 +136,7 @@ protected:
     }
 
     QTemporaryDir m_SettingsDir;
+    FrameSettings m_SavedFrameSettings;
     GeometryDatabase* m_Database = nullptr;
     std::unique_ptr<ViewPanel> m_Panel;
     std::unique_ptr<FrameBuffer> m_Target;

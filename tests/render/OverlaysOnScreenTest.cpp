@@ -42,6 +42,8 @@ protected:
         m_Text = GetTextSettings();
         GetFrameSettings().showAxisIcon = true;
         GetFrameSettings().showViewTitles = true;
+        // The overlays are read against a bare background.
+        GetFrameSettings().grid.showGrid = GetFrameSettings().grid.showGridAxes = false;
         GetTextSettings().uiFontFamily = L"DejaVu Sans";
         GetTextSettings().uiFontSize = 12;
         GetTextSettings().devicePixelRatio = 1;

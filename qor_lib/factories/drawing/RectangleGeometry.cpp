@@ -33,25 +33,6 @@ void MeasureFromPoint(BaseParamPlane<double>& frame, const BasePoint3D<double>& 
 }
 } // namespace
 
-void ReorientDegenerateRectFrame(BaseParamPlane<double>& frame, const BasePoint3D<double>& point)
-{
-    const BasePoint3D<double> x = frame.xaxis, y = frame.yaxis;
-    BasePoint3D<double> normal = x.Cross(y);
-    if (normal.Length() > 0)
-        normal.Normalize();
-    if (std::abs(point.Dot(x) - frame.origin.Dot(x)) < 1e-12)
-    {
-        frame.xaxis = y;
-        frame.yaxis = normal;
-        frame.zaxis = x;
-    }
-    else if (std::abs(point.Dot(y) - frame.origin.Dot(y)) < 1e-12)
-    {
-        frame.yaxis = normal;
-        frame.zaxis = -y;
-    }
-}
-
 bool GetRectCornerParams(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame, double& width,
                          double& height)
 {

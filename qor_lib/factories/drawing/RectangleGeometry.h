@@ -15,8 +15,6 @@ bool GetRectCornerParams(const GeometryFactoryBase& factory, BaseParamPlane<doub
 // first corner.
 bool GetRectCenterParams(const GeometryFactoryBase& factory, BaseParamPlane<double>& frame, double& width,
                          double& height);
-// Turns the frame upright when the point has no extent along its x or its y axis; the origin stays.
-void ReorientDegenerateRectFrame(BaseParamPlane<double>& frame, const BasePoint3D<double>& point);
 // The corner radius whose arc passes through the point: 0 on or beyond a side, half the shorter side at the
 // centre.  False for a rectangle without area.
 bool RoundRectRadiusFromPoint(BaseParamPlane<double> frame, double width, double height,
