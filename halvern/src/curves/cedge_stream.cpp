@@ -3,6 +3,7 @@
 #include "curves/cedge.h"
 #include "curves/cedge_function_registry.h"
 #include "curves/iges_bspline_curve.h"
+#include "curves/planar_curve_on_surface.h"
 #include "curves/typed_data.h"
 #include "runtime/alloc.h"
 #include "runtime/byte_stream.h"
@@ -135,6 +136,13 @@ bool function_storable(const cedge& s)
                           cedge_function_list_name(function_word_table(w, s.n)));
             return false;
         }
+    // The plane curve's mesh goes in the binary mesh form after its record.
+    if (slots[s.n + FN_DATA_WRITE] == reinterpret_cast<void*>(planar_curve_on_surface_data_write) &&
+        !planar_curve_on_surface_data_storable(slots[s.n + FN_DATA]))
+    {
+        print_warning("cedge_write(): a plane curve whose mesh cannot be stored\n");
+        return false;
+    }
     return true;
 }
 
@@ -338,7 +346,7 @@ bool read_function_name(byte_source& in, int32_t i, char (&name)[max_function_na
 
 // The callbacks by their names, then the private data through the read
 // callback.
-bool read_function(cedge& s, int32_t i, byte_source& in)
+bool read_function(cedge& s, int32_t i, byte_source& in, int32_t depth)
 {
     if (s.n < 1 || s.n > max_function_evaluators)
         return fail("a FUNCTION segment without a usable evaluator count", i);
@@ -368,7 +376,7 @@ bool read_function(cedge& s, int32_t i, byte_source& in)
     void* buffer = lib_calloc(1, size_t(size));
     if (!buffer)
         return false;
-    if (reinterpret_cast<cedge_fn_data_read>(slots[s.n + FN_DATA_READ])(in, buffer, size) != 0)
+    if (reinterpret_cast<cedge_fn_data_read>(slots[s.n + FN_DATA_READ])(in, buffer, size, depth) != 0)
     {
         lib_free(buffer);
         return fail("the FUNCTION data cannot be read", i);
@@ -377,7 +385,7 @@ bool read_function(cedge& s, int32_t i, byte_source& in)
     return true;
 }
 
-bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_source& in)
+bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_source& in, int32_t depth)
 {
     cedge& s = head[i];
     switch (s.type)
@@ -397,7 +405,7 @@ bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_sourc
     case SEG_IMPLICIT_POLY:
         return !tags.data || read_implicit(s, i, in);
     case SEG_FUNCTION:
-        return !tags.data || read_function(s, i, in);
+        return !tags.data || read_function(s, i, in, depth);
     default:
     {
         const int64_t count = cedge_seg_data_count(&s);
@@ -652,7 +660,7 @@ cedge* cedge_read_nested(byte_source& in, int32_t depth)
             ok = fail("its indices do not match the cedge", i);
         if (ok && s.type > SEG_BSPLINE)
             ok = fail("unknown type", i);
-        ok = ok && read_definition(head, i, tags, in) && read_surfaces(head, i, tags, in, seen, depth) &&
+        ok = ok && read_definition(head, i, tags, in, depth) && read_surfaces(head, i, tags, in, seen, depth) &&
              read_map(&s.xform, tags.xform, in, i) && read_map(&s.pre_xform, tags.pre_xform, in, i);
     }
     lib_free(seen);
