@@ -10,6 +10,7 @@
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/curve_surface_fixtures.h"
+#include "support/point_checks.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/orientation_flip.h"
 #include "surfaces/surface_normal.h"
@@ -30,13 +31,6 @@ using surface_fixtures::ref;
 
 namespace
 {
-void expect_same_point(point3 a, point3 b, double tol, const std::string& what)
-{
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
 double (*uv_point_vector(const std::vector<std::array<double, 2>>& at))[2]
 {
     auto uv = static_cast<double(*)[2]>(hvec_new(at.size(), 2 * sizeof(double)));
@@ -133,13 +127,13 @@ TEST(OrientationFlip, EveryEvaluatedCodeKeepsItsPointsWithTheNormalReversed)
         {
             double N[3];
             const point3 P = sfcdata_eval(ref(s), N, nullptr, uv[i][0], uv[i][1]);
-            expect_same_point(P, points[i], 1e-9, "point " + std::to_string(i));
-            expect_same_point({N[0], N[1], N[2]}, point3_scale(-1, normals[i]), 1e-7, "normal " + std::to_string(i));
+            expect_points_near(P, points[i], 1e-9, "point " + std::to_string(i));
+            expect_points_near({N[0], N[1], N[2]}, point3_scale(-1, normals[i]), 1e-7, "normal " + std::to_string(i));
         }
         EXPECT_NE(curves[1]->sfcdata, old_copy) << "the copy is replaced by the flipped record";
         EXPECT_EQ(typed_data_equal(static_cast<typed_data*>(curves[1]->sfcdata), ref(s)), 1);
         for (cedge* curve : curves)
-            expect_same_point(cedge_seg_point_final(curve, 0.3), on_curve, 1e-9, "curve point");
+            expect_points_near(cedge_seg_point_final(curve, 0.3), on_curve, 1e-9, "curve point");
 
         ASSERT_EQ(sfcdata_flip_orientation(s->code, s->payload, uv, curves, 2), 0);
         EXPECT_EQ(typed_data_equal(ref(before), ref(s)), 1) << "a second flip restores the record";
@@ -218,10 +212,10 @@ TEST(OrientationFlip, RecordRulesAtTheirEdges)
         shape = line({0, 0, 0}, {0, 1, 0});
         path = line({0, 0, 0}, {2, 0, 1});
         EXPECT_EQ(sfcdata_flip_orientation(s->code, s->payload, nullptr, nullptr, 0), 0);
-        expect_same_point(cedge_start_point(path), {2, 0, 1}, 1e-15, "path start");
-        expect_same_point(cedge_start_point(shape), {2, 0, 1}, 1e-15, "shape start");
+        expect_points_near(cedge_start_point(path), {2, 0, 1}, 1e-15, "path start");
+        expect_points_near(cedge_start_point(shape), {2, 0, 1}, 1e-15, "shape start");
         EXPECT_EQ(sfcdata_flip_orientation(s->code, s->payload, nullptr, nullptr, 0), 0);
-        expect_same_point(cedge_start_point(shape), {0, 0, 0}, 1e-15, "shape start again");
+        expect_points_near(cedge_start_point(shape), {0, 0, 0}, 1e-15, "shape start again");
         sfcdata_free(s);
     }
 }
@@ -287,7 +281,7 @@ TEST(OrientationFlip, IntersectionSideRunsBackOnItsFlippedSurface)
                 const cedge& s = c[i];
                 EXPECT_EQ(s.idx, i);
                 // The segment that was last - i, run the other way.
-                expect_same_point(cedge_seg_point_final(&s, 0.7), inner[size_t(last - i)], 1e-9, "inner point");
+                expect_points_near(cedge_seg_point_final(&s, 0.7), inner[size_t(last - i)], 1e-9, "inner point");
                 EXPECT_LT(s.t0[0], 0);
                 EXPECT_LT(s.t1[0], 0);
                 for (int end = 0; end < 2; ++end)
@@ -297,7 +291,7 @@ TEST(OrientationFlip, IntersectionSideRunsBackOnItsFlippedSurface)
                     {
                         const double* uv = static_cast<const double*>(s.data) + 4 * end + 2 * k;
                         const point3 Q = sfcdata_point(cedge_surface_list(&s)[k], nullptr, nullptr, uv[0], uv[1]);
-                        expect_same_point(Q, P, 1e-12, "end on side " + std::to_string(k));
+                        expect_points_near(Q, P, 1e-12, "end on side " + std::to_string(k));
                     }
                 }
             }
