@@ -180,54 +180,51 @@ bool reverse_all(cedge* const* curves, int n)
     return true;
 }
 
-// The distinct holders the segments of a cedge (not INTERSECTION ones) lie on.
-bool holders_of(const cedge* head, lib_array<sfcdata*>& out)
+// The distinct holders the segments of the curves (not INTERSECTION ones)
+// lie on.
+bool holders_of(cedge* const* curves, int n, lib_array<sfcdata*>& out)
 {
-    for (int32_t i = 0; i <= head->last; ++i)
-    {
-        auto s = static_cast<sfcdata*>(head[i].sfcdata);
-        if (!s || head[i].type == SEG_INTERSECTION)
-            continue;
-        bool seen = false;
-        for (const sfcdata* h : out)
-            seen = seen || h == s;
-        if (!seen && !out.push_back(s))
-            return false;
-    }
+    for (int c = 0; c < n; ++c)
+        for (int32_t i = 0; curves[c] && i <= curves[c]->last; ++i)
+        {
+            const cedge& seg = curves[c][i];
+            auto s = static_cast<sfcdata*>(seg.sfcdata);
+            if (!s || !s->payload || seg.type == SEG_INTERSECTION)
+                continue;
+            bool seen = false;
+            for (const sfcdata* h : out)
+                seen = seen || h == s;
+            if (!seen && !out.push_back(s))
+                return false;
+        }
     return true;
 }
 
 int flip_record(uint32_t code, void* p, flip_result* f);
 
-// A loft strip's own surfaces flipped with the strip on them: one holder as
-// one surface with the strip as its curve list; several each with the
-// segments lying on it.  The holders' per-end points move along.
-bool flip_strip_surfaces(cedge* strip)
+// The surfaces a loft's strips lie on, each distinct one flipped once (two
+// strips may share one), with its per-end points and the strip segments on
+// it.  The strips keep their holders, which now hold the flipped records.
+bool flip_strip_surfaces(cedge* const strips[2])
 {
     lib_array<sfcdata*> holders;
-    if (!holders_of(strip, holders))
-        return false;
-    if (holders.size() == 1)
-    {
-        sfcdata* h = holders[0];
-        return sfcdata_flip_orientation(h->code, h->payload, h->vertex_uv, &strip, 1) == 0;
-    }
     lib_array<flip_result> moves;
-    if (!moves.resize(holders.size()))
+    if (!holders_of(strips, 2, holders) || !moves.resize(holders.size()))
         return false;
     for (size_t k = 0; k < holders.size(); ++k)
-        if (holders[k]->payload && flip_record(holders[k]->code, holders[k]->payload, &moves[k]) != 0)
+        if (flip_record(holders[k]->code, holders[k]->payload, &moves[k]) != 0)
         {
-            // Records already flipped are flipped back.
+            // Records already flipped are flipped back: a second flip restores.
             while (k-- > 0)
-                if (holders[k]->payload)
-                    flip_record(holders[k]->code, holders[k]->payload, &moves[k]);
+                flip_record(holders[k]->code, holders[k]->payload, &moves[k]);
             return false;
         }
     for (size_t k = 0; k < holders.size(); ++k)
     {
         move_points(moves[k], holders[k]->vertex_uv);
-        move_segments(moves[k], strip, holders[k]);
+        for (int c = 0; c < 2; ++c)
+            if (strips[c])
+                move_segments(moves[k], strips[c], holders[k]);
     }
     return true;
 }
@@ -236,16 +233,12 @@ bool flip_strip_surfaces(cedge* strip)
 // reversed, u -> 1 - u; the section cache no longer holds.
 bool flip_loft(lofted_body* b)
 {
-    int flipped = 0;
-    for (; flipped < 2; ++flipped)
-        if (b->ss[flipped] && !flip_strip_surfaces(b->ss[flipped]))
-            break;
+    if (!flip_strip_surfaces(b->ss))
+        return false;
     cedge* const curves[3] = {b->ss[0], b->ss[1], b->path};
-    if (flipped < 2 || !reverse_all(curves, 3))
+    if (!reverse_all(curves, 3))
     {
-        while (--flipped >= 0)
-            if (b->ss[flipped])
-                flip_strip_surfaces(b->ss[flipped]);
+        flip_strip_surfaces(b->ss);
         return false;
     }
     lofted_cache_clear(b);

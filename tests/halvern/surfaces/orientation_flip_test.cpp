@@ -97,6 +97,13 @@ TEST(OrientationFlip, EveryEvaluatedCodeKeepsItsPointsWithTheNormalReversed)
          {{0.3, 0.4}, {0.7, 0.6}, {0.5, 0.2}}},
         {"C1 loft", [&] { return loft(SFC_C1_LOFTED, gap.strip0(), gap.strip1(), fillet_gap::path(), 0, false); },
          {{0.2, 0.3}, {0.6, 0.8}}},
+        {"C2 loft, both strips on one surface",
+         [&]
+         {
+             return loft(SFC_C2_LOFTED, on_surface(line({1, -1, 0}, {1, 4, 0}), gap.dish),
+                         on_surface(line({0.2, -1, 0}, {0.2, 4, 0}), gap.dish), fillet_gap::path(), 0, false);
+         },
+         {{0.3, 0.4}, {0.6, 0.7}}},
         {"uniform B-spline", [] { return surface_fixtures::ubspline(2, 8, 6, false, false); }, {{3.5, 3.2}, {4.6, 5.1}}},
         {"uniform B-spline, periodic in u",
          [] { return surface_fixtures::ubspline(1, 7, 6, true, false); },
