@@ -1,7 +1,7 @@
 // links: halvern_static
 // Curved-edge files from random bytes: the first byte picks the form (a
-// binary cedge stream, a cedgevv file, an edge array file), the rest is the
-// file; FUNCTION segments name their callbacks, curves on surfaces carry
+// binary cedge stream, a cedgevv file, an edge array file, the data of a
+// plane curve on a surface with its mesh), the rest is the file; FUNCTION segments name their callbacks, curves on surfaces carry
 // their surface blocks (nested curves, offsets and meshes included).  What
 // is read is written back and read again, and the second write must give
 // the same bytes as the first (as the third for streams holding meshes).
@@ -10,7 +10,10 @@
 #include "curves/cedge.h"
 #include "curves/cedge_files.h"
 #include "curves/cedge_stream.h"
+#include "curves/planar_curve_on_surface.h"
 #include "halvern.h"
+#include "runtime/alloc.h"
+#include "runtime/byte_stream.h"
 
 #include "written_bytes.h"
 
@@ -110,6 +113,59 @@ void edge_array_round_trip(const std::string& path, const std::string& out)
         __builtin_trap();
     edge_network_free(again);
 }
+
+std::string plane_data_bytes(const planar_curve_on_surface_data* d)
+{
+    return written_bytes(
+        [&](FILE* f)
+        {
+            byte_sink out(f);
+            return planar_curve_on_surface_data_write(out, d) == 0 && out.ok() ? 0 : -1;
+        });
+}
+
+// The record after its byte count, then its mesh; a failed read keeps no mesh.
+planar_curve_on_surface_data* plane_data_read(const void* bytes, size_t size)
+{
+    byte_source in(bytes, size);
+    int32_t count;
+    if (!in.i32(&count) || count != int32_t(sizeof(planar_curve_on_surface_data)))
+        return nullptr;
+    auto d = static_cast<planar_curve_on_surface_data*>(lib_calloc(1, sizeof(planar_curve_on_surface_data)));
+    if (!d)
+        return nullptr;
+    if (planar_curve_on_surface_data_read(in, d, count, 0) != 0)
+    {
+        if (d->mesh)
+            __builtin_trap();
+        lib_free(d);
+        return nullptr;
+    }
+    return d;
+}
+
+void plane_data_round_trip(const uint8_t* data, size_t size)
+{
+    planar_curve_on_surface_data* d = plane_data_read(data, size);
+    if (!d)
+        return;
+    const std::string first = plane_data_bytes(d);
+    planar_curve_on_surface_data_free(planar_curve_on_surface_data_copy(d));
+    planar_curve_on_surface_data_free(d);
+    planar_curve_on_surface_data* again = plane_data_read(first.data(), first.size());
+    if (!again)
+        __builtin_trap();
+    // The mesh is put in order when read: from the second write on the
+    // bytes must not change.
+    if (const std::string second = plane_data_bytes(again); second != first)
+    {
+        planar_curve_on_surface_data* third = plane_data_read(second.data(), second.size());
+        if (!third || plane_data_bytes(third) != second)
+            __builtin_trap();
+        planar_curve_on_surface_data_free(third);
+    }
+    planar_curve_on_surface_data_free(again);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -127,7 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
-    switch (data[0] % 3)
+    if (data[0] % 4 == 3)
+    {
+        plane_data_round_trip(data + 1, size - 1);
+        return 0;
+    }
+    switch (data[0] % 4)
     {
     case 0:
         stream_round_trip(path);

@@ -35,16 +35,14 @@ entry eval_table[] = {
     {"projected_curvefp", nullptr},
     {"projected_curvefpp", nullptr},
 };
-// The planar-curve record carries its mesh in the binary mesh form, which
-// cannot yet be written or read at a position inside another stream.
 entry write_table[] = {
     {"helix_data_write", fn_word(helix_data_write)},
-    {"planar_curve_on_surface_data_write", nullptr},
+    {"planar_curve_on_surface_data_write", fn_word(planar_curve_on_surface_data_write)},
     {"projected_curve_data_write", nullptr},
 };
 entry read_table[] = {
     {"helix_data_read", fn_word(helix_data_read)},
-    {"planar_curve_on_surface_data_read", nullptr},
+    {"planar_curve_on_surface_data_read", fn_word(planar_curve_on_surface_data_read)},
     {"projected_curve_data_read", nullptr},
 };
 entry free_table[] = {

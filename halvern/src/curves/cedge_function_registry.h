@@ -11,10 +11,11 @@ class byte_source;
 
 // Data callbacks beside cedge_fn_data_free and cedge_fn_data_copy
 // (curves/cedge.h): write appends an int32 byte count and the data; read
-// fills a buffer of that many bytes (and whatever the data owns) from the
-// stream.  Both return 0, or -1 on failure.
+// fills a buffer of that many bytes (and whatever the data owns, read at
+// nesting depth + 1 of the library's blocks) from the stream, leaving the
+// buffer owning nothing when it fails.  Both return 0, or -1 on failure.
 using cedge_fn_data_write = int32_t (*)(byte_sink& out, const void* data);
-using cedge_fn_data_read = int32_t (*)(byte_source& in, void* buffer, int32_t size);
+using cedge_fn_data_read = int32_t (*)(byte_source& in, void* buffer, int32_t size, int32_t depth);
 
 enum cedge_function_table : int32_t
 {

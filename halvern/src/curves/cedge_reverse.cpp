@@ -18,22 +18,26 @@
 
 namespace
 {
-// p(t) -> p(1 - t) in place for d + 1 coefficients, highest power first:
-// p(-t), then a Taylor shift by -1.  Needs no memory, so cannot fail.
-void poly_reverse_unit(double* c, int d)
+// p(t) -> p(a + b - t) in place for d + 1 coefficients, highest power
+// first, so that the range [a, b] is run the other way: p(-t), then a
+// Taylor shift by -(a + b).  Needs no memory, so cannot fail.
+void poly_reverse_range(double* c, int d, double a_plus_b)
 {
     for (int i = 0; i <= d; ++i)
         if ((d - i) % 2 == 1)
             c[i] = -c[i];
     for (int i = 0; i < d; ++i)
         for (int j = 1; j <= d - i; ++j)
-            c[j] -= c[j - 1];
+            c[j] -= a_plus_b * c[j - 1];
 }
 
-void reverse_polys(double* data, int32_t n, int count)
+// The polynomials of a segment in its parameter, over its range ([0, 1]
+// when the range is empty).
+void reverse_polys(const cedge& s, double* data, int count)
 {
+    const double a_plus_b = s.t_start == s.t_end ? 1 : s.t_start + s.t_end;
     for (int j = 0; j < count; ++j)
-        poly_reverse_unit(data + size_t(j) * size_t(n), n - 1);
+        poly_reverse_range(data + size_t(j) * size_t(s.n), s.n - 1, a_plus_b);
 }
 
 // Knot i of the reversed curve lies as far from the first knot as knot
@@ -178,16 +182,16 @@ void reverse_segment_data(cedge& s)
             d[k] = -d[k];
         break;
     case SEG_PQUAD:
-        reverse_polys(s.planar ? d : d + 10, s.n, 1);
+        reverse_polys(s, s.planar ? d : d + 10, 1);
         break;
     case SEG_POLY:
-        reverse_polys(d, s.n, s.planar ? 1 : 2);
+        reverse_polys(s, d, s.planar ? 1 : 2);
         break;
     case SEG_PPOLY:
-        reverse_polys(d, s.n, 3);
+        reverse_polys(s, d, 3);
         break;
     case SEG_RAT:
-        reverse_polys(d, s.n, 4);
+        reverse_polys(s, d, 4);
         break;
     case SEG_INTERSECTION:
         for (int k = 0; k < 2; ++k)

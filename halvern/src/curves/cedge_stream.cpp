@@ -3,6 +3,8 @@
 #include "curves/cedge.h"
 #include "curves/cedge_function_registry.h"
 #include "curves/iges_bspline_curve.h"
+#include "curves/planar_curve_on_surface.h"
+#include "curves/typed_data.h"
 #include "runtime/alloc.h"
 #include "runtime/byte_stream.h"
 #include "runtime/diag.h"
@@ -17,6 +19,7 @@ constexpr uint64_t record_bytes = 200;
 constexpr int max_function_name = 255;
 // Evaluators a FUNCTION segment may name: the point and its derivatives.
 constexpr int32_t max_function_evaluators = 16;
+constexpr uint32_t max_surface_code = 39;
 
 // The table of each word of a FUNCTION segment's data after its
 // evaluators, in the order the stream names them.
@@ -133,6 +136,31 @@ bool function_storable(const cedge& s)
                           cedge_function_list_name(function_word_table(w, s.n)));
             return false;
         }
+    // The plane curve's mesh goes in the binary mesh form after its record.
+    if (slots[s.n + FN_DATA_WRITE] == reinterpret_cast<void*>(planar_curve_on_surface_data_write) &&
+        !planar_curve_on_surface_data_storable(slots[s.n + FN_DATA]))
+    {
+        print_warning("cedge_write(): a plane curve whose mesh cannot be stored\n");
+        return false;
+    }
+    return true;
+}
+
+// An INTERSECTION segment's surfaces: none, or two or three that can each be
+// written.
+bool surface_list_storable(const cedge& s)
+{
+    const uint64_t n = surface_list_size(s);
+    if (n == 0)
+        return true;
+    if (n != 2 && n != 3)
+        return false;
+    for (uint64_t k = 0; k < n; ++k)
+    {
+        const typed_data* t = cedge_surface_list(&s)[k];
+        if (!t || !typed_data_body_storable(t->code_word, t->payload))
+            return false;
+    }
     return true;
 }
 
@@ -159,9 +187,8 @@ bool segment_storable(const cedge* head, int32_t i, bool shared)
         return refuse("a B-spline segment outside the head's run", i);
     if (s.type == SEG_IMPLICIT_POLY && s.data && !implicit_complete(s))
         return refuse("the implicit polynomial does not have n coefficients", i);
-    // The payloads of INTERSECTION surface lists cannot be written yet.
-    if (s.type == SEG_INTERSECTION && surface_list_size(s) > 0)
-        return refuse("INTERSECTION surface lists cannot be written yet", i);
+    if (s.type == SEG_INTERSECTION && !surface_list_storable(s))
+        return refuse("its INTERSECTION surface list cannot be stored", i);
     if (s.type != SEG_INTERSECTION && s.sfcdata && !shared &&
         !typed_data_block_storable(static_cast<const sfcdata*>(s.sfcdata)))
         return refuse("its surface cannot be stored", i);
@@ -319,7 +346,7 @@ bool read_function_name(byte_source& in, int32_t i, char (&name)[max_function_na
 
 // The callbacks by their names, then the private data through the read
 // callback.
-bool read_function(cedge& s, int32_t i, byte_source& in)
+bool read_function(cedge& s, int32_t i, byte_source& in, int32_t depth)
 {
     if (s.n < 1 || s.n > max_function_evaluators)
         return fail("a FUNCTION segment without a usable evaluator count", i);
@@ -349,7 +376,7 @@ bool read_function(cedge& s, int32_t i, byte_source& in)
     void* buffer = lib_calloc(1, size_t(size));
     if (!buffer)
         return false;
-    if (reinterpret_cast<cedge_fn_data_read>(slots[s.n + FN_DATA_READ])(in, buffer, size) != 0)
+    if (reinterpret_cast<cedge_fn_data_read>(slots[s.n + FN_DATA_READ])(in, buffer, size, depth) != 0)
     {
         lib_free(buffer);
         return fail("the FUNCTION data cannot be read", i);
@@ -358,7 +385,7 @@ bool read_function(cedge& s, int32_t i, byte_source& in)
     return true;
 }
 
-bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_source& in)
+bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_source& in, int32_t depth)
 {
     cedge& s = head[i];
     switch (s.type)
@@ -378,7 +405,7 @@ bool read_definition(cedge* head, int32_t i, const record_tags& tags, byte_sourc
     case SEG_IMPLICIT_POLY:
         return !tags.data || read_implicit(s, i, in);
     case SEG_FUNCTION:
-        return !tags.data || read_function(s, i, in);
+        return !tags.data || read_function(s, i, in, depth);
     default:
     {
         const int64_t count = cedge_seg_data_count(&s);
@@ -410,6 +437,37 @@ struct tagged_record
     void* record;
 };
 
+// The surfaces of an INTERSECTION segment, each a code word and its body;
+// the segment owns all of them, the third included.
+bool read_surface_list(cedge& s, int32_t i, int32_t count, byte_source& in, int32_t depth)
+{
+    if (!in.fits(uint64_t(count), 4))
+        return fail("the surface list ends early", i);
+    auto list = static_cast<typed_data**>(shvec_new(uint64_t(count), sizeof(typed_data*)));
+    if (!list)
+        return false;
+    shvec_set_size(list, 0);
+    s.sfcdata = list;
+    s.sfcdata_shared = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        uint32_t word;
+        if (!in.u32(&word))
+            return fail("the surface list ends early", i);
+        if ((word & 0xffff) > max_surface_code)
+            return fail("an unknown surface code in its list", i);
+        auto t = static_cast<typed_data*>(lib_calloc(1, sizeof(typed_data)));
+        if (!t)
+            return false;
+        t->code_word = word;
+        list[k] = t;
+        shvec_set_size(list, uint64_t(k) + 1);
+        if (!read_typed_data_body(word & 0xffff, in, depth + 1, &t->payload))
+            return fail("a surface of its list cannot be read", i);
+    }
+    return true;
+}
+
 bool read_surfaces(cedge* head, int32_t i, const record_tags& tags, byte_source& in, tagged_record* seen,
                    int32_t depth)
 {
@@ -421,11 +479,11 @@ bool read_surfaces(cedge* head, int32_t i, const record_tags& tags, byte_source&
         int32_t count;
         if (!in.i32(&count))
             return fail("the surface list ends early", i);
-        if (count < 0)
-            return fail("a negative surface count", i);
-        if (count > 0)
-            return fail("surface lists cannot be read yet", i);
-        return true;
+        if (count == 0)
+            return true;
+        if (count != 2 && count != 3)
+            return fail("an INTERSECTION segment holds two or three surfaces", i);
+        return read_surface_list(s, i, count, in, depth);
     }
     if (!tags.sfcdata)
         return true;
@@ -522,7 +580,17 @@ int32_t cedge_write_to(const cedge* head, byte_sink& out)
         if (!write_definition(s, i, out))
             return -1;
         if (s.type == SEG_INTERSECTION)
-            out.i32(int32_t(surface_list_size(s)));
+        {
+            const uint64_t n = surface_list_size(s);
+            out.i32(int32_t(n));
+            for (uint64_t k = 0; k < n; ++k)
+            {
+                const typed_data* t = cedge_surface_list(&s)[k];
+                out.u32(t->code_word);
+                if (write_typed_data_body(t->code_word, t->payload, out) != 0)
+                    return -1;
+            }
+        }
         else if (tagged && !written_before(head, i, distinct) &&
                  write_typed_data_binary(static_cast<const sfcdata*>(s.sfcdata), out) != 0)
             return -1;
@@ -592,7 +660,7 @@ cedge* cedge_read_nested(byte_source& in, int32_t depth)
             ok = fail("its indices do not match the cedge", i);
         if (ok && s.type > SEG_BSPLINE)
             ok = fail("unknown type", i);
-        ok = ok && read_definition(head, i, tags, in) && read_surfaces(head, i, tags, in, seen, depth) &&
+        ok = ok && read_definition(head, i, tags, in, depth) && read_surfaces(head, i, tags, in, seen, depth) &&
              read_map(&s.xform, tags.xform, in, i) && read_map(&s.pre_xform, tags.pre_xform, in, i);
     }
     lib_free(seen);

@@ -16,10 +16,11 @@ class byte_source;
 // 1 when the cedge can be stored; 0 with a message saying why not (a null
 // or inconsistent cedge, a type above 14, incomplete B-spline or implicit
 // data, a FUNCTION callback without a registered name, a surface whose
-// block cannot be written, and the part the stream cannot carry yet: the
-// surface lists of INTERSECTION segments).  A segment's own surface is
-// stored as its block after the segment's data, once for a record the
-// segments share.  FUNCTION segments are
+// block cannot be written, an INTERSECTION surface list of other than two
+// or three surfaces).  A segment's own surface is stored as its block after
+// the segment's data, once for a record the segments share; an
+// INTERSECTION segment's list as its count and, per surface, its code word
+// and body (read back owned, the third surface included).  FUNCTION segments are
 // stored as the names of their callbacks ("name+" each: the evaluators,
 // then the free, copy, read and write callbacks) and the data as their
 // write callback writes it (an int32 byte count, 0 for none, then the bytes).

@@ -164,6 +164,20 @@ int cedge_seg_compose_pre_xform(cedge* head, int i, const double m[12])
     return 0;
 }
 
+int cedge_translate_points(cedge* head, int i, const double m[12])
+{
+    cedge* s = head + i;
+    if (s->comp)
+        return cedge_seg_compose_pre_xform(head, i, m);
+    if (s->xform)
+        affine_compose(s->xform, m, s->xform);
+    else if (s->type == SEG_LIN)
+        move_ends(s, m);
+    else if (!(s->xform = map_copy(m)))
+        return -1;
+    return 0;
+}
+
 void cedge_seg_apply_xform(cedge* s)
 {
     const double* m = s->xform;

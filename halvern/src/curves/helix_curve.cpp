@@ -51,7 +51,7 @@ int32_t helix_data_write(byte_sink& out, const void* data)
     return out.ok() ? 0 : -1;
 }
 
-int32_t helix_data_read(byte_source& in, void* buffer, int32_t size)
+int32_t helix_data_read(byte_source& in, void* buffer, int32_t size, int32_t)
 {
     auto h = static_cast<helix_data*>(buffer);
     if (!h || size != int32_t(sizeof(helix_data)))

@@ -25,7 +25,7 @@ void helixfpp(double* out, double t, void* data);
 // The int32 24, then the three numbers.
 int32_t helix_data_write(byte_sink& out, const void* data);
 // The three numbers into a buffer of size bytes; -1 unless size is 24.
-int32_t helix_data_read(byte_source& in, void* buffer, int32_t size);
+int32_t helix_data_read(byte_source& in, void* buffer, int32_t size, int32_t depth);
 void helix_data_free(void* data);
 // A new block with the same numbers; null for null or no memory.
 void* helix_data_copy(const void* data);

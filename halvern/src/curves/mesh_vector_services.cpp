@@ -2,6 +2,7 @@
 
 #include "curves/cedge.h"
 #include "curves/tri_mesh_bbox.h"
+#include "curves/tri_mesh_transform.h"
 #include "curves/typed_data.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
@@ -86,6 +87,15 @@ bool edge_on_boundary(const cedge* c, double b)
     return c && c->type == SEG_LIN && c->p0[1] == b && c[c->last].p1[1] == b;
 }
 } // namespace
+
+int32_t tmeshv_apply_instances(tri_mesh* const* meshes, const double m[12])
+{
+    int32_t rc = 0;
+    for (uint64_t i = 0; i < hvec_size(meshes); ++i)
+        if (meshes[i] && tri_mesh_transform(meshes[i], m) != 0)
+            rc = -1;
+    return rc;
+}
 
 void tmeshv_common_bbox(double out[6], tri_mesh* const* meshes)
 {

@@ -1,5 +1,5 @@
 // Services beside the curved-edge code: one bounding box for all meshes of
-// a mesh vector, the straight edge curve along a boundary of a mesh's
+// a mesh vector, one placement applied to all of them, the straight edge curve along a boundary of a mesh's
 // lofted surface, and the release of an IGES entity list.
 #pragma once
 
@@ -16,6 +16,12 @@ struct sfcdata;
 // min, x max, y min, y max, z min, z max).  A null or empty vector leaves
 // the empty box (+inf minimums, -inf maximums) and touches no mesh.
 void tmeshv_common_bbox(double out[6], tri_mesh* const* meshes);
+
+// Applies the placement m (12 values, as tri_mesh_transform takes them) to
+// every mesh of the vector in order, with what each carries; a null vector
+// or entry is passed over.  0, or -1 when a mesh could not be moved (the
+// meshes after it are still moved).
+int32_t tmeshv_apply_instances(tri_mesh* const* meshes, const double m[12]);
 
 // For a mesh whose surface is a lofted one (codes 30 and 32): the first
 // edge curve whose head is straight and whose ends both lie on the boundary

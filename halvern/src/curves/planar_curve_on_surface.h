@@ -4,6 +4,10 @@
 // code can recognise such segments; until then none is recognised.
 #pragma once
 
+#include <cstdint>
+
+class byte_sink;
+class byte_source;
 struct cedge;
 struct tri_mesh;
 
@@ -41,3 +45,14 @@ bool planar_curve_on_surface_uv(double uv[2], double t, const planar_curve_on_su
 // null or no memory).
 void planar_curve_on_surface_data_free(void* data);
 void* planar_curve_on_surface_data_copy(const void* data);
+// Write: the int32 152, the record (its first word 1 when a mesh follows,
+// 0 when there is none, never the address), then the mesh in the binary
+// mesh form.  Read: the same into a 152-byte buffer, the mesh at nesting
+// depth + 1 with its edge table built.  0, or -1 (nothing written for a
+// mesh the binary form cannot hold; a buffer of another size, a damaged
+// stream or no memory: the buffer then owns no mesh).
+int32_t planar_curve_on_surface_data_write(byte_sink& out, const void* data);
+int32_t planar_curve_on_surface_data_read(byte_source& in, void* buffer, int32_t size, int32_t depth);
+// Whether the record's mesh can be written, so that a cedge holding it is
+// refused before anything is written.
+bool planar_curve_on_surface_data_storable(const void* data);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -440,4 +441,10 @@ void C1_general_lofted_surface_point(double out[3], const lofted_body* body, dou
                                      double v)
 {
     lofted_point(out, body, d1, nullptr, flag, u, v, variant::c1);
+}
+
+void lofted_cache_clear(lofted_body* body)
+{
+    if (body->cache)
+        std::memset(body->cache, 0, sizeof(loft_cache));
 }

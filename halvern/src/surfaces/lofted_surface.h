@@ -45,3 +45,6 @@ void C2_general_lofted_surface_point(double out[3], const lofted_body* body, dou
 // The C1 variant: a cubic Hermite section, the point and first derivatives.
 void C1_general_lofted_surface_point(double out[3], const lofted_body* body, double* d1, int flag, double u,
                                      double v);
+// Empties the section cache, for a record whose curves or parameters have
+// changed since it was primed.
+void lofted_cache_clear(lofted_body* body);

@@ -871,6 +871,11 @@ int32_t typed_data_block_storable(const sfcdata* s)
     return body_storable(s->code, s->payload, 0) ? 1 : 0;
 }
 
+int32_t typed_data_body_storable(uint32_t code, const void* payload)
+{
+    return body_storable(code & 0xffff, payload, 0) ? 1 : 0;
+}
+
 int32_t write_typed_data_body(uint32_t code, const void* payload, byte_sink& out)
 {
     return write_body(code & 0xffff, payload, out) && out.ok() ? 0 : -1;

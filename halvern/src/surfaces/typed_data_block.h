@@ -23,6 +23,8 @@ constexpr int32_t max_block_depth = 16;
 // stores its seed and count; its arrays are drawn again on reading from a
 // generator seeded with the seed, the same on every read.
 int32_t typed_data_block_storable(const sfcdata* s);
+// The same for a body alone (the short form of INTERSECTION surface lists).
+int32_t typed_data_body_storable(uint32_t code, const void* payload);
 
 // Writes the block; 0, or -1 with nothing written for a record that cannot
 // be stored, -1 when a write failed.

@@ -7,6 +7,8 @@
 #include "curves/cedge_stream.h"
 #include "curves/edge_network_chain.h"
 #include "curves/typed_data.h"
+#include "curves/cedge_ends.h"
+#include "numerics/bipoly.h"
 #include "runtime/alloc.h"
 #include "runtime/byte_stream.h"
 #include "runtime/hvec.h"
@@ -218,6 +220,87 @@ template <class T> std::string patched(std::string s, size_t offset, T v)
         b[0] = uint8_t(v);
     s.replace(offset, sizeof(T), reinterpret_cast<const char*>(b), sizeof(T));
     return s;
+}
+
+// An INTERSECTION segment from (x0, x0^2) to (x1, x1^2) between the plane
+// z = 0 and the sheet z = v - u^2 (code 18 patches), with a third surface
+// when asked.
+cedge intersection_between(double x0, double x1, bool third)
+{
+    auto patch = [](double z2, double z1) -> typed_data*
+    {
+        auto grids = static_cast<double**>(hvec_new(3, sizeof(double*)));
+        const double rows[3][6] = {{0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 1}, {z2, 0, 0, 0, 0, z1}};
+        for (int c = 0; c < 3; ++c)
+        {
+            grids[c] = bipoly_new(2, 1);
+            std::copy(rows[c], rows[c] + 6, grids[c]);
+        }
+        auto body = static_cast<double*>(lib_calloc(1, typed_data_size(18)));
+        *reinterpret_cast<double***>(body) = grids;
+        body[1] = body[5] = body[9] = 1;
+        auto t = static_cast<typed_data*>(lib_calloc(1, sizeof(typed_data)));
+        *t = {18u | (5u << 16), body};
+        return t;
+    };
+    cedge s{};
+    s.type = SEG_INTERSECTION;
+    s.p0[0] = x0, s.p0[1] = x0 * x0, s.p1[0] = x1, s.p1[1] = x1 * x1;
+    auto d = static_cast<double*>(lib_malloc(8 * sizeof(double)));
+    const double uv[8] = {x0, x0 * x0, x0, x0 * x0, x1, x1 * x1, x1, x1 * x1};
+    std::copy(uv, uv + 8, d);
+    s.data = d;
+    auto list = static_cast<typed_data**>(shvec_new(third ? 3 : 2, sizeof(typed_data*)));
+    list[0] = patch(0, 0);
+    list[1] = patch(-1, 1);
+    if (third)
+        list[2] = patch(0, 0);
+    s.sfcdata = list;
+    return s;
+}
+
+TEST(CedgeStream, IntersectionSurfaceListsRoundTrip)
+{
+    auto* c = static_cast<cedge*>(lib_calloc(2, sizeof(cedge)));
+    c[0] = intersection_between(0, 0.5, false);
+    c[1] = intersection_between(0.5, 1, true);
+    c[1].idx = 1;
+    c[0].last = c[1].last = 1;
+    cedge_ptr curve(c);
+    const std::string bytes = stream_of(curve.get());
+    cedge_ptr back = read_bytes(bytes);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(cedge_equal(curve.get(), back.get()), 1);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(shvec_size(back.get()[i].sfcdata), i == 0 ? 2u : 3u);
+        EXPECT_EQ(cedge_surface_list(back.get() + i)[1]->code_word, 18u | (5u << 16));
+        const point3 p = cedge_seg_point_final(back.get() + i, 0.4), q = cedge_seg_point_final(curve.get() + i, 0.4);
+        EXPECT_NEAR(p.x, q.x, 1e-15);
+        EXPECT_NEAR(p.y, q.y, 1e-15);
+    }
+    EXPECT_EQ(stream_of(back.get()), bytes);
+
+    // A list of one surface, or one whose body cannot be stored, is refused
+    // with nothing written; a stored count other than two or three, or a
+    // list that ends early, fails the read.
+    typed_data** list = cedge_surface_list(curve.get() + 1);
+    shvec_set_size(list, 1);
+    FILE* file = std::tmpfile();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cedge_write(curve.get(), file), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::ftell(file), 0);
+    std::fclose(file);
+    shvec_set_size(list, 3);
+    const size_t count_at = 200 + 64;
+    for (const std::string& damaged :
+         {patched(bytes, count_at, int32_t(4)), patched(bytes, count_at + 4, uint32_t(40)), bytes.substr(0, count_at + 20)})
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_bytes(damaged), nullptr);
+        testing::internal::GetCapturedStderr();
+    }
 }
 
 TEST(CedgeStream, DamagedStreamsGiveNull)

@@ -76,6 +76,22 @@ TEST(CedgeReverse, PolynomialsRunBackwards)
     EXPECT_DOUBLE_EQ(d[2], 0);
     EXPECT_DOUBLE_EQ(d[3], 2);
     cedge_free(c);
+
+    // Over an explicit range [a, b] the polynomial runs back over that range,
+    // p(t) -> p(a + b - t): y = t^2 on [0.5, 2] becomes (2.5 - t)^2.
+    c = make_segments(1, SEG_POLY);
+    c->n = 3;
+    c->t_start = 0.5, c->t_end = 2;
+    c->data = values({1, 0, 0, 0, 0, 1});
+    cedge_reverse(c);
+    d = static_cast<double*>(c->data);
+    EXPECT_DOUBLE_EQ(d[0], 1);
+    EXPECT_DOUBLE_EQ(d[1], -5);
+    EXPECT_DOUBLE_EQ(d[2], 6.25);
+    EXPECT_DOUBLE_EQ(d[5], 1);
+    EXPECT_EQ(c->t_start, 0.5);
+    EXPECT_EQ(c->t_end, 2);
+    cedge_free(c);
 }
 
 TEST(CedgeReverse, IntersectionPairsAndPlanes)

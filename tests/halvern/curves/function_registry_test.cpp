@@ -8,6 +8,7 @@
 #include "curves/planar_curve_on_surface.h"
 #include "runtime/alloc.h"
 #include "runtime/byte_stream.h"
+#include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ TEST(FunctionRegistry, RegisteredNamesResolveBothWays)
         {FN_TABLE_COPY, "helix_data_copy", word(helix_data_copy)},
         {FN_TABLE_FREE, "planar_curve_on_surface_data_free", word(planar_curve_on_surface_data_free)},
         {FN_TABLE_COPY, "planar_curve_on_surface_data_copy", word(planar_curve_on_surface_data_copy)},
+        {FN_TABLE_WRITE, "planar_curve_on_surface_data_write", word(planar_curve_on_surface_data_write)},
+        {FN_TABLE_READ, "planar_curve_on_surface_data_read", word(planar_curve_on_surface_data_read)},
     };
     // Lookups sort the tables on first use; before and after give the same.
     void* first = cedge_function_lookup(FN_TABLE_EVAL, "helixfpp");
@@ -194,4 +197,59 @@ TEST(FunctionRegistry, NamesTheTablesDoNotHoldAreRefused)
     std::fclose(f);
     static_cast<void**>(c->data)[1 + FN_DATA_COPY] = word(helix_data_copy);
 }
+TEST(FunctionRegistry, PlaneCurveDataCarriesItsMesh)
+{
+    // The record with and without its mesh, written and read back.
+    for (bool with_mesh : {true, false})
+    {
+        SCOPED_TRACE(with_mesh);
+        planar_curve_on_surface_data d{};
+        d.mesh = with_mesh ? make_grid(2).release() : nullptr;
+        d.start_uv[0] = 0.25, d.plane[3] = -1.5, d.reserved = 7;
+        FILE* f = std::tmpfile();
+        byte_sink out(f);
+        ASSERT_EQ(planar_curve_on_surface_data_write(out, &d), 0);
+        std::string bytes(size_t(std::ftell(f)), '\0');
+        std::rewind(f);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+        std::fclose(f);
+        int32_t size;
+        std::memcpy(&size, bytes.data(), 4);
+        EXPECT_EQ(size, 152);
+        // The mesh word says whether a mesh follows, never where it was.
+        EXPECT_EQ(bytes[4], with_mesh ? 1 : 0);
+        EXPECT_EQ(with_mesh, bytes.size() > 4 + 152);
+
+        byte_source in(bytes.data() + 4, bytes.size() - 4);
+        auto back = static_cast<planar_curve_on_surface_data*>(lib_calloc(1, 152));
+        ASSERT_EQ(planar_curve_on_surface_data_read(in, back, 152, 0), 0);
+        EXPECT_EQ(in.left(), 0u);
+        EXPECT_EQ(back->start_uv[0], 0.25);
+        EXPECT_EQ(back->plane[3], -1.5);
+        EXPECT_EQ(back->reserved, 7);
+        ASSERT_EQ(back->mesh != nullptr, with_mesh);
+        if (with_mesh)
+        {
+            EXPECT_EQ(back->mesh->numf, d.mesh->numf);
+            EXPECT_EQ(back->mesh->nume, 16);
+            EXPECT_EQ(back->mesh->verts[4][0], 1.0);
+        }
+        // Cut short: nothing is kept; another buffer size is refused.
+        for (size_t cut : {size_t(100), bytes.size() - 9})
+        {
+            byte_source short_in(bytes.data() + 4, cut - 4);
+            auto part = static_cast<planar_curve_on_surface_data*>(lib_calloc(1, 152));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(planar_curve_on_surface_data_read(short_in, part, 152, 0), -1);
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(part->mesh, nullptr);
+            lib_free(part);
+        }
+        byte_source other(bytes.data() + 4, bytes.size() - 4);
+        EXPECT_EQ(planar_curve_on_surface_data_read(other, back, 151, 0), -1);
+        planar_curve_on_surface_data_free(back);
+        tri_mesh_destroy(d.mesh, TM_FREE_ALL);
+    }
+}
+
 } // namespace function_registry_test

@@ -66,6 +66,30 @@ TEST(MeshVectorServices, SideBySideFlatMeshesShareOneRaisedBox)
     EXPECT_EQ(empty[1], -INFINITY);
 }
 
+TEST(MeshVectorServices, OnePlacementMovesEveryMesh)
+{
+    auto v = static_cast<tri_mesh**>(hvec_new(3, sizeof(tri_mesh*)));
+    v[0] = triangle(0);
+    v[1] = nullptr;
+    v[2] = triangle(2);
+    // A mirror in x and a shift: vertices move and the faces turn round.
+    const double m[12] = {-1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 1};
+    EXPECT_EQ(tmeshv_apply_instances(v, m), 0);
+    EXPECT_EQ(v[0]->verts[1][0], 4);
+    EXPECT_EQ(v[2]->verts[0][0], 3);
+    EXPECT_EQ(v[2]->verts[0][2], 1);
+    for (tri_mesh* t : {v[0], v[2]})
+    {
+        const double (*p)[3] = t->verts;
+        const int32_t* f = t->faces[0];
+        const double nz = (p[f[1]][0] - p[f[0]][0]) * (p[f[2]][1] - p[f[0]][1]) -
+                          (p[f[1]][1] - p[f[0]][1]) * (p[f[2]][0] - p[f[0]][0]);
+        EXPECT_GT(nz, 0) << "the mirrored face keeps facing +z";
+    }
+    tri_meshv_free(v);
+    EXPECT_EQ(tmeshv_apply_instances(nullptr, m), 0);
+}
+
 TEST(MeshVectorServices, LoftedBoundaryEdgeByItsSurface)
 {
     tri_mesh* m = triangle(0);

@@ -6,6 +6,7 @@
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "support/curve_surface_fixtures.h"
+#include "support/point_checks.h"
 #include "support/surface_fixtures.h"
 #include "surfaces/lofted_surface.h"
 #include "surfaces/surface_point.h"
@@ -22,13 +23,6 @@ using surface_fixtures::ref;
 
 namespace
 {
-void expect_near(point3 a, point3 b, double tol, const std::string& what)
-{
-    EXPECT_NEAR(a.x, b.x, tol) << what;
-    EXPECT_NEAR(a.y, b.y, tol) << what;
-    EXPECT_NEAR(a.z, b.z, tol) << what;
-}
-
 point3 vec(const double* d)
 {
     return {d[0], d[1], d[2]};
@@ -65,8 +59,8 @@ TEST(LoftedSurface, EndsAreTheCutsOfTheStrips)
             for (double u : {0.1, 0.55, 0.9})
             {
                 double d0[6], d1[6];
-                expect_near(sfcdata_point(ref(s), d0, nullptr, u, 0), cut_of(u, {1, 0, 0}), 1e-12, what);
-                expect_near(sfcdata_point(ref(s), d1, nullptr, u, 1), cut_of(u, {0, 0, 1}), 1e-12, what);
+                expect_points_near(sfcdata_point(ref(s), d0, nullptr, u, 0), cut_of(u, {1, 0, 0}), 1e-12, what);
+                expect_points_near(sfcdata_point(ref(s), d1, nullptr, u, 1), cut_of(u, {0, 0, 1}), 1e-12, what);
                 // S_v leaves the floor along it and meets the wall along it.
                 EXPECT_NEAR(d0[5], 0, 1e-12) << what;
                 EXPECT_NEAR(d1[3], 0, 1e-12) << what;
@@ -85,7 +79,7 @@ TEST(LoftedSurface, ThreeCubicSectionsJoinWithTwoContinuousDerivatives)
         double a1[6], a2[9], b1[6], b2[9];
         const point3 a = sfcdata_point(ref(s), a1, a2, u, std::nextafter(join, 0.0));
         const point3 b = sfcdata_point(ref(s), b1, b2, u, join);
-        expect_near(a, b, 1e-12, "point");
+        expect_points_near(a, b, 1e-12, "point");
         for (int k = 0; k < 6; ++k)
             EXPECT_NEAR(a1[k], b1[k], 1e-10) << "d1 " << k << " at " << join;
         for (int k = 0; k < 9; ++k)
@@ -149,7 +143,7 @@ TEST(LoftedSurface, MirroredStripFrameTurnsItsNormal)
     sfcdata* mirrored =
         loft(SFC_C2_LOFTED, on_surface(line({1, 1, 0}, {1, -4, 0}), floor), f.gap.strip1(), fillet_gap::path(), 5, false);
     for (double v : {0.25, 0.6})
-        expect_near(sfcdata_point(ref(mirrored), nullptr, nullptr, 0.4, v),
+        expect_points_near(sfcdata_point(ref(mirrored), nullptr, nullptr, 0.4, v),
                     sfcdata_point(ref(plain), nullptr, nullptr, 0.4, v), 1e-12, "mirrored floor");
     sfcdata_free(plain);
     sfcdata_free(mirrored);
@@ -181,7 +175,7 @@ TEST(LoftedSurface, CacheAnswersOnlyForTheSectionItHolds)
             double a1[6], a2[9] = {}, b1[6], b2[9] = {};
             const point3 a = sfcdata_point(ref(cached), a1, a2, c.u, c.v);
             const point3 b = sfcdata_point(ref(plain), b1, b2, c.u, c.v);
-            expect_near(a, b, 1e-14, "point");
+            expect_points_near(a, b, 1e-14, "point");
             for (int k = 0; k < 6; ++k)
                 EXPECT_NEAR(a1[k], b1[k], 1e-14) << code << " d1 " << k;
             // The C1 second derivatives come from differences in u: a primed
@@ -211,7 +205,7 @@ TEST(LoftedSurface, CopyReadsNoMoreCacheThanCreatorsGive)
     sfcdata_point(ref(s), d1, nullptr, 0.4, std::numeric_limits<double>::infinity());
     sfcdata* copy = sfcdata_copy(s);
     ASSERT_NE(copy, nullptr);
-    expect_near(sfcdata_point(ref(copy), e1, nullptr, 0.4, 0.3), sfcdata_point(ref(s), d1, nullptr, 0.4, 0.3), 0,
+    expect_points_near(sfcdata_point(ref(copy), e1, nullptr, 0.4, 0.3), sfcdata_point(ref(s), d1, nullptr, 0.4, 0.3), 0,
                 "copy");
     sfcdata_free(copy);
     sfcdata_free(s);
