@@ -34,6 +34,7 @@ FrameSettings ReadFrameSettings()
         settings.straightSnapLineWidth = float(snapWidth);
     Settings.GetARGBValue(L"DrawingAids", L"StraightSnapLineColor", settings.straightSnapLineColor);
     ReadLineStyle(L"DrawingAids", L"StraightSnapLineStyle", settings.straightSnapLineStyle);
+    Settings.GetValue(L"DrawingAids", L"SnapToLockedObjects", settings.snapToLockedObjects);
     return settings;
 }
 } // namespace

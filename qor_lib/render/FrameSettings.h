@@ -36,6 +36,8 @@ struct FrameSettings
     // 0xAARRGGBB.
     uint32_t straightSnapLineColor = 0x67000000;
     int straightSnapLineStyle = LineStyle_LongDashed;
+    // Locked objects can be snapped to (never selected).
+    bool snapToLockedObjects = true;
 };
 
 FrameSettings& GetFrameSettings();

@@ -1,0 +1,39 @@
+#pragma once
+
+// The state of the one hit-test map being built, shared by the map's build and its passes; valid only
+// while HitTestMap::Create runs.  Main thread only.
+
+#include "runtime/Buffer.h"
+#include "runtime/Matrix.h"
+#include "runtime/Point.h"
+#include "views/View.h"
+
+#include <cstdint>
+
+class HitTestMap;
+class Viewport;
+
+struct HitTestFrame
+{
+    HitTestMap* map = nullptr;
+    Viewport* viewport = nullptr;
+    uint8_t viewId = 0;
+    // The drawing camera of the build (fitted, normalised when the frame is).
+    View renderView;
+    uint32_t idCounter = 0;
+    uint32_t edgeStartIdCounter = 0;
+    uint32_t curveStartIdCounter = 0;
+    bool didNormalize = false;
+    BaseMatrix<double> normalizeXForm;
+    // &normalizeXForm when normalised, else null.
+    const BaseMatrix<double>* normalizeXFormPointer = nullptr;
+    double maxEdgeCurveZBias = 0;
+    // Locked objects take their ids but draw nothing (faces draw as "no object", so they still hide).
+    bool excludeLocked = false;
+    // A selection filter applies: selection use and a filter set.
+    bool filterActive = false;
+    Buffer<BasePoint3D<double>> polylinePoints;
+    Buffer<uint64_t> polylineStarts;
+};
+
+HitTestFrame& GetHitTestFrame();

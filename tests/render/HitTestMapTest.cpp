@@ -1,0 +1,346 @@
+// The hit-test map as selection and picking meet it: ids drawn off screen and read back, the objects found
+// near a pixel with their distances, and the rules of which objects keep pixels of their own.
+
+#include "FrameFixture.h"
+
+#include "database/SelectionFilters.h"
+#include "objects/BRep.h"
+#include "objects/ConstructionLine.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
+#include "platform/renderer/Renderer.h"
+#include "render/FrameSettings.h"
+#include "render/HitTestMap.h"
+
+#include <QUuid>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+using P3 = BasePoint3D<double>;
+
+class HitTestMapTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        m_SavedSettings = GetFrameSettings();
+    }
+    void TearDown() override
+    {
+        GetSelectionFilters().Clear();
+        GetFrameSettings() = m_SavedSettings;
+        FrameTest::TearDown();
+    }
+
+    Viewport& Top() { return *m_Panel->GetViewports()[1]; }
+
+    // The top view centred on the point, 20 pixels a unit.
+    void LookDownAt(const P3& centre)
+    {
+        View& view = Top().GetView();
+        view.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
+        view.SetScreenSize(c_Width, c_Height);
+        view.SetScale(20);
+        view.SetCamera(centre + P3{0, 0, 100}, false);
+    }
+
+    QPoint Pixel(const P3& point)
+    {
+        int x = 0, y = 0;
+        Top().GetView().ProjectPointToScreen(point, x, y);
+        return {x, y};
+    }
+
+    template <typename T> T* Add(T* object)
+    {
+        m_Database->AddObject(object);
+        return object;
+    }
+
+    // A box of 4 × 4 × 4 on the xy plane at the origin.
+    BRep* Box()
+    {
+        BaseParamPlane<double> frame;
+        return Add(CreateBox(frame, 4, 4, 4));
+    }
+
+    // What the map finds within radius of the point's pixel.
+    std::vector<HitTestObjectEntry> Find(HitTestMap& map, const P3& at, unsigned radius = 12)
+    {
+        const QPoint p = Pixel(at);
+        std::vector<HitTestObjectEntry> entries;
+        map.FindObjects(p.x(), p.y(), radius, entries);
+        return entries;
+    }
+
+    // The first pixel of the column that holds the object in the main or the hidden buffer; −1 when none.
+    static int RowOf(const HitTestMap& map, int column, const GeomObjectBase* object)
+    {
+        for (uint32_t y = 0; y < map.GetHeight(); ++y)
+            for (const bool hidden : {false, true})
+                if (map.GetObject(map.GetId(uint32_t(column), y, hidden)) == object)
+                    return int(y);
+        return -1;
+    }
+
+    static const HitTestObjectEntry* EntryOf(const std::vector<HitTestObjectEntry>& entries, const GeomObjectBase* object)
+    {
+        for (const HitTestObjectEntry& entry : entries)
+            if (entry.object == object)
+                return &entry;
+        return nullptr;
+    }
+
+    FrameSettings m_SavedSettings;
+};
+
+TEST_F(HitTestMapTest, AnEmptyDocumentFindsNothingWithoutRendering)
+{
+    HitTestMap map;
+    const uint64_t drawCalls = bgfx::getStats()->drawCalls;
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    EXPECT_EQ(bgfx::getStats()->drawCalls, drawCalls);
+    EXPECT_TRUE(map.IsValid(&Top(), HitTestUse_Selection));
+    EXPECT_FALSE(map.IsValid(&Top(), HitTestUse_Snapping));
+    ASSERT_EQ(map.GetWidth(), uint32_t(c_Width));
+    for (uint32_t y = 0; y < map.GetHeight(); ++y)
+        for (uint32_t x = 0; x < map.GetWidth(); ++x)
+            ASSERT_TRUE(map.GetId(x, y) == c_NoHitTestId && map.GetId(x, y, true) == c_NoHitTestId) << x << "," << y;
+    std::vector<HitTestObjectEntry> entries;
+    map.FindObjects(c_Width / 2, c_Height / 2, 50, entries);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(HitTestMapTest, ARadiusOfTwelveReachesTwelveColumnsAndNotThirteen)
+{
+    LookDownAt({0, 0, 0});
+    Curve* line = Add(CreateLineCurve(P3{0, -10, 0}, P3{0, 10, 0}));
+    HitTestMap map;
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    const int row = c_Height / 2;
+    int column = -1;
+    for (uint32_t x = 0; x < map.GetWidth() && column < 0; ++x)
+        if (map.GetObject(map.GetId(x, row)) == line->GetSegment(0))
+            column = int(x);
+    ASSERT_GE(column, 13);
+    // The line is one pixel wide.
+    EXPECT_NE(map.GetObject(map.GetId(column + 1, row)), line->GetSegment(0));
+
+    std::vector<HitTestObjectEntry> entries;
+    map.FindObjects(column - 12, row, 12, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].object, line->GetSegment(0));
+    EXPECT_EQ(entries[0].distance, 144);
+    EXPECT_FALSE(entries[0].occluded);
+    map.FindObjects(column - 13, row, 12, entries);
+    EXPECT_TRUE(entries.empty());
+    // Windows reaching past the map's borders are clipped, not refused.
+    map.FindObjects(column, -5, 12, entries);
+    EXPECT_EQ(entries.size(), 1u);
+    map.FindObjects(-100, row, 12, entries);
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST_F(HitTestMapTest, CurvesBehindASurfaceAreFoundWhenSelectedOrThroughTheHiddenLayer)
+{
+    LookDownAt({2, 2, 0});
+    BRep* box = Box();
+    Curve* below = Add(CreateLineCurve(P3{-3, 2, -1}, P3{7, 2, -1}));
+    const P3 inside{2, 2, -1};
+    struct Case
+    {
+        bool showHiddenLines;
+        bool selected;
+        bool found;
+        bool hidden;
+        double distance;
+    } cases[] = {
+        {false, false, false, false, 0},
+        {false, true, true, false, 0},
+        // Found only behind the face: the penalty of 3 px across and 2 px down.
+        {true, false, true, true, 13},
+        {true, true, true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "hidden lines " << c.showHiddenLines << ", selected " << c.selected);
+        GetFrameSettings().showHiddenLines = c.showHiddenLines;
+        below->SetSelected(c.selected);
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+        const int column = Pixel(inside).x(), row = RowOf(map, column, below->GetSegment(0));
+        ASSERT_EQ(row >= 0, c.found);
+        std::vector<HitTestObjectEntry> entries;
+        map.FindObjects(column, c.found ? row : Pixel(inside).y(), 4, entries);
+        if (c.found)
+        {
+            const HitTestObjectEntry* segment = EntryOf(entries, below->GetSegment(0));
+            ASSERT_TRUE(segment);
+            EXPECT_EQ(segment->occluded, c.hidden);
+            EXPECT_EQ(segment->distance, c.distance);
+        }
+        // The top face is there, and the box's own edges keep no pixels while nothing of it is selected.
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const HitTestObjectEntry& e)
+                                { return e.object->GetType() != GeomObject_CurveSegment; }));
+        std::set<GeomObjectBase*> visible;
+        map.EnumerateVisibleObjects(visible);
+        for (const CRefPtr<Curve>& edge : box->GetEdgeCurves())
+            EXPECT_FALSE(visible.count(edge->GetSegment(0)));
+    }
+}
+
+TEST_F(HitTestMapTest, LockedHiddenAndWireframeObjectsFollowTheUseOfTheMap)
+{
+    LookDownAt({2, 2, 0});
+    struct Case
+    {
+        const char* name;
+        HitTestUse_Type use;
+        bool snapToLocked;
+        // What is done to the box and to the curve lying under it (z −1) and beside it (z 0).
+        void (*edit)(BRep* box, Curve* curve);
+        // What a probe in the box's middle, and one on the curve beside the box, find.
+        bool faceFound, curveUnderFound, curveBesideFound;
+    } cases[] = {
+        {"plain, selection", HitTestUse_Selection, true, [](BRep*, Curve*) {}, true, false, true},
+        // A locked face still hides the curve behind it, but is never found for selection.
+        {"locked box, selection", HitTestUse_Selection, true, [](BRep* b, Curve*) { b->SetLocked(true); }, false,
+         false, true},
+        {"locked box, snapping", HitTestUse_Snapping, true, [](BRep* b, Curve*) { b->SetLocked(true); }, true, false,
+         true},
+        {"locked curve, selection", HitTestUse_Selection, true, [](BRep*, Curve* c) { c->SetLocked(true); }, true,
+         false, false},
+        {"locked curve, snapping", HitTestUse_Snapping, true, [](BRep*, Curve* c) { c->SetLocked(true); }, true,
+         false, true},
+        {"locked curve, snapping without locked objects", HitTestUse_Snapping, false,
+         [](BRep*, Curve* c) { c->SetLocked(true); }, true, false, false},
+        {"hidden curve", HitTestUse_Snapping, true, [](BRep*, Curve* c) { c->SetHidden(true); }, true, false, false},
+        {"curve not hit-testable", HitTestUse_Selection, true,
+         [](BRep*, Curve* c) { c->SetFlagBits(ObjectFlags::NotHitTestable, true); }, true, false, false},
+        // A wireframe B-rep draws no faces, so the curve under it shows.
+        {"wireframe box", HitTestUse_Selection, true, [](BRep* b, Curve*) { b->SetDisplayMode(DisplayMode_Wireframe); },
+         false, true, true},
+    };
+    GetFrameSettings().showHiddenLines = false;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Database = nullptr;
+        ReleaseDocumentGeometryDatabase();
+        m_Database = CreateDocumentGeometryDatabase();
+        BRep* box = Box();
+        const P3 corners[3] = {{-3, 2, -1}, {7, 2, -1}, {7, 2, 0}};
+        Curve* curve = Add(CreatePolylineCurve(corners, 3));
+        GetFrameSettings().snapToLockedObjects = c.snapToLocked;
+        c.edit(box, curve);
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&Top(), c.use));
+        const std::vector<HitTestObjectEntry> middle = Find(map, {2, 2, 0}, 3);
+        const bool face = std::any_of(middle.begin(), middle.end(), [&](const HitTestObjectEntry& e)
+                                      { return e.object->GetType() != GeomObject_CurveSegment; });
+        EXPECT_EQ(face, c.faceFound);
+        EXPECT_EQ(EntryOf(middle, curve->GetSegment(0)) != nullptr, c.curveUnderFound);
+        EXPECT_EQ(EntryOf(Find(map, {5.5, 2, 0}, 3), curve->GetSegment(0)) != nullptr, c.curveBesideFound);
+    }
+}
+
+TEST_F(HitTestMapTest, ACurveOfNSegmentsTakesNPlusOneIdsAndItsFirstIsNeverDrawn)
+{
+    LookDownAt({0, 0, 0});
+    const P3 corners[4] = {{-5, -3, 0}, {5, -3, 0}, {5, 3, 0}, {-5, 3, 0}};
+    Curve* first = Add(CreatePolylineCurve(corners, 4));
+    Curve* second = Add(CreateLineCurve(P3{-5, 5, 0}, P3{5, 5, 0}));
+    HitTestMap map;
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    std::set<uint32_t> drawn;
+    for (uint32_t y = 0; y < map.GetHeight(); ++y)
+        for (uint32_t x = 0; x < map.GetWidth(); ++x)
+            if (map.GetId(x, y) != c_NoHitTestId)
+                drawn.insert(map.GetId(x, y));
+    EXPECT_EQ(drawn, (std::set<uint32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(map.GetObject(0), nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(map.GetObject(1 + i), first->GetSegment(i));
+    EXPECT_EQ(map.GetObject(4), nullptr);
+    EXPECT_EQ(map.GetObject(5), second->GetSegment(0));
+}
+
+TEST_F(HitTestMapTest, EdgesAreFoundWhenTheirBRepIsSelectedWireOrFiltered)
+{
+    LookDownAt({2, 2, 0});
+    BRep* box = Box();
+    const P3 onEdge{4, 2, 4};
+    // The edge of the top face at x = 4.
+    const auto edgeFound = [&](HitTestMap& map)
+    {
+        for (const HitTestObjectEntry& entry : Find(map, onEdge, 2))
+            if (entry.object->GetType() == GeomObject_CurveSegment)
+                return true;
+        return false;
+    };
+    struct Case
+    {
+        const char* name;
+        void (*edit)(BRep* box);
+        bool found;
+    } cases[] = {
+        {"unselected: the face answers", [](BRep*) {}, false},
+        {"selected", [](BRep* b) { b->SetSelected(true); }, true},
+        {"edges filter", [](BRep*) { GetSelectionFilters().types.insert(TypeFilter_Edges); }, true},
+        {"curves filter", [](BRep*) { GetSelectionFilters().types.insert(TypeFilter_Curves); }, false},
+        // With every face hidden its edges are drawn as wires.
+        {"faces hidden",
+         [](BRep* b)
+         {
+             for (const CRefPtr<Face>& face : b->GetFaces())
+                 face->SetHidden(true);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        box->SetSelected(false);
+        for (const CRefPtr<Face>& face : box->GetFaces())
+            face->SetHidden(false);
+        GetSelectionFilters().Clear();
+        c.edit(box);
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+        EXPECT_EQ(edgeFound(map), c.found);
+    }
+}
+
+TEST_F(HitTestMapTest, TheMapIsRebuiltWhenTheViewTheDocumentOrTheUseChanges)
+{
+    LookDownAt({0, 0, 0});
+    Add(CreateLineCurve(P3{0, -5, 0}, P3{0, 5, 0}));
+    HitTestMap map;
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    EXPECT_TRUE(map.IsValid(&Top(), HitTestUse_Selection));
+    Top().GetView().SetScale(10);
+    EXPECT_FALSE(map.IsValid(&Top()));
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    const uint64_t revision = m_Database->GetRevision();
+    Curve* added = Add(CreateLineCurve(P3{-5, 0, 0}, P3{5, 0, 0}));
+    EXPECT_FALSE(map.IsValid(&Top()));
+    // Changes declared harmless to picking keep the map.
+    map.Preserve(revision);
+    EXPECT_TRUE(map.IsValid(&Top()));
+    EXPECT_FALSE(map.IsValid(&Top(), HitTestUse_Snapping));
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Snapping));
+    EXPECT_NE(EntryOf(Find(map, {2, 0, 0}, 2), added->GetSegment(0)), nullptr);
+    map.Invalidate();
+    EXPECT_FALSE(map.IsValid(&Top()));
+    std::vector<HitTestObjectEntry> entries;
+    map.FindObjects(c_Width / 2, c_Height / 2, 12, entries);
+    EXPECT_TRUE(entries.empty());
+}
+} // namespace
