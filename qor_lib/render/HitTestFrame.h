@@ -9,7 +9,10 @@
 #include "views/View.h"
 
 #include <cstdint>
+#include <vector>
 
+class Curve;
+class FrameBuffer;
 class HitTestMap;
 class Viewport;
 
@@ -32,8 +35,19 @@ struct HitTestFrame
     bool excludeLocked = false;
     // A selection filter applies: selection use and a filter set.
     bool filterActive = false;
+    // The snap points of the last snap-point pass in their one order, each with the curve it belongs to
+    // (null for a face's point); a point's index is the colour it was drawn in.
+    struct OsnapPoint
+    {
+        BasePoint3D<double> point;
+        const Curve* curve = nullptr;
+    };
+    std::vector<OsnapPoint> osnapPoints;
     Buffer<BasePoint3D<double>> polylinePoints;
     Buffer<uint64_t> polylineStarts;
 };
 
 HitTestFrame& GetHitTestFrame();
+
+// The map's colour target read into the staging memory, rows from the top; null when it cannot be read.
+const uint32_t* ReadHitTestColourTarget(const FrameBuffer& frameBuffer);

@@ -109,6 +109,11 @@ void DrawBRepsSurfacesCallback()
     Map()->DrawBRepsSurfaces();
 }
 
+void DrawOsnapPointsCallback()
+{
+    Map()->DrawOsnapPoints();
+}
+
 void DrawConstructionLinesCallback()
 {
     Map()->DrawConstructionLines();
@@ -300,6 +305,7 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         return false;
     }
 
+    const FrameSettings& settings = GetFrameSettings();
     {
         const ViewRenderSetup2 setup(viewport);
         const RenderBoundsInfo& bounds = setup.GetRenderInfo();
@@ -313,7 +319,6 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         frame.normalizeXForm = bounds.normalizeTransform;
         frame.normalizeXFormPointer = bounds.didNormalize ? &frame.normalizeXForm : nullptr;
         frame.maxEdgeCurveZBias = bounds.maxEdgeCurveZBias;
-        const FrameSettings& settings = GetFrameSettings();
         frame.excludeLocked = use == HitTestUse_Selection || !settings.snapToLockedObjects;
         frame.filterActive = use == HitTestUse_Selection && AnySelectionFilter();
 
@@ -330,6 +335,14 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         if (EndFrame())
             GetBits(false);
         ClearColourOnly(viewId);
+        // Snap points over the surfaces' depth, where hidden lines would not show them anyway.
+        if (use == HitTestUse_Snapping && (!settings.showHiddenLines || settings.hiddenLinesSelectedOnly))
+        {
+            SolidColorPointRenderBatch::SetRenderState();
+            bgfx::submitDrawCallback(viewId, GetSolidColorProgram(), &DrawOsnapPointsCallback, false);
+            if (EndFrame())
+                GetVisibleOsnapPoints();
+        }
 
         SubmitLines(&DrawConstructionLinesCallback, c_NoDepth);
         SubmitLines(&DrawUnselectedBRepsEdgesCallback, c_DepthLE);
@@ -366,31 +379,42 @@ bool HitTestMap::EndFrame()
     return true;
 }
 
+const uint32_t* ReadHitTestColourTarget(const FrameBuffer& frameBuffer)
+{
+    if (!bgfx::isValid(frameBuffer.colorTexture))
+        return nullptr;
+    const size_t pixels = size_t(frameBuffer.width) * frameBuffer.height;
+    // Room for the picture as read and for it turned top row first.
+    if (s_StagingMemSize < 2 * pixels * 4)
+    {
+        s_pStagingMem.reset(new uint8_t[2 * pixels * 4]);
+        s_StagingMemSize = 2 * pixels * 4;
+    }
+    auto* read = reinterpret_cast<uint32_t*>(s_pStagingMem.get());
+    if (!bgfx::readTexture(frameBuffer.colorTexture, read, 0))
+        return nullptr;
+    const bgfx::Caps* caps = bgfx::getCaps();
+    if (caps && !caps->originBottomLeft)
+        return read;
+    uint32_t* rows = read + pixels;
+    for (uint32_t i = 0; i < frameBuffer.height; ++i)
+        std::copy_n(read + size_t(frameBuffer.height - 1 - i) * frameBuffer.width, frameBuffer.width,
+                    rows + size_t(i) * frameBuffer.width);
+    return rows;
+}
+
 bool HitTestMap::GetBits(bool hidden)
 {
-    if (!frameBuffer || !bgfx::isValid(frameBuffer->colorTexture) || frameBuffer->width != width ||
-        frameBuffer->height != height)
+    if (!frameBuffer || frameBuffer->width != width || frameBuffer->height != height)
         return false;
-    const size_t bytes = size_t(width) * height * 4;
-    if (s_StagingMemSize < bytes)
-    {
-        s_pStagingMem.reset(new uint8_t[bytes]);
-        s_StagingMemSize = bytes;
-    }
-    if (!bgfx::readTexture(frameBuffer->colorTexture, s_pStagingMem.get(), 0))
+    const uint32_t* source = ReadHitTestColourTarget(*frameBuffer);
+    if (!source)
         return false;
-    const bgfx::Caps* caps = bgfx::getCaps();
-    const bool bottomUp = !caps || caps->originBottomLeft;
-    const auto* source = reinterpret_cast<const uint32_t*>(s_pStagingMem.get());
     uint32_t* target = hidden ? hiddenIds.get() : ids.get();
-    for (uint32_t i = 0; i < height; ++i)
-    {
-        const uint32_t* row = source + size_t(bottomUp ? height - 1 - i : i) * width;
-        uint32_t* out = target + size_t(i) * width;
-        for (uint32_t j = 0; j < width; ++j)
-            if (row[j] != c_NoHitTestId)
-                out[j] = row[j];
-    }
+    const size_t pixels = size_t(width) * height;
+    for (size_t i = 0; i < pixels; ++i)
+        if (source[i] != c_NoHitTestId)
+            target[i] = source[i];
     return true;
 }
 

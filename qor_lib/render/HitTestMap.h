@@ -88,6 +88,8 @@ public:
     // The owner of an id, or null.
     GeomObjectBase* GetObject(uint32_t id) const;
     HitTestUse_Type GetUse() const { return use; }
+    // One byte per snap point of the last snap-point pass, 1 when it can be seen; empty when no pass ran
+    // (hidden lines shown for every object), and then every point counts as visible.
     const std::vector<uint8_t>& GetOsnapVisible() const { return osnapVisible; }
 
     // Pass bodies, run by the renderer inside EndFrame.
@@ -96,6 +98,11 @@ public:
     void DrawBRepsEdges(uint32_t& counter, bool selectedPass, BRepTarget_Type target);
     void DrawCurves(uint32_t& counter, bool selectedPass);
     void DrawCurve(uint32_t& counter, Curve* curve, bool skip, RenderBatch& batch);
+    // Every snap point as one pixel in the colour of its index, over the surfaces' depth.
+    void DrawOsnapPoints();
+    // Flags the snap points whose pixels survived, those tied to a visible point at the same place, and
+    // those of selected curves.
+    bool GetVisibleOsnapPoints();
 
 private:
     void StoreObject(uint32_t id, GeomObjectBase* object);
