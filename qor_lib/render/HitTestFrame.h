@@ -49,5 +49,17 @@ struct HitTestFrame
 
 HitTestFrame& GetHitTestFrame();
 
-// The map's colour target read into the staging memory, rows from the top; null when it cannot be read.
-const uint32_t* ReadHitTestColourTarget(const FrameBuffer& frameBuffer);
+// A colour target read back into the staging memory.
+struct HitTestPixels
+{
+    // Null when it could not be read.
+    const uint32_t* data = nullptr;
+    uint32_t width = 0, height = 0;
+    // The renderer delivers the bottom row first.
+    bool bottomUp = true;
+
+    // Row y counted from the top.
+    const uint32_t* Row(uint32_t y) const { return data + size_t(bottomUp ? height - 1 - y : y) * width; }
+};
+
+HitTestPixels ReadHitTestColourTarget(const FrameBuffer& frameBuffer);

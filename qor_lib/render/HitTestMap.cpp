@@ -379,42 +379,39 @@ bool HitTestMap::EndFrame()
     return true;
 }
 
-const uint32_t* ReadHitTestColourTarget(const FrameBuffer& frameBuffer)
+HitTestPixels ReadHitTestColourTarget(const FrameBuffer& frameBuffer)
 {
     if (!bgfx::isValid(frameBuffer.colorTexture))
-        return nullptr;
-    const size_t pixels = size_t(frameBuffer.width) * frameBuffer.height;
-    // Room for the picture as read and for it turned top row first.
-    if (s_StagingMemSize < 2 * pixels * 4)
+        return {};
+    const size_t bytes = size_t(frameBuffer.width) * frameBuffer.height * 4;
+    if (s_StagingMemSize < bytes)
     {
-        s_pStagingMem.reset(new uint8_t[2 * pixels * 4]);
-        s_StagingMemSize = 2 * pixels * 4;
+        s_pStagingMem.reset(new uint8_t[bytes]);
+        s_StagingMemSize = bytes;
     }
-    auto* read = reinterpret_cast<uint32_t*>(s_pStagingMem.get());
-    if (!bgfx::readTexture(frameBuffer.colorTexture, read, 0))
-        return nullptr;
+    auto* data = reinterpret_cast<const uint32_t*>(s_pStagingMem.get());
+    if (!bgfx::readTexture(frameBuffer.colorTexture, s_pStagingMem.get(), 0))
+        return {};
     const bgfx::Caps* caps = bgfx::getCaps();
-    if (caps && !caps->originBottomLeft)
-        return read;
-    uint32_t* rows = read + pixels;
-    for (uint32_t i = 0; i < frameBuffer.height; ++i)
-        std::copy_n(read + size_t(frameBuffer.height - 1 - i) * frameBuffer.width, frameBuffer.width,
-                    rows + size_t(i) * frameBuffer.width);
-    return rows;
+    return {data, frameBuffer.width, frameBuffer.height, !caps || caps->originBottomLeft};
 }
 
 bool HitTestMap::GetBits(bool hidden)
 {
     if (!frameBuffer || frameBuffer->width != width || frameBuffer->height != height)
         return false;
-    const uint32_t* source = ReadHitTestColourTarget(*frameBuffer);
-    if (!source)
+    const HitTestPixels source = ReadHitTestColourTarget(*frameBuffer);
+    if (!source.data)
         return false;
     uint32_t* target = hidden ? hiddenIds.get() : ids.get();
-    const size_t pixels = size_t(width) * height;
-    for (size_t i = 0; i < pixels; ++i)
-        if (source[i] != c_NoHitTestId)
-            target[i] = source[i];
+    for (uint32_t i = 0; i < height; ++i)
+    {
+        const uint32_t* row = source.Row(i);
+        uint32_t* out = target + size_t(i) * width;
+        for (uint32_t j = 0; j < width; ++j)
+            if (row[j] != c_NoHitTestId)
+                out[j] = row[j];
+    }
     return true;
 }
 

@@ -81,13 +81,17 @@ void DrawCurveOsnapPoints(const Curve* curve, const Viewport& viewport, const Ma
     }
 }
 
-// The pixel's value as an index into the points, or the count when it is none.
-uint32_t IndexAt(const uint32_t* pixels, uint32_t width, int64_t x, int64_t y, uint32_t count)
+// A pixel's value as an index into the points, or the count when it is none.
+uint32_t IndexOf(uint32_t value, uint32_t count)
 {
-    uint32_t value = pixels[size_t(y) * width + size_t(x)];
     if (g_TextureReadbackSwapRB)
         value = (value & 0xFF00FF00u) | (value >> 16 & 0xFFu) | (value & 0xFFu) << 16;
     return value < count ? value : count;
+}
+
+uint32_t IndexAt(const HitTestPixels& pixels, int64_t x, int64_t y, uint32_t count)
+{
+    return IndexOf(pixels.Row(uint32_t(y))[x], count);
 }
 } // namespace
 
@@ -130,14 +134,13 @@ bool HitTestMap::GetVisibleOsnapPoints()
     const std::vector<HitTestFrame::OsnapPoint>& points = frame.osnapPoints;
     const uint32_t count = uint32_t(points.size());
     osnapVisible.assign(count, 0);
-    const uint32_t* pixels = frameBuffer && frameBuffer->width == width && frameBuffer->height == height
-                                 ? ReadHitTestColourTarget(*frameBuffer)
-                                 : nullptr;
-    if (pixels)
+    const HitTestPixels pixels = frameBuffer && frameBuffer->width == width && frameBuffer->height == height
+                                     ? ReadHitTestColourTarget(*frameBuffer)
+                                     : HitTestPixels();
+    if (pixels.data)
     {
         for (size_t i = 0, n = size_t(width) * height; i < n; ++i)
-            if (const uint32_t index = IndexAt(pixels, width, int64_t(i % width), int64_t(i / width), count);
-                index < count)
+            if (const uint32_t index = IndexOf(pixels.data[i], count); index < count)
                 osnapVisible[index] = 1;
         // Points sharing a place draw into one pixel and only the last keeps it: the others count as
         // visible when a pixel next to theirs holds a point at the same place.
@@ -160,7 +163,7 @@ bool HitTestMap::GetVisibleOsnapPoints()
                 const int64_t x = xs[k / 2], y = ys[k % 2];
                 if (x < 0 || y < 0 || x >= int64_t(width) || y >= int64_t(height))
                     continue;
-                const uint32_t index = IndexAt(pixels, width, x, y, count);
+                const uint32_t index = IndexAt(pixels, x, y, count);
                 if (index == count)
                     continue;
                 const P3 d = points[index].point - points[i].point;
