@@ -13,11 +13,16 @@
 #include "objects/Primitives.h"
 #include "platform/renderer/Renderer.h"
 #include "render/FrameSettings.h"
+#include "render/AliasedLineDrawing.h"
 #include "render/HitTestMap.h"
+#include "render/RenderBatchKinds.h"
+#include "render/RendererSetup.h"
+#include "render/ShaderPrograms.h"
 
 #include <QUuid>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 namespace
@@ -100,6 +105,83 @@ protected:
 
     FrameSettings m_SavedSettings;
 };
+
+// One row of a 64 × 64 target a line, each in a random 32-bit colour, drawn as the map draws its lines.
+struct RandomRows
+{
+    static constexpr int c_Side = 64;
+    uint32_t ids[c_Side];
+    View view;
+
+    static RandomRows*& Current()
+    {
+        static RandomRows* current = nullptr;
+        return current;
+    }
+    static void Draw()
+    {
+        RandomRows& rows = *Current();
+        AliasedLineRenderBatch batch;
+        for (int row = 0; row < c_Side; ++row)
+        {
+            // Pixel clip space: pixels from the centre, y up.
+            const double y = c_Side / 2 - (row + 0.5);
+            const P3 ends[2] = {{-c_Side / 2.0, y, 0}, {c_Side / 2.0, y, 0}};
+            DrawAliasedPolyline(2, ends, rows.ids[row], rows.view, batch);
+        }
+    }
+};
+
+TEST_F(HitTestMapTest, RandomIdsSurviveDrawingAndReadBack)
+{
+    RandomRows rows;
+    std::mt19937 random(71);
+    for (uint32_t& id : rows.ids)
+        do
+            id = uint32_t(random());
+        while (id == c_NoHitTestId);
+    rows.view.SetScreenSize(RandomRows::c_Side, RandomRows::c_Side);
+    RandomRows::Current() = &rows;
+    FrameBuffer target(QSize(RandomRows::c_Side, RandomRows::c_Side));
+    std::string why;
+    ASSERT_TRUE(bgfx::isExactColorTarget(target.handle, why)) << why;
+    const uint8_t id = GetUniqueViewId();
+    bgfx::setViewFrameBuffer(id, target.handle);
+    bgfx::setViewClear(id, bgfx::c_ClearColor | bgfx::c_ClearDepth, 0xFFFFFFFF, 1.0f, 0);
+    bgfx::setViewRect(id, 0, 0, RandomRows::c_Side, RandomRows::c_Side);
+    bgfx::setViewMode(id, bgfx::ViewMode::Sequential);
+    AliasedLineRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::WriteA);
+    bgfx::submitDrawCallback(id, GetSolidColorProgram(), &RandomRows::Draw, false);
+    bgfx::frame();
+    std::vector<uint32_t> pixels(RandomRows::c_Side * RandomRows::c_Side);
+    ASSERT_TRUE(bgfx::readTexture(target.colorTexture, pixels.data()));
+    for (int row = 0; row < RandomRows::c_Side; ++row)
+        for (int x = 0; x < RandomRows::c_Side; ++x)
+            ASSERT_EQ(pixels[size_t(RandomRows::c_Side - 1 - row) * RandomRows::c_Side + x], rows.ids[row])
+                << x << "," << row;
+    bgfx::setViewFrameBuffer(id, bgfx::FrameBufferHandle());
+}
+
+TEST_F(HitTestMapTest, WithTextureReadbackSwapRBEveryIdReadIsConverted)
+{
+    LookDownAt({0, 0, 0});
+    Curve* line = Add(CreateLineCurve(P3{0, -10, 0}, P3{0, 10, 0}));
+    const bool saved = g_TextureReadbackSwapRB;
+    for (const bool swap : {false, true})
+    {
+        SCOPED_TRACE(swap);
+        // A renderer that exchanges red and blue on read-back gives the segment's id 1 as 0x010000; here the
+        // read-back does not exchange them, so with the setting on the converted id lies outside the table.
+        g_TextureReadbackSwapRB = swap;
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+        std::set<GeomObjectBase*> visible;
+        map.EnumerateVisibleObjects(visible);
+        EXPECT_EQ(visible.count(line->GetSegment(0)), swap ? 0u : 1u);
+        EXPECT_EQ(Find(map, {0, 0, 0}, 3).empty(), swap);
+    }
+    g_TextureReadbackSwapRB = saved;
+}
 
 TEST_F(HitTestMapTest, AnEmptyDocumentFindsNothingWithoutRendering)
 {
