@@ -19,6 +19,7 @@
 class Curve;
 class FrameBuffer;
 class GeomObjectBase;
+class PointObject;
 class RenderBatch;
 class Viewport;
 
@@ -120,6 +121,12 @@ private:
     uint8_t viewId = 0;
     FrameBuffer* frameBuffer = nullptr;
 };
+
+// The point object nearest to p on the screen, else the curve nearest to it, within the selection hit-test
+// radius; null when none.  t receives the parameter (on the curve's joined spline) of a curve returned.
+GeomObjectBase* HitTestPointsAndCurves(const Viewport* viewport, const BasePoint2D<double>& p,
+                                       const std::vector<CRefPtr<Curve>>& curves,
+                                       const std::vector<CRefPtr<PointObject>>& points, double* t);
 
 // Destroys the cached off-screen frame buffers and the staging memory (renderer shutdown).
 void ClearHitTestResources();

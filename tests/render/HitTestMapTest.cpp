@@ -10,6 +10,7 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
+#include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "platform/renderer/Renderer.h"
 #include "render/FrameSettings.h"
@@ -424,5 +425,37 @@ TEST_F(HitTestMapTest, TheMapIsRebuiltWhenTheViewTheDocumentOrTheUseChanges)
     std::vector<HitTestObjectEntry> entries;
     map.FindObjects(c_Width / 2, c_Height / 2, 12, entries);
     EXPECT_TRUE(entries.empty());
+}
+TEST_F(HitTestMapTest, TheDirectPickPrefersAPointWithinTheRadiusThenTheNearestCurve)
+{
+    LookDownAt({0, 0, 0});
+    const QPoint o = Pixel({0, 0, 0}), u = Pixel({1, 0, 0});
+    // Units in pixels along x.
+    const double px = 1.0 / (u.x() - o.x());
+    CRefPtr<Curve> nearer(CreateLineCurve(P3{3 * px, -5, 0}, P3{3 * px, 5, 0}));
+    CRefPtr<Curve> farther(CreateLineCurve(P3{-6 * px, -5, 0}, P3{-6 * px, 5, 0}));
+    const std::vector<CRefPtr<Curve>> curves = {farther, nearer};
+    const BasePoint2D<double> at{double(o.x()), double(o.y())};
+    struct Case
+    {
+        double pointPixels;
+        bool pointWins;
+    } cases[] = {{11, true}, {13, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pointPixels);
+        const std::vector<CRefPtr<PointObject>> points = {CRefPtr<PointObject>(CreatePointObject(P3{0, c.pointPixels * px, 0}))};
+        double t = -1;
+        GeomObjectBase* hit = HitTestPointsAndCurves(&Top(), at, curves, points, &t);
+        if (c.pointWins)
+        {
+            EXPECT_EQ(hit, points[0].Get());
+            continue;
+        }
+        ASSERT_EQ(hit, nearer.Get());
+        EXPECT_NEAR(nearer->EvaluatePoint(t).y, 0, 2 * px);
+    }
+    const BasePoint2D<double> away{double(o.x() + 30), double(o.y())};
+    EXPECT_EQ(HitTestPointsAndCurves(&Top(), away, curves, {}, nullptr), nullptr);
 }
 } // namespace
