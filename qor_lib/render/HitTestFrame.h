@@ -12,6 +12,7 @@
 #include <vector>
 
 class Curve;
+class GeomObjectBase;
 class FrameBuffer;
 class HitTestMap;
 class Viewport;
@@ -26,6 +27,9 @@ struct HitTestFrame
     uint32_t idCounter = 0;
     uint32_t edgeStartIdCounter = 0;
     uint32_t curveStartIdCounter = 0;
+    uint32_t annotationStartIdCounter = 0;
+    // The visible annotations sorted by font.
+    const std::vector<GeomObjectBase*>* sortedAnnotations = nullptr;
     bool didNormalize = false;
     BaseMatrix<double> normalizeXForm;
     // &normalizeXForm when normalised, else null.

@@ -8,6 +8,7 @@
 #include "platform/renderer/Renderer.h"
 #include "render/FrameBuffer.h"
 #include "render/FrameSettings.h"
+#include "render/AnnotationRendering.h"
 #include "render/FrameViewSetup.h"
 #include "render/HitTestFrame.h"
 #include "render/RendererSetup.h"
@@ -29,6 +30,8 @@ namespace
 // only; colour and alpha where something lies in front.  No blending anywhere: a colour is an id.
 constexpr uint64_t c_DepthLE = bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::WriteZ |
                                bgfx::state::DepthTestLequal;
+constexpr uint64_t c_DepthLT = bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::WriteZ |
+                               bgfx::state::DepthTestLess;
 constexpr uint64_t c_NoDepth = bgfx::state::WriteRgb | bgfx::state::WriteA;
 constexpr uint64_t c_Behind = bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::DepthTestGreater;
 // The hidden layer's distance penalty in pixels, across and down.
@@ -163,6 +166,39 @@ void DrawHiddenCurvesCallback()
 {
     uint32_t counter = GetHitTestFrame().curveStartIdCounter;
     Map()->DrawCurves(counter, false);
+}
+
+void DrawUnselectedAnnotationsLinesCallback()
+{
+    HitTestFrame& frame = GetHitTestFrame();
+    frame.annotationStartIdCounter = frame.idCounter;
+    Map()->DrawAnnotationsLines(frame.idCounter, false);
+}
+
+template <void (HitTestMap::*Pass)(uint32_t&, bool), bool Selected> void AnnotationPassCallback()
+{
+    uint32_t counter = GetHitTestFrame().annotationStartIdCounter;
+    (Map()->*Pass)(counter, Selected);
+}
+
+void SubmitAnnotationTexts(bool selected, uint64_t textState)
+{
+    const bgfx::ViewId id = GetHitTestFrame().viewId;
+    SolidColorDisplayMeshRenderBatch::SetRenderState(true, false, false);
+    bgfx::submitDrawCallback(id, GetDisplayMeshSolidColorProgram(),
+                             selected ? &AnnotationPassCallback<&HitTestMap::DrawAnnotationsDisplayMeshText, true>
+                                      : &AnnotationPassCallback<&HitTestMap::DrawAnnotationsDisplayMeshText, false>,
+                             false);
+    TextureVertexRenderBatch::SetRenderState(textState);
+    bgfx::submitDrawCallback(id, GetTextSolidColorProgram(),
+                             selected ? &AnnotationPassCallback<&HitTestMap::DrawAnnotationsText, true>
+                                      : &AnnotationPassCallback<&HitTestMap::DrawAnnotationsText, false>,
+                             false);
+    TextureVertexRenderBatch::SetRenderState(textState);
+    bgfx::submitDrawCallback(id, GetText3DSolidColorProgram(),
+                             selected ? &AnnotationPassCallback<&HitTestMap::DrawAnnotationsText3D, true>
+                                      : &AnnotationPassCallback<&HitTestMap::DrawAnnotationsText3D, false>,
+                             false);
 }
 
 // Colour only from now on: the surfaces' depth stays for the passes after.
@@ -315,6 +351,7 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         frame.viewId = viewId;
         frame.renderView = viewport->GetView();
         frame.idCounter = 0;
+        frame.sortedAnnotations = &GetVisibleAnnotationsSortedByFont();
         frame.didNormalize = bounds.didNormalize;
         frame.normalizeXForm = bounds.normalizeTransform;
         frame.normalizeXFormPointer = bounds.didNormalize ? &frame.normalizeXForm : nullptr;
@@ -348,6 +385,13 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         SubmitLines(&DrawUnselectedBRepsEdgesCallback, c_DepthLE);
         SubmitLines(&DrawSelectedBRepsEdgesCallback, c_DepthLE);
         SubmitLines(&DrawUnselectedCurvesCallback, c_DepthLE);
+        SubmitLines(&DrawUnselectedAnnotationsLinesCallback, c_DepthLT);
+        // Annotation text is picked only for selection.
+        if (use == HitTestUse_Selection)
+            SubmitAnnotationTexts(false, c_DepthLT);
+        SubmitLines(&AnnotationPassCallback<&HitTestMap::DrawAnnotationsLines, true>, c_NoDepth);
+        if (use == HitTestUse_Selection)
+            SubmitAnnotationTexts(true, c_NoDepth);
         SubmitLines(&DrawBRepsSelectedEdgesCallback, c_NoDepth);
         SubmitLines(&DrawSelectedCurvesCallback, c_NoDepth);
         if (EndFrame())
@@ -363,6 +407,7 @@ bool HitTestMap::Create(Viewport* viewport, HitTestUse_Type requested)
         }
         frame.map = nullptr;
         frame.viewport = nullptr;
+        frame.sortedAnnotations = nullptr;
         bgfx::discard();
     }
     viewRevision = viewport->GetView().Revision;

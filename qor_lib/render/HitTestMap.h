@@ -99,6 +99,11 @@ public:
     void DrawBRepsEdges(uint32_t& counter, bool selectedPass, BRepTarget_Type target);
     void DrawCurves(uint32_t& counter, bool selectedPass);
     void DrawCurve(uint32_t& counter, Curve* curve, bool skip, RenderBatch& batch);
+    // Each annotation takes one id for its lines and texts alike.
+    void DrawAnnotationsLines(uint32_t& counter, bool selectedPass);
+    void DrawAnnotationsDisplayMeshText(uint32_t& counter, bool selectedPass);
+    void DrawAnnotationsText(uint32_t& counter, bool selectedPass);
+    void DrawAnnotationsText3D(uint32_t& counter, bool selectedPass);
     // Every snap point as one pixel in the colour of its index, over the surfaces' depth.
     void DrawOsnapPoints();
     // Flags the snap points whose pixels survived, those tied to a visible point at the same place, and

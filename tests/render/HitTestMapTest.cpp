@@ -2,6 +2,7 @@
 // near a pixel with their distances, and the rules of which objects keep pixels of their own.
 
 #include "FrameFixture.h"
+#include "TestAnnotation.h"
 
 #include "database/SelectionFilters.h"
 #include "objects/BRep.h"
@@ -426,6 +427,32 @@ TEST_F(HitTestMapTest, TheMapIsRebuiltWhenTheViewTheDocumentOrTheUseChanges)
     map.FindObjects(c_Width / 2, c_Height / 2, 12, entries);
     EXPECT_TRUE(entries.empty());
 }
+TEST_F(HitTestMapTest, AnAnnotationsLinesAndTextCarryItsOneIdAndTextIsPickedOnlyForSelection)
+{
+    LookDownAt({0, 0, 0});
+    Add(CreateLineCurve(P3{-5, 4, 0}, P3{5, 4, 0}));
+    CRefPtr<TestAnnotation> annotation(new TestAnnotation({-4, -3, 0}, {4, -3, 0}, {1, 0, 0}, 2));
+    m_Database->AddObject(annotation.Get());
+    for (const HitTestUse_Type use : {HitTestUse_Selection, HitTestUse_Snapping})
+    {
+        SCOPED_TRACE(use);
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&Top(), use));
+        const QPoint text = Pixel({2, 1, 0});
+        const uint32_t textId = map.GetId(uint32_t(text.x()), uint32_t(text.y()));
+        EXPECT_EQ(map.GetObject(textId), use == HitTestUse_Selection ? annotation.Get() : nullptr);
+        const std::vector<HitTestObjectEntry> line = Find(map, {0, -3, 0}, 2);
+        ASSERT_NE(EntryOf(line, annotation.Get()), nullptr);
+        std::set<uint32_t> lineIds;
+        for (uint32_t y = 0; y < map.GetHeight(); ++y)
+            if (map.GetObject(map.GetId(uint32_t(Pixel({0, -3, 0}).x()), y)) == annotation.Get())
+                lineIds.insert(map.GetId(uint32_t(Pixel({0, -3, 0}).x()), y));
+        EXPECT_EQ(lineIds.size(), 1u);
+        if (use == HitTestUse_Selection)
+            EXPECT_EQ(*lineIds.begin(), textId);
+    }
+}
+
 TEST_F(HitTestMapTest, TheDirectPickPrefersAPointWithinTheRadiusThenTheNearestCurve)
 {
     LookDownAt({0, 0, 0});
