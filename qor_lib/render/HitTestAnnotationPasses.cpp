@@ -63,19 +63,15 @@ void HitTestMap::DrawAnnotationsDisplayMeshText(uint32_t& counter, bool selected
 
 void HitTestMap::DrawAnnotationsText(uint32_t& counter, bool selectedPass)
 {
-    HitTestFrame& frame = GetHitTestFrame();
-    TextureVertexRenderBatch batch;
-    bgfx::TextureHandle font;
-    ForEachDrawnAnnotation(counter, selectedPass, frame.excludeLocked,
-                           [&](GeomObjectBase* annotation, AnnotationRendering& rendering, uint32_t id)
-                           {
-                               StoreObject(id, annotation);
-                               rendering.RenderText(frame.renderView, SwapRedBlue(id), AnnotationText_Normal, batch, font,
-                                                    frame.normalizeXFormPointer);
-                           });
+    DrawAnnotationsGlyphText(counter, selectedPass, false);
 }
 
 void HitTestMap::DrawAnnotationsText3D(uint32_t& counter, bool selectedPass)
+{
+    DrawAnnotationsGlyphText(counter, selectedPass, true);
+}
+
+void HitTestMap::DrawAnnotationsGlyphText(uint32_t& counter, bool selectedPass, bool threeD)
 {
     HitTestFrame& frame = GetHitTestFrame();
     TextureVertexRenderBatch batch;
@@ -84,7 +80,9 @@ void HitTestMap::DrawAnnotationsText3D(uint32_t& counter, bool selectedPass)
                            [&](GeomObjectBase* annotation, AnnotationRendering& rendering, uint32_t id)
                            {
                                StoreObject(id, annotation);
-                               rendering.RenderText3D(frame.renderView, SwapRedBlue(id), AnnotationText_Normal, batch,
-                                                      font, frame.normalizeXFormPointer);
+                               // Text takes its colour as 0xAARRGGBB.
+                               const auto render = threeD ? &AnnotationRendering::RenderText3D : &AnnotationRendering::RenderText;
+                               (rendering.*render)(frame.renderView, SwapRedBlue(id), AnnotationText_Normal, batch, font,
+                                                   frame.normalizeXFormPointer);
                            });
 }

@@ -112,6 +112,7 @@ public:
 
 private:
     void StoreObject(uint32_t id, GeomObjectBase* object);
+    void DrawAnnotationsGlyphText(uint32_t& counter, bool selectedPass, bool threeD);
     void FreePixels();
 
     uint32_t width = 0, height = 0;
