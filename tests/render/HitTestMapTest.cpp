@@ -24,6 +24,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <random>
 #include <set>
 
@@ -450,6 +453,78 @@ TEST_F(HitTestMapTest, AnAnnotationsLinesAndTextCarryItsOneIdAndTextIsPickedOnly
         EXPECT_EQ(lineIds.size(), 1u);
         if (use == HitTestUse_Selection)
             EXPECT_EQ(*lineIds.begin(), textId);
+    }
+}
+
+// The smallest screen distance from the pixel centre to the polyline.
+double DistanceToPolyline(double x, double y, const std::vector<BasePoint2D<double>>& polyline)
+{
+    double best = std::numeric_limits<double>::max();
+    for (size_t i = 0; i + 1 < polyline.size(); ++i)
+    {
+        const BasePoint2D<double> a = polyline[i], b = polyline[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+    }
+    return best;
+}
+
+TEST_F(HitTestMapTest, CurveAndConstructionLinePixelsLieOnTheirProjectionsInParallelAndPerspective)
+{
+    const P3 controls[5] = {{-4, -2, 0}, {-1, 3, 2}, {1, -3, -1}, {3, 2, 1}, {5, -1, 0}};
+    Curve* nurbs = Add(CreateUniformCurve(controls, 5, 3));
+    BaseParamPlane<double> plane;
+    plane.origin = {0, 4, 1};
+    Curve* arc = Add(CreateArcCurve(plane, 2, 20, 160, nullptr));
+    const BaseLine3D<double> axis{{-6, 0, 0}, {6, 1, 1}};
+    auto* line = Add(new ConstructionLine(axis, false, QUuid::createUuid()));
+    Viewport& viewport = Viewport3D();
+    for (const bool perspective : {false, true})
+    {
+        SCOPED_TRACE(perspective ? "perspective" : "parallel");
+        View& view = viewport.GetView();
+        perspective ? view.SwitchToPerspective() : view.SwitchToParallel();
+        view.SetScreenSize(400, 300);
+        P3 target;
+        ASSERT_TRUE(view.FitToGeometry(false, false, false, target, 20, nullptr, nullptr, nullptr));
+        HitTestMap map;
+        ASSERT_TRUE(map.Create(&viewport, HitTestUse_Selection));
+        // Each curve densely sampled on the screen; the construction line far past the view on both sides.
+        std::map<const GeomObjectBase*, std::vector<BasePoint2D<double>>> projected;
+        for (Curve* curve : {nurbs, arc})
+        {
+            const IwExtent1d domain = curve->GetDomain();
+            std::vector<BasePoint2D<double>>& polyline = projected[curve->GetSegment(0)];
+            for (int i = 0; i <= 2000; ++i)
+            {
+                BasePoint2D<double> p;
+                view.ProjectPointToScreen(curve->EvaluatePoint(domain.GetMin() + domain.GetLength() * i / 2000), p);
+                polyline.push_back(p);
+            }
+        }
+        // A line projects to a line, also in perspective: the one through the projections of two of its points.
+        BasePoint2D<double> a, b;
+        view.ProjectPointToScreen(axis.start, a);
+        view.ProjectPointToScreen(axis.end, b);
+        const BasePoint2D<double> along{b.x - a.x, b.y - a.y};
+        projected[line] = {{a.x - 1000 * along.x, a.y - 1000 * along.y}, {b.x + 1000 * along.x, b.y + 1000 * along.y}};
+        std::map<const GeomObjectBase*, int> pixels;
+        for (uint32_t y = 0; y < map.GetHeight(); ++y)
+            for (uint32_t x = 0; x < map.GetWidth(); ++x)
+            {
+                const GeomObjectBase* object = map.GetObject(map.GetId(x, y));
+                if (!object)
+                    continue;
+                ASSERT_TRUE(projected.count(object)) << x << "," << y;
+                ++pixels[object];
+                // The map linearises curves within 2 px; a lit pixel's centre lies within half a diagonal of
+                // the line drawn.
+                const double limit = object == line ? 0.75 : 2.75;
+                EXPECT_LE(DistanceToPolyline(x + 0.5, y + 0.5, projected[object]), limit) << x << "," << y;
+            }
+        for (const auto& [object, polyline] : projected)
+            EXPECT_GT(pixels[object], 100) << (object == line ? "construction line" : object == arc->GetSegment(0) ? "arc" : "curve");
     }
 }
 
