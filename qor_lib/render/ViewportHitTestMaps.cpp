@@ -23,8 +23,9 @@ namespace
 {
 std::map<const Viewport*, std::unique_ptr<HitTestMap>>& Maps()
 {
-    static std::map<const Viewport*, std::unique_ptr<HitTestMap>> maps;
-    return maps;
+    // Never destroyed: viewports may outlive the library's statics at exit, and they erase their entry.
+    static auto* maps = new std::map<const Viewport*, std::unique_ptr<HitTestMap>>;
+    return *maps;
 }
 
 bool FindSelectionObjects(Viewport& viewport, int x, int y, int radius, std::vector<HitTestObjectEntry>& entries)

@@ -19,7 +19,10 @@
 #include "render/ViewportHitTestMaps.h"
 #include "views/ViewportRenderLink.h"
 
+#include <QApplication>
 #include <QUuid>
+
+#include <set>
 
 #include <functional>
 #include <memory>
@@ -81,18 +84,22 @@ protected:
     {
         FrameTest::SetUp();
         m_Saved = GetFrameSettings();
-        Viewport& top = Top();
-        View& view = top.GetView();
-        view.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
-        view.SetScreenSize(c_Width, c_Height);
-        // 12 pixels a unit.
-        view.SetScale(20);
-        view.SetCamera(P3{2, 2, 100}, false);
+        LookAtTheScene();
     }
     void TearDown() override
     {
         GetFrameSettings() = m_Saved;
         FrameTest::TearDown();
+    }
+
+    void LookAtTheScene()
+    {
+        View& view = Top().GetView();
+        view.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);
+        view.SetScreenSize(c_Width, c_Height);
+        // 12 pixels a unit.
+        view.SetScale(20);
+        view.SetCamera(P3{2, 2, 100}, false);
     }
 
     Viewport& Top() { return *m_Panel->GetViewports()[1]; }
@@ -204,14 +211,31 @@ TEST_F(HitTestSelectionTest, WindowsFromEmptySpaceSelectAsTheProcessorHitTestDoe
     }
 }
 
-TEST_F(HitTestSelectionTest, AShownViewportFindsThroughItsMapAndSelectVisibleTakesTheOwners)
+// Shows its panel, so it runs alone with the other tests that show windows (render.FramesOnTheDisplay).
+class HitTestOnScreenTest : public HitTestSelectionTest
 {
-    AddScene();
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen") &&
+            qEnvironmentVariableIsEmpty("QOR_WINDOW_TESTS"))
+            GTEST_SKIP() << "shows windows: run alone by render.FramesOnTheDisplay";
+        HitTestSelectionTest::SetUp();
+    }
+};
+
+TEST_F(HitTestOnScreenTest, AShownViewportFindsThroughItsMapAndSelectVisibleTakesTheOwners)
+{
     m_Panel->resize(2 * c_Width, 2 * c_Height);
     m_Panel->show();
+    QApplication::processEvents();
     Viewport& top = Top();
     ASSERT_TRUE(top.isVisible());
-    top.GetView().SetScreenSize(c_Width, c_Height);
+    // Showing sized the viewports anew and started the document afresh.
+    LookAtTheScene();
+    AddScene();
+    Curve* away = CreateLineCurve(P3{200, 0, 0}, P3{201, 0, 0});
+    m_Database->AddObject(away);
     // The curve under the box comes from the map's hidden layer, with its penalty; the processor hit test
     // would put it at distance 0.
     const QPoint p = Pixel({1, 2.5, 0});
@@ -234,19 +258,19 @@ TEST_F(HitTestSelectionTest, AShownViewportFindsThroughItsMapAndSelectVisibleTak
     EXPECT_FALSE(map.IsValid(&top));
     ClearSelection(false, false);
 
-    // Only the top view shows; the line under the box is not seen, nor the two lines beyond the right edge
-    // of the view once it is narrowed.
-    for (Viewport* viewport : m_Panel->GetViewports())
-        if (viewport != &top)
-            viewport->hide();
-    top.GetView().SetScale(8);
+    // Every displayed viewport counts; this one shows neither the line under the box nor the far one.
+    ASSERT_TRUE(map.Create(&top, HitTestUse_Selection));
+    std::set<GeomObjectBase*> visible;
+    map.EnumerateVisibleObjects(visible);
+    for (GeomObjectBase* object : visible)
+    {
+        EXPECT_NE(GetTopLevelParent(object), m_Under);
+        EXPECT_NE(GetTopLevelParent(object), away);
+    }
     ASSERT_TRUE(SelectVisible());
     EXPECT_TRUE(m_Box->IsSelected());
     EXPECT_TRUE(m_Over->IsSelected());
     EXPECT_TRUE(m_Line->IsSelected());
-    EXPECT_FALSE(m_Under->IsSelected());
-    EXPECT_FALSE(m_Near->IsSelected());
-    EXPECT_FALSE(m_Far->IsSelected());
     for (const CRefPtr<Face>& face : m_Box->GetFaces())
         EXPECT_FALSE(face->IsSelected());
     m_Panel->hide();
