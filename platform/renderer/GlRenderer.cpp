@@ -151,6 +151,8 @@ bool GlRenderer::Init(const bgfx::Init& init)
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     caps.maxTextureSize = uint32_t(maxTexture);
     caps.vendorId = VendorId(reinterpret_cast<const char*>(gl->glGetString(GL_VENDOR)));
+    // On by default in OpenGL; nothing drawn wants it, and exact colours (object ids) forbid it.
+    gl->glDisable(GL_DITHER);
     if (callback)
     {
         const std::string line = std::string("OpenGL renderer: ") +

@@ -153,6 +153,9 @@ FrameBufferHandle createFrameBuffer(uint8_t count, const TextureHandle* textures
 // On a native window; its OpenGL surface is the window's own back buffer.
 FrameBufferHandle createFrameBuffer(QWindow* window, uint16_t width, uint16_t height);
 void destroyFrameBuffer(FrameBufferHandle handle);
+// Whether an off-screen frame buffer stores the colours drawn exactly: one sample, a linear 8-bit RGBA
+// colour target, no sRGB conversion and no dithering.  When not, why names what differs.
+bool isExactColorTarget(FrameBufferHandle handle, std::string& why);
 
 // Views: frame buffer, rectangle, clear and transforms persist across frames.
 constexpr uint16_t c_ClearColor = 1, c_ClearDepth = 2, c_ClearStencil = 4;

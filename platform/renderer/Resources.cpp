@@ -459,6 +459,43 @@ FrameBufferHandle createFrameBuffer(QWindow* window, uint16_t width, uint16_t he
     return FrameBufferHandle{r->frameBuffers.Add(std::move(frameBuffer))};
 }
 
+bool isExactColorTarget(FrameBufferHandle handle, std::string& why)
+{
+    GlRenderer* r = GetGlRenderer();
+    const GlFrameBuffer* frameBuffer = r ? r->frameBuffers.Get(handle.idx) : nullptr;
+    if (!frameBuffer || frameBuffer->onWindow)
+    {
+        why = "not an off-screen frame buffer";
+        return false;
+    }
+    r->MakeCurrent();
+    QOpenGLFunctions_3_3_Core* gl = r->gl;
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer->fbo);
+    GLint samples = 0, encoding = GL_LINEAR, bits[4] = {};
+    gl->glGetIntegerv(GL_SAMPLES, &samples);
+    const GLenum sizes[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                             GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+    gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_COLOR_ENCODING, &encoding);
+    for (int i = 0; i < 4; ++i)
+        gl->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, sizes[i], &bits[i]);
+    const bool srgbWrites = gl->glIsEnabled(GL_FRAMEBUFFER_SRGB) && encoding == GL_SRGB;
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl->glGetError();
+    why.clear();
+    if (samples > 1)
+        why += " multisampled";
+    if (encoding == GL_SRGB || srgbWrites)
+        why += " sRGB";
+    if (bits[0] != 8 || bits[1] != 8 || bits[2] != 8 || bits[3] != 8)
+        why += " not 8-bit RGBA";
+    if (gl->glIsEnabled(GL_DITHER))
+        why += " dithered";
+    if (!why.empty())
+        why.erase(0, 1);
+    return why.empty();
+}
+
 void destroyFrameBuffer(FrameBufferHandle handle)
 {
     GlRenderer* r = GetGlRenderer();

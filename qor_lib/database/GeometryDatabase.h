@@ -210,6 +210,7 @@ public:
     QorVariant selectAll(MethodArgs& args);
     QorVariant deselectAll(MethodArgs& args);
     QorVariant invertSelection(MethodArgs& args);
+    QorVariant selectVisible(MethodArgs& args);
     QorVariant selectNamed(MethodArgs& args);
     QorVariant selectLastCreated(MethodArgs& args);
     QorVariant getLastCreated(MethodArgs& args);

@@ -195,6 +195,7 @@ QOR_SCRIPTABLE_MEMBERS(GeometryDatabase, QorScriptableBase)
     table.Method(L"selectAll", &D::selectAll);
     table.Method(L"deselectAll", &D::deselectAll);
     table.Method(L"invertSelection", &D::invertSelection);
+    table.Method(L"selectVisible", &D::selectVisible);
     table.Method(L"selectNamed", &D::selectNamed);
     table.Method(L"selectLastCreated", &D::selectLastCreated);
     table.Method(L"getLastCreated", &D::getLastCreated);
@@ -702,6 +703,12 @@ QorVariant GeometryDatabase::deselectAll(MethodArgs&)
 QorVariant GeometryDatabase::invertSelection(MethodArgs&)
 {
     InvertSelection();
+    return Undefined();
+}
+
+QorVariant GeometryDatabase::selectVisible(MethodArgs&)
+{
+    SelectVisible();
     return Undefined();
 }
 

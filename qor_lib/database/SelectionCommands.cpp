@@ -3,6 +3,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/Selection.h"
 #include "database/SelectionFilters.h"
+#include "database/SelectionPickServices.h"
 #include "database/SelectionServices.h"
 #include "database/SubObjectIterator.h"
 #include "objects/BRep.h"
@@ -384,6 +385,27 @@ bool SelectLoop()
                 changed = true;
             }
         }
+    }
+    return Finish(changed);
+}
+
+bool SelectVisible()
+{
+    const auto collect = GetSelectionPickServices().collectVisibleObjects;
+    if (!GetGeometryDatabase() || !collect)
+        return false;
+    SaveSelectionUndo();
+    std::set<GeomObjectBase*> visible;
+    collect(visible);
+    bool changed = false;
+    for (GeomObjectBase* object : visible)
+    {
+        GeomObjectBase* owner = GetTopLevelParent(object);
+        const auto* brep = dynamic_cast<const BRep*>(owner);
+        if (!owner || (brep && brep->HasSubObjectSelection()) || !Passes(owner) || owner->IsSelected())
+            continue;
+        owner->SetSelected(true);
+        changed = changed || owner->IsSelected();
     }
     return Finish(changed);
 }

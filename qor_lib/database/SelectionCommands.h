@@ -2,7 +2,7 @@
 
 // The whole-document selection commands that scripts reach through the geometry database: select all,
 // invert, deselect all, select by name (with "*" and "?" wildcards) and select what the last command
-// created, and select edge loops.  Each takes a selection undo snapshot first and answers whether it changed anything; a change
+// created, select what the viewports show, and select edge loops.  Each takes a selection undo snapshot first and answers whether it changed anything; a change
 // sends the selection notice, repaints and makes the snapshot available.  Main thread only.
 
 #include "objects/GeomObjectBase.h"
@@ -25,3 +25,6 @@ std::vector<GeomObjectBase*> GetLastCreated();
 // loop, gets all its edges selected.
 bool SelectLoop();
 bool SelectLastCreated();
+// Selects the top-level owner of everything the displayed viewports show (a visible face or edge selects its
+// whole B-rep), unless the owner is a B-rep with selected faces or edges.
+bool SelectVisible();

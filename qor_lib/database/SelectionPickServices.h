@@ -6,6 +6,8 @@
 
 #include "database/SelectionScreenTests.h"
 
+#include <set>
+
 class GeomObjectBase;
 class SelectionViewport;
 
@@ -25,6 +27,10 @@ struct SelectionPickServices
     // automatic drill-down, minimum and maximum 1, no windowing): a click on a face keeps the face.
     // Default: no such picker.
     bool (*isSingleFacePickerWaiting)() = nullptr;
+
+    // The objects that have pixels in the selection hit-test map of some displayed viewport (faces, curve
+    // segments, construction lines, annotations).  Default: no maps, so nothing counts as visible.
+    void (*collectVisibleObjects)(std::set<GeomObjectBase*>& objects) = nullptr;
 
     // Annotations. Defaults: no annotation text to lay out; no annotation is ever inside a window.
     void (*prepVisibleAnnotationsText)() = nullptr;

@@ -7,7 +7,9 @@
 // keep its atlas bound.  Main thread only, inside a frame.
 
 #include "platform/renderer/Handles.h"
+#include "runtime/Buffer.h"
 #include "runtime/Matrix.h"
+#include "runtime/Point.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +20,7 @@ class RenderBatch;
 class SolidColorDisplayMeshRenderBatch;
 class SolidColorMeshRenderBatch;
 class View;
+struct LineDrawData;
 
 enum AnnotationTextMode : int
 {
@@ -43,6 +46,11 @@ public:
                             bgfx::TextureHandle& fontTexture, const BaseMatrix<double>* xform) = 0;
     virtual void RenderText3D(const View& view, uint32_t colour, int mode, RenderBatch& batch,
                               bgfx::TextureHandle& fontTexture, const BaseMatrix<double>* xform) = 0;
+    // The lines as one-pixel aliased lines into the batch, for the hit-test map; points and starts are the
+    // caller's scratch polyline buffers.
+    virtual void RenderAliasedLines(Buffer<BasePoint3D<double>>& points, Buffer<uint64_t>& starts, double width,
+                                    uint32_t colour, const View& view, const LineDrawData& lineDrawData,
+                                    RenderBatch& batch, const BaseMatrix<double>* xform) = 0;
 };
 
 // The annotation's drawing, or null when the object draws none.

@@ -61,6 +61,7 @@ FrameSettings ReadFrameSettings()
     ReadLineStyle(L"DrawingAids", L"StraightSnapLineStyle", settings.straightSnapLineStyle);
     Settings.GetValue(L"View", L"UseThinAntiAliasing", settings.useThinAntiAliasing);
     ReadGridSettings(settings.grid);
+    Settings.GetValue(L"DrawingAids", L"SnapToLockedObjects", settings.snapToLockedObjects);
     return settings;
 }
 } // namespace

@@ -66,6 +66,8 @@ struct FrameSettings
     uint32_t straightSnapLineColor = 0x67000000;
     int straightSnapLineStyle = LineStyle_LongDashed;
     GridDrawSettings grid;
+    // Locked objects can be snapped to (never selected).
+    bool snapToLockedObjects = true;
 };
 
 FrameSettings& GetFrameSettings();

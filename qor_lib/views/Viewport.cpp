@@ -288,6 +288,14 @@ void Viewport::paintEvent(QPaintEvent*)
     s_InPaint = false;
 }
 
+bool Viewport::FindHitTestObjects(int x, int y, int radius, std::vector<HitTestObjectEntry>& entries)
+{
+    const auto find = GetViewportRenderLink().findHitTestObjects;
+    if (isVisible() && find && find(*this, x, y, radius, entries))
+        return true;
+    return ViewSelectionViewport::FindHitTestObjects(x, y, radius, entries);
+}
+
 QImage Viewport::RenderToImage(int width, int height)
 {
     const auto render = GetViewportRenderLink().renderToImage;

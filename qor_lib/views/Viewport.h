@@ -236,7 +236,8 @@ public:
     // Whether the cursor lies in the widget; pos (when given) receives it in viewport coordinates anyway.
     bool IsMouseInside(QPoint* pos) const;
 
-    // Selection's view of the viewport.
+    // Selection's view of the viewport.  A shown viewport answers from its hit-test map.
+    bool FindHitTestObjects(int x, int y, int radius, std::vector<HitTestObjectEntry>& entries) override;
     DragOrUp_Type WaitForDragOrUp(const QPoint& start, unsigned threshold) override;
     bool DragScreenRect(QPoint& start, QPoint& end, RectCallback callback, void* data) override;
     void SetRubberBandStyle(RubberBand_Type style) override { m_DragRectStyle = style; }

@@ -5,7 +5,10 @@
 // a record of its own, which the viewport holds without knowing its contents.  Until the entries are
 // installed there is no renderer: a paint only records the revision it painted.  Main thread only.
 
+#include "database/SelectionViewport.h"
+
 #include <cstdint>
+#include <vector>
 
 class QImage;
 class QorScriptable;
@@ -31,6 +34,11 @@ struct ViewportRenderLink
     QImage (*renderToImage)(Viewport& viewport, int width, int height) = nullptr;
     // The largest side such a picture may have.  Default: 0, no renderer.
     uint32_t (*maxImageSide)() = nullptr;
+    // The objects near a pixel, nearest first, from the viewport's hit-test map for selection; false when the
+    // viewport has no map (no renderer), and the caller then tests the geometry itself.  Default: no maps.
+    bool (*findHitTestObjects)(Viewport& viewport, int x, int y, int radius,
+                               std::vector<HitTestObjectEntry>& entries) = nullptr;
+
     // A new image script object (not referenced yet) holding the picture.  Default: none.
     QorScriptable* (*newImageObject)(const QImage& image) = nullptr;
 };
