@@ -30,5 +30,8 @@ struct ObjectColorSettings
     uint32_t annotationFixedColor = 0x000000;
 };
 
+// "ByStyle", "Darkened", "Lightened", "FixedColor"; empty for a value outside the modes.
+const wchar_t* ColorModeToString(int32_t mode);
+
 const ObjectColorSettings& GetObjectColorSettings();
 void SetObjectColorSettings(const ObjectColorSettings& settings);

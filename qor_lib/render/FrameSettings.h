@@ -36,6 +36,10 @@ struct FrameSettings
     // 0xAARRGGBB.
     uint32_t straightSnapLineColor = 0x67000000;
     int straightSnapLineStyle = LineStyle_LongDashed;
+    // The object edit frame and its grips: shown at all, the grips' alpha (0 to 255) and size in pixels.
+    bool showEditFrame = true;
+    int editFrameOpacity = 45;
+    int editFrameGripPixelSize = 24;
 };
 
 FrameSettings& GetFrameSettings();
