@@ -297,7 +297,9 @@ void GripManager::Update()
     if (!m_ForceUpdateAtDragStart && !m_ForceUpdateAtDragFinish && InDrag())
         return;
     const uint64_t revision = GetSelectionRevision();
-    if (revision == m_SelectionRevision)
+    const GeometryDatabase* database = GetGeometryDatabase();
+    const uint64_t serial = database ? database->GetSerial() : 0;
+    if (revision == m_SelectionRevision && serial == m_DatabaseSerial)
         return;
     m_Valid = false;
     // Outside selection mode the revision is not kept, so the frame is made again on return.
@@ -305,6 +307,7 @@ void GripManager::Update()
         return;
     SetFrameFromSelection();
     m_SelectionRevision = revision;
+    m_DatabaseSerial = serial;
 }
 
 void GripManager::SetFrameFromSelection()

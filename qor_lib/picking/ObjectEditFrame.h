@@ -82,6 +82,8 @@ private:
     bool m_ForceUpdateAtDragFinish = false;
     std::vector<BasePoint3D<double>> m_SnapPoints;
     uint64_t m_SelectionRevision = 0;
+    // The database the frame was made for: a document's selection revision means nothing in the next one.
+    uint64_t m_DatabaseSerial = 0;
 
     // The state at the start of an object drag.
     BoundingBox m_DragStartWorldBox;

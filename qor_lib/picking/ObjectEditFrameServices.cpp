@@ -1,9 +1,11 @@
-// The edit frame answers the selection's grip questions and the command manager's highlight clearing
-// from the library's load on.
+// The edit frame answers the selection's grip questions and the command manager's highlight clearing,
+// and the frame pass draws its grips, from the library's load on.
 
 #include "commands/CommandUILink.h"
 #include "database/SelectionPickServices.h"
 #include "picking/ObjectEditFrame.h"
+#include "picking/ObjectEditFrameDrawing.h"
+#include "render/FramePassLinks.h"
 #include "views/Viewport.h"
 
 namespace
@@ -38,6 +40,7 @@ const bool s_Installed = []
     services.setObjectFrameGripsSelection = &SetSelection;
     services.clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
     GetCommandUILink().clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
+    GetFramePassLinks().drawGrips = &DrawGrips;
     return true;
 }();
 } // namespace

@@ -135,6 +135,16 @@ TEST_F(ObjectEditFrameTest, SelectionsGiveAFramePlanarInThe3DViewOnlyWhenTheySha
     EXPECT_NEAR(data.width, 21, 1e-9);
 }
 
+// The frame belongs to its document: the next one starts without it, whatever the selection revision.
+TEST_F(ObjectEditFrameTest, ANewDocumentStartsWithoutTheLastOnesFrame)
+{
+    Line({0, 0, 0}, {10, 0, 0});
+    ASSERT_TRUE(Frame().IsValid());
+    ReleaseDocumentGeometryDatabase();
+    m_Database = CreateDocumentGeometryDatabase();
+    EXPECT_FALSE(Frame().IsValid());
+}
+
 TEST_F(ObjectEditFrameTest, GripsAroundDegenerateAndEdgeOnFrames)
 {
     const double size = GetFrameSettings().editFrameGripPixelSize * m_Top.PixelSize;
