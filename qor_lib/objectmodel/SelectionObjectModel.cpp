@@ -36,7 +36,8 @@ struct Flag
 };
 const Flag c_Flags[] = {
     {L"DisablePreselectionHighlighting", &SelectionSettings::disablePreselectionHighlighting},
-    {L"DisablePreselectionHighlightingExceptCurves", &SelectionSettings::disablePreselectionHighlightingExceptCurves},
+    {L"DisablePreselectionHighlightingExceptCurves",
+     &SelectionSettings::disablePreselectionHighlightingExceptCurves},
     {L"DisableSelectionEdgeFlash", &SelectionSettings::disableSelectionEdgeFlash},
     {L"DisableObjectDrag", &SelectionSettings::disableObjectDrag},
 };
@@ -148,10 +149,14 @@ QorVariant SelectionObjectModel::anySelectionFilter(MethodArgs& args)
         return QorVariant(AnySelectionFilter());
     switch (ParseFilterCategory(text))
     {
-    case FilterCategory_Types: return QorVariant(AnyTypesSelectionFilter());
-    case FilterCategory_Styles: return QorVariant(AnyStylesSelectionFilter());
-    case FilterCategory_Names: return QorVariant(AnyNamesSelectionFilter());
-    case FilterCategory_None: break;
+    case FilterCategory_Types:
+        return QorVariant(AnyTypesSelectionFilter());
+    case FilterCategory_Styles:
+        return QorVariant(AnyStylesSelectionFilter());
+    case FilterCategory_Names:
+        return QorVariant(AnyNamesSelectionFilter());
+    case FilterCategory_None:
+        break;
     }
     return ThrowInvalidArgument();
 }
@@ -178,8 +183,10 @@ QorVariant SelectionObjectModel::isFilterActive(MethodArgs& args)
             break;
         return QorVariant(IsStyleFilterActive(style));
     }
-    case FilterCategory_Names: return QorVariant(IsNameFilterActive(GetNameItem(item)));
-    case FilterCategory_None: break;
+    case FilterCategory_Names:
+        return QorVariant(IsNameFilterActive(GetNameItem(item)));
+    case FilterCategory_None:
+        break;
     }
     return ThrowInvalidArgument();
 }
@@ -211,8 +218,11 @@ QorVariant SelectionObjectModel::setFilter(MethodArgs& args)
         SetStyleSelectionFilter(style, on);
         return QorVariant();
     }
-    case FilterCategory_Names: SetNameSelectionFilter(GetNameItem(item), on); return QorVariant();
-    case FilterCategory_None: break;
+    case FilterCategory_Names:
+        SetNameSelectionFilter(GetNameItem(item), on);
+        return QorVariant();
+    case FilterCategory_None:
+        break;
     }
     return ThrowInvalidArgument();
 }
@@ -235,7 +245,8 @@ QorVariant SelectionObjectModel::passesSelectionFilter(MethodArgs& args)
 
 QorVariant SelectionObjectModel::get_multipleSelectMode()
 {
-    return QorVariant(std::wstring(GetSelectionSettings().ReplacesWithoutShift() ? c_OnlyWithShiftKey : c_Always));
+    return QorVariant(
+        std::wstring(GetSelectionSettings().ReplacesWithoutShift() ? c_OnlyWithShiftKey : c_Always));
 }
 
 void SelectionObjectModel::put_multipleSelectMode(QorVariant& value)
@@ -243,8 +254,8 @@ void SelectionObjectModel::put_multipleSelectMode(QorVariant& value)
     const std::wstring text = value.ToString();
     if (text.empty())
         return;
-    const int32_t mode = SameText(text, c_OnlyWithShiftKey) ? MultipleSelectMode_OnlyWithShiftKey
-                                                            : MultipleSelectMode_Always;
+    const int32_t mode =
+        SameText(text, c_OnlyWithShiftKey) ? MultipleSelectMode_OnlyWithShiftKey : MultipleSelectMode_Always;
     int32_t& stored = GetSelectionSettings().multipleSelectMode;
     if (mode == stored)
         return;

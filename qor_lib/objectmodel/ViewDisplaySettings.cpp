@@ -64,78 +64,54 @@ const ViewNames c_LineStyles{&LineStyleName, 4, false};
 const ViewNames c_ColorModes{&ColorModeName, 4, false};
 
 // What a change starts.
-void Repaint(const ViewDisplaySettings&)
+void Repaint()
 {
     InvalidateViewports();
 }
-void RaiseRevision(const ViewDisplaySettings&)
+void RaiseRevision()
 {
     IncrementGeometryDatabaseRevision();
 }
-void RebuildLightMaps(const ViewDisplaySettings&)
+void RebuildLightMaps()
 {
     InvalidateLightMapTextures();
     InvalidateViewports();
 }
-void RebuildLightMapsIfCustomLevels(const ViewDisplaySettings& settings)
+void RebuildLightMapsIfCustomLevels()
 {
-    if (settings.lightingStyle == LightingStyle_CustomLevels)
-        RebuildLightMaps(settings);
+    if (GetLightingSettings().lightingStyle == LightingStyle_CustomLevels)
+        RebuildLightMaps();
 }
-void RebuildLightMapsIfSpecular(const ViewDisplaySettings& settings)
+void RebuildLightMapsIfSpecular()
 {
-    if (settings.specularHighlights)
-        RebuildLightMaps(settings);
+    if (GetLightingSettings().specularHighlights)
+        RebuildLightMaps();
 }
-void RebuildDisplayMeshes(const ViewDisplaySettings&)
+void RebuildDisplayMeshes()
 {
     Remesh();
 }
-void HiddenLinesChanged(const ViewDisplaySettings&)
+void HiddenLinesChanged()
 {
     ObjectService::InvalidateHitTestMap();
     InvalidateViewports();
     if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
         clear();
 }
-void RepaintIfSurfaceFixed(const ViewDisplaySettings& settings)
+// A fixed colour or a factor shows only while its object kind is coloured in the matching mode.
+template <int32_t ObjectColorSettings::*Mode, int32_t Wanted> void RepaintInMode()
 {
-    if (settings.surfaceColorMode == ObjectColorMode_FixedColor)
+    if (GetObjectColorSettings().*Mode == Wanted)
         InvalidateViewports();
 }
-void RepaintIfEdgeFixed(const ViewDisplaySettings& settings)
+void ViewControlsChanged()
 {
-    if (settings.edgeColorMode == ObjectColorMode_FixedColor)
-        InvalidateViewports();
-}
-void RepaintIfEdgeLightened(const ViewDisplaySettings& settings)
-{
-    if (settings.edgeColorMode == ObjectColorMode_Lightened)
-        InvalidateViewports();
-}
-void RepaintIfEdgeDarkened(const ViewDisplaySettings& settings)
-{
-    if (settings.edgeColorMode == ObjectColorMode_Darkened)
-        InvalidateViewports();
-}
-void RepaintIfCurveFixed(const ViewDisplaySettings& settings)
-{
-    if (settings.curveColorMode == ObjectColorMode_FixedColor)
-        InvalidateViewports();
-}
-void RepaintIfAnnotationFixed(const ViewDisplaySettings& settings)
-{
-    if (settings.annotationColorMode == ObjectColorMode_FixedColor)
-        InvalidateViewports();
-}
-void ViewControlsChanged(const ViewDisplaySettings& settings)
-{
-    if (!settings.showViewControls)
+    if (!GetViewSettings().showViewControls)
         for (ViewPanel* panel : GetViewPanels())
             panel->SetViewControls(nullptr);
     InvalidateViewports();
 }
-void RedrawAtOnce(const ViewDisplaySettings&)
+void RedrawAtOnce()
 {
     RedrawViewports();
 }
@@ -147,142 +123,106 @@ ViewObjectModelLinks& GetViewObjectModelLinks()
     return links;
 }
 
-void AppendDisplayFields(std::vector<ViewField>& fields, ViewDisplaySettings& s)
+void AppendDisplayFields(std::vector<ViewField>& fields, const ViewDisplayStores& stores)
 {
     using F = ViewField;
     const wchar_t* const V = c_View;
     const wchar_t* const H = c_HiddenLines;
+    LightingSettings& l = stores.lighting;
+    FrameSettings& f = stores.frame;
+    TextSettings& t = stores.text;
+    ViewSettings& v = stores.view;
+    ViewDisplaySettings& o = stores.own;
+    ObjectColorSettings& c = o.colors;
     const std::vector<ViewField> display = {
-        {V, nullptr, L"backgroundImageDrawOrder", F::Name, &s.backgroundImageDrawOrder, &c_DrawOrders, 0, &RaiseRevision},
-        {V, nullptr, L"backgroundImageShowIn", F::Name, &s.backgroundImageShowIn, &c_ShowIns, 0, &RaiseRevision},
-        {V, nullptr, L"backgroundImageTransparency", F::Clamped, &s.backgroundImageTransparency, nullptr, 100,
+        {V, nullptr, L"backgroundImageDrawOrder", F::Name, &f.backgroundImageDrawOrder, &c_DrawOrders, 0,
          &RaiseRevision},
-        {V, L"LightingStyle", L"lightingStyle", F::Name, &s.lightingStyle, &c_LightingStyles, 0, &RebuildLightMaps},
-        {V, L"CustomKeyLightLevel", L"customKeyLightLevel", F::Double, &s.customKeyLightLevel, nullptr, 0,
-         &RebuildLightMapsIfCustomLevels},
-        {V, L"CustomFillLightLevel", L"customFillLightLevel", F::Double, &s.customFillLightLevel, nullptr, 0,
-         &RebuildLightMapsIfCustomLevels},
-        {V, L"SpecularHighlights", L"specularHighlights", F::Bool, &s.specularHighlights, nullptr, 0, &RebuildLightMaps},
-        {V, L"SpecularFocusSize", L"specularFocusSize", F::Double, &s.specularFocusSize, nullptr, 0,
-         &RebuildLightMapsIfSpecular},
-        {V, L"SpecularBrightness", L"specularBrightness", F::Double, &s.specularBrightness, nullptr, 0,
-         &RebuildLightMapsIfSpecular},
-        {V, L"MetallicLighting", L"metallicLighting", F::Bool, &s.metallicLighting, nullptr, 0, &RebuildLightMaps},
-        {V, L"FixedLightPositions", L"fixedLightPositions", F::Bool, &s.fixedLightPositions, nullptr, 0,
+        {V, nullptr, L"backgroundImageShowIn", F::Name, &o.backgroundImageShowIn, &c_ShowIns, 0,
+         &RaiseRevision},
+        {V, nullptr, L"backgroundImageTransparency", F::Clamped, &o.backgroundImageTransparency, nullptr, 100,
+         &RaiseRevision},
+        {V, L"LightingStyle", L"lightingStyle", F::Name, &l.lightingStyle, &c_LightingStyles, 0,
          &RebuildLightMaps},
-        {V, L"MeshAngle", L"meshAngle", F::MeshAngle, &s.meshAngle, nullptr, 0, &RebuildDisplayMeshes},
-        {V, L"MeshDoDetailedInflections", L"meshDetailedInflections", F::Bool, &s.meshDetailedInflections, nullptr, 0,
-         &RebuildDisplayMeshes},
-        {H, L"ShowHiddenLines", L"showHiddenLines", F::Bool, &s.showHiddenLines, nullptr, 0, &HiddenLinesChanged},
-        {H, L"HiddenLinesSelectedOnly", L"hiddenLinesSelectedOnly", F::Bool, &s.hiddenLinesSelectedOnly, nullptr, 0,
+        {V, L"CustomKeyLightLevel", L"customKeyLightLevel", F::Double, &l.customKeyLightLevel, nullptr, 0,
+         &RebuildLightMapsIfCustomLevels},
+        {V, L"CustomFillLightLevel", L"customFillLightLevel", F::Double, &l.customFillLightLevel, nullptr, 0,
+         &RebuildLightMapsIfCustomLevels},
+        {V, L"SpecularHighlights", L"specularHighlights", F::Bool, &l.specularHighlights, nullptr, 0,
+         &RebuildLightMaps},
+        {V, L"SpecularFocusSize", L"specularFocusSize", F::Double, &l.specularFocusSize, nullptr, 0,
+         &RebuildLightMapsIfSpecular},
+        {V, L"SpecularBrightness", L"specularBrightness", F::Double, &l.specularBrightness, nullptr, 0,
+         &RebuildLightMapsIfSpecular},
+        {V, L"MetallicLighting", L"metallicLighting", F::Bool, &l.metallicLighting, nullptr, 0,
+         &RebuildLightMaps},
+        {V, L"FixedLightPositions", L"fixedLightPositions", F::Bool, &l.fixedLightPositions, nullptr, 0,
+         &RebuildLightMaps},
+        {V, L"MeshAngle", L"meshAngle", F::MeshAngle, &o.meshAngle, nullptr, 0, &RebuildDisplayMeshes},
+        {V, L"MeshDoDetailedInflections", L"meshDetailedInflections", F::Bool, &o.meshDetailedInflections,
+         nullptr, 0, &RebuildDisplayMeshes},
+        {H, L"ShowHiddenLines", L"showHiddenLines", F::Bool, &f.showHiddenLines, nullptr, 0,
          &HiddenLinesChanged},
-        {H, L"HiddenLineStyle", L"hiddenLineStyle", F::Name, &s.hiddenLineStyle, &c_LineStyles, 0, &Repaint},
-        {H, L"HiddenLineOpacity", L"hiddenLineOpacity", F::Clamped, &s.hiddenLineOpacity, nullptr, 255, &Repaint},
-        {V, L"UseThinAntiAliasing", L"useThinAntiAliasing", F::Bool, &s.useThinAntiAliasing, nullptr, 0, &Repaint},
-        {V, nullptr, L"shadeMode", F::Name, &s.shadeMode, &c_ShadeModes, 0, &Repaint},
-        {V, L"BackgroundColor", L"viewportBackgroundColor", F::Color, &s.backgroundColor, nullptr, 0, &Repaint},
-        {V, L"LockedObjectsUseAlternateColor", L"lockedObjectsUseAlternateColor", F::Bool,
-         &s.lockedObjectsUseAlternateColor, nullptr, 0, &Repaint},
-        {V, L"LockedObjectsColor", L"lockedObjectsColor", F::Color, &s.lockedObjectsColor, nullptr, 0, &Repaint},
-        {V, L"SurfaceColorMode", L"surfaceColorMode", F::Name, &s.surfaceColorMode, &c_ColorModes, 0, &Repaint},
-        {V, L"SurfaceFixedColor", L"surfaceFixedColor", F::Color, &s.surfaceFixedColor, nullptr, 0,
-         &RepaintIfSurfaceFixed},
-        {V, L"EdgeColorMode", L"edgeColorMode", F::Name, &s.edgeColorMode, &c_ColorModes, 0, &Repaint},
-        {V, L"EdgeFixedColor", L"edgeFixedColor", F::Color, &s.edgeFixedColor, nullptr, 0, &RepaintIfEdgeFixed},
-        {V, L"EdgeLightenFactor", L"edgeLightenFactor", F::Double, &s.edgeLightenFactor, nullptr, 0,
-         &RepaintIfEdgeLightened},
-        {V, L"EdgeDarkenFactor", L"edgeDarkenFactor", F::Double, &s.edgeDarkenFactor, nullptr, 0,
-         &RepaintIfEdgeDarkened},
-        {V, L"CurveColorMode", L"curveColorMode", F::Name, &s.curveColorMode, &c_ColorModes, 0, &Repaint},
-        {V, L"CurveFixedColor", L"curveFixedColor", F::Color, &s.curveFixedColor, nullptr, 0, &RepaintIfCurveFixed},
-        {V, L"AnnotationColorMode", L"annotationColorMode", F::Name, &s.annotationColorMode, &c_ColorModes, 0,
+        {H, L"HiddenLinesSelectedOnly", L"hiddenLinesSelectedOnly", F::Bool, &f.hiddenLinesSelectedOnly,
+         nullptr, 0, &HiddenLinesChanged},
+        {H, L"HiddenLineStyle", L"hiddenLineStyle", F::Name, &f.hiddenLineStyle, &c_LineStyles, 0, &Repaint},
+        {H, L"HiddenLineOpacity", L"hiddenLineOpacity", F::Clamped, &f.hiddenLineOpacity, nullptr, 255,
          &Repaint},
-        {V, L"AnnotationFixedColor", L"annotationFixedColor", F::Color, &s.annotationFixedColor, nullptr, 0,
-         &RepaintIfAnnotationFixed},
-        {V, L"LineWidth", L"lineWidth", F::Float, &s.lineWidth, nullptr, 0, &Repaint},
-        {V, L"LineUnselectedColor", nullptr, F::Color, &s.lineUnselectedColor},
-        {V, L"LineSelectedColor", nullptr, F::Color, &s.lineSelectedColor},
-        {V, L"SurfaceUnselectedColor", nullptr, F::Color, &s.surfaceUnselectedColor},
-        {V, L"SurfaceUnselectedTransitionColor", nullptr, F::Color, &s.surfaceUnselectedTransitionColor},
-        {V, L"SurfaceSelectedTransitionColor", nullptr, F::Color, &s.surfaceSelectedTransitionColor},
-        {V, L"SurfaceSelectedColor", nullptr, F::Color, &s.surfaceSelectedColor},
-        {V, L"TextColor", nullptr, F::Color, &s.textColor},
-        {V, L"ShowAxisIcon", L"showAxisIcon", F::Bool, &s.showAxisIcon, nullptr, 0, &Repaint},
-        {V, L"AxisIconXColor", nullptr, F::OpaqueColor, &s.axisIconXColor},
-        {V, L"AxisIconYColor", nullptr, F::OpaqueColor, &s.axisIconYColor},
-        {V, L"AxisIconZColor", nullptr, F::OpaqueColor, &s.axisIconZColor},
-        {V, L"AxisIconPixelSize", nullptr, F::Unsigned, &s.axisIconPixelSize},
-        {V, L"OrientationPickerPixelSize", nullptr, F::Unsigned, &s.orientationPickerPixelSize},
-        {V, L"ShowViewControls", L"showViewControls", F::Bool, &s.showViewControls, nullptr, 0, &ViewControlsChanged},
-        {V, nullptr, L"showViewTitles", F::Bool, &s.showViewTitles, nullptr, 0, &RedrawAtOnce},
-        {V, L"ShowEditFrame", L"showEditFrame", F::Bool, &s.showEditFrame, nullptr, 0, &Repaint},
-        {V, L"EditFrameOpacity", nullptr, F::Clamped, &s.editFrameOpacity, nullptr, 255},
-        {V, L"EditFrameGripPixelSize", nullptr, F::Unsigned, &s.editFrameGripPixelSize},
-        {V, L"DoRightClickCancel", nullptr, F::Bool, &s.doRightClickCancel},
+        {V, L"UseThinAntiAliasing", L"useThinAntiAliasing", F::Bool, &t.useThinAntiAliasing, nullptr, 0,
+         &Repaint},
+        {V, nullptr, L"shadeMode", F::Name, &o.shadeMode, &c_ShadeModes, 0, &Repaint},
+        {V, L"BackgroundColor", L"viewportBackgroundColor", F::Color, &v.backgroundColor, nullptr, 0,
+         &Repaint},
+        {V, L"LockedObjectsUseAlternateColor", L"lockedObjectsUseAlternateColor", F::Bool,
+         &c.lockedObjectsUseAlternateColor, nullptr, 0, &Repaint},
+        {V, L"LockedObjectsColor", L"lockedObjectsColor", F::Color, &c.lockedObjectsColor, nullptr, 0,
+         &Repaint},
+        {V, L"SurfaceColorMode", L"surfaceColorMode", F::Name, &c.surfaceColorMode, &c_ColorModes, 0,
+         &Repaint},
+        {V, L"SurfaceFixedColor", L"surfaceFixedColor", F::Color, &c.surfaceFixedColor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::surfaceColorMode, ObjectColorMode_FixedColor>},
+        {V, L"EdgeColorMode", L"edgeColorMode", F::Name, &c.edgeColorMode, &c_ColorModes, 0, &Repaint},
+        {V, L"EdgeFixedColor", L"edgeFixedColor", F::Color, &c.edgeFixedColor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::edgeColorMode, ObjectColorMode_FixedColor>},
+        {V, L"EdgeLightenFactor", L"edgeLightenFactor", F::Double, &c.edgeLightenFactor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::edgeColorMode, ObjectColorMode_Lightened>},
+        {V, L"EdgeDarkenFactor", L"edgeDarkenFactor", F::Double, &c.edgeDarkenFactor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::edgeColorMode, ObjectColorMode_Darkened>},
+        {V, L"CurveColorMode", L"curveColorMode", F::Name, &c.curveColorMode, &c_ColorModes, 0, &Repaint},
+        {V, L"CurveFixedColor", L"curveFixedColor", F::Color, &c.curveFixedColor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::curveColorMode, ObjectColorMode_FixedColor>},
+        {V, L"AnnotationColorMode", L"annotationColorMode", F::Name, &c.annotationColorMode, &c_ColorModes, 0,
+         &Repaint},
+        {V, L"AnnotationFixedColor", L"annotationFixedColor", F::Color, &c.annotationFixedColor, nullptr, 0,
+         &RepaintInMode<&ObjectColorSettings::annotationColorMode, ObjectColorMode_FixedColor>},
+        {V, L"LineWidth", L"lineWidth", F::Float, &f.lineWidth, nullptr, 0, &Repaint},
+        {V, L"LineUnselectedColor", nullptr, F::Color, &f.lineUnselectedColor},
+        {V, L"LineSelectedColor", nullptr, F::Color, &f.lineSelectedColor},
+        {V, L"SurfaceUnselectedColor", nullptr, F::Color, &o.surfaceUnselectedColor},
+        {V, L"SurfaceUnselectedTransitionColor", nullptr, F::Color, &f.surfaceUnselectedTransitionColor},
+        {V, L"SurfaceSelectedTransitionColor", nullptr, F::Color, &f.surfaceSelectedTransitionColor},
+        {V, L"SurfaceSelectedColor", nullptr, F::Color, &f.surfaceSelectedColor},
+        {V, L"TextColor", nullptr, F::Color, &t.textColor},
+        {V, L"ShowAxisIcon", L"showAxisIcon", F::Bool, &f.showAxisIcon, nullptr, 0, &Repaint},
+        {V, L"AxisIconXColor", nullptr, F::OpaqueColor, &t.axisIconXColor},
+        {V, L"AxisIconYColor", nullptr, F::OpaqueColor, &t.axisIconYColor},
+        {V, L"AxisIconZColor", nullptr, F::OpaqueColor, &t.axisIconZColor},
+        {V, L"AxisIconPixelSize", nullptr, F::Pixels, &t.axisIconPixelSize},
+        {V, L"OrientationPickerPixelSize", nullptr, F::Unsigned, &o.orientationPickerPixelSize},
+        {V, L"ShowViewControls", L"showViewControls", F::Bool, &v.showViewControls, nullptr, 0,
+         &ViewControlsChanged},
+        {V, nullptr, L"showViewTitles", F::Bool, &f.showViewTitles, nullptr, 0, &RedrawAtOnce},
+        {V, L"ShowEditFrame", L"showEditFrame", F::Bool, &f.showEditFrame, nullptr, 0, &Repaint},
+        {V, L"EditFrameOpacity", nullptr, F::Clamped, &f.editFrameOpacity, nullptr, 255},
+        {V, L"EditFrameGripPixelSize", nullptr, F::Pixels, &f.editFrameGripPixelSize},
+        {V, L"DoRightClickCancel", nullptr, F::Bool, &v.doRightClickCancel},
     };
     fields.insert(fields.end(), display.begin(), display.end());
 }
 
 void InstallViewDisplaySettings(const ViewDisplaySettings& s)
 {
-    LightingSettings& lighting = GetLightingSettings();
-    lighting.lightDirection = s.lightDirection;
-    lighting.lightingStyle = s.lightingStyle;
-    lighting.customKeyLightLevel = s.customKeyLightLevel;
-    lighting.customFillLightLevel = s.customFillLightLevel;
-    lighting.specularHighlights = s.specularHighlights;
-    lighting.specularFocusSize = s.specularFocusSize;
-    lighting.specularBrightness = s.specularBrightness;
-    lighting.metallicLighting = s.metallicLighting;
-    lighting.fixedLightPositions = s.fixedLightPositions;
     SetMeshSettings(s.meshAngle, s.meshAngle, s.meshDetailedInflections);
-
-    FrameSettings& frame = GetFrameSettings();
-    frame.surfaceSelectedColor = s.surfaceSelectedColor;
-    frame.surfaceSelectedTransitionColor = s.surfaceSelectedTransitionColor;
-    frame.surfaceUnselectedTransitionColor = s.surfaceUnselectedTransitionColor;
-    frame.lineWidth = s.lineWidth;
-    frame.lineUnselectedColor = s.lineUnselectedColor;
-    frame.lineSelectedColor = s.lineSelectedColor;
-    frame.showHiddenLines = s.showHiddenLines;
-    frame.hiddenLinesSelectedOnly = s.hiddenLinesSelectedOnly;
-    frame.hiddenLineStyle = s.hiddenLineStyle;
-    frame.hiddenLineOpacity = s.hiddenLineOpacity;
-    frame.showAxisIcon = s.showAxisIcon;
-    frame.showViewTitles = s.showViewTitles;
-    frame.backgroundImageDrawOrder = s.backgroundImageDrawOrder;
-    frame.showEditFrame = s.showEditFrame;
-    frame.editFrameOpacity = s.editFrameOpacity;
-    frame.editFrameGripPixelSize = int(s.editFrameGripPixelSize);
-
-    TextSettings& text = GetTextSettings();
-    text.textColor = s.textColor;
-    text.axisIconXColor = s.axisIconXColor;
-    text.axisIconYColor = s.axisIconYColor;
-    text.axisIconZColor = s.axisIconZColor;
-    text.axisIconPixelSize = int(s.axisIconPixelSize);
-    text.useThinAntiAliasing = s.useThinAntiAliasing;
-
-    ViewSettings& view = GetViewSettings();
-    view.backgroundColor = s.backgroundColor;
-    view.showViewControls = s.showViewControls;
-    view.doRightClickCancel = s.doRightClickCancel;
-
-    ObjectColorSettings colors;
-    colors.lockedObjectsUseAlternateColor = s.lockedObjectsUseAlternateColor;
-    colors.lockedObjectsColor = s.lockedObjectsColor;
-    colors.surfaceColorMode = ObjectColorMode_Type(s.surfaceColorMode);
-    colors.surfaceFixedColor = s.surfaceFixedColor;
-    colors.edgeColorMode = ObjectColorMode_Type(s.edgeColorMode);
-    colors.edgeFixedColor = s.edgeFixedColor;
-    colors.edgeLightenFactor = s.edgeLightenFactor;
-    colors.edgeDarkenFactor = s.edgeDarkenFactor;
-    colors.curveColorMode = ObjectColorMode_Type(s.curveColorMode);
-    colors.curveFixedColor = s.curveFixedColor;
-    colors.annotationColorMode = ObjectColorMode_Type(s.annotationColorMode);
-    colors.annotationFixedColor = s.annotationFixedColor;
-    SetObjectColorSettings(colors);
-
+    SetObjectColorSettings(s.colors);
     s_HiddenLineWireframe = s.shadeMode != 0;
     SetHiddenLineWireframeQuery(&HiddenLineWireframe);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct ViewDisplaySettings;
+struct ViewDisplayStores;
 
 // A fixed vocabulary: the name of each value 0 … count − 1.  Unknown names parse to 0, or are refused.
 struct ViewNames
@@ -28,6 +29,8 @@ struct ViewField
         MeshAngle,
         // Read from the file only.
         Unsigned,
+        // An int of pixels read as an unsigned number; read from the file only.
+        Pixels,
         // Above zero; anything else is ignored without notice.
         Float,
         // 0x00RRGGBB, "r,g,b" in the file.
@@ -47,8 +50,8 @@ struct ViewField
     const ViewNames* names = nullptr;
     int32_t limit = 0;
     // Called after a change is stored and installed, before the notice.
-    void (*changed)(const ViewDisplaySettings& settings) = nullptr;
+    void (*changed)() = nullptr;
 };
 
 // The display preferences in the order they are read and written.
-void AppendDisplayFields(std::vector<ViewField>& fields, ViewDisplaySettings& settings);
+void AppendDisplayFields(std::vector<ViewField>& fields, const ViewDisplayStores& stores);

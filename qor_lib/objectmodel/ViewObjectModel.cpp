@@ -2,11 +2,12 @@
 
 #include "objectmodel/ViewFields.h"
 #include "render/LightMaps.h"
+#include "render/LightingSettings.h"
 #include "render/RenderBatchKinds.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
-#include "script/PointOM.h"
 #include "script/MethodArgs.h"
+#include "script/PointOM.h"
 #include "script/Variant.h"
 #include "views/ConstructionPlanes.h"
 #include "views/ViewPanel.h"
@@ -31,9 +32,10 @@ using Field = ViewField;
 
 // The stored fields in the order they are read and written ("RotationStyle" and the two 3D-mouse speeds
 // have rules of their own).
-std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFinger, uint32_t& tiltCenter,
-                          ViewDisplaySettings& display, uint32_t& oldOpacity)
+std::vector<Field> Fields(const ViewDisplayStores& display, SpaceMouseSettings& m, bool& singleFinger,
+                          uint32_t& tiltCenter, uint32_t& oldOpacity)
 {
+    ViewSettings& v = display.view;
     std::vector<Field> fields = {
         {c_View, L"ReverseRotateButton", L"reverseRotateButton", Field::Bool, &v.reverseRotateButton},
         {c_View, L"ReverseRotateMouse", L"reverseRotateMouse", Field::Bool, &v.reverseRotateMouse},
@@ -49,7 +51,8 @@ std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFi
         {c_View, L"AltRMBPan", nullptr, Field::Bool, &v.altRMBPan},
         {c_View, L"ZoomButtonSensitivity", L"zoomButtonSensitivity", Field::Double, &v.zoomButtonSensitivity},
         {c_View, L"PanButtonSensitivity", L"panButtonSensitivity", Field::Double, &v.panButtonSensitivity},
-        {c_View, L"RotateButtonSensitivity", L"rotateButtonSensitivity", Field::Double, &v.rotateButtonSensitivity},
+        {c_View, L"RotateButtonSensitivity", L"rotateButtonSensitivity", Field::Double,
+         &v.rotateButtonSensitivity},
         {c_View, L"LinkOrthoViews", L"linkOrthoViews", Field::Bool, &v.linkOrthoViews},
         {c_View, L"ResetAllSyncOrthoZoom", L"resetAllSyncOrthoZoom", Field::Bool, &v.resetAllSyncOrthoZoom},
         {c_3Dconnexion, L"ReverseRotation", L"reverseRotation3dx", Field::Bool, &m.reverseRotation},
@@ -68,17 +71,21 @@ std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFi
         {c_3Dconnexion, L"ReverseTilt", L"reverseTilt3dx", Field::Bool, &m.reverseTilt},
         {c_3Dconnexion, L"ZoomApproachTarget", nullptr, Field::Bool, &m.zoomApproachTarget},
         {c_MultiTouch, L"ReverseRotation", L"reverseRotationMultitouch", Field::Bool, &v.reverseRotation},
-        {c_MultiTouch, L"SingleFingerRotation", L"singleFingerRotationMultitouch", Field::Bool, &singleFinger},
+        {c_MultiTouch, L"SingleFingerRotation", L"singleFingerRotationMultitouch", Field::Bool,
+         &singleFinger},
         {c_MultiTouch, L"RotationSpeed", L"rotationSpeedMultitouch", Field::Double, &v.rotationSpeed},
         {c_MultiTouch, L"PanSpeed", L"panSpeedMultitouch", Field::Double, &v.panSpeed},
         {c_MultiTouch, L"ZoomSpeed", L"zoomSpeedMultitouch", Field::Double, &v.zoomSpeed},
         {c_MultiTouch, L"RotateOrthoViews", L"rotateOrthoViewsMultitouch", Field::Bool, &v.rotateOrthoViews},
-        {c_MultiTouch, L"Swap3DViewRotatePan", L"swap3DRotatePanMultitouch", Field::Bool, &v.swap3DViewRotatePan},
-        {c_MultiTouch, L"Allow3DViewRotationTilt", L"allow3DRotationTilt", Field::Bool, &v.allow3DViewRotationTilt},
+        {c_MultiTouch, L"Swap3DViewRotatePan", L"swap3DRotatePanMultitouch", Field::Bool,
+         &v.swap3DViewRotatePan},
+        {c_MultiTouch, L"Allow3DViewRotationTilt", L"allow3DRotationTilt", Field::Bool,
+         &v.allow3DViewRotationTilt},
         {c_MultiTouch, L"TiltSpeed", nullptr, Field::Double, &v.tiltSpeed},
         {c_MultiTouch, L"TiltCenterMode", nullptr, Field::Unsigned, &tiltCenter},
         {c_MultiTouch, L"MagicMouseZoomSpeed", nullptr, Field::Double, &v.magicMouseZoomSpeed},
-        {c_MultiTouch, L"UseTrackpadScrollAsMouseWheel", nullptr, Field::Bool, &v.useTrackpadScrollAsMouseWheel},
+        {c_MultiTouch, L"UseTrackpadScrollAsMouseWheel", nullptr, Field::Bool,
+         &v.useTrackpadScrollAsMouseWheel},
     };
     AppendDisplayFields(fields, display);
     fields.push_back({c_View, L"OldEditFrameOpacity", nullptr, Field::Unsigned, &oldOpacity});
@@ -90,15 +97,26 @@ void CopyField(const Field& from, const Field& to)
 {
     switch (from.kind)
     {
-    case Field::Bool: *static_cast<bool*>(to.value) = *static_cast<bool*>(from.value); break;
+    case Field::Bool:
+        *static_cast<bool*>(to.value) = *static_cast<bool*>(from.value);
+        break;
     case Field::Double:
-    case Field::MeshAngle: *static_cast<double*>(to.value) = *static_cast<double*>(from.value); break;
-    case Field::Float: *static_cast<float*>(to.value) = *static_cast<float*>(from.value); break;
+    case Field::MeshAngle:
+        *static_cast<double*>(to.value) = *static_cast<double*>(from.value);
+        break;
+    case Field::Float:
+        *static_cast<float*>(to.value) = *static_cast<float*>(from.value);
+        break;
     case Field::Unsigned:
     case Field::Color:
-    case Field::OpaqueColor: *static_cast<uint32_t*>(to.value) = *static_cast<uint32_t*>(from.value); break;
+    case Field::OpaqueColor:
+        *static_cast<uint32_t*>(to.value) = *static_cast<uint32_t*>(from.value);
+        break;
+    case Field::Pixels:
     case Field::Clamped:
-    case Field::Name: *static_cast<int32_t*>(to.value) = *static_cast<int32_t*>(from.value); break;
+    case Field::Name:
+        *static_cast<int32_t*>(to.value) = *static_cast<int32_t*>(from.value);
+        break;
     }
 }
 
@@ -134,7 +152,9 @@ void ReadField(const Field& field, const wchar_t* key)
 {
     switch (field.kind)
     {
-    case Field::Bool: Settings.GetValue(field.section, key, *static_cast<bool*>(field.value)); break;
+    case Field::Bool:
+        Settings.GetValue(field.section, key, *static_cast<bool*>(field.value));
+        break;
     case Field::Double:
     case Field::MeshAngle:
     {
@@ -160,7 +180,16 @@ void ReadField(const Field& field, const wchar_t* key)
             LogAdjusted(field.section, key, stored);
         break;
     }
-    case Field::Unsigned: Settings.GetValue(field.section, key, *static_cast<uint32_t*>(field.value)); break;
+    case Field::Unsigned:
+        Settings.GetValue(field.section, key, *static_cast<uint32_t*>(field.value));
+        break;
+    case Field::Pixels:
+    {
+        uint32_t value = 0;
+        if (Settings.GetValue(field.section, key, value) && value <= INT32_MAX)
+            *static_cast<int32_t*>(field.value) = int32_t(value);
+        break;
+    }
     case Field::Color:
     case Field::OpaqueColor:
     {
@@ -198,9 +227,13 @@ void WriteField(const Field& field)
 {
     switch (field.kind)
     {
-    case Field::Bool: Settings.SetValue(field.section, field.key, *static_cast<bool*>(field.value)); break;
+    case Field::Bool:
+        Settings.SetValue(field.section, field.key, *static_cast<bool*>(field.value));
+        break;
     case Field::Double:
-    case Field::MeshAngle: Settings.SetValue(field.section, field.key, *static_cast<double*>(field.value), 6); break;
+    case Field::MeshAngle:
+        Settings.SetValue(field.section, field.key, *static_cast<double*>(field.value), 6);
+        break;
     case Field::Float:
         Settings.SetValue(field.section, field.key, double(*static_cast<float*>(field.value)), 6);
         break;
@@ -211,6 +244,7 @@ void WriteField(const Field& field)
     case Field::OpaqueColor:
         Settings.SetRGBValue(field.section, field.key, *static_cast<uint32_t*>(field.value) & 0xFFFFFF);
         break;
+    case Field::Pixels:
     case Field::Clamped:
         Settings.SetString(field.section, field.key, std::to_wstring(*static_cast<int32_t*>(field.value)));
         break;
@@ -224,14 +258,20 @@ QorVariant FieldValue(const Field& field)
 {
     switch (field.kind)
     {
-    case Field::Bool: return QorVariant(*static_cast<bool*>(field.value));
+    case Field::Bool:
+        return QorVariant(*static_cast<bool*>(field.value));
     case Field::Double:
-    case Field::MeshAngle: return QorVariant(*static_cast<double*>(field.value));
-    case Field::Float: return QorVariant(double(*static_cast<float*>(field.value)));
+    case Field::MeshAngle:
+        return QorVariant(*static_cast<double*>(field.value));
+    case Field::Float:
+        return QorVariant(double(*static_cast<float*>(field.value)));
     case Field::Unsigned:
     case Field::Color:
-    case Field::OpaqueColor: return QorVariant(double(*static_cast<uint32_t*>(field.value)));
-    case Field::Clamped: return QorVariant(*static_cast<int32_t*>(field.value));
+    case Field::OpaqueColor:
+        return QorVariant(double(*static_cast<uint32_t*>(field.value)));
+    case Field::Pixels:
+    case Field::Clamped:
+        return QorVariant(*static_cast<int32_t*>(field.value));
     case Field::Name:
     {
         const int32_t value = *static_cast<int32_t*>(field.value);
@@ -248,7 +288,9 @@ constexpr double c_MaxMeshAngle = 180;
 
 const wchar_t* RotationStyleName(int32_t style)
 {
-    return style == RotationStyle_Free ? L"Free" : style == RotationStyle_FirstPerson ? L"FirstPerson" : L"World";
+    return style == RotationStyle_Free          ? L"Free"
+           : style == RotationStyle_FirstPerson ? L"FirstPerson"
+                                                : L"World";
 }
 
 bool SameName(const std::wstring& a, const wchar_t* b)
@@ -295,7 +337,8 @@ bool AssignField(const Field& field, QorVariant& value, bool numberSwitch)
         stored = found;
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     double number = value.ToDouble();
     if (!std::isfinite(number))
@@ -305,10 +348,11 @@ bool AssignField(const Field& field, QorVariant& value, bool numberSwitch)
     }
     switch (field.kind)
     {
+    case Field::Pixels:
     case Field::Clamped:
     {
         int32_t& stored = *static_cast<int32_t*>(field.value);
-        const int32_t clamped = ClampToLimit(number, field.limit);
+        const int32_t clamped = ClampToLimit(number, field.kind == Field::Pixels ? INT32_MAX : field.limit);
         if (clamped == stored)
             return false;
         stored = clamped;
@@ -329,7 +373,9 @@ bool AssignField(const Field& field, QorVariant& value, bool numberSwitch)
         stored = uint32_t(number);
         return true;
     }
-    case Field::MeshAngle: number = std::clamp(number, c_MinMeshAngle, c_MaxMeshAngle); [[fallthrough]];
+    case Field::MeshAngle:
+        number = std::clamp(number, c_MinMeshAngle, c_MaxMeshAngle);
+        [[fallthrough]];
     default:
     {
         double& stored = *static_cast<double*>(field.value);
@@ -346,7 +392,8 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
 {
     table.Method(L"resetAll", &ViewObjectModel::resetAll);
     table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
-    table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection, &ViewObjectModel::put_lightDirection);
+    table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
+                   &ViewObjectModel::put_lightDirection);
 }
 
 ViewObjectModel::ViewObjectModel()
@@ -364,29 +411,34 @@ ViewObjectModel::~ViewObjectModel()
 void ViewObjectModel::SetDefaults()
 {
     // The background-image options are the model's: only a new object or a model file sets them.
-    ViewDisplaySettings display;
-    display.backgroundImageDrawOrder = m_Display.backgroundImageDrawOrder;
-    display.backgroundImageShowIn = m_Display.backgroundImageShowIn;
-    display.backgroundImageTransparency = m_Display.backgroundImageTransparency;
-    ViewSettings defaults;
+    LightingSettings lighting;
+    FrameSettings frame;
+    frame.backgroundImageDrawOrder = GetFrameSettings().backgroundImageDrawOrder;
+    TextSettings text;
+    ViewSettings view;
+    ViewDisplaySettings own;
+    own.backgroundImageShowIn = m_Display.backgroundImageShowIn;
+    own.backgroundImageTransparency = m_Display.backgroundImageTransparency;
     SpaceMouseSettings spaceMouse;
     bool singleFinger = false;
     uint32_t tiltCenter = 0;
     // Nobody reads the old opacity; it is only kept.
     uint32_t oldOpacity = m_OldEditFrameOpacity;
-    const std::vector<Field> from = Fields(defaults, spaceMouse, singleFinger, tiltCenter, display, oldOpacity);
+    const std::vector<Field> from =
+        Fields({lighting, frame, text, view, own}, spaceMouse, singleFinger, tiltCenter, oldOpacity);
     const std::vector<Field> to = LiveFields();
     for (size_t i = 0; i < from.size(); ++i)
         CopyField(from[i], to[i]);
-    m_Display.lightDirection = display.lightDirection;
-    GetViewSettings().rotationStyle = defaults.rotationStyle;
+    GetLightingSettings().lightDirection = lighting.lightDirection;
+    GetViewSettings().rotationStyle = view.rotationStyle;
     InstallViewDisplaySettings(m_Display);
 }
 
 std::vector<ViewField> ViewObjectModel::LiveFields()
 {
-    return Fields(GetViewSettings(), m_SpaceMouse, m_SingleFingerRotation, m_TiltCenterMode, m_Display,
-                  m_OldEditFrameOpacity);
+    return Fields(
+        {GetLightingSettings(), GetFrameSettings(), GetTextSettings(), GetViewSettings(), m_Display},
+        m_SpaceMouse, m_SingleFingerRotation, m_TiltCenterMode, m_OldEditFrameOpacity);
 }
 
 void ViewObjectModel::Load()
@@ -500,14 +552,14 @@ bool ViewObjectModel::PutProperty(const std::wstring& name, QorVariant& value)
         return true;
     InstallViewDisplaySettings(m_Display);
     if (field.changed)
-        field.changed(m_Display);
+        field.changed();
     GetPropertyChangeEventSource().NotifyChanged(field.script);
     return true;
 }
 
 QorVariant ViewObjectModel::get_lightDirection()
 {
-    return QorVariant(static_cast<QorScriptable*>(CreatePoint(m_Display.lightDirection)));
+    return QorVariant(static_cast<QorScriptable*>(CreatePoint(GetLightingSettings().lightDirection)));
 }
 
 void ViewObjectModel::put_lightDirection(QorVariant& value)
@@ -519,10 +571,10 @@ void ViewObjectModel::put_lightDirection(QorVariant& value)
         value = ThrowInvalidArgument();
         return;
     }
-    if (direction == m_Display.lightDirection)
+    BasePoint3D<double>& stored = GetLightingSettings().lightDirection;
+    if (direction == stored)
         return;
-    m_Display.lightDirection = direction;
-    InstallViewDisplaySettings(m_Display);
+    stored = direction;
     InvalidateLightMapTextures();
     InvalidateViewports();
     GetPropertyChangeEventSource().NotifyChanged(L"lightDirection");

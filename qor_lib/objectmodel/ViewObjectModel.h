@@ -5,8 +5,9 @@
 // preferences (lighting, display meshing, hidden lines, colours and overlays; sections "View" and "Hidden
 // lines").  The viewports read the navigation fields from the view settings this object fills; the main
 // window's 3D mouse reads the "3Dconnexion" fields; the renderer, the object colours and the mesher read
-// the display fields from the stores this object installs them into.  Read at construction, written at shutdown, never in between.  Numbers that
-// are not finite are refused, from the settings file and from scripts alike.  Main thread only.
+// the display fields from the stores this object installs them into.  Read at construction, written at
+// shutdown, never in between.  Numbers that are not finite are refused, from the settings file and from
+// scripts alike.  Main thread only.
 
 #include "objectmodel/ViewDisplaySettings.h"
 #include "script/Scriptable.h"

@@ -26,12 +26,18 @@ BasePoint3D<double> GripData::EvaluateCorner(int i) const
 {
     switch (i)
     {
-    case 0: return frame.Evaluate(0, 0, 0);
-    case 1: return frame.Evaluate(width, 0, 0);
-    case 2: return frame.Evaluate(0, height, 0);
-    case 3: return frame.Evaluate(width, height, 0);
-    case c_RotationGrip: return frame.Evaluate(width / 2, height, 0);
-    default: return {0, 0, 0};
+    case 0:
+        return frame.Evaluate(0, 0, 0);
+    case 1:
+        return frame.Evaluate(width, 0, 0);
+    case 2:
+        return frame.Evaluate(0, height, 0);
+    case 3:
+        return frame.Evaluate(width, height, 0);
+    case c_RotationGrip:
+        return frame.Evaluate(width / 2, height, 0);
+    default:
+        return {0, 0, 0};
     }
 }
 
@@ -76,7 +82,8 @@ void CalculateGripFrames(const View& view, const GripData& data, GripFrame frame
     const double pixels = GetFrameSettings().editFrameGripPixelSize;
     BasePoint3D<double> anchors[c_GripCount];
     for (int i = 0; i < c_GripCount; ++i)
-        anchors[i] = matrix ? matrix->Transform(data.EvaluateCorner(i)).Dehomogenize() : data.EvaluateCorner(i);
+        anchors[i] =
+            matrix ? matrix->Transform(data.EvaluateCorner(i)).Dehomogenize() : data.EvaluateCorner(i);
 
     const BasePoint3D<double>& X = data.frame.xaxis;
     const BasePoint3D<double>& Y = data.frame.yaxis;
@@ -136,7 +143,8 @@ void HitTestGrips(const View& view, const BasePoint2D<double>& point, const Grip
     }
 }
 
-bool GetGripsBoundingBox(const View& view, const GripData& data, BoundingBox& box, const BaseMatrix<double>* matrix)
+bool GetGripsBoundingBox(const View& view, const GripData& data, BoundingBox& box,
+                         const BaseMatrix<double>* matrix)
 {
     box = BoundingBox();
     GripFrame frames[c_GripCount];

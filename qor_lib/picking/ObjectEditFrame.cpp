@@ -136,7 +136,8 @@ void GatherBounds(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>&
                     for (uint32_t i = 0; i < vertices.count; ++i)
                     {
                         const DisplayMeshVertex& v = vertices.vertices[i];
-                        const BasePoint3D<double> p = proxy.matrix.Transform(BasePoint3D<double>{v.x, v.y, v.z}).Dehomogenize();
+                        const BasePoint3D<double> p =
+                            proxy.matrix.Transform(BasePoint3D<double>{v.x, v.y, v.z}).Dehomogenize();
                         callback->AddPoints(&p, 1);
                     }
                 }
@@ -275,7 +276,8 @@ bool GripManager::FindSelectionPlane(BasePoint3D<double>& point, BasePoint3D<dou
         }
         else if (const auto* brep = dynamic_cast<const BRep*>(object))
         {
-            if (brep->GetFaces().size() != 1 || !brep->GetFaces().front()->IsPlanar(p, n) || !tester.TestPlane(p, n))
+            if (brep->GetFaces().size() != 1 || !brep->GetFaces().front()->IsPlanar(p, n) ||
+                !tester.TestPlane(p, n))
                 return false;
         }
         else
@@ -423,7 +425,7 @@ bool GripManager::GetGripData(const View& view, bool is3D, const void* key, Grip
         BasePoint3D<double> corners[8];
         for (int i = 0; i < 8; ++i)
             corners[i] = (right && up) ? m_CPlane.Evaluate(m_CPlaneBox.corners[i].x, m_CPlaneBox.corners[i].y,
-                                                          m_CPlaneBox.corners[i].z)
+                                                           m_CPlaneBox.corners[i].z)
                                        : m_WorldBox.corners[i];
         const BaseParamPlane<double> camera(view.Camera, view.RightAxis, view.TrueUpAxis,
                                             view.RightAxis.Cross(view.TrueUpAxis));
@@ -440,7 +442,8 @@ bool GripManager::GetGripData(const View& view, bool is3D, const void* key, Grip
         centred = false;
     }
     if (centred)
-        data.frame.origin = data.frame.origin - data.frame.xaxis * (data.width / 2) - data.frame.yaxis * (data.height / 2);
+        data.frame.origin =
+            data.frame.origin - data.frame.xaxis * (data.width / 2) - data.frame.yaxis * (data.height / 2);
     return true;
 }
 
@@ -456,7 +459,8 @@ bool GripManager::SetGripSelection(const void* key, int grip)
 
 bool GripManager::ClearGripSelection()
 {
-    if (!m_Valid || std::none_of(std::begin(m_GripSelected), std::end(m_GripSelected), [](uint8_t s) { return s; }))
+    if (!m_Valid ||
+        std::none_of(std::begin(m_GripSelected), std::end(m_GripSelected), [](uint8_t s) { return s; }))
         return false;
     std::fill(std::begin(m_GripSelected), std::end(m_GripSelected), 0);
     m_GripSelectionViewport = nullptr;

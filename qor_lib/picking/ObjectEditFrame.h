@@ -29,7 +29,8 @@ public:
     ~GripManager() override;
 
     bool GetBoundingBox(BoundingBox& box) override;
-    bool GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch) override;
+    bool GetTightBoundingPoints(IBoundingPointCallback* callback,
+                                Buffer<BasePoint3D<double>>& scratch) override;
 
     // Recomputes the frame when the selection changed since the last update.
     void Update();
@@ -102,7 +103,8 @@ bool ObjectFrameHitTest(Viewport* viewport, int x, int y, GripData& data, int& g
 bool SetObjectFrameGripsSelection(Viewport* viewport, int grip);
 bool ClearObjectFrameGripsSelection();
 // The box of the frame's grips in the viewport (zoom fitting).
-bool GetObjectFrameBoundingBox(Viewport* viewport, BoundingBox& box, const BaseMatrix<double>* matrix = nullptr);
+bool GetObjectFrameBoundingBox(Viewport* viewport, BoundingBox& box,
+                               const BaseMatrix<double>* matrix = nullptr);
 // The selection's box in construction-plane coordinates (the properties panel).
 bool GetGripCachedGeometryBoundingBox(BoundingBox& box);
 std::vector<BasePoint3D<double>>& GetGripsSnapPoints();

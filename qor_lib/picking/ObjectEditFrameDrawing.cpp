@@ -38,7 +38,8 @@ void RenderGrips(const View& view, RenderBatch& batch, const TextureInfo& info, 
     GripFrame frames[c_GripCount];
     bool valid[c_GripCount];
     CalculateGripFrames(view, data, frames, valid, matrix);
-    const uint8_t alpha = highlighted ? 255 : uint8_t(std::clamp(GetFrameSettings().editFrameOpacity, 0, 255));
+    const uint8_t alpha =
+        highlighted ? 255 : uint8_t(std::clamp(GetFrameSettings().editFrameOpacity, 0, 255));
     for (int g = corners ? 0 : c_RotationGrip; g < (corners ? c_RotationGrip : c_GripCount); ++g)
         if (valid[g] && (data.selected[g] != 0) == highlighted)
             DrawTextureRect(frames[g].plane, frames[g].size, frames[g].size, alpha, info, batch, nullptr);
@@ -81,8 +82,9 @@ void DrawGripsCallback()
     for (const bool highlighted : {false, true})
         for (const bool corners : {true, false})
         {
-            const wchar_t* name = corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
-                                          : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
+            const wchar_t* name =
+                corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
+                        : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
             TextureInfo info;
             if (!BindTexture(name, info))
                 continue;

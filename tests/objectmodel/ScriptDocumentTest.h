@@ -8,6 +8,7 @@
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
+#include "script/PropertyChange.h"
 #include "script/Variant.h"
 
 #include <QApplication>
@@ -17,6 +18,15 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
+
+// The names of the property-change notices received, in order.
+class PropertyNotices : public PropertyChangeEventReceiver
+{
+public:
+    void OnChanged(const std::wstring& name) override { names.push_back(name); }
+    std::vector<std::wstring> names;
+};
 
 class ScriptDocumentTest : public ::testing::Test
 {

@@ -2,27 +2,19 @@
 // conversions and notices, written back and read again by the next session; the selection filters by type,
 // style and name with the argument errors.
 
+#include "objectmodel/SelectionObjectModel.h"
 #include "ScriptDocumentTest.h"
 #include "database/GeometryDatabase.h"
 #include "database/SelectionFilters.h"
 #include "database/SelectionSettings.h"
 #include "database/Styles.h"
 #include "objectmodel/ObjectModel.h"
-#include "objectmodel/SelectionObjectModel.h"
 #include "objects/PointObject.h"
-#include "script/PropertyChange.h"
 
 #include <QString>
 
 namespace
 {
-class SelectionNotices : public PropertyChangeEventReceiver
-{
-public:
-    void OnChanged(const std::wstring& name) override { names.push_back(name); }
-    std::vector<std::wstring> names;
-};
-
 class SelectionObjectModelTest : public ScriptDocumentTest
 {
 protected:
@@ -45,8 +37,9 @@ TEST_F(SelectionObjectModelTest, PreferencesLoadAssignNotifyAndSurviveARestart)
     EXPECT_EQ(Saved(L"View", L"SelectionHitTestRadius"), L"12");
     EXPECT_EQ(Saved(L"Selection", L"MultipleSelectMode"), L"Always");
     EXPECT_EQ(Saved(L"Selection", L"WindowSelectMode_Combo_Intersect_Contained"), L"Combo");
-    for (const wchar_t* key : {L"DisablePreselectionHighlighting", L"DisablePreselectionHighlightingExceptCurves",
-                               L"DisableSelectionEdgeFlash", L"DisableObjectDrag"})
+    for (const wchar_t* key :
+         {L"DisablePreselectionHighlighting", L"DisablePreselectionHighlightingExceptCurves",
+          L"DisableSelectionEdgeFlash", L"DisableObjectDrag"})
         EXPECT_EQ(Saved(L"Selection", key), L"n") << Text(key);
 
     // Malformed values keep their defaults.
@@ -64,7 +57,7 @@ TEST_F(SelectionObjectModelTest, PreferencesLoadAssignNotifyAndSurviveARestart)
     EXPECT_TRUE(settings.disableSelectionEdgeFlash);
     EXPECT_EQ(Run(L"return qor.selection.multipleSelectMode;"), L"OnlyWithShiftKey");
 
-    SelectionNotices notices;
+    PropertyNotices notices;
     GetObjectModel()->GetSelectionObjectModel()->GetPropertyChangeEventSource().Connect(&notices);
     struct Assignment
     {
@@ -84,11 +77,12 @@ TEST_F(SelectionObjectModelTest, PreferencesLoadAssignNotifyAndSurviveARestart)
         {L"windowSelectMode", L"crossing", L"crossing"},
     };
     for (const Assignment& a : assignments)
-        EXPECT_EQ(Run(std::wstring(L"qor.selection.") + a.property + L" = '" + a.value + L"'; return qor.selection." +
-                      a.property + L";"),
+        EXPECT_EQ(Run(std::wstring(L"qor.selection.") + a.property + L" = '" + a.value +
+                      L"'; return qor.selection." + a.property + L";"),
                   a.readsBack)
             << Text(a.property) << " = " << Text(a.value);
-    const std::vector<std::wstring> expected = {L"multipleSelectMode", L"multipleSelectMode", L"windowSelectMode"};
+    const std::vector<std::wstring> expected = {L"multipleSelectMode", L"multipleSelectMode",
+                                                L"windowSelectMode"};
     EXPECT_EQ(notices.names, expected);
     GetObjectModel()->GetSelectionObjectModel()->GetPropertyChangeEventSource().Disconnect(&notices, true);
     // The click and window selection read the same fields.
@@ -104,10 +98,12 @@ TEST_F(SelectionObjectModelTest, PreferencesLoadAssignNotifyAndSurviveARestart)
 TEST_F(SelectionObjectModelTest, FiltersByTypeStyleAndNameWithTheirArgumentErrors)
 {
     EXPECT_EQ(Run(L"return qor.selection.anySelectionFilter();"), L"false");
-    EXPECT_EQ(Run(L"qor.selection.setFilter('types', 'curves', true);"
-                  L"return [qor.selection.isFilterActive('TYPES', 'CuRvEs'), qor.selection.anySelectionFilter('TYPES'),"
-                  L" qor.selection.anySelectionFilter('styles'), qor.selection.anySelectionFilter('')].join();"),
-              L"true,true,false,true");
+    EXPECT_EQ(
+        Run(L"qor.selection.setFilter('types', 'curves', true);"
+            L"return [qor.selection.isFilterActive('TYPES', 'CuRvEs'), "
+            L"qor.selection.anySelectionFilter('TYPES'),"
+            L" qor.selection.anySelectionFilter('styles'), qor.selection.anySelectionFilter('')].join();"),
+        L"true,true,false,true");
 
     // A point does not pass a curve filter; with the filters cleared it does.
     GetGeometryDatabase()->AddObject(CreatePointObject({1, 2, 3}));
@@ -121,10 +117,13 @@ TEST_F(SelectionObjectModelTest, FiltersByTypeStyleAndNameWithTheirArgumentError
     const size_t styles = GetObjectStyleManager().GetStyles().size();
     ASSERT_GT(styles, 0u);
     const std::wstring count = std::to_wstring(styles);
-    EXPECT_EQ(Run(L"qor.selection.setFilter('styles', 0, true); qor.selection.setFilter('names', 'Rail', true);"
-                  L"return [qor.selection.isFilterActive('styles', 0), qor.selection.isFilterActive('names', 'Rail'),"
-                  L" qor.selection.isFilterActive('names', 'rail'), qor.selection.anySelectionFilter('names')].join();"),
-              L"true,true,false,true");
+    EXPECT_EQ(
+        Run(L"qor.selection.setFilter('styles', 0, true); qor.selection.setFilter('names', 'Rail', true);"
+            L"return [qor.selection.isFilterActive('styles', 0), qor.selection.isFilterActive('names', "
+            L"'Rail'),"
+            L" qor.selection.isFilterActive('names', 'rail'), "
+            L"qor.selection.anySelectionFilter('names')].join();"),
+        L"true,true,false,true");
 
     struct Case
     {
@@ -142,7 +141,8 @@ TEST_F(SelectionObjectModelTest, FiltersByTypeStyleAndNameWithTheirArgumentError
         {L"qor.selection.setFilter('styles', " + count + L", true)", L"Invalid function argument"},
         {L"qor.selection.isFilterActive('styles', -1)", L"Invalid function argument"},
         {L"qor.selection.passesSelectionFilter()", L"Required function argument 1 (geomobject) missing."},
-        {L"qor.selection.passesSelectionFilter(qor.view)", L"Required function argument 1 (geomobject) missing."},
+        {L"qor.selection.passesSelectionFilter(qor.view)",
+         L"Required function argument 1 (geomobject) missing."},
     };
     for (const Case& c : cases)
     {

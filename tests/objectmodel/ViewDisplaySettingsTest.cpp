@@ -11,7 +11,6 @@
 #include "render/LightingSettings.h"
 #include "render/TextSettings.h"
 #include "runtime/Log.h"
-#include "script/PropertyChange.h"
 #include "tessellation/MeshSettings.h"
 #include "views/ViewSettings.h"
 
@@ -19,21 +18,10 @@
 
 namespace
 {
-class DisplayNotices : public PropertyChangeEventReceiver
-{
-public:
-    void OnChanged(const std::wstring& name) override { names.push_back(name); }
-    std::vector<std::wstring> names;
-};
-
 class ViewDisplaySettingsTest : public ScriptDocumentTest
 {
 protected:
     static std::string Text(const std::wstring& text) { return QString::fromStdWString(text).toStdString(); }
-    static const ViewDisplaySettings& Display()
-    {
-        return GetObjectModel()->GetViewObjectModel()->GetDisplaySettings();
-    }
     static std::wstring Property(const wchar_t* name)
     {
         return Run(std::wstring(L"return qor.view.") + name + L";");
@@ -83,13 +71,13 @@ TEST_F(ViewDisplaySettingsTest, AFileWithValuesOutsideTheLimitsLoadsWithinThem)
     // Each adjusted value is told in the log.
     StartWith("[View]\nMeshAngle=5\n[Hidden lines]\nHiddenLineOpacity=300\n");
     EXPECT_NE(ReadLog().find("[View] MeshAngle=5 is out of range; using 10"), std::string::npos);
-    EXPECT_NE(ReadLog().find("[Hidden lines] HiddenLineOpacity=300 is out of range; using 255"), std::string::npos);
+    EXPECT_NE(ReadLog().find("[Hidden lines] HiddenLineOpacity=300 is out of range; using 255"),
+              std::string::npos);
 
     StartWith("[View]\nEditFrameOpacity=300\nAxisIconXColor=10,20,30\n");
-    EXPECT_EQ(Display().editFrameOpacity, 255);
     EXPECT_EQ(GetFrameSettings().editFrameOpacity, 255);
-    EXPECT_EQ(Display().axisIconXColor, 0xFF0A141Eu);
-    EXPECT_EQ(Display().axisIconYColor, 0xFFA0A0A0u) << "opaque whether or not its key is there";
+    EXPECT_EQ(GetTextSettings().axisIconXColor, 0xFF0A141Eu);
+    EXPECT_EQ(GetTextSettings().axisIconYColor, 0xFFA0A0A0u) << "opaque whether or not its key is there";
     GetObjectModel()->SaveSettings();
     EXPECT_EQ(Saved(L"View", L"AxisIconXColor"), L"10,20,30");
     EXPECT_EQ(Saved(L"View", L"EditFrameOpacity"), L"255");
@@ -99,7 +87,7 @@ TEST_F(ViewDisplaySettingsTest, AFileWithValuesOutsideTheLimitsLoadsWithinThem)
 
 TEST_F(ViewDisplaySettingsTest, AssignmentsConvertClampRefuseOrIgnoreAndNotifyOnce)
 {
-    DisplayNotices notices;
+    PropertyNotices notices;
     GetObjectModel()->GetViewObjectModel()->GetPropertyChangeEventSource().Connect(&notices);
     struct Case
     {
@@ -136,20 +124,34 @@ TEST_F(ViewDisplaySettingsTest, AssignmentsConvertClampRefuseOrIgnoreAndNotifyOn
                       L"; return v && typeof v === 'object' ? [v.x, v.y, v.z].join() : v;"),
                   c.readsBack)
             << Text(c.assignment);
-    const std::vector<std::wstring> expected = {
-        L"hiddenLineOpacity", L"hiddenLineOpacity", L"backgroundImageTransparency", L"hiddenLineStyle",
-        L"hiddenLineStyle", L"lightingStyle", L"lightingStyle", L"shadeMode", L"backgroundImageDrawOrder",
-        L"backgroundImageShowIn", L"surfaceColorMode", L"surfaceFixedColor", L"edgeColorMode",
-        L"edgeLightenFactor", L"meshAngle", L"meshAngle", L"showViewTitles", L"lightDirection"};
+    const std::vector<std::wstring> expected = {L"hiddenLineOpacity",
+                                                L"hiddenLineOpacity",
+                                                L"backgroundImageTransparency",
+                                                L"hiddenLineStyle",
+                                                L"hiddenLineStyle",
+                                                L"lightingStyle",
+                                                L"lightingStyle",
+                                                L"shadeMode",
+                                                L"backgroundImageDrawOrder",
+                                                L"backgroundImageShowIn",
+                                                L"surfaceColorMode",
+                                                L"surfaceFixedColor",
+                                                L"edgeColorMode",
+                                                L"edgeLightenFactor",
+                                                L"meshAngle",
+                                                L"meshAngle",
+                                                L"showViewTitles",
+                                                L"lightDirection"};
     EXPECT_EQ(notices.names, expected);
     GetObjectModel()->GetViewObjectModel()->GetPropertyChangeEventSource().Disconnect(&notices, true);
 
     // What cannot be stored is refused with the field unchanged.
-    for (const wchar_t* refused : {L"shadeMode = 'Rendered'", L"backgroundImageDrawOrder = 'behind'",
-                                   L"backgroundImageShowIn = 'Top only'", L"lightDirection = 5",
-                                   L"meshAngle = NaN", L"customKeyLightLevel = Infinity",
-                                   L"lightDirection = {x: NaN, y: 0, z: 0}"})
-        EXPECT_NE(Run(std::wstring(L"qor.view.") + refused + L"; return 'stored';").find(L"Invalid function argument"),
+    for (const wchar_t* refused :
+         {L"shadeMode = 'Rendered'", L"backgroundImageDrawOrder = 'behind'",
+          L"backgroundImageShowIn = 'Top only'", L"lightDirection = 5", L"meshAngle = NaN",
+          L"customKeyLightLevel = Infinity", L"lightDirection = {x: NaN, y: 0, z: 0}"})
+        EXPECT_NE(Run(std::wstring(L"qor.view.") + refused + L"; return 'stored';")
+                      .find(L"Invalid function argument"),
                   std::wstring::npos)
             << Text(refused);
     EXPECT_EQ(Property(L"shadeMode"), L"HiddenLineWireframe");
@@ -179,7 +181,8 @@ TEST_F(ViewDisplaySettingsTest, TheMeshAngleRemeshesOnceAndValuesSurviveARestart
 
     Run(L"qor.view.lightingStyle = 'CustomLevels'; qor.view.customFillLightLevel = 0.65;"
         L"qor.view.hiddenLinesSelectedOnly = true; qor.view.lockedObjectsColor = 0x405060;"
-        L"qor.view.curveColorMode = 'fixedcolor'; qor.view.curveFixedColor = 0xFF0000; qor.view.lineWidth = 1.5;"
+        L"qor.view.curveColorMode = 'fixedcolor'; qor.view.curveFixedColor = 0xFF0000; qor.view.lineWidth = "
+        L"1.5;"
         L"qor.view.viewportBackgroundColor = 0x112233; qor.view.showEditFrame = false;"
         L"qor.view.shadeMode = 'HiddenLineWireframe'; qor.view.backgroundImageTransparency = 40;");
     Restart();

@@ -2,6 +2,7 @@
 // in the others), the grips' layout around degenerate frames, the 18-pixel hit test, the highlight, and
 // how the frame follows an object drag.
 
+#include "picking/ObjectEditFrame.h"
 #include "database/GeometryDatabase.h"
 #include "database/Selection.h"
 #include "database/SelectionSettings.h"
@@ -11,7 +12,6 @@
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "picking/GripLayout.h"
-#include "picking/ObjectEditFrame.h"
 #include "render/FrameSettings.h"
 #include "runtime/BoundingBox.h"
 #include "views/View.h"
@@ -218,8 +218,9 @@ TEST_F(ObjectEditFrameTest, HitTestReachesEighteenPixelsAndTheHighlightChangesOn
         if (std::abs(expected - 18) < 0.01)
             continue;
         double distance = 0;
-        EXPECT_EQ(ObjectFrameHitTest(m_Top, false, nullptr, x + c.offsetX, y + c.offsetY, data, grip, distance),
-                  expected < 18)
+        EXPECT_EQ(
+            ObjectFrameHitTest(m_Top, false, nullptr, x + c.offsetX, y + c.offsetY, data, grip, distance),
+            expected < 18)
             << c.offsetX << "," << c.offsetY << " at " << expected;
     }
     GetSelectionSettings().hitTestRadius = 4;
