@@ -1,11 +1,12 @@
-// The edit frame answers the selection's grip questions and the command manager's highlight clearing,
-// and the frame pass draws its grips, from the library's load on.
+// The edit frame answers the selection's grip questions and the command manager's highlight clearing, the
+// frame pass draws its grips and a new construction plane remakes it, from the library's load on.
 
 #include "commands/CommandUILink.h"
 #include "database/SelectionPickServices.h"
 #include "picking/ObjectEditFrame.h"
 #include "picking/ObjectEditFrameDrawing.h"
 #include "render/FramePassLinks.h"
+#include "views/ViewLinks.h"
 #include "views/Viewport.h"
 
 namespace
@@ -41,6 +42,8 @@ const bool s_Installed = []
     services.clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
     GetCommandUILink().clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
     GetFramePassLinks().drawGrips = &DrawGrips;
+    // The frame's construction-plane box is measured along the plane.
+    GetViewLinks().invalidateGrips = [] { GetGripManager().InvalidateGrips(); };
     return true;
 }();
 } // namespace

@@ -14,6 +14,7 @@
 #include "picking/GripLayout.h"
 #include "render/FrameSettings.h"
 #include "runtime/BoundingBox.h"
+#include "views/ConstructionPlanes.h"
 #include "views/View.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,20 @@ TEST_F(ObjectEditFrameTest, SelectionsGiveAFramePlanarInThe3DViewOnlyWhenTheySha
     EXPECT_FALSE(Frame().GetGripData(m_Perspective, true, nullptr, data));
     ASSERT_TRUE(Frame().GetGripData(m_Top, false, nullptr, data));
     EXPECT_NEAR(data.width, 21, 1e-9);
+}
+
+// A new construction plane remakes the frame: its box is measured along the plane.
+TEST_F(ObjectEditFrameTest, ANewConstructionPlaneRemeasuresTheFrame)
+{
+    Line({0, 0, 0}, {10, 0, 0});
+    Line({0, 5, 0}, {10, 5, 0});
+    EXPECT_NEAR(Frame().GetCPlaneBox().max.x, 10, 1e-9);
+    BaseParamPlane<double> raised;
+    raised.origin = {2, 0, 0};
+    ASSERT_TRUE(SetCPlane(raised, true, false));
+    EXPECT_NEAR(Frame().GetCPlaneBox().max.x, 8, 1e-9);
+    ResetCPlane();
+    EXPECT_NEAR(Frame().GetCPlaneBox().max.x, 10, 1e-9);
 }
 
 // The frame belongs to its document: the next one starts without it, whatever the selection revision.
