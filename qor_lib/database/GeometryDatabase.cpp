@@ -37,6 +37,8 @@ DatabaseServices& GetDatabaseServices()
 GeometryDatabase::GeometryDatabase()
     : UpdateThrottler([this] { OnThrottledGeometryDatabaseChange(); }, c_NoticePeriodMilliseconds)
 {
+    static uint64_t s_Serials = 0;
+    m_Serial = ++s_Serials;
     LoadSettings();
     InitMainThreadIwContext();
 }

@@ -42,6 +42,8 @@ public:
     bool IsEmpty() const;
     bool IsDirty() const { return m_SavedRevision < m_Revision; }
     uint64_t GetRevision() const { return m_Revision; }
+    // Unique to this database in the process: caches kept across documents compare it, not the address.
+    uint64_t GetSerial() const { return m_Serial; }
     void IncrementRevision();
     uint64_t GetSavedRevision() const { return m_SavedRevision; }
     void SetSavedRevision(uint64_t revision) { m_SavedRevision = revision; }
@@ -255,6 +257,7 @@ private:
     std::list<GeomObjectBase*> m_MeshObjects;
     std::list<GeomObjectBase*> m_Annotations;
     uint64_t m_Revision = 1;
+    uint64_t m_Serial = 0;
     uint64_t m_SavedRevision = 1;
     uint64_t m_NoticedRevision = 0;
     std::wstring m_CurrentFileName;

@@ -1,17 +1,25 @@
 #pragma once
 
-// The selection settings that click and window selection read.  The application object model owns them and
-// writes them back; until it installs its own values they are read once from the settings store (sections
-// "View" and "Selection") with the defaults below.  Main thread only.
+// The selection settings that click and window selection read.  The application object model reads them
+// from the settings store (sections "View" and "Selection") and writes them back; without it the defaults
+// below hold.  Main thread only.
 
+#include <cstdint>
 #include <string>
+
+enum MultipleSelectMode_Type : int32_t
+{
+    // Clicks add to the selection.
+    MultipleSelectMode_Always = 0,
+    // A click without Shift replaces the selection.
+    MultipleSelectMode_OnlyWithShiftKey = 1,
+};
 
 struct SelectionSettings
 {
     // Pick radius in pixels.
     int hitTestRadius = 12;
-    // "Always": clicks add to the selection; "OnlyWithShiftKey": a click without Shift replaces it.
-    std::wstring multipleSelectMode = L"Always";
+    int32_t multipleSelectMode = MultipleSelectMode_Always;
     // "intersect": always crossing; "contained": always window; anything else: crossing when dragged leftwards.
     std::wstring windowSelectMode = L"Combo";
     bool disablePreselectionHighlighting = false;
@@ -19,7 +27,7 @@ struct SelectionSettings
     bool disableSelectionEdgeFlash = false;
     bool disableObjectDrag = false;
 
-    bool ReplacesWithoutShift() const;
+    bool ReplacesWithoutShift() const { return multipleSelectMode == MultipleSelectMode_OnlyWithShiftKey; }
 };
 
 SelectionSettings& GetSelectionSettings();

@@ -5,6 +5,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/StyleLinks.h"
 #include "objectmodel/CommandObjectModel.h"
+#include "objectmodel/SelectionObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
 #include "runtime/DocumentComponents.h"
@@ -139,6 +140,7 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"ui", &ObjectModel::get_ui);
     table.Getter(L"command", &ObjectModel::get_command);
     table.Getter(L"view", &ObjectModel::get_view);
+    table.Getter(L"selection", &ObjectModel::get_selection);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
 }
 
@@ -147,6 +149,7 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     ConnectUIPreferences(true);
     CreateDocumentGeometryDatabase();
     m_View = new ViewObjectModel();
+    m_Selection = new SelectionObjectModel();
     m_Command = new CommandObjectModel();
 }
 
@@ -159,6 +162,7 @@ void ObjectModel::SaveSettings()
 {
     m_UI->SaveSettings();
     m_View->SaveSettings();
+    m_Selection->SaveSettings();
     m_Command->SaveSettings();
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->SaveSettings();
@@ -177,6 +181,11 @@ QorVariant ObjectModel::get_command()
 QorVariant ObjectModel::get_view()
 {
     return QorVariant(static_cast<QorScriptable*>(m_View.Get()));
+}
+
+QorVariant ObjectModel::get_selection()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Selection.Get()));
 }
 
 QorVariant ObjectModel::get_geometryDatabase()

@@ -1,7 +1,13 @@
 #include "objectmodel/ViewObjectModel.h"
 
+#include "objectmodel/ViewFields.h"
+#include "render/LightMaps.h"
+#include "render/LightingSettings.h"
+#include "render/RenderBatchKinds.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "script/MethodArgs.h"
+#include "script/PointOM.h"
 #include "script/Variant.h"
 #include "views/ConstructionPlanes.h"
 #include "views/ViewPanel.h"
@@ -11,23 +17,10 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
-
-struct ViewObjectModel::Field
-{
-    enum Kind
-    {
-        Bool,
-        Double,
-        Unsigned,
-    };
-    const wchar_t* section;
-    const wchar_t* key;
-    const wchar_t* script;
-    Kind kind;
-    void* value;
-};
 
 namespace
 {
@@ -35,14 +28,15 @@ const wchar_t* const c_View = L"View";
 const wchar_t* const c_3Dconnexion = L"3Dconnexion";
 const wchar_t* const c_MultiTouch = L"MultiTouch";
 
-using Field = ViewObjectModel::Field;
+using Field = ViewField;
 
 // The stored fields in the order they are read and written ("RotationStyle" and the two 3D-mouse speeds
 // have rules of their own).
-std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFinger, uint32_t& tiltCenter,
-                          uint32_t& oldOpacity)
+std::vector<Field> Fields(const ViewDisplayStores& display, SpaceMouseSettings& m, bool& singleFinger,
+                          uint32_t& tiltCenter, uint32_t& oldOpacity)
 {
-    return {
+    ViewSettings& v = display.view;
+    std::vector<Field> fields = {
         {c_View, L"ReverseRotateButton", L"reverseRotateButton", Field::Bool, &v.reverseRotateButton},
         {c_View, L"ReverseRotateMouse", L"reverseRotateMouse", Field::Bool, &v.reverseRotateMouse},
         {c_View, L"ReversePanButton", L"reversePanButton", Field::Bool, &v.reversePanButton},
@@ -57,7 +51,8 @@ std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFi
         {c_View, L"AltRMBPan", nullptr, Field::Bool, &v.altRMBPan},
         {c_View, L"ZoomButtonSensitivity", L"zoomButtonSensitivity", Field::Double, &v.zoomButtonSensitivity},
         {c_View, L"PanButtonSensitivity", L"panButtonSensitivity", Field::Double, &v.panButtonSensitivity},
-        {c_View, L"RotateButtonSensitivity", L"rotateButtonSensitivity", Field::Double, &v.rotateButtonSensitivity},
+        {c_View, L"RotateButtonSensitivity", L"rotateButtonSensitivity", Field::Double,
+         &v.rotateButtonSensitivity},
         {c_View, L"LinkOrthoViews", L"linkOrthoViews", Field::Bool, &v.linkOrthoViews},
         {c_View, L"ResetAllSyncOrthoZoom", L"resetAllSyncOrthoZoom", Field::Bool, &v.resetAllSyncOrthoZoom},
         {c_3Dconnexion, L"ReverseRotation", L"reverseRotation3dx", Field::Bool, &m.reverseRotation},
@@ -76,56 +71,320 @@ std::vector<Field> Fields(ViewSettings& v, SpaceMouseSettings& m, bool& singleFi
         {c_3Dconnexion, L"ReverseTilt", L"reverseTilt3dx", Field::Bool, &m.reverseTilt},
         {c_3Dconnexion, L"ZoomApproachTarget", nullptr, Field::Bool, &m.zoomApproachTarget},
         {c_MultiTouch, L"ReverseRotation", L"reverseRotationMultitouch", Field::Bool, &v.reverseRotation},
-        {c_MultiTouch, L"SingleFingerRotation", L"singleFingerRotationMultitouch", Field::Bool, &singleFinger},
+        {c_MultiTouch, L"SingleFingerRotation", L"singleFingerRotationMultitouch", Field::Bool,
+         &singleFinger},
         {c_MultiTouch, L"RotationSpeed", L"rotationSpeedMultitouch", Field::Double, &v.rotationSpeed},
         {c_MultiTouch, L"PanSpeed", L"panSpeedMultitouch", Field::Double, &v.panSpeed},
         {c_MultiTouch, L"ZoomSpeed", L"zoomSpeedMultitouch", Field::Double, &v.zoomSpeed},
         {c_MultiTouch, L"RotateOrthoViews", L"rotateOrthoViewsMultitouch", Field::Bool, &v.rotateOrthoViews},
-        {c_MultiTouch, L"Swap3DViewRotatePan", L"swap3DRotatePanMultitouch", Field::Bool, &v.swap3DViewRotatePan},
-        {c_MultiTouch, L"Allow3DViewRotationTilt", L"allow3DRotationTilt", Field::Bool, &v.allow3DViewRotationTilt},
+        {c_MultiTouch, L"Swap3DViewRotatePan", L"swap3DRotatePanMultitouch", Field::Bool,
+         &v.swap3DViewRotatePan},
+        {c_MultiTouch, L"Allow3DViewRotationTilt", L"allow3DRotationTilt", Field::Bool,
+         &v.allow3DViewRotationTilt},
         {c_MultiTouch, L"TiltSpeed", nullptr, Field::Double, &v.tiltSpeed},
         {c_MultiTouch, L"TiltCenterMode", nullptr, Field::Unsigned, &tiltCenter},
         {c_MultiTouch, L"MagicMouseZoomSpeed", nullptr, Field::Double, &v.magicMouseZoomSpeed},
-        {c_MultiTouch, L"UseTrackpadScrollAsMouseWheel", nullptr, Field::Bool, &v.useTrackpadScrollAsMouseWheel},
-        {c_View, L"OldEditFrameOpacity", nullptr, Field::Unsigned, &oldOpacity},
+        {c_MultiTouch, L"UseTrackpadScrollAsMouseWheel", nullptr, Field::Bool,
+         &v.useTrackpadScrollAsMouseWheel},
     };
+    AppendDisplayFields(fields, display);
+    fields.push_back({c_View, L"OldEditFrameOpacity", nullptr, Field::Unsigned, &oldOpacity});
+    return fields;
 }
 
-// A number from the file that is not finite keeps the default: it would reach the camera maths.
+// The value each kind keeps behind its pointer.
 void CopyField(const Field& from, const Field& to)
 {
     switch (from.kind)
     {
-    case Field::Bool: *static_cast<bool*>(to.value) = *static_cast<bool*>(from.value); break;
-    case Field::Double: *static_cast<double*>(to.value) = *static_cast<double*>(from.value); break;
-    case Field::Unsigned: *static_cast<uint32_t*>(to.value) = *static_cast<uint32_t*>(from.value); break;
+    case Field::Bool:
+        *static_cast<bool*>(to.value) = *static_cast<bool*>(from.value);
+        break;
+    case Field::Double:
+    case Field::MeshAngle:
+        *static_cast<double*>(to.value) = *static_cast<double*>(from.value);
+        break;
+    case Field::Float:
+        *static_cast<float*>(to.value) = *static_cast<float*>(from.value);
+        break;
+    case Field::Unsigned:
+    case Field::Color:
+    case Field::OpaqueColor:
+        *static_cast<uint32_t*>(to.value) = *static_cast<uint32_t*>(from.value);
+        break;
+    case Field::Pixels:
+    case Field::Clamped:
+    case Field::Name:
+        *static_cast<int32_t*>(to.value) = *static_cast<int32_t*>(from.value);
+        break;
     }
 }
 
+// The value of the vocabulary whose name equals the text ignoring case, or -1.
+int FindName(const ViewNames& names, const std::wstring& text)
+{
+    const QString wanted = QString::fromStdWString(text);
+    for (int value = 0; value < names.count; ++value)
+        if (wanted.compare(QString::fromWCharArray(names.name(value)), Qt::CaseInsensitive) == 0)
+            return value;
+    return -1;
+}
+
+int32_t ClampToLimit(double number, int32_t limit)
+{
+    return int32_t(std::clamp(std::trunc(number), 0.0, double(limit)));
+}
+
+// Says that a value of the file was not taken as it stands, and what is used instead.
+void LogAdjusted(const wchar_t* section, const wchar_t* key, double used)
+{
+    std::wstring text;
+    Settings.GetString(section, key, text);
+    QOR_LOG("settings [" << QString::fromWCharArray(section).toStdString() << "] "
+                         << QString::fromWCharArray(key).toStdString() << "="
+                         << QString::fromStdWString(text).toStdString() << " is out of range; using "
+                         << QString::number(used).toStdString());
+}
+
+// Numbers from the file that are not finite, or outside what the setters allow, never reach the readers:
+// they keep the default or are clamped like an assignment, with a line in the log.
 void ReadField(const Field& field, const wchar_t* key)
 {
     switch (field.kind)
     {
-    case Field::Bool: Settings.GetValue(field.section, key, *static_cast<bool*>(field.value)); break;
+    case Field::Bool:
+        Settings.GetValue(field.section, key, *static_cast<bool*>(field.value));
+        break;
     case Field::Double:
+    case Field::MeshAngle:
     {
+        double& stored = *static_cast<double*>(field.value);
         double value = 0;
-        if (Settings.GetValue(field.section, key, value) && std::isfinite(value))
-            *static_cast<double*>(field.value) = value;
+        if (!Settings.GetValue(field.section, key, value))
+            break;
+        if (std::isfinite(value))
+            stored = value;
+        else
+            LogAdjusted(field.section, key, stored);
         break;
     }
-    case Field::Unsigned: Settings.GetValue(field.section, key, *static_cast<uint32_t*>(field.value)); break;
+    case Field::Float:
+    {
+        float& stored = *static_cast<float*>(field.value);
+        float value = 0;
+        if (!Settings.GetValue(field.section, key, value))
+            break;
+        if (std::isfinite(value) && value > 0)
+            stored = value;
+        else
+            LogAdjusted(field.section, key, stored);
+        break;
+    }
+    case Field::Unsigned:
+        Settings.GetValue(field.section, key, *static_cast<uint32_t*>(field.value));
+        break;
+    case Field::Pixels:
+    {
+        uint32_t value = 0;
+        if (Settings.GetValue(field.section, key, value) && value <= INT32_MAX)
+            *static_cast<int32_t*>(field.value) = int32_t(value);
+        break;
+    }
+    case Field::Color:
+    case Field::OpaqueColor:
+    {
+        uint32_t& stored = *static_cast<uint32_t*>(field.value);
+        unsigned color = 0;
+        if (Settings.GetRGBValue(field.section, key, color))
+            stored = color & 0xFFFFFF;
+        if (field.kind == Field::OpaqueColor)
+            stored |= 0xFF000000;
+        break;
+    }
+    case Field::Clamped:
+    {
+        // An opacity of 300 is at least as opaque as 255; its low byte (44) would be nearly clear.
+        unsigned long value = 0;
+        if (!Settings.GetValue(field.section, key, value))
+            break;
+        int32_t& stored = *static_cast<int32_t*>(field.value);
+        stored = ClampToLimit(double(value), field.limit);
+        if (value > unsigned(field.limit))
+            LogAdjusted(field.section, key, stored);
+        break;
+    }
+    case Field::Name:
+    {
+        std::wstring text;
+        if (Settings.GetString(field.section, key, text))
+            *static_cast<int32_t*>(field.value) = std::max(FindName(*field.names, text), 0);
+        break;
+    }
     }
 }
 
+void WriteField(const Field& field)
+{
+    switch (field.kind)
+    {
+    case Field::Bool:
+        Settings.SetValue(field.section, field.key, *static_cast<bool*>(field.value));
+        break;
+    case Field::Double:
+    case Field::MeshAngle:
+        Settings.SetValue(field.section, field.key, *static_cast<double*>(field.value), 6);
+        break;
+    case Field::Float:
+        Settings.SetValue(field.section, field.key, double(*static_cast<float*>(field.value)), 6);
+        break;
+    case Field::Unsigned:
+        Settings.SetString(field.section, field.key, std::to_wstring(*static_cast<uint32_t*>(field.value)));
+        break;
+    case Field::Color:
+    case Field::OpaqueColor:
+        Settings.SetRGBValue(field.section, field.key, *static_cast<uint32_t*>(field.value) & 0xFFFFFF);
+        break;
+    case Field::Pixels:
+    case Field::Clamped:
+        Settings.SetString(field.section, field.key, std::to_wstring(*static_cast<int32_t*>(field.value)));
+        break;
+    case Field::Name:
+        Settings.SetString(field.section, field.key, field.names->name(*static_cast<int32_t*>(field.value)));
+        break;
+    }
+}
+
+QorVariant FieldValue(const Field& field)
+{
+    switch (field.kind)
+    {
+    case Field::Bool:
+        return QorVariant(*static_cast<bool*>(field.value));
+    case Field::Double:
+    case Field::MeshAngle:
+        return QorVariant(*static_cast<double*>(field.value));
+    case Field::Float:
+        return QorVariant(double(*static_cast<float*>(field.value)));
+    case Field::Unsigned:
+    case Field::Color:
+    case Field::OpaqueColor:
+        return QorVariant(double(*static_cast<uint32_t*>(field.value)));
+    case Field::Pixels:
+    case Field::Clamped:
+        return QorVariant(*static_cast<int32_t*>(field.value));
+    case Field::Name:
+    {
+        const int32_t value = *static_cast<int32_t*>(field.value);
+        if (value < 0 || value >= field.names->count)
+            return QorVariant();
+        return QorVariant(std::wstring(field.names->name(value)));
+    }
+    }
+    return QorVariant();
+}
+
+constexpr double c_MinMeshAngle = 1;
+constexpr double c_MaxMeshAngle = 180;
+
 const wchar_t* RotationStyleName(int32_t style)
 {
-    return style == RotationStyle_Free ? L"Free" : style == RotationStyle_FirstPerson ? L"FirstPerson" : L"World";
+    return style == RotationStyle_Free          ? L"Free"
+           : style == RotationStyle_FirstPerson ? L"FirstPerson"
+                                                : L"World";
 }
 
 bool SameName(const std::wstring& a, const wchar_t* b)
 {
     return b && QString::fromStdWString(a).compare(QString::fromWCharArray(b), Qt::CaseInsensitive) == 0;
+}
+
+// Stores the assigned value when it differs; true when it changed.  A refused value sets the exception.
+bool AssignField(const Field& field, QorVariant& value, bool numberSwitch)
+{
+    switch (field.kind)
+    {
+    case Field::Bool:
+    {
+        // The 3D mouse's pan-zoom swap takes a number: any text that is not one counts as 0.
+        const bool flag = numberSwitch ? value.ToDouble() != 0 : value.ToBool();
+        bool& stored = *static_cast<bool*>(field.value);
+        if (flag == stored)
+            return false;
+        stored = flag;
+        return true;
+    }
+    case Field::Float:
+    {
+        const float number = float(value.ToDouble());
+        float& stored = *static_cast<float*>(field.value);
+        if (!(number > 0) || !std::isfinite(number) || number == stored)
+            return false;
+        stored = number;
+        return true;
+    }
+    case Field::Name:
+    {
+        int found = FindName(*field.names, value.ToString());
+        if (found < 0 && field.names->refusesUnknown)
+        {
+            value = ThrowInvalidArgument();
+            return false;
+        }
+        found = std::max(found, 0);
+        int32_t& stored = *static_cast<int32_t*>(field.value);
+        if (found == stored)
+            return false;
+        stored = found;
+        return true;
+    }
+    default:
+        break;
+    }
+    double number = value.ToDouble();
+    if (!std::isfinite(number))
+    {
+        value = ThrowInvalidArgument();
+        return false;
+    }
+    switch (field.kind)
+    {
+    case Field::Pixels:
+    case Field::Clamped:
+    {
+        int32_t& stored = *static_cast<int32_t*>(field.value);
+        const int32_t clamped = ClampToLimit(number, field.kind == Field::Pixels ? INT32_MAX : field.limit);
+        if (clamped == stored)
+            return false;
+        stored = clamped;
+        return true;
+    }
+    case Field::Unsigned:
+    case Field::Color:
+    case Field::OpaqueColor:
+    {
+        if (number < 0 || number > double(UINT32_MAX))
+        {
+            value = ThrowInvalidArgument();
+            return false;
+        }
+        uint32_t& stored = *static_cast<uint32_t*>(field.value);
+        if (uint32_t(number) == stored)
+            return false;
+        stored = uint32_t(number);
+        return true;
+    }
+    case Field::MeshAngle:
+        number = std::clamp(number, c_MinMeshAngle, c_MaxMeshAngle);
+        [[fallthrough]];
+    default:
+    {
+        double& stored = *static_cast<double*>(field.value);
+        if (number == stored)
+            return false;
+        stored = number;
+        return true;
+    }
+    }
 }
 } // namespace
 
@@ -133,35 +392,53 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
 {
     table.Method(L"resetAll", &ViewObjectModel::resetAll);
     table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
+    table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
+                   &ViewObjectModel::put_lightDirection);
 }
 
 ViewObjectModel::ViewObjectModel()
 {
     SetDefaults();
     Load();
+    InstallViewDisplaySettings(m_Display);
 }
 
-ViewObjectModel::~ViewObjectModel() = default;
+ViewObjectModel::~ViewObjectModel()
+{
+    SetHiddenLineWireframeQuery(nullptr);
+}
 
 void ViewObjectModel::SetDefaults()
 {
-    // Only the navigation fields are this object's; the display fields of the view settings keep their
-    // values, and so does the field nobody reads.
-    ViewSettings defaults;
+    // The background-image options are the model's: only a new object or a model file sets them.
+    LightingSettings lighting;
+    FrameSettings frame;
+    frame.backgroundImageDrawOrder = GetFrameSettings().backgroundImageDrawOrder;
+    TextSettings text;
+    ViewSettings view;
+    ViewDisplaySettings own;
+    own.backgroundImageShowIn = m_Display.backgroundImageShowIn;
+    own.backgroundImageTransparency = m_Display.backgroundImageTransparency;
     SpaceMouseSettings spaceMouse;
     bool singleFinger = false;
     uint32_t tiltCenter = 0;
+    // Nobody reads the old opacity; it is only kept.
     uint32_t oldOpacity = m_OldEditFrameOpacity;
-    const std::vector<Field> from = Fields(defaults, spaceMouse, singleFinger, tiltCenter, oldOpacity);
+    const std::vector<Field> from =
+        Fields({lighting, frame, text, view, own}, spaceMouse, singleFinger, tiltCenter, oldOpacity);
     const std::vector<Field> to = LiveFields();
     for (size_t i = 0; i < from.size(); ++i)
         CopyField(from[i], to[i]);
-    GetViewSettings().rotationStyle = defaults.rotationStyle;
+    GetLightingSettings().lightDirection = lighting.lightDirection;
+    GetViewSettings().rotationStyle = view.rotationStyle;
+    InstallViewDisplaySettings(m_Display);
 }
 
-std::vector<ViewObjectModel::Field> ViewObjectModel::LiveFields()
+std::vector<ViewField> ViewObjectModel::LiveFields()
 {
-    return Fields(GetViewSettings(), m_SpaceMouse, m_SingleFingerRotation, m_TiltCenterMode, m_OldEditFrameOpacity);
+    return Fields(
+        {GetLightingSettings(), GetFrameSettings(), GetTextSettings(), GetViewSettings(), m_Display},
+        m_SpaceMouse, m_SingleFingerRotation, m_TiltCenterMode, m_OldEditFrameOpacity);
 }
 
 void ViewObjectModel::Load()
@@ -172,33 +449,47 @@ void ViewObjectModel::Load()
     m_OldEditFrameOpacity = 0;
     for (const Field& field : LiveFields())
     {
+        if (!field.key)
+            continue;
         // The older speed keys are read first, so that the current ones win when both are there.
         if (field.value == &m_SpaceMouse.rotationSpeed)
             ReadField(field, L"RotationSpeed");
         else if (field.value == &m_SpaceMouse.panSpeed)
             ReadField(field, L"PanSpeed");
+        else if (field.value == &m_Display.meshAngle)
+        {
+            LoadMeshAngle(field);
+            continue;
+        }
         ReadField(field, field.key);
     }
     Settings.RemoveKey(c_MultiTouch, L"RotationSpeedPerspective");
+}
+
+void ViewObjectModel::LoadMeshAngle(const ViewField& field)
+{
+    // The limit switch is offered in the file for editing; saving never writes it.
+    bool noLimit = false;
+    if (!Settings.GetValue(c_View, L"NoMeshAngleLimit", noLimit))
+        Settings.SetValue(c_View, L"NoMeshAngleLimit", false);
+    ReadField(field, field.key);
+    double& angle = m_Display.meshAngle;
+    const double read = angle;
+    // Even without the limit an angle stays positive: at 0 or below every surface would be split without end.
+    angle = noLimit ? std::clamp(angle, c_MinMeshAngle, c_MaxMeshAngle) : std::clamp(angle, 10.0, 45.0);
+    if (angle != read)
+        LogAdjusted(c_View, field.key, angle);
 }
 
 void ViewObjectModel::SaveSettings()
 {
     Settings.SetString(c_View, L"RotationStyle", RotationStyleName(GetViewSettings().rotationStyle));
     for (const Field& field : LiveFields())
-    {
-        switch (field.kind)
-        {
-        case Field::Bool: Settings.SetValue(field.section, field.key, *static_cast<bool*>(field.value)); break;
-        case Field::Double: Settings.SetValue(field.section, field.key, *static_cast<double*>(field.value), 6); break;
-        case Field::Unsigned:
-            Settings.SetString(field.section, field.key, std::to_wstring(*static_cast<uint32_t*>(field.value)));
-            break;
-        }
-    }
+        if (field.key)
+            WriteField(field);
 }
 
-const ViewObjectModel::Field* ViewObjectModel::FindField(const std::wstring& name) const
+const ViewField* ViewObjectModel::FindField(const std::wstring& name) const
 {
     static thread_local std::vector<Field> fields;
     fields = const_cast<ViewObjectModel*>(this)->LiveFields();
@@ -223,10 +514,7 @@ bool ViewObjectModel::GetProperty(const std::wstring& name, QorVariant& out)
     const Field* field = FindField(name);
     if (!field)
         return QorScriptableBase::GetProperty(name, out);
-    if (field->kind == Field::Bool)
-        out = QorVariant(*static_cast<bool*>(field->value));
-    else
-        out = QorVariant(*static_cast<double*>(field->value));
+    out = FieldValue(*field);
     return true;
 }
 
@@ -256,34 +544,40 @@ bool ViewObjectModel::PutProperty(const std::wstring& name, QorVariant& value)
                 }
         return true;
     }
-    const Field* field = FindField(name);
-    if (!field)
+    const Field* found = FindField(name);
+    if (!found)
         return QorScriptableBase::PutProperty(name, value);
-    const std::wstring script = field->script;
-    if (field->kind == Field::Bool)
-    {
-        // The 3D mouse's pan-zoom swap takes a number: any text that is not one counts as 0.
-        const bool flag = field->value == &m_SpaceMouse.swapPanZoom ? value.ToDouble() != 0 : value.ToBool();
-        bool& stored = *static_cast<bool*>(field->value);
-        if (flag == stored)
-            return true;
-        stored = flag;
-    }
-    else
-    {
-        const double number = value.ToDouble();
-        if (!std::isfinite(number))
-        {
-            value = ThrowInvalidArgument();
-            return true;
-        }
-        double& stored = *static_cast<double*>(field->value);
-        if (number == stored)
-            return true;
-        stored = number;
-    }
-    GetPropertyChangeEventSource().NotifyChanged(script);
+    const Field field = *found;
+    if (!AssignField(field, value, field.value == &m_SpaceMouse.swapPanZoom))
+        return true;
+    InstallViewDisplaySettings(m_Display);
+    if (field.changed)
+        field.changed();
+    GetPropertyChangeEventSource().NotifyChanged(field.script);
     return true;
+}
+
+QorVariant ViewObjectModel::get_lightDirection()
+{
+    return QorVariant(static_cast<QorScriptable*>(CreatePoint(GetLightingSettings().lightDirection)));
+}
+
+void ViewObjectModel::put_lightDirection(QorVariant& value)
+{
+    BasePoint3D<double> direction;
+    if (!PointFromInterface(direction, value) || !std::isfinite(direction.x) || !std::isfinite(direction.y) ||
+        !std::isfinite(direction.z))
+    {
+        value = ThrowInvalidArgument();
+        return;
+    }
+    BasePoint3D<double>& stored = GetLightingSettings().lightDirection;
+    if (direction == stored)
+        return;
+    stored = direction;
+    InvalidateLightMapTextures();
+    InvalidateViewports();
+    GetPropertyChangeEventSource().NotifyChanged(L"lightDirection");
 }
 
 QorVariant ViewObjectModel::resetAll(MethodArgs& args)

@@ -1,17 +1,23 @@
 #pragma once
 
 // The view object, seen by scripts as "qor.view": the home of the navigation preferences of the mouse,
-// the 3D mouse and trackpad gestures (sections "View", "3Dconnexion" and "MultiTouch").  The viewports
-// read the navigation fields from the view settings this object fills; the main window's 3D mouse reads
-// the "3Dconnexion" fields.  Read at construction, written at shutdown, never in between.  Numbers that
-// are not finite are refused, from the settings file and from scripts alike.  Main thread only.
+// the 3D mouse and trackpad gestures (sections "View", "3Dconnexion" and "MultiTouch") and of the display
+// preferences (lighting, display meshing, hidden lines, colours and overlays; sections "View" and "Hidden
+// lines").  The viewports read the navigation fields from the view settings this object fills; the main
+// window's 3D mouse reads the "3Dconnexion" fields; the renderer, the object colours and the mesher read
+// the display fields from the stores this object installs them into.  Read at construction, written at
+// shutdown, never in between.  Numbers that are not finite are refused, from the settings file and from
+// scripts alike.  Main thread only.
 
+#include "objectmodel/ViewDisplaySettings.h"
 #include "script/Scriptable.h"
 #include "ui/MainWindowLinks.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct ViewField;
 
 class ViewObjectModel : public QorScriptableBase
 {
@@ -35,17 +41,21 @@ public:
     QorVariant resetAll(MethodArgs& args);
     QorVariant resetCPlane(MethodArgs& args);
 
-    // One stored field: its section and key, its script name (null: none) and where it lives.
-    struct Field;
+    QorVariant get_lightDirection();
+    void put_lightDirection(QorVariant& value);
+
+    const ViewDisplaySettings& GetDisplaySettings() const { return m_Display; }
 
 private:
     void Load();
-    std::vector<Field> LiveFields();
+    void LoadMeshAngle(const ViewField& field);
+    std::vector<ViewField> LiveFields();
     // The value of a named property, or null.
-    const Field* FindField(const std::wstring& scriptName) const;
+    const ViewField* FindField(const std::wstring& scriptName) const;
 
     SpaceMouseSettings m_SpaceMouse;
     bool m_SingleFingerRotation = false;
     uint32_t m_TiltCenterMode = 0;
+    ViewDisplaySettings m_Display;
     uint32_t m_OldEditFrameOpacity = 0;
 };

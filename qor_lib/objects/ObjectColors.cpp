@@ -40,6 +40,12 @@ uint32_t WithLockedColor(const GeomObjectBase* object, uint32_t color)
 }
 } // namespace
 
+const wchar_t* ColorModeToString(int32_t mode)
+{
+    static const wchar_t* const names[] = {L"ByStyle", L"Darkened", L"Lightened", L"FixedColor"};
+    return mode >= 0 && mode < 4 ? names[mode] : L"";
+}
+
 const ObjectColorSettings& GetObjectColorSettings()
 {
     return s_Settings;

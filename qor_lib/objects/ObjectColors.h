@@ -15,20 +15,24 @@ enum ObjectColorMode_Type : int32_t
 
 struct ObjectColorSettings
 {
-    bool lockedObjectsUseAlternateColor = false;
+    bool lockedObjectsUseAlternateColor = true;
     // Fixed colours are RGB; they are drawn opaque.
-    uint32_t lockedObjectsColor = 0x808080;
-    ObjectColorMode_Type surfaceColorMode = ObjectColorMode_ByStyle;
-    uint32_t surfaceFixedColor = 0xC8C8C8;
-    ObjectColorMode_Type edgeColorMode = ObjectColorMode_ByStyle;
+    uint32_t lockedObjectsColor = 0xABABAB;
+    // Modes are ObjectColorMode_Type values.
+    int32_t surfaceColorMode = ObjectColorMode_ByStyle;
+    uint32_t surfaceFixedColor = 0xFFFFFF;
+    int32_t edgeColorMode = ObjectColorMode_ByStyle;
     uint32_t edgeFixedColor = 0x000000;
-    double edgeLightenFactor = 0.5;
-    double edgeDarkenFactor = 0.5;
-    ObjectColorMode_Type curveColorMode = ObjectColorMode_ByStyle;
+    double edgeLightenFactor = 0.4;
+    double edgeDarkenFactor = 0.4;
+    int32_t curveColorMode = ObjectColorMode_ByStyle;
     uint32_t curveFixedColor = 0x000000;
-    ObjectColorMode_Type annotationColorMode = ObjectColorMode_ByStyle;
+    int32_t annotationColorMode = ObjectColorMode_ByStyle;
     uint32_t annotationFixedColor = 0x000000;
 };
+
+// "ByStyle", "Darkened", "Lightened", "FixedColor"; empty for a value outside the modes.
+const wchar_t* ColorModeToString(int32_t mode);
 
 const ObjectColorSettings& GetObjectColorSettings();
 void SetObjectColorSettings(const ObjectColorSettings& settings);

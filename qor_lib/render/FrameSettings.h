@@ -68,6 +68,10 @@ struct FrameSettings
     GridDrawSettings grid;
     // Locked objects can be snapped to (never selected).
     bool snapToLockedObjects = true;
+    // The object edit frame and its grips: shown at all, the grips' alpha (0 to 255) and size in pixels.
+    bool showEditFrame = true;
+    int editFrameOpacity = 45;
+    int editFrameGripPixelSize = 24;
 };
 
 FrameSettings& GetFrameSettings();

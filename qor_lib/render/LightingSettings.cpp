@@ -37,6 +37,11 @@ int ParseLightingStyle(const std::wstring& name)
     return LightingStyle_Default;
 }
 
+const wchar_t* LightingStyleToString(int style)
+{
+    return style >= 0 && style < int(std::size(c_StyleNames)) ? c_StyleNames[style] : L"";
+}
+
 LightingSettings& GetLightingSettings()
 {
     static LightingSettings settings = ReadLightingSettings();

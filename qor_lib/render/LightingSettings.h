@@ -36,3 +36,5 @@ struct LightingSettings
 LightingSettings& GetLightingSettings();
 // The style of a name ("Default", "MoreFill", … "Headlight"); Default for any other.
 int ParseLightingStyle(const std::wstring& name);
+// The style's name; empty for a value outside the styles.
+const wchar_t* LightingStyleToString(int style);

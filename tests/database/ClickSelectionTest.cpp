@@ -133,7 +133,7 @@ TEST_F(ClickSelectionTest, EmptySpaceClearsOnlyWhatPassesTheFilter)
 
 TEST_F(ClickSelectionTest, OnlyWithShiftKeyReplacesTheSelection)
 {
-    GetSelectionSettings().multipleSelectMode = L"OnlyWithShiftKey";
+    GetSelectionSettings().multipleSelectMode = MultipleSelectMode_OnlyWithShiftKey;
     Curve* first = AddLine({0, 0, 0}, {1, 0, 0});
     Curve* second = AddLine({0, 5, 0}, {1, 5, 0});
     first->SetSelected(true);

@@ -2,16 +2,9 @@
 // the non-repeating list, the options kept in memory and in the settings file (whose own keys a script
 // cannot overwrite), and the facts about the running command.
 
-#include "commands/CommandManager.h"
+#include "ScriptDocumentTest.h"
 #include "objectmodel/CommandObjectModel.h"
 #include "objectmodel/ObjectModel.h"
-#include "runtime/Document.h"
-#include "runtime/DocumentComponents.h"
-#include "runtime/Settings.h"
-#include "script/Variant.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -19,56 +12,10 @@
 
 namespace
 {
-class CommandObjectModelTest : public ::testing::Test
+class CommandObjectModelTest : public ScriptDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_objectmodel";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-        ASSERT_TRUE(m_Dir.isValid());
-        Settings.SetIniFile(m_Dir.filePath("qor.ini").toStdWString());
-        // The script objects and the command manager, without the windows.
-        m_MainWindow = GetDocumentBuildStep(DocumentBuildStep::MainWindow);
-        m_Layout = GetDocumentBuildStep(DocumentBuildStep::MainWindowLayout);
-        SetDocumentBuildStep(DocumentBuildStep::MainWindow, nullptr);
-        SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, nullptr);
-        ASSERT_TRUE(QorDocument::Init(L"", L"", false));
-    }
-    void TearDown() override
-    {
-        QorDocument::Destroy();
-        SetDocumentBuildStep(DocumentBuildStep::MainWindow, m_MainWindow);
-        SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, m_Layout);
-        Settings.SetIniFile(L"");
-    }
-
-    // Runs the script text as a command text; what it leaves in the option "out" is the answer.
-    static std::wstring Run(const std::wstring& script)
-    {
-        CommandManager* manager = GetCommandManager();
-        manager->SetOption(L"out", QorVariant(std::wstring(L"<not run>")));
-        manager->ExecCommand(L"script:try { var out = (function () { " + script +
-                                 L" })(); qor.command.setOption('out', String(out)); } catch (e) { "
-                                 L"qor.command.setOption('out', 'threw: ' + String(e)); }",
-                             false, false);
-        QorVariant out;
-        manager->GetOption(L"out", out);
-        return out.ToString();
-    }
-    static std::wstring Saved(const std::wstring& key)
-    {
-        std::wstring value = L"<absent>";
-        Settings.GetString(L"Commands", key, value);
-        return value;
-    }
-
-    QTemporaryDir m_Dir;
-    DocumentBuildFunction m_MainWindow;
-    DocumentBuildFunction m_Layout;
+    static std::wstring Saved(const std::wstring& key) { return ScriptDocumentTest::Saved(L"Commands", key); }
 };
 
 TEST_F(CommandObjectModelTest, FactoriesByNameAndTheArgumentErrors)
@@ -147,7 +94,7 @@ TEST_F(CommandObjectModelTest, OptionKeysCannotBreakOrOverwriteTheCommandsSectio
               L"x");
     // Also once written to the file and read again.
     ASSERT_TRUE(Settings.WriteIniFile());
-    Settings.SetIniFile(m_Dir.filePath("qor.ini").toStdWString());
+    Settings.SetIniFile(IniPath());
     std::vector<std::pair<std::wstring, std::wstring>> keys;
     Settings.GetSection(L"Commands", keys);
     const auto key = std::find_if(keys.begin(), keys.end(),

@@ -1,0 +1,53 @@
+#pragma once
+
+// The display preferences of the view object ("qor.view"): background-image options, lighting, display
+// meshing, hidden lines, colours and overlays.  Most live in the stores their readers use (the renderer's
+// lighting, frame and text settings, the view settings); the rest are kept here and installed after every
+// load, assignment and restore.  Colours are 0x00RRGGBB unless said.  Main thread only.
+
+#include "objects/ObjectColors.h"
+#include "render/FrameSettings.h"
+#include "render/LightingSettings.h"
+#include "render/TextSettings.h"
+#include "views/ViewSettings.h"
+
+#include <cstdint>
+
+enum BackgroundImageShowIn_Type : int32_t
+{
+    BackgroundImageShowIn_AllViews = 0,
+    BackgroundImageShowIn_OrthoOnly = 1,
+};
+
+struct ViewDisplaySettings
+{
+    // Runtime: no settings key.  The three background-image options change only by assignment and when a
+    // model file is read (the draw order lives in the frame settings).
+    int32_t backgroundImageShowIn = BackgroundImageShowIn_AllViews;
+    // Percent, 0 to 100.
+    int32_t backgroundImageTransparency = 0;
+    // Degrees, always positive.
+    double meshAngle = 10.0;
+    bool meshDetailedInflections = true;
+    // Runtime: 0 shaded, 1 hidden-line wireframe.
+    int32_t shadeMode = 0;
+    // Kept and written back; nothing draws with it.
+    uint32_t surfaceUnselectedColor = 0xFFFFFF;
+    uint32_t orientationPickerPixelSize = 150;
+    // Installed whole into the object colours after every change.
+    ObjectColorSettings colors;
+};
+
+// The stores the display preferences live in.
+struct ViewDisplayStores
+{
+    LightingSettings& lighting;
+    FrameSettings& frame;
+    TextSettings& text;
+    ViewSettings& view;
+    ViewDisplaySettings& own;
+};
+
+// Hands the settings kept here to their readers: the display mesh settings, the object colours and the
+// renderer's shade mode.  The display meshes are not rebuilt.
+void InstallViewDisplaySettings(const ViewDisplaySettings& settings);

@@ -1,0 +1,118 @@
+#include "picking/ObjectEditFrameDrawing.h"
+
+#include "picking/GripLayout.h"
+#include "picking/ObjectEditFrame.h"
+#include "platform/renderer/Renderer.h"
+#include "platform/renderer/RendererContext.h"
+#include "render/FrameSettings.h"
+#include "render/FrameState.h"
+#include "render/RenderBatchKinds.h"
+#include "render/ShaderPrograms.h"
+#include "render/TextureInfo.h"
+#include "render/TextureRect.h"
+#include "render/Textures.h"
+#include "views/Viewport.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+// Red, green and blue written, blended by the sprite's alpha, no depth test or write, multisampled.
+constexpr uint64_t c_GripState = bgfx::state::WriteRgb | bgfx::state::BlendAlpha | bgfx::state::Msaa;
+
+bool BindTexture(const wchar_t* name, TextureInfo& info)
+{
+    bgfx::TextureHandle handle;
+    bgfx::RendererContextI* context = bgfx::GetRendererContext();
+    if (!context || !GetMipMappedTexture(name, info, handle))
+        return false;
+    context->setTexture(0, handle, bgfx::c_SamplerFromTexture);
+    return true;
+}
+
+// One sprite set: the corners or the rotation grip of every frame, highlighted or not.
+void RenderGrips(const View& view, RenderBatch& batch, const TextureInfo& info, const GripData& data,
+                 bool highlighted, bool corners, const BaseMatrix<double>* matrix)
+{
+    GripFrame frames[c_GripCount];
+    bool valid[c_GripCount];
+    CalculateGripFrames(view, data, frames, valid, matrix);
+    const uint8_t alpha =
+        highlighted ? 255 : uint8_t(std::clamp(GetFrameSettings().editFrameOpacity, 0, 255));
+    for (int g = corners ? 0 : c_RotationGrip; g < (corners ? c_RotationGrip : c_GripCount); ++g)
+        if (valid[g] && (data.selected[g] != 0) == highlighted)
+            DrawTextureRect(frames[g].plane, frames[g].size, frames[g].size, alpha, info, batch, nullptr);
+}
+
+// The point the frame works about while a grip is highlighted: its centre, or in from-corner mode the corner
+// opposite the highlighted corner.
+bool HighlightCentre(const std::vector<GripData>& frames, BaseParamPlane<double>& plane)
+{
+    for (const GripData& data : frames)
+        for (int g = 0; g < c_GripCount; ++g)
+            if (data.selected[g])
+            {
+                plane = data.frame;
+                plane.origin = data.fromCorner && g < c_RotationGrip
+                                   ? data.EvaluateCorner(3 - g)
+                                   : data.frame.Evaluate(data.width / 2, data.height / 2, 0);
+                return true;
+            }
+    return false;
+}
+
+void DrawGripsCallback()
+{
+    const FrameState& frame = GetFrameState();
+    Viewport* viewport = frame.renderViewport;
+    if (!viewport || !IsEditFrameEnabled())
+        return;
+    GripManager& manager = GetGripManager();
+    manager.Update();
+    std::vector<GripData> frames;
+    GripData data;
+    if (manager.IsValid() && manager.GetGripData(viewport, data))
+        frames.push_back(data);
+    if (frames.empty())
+        return;
+
+    const View& view = frame.renderView;
+    const BaseMatrix<double>* normalize = frame.normalizeXFormPointer;
+    for (const bool highlighted : {false, true})
+        for (const bool corners : {true, false})
+        {
+            const wchar_t* name =
+                corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
+                        : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
+            TextureInfo info;
+            if (!BindTexture(name, info))
+                continue;
+            TextureVertexRenderBatch batch;
+            for (const GripData& each : frames)
+                RenderGrips(view, batch, info, each, highlighted, corners, normalize);
+        }
+
+    BaseParamPlane<double> centre;
+    TextureInfo info;
+    if (!HighlightCentre(frames, centre))
+        return;
+    if (normalize)
+        centre.origin = normalize->Transform(centre.origin).Dehomogenize();
+    double size = 0;
+    if (!CalculateWorldSizeFromPixelSize(view, GetFrameSettings().editFrameGripPixelSize, centre, size) ||
+        !BindTexture(L"FrameOrigin.png", info))
+        return;
+    centre.origin = centre.origin - centre.xaxis * (size / 2) - centre.yaxis * (size / 2);
+    TextureVertexRenderBatch batch;
+    DrawTextureRect(centre, size, size, 255, info, batch, nullptr);
+}
+} // namespace
+
+void DrawGrips()
+{
+    TextureVertexRenderBatch::SetRenderState(c_GripState);
+    bgfx::submitDrawCallback(GetFrameState().viewId, GetTextureMapProgram(), &DrawGripsCallback, false);
+    // Grip snap points exist only while a corner is dragged.
+    GetGripsSnapPoints().clear();
+}
