@@ -137,9 +137,9 @@ void AppendDisplayFields(std::vector<ViewField>& fields, const ViewDisplayStores
     const std::vector<ViewField> display = {
         {V, nullptr, L"backgroundImageDrawOrder", F::Name, &f.backgroundImageDrawOrder, &c_DrawOrders, 0,
          &RaiseRevision},
-        {V, nullptr, L"backgroundImageShowIn", F::Name, &o.backgroundImageShowIn, &c_ShowIns, 0,
+        {V, nullptr, L"backgroundImageShowIn", F::Name, &f.backgroundImageShowIn, &c_ShowIns, 0,
          &RaiseRevision},
-        {V, nullptr, L"backgroundImageTransparency", F::Clamped, &o.backgroundImageTransparency, nullptr, 100,
+        {V, nullptr, L"backgroundImageTransparency", F::Clamped, &f.backgroundImageTransparency, nullptr, 100,
          &RaiseRevision},
         {V, L"LightingStyle", L"lightingStyle", F::Name, &l.lightingStyle, &c_LightingStyles, 0,
          &RebuildLightMaps},

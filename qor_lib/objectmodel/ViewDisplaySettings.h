@@ -2,8 +2,9 @@
 
 // The display preferences of the view object ("qor.view"): background-image options, lighting, display
 // meshing, hidden lines, colours and overlays.  Most live in the stores their readers use (the renderer's
-// lighting, frame and text settings, the view settings); the rest are kept here and installed after every
-// load, assignment and restore.  Colours are 0x00RRGGBB unless said.  Main thread only.
+// lighting, frame and text settings, the view settings; the three background-image options, which have no
+// settings key and change only by assignment and when a model file is read, in the frame settings); the
+// rest are kept here and installed after every load, assignment and restore.  Colours are 0x00RRGGBB unless said.  Main thread only.
 
 #include "objects/ObjectColors.h"
 #include "render/FrameSettings.h"
@@ -13,19 +14,8 @@
 
 #include <cstdint>
 
-enum BackgroundImageShowIn_Type : int32_t
-{
-    BackgroundImageShowIn_AllViews = 0,
-    BackgroundImageShowIn_OrthoOnly = 1,
-};
-
 struct ViewDisplaySettings
 {
-    // Runtime: no settings key.  The three background-image options change only by assignment and when a
-    // model file is read (the draw order lives in the frame settings).
-    int32_t backgroundImageShowIn = BackgroundImageShowIn_AllViews;
-    // Percent, 0 to 100.
-    int32_t backgroundImageTransparency = 0;
     // Degrees, always positive.
     double meshAngle = 10.0;
     bool meshDetailedInflections = true;

@@ -398,6 +398,10 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
 
 ViewObjectModel::ViewObjectModel()
 {
+    // A new view object starts the model's background-image options afresh (they have no settings key).
+    FrameSettings& frame = GetFrameSettings();
+    frame.backgroundImageShowIn = FrameSettings().backgroundImageShowIn;
+    frame.backgroundImageTransparency = FrameSettings().backgroundImageTransparency;
     SetDefaults();
     Load();
     InstallViewDisplaySettings(m_Display);
@@ -414,11 +418,11 @@ void ViewObjectModel::SetDefaults()
     LightingSettings lighting;
     FrameSettings frame;
     frame.backgroundImageDrawOrder = GetFrameSettings().backgroundImageDrawOrder;
+    frame.backgroundImageShowIn = GetFrameSettings().backgroundImageShowIn;
+    frame.backgroundImageTransparency = GetFrameSettings().backgroundImageTransparency;
     TextSettings text;
     ViewSettings view;
     ViewDisplaySettings own;
-    own.backgroundImageShowIn = m_Display.backgroundImageShowIn;
-    own.backgroundImageTransparency = m_Display.backgroundImageTransparency;
     SpaceMouseSettings spaceMouse;
     bool singleFinger = false;
     uint32_t tiltCenter = 0;
