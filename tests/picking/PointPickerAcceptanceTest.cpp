@@ -23,11 +23,13 @@ class PickingTestRoot : public QorScriptableBase
     QOR_SCRIPTABLE_CLASS(PickingTestRoot)
 public:
     CRefPtr<PointPicker> picker;
+    CRefPtr<PointPicker> innerPicker;
     CRefPtr<QorScriptable> input;
     CRefPtr<QorScriptable> target;
     std::wstring reported;
 
     QorVariant get_picker() { return static_cast<QorScriptable*>(picker.Get()); }
+    QorVariant get_innerPicker() { return static_cast<QorScriptable*>(innerPicker.Get()); }
     QorVariant get_input() { return input.Get(); }
     QorVariant get_target() { return target.Get(); }
     QorVariant report(MethodArgs& args)
@@ -40,6 +42,7 @@ public:
 QOR_SCRIPTABLE_MEMBERS(PickingTestRoot, QorScriptableBase)
 {
     table.Getter(L"picker", &PickingTestRoot::get_picker);
+    table.Getter(L"innerPicker", &PickingTestRoot::get_innerPicker);
     table.Getter(L"input", &PickingTestRoot::get_input);
     table.Getter(L"target", &PickingTestRoot::get_target);
     table.Method(L"report", &PickingTestRoot::report);
@@ -101,12 +104,15 @@ protected:
     // Runs the script as a command to its end while the user's steps come in.
     void RunCommandScript(const std::wstring& script, UserInput& user)
     {
-        QFile file(CommandsFolder() + "/PickingTest.js");
+        // A new name each time: command scripts are cached by their file.
+        static int count = 0;
+        const QString name = QString("PickingTest%1").arg(++count);
+        QFile file(CommandsFolder() + "/" + name + ".js");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QString::fromStdWString(script).toUtf8());
         file.close();
         user.Start();
-        ASSERT_TRUE(GetCommandManager()->ExecCommand(L"PickingTest", false, true));
+        ASSERT_TRUE(GetCommandManager()->ExecCommand(name.toStdWString(), false, true));
         for (int i = 0; i < 10 && (IsACommandPending() || IsACommandRunning()); ++i)
             GetCommandManager()->ProcessCommandActions();
         EXPECT_TRUE(user.Finish());
@@ -156,4 +162,54 @@ TEST_F(PointPickerCommandTest, CommandGetsGridSnappedPointsBoundTargetsFollowAnd
     EXPECT_EQ(root->reported, L"true,1.5,-0.5,0,true,true,-1,0.5,-1,0.5,true");
     EXPECT_THAT(inputBeforeClick, NearPoint(BasePoint3D<double>{1.5, -0.5, 0}));
     EXPECT_THAT(targetBeforeClick, NearPoint(BasePoint3D<double>{1.5, -0.5, 0}));
+}
+
+// A pick nested in the outer command's wait starts with an empty history and leaves the outer one as it was.
+TEST_F(PointPickerCommandTest, NestedPickHasItsOwnHistory)
+{
+    SetGridSnap(true, 0.5);
+    root->innerPicker = CreatePointPicker();
+    const QPoint a = Pixel({1, 1, 0}), b = Pixel({-1, -1, 0}), c = Pixel({0.5, -1, 0});
+    UserInput user;
+    user.Move(viewport, a).Press(viewport, Qt::LeftButton, a).Release(viewport, Qt::LeftButton, a);
+    user.Move(viewport, Pixel({0.2, 0.2, 0}));
+    user.Move(viewport, b).Press(viewport, Qt::LeftButton, b).Release(viewport, Qt::LeftButton, b);
+    user.Move(viewport, c).Move(viewport, c + QPoint(1, 0)).Press(viewport, Qt::LeftButton, c);
+    user.Release(viewport, Qt::LeftButton, c);
+    RunCommandScript(LR"(
+        var outer = qor.picker, inner = qor.innerPicker;
+        outer.waitForEvent();
+        var started = false, innerHadBase, innerPt, baseAfterInner;
+        outer.bindFunc(function (p) {
+            if (started) { baseAfterInner = p.basept; return; }
+            started = true;
+            inner.bindFunc(function (q) { innerHadBase = q.hasBasePt; });
+            inner.waitForEvent();
+            innerPt = inner.pt;
+        });
+        var ok = outer.waitForEvent();
+        var c = outer.pt;
+        qor.report([innerHadBase, innerPt.x, innerPt.y, baseAfterInner.x, baseAfterInner.y, ok, c.x, c.y].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"false,-1,-1,1,1,true,0.5,-1");
+}
+
+// A snap function that cancels its picker ends the command's wait with the cancel.
+TEST_F(PointPickerCommandTest, SnapFunctionCancellingEndsTheWaitWithTheCancel)
+{
+    const QPoint at = Pixel({0.3, 0.3, 0});
+    UserInput user;
+    user.Move(viewport, at).Press(viewport, Qt::LeftButton, at).Release(viewport, Qt::LeftButton, at);
+    RunCommandScript(LR"(
+        var picker = qor.picker;
+        var calls = 0;
+        picker.addSnapFunc(function (p) { calls++; p.cancel(); });
+        picker.bindFunc(function (p) { calls += 100; });
+        var ok = picker.waitForEvent();
+        qor.report([ok, picker.cancelReason, calls].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"false,scriptcall,1");
+    EXPECT_TRUE(GetPointPickerData().points.empty());
 }
