@@ -128,8 +128,9 @@ public:
     BaseParamPlane<double> GetSnapPlane(Viewport* viewport, bool skipObjectPlanes,
                                         const std::vector<OsnapPoint>* snaps = nullptr, bool* found = nullptr) const;
     bool IsChangeableSnapPlaneMode(Viewport* viewport, bool* hasBasePoint = nullptr) const;
-    bool ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D<double>& point) const;
-    bool ApplyGridSnap(const BaseLine3D<double>& line, BasePoint3D<double>& point) const;
+    // Grid snap depends only on the drawing aids, the same for every picker.
+    static bool ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D<double>& point);
+    static bool ApplyGridSnap(const BaseLine3D<double>& line, BasePoint3D<double>& point);
     static bool IsGridSnapActive();
     static double GetGridSnapSize();
     static bool IsSnappingSuspended();

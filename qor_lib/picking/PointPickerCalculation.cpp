@@ -62,7 +62,7 @@ bool PointPicker::IsSnappingSuspended()
     return IsAltDown(c_EventKeys);
 }
 
-bool PointPicker::ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D<double>& point) const
+bool PointPicker::ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D<double>& point)
 {
     if (!IsGridSnapActive())
         return false;
@@ -78,7 +78,7 @@ bool PointPicker::ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D
     return true;
 }
 
-bool PointPicker::ApplyGridSnap(const BaseLine3D<double>& line, BasePoint3D<double>& point) const
+bool PointPicker::ApplyGridSnap(const BaseLine3D<double>& line, BasePoint3D<double>& point)
 {
     if (!IsGridSnapActive())
         return false;
