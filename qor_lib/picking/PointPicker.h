@@ -154,6 +154,11 @@ public:
                                   const BasePoint3D<double>& basePoint, const BasePoint3D<double>& direction,
                                   int32_t kind, std::vector<StraightSnapInfo>& candidates) const;
     bool IsDisabledStraightSnapAngle(const BaseParamPlane<double>& plane, const BasePoint3D<double>& direction) const;
+    // The (object, parameter) pairs the snaps lie on, both objects of a two-object snap, skipping centre and
+    // point snaps, the first object of Perp/Perp and Tan/Tan snaps and removed objects; unset parameters on
+    // curve segments are computed and written back.
+    static std::vector<std::pair<const GeomObjectBase*, double>> GetFlattenedOsnapsOnObject(
+        std::vector<OsnapPoint>& snaps);
 
     // Custom snaps and snap functions.
     void AddSnapPoint(const BasePoint3D<double>& point, const std::wstring& label);

@@ -3,6 +3,9 @@
 
 #include "picking/PointPicker.h"
 
+#include "objects/ConstructionLine.h"
+#include "objects/CurveSegment.h"
+#include "objects/ObjectTypes.h"
 #include "picking/DrawingAids.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
@@ -164,8 +167,55 @@ void PointPicker::GetStraightSnapCandidates(Viewport* view, int x, int y, std::v
     {
         AddStraightSnapCandidate(view, plane, base, plane.zaxis, 2, candidates);
     }
-    // The tangent, perpendicular and surface-normal lines of the base point's snaps come with the
-    // object-snap search, which knows the objects the snaps lie on.
+
+    // Tangent and perpendicular lines of the curves the base point was snapped to.  The surface-normal
+    // line comes with the surface snaps of the object-snap search.
+    const bool objectLinesBlocked = !lineMode && disableObjectStraightSnap;
+    if (objectLinesBlocked || angleConstraintOn || baseSnaps.empty() ||
+        !(aids.straightSnapTangent || aids.straightSnapPerpendicular))
+        return;
+    for (const auto& [object, parameter] : GetFlattenedOsnapsOnObject(baseSnaps))
+    {
+        BasePoint3D<double> tangent;
+        if (const auto* segment = dynamic_cast<const CurveSegment*>(object))
+            tangent = segment->EvaluateTangent(parameter, false);
+        else if (const ConstructionLine* line = CastToConstructionLine(object))
+            tangent = line->GetLine().end - line->GetLine().start;
+        else
+            continue;
+        if (tangent.Length() < 1e-12)
+            continue;
+        tangent.Normalize();
+        if (aids.straightSnapTangent)
+            AddStraightSnapCandidate(view, plane, base, tangent, 3, candidates);
+        BasePoint3D<double> perpendicular = tangent.Cross(plane.zaxis);
+        if (aids.straightSnapPerpendicular && perpendicular.Length() >= 1e-12)
+            AddStraightSnapCandidate(view, plane, base, perpendicular.Normalize(), 4, candidates);
+    }
+}
+
+std::vector<std::pair<const GeomObjectBase*, double>>
+PointPicker::GetFlattenedOsnapsOnObject(std::vector<OsnapPoint>& snaps)
+{
+    std::vector<std::pair<const GeomObjectBase*, double>> pairs;
+    const auto add = [&pairs](QorScriptable* scriptable, double& parameter, const BasePoint3D<double>& at)
+    {
+        const auto* object = dynamic_cast<const GeomObjectBase*>(scriptable);
+        if (!object || object->GetObjectDatabaseState() == ObjectDatabaseState_Removed)
+            return;
+        if (const auto* segment = dynamic_cast<const CurveSegment*>(object); segment && parameter == c_UnsetOsnapParameter)
+            parameter = segment->GetClosestPoint(at);
+        pairs.emplace_back(object, parameter);
+    };
+    for (OsnapPoint& snap : snaps)
+    {
+        if (snap.kind == 5 || snap.kind == 11)
+            continue;
+        if (snap.kind != 17 && snap.kind != 18)
+            add(snap.object, snap.parameter, snap.point);
+        add(snap.otherObject, snap.otherParameter, snap.point);
+    }
+    return pairs;
 }
 
 void PointPicker::GetClosestStraightSnapLine(Viewport* view, int x, int y, bool keepAll,

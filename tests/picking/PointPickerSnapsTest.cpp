@@ -3,6 +3,7 @@
 
 #include "PointPickerFixture.h"
 
+#include "objects/ConstructionLine.h"
 #include "picking/ObjectSnapSearchLink.h"
 
 #include <cmath>
@@ -140,6 +141,23 @@ TEST_F(PointPickerSnapsTest, TypedAngleHoldsThePointOnItsMultiplesAtAnyDistance)
     {
         ASSERT_TRUE(Calculate(Polar(1.5, mouseDegrees)));
         EXPECT_NEAR(std::atan2(picker->pt.y, picker->pt.x) / c_Deg, expected, 1e-9) << mouseDegrees;
+    }
+}
+
+// A base point snapped to a line offers its tangent and its perpendicular in the snap plane.
+TEST_F(PointPickerSnapsTest, TangentAndPerpendicularOfTheBasePointsCurve)
+{
+    CRefPtr<ConstructionLine> line(CreateConstructionLine({{0, 0, 0}, {1, 1, 0}}, false));
+    OsnapPoint end(3, {0, 0, 0});
+    end.object = line.Get();
+    end.parameter = 0;
+    picker->SetBasePt({0, 0, 0}, {end});
+    for (const auto& [mouseDegrees, kind] : {std::pair{44.0, 3}, {136.0, 4}})
+    {
+        ASSERT_TRUE(Calculate(Polar(1, mouseDegrees)));
+        ASSERT_FALSE(picker->straightSnaps.empty()) << mouseDegrees;
+        EXPECT_EQ(picker->straightSnaps.front().kind, kind);
+        EXPECT_NEAR(std::abs(picker->pt.x), std::abs(picker->pt.y), 1e-9);
     }
 }
 
