@@ -1,7 +1,8 @@
 // The viewport mouse and keyboard input of a waiting point picker: a move recalculates the point and
 // updates the targets; a release (or the press, with finishOnMouseDown) recalculates and finishes the pick.
 // Only a release whose press came to this wait finishes it, so the release of the click that ended the
-// previous pick does not end the next one at once.
+// previous pick does not end the next one at once; with finishOnMouseUp (a drag that began with the press
+// before the wait) any release does.
 
 #include "picking/PointPicker.h"
 
@@ -41,7 +42,7 @@ void PointPicker::OnViewportLButtonUp(Viewport* view, int x, int y, bool)
     CRefPtr<PointPicker> self(this);
     inMouseUp = true;
     const bool pressSeen = std::exchange(m_PressSeen, false);
-    if (pressSeen && CalculatePoint(view, x, y) && !IsCancelled())
+    if ((pressSeen || finishOnMouseUp) && CalculatePoint(view, x, y) && !IsCancelled())
         FinishPick();
     inMouseUp = false;
 }

@@ -246,3 +246,21 @@ TEST_F(PointPickerSnapsTest, SnapFunctionCancellingDuringAPressLeavesTheCancel)
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_Cancel);
     EXPECT_TRUE(GetPointPickerData().points.empty());
 }
+
+// The release of the click that ended the previous pick does not end this one; a drag's picker, waiting
+// after its press, finishes on the release.
+TEST_F(PointPickerSnapsTest, OnlyAReleaseAfterThisPicksPressFinishesUnlessAskedToFinishOnRelease)
+{
+    const QPoint at = Polar(0.7, 20);
+    picker->OnViewportLButtonUp(viewport, at.x(), at.y(), false);
+    EXPECT_EQ(picker->GetEventState(), WaitableEvent_None);
+    picker->OnViewportLButtonDown(viewport, at.x(), at.y(), false);
+    EXPECT_EQ(picker->GetEventState(), WaitableEvent_None);
+    picker->OnViewportLButtonUp(viewport, at.x(), at.y(), false);
+    EXPECT_EQ(picker->GetEventState(), WaitableEvent_Finished);
+
+    CRefPtr<PointPicker> drag(CreatePointPicker());
+    drag->finishOnMouseUp = true;
+    drag->OnViewportLButtonUp(viewport, at.x(), at.y(), false);
+    EXPECT_EQ(drag->GetEventState(), WaitableEvent_Finished);
+}
