@@ -26,7 +26,8 @@ bool RunFactory(DragPointOnCurveRequest& request)
     AddFactoryToActiveList(factory);
     CRefPtr<PointPicker> picker(CreatePointPicker());
     picker->BindResultPt(factory->GetInput(0));
-    picker->RestrictToPlaneThroughPt(request.planePoint, true);
+    picker->RestrictToPlaneThroughPt(request.planePoint, false);
+    picker->disableStraightSnap = true;
     // The press that grabbed the point came before the wait.
     picker->finishOnMouseUp = true;
     const bool picked = picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
