@@ -4,6 +4,7 @@
 #include "commands/DragPointOnCurveFactory.h"
 #include "commands/GeometryFactory.h"
 #include "database/DragPointOnCurve.h"
+#include "picking/FactoryPointDrag.h"
 #include "picking/PointPicker.h"
 #include "views/ActiveViewport.h"
 #include "views/Viewport.h"
@@ -24,18 +25,12 @@ bool RunFactory(DragPointOnCurveRequest& request)
 {
     CRefPtr<DragPointOnCurveFactory> factory(new DragPointOnCurveFactory(request));
     AddFactoryToActiveList(factory);
-    CRefPtr<PointPicker> picker(CreatePointPicker());
-    picker->BindResultPt(factory->GetInput(0));
-    picker->RestrictToPlaneThroughPt(request.planePoint, false);
-    picker->disableStraightSnap = true;
-    // The press that grabbed the point came before the wait.
-    picker->finishOnMouseUp = true;
-    const bool picked = picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
-    if (picked)
-        factory->Commit();
-    else
-        factory->Cancel();
-    return picked;
+    return DragFactoryPoint(*factory, 0,
+                            [&request](PointPicker& picker)
+                            {
+                                picker.RestrictToPlaneThroughPt(request.planePoint, false);
+                                picker.disableStraightSnap = true;
+                            });
 }
 
 const bool s_Installed = []

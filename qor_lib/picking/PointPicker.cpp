@@ -416,7 +416,7 @@ void PointPicker::AddSnapPostFunc(NativeFunc function)
     AppendNative(snapPostFuncs, std::move(function));
 }
 
-bool PointPicker::CallEach(const ScriptableList& functions)
+bool PointPicker::CallEach(const ScriptableList& functions, const std::function<bool()>& stopAfter)
 {
     // A copy: a callback may clear or extend the list it was called from.
     const ScriptableList calls = functions;
@@ -426,6 +426,8 @@ bool PointPicker::CallEach(const ScriptableList& functions)
         function->CallFunctionObject(1, &self);
         if (IsCancelled())
             return false;
+        if (stopAfter && stopAfter())
+            return true;
     }
     return true;
 }

@@ -301,8 +301,9 @@ private:
     void AppendNative(ScriptableList& list, NativeFunc function);
     void AppendTarget(ScriptableList& list, QorScriptable* target);
     // Calls each function of the list (a copy, so callbacks may change the list) with the picker; false as
-    // soon as a call cancelled the wait, with the remaining calls skipped.
-    bool CallEach(const ScriptableList& functions);
+    // soon as a call cancelled the wait, with the remaining calls skipped.  With stopAfter, the calls also
+    // end (true) once it holds after a call.
+    bool CallEach(const ScriptableList& functions, const std::function<bool()>& stopAfter = {});
     // Whether the wait was cancelled, by a script callback among others.
     bool IsCancelled() const { return GetEventState() == WaitableEvent_Cancel; }
     bool CalculatePointSteps(Viewport* viewport, int x, int y);

@@ -5,7 +5,6 @@
 
 #include "picking/ObjectSnapSearchLink.h"
 #include "runtime/InputState.h"
-#include "script/Variant.h"
 
 void PointPicker::AddSnapPoint(const BasePoint3D<double>& point, const std::wstring& label)
 {
@@ -53,21 +52,15 @@ bool PointPicker::CalculateCustomSnap(Viewport* view, int x, int y, BasePoint3D<
         viewport = view;
         cplane = GetSnapPlane(view, false);
         screenPt = {double(x), double(y)};
-        // A copy: a snap function may change the list.
-        const ScriptableList calls = snapFuncs;
-        const QorVariant self(static_cast<QorScriptable*>(this));
-        for (const CRefPtr<QorScriptable>& function : calls)
+        // The first function that chooses a point wins; the others are not called.
+        if (!CallEach(snapFuncs, [this] { return snapFuncPointSet; }))
+            return false;
+        if (snapFuncPointSet)
         {
-            function->CallFunctionObject(1, &self);
-            if (IsCancelled())
-                return false;
-            if (snapFuncPointSet)
-            {
-                point = snapFuncPoint;
-                osnaps.clear();
-                straightSnaps.clear();
-                return true;
-            }
+            point = snapFuncPoint;
+            osnaps.clear();
+            straightSnaps.clear();
+            return true;
         }
     }
     if (customSnapPoints.empty() || IsAltDown(0))

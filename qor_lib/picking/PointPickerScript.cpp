@@ -36,6 +36,16 @@ QorScriptable* CallableArgument(MethodArgs& args)
         return nullptr;
     return member.ToObject();
 }
+
+// A callable argument, required, handed to the list's adder.
+template <class Add> QorVariant AddCallableArgument(MethodArgs& args, Add add)
+{
+    QorScriptable* function = CallableArgument(args);
+    if (!function)
+        return ThrowRequiredArgMissing(0, function);
+    add(function);
+    return {};
+}
 } // namespace
 
 QOR_SCRIPTABLE_MEMBERS(PointPicker, WaitableObject)
@@ -318,20 +328,12 @@ QorVariant PointPicker::clearSnapPoints(MethodArgs&)
 
 QorVariant PointPicker::addSnapFunc(MethodArgs& args)
 {
-    QorScriptable* function = CallableArgument(args);
-    if (!function)
-        return ThrowRequiredArgMissing(0, function);
-    AddSnapFunc(function);
-    return {};
+    return AddCallableArgument(args, [this](QorScriptable* function) { AddSnapFunc(function); });
 }
 
 QorVariant PointPicker::addSnapPostFunc(MethodArgs& args)
 {
-    QorScriptable* function = CallableArgument(args);
-    if (!function)
-        return ThrowRequiredArgMissing(0, function);
-    AddSnapPostFunc(function);
-    return {};
+    return AddCallableArgument(args, [this](QorScriptable* function) { AddSnapPostFunc(function); });
 }
 
 QorVariant PointPicker::clearSnapFuncs(MethodArgs&)
@@ -359,20 +361,12 @@ QorVariant PointPicker::clearSnapFuncPoint(MethodArgs&)
 
 QorVariant PointPicker::bindFunc(MethodArgs& args)
 {
-    QorScriptable* function = CallableArgument(args);
-    if (!function)
-        return ThrowRequiredArgMissing(0, function);
-    BindFunc(function);
-    return {};
+    return AddCallableArgument(args, [this](QorScriptable* function) { BindFunc(function); });
 }
 
 QorVariant PointPicker::bindFuncPostUpdate(MethodArgs& args)
 {
-    QorScriptable* function = CallableArgument(args);
-    if (!function)
-        return ThrowRequiredArgMissing(0, function);
-    BindFuncPostUpdate(function);
-    return {};
+    return AddCallableArgument(args, [this](QorScriptable* function) { BindFuncPostUpdate(function); });
 }
 
 namespace

@@ -3,6 +3,7 @@
 
 #include "database/DragObjects.h"
 #include "factories/editing/MoveFactory.h"
+#include "picking/FactoryPointDrag.h"
 #include "picking/PointPicker.h"
 
 namespace
@@ -13,23 +14,17 @@ bool RunDragFactory(const DragRequest& request)
     if (!factory)
         return false;
     AddFactoryToActiveList(factory);
-    CRefPtr<PointPicker> picker(CreatePointPicker());
-    picker->BindResultPt(factory->GetInput(2));
-    // The press that grabbed the objects came before the wait.
-    picker->finishOnMouseUp = true;
-    std::vector<OsnapPoint> baseSnaps;
-    if (request.snapKind != 0)
-        baseSnaps.emplace_back(request.snapKind, request.basePoint);
-    picker->SetBasePt(request.basePoint, baseSnaps);
-    picker->RestrictToPlaneThroughPt(request.basePoint, false);
-    picker->disableTanPerpObjectSnap = true;
-    picker->disableObjectStraightSnap = true;
-    const bool finished = picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
-    if (finished)
-        factory->Commit();
-    else
-        factory->Cancel();
-    return finished;
+    return DragFactoryPoint(*factory, 2,
+                            [&request](PointPicker& picker)
+                            {
+                                std::vector<OsnapPoint> baseSnaps;
+                                if (request.snapKind != 0)
+                                    baseSnaps.emplace_back(request.snapKind, request.basePoint);
+                                picker.SetBasePt(request.basePoint, baseSnaps);
+                                picker.RestrictToPlaneThroughPt(request.basePoint, false);
+                                picker.disableTanPerpObjectSnap = true;
+                                picker.disableObjectStraightSnap = true;
+                            });
 }
 
 const bool s_Installed = []
