@@ -149,7 +149,7 @@ public:
     void CalculateStraightSnapThroughPoint(const std::vector<StraightSnapInfo>& candidates,
                                            const BasePoint3D<double>& point);
     // Appends a line of length 1e5 from the base point along the direction, projected to the screen, unless
-    // its angle is disabled.
+    // its angle is disabled; its screen distance is measured from the mouse of this calculation (screenPt).
     void AddStraightSnapCandidate(Viewport* viewport, const BaseParamPlane<double>& plane,
                                   const BasePoint3D<double>& basePoint, const BasePoint3D<double>& direction,
                                   int32_t kind, std::vector<StraightSnapInfo>& candidates) const;
