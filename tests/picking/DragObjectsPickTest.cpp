@@ -5,6 +5,7 @@
 #include "database/DragObjects.h"
 #include "database/GeometryDatabase.h"
 #include "objects/Curve.h"
+#include "objects/ConstructionLine.h"
 #include "objects/CurveConstructors.h"
 
 TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommits)
@@ -31,4 +32,27 @@ TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommit
         if (const auto* shown = dynamic_cast<const Curve*>(object.Get()); shown && !shown->IsHidden())
             moved |= shown->IsPointOnCurve({1, 0.5, 0}) && shown->IsPointOnCurve({0, 0.5, 0});
     EXPECT_TRUE(moved);
+}
+
+// Finishing a dragged-out construction line makes the line and makes it the active one, unless the drag
+// ended on its start.
+TEST_F(PointPickerViewportTest, FinishingAConstructionLineMakesItUnlessItEndsOnItsStart)
+{
+    for (const bool moved : {false, true})
+    {
+        PointPicker::SetActiveConstructionLineId(QUuid());
+        picker->creatingConstructionLine = true;
+        picker->constructionLineStart = {0, 0, 0};
+        picker->pt = moved ? BasePoint3D<double>{1, 1, 0} : BasePoint3D<double>{0, 0, 0};
+        picker->FinishPick();
+        EXPECT_FALSE(picker->creatingConstructionLine);
+        EXPECT_EQ(picker->GetEventState(), WaitableEvent_None) << "the pick itself goes on";
+        ConstructionLine* line = PointPicker::GetActiveConstructionLine();
+        ASSERT_EQ(line != nullptr, moved);
+        if (line)
+        {
+            EXPECT_EQ(line->GetLine().end, (BasePoint3D<double>{1, 1, 0}));
+            GetGeometryDatabase()->RemoveObject(line);
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // bindings and the guarded callbacks.
 
 #include "commands/GeometryFactoryInput.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerCallbacks.h"
 #include "picking/PointPickerData.h"
@@ -288,4 +290,22 @@ TEST_F(PointPickerRulesTest, StickToSurfacesModeFromScripts)
         picker->put_stickToSurfacesMode(value);
         EXPECT_EQ(picker->get_stickToSurfacesMode().ToString(), c.read) << QString::fromWCharArray(c.written).toStdString();
     }
+}
+
+TEST_F(PointPickerRulesTest, ObjectRestrictionMovesThePointOntoTheCurveAndClearingReleasesIt)
+{
+    CRefPtr<Curve> curve(CreateLineCurve({0, 0, 0}, {2, 0, 0}));
+    picker->RestrictToObject(curve);
+    EXPECT_EQ(picker->restriction, 4);
+    EXPECT_TRUE(picker->disableStraightSnap);
+    EXPECT_TRUE(picker->enableOnObjectSnap);
+    picker->pt = {0.5, 1, 0};
+    picker->ApplyConstraints();
+    EXPECT_NEAR(picker->pt.DistanceTo({0.5, 0, 0}), 0, 1e-9);
+    EXPECT_NEAR(curve->EvaluatePoint(picker->param).DistanceTo({0.5, 0, 0}), 0, 1e-9);
+
+    const int32_t before = curve->GetRefCount();
+    picker->ClearRestriction();
+    EXPECT_EQ(picker->restriction, 0);
+    EXPECT_EQ(curve->GetRefCount(), before - 1);
 }
