@@ -23,12 +23,8 @@ DrawingAids GetDrawingAids()
     Read(section, L"StraightSnapVertical", aids.straightSnapVertical);
     Read(section, L"StraightSnapTangent", aids.straightSnapTangent);
     Read(section, L"StraightSnapPerpendicular", aids.straightSnapPerpendicular);
-    Read(section, L"StraightSnapSurfaceNormal", aids.straightSnapSurfaceNormal);
-    Read(section, L"StraightSnapDisableSurfaceNormalInOrtho", aids.straightSnapDisableSurfaceNormalInOrtho);
     Read(section, L"ProjectOsnapsInOrthoViews", aids.objectSnapProjectInOrthoViews);
     Read(section, L"UseSurfaceSnapPlanes", aids.useSurfaceSnapPlanes);
-    Read(section, L"ObjectSnapRadius", aids.objectSnapRadius);
-    Read(section, L"ObjectSnapMarkerDisplayRadius", aids.objectSnapMarkerDisplayRadius);
     aids.switches = GetDrawingAidsSwitches();
     return aids;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawing aids the point picker reads on every calculation: the grid snap, the straight snaps and the
-// projections.  The keyed ones are read from section "Drawing Aids" (and the snap size from "Grid") of the
+// The drawing aids the point picker reads on every calculation: the grid snap, the straight snaps, the
+// projections and the surface snap planes.  The keyed ones are read from section "Drawing Aids" (and the snap size from "Grid") of the
 // settings, so that a change shows at the next mouse move; the switches without a key live here until the
 // drawing-aids script object takes them over.  Main thread only.
 
@@ -25,12 +25,8 @@ struct DrawingAids
     bool straightSnapVertical = true;
     bool straightSnapTangent = true;
     bool straightSnapPerpendicular = true;
-    bool straightSnapSurfaceNormal = true;
-    bool straightSnapDisableSurfaceNormalInOrtho = true;
     bool objectSnapProjectInOrthoViews = true;
     bool useSurfaceSnapPlanes = true;
-    int objectSnapRadius = 15;
-    int objectSnapMarkerDisplayRadius = 100;
     DrawingAidsSwitches switches;
 };
 

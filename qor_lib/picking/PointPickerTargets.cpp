@@ -113,9 +113,8 @@ void PointPicker::ApplyToTargets(bool clear)
     bool visited = false;
     if (!basePointTargets.empty())
     {
-        BasePoint3D<double> base;
-        const bool haveBase = HaveRelocatedBasePt() ? (base = relocatedBasePt, true) : GetBasePoint(&base, nullptr);
-        if (haveBase)
+        BasePoint3D<double> base = relocatedBasePt;
+        if (HaveRelocatedBasePt() || GetBasePoint(&base, nullptr))
         {
             CRefPtr<QorScriptable> value(CreatePoint(base));
             visited |= VisitTargets(basePointTargets, clear,
