@@ -1,0 +1,35 @@
+// Dragging objects directly in a viewport: the "drag" factory driven by a point picker from the grab point
+// until the button is released.
+
+#include "database/DragObjects.h"
+#include "factories/editing/MoveFactory.h"
+#include "picking/FactoryPointDrag.h"
+#include "picking/PointPicker.h"
+
+namespace
+{
+bool RunDragFactory(const DragRequest& request)
+{
+    CRefPtr<DragFactory> factory = CreateDragFactory(request);
+    if (!factory)
+        return false;
+    AddFactoryToActiveList(factory);
+    return DragFactoryPoint(*factory, 2,
+                            [&request](PointPicker& picker)
+                            {
+                                std::vector<OsnapPoint> baseSnaps;
+                                if (request.snapKind != 0)
+                                    baseSnaps.emplace_back(request.snapKind, request.basePoint);
+                                picker.SetBasePt(request.basePoint, baseSnaps);
+                                picker.RestrictToPlaneThroughPt(request.basePoint, false);
+                                picker.disableTanPerpObjectSnap = true;
+                                picker.disableObjectStraightSnap = true;
+                            });
+}
+
+const bool s_Installed = []
+{
+    GetDragServices().runDragFactory = &RunDragFactory;
+    return true;
+}();
+} // namespace

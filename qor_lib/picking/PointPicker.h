@@ -1,0 +1,325 @@
+#pragma once
+
+// The point picker: the object a command script waits on for one point.  While it waits, every mouse move
+// in a viewport recalculates the current point with custom snaps, straight snaps, object snaps, grid snap,
+// restrictions and typed constraints, pushes it into the bound targets and repaints; a click finishes the
+// pick and appends the point to the picked-point history, which gives the next pick its base point.
+//
+// The state is public: the snap searches, the frame drawing and the other pickers read and set it.  Script
+// callbacks (snap functions, bound functions) may re-enter the picker, cancel it or drop the last script
+// reference to it; the picker keeps itself alive across every such call and re-checks its state after it.
+// Main thread only.
+
+#include "commands/WaitableObject.h"
+#include "runtime/Line.h"
+#include "runtime/ParamPlane.h"
+#include "script/OsnapPoint.h"
+#include "views/Viewport.h"
+
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ConstructionLine;
+class Curve;
+class GeomObjectBase;
+class PickedPoint;
+class Viewport;
+
+// One straight-snap line from the base point.
+struct StraightSnapInfo
+{
+    // 1 angle step, 2 vertical (snap-plane normal), 3 tangent, 4 perpendicular, 5 surface normal, 6 extra
+    // angle.
+    int32_t kind = 0;
+    // Kinds 1 and 6: the angle in the snap plane from its X axis, radians.
+    double angle = 0;
+    BasePoint3D<double> dir;
+    // Pixels from the mouse to the line's screen image.
+    double screenDist = 0;
+    // The point of the line nearest the mouse's screen ray.
+    BasePoint3D<double> closestPt;
+    BaseParamPlane<double> plane;
+};
+
+class PointPicker : public WaitableObject
+{
+    QOR_SCRIPTABLE_CLASS(PointPicker)
+public:
+    struct CustomSnapPoint
+    {
+        BasePoint3D<double> pt;
+        std::wstring label;
+    };
+    struct CustomStraightSnap
+    {
+        double angle = 0; // degrees
+        std::wstring label;
+    };
+    // A native function bound to the picker or used as a snap function.
+    using NativeFunc = std::function<void(PointPicker*)>;
+
+    PointPicker();
+    ~PointPicker() override;
+
+    // Answers weak handles to the picker: empty once it is destroyed.  Script-visible wrappers that must not
+    // keep the picker alive hold one and check it before each call.
+    std::weak_ptr<void> GetLifeToken() const { return m_LifeToken; }
+
+    // The wait and the viewport input.
+    bool WaitForEvent() override;
+    void OnViewportLButtonDown(Viewport* viewport, int x, int y, bool fromTouch) override;
+    void OnViewportLButtonUp(Viewport* viewport, int x, int y, bool fromTouch) override;
+    void OnViewportMouseMove(Viewport* viewport, int x, int y, bool fromTouch) override;
+    void OnViewportMouseLeave(Viewport* viewport) override;
+    void OnKeyboardMessage(QKeyEvent* event) override;
+
+    // The pick, the base point and the restrictions.
+    void FinishPick();
+    void UpdatePoint(const BasePoint3D<double>& point);
+    bool GetBasePoint(BasePoint3D<double>* point, std::vector<OsnapPoint>* snaps) const;
+    bool HaveBasePoint() const { return GetBasePoint(nullptr, nullptr); }
+    bool HaveRelocatedBasePt() const;
+    void SetBasePt(const BasePoint3D<double>& point, const std::vector<OsnapPoint>& snaps = {});
+    // False, nothing changed but the snaps, when the object gives no point.
+    bool SetBasePt(QorScriptable* object);
+    void ClearBasePt();
+    void RestrictToPlaneThroughPt(const BasePoint3D<double>& point, bool strict);
+    void RestrictToPlane(const BaseParamPlane<double>& plane, bool strict);
+    void RestrictToLine(const BaseLine3D<double>& line, bool strict);
+    void RestrictToObject(GeomObjectBase* object);
+    void ClearRestriction() { RestrictToObject(nullptr); }
+    void SetDistanceConstraint(double distance);
+    void SetAngleConstraint(double degrees);
+    void ApplyPendingDistanceAngleConstraints();
+    void SetRadialIntersection(const BaseParamPlane<double>& plane, const BasePoint3D<double>& point);
+    void FinishConstructionLine();
+    bool IsConstructionLineMode() const { return creatingConstructionLine || editingConstructionLine; }
+    PickedPoint* CreatePickedPoint() const;
+    // The snap caches of the object-snap search.
+    void ClearCachedBasePointOsnaps();
+    void ClearCachedOsnaps();
+    static void SetActiveConstructionLineId(const QUuid& id);
+    static ConstructionLine* GetActiveConstructionLine();
+
+    // The viewport of the last calculation; null when none or it is gone.
+    Viewport* GetViewport() const { return viewport.data(); }
+
+    // Targets and bindings.
+    void ApplyToTargets(bool clear);
+    void BindFunc(QorScriptable* function) { AppendCallable(boundFuncs, function); }
+    void BindFunc(NativeFunc function);
+    void BindFuncPostUpdate(QorScriptable* function) { AppendCallable(boundPostFuncs, function); }
+    void BindFuncPostUpdate(NativeFunc function);
+    void BindResultPt(QorScriptable* target) { AppendTarget(pointTargets, target); }
+    void BindResultCPlane(QorScriptable* target) { AppendTarget(planeTargets, target); }
+    void BindResultFrame(QorScriptable* target) { AppendTarget(frameTargets, target); }
+    void BindResultOrientation(QorScriptable* target) { AppendTarget(orientationTargets, target); }
+    void BindBasePt(QorScriptable* target) { AppendTarget(basePointTargets, target); }
+    void ClearBindings();
+
+    // Point calculation.
+    bool CalculatePoint(Viewport* viewport, int x, int y);
+    bool CalculateScreenRayPoint(Viewport* viewport, int x, int y, BasePoint3D<double>& point);
+    BaseParamPlane<double> GetSnapPlane(Viewport* viewport, bool skipObjectPlanes,
+                                        const std::vector<OsnapPoint>* snaps = nullptr, bool* found = nullptr) const;
+    bool IsChangeableSnapPlaneMode(Viewport* viewport, bool* hasBasePoint = nullptr) const;
+    // Grid snap depends only on the drawing aids, the same for every picker.
+    static bool ApplyGridSnap(const BaseParamPlane<double>& plane, BasePoint3D<double>& point);
+    static bool ApplyGridSnap(const BaseLine3D<double>& line, BasePoint3D<double>& point);
+    static bool IsGridSnapActive();
+    static double GetGridSnapSize();
+    static bool IsSnappingSuspended();
+    void ApplyConstraints();
+    // Whether a snap candidate at the point must be rejected.
+    bool IsDegenerateSnap(const BasePoint3D<double>& point) const;
+
+    // Straight snaps.
+    void GetStraightSnapCandidates(Viewport* viewport, int x, int y, std::vector<StraightSnapInfo>& candidates);
+    void GetClosestStraightSnapLine(Viewport* viewport, int x, int y, bool keepAll,
+                                    const std::vector<StraightSnapInfo>& candidates,
+                                    std::vector<StraightSnapInfo>& lines) const;
+    bool CalculateStraightSnap(Viewport* viewport, int x, int y, bool wasActive,
+                               const std::vector<StraightSnapInfo>& lines, BasePoint3D<double>& point,
+                               std::vector<StraightSnapInfo>& chosen);
+    void CalculateStraightSnapThroughPoint(const std::vector<StraightSnapInfo>& candidates,
+                                           const BasePoint3D<double>& point);
+    // Appends a line of length 1e5 from the base point along the direction, projected to the screen, unless
+    // its angle is disabled; its screen distance is measured from the mouse of this calculation (screenPt).
+    void AddStraightSnapCandidate(Viewport* viewport, const BaseParamPlane<double>& plane,
+                                  const BasePoint3D<double>& basePoint, const BasePoint3D<double>& direction,
+                                  int32_t kind, std::vector<StraightSnapInfo>& candidates) const;
+    bool IsDisabledStraightSnapAngle(const BaseParamPlane<double>& plane, const BasePoint3D<double>& direction) const;
+    // The (object, parameter) pairs the snaps lie on, both objects of a two-object snap, skipping centre and
+    // point snaps, the first object of Perp/Perp and Tan/Tan snaps and removed objects; unset parameters on
+    // curve segments are computed and written back.
+    static std::vector<std::pair<const GeomObjectBase*, double>> GetFlattenedOsnapsOnObject(
+        std::vector<OsnapPoint>& snaps);
+
+    // Custom snaps and snap functions.
+    void AddSnapPoint(const BasePoint3D<double>& point, const std::wstring& label);
+    void ClearSnapPoints();
+    void AddSnapFunc(QorScriptable* function) { AppendCallable(snapFuncs, function); }
+    void AddSnapFunc(NativeFunc function);
+    void AddSnapPostFunc(QorScriptable* function) { AppendCallable(snapPostFuncs, function); }
+    void AddSnapPostFunc(NativeFunc function);
+    void ClearSnapFuncs();
+    bool CalculateCustomSnap(Viewport* viewport, int x, int y, BasePoint3D<double>& point);
+    void ClearCustomSnap();
+    void SetSnapFuncPoint(const BasePoint3D<double>& point, const std::wstring& label);
+    void ClearSnapFuncPoint();
+
+    // Script members.
+    QorVariant get_pt();
+    QorVariant get_cplane();
+    QorVariant get_ptframe();
+    QorVariant get_orientedptframe();
+    QorVariant get_param();
+    QorVariant get_basept();
+    QorVariant get_hasBasePt();
+    QorVariant get_hasStraightSnap();
+    QorVariant get_straightSnapDir();
+    QorVariant get_hasRelocatedBasePt();
+    QorVariant get_relocatedBasePt();
+    QorVariant get_stickToSurfacesMode();
+    void put_stickToSurfacesMode(QorVariant& value);
+    QorVariant get_onlyUseSnapFunc();
+    void put_onlyUseSnapFunc(QorVariant& value);
+    QorVariant recalc(MethodArgs& args);
+    QorVariant restrictToPlaneThroughPt(MethodArgs& args);
+    QorVariant restrictToPlane(MethodArgs& args);
+    QorVariant restrictToLinePtDir(MethodArgs& args);
+    QorVariant restrictToLinePtPt(MethodArgs& args);
+    QorVariant restrictToObject(MethodArgs& args);
+    QorVariant clearRestriction(MethodArgs& args);
+    QorVariant setBasePt(MethodArgs& args);
+    QorVariant clearBasePt(MethodArgs& args);
+    QorVariant setRadialIntersection(MethodArgs& args);
+    QorVariant addSnapPoint(MethodArgs& args);
+    QorVariant clearSnapPoints(MethodArgs& args);
+    QorVariant addSnapFunc(MethodArgs& args);
+    QorVariant addSnapPostFunc(MethodArgs& args);
+    QorVariant clearSnapFuncs(MethodArgs& args);
+    QorVariant setSnapFuncPoint(MethodArgs& args);
+    QorVariant clearSnapFuncPoint(MethodArgs& args);
+    QorVariant bindFunc(MethodArgs& args);
+    QorVariant bindFuncPostUpdate(MethodArgs& args);
+    QorVariant bindResultPt(MethodArgs& args);
+    QorVariant bindResultCPlane(MethodArgs& args);
+    QorVariant bindResultFrame(MethodArgs& args);
+    QorVariant bindResultOrientation(MethodArgs& args);
+    QorVariant bindBasePt(MethodArgs& args);
+    QorVariant clearBindings(MethodArgs& args);
+
+    // The current point and how it was found.
+    bool pointValid = false;
+    bool recalcRequested = false;
+    bool targetsDirty = false;
+    bool xLocked = false, yLocked = false, zLocked = false;
+    bool projectToActiveConstructionLine = false;
+    BasePoint3D<double> pt;
+    BasePoint2D<double> screenPt;
+    BaseParamPlane<double> cplane;
+    QPointer<Viewport> viewport;
+    double param = 0;
+
+    // Restrictions: 0 none, 1 plane through a point, 2 plane, 3 line, 4 object.
+    int32_t restriction = 0;
+    BasePoint3D<double> restrictionPoint;
+    BaseParamPlane<double> restrictionPlane;
+    bool restrictionPlaneStrict = false;
+    BaseLine3D<double> activeConstructionLineCopy;
+    BaseLine3D<double> restrictionLine;
+    bool restrictionLineStrict = false;
+    bool projectToCPlane = false;
+    CRefPtr<GeomObjectBase> restrictionObject;
+
+    // Typed constraints and their copies while a construction line is dragged out.
+    bool distanceConstraintOn = false, savedDistanceConstraintOn = false;
+    double distanceConstraint = 0, savedDistanceConstraint = 0;
+    bool angleConstraintOn = false, savedAngleConstraintOn = false;
+    double angleConstraint = 0, savedAngleConstraint = 0; // radians
+    bool signedAngles = false;
+    bool keepCommandStates = false;
+    BasePoint3D<double> relocatedBasePt;
+
+    // Per-pick switches.
+    bool disableStraightSnap = false, disableVerticalStraightSnap = false, disableObjectStraightSnap = false;
+    bool disableObjectSnap = false, enableOnObjectSnap = false, enableOnSrfObjectSnap = false;
+    bool allowMidObjectSnap = false, disableTanPerpObjectSnap = false, disableSnapToBasePt = false;
+    bool finishOnMouseDown = false, finishOnMouseUp = false;
+
+    std::vector<StraightSnapInfo> straightSnaps;
+    std::vector<OsnapPoint> osnaps;
+    bool projected = false;
+    BasePoint3D<double> projectedFrom, projectedTo;
+    bool singleOnSnapStraight = false, snapOffStraightLine = false;
+    bool snapPlaneHeld = false;
+    BaseParamPlane<double> heldSnapPlane;
+    // 0 "default", 1 "max", 2 "maxplanes", 3 "min", 4 "none".
+    int32_t stickToSurfacesMode = 0;
+
+    // Construction lines.
+    bool creatingConstructionLine = false;
+    bool editingConstructionLine = false;
+    bool reorientingConstructionLine = false;
+    BasePoint3D<double> constructionLineStart;
+    BaseLine3D<double> constructionLine;
+    std::vector<OsnapPoint> constructionLineStartOsnaps;
+
+    // The seven binding lists.
+    using ScriptableList = std::vector<CRefPtr<QorScriptable>>;
+    ScriptableList boundFuncs, boundPostFuncs, pointTargets, planeTargets, frameTargets, orientationTargets,
+        basePointTargets;
+
+    CRefPtr<Curve> distanceCircle, radialIntersectionCircle;
+    std::vector<double> disabledStraightSnapAngles;
+    std::vector<CustomStraightSnap> customStraightSnaps;
+
+    // Custom snaps.
+    std::vector<CustomSnapPoint> customSnapPoints;
+    int32_t customSnapIndex = -1;
+    ScriptableList snapFuncs, snapPostFuncs;
+    BasePoint3D<double> snapFuncPoint;
+    std::wstring snapFuncLabel;
+    bool snapFuncPointSet = false;
+    bool onlyUseSnapFunc = false;
+
+    bool customBasePtSet = false;
+    BasePoint3D<double> customBasePt;
+    std::vector<OsnapPoint> customBasePtOsnaps;
+    bool disableBasePt = false, resetOnMouseLeave = false;
+    bool finishShiftDown = false, finishControlDown = false, finishAltDown = false;
+    bool inMouseDown = false, inMouseUp = false;
+
+private:
+    void AppendCallable(ScriptableList& list, QorScriptable* function);
+    void AppendNative(ScriptableList& list, NativeFunc function);
+    void AppendTarget(ScriptableList& list, QorScriptable* target);
+    // Calls each function of the list (a copy, so callbacks may change the list) with the picker; false as
+    // soon as a call cancelled the wait, with the remaining calls skipped.  With stopAfter, the calls also
+    // end (true) once it holds after a call.
+    bool CallEach(const ScriptableList& functions, const std::function<bool()>& stopAfter = {});
+    // Whether the wait was cancelled, by a script callback among others.
+    bool IsCancelled() const { return GetEventState() == WaitableEvent_Cancel; }
+    bool CalculatePointSteps(Viewport* viewport, int x, int y);
+    void RunPostFunctions(bool& postPointChosen);
+    // Grid snap of a straight-snap point along its line.
+    void SnapAlongStraightLine(Viewport* viewport, int x, int y, const BasePoint3D<double>& base,
+                               const StraightSnapInfo& line, BasePoint3D<double>& point) const;
+
+    // A press reached this wait, so its release may finish the pick.
+    bool m_PressSeen = false;
+    std::shared_ptr<int> m_LifeToken;
+};
+
+// A new picker with no reference held yet: the caller takes the first one.  Scripts get pickers the same
+// way (the interface's createPointPicker hands one out).
+PointPicker* CreatePointPicker();
+
+// The waiting object as a point picker, or null.
+PointPicker* AsPointPicker(QorScriptable* object);

@@ -1,0 +1,58 @@
+// Dragging objects: the picker runs the drag factory from the grab point to the release, which commits.
+
+#include "PointPickerFixture.h"
+
+#include "database/DragObjects.h"
+#include "database/GeometryDatabase.h"
+#include "objects/Curve.h"
+#include "objects/ConstructionLine.h"
+#include "objects/CurveConstructors.h"
+
+TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommits)
+{
+    GeometryDatabase* database = GetGeometryDatabase();
+    ASSERT_NE(database, nullptr);
+    CRefPtr<Curve> curve(CreateLineCurve({-1, 0, 0}, {0, 0, 0}));
+    database->AddObject(curve);
+    SetGridSnap(true, 0.25);
+
+    DragRequest request;
+    request.objects = {curve.Get()};
+    request.basePoint = {0, 0, 0};
+    request.snapKind = 3;
+    const QPoint to = Pixel({1.01, 0.49, 0});
+    bool committed = false;
+    UserInput user;
+    user.Step([&] { committed = GetDragServices().runDragFactory(request); });
+    user.Move(viewport, Pixel({0.3, 0.1, 0})).Move(viewport, to).Release(viewport, Qt::LeftButton, to);
+    ASSERT_TRUE(user.Run());
+    EXPECT_TRUE(committed);
+    bool moved = false;
+    for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
+        if (const auto* shown = dynamic_cast<const Curve*>(object.Get()); shown && !shown->IsHidden())
+            moved |= shown->IsPointOnCurve({1, 0.5, 0}) && shown->IsPointOnCurve({0, 0.5, 0});
+    EXPECT_TRUE(moved);
+}
+
+// Finishing a dragged-out construction line makes the line and makes it the active one, unless the drag
+// ended on its start.
+TEST_F(PointPickerViewportTest, FinishingAConstructionLineMakesItUnlessItEndsOnItsStart)
+{
+    for (const bool moved : {false, true})
+    {
+        PointPicker::SetActiveConstructionLineId(QUuid());
+        picker->creatingConstructionLine = true;
+        picker->constructionLineStart = {0, 0, 0};
+        picker->pt = moved ? BasePoint3D<double>{1, 1, 0} : BasePoint3D<double>{0, 0, 0};
+        picker->FinishPick();
+        EXPECT_FALSE(picker->creatingConstructionLine);
+        EXPECT_EQ(picker->GetEventState(), WaitableEvent_None) << "the pick itself goes on";
+        ConstructionLine* line = PointPicker::GetActiveConstructionLine();
+        ASSERT_EQ(line != nullptr, moved);
+        if (line)
+        {
+            EXPECT_EQ(line->GetLine().end, (BasePoint3D<double>{1, 1, 0}));
+            GetGeometryDatabase()->RemoveObject(line);
+        }
+    }
+}

@@ -1,0 +1,215 @@
+// A command script waits on a point picker in a shown viewport and gets its points from the user's mouse.
+
+#include "PointPickerFixture.h"
+
+#include "commands/CommandManager.h"
+#include "runtime/AppFolders.h"
+#include "commands/GeometryFactoryInput.h"
+#include "script/Engine.h"
+#include "script/MethodArgs.h"
+#include "script/PointOM.h"
+#include "script/ScriptHooks.h"
+#include "script/Variant.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace
+{
+// The script's `qor` while the interface object model cannot make pickers yet: it hands out the test's
+// picker, a factory input and a script point, and keeps what the script reports.
+class PickingTestRoot : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(PickingTestRoot)
+public:
+    CRefPtr<PointPicker> picker;
+    CRefPtr<PointPicker> innerPicker;
+    CRefPtr<QorScriptable> input;
+    CRefPtr<QorScriptable> target;
+    std::wstring reported;
+
+    QorVariant get_picker() { return static_cast<QorScriptable*>(picker.Get()); }
+    QorVariant get_innerPicker() { return static_cast<QorScriptable*>(innerPicker.Get()); }
+    QorVariant get_input() { return input.Get(); }
+    QorVariant get_target() { return target.Get(); }
+    QorVariant report(MethodArgs& args)
+    {
+        args.GetArg(0, reported);
+        return {};
+    }
+};
+
+QOR_SCRIPTABLE_MEMBERS(PickingTestRoot, QorScriptableBase)
+{
+    table.Getter(L"picker", &PickingTestRoot::get_picker);
+    table.Getter(L"innerPicker", &PickingTestRoot::get_innerPicker);
+    table.Getter(L"input", &PickingTestRoot::get_input);
+    table.Getter(L"target", &PickingTestRoot::get_target);
+    table.Method(L"report", &PickingTestRoot::report);
+}
+
+PickingTestRoot* s_Root = nullptr;
+
+// The test's commands folder.  The folder list is read once per process, so it is set, and read, before
+// any test points the settings at a file of its own.
+QString CommandsFolder()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+const bool s_CommandsFolderKnown = []
+{
+    Settings.SetIniFile((CommandsFolder() + "/qor.ini").toStdWString());
+    Settings.SetString(L"Commands", L"AdditionalCommandsDirs", CommandsFolder().toStdWString());
+    GetAdditionalCommandsDirs();
+    return true;
+}();
+
+BasePoint3D<double> PointOf(const QorVariant& value)
+{
+    BasePoint3D<double> point{1e300, 1e300, 1e300};
+    PointFromInterface(point, value);
+    return point;
+}
+
+class PointPickerCommandTest : public PointPickerViewportTest
+{
+protected:
+    void SetUp() override
+    {
+        PointPickerViewportTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_MadeManager = !GetCommandManager();
+        if (m_MadeManager)
+            CreateCommandManager();
+        root = new PickingTestRoot;
+        root->picker = picker;
+        s_Root = root.Get();
+        SetRootObjectModelGetter([]() -> QorScriptable* { return s_Root; });
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        SetRootObjectModelGetter(nullptr);
+        s_Root = nullptr;
+        root.Reset();
+        ScriptGarbageCollect();
+        if (m_MadeManager)
+            DestroyCommandManager();
+        PointPickerViewportTest::TearDown();
+    }
+
+    // Runs the script as a command to its end while the user's steps come in.
+    void RunCommandScript(const std::wstring& script, UserInput& user)
+    {
+        // A new name each time: command scripts are cached by their file.
+        static int count = 0;
+        const QString name = QString("PickingTest%1").arg(++count);
+        QFile file(CommandsFolder() + "/" + name + ".js");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QString::fromStdWString(script).toUtf8());
+        file.close();
+        user.Start();
+        ASSERT_TRUE(GetCommandManager()->ExecCommand(name.toStdWString(), false, true));
+        for (int i = 0; i < 10 && (IsACommandPending() || IsACommandRunning()); ++i)
+            GetCommandManager()->ProcessCommandActions();
+        EXPECT_TRUE(user.Finish());
+        EXPECT_FALSE(IsACommandRunning());
+    }
+
+    CRefPtr<PickingTestRoot> root;
+    bool m_MadeManager = false;
+};
+} // namespace
+
+TEST_F(PointPickerCommandTest, CommandGetsGridSnappedPointsBoundTargetsFollowAndHistoryGivesBasePoint)
+{
+    SetGridSnap(true, 0.5);
+    root->input = CreateInput(FactoryInput_Point);
+    root->target = CreatePoint({0, 0, 0});
+    const QPoint first = Pixel({1.26, -0.74, 0});
+    const QPoint second = Pixel({-1.01, 0.49, 0});
+
+    UserInput user;
+    user.Move(viewport, Pixel({0.3, 0.2, 0})).Move(viewport, first);
+    // The bound targets follow the moves before the click.
+    BasePoint3D<double> inputBeforeClick, targetBeforeClick;
+    user.Step(
+        [&]
+        {
+            inputBeforeClick = PointOf(static_cast<GeometryFactoryInputBase*>(root->input.Get())->GetValue());
+            targetBeforeClick = PointOf(QorVariant(root->target.Get()));
+        });
+    user.Press(viewport, Qt::LeftButton, first).Release(viewport, Qt::LeftButton, first);
+    user.Move(viewport, second).Press(viewport, Qt::LeftButton, second).Release(viewport, Qt::LeftButton, second);
+    RunCommandScript(LR"(
+        var picker = qor.picker;
+        var updates = 0;
+        picker.bindResultPt(qor.input);
+        picker.bindResultPt(qor.target);
+        picker.bindFunc(function (p) { updates++; });
+        var firstOk = picker.waitForEvent();
+        var a = picker.pt;
+        var hadBase = picker.hasBasePt;
+        var secondOk = picker.waitForEvent();
+        var b = picker.pt;
+        var base = picker.basept;
+        qor.report([firstOk, a.x, a.y, a.z, hadBase, secondOk, b.x, b.y, base.x, base.y, updates > 1].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"true,1.5,-0.5,0,true,true,-1,0.5,-1,0.5,true");
+    EXPECT_THAT(inputBeforeClick, NearPoint(BasePoint3D<double>{1.5, -0.5, 0}));
+    EXPECT_THAT(targetBeforeClick, NearPoint(BasePoint3D<double>{1.5, -0.5, 0}));
+}
+
+// A pick nested in the outer command's wait starts with an empty history and leaves the outer one as it was.
+TEST_F(PointPickerCommandTest, NestedPickHasItsOwnHistory)
+{
+    SetGridSnap(true, 0.5);
+    root->innerPicker = CreatePointPicker();
+    const QPoint a = Pixel({1, 1, 0}), b = Pixel({-1, -1, 0}), c = Pixel({0.5, -1, 0});
+    UserInput user;
+    user.Move(viewport, a).Press(viewport, Qt::LeftButton, a).Release(viewport, Qt::LeftButton, a);
+    user.Move(viewport, Pixel({0.2, 0.2, 0}));
+    user.Move(viewport, b).Press(viewport, Qt::LeftButton, b).Release(viewport, Qt::LeftButton, b);
+    user.Move(viewport, c).Move(viewport, c + QPoint(1, 0)).Press(viewport, Qt::LeftButton, c);
+    user.Release(viewport, Qt::LeftButton, c);
+    RunCommandScript(LR"(
+        var outer = qor.picker, inner = qor.innerPicker;
+        outer.waitForEvent();
+        var started = false, innerHadBase, innerPt, baseAfterInner;
+        outer.bindFunc(function (p) {
+            if (started) { baseAfterInner = p.basept; return; }
+            started = true;
+            inner.bindFunc(function (q) { innerHadBase = q.hasBasePt; });
+            inner.waitForEvent();
+            innerPt = inner.pt;
+        });
+        var ok = outer.waitForEvent();
+        var c = outer.pt;
+        qor.report([innerHadBase, innerPt.x, innerPt.y, baseAfterInner.x, baseAfterInner.y, ok, c.x, c.y].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"false,-1,-1,1,1,true,0.5,-1");
+}
+
+// A snap function that cancels its picker ends the command's wait with the cancel.
+TEST_F(PointPickerCommandTest, SnapFunctionCancellingEndsTheWaitWithTheCancel)
+{
+    const QPoint at = Pixel({0.3, 0.3, 0});
+    UserInput user;
+    user.Move(viewport, at).Press(viewport, Qt::LeftButton, at).Release(viewport, Qt::LeftButton, at);
+    RunCommandScript(LR"(
+        var picker = qor.picker;
+        var calls = 0;
+        picker.addSnapFunc(function (p) { calls++; p.cancel(); });
+        picker.bindFunc(function (p) { calls += 100; });
+        var ok = picker.waitForEvent();
+        qor.report([ok, picker.cancelReason, calls].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"false,scriptcall,1");
+    EXPECT_TRUE(GetPointPickerData().points.empty());
+}
