@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "commands/WaitableObject.h"
+#include "picking/SnapCandidateSearch.h"
 #include "runtime/Line.h"
 #include "runtime/ParamPlane.h"
 #include "script/OsnapPoint.h"
@@ -46,7 +47,7 @@ struct StraightSnapInfo
     BaseParamPlane<double> plane;
 };
 
-class PointPicker : public WaitableObject
+class PointPicker : public WaitableObject, public SnapCandidateSearch
 {
     QOR_SCRIPTABLE_CLASS(PointPicker)
 public:
@@ -136,7 +137,10 @@ public:
     static bool IsSnappingSuspended();
     void ApplyConstraints();
     // Whether a snap candidate at the point must be rejected.
-    bool IsDegenerateSnap(const BasePoint3D<double>& point) const;
+    bool IsDegenerateSnap(const BasePoint3D<double>& point) const override;
+    // The index of the point that snaps at the picker's cursor in its viewport, or -1.
+    using SnapCandidateSearch::HitTestSnapPoints;
+    int HitTestSnapPoints(const BasePoint3D<double>* points, size_t count) const;
 
     // Straight snaps.
     void GetStraightSnapCandidates(Viewport* viewport, int x, int y, std::vector<StraightSnapInfo>& candidates);

@@ -3,7 +3,6 @@
 
 #include "picking/PointPicker.h"
 
-#include "picking/ObjectSnapSearchLink.h"
 #include "runtime/InputState.h"
 
 void PointPicker::AddSnapPoint(const BasePoint3D<double>& point, const std::wstring& label)
@@ -65,12 +64,11 @@ bool PointPicker::CalculateCustomSnap(Viewport* view, int x, int y, BasePoint3D<
     }
     if (customSnapPoints.empty() || IsAltDown(0))
         return false;
-    const auto hitTest = GetObjectSnapSearchLink().hitTestSnapPoints;
     std::vector<BasePoint3D<double>> points;
     points.reserve(customSnapPoints.size());
     for (const CustomSnapPoint& custom : customSnapPoints)
         points.push_back(custom.pt);
-    const int hit = hitTest ? hitTest(*this, view, x, y, points.data(), points.size()) : -1;
+    const int hit = HitTestSnapPoints(view, x, y, points.data(), points.size());
     if (hit < 0 || size_t(hit) >= customSnapPoints.size())
         return false;
     point = customSnapPoints[size_t(hit)].pt;
@@ -78,4 +76,9 @@ bool PointPicker::CalculateCustomSnap(Viewport* view, int x, int y, BasePoint3D<
     osnaps.clear();
     straightSnaps.clear();
     return true;
+}
+
+int PointPicker::HitTestSnapPoints(const BasePoint3D<double>* points, size_t count) const
+{
+    return HitTestSnapPoints(GetViewport(), int(screenPt.x), int(screenPt.y), points, count);
 }

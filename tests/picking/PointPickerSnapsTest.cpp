@@ -57,27 +57,6 @@ protected:
     ObjectSnapSearchLink m_SavedLink;
 };
 
-// The custom points' hit test as the candidate search will answer it: the nearest point within 15 pixels,
-// the earlier one on a tie.
-int NearestWithinRadius(PointPicker&, Viewport* viewport, int x, int y, const BasePoint3D<double>* points,
-                        size_t count)
-{
-    int best = -1;
-    double bestDistance = 15.0 * 15.0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        BasePoint2D<double> s;
-        viewport->GetView().ProjectPointToScreen(points[i], s);
-        const double d = (s - BasePoint2D<double>{double(x), double(y)}).LengthSq();
-        if (d <= bestDistance && (best < 0 || d < bestDistance))
-        {
-            best = int(i);
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 void PressAlt(Viewport* viewport, bool down)
 {
     if (down)
@@ -171,7 +150,6 @@ TEST_F(PointPickerSnapsTest, GridSnapAlongAStraightSnapLine)
 
 TEST_F(PointPickerSnapsTest, CustomPointWinsWithoutConstraintsAndAltSuppressesIt)
 {
-    GetObjectSnapSearchLink().hitTestSnapPoints = &NearestWithinRadius;
     picker->SetDistanceConstraint(5);
     picker->AddSnapPoint({0.5, 0.5, 0}, L"Cube snap");
     picker->AddSnapPoint({0.5, 0.5, 0}, L"Second");

@@ -1,7 +1,6 @@
 // Installs the point picker's side of the curve array's handles.
 
 #include "factories/arrays/ArrayLinks.h"
-#include "picking/ObjectSnapSearchLink.h"
 #include "picking/PointPicker.h"
 
 namespace
@@ -13,11 +12,7 @@ const bool s_Installed = []
     links.hitTestSnapPoints = [](QorScriptable* object, const std::vector<BasePoint3D<double>>& points)
     {
         PointPicker* picker = AsPointPicker(object);
-        const auto hitTest = GetObjectSnapSearchLink().hitTestSnapPoints;
-        if (!picker || !hitTest || !picker->GetViewport() || points.empty())
-            return -1;
-        return hitTest(*picker, picker->GetViewport(), int(picker->screenPt.x), int(picker->screenPt.y),
-                       points.data(), points.size());
+        return picker ? picker->HitTestSnapPoints(points.data(), points.size()) : -1;
     };
     links.setSnapFuncPoint = [](QorScriptable* object, const BasePoint3D<double>& point, const std::wstring& label)
     {
