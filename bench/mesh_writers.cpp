@@ -33,9 +33,9 @@ Mesh GridMesh()
         for (uint32_t i = 0; i <= c_Columns; ++i)
         {
             const uint32_t v = j * (c_Columns + 1) + i;
-            mesh.positions[v] = BasePoint3D<double>(i, j, 0.01 * ((i * 7 + j * 13) % 17));
-            mesh.normals[v] = BasePoint3D<double>(0, 0, 1);
-            mesh.texturePoints[v] = BasePoint2D<double>(double(i) / c_Columns, double(j) / c_Rows);
+            mesh.positions[v] = BasePoint3D<double>{double(i), double(j), 0.01 * ((i * 7 + j * 13) % 17)};
+            mesh.normals[v] = BasePoint3D<double>{0, 0, 1};
+            mesh.texturePoints[v] = BasePoint2D<double>{double(i) / c_Columns, double(j) / c_Rows};
         }
     uint32_t t = 0;
     for (uint32_t j = 0; j < c_Rows; ++j)

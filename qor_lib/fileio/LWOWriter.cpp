@@ -341,7 +341,7 @@ void LWOFileWriter::WriteLayer(uint16_t number, const std::wstring& name, const 
     layer.Begin("LAYR");
     m_Out.U2(number);
     m_Out.U2(0);
-    const BasePoint3D<double> pivot = box.valid ? (box.min + box.max) * 0.5 : BasePoint3D<double>(0, 0, 0);
+    const BasePoint3D<double> pivot = box.valid ? (box.min + box.max) * 0.5 : BasePoint3D<double>{0, 0, 0};
     layer.Write(pivot);
     layer.Write(name);
     layer.End();

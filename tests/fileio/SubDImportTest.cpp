@@ -1,6 +1,7 @@
 // The subdivision import the way users reach it, through the geometry database's SubD import of OBJ
 // files, with libhalvern bound from the build; every B-rep it adds is checked by OCCT's analyser.
 
+#include "EscapeDuringLoad.h"
 #include "MeshExportFixture.h"
 
 #include "database/GeometryDatabase.h"
@@ -23,6 +24,10 @@
 #include <TopoDS.hxx>
 
 #include <QFile>
+
+#include <map>
+#include <sstream>
+#include <tuple>
 
 namespace
 {
@@ -190,6 +195,53 @@ TEST_F(SubDImportTest, WhatGivesNoSurfaceIsToldAndAddsNothing)
         EXPECT_NE(std::wstring::npos, m_Messages[0].find(c.reason));
         EXPECT_NE(std::wstring::npos, m_Messages[0].find(path));
     }
+}
+
+// A cube of 6 n² quads on shared vertices, facing out.
+std::string SubdividedCube(int n)
+{
+    std::map<std::tuple<int, int, int>, int> index;
+    std::ostringstream vertices, faces;
+    const auto vertex = [&](int p[3])
+    {
+        const auto [it, added] = index.try_emplace({p[0], p[1], p[2]}, int(index.size()) + 1);
+        if (added)
+            vertices << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+        return it->second;
+    };
+    for (int a = 0; a < 3; ++a)
+        for (const int side : {0, n})
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                {
+                    int corners[4];
+                    const int steps[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        int p[3];
+                        p[a] = side;
+                        p[(a + 1) % 3] = i + steps[k][0];
+                        p[(a + 2) % 3] = j + steps[k][1];
+                        corners[k] = vertex(p);
+                    }
+                    if (side == 0)
+                        std::swap(corners[1], corners[3]);
+                    faces << "f " << corners[0] << ' ' << corners[1] << ' ' << corners[2] << ' ' << corners[3] << '\n';
+                }
+    return "o Big\n" + vertices.str() + faces.str();
+}
+
+TEST_F(SubDImportTest, EscapeDuringTheConversionLeavesTheDocumentAsItWas)
+{
+    const std::wstring path = WriteFile("big.obj", SubdividedCube(30));
+    const size_t styles = GetObjectStyleManager().GetStyles().size();
+    EXPECT_FALSE(EscapeDuringLoad([&] { return m_Database->ImportSubD(path, FileNameOptions()); }, 10));
+    EXPECT_EQ(0u, m_Database->GetObjectCount());
+    EXPECT_EQ(styles, GetObjectStyleManager().GetStyles().size());
+    EXPECT_TRUE(m_Messages.empty());
+    // Without the escape the same file comes in whole.
+    EXPECT_TRUE(m_Database->ImportSubD(path, FileNameOptions()));
+    EXPECT_EQ(1u, m_Database->GetObjectCount());
 }
 
 TEST(ConvertToIwSurfaceTest, RecordsBecomeSurfacesWithTheirPointsInPlace)
