@@ -172,42 +172,35 @@ void LWOFileWriter::WriteTags(const MeshNameGroups& groups)
 void LWOFileWriter::WritePointMaps(uint16_t number, const std::vector<LayerMesh>& meshes)
 {
     const std::string suffix = std::to_string(number + 1);
-    if (m_Settings.writeTextureCoordinates)
+    const auto write = [&](const char (&id)[5], uint16_t dimension, const std::string& name, auto&& value)
     {
         IFFChunk chunk(m_Out);
         chunk.Begin("VMAP");
-        chunk.WriteID("TXUV");
-        m_Out.U2(2);
-        chunk.Write("uvmapping" + suffix);
+        chunk.WriteID(id);
+        m_Out.U2(dimension);
+        chunk.Write(name + suffix);
         uint32_t base = 0;
         for (const LayerMesh& mesh : meshes)
         {
             for (uint32_t i = 0; i < mesh.view.pointCount; ++i)
             {
                 chunk.WriteIndex(base + i);
-                m_Out.F4(float(mesh.view.textures[i].x));
-                m_Out.F4(float(mesh.view.textures[i].y));
+                value(chunk, mesh, i);
             }
             base += mesh.view.pointCount;
         }
         chunk.End();
-    }
-    IFFChunk chunk(m_Out);
-    chunk.Begin("VMAP");
-    chunk.WriteID("NORM");
-    m_Out.U2(3);
-    chunk.Write("vert_normals" + suffix);
-    uint32_t base = 0;
-    for (const LayerMesh& mesh : meshes)
-    {
-        for (uint32_t i = 0; i < mesh.view.pointCount; ++i)
-        {
-            chunk.WriteIndex(base + i);
-            chunk.WriteVertexNormal(mesh.view.normals[i], m_Settings.normalStyle);
-        }
-        base += mesh.view.pointCount;
-    }
-    chunk.End();
+    };
+    if (m_Settings.writeTextureCoordinates)
+        write("TXUV", 2, "uvmapping",
+              [this](IFFChunk&, const LayerMesh& mesh, uint32_t i)
+              {
+                  m_Out.F4(float(mesh.view.textures[i].x));
+                  m_Out.F4(float(mesh.view.textures[i].y));
+              });
+    write("NORM", 3, "vert_normals",
+          [this](IFFChunk& chunk, const LayerMesh& mesh, uint32_t i)
+          { chunk.WriteVertexNormal(mesh.view.normals[i], m_Settings.normalStyle); });
 }
 
 void LWOFileWriter::WriteCornerMaps(uint16_t number, const std::vector<LayerMesh>& meshes)

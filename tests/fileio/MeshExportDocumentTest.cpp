@@ -281,6 +281,20 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // A save as a full disk cuts it short: no file grows past `bytes`.
+    bool SaveWithFileSizeLimit(const char* name, rlim_t bytes)
+    {
+        rlimit before{};
+        getrlimit(RLIMIT_FSIZE, &before);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions());
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        return saved;
+    }
     QStringList Saved() const
     {
         return QDir(m_Dir.filePath("save")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -289,15 +303,7 @@ protected:
 
 TEST_F(MeshExportFailureTest, AWriteThatStopsHalfWayLeavesBothOldFiles)
 {
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = m_Database->SaveAs(Path("save/old.obj"), c_NoUI, FileNameOptions());
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    const bool saved = SaveWithFileSizeLimit("save/old.obj", 64 * 1024);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ("the old obj", ReadAll(Path("save/old.obj")));
@@ -314,15 +320,7 @@ TEST_F(MeshExportFailureTest, LibraryWritersCutShortByAFullDiskKeepTheOldFile)
         SCOPED_TRACE(name);
         Write(name, "the old file");
         m_Messages.clear();
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = 16 * 1024;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions());
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        const bool saved = SaveWithFileSizeLimit(name, 16 * 1024);
 
         EXPECT_FALSE(saved);
         EXPECT_EQ("the old file", ReadAll(Path(name)));
