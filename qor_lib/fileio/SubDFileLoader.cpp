@@ -136,7 +136,7 @@ void SubDFileLoader::ReadMaterials(material* materials)
 bool MiddlePoint(const IwSurface& surface, IwPoint3d& point)
 {
     const IwExtent2d domain = surface.GetNaturalUVDomain();
-    return surface.EvaluatePoint(IwPoint2d(0.5 * (domain.u.min + domain.u.max), 0.5 * (domain.v.min + domain.v.max)),
+    return surface.EvaluatePoint(IwPoint2d{0.5 * (domain.u.min + domain.u.max), 0.5 * (domain.v.min + domain.v.max)},
                                  point) == IW_SUCCESS;
 }
 
@@ -213,9 +213,9 @@ void SubDFileLoader::ConvertMesh(tri_mesh* mesh, int32_t* faceMaterials)
     std::vector<IwSurface*> surfaces;
     IwContext& context = *GetIwContext();
     // The OBJ's +Y becomes +Z: (x, y, z) to (x, -z, y).
-    const IwAxis2Placement zUp(IwPoint3d(0, 0, 0), IwVector3d(1, 0, 0), IwVector3d(0, 0, 1));
+    const IwAxis2Placement zUp(IwPoint3d{0, 0, 0}, IwVector3d{1, 0, 0}, IwVector3d{0, 0, 1});
     const double factor = m_Settings.scale;
-    const IwVector3d scale(factor, factor, factor);
+    const IwVector3d scale{factor, factor, factor};
     const bool scaled = factor != 1 && factor != 0;
     PatchMaterials materials;
     for (uint64_t i = 0; i < count; ++i)
