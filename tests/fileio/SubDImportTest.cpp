@@ -161,6 +161,40 @@ TEST_F(SubDImportTest, ObjectsAndMaterialsBecomeNamedBRepsWithStyledFaces)
     EXPECT_EQ(1u, GetObjectStyleManager().GetStyles().size());
 }
 
+TEST_F(SubDImportTest, AnOpenSheetStaysOpenWhateverThePatchAndBoundaryStyles)
+{
+    // Three by three quads in the OBJ's ground plane.
+    std::ostringstream obj;
+    obj << "o Sheet\n";
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            obj << "v " << i << " 0 " << j << '\n';
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+        {
+            const int a = 4 * j + i + 1;
+            obj << "f " << a << ' ' << a + 4 << ' ' << a + 5 << ' ' << a + 1 << '\n';
+        }
+    const std::wstring path = WriteFile("sheet.obj", obj.str());
+    for (const auto& [patches, boundaries] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"FewerPatchesMoreControlPoints", L"KeepCorners"}, {L"MorePatchesFewerControlPoints", L"Smooth"}})
+    {
+        SCOPED_TRACE(QString::fromWCharArray(patches).toStdString());
+        m_Database->DestroyAllGeometry();
+        Settings.SetValue(L"SubD Import", L"PatchStyle", patches);
+        Settings.SetValue(L"SubD Import", L"OpenBoundariesStyle", boundaries);
+        const std::vector<ImportedBRep> breps = Import(path);
+        ASSERT_EQ(1u, breps.size());
+        EXPECT_TRUE(breps[0].valid);
+        EXPECT_FALSE(breps[0].closed);
+        double x0, y0, z0, x1, y1, z1;
+        breps[0].box.Get(x0, y0, z0, x1, y1, z1);
+        // The ground plane is the document's XY plane.
+        EXPECT_LT(z1 - z0, 0.01);
+        EXPECT_GT(y1 - y0, 1);
+    }
+}
+
 TEST_F(SubDImportTest, ANonManifoldMeshIsRepairedIntoValidBReps)
 {
     // Three quads on one edge.
