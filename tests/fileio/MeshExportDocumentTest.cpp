@@ -2,6 +2,7 @@
 // an independent reader (assimp) and checked against OCCT's own volume of each solid.
 
 #include "AssimpReadBack.h"
+#include "FileSizeLimit.h"
 #include "MeshExportFixture.h"
 
 #include "../tessellation/OcctSolids.h"
@@ -23,10 +24,8 @@
 #include <QDir>
 
 #include <cmath>
-#include <csignal>
 #include <map>
 #include <set>
-#include <sys/resource.h>
 #include <tuple>
 
 namespace
@@ -284,16 +283,8 @@ protected:
     // A save as a full disk cuts it short: no file grows past `bytes`.
     bool SaveWithFileSizeLimit(const char* name, rlim_t bytes)
     {
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const bool saved = m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions());
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
-        return saved;
+        const ScopedFileSizeLimit full(bytes);
+        return m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions());
     }
     QStringList Saved() const
     {
