@@ -3,7 +3,9 @@
 #include "database/DocumentFileWrite.h"
 #include "database/GeometryDatabase.h"
 #include "fileio/MeshExportSettings.h"
-#include "fileio/MeshWriterLinks.h"
+#include "fileio/3DSWriter.h"
+#include "fileio/FBXWriter.h"
+#include "fileio/LWOWriter.h"
 #include "fileio/OBJWriter.h"
 #include "fileio/STLWriter.h"
 #include "runtime/DialogServices.h"
@@ -13,33 +15,29 @@
 
 namespace
 {
-// A writer not built yet: said before anything is meshed.
-bool IsWriterAvailable(GeometryFile_Type type)
+// A writer this platform lacks: said before anything is meshed, and nothing is written.
+const wchar_t* MissingWriterText(GeometryFile_Type type)
 {
-    const MeshWriterLinks& links = GetMeshWriterLinks();
     switch (type)
     {
     case GeometryFile_OBJ:
     case GeometryFile_STL:
-        return true;
     case GeometryFile_3DS:
-        return bool(links.save3DS);
     case GeometryFile_LWO:
-        return bool(links.saveLWO);
     case GeometryFile_FBX:
-        return bool(links.saveFBX);
+        return nullptr;
     case GeometryFile_SKP:
-        return bool(links.saveSKP);
+        // No writer of the format exists here.
+        return L"SKP not available dialog text";
     default:
-        return false;
+        return L"Mesh format not available dialog text";
     }
 }
 
 bool Write(GeometryFile_Type type, const std::wstring& path, const std::wstring& targetPath,
-           const MeshObjectList& meshes, const CurveList& curves)
+           const MeshObjectList& meshes)
 {
     const bool weld = GetMeshSettingsManager().weld;
-    const MeshWriterLinks& links = GetMeshWriterLinks();
     switch (type)
     {
     case GeometryFile_OBJ:
@@ -47,13 +45,11 @@ bool Write(GeometryFile_Type type, const std::wstring& path, const std::wstring&
     case GeometryFile_STL:
         return SaveSTLFile(path, meshes);
     case GeometryFile_3DS:
-        return links.save3DS(path, meshes, weld);
+        return Save3DSFile(path, meshes, weld);
     case GeometryFile_LWO:
-        return links.saveLWO(path, meshes, weld);
+        return SaveLWOFile(path, meshes, weld);
     case GeometryFile_FBX:
-        return links.saveFBX(path, meshes, weld);
-    case GeometryFile_SKP:
-        return links.saveSKP(path, meshes, curves);
+        return SaveFBXFile(path, meshes, weld);
     default:
         return false;
     }
@@ -80,12 +76,6 @@ private:
 };
 } // namespace
 
-MeshWriterLinks& GetMeshWriterLinks()
-{
-    static MeshWriterLinks s_Links;
-    return s_Links;
-}
-
 void OrderMeshesBySource(const BRepList& breps, MeshObjectList& meshes)
 {
     std::unordered_map<const BRep*, size_t> number;
@@ -107,10 +97,10 @@ bool SaveMeshFile(const std::wstring& path, const BRepList& breps, const CurveLi
                   const std::wstring& options)
 {
     const GeometryFile_Type type = GetGeometryFileType(path);
-    if (!IsWriterAvailable(type))
+    if (const wchar_t* missing = MissingWriterText(type))
     {
-        ShowMessageBox(L"Mesh format not available dialog title",
-                       GetDialogText(L"Mesh format not available dialog text") + L"\n" + path, c_MessageBoxOK);
+        ShowMessageBox(L"Mesh format not available dialog title", GetDialogText(missing) + L"\n" + path,
+                       c_MessageBoxOK);
         return false;
     }
     const KeepDocumentChangedState keep;
@@ -123,7 +113,7 @@ bool SaveMeshFile(const std::wstring& path, const BRepList& breps, const CurveLi
         return false;
     OrderMeshesBySource(breps, meshes);
     return WriteDocumentFileSafely(path, [&](const std::wstring& written)
-                                   { return Write(type, written, path, meshes, outCurves); });
+                                   { return Write(type, written, path, meshes); });
 }
 
 bool SaveMeshFile(const std::wstring& path, SaveMethod_Type method, bool curvesWanted, const std::wstring& options)

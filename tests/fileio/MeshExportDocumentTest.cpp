@@ -1,6 +1,8 @@
 // Mesh export the way users reach it, through the document's save-as and export with "noui", read back by
 // an independent reader (assimp) and checked against OCCT's own volume of each solid.
 
+#include "AssimpReadBack.h"
+#include "FileSizeLimit.h"
 #include "MeshExportFixture.h"
 
 #include "../tessellation/OcctSolids.h"
@@ -19,99 +21,20 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <QDir>
 
 #include <cmath>
-#include <csignal>
 #include <map>
 #include <set>
-#include <sys/resource.h>
 #include <tuple>
 
 namespace
 {
+using namespace assimp_readback;
 using namespace mesh_fixtures;
 
 constexpr double c_Angle = 5;
 const std::wstring c_NoUI = L"noui=yes;angle=5";
-
-// What the independent reader finds in a mesh file.
-struct ReadBack
-{
-    bool read = false;
-    size_t polygons = 0, triangles = 0;
-    // Edges (between positions) not used by exactly two polygons.
-    size_t badEdges = 0;
-    double volume = 0;
-    std::set<std::string> nodes;
-    std::map<std::string, aiColor3D> diffuse;
-};
-
-void CollectNodeNames(const aiNode* node, std::set<std::string>& names)
-{
-    names.insert(node->mName.C_Str());
-    for (unsigned i = 0; i < node->mNumChildren; ++i)
-        CollectNodeNames(node->mChildren[i], names);
-}
-
-ReadBack Read(const std::wstring& path)
-{
-    Assimp::Importer importer;
-    // Vertices join by position alone: normals and texture points would keep creases and seams apart.
-    importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS | aiComponent_TEXCOORDS);
-    const aiScene* scene = importer.ReadFile(QFile::encodeName(QString::fromStdWString(path)).constData(),
-                                             aiProcess_RemoveComponent | aiProcess_JoinIdenticalVertices);
-    ReadBack result;
-    if (!scene)
-        return result;
-    result.read = true;
-    using Key = std::tuple<float, float, float>;
-    std::map<Key, size_t> ids;
-    std::map<std::pair<size_t, size_t>, int> edges;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-    {
-        const aiMesh* mesh = scene->mMeshes[m];
-        std::vector<size_t> id(mesh->mNumVertices);
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v)
-        {
-            const aiVector3D& p = mesh->mVertices[v];
-            id[v] = ids.emplace(Key{p.x, p.y, p.z}, ids.size()).first->second;
-        }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f)
-        {
-            const aiFace& face = mesh->mFaces[f];
-            ++result.polygons;
-            result.triangles += face.mNumIndices - 2;
-            const aiVector3D& a = mesh->mVertices[face.mIndices[0]];
-            for (unsigned k = 0; k < face.mNumIndices; ++k)
-            {
-                const size_t i = id[face.mIndices[k]], j = id[face.mIndices[(k + 1) % face.mNumIndices]];
-                ++edges[{std::min(i, j), std::max(i, j)}];
-                if (k >= 1 && k + 1 < face.mNumIndices)
-                {
-                    const aiVector3D& b = mesh->mVertices[face.mIndices[k]];
-                    const aiVector3D& c = mesh->mVertices[face.mIndices[k + 1]];
-                    result.volume += double(a * (b ^ c)) / 6;
-                }
-            }
-        }
-    }
-    for (const auto& [edge, uses] : edges)
-        result.badEdges += uses == 2 ? 0 : 1;
-    CollectNodeNames(scene->mRootNode, result.nodes);
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-    {
-        aiColor3D color;
-        scene->mMaterials[i]->Get(AI_MATKEY_COLOR_DIFFUSE, color);
-        result.diffuse[scene->mMaterials[i]->GetName().C_Str()] = color;
-    }
-    return result;
-}
 
 class MeshExportDocumentTest : public MeshExportTest
 {
@@ -166,6 +89,9 @@ protected:
 
         const std::pair<size_t, size_t> obj = ExportCounts(GeometryFile_OBJ);
         const std::pair<size_t, size_t> stl = ExportCounts(GeometryFile_STL);
+        const std::pair<size_t, size_t> threeDS = ExportCounts(GeometryFile_3DS);
+        const std::pair<size_t, size_t> lwo = ExportCounts(GeometryFile_LWO);
+        const std::pair<size_t, size_t> fbx = ExportCounts(GeometryFile_FBX);
         struct Format
         {
             const char* file;
@@ -173,7 +99,8 @@ protected:
             size_t polygons;
         };
         for (const Format& format : {Format{"a.obj", nullptr, obj.first}, Format{"b.stl", L"Binary", stl.second},
-                                     Format{"c.stl", L"Ascii", stl.second}})
+                                     Format{"c.stl", L"Ascii", stl.second}, Format{"d.3ds", nullptr, threeDS.second},
+                                     Format{"e.lwo", nullptr, lwo.first}, Format{"f.fbx", nullptr, fbx.first}})
         {
             SCOPED_TRACE(format.file);
             if (format.stlType)
@@ -250,6 +177,32 @@ TEST_F(MeshExportDocumentTest, NameGroupsAndMaterialsReachTheReader)
     ASSERT_EQ(1u, read.diffuse.count("Default"));
     EXPECT_EQ(1.0f, read.diffuse.at("Default").r);
     EXPECT_EQ(0u, read.diffuse.count("Unused"));
+
+    // The other writers keep the names as they are; 3DS objects are numbered.
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> nodes;
+        bool materials;
+    };
+    for (const Case& format : {Case{"named.lwo", {"ring", "Block part", "object1"}, true},
+                               Case{"named.fbx", {"ring", "Block part", "obj1"}, true},
+                               Case{"named.3ds", {"obj0", "obj1", "obj2"}, false}})
+    {
+        SCOPED_TRACE(format.file);
+        ASSERT_TRUE(m_Database->SaveAs(Path(format.file), c_NoUI, FileNameOptions()));
+        const ReadBack other = Read(Path(format.file));
+        ASSERT_TRUE(other.read);
+        for (const std::string& name : format.nodes)
+            EXPECT_EQ(1u, other.nodes.count(name)) << name;
+        if (!format.materials)
+            continue;
+        ASSERT_EQ(1u, other.diffuse.count("Red Paint"));
+        EXPECT_NEAR(128.0 / 255, other.diffuse.at("Red Paint").r, 1e-4);
+        EXPECT_NEAR(32.0 / 255, other.diffuse.at("Red Paint").b, 1e-4);
+        EXPECT_EQ(1u, other.diffuse.count("Default"));
+        EXPECT_EQ(0u, other.diffuse.count("Unused"));
+    }
 }
 
 TEST_F(MeshExportDocumentTest, ExportsOnlyTheSelectionAndKeepsTheDocumentState)
@@ -274,17 +227,19 @@ TEST_F(MeshExportDocumentTest, ExportsOnlyTheSelectionAndKeepsTheDocumentState)
     EXPECT_TRUE(box->IsSelected());
 }
 
-TEST_F(MeshExportDocumentTest, WritersNotBuiltYetSaySoAndWriteNothing)
+TEST_F(MeshExportDocumentTest, SketchUpExportSaysItIsNotAvailableAndKeepsTheOldFile)
 {
     AddSolid(BRepPrimAPI_MakeBox(2, 3, 4).Shape(), "box");
-    for (const char* name : {"a.3ds", "a.lwo", "a.fbx", "a.skp"})
-    {
-        m_Messages.clear();
-        EXPECT_FALSE(m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions())) << name;
-        ASSERT_FALSE(m_Messages.empty()) << name;
-        EXPECT_NE(std::wstring::npos, m_Messages.front().find(L"not available")) << name;
-    }
-    EXPECT_TRUE(QDir(m_Dir.path()).entryList({"*a.*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const std::wstring path = Path("a.skp");
+    QFile old(QString::fromStdWString(path));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old model");
+    old.close();
+    EXPECT_FALSE(m_Database->SaveAs(path, c_NoUI, FileNameOptions()));
+    ASSERT_EQ(1u, m_Messages.size());
+    EXPECT_EQ(L"Mesh format not available dialog title: SKP not available dialog text\n" + path, m_Messages.front());
+    EXPECT_EQ("the old model", ReadAll(path));
+    EXPECT_EQ(QStringList{"a.skp"}, QDir(m_Dir.path()).entryList({"*a*"}, QDir::Files | QDir::Hidden));
 }
 
 TEST(OrderMeshesBySourceTest, MeshesFollowTheirBRepsWhateverTheirArrival)
@@ -325,6 +280,12 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    // A save as a full disk cuts it short: no file grows past `bytes`.
+    bool SaveWithFileSizeLimit(const char* name, rlim_t bytes)
+    {
+        const ScopedFileSizeLimit full(bytes);
+        return m_Database->SaveAs(Path(name), c_NoUI, FileNameOptions());
+    }
     QStringList Saved() const
     {
         return QDir(m_Dir.filePath("save")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -333,15 +294,7 @@ protected:
 
 TEST_F(MeshExportFailureTest, AWriteThatStopsHalfWayLeavesBothOldFiles)
 {
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 64 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = m_Database->SaveAs(Path("save/old.obj"), c_NoUI, FileNameOptions());
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, previous);
+    const bool saved = SaveWithFileSizeLimit("save/old.obj", 64 * 1024);
 
     EXPECT_FALSE(saved);
     EXPECT_EQ("the old obj", ReadAll(Path("save/old.obj")));
@@ -349,6 +302,23 @@ TEST_F(MeshExportFailureTest, AWriteThatStopsHalfWayLeavesBothOldFiles)
     EXPECT_EQ((QStringList{"old.mtl", "old.obj"}), Saved());
     ASSERT_FALSE(m_Messages.empty());
     EXPECT_NE(std::wstring::npos, m_Messages.back().find(L"old.obj"));
+}
+
+TEST_F(MeshExportFailureTest, LibraryWritersCutShortByAFullDiskKeepTheOldFile)
+{
+    for (const char* name : {"save/old.3ds", "save/old.lwo", "save/old.fbx"})
+    {
+        SCOPED_TRACE(name);
+        Write(name, "the old file");
+        m_Messages.clear();
+        const bool saved = SaveWithFileSizeLimit(name, 16 * 1024);
+
+        EXPECT_FALSE(saved);
+        EXPECT_EQ("the old file", ReadAll(Path(name)));
+        ASSERT_EQ(1u, m_Messages.size());
+        EXPECT_NE(std::wstring::npos, m_Messages.back().find(QString(name).mid(5).toStdWString()));
+    }
+    EXPECT_EQ((QStringList{"old.3ds", "old.fbx", "old.lwo", "old.mtl", "old.obj"}), Saved());
 }
 
 TEST_F(MeshExportFailureTest, AMaterialFileThatCannotBeWrittenKeepsTheOldOBJ)

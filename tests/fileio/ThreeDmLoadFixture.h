@@ -3,6 +3,7 @@
 #include "../database/DatabaseFixture.h"
 
 #include "database/DocumentFileWrite.h"
+#include "FileSizeLimit.h"
 #include "TestStyles.h"
 
 #include "database/Styles.h"
@@ -18,9 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -90,15 +89,10 @@ protected:
             if (!old.open(QIODevice::WriteOnly) || old.write("the old file") != 12)
                 return false;
         }
-        rlimit before{};
-        getrlimit(RLIMIT_FSIZE, &before);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = before;
-        small.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-        saved = WriteDocumentFileSafely(path, writer);
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, previous);
+        {
+            const ScopedFileSizeLimit full(limit);
+            saved = WriteDocumentFileSafely(path, writer);
+        }
         QFile old(QString::fromStdWString(path));
         return old.open(QIODevice::ReadOnly) && old.readAll() == QByteArray("the old file") &&
                QDir(m_Dir.filePath("save")).entryList(QDir::Files | QDir::Hidden).size() == 1;

@@ -1,18 +1,14 @@
 // Opening, importing and pasting 3DM files written here with the 3DM library: versions, writers, unit
 // scaling, properties, degraded curves, objects kept for the next save, thread independence.
 
+#include "EscapeDuringLoad.h"
 #include "ThreeDmLoadFixture.h"
 
 #include "fileio/ONUserData.h"
 #include "objects/Curve.h"
 #include "objects/PointObject.h"
 
-#include "runtime/AsyncWaiter.h"
-#include "runtime/FileLoadPage.h"
-#include "runtime/Thread.h"
-
 #include <QFile>
-#include <QTimer>
 
 namespace
 {
@@ -282,38 +278,6 @@ TEST(ThreeDmUserData, FlagsAreOnlyEverAddedAndDamagedCountsRefused)
     }
 }
 
-namespace
-{
-// The progress page of a shown main window, doing nothing.
-class SilentPage : public FileLoadPage
-{
-public:
-    bool IsMainWindowInitialized() const override { return true; }
-    bool IsAppExitCalled() const override { return false; }
-    void DisableLaunchingCommands(bool) override {}
-    void PushUI(const std::wstring&) override {}
-    void PopUI() override {}
-    void SetFileNameElement(const std::wstring&, const std::wstring&) override {}
-    void SetCommandUIElementProperty(const std::wstring&, const std::wstring&, int) override {}
-    void BeginUIUpdate() override {}
-    void ShowUI(const std::wstring&) override {}
-    void HideUI(const std::wstring&) override {}
-    void EndUIUpdate() override {}
-};
-
-// The waiters loads make, so that a test can press Escape on one.
-std::vector<std::shared_ptr<AsyncWaiter>> s_Waiters;
-
-std::shared_ptr<AsyncWaiter> RecordWaiter()
-{
-    SetAsyncWaiterFactory(nullptr);
-    std::shared_ptr<AsyncWaiter> waiter = CreateAsyncWaiter();
-    SetAsyncWaiterFactory(&RecordWaiter);
-    s_Waiters.push_back(waiter);
-    return waiter;
-}
-} // namespace
-
 // Escape while the objects are converted: the open fails quietly and neither the document nor the data
 // kept from the file opened before changes.
 TEST_F(ThreeDmLoadTest, CancelDuringConversionLeavesDocumentAndKeptDataAsTheyWere)
@@ -327,25 +291,7 @@ TEST_F(ThreeDmLoadTest, CancelDuringConversionLeavesDocumentAndKeptDataAsTheyWer
     const size_t kept = GetONRoundTripDataManager().GetModel().m_layer_table.size();
     ASSERT_EQ(kept, 1u);
 
-    // The loader thread tells this thread when it ends.
-    InitMainThread();
-    SilentPage page;
-    SetFileLoadPage(&page);
-    SetAsyncWaiterFactory(&RecordWaiter);
-    QTimer escape;
-    QObject::connect(&escape, &QTimer::timeout,
-                     [&]
-                     {
-                         if (s_Waiters.empty())
-                             return;
-                         escape.stop();
-                         s_Waiters.front()->Cancel();
-                     });
-    escape.start(100);
-    const bool opened = Open(QString::fromStdString(big).toStdWString());
-    SetFileLoadPage(nullptr);
-    SetAsyncWaiterFactory(nullptr);
-    s_Waiters.clear();
+    const bool opened = EscapeDuringLoad([&] { return Open(QString::fromStdString(big).toStdWString()); });
 
     EXPECT_FALSE(opened);
     EXPECT_TRUE(m_Messages.empty());
