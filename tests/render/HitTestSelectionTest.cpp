@@ -273,6 +273,8 @@ TEST_F(HitTestOnScreenTest, AShownViewportFindsThroughItsMapAndSelectVisibleTake
     EXPECT_TRUE(m_Line->IsSelected());
     for (const CRefPtr<Face>& face : m_Box->GetFaces())
         EXPECT_FALSE(face->IsSelected());
+    // The program's later window tests share the document: they start with nothing selected.
+    ClearSelection(false, false);
     m_Panel->hide();
 }
 } // namespace

@@ -37,6 +37,8 @@ protected:
         m_Frame = GetFrameSettings();
         GetFrameSettings().showEditFrame = true;
         GetFrameSettings().showViewTitles = false;
+        // The grips are read against a bare background.
+        GetFrameSettings().grid.showGrid = GetFrameSettings().grid.showGridAxes = false;
     }
     void TearDown() override
     {

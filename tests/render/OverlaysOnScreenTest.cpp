@@ -94,6 +94,8 @@ TEST_F(OverlaysOnScreenTest, LabelsTagsAxisIconTitleBordersAndRubberBandShowAtTh
     ASSERT_EQ(panel->devicePixelRatioF(), 1.0) << "run without a scale factor";
     Viewport& top = *panel->GetViewport(Viewport_Top);
     const QRgb background = 0xFF000000 | GetViewSettings().backgroundColor;
+    // The views fit the label alone, whatever earlier window tests of the program left in the document.
+    GetGeometryDatabase()->DestroyAllGeometry();
     GetGeometryDatabase()->AddObject(CreateLabelPointObject({0, 0, 0}, L"Label text"));
     top.GetTags().push_back({QPoint(60, 120), 22, 14, L"", MenuLauncherTag_Hover});
     ResetViewports(ResetMode_All);
