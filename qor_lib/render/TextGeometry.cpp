@@ -1,9 +1,13 @@
 #include "render/TextGeometry.h"
 
+#include "kernel/LinearizeBezier.h"
+#include "objects/CurveSegment.h"
 #include "render/DisplayMeshDrawing.h"
 #include "render/QueuedDrawing.h"
 #include "render/TextGlyphs.h"
 #include "render/TextSettings.h"
+#include "views/ClippingHelper.h"
+#include "views/View.h"
 
 namespace
 {
@@ -97,6 +101,95 @@ void ExtractTextGeometry(FontTexture* texture, const TextLayout& layout, const B
                              glyph.regions = &entry.regions;
                              return false;
                          });
+}
+
+void ExtractTextGeometry(FontTexture* texture, const TextLayout& layout, const QRectF& rect, const View&,
+                         const TextPageExport& page, std::vector<TextGeometryGlyph>& glyphs)
+{
+    const double g = page.PixelsToPoints(1) / GetTextSettings().devicePixelRatio;
+    ForEachGeometryGlyph(texture, layout,
+                         [&](const GlyphMeshGeometryCacheEntry& entry, const QPointF& position)
+                         {
+                             if (entry.meshes.empty())
+                                 return false;
+                             TextGeometryGlyph& glyph = glyphs.emplace_back();
+                             // Page y points up: the glyph's y, down in font pixels, turns over.
+                             glyph.pageTransform.m[0][0] = g;
+                             glyph.pageTransform.m[1][1] = -g;
+                             glyph.pageTransform.m[2][2] = 0;
+                             glyph.pageTransform.m[3][0] = rect.x() + position.x() * g;
+                             glyph.pageTransform.m[3][1] = rect.y() - position.y() * g;
+                             glyph.entry = &entry;
+                             glyph.bounds = &entry.bounds;
+                             glyph.outlinePoints = &entry.outlinePoints;
+                             glyph.pageText = true;
+                             glyph.contours = &entry.contours;
+                             glyph.regions = &entry.regions;
+                             return false;
+                         });
+}
+
+namespace
+{
+// Collects what survives the clipping, in order.
+class PolylineCollector : public ClippingHelper
+{
+public:
+    PolylineCollector(const std::vector<BasePlane<double>>* planes, Buffer<BasePoint3D<double>>& out)
+        : ClippingHelper(planes), m_Out(out)
+    {
+    }
+    bool AddPointsNoClipping(const BasePoint3D<double>* points, uint64_t count) override
+    {
+        for (uint64_t i = 0; i < count; ++i)
+            m_Out.push_back(points[i]);
+        return true;
+    }
+
+private:
+    Buffer<BasePoint3D<double>>& m_Out;
+};
+} // namespace
+
+void LinearizeGlyphContour(const TextGeometryGlyph& glyph, size_t index, const GlyphContourExport& data,
+                           Buffer<BasePoint3D<double>>& out)
+{
+    out.clear();
+    if (!glyph.contours || index >= glyph.contours->size() || !data.view)
+        return;
+    const Curve& contour = *(*glyph.contours)[index];
+    if (contour.GetSegmentCount() == 0)
+        return;
+    LinearizeScreenInfo screen;
+    screen.view = data.view;
+    screen.transform = &glyph.pageTransform;
+    screen.tolerance = 0.1;
+    bool first = true;
+    for (size_t s = 0; s < contour.GetSegmentCount(); ++s)
+    {
+        const RationalBezier* pieces = nullptr;
+        size_t count = 0;
+        contour.GetSegment(s)->GetBeziers(pieces, count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            Linearize(pieces[k], 0.99619469809174555, out, nullptr, first, &screen);
+            first = false;
+        }
+    }
+    for (BasePoint3D<double>& point : out)
+        point = glyph.pageTransform.Transform(point).Dehomogenize();
+    if (!data.view->Perspective)
+        return;
+    // In perspective the page holds only what the view's screen shows.
+    const BasePoint3D<double> c0 = data.transform.TransformNoW({0, 0, 0});
+    const BasePoint3D<double> c1 =
+        data.transform.TransformNoW({double(data.view->ScreenWidth), double(data.view->ScreenHeight), 0});
+    const std::vector<BasePlane<double>> planes = {
+        {c0, {1, 0, 0}}, {c0, {0, 1, 0}}, {c1, {-1, 0, 0}}, {c1, {0, -1, 0}}};
+    Buffer<BasePoint3D<double>> polyline = std::move(out);
+    out.clear();
+    PolylineCollector collector(&planes, out);
+    collector.ClipPolyline(polyline.data(), polyline.size());
 }
 
 void CountGeometryGlyphs(FontTexture* texture, const TextLayout& layout)

@@ -7,10 +7,12 @@
 // optional transform.  Glyphs without geometry are skipped.  Main thread only.
 
 #include "render/GlyphGeometry.h"
+#include "runtime/Buffer.h"
 #include "runtime/Matrix.h"
 #include "runtime/ParamPlane.h"
 
 #include <QPointF>
+#include <QRectF>
 
 #include <cstdint>
 #include <list>
@@ -36,6 +38,23 @@ struct TextGeometryGlyph
     const std::list<CurveObjectRegion>* regions = nullptr;
 };
 
+// What the drawing export tells text laid flat on its page: the page points of screen pixels (72 points to
+// the 96-pixel inch).  The export implements it.
+class TextPageExport
+{
+public:
+    virtual ~TextPageExport() = default;
+    virtual double PixelsToPoints(double pixels) const = 0;
+};
+
+// What the drawing export gives glyph outlines made into page polylines: its view (perspective flag and
+// screen size) and its transform of the view's screen to the page.
+struct GlyphContourExport
+{
+    const View* view = nullptr;
+    BaseMatrix<double> transform;
+};
+
 // width and height are the text box's and are not needed to place glyphs.
 void RenderTextGeometry(FontTexture* texture, const TextLayout& layout, const BaseParamPlane<double>& plane,
                         double width, double height, double scale, const View& view, uint32_t colour,
@@ -49,6 +68,15 @@ void QueueTextGeometryOutlines(FontTexture* texture, const TextLayout& layout, c
 void ExtractTextGeometry(FontTexture* texture, const TextLayout& layout, const BaseParamPlane<double>& plane,
                          double width, double height, double scale, const View& view,
                          std::vector<TextGeometryGlyph>& glyphs);
+
+// Appends the page record of every glyph that has geometry, for screen-aligned text in the rectangle (page
+// points, y up): the glyphs lie flat at their layout places scaled to page points.
+void ExtractTextGeometry(FontTexture* texture, const TextLayout& layout, const QRectF& rect, const View& view,
+                         const TextPageExport& page, std::vector<TextGeometryGlyph>& glyphs);
+// Contour `index` of the record as a page polyline (each Bezier span within 5 degrees and 0.1 page units),
+// clipped to the view's screen rectangle in a perspective export; empty for a contour the record lacks.
+void LinearizeGlyphContour(const TextGeometryGlyph& glyph, size_t index, const GlyphContourExport& data,
+                           Buffer<BasePoint3D<double>>& out);
 
 // The frame's transform slots: clear every entry's count, count the glyphs of each text shown as geometry,
 // then size the slots; before each pass that queues outlines the slots are reused from the first.

@@ -5,6 +5,7 @@
 #include "OffscreenTarget.h"
 #include "TextFixture.h"
 
+#include "objects/CurveSegment.h"
 #include "render/GlyphGeometry.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
@@ -217,4 +218,82 @@ TEST_F(TextGeometryTest, QueuedOutlinesTakeTheFramesTransformSlots)
     EXPECT_EQ(records[1].entry, &b);
     EXPECT_FALSE(records[1].pageText);
     EXPECT_GT(records[1].placement.m[3][0], records[0].placement.m[3][0]);
+}
+
+namespace
+{
+// Three quarters of a page point a screen pixel.
+class PageAt72Points : public TextPageExport
+{
+public:
+    double PixelsToPoints(double pixels) const override { return pixels * 0.75; }
+};
+
+double PolygonArea(const BasePoint3D<double>* points, size_t count)
+{
+    double twice = 0;
+    for (size_t i = 0; i + 1 < count; ++i)
+        twice += points[i].x * points[i + 1].y - points[i + 1].x * points[i].y;
+    return std::abs(twice) / 2;
+}
+} // namespace
+
+// Screen text for the drawing export lies flat on the page, y up; each contour becomes a closed page polyline
+// that encloses what the contour does; a perspective export keeps only what its screen shows.
+TEST_F(TextGeometryTest, PageRecordsAndTheirContoursAsPagePolylines)
+{
+    FontTexture* texture = GetUIFontTexture();
+    TextLayout layout;
+    RenderTextLayout(texture, TextRender_Geometry, TextAlign_Left, L"O", layout);
+    std::vector<TextGeometryGlyph> records;
+    const View view;
+    ExtractTextGeometry(texture, layout, QRectF(100, 500, 50, 20), view, PageAt72Points(), records);
+    ASSERT_EQ(records.size(), 1u);
+    const TextGeometryGlyph& o = records.front();
+    EXPECT_TRUE(o.pageText);
+    ASSERT_EQ(o.contours->size(), 2u);
+
+    View parallel;
+    parallel.SetToDefaultView(c_WorldPlane, View_Top, true, true);
+    parallel.SetScreenSize(200, 200);
+    GlyphContourExport flat;
+    flat.view = &parallel;
+    Buffer<BasePoint3D<double>> outline;
+    LinearizeGlyphContour(o, 0, flat, outline);
+    ASSERT_GT(outline.size(), 8u);
+    EXPECT_LT((outline[0] - outline[outline.size() - 1]).Length(), 1e-9) << "closed";
+    // The same contour sampled finely and mapped the same way.
+    std::vector<BasePoint3D<double>> fine;
+    const Curve& contour = *(*o.contours)[0];
+    for (size_t s = 0; s < contour.GetSegmentCount(); ++s)
+    {
+        const CurveSegment& segment = *contour.GetSegment(s);
+        const IwExtent1d domain = segment.GetDomain();
+        for (int k = 0; k < 400; ++k)
+        {
+            const BasePoint3D<double> point = segment.EvaluatePoint(domain.min + (domain.max - domain.min) * k / 400);
+            fine.push_back(o.pageTransform.TransformNoW(point));
+        }
+    }
+    fine.push_back(fine.front());
+    const double area = PolygonArea(fine.data(), fine.size());
+    EXPECT_NEAR(PolygonArea(outline.data(), outline.size()), area, 0.01 * area);
+    for (const BasePoint3D<double>& p : outline)
+    {
+        EXPECT_GE(p.x, 100 + o.bounds->min.x * 0.75 - 0.2);
+        EXPECT_LE(p.y, 500 - o.bounds->min.y * 0.75 + 0.2) << "page y points up";
+    }
+    LinearizeGlyphContour(o, 2, flat, outline);
+    EXPECT_TRUE(outline.empty());
+
+    // In perspective, a screen that ends across the glyph cuts its outline there.
+    View perspective = parallel;
+    perspective.SwitchToPerspective();
+    perspective.SetScreenSize(104, 600);
+    GlyphContourExport cut;
+    cut.view = &perspective;
+    LinearizeGlyphContour(o, 0, cut, outline);
+    ASSERT_FALSE(outline.empty());
+    for (const BasePoint3D<double>& p : outline)
+        EXPECT_LE(p.x, 104 + 1e-9);
 }
