@@ -13,6 +13,7 @@
 #include "script/Variant.h"
 #include "ui/Flyout.h"
 #include "ui/StringTables.h"
+#include "ui/TextInputBase.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanelLinks.h"
 #include "views/ViewLinks.h"
@@ -77,6 +78,11 @@ bool UIKeepFlyoutsInsideWindow()
     return GetUIObjectModel() && GetUIObjectModel()->GetKeepFlyoutsInsideWindow();
 }
 
+bool UIDisableNumericInputFlyout()
+{
+    return GetUIObjectModel() && GetUIObjectModel()->GetDisableNumericInputFlyout();
+}
+
 // The readers below the object model take the ui preferences from it while it exists.
 void ConnectUIPreferences(bool connect)
 {
@@ -93,6 +99,7 @@ void ConnectUIPreferences(bool connect)
     GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
     SetUIFontSizeSource(connect ? &UIFontSize : nullptr);
     SetKeepFlyoutsInsideWindowSource(connect ? &UIKeepFlyoutsInsideWindow : nullptr);
+    SetDisableNumericInputFlyoutSource(connect ? &UIDisableNumericInputFlyout : nullptr);
     if (connect)
         GetDocumentFileServices().addRecentFile = [](const std::wstring& name, int behavior)
         {
