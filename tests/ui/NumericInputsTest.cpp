@@ -22,6 +22,8 @@ const char* const c_FieldsPage = R"HTML(<!DOCTYPE html><html><body>
 <qor:NumericInput id="whole" style="--decimalPlaces: 0"></qor:NumericInput>
 <qor:NumericInput id="precise"></qor:NumericInput>
 <qor:NumericInput id="second" onchange="changes.push('second=' + this.value)"></qor:NumericInput>
+<qor:DistanceInput id="length"></qor:DistanceInput>
+<qor:PointInput id="where" onchange="changes.push('where=' + [this.value.x, this.value.y, this.value.z])"></qor:PointInput>
 <script>var changes = [];</script>
 </body></html>)HTML";
 
@@ -262,6 +264,35 @@ TEST_F(NumericInputsTest, EntryFlyoutKeys)
     QTest::keyClicks(flyout->GetUIPanel(), QStringLiteral("+2"));
     QTest::keyClick(flyout->GetUIPanel(), Qt::Key_Return);
     EXPECT_TRUE(WaitForChanges(QStringLiteral("number=3")));
+}
+
+// A point field shows points in columns and takes any point-like value; what is typed is read as a
+// point only, never run as script.
+TEST_F(NumericInputsTest, PointFields)
+{
+    Evaluate(QStringLiteral("document.getElementById('where').value = {x: 1, y: 2, z: 3}"));
+    EXPECT_EQ(Field("where", "__qorInput.value"), QStringLiteral("1          2          3"));
+    EXPECT_EQ(Evaluate(QStringLiteral("var p = document.getElementById('where').pointValue; [p.x, p.y, p.z].join()")),
+              QStringLiteral("1,2,3"));
+    EXPECT_EQ(Evaluate(QStringLiteral("try { document.getElementById('where').value = 'abc'; 'taken' } "
+                                      "catch (e) { String(e.message || e) }")),
+              QStringLiteral("Invalid function argument"));
+
+    Type("where", QStringLiteral("4,5,6"));
+    EXPECT_TRUE(WaitForChanges(QStringLiteral("where=4,5,6")));
+    Evaluate(QStringLiteral("changes = []"));
+    Type("where", QStringLiteral("qor.exit()"));
+    Type("where", QStringLiteral("document.title='x'"));
+    QTest::qWait(50);
+    EXPECT_EQ(Changes(), QString());
+    EXPECT_EQ(Evaluate(QStringLiteral("document.title")), QString());
+    EXPECT_EQ(Field("where", "value"), QStringLiteral("undefined"));
+
+    // Distance and point fields carry a units label right after them.
+    EXPECT_EQ(Evaluate(QStringLiteral("document.getElementById('length').nextElementSibling.tagName")),
+              QStringLiteral("QOR:UNITSLABEL"));
+    EXPECT_EQ(Evaluate(QStringLiteral("document.getElementById('where').nextElementSibling.tagName")),
+              QStringLiteral("QOR:UNITSLABEL"));
 }
 
 } // namespace
