@@ -264,6 +264,18 @@ TEST_F(NumericInputsTest, EntryFlyoutKeys)
     QTest::keyClicks(flyout->GetUIPanel(), QStringLiteral("+2"));
     QTest::keyClick(flyout->GetUIPanel(), Qt::Key_Return);
     EXPECT_TRUE(WaitForChanges(QStringLiteral("number=3")));
+
+    // The keypad's keys type into the field, and its OK commits.
+    Evaluate(QStringLiteral("changes = []; document.getElementById('number').activateFlyout()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(flyouts->GetTopFlyout()); }));
+    flyout = flyouts->GetTopFlyout();
+    for (const char* key : {"td[data-key='4']", "td[data-key='back']", "td[data-key='7']", "#Point", "td[data-key='5']"})
+        QTest::mouseClick(flyout->GetUIPanel(), Qt::LeftButton, Qt::NoModifier,
+                          flyout->GetFrame()->findFirstElement(QLatin1String(key)).geometry().center());
+    EXPECT_EQ(Field("number", "__qorInput.value"), QStringLiteral("7.5"));
+    QTest::mouseClick(flyout->GetUIPanel(), Qt::LeftButton, Qt::NoModifier,
+                      flyout->GetFrame()->findFirstElement(QStringLiteral("#OK")).geometry().center());
+    EXPECT_TRUE(WaitForChanges(QStringLiteral("number=7.5")));
 }
 
 // A point field shows points in columns and takes any point-like value; what is typed is read as a
