@@ -42,6 +42,17 @@ int CountTypedDecimals(const std::wstring& text)
     return std::min(count, c_MaxRememberedDecimals);
 }
 
+// The integer that the value is, within 1e-10, when a 32-bit integer holds it.
+bool ToWholeNumber(double value, int32_t& whole)
+{
+    const double rounded = std::round(value);
+    if (!(std::fabs(rounded - value) < 1e-10) || rounded < std::numeric_limits<int32_t>::min() ||
+        rounded > std::numeric_limits<int32_t>::max())
+        return false;
+    whole = static_cast<int32_t>(rounded);
+    return true;
+}
+
 } // namespace
 
 int GetRememberedDecimals(const std::wstring& optionKey)
@@ -88,11 +99,25 @@ QorVariant NumericInput::get_value()
     return QorVariant();
 }
 
-void NumericInput::put_value(QorVariant& value)
+// A text given as a value (a launch parameter) is read as typed text is: a number, else an expression in
+// a bare context; anything else is no value.
+bool NumericInput::GetAssignedValue(const QorVariant& value, double& number)
 {
     if (value.IsUndefined())
+        return false;
+    if (value.GetKind() != QorVariant::KindString)
+    {
+        number = value.ToDouble();
+        return true;
+    }
+    return GetSimpleValue(value.GetText(), number) || GetExpressionValue(value.GetText(), number);
+}
+
+void NumericInput::put_value(QorVariant& value)
+{
+    double assigned = 0;
+    if (!GetAssignedValue(value, assigned))
         return;
-    const double assigned = value.ToDouble();
     double old = 0;
     const bool hadOld = HasStoredValue() ? (old = m_Value, true) : GetSimpleValue(GetText(), old);
     Store(assigned);
@@ -201,7 +226,17 @@ QorVariant IntegerInput::get_value()
 
 void IntegerInput::put_value(QorVariant& value)
 {
-    const int32_t assigned = value.ToInt32();
+    int32_t assigned = 0;
+    if (value.GetKind() == QorVariant::KindString)
+    {
+        // Read as typed text is; a text that gives no whole number is no value.
+        double result = m_Value;
+        if (!Parse(value.GetText(), assigned) &&
+            !(ParseExpressionNumber(value.GetText(), result, nullptr) && ToWholeNumber(result, assigned)))
+            return;
+    }
+    else
+        assigned = value.ToInt32();
     if (assigned < 0 && IsUnsigned())
         return;
     int32_t old = 0;
@@ -245,9 +280,9 @@ void IntegerInput::Commit()
         UpdateAndPause(nullptr);
         return;
     }
-    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
+    int32_t whole = 0;
+    if (!ToWholeNumber(result, whole))
         return;
-    const int32_t whole = static_cast<int32_t>(rounded);
     SetText(std::to_wstring(whole), true);
     if (whole < 0 && IsUnsigned())
     {

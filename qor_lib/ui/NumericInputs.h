@@ -39,6 +39,7 @@ private:
     // A number typed as such (no relative form); lengths for coordinate fields.
     bool GetSimpleValue(const std::wstring& text, double& value);
     bool GetExpressionValue(const std::wstring& text, double& value);
+    bool GetAssignedValue(const QorVariant& value, double& number);
     void RememberDecimals(const std::wstring& text);
     void Store(double value);
 

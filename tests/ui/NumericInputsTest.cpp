@@ -6,6 +6,8 @@
 #include "ui/Flyout.h"
 #include "ui/NumericInputs.h"
 
+#include "platform/webkit/PageScriptChannel.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,30 @@ TEST_F(NumericInputsTest, InvalidTextsAndScriptCommitNothing)
     EXPECT_EQ(Evaluate(QStringLiteral("document.title")), QString());
     Type("number", QStringLiteral("7"));
     EXPECT_TRUE(WaitForChanges(QStringLiteral("number=7")));
+}
+
+// Texts given as values (as launch parameters are) are read as typed text is, never run as script.
+TEST_F(NumericInputsTest, TextValuesAreReadAsTypedText)
+{
+    struct Case
+    {
+        const char* field;
+        const char* given;
+        const char* value;
+    } const cases[] = {
+        {"number", "2*3", "6"},  {"number", "qor.exit()", "10"}, {"number", "while(1){}", "10"},
+        {"number", "+1", "11"},  {"count", "12", "12"},          {"count", "7/2", "10"},
+        {"count", "qor.exit()", "10"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.given);
+        Evaluate(QStringLiteral("document.getElementById('%1').value = 10").arg(QLatin1String(c.field)));
+        Evaluate(QStringLiteral("document.getElementById('%1').value = %2")
+                     .arg(QLatin1String(c.field), QuoteForPageScript(QString::fromLatin1(c.given))));
+        EXPECT_EQ(Field(c.field, "value"), QString::fromLatin1(c.value));
+    }
+    EXPECT_EQ(Changes(), QString()) << "assignments fire no events";
 }
 
 // A plain number is taken as typed and not stored, so a relative form after it applies to 0 in a
