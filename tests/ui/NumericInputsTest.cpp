@@ -304,6 +304,27 @@ TEST_F(NumericInputsTest, EntryFlyoutKeys)
     EXPECT_TRUE(WaitForChanges(QStringLiteral("number=7.5")));
 }
 
+// Tab in the entry flyout closes it, commits and moves the focus on; a field taken out of its page
+// closes its open flyout.
+TEST_F(NumericInputsTest, FlyoutTabAndRemoval)
+{
+    FlyoutManager* flyouts = GetFlyoutManager();
+    Evaluate(QStringLiteral("document.getElementById('number').activateFlyout()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(flyouts->GetTopFlyout()); }));
+    QTest::keyClicks(flyouts->GetTopFlyout()->GetUIPanel(), QStringLiteral("8"));
+    QTest::keyClick(flyouts->GetTopFlyout()->GetUIPanel(), Qt::Key_Tab);
+    EXPECT_TRUE(WaitForChanges(QStringLiteral("number=8")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Evaluate(QStringLiteral("String(document.activeElement.parentNode.id)")) == QStringLiteral("count");
+    }));
+
+    Evaluate(QStringLiteral("document.getElementById('second').activateFlyout()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(flyouts->GetTopFlyout()); }));
+    Evaluate(QStringLiteral("var f = document.getElementById('second'); f.parentNode.removeChild(f)"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !flyouts->IsFlyoutOpen(); }));
+    EXPECT_EQ(GetKeyboardInputHandler(), nullptr);
+}
+
 // A point field shows points in columns and takes any point-like value; what is typed is read as a
 // point only, never run as script.
 TEST_F(NumericInputsTest, PointFields)
