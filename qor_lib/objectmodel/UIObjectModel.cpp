@@ -153,6 +153,7 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"showUI", &UIObjectModel::showUI);
     table.Method(L"hideUI", &UIObjectModel::hideUI);
     table.Method(L"endUIUpdate", &UIObjectModel::endUIUpdate);
+    table.Method(L"bindPropertyChangeFunc", &UIObjectModel::bindPropertyChangeFunc);
     table.Method(L"fireUIEvent", &UIObjectModel::fireUIEvent);
     table.Method(L"alert", &UIObjectModel::alert);
     table.Method(L"createDialog", &UIObjectModel::createDialog);

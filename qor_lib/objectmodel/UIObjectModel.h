@@ -119,6 +119,7 @@ public:
     QorVariant showUI(MethodArgs& args);
     QorVariant hideUI(MethodArgs& args);
     QorVariant endUIUpdate(MethodArgs& args);
+    QorVariant bindPropertyChangeFunc(MethodArgs& args);
     QorVariant fireUIEvent(MethodArgs& args);
     QorVariant alert(MethodArgs& args);
     QorVariant createDialog(MethodArgs& args);

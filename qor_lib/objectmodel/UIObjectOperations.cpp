@@ -38,6 +38,8 @@
 
 #include <QWebFrame>
 
+#include <boost/algorithm/string/predicate.hpp>
+
 #include <vector>
 
 namespace
@@ -113,6 +115,28 @@ private:
     int m_Top = 0;
     int m_Right = -1;
     int m_Bottom = -1;
+};
+
+// Calls a script function whenever the object it is connected to reports a change of the property (or
+// of any property, an unnamed change).  Owned by the object's change source, so it goes with the object.
+class FuncBinder : public PropertyChangeEventReceiver
+{
+public:
+    FuncBinder(std::wstring property, QorScriptable* function)
+        : PropertyChangeEventReceiver(true), m_Property(std::move(property)), m_Function(function)
+    {
+    }
+    void OnChanged(const std::wstring& name) override
+    {
+        if (!name.empty() && !boost::algorithm::iequals(name, m_Property))
+            return;
+        CRefPtr<QorScriptable> function(m_Function);
+        function->CallFunctionObject(0, nullptr);
+    }
+
+private:
+    std::wstring m_Property;
+    CRefPtr<QorScriptable> m_Function;
 };
 
 FlyoutShape MenuShape(int side, int alternate)
@@ -296,6 +320,23 @@ QorVariant UIObjectModel::hideUI(MethodArgs& args)
 QorVariant UIObjectModel::endUIUpdate(MethodArgs&)
 {
     EndUIUpdate();
+    return QorVariant();
+}
+
+QorVariant UIObjectModel::bindPropertyChangeFunc(MethodArgs& args)
+{
+    QorScriptable* object = nullptr;
+    if (!args.GetArg(0, object) || !object)
+        return ThrowRequiredArgMissing(0, object);
+    std::wstring property;
+    if (!args.GetArg(1, property))
+        return ThrowRequiredArgMissing(1, property);
+    if (property.empty())
+        return ThrowInvalidArgument();
+    QorScriptable* function = nullptr;
+    if (!args.GetArg(2, function) || !function)
+        return ThrowRequiredArgMissing(2, function);
+    object->GetPropertyChangeEventSource().Connect(new FuncBinder(property, function));
     return QorVariant();
 }
 

@@ -115,6 +115,18 @@ TEST_F(UIOperationsTest, BatchedShowAndHide)
     EXPECT_EQ(Display("box"), QStringLiteral("block"));
 }
 
+// A bound function hears changes of its property, in any letter case, and unnamed changes; not others.
+TEST_F(UIOperationsTest, BoundFunctionsHearTheirProperty)
+{
+    Run(QStringLiteral("var calls = 0; qor.ui.bindPropertyChangeFunc(qor.ui, 'FONTSIZE', function () { ++calls; }); "
+                       "qor.ui.fontSize = 11; qor.ui.numDecimalPlaces = 5; qor.ui.fontSize = 11;"));
+    EXPECT_EQ(Run(QStringLiteral("String(calls)")), QStringLiteral("1"));
+    Run(QStringLiteral("qor.ui.fontSize = 12; qor.ui.numDecimalPlaces = 2"));
+    EXPECT_EQ(Run(QStringLiteral("try { qor.ui.bindPropertyChangeFunc(qor.ui, '', function () {}); 'bound' } "
+                                 "catch (e) { String(e.message || e) }")),
+              QStringLiteral("Invalid function argument"));
+}
+
 TEST_F(UIOperationsTest, FormatStringFillsItsPlaceholders)
 {
     EXPECT_EQ(Run(QStringLiteral("qor.ui.formatString('%1% of %2%')")), QStringLiteral("%1% of %2%"));
