@@ -422,7 +422,7 @@ void TextInputBase::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop)
                 QApplication::postEvent(panel, new QKeyEvent(QEvent::KeyPress, key, event->modifiers()));
             }
         }
-        else if (IsPasteKey(key | static_cast<int>(event->modifiers())))
+        else if (IsPasteKey(key))
         {
             PasteIntoSelection();
             handled = true;
