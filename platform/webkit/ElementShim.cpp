@@ -242,11 +242,12 @@ const char* const c_ElementShimScript = R"JS(
         },
         displayed: function (id) { return elements[id].getClientRects().length > 0; },
         // The attribute's code, or else a function in the element's "on" property,
-        // becomes the element's one listener of that event the first time it fires.
+        // becomes the element's one listener of that event the first time it fires;
+        // the engine itself runs both for the events it knows ("change", "click").
         fire: function (id, name, bubbles, cancelable) {
             var element = elements[id];
             var slot = '__qorOn' + name;
-            if (!element[slot]) {
+            if (!element[slot] && !(('on' + name) in HTMLElement.prototype)) {
                 var code = element.getAttribute('on' + name), listener = null;
                 if (code) listener = new Function('event', code);
                 else if (typeof element['on' + name] === 'function') listener = element['on' + name];

@@ -14,6 +14,7 @@
 #include "script/Variant.h"
 #include "ui/Flyout.h"
 #include "ui/StringTables.h"
+#include "ui/TextInputBase.h"
 #include "ui/TextLinks.h"
 #include "ui/UIPanelLinks.h"
 #include "views/ViewLinks.h"
@@ -78,6 +79,11 @@ bool UIKeepFlyoutsInsideWindow()
     return GetUIObjectModel() && GetUIObjectModel()->GetKeepFlyoutsInsideWindow();
 }
 
+bool UIDisableNumericInputFlyout()
+{
+    return GetUIObjectModel() && GetUIObjectModel()->GetDisableNumericInputFlyout();
+}
+
 // The readers below the object model take the ui preferences from it while it exists.
 void ConnectUIPreferences(bool connect)
 {
@@ -94,6 +100,7 @@ void ConnectUIPreferences(bool connect)
     GetUIPanelLinks().updateFont = connect ? &UIUpdateFont : nullptr;
     SetUIFontSizeSource(connect ? &UIFontSize : nullptr);
     SetKeepFlyoutsInsideWindowSource(connect ? &UIKeepFlyoutsInsideWindow : nullptr);
+    SetDisableNumericInputFlyoutSource(connect ? &UIDisableNumericInputFlyout : nullptr);
     if (connect)
         GetDocumentFileServices().addRecentFile = [](const std::wstring& name, int behavior)
         {

@@ -135,6 +135,50 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Property(L"showBrowserPane", &UIObjectModel::get_showBrowserPane, &UIObjectModel::put_showBrowserPane);
     table.Property(L"maximizeToFullScreen", &UIObjectModel::get_maximizeToFullScreen,
                    &UIObjectModel::put_maximizeToFullScreen);
+
+    table.Getter(L"mainWindow", &UIObjectModel::get_mainWindow);
+    table.Getter(L"sidePane", &UIObjectModel::get_sidePane);
+    table.Getter(L"commandBar", &UIObjectModel::get_commandBar);
+    table.Method(L"getUIPanel", &UIObjectModel::getUIPanel);
+    table.Method(L"getUIPanels", &UIObjectModel::getUIPanels);
+    table.Method(L"findElement", &UIObjectModel::findElement);
+    table.Method(L"getScreenRect", &UIObjectModel::getScreenRect);
+    table.Method(L"reloadPanels", &UIObjectModel::reloadPanels);
+    table.Method(L"updateBrowser", &UIObjectModel::updateBrowser);
+    table.Method(L"compactCommandPalettes", &UIObjectModel::compactCommandPalettes);
+    table.Method(L"loadCommandUI", &UIObjectModel::loadCommandUI);
+    table.Method(L"clearCommandUI", &UIObjectModel::clearCommandUI);
+    table.Getter(L"commandUI", &UIObjectModel::get_commandUI);
+    table.Method(L"beginUIUpdate", &UIObjectModel::beginUIUpdate);
+    table.Method(L"showUI", &UIObjectModel::showUI);
+    table.Method(L"hideUI", &UIObjectModel::hideUI);
+    table.Method(L"endUIUpdate", &UIObjectModel::endUIUpdate);
+    table.Method(L"bindPropertyChangeFunc", &UIObjectModel::bindPropertyChangeFunc);
+    table.Method(L"fireUIEvent", &UIObjectModel::fireUIEvent);
+    table.Method(L"alert", &UIObjectModel::alert);
+    table.Method(L"createDialog", &UIObjectModel::createDialog);
+    table.Method(L"showMenu", &UIObjectModel::showMenu);
+    table.Method(L"createPointPicker", &UIObjectModel::createPointPicker);
+    table.Method(L"createPointStreamPicker", &UIObjectModel::createPointStreamPicker);
+    table.Method(L"createObjectPicker", &UIObjectModel::createObjectPicker);
+    table.Method(L"createOrientationPicker", &UIObjectModel::createOrientationPicker);
+    table.Method(L"getLastOrientationPickerFrame", &UIObjectModel::getLastOrientationPickerFrame);
+    table.Method(L"getActivePointPicker", &UIObjectModel::getActivePointPicker);
+    table.Method(L"getLastPickedPoint", &UIObjectModel::getLastPickedPoint);
+    table.Method(L"removeLastPickedPoint", &UIObjectModel::removeLastPickedPoint);
+    table.Method(L"clearPickedPoints", &UIObjectModel::clearPickedPoints);
+    table.Method(L"addPickedPoint", &UIObjectModel::addPickedPoint);
+    table.Method(L"getViewportUnderMouse", &UIObjectModel::getViewportUnderMouse);
+    table.Method(L"getLastClickedViewport", &UIObjectModel::getLastClickedViewport);
+    table.Method(L"getActiveViewport", &UIObjectModel::getActiveViewport);
+    table.Method(L"redrawViewports", &UIObjectModel::redrawViewports);
+    table.Method(L"getText", &UIObjectModel::getText);
+    table.Method(L"getTemplatedText", &UIObjectModel::getTemplatedText);
+    table.Method(L"formatString", &UIObjectModel::formatString);
+    table.Method(L"formatNumber", &UIObjectModel::formatNumber);
+    table.Method(L"formatFeetInches", &UIObjectModel::formatFeetInches);
+    table.Method(L"formatCoordinate", &UIObjectModel::formatCoordinate);
+    table.Method(L"htmlEntities", &UIObjectModel::htmlEntities);
 }
 
 UIObjectModelLinks& GetUIObjectModelLinks()

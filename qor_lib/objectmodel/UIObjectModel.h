@@ -101,6 +101,51 @@ public:
     QorVariant get_maximizeToFullScreen();
     void put_maximizeToFullScreen(QorVariant& value);
 
+    // Panels, pages, dialogs, menus, pickers, the picked-point history, viewports and texts.
+    QorVariant get_mainWindow();
+    QorVariant get_sidePane();
+    QorVariant get_commandBar();
+    QorVariant getUIPanel(MethodArgs& args);
+    QorVariant getUIPanels(MethodArgs& args);
+    QorVariant findElement(MethodArgs& args);
+    QorVariant getScreenRect(MethodArgs& args);
+    QorVariant reloadPanels(MethodArgs& args);
+    QorVariant updateBrowser(MethodArgs& args);
+    QorVariant compactCommandPalettes(MethodArgs& args);
+    QorVariant loadCommandUI(MethodArgs& args);
+    QorVariant clearCommandUI(MethodArgs& args);
+    QorVariant get_commandUI();
+    QorVariant beginUIUpdate(MethodArgs& args);
+    QorVariant showUI(MethodArgs& args);
+    QorVariant hideUI(MethodArgs& args);
+    QorVariant endUIUpdate(MethodArgs& args);
+    QorVariant bindPropertyChangeFunc(MethodArgs& args);
+    QorVariant fireUIEvent(MethodArgs& args);
+    QorVariant alert(MethodArgs& args);
+    QorVariant createDialog(MethodArgs& args);
+    QorVariant showMenu(MethodArgs& args);
+    QorVariant createPointPicker(MethodArgs& args);
+    QorVariant createPointStreamPicker(MethodArgs& args);
+    QorVariant createObjectPicker(MethodArgs& args);
+    QorVariant createOrientationPicker(MethodArgs& args);
+    QorVariant getLastOrientationPickerFrame(MethodArgs& args);
+    QorVariant getActivePointPicker(MethodArgs& args);
+    QorVariant getLastPickedPoint(MethodArgs& args);
+    QorVariant removeLastPickedPoint(MethodArgs& args);
+    QorVariant clearPickedPoints(MethodArgs& args);
+    QorVariant addPickedPoint(MethodArgs& args);
+    QorVariant getViewportUnderMouse(MethodArgs& args);
+    QorVariant getLastClickedViewport(MethodArgs& args);
+    QorVariant getActiveViewport(MethodArgs& args);
+    QorVariant redrawViewports(MethodArgs& args);
+    QorVariant getText(MethodArgs& args);
+    QorVariant getTemplatedText(MethodArgs& args);
+    QorVariant formatString(MethodArgs& args);
+    QorVariant formatNumber(MethodArgs& args);
+    QorVariant formatFeetInches(MethodArgs& args);
+    QorVariant formatCoordinate(MethodArgs& args);
+    QorVariant htmlEntities(MethodArgs& args);
+
 private:
     void ReadLanguageFile(const std::wstring& path);
     void LoadSettings();
@@ -137,3 +182,7 @@ private:
 
 // The document's ui object, or null outside a document.
 UIObjectModel* GetUIObjectModel();
+
+// The format unchanged when no values are given (its placeholders stay); else the values' texts put in
+// its placeholders, or "" when their number does not fit them.
+std::wstring FormatStringArgs(const std::wstring& format, const MethodArgs& args, size_t firstValue);

@@ -13,12 +13,11 @@
 #include "ui/SizerWidget.h"
 #include "ui/SpaceMouse.h"
 #include "ui/UIPanelLinks.h"
+#include "ui/UIUpdateBatch.h"
 #include "views/ViewLinks.h"
 #include "views/Viewport.h"
 
 #include <QWebElement>
-
-#include <vector>
 
 namespace
 {
@@ -51,20 +50,10 @@ public:
         if (CommandUIContainerInterface* container = GetCommandUIContainer())
             container->SetElementProperty(id, property, QorVariant(int32_t(value)));
     }
-    void BeginUIUpdate() override { m_Changes.clear(); }
-    void ShowUI(const std::wstring& id) override { m_Changes.emplace_back(id, true); }
-    void HideUI(const std::wstring& id) override { m_Changes.emplace_back(id, false); }
-    void EndUIUpdate() override
-    {
-        CommandUIContainerInterface* container = GetCommandUIContainer();
-        for (const auto& [id, show] : m_Changes)
-            if (container)
-                container->SetElementDisplay(id, show ? L"block" : L"none");
-        m_Changes.clear();
-    }
-
-private:
-    std::vector<std::pair<std::wstring, bool>> m_Changes;
+    void BeginUIUpdate() override { ::BeginUIUpdate(); }
+    void ShowUI(const std::wstring& id) override { ::ShowUI(id); }
+    void HideUI(const std::wstring& id) override { ::HideUI(id); }
+    void EndUIUpdate() override { ::EndUIUpdate(); }
 };
 
 MainWindowFileLoadPage s_FileLoadPage;

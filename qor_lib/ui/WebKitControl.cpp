@@ -470,8 +470,14 @@ QWidget* WebKitControl::GetTopLevelWindow()
 
 QRect WebKitControl::GetScreenRect()
 {
-    const QWebElement element = GetWebElement();
-    if (element.isNull() || !IsDisplayed())
+    if (!IsDisplayed())
+        return QRect();
+    return GetElementScreenRect(GetWebElement());
+}
+
+QRect GetElementScreenRect(const QWebElement& element)
+{
+    if (element.isNull())
         return QRect();
     const QRect box = BoxInPanel(element);
     UIPanel* panel = ::GetUIPanel(element);

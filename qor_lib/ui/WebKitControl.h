@@ -218,5 +218,8 @@ private:
 // on the next turn of the event loop, in the order they came.
 void HandleDynamicOnDocumentReady(WebKitControl* control);
 
+// The element's box on the screen (in its panel when it has none); the null rectangle for a null element.
+QRect GetElementScreenRect(const QWebElement& element);
+
 // Style property text: url(x) gives x when longer than 5 characters.
 std::wstring StripCssUrl(const std::wstring& value);

@@ -1,0 +1,218 @@
+// qor.ui from page scripts: the batch of show and hide requests on the command's options page, dialogs
+// and menus, screen rectangles, pickers and text formatting.
+
+#include "PanelTestPages.h"
+#include "PopupTestSupport.h"
+
+#include "commands/CommandUIContainer.h"
+#include "commands/CommandUILink.h"
+#include "ui/Dialog.h"
+#include "ui/Flyout.h"
+#include "ui/PickerLinks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+int s_Compactions = 0;
+
+const char* const c_OptionsPage = R"HTML(<!DOCTYPE html><html><body>
+<div id="box">box</div>
+<table><tr id="row"><td id="cell">cell</td></tr></table>
+<span id="tag">tag</span>
+<qor:CheckButton id="check">check</qor:CheckButton>
+</body></html>)HTML";
+
+class UIOperationsTest : public PopupTest
+{
+protected:
+    void SetUp() override
+    {
+        PopupTest::SetUp();
+        m_SavedPalette = GetCommandUILink().callPaletteScriptFunction;
+        GetCommandUILink().callPaletteScriptFunction = [](const std::wstring& name)
+        {
+            if (name == L"CompactPaletteHeaders")
+                ++s_Compactions;
+        };
+        s_Compactions = 0;
+        WriteAppDataPage("uiops_options.htm", c_OptionsPage);
+        WriteAppDataPage("uiops_side.htm", "<html><body style='margin:0'><div id='anchor' style='width:40px;height:20px'>"
+                                           "menu</div><qor:CommandUIContainer id='area' "
+                                           "style='display:block;width:300px;height:200px'></qor:CommandUIContainer>"
+                                           "</body></html>");
+        WriteAppDataPage("uiops_menu.htm", "<html><body class='Menu'>menu</body></html>");
+        panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(320, 260)));
+        panel->setGeometry(100, 100, 320, 260);
+        LoadAndWait(*panel, L"qor://appdata/uiops_side.htm");
+        frame = panel->page()->mainFrame();
+        panel->show();
+        ASSERT_TRUE(Area());
+        Area()->LoadUI(L"qor://appdata/uiops_options.htm");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Area()->IsFinishedLoading(); }));
+        Area()->FinishLoading();
+        ASSERT_TRUE(Area()->GetTopFrame());
+        s_Compactions = 0;
+    }
+    void TearDown() override
+    {
+        if (FlyoutManager* flyouts = GetFlyoutManager())
+            while (Flyout* top = flyouts->GetTopFlyout())
+            {
+                if (!top->GetFrameWidget())
+                    break;
+                top->GetFrameWidget()->close();
+                QTest::qWait(0);
+            }
+        GetCommandUILink().callPaletteScriptFunction = m_SavedPalette;
+        panel.reset();
+        PopupTest::TearDown();
+    }
+    CommandUIContainer* Area() { return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer()); }
+    QString Run(const QString& script) { return frame->evaluateJavaScript(script).toString(); }
+    QString Display(const char* id)
+    {
+        return Area()->GetTopFrame()->evaluateJavaScript(
+            QStringLiteral("document.getElementById('%1').style.display").arg(QLatin1String(id))).toString();
+    }
+
+    ScriptErrorsFail errors;
+    std::unique_ptr<UIPanel> panel;
+    QWebFrame* frame = nullptr;
+
+private:
+    void (*m_SavedPalette)(const std::wstring&) = nullptr;
+};
+
+// Requests apply in order; the palettes are compacted once when anything was shown, never for hides alone.
+TEST_F(UIOperationsTest, BatchedShowAndHide)
+{
+    Run(QStringLiteral("qor.ui.beginUIUpdate(); qor.ui.hideUI('box'); qor.ui.showUI('box'); qor.ui.showUI('tag'); "
+                       "qor.ui.endUIUpdate()"));
+    EXPECT_EQ(Display("box"), QStringLiteral("block"));
+    EXPECT_EQ(s_Compactions, 1);
+
+    Run(QStringLiteral("qor.ui.beginUIUpdate(); qor.ui.hideUI('box'); qor.ui.hideUI('missing'); qor.ui.endUIUpdate()"));
+    EXPECT_EQ(Display("box"), QStringLiteral("none"));
+    EXPECT_EQ(s_Compactions, 1);
+
+    // The display fits the element's kind; a check button goes back to its style sheet's.
+    Run(QStringLiteral("['row', 'tag', 'cell', 'check'].forEach(function (id) { qor.ui.hideUI(id); }); "
+                       "qor.ui.endUIUpdate(); "
+                       "['box', 'row', 'tag', 'cell', 'check'].forEach(function (id) { qor.ui.showUI(id); }); "
+                       "qor.ui.endUIUpdate()"));
+    EXPECT_EQ(Display("box"), QStringLiteral("block"));
+    EXPECT_EQ(Display("row"), QStringLiteral("table-row"));
+    EXPECT_EQ(Display("tag"), QStringLiteral("inline"));
+    EXPECT_EQ(Display("cell"), QStringLiteral("table-cell"));
+    EXPECT_EQ(Display("check"), QString());
+
+    // A second begin drops what came before it.
+    Run(QStringLiteral("qor.ui.beginUIUpdate(); qor.ui.hideUI('box'); qor.ui.beginUIUpdate(); qor.ui.endUIUpdate()"));
+    EXPECT_EQ(Display("box"), QStringLiteral("block"));
+}
+
+// A bound function hears changes of its property, in any letter case, and unnamed changes; not others.
+TEST_F(UIOperationsTest, BoundFunctionsHearTheirProperty)
+{
+    Run(QStringLiteral("var calls = 0; qor.ui.bindPropertyChangeFunc(qor.ui, 'FONTSIZE', function () { ++calls; }); "
+                       "qor.ui.fontSize = 11; qor.ui.numDecimalPlaces = 5; qor.ui.fontSize = 11;"));
+    EXPECT_EQ(Run(QStringLiteral("String(calls)")), QStringLiteral("1"));
+    Run(QStringLiteral("qor.ui.fontSize = 12; qor.ui.numDecimalPlaces = 2"));
+    EXPECT_EQ(Run(QStringLiteral("try { qor.ui.bindPropertyChangeFunc(qor.ui, '', function () {}); 'bound' } "
+                                 "catch (e) { String(e.message || e) }")),
+              QStringLiteral("Invalid function argument"));
+}
+
+TEST_F(UIOperationsTest, FormatStringFillsItsPlaceholders)
+{
+    EXPECT_EQ(Run(QStringLiteral("qor.ui.formatString('%1% of %2%')")), QStringLiteral("%1% of %2%"));
+    EXPECT_EQ(Run(QStringLiteral("qor.ui.formatString('%1% left', 3)")), QStringLiteral("3 left"));
+    EXPECT_EQ(Run(QStringLiteral("qor.ui.formatString('%1% of %2%', 1)")), QString());
+    EXPECT_EQ(Run(QStringLiteral("try { qor.ui.formatString(''); 'no error' } catch (e) { String(e.message || e) }")),
+              QStringLiteral("Invalid function argument"));
+    EXPECT_EQ(Run(QStringLiteral("qor.ui.htmlEntities('<a href=\"x\">&</a>')")),
+              QStringLiteral("&lt;a href=&quot;x&quot;&gt;&amp;&lt;/a&gt;"));
+}
+
+// A dialog of a page that shows already is brought to the front, not made twice; once closed, a new one is made.
+TEST_F(UIOperationsTest, CreateDialogTwiceGivesTheOpenDialog)
+{
+    const std::wstring url = L"qor://appdata/uiops_menu.htm";
+    DialogManager* dialogs = GetDialogManager();
+    const auto count = [&]
+    {
+        std::list<Dialog*> open;
+        dialogs->GetPopupWindows(open);
+        return open.size();
+    };
+    Run(QStringLiteral("qor.ui.createDialog('qor://appdata/uiops_menu.htm')"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(dialogs->FindPopupWindow(url)); }));
+    Dialog* first = dialogs->FindPopupWindow(url);
+    EXPECT_EQ(Run(QStringLiteral("typeof qor.ui.createDialog('qor://appdata/uiops_menu.htm')")), QStringLiteral("object"));
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(dialogs->GetLast(), first);
+    first->GetFrameWidget()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 0; }));
+    Run(QStringLiteral("qor.ui.createDialog('qor://appdata/uiops_menu.htm')"));
+    EXPECT_EQ(count(), 1u) << "a new dialog once the first was closed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(dialogs->FindPopupWindow(url)); }));
+    dialogs->FindPopupWindow(url)->GetFrameWidget()->close();
+}
+
+// The menu's side and alternate choose its shape; other sides let the flyout choose.
+TEST_F(UIOperationsTest, ShowMenuPlacesItsFlyout)
+{
+    struct Case
+    {
+        int side;
+        int alternate;
+        FlyoutShape shape;
+    } const cases[] = {{0, 0, FlyoutBelowLeft}, {0, 1, FlyoutBelowRight}, {1, 0, FlyoutRightTop},
+                       {2, 1, FlyoutAboveRight}, {3, 1, FlyoutLeftBottom}, {7, 0, FlyoutAutomatic}};
+    FlyoutManager* flyouts = GetFlyoutManager();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.side * 10 + c.alternate);
+        Run(QStringLiteral("qor.ui.showMenu('qor://appdata/uiops_menu.htm', document.getElementById('anchor'), %1, %2)")
+                .arg(c.side)
+                .arg(c.alternate));
+        Flyout* flyout = flyouts->GetTopFlyout();
+        ASSERT_NE(flyout, nullptr);
+        EXPECT_EQ(flyout->GetRequestedShape(), c.shape);
+        flyout->GetFrameWidget()->close();
+        QTest::qWait(0);
+    }
+    EXPECT_EQ(Run(QStringLiteral("String(qor.ui.showMenu('qor://appdata/uiops_menu.htm', {}))")),
+              QStringLiteral("undefined"));
+}
+
+TEST_F(UIOperationsTest, ScreenRectangles)
+{
+    EXPECT_EQ(Run(QStringLiteral("var r = qor.ui.getScreenRect({}); [r.left, r.top, r.right, r.bottom, r.width, r.height].join()")),
+              QStringLiteral("0,0,-1,-1,0,0"));
+    const QRect anchor = frame->findFirstElement(QStringLiteral("#anchor")).geometry();
+    const QPoint at = panel->mapToGlobal(anchor.topLeft());
+    EXPECT_EQ(Run(QStringLiteral("var r = qor.ui.getScreenRect(document.getElementById('anchor')); "
+                                 "[r.left, r.top, r.width, r.height].join()")),
+              QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(anchor.width()).arg(anchor.height()));
+}
+
+// Pickers come from the picking module; without it scripts are told the operation failed.
+TEST_F(UIOperationsTest, PickersComeFromThePickingModule)
+{
+    const PickerLinks saved = GetPickerLinks();
+    GetPickerLinks().createPointPicker = nullptr;
+    EXPECT_EQ(Run(QStringLiteral("try { qor.ui.createPointPicker(); 'made' } catch (e) { String(e.message || e) }")),
+              QStringLiteral("Operation failed"));
+    GetPickerLinks().createPointPicker = []() -> QorScriptable* { return new WaitableObject; };
+    EXPECT_EQ(Run(QStringLiteral("typeof qor.ui.createPointPicker().waitForEvent")), QStringLiteral("function"));
+    EXPECT_EQ(Run(QStringLiteral("String(qor.ui.getActivePointPicker())")), QStringLiteral("undefined"));
+    EXPECT_EQ(Run(QStringLiteral("String(qor.ui.getLastPickedPoint())")), QStringLiteral("undefined"));
+    GetPickerLinks() = saved;
+}
+
+} // namespace
