@@ -22,28 +22,30 @@ bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b)
     return QString::fromStdWString(a).compare(QString::fromWCharArray(b), Qt::CaseInsensitive) == 0;
 }
 
-// A callable from (function) or (object, property name); null when there is none.
-QorScriptable* CallableArgument(MethodArgs& args)
+// A callable from (function) or (object, property name); null when there is none.  A member read from an
+// object may be made for the read alone (a native method), so the reference held here keeps it alive until
+// the list holds its own.
+CRefPtr<QorScriptable> CallableArgument(MethodArgs& args)
 {
     QorScriptable* object = nullptr;
     if (!args.GetArg(0, object) || !object)
         return nullptr;
     std::wstring name;
     if (!args.GetArg(1, name) || name.empty())
-        return object;
+        return CRefPtr<QorScriptable>(object);
     QorVariant member;
     if (!object->GetProperty(name, member) || !member.IsObject())
         return nullptr;
-    return member.ToObject();
+    return CRefPtr<QorScriptable>(member.ToObject());
 }
 
 // A callable argument, required, handed to the list's adder.
 template <class Add> QorVariant AddCallableArgument(MethodArgs& args, Add add)
 {
-    QorScriptable* function = CallableArgument(args);
+    const CRefPtr<QorScriptable> function = CallableArgument(args);
     if (!function)
-        return ThrowRequiredArgMissing(0, function);
-    add(function);
+        return ThrowRequiredArgMissing(0, function.Get());
+    add(function.Get());
     return {};
 }
 } // namespace

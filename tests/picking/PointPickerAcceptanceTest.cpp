@@ -213,3 +213,24 @@ TEST_F(PointPickerCommandTest, SnapFunctionCancellingEndsTheWaitWithTheCancel)
     EXPECT_EQ(root->reported, L"false,scriptcall,1");
     EXPECT_TRUE(GetPointPickerData().points.empty());
 }
+
+// A function bound as an object and the name of its member (as command scripts bind a factory's update) is
+// kept by the picker and called on every update: the member read for the binding lives on with it.
+TEST_F(PointPickerCommandTest, AFunctionBoundByObjectAndMemberNameIsCalledOnUpdates)
+{
+    const QPoint at = Pixel({1, 1, 0});
+    UserInput user;
+    user.Move(viewport, Pixel({0.5, 0.5, 0})).Move(viewport, at);
+    user.Press(viewport, Qt::LeftButton, at).Release(viewport, Qt::LeftButton, at);
+    RunCommandScript(LR"(
+        var picker = qor.picker;
+        var calls = 0;
+        var listener = { update: function (p) { calls++; } };
+        picker.bindFunc(listener, "update");
+        picker.bindFunc(qor, "report");
+        var ok = picker.waitForEvent();
+        qor.report([ok, calls > 0].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"true,true");
+}
