@@ -399,3 +399,38 @@ TEST_F(MainWindowTest, StartupScriptsRunAfterTheFirstLayoutUnlessTurnedOff)
     QFile::remove(folder.filePath("QOR_TEST_A.js"));
 }
 } // namespace
+
+namespace
+{
+// A script in the window asks qor.ui for a point picker and gets the point a click in the Top viewport puts
+// on the construction plane.
+TEST_F(MainWindowTest, APointPickerFromQorUiTakesTheClickedPointOfATopViewport)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    auto* panel = static_cast<ViewPanel*>(window->GetViewPanel());
+    Viewport* top = panel->GetViewport(Viewport_Top);
+    ASSERT_NE(top, nullptr);
+    const QPoint at = top->rect().center() + QPoint(40, -30);
+    BasePoint3D<double> origin, direction;
+    top->CreateScreenRay(at.x(), at.y(), origin, direction);
+    const BasePoint3D<double> expected = origin + direction * (-origin.z / direction.z);
+
+    UserInput user;
+    user.Move(top, at - QPoint(10, 10)).Move(top, at).Press(top, Qt::LeftButton, at).Release(top, Qt::LeftButton, at);
+    user.Start();
+    RunScript(L"var picker = qor.ui.createPointPicker();"
+              L"if (picker.waitForEvent()) qor.command.setOption('pickedX', picker.pt.x),"
+              L" qor.command.setOption('pickedY', picker.pt.y);");
+    EXPECT_TRUE(user.Finish());
+    QorVariant x, y;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"pickedX", x));
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"pickedY", y));
+    // One pixel on the plane: the ray a pixel to the right lands that far away.
+    BasePoint3D<double> nextOrigin, nextDirection;
+    top->CreateScreenRay(at.x() + 1, at.y(), nextOrigin, nextDirection);
+    const double pixel = (nextOrigin + nextDirection * (-nextOrigin.z / nextDirection.z) - expected).Length();
+    EXPECT_NEAR(x.ToDouble(), expected.x, pixel);
+    EXPECT_NEAR(y.ToDouble(), expected.y, pixel);
+}
+} // namespace
