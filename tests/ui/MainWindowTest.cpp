@@ -411,7 +411,10 @@ TEST_F(MainWindowTest, APointPickerFromQorUiTakesTheClickedPointOfATopViewport)
     auto* panel = static_cast<ViewPanel*>(window->GetViewPanel());
     Viewport* top = panel->GetViewport(Viewport_Top);
     ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 3000));
     const QPoint at = top->rect().center() + QPoint(40, -30);
+    QCursor::setPos(top->mapToGlobal(at - QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == top; }, 2000));
     BasePoint3D<double> origin, direction;
     top->CreateScreenRay(at.x(), at.y(), origin, direction);
     const BasePoint3D<double> expected = origin + direction * (-origin.z / direction.z);
