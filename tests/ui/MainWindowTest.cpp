@@ -11,15 +11,18 @@
 #include "objects/BRep.h"
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "picking/PointPickerData.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
 #include "runtime/AppFolders.h"
+#include "runtime/BoundingBox.h"
 #include "runtime/Document.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
 #include "script/Script.h"
 #include "ui/MainWindow.h"
+#include "ui/PickerLinks.h"
 #include "ui/SizerWidget.h"
 #include "ui/SpaceMouse.h"
 #include "views/ActiveViewport.h"
@@ -34,6 +37,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -435,5 +439,89 @@ TEST_F(MainWindowTest, APointPickerFromQorUiTakesTheClickedPointOfATopViewport)
     const double pixel = (nextOrigin + nextDirection * (-nextOrigin.z / nextDirection.z) - expected).Length();
     EXPECT_NEAR(x.ToDouble(), expected.x, pixel);
     EXPECT_NEAR(y.ToDouble(), expected.y, pixel);
+}
+} // namespace
+
+namespace
+{
+// A command launched from the window through the command manager (as the side pane's buttons launch them)
+// waits on the point picker: three clicks in the Top viewport give the circle through the three points the
+// clicks put on the construction plane.  The clicks come from timers of their own: the command runs inside
+// the first event that follows its launch, and a chain of test steps would wait behind it.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowTakesItsPointsFromClicksInAViewport)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    auto* panel = static_cast<ViewPanel*>(window->GetViewPanel());
+    Viewport* top = panel->GetViewport(Viewport_Top);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 3000));
+    const QPoint centre = top->rect().center();
+    const QPoint clicks[3] = {centre + QPoint(-60, 0), centre + QPoint(60, 0), centre + QPoint(0, -60)};
+    BasePoint3D<double> world[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        BasePoint3D<double> origin, direction;
+        top->CreateScreenRay(clicks[i].x(), clicks[i].y(), origin, direction);
+        world[i] = origin + direction * (-origin.z / direction.z);
+    }
+    QCursor::setPos(top->mapToGlobal(centre));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == top; }, 2000));
+    // A user who clicks once the command waits for a point, and again once that pick has entered the
+    // picked-point history.
+    int next = 0, ticks = 0;
+    size_t picked = 0;
+    bool clicking = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, top,
+                     [&]
+                     {
+                         if (clicking || next >= 3 || !IsPointPickerWaiting() ||
+                             GetPointPickerData().points.size() != picked)
+                             return;
+                         const QPoint at = clicks[next];
+                         if (ticks++ == 0)
+                         {
+                             QCursor::setPos(top->mapToGlobal(at));
+                             return;
+                         }
+                         ticks = 0;
+                         clicking = true;
+                         ++next;
+                         ++picked;
+                         // The release comes from a timer of its own: the press waits for it.
+                         QTimer::singleShot(80, top, [top, at] { QTest::mouseRelease(top, Qt::LeftButton, {}, at); });
+                         QTest::mousePress(top, Qt::LeftButton, {}, at);
+                         clicking = false;
+                     });
+    user.start(50);
+    GetCommandManager()->ExecCommand(L"Circle3Pt", false, false);
+    const auto curves = []
+    {
+        int count = 0;
+        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+            count += object->GetType() == GeomObject_Curve;
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return curves() == 1 && !IsACommandRunning(); }, 15000));
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+    {
+        // The viewports draw with OpenGL: the screen shows them, a widget grab does not.
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
+            .save(QString::fromLocal8Bit(dir) + "/circle3pt_window.png");
+    }
+    ASSERT_EQ(curves(), 1);
+    BoundingBox box;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_Curve)
+            ASSERT_TRUE(object->GetBoundingBox(box));
+    // The circle through A, B (level) and C above their middle: its top is C, its width its diameter.
+    const double half = (world[1].x - world[0].x) / 2, rise = world[2].y - world[0].y;
+    const double radius = (half * half + rise * rise) / (2 * rise);
+    const double pixel = std::abs(half) / 60;
+    EXPECT_NEAR(box.max.y, world[2].y, 1.5 * pixel);
+    EXPECT_NEAR(box.max.x - box.min.x, 2 * radius, 3 * pixel);
 }
 } // namespace
