@@ -9,7 +9,7 @@ if (objects.length > 0) {
     factory.setInput(3, qor.command.getOption("AlignMoveAsGroup") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
-        factory.setInput(1, picker.cplane);
+        factory.setInput(1, picker.ptframe);
         factory.update();
         factory.commit();
     }

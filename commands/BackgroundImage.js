@@ -11,7 +11,7 @@ if (fileName) {
     var picker = qor.ui.createPointPicker();
     factory.addSnaps(picker);
     if (picker.waitForEvent()) {
-        factory.setInput(1, picker.cplane);
+        factory.setInput(1, picker.ptframe);
         picker.setBasePt(picker.pt);
         if (picker.waitForEvent()) {
             factory.setInput(2, picker.pt);

@@ -7,7 +7,7 @@ if (objects.length > 0) {
     factory.setInput(3, qor.command.getOption("MirrorDeleteInputs") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
-        factory.setInput(1, picker.cplane);
+        factory.setInput(1, picker.ptframe);
         picker.setBasePt(picker.pt);
         if (picker.waitForEvent()) {
             factory.setInput(2, picker.pt);

@@ -8,7 +8,7 @@ if (objects.length > 0) {
     var angle = qor.command.getOption("RotateAngle");
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
-        factory.setInput(1, picker.cplane);
+        factory.setInput(1, picker.ptframe);
         picker.setBasePt(picker.pt);
         var done = false;
         if (typeof angle == "number") {

@@ -10,7 +10,7 @@ if (objects.length > 0) {
     var picker = qor.ui.createPointPicker();
     var done = false;
     if (picker.waitForEvent()) {
-        factory.setInput(1, picker.cplane);
+        factory.setInput(1, picker.ptframe);
         picker.setBasePt(picker.pt);
         if (typeof typed == "number") {
             factory.setInput(2, typed);

@@ -18,7 +18,7 @@ if (text.length > 0) {
     factory.setInput(10, option("TextAlign", "Left"));
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
-        factory.setInput(0, picker.cplane);
+        factory.setInput(0, picker.ptframe);
         factory.update();
         factory.commit();
     }

@@ -112,8 +112,10 @@ public:
     {
         return static_cast<QorScriptable*>(CreatePickedPoint(m_Pick.point, {}, m_Pick.snaps, nullptr));
     }
-    // The construction plane (the world's xy plane) through the point; the point's frame is the same.
-    QorVariant get_cplane()
+    // The construction plane, the world's xy plane, as the real picker gives it: at its own origin.
+    QorVariant get_cplane() { return static_cast<QorScriptable*>(CreateCoordinateFrame(BaseParamPlane<double>())); }
+    // The construction plane's axes at the picked point.
+    QorVariant get_ptframe()
     {
         BaseParamPlane<double> frame;
         frame.origin = m_Pick.point;
@@ -130,7 +132,7 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Method(L"waitForEvent", &TestPointPickerOM::waitForEvent);
     table.Getter(L"pt", &TestPointPickerOM::get_pt);
     table.Getter(L"cplane", &TestPointPickerOM::get_cplane);
-    table.Getter(L"ptframe", &TestPointPickerOM::get_cplane);
+    table.Getter(L"ptframe", &TestPointPickerOM::get_ptframe);
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
 }
 
