@@ -26,6 +26,7 @@
 #include "ui/SizerWidget.h"
 #include "ui/SpaceMouse.h"
 #include "views/ActiveViewport.h"
+#include "views/BackgroundImage.h"
 #include "ui/WebEngineSetup.h"
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
@@ -444,84 +445,176 @@ TEST_F(MainWindowTest, APointPickerFromQorUiTakesTheClickedPointOfATopViewport)
 
 namespace
 {
+// The Top viewport of the shown window, active under the cursor.
+Viewport* ActiveTopViewport(QorMainWindow& window)
+{
+    Viewport* top = static_cast<ViewPanel*>(window.GetViewPanel())->GetViewport(Viewport_Top);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 3000));
+    QCursor::setPos(top->mapToGlobal(top->rect().center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == top; }, 2000));
+    return top;
+}
+
+// Where a pixel of the Top view lies on the world plane.
+BasePoint3D<double> OnWorldPlane(const Viewport& top, const QPoint& pixel)
+{
+    BasePoint3D<double> origin, direction;
+    top.CreateScreenRay(pixel.x(), pixel.y(), origin, direction);
+    return origin + direction * (-origin.z / direction.z);
+}
+
+// The window as the screen shows it (the viewports draw with OpenGL: a widget grab would leave them black),
+// saved under the name in QOR_SCREENSHOT_DIR when that is set.
+void SaveScreen(QorMainWindow& window, const char* name)
+{
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+    {
+        const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), window.width(), window.height())
+            .save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+}
+
+// A user who clicks each point once a command waits for it, and the next once that pick has entered the
+// picked-point history.  The clicks come from a timer of its own: a command launched from the window runs
+// inside the first event after its launch, and a chain of test steps would wait behind it.
+class PickClicker
+{
+public:
+    PickClicker(Viewport* viewport, std::vector<QPoint> clicks) : m_Viewport(viewport), m_Clicks(std::move(clicks))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, viewport, [this] { Tick(); });
+        m_Timer.start(50);
+    }
+
+private:
+    void Tick()
+    {
+        if (m_Clicking || m_Next >= m_Clicks.size() || !IsPointPickerWaiting() ||
+            GetPointPickerData().points.size() != m_Next)
+            return;
+        const QPoint at = m_Clicks[m_Next];
+        if (!m_Moved)
+        {
+            QCursor::setPos(m_Viewport->mapToGlobal(at));
+            m_Moved = true;
+            return;
+        }
+        m_Moved = false;
+        m_Clicking = true;
+        ++m_Next;
+        // The release comes from a timer of its own: the press waits for it.
+        Viewport* viewport = m_Viewport;
+        QTimer::singleShot(80, viewport, [viewport, at] { QTest::mouseRelease(viewport, Qt::LeftButton, {}, at); });
+        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        m_Clicking = false;
+    }
+
+    Viewport* m_Viewport;
+    std::vector<QPoint> m_Clicks;
+    size_t m_Next = 0;
+    bool m_Moved = false;
+    bool m_Clicking = false;
+    QTimer m_Timer;
+};
+
+int CountObjects(GeomObject_Type type)
+{
+    int count = 0;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        count += object->GetType() == type;
+    return count;
+}
+
 // A command launched from the window through the command manager (as the side pane's buttons launch them)
 // waits on the point picker: three clicks in the Top viewport give the circle through the three points the
-// clicks put on the construction plane.  The clicks come from timers of their own: the command runs inside
-// the first event that follows its launch, and a chain of test steps would wait behind it.
+// clicks put on the construction plane.
 TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowTakesItsPointsFromClicksInAViewport)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    auto* panel = static_cast<ViewPanel*>(window->GetViewPanel());
-    Viewport* top = panel->GetViewport(Viewport_Top);
-    ASSERT_NE(top, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 3000));
+    Viewport* top = ActiveTopViewport(*window);
     const QPoint centre = top->rect().center();
-    const QPoint clicks[3] = {centre + QPoint(-60, 0), centre + QPoint(60, 0), centre + QPoint(0, -60)};
-    BasePoint3D<double> world[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        BasePoint3D<double> origin, direction;
-        top->CreateScreenRay(clicks[i].x(), clicks[i].y(), origin, direction);
-        world[i] = origin + direction * (-origin.z / direction.z);
-    }
-    QCursor::setPos(top->mapToGlobal(centre));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == top; }, 2000));
-    // A user who clicks once the command waits for a point, and again once that pick has entered the
-    // picked-point history.
-    int next = 0, ticks = 0;
-    size_t picked = 0;
-    bool clicking = false;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, top,
-                     [&]
-                     {
-                         if (clicking || next >= 3 || !IsPointPickerWaiting() ||
-                             GetPointPickerData().points.size() != picked)
-                             return;
-                         const QPoint at = clicks[next];
-                         if (ticks++ == 0)
-                         {
-                             QCursor::setPos(top->mapToGlobal(at));
-                             return;
-                         }
-                         ticks = 0;
-                         clicking = true;
-                         ++next;
-                         ++picked;
-                         // The release comes from a timer of its own: the press waits for it.
-                         QTimer::singleShot(80, top, [top, at] { QTest::mouseRelease(top, Qt::LeftButton, {}, at); });
-                         QTest::mousePress(top, Qt::LeftButton, {}, at);
-                         clicking = false;
-                     });
-    user.start(50);
+    const std::vector<QPoint> clicks = {centre + QPoint(-60, 0), centre + QPoint(60, 0), centre + QPoint(0, -60)};
+    const BasePoint3D<double> a = OnWorldPlane(*top, clicks[0]), b = OnWorldPlane(*top, clicks[1]),
+                              c = OnWorldPlane(*top, clicks[2]);
+    PickClicker user(top, clicks);
     GetCommandManager()->ExecCommand(L"Circle3Pt", false, false);
-    const auto curves = []
-    {
-        int count = 0;
-        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
-            count += object->GetType() == GeomObject_Curve;
-        return count;
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return curves() == 1 && !IsACommandRunning(); }, 15000));
-    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
-    {
-        // The viewports draw with OpenGL: the screen shows them, a widget grab does not.
-        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, origin.x(), origin.y(), window->width(), window->height())
-            .save(QString::fromLocal8Bit(dir) + "/circle3pt_window.png");
-    }
-    ASSERT_EQ(curves(), 1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && !IsACommandRunning(); }, 15000));
+    SaveScreen(*window, "circle3pt_window");
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
     BoundingBox box;
     for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
         if (object->GetType() == GeomObject_Curve)
             ASSERT_TRUE(object->GetBoundingBox(box));
     // The circle through A, B (level) and C above their middle: its top is C, its width its diameter.
-    const double half = (world[1].x - world[0].x) / 2, rise = world[2].y - world[0].y;
+    const double half = (b.x - a.x) / 2, rise = c.y - a.y;
     const double radius = (half * half + rise * rise) / (2 * rise);
     const double pixel = std::abs(half) / 60;
-    EXPECT_NEAR(box.max.y, world[2].y, 1.5 * pixel);
+    EXPECT_NEAR(box.max.y, c.y, 1.5 * pixel);
     EXPECT_NEAR(box.max.x - box.min.x, 2 * radius, 3 * pixel);
+}
+
+// "BackgroundImage" from the window: the picture named by the option lies on the rectangle dragged from the
+// first click towards the second, as wide as the two clicks apart, with the picture's proportions.
+TEST_F(MainWindowTest, ABackgroundImagePlacedByTwoClicksShowsInTheTopViewport)
+{
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    const QString file = m_Dir.filePath("picture.png");
+    ASSERT_TRUE(picture.save(file));
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    GetCommandManager()->SetOption(L"BackgroundImageFileName", QorVariant(file.toStdWString()));
+    const QPoint centre = top->rect().center();
+    const std::vector<QPoint> clicks = {centre + QPoint(-80, 40), centre + QPoint(80, -40)};
+    const BasePoint3D<double> a = OnWorldPlane(*top, clicks[0]), b = OnWorldPlane(*top, clicks[1]);
+    PickClicker user(top, clicks);
+    GetCommandManager()->ExecCommand(L"BackgroundImage", false, false);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] { return GetBackgroundImageManager().images.size() == 1 && !IsACommandRunning(); }, 15000));
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "background_image_window");
+    ASSERT_EQ(GetBackgroundImageManager().images.size(), 1u);
+    const BoundingBox box = GetBackgroundImageManager().images.front()->GetBoundingBox();
+    const double pixel = (b.x - a.x) / 160;
+    EXPECT_NEAR(box.max.x - box.min.x, b.x - a.x, 1.5 * pixel);
+    EXPECT_NEAR((box.max.x - box.min.x) / (box.max.y - box.min.y), 2.0, 0.05);
+    // The picture's red shows between the clicks, where nothing else would.
+    const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), top->width(),
+                                                                      top->height()).toImage();
+    const QRgb middle = shown.pixel(centre + QPoint(-40, 20));
+    EXPECT_GT(qRed(middle), 150);
+    EXPECT_LT(qGreen(middle), 110);
+    GetBackgroundImageManager().images.clear();
+}
+
+// The subdivision import from the window's document: a cube of six quads in an OBJ file becomes one closed
+// B-rep of B-spline patches, drawn in the viewports.
+TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
+{
+    const QString file = m_Dir.filePath("cube.obj");
+    {
+        QFile obj(file);
+        ASSERT_TRUE(obj.open(QIODevice::WriteOnly));
+        obj.write("o cube\n"
+                  "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                  "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
+    }
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    RunScript(L"qor.geometryDatabase.fileImportSubD('" + file.toStdWString() + L"');");
+    ASSERT_EQ(CountObjects(GeomObject_BRep), 1);
+    ResetViewports(ResetMode_All);
+    QTest::qWait(200);
+    SaveScreen(*window, "subd_import_window");
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep)
+            EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid()) << "closed";
 }
 } // namespace
