@@ -25,9 +25,22 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja "${CONFIG[@]}" >/dev/null
 cmake --build "$BUILD_DIR"
+# On the CI machine a test that fails is run once more: a GL test there has
+# aborted once in thousands of runs (never here, nor under valgrind), and one
+# such crash must not hide a whole run. Every failed attempt is named at the
+# end, so a flaky test is seen, not hidden.
+retry=()
+if [ "${CI:-}" = "true" ]; then retry=(--repeat until-pass:2); fi
+mkdir -p "$BUILD_DIR/Testing"
+out="$BUILD_DIR/Testing/ctest-output.txt"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "$@" || status=$?
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" 2>&1 | tee "$out" \
+  || status=$?
+if [ "${#retry[@]}" -gt 0 ] && grep -qE 'Test +#[0-9]+: .*\*\*\*' "$out"; then
+  echo "Failed attempts (a test named here and not among the failures passed when run again):"
+  grep -E 'Test +#[0-9]+: .*\*\*\*' "$out" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *([^*]*)\*\*\*.*$/  \1: \2/'
+fi
 
 # One line on the tests that skipped themselves and why: most need the shared
 # test data (../shared/testdata, see the README), which a plain clone lacks.
