@@ -189,7 +189,10 @@ bool QorMainWindow::ShutdownPromptSaveChanges()
     GeometryDatabase* database = GetGeometryDatabase();
     if (!database || database->PromptSaveChanges())
         return true;
-    if (CommandManager* manager = GetCommandManager())
+    // Only a running command is cancelled: with none, the cancel would wait in the queue and end the next
+    // pick of whatever command the user starts after keeping the window.
+    CommandManager* manager = GetCommandManager();
+    if (manager && manager->GetRunningCommand())
         manager->BeginCancelCommand(CancelReason_Other);
     SetEditQorIniAtExit(std::wstring());
     return false;

@@ -14,6 +14,7 @@
 #include "picking/PointPickerData.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
+#include "commands/WaitableObjectManager.h"
 #include "runtime/AppFolders.h"
 #include "runtime/BoundingBox.h"
 #include "runtime/Document.h"
@@ -116,6 +117,15 @@ protected:
         g_Initialized = false;
     }
 
+    // A close that is accepted asks the application to quit, which in the program ends its loop; here the
+    // loop is run once so that the request is spent, or every wait that follows would return at once.
+    static void CloseWindow(QorMainWindow& window)
+    {
+        window.close();
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     // Runs script text the way a command text that is no command's name runs.
     static void RunScript(const std::wstring& text)
     {
@@ -213,7 +223,7 @@ TEST_F(MainWindowTest, DraggingTheSizerResizesTheSidePaneAndTheWidthComesBackAft
     EXPECT_EQ(side->width(), before + 60);
 
     // Closing remembers the width; the next window starts with it.
-    window->close();
+    CloseWindow(*window);
     EndDocument();
     window = StartDocument();
     ASSERT_NE(window, nullptr);
@@ -315,6 +325,8 @@ TEST_F(MainWindowTest, ClosingWithChangesAsksAndCancelKeepsWindowAndDocument)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(g_AppExitCalled);
     EXPECT_EQ(database->GetObjects().size(), 1u);
+    // No command ran, so no cancel is left waiting to end the next pick.
+    EXPECT_TRUE(GetWaitableObjectManager().GetQueuedEvents().empty());
 }
 
 TEST_F(MainWindowTest, StartupScriptsAreListedInNameOrderIgnoringCase)
