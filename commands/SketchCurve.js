@@ -3,11 +3,8 @@
 var factory = qor.command.createFactory("sketchcurve");
 var picker = qor.ui.createPointStreamPicker();
 
-// Every sampled position becomes one picked-point input.
-picker.bindFunc(function (pickedPoint) {
-    factory.createInput("point");
-    factory.setInput(factory.numInputs - 1, pickedPoint);
-});
+// Every point of the stroke becomes one picked-point input of the factory as it is drawn.
+picker.bind(factory);
 if (picker.waitForEvent() && factory.numInputs >= 2)
     factory.commit();
 else

@@ -3,8 +3,13 @@
 #include "PointPickerFixture.h"
 
 #include "commands/CommandManager.h"
-#include "runtime/AppFolders.h"
+#include "commands/FactoryTracking.h"
+#include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
+#include "commands/KeyboardInput.h"
+#include "picking/PointStreamPicker.h"
+#include "runtime/AppFolders.h"
+#include "runtime/Application.h"
 #include "script/Engine.h"
 #include "script/MethodArgs.h"
 #include "script/PointOM.h"
@@ -16,6 +21,23 @@
 
 namespace
 {
+// A factory with no inputs of its own that counts its updates.
+class CountingFactory : public GeometryFactoryBase
+{
+public:
+    CountingFactory() { Initialize(nullptr); }
+    const wchar_t* GetName() const override { return L"counting"; }
+    void GetInputData(const InputData** table, unsigned long* count) const override
+    {
+        if (table)
+            *table = nullptr;
+        if (count)
+            *count = 0;
+    }
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
 // The script's `qor` while the interface object model cannot make pickers yet: it hands out the test's
 // picker, a factory input and a script point, and keeps what the script reports.
 class PickingTestRoot : public QorScriptableBase
@@ -24,14 +46,30 @@ class PickingTestRoot : public QorScriptableBase
 public:
     CRefPtr<PointPicker> picker;
     CRefPtr<PointPicker> innerPicker;
+    CRefPtr<PointStreamPicker> streamPicker;
+    // Made when the script first asks, as active factories of the running command.
+    CRefPtr<CountingFactory> factoryA, factoryB;
     CRefPtr<QorScriptable> input;
     CRefPtr<QorScriptable> target;
     std::wstring reported;
 
     QorVariant get_picker() { return static_cast<QorScriptable*>(picker.Get()); }
     QorVariant get_innerPicker() { return static_cast<QorScriptable*>(innerPicker.Get()); }
+    QorVariant get_streamPicker() { return static_cast<QorScriptable*>(streamPicker.Get()); }
+    QorVariant get_factoryA() { return Made(factoryA); }
+    QorVariant get_factoryB() { return Made(factoryB); }
     QorVariant get_input() { return input.Get(); }
     QorVariant get_target() { return target.Get(); }
+    static QorVariant Made(CRefPtr<CountingFactory>& factory)
+    {
+        if (!factory)
+        {
+            factory = new CountingFactory;
+            // As the command object's createFactory makes it.
+            AddFactoryToActiveList(factory.Get());
+        }
+        return static_cast<QorScriptable*>(factory.Get());
+    }
     QorVariant report(MethodArgs& args)
     {
         args.GetArg(0, reported);
@@ -43,12 +81,16 @@ QOR_SCRIPTABLE_MEMBERS(PickingTestRoot, QorScriptableBase)
 {
     table.Getter(L"picker", &PickingTestRoot::get_picker);
     table.Getter(L"innerPicker", &PickingTestRoot::get_innerPicker);
+    table.Getter(L"streamPicker", &PickingTestRoot::get_streamPicker);
+    table.Getter(L"factoryA", &PickingTestRoot::get_factoryA);
+    table.Getter(L"factoryB", &PickingTestRoot::get_factoryB);
     table.Getter(L"input", &PickingTestRoot::get_input);
     table.Getter(L"target", &PickingTestRoot::get_target);
     table.Method(L"report", &PickingTestRoot::report);
 }
 
 PickingTestRoot* s_Root = nullptr;
+
 
 // The test's commands folder.  The folder list is read once per process, so it is set, and read, before
 // any test points the settings at a file of its own.
@@ -233,4 +275,74 @@ TEST_F(PointPickerCommandTest, AFunctionBoundByObjectAndMemberNameIsCalledOnUpda
     )",
                      user);
     EXPECT_EQ(root->reported, L"true,true");
+}
+
+// A stroke drawn with the button held: the press keeps its point, a move 3 across and 3 down from the last
+// kept point adds nothing (18 < 25 pixels squared), 3 across and 4 down adds one; every kept point becomes
+// one new point input of each bound factory, the factories are updated once a point, a bound object that is
+// no factory gets nothing, and the release ends the wait and lets go of the mouse.
+TEST_F(PointPickerCommandTest, AStreamPickerKeepsPointsFivePixelsApartAndFeedsBoundFactories)
+{
+    SetGridSnap(false, 1);
+    root->streamPicker = CreatePointStreamPicker();
+    root->target = CreatePoint({7, 7, 7});
+    const QPoint start = Pixel({0, 0, 0});
+    const QPoint second = start + QPoint(3, 4);
+    UserInput user;
+    user.Move(viewport, start).Press(viewport, Qt::LeftButton, start);
+    user.Move(viewport, start + QPoint(3, 3)).Move(viewport, second).Move(viewport, second + QPoint(-2, 1));
+    user.Move(viewport, second + QPoint(20, 0)).Release(viewport, Qt::LeftButton, second + QPoint(20, 0));
+    bool grabbedAfter = true;
+    user.Step([&] { grabbedAfter = QWidget::mouseGrabber() != nullptr; });
+    RunCommandScript(LR"(
+        var picker = qor.streamPicker;
+        picker.bind(qor.factoryA);
+        picker.bind(qor.factoryB);
+        picker.bind(qor.target);
+        var ok = picker.waitForEvent();
+        var last = picker.getPoint(picker.numPoints - 1), screen = picker.getPoint2D(1);
+        var error = "";
+        try { picker.getPoint(picker.numPoints); } catch (e) { error = String(e); }
+        qor.report([ok, picker.numPoints, last.x.toFixed(3), last.y.toFixed(3), screen.x, screen.y,
+                    qor.factoryA.numInputs, qor.factoryB.numInputs, error !== ""].join(","));
+    )",
+                     user);
+    const BasePoint3D<double> end = root->streamPicker->GetWorldPoints().back();
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "true,3,%.3f,%.3f,%d,%d,3,3,true", end.x, end.y, second.x(),
+                  second.y());
+    EXPECT_EQ(root->reported, QString(expected).toStdWString());
+    ASSERT_TRUE(root->factoryA && root->factoryB);
+    EXPECT_EQ(root->factoryA->updates, 3);
+    EXPECT_EQ(root->factoryB->updates, 3);
+    EXPECT_FALSE(grabbedAfter);
+    // The points lie on the construction plane where the cursor was.
+    EXPECT_THAT(root->streamPicker->GetWorldPoints().front(), NearPoint(BasePoint3D<double>{0, 0, 0}));
+    EXPECT_NEAR(end.z, 0, 1e-12);
+}
+
+// Esc during a stroke ends the wait with false and lets go of the mouse; the next wait starts empty.
+TEST_F(PointPickerCommandTest, EscapeDuringAStrokeCancelsAndReleasesTheMouse)
+{
+    // Esc reaches the command manager as in the program.
+    const EventProcessingHooks hooks = GetEventProcessingHooks();
+    InstallCommandEventHooks();
+    root->streamPicker = CreatePointStreamPicker();
+    const QPoint start = Pixel({0, 0, 0});
+    UserInput user;
+    user.Move(viewport, start).Press(viewport, Qt::LeftButton, start).Move(viewport, start + QPoint(30, 0));
+    bool grabbedDuring = false;
+    user.Step([&] { grabbedDuring = QWidget::mouseGrabber() == viewport; });
+    user.Key(viewport, Qt::Key_Escape);
+    RunCommandScript(LR"(
+        var picker = qor.streamPicker;
+        var ok = picker.waitForEvent();
+        qor.report([ok, picker.cancelReason, picker.numPoints].join(","));
+    )",
+                     user);
+    EXPECT_EQ(root->reported, L"false,escape,2");
+    EXPECT_TRUE(grabbedDuring);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(30, 0));
+    SetEventProcessingHooks(hooks);
 }

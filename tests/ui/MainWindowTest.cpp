@@ -12,6 +12,7 @@
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
 #include "picking/PointPickerData.h"
+#include "picking/PointStreamPicker.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
 #include "commands/WaitableObjectManager.h"
@@ -567,6 +568,69 @@ TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowTakesItsPointsFromClicksInAV
     const double pixel = std::abs(half) / 60;
     EXPECT_NEAR(box.max.y, c.y, 1.5 * pixel);
     EXPECT_NEAR(box.max.x - box.min.x, 2 * radius, 3 * pixel);
+}
+
+// Draws a stroke with the left button held once a point-stream picker waits: the press, a move every tick
+// through the points, the release at the last one.
+class StrokeDrawer
+{
+public:
+    StrokeDrawer(Viewport* viewport, std::vector<QPoint> points) : m_Viewport(viewport), m_Points(std::move(points))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, viewport, [this] { Tick(); });
+        m_Timer.start(40);
+    }
+
+private:
+    void Tick()
+    {
+        if (m_Next == 0 && !GetActivePointStreamPicker())
+            return;
+        if (m_Next >= m_Points.size())
+        {
+            m_Timer.stop();
+            QTest::mouseRelease(m_Viewport, Qt::LeftButton, {}, m_Points.back());
+            return;
+        }
+        const QPoint at = m_Points[m_Next++];
+        QCursor::setPos(m_Viewport->mapToGlobal(at));
+        if (m_Next == 1)
+            QTest::mousePress(m_Viewport, Qt::LeftButton, {}, at);
+    }
+
+    Viewport* m_Viewport;
+    std::vector<QPoint> m_Points;
+    size_t m_Next = 0;
+    QTimer m_Timer;
+};
+
+// "SketchCurve" from the window: a stroke drawn with the button held in the Top viewport becomes one curve
+// along it, ending where the button went up.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowDrawsASketchWhileTheButtonIsHeld)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    std::vector<QPoint> stroke;
+    for (int i = 0; i <= 24; ++i)
+        stroke.push_back(centre + QPoint(-120 + 10 * i, int(std::lround(40 * std::sin(i * 0.26)))));
+    const BasePoint3D<double> first = OnWorldPlane(*top, stroke.front()), last = OnWorldPlane(*top, stroke.back());
+    StrokeDrawer user(top, stroke);
+    GetCommandManager()->ExecCommand(L"SketchCurve", false, false);
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && !IsACommandRunning(); }, 15000));
+    SaveScreen(*window, "sketch_window");
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    BoundingBox box;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_Curve)
+            ASSERT_TRUE(object->GetBoundingBox(box));
+    const double pixel = (last.x - first.x) / 240;
+    EXPECT_NEAR(box.min.x, first.x, 3 * pixel);
+    EXPECT_NEAR(box.max.x, last.x, 3 * pixel);
+    EXPECT_GT(box.max.y - box.min.y, 60 * pixel);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 // "BackgroundImage" from the window: the picture named by the option lies on the rectangle dragged from the
