@@ -2,6 +2,7 @@
 // follow the current point, and the functions called around each update.
 
 #include "picking/PointPicker.h"
+#include "picking/PointPickerTargets.h"
 
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
@@ -47,16 +48,6 @@ void ApplyPointTarget(QorScriptable* target, QorScriptable* pointObject, const B
     SetPointObject(target, point);
 }
 
-void ApplyCoordinateFrameTarget(QorScriptable* target, QorScriptable* frameObject, const BaseParamPlane<double>& plane)
-{
-    if (GeometryFactoryInputBase* input = AsFactoryInput(target))
-    {
-        if (input->GetType() == FactoryInput_CoordinateFrame)
-            input->SetValue(QorVariant(frameObject));
-        return;
-    }
-    SetCoordinateFrame(target, plane);
-}
 
 void ApplyOrientationTarget(QorScriptable* target, const BasePoint3D<double>& xAxis, const BasePoint3D<double>& yAxis)
 {
@@ -99,6 +90,17 @@ template <class Apply> bool VisitTargets(const PointPicker::ScriptableList& targ
     return true;
 }
 } // namespace
+
+void ApplyCoordinateFrameTarget(QorScriptable* target, QorScriptable* frameObject, const BaseParamPlane<double>& plane)
+{
+    if (GeometryFactoryInputBase* input = AsFactoryInput(target))
+    {
+        if (input->GetType() == FactoryInput_CoordinateFrame)
+            input->SetValue(QorVariant(frameObject));
+        return;
+    }
+    SetCoordinateFrame(target, plane);
+}
 
 void PointPicker::ApplyToTargets(bool clear)
 {

@@ -1,8 +1,9 @@
 // Gives the typed-input fields and qor.ui the point picker: the picker test, typed points and constraints for
 // the waiting pick, its base point, the picked-point history shared by every picker, and new pickers for
-// scripts, point pickers and point-stream pickers.  The object and orientation pickers are not built yet: their
-// entries stay empty.
+// scripts (point, point-stream and orientation pickers) with the last frame an orientation picker gave.  The
+// object picker is not built yet: its entry stays empty.
 
+#include "picking/OrientationPicker.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
@@ -65,6 +66,8 @@ const bool s_Installed = []
     links.addPickedPoint = [](const BasePoint3D<double>& point) { GetPointPickerData().AddPickedPoint(point, {}); };
     links.createPointPicker = []() -> QorScriptable* { return CreatePointPicker(); };
     links.createPointStreamPicker = []() -> QorScriptable* { return CreatePointStreamPicker(); };
+    links.createOrientationPicker = []() -> QorScriptable* { return CreateOrientationPicker(); };
+    links.getLastOrientationPickerFrame = &GetLastOrientationPickerFrame;
     return true;
 }();
 } // namespace
