@@ -5,6 +5,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/StyleLinks.h"
 #include "objectmodel/CommandObjectModel.h"
+#include "objectmodel/FilesystemObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
@@ -149,6 +150,7 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"view", &ObjectModel::get_view);
     table.Getter(L"selection", &ObjectModel::get_selection);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
+    table.Getter(L"filesystem", &ObjectModel::get_filesystem);
 }
 
 ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
@@ -158,6 +160,7 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
     m_Command = new CommandObjectModel();
+    m_Filesystem = new FilesystemObjectModel();
 }
 
 ObjectModel::~ObjectModel()
@@ -198,6 +201,11 @@ QorVariant ObjectModel::get_selection()
 QorVariant ObjectModel::get_geometryDatabase()
 {
     return QorVariant(static_cast<QorScriptable*>(GetGeometryDatabase()));
+}
+
+QorVariant ObjectModel::get_filesystem()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Filesystem.Get()));
 }
 
 ObjectModel* GetObjectModel()

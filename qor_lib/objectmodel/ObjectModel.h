@@ -8,6 +8,7 @@
 #include "script/Scriptable.h"
 
 class CommandObjectModel;
+class FilesystemObjectModel;
 class SelectionObjectModel;
 class UIObjectModel;
 class ViewObjectModel;
@@ -32,12 +33,14 @@ public:
     QorVariant get_view();
     QorVariant get_selection();
     QorVariant get_geometryDatabase();
+    QorVariant get_filesystem();
 
 private:
     CRefPtr<UIObjectModel> m_UI;
     CRefPtr<ViewObjectModel> m_View;
     CRefPtr<SelectionObjectModel> m_Selection;
     CRefPtr<CommandObjectModel> m_Command;
+    CRefPtr<FilesystemObjectModel> m_Filesystem;
 };
 
 // The document's root object, or null outside a document.
