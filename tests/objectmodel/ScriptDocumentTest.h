@@ -5,6 +5,7 @@
 // folder; Restart() writes it at shutdown and reads it again, as a session of the program would.
 
 #include "commands/CommandManager.h"
+#include "commands/WaitableObjectManager.h"
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
@@ -96,6 +97,8 @@ protected:
 private:
     void Start()
     {
+        // Events queued while nothing waited (a script's cancel) belong to the session that made them.
+        GetWaitableObjectManager().ClearWaitableObjectEvents();
         Settings.SetIniFile(IniPath());
         ASSERT_TRUE(QorDocument::Init(L"", L"", false));
     }
