@@ -1,6 +1,9 @@
 #include "objectmodel/HelpPages.h"
 
+#include "commands/CommandInfo.h"
+#include "commands/CommandManager.h"
 #include "runtime/FileUtils.h"
+#include "ui/Dialog.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -36,6 +39,17 @@ std::wstring GetHelpTopic(const std::wstring& focusedDialogUrl, const std::wstri
     if (topic.empty())
         topic = runningCommand;
     return QString::fromStdWString(topic).toLower().toStdWString();
+}
+
+std::wstring GetCurrentHelpTopic()
+{
+    std::wstring dialogUrl, command;
+    if (const Dialog* dialog = GetDialogWithFocus())
+        dialogUrl = dialog->GetUrl();
+    if (CommandManager* manager = GetCommandManager())
+        if (const CommandInfo* running = manager->GetRunningCommand())
+            command = running->name;
+    return GetHelpTopic(dialogUrl, command);
 }
 
 QUrl GetHelpUrl(const std::wstring& docsDir, const std::wstring& language, const std::wstring& topic)

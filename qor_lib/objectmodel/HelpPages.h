@@ -14,6 +14,9 @@
 // anywhere in it, letter case counting), else the running command's name; lower case, "" for neither.
 std::wstring GetHelpTopic(const std::wstring& focusedDialogUrl, const std::wstring& runningCommand);
 
+// The topic of what the user is doing now: the dialog holding the keyboard focus, else the running command.
+std::wstring GetCurrentHelpTopic();
+
 // The command reference with the topic as anchor, or the general help without one; "_<language>" before
 // ".htm" when that file is in the folder (which ends in a separator).
 QUrl GetHelpUrl(const std::wstring& docsDir, const std::wstring& language, const std::wstring& topic);

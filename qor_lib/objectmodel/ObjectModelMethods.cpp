@@ -5,8 +5,6 @@
 #include "objectmodel/ObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 
-#include "commands/CommandInfo.h"
-#include "commands/CommandManager.h"
 #include "render/RenderToImage.h"
 #include "render/StaticBuffers.h"
 #include "runtime/AppFolders.h"
@@ -16,7 +14,6 @@
 #include "script/List.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
-#include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 
 #include <QString>
@@ -76,14 +73,11 @@ QorVariant ObjectModel::get_majorVersionNumber()
 
 QorVariant ObjectModel::launchHelp(MethodArgs&)
 {
-    std::wstring dialogUrl, command;
-    if (const Dialog* dialog = GetDialogWithFocus())
-        dialogUrl = dialog->GetUrl();
-    if (CommandManager* manager = GetCommandManager())
-        if (const CommandInfo* running = manager->GetRunningCommand())
-            command = running->name;
+    // Without the documentation folder there is no page to open.
+    if (GetDocsDir().empty())
+        return QorVariant();
     const std::wstring language = m_UI ? m_UI->GetLanguage() : std::wstring();
-    OpenLocalPage(GetHelpUrl(GetDocsDir(), language, GetHelpTopic(dialogUrl, command)));
+    OpenLocalPage(GetHelpUrl(GetDocsDir(), language, GetCurrentHelpTopic()));
     return QorVariant();
 }
 

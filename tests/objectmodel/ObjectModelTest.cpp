@@ -5,6 +5,7 @@
 #include "objectmodel/ObjectModel.h"
 #include "ScriptDocumentTest.h"
 #include "objectmodel/HelpPages.h"
+#include "runtime/AppFolders.h"
 #include "runtime/Log.h"
 #include "runtime/Startup.h"
 #include "script/MethodArgs.h"
@@ -140,13 +141,14 @@ TEST(HelpPages, UrlsKeepTheirPathAndAnchorAndPreferTheLanguagesPage)
 
 TEST_F(RootObjectTest, HelpAndTheLicenceGoToTheOpener)
 {
-    // Nothing focused and nothing running but the script itself: the script command's own page.
+    // Help needs the documentation folder; without one nothing opens.
     EXPECT_EQ(Run(L"return qor.launchHelp();"), L"undefined");
-    ASSERT_EQ(m_Opened.size(), 1);
-    EXPECT_TRUE(m_Opened[0].isLocalFile());
+    ASSERT_EQ(m_Opened.size(), GetDocsDir().empty() ? 0 : 1);
+    if (!m_Opened.isEmpty())
+        EXPECT_TRUE(m_Opened.takeFirst().toLocalFile().startsWith(QString::fromStdWString(GetDocsDir())));
     EXPECT_EQ(Run(L"return qor.showEULA();"), L"undefined");
-    ASSERT_EQ(m_Opened.size(), 2);
-    EXPECT_TRUE(m_Opened[1].toLocalFile().endsWith("/LicenseAgreement.rtf")) << m_Opened[1].toString().toStdString();
-    EXPECT_FALSE(m_Opened[1].hasFragment());
+    ASSERT_EQ(m_Opened.size(), 1);
+    EXPECT_EQ(m_Opened[0].toLocalFile(), QString::fromStdWString(GetProcessDir()) + "LicenseAgreement.rtf");
+    EXPECT_FALSE(m_Opened[0].hasFragment());
 }
 } // namespace
