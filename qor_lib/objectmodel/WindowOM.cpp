@@ -59,6 +59,20 @@ bool ReadPair(QorScriptable& object, const wchar_t* first, const wchar_t* second
     return true;
 }
 
+// The two integers of "move" and "resize"; false when they do not read, with the error for a missing
+// first argument (unusable ones are ignored without one).
+bool ReadXYArgs(MethodArgs& args, bool wantSize, int32_t& x, int32_t& y, QorVariant& error)
+{
+    QorVariant first;
+    if (!args.GetArg(0, first))
+    {
+        error = ThrowRequiredArgMissing(0, first);
+        return false;
+    }
+    const QorVariant* second = args.GetCount() > 1 ? &args.GetArgs()[1] : nullptr;
+    return GetXYValues(first, second, wantSize, x, y);
+}
+
 std::shared_ptr<void> MakeWindowObject(QorWidget* widget)
 {
     auto* object = new WindowOM(widget);
@@ -355,25 +369,21 @@ QorVariant WindowOM::getFrameSize(MethodArgs&)
 
 QorVariant WindowOM::move(MethodArgs& args)
 {
-    QorVariant first;
-    if (!args.GetArg(0, first))
-        return ThrowRequiredArgMissing(0, first);
-    const QorVariant* second = args.GetCount() > 1 ? &args.GetArgs()[1] : nullptr;
     int32_t x = 0, y = 0;
-    if (GetXYValues(first, second, false, x, y) && m_Window && IsWindowCornerVisibleOnScreen(QPoint(x, y)))
+    QorVariant error;
+    if (!ReadXYArgs(args, false, x, y, error))
+        return error;
+    if (m_Window && IsWindowCornerVisibleOnScreen(QPoint(x, y)))
         m_Window->move(x, y);
     return QorVariant();
 }
 
 QorVariant WindowOM::resize(MethodArgs& args)
 {
-    QorVariant first;
-    if (!args.GetArg(0, first))
-        return ThrowRequiredArgMissing(0, first);
-    const QorVariant* second = args.GetCount() > 1 ? &args.GetArgs()[1] : nullptr;
     int32_t width = 0, height = 0;
-    if (!GetXYValues(first, second, true, width, height) || !m_Window)
-        return QorVariant();
+    QorVariant error;
+    if (!ReadXYArgs(args, true, width, height, error) || !m_Window)
+        return error;
     const QSize least =
         m_Window->minimumSize().expandedTo(m_Window->minimumSizeHint()).expandedTo(QSize(1, 1));
     m_Window->resize(QSize(width, height).expandedTo(least));

@@ -29,16 +29,22 @@ public:
     std::vector<std::wstring> names;
 };
 
+// The application of the object-model tests, made once and kept to the end of the process.
+inline void EnsureObjectModelTestApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_objectmodel";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
 class ScriptDocumentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_objectmodel";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        EnsureObjectModelTestApplication();
         ASSERT_TRUE(m_Dir.isValid());
         m_MainWindow = GetDocumentBuildStep(DocumentBuildStep::MainWindow);
         m_Layout = GetDocumentBuildStep(DocumentBuildStep::MainWindowLayout);

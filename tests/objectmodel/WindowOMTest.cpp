@@ -2,10 +2,9 @@
 // with, the state notices, and moving and resizing with the argument forms scripts use.
 
 #include "objectmodel/WindowOM.h"
+#include "ScriptDocumentTest.h"
 #include "script/Dictionary.h"
-#include "script/PropertyChange.h"
 
-#include <QApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,23 +14,12 @@
 
 namespace
 {
-class StateNotices : public PropertyChangeEventReceiver
-{
-public:
-    void OnChanged(const std::wstring& name) override { names.push_back(name); }
-    std::vector<std::wstring> names;
-};
-
 class WindowOMTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_objectmodel";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        EnsureObjectModelTestApplication();
         m_Window = new QWidget();
         m_Window->setMinimumSize(120, 80);
         m_Object = new WindowOM(m_Window);
@@ -67,7 +55,7 @@ protected:
 
     QPointer<QWidget> m_Window;
     CRefPtr<WindowOM> m_Object;
-    StateNotices m_Notices;
+    PropertyNotices m_Notices;
 };
 
 TEST_F(WindowOMTest, TheFirstEndOfTheDialogWinsAndAClosedLoopGivesMinusOne)
