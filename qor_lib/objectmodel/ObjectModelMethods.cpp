@@ -7,6 +7,7 @@
 
 #include "render/RenderToImage.h"
 #include "render/StaticBuffers.h"
+#include "render/ViewportHitTestMaps.h"
 #include "runtime/AppFolders.h"
 #include "runtime/Log.h"
 #include "runtime/Startup.h"
@@ -27,6 +28,8 @@ QorVariant ObjectModel::test(MethodArgs& args)
         DoSpeedTest();
     else if (hook == QLatin1String("gpureport"))
         ReportMemorySizes();
+    else if (hook == QLatin1String("copyhittestmaptoclipboard"))
+        CopyHitTestMapToClipboard();
     return QorVariant();
 }
 

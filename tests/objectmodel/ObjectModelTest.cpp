@@ -64,6 +64,10 @@ TEST_F(RootObjectTest, LogClipboardListsAndTheCommandLine)
     // The diagnostic hooks answer nothing, known or not (the speed test needs the main window's viewport).
     EXPECT_EQ(Run(L"return qor.test('SPEEDtest') + '|' + qor.test('testcrash2') + '|' + qor.test();"),
               L"undefined|undefined|undefined");
+    // Without an active viewport there is no map to copy.
+    QGuiApplication::clipboard()->setText("untouched");
+    EXPECT_EQ(Run(L"return qor.test('CopyHitTestMapToClipboard');"), L"undefined");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
 
     QGuiApplication::clipboard()->setText("untouched");
     EXPECT_EQ(Run(L"qor.copyTextToClipboard('');"), L"undefined");
