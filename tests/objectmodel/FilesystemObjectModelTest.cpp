@@ -353,6 +353,10 @@ TEST_F(FilesystemTest, HostileParametersReachTheProgramAsPlainArguments)
     EXPECT_FALSE(QFile::exists(marker)) << "a shell ran";
     qunsetenv("QOR_ARGV_PROBE_OUT");
 
+    // The program's standard output comes back as text.
+    EXPECT_EQ(Run(L"var r = qor.filesystem.shellExecute('printf', '\"%s|%s\" one two', true); "
+                  L"return r.exitCode + '|' + r.output;"),
+              L"0|one|two");
     // A program that cannot start gives exit code -1.
     EXPECT_EQ(Run(L"var r = qor.filesystem.shellExecute(" + Quoted("no-such-program") +
                   L", 'x', true); return r.exitCode + '|' + r.output;"),
