@@ -5,9 +5,11 @@
 #include "database/GeometryDatabase.h"
 #include "database/StyleLinks.h"
 #include "objectmodel/CommandObjectModel.h"
+#include "objectmodel/FilesystemObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
+#include "script/VectorMathOM.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/NumberDisplay.h"
 #include "script/ScriptHooks.h"
@@ -149,6 +151,19 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"view", &ObjectModel::get_view);
     table.Getter(L"selection", &ObjectModel::get_selection);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
+    table.Getter(L"filesystem", &ObjectModel::get_filesystem);
+    table.Getter(L"vectorMath", &ObjectModel::get_vectorMath);
+    table.Method(L"test", &ObjectModel::test);
+    table.Method(L"getLog", &ObjectModel::getLog);
+    table.Method(L"log", &ObjectModel::log);
+    table.Method(L"copyTextToClipboard", &ObjectModel::copyTextToClipboard);
+    table.Method(L"createList", &ObjectModel::createList);
+    table.Getter(L"version", &ObjectModel::get_version);
+    table.Getter(L"majorVersionNumber", &ObjectModel::get_majorVersionNumber);
+    table.Method(L"launchHelp", &ObjectModel::launchHelp);
+    table.Method(L"exit", &ObjectModel::exit);
+    table.Method(L"getExecutableCommandLineArgs", &ObjectModel::getExecutableCommandLineArgs);
+    table.Method(L"showEULA", &ObjectModel::showEULA);
 }
 
 ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
@@ -158,6 +173,8 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
     m_Command = new CommandObjectModel();
+    m_Filesystem = new FilesystemObjectModel();
+    m_VectorMath = new VectorMathObjectModel();
 }
 
 ObjectModel::~ObjectModel()
@@ -198,6 +215,16 @@ QorVariant ObjectModel::get_selection()
 QorVariant ObjectModel::get_geometryDatabase()
 {
     return QorVariant(static_cast<QorScriptable*>(GetGeometryDatabase()));
+}
+
+QorVariant ObjectModel::get_filesystem()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Filesystem.Get()));
+}
+
+QorVariant ObjectModel::get_vectorMath()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_VectorMath.Get()));
 }
 
 ObjectModel* GetObjectModel()

@@ -8,8 +8,10 @@
 #include "script/Scriptable.h"
 
 class CommandObjectModel;
+class FilesystemObjectModel;
 class SelectionObjectModel;
 class UIObjectModel;
+class VectorMathObjectModel;
 class ViewObjectModel;
 
 class ObjectModel : public QorScriptableBase
@@ -32,12 +34,29 @@ public:
     QorVariant get_view();
     QorVariant get_selection();
     QorVariant get_geometryDatabase();
+    QorVariant get_filesystem();
+    QorVariant get_vectorMath();
+
+    // The utilities of the root (ObjectModelMethods.cpp).
+    QorVariant test(MethodArgs& args);
+    QorVariant getLog(MethodArgs& args);
+    QorVariant log(MethodArgs& args);
+    QorVariant copyTextToClipboard(MethodArgs& args);
+    QorVariant createList(MethodArgs& args);
+    QorVariant get_version();
+    QorVariant get_majorVersionNumber();
+    QorVariant launchHelp(MethodArgs& args);
+    QorVariant exit(MethodArgs& args);
+    QorVariant getExecutableCommandLineArgs(MethodArgs& args);
+    QorVariant showEULA(MethodArgs& args);
 
 private:
     CRefPtr<UIObjectModel> m_UI;
     CRefPtr<ViewObjectModel> m_View;
     CRefPtr<SelectionObjectModel> m_Selection;
     CRefPtr<CommandObjectModel> m_Command;
+    CRefPtr<FilesystemObjectModel> m_Filesystem;
+    CRefPtr<VectorMathObjectModel> m_VectorMath;
 };
 
 // The document's root object, or null outside a document.

@@ -18,3 +18,5 @@ void InvalidateHitTestMaps();
 void PreserveHitTestMaps(uint64_t revision);
 // Every map frees its buffers.
 void ReleaseHitTestMaps();
+// Diagnostics: the active viewport's map as an image on the clipboard, each id as the pixel's colour bytes.
+void CopyHitTestMapToClipboard();

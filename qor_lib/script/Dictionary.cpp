@@ -7,12 +7,25 @@ DictionaryObject::DictionaryObject()
 
 void DictionaryObject::AddProperty(const std::wstring& name, const QorVariant& value)
 {
-    m_Values[LowerCaseScriptName(name)] = value;
+    const std::wstring key = LowerCaseScriptName(name);
+    m_Values[key] = value;
+    m_Names.emplace(key, name);
 }
 
 void DictionaryObject::RemoveProperty(const std::wstring& name)
 {
-    m_Values.erase(LowerCaseScriptName(name));
+    const std::wstring key = LowerCaseScriptName(name);
+    m_Values.erase(key);
+    m_Names.erase(key);
+}
+
+std::vector<std::wstring> DictionaryObject::GetPropertyNames() const
+{
+    std::vector<std::wstring> names;
+    names.reserve(m_Names.size());
+    for (const auto& [key, name] : m_Names)
+        names.push_back(name);
+    return names;
 }
 
 bool DictionaryObject::HasProperty(const std::wstring& name)

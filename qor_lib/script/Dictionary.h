@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class DictionaryObject : public QorScriptableBase
 {
@@ -17,6 +18,8 @@ public:
     // Stores a copy under the name, replacing any value there.
     void AddProperty(const std::wstring& name, const QorVariant& value);
     void RemoveProperty(const std::wstring& name);
+    // The names as first added, for listings that show names (pages build their view of the bag from them).
+    std::vector<std::wstring> GetPropertyNames() const;
 
     bool HasProperty(const std::wstring& name) override;
     // False, reported as not handled, for a name that is not stored.
@@ -26,4 +29,5 @@ public:
 
 private:
     std::unordered_map<std::wstring, QorVariant> m_Values;
+    std::unordered_map<std::wstring, std::wstring> m_Names;
 };

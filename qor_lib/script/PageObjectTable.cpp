@@ -1,5 +1,6 @@
 #include "script/PageObjectTable.h"
 
+#include "script/Dictionary.h"
 #include "script/EscapeStop.h"
 
 #include "script/EngineMembers.h"
@@ -79,7 +80,7 @@ std::vector<std::wstring> EngineObjectNames(JSObjectWrapper& wrapper)
     return names;
 }
 
-// Script objects of a command script or of another page have no class: the
+// Script objects of a command script or of another page, and property bags, have no class: the
 // page sees the names they have now, functions as methods.
 QJsonArray OwnNames(QorScriptable& object)
 {
@@ -88,6 +89,8 @@ QJsonArray OwnNames(QorScriptable& object)
         names = EngineObjectNames(*engineObject);
     else if (auto* pageObject = dynamic_cast<PageObjectWrapper*>(&object))
         names = pageObject->GetPropertyNames();
+    else if (auto* bag = dynamic_cast<DictionaryObject*>(&object))
+        names = bag->GetPropertyNames();
     QJsonArray list;
     for (const std::wstring& name : names)
     {

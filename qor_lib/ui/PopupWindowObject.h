@@ -21,7 +21,7 @@ public:
     virtual QorVariant DoModal() = 0;
     // Once per dialog: keeps the value, closes the window and ends its loop.
     virtual void EndDialog(const QorVariant& value) = 0;
-    // Undefined while the dialog has not ended.
+    // The integer -1 until the dialog ends.
     virtual QorVariant GetDialogReturnValue() = 0;
     virtual bool IsModalLoopRunning() const = 0;
     virtual bool HasDialogEnded() const = 0;

@@ -5,6 +5,7 @@
 // folder; Restart() writes it at shutdown and reads it again, as a session of the program would.
 
 #include "commands/CommandManager.h"
+#include "commands/WaitableObjectManager.h"
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
@@ -28,16 +29,22 @@ public:
     std::vector<std::wstring> names;
 };
 
+// The application of the object-model tests, made once and kept to the end of the process.
+inline void EnsureObjectModelTestApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_objectmodel";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
 class ScriptDocumentTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "test_objectmodel";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        EnsureObjectModelTestApplication();
         ASSERT_TRUE(m_Dir.isValid());
         m_MainWindow = GetDocumentBuildStep(DocumentBuildStep::MainWindow);
         m_Layout = GetDocumentBuildStep(DocumentBuildStep::MainWindowLayout);
@@ -96,6 +103,8 @@ protected:
 private:
     void Start()
     {
+        // Events queued while nothing waited (a script's cancel) belong to the session that made them.
+        GetWaitableObjectManager().ClearWaitableObjectEvents();
         Settings.SetIniFile(IniPath());
         ASSERT_TRUE(QorDocument::Init(L"", L"", false));
     }

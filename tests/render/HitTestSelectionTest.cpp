@@ -17,9 +17,12 @@
 #include "render/FrameSettings.h"
 #include "render/HitTestMap.h"
 #include "render/ViewportHitTestMaps.h"
+#include "views/ActiveViewport.h"
 #include "views/ViewportRenderLink.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QUuid>
 
 #include <set>
@@ -273,6 +276,23 @@ TEST_F(HitTestOnScreenTest, AShownViewportFindsThroughItsMapAndSelectVisibleTake
     EXPECT_TRUE(m_Line->IsSelected());
     for (const CRefPtr<Face>& face : m_Box->GetFaces())
         EXPECT_FALSE(face->IsSelected());
+
+    // The diagnostic copy of the active viewport's map: each pixel's id in its colour bytes (the
+    // clipboard keeps three of them, its image being opaque).
+    SetLastClickedViewport(&top);
+    Viewport* active = GetActiveViewport();
+    ASSERT_NE(active, nullptr);
+    HitTestMap& activeMap = GetViewportHitTestMap(*active);
+    ASSERT_TRUE(activeMap.Create(active, HitTestUse_Selection));
+    CopyHitTestMapToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGBX8888);
+    ASSERT_EQ(copied.size(), QSize(int(activeMap.GetWidth()), int(activeMap.GetHeight())));
+    for (const QPoint at : {QPoint(0, 0), QPoint(copied.width() / 2, copied.height() / 2)})
+    {
+        const uchar* pixel = copied.constScanLine(at.y()) + 4 * at.x();
+        EXPECT_EQ(uint32_t(pixel[0] | pixel[1] << 8 | pixel[2] << 16), activeMap.GetId(at.x(), at.y()) & 0xFFFFFF);
+    }
+
     // The program's later window tests share the document: they start with nothing selected.
     ClearSelection(false, false);
     m_Panel->hide();
