@@ -9,7 +9,6 @@
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectTypes.h"
 #include "picking/DrawingAids.h"
-#include "picking/ObjectSnapSearchLink.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
 #include "views/ConstructionPlanes.h"
@@ -230,7 +229,6 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         return false;
 
     // Custom snaps win over everything else, and the constraints leave them alone.
-    const ObjectSnapSearchLink& search = GetObjectSnapSearchLink();
     const bool snapFuncPointBefore = snapFuncPointSet;
     bool customSnapDropped = false;
     BasePoint3D<double> customPoint;
@@ -240,11 +238,8 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
     if (custom)
     {
         pt = customPoint;
-        if (search.calculateObjectSnap)
-        {
-            BasePoint3D<double> snapped = customPoint;
-            search.calculateObjectSnap(*this, view, x, y, {}, {}, false, snapped, &customPoint, nullptr);
-        }
+        BasePoint3D<double> snapped = customPoint;
+        CalculateObjectSnap(view, x, y, {}, {}, false, snapped, &customPoint, nullptr);
         CalculateStraightSnapThroughPoint(candidates, customPoint);
         if (shift && straightSnaps.empty() && !candidates.empty())
         {
@@ -293,9 +288,8 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         straightPass();
 
     BasePoint3D<double> snapPoint = pt;
-    if (search.calculateObjectSnap)
-        search.calculateObjectSnap(*this, view, x, y, lines, candidates, straightFound, snapPoint, nullptr,
-                                   haveTracking ? &trackingLine : nullptr);
+    CalculateObjectSnap(view, x, y, lines, candidates, straightFound, snapPoint, nullptr,
+                        haveTracking ? &trackingLine : nullptr);
     if (IsCancelled())
         return false;
 
@@ -309,13 +303,12 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         {
             if (osnaps.size() == 1 && (osnaps[0].kind == 2 || osnaps[0].kind == 13 || osnaps[0].kind == 14))
                 singleOnSnapStraight = true;
-            else if (haveTracking && search.calculateObjectSnap)
+            else if (haveTracking)
             {
                 std::vector<OsnapPoint> setAside = osnaps;
                 osnaps.clear();
                 BasePoint3D<double> onTrack = straightPoint;
-                if (!search.calculateObjectSnap(*this, view, x, y, lines, candidates, true, onTrack, nullptr,
-                                                &trackingLine))
+                if (!CalculateObjectSnap(view, x, y, lines, candidates, true, onTrack, nullptr, &trackingLine))
                     osnaps = setAside;
                 if (!osnaps.empty() && !trackingLine.IsPointOnLine(osnaps.front().point, 1e-12))
                     snapOffStraightLine = true;

@@ -9,6 +9,7 @@
 
 #include "tests/views/ViewportInputFixture.h"
 
+#include "database/GeometryDatabase.h"
 #include "picking/DrawingAids.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
@@ -40,6 +41,21 @@ protected:
         ClearPickedPoints();
         GetDrawingAidsSwitches() = {};
         ViewportInputTest::TearDown();
+    }
+
+    // An empty document: earlier tests of the program may have left objects, which would snap too, or
+    // released the document altogether.
+    static void StartWithAnEmptyDocument()
+    {
+        GeometryDatabase* database = GetGeometryDatabase();
+        if (!database)
+        {
+            CreateDocumentGeometryDatabase();
+            return;
+        }
+        const std::vector<CRefPtr<GeomObjectBase>> objects(database->GetObjects().begin(), database->GetObjects().end());
+        for (const CRefPtr<GeomObjectBase>& object : objects)
+            database->RemoveObject(object.Get());
     }
 
     static void SetGridSnap(bool on, double size)

@@ -1,0 +1,134 @@
+// The object-snap search as the point picker runs it on a mouse move in a shown Top viewport (200 pixels a
+// unit): which snaps it finds at which pixel distance, and which switches and picks turn kinds off.
+
+#include "PointPickerFixture.h"
+
+#include "database/GeometryDatabase.h"
+#include "objects/ConstructionLine.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
+#include "objects/CurveSegment.h"
+#include "render/RendererSetup.h"
+
+namespace
+{
+using P3 = BasePoint3D<double>;
+
+class ObjectSnapSearchTest : public PointPickerViewportTest
+{
+protected:
+    void SetUp() override
+    {
+        PointPickerViewportTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The search finds the objects under the mouse in the viewport's hit-test map, which the renderer draws.
+        InitializeBGFX();
+        ASSERT_TRUE(IsBGFXInitialized());
+        SetGridSnap(false, 1);
+        StartWithAnEmptyDocument();
+        // Straight snaps from the base point would compete with the snaps under test.
+        Settings.SetValue(L"Drawing Aids", L"StraightSnap", false);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        for (GeomObjectBase* object : m_Added)
+            GetGeometryDatabase()->RemoveObject(object);
+        Settings.SetValue(L"Drawing Aids", L"StraightSnap", true);
+        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", true);
+        PointPickerViewportTest::TearDown();
+    }
+
+    template <typename T> T* Add(T* object)
+    {
+        GetGeometryDatabase()->AddObject(object);
+        m_Added.push_back(object);
+        return object;
+    }
+    // The snaps found with the mouse dx, dy pixels from where the world point shows.
+    const std::vector<OsnapPoint>& SnapsNear(const P3& point, int dx, int dy)
+    {
+        const QPoint p = Pixel(point);
+        picker->recalcRequested = true;
+        picker->CalculatePoint(viewport, p.x() + dx, p.y() + dy);
+        return picker->osnaps;
+    }
+
+    std::vector<GeomObjectBase*> m_Added;
+};
+
+constexpr ObjectSnap_Type c_EndKind = 3, c_OnKind = 13;
+} // namespace
+
+TEST_F(ObjectSnapSearchTest, ACurveEndIsTakenWithinTheRadiusAndNotBeyond)
+{
+    const P3 start{0.5, 0.5, 0}, end{1.5, 0.5, 0};
+    Curve* line = Add(CreateLineCurve(start, end));
+    // Off the line's end along its direction, so that nothing but the end can be near.
+    for (const auto& [dx, found] : {std::pair{-15, true}, std::pair{-16, false}})
+    {
+        const std::vector<OsnapPoint>& snaps = SnapsNear(start, dx, 0);
+        if (!found)
+        {
+            EXPECT_TRUE(snaps.empty()) << dx;
+            continue;
+        }
+        ASSERT_FALSE(snaps.empty()) << dx;
+        EXPECT_EQ(snaps.front().kind, c_EndKind);
+        EXPECT_EQ(snaps.front().point, start);
+        EXPECT_EQ(picker->pt, start);
+        EXPECT_EQ(dynamic_cast<GeomObjectBase*>(snaps.front().object.Get()), line->GetSegment(0));
+    }
+}
+
+TEST_F(ObjectSnapSearchTest, AConstructionLineOffersEndsOneLengthBeyondEachPoint)
+{
+    const P3 s{0.5, 0.5, 0}, e{0.8, 0.5, 0};
+    ConstructionLine* line = Add(CreateConstructionLine({s, e}, false));
+    for (const auto& [point, parameter] : {std::pair{P3{0.2, 0.5, 0}, -1.0}, std::pair{P3{1.1, 0.5, 0}, 2.0}})
+    {
+        const std::vector<OsnapPoint>& snaps = SnapsNear(point, 3, 4);
+        ASSERT_FALSE(snaps.empty()) << parameter;
+        EXPECT_EQ(snaps.front().kind, c_EndKind);
+        EXPECT_THAT(snaps.front().point, NearPoint(point));
+        EXPECT_EQ(snaps.front().parameter, parameter);
+        EXPECT_EQ(dynamic_cast<GeomObjectBase*>(snaps.front().object.Get()), line);
+    }
+}
+
+// A quarter along a long line, far from its end and middle: only "On" can snap there.
+TEST_F(ObjectSnapSearchTest, OnSnapsOnlyWithinFourFifthsOfTheRadiusAndNotAlongATrackingLine)
+{
+    const P3 start{0.2, 0.5, 0}, end{2.2, 0.5, 0}, quarter{0.7, 0.5, 0};
+    Add(CreateLineCurve(start, end));
+    for (const auto& [dy, found] : {std::pair{12, true}, std::pair{13, false}})
+    {
+        const std::vector<OsnapPoint>& snaps = SnapsNear(quarter, 0, dy);
+        ASSERT_EQ(snaps.size(), found ? 1u : 0u) << dy;
+        if (found)
+        {
+            EXPECT_EQ(snaps.front().kind, c_OnKind);
+            EXPECT_THAT(snaps.front().point, NearPoint(quarter));
+        }
+    }
+    // Shift's tracking line keeps the point on itself: the search offers no "On" then.
+    const QPoint p = Pixel(quarter);
+    const BaseLine3D<double> tracking{{0.7, 0, 0}, {0.7, 1, 0}};
+    P3 point;
+    EXPECT_FALSE(picker->CalculateObjectSnap(viewport, p.x(), p.y() + 5, {}, {}, false, point, nullptr, &tracking));
+    EXPECT_TRUE(picker->osnaps.empty());
+}
+
+TEST_F(ObjectSnapSearchTest, WithObjectSnapsOffThePickSwitchStillOffersOn)
+{
+    const P3 start{0.5, 0.5, 0}, end{1.5, 0.5, 0};
+    Add(CreateLineCurve(start, end));
+    Settings.SetValue(L"Drawing Aids", L"ObjectSnap", false);
+    EXPECT_TRUE(SnapsNear(start, 5, 3).empty());
+    picker->enableOnObjectSnap = true;
+    const std::vector<OsnapPoint>& snaps = SnapsNear(start, 5, 3);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps.front().kind, c_OnKind);
+}
