@@ -24,6 +24,7 @@
 #include "render/ViewportHitTestMaps.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
+#include "runtime/Units.h"
 #include "views/Viewport.h"
 
 #include <algorithm>
@@ -194,6 +195,8 @@ private:
     void OnSnapsOfObject(GeomObjectBase* object, double& best, std::vector<OsnapPoint>& snaps);
     void GridAlongStraightOn(std::vector<OsnapPoint>& snaps);
     void RunOnSrfSearch(bool blocked);
+    // Grid snap within a planar face that lies in a plane of the snap plane's axes.
+    void GridOnPlanarFace(const Face& face, OsnapPoint& snap);
     void RankAndConstrain();
     void AddConstrainedOnSnap(std::vector<OsnapPoint>& snaps)
     {
@@ -690,6 +693,38 @@ void ObjectSnapSearch::RunOnSearch(bool blocked)
     m_Best = best;
 }
 
+void ObjectSnapSearch::GridOnPlanarFace(const Face& face, OsnapPoint& snap)
+{
+    P3 origin, normal;
+    if (!face.IsPlanar(origin, normal) || normal.LengthSq() <= 1e-24)
+        return;
+    normal.Normalize();
+    const BaseParamPlane<double> plane = m_Picker.GetSnapPlane(m_Viewport, false);
+    const P3 axes[3] = {plane.xaxis, plane.yaxis, plane.zaxis};
+    int along = -1;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(normal.Dot(axes[i])) > c_ParallelCos)
+            along = i;
+    if (along < 0)
+        return;
+    // The coordinates in the face's plane, measured along the snap plane's other two axes.
+    const double step = PointPicker::GetGridSnapSize();
+    P3 rounded = snap.point;
+    for (int i = 0; i < 3; ++i)
+        if (i != along)
+        {
+            const double c = (snap.point - plane.origin).Dot(axes[i]);
+            rounded += axes[i] * (SnapValue(c, step) - c);
+        }
+    IwPoint2d uv;
+    if (face.IsPointOnFace(rounded, GetTolerance() / 10, &uv))
+    {
+        snap.point = rounded;
+        snap.parameter = uv.x;
+        snap.otherParameter = uv.y;
+    }
+}
+
 void ObjectSnapSearch::RunOnSrfSearch(bool blocked)
 {
     const bool gridSnap = PointPicker::IsGridSnapActive();
@@ -746,6 +781,8 @@ void ObjectSnapSearch::RunOnSrfSearch(bool blocked)
     std::vector<OsnapPoint> found;
     m_Picker.FindClosestSnaps(m_View, m_Mouse, const_cast<Face*>(face), nullptr, Snap_OnSrf, &record, 1, best, found,
                               nullptr, nullptr, nullptr, false, nullptr);
+    if (gridSnap && found.size() == 1)
+        GridOnPlanarFace(*face, found.front());
     if (!m_Snaps.empty() && !m_Picker.ShouldUseSpeculativeSnap(m_Viewport, found))
         found.clear();
     if (found.empty())

@@ -7,6 +7,8 @@
 #include "commands/WaitableObjectManager.h"
 #include "objects/ConstructionLine.h"
 #include "objects/ObjectServices.h"
+#include "picking/AnnotationSnapPoints.h"
+#include "picking/ObjectEditFrame.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "render/FramePassLinks.h"
@@ -157,6 +159,17 @@ const bool s_Installed = []
     views.pickZoomAreaPoint = &PickZoomAreaPoint;
     GetFramePassLinks().getActivePicker = &GetActivePicker;
     GetFramePassLinks().getPickerSnapMarkerCandidates = &GetPickerSnapMarkerCandidates;
+    GetFramePassLinks().getAnnotationEndPoints = [](const GeomObjectBase* annotation,
+                                                    std::vector<BasePoint3D<double>>& points)
+    {
+        if (const AnnotationSnapPoints* source = GetAnnotationSnapPoints(annotation))
+            source->GetEndOsnapPoints(points);
+    };
+    GetFramePassLinks().getGripsSnapPoints = [](std::vector<BasePoint3D<double>>& points)
+    {
+        const std::vector<BasePoint3D<double>>& grips = GetGripsSnapPoints();
+        points.insert(points.end(), grips.begin(), grips.end());
+    };
     return true;
 }();
 } // namespace

@@ -181,6 +181,11 @@ public:
     // none remain.
     void SuppressPlanarModeProjectiveOnSnaps(Viewport* viewport, std::vector<OsnapPoint>& snaps, double& best) const;
     void SuppressPlanarModeProjectiveSnaps(Viewport* viewport, std::vector<OsnapPoint>& snaps, double& best) const;
+    // The "On srf" snap (or the "On" snaps of the edges) that the first snap's point lies on in the first
+    // face under the cursor, appended unless the snaps touch a face already.
+    void AddConstrainedOnSrfSnap(Viewport* viewport, int x, int y, std::vector<OsnapPoint>& snaps);
+    // The base point lies on a planar face and the snap plane may follow the faces under the cursor.
+    bool HavePotentialOnSurfaceSnapPlane(Viewport* viewport);
     // The point is the base point on the base point's own object (at nearly its parameter).
     bool IsDegenerateFromBasePoint(const BasePoint3D<double>& point, double parameter,
                                    const GeomObjectBase* object) const;
@@ -374,6 +379,11 @@ private:
 // A new picker with no reference held yet: the caller takes the first one.  Scripts get pickers the same
 // way (the interface's createPointPicker hands one out).
 PointPicker* CreatePointPicker();
+
+// An "On" snap of the segment at the point, parameter unset, unless its curve offers no snaps.
+class CurveSegment;
+void AddConstrainedOnCurve(CurveSegment* segment, double distanceSq, const BasePoint3D<double>& point,
+                           std::vector<OsnapPoint>& snaps);
 
 // The waiting object as a point picker, or null.
 PointPicker* AsPointPicker(QorScriptable* object);

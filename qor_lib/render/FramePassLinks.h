@@ -13,6 +13,7 @@
 #include <vector>
 
 class Curve;
+class GeomObjectBase;
 class Viewport;
 
 // The active point picker as the frame sees it.
@@ -79,6 +80,10 @@ struct FramePassLinks
     // The snap candidates the active picker has cached for the viewport (tangents, perpendiculars,
     // intersections, tan/tan and perp/perp solutions) whose kinds are switched on: snap-marker candidates.
     void (*getPickerSnapMarkerCandidates)(Viewport& viewport, std::vector<BasePoint3D<double>>& points) = nullptr;
+    // The end snap points of an annotation and the snap points the grips offer: snap-marker candidates.
+    void (*getAnnotationEndPoints)(const GeomObjectBase* annotation, std::vector<BasePoint3D<double>>& points) =
+        nullptr;
+    void (*getGripsSnapPoints)(std::vector<BasePoint3D<double>>& points) = nullptr;
     // The hit-test map brought up to date for object snaps (use 2).
     void (*updateSnapHitTestMap)(Viewport& viewport) = nullptr;
 

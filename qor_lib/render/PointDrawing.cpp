@@ -1,5 +1,6 @@
 #include "render/PointDrawing.h"
 
+#include "objects/ObjectTypes.h"
 #include "render/FrameState.h"
 #include "render/TextureInfo.h"
 #include "render/TextureRect.h"
@@ -67,5 +68,22 @@ void RenderPointsWithinScreenRadius(const BasePoint2D<double>& cursor, double ra
             continue;
         if ((screen - cursor).LengthSq() < radius * radius)
             RenderPoint(screen, colour, info, batch, g_ZBufferFront);
+    }
+}
+
+void FindCoincidentEditPoints(const std::vector<EditPoint>& points, bool closed,
+                              std::vector<BasePoint3D<double>>& warnings)
+{
+    const size_t n = points.size();
+    if (n < 2)
+        return;
+    const auto same = [&](size_t a, size_t b) { return (points[a].point - points[b].point).LengthSq() < 1e-24; };
+    for (size_t i = 0; i < n; ++i)
+    {
+        bool coincident = (i > 0 && same(i, i - 1)) || (i + 1 < n && same(i, i + 1));
+        if (closed && (i == 0 || i == n - 1))
+            coincident = coincident || same(0, n - 1);
+        if (coincident)
+            warnings.push_back(points[i].point);
     }
 }

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class RenderBatch;
+struct EditPoint;
 struct TextureInfo;
 
 // colour 0xAABBGGRR (added to the picture's colours, alpha multiplied).
@@ -40,3 +42,8 @@ void RenderOsnapPointsWithinScreenRadius(const BasePoint2D<double>& cursor, doub
         if (!mask || mask[i])
             RenderPointsWithinScreenRadius(cursor, radius, &records[i].point, 1, alpha, info, batch);
 }
+
+// Appends the edit points that lie within 1e-12 of a neighbour (on a closed curve the first and the last
+// are neighbours too): they get the coincidence warning.
+void FindCoincidentEditPoints(const std::vector<EditPoint>& points, bool closed,
+                              std::vector<BasePoint3D<double>>& warnings);

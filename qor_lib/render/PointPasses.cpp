@@ -5,6 +5,7 @@
 
 #include "database/DisplayExtras.h"
 #include "database/GeometryDatabase.h"
+#include "database/VisibleObjectCaches.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
@@ -40,8 +41,6 @@ constexpr uint64_t c_Overlay = bgfx::state::WriteRgb | bgfx::state::BlendAlpha;
 constexpr uint64_t c_DepthTested = c_Overlay | bgfx::state::DepthTestLequal;
 constexpr uint64_t c_Hidden = c_Overlay | bgfx::state::DepthTestGreater;
 constexpr uint32_t c_OpaqueBlack = 0xFF000000;
-// Edit points this close (squared) to a neighbour coincide.
-constexpr double c_CoincidentSq = 1e-24;
 constexpr uint8_t c_EditSelected = EditPoint::Selected, c_EditTransition = EditPoint::SelectionTransition;
 
 FrameState& Frame()
@@ -76,25 +75,6 @@ constexpr PointGroup c_SelectedGroups[] = {{L"Point_selected.png", true, false},
                                            {L"Point_transitionfromselected.png", true, true}};
 
 // --- Edit points and point objects -------------------------------------------------------------------------
-
-// Which edit points of a curve coincide with a neighbour (on a closed curve the first and the last are
-// neighbours too).
-void FindCoincidentEditPoints(const Curve& curve, std::vector<P3>& warnings)
-{
-    const std::vector<EditPoint>& points = curve.GetEditPoints();
-    const size_t n = points.size();
-    if (n < 2)
-        return;
-    const auto same = [&](size_t a, size_t b) { return (points[a].point - points[b].point).LengthSq() < c_CoincidentSq; };
-    for (size_t i = 0; i < n; ++i)
-    {
-        bool coincident = (i > 0 && same(i, i - 1)) || (i + 1 < n && same(i, i + 1));
-        if (curve.IsClosed() && n > 2 && (i == 0 || i == n - 1))
-            coincident = coincident || same(0, n - 1);
-        if (coincident)
-            warnings.push_back(points[i].point);
-    }
-}
 
 void DrawEditPoints(bool selectedPass, bool hiddenPass)
 {
@@ -136,7 +116,7 @@ void DrawEditPoints(bool selectedPass, bool hiddenPass)
                     }
                 }
             if (g == 0 && curve && !hiddenPass)
-                FindCoincidentEditPoints(*curve, warnings);
+                FindCoincidentEditPoints(curve->GetEditPoints(), curve->IsClosed(), warnings);
         }
     }
     TextureInfo info;
@@ -305,6 +285,16 @@ void MarkMaskedCandidates(const MarkerDraw& d)
             if (OffersMarkers(*face, d.switches))
                 MarkList(d, d.switches.cen, face->GetOsnapPoints(), brepMask, position);
     }
+    // The map lays out no annotation points: they are not masked.
+    const auto annotationEnds = GetFramePassLinks().getAnnotationEndPoints;
+    if (!d.switches.end || !annotationEnds)
+        return;
+    std::vector<P3> ends;
+    for (const VisibleObjectCache* cache : {&GetStaticVisibleCache(), &GetDynamicVisibleCache()})
+        for (const GeomObjectBase* annotation : cache->annotations)
+            if (OffersMarkers(*annotation, d.switches))
+                annotationEnds(annotation, ends);
+    RenderPointsWithinScreenRadius(d.cursor, d.radius, ends.data(), ends.size(), d.alpha, d.info, d.batch);
 }
 
 void MarkConstructionLines(const MarkerDraw& d)
@@ -363,6 +353,12 @@ void DrawOsnapMarkersCallback()
         RenderPointsWithinScreenRadius(d.cursor, d.radius, points.data(), points.size(), d.alpha, info, batch);
     }
     MarkConstructionLines(d);
+    if (const auto grips = GetFramePassLinks().getGripsSnapPoints)
+    {
+        std::vector<P3> points;
+        grips(points);
+        RenderPointsWithinScreenRadius(d.cursor, d.radius, points.data(), points.size(), d.alpha, info, batch);
+    }
 }
 
 void DrawOsnapMarkers()

@@ -132,3 +132,31 @@ TEST_F(ObjectSnapSearchTest, WithObjectSnapsOffThePickSwitchStillOffersOn)
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps.front().kind, c_OnKind);
 }
+
+// The axis line is the construction-plane axis nearer the mouse within the radius, and it stays while the
+// mouse is within 1.5 radii (22.5 pixels) of the origin, even where the other axis is nearer.
+TEST_F(ObjectSnapSearchTest, TheAxisLineStaysNearTheOrigin)
+{
+    const P3 origin{0, 0, 0};
+    const auto axisDirection = [&]
+    {
+        const ConstructionLine* axis = picker->axisConstructionLine.Get();
+        return axis ? (axis->GetLine().end - axis->GetLine().start).Normalized() : P3{0, 0, 0};
+    };
+    struct Step
+    {
+        int dx, dy;
+        P3 axis;
+    };
+    const Step steps[] = {{18, -2, {1, 0, 0}}, {2, -18, {1, 0, 0}}, {2, -30, {0, 1, 0}}, {30, -40, {0, 0, 0}}};
+    for (const Step& step : steps)
+    {
+        SnapsNear(origin, step.dx, step.dy);
+        EXPECT_THAT(axisDirection(), NearPoint(step.axis)) << step.dx << ", " << step.dy;
+    }
+    // On the line itself the mouse snaps "On axis".
+    const std::vector<OsnapPoint>& snaps = SnapsNear(origin, 40, -3);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps.front().kind, 2);
+    EXPECT_THAT(snaps.front().point, NearPoint(P3{0.2, 0, 0}));
+}

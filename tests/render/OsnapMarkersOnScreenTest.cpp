@@ -1,7 +1,7 @@
 // Snapping as the user sees it in a shown Top viewport (200 pixels a unit): the mouse comes within the
 // snap radius of a line's end, the point picker snaps there, and the snap marker shows around the end while
-// the pick waits; a candidate exactly at the marker radius shows none, one a pixel inside it shows.  Point objects and the edit points
-// of a curve that shows them are drawn.
+// the pick waits; a candidate exactly at the marker radius shows none, one a pixel inside it shows; one
+// under a shaded box shows none.  Point objects and the edit points of a curve that shows them are drawn.
 
 #include "../picking/PointPickerFixture.h"
 #include "FrameFixture.h"
@@ -10,7 +10,10 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
+#include "objects/Primitives.h"
+#include "objects/ObjectTypes.h"
 #include "render/FrameSettings.h"
+#include "render/PointDrawing.h"
 #include "render/RendererSetup.h"
 
 #include <QScreen>
@@ -133,6 +136,30 @@ TEST_F(OsnapMarkersOnScreenTest, ThePickSnapsToALineEndAndTheMarkerShowsThere)
     EXPECT_GT(markerInsideRadius, 40);
 }
 
+// With hidden lines off, the hit-test map tells which snap points the surfaces cover: a line end under a
+// shaded box shows no marker, the same end beside the box does.
+TEST_F(OsnapMarkersOnScreenTest, ASnapPointBehindAShadedBoxGetsNoMarker)
+{
+    GetFrameSettings().showHiddenLines = false;
+    BaseParamPlane<double> corner;
+    corner.origin = {0.6, 0.1, 0};
+    Add(CreateBox(corner, 0.4, 0.4, 0.4));
+    const P3 hidden{0.7, 0.2, -0.5}, seen{0.7, 0.7, -0.5};
+    Add(CreateLineCurve(hidden, P3{1.6, 0.2, -0.5}));
+    Add(CreateLineCurve(seen, P3{1.6, 0.7, -0.5}));
+    int inkHidden = 0, inkSeen = 0;
+    PickWith(Pixel({0.45, 0.45, 0}), {[&]
+                                       {
+                                           const QImage image = Shown("OsnapMarkerBehindABox");
+                                           // Against what lies 10 pixels below: the box, the background.
+                                           const QPoint below(0, 10);
+                                           inkHidden = MarkerInk(image, Pixel(hidden), image.pixel(Pixel(hidden) + below));
+                                           inkSeen = MarkerInk(image, Pixel(seen), image.pixel(Pixel(seen) + below));
+                                       }});
+    EXPECT_GT(inkSeen, 40);
+    EXPECT_LT(inkHidden, 10);
+}
+
 // The pictures have a dark core two pixels around their centre: at a control point it lies off the line.
 TEST_F(OsnapMarkersOnScreenTest, PointObjectsAndEditPointsAreDrawn)
 {
@@ -147,4 +174,33 @@ TEST_F(OsnapMarkersOnScreenTest, PointObjectsAndEditPointsAreDrawn)
     EXPECT_GT(ChannelDistance(image.pixel(Pixel(point)), background), 100);
     EXPECT_GT(ChannelDistance(image.pixel(Pixel(shownStart) + QPoint(-2, -2)), background), 100);
     EXPECT_LT(ChannelDistance(image.pixel(Pixel(plainStart) + QPoint(-2, -2)), background), 10);
+}
+
+// Which edit points get the coincidence warning: each point is compared with its neighbours, and on a
+// closed curve the first and the last are neighbours.
+TEST(CoincidentEditPoints, NeighboursOnlyAndAcrossTheSeamOfAClosedCurve)
+{
+    const P3 a{0, 0, 0}, b{1, 0, 0}, c{1, 1, 0};
+    struct Case
+    {
+        std::vector<P3> points;
+        bool closed;
+        std::vector<P3> warned;
+    };
+    const Case cases[] = {
+        {{a, a, b, c}, false, {a, a}},
+        {{a, b, c, a}, true, {a, a}},
+        {{a, b, c, a}, false, {}},
+        {{a, b, c}, true, {}},
+        {{a}, true, {}},
+    };
+    for (const Case& k : cases)
+    {
+        std::vector<EditPoint> points;
+        for (const P3& p : k.points)
+            points.push_back({p, 0});
+        std::vector<P3> warned;
+        FindCoincidentEditPoints(points, k.closed, warned);
+        EXPECT_EQ(warned, k.warned) << k.points.size() << (k.closed ? " closed" : " open");
+    }
 }
