@@ -88,7 +88,7 @@ void PointPicker::AddConstrainedOnSrfSnap(Viewport* view, int x, int y, std::vec
     }
 }
 
-bool PointPicker::HavePotentialOnSurfaceSnapPlane(Viewport* view)
+bool PointPicker::HavePotentialOnSurfaceSnapPlane(Viewport* view) const
 {
     std::vector<OsnapPoint> baseSnaps;
     if (!IsChangeableSnapPlaneMode(view) || !GetBasePoint(nullptr, &baseSnaps) || baseSnaps.empty())

@@ -33,7 +33,7 @@ void AddFacesOfEdge(std::map<Face*, FacePoint>& faces, const QorScriptable* obje
 }
 } // namespace
 
-bool FacePoint::CalcUVPt(PointPicker& picker)
+bool FacePoint::CalcUVPt(const PointPicker& picker)
 {
     if (!face)
         return false;
@@ -43,7 +43,7 @@ bool FacePoint::CalcUVPt(PointPicker& picker)
     return hasUV;
 }
 
-void GatherFaceOsnapPoints(PointPicker& picker, const std::vector<OsnapPoint>& snaps, std::vector<FacePoint>& out)
+void GatherFaceOsnapPoints(const PointPicker& picker, const std::vector<OsnapPoint>& snaps, std::vector<FacePoint>& out)
 {
     std::map<Face*, FacePoint> faces;
     for (const OsnapPoint& snap : snaps)

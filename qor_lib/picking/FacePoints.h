@@ -20,8 +20,8 @@ struct FacePoint
     bool hasUV = false;
 
     // True when the surface parameters are known afterwards (computed as the face's closest point).
-    bool CalcUVPt(PointPicker& picker);
+    bool CalcUVPt(const PointPicker& picker);
 };
 
 // One record per face, in face order; a later snap on a face only adds the parameters the first lacked.
-void GatherFaceOsnapPoints(PointPicker& picker, const std::vector<OsnapPoint>& snaps, std::vector<FacePoint>& out);
+void GatherFaceOsnapPoints(const PointPicker& picker, const std::vector<OsnapPoint>& snaps, std::vector<FacePoint>& out);

@@ -159,21 +159,21 @@ public:
     // base point and the snaps share, two construction lines starting at the point, the surface under the
     // point, the circle or planar curve whose centre was snapped.  The one facing the eye best wins.
     bool FindCommonObjectSnapPlane(Viewport* viewport, const std::vector<OsnapPoint>& snaps,
-                                   BaseParamPlane<double>& plane);
+                                   BaseParamPlane<double>& plane) const;
     bool GetDualCLineSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps,
                                BaseParamPlane<double>& plane) const;
     bool GetOnSrfSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps, bool planarOnly,
-                           BaseParamPlane<double>& plane);
+                           BaseParamPlane<double>& plane) const;
     bool GetCenSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps, BaseParamPlane<double>& plane) const;
     bool GetPrevDualCLineSnapFrame(Viewport* viewport, BaseParamPlane<double>& plane) const;
-    bool GetPrevOnSrfSnapFrame(Viewport* viewport, bool planarOnly, BaseParamPlane<double>& plane);
+    bool GetPrevOnSrfSnapFrame(Viewport* viewport, bool planarOnly, BaseParamPlane<double>& plane) const;
     bool GetPrevCenSnapFrame(Viewport* viewport, BaseParamPlane<double>& plane) const;
 
     // Surface tests of the snap search.  The closest point of a face to a point, cached with failures.
     bool GetFaceClosestPointCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>* uv,
-                                   BasePoint3D<double>* closest);
+                                   BasePoint3D<double>* closest) const;
     // Within twice the model tolerance of the face.
-    bool IsPointOnFaceCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>& uv);
+    bool IsPointOnFaceCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>& uv) const;
     bool HaveOnSurfaceSnapPlane(Viewport* viewport, const std::vector<OsnapPoint>& snaps) const;
     static bool IsOsnapOnPlane(const std::vector<OsnapPoint>& snaps, const BaseParamPlane<double>& plane);
     bool ShouldUseSpeculativeSnap(Viewport* viewport, const std::vector<OsnapPoint>& snaps) const;
@@ -185,7 +185,7 @@ public:
     // face under the cursor, appended unless the snaps touch a face already.
     void AddConstrainedOnSrfSnap(Viewport* viewport, int x, int y, std::vector<OsnapPoint>& snaps);
     // The base point lies on a planar face and the snap plane may follow the faces under the cursor.
-    bool HavePotentialOnSurfaceSnapPlane(Viewport* viewport);
+    bool HavePotentialOnSurfaceSnapPlane(Viewport* viewport) const;
     // The point is the base point on the base point's own object (at nearly its parameter).
     bool IsDegenerateFromBasePoint(const BasePoint3D<double>& point, double parameter,
                                    const GeomObjectBase* object) const;
@@ -331,7 +331,8 @@ public:
     CRefPtr<Curve> distanceCircle, radialIntersectionCircle;
     // The typed distance the distance circle was made for.
     double distanceCircleRadiusCache = 0;
-    ObjectSnapCaches snapCaches;
+    // Caches of results, so the const questions that compute them may fill them.
+    mutable ObjectSnapCaches snapCaches;
     // The construction-plane axis line the mouse is near ("On axis" and its intersections), and the lines
     // made for each axis so far.
     CRefPtr<ConstructionLine> axisConstructionLine;

@@ -105,7 +105,7 @@ bool PointPicker::IsChangeableSnapPlaneMode(Viewport* view, bool* hasBasePoint) 
 }
 
 BaseParamPlane<double> PointPicker::GetSnapPlane(Viewport* view, bool skipObjectPlanes,
-                                                 const std::vector<OsnapPoint>*, bool* found) const
+                                                 const std::vector<OsnapPoint>* snaps, bool* found) const
 {
     if (found)
         *found = false;
@@ -140,10 +140,30 @@ BaseParamPlane<double> PointPicker::GetSnapPlane(Viewport* view, bool skipObject
             plane.zaxis = plane.xaxis.Cross(plane.yaxis);
         }
     }
-    // The planes of surfaces under the cursor come with the object-snap search; until then only a plane
-    // held with Shift replaces the construction plane.
-    if (!skipObjectPlanes && snapPlaneHeld && IsChangeableSnapPlaneMode(view))
-        plane = heldSnapPlane;
+    // In a 3D view the plane follows what the points are snapped to: a planar face both share, and in the
+    // "max" modes the frames of construction lines, surfaces and circle centres, the base point's first.
+    if (!skipObjectPlanes && IsChangeableSnapPlaneMode(view))
+    {
+        const std::vector<OsnapPoint>& current = snaps ? *snaps : osnaps;
+        BaseParamPlane<double> frame;
+        bool fromObjects = false;
+        if (snapPlaneHeld)
+            plane = heldSnapPlane;
+        else if ((fromObjects = FindCommonObjectSnapPlane(view, current, frame)))
+            plane = frame;
+        if (!snapPlaneHeld && !fromObjects && (stickToSurfacesMode == 1 || stickToSurfacesMode == 2))
+        {
+            const bool planesOnly = stickToSurfacesMode == 2, noBase = !HaveBasePoint();
+            fromObjects = GetPrevDualCLineSnapFrame(view, frame) || (noBase && GetDualCLineSnapFrame(view, current, frame)) ||
+                          GetPrevOnSrfSnapFrame(view, planesOnly, frame) ||
+                          (noBase && GetOnSrfSnapFrame(view, current, planesOnly, frame)) ||
+                          GetPrevCenSnapFrame(view, frame) || (noBase && GetCenSnapFrame(view, current, frame));
+            if (fromObjects)
+                plane = frame;
+        }
+        if (found)
+            *found = fromObjects;
+    }
 
     if (haveThroughPoint)
         plane.origin += plane.zaxis * (throughPoint - plane.origin).Dot(plane.zaxis);

@@ -29,7 +29,7 @@ double Facing(const Viewport* viewport, const P3& z)
     return std::abs(z.Dot(viewport->GetView().Direction));
 }
 
-std::set<Face*> PlanarFaces(PointPicker& picker, const std::vector<OsnapPoint>& snaps)
+std::set<Face*> PlanarFaces(const PointPicker& picker, const std::vector<OsnapPoint>& snaps)
 {
     std::vector<FacePoint> points;
     GatherFaceOsnapPoints(picker, snaps, points);
@@ -52,7 +52,7 @@ std::set<Face*> PlanarFaces(PointPicker& picker, const std::vector<OsnapPoint>& 
 } // namespace
 
 bool PointPicker::FindCommonObjectSnapPlane(Viewport* view, const std::vector<OsnapPoint>& snaps,
-                                            BaseParamPlane<double>& plane)
+                                            BaseParamPlane<double>& plane) const
 {
     std::vector<OsnapPoint> baseSnaps;
     if (!view || snaps.empty() || !GetBasePoint(nullptr, &baseSnaps) || baseSnaps.empty())
@@ -128,7 +128,7 @@ bool PointPicker::GetDualCLineSnapFrame(Viewport*, const std::vector<OsnapPoint>
 }
 
 bool PointPicker::GetOnSrfSnapFrame(Viewport* view, const std::vector<OsnapPoint>& snaps, bool planarOnly,
-                                    BaseParamPlane<double>& plane)
+                                    BaseParamPlane<double>& plane) const
 {
     if (!view || snaps.empty())
         return false;
@@ -220,7 +220,7 @@ bool PointPicker::GetPrevDualCLineSnapFrame(Viewport* view, BaseParamPlane<doubl
     return GetBasePoint(nullptr, &snaps) && !snaps.empty() && GetDualCLineSnapFrame(view, snaps, plane);
 }
 
-bool PointPicker::GetPrevOnSrfSnapFrame(Viewport* view, bool planarOnly, BaseParamPlane<double>& plane)
+bool PointPicker::GetPrevOnSrfSnapFrame(Viewport* view, bool planarOnly, BaseParamPlane<double>& plane) const
 {
     std::vector<OsnapPoint> snaps;
     return GetBasePoint(nullptr, &snaps) && !snaps.empty() && GetOnSrfSnapFrame(view, snaps, planarOnly, plane);

@@ -30,7 +30,7 @@ double DistanceFromPlane(const BaseParamPlane<double>& plane, const BasePoint3D<
 } // namespace
 
 bool PointPicker::GetFaceClosestPointCached(const Face* face, const BasePoint3D<double>& point,
-                                            BasePoint2D<double>* uv, BasePoint3D<double>* closest)
+                                            BasePoint2D<double>* uv, BasePoint3D<double>* closest) const
 {
     if (!face)
         return false;
@@ -53,7 +53,8 @@ bool PointPicker::GetFaceClosestPointCached(const Face* face, const BasePoint3D<
     return true;
 }
 
-bool PointPicker::IsPointOnFaceCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>& uv)
+bool PointPicker::IsPointOnFaceCached(const Face* face, const BasePoint3D<double>& point,
+                                      BasePoint2D<double>& uv) const
 {
     BasePoint3D<double> closest;
     return GetFaceClosestPointCached(face, point, &uv, &closest) && (closest - point).Length() <= 2 * GetTolerance();
