@@ -8,6 +8,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
+#include "picking/TangentIntersectionSnapLink.h"
 #include "render/RendererSetup.h"
 
 namespace
@@ -159,4 +160,47 @@ TEST_F(ObjectSnapSearchTest, TheAxisLineStaysNearTheOrigin)
     ASSERT_EQ(snaps.size(), 1u);
     EXPECT_EQ(snaps.front().kind, 2);
     EXPECT_THAT(snaps.front().point, NearPoint(P3{0.2, 0, 0}));
+}
+
+// With grid snap, an "On" snap on a line along a snap-plane axis moves to the nearest grid step along it,
+// counted from the line's start.
+TEST_F(ObjectSnapSearchTest, OnALineAlongAnAxisTheGridStepsTheSnap)
+{
+    Add(CreateLineCurve(P3{0.2, 0.5, 0}, P3{2.2, 0.5, 0}));
+    SetGridSnap(true, 0.25);
+    const std::vector<OsnapPoint>& snaps = SnapsNear({0.68, 0.5, 0}, 0, 6);
+    ASSERT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps.front().kind, c_OnKind);
+    EXPECT_NEAR(snaps.front().point.x, 0.7, 1e-12);
+    EXPECT_NEAR(snaps.front().point.y, 0.5, 1e-12);
+}
+
+// The typed distance makes a circle about the base point whose meetings with the objects under the mouse
+// snap as "Int"; the circle is no object of the document, so the snap names only the other object.  The
+// intersection solver is played by the test, through the link the search calls it by.
+TEST_F(ObjectSnapSearchTest, ASnapOnTheTypedDistanceCircleNamesNoCircle)
+{
+    Curve* line = Add(CreateLineCurve(P3{0.2, 0.5, 0}, P3{2.2, 0.5, 0}));
+    const TangentIntersectionSnapLink saved = GetTangentIntersectionSnapLink();
+    GetTangentIntersectionSnapLink().calculateIntersectionPoints =
+        [](PointPicker& p, Viewport*, GeomObjectBase* a, GeomObjectBase* b, bool)
+    {
+        if (p.distanceCircle && a == p.distanceCircle->GetSegment(0))
+            p.snapCaches.intersections.Get({a, b}).points = {{P3{1.3, 0.5, 0}, 0.25, 0.55}};
+    };
+    picker->SetBasePt({1, 0.5, 0});
+    picker->SetDistanceConstraint(0.3);
+    const std::vector<OsnapPoint> snaps = SnapsNear({1.3, 0.5, 0}, 3, 3);
+    GetTangentIntersectionSnapLink() = saved;
+    ASSERT_FALSE(snaps.empty());
+    EXPECT_EQ(snaps.front().kind, 6);
+    EXPECT_EQ(snaps.front().point, (P3{1.3, 0.5, 0}));
+    ASSERT_TRUE(picker->distanceCircle);
+    for (const OsnapPoint& snap : snaps)
+        for (const QorScriptable* object : {snap.object.Get(), snap.otherObject.Get()})
+        {
+            EXPECT_NE(object, picker->distanceCircle.Get());
+            EXPECT_NE(object, picker->distanceCircle->GetSegment(0));
+        }
+    EXPECT_EQ(snaps.front().otherObject.Get(), line->GetSegment(0));
 }
