@@ -195,6 +195,9 @@ private:
     void OnSnapsOfObject(GeomObjectBase* object, double& best, std::vector<OsnapPoint>& snaps);
     void GridAlongStraightOn(std::vector<OsnapPoint>& snaps);
     void RunOnSrfSearch(bool blocked);
+    // On or on-surface results replace the list, unless it holds snaps and the results are no speculative
+    // snap worth taking.
+    void TakeOnResults(std::vector<OsnapPoint>& found, double best);
     // Grid snap within a planar face that lies in a plane of the snap plane's axes.
     void GridOnPlanarFace(const Face& face, OsnapPoint& snap);
     void RankAndConstrain();
@@ -685,6 +688,11 @@ void ObjectSnapSearch::RunOnSearch(bool blocked)
     }
     GridAlongStraightOn(found);
     AddConstrainedOnSnap(found);
+    TakeOnResults(found, best);
+}
+
+void ObjectSnapSearch::TakeOnResults(std::vector<OsnapPoint>& found, double best)
+{
     if (!m_Snaps.empty() && !m_Picker.ShouldUseSpeculativeSnap(m_Viewport, found))
         found.clear();
     if (found.empty())
@@ -783,12 +791,7 @@ void ObjectSnapSearch::RunOnSrfSearch(bool blocked)
                               nullptr, nullptr, nullptr, false, nullptr);
     if (gridSnap && found.size() == 1)
         GridOnPlanarFace(*face, found.front());
-    if (!m_Snaps.empty() && !m_Picker.ShouldUseSpeculativeSnap(m_Viewport, found))
-        found.clear();
-    if (found.empty())
-        return;
-    m_Snaps = std::move(found);
-    m_Best = best;
+    TakeOnResults(found, best);
 }
 
 } // namespace

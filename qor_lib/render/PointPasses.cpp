@@ -48,16 +48,6 @@ FrameState& Frame()
     return GetFrameState();
 }
 
-bool BindPicture(const wchar_t* name, TextureInfo& info)
-{
-    bgfx::TextureHandle handle;
-    bgfx::RendererContextI* context = bgfx::GetRendererContext();
-    if (!context || !GetTexture(name, info, handle))
-        return false;
-    context->setTexture(0, handle, bgfx::c_SamplerFromTexture);
-    return true;
-}
-
 void Queue(bgfx::DrawCallback callback, uint64_t state)
 {
     TextureVertexRenderBatch::SetRenderState(state);
@@ -368,12 +358,18 @@ void DrawOsnapMarkers()
 
 // --- Picked points, sprites, the active point --------------------------------------------------------------
 
+// The active picker's state with the picture bound; false when there is neither.
+bool BindPickerPicture(const wchar_t* picture, FramePickerState& picker, TextureInfo& info)
+{
+    const auto getPicker = GetFramePassLinks().getActivePicker;
+    return getPicker && getPicker(picker) && BindPicture(picture, info);
+}
+
 void DrawPickedPointsCallback()
 {
     FramePickerState picker;
-    const auto getPicker = GetFramePassLinks().getActivePicker;
     TextureInfo info;
-    if (!getPicker || !getPicker(picker) || !BindPicture(L"Point.png", info))
+    if (!BindPickerPicture(L"Point.png", picker, info))
         return;
     TextureVertexRenderBatch batch;
     const bool single = picker.objectSnaps.size() == 1 &&
@@ -419,9 +415,8 @@ void DrawSpritesCallback()
 void DrawActivePointCallback()
 {
     FramePickerState picker;
-    const auto getPicker = GetFramePassLinks().getActivePicker;
     TextureInfo info;
-    if (!getPicker || !getPicker(picker) || !BindPicture(L"ActivePoint.png", info))
+    if (!BindPickerPicture(L"ActivePoint.png", picker, info))
         return;
     TextureVertexRenderBatch batch;
     const P3 point = picker.drawingConstructionLine && picker.hasLineUnderConstruction

@@ -9,45 +9,14 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "picking/TangentIntersectionSnapLink.h"
-#include "render/RendererSetup.h"
 
 namespace
 {
 using P3 = BasePoint3D<double>;
 
-class ObjectSnapSearchTest : public PointPickerViewportTest
+class ObjectSnapSearchTest : public ObjectSnapViewportTest
 {
 protected:
-    void SetUp() override
-    {
-        PointPickerViewportTest::SetUp();
-        if (IsSkipped())
-            return;
-        // The search finds the objects under the mouse in the viewport's hit-test map, which the renderer draws.
-        InitializeBGFX();
-        ASSERT_TRUE(IsBGFXInitialized());
-        SetGridSnap(false, 1);
-        StartWithAnEmptyDocument();
-        // Straight snaps from the base point would compete with the snaps under test.
-        Settings.SetValue(L"Drawing Aids", L"StraightSnap", false);
-    }
-    void TearDown() override
-    {
-        if (IsSkipped())
-            return;
-        for (GeomObjectBase* object : m_Added)
-            GetGeometryDatabase()->RemoveObject(object);
-        Settings.SetValue(L"Drawing Aids", L"StraightSnap", true);
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", true);
-        PointPickerViewportTest::TearDown();
-    }
-
-    template <typename T> T* Add(T* object)
-    {
-        GetGeometryDatabase()->AddObject(object);
-        m_Added.push_back(object);
-        return object;
-    }
     // The snaps found with the mouse dx, dy pixels from where the world point shows.
     const std::vector<OsnapPoint>& SnapsNear(const P3& point, int dx, int dy)
     {
@@ -56,8 +25,6 @@ protected:
         picker->CalculatePoint(viewport, p.x() + dx, p.y() + dy);
         return picker->osnaps;
     }
-
-    std::vector<GeomObjectBase*> m_Added;
 };
 
 constexpr ObjectSnap_Type c_EndKind = 3, c_OnKind = 13;

@@ -14,7 +14,6 @@
 #include "objects/ObjectTypes.h"
 #include "render/FrameSettings.h"
 #include "render/PointDrawing.h"
-#include "render/RendererSetup.h"
 
 #include <QScreen>
 
@@ -24,41 +23,27 @@ namespace
 {
 using P3 = BasePoint3D<double>;
 
-class OsnapMarkersOnScreenTest : public PointPickerViewportTest
+class OsnapMarkersOnScreenTest : public ObjectSnapViewportTest
 {
 protected:
     void SetUp() override
     {
-        PointPickerViewportTest::SetUp();
+        ObjectSnapViewportTest::SetUp();
         if (IsSkipped())
             return;
-        InitializeBGFX();
-        ASSERT_TRUE(IsBGFXInitialized());
         m_Frame = GetFrameSettings();
         GetFrameSettings().showViewTitles = false;
         GetFrameSettings().grid.showGrid = GetFrameSettings().grid.showGridAxes = false;
-        SetGridSnap(false, 1);
-        StartWithAnEmptyDocument();
-        Settings.SetValue(L"Drawing Aids", L"StraightSnap", false);
     }
     void TearDown() override
     {
         if (IsSkipped())
             return;
-        for (GeomObjectBase* object : m_Added)
-            GetGeometryDatabase()->RemoveObject(object);
         GetFrameSettings() = m_Frame;
-        Settings.SetValue(L"Drawing Aids", L"StraightSnap", true);
         Settings.SetValue(L"Drawing Aids", L"ObjectSnapMarkerDisplayRadius", 100);
-        PointPickerViewportTest::TearDown();
+        ObjectSnapViewportTest::TearDown();
     }
 
-    template <typename T> T* Add(T* object)
-    {
-        GetGeometryDatabase()->AddObject(object);
-        m_Added.push_back(object);
-        return object;
-    }
     QImage Shown(const char* name)
     {
         viewport->repaint();
@@ -96,7 +81,6 @@ protected:
     }
 
     FrameSettings m_Frame;
-    std::vector<GeomObjectBase*> m_Added;
 };
 } // namespace
 
