@@ -8,6 +8,8 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
+#include "objects/Face.h"
+#include "objects/Primitives.h"
 #include "picking/TangentIntersectionSnapLink.h"
 
 namespace
@@ -170,4 +172,25 @@ TEST_F(ObjectSnapSearchTest, ASnapOnTheTypedDistanceCircleNamesNoCircle)
             EXPECT_NE(object, picker->distanceCircle->GetSegment(0));
         }
     EXPECT_EQ(snaps.front().otherObject.Get(), line->GetSegment(0));
+}
+
+// Over a face, away from its edges and centre, the screen ray's hit on the face snaps "On srf" (once the
+// plan view allows it); with grid snap the point steps to the grid within the face's plane.
+TEST_F(ObjectSnapSearchTest, OverAFaceThePointSnapsOnTheSurface)
+{
+    BaseParamPlane<double> corner;
+    corner.origin = {0.6, 0.1, 0};
+    Add(CreateBox(corner, 0.4, 0.4, 0.4));
+    const P3 over{0.7, 0.3, 0};
+    EXPECT_TRUE(SnapsNear(over, 0, 0).empty()) << "no surface snaps in a plan view";
+    Settings.SetValue(L"Drawing Aids", L"DisableOnSrfInOrtho", false);
+    for (const auto& [grid, expected] : {std::pair{0.0, P3{0.7, 0.3, 0.4}}, std::pair{0.25, P3{0.75, 0.25, 0.4}}})
+    {
+        SetGridSnap(grid > 0, grid > 0 ? grid : 1);
+        const std::vector<OsnapPoint>& snaps = SnapsNear(over, 0, 0);
+        ASSERT_EQ(snaps.size(), 1u) << grid;
+        EXPECT_EQ(snaps.front().kind, 14);
+        EXPECT_THAT(snaps.front().point, NearPoint(expected)) << grid;
+        EXPECT_NE(dynamic_cast<Face*>(snaps.front().object.Get()), nullptr);
+    }
 }

@@ -107,7 +107,8 @@ protected:
             return;
         for (GeomObjectBase* object : m_Added)
             GetGeometryDatabase()->RemoveObject(object);
-        for (const wchar_t* key : {L"StraightSnap", L"ObjectSnap"})
+        // The switches tests turn off go back to their defaults (on).
+        for (const wchar_t* key : {L"StraightSnap", L"ObjectSnap", L"DisableOnSrfInOrtho"})
             Settings.SetValue(L"Drawing Aids", key, true);
         PointPickerViewportTest::TearDown();
     }
