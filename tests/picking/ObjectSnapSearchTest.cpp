@@ -3,6 +3,7 @@
 
 #include "PointPickerFixture.h"
 
+#include "database/DragObjects.h"
 #include "database/GeometryDatabase.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
@@ -11,6 +12,7 @@
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 #include "picking/TangentIntersectionSnapLink.h"
+#include "views/ActiveViewport.h"
 
 namespace
 {
@@ -193,4 +195,43 @@ TEST_F(ObjectSnapSearchTest, OverAFaceThePointSnapsOnTheSurface)
         EXPECT_THAT(snaps.front().point, NearPoint(expected)) << grid;
         EXPECT_NE(dynamic_cast<Face*>(snaps.front().object.Get()), nullptr);
     }
+}
+
+// Hiding an object while a pick waits makes every cached snap stale.
+TEST_F(ObjectSnapSearchTest, HidingAnObjectDuringAPickEmptiesTheSnapCaches)
+{
+    Curve* line = Add(CreateLineCurve(P3{0.2, 0.5, 0}, P3{2.2, 0.5, 0}));
+    const QPoint at = Pixel({0.7, 0.5, 0});
+    size_t before = 0, after = 0;
+    UserInput user;
+    user.Move(viewport, at)
+        .Step(
+            [&]
+            {
+                picker->snapCaches.selfIntersections.Get({line->GetSegment(0)});
+                picker->snapCaches.intersections.Get({line->GetSegment(0), nullptr});
+                before = picker->snapCaches.selfIntersections.Size() + picker->snapCaches.intersections.Size();
+                line->SetHidden(true);
+                after = picker->snapCaches.selfIntersections.Size() + picker->snapCaches.intersections.Size();
+            })
+        .Press(viewport, Qt::LeftButton, at)
+        .Release(viewport, Qt::LeftButton, at);
+    user.Start();
+    EXPECT_TRUE(picker->WaitForEvent());
+    EXPECT_TRUE(user.Finish());
+    EXPECT_EQ(before, 2u);
+    EXPECT_EQ(after, 0u);
+}
+
+// A selection drag starts from the snap nearest the press on the object under it.
+TEST_F(ObjectSnapSearchTest, ADragOffersTheSnapsOfTheObjectUnderThePress)
+{
+    Curve* line = Add(CreateLineCurve(P3{0.2, 0.5, 0}, P3{1.2, 0.5, 0}));
+    SetLastClickedViewport(viewport);
+    const QPoint press = Pixel({0.25, 0.5, 0}) + QPoint(0, 4);
+    const std::vector<DragSnapCandidate> snaps = GetDragServices().gatherSnaps(line, press.x(), press.y());
+    ASSERT_FALSE(snaps.empty());
+    EXPECT_EQ(snaps.front().kind, c_EndKind);
+    EXPECT_EQ(snaps.front().point, (P3{0.2, 0.5, 0}));
+    EXPECT_NEAR(snaps.front().pixelDistanceSquared, 10 * 10 + 4 * 4, 1);
 }
