@@ -3,7 +3,6 @@
 #include "picking/GripLayout.h"
 #include "picking/ObjectEditFrame.h"
 #include "platform/renderer/Renderer.h"
-#include "platform/renderer/RendererContext.h"
 #include "render/FrameSettings.h"
 #include "render/FrameState.h"
 #include "render/RenderBatchKinds.h"
@@ -20,16 +19,6 @@ namespace
 {
 // Red, green and blue written, blended by the sprite's alpha, no depth test or write, multisampled.
 constexpr uint64_t c_GripState = bgfx::state::WriteRgb | bgfx::state::BlendAlpha | bgfx::state::Msaa;
-
-bool BindTexture(const wchar_t* name, TextureInfo& info)
-{
-    bgfx::TextureHandle handle;
-    bgfx::RendererContextI* context = bgfx::GetRendererContext();
-    if (!context || !GetMipMappedTexture(name, info, handle))
-        return false;
-    context->setTexture(0, handle, bgfx::c_SamplerFromTexture);
-    return true;
-}
 
 // One sprite set: the corners or the rotation grip of every frame, highlighted or not.
 void RenderGrips(const View& view, RenderBatch& batch, const TextureInfo& info, const GripData& data,
@@ -86,7 +75,7 @@ void DrawGripsCallback()
                 corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
                         : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
             TextureInfo info;
-            if (!BindTexture(name, info))
+            if (!BindPicture(name, info, true))
                 continue;
             TextureVertexRenderBatch batch;
             for (const GripData& each : frames)
@@ -101,7 +90,7 @@ void DrawGripsCallback()
         centre.origin = normalize->Transform(centre.origin).Dehomogenize();
     double size = 0;
     if (!CalculateWorldSizeFromPixelSize(view, GetFrameSettings().editFrameGripPixelSize, centre, size) ||
-        !BindTexture(L"FrameOrigin.png", info))
+        !BindPicture(L"FrameOrigin.png", info, true))
         return;
     centre.origin = centre.origin - centre.xaxis * (size / 2) - centre.yaxis * (size / 2);
     TextureVertexRenderBatch batch;

@@ -1,12 +1,18 @@
 // Installs what the lower subsystems ask of the point picker: the picked-point history reset of the
-// command states, the picker test and the grid snap of the viewports, the zoom area's pick, and the active
-// picker as the frame draws it.
+// command states, the picker test and the grid snap of the viewports, the zoom area's pick, the active
+// picker as the frame draws it, and the snap caches that hiding, locking or a display-mode change makes
+// stale.
 
 #include "commands/CommandUILink.h"
 #include "commands/WaitableObjectManager.h"
+#include "objects/ConstructionLine.h"
+#include "objects/ObjectServices.h"
+#include "picking/AnnotationSnapPoints.h"
+#include "picking/ObjectEditFrame.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "render/FramePassLinks.h"
+#include "render/ObjectSnapSwitches.h"
 #include "views/ViewLinks.h"
 
 namespace
@@ -27,11 +33,21 @@ bool GetActivePicker(FramePickerState& state)
     if (!picker || picker->GetEventState() != WaitableEvent_None)
         return false;
     state = FramePickerState();
+    const ObjectSnapSwitches switches = GetObjectSnapSwitches();
+    state.showSnapMarkers = switches.objectSnap && switches.showMarkers;
     state.disableObjectSnap = picker->disableObjectSnap;
     state.drawingConstructionLine = picker->creatingConstructionLine;
     state.movingConstructionLine = picker->editingConstructionLine;
     state.hasCurrentPoint = picker->pointValid;
     state.pickedPointHistoryEmpty = GetPointPickerData().points.empty();
+    state.pickedPoints = GetPointPickerData().points;
+    state.currentPoint = picker->pt;
+    state.reorientingConstructionLine = picker->reorientingConstructionLine;
+    if (const ConstructionLine* line = PointPicker::GetActiveConstructionLine())
+    {
+        state.hasActiveConstructionLine = true;
+        state.activeConstructionLine = line->GetLine();
+    }
     if (picker->creatingConstructionLine && picker->pointValid)
     {
         state.hasLineUnderConstruction = true;
@@ -65,6 +81,9 @@ bool GetActivePicker(FramePickerState& state)
     }
     for (const OsnapPoint& snap : picker->osnaps)
         state.objectSnaps.push_back({snap.point, snap.kind, {}});
+    // The other point of a single Perp/Perp or Tan/Tan snap is the relocated base point.
+    if (state.objectSnaps.size() == 1 && (picker->osnaps[0].kind == 17 || picker->osnaps[0].kind == 18))
+        state.objectSnaps[0].companion = picker->relocatedBasePt;
     if (!picker->osnaps.empty())
         if (const auto text = GetObjectSnapServices().getObjectSnapText)
             text(picker->osnaps.front().kind, state.objectSnapText);
@@ -73,8 +92,64 @@ bool GetActivePicker(FramePickerState& state)
     return true;
 }
 
+// The cached expensive candidates of the active picker whose kinds are on, for the snap markers.
+void GetPickerSnapMarkerCandidates(Viewport& viewport, std::vector<BasePoint3D<double>>& points)
+{
+    PointPicker* picker = AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    if (!picker)
+        return;
+    const ObjectSnapSwitches s = GetObjectSnapSwitches();
+    ObjectSnapCaches& caches = picker->snapCaches;
+    const auto add = [&points](const auto& records)
+    {
+        for (const auto& record : records)
+            points.push_back(record.point);
+    };
+    if (s.tan)
+        caches.tangentPoints.ForEach([&](const auto&, const auto& list) { add(list); });
+    if (s.perp)
+        caches.perpendicularPoints.ForEach([&](const auto&, const auto& list) { add(list); });
+    if (s.intersection)
+    {
+        caches.intersections.ForEach([&](const auto&, const PairIntersections& entry) { add(entry.points); });
+        caches.selfIntersections.ForEach([&](const auto&, const auto& list) { add(list); });
+        const BaseParamPlane<double>& cplane = viewport.GetCPlane();
+        const BasePlane<double> plane(cplane.origin, cplane.zaxis);
+        caches.cplaneIntersections.ForEach(
+            [&](const ObjectPlanePairKey& key, const auto& list)
+            {
+                if (key.plane.a == plane.a && key.plane.b == plane.b && key.plane.c == plane.c && key.plane.d == plane.d)
+                    add(list);
+            });
+        if (s.useApparentIntersections)
+            caches.apparentIntersections.ForEach(
+                [&](const ViewDependentObjectPairKey& key, ViewDependentPointList& entry)
+                {
+                    if (key.viewport != &viewport)
+                        return;
+                    if (entry.viewRevision == viewport.GetView().Revision)
+                        add(entry.points);
+                    else
+                        entry.points.clear();
+                });
+    }
+    if (s.tanTan)
+        caches.tanTanPoints.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.points); });
+    if (s.perpPerp)
+        caches.perpPerpPoints.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.points); });
+}
+
+// Only a wait that is still open: a finished pick has no more mouse moves to snap.
+void ClearWaitingPointPickerSnaps()
+{
+    PointPicker* picker = AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    if (picker && picker->GetEventState() == WaitableEvent_None)
+        picker->ClearCachedOsnaps();
+}
+
 const bool s_Installed = []
 {
+    GetObjectServices().clearWaitingPointPickerSnaps = &ClearWaitingPointPickerSnaps;
     GetCommandUILink().resetPickedPointHistory = &ClearPickedPoints;
 
     ViewLinks& views = GetViewLinks();
@@ -83,6 +158,18 @@ const bool s_Installed = []
     { PointPicker::ApplyGridSnap(plane, point); };
     views.pickZoomAreaPoint = &PickZoomAreaPoint;
     GetFramePassLinks().getActivePicker = &GetActivePicker;
+    GetFramePassLinks().getPickerSnapMarkerCandidates = &GetPickerSnapMarkerCandidates;
+    GetFramePassLinks().getAnnotationEndPoints = [](const GeomObjectBase* annotation,
+                                                    std::vector<BasePoint3D<double>>& points)
+    {
+        if (const AnnotationSnapPoints* source = GetAnnotationSnapPoints(annotation))
+            source->GetEndOsnapPoints(points);
+    };
+    GetFramePassLinks().getGripsSnapPoints = [](std::vector<BasePoint3D<double>>& points)
+    {
+        const std::vector<BasePoint3D<double>>& grips = GetGripsSnapPoints();
+        points.insert(points.end(), grips.begin(), grips.end());
+    };
     return true;
 }();
 } // namespace

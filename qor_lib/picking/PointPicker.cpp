@@ -9,7 +9,6 @@
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
 #include "objects/ObjectTypes.h"
-#include "picking/ObjectSnapSearchLink.h"
 #include "picking/PointPickerCallbacks.h"
 #include "script/Variant.h"
 #include "picking/PointPickerData.h"
@@ -38,12 +37,6 @@ QUuid& ActiveConstructionLineId()
 constexpr ObjectSnap_Type c_PerpPerpSnap = 17;
 constexpr ObjectSnap_Type c_TanTanSnap = 18;
 } // namespace
-
-ObjectSnapSearchLink& GetObjectSnapSearchLink()
-{
-    static ObjectSnapSearchLink link;
-    return link;
-}
 
 PointPicker::PointPicker() : m_LifeToken(std::make_shared<int>(0))
 {
@@ -363,18 +356,6 @@ ConstructionLine* PointPicker::GetActiveConstructionLine()
 PickedPoint* PointPicker::CreatePickedPoint() const
 {
     return ::CreatePickedPoint(pt, screenPt, osnaps, viewport ? viewport->GetScriptObject() : nullptr);
-}
-
-void PointPicker::ClearCachedBasePointOsnaps()
-{
-    if (const auto clear = GetObjectSnapSearchLink().clearCachedBasePointOsnaps)
-        clear(*this);
-}
-
-void PointPicker::ClearCachedOsnaps()
-{
-    if (const auto clear = GetObjectSnapSearchLink().clearCachedOsnaps)
-        clear(*this);
 }
 
 // ---- Function lists ----

@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "commands/WaitableObject.h"
+#include "picking/SnapCache.h"
 #include "picking/SnapCandidateSearch.h"
 #include "runtime/Line.h"
 #include "runtime/ParamPlane.h"
@@ -27,6 +28,7 @@
 
 class ConstructionLine;
 class Curve;
+class Face;
 class GeomObjectBase;
 class PickedPoint;
 class Viewport;
@@ -101,9 +103,12 @@ public:
     void FinishConstructionLine();
     bool IsConstructionLineMode() const { return creatingConstructionLine || editingConstructionLine; }
     PickedPoint* CreatePickedPoint() const;
-    // The snap caches of the object-snap search.
+    // The snap caches of the object-snap search: everything; what depends on the base point; the entries
+    // of one object; those of the typed-distance circle.
     void ClearCachedBasePointOsnaps();
     void ClearCachedOsnaps();
+    void ClearCachedOsnapsForObject(const GeomObjectBase* object);
+    void ClearCachedDistanceConstraintOsnaps();
     static void SetActiveConstructionLineId(const QUuid& id);
     static ConstructionLine* GetActiveConstructionLine();
 
@@ -141,6 +146,49 @@ public:
     // The index of the point that snaps at the picker's cursor in its viewport, or -1.
     using SnapCandidateSearch::HitTestSnapPoints;
     int HitTestSnapPoints(const BasePoint3D<double>* points, size_t count) const;
+
+    // The object snaps near the mouse: fills osnaps (ranked, best first) and the point of the best one; with
+    // a fixed point only the snaps at it count, with a tracking line only those on it.  False when none was
+    // taken.
+    bool CalculateObjectSnap(Viewport* viewport, int x, int y, const std::vector<StraightSnapInfo>& lines,
+                             const std::vector<StraightSnapInfo>& intersectionCandidates, bool straightActive,
+                             BasePoint3D<double>& point, const BasePoint3D<double>* fixedPoint,
+                             const BaseLine3D<double>* onLine);
+
+    // Frames from what the snaps (or, in the Prev forms, the base point's snaps) lie on: a planar face the
+    // base point and the snaps share, two construction lines starting at the point, the surface under the
+    // point, the circle or planar curve whose centre was snapped.  The one facing the eye best wins.
+    bool FindCommonObjectSnapPlane(Viewport* viewport, const std::vector<OsnapPoint>& snaps,
+                                   BaseParamPlane<double>& plane) const;
+    bool GetDualCLineSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps,
+                               BaseParamPlane<double>& plane) const;
+    bool GetOnSrfSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps, bool planarOnly,
+                           BaseParamPlane<double>& plane) const;
+    bool GetCenSnapFrame(Viewport* viewport, const std::vector<OsnapPoint>& snaps, BaseParamPlane<double>& plane) const;
+    bool GetPrevDualCLineSnapFrame(Viewport* viewport, BaseParamPlane<double>& plane) const;
+    bool GetPrevOnSrfSnapFrame(Viewport* viewport, bool planarOnly, BaseParamPlane<double>& plane) const;
+    bool GetPrevCenSnapFrame(Viewport* viewport, BaseParamPlane<double>& plane) const;
+
+    // Surface tests of the snap search.  The closest point of a face to a point, cached with failures.
+    bool GetFaceClosestPointCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>* uv,
+                                   BasePoint3D<double>* closest) const;
+    // Within twice the model tolerance of the face.
+    bool IsPointOnFaceCached(const Face* face, const BasePoint3D<double>& point, BasePoint2D<double>& uv) const;
+    bool HaveOnSurfaceSnapPlane(Viewport* viewport, const std::vector<OsnapPoint>& snaps) const;
+    static bool IsOsnapOnPlane(const std::vector<OsnapPoint>& snaps, const BaseParamPlane<double>& plane);
+    bool ShouldUseSpeculativeSnap(Viewport* viewport, const std::vector<OsnapPoint>& snaps) const;
+    // Drop the snaps that lie off a plane the pick is restricted to; best becomes the largest double when
+    // none remain.
+    void SuppressPlanarModeProjectiveOnSnaps(Viewport* viewport, std::vector<OsnapPoint>& snaps, double& best) const;
+    void SuppressPlanarModeProjectiveSnaps(Viewport* viewport, std::vector<OsnapPoint>& snaps, double& best) const;
+    // The "On srf" snap (or the "On" snaps of the edges) that the first snap's point lies on in the first
+    // face under the cursor, appended unless the snaps touch a face already.
+    void AddConstrainedOnSrfSnap(Viewport* viewport, int x, int y, std::vector<OsnapPoint>& snaps);
+    // The base point lies on a planar face and the snap plane may follow the faces under the cursor.
+    bool HavePotentialOnSurfaceSnapPlane(Viewport* viewport) const;
+    // The point is the base point on the base point's own object (at nearly its parameter).
+    bool IsDegenerateFromBasePoint(const BasePoint3D<double>& point, double parameter,
+                                   const GeomObjectBase* object) const;
 
     // Straight snaps.
     void GetStraightSnapCandidates(Viewport* viewport, int x, int y, std::vector<StraightSnapInfo>& candidates);
@@ -281,6 +329,14 @@ public:
         basePointTargets;
 
     CRefPtr<Curve> distanceCircle, radialIntersectionCircle;
+    // The typed distance the distance circle was made for.
+    double distanceCircleRadiusCache = 0;
+    // Caches of results, so the const questions that compute them may fill them.
+    mutable ObjectSnapCaches snapCaches;
+    // The construction-plane axis line the mouse is near ("On axis" and its intersections), and the lines
+    // made for each axis so far.
+    CRefPtr<ConstructionLine> axisConstructionLine;
+    std::vector<CRefPtr<ConstructionLine>> axisLineCache;
     std::vector<double> disabledStraightSnapAngles;
     std::vector<CustomStraightSnap> customStraightSnaps;
 
@@ -324,6 +380,11 @@ private:
 // A new picker with no reference held yet: the caller takes the first one.  Scripts get pickers the same
 // way (the interface's createPointPicker hands one out).
 PointPicker* CreatePointPicker();
+
+// An "On" snap of the segment at the point, parameter unset, unless its curve offers no snaps.
+class CurveSegment;
+void AddConstrainedOnCurve(CurveSegment* segment, double distanceSq, const BasePoint3D<double>& point,
+                           std::vector<OsnapPoint>& snaps);
 
 // The waiting object as a point picker, or null.
 PointPicker* AsPointPicker(QorScriptable* object);

@@ -9,7 +9,6 @@
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectTypes.h"
 #include "picking/DrawingAids.h"
-#include "picking/ObjectSnapSearchLink.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
 #include "views/ConstructionPlanes.h"
@@ -106,7 +105,7 @@ bool PointPicker::IsChangeableSnapPlaneMode(Viewport* view, bool* hasBasePoint) 
 }
 
 BaseParamPlane<double> PointPicker::GetSnapPlane(Viewport* view, bool skipObjectPlanes,
-                                                 const std::vector<OsnapPoint>*, bool* found) const
+                                                 const std::vector<OsnapPoint>* snaps, bool* found) const
 {
     if (found)
         *found = false;
@@ -141,10 +140,30 @@ BaseParamPlane<double> PointPicker::GetSnapPlane(Viewport* view, bool skipObject
             plane.zaxis = plane.xaxis.Cross(plane.yaxis);
         }
     }
-    // The planes of surfaces under the cursor come with the object-snap search; until then only a plane
-    // held with Shift replaces the construction plane.
-    if (!skipObjectPlanes && snapPlaneHeld && IsChangeableSnapPlaneMode(view))
-        plane = heldSnapPlane;
+    // In a 3D view the plane follows what the points are snapped to: a planar face both share, and in the
+    // "max" modes the frames of construction lines, surfaces and circle centres, the base point's first.
+    if (!skipObjectPlanes && IsChangeableSnapPlaneMode(view))
+    {
+        const std::vector<OsnapPoint>& current = snaps ? *snaps : osnaps;
+        BaseParamPlane<double> frame;
+        bool fromObjects = false;
+        if (snapPlaneHeld)
+            plane = heldSnapPlane;
+        else if ((fromObjects = FindCommonObjectSnapPlane(view, current, frame)))
+            plane = frame;
+        if (!snapPlaneHeld && !fromObjects && (stickToSurfacesMode == 1 || stickToSurfacesMode == 2))
+        {
+            const bool planesOnly = stickToSurfacesMode == 2, noBase = !HaveBasePoint();
+            fromObjects = GetPrevDualCLineSnapFrame(view, frame) || (noBase && GetDualCLineSnapFrame(view, current, frame)) ||
+                          GetPrevOnSrfSnapFrame(view, planesOnly, frame) ||
+                          (noBase && GetOnSrfSnapFrame(view, current, planesOnly, frame)) ||
+                          GetPrevCenSnapFrame(view, frame) || (noBase && GetCenSnapFrame(view, current, frame));
+            if (fromObjects)
+                plane = frame;
+        }
+        if (found)
+            *found = fromObjects;
+    }
 
     if (haveThroughPoint)
         plane.origin += plane.zaxis * (throughPoint - plane.origin).Dot(plane.zaxis);
@@ -230,7 +249,6 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         return false;
 
     // Custom snaps win over everything else, and the constraints leave them alone.
-    const ObjectSnapSearchLink& search = GetObjectSnapSearchLink();
     const bool snapFuncPointBefore = snapFuncPointSet;
     bool customSnapDropped = false;
     BasePoint3D<double> customPoint;
@@ -240,11 +258,8 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
     if (custom)
     {
         pt = customPoint;
-        if (search.calculateObjectSnap)
-        {
-            BasePoint3D<double> snapped = customPoint;
-            search.calculateObjectSnap(*this, view, x, y, {}, {}, false, snapped, &customPoint, nullptr);
-        }
+        BasePoint3D<double> snapped = customPoint;
+        CalculateObjectSnap(view, x, y, {}, {}, false, snapped, &customPoint, nullptr);
         CalculateStraightSnapThroughPoint(candidates, customPoint);
         if (shift && straightSnaps.empty() && !candidates.empty())
         {
@@ -293,9 +308,8 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         straightPass();
 
     BasePoint3D<double> snapPoint = pt;
-    if (search.calculateObjectSnap)
-        search.calculateObjectSnap(*this, view, x, y, lines, candidates, straightFound, snapPoint, nullptr,
-                                   haveTracking ? &trackingLine : nullptr);
+    CalculateObjectSnap(view, x, y, lines, candidates, straightFound, snapPoint, nullptr,
+                        haveTracking ? &trackingLine : nullptr);
     if (IsCancelled())
         return false;
 
@@ -309,13 +323,12 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         {
             if (osnaps.size() == 1 && (osnaps[0].kind == 2 || osnaps[0].kind == 13 || osnaps[0].kind == 14))
                 singleOnSnapStraight = true;
-            else if (haveTracking && search.calculateObjectSnap)
+            else if (haveTracking)
             {
                 std::vector<OsnapPoint> setAside = osnaps;
                 osnaps.clear();
                 BasePoint3D<double> onTrack = straightPoint;
-                if (!search.calculateObjectSnap(*this, view, x, y, lines, candidates, true, onTrack, nullptr,
-                                                &trackingLine))
+                if (!CalculateObjectSnap(view, x, y, lines, candidates, true, onTrack, nullptr, &trackingLine))
                     osnaps = setAside;
                 if (!osnaps.empty() && !trackingLine.IsPointOnLine(osnaps.front().point, 1e-12))
                     snapOffStraightLine = true;

@@ -6,18 +6,11 @@
 #include "views/QuadPoints.h"
 #include "views/Viewport.h"
 
-namespace
-{
-
-// Hidden objects never offer snaps, nor objects kept out of hit tests, nor locked ones unless the user
-// snaps to locked objects.
 bool OffersSnaps(const GeomObjectBase& object)
 {
     return !object.IsHidden() && !object.HasFlag(ObjectFlags::NotHitTestable) &&
            (!object.IsLocked() || GetSnapToLockedObjects());
 }
-
-} // namespace
 
 template <typename Record>
 void SnapCandidateSearch::GatherList(const View& view, const BasePoint2D<double>& mouse, bool wanted,

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Curve;
+class GeomObjectBase;
 class Viewport;
 
 // The active point picker as the frame sees it.
@@ -59,6 +60,13 @@ struct FramePickerState
     };
     std::vector<Snap> objectSnaps;
     std::wstring objectSnapText;
+    // The current point, the picked-point history and, while a construction line is repositioned or
+    // reoriented, that line.
+    BasePoint3D<double> currentPoint;
+    std::vector<BasePoint3D<double>> pickedPoints;
+    bool reorientingConstructionLine = false;
+    bool hasActiveConstructionLine = false;
+    BaseLine3D<double> activeConstructionLine;
     // The point came from a straight snap through an object snap lying off the straight line.
     bool straightSnapThroughOffLineSnap = false;
     // The current point combines a straight snap with the object snaps.
@@ -69,6 +77,13 @@ struct FramePassLinks
 {
     // False when no point picker waits without an event pending.
     bool (*getActivePicker)(FramePickerState& state) = nullptr;
+    // The snap candidates the active picker has cached for the viewport (tangents, perpendiculars,
+    // intersections, tan/tan and perp/perp solutions) whose kinds are switched on: snap-marker candidates.
+    void (*getPickerSnapMarkerCandidates)(Viewport& viewport, std::vector<BasePoint3D<double>>& points) = nullptr;
+    // The end snap points of an annotation and the snap points the grips offer: snap-marker candidates.
+    void (*getAnnotationEndPoints)(const GeomObjectBase* annotation, std::vector<BasePoint3D<double>>& points) =
+        nullptr;
+    void (*getGripsSnapPoints)(std::vector<BasePoint3D<double>>& points) = nullptr;
     // The hit-test map brought up to date for object snaps (use 2).
     void (*updateSnapHitTestMap)(Viewport& viewport) = nullptr;
 

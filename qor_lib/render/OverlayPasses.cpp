@@ -3,7 +3,6 @@
 #include "database/GeometryDatabase.h"
 #include "objects/PointObject.h"
 #include "platform/renderer/Renderer.h"
-#include "platform/renderer/RendererContext.h"
 #include "render/FontTexture.h"
 #include "render/FramePassLinks.h"
 #include "render/FrameSettings.h"
@@ -74,16 +73,6 @@ void QueueLines(bgfx::DrawCallback callback)
     const float params[4] = {1, 0, 0, 0};
     bgfx::setUniform(GetLineParamsUniform(), params);
     bgfx::submitDrawCallback(Frame().viewId, GetLineProgram(), callback, false);
-}
-
-bool BindPicture(const wchar_t* name, TextureInfo& info)
-{
-    bgfx::TextureHandle handle;
-    bgfx::RendererContextI* context = bgfx::GetRendererContext();
-    if (!context || !GetTexture(name, info, handle))
-        return false;
-    context->setTexture(0, handle, bgfx::c_SamplerFromTexture);
-    return true;
 }
 
 LineTextureCoordinates LineStyle(float width, int style)

@@ -1,6 +1,7 @@
 #include "render/Textures.h"
 
 #include "platform/renderer/Renderer.h"
+#include "platform/renderer/RendererContext.h"
 #include "render/ImageScaling.h"
 #include "render/Images.h"
 #include "render/RendererSetup.h"
@@ -198,4 +199,14 @@ void Sprite::RemoveTexture()
 {
     if (!g_ShuttingDown)
         ::RemoveTexture(GetTextureKey());
+}
+
+bool BindPicture(const std::wstring& key, TextureInfo& info, bool mipmapped)
+{
+    bgfx::TextureHandle handle;
+    bgfx::RendererContextI* context = bgfx::GetRendererContext();
+    if (!context || !(mipmapped ? GetMipMappedTexture(key, info, handle) : GetTexture(key, info, handle)))
+        return false;
+    context->setTexture(0, handle, bgfx::c_SamplerFromTexture);
+    return true;
 }

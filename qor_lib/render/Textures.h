@@ -27,6 +27,9 @@ QImage* GetCachedImage(const std::wstring& key);
 bool GetTexture(const std::wstring& key, TextureInfo& info, bgfx::TextureHandle& handle);
 bool GetMipMappedTexture(const std::wstring& key, TextureInfo& info, bgfx::TextureHandle& handle);
 void RemoveTexture(const std::wstring& key);
+// The picture of the UI folder bound to texture stage 0 of the frame's draw callback (mipmapped when
+// asked); false, nothing bound, when it cannot be loaded or there is no renderer.
+bool BindPicture(const std::wstring& key, TextureInfo& info, bool mipmapped = false);
 // Destroys every cached texture; the renderer's shutdown does this.  The image cache stays.
 void ClearCachedTextures();
 // The limit in effect: the setting (written with its default when absent), at most the renderer's.

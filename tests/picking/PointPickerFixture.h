@@ -9,9 +9,11 @@
 
 #include "tests/views/ViewportInputFixture.h"
 
+#include "database/GeometryDatabase.h"
 #include "picking/DrawingAids.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
+#include "render/RendererSetup.h"
 #include "runtime/Settings.h"
 #include "views/ViewPanel.h"
 
@@ -42,6 +44,21 @@ protected:
         ViewportInputTest::TearDown();
     }
 
+    // An empty document: earlier tests of the program may have left objects, which would snap too, or
+    // released the document altogether.
+    static void StartWithAnEmptyDocument()
+    {
+        GeometryDatabase* database = GetGeometryDatabase();
+        if (!database)
+        {
+            CreateDocumentGeometryDatabase();
+            return;
+        }
+        const std::vector<CRefPtr<GeomObjectBase>> objects(database->GetObjects().begin(), database->GetObjects().end());
+        for (const CRefPtr<GeomObjectBase>& object : objects)
+            database->RemoveObject(object.Get());
+    }
+
     static void SetGridSnap(bool on, double size)
     {
         Settings.SetValue(L"Drawing Aids", L"GridSnap", on);
@@ -65,6 +82,45 @@ protected:
 
     Viewport* viewport = nullptr;
     CRefPtr<PointPicker> picker;
+};
+
+// The same with the renderer up (the snap search finds the objects under the mouse in the viewport's
+// hit-test map, which the renderer draws), an empty document whose objects the test adds through Add, and
+// straight snaps off (lines from the base point would compete with the snaps under test).
+class ObjectSnapViewportTest : public PointPickerViewportTest
+{
+protected:
+    void SetUp() override
+    {
+        PointPickerViewportTest::SetUp();
+        if (IsSkipped())
+            return;
+        InitializeBGFX();
+        ASSERT_TRUE(IsBGFXInitialized());
+        SetGridSnap(false, 1);
+        StartWithAnEmptyDocument();
+        Settings.SetValue(L"Drawing Aids", L"StraightSnap", false);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        for (GeomObjectBase* object : m_Added)
+            GetGeometryDatabase()->RemoveObject(object);
+        // The switches tests turn off go back to their defaults (on).
+        for (const wchar_t* key : {L"StraightSnap", L"ObjectSnap", L"DisableOnSrfInOrtho"})
+            Settings.SetValue(L"Drawing Aids", key, true);
+        PointPickerViewportTest::TearDown();
+    }
+
+    template <typename T> T* Add(T* object)
+    {
+        GetGeometryDatabase()->AddObject(object);
+        m_Added.push_back(object);
+        return object;
+    }
+
+    std::vector<GeomObjectBase*> m_Added;
 };
 
 // Points equal within the error of a pixel's position (0.005 units at this zoom).

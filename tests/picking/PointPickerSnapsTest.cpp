@@ -4,7 +4,6 @@
 #include "PointPickerFixture.h"
 
 #include "objects/ConstructionLine.h"
-#include "picking/ObjectSnapSearchLink.h"
 
 #include <cmath>
 
@@ -21,14 +20,16 @@ protected:
         if (IsSkipped())
             return;
         SetGridSnap(false, 1);
-        m_SavedLink = GetObjectSnapSearchLink();
+        // The straight snaps alone: the construction plane's axis lines through the base point would snap
+        // "On axis" too.
+        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", false);
         picker->SetBasePt({0, 0, 0});
     }
     void TearDown() override
     {
         if (IsSkipped())
             return;
-        GetObjectSnapSearchLink() = m_SavedLink;
+        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", true);
         PointPickerViewportTest::TearDown();
     }
 
@@ -54,7 +55,6 @@ protected:
         return picker->CalculatePoint(viewport, mouse.x(), mouse.y());
     }
 
-    ObjectSnapSearchLink m_SavedLink;
 };
 
 void PressAlt(Viewport* viewport, bool down)

@@ -342,13 +342,16 @@ TEST_F(FrameDrawingTest, ControlPolygonsJoinConsecutivePointsAndCloseClosedCurve
     closed->SetShowPoints(false);
     // The same view: curves are flattened to pixels, so a refit would change their own segments.
     const uint64_t withoutPoints = DrawnElements(viewport, false);
-    EXPECT_EQ(withPoints - withoutPoints, 6 * ((openPoints - 1) + closedPoints));
+    // The points' pictures are one quad each too: an unselected edit point twice (faint where surfaces
+    // cover it, then in front), a selected one once.
+    const size_t pictures = 2 * (openPoints + closedPoints);
+    EXPECT_EQ(withPoints - withoutPoints, 6 * ((openPoints - 1) + closedPoints + pictures));
 
     // A selected point moves its two segments to the selected sweep: the selected colour, drawn in front.
     open->SetShowPoints(true);
     closed->SetShowPoints(true);
     open->GetEditPointsForSelection()->at(2).flags |= EditPoint::Selected;
-    EXPECT_EQ(DrawnElements(viewport, false), withPoints);
+    EXPECT_EQ(DrawnElements(viewport, false), withPoints - 6);
     const QImage selected = Picture();
     Save(selected, "frame_control_polygon.png");
     const QRgb colour = Rgb(GetFrameSettings().lineSelectedColor);

@@ -142,17 +142,18 @@ TEST_F(ViewportOMTest, ZoomAreaFromTheScriptZoomsToTheRectangle)
     ASSERT_EQ(top->size(), QSize(800, 600));
     ASSERT_DOUBLE_EQ(top->GetView().PixelSize, 0.05);
     // The call returns at once; the zoom area starts from the event loop: a click picks the centre, a
-    // second click closes the rectangle of 200 × 100 pixels around it.
+    // second click closes the rectangle of 200 × 100 pixels around it.  The centre lies beyond the snap
+    // radius of the construction plane's origin and axes, which the pick would snap to.
     EXPECT_EQ(Run(top, L"viewport.interactiveViewChange('ZoomArea'); 'returned'"), L"returned");
     EXPECT_EQ(top->GetView().Scale, 30);
     UserInput user;
-    user.Move(top, QPoint(420, 310)).Press(top, Qt::LeftButton, QPoint(420, 310)).Release(top, Qt::LeftButton, QPoint(420, 310));
-    user.Move(top, QPoint(470, 330)).Move(top, QPoint(520, 360));
-    user.Press(top, Qt::LeftButton, QPoint(520, 360)).Release(top, Qt::LeftButton, QPoint(520, 360));
+    user.Move(top, QPoint(440, 340)).Press(top, Qt::LeftButton, QPoint(440, 340)).Release(top, Qt::LeftButton, QPoint(440, 340));
+    user.Move(top, QPoint(490, 365)).Move(top, QPoint(540, 390));
+    user.Press(top, Qt::LeftButton, QPoint(540, 390)).Release(top, Qt::LeftButton, QPoint(540, 390));
     ASSERT_TRUE(user.Run());
     EXPECT_NEAR(top->GetView().Scale, 7.5, 1e-9);
     // The rectangle's centre, the picked point, is now the screen centre.
-    const BasePoint2D<double> centre = Screen(*top, {20 * 0.05, -10 * 0.05, 0});
+    const BasePoint2D<double> centre = Screen(*top, {40 * 0.05, -40 * 0.05, 0});
     EXPECT_NEAR(centre.x, top->GetView().ScreenCenterX, 1e-6);
     EXPECT_NEAR(centre.y, top->GetView().ScreenCenterY, 1e-6);
 }
