@@ -3,7 +3,7 @@
 // an elliptical arc through the end point.
 var factory = qor.command.createFactory("arccenter");
 qor.ui.bindUIToInput("angle", "value", factory.getInput(3));
-qor.ui.bindUIToInput("elliptical", "checked", factory.getInput(4));
+qor.ui.bindUIToInput("elliptical", "value", factory.getInput(4));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(0));

@@ -1,7 +1,7 @@
 // ArcTangent: an arc of the circle tangent to two picked curves and a third curve or point, between the
 // tangent points on the side of the last pick.  Enter after the third pick keeps the whole circle.
 var factory = qor.command.createFactory("arctangent");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
 qor.ui.bindUIToInput("radius", "value", factory.getInput(4));
 var picker = qor.ui.createPointPicker();
 

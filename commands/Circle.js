@@ -1,8 +1,8 @@
 // Circle: from its centre and a point on it, or the radius (or diameter) typed on the options page.
 // "Vertical" stands the circle upright through the picked point.
 var factory = qor.command.createFactory("circle");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
-qor.ui.bindUIToInput("vertical", "checked", factory.getInput(4));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
+qor.ui.bindUIToInput("vertical", "value", factory.getInput(4));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(1));

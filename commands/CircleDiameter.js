@@ -1,6 +1,6 @@
 // CircleDiameter: from both ends of a diameter; "Vertical" stands it upright.
 var factory = qor.command.createFactory("circlediameter");
-qor.ui.bindUIToInput("vertical", "checked", factory.getInput(2));
+qor.ui.bindUIToInput("vertical", "value", factory.getInput(2));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(0));

@@ -1,7 +1,7 @@
 // CircleTangent: a circle tangent to two picked curves and to a third curve or through a third point.
 // Enter after the second curve keeps the circle the two curves and the last position give.
 var factory = qor.command.createFactory("circletangent");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
 qor.ui.bindUIToInput("radius", "value", factory.getInput(4));
 var picker = qor.ui.createPointPicker();
 

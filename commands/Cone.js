@@ -1,7 +1,7 @@
 // Cone: its base circle from the centre and a point on it, then its apex; a height typed on
 // the options page (negative to build the other way) takes the place of the end's distance.
 var factory = qor.command.createFactory("cone");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
 qor.ui.bindUIToInput("height", "value", factory.getInput(5));
 var picker = qor.ui.createPointPicker();
 

@@ -4,7 +4,7 @@ var factory = qor.command.createFactory("helix");
 qor.ui.bindUIToInput("turns", "value", factory.getInput(6));
 qor.ui.bindUIToInput("pitch", "value", factory.getInput(7));
 qor.ui.bindUIToInput("mode", "value", factory.getInput(8));
-qor.ui.bindUIToInput("reverse", "checked", factory.getInput(9));
+qor.ui.bindUIToInput("reverse", "value", factory.getInput(9));
 var picker = qor.ui.createPointPicker();
 
 function pick(index, plane) {

@@ -1,7 +1,7 @@
 // Line: a straight line from a start point to an end point.  "Both sides" on the options page makes the
 // start point the middle of the line.
 var factory = qor.command.createFactory("line");
-qor.ui.bindUIToInput("bothSides", "checked", factory.getInput(2));
+qor.ui.bindUIToInput("bothSides", "value", factory.getInput(2));
 var picker = qor.ui.createPointPicker();
 
 // Picks one point into the factory input, previewing the factory while the mouse moves.

@@ -2,7 +2,7 @@
 // the number of sides from the options page.
 var factory = qor.command.createFactory("polygon");
 qor.ui.bindUIToInput("sides", "value", factory.getInput(2));
-qor.ui.bindUIToInput("circumscribed", "checked", factory.getInput(3));
+qor.ui.bindUIToInput("circumscribed", "value", factory.getInput(3));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(0));

@@ -2,7 +2,7 @@
 // with Flip), with the number of sides from the options page.
 var factory = qor.command.createFactory("polygonedge");
 qor.ui.bindUIToInput("sides", "value", factory.getInput(2));
-qor.ui.bindUIToInput("flip", "checked", factory.getInput(3));
+qor.ui.bindUIToInput("flip", "value", factory.getInput(3));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(0));

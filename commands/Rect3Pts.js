@@ -3,7 +3,7 @@
 var factory = qor.command.createFactory("rect3pts");
 qor.ui.bindUIToInput("width", "value", factory.getInput(3));
 qor.ui.bindUIToInput("height", "value", factory.getInput(4));
-qor.ui.bindUIToInput("rounded", "checked", factory.getInput(5));
+qor.ui.bindUIToInput("rounded", "value", factory.getInput(5));
 var picker = qor.ui.createPointPicker();
 
 function pick(index) {

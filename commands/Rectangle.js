@@ -3,7 +3,7 @@
 var factory = qor.command.createFactory("rectangle");
 qor.ui.bindUIToInput("width", "value", factory.getInput(2));
 qor.ui.bindUIToInput("height", "value", factory.getInput(3));
-qor.ui.bindUIToInput("rounded", "checked", factory.getInput(4));
+qor.ui.bindUIToInput("rounded", "value", factory.getInput(4));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(0));

@@ -1,6 +1,6 @@
 // Sphere: from its centre and a point on it, or the radius (or diameter) typed on the options page.
 var factory = qor.command.createFactory("sphere");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
 var picker = qor.ui.createPointPicker();
 
 picker.bindResultFrame(factory.getInput(1));

@@ -709,8 +709,9 @@ BoundingBox BoxOfThe(GeomObject_Type type)
     return box;
 }
 
-// Line from the window: its options page shows, its "Both sides" binding does not stop the script, and two
-// clicks in the Top viewport give the line between the points they put on the construction plane.
+// Line from the window with "Both sides" switched on in its options page: the factory follows the check
+// button, and two clicks in the Top viewport give the line through the first click's point as its middle,
+// out to the second click's.
 TEST_F(MainWindowTest, LineFromTheWindowIsDrawnBetweenTwoClicks)
 {
     ScriptErrorLog errors;
@@ -718,24 +719,31 @@ TEST_F(MainWindowTest, LineFromTheWindowIsDrawnBetweenTwoClicks)
     ASSERT_NE(window, nullptr);
     Viewport* top = ActiveTopViewport(*window);
     const QPoint centre = top->rect().center();
-    const std::vector<QPoint> clicks = {centre + QPoint(-70, 30), centre + QPoint(50, -40)};
+    const std::vector<QPoint> clicks = {centre + QPoint(-20, 10), centre + QPoint(50, -40)};
     const BasePoint3D<double> a = OnWorldPlane(*top, clicks[0]), b = OnWorldPlane(*top, clicks[1]);
-    bool pageShown = false;
-    WhenReady look(top, [] { return IsPointPickerWaiting(); },
-                   [&] { pageShown = CommandArea() && !CommandArea()->FindElement(L"bothSides").isNull(); });
-    PickClicker user(top, clicks);
+    bool bothSides = false;
+    std::unique_ptr<PickClicker> user;
+    WhenReady switchOn(
+        top, [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"bothSides").isNull(); },
+        [&]
+        {
+            CommandArea()->FindElement(L"bothSides").evaluateJavaScript(QStringLiteral("this.value = true"));
+            bothSides = GetActiveFactories().front()->GetInput(2)->GetValue().ToBool();
+            user = std::make_unique<PickClicker>(top, clicks);
+        });
     LaunchFromTheWindow(L"Line");
     EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && CommandEnded(); }, 15000));
     SaveScreen(*window, "line_window");
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    EXPECT_TRUE(pageShown);
+    EXPECT_TRUE(bothSides);
     ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
     const BoundingBox box = BoxOfThe(GeomObject_Curve);
-    const double pixel = (b.x - a.x) / 120;
-    EXPECT_NEAR(box.min.x, a.x, 1.5 * pixel);
+    const BasePoint3D<double> start = a * 2 - b;
+    const double pixel = (b.x - a.x) / 70;
+    EXPECT_NEAR(box.min.x, start.x, 1.5 * pixel);
     EXPECT_NEAR(box.max.x, b.x, 1.5 * pixel);
-    EXPECT_NEAR(box.min.y, std::min(a.y, b.y), 1.5 * pixel);
-    EXPECT_NEAR(box.max.y, std::max(a.y, b.y), 1.5 * pixel);
+    EXPECT_NEAR(box.min.y, std::min(start.y, b.y), 1.5 * pixel);
+    EXPECT_NEAR(box.max.y, std::max(start.y, b.y), 1.5 * pixel);
 }
 
 // Box from the window with its width and height typed into the options page: the factory inputs follow the
