@@ -3,6 +3,7 @@
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
 #include "script/Variant.h"
+#include "ui/ElementProperties.h"
 #include "ui/WebKitControl.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -16,11 +17,10 @@ void InputBinder::OnChanged(const std::wstring& name)
 {
     if (!m_Input || (!name.empty() && !boost::algorithm::iequals(name, m_Property)))
         return;
-    // Once its page is gone the control no longer speaks for the page.
-    if (!m_Control.GetHost())
-        return;
-    QorVariant value;
-    if (!m_Control.GetProperty(m_Property, value) || value.IsUndefined() || value.IsException())
+    // Read as page scripts read it, through the element, so that members the control takes from the field
+    // it holds answer too; once the page is gone there is no element and nothing is read.
+    const QorVariant value = GetElementProperty(m_Control.GetWebElement(), m_Property);
+    if (value.IsUndefined() || value.IsException())
         return;
     // Setting the input and recalculating may end the command and so this binder: the input stays alive.
     CRefPtr<GeometryFactoryInputBase> input(m_Input);

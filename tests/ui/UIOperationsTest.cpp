@@ -31,6 +31,7 @@ const char* const c_OptionsPage = R"HTML(<!DOCTYPE html><html><body>
 <span id="tag">tag</span>
 <qor:CheckButton id="check">check</qor:CheckButton>
 <input id="width" class="NumericInput" value="2.5">
+<input id="name" class="TextInput" value="abc">
 <label><input type="checkbox" id="plain"> plain</label>
 </body></html>)HTML";
 
@@ -269,6 +270,11 @@ TEST_F(UIOperationsTest, BoundControlsDriveTheirFactoryInputs)
                   L"true");
     page("document.getElementById('width').value = 5; document.getElementById('plain').click()");
     EXPECT_EQ(height->GetValue().ToDouble(), 7);
+
+    // A text field's value comes from the field its control holds.
+    CRefPtr<GeometryFactoryInputBase> text(CreateInput(FactoryInput_String));
+    Command(L"qor.ui.bindUIToInput('name', 'value', input)", text.Get());
+    EXPECT_EQ(text->GetValue().ToString(), L"abc");
 
     // Closing the page lets go of the input the binder held; the factory keeps the last value.
     width->AddRef();
