@@ -4,11 +4,17 @@
 var factory = qor.command.createFactory("conic");
 var picker = qor.ui.createPointPicker();
 
+// The last pick also ends when the rho is committed on the options page; the others wait for a point.
 function pick(index) {
     picker.clearBindings();
     picker.bindResultPt(factory.getInput(index));
     picker.bindFunc(factory, "update");
-    return picker.waitForEvent();
+    if (index == 3)
+        return picker.waitForEvent();
+    while (picker.waitForEvent())
+        if (picker.event == "finished" || picker.event == "delayed")
+            return true;
+    return false;
 }
 
 if (pick(0) && pick(1)) {

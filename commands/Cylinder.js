@@ -1,7 +1,7 @@
 // Cylinder: its base circle from the centre and a point on it, then the end of its axis; a height typed on
 // the options page (negative to build the other way) takes the place of the end's distance.
 var factory = qor.command.createFactory("cylinder");
-qor.ui.bindUIToInput("isRadius", "checked", factory.getInput(0));
+qor.ui.bindUIToInput("isRadius", "value", factory.getInput(0));
 qor.ui.bindUIToInput("height", "value", factory.getInput(5));
 var picker = qor.ui.createPointPicker();
 
@@ -9,10 +9,19 @@ function pick(index) {
     picker.clearBindings();
     picker.bindResultPt(factory.getInput(index));
     picker.bindFunc(factory, "update");
-    return picker.waitForEvent();
+    return waitForPick(picker);
 }
 
 picker.bindResultFrame(factory.getInput(1));
-if (picker.waitForEvent() && pick(2) && pick(4))
+if (waitForPick(picker) && pick(2) && pick(4))
     factory.commit();
 factory.cancel();
+
+// Committing a field of the options page also ends a wait, once its bound input has taken the value: wait
+// again until a point is picked or the command is cancelled.
+function waitForPick(picker) {
+    while (picker.waitForEvent())
+        if (picker.event == "finished" || picker.event == "delayed")
+            return true;
+    return false;
+}

@@ -9,12 +9,21 @@ function pick(index) {
     picker.restrictToPlane(factory.getInput(0).getValue(), true);
     picker.bindResultPt(factory.getInput(index));
     picker.bindFunc(factory, "update");
-    return picker.waitForEvent();
+    return waitForPick(picker);
 }
 
 picker.bindResultFrame(factory.getInput(0));
-if (picker.waitForEvent() && pick(1)) {
+if (waitForPick(picker) && pick(1)) {
     pick(3);
     factory.commit();
 }
 factory.cancel();
+
+// Committing a field of the options page also ends a wait, once its bound input has taken the value: wait
+// again until a point is picked or the command is cancelled.
+function waitForPick(picker) {
+    while (picker.waitForEvent())
+        if (picker.event == "finished" || picker.event == "delayed")
+            return true;
+    return false;
+}

@@ -149,10 +149,12 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"loadCommandUI", &UIObjectModel::loadCommandUI);
     table.Method(L"clearCommandUI", &UIObjectModel::clearCommandUI);
     table.Getter(L"commandUI", &UIObjectModel::get_commandUI);
+    table.Getter(L"commandDialog", &UIObjectModel::get_commandDialog);
     table.Method(L"beginUIUpdate", &UIObjectModel::beginUIUpdate);
     table.Method(L"showUI", &UIObjectModel::showUI);
     table.Method(L"hideUI", &UIObjectModel::hideUI);
     table.Method(L"endUIUpdate", &UIObjectModel::endUIUpdate);
+    table.Method(L"bindUIToInput", &UIObjectModel::bindUIToInput);
     table.Method(L"bindPropertyChangeFunc", &UIObjectModel::bindPropertyChangeFunc);
     table.Method(L"fireUIEvent", &UIObjectModel::fireUIEvent);
     table.Method(L"alert", &UIObjectModel::alert);

@@ -115,10 +115,12 @@ public:
     QorVariant loadCommandUI(MethodArgs& args);
     QorVariant clearCommandUI(MethodArgs& args);
     QorVariant get_commandUI();
+    QorVariant get_commandDialog();
     QorVariant beginUIUpdate(MethodArgs& args);
     QorVariant showUI(MethodArgs& args);
     QorVariant hideUI(MethodArgs& args);
     QorVariant endUIUpdate(MethodArgs& args);
+    QorVariant bindUIToInput(MethodArgs& args);
     QorVariant bindPropertyChangeFunc(MethodArgs& args);
     QorVariant fireUIEvent(MethodArgs& args);
     QorVariant alert(MethodArgs& args);

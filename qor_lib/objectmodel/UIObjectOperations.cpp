@@ -4,11 +4,14 @@
 // part that owns it; pickers are made through the picking module's links.
 
 #include "objectmodel/UIObjectModel.h"
+#include "objectmodel/FunctionBinder.h"
+#include "objectmodel/InputBinder.h"
 #include "objectmodel/UIObjectModelLinks.h"
 #include "objectmodel/WindowOM.h"
 
 #include "commands/CommandUIContainer.h"
 #include "commands/CommandUILink.h"
+#include "commands/GeometryFactoryInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
 #include "runtime/DialogServices.h"
@@ -22,6 +25,7 @@
 #include "script/PointOM.h"
 #include "script/Variant.h"
 #include "ui/Dialog.h"
+#include "ui/ElementHost.h"
 #include "ui/ElementProperties.h"
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
@@ -37,8 +41,6 @@
 #include "views/ViewportOperations.h"
 
 #include <QWebFrame>
-
-#include <boost/algorithm/string/predicate.hpp>
 
 #include <vector>
 
@@ -115,28 +117,6 @@ private:
     int m_Top = 0;
     int m_Right = -1;
     int m_Bottom = -1;
-};
-
-// Calls a script function whenever the object it is connected to reports a change of the property (or
-// of any property, an unnamed change).  Owned by the object's change source, so it goes with the object.
-class FuncBinder : public PropertyChangeEventReceiver
-{
-public:
-    FuncBinder(std::wstring property, QorScriptable* function)
-        : PropertyChangeEventReceiver(true), m_Property(std::move(property)), m_Function(function)
-    {
-    }
-    void OnChanged(const std::wstring& name) override
-    {
-        if (!name.empty() && !boost::algorithm::iequals(name, m_Property))
-            return;
-        CRefPtr<QorScriptable> function(m_Function);
-        function->CallFunctionObject(0, nullptr);
-    }
-
-private:
-    std::wstring m_Property;
-    CRefPtr<QorScriptable> m_Function;
 };
 
 FlyoutShape MenuShape(int side, int alternate)
@@ -291,6 +271,15 @@ QorVariant UIObjectModel::get_commandUI()
     return QorVariant(window.Get());
 }
 
+QorVariant UIObjectModel::get_commandDialog()
+{
+    auto* container = dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
+    CRefPtr<QorScriptable> element = container ? GetJSObject(container->GetContainerElement()) : nullptr;
+    if (!element)
+        return ThrowOperationFailed();
+    return QorVariant(element.Get());
+}
+
 QorVariant UIObjectModel::beginUIUpdate(MethodArgs&)
 {
     BeginUIUpdate();
@@ -320,6 +309,31 @@ QorVariant UIObjectModel::hideUI(MethodArgs& args)
 QorVariant UIObjectModel::endUIUpdate(MethodArgs&)
 {
     EndUIUpdate();
+    return QorVariant();
+}
+
+QorVariant UIObjectModel::bindUIToInput(MethodArgs& args)
+{
+    std::wstring id;
+    std::wstring property;
+    if (!args.GetArg(0, id))
+        return ThrowRequiredArgMissing(0, id);
+    if (!args.GetArg(1, property))
+        return ThrowRequiredArgMissing(1, property);
+    QorScriptable* object = nullptr;
+    args.GetArg(2, object);
+    auto* input = dynamic_cast<GeometryFactoryInputBase*>(object);
+    if (!input)
+        return ThrowRequiredArgMissingMsg(2, L"geometry factory input");
+    if (id.empty())
+        return ThrowInvalidArgument(0);
+    if (property.empty())
+        return ThrowInvalidArgument(1);
+    // Without an options page, an element of that id or a control of the system's own behind it (a plain
+    // form element has none), nothing is bound.
+    auto* container = dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
+    if (WebKitControl* control = container ? ElementHost::ControlOf(container->FindElement(id)) : nullptr)
+        BindControlToInput(*control, property, input);
     return QorVariant();
 }
 

@@ -19,6 +19,7 @@
 #include <QWebElement>
 #include <QWebFrame>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -45,6 +46,13 @@ private:
     std::wstring m_Name;
     CRefPtr<QorScriptable> m_Callback;
 };
+
+// Every host alive, so that native code can find the controller behind an element of any page.
+std::vector<ElementHost*>& LiveHosts()
+{
+    static std::vector<ElementHost*> hosts;
+    return hosts;
+}
 
 QJsonArray ParseList(const std::wstring& json)
 {
@@ -79,10 +87,15 @@ QOR_SCRIPTABLE_MEMBERS(ElementHost, QorScriptableBase)
     table.Method(L"focus", &ElementHost::focus);
 }
 
-ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel) {}
+ElementHost::ElementHost(const std::shared_ptr<PageScriptChannel>& channel) : m_Channel(channel)
+{
+    LiveHosts().push_back(this);
+}
 
 ElementHost::~ElementHost()
 {
+    std::vector<ElementHost*>& hosts = LiveHosts();
+    hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
     for (const auto& [id, control] : m_Controls)
         control->DetachFromHost();
 }
@@ -103,6 +116,27 @@ QWebFrame* ElementHost::GetFrame() const
 {
     const std::shared_ptr<PageScriptChannel> channel = m_Channel.lock();
     return channel && channel->IsAlive() ? channel->GetFrame() : nullptr;
+}
+
+WebKitControl* ElementHost::ControlOf(const QWebElement& element)
+{
+    QWebFrame* frame = element.isNull() ? nullptr : element.webFrame();
+    if (!frame)
+        return nullptr;
+    bool ok = false;
+    const int id = QWebElement(element).evaluateJavaScript(QStringLiteral("this.__qorId || 0")).toInt(&ok);
+    if (!ok || id <= 0)
+        return nullptr;
+    // A frame that loaded another page may still have the host of the one before until it is collected:
+    // the newest host of the frame is its page's.
+    const std::vector<ElementHost*>& hosts = LiveHosts();
+    for (auto host = hosts.rbegin(); host != hosts.rend(); ++host)
+        if ((*host)->GetFrame() == frame)
+        {
+            const auto found = (*host)->m_Controls.find(id);
+            return found != (*host)->m_Controls.end() ? found->second.Get() : nullptr;
+        }
+    return nullptr;
 }
 
 QorVariant ElementHost::CallHelper(const wchar_t* name, size_t count, const QorVariant* args)

@@ -14,6 +14,7 @@
 
 class PageScriptChannel;
 class QJsonObject;
+class QWebElement;
 class QWebFrame;
 class WebKitControl;
 
@@ -28,6 +29,8 @@ public:
     static void InstallInPage(QWebFrame* frame);
 
     QWebFrame* GetFrame() const;
+    // The controller of a custom element of any page; null for a plain element or a page without a host.
+    static WebKitControl* ControlOf(const QWebElement& element);
     // Calls the shim's page function of that name; undefined once the page is gone.
     QorVariant CallHelper(const wchar_t* name, size_t count, const QorVariant* args);
     bool IsDocumentReady() const { return m_DocumentReady; }

@@ -122,6 +122,8 @@ public:
         return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
     }
     QorVariant setBasePt(MethodArgs&) { return {}; }
+    // Every answer is a pick, never an event of the options page.
+    QorVariant get_event() { return L"finished"; }
 
 private:
     CommandScriptTest::Pick m_Pick;
@@ -134,6 +136,7 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Getter(L"cplane", &TestPointPickerOM::get_cplane);
     table.Getter(L"ptframe", &TestPointPickerOM::get_ptframe);
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
+    table.Getter(L"event", &TestPointPickerOM::get_event);
 }
 
 class TestUIOM : public QorScriptableBase

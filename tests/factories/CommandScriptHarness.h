@@ -11,8 +11,8 @@
 // - the real `vectorMath` for making points and frames;
 // - `test.pickedPoint(x, y, z, screenX, screenY)` for scripts that make what a point picker hands them;
 // - `ui.createPointPicker`, a picker whose `waitForEvent` answers with the next pick the test queued
-//   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe` and
-//   `setBasePt`;
+//   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe`,
+//   `setBasePt` and `event` (always "finished");
 // - `geometryDatabase`, the document's database.
 // The tests switch to the real `qor` when it lands.  Main thread only.
 

@@ -5,7 +5,11 @@
 #include "TestApplication.h"
 #include "../views/UserInput.h"
 
+#include "commands/CommandUIContainer.h"
+#include "commands/GeometryFactory.h"
+#include "commands/GeometryFactoryInput.h"
 #include "commands/KeyboardInput.h"
+#include "commands/WaitableObjectManager.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "objects/BRep.h"
@@ -23,6 +27,7 @@
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
 #include "script/Script.h"
+#include "script/ScriptHooks.h"
 #include "ui/MainWindow.h"
 #include "ui/PickerLinks.h"
 #include "ui/SizerWidget.h"
@@ -46,6 +51,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <set>
 
 namespace
@@ -495,7 +503,9 @@ void SaveScreen(QorMainWindow& window, const char* name)
 class PickClicker
 {
 public:
-    PickClicker(Viewport* viewport, std::vector<QPoint> clicks) : m_Viewport(viewport), m_Clicks(std::move(clicks))
+    // The first click is the pick after the given number already in the history.
+    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, size_t picksBefore = 0)
+        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_PicksBefore(picksBefore)
     {
         QObject::connect(&m_Timer, &QTimer::timeout, viewport, [this] { Tick(); });
         m_Timer.start(50);
@@ -505,7 +515,7 @@ private:
     void Tick()
     {
         if (m_Clicking || m_Next >= m_Clicks.size() || !IsPointPickerWaiting() ||
-            GetPointPickerData().points.size() != m_Next)
+            GetPointPickerData().points.size() != m_PicksBefore + m_Next)
             return;
         const QPoint at = m_Clicks[m_Next];
         if (!m_Moved)
@@ -526,6 +536,7 @@ private:
 
     Viewport* m_Viewport;
     std::vector<QPoint> m_Clicks;
+    size_t m_PicksBefore;
     size_t m_Next = 0;
     bool m_Moved = false;
     bool m_Clicking = false;
@@ -692,5 +703,231 @@ TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
     for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
         if (object->GetType() == GeomObject_BRep)
             EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid()) << "closed";
+}
+} // namespace
+
+namespace
+{
+// The errors the scripts stopped with while it lives.
+class ScriptErrorLog
+{
+public:
+    ScriptErrorLog()
+    {
+        Errors().clear();
+        SetScriptErrorDisplay([](const ScriptErrorInfo& info, const std::wstring&)
+                              { Errors().push_back(QString::fromStdWString(info.message).toStdString()); });
+    }
+    ~ScriptErrorLog() { SetScriptErrorDisplay(nullptr); }
+    static std::vector<std::string>& Errors()
+    {
+        static std::vector<std::string> errors;
+        return errors;
+    }
+};
+
+// Runs the action once the condition holds, from a timer: a command launched from the window runs inside
+// an event, so the test's own steps would wait behind it.
+class WhenReady
+{
+public:
+    WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> action)
+        : m_Ready(std::move(ready)), m_Action(std::move(action))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, context,
+                         [this]
+                         {
+                             if (m_Done || !m_Ready())
+                                 return;
+                             m_Done = true;
+                             m_Timer.stop();
+                             m_Action();
+                         });
+        m_Timer.start(50);
+    }
+    bool Done() const { return m_Done; }
+
+private:
+    std::function<bool()> m_Ready;
+    std::function<void()> m_Action;
+    bool m_Done = false;
+    QTimer m_Timer;
+};
+
+// Launches the command from inside an event, as a click on its side-pane button does: the command manager
+// then takes the launch up once that event (and the page loads it starts) is over.
+void LaunchFromTheWindow(const std::wstring& command)
+{
+    QTimer::singleShot(0, GetMainWindow(), [command] { GetCommandManager()->ExecCommand(command, false, false); });
+}
+
+bool CommandEnded()
+{
+    return !IsACommandRunning() && !IsACommandPending();
+}
+
+CommandUIContainer* CommandArea()
+{
+    return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
+}
+
+// The bounding box of the document's only object of the kind.
+BoundingBox BoxOfThe(GeomObject_Type type)
+{
+    BoundingBox box;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+    {
+        if (object->GetType() == type)
+        {
+            EXPECT_TRUE(object->GetBoundingBox(box));
+        }
+    }
+    return box;
+}
+
+// Line from the window with "Both sides" switched on in its options page: the factory follows the check
+// button, and two clicks in the Top viewport give the line through the first click's point as its middle,
+// out to the second click's.
+TEST_F(MainWindowTest, LineFromTheWindowIsDrawnBetweenTwoClicks)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const std::vector<QPoint> clicks = {centre + QPoint(-20, 10), centre + QPoint(50, -40)};
+    const BasePoint3D<double> a = OnWorldPlane(*top, clicks[0]), b = OnWorldPlane(*top, clicks[1]);
+    bool bothSides = false;
+    std::unique_ptr<PickClicker> user;
+    WhenReady switchOn(
+        top, [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"bothSides").isNull(); },
+        [&]
+        {
+            CommandArea()->FindElement(L"bothSides").evaluateJavaScript(QStringLiteral("this.value = true"));
+            bothSides = GetActiveFactories().front()->GetInput(2)->GetValue().ToBool();
+            user = std::make_unique<PickClicker>(top, clicks);
+        });
+    LaunchFromTheWindow(L"Line");
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && CommandEnded(); }, 15000));
+    SaveScreen(*window, "line_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_TRUE(bothSides);
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    const BoundingBox box = BoxOfThe(GeomObject_Curve);
+    const BasePoint3D<double> start = a * 2 - b;
+    const double pixel = (b.x - a.x) / 70;
+    EXPECT_NEAR(box.min.x, start.x, 1.5 * pixel);
+    EXPECT_NEAR(box.max.x, b.x, 1.5 * pixel);
+    EXPECT_NEAR(box.min.y, std::min(start.y, b.y), 1.5 * pixel);
+    EXPECT_NEAR(box.max.y, std::max(start.y, b.y), 1.5 * pixel);
+}
+
+// Box from the window with its width and height typed into the options page: the factory inputs follow the
+// fields as they are committed, and the corner clicks then give a box of the typed sizes.
+TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint centre = top->rect().center();
+    const std::vector<QPoint> clicks = {centre + QPoint(-60, 40), centre + QPoint(60, -40)};
+    const BasePoint3D<double> a = OnWorldPlane(*top, clicks[0]);
+    // The height is picked where its line shows, in the Front view (the typed height is what counts).
+    Viewport* front = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_Front);
+    ASSERT_NE(front, nullptr);
+    const auto field = [](const wchar_t* id) { return CommandArea()->FindElement(id); };
+    const auto input = [](size_t index) { return GetActiveFactories().front()->GetInput(index)->GetValue(); };
+    // Types into a field of the page as the user does once it has started typing, and commits with Enter.
+    const auto type = [&](const wchar_t* id, const QString& text)
+    {
+        QWebElement element = field(id);
+        element.evaluateJavaScript(QStringLiteral("this.activateInline()"));
+        QTest::keyClicks(side, text);
+        QTest::keyClick(side, Qt::Key_Return);
+    };
+    double typedWidth = 0, typedHeight = 0, followed = -1;
+    std::unique_ptr<PickClicker> user, heightUser;
+    WhenReady typeWidth(
+        top, [&] { return IsPointPickerWaiting() && CommandArea() && !field(L"width").isNull(); },
+        [&] { type(L"width", QStringLiteral("3")); });
+    // The commit shows the formatted value a moment before it reaches the binding.
+    WhenReady typeHeight(
+        top, [&] { return typeWidth.Done() && input(2).ToDouble() == 3; },
+        [&]
+        {
+            typedWidth = input(2).ToDouble();
+            type(L"extrusion", QStringLiteral("2"));
+        });
+    WhenReady pick(
+        top, [&] { return typeHeight.Done() && input(4).ToDouble() == 2; },
+        [&]
+        {
+            typedHeight = input(4).ToDouble();
+            // A script that sets the field is followed the same way.
+            field(L"height").evaluateJavaScript(QStringLiteral("this.value = 1.5"));
+            followed = input(3).ToDouble();
+            field(L"height").evaluateJavaScript(QStringLiteral("this.value = 0"));
+            SaveScreen(*window, "box_options_typed");
+            user = std::make_unique<PickClicker>(top, clicks);
+            heightUser = std::make_unique<PickClicker>(front, std::vector<QPoint>{front->rect().center()}, 2);
+        });
+    LaunchFromTheWindow(L"Box");
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_BRep) == 1 && CommandEnded(); }, 20000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(typedWidth, 3);
+    EXPECT_EQ(typedHeight, 2);
+    EXPECT_EQ(followed, 1.5);
+    ASSERT_EQ(CountObjects(GeomObject_BRep), 1);
+    SaveScreen(*window, "box_window");
+    // The base starts at the first click, 3 wide along x towards the second, as deep as the clicks apart.
+    const BoundingBox box = BoxOfThe(GeomObject_BRep);
+    const double depth = OnWorldPlane(*top, clicks[1]).y - a.y;
+    const double pixel = depth / 80;
+    EXPECT_NEAR(box.min.x, a.x, 1.5 * pixel);
+    EXPECT_NEAR(box.max.x - box.min.x, 3, 1e-6);
+    EXPECT_NEAR(box.max.y - box.min.y, std::abs(depth), 1.5 * pixel);
+    EXPECT_NEAR(box.max.z - box.min.z, 2, 1e-6);
+}
+
+// Every command script that binds its options page to factory inputs, launched from the window through the
+// command manager: each gets past its bindings to its first wait with its page shown, and is cancelled
+// there without a script error.
+TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    std::vector<std::wstring> commands;
+    for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
+    {
+        QFile script(file.filePath());
+        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("qor.ui.bindUIToInput("))
+            commands.push_back(file.completeBaseName().toStdWString());
+    }
+    EXPECT_NE(std::find(commands.begin(), commands.end(), L"Line"), commands.end()) << "the system's own commands";
+    for (const std::wstring& command : commands)
+    {
+        SCOPED_TRACE(QString::fromStdWString(command).toStdString());
+        errors.Errors().clear();
+        bool waited = false, pageShown = false;
+        WhenReady cancel(
+            window, [] { return GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
+            [&]
+            {
+                waited = true;
+                pageShown = CommandArea() && CommandArea()->GetUIStackSize() > 0;
+                FireUIEvent(L"cancel");
+            });
+        LaunchFromTheWindow(command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
+        EXPECT_TRUE(waited);
+        EXPECT_TRUE(pageShown);
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
+    }
 }
 } // namespace

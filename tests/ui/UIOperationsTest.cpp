@@ -6,9 +6,15 @@
 
 #include "commands/CommandUIContainer.h"
 #include "commands/CommandUILink.h"
+#include "commands/GeometryFactory.h"
+#include "commands/GeometryFactoryInput.h"
+#include "script/Script.h"
+#include "script/Variant.h"
 #include "ui/Dialog.h"
+#include "ui/ElementHost.h"
 #include "ui/Flyout.h"
 #include "ui/PickerLinks.h"
+#include "ui/WebKitControl.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +30,9 @@ const char* const c_OptionsPage = R"HTML(<!DOCTYPE html><html><body>
 <table><tr id="row"><td id="cell">cell</td></tr></table>
 <span id="tag">tag</span>
 <qor:CheckButton id="check">check</qor:CheckButton>
+<input id="width" class="NumericInput" value="2.5">
+<input id="name" class="TextInput" value="abc">
+<label><input type="checkbox" id="plain"> plain</label>
 </body></html>)HTML";
 
 class UIOperationsTest : public PopupTest
@@ -73,6 +82,15 @@ protected:
     }
     CommandUIContainer* Area() { return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer()); }
     QString Run(const QString& script) { return frame->evaluateJavaScript(script).toString(); }
+    // Runs script as command scripts run, in the script engine with the document's qor; its completion value.
+    // The input, when given, is the script's global "input".
+    static std::wstring Command(const std::wstring& script, QorScriptable* input = nullptr)
+    {
+        QorVariant result;
+        const ScriptGlobals globals = {{L"input", QorVariant(input)}};
+        EXPECT_TRUE(ExecScript(script.c_str(), L"test.js", nullptr, input ? &globals : nullptr, &result));
+        return result.ToString();
+    }
     QString Display(const char* id)
     {
         return Area()->GetTopFrame()->evaluateJavaScript(
@@ -213,6 +231,89 @@ TEST_F(UIOperationsTest, PickersComeFromThePickingModule)
     EXPECT_EQ(Run(QStringLiteral("String(qor.ui.getActivePointPicker())")), QStringLiteral("undefined"));
     EXPECT_EQ(Run(QStringLiteral("String(qor.ui.getLastPickedPoint())")), QStringLiteral("undefined"));
     GetPickerLinks() = saved;
+}
+
+// A control of the options page bound to a factory input gives it its value at once and whenever it
+// announces that property (in any letter case) or an unnamed change; other notices, misspelt properties,
+// unknown ids and plain form elements leave the input alone.  The binders go with the page.
+TEST_F(UIOperationsTest, BoundControlsDriveTheirFactoryInputs)
+{
+    EXPECT_EQ(Command(L"var box = qor.command.createFactory('box'); var width = box.getInput(2); "
+                      L"qor.ui.bindUIToInput('width', 'value', width); width.getValue()"),
+              L"2.5");
+    GeometryFactoryInputBase* width = GetActiveFactories().back()->GetInput(2);
+    GeometryFactoryInputBase* height = GetActiveFactories().back()->GetInput(3);
+    const auto page = [&](const char* script) { Area()->GetTopFrame()->evaluateJavaScript(QString::fromLatin1(script)); };
+    page("document.getElementById('width').value = 4");
+    EXPECT_EQ(width->GetValue().ToDouble(), 4);
+
+    WebKitControl* control = ElementHost::ControlOf(Area()->FindElement(L"width"));
+    ASSERT_NE(control, nullptr);
+    const struct
+    {
+        const wchar_t* notice;
+        bool copies;
+    } notices[] = {{L"disabled", false}, {L"Value", true}, {L"", true}};
+    for (const auto& c : notices)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.notice).toStdString());
+        width->SetValue(QorVariant(99.0));
+        control->GetPropertyChangeEventSource().NotifyChanged(c.notice);
+        EXPECT_EQ(width->GetValue().ToDouble(), c.copies ? 4 : 99);
+    }
+
+    // What binds nothing: a property the control lacks, an id the page lacks, a plain check box.
+    height->SetValue(QorVariant(7.0));
+    for (const auto& [id, property] : {std::pair{L"width", L"nosuch"}, {L"missing", L"value"}, {L"plain", L"checked"}})
+        EXPECT_EQ(Command(L"qor.ui.bindUIToInput('" + std::wstring(id) + L"', '" + property + L"', input) === undefined",
+                          height),
+                  L"true");
+    page("document.getElementById('width').value = 5; document.getElementById('plain').click()");
+    EXPECT_EQ(height->GetValue().ToDouble(), 7);
+
+    // A text field's value comes from the field its control holds.
+    CRefPtr<GeometryFactoryInputBase> text(CreateInput(FactoryInput_String));
+    Command(L"qor.ui.bindUIToInput('name', 'value', input)", text.Get());
+    EXPECT_EQ(text->GetValue().ToString(), L"abc");
+
+    // Closing the page lets go of the input the binder held; the factory keeps the last value.
+    width->AddRef();
+    const int32_t bound = width->Release();
+    Area()->ClearUI();
+    EXPECT_TRUE(QTest::qWaitFor([&] { width->AddRef(); return width->Release() < bound; }));
+    EXPECT_EQ(width->GetValue().ToDouble(), 5);
+    FlushActiveFactories();
+}
+
+TEST_F(UIOperationsTest, BindingRefusesMissingAndEmptyArguments)
+{
+    const struct
+    {
+        const wchar_t* call;
+        const wchar_t* error;
+    } cases[] = {
+        {L"qor.ui.bindUIToInput()", L"Required function argument 1 (string) missing."},
+        {L"qor.ui.bindUIToInput('width')", L"Required function argument 2 (string) missing."},
+        {L"qor.ui.bindUIToInput('width', 'value', {})", L"Required function argument 3 (geometry factory input) missing."},
+        {L"qor.ui.bindUIToInput('', 'value', input)", L"Invalid function argument 1"},
+        {L"qor.ui.bindUIToInput('width', '', input)", L"Invalid function argument 2"},
+        {L"qor.ui.bindPropertyChangeFunc(qor.ui, '', function () {})", L"Invalid function argument"},
+    };
+    CRefPtr<GeometryFactoryInputBase> input(CreateInput(FactoryInput_Double));
+    for (const auto& c : cases)
+        EXPECT_EQ(Command(L"try { " + std::wstring(c.call) + L"; 'bound' } catch (e) { String(e.message || e) }",
+                          input.Get()),
+                  c.error)
+            << QString::fromWCharArray(c.call).toStdString();
+}
+
+// The command area's container element, and the failure without one.
+TEST_F(UIOperationsTest, CommandDialogIsTheCommandArea)
+{
+    EXPECT_EQ(Command(L"qor.ui.commandDialog.id"), L"area");
+    SetCommandUIContainer(nullptr);
+    EXPECT_EQ(Command(L"try { qor.ui.commandDialog; 'found' } catch (e) { String(e.message || e) }"),
+              L"Operation failed");
 }
 
 } // namespace

@@ -328,6 +328,6 @@ TEST_F(UIPanelTest, CommandOptionsPagesLoadAndTakeInput)
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, box.center());
     QCoreApplication::processEvents();
     EXPECT_EQ(Evaluate(frame, "document.getElementById('sides').value"), QStringLiteral("8"));
-    EXPECT_EQ(Evaluate(frame, "String(document.getElementById('circumscribed').checked)"), QStringLiteral("true"));
+    EXPECT_EQ(Evaluate(frame, "String(document.getElementById('circumscribed').value)"), QStringLiteral("true"));
     panel->grab().save(QDir::tempPath() + QStringLiteral("/qor_polygon_options.png"));
 }
