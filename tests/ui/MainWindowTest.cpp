@@ -644,6 +644,34 @@ TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowDrawsASketchWhileTheButtonIs
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
+// A script's orientation picker in the window: the click in Top places the frame's origin on the
+// construction plane, with the plane's axes, and the frame stays readable as the last one picked.
+TEST_F(MainWindowTest, AnOrientationPickerPlacesItsFrameAtTheClickedPoint)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint at = top->rect().center() + QPoint(50, -40);
+    const BasePoint3D<double> expected = OnWorldPlane(*top, at);
+    PickClicker user(top, {at});
+    RunScript(L"var picker = qor.ui.createOrientationPicker();"
+              L"if (picker.waitForEvent()) {"
+              L"  var f = qor.ui.getLastOrientationPickerFrame();"
+              L"  qor.command.setOption('frame', [f.origin.x, f.origin.y, f.origin.z, f.zaxis.z].join(','));"
+              L"}");
+    QTest::qWait(100);
+    SaveScreen(*window, "orientation_window");
+    QorVariant frame;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"frame", frame));
+    const QStringList parts = QString::fromStdWString(frame.ToString()).split(',');
+    ASSERT_EQ(parts.size(), 4);
+    const double pixel = (OnWorldPlane(*top, at + QPoint(1, 0)) - expected).Length();
+    EXPECT_NEAR(parts[0].toDouble(), expected.x, 1.5 * pixel);
+    EXPECT_NEAR(parts[1].toDouble(), expected.y, 1.5 * pixel);
+    EXPECT_NEAR(parts[2].toDouble(), 0, 1e-9);
+    EXPECT_NEAR(parts[3].toDouble(), 1, 1e-9);
+}
+
 // "BackgroundImage" from the window: the picture named by the option lies on the rectangle dragged from the
 // first click towards the second, as wide as the two clicks apart, with the picture's proportions.
 TEST_F(MainWindowTest, ABackgroundImagePlacedByTwoClicksShowsInTheTopViewport)
