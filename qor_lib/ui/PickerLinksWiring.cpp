@@ -1,7 +1,8 @@
 // Gives the typed-input fields and qor.ui the point picker: the picker test, typed points and constraints for
 // the waiting pick, its base point, the picked-point history shared by every picker, and new pickers for
-// scripts.  The point-stream, object and orientation pickers are not built yet: their entries stay empty.
+// scripts.  The point-stream and orientation pickers are not built yet: their entries stay empty.
 
+#include "picking/ObjectPicker.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "ui/PickerLinks.h"
@@ -62,6 +63,7 @@ const bool s_Installed = []
     links.clearPickedPoints = &ClearPickedPoints;
     links.addPickedPoint = [](const BasePoint3D<double>& point) { GetPointPickerData().AddPickedPoint(point, {}); };
     links.createPointPicker = []() -> QorScriptable* { return CreatePointPicker(); };
+    links.createObjectPicker = []() -> QorScriptable* { return CreateObjectPicker(); };
     return true;
 }();
 } // namespace

@@ -6,11 +6,15 @@
 #include "../views/UserInput.h"
 
 #include "commands/KeyboardInput.h"
+#include "commands/WaitableObjectManager.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "picking/ObjectPicker.h"
 #include "picking/PointPickerData.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
@@ -44,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -477,13 +482,19 @@ void SaveScreen(QorMainWindow& window, const char* name)
 }
 
 // A user who clicks each point once a command waits for it, and the next once that pick has entered the
-// picked-point history.  The clicks come from a timer of its own: a command launched from the window runs
-// inside the first event after its launch, and a chain of test steps would wait behind it.
+// picked-point history (or once the given test says the next click is due).  The clicks come from a timer of
+// its own: a command launched from the window runs inside the first event after its launch, and a chain of
+// test steps would wait behind it.
 class PickClicker
 {
 public:
-    PickClicker(Viewport* viewport, std::vector<QPoint> clicks) : m_Viewport(viewport), m_Clicks(std::move(clicks))
+    using ReadyTest = std::function<bool(size_t next)>;
+
+    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, ReadyTest ready = {})
+        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_Ready(std::move(ready))
     {
+        if (!m_Ready)
+            m_Ready = [](size_t next) { return IsPointPickerWaiting() && GetPointPickerData().points.size() == next; };
         QObject::connect(&m_Timer, &QTimer::timeout, viewport, [this] { Tick(); });
         m_Timer.start(50);
     }
@@ -491,8 +502,7 @@ public:
 private:
     void Tick()
     {
-        if (m_Clicking || m_Next >= m_Clicks.size() || !IsPointPickerWaiting() ||
-            GetPointPickerData().points.size() != m_Next)
+        if (m_Clicking || m_Next >= m_Clicks.size() || !m_Ready(m_Next))
             return;
         const QPoint at = m_Clicks[m_Next];
         if (!m_Moved)
@@ -513,6 +523,7 @@ private:
 
     Viewport* m_Viewport;
     std::vector<QPoint> m_Clicks;
+    ReadyTest m_Ready;
     size_t m_Next = 0;
     bool m_Moved = false;
     bool m_Clicking = false;
@@ -616,5 +627,88 @@ TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
     for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
         if (object->GetType() == GeomObject_BRep)
             EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid()) << "closed";
+}
+
+// Counts the clicks each object picker takes, the pickers numbered in the order they start waiting: the
+// next click is due once the picker it belongs to waits without an event.
+PickClicker::ReadyTest ObjectPickerClicks(std::vector<size_t> pickerOfClick, std::vector<WaitableObject*>& pickers)
+{
+    return [pickerOfClick, &pickers](size_t next)
+    {
+        ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+        if (!picker || picker->GetEventState() != WaitableEvent_None)
+            return false;
+        if (pickers.empty() || pickers.back() != picker)
+            pickers.push_back(picker);
+        return pickers.size() == pickerOfClick[next] + 1;
+    };
+}
+
+// A script run through the command manager waits on an object picker that takes one curve: a click on a
+// point object selects it but does not pass the filter, the click on the curve then finishes the pick.
+TEST_F(MainWindowTest, AnObjectPickerWithATypeFilterGivesTheScriptTheClickedCurve)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* curve = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 40)), OnWorldPlane(*top, centre + QPoint(100, 40)));
+    PointObject* point = CreatePointObject(OnWorldPlane(*top, centre + QPoint(0, -60)));
+    database->AddObject(curve);
+    database->AddObject(point);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + QPoint(0, -60), centre + QPoint(60, 40)}, ObjectPickerClicks({0, 0}, pickers));
+    GetCommandManager()->ExecCommand(
+        L"script:var picker = qor.ui.createObjectPicker(); picker.allowCurves(); picker.min = 1; picker.max = 1;"
+        L"if (picker.waitForEvent() && picker.event == 'finished')"
+        L"  qor.command.setOption('picked', picker.objects.item(0).id), qor.command.setOption('count', picker.objects.length);",
+        false, false);
+    SaveScreen(*window, "object_picker_window");
+    QorVariant picked, count;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"picked", picked));
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"count", count));
+    EXPECT_EQ(picked.ToString(), curve->GetId().toString(QUuid::WithBraces).toStdWString());
+    EXPECT_EQ(count.ToInt32(), 1);
+    EXPECT_TRUE(point->IsSelected()) << "the point was clicked but filtered out";
+    EXPECT_TRUE(curve->IsSelected());
+}
+
+// "Flow" from the window with a point selected: the base and the target curve each take a click, while the
+// base's picker passes over a point object clicked first; the selected point flows onto the target.
+TEST_F(MainWindowTest, AnObjectPickerGivesFlowTheClickedBaseAndTargetCurves)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    auto at = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* base = CreateLineCurve(at(-100, 40), at(100, 40));
+    Curve* target = CreateLineCurve(at(150, 100), at(150, -100));
+    PointObject* moved = CreatePointObject(at(-50, 40));
+    database->AddObject(base);
+    database->AddObject(target);
+    database->AddObject(moved);
+    database->AddObject(CreatePointObject(at(-100, -80)));
+    moved->SetSelected(true);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + QPoint(-100, -80), centre + QPoint(-80, 40), centre + QPoint(150, 80)},
+                     ObjectPickerClicks({0, 0, 1}, pickers));
+    GetCommandManager()->ExecCommand(L"Flow", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_PointObject) == 3 && !IsACommandRunning(); },
+                                15000));
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "flow_object_picker_window");
+    EXPECT_EQ(pickers.size(), 2u) << "one picker for the base, one for the target";
+    ASSERT_EQ(CountObjects(GeomObject_PointObject), 3);
+    auto* flowed = dynamic_cast<PointObject*>(database->GetObjects().back().Get());
+    ASSERT_NE(flowed, nullptr);
+    // Onto the target, a quarter along it from the end clicked near (the flow's own accuracy is its tests').
+    const double length = (at(150, -100) - at(150, 100)).Length();
+    EXPECT_LT((flowed->GetPoint() - at(150, 50)).Length(), 0.1 * length);
+    EXPECT_FALSE(moved->HasFlag(ObjectFlags::SelectionLock) || base->HasFlag(ObjectFlags::SelectionLock))
+        << "the command's selection locks end with it";
 }
 } // namespace
