@@ -490,8 +490,10 @@ class PickClicker
 public:
     using ReadyTest = std::function<bool(size_t next)>;
 
-    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, ReadyTest ready = {})
-        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_Ready(std::move(ready))
+    // Buttons other than the left one are given per click; the rest are left clicks.
+    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, ReadyTest ready = {},
+                std::vector<Qt::MouseButton> buttons = {})
+        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_Ready(std::move(ready)), m_Buttons(std::move(buttons))
     {
         if (!m_Ready)
             m_Ready = [](size_t next) { return IsPointPickerWaiting() && GetPointPickerData().points.size() == next; };
@@ -505,6 +507,7 @@ private:
         if (m_Clicking || m_Next >= m_Clicks.size() || !m_Ready(m_Next))
             return;
         const QPoint at = m_Clicks[m_Next];
+        const Qt::MouseButton button = m_Next < m_Buttons.size() ? m_Buttons[m_Next] : Qt::LeftButton;
         if (!m_Moved)
         {
             QCursor::setPos(m_Viewport->mapToGlobal(at));
@@ -516,14 +519,15 @@ private:
         ++m_Next;
         // The release comes from a timer of its own: the press waits for it.
         Viewport* viewport = m_Viewport;
-        QTimer::singleShot(80, viewport, [viewport, at] { QTest::mouseRelease(viewport, Qt::LeftButton, {}, at); });
-        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTimer::singleShot(80, viewport, [viewport, at, button] { QTest::mouseRelease(viewport, button, {}, at); });
+        QTest::mousePress(viewport, button, {}, at);
         m_Clicking = false;
     }
 
     Viewport* m_Viewport;
     std::vector<QPoint> m_Clicks;
     ReadyTest m_Ready;
+    std::vector<Qt::MouseButton> m_Buttons;
     size_t m_Next = 0;
     bool m_Moved = false;
     bool m_Clicking = false;
@@ -710,5 +714,38 @@ TEST_F(MainWindowTest, AnObjectPickerGivesFlowTheClickedBaseAndTargetCurves)
     EXPECT_LT((flowed->GetPoint() - at(150, 50)).Length(), 0.1 * length);
     EXPECT_FALSE(moved->HasFlag(ObjectFlags::SelectionLock) || base->HasFlag(ObjectFlags::SelectionLock))
         << "the command's selection locks end with it";
+}
+
+// Showing a subset from the window: only the hidden curves are shown while the pick waits under its page; a
+// click picks one, and the right click stands for the page's "Done": that curve comes back, the other stays
+// hidden.
+TEST_F(MainWindowTest, AnObjectPickerShowsTheClickedOneOfTheHiddenCurves)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* shown = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 40)), OnWorldPlane(*top, centre + QPoint(100, 40)));
+    Curve* kept = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, -40)), OnWorldPlane(*top, centre + QPoint(100, -40)));
+    database->AddObject(shown);
+    database->AddObject(kept);
+    shown->SetHidden(true);
+    kept->SetHidden(true);
+    std::vector<WaitableObject*> pickers;
+    // The window as the user sees it before the "Done": the hidden curves shown, the clicked one selected.
+    auto ready = [clicks = ObjectPickerClicks({0, 0}, pickers), window](size_t next)
+    {
+        const bool due = clicks(next);
+        if (due && next == 1)
+            SaveScreen(*window, "show_subset_window");
+        return due;
+    };
+    PickClicker user(top, {centre + QPoint(30, 40), centre + QPoint(0, 100)}, ready, {Qt::LeftButton, Qt::RightButton});
+    GetCommandManager()->ExecCommand(L"script:qor.geometryDatabase.showSubset();", false, false);
+    EXPECT_EQ(pickers.size(), 1u);
+    EXPECT_FALSE(shown->IsHidden());
+    EXPECT_TRUE(shown->IsSelected());
+    EXPECT_TRUE(kept->IsHidden());
 }
 } // namespace
