@@ -20,12 +20,10 @@ void BringLayoutUpToDate(QWebFrame* frame)
     frame->evaluateJavaScript(QStringLiteral("document.documentElement && document.documentElement.offsetHeight"));
 }
 
-// The child frames are taken as the frame's object children: the engine's own list dereferences the loader
-// of every child, which a frame being replaced (a command page loading while a script waits) lacks.
 void BringLayoutUpToDateRecursively(QWebFrame* frame)
 {
     BringLayoutUpToDate(frame);
-    for (QWebFrame* child : frame->findChildren<QWebFrame*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWebFrame* child : frame->childFrames())
         BringLayoutUpToDateRecursively(child);
 }
 

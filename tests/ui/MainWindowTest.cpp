@@ -748,4 +748,40 @@ TEST_F(MainWindowTest, AnObjectPickerShowsTheClickedOneOfTheHiddenCurves)
     EXPECT_TRUE(shown->IsSelected());
     EXPECT_TRUE(kept->IsHidden());
 }
+
+// "Fillet" on a selected polyline from the window: its two corners show as points, a click picks the upper
+// one and the right click stands for the page's "Done": only that corner is rounded.
+TEST_F(MainWindowTest, AnObjectPickerTakesTheClickedCornerOfAFillet)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    auto at = [&](const QPoint& pixel) { return OnWorldPlane(*top, centre + pixel); };
+    const QPoint upper(0, -60), lower(0, 60);
+    const BasePoint3D<double> points[] = {at({-100, -60}), at(upper), at(lower), at({100, 60})};
+    Curve* polyline = CreatePolylineCurve(points, 4);
+    GetGeometryDatabase()->AddObject(polyline);
+    polyline->SetSelected(true);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + upper, centre + QPoint(-60, 100)}, ObjectPickerClicks({0, 0}, pickers),
+                     {Qt::LeftButton, Qt::RightButton});
+    GetCommandManager()->ExecCommand(L"Fillet", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsACommandRunning() && CountObjects(GeomObject_Curve) == 1; }, 15000));
+    QTest::qWait(100);
+    SaveScreen(*window, "fillet_corner_window");
+    EXPECT_EQ(pickers.size(), 1u);
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    EXPECT_EQ(CountObjects(GeomObject_PointObject), 0) << "the corner points go with the picking";
+    Curve* rounded = nullptr;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        rounded = object->GetType() == GeomObject_Curve ? static_cast<Curve*>(object) : rounded;
+    ASSERT_NE(rounded, polyline);
+    auto distance = [&](const BasePoint3D<double>& point)
+    {
+        return (rounded->EvaluatePoint(rounded->GetClosestPoint(point)) - point).Length();
+    };
+    EXPECT_GT(distance(points[1]), 0.1) << "the clicked corner is rounded";
+    EXPECT_LT(distance(points[2]), 1e-6) << "the other corner stays sharp";
+}
 } // namespace
