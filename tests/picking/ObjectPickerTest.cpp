@@ -5,6 +5,8 @@
 #include "../script/RunScript.h"
 #include "PickingFixture.h"
 
+#include "commands/CommandInfo.h"
+#include "commands/CommandManager.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/ClickSelection.h"
 #include "database/VisibilityCommands.h"
@@ -162,6 +164,34 @@ TEST_F(ObjectPickerTest, CountsOutsideMinAndMaxEmptyThePick)
               L"false,0,1");
     EXPECT_EQ(RunScript(L"picker.max = 0; picker.min = 3; picker.done()", globals), L"false");
     EXPECT_EQ(RunScript(L"picker.min = 2; picker.done() + ',' + picker.objects.length", globals), L"true,2");
+}
+
+// Within a command, entering the wait takes what was selected before the command; what the command's own
+// picks selected counts once the script asks.
+TEST_F(ObjectPickerTest, EnteringTheWaitTakesOnlyWhatWasSelectedBeforeTheCommand)
+{
+    static Curve* before;
+    static Curve* during;
+    static std::vector<size_t> counts;
+    before = AddLine({0, 0, 0}, {1, 0, 0});
+    during = AddLine({0, 2, 0}, {1, 2, 0});
+    counts.clear();
+    before->SetSelected(true);
+    static CommandInfo command(L"Pick", L"Pick", L"", L"", L"", L"",
+                               []
+                               {
+                                   during->SetSelected(true);
+                                   CRefPtr<ObjectPicker> picker(CreateObjectPicker());
+                                   picker->GetSelection(true);
+                                   counts.push_back(picker->pickedObjects.size());
+                                   picker->GetSelection(false);
+                                   counts.push_back(picker->pickedObjects.size());
+                               });
+    CreateCommandManager();
+    GetCommandManager()->BeginLaunchCommand(&command, false);
+    GetCommandManager()->ProcessCommandActions();
+    DestroyCommandManager();
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 2}));
 }
 
 // An exact count starts the wait from an empty selection; the click that makes the count up finishes it.
