@@ -5,21 +5,48 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("fillet");
     factory.setInput(0, objects);
-    factory.setInput(1, qor.command.getOption("FilletStraightCorners") == true);
-    var radius = qor.command.getOption("FilletRadius");
+    factory.setInput(1, Option("FilletStraightCorners") == true);
+    var radius = Option("FilletRadius");
     factory.setInput(3, typeof radius == "number" ? radius : 1);
-    var shape = qor.command.getOption("FilletShape");
+    var shape = Option("FilletShape");
     if (typeof shape == "string" && shape.length > 0)
         factory.setInput(4, shape);
-    var bulge = qor.command.getOption("FilletBlendScale");
+    var bulge = Option("FilletBlendScale");
     if (typeof bulge == "number")
         factory.setInput(5, bulge);
-    // One curve: its corners are offered as points to pick; without an object picker yet, finishing the
-    // picking at once takes every corner.
-    if (objects.length == 1 && factory.doingCurves && factory.numVertices > 0) {
-        factory.generateVertices();
-        factory.finishedPickingVertices();
+    // One curve: its corners show as points to click; "Done" rounds the clicked ones, or every corner when
+    // none was clicked.
+    var picking = objects.length == 1 && factory.doingCurves && factory.numVertices > 0;
+    if (!picking || PickCorners(factory)) {
+        factory.update();
+        factory.commit();
+    } else {
+        factory.cancel();
     }
-    factory.update();
-    factory.commit();
+}
+
+// False when the picking was cancelled.
+function PickCorners(factory) {
+    factory.generateVertices();
+    qor.ui.beginUIUpdate();
+    qor.ui.showUI("CornerPicking");
+    qor.ui.endUIUpdate();
+    var picker = qor.ui.createObjectPicker();
+    picker.allowPointObjects();
+    while (picker.waitForEvent()) {
+        if (picker.event == "done") {
+            factory.finishedPickingVertices();
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -170,9 +170,11 @@ void CommandUIContainer::LoadUI(const std::wstring& url)
         return;
     m_LoadingUrl = QString::fromStdWString(url);
     m_LoadingFinished = false;
+    m_InsertingFrame = true;
     m_Element.prependInside(QString("<iframe class=\"CommandUIContainer\" scrolling=\"no\" frameborder=\"0\" %1=\"1\" "
                                     "style=\"display:none;width:100%\"></iframe>")
                                 .arg(c_FrameMarker));
+    m_InsertingFrame = false;
     m_Loading = m_Element.firstChild();
     // Set last: this starts the load.
     m_Loading.setAttribute("src", m_LoadingUrl);
@@ -196,6 +198,8 @@ void CommandUIContainer::OnFrameLoaded(QWebFrame* frame, bool ok)
 
 bool CommandUIContainer::IsFinishedLoading() const
 {
+    if (m_InsertingFrame)
+        return false;
     return m_Loading.isNull() || m_LoadingFinished;
 }
 

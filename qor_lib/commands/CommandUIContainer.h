@@ -61,6 +61,9 @@ private:
     QWebElement m_Loading;
     QString m_LoadingUrl;
     bool m_LoadingFinished = false;
+    // While the page's frame is being inserted: the engine sends events meanwhile, after which a command
+    // waiting for its page would start before the frame is known.
+    bool m_InsertingFrame = false;
     std::vector<QWebElement> m_Stack;
     std::unique_ptr<QObject> m_Receiver; // connections die with the container
 };

@@ -1,8 +1,9 @@
 // Gives the typed-input fields and qor.ui the point picker: the picker test, typed points and constraints for
 // the waiting pick, its base point, the picked-point history shared by every picker, and new pickers for
-// scripts (point, point-stream and orientation pickers) with the last frame an orientation picker gave.  The
-// object picker is not built yet: its entry stays empty.
+// scripts (point, point-stream, object and orientation pickers) with the last frame an orientation picker
+// gave.
 
+#include "picking/ObjectPicker.h"
 #include "picking/OrientationPicker.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
@@ -68,6 +69,7 @@ const bool s_Installed = []
     links.createPointStreamPicker = []() -> QorScriptable* { return CreatePointStreamPicker(); };
     links.createOrientationPicker = []() -> QorScriptable* { return CreateOrientationPicker(); };
     links.getLastOrientationPickerFrame = &GetLastOrientationPickerFrame;
+    links.createObjectPicker = []() -> QorScriptable* { return CreateObjectPicker(); };
     return true;
 }();
 } // namespace

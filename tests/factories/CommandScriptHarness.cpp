@@ -5,6 +5,7 @@
 #include "commands/FactoryRegistry.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
 #include "database/Selection.h"
 #include "database/UndoManager.h"
 #include "runtime/Settings.h"
@@ -29,6 +30,7 @@ std::vector<std::wstring> s_Errors;
 bool s_FailedShown = false;
 void (*s_ShowCalculationFailed)(bool) = nullptr;
 std::deque<CommandScriptTest::Pick> s_Picks;
+std::deque<CommandScriptTest::ObjectPick> s_ObjectPicks;
 std::map<std::wstring, QorVariant> s_Options;
 
 // The command object: factory creation over the real registry, and the command options over a map.
@@ -139,16 +141,69 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Getter(L"event", &TestPointPickerOM::get_event);
 }
 
+// An object picker that answers each wait with the next queued object pick, and with a cancel when none is
+// left; its filter and counts are the user's to respect.
+class TestObjectPickerOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestObjectPickerOM)
+public:
+    QorVariant waitForEvent(MethodArgs&)
+    {
+        if (s_ObjectPicks.empty())
+        {
+            m_Pick = {{}, L"cancel"};
+            return false;
+        }
+        m_Pick = s_ObjectPicks.front();
+        s_ObjectPicks.pop_front();
+        return true;
+    }
+    QorVariant get_event() { return m_Pick.event; }
+    QorVariant get_objects()
+    {
+        return static_cast<QorScriptable*>(
+            CreateObjectList(std::vector<CRefPtr<GeomObjectBase>>(m_Pick.objects.begin(), m_Pick.objects.end())));
+    }
+    QorVariant done(MethodArgs&) { return !m_Pick.objects.empty(); }
+    QorVariant ignore(MethodArgs&) { return {}; }
+    QorVariant get_setting() { return {}; }
+    void put_setting(QorVariant&) {}
+
+private:
+    CommandScriptTest::ObjectPick m_Pick;
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestObjectPickerOM, QorScriptableBase)
+{
+    using O = TestObjectPickerOM;
+    table.Method(L"waitForEvent", &O::waitForEvent);
+    table.Getter(L"event", &O::get_event);
+    table.Getter(L"objects", &O::get_objects);
+    table.Method(L"done", &O::done);
+    for (const wchar_t* name : {L"allowCurves", L"allowStandaloneCurves", L"allowEdgeCurves", L"allowFaces",
+                                L"allowBReps", L"allowPointObjects", L"allowTopLevelObjects", L"allowAnnotations",
+                                L"allowEditPoints", L"resetAllow", L"disableWindowing"})
+        table.Method(name, &O::ignore);
+    for (const wchar_t* name : {L"min", L"max", L"finishOnPick", L"autoFaceDrillDown"})
+        table.Property(name, &O::get_setting, &O::put_setting);
+}
+
 class TestUIOM : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(TestUIOM)
 public:
     QorVariant createPointPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestPointPickerOM); }
+    QorVariant createObjectPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestObjectPickerOM); }
+    // The command page's batched show and hide: no page here.
+    QorVariant ignore(MethodArgs&) { return {}; }
 };
 
 QOR_SCRIPTABLE_MEMBERS(TestUIOM, QorScriptableBase)
 {
     table.Method(L"createPointPicker", &TestUIOM::createPointPicker);
+    table.Method(L"createObjectPicker", &TestUIOM::createObjectPicker);
+    for (const wchar_t* name : {L"beginUIUpdate", L"showUI", L"hideUI", L"endUIUpdate"})
+        table.Method(name, &TestUIOM::ignore);
 }
 
 class TestRootOM : public QorScriptableBase
@@ -251,6 +306,7 @@ CommandScriptTest::CommandScriptTest()
     s_Factories.clear();
     s_Errors.clear();
     s_Picks.clear();
+    s_ObjectPicks.clear();
     s_Options.clear();
 }
 
@@ -279,10 +335,12 @@ void CommandScriptTest::RunScript(const std::wstring& script)
     RunCommand(command.toStdWString());
 }
 
-void CommandScriptTest::RunCommand(const std::wstring& text, const std::vector<Pick>& picks)
+void CommandScriptTest::RunCommand(const std::wstring& text, const std::vector<Pick>& picks,
+                                   const std::vector<ObjectPick>& objectPicks)
 {
     s_FailedShown = false;
     s_Picks.assign(picks.begin(), picks.end());
+    s_ObjectPicks.assign(objectPicks.begin(), objectPicks.end());
     ASSERT_TRUE(GetCommandManager()->ExecCommand(text, false, true))
         << "no command " << QString::fromStdWString(text).toStdString();
     RunToItsEnd();

@@ -49,6 +49,14 @@ public:
         std::function<void()> userAction;
     };
 
+    // One answer of the stand-in object picker: the event its wait ends with ("finished", or a page event
+    // such as "done") and the objects it then holds.
+    struct ObjectPick
+    {
+        std::vector<GeomObjectBase*> objects;
+        std::wstring event = L"finished";
+    };
+
 protected:
     CommandScriptTest();
     ~CommandScriptTest() override;
@@ -56,8 +64,10 @@ protected:
     // Writes the script under a new command name into the test commands folder and runs it to its end.
     void RunScript(const std::wstring& script);
     // Launches the command text (a command of any commands folder) and runs it to its end, the point
-    // picker answering its waits with the picks in order.
-    void RunCommand(const std::wstring& text, const std::vector<Pick>& picks = {});
+    // picker answering its waits with the picks in order, the object picker with the object picks (a wait
+    // with none left is cancelled).
+    void RunCommand(const std::wstring& text, const std::vector<Pick>& picks = {},
+                    const std::vector<ObjectPick>& objectPicks = {});
     void Undo();
     void Redo();
 

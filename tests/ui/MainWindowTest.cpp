@@ -13,8 +13,11 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "objects/BRep.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "picking/ObjectPicker.h"
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
 #include "render/RendererSetup.h"
@@ -498,15 +501,28 @@ void SaveScreen(QorMainWindow& window, const char* name)
 }
 
 // A user who clicks each point once a command waits for it, and the next once that pick has entered the
-// picked-point history.  The clicks come from a timer of its own: a command launched from the window runs
-// inside the first event after its launch, and a chain of test steps would wait behind it.
+// picked-point history (or once the given test says the next click is due).  The clicks come from a timer of
+// its own: a command launched from the window runs inside the first event after its launch, and a chain of
+// test steps would wait behind it.
 class PickClicker
 {
 public:
-    // The first click is the pick after the given number already in the history.
-    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, size_t picksBefore = 0)
-        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_PicksBefore(picksBefore)
+    using ReadyTest = std::function<bool(size_t next)>;
+
+    // The next click is due once a point picker waits and the picks before it are in the history.
+    static ReadyTest PointPicksAfter(size_t picksBefore)
     {
+        return [picksBefore](size_t next)
+        { return IsPointPickerWaiting() && GetPointPickerData().points.size() == picksBefore + next; };
+    }
+
+    // Buttons other than the left one are given per click; the rest are left clicks.
+    PickClicker(Viewport* viewport, std::vector<QPoint> clicks, ReadyTest ready = {},
+                std::vector<Qt::MouseButton> buttons = {})
+        : m_Viewport(viewport), m_Clicks(std::move(clicks)), m_Ready(std::move(ready)), m_Buttons(std::move(buttons))
+    {
+        if (!m_Ready)
+            m_Ready = PointPicksAfter(0);
         QObject::connect(&m_Timer, &QTimer::timeout, viewport, [this] { Tick(); });
         m_Timer.start(50);
     }
@@ -514,10 +530,10 @@ public:
 private:
     void Tick()
     {
-        if (m_Clicking || m_Next >= m_Clicks.size() || !IsPointPickerWaiting() ||
-            GetPointPickerData().points.size() != m_PicksBefore + m_Next)
+        if (m_Clicking || m_Next >= m_Clicks.size() || !m_Ready(m_Next))
             return;
         const QPoint at = m_Clicks[m_Next];
+        const Qt::MouseButton button = m_Next < m_Buttons.size() ? m_Buttons[m_Next] : Qt::LeftButton;
         if (!m_Moved)
         {
             QCursor::setPos(m_Viewport->mapToGlobal(at));
@@ -529,14 +545,15 @@ private:
         ++m_Next;
         // The release comes from a timer of its own: the press waits for it.
         Viewport* viewport = m_Viewport;
-        QTimer::singleShot(80, viewport, [viewport, at] { QTest::mouseRelease(viewport, Qt::LeftButton, {}, at); });
-        QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+        QTimer::singleShot(80, viewport, [viewport, at, button] { QTest::mouseRelease(viewport, button, {}, at); });
+        QTest::mousePress(viewport, button, {}, at);
         m_Clicking = false;
     }
 
     Viewport* m_Viewport;
     std::vector<QPoint> m_Clicks;
-    size_t m_PicksBefore;
+    ReadyTest m_Ready;
+    std::vector<Qt::MouseButton> m_Buttons;
     size_t m_Next = 0;
     bool m_Moved = false;
     bool m_Clicking = false;
@@ -732,6 +749,158 @@ TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
         if (object->GetType() == GeomObject_BRep)
             EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid()) << "closed";
 }
+
+// Counts the clicks each object picker takes, the pickers numbered in the order they start waiting: the
+// next click is due once the picker it belongs to waits without an event.
+PickClicker::ReadyTest ObjectPickerClicks(std::vector<size_t> pickerOfClick, std::vector<WaitableObject*>& pickers)
+{
+    return [pickerOfClick, &pickers](size_t next)
+    {
+        ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+        if (!picker || picker->GetEventState() != WaitableEvent_None)
+            return false;
+        if (pickers.empty() || pickers.back() != picker)
+            pickers.push_back(picker);
+        return pickers.size() == pickerOfClick[next] + 1;
+    };
+}
+
+// A script run through the command manager waits on an object picker that takes one curve: a click on a
+// point object selects it but does not pass the filter, the click on the curve then finishes the pick.
+TEST_F(MainWindowTest, AnObjectPickerWithATypeFilterGivesTheScriptTheClickedCurve)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* curve = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 40)), OnWorldPlane(*top, centre + QPoint(100, 40)));
+    PointObject* point = CreatePointObject(OnWorldPlane(*top, centre + QPoint(0, -60)));
+    database->AddObject(curve);
+    database->AddObject(point);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + QPoint(0, -60), centre + QPoint(60, 40)}, ObjectPickerClicks({0, 0}, pickers));
+    GetCommandManager()->ExecCommand(
+        L"script:var picker = qor.ui.createObjectPicker(); picker.allowCurves(); picker.min = 1; picker.max = 1;"
+        L"if (picker.waitForEvent() && picker.event == 'finished')"
+        L"  qor.command.setOption('picked', picker.objects.item(0).id), qor.command.setOption('count', picker.objects.length);",
+        false, false);
+    SaveScreen(*window, "object_picker_window");
+    QorVariant picked, count;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"picked", picked));
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"count", count));
+    EXPECT_EQ(picked.ToString(), curve->GetId().toString(QUuid::WithBraces).toStdWString());
+    EXPECT_EQ(count.ToInt32(), 1);
+    EXPECT_TRUE(point->IsSelected()) << "the point was clicked but filtered out";
+    EXPECT_TRUE(curve->IsSelected());
+}
+
+// "Flow" from the window with a point selected: the base and the target curve each take a click, while the
+// base's picker passes over a point object clicked first; the selected point flows onto the target.
+TEST_F(MainWindowTest, AnObjectPickerGivesFlowTheClickedBaseAndTargetCurves)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    auto at = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* base = CreateLineCurve(at(-100, 40), at(100, 40));
+    Curve* target = CreateLineCurve(at(150, 100), at(150, -100));
+    PointObject* moved = CreatePointObject(at(-50, 40));
+    database->AddObject(base);
+    database->AddObject(target);
+    database->AddObject(moved);
+    database->AddObject(CreatePointObject(at(-100, -80)));
+    moved->SetSelected(true);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + QPoint(-100, -80), centre + QPoint(-80, 40), centre + QPoint(150, 80)},
+                     ObjectPickerClicks({0, 0, 1}, pickers));
+    GetCommandManager()->ExecCommand(L"Flow", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_PointObject) == 3 && !IsACommandRunning(); },
+                                15000));
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "flow_object_picker_window");
+    EXPECT_EQ(pickers.size(), 2u) << "one picker for the base, one for the target";
+    ASSERT_EQ(CountObjects(GeomObject_PointObject), 3);
+    auto* flowed = dynamic_cast<PointObject*>(database->GetObjects().back().Get());
+    ASSERT_NE(flowed, nullptr);
+    // Onto the target, a quarter along it from the end clicked near (the flow's own accuracy is its tests').
+    const double length = (at(150, -100) - at(150, 100)).Length();
+    EXPECT_LT((flowed->GetPoint() - at(150, 50)).Length(), 0.1 * length);
+    EXPECT_FALSE(moved->HasFlag(ObjectFlags::SelectionLock) || base->HasFlag(ObjectFlags::SelectionLock))
+        << "the command's selection locks end with it";
+}
+
+// Showing a subset from the window: only the hidden curves are shown while the pick waits under its page; a
+// click picks one, and the right click stands for the page's "Done": that curve comes back, the other stays
+// hidden.
+TEST_F(MainWindowTest, AnObjectPickerShowsTheClickedOneOfTheHiddenCurves)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* shown = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 40)), OnWorldPlane(*top, centre + QPoint(100, 40)));
+    Curve* kept = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, -40)), OnWorldPlane(*top, centre + QPoint(100, -40)));
+    database->AddObject(shown);
+    database->AddObject(kept);
+    shown->SetHidden(true);
+    kept->SetHidden(true);
+    std::vector<WaitableObject*> pickers;
+    // The window as the user sees it before the "Done": the hidden curves shown, the clicked one selected.
+    auto ready = [clicks = ObjectPickerClicks({0, 0}, pickers), window](size_t next)
+    {
+        const bool due = clicks(next);
+        if (due && next == 1)
+            SaveScreen(*window, "show_subset_window");
+        return due;
+    };
+    PickClicker user(top, {centre + QPoint(30, 40), centre + QPoint(0, 100)}, ready, {Qt::LeftButton, Qt::RightButton});
+    GetCommandManager()->ExecCommand(L"script:qor.geometryDatabase.showSubset();", false, false);
+    EXPECT_EQ(pickers.size(), 1u);
+    EXPECT_FALSE(shown->IsHidden());
+    EXPECT_TRUE(shown->IsSelected());
+    EXPECT_TRUE(kept->IsHidden());
+}
+
+// "Fillet" on a selected polyline from the window: its two corners show as points, a click picks the upper
+// one and the right click stands for the page's "Done": only that corner is rounded.
+TEST_F(MainWindowTest, AnObjectPickerTakesTheClickedCornerOfAFillet)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    auto at = [&](const QPoint& pixel) { return OnWorldPlane(*top, centre + pixel); };
+    const QPoint upper(0, -60), lower(0, 60);
+    const BasePoint3D<double> points[] = {at({-100, -60}), at(upper), at(lower), at({100, 60})};
+    Curve* polyline = CreatePolylineCurve(points, 4);
+    GetGeometryDatabase()->AddObject(polyline);
+    polyline->SetSelected(true);
+    std::vector<WaitableObject*> pickers;
+    PickClicker user(top, {centre + upper, centre + QPoint(-60, 100)}, ObjectPickerClicks({0, 0}, pickers),
+                     {Qt::LeftButton, Qt::RightButton});
+    GetCommandManager()->ExecCommand(L"Fillet", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !IsACommandRunning() && CountObjects(GeomObject_Curve) == 1; }, 15000));
+    QTest::qWait(100);
+    SaveScreen(*window, "fillet_corner_window");
+    EXPECT_EQ(pickers.size(), 1u);
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    EXPECT_EQ(CountObjects(GeomObject_PointObject), 0) << "the corner points go with the picking";
+    Curve* rounded = nullptr;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        rounded = object->GetType() == GeomObject_Curve ? static_cast<Curve*>(object) : rounded;
+    ASSERT_NE(rounded, polyline);
+    auto distance = [&](const BasePoint3D<double>& point)
+    {
+        return (rounded->EvaluatePoint(rounded->GetClosestPoint(point)) - point).Length();
+    };
+    EXPECT_GT(distance(points[1]), 0.1) << "the clicked corner is rounded";
+    EXPECT_LT(distance(points[2]), 1e-6) << "the other corner stays sharp";
+}
 } // namespace
 
 namespace
@@ -900,7 +1069,8 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
             field(L"height").evaluateJavaScript(QStringLiteral("this.value = 0"));
             SaveScreen(*window, "box_options_typed");
             user = std::make_unique<PickClicker>(top, clicks);
-            heightUser = std::make_unique<PickClicker>(front, std::vector<QPoint>{front->rect().center()}, 2);
+            heightUser = std::make_unique<PickClicker>(front, std::vector<QPoint>{front->rect().center()},
+                                                        PickClicker::PointPicksAfter(2));
         });
     LaunchFromTheWindow(L"Box");
     EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_BRep) == 1 && CommandEnded(); }, 20000));

@@ -96,6 +96,10 @@ std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vect
         outcome.original->SetSelected(true);
         outcomes.push_back(outcome);
     }
+    // The selected objects are taken at once, then each input is picked on its own.
+    std::vector<ObjectPick> objectPicks(1);
+    for (const Outcome& outcome : outcomes)
+        objectPicks.front().objects.push_back(outcome.original.Get());
     for (GeomObjectBase* input : inputs)
     {
         // A face comes with its B-rep.
@@ -104,10 +108,11 @@ std::vector<DeformCommandTest::Outcome> DeformCommandTest::RunOn(const std::vect
         if (owner && !owner->IsInDatabase())
             m_Database->AddObject(owner);
         input->SetSelected(true);
+        objectPicks.push_back({{input}});
     }
     ClearUndoHistory();
     const size_t factories = CreatedFactories().size();
-    RunCommand(command, picks);
+    RunCommand(command, picks, inputs.empty() ? std::vector<ObjectPick>() : objectPicks);
     if (CreatedFactories().size() == factories)
         return outcomes;
     const auto* factory = dynamic_cast<const TransformFactoryBase*>(CreatedFactories().back().Get());

@@ -56,8 +56,8 @@ protected:
     // test runs.
     static std::vector<ObjectCase> TableObjects();
 
-    // Adds the objects selected, then the command's other inputs (selected last, as flow takes its base and
-    // target), and runs the command with the picks once on all of them.
+    // Adds the objects selected, then the command's other inputs (picked one by one after the selection, as
+    // flow takes its base and target), and runs the command with the picks once on all of them.
     std::vector<Outcome> RunOn(const std::vector<ObjectCase>& objects, const std::wstring& command,
                                const std::vector<Pick>& picks,
                                const std::vector<GeomObjectBase*>& inputs = {});

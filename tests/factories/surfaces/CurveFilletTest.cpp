@@ -303,7 +303,8 @@ TEST_F(CurveFilletTest, TheCommandRoundsEveryCornerOfOneSelectedCurveWithUndo)
     m_Database->AddObject(rectangle);
     rectangle->SetSelected(true);
     Options() = {{L"FilletRadius", QorVariant(0.5)}};
-    RunCommand(L"Fillet");
+    // "Done" with no corner clicked rounds them all.
+    RunCommand(L"Fillet", {}, {{{}, L"done"}});
     EXPECT_TRUE(ScriptErrors().empty());
     ASSERT_EQ(ShownObjects().size(), 1u);
     const Curve* rounded = CastToCurve(ShownObjects().front());
