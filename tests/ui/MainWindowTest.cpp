@@ -11,7 +11,10 @@
 #include "objects/BRep.h"
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "picking/GripLayout.h"
+#include "picking/ObjectEditFrame.h"
 #include "picking/PointPickerData.h"
+#include "picking/RotationWheels.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
 #include "runtime/AppFolders.h"
@@ -44,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace
@@ -616,5 +621,142 @@ TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
     for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
         if (object->GetType() == GeomObject_BRep)
             EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid()) << "closed";
+}
+} // namespace
+
+namespace
+{
+// The pixel of the Top viewport where the grip's hot spot lies, found as the pixel nearest to it.
+QPoint GripPixel(Viewport& top, const GripData& data, int grip)
+{
+    const BasePoint2D<double> anchor = [&]
+    {
+        BasePoint2D<double> s;
+        top.GetView().ProjectPointToScreen(grip == c_RotationGrip ? data.frame.Evaluate(data.width / 2, data.height, 0)
+                                                                  : data.EvaluateCorner(grip),
+                                           s);
+        return s;
+    }();
+    QPoint best(int(anchor.x), int(anchor.y));
+    double bestDistance = std::numeric_limits<double>::max();
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -40; dx <= 40; ++dx)
+        {
+            double distance2 = 0;
+            int nearest = -1;
+            const BasePoint2D<double> at{anchor.x + dx, anchor.y + dy};
+            HitTestGrips(top.GetView(), at, data, distance2, nearest);
+            if (nearest == grip && distance2 < bestDistance)
+            {
+                bestDistance = distance2;
+                best = QPoint(int(at.x), int(at.y));
+            }
+        }
+    return best;
+}
+
+BoundingBox BRepBox()
+{
+    BoundingBox box;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            object->GetBoundingBox(box);
+    return box;
+}
+
+// A selected box in the Top viewport: its edit frame's corner grip dragged outward with the mouse scales it
+// about its centre, and a click on the rotation grip opens the wheels, whose Top wheel dragged a quarter
+// turn turns the box; a click beside the wheels closes them.
+TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    // The points land where the mouse is, not on the grid.
+    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
+                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
+    const double pixel = (b.x - a.x) / 120;
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
+                                b.x - a.x));
+    GetGeometryDatabase()->AddObject(box.Get());
+    box->SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    GripData data;
+    GetGripManager().Update();
+    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const BoundingBox before = BRepBox();
+
+    // Corner 3 (top right) dragged 30 pixels out each way: about the centre, by the larger of the two ratios
+    // of the pointer's offsets from the centre to the half sides.
+    const QPoint corner = GripPixel(*top, data, 3);
+    const QPoint cornerTo = corner + QPoint(30, -30);
+    {
+        UserInput user;
+        user.Move(top, corner).Wait(100).Press(top, Qt::LeftButton, corner).Move(top, corner + QPoint(15, -15));
+        user.Move(top, cornerTo).Wait(100).Step([&] { SaveScreen(*window, "grip_drag_window"); });
+        user.Release(top, Qt::LeftButton, cornerTo);
+        ASSERT_TRUE(user.Run());
+    }
+    const BoundingBox scaled = BRepBox();
+    const BasePoint3D<double> middle = (before.min + before.max) * 0.5;
+    const BasePoint3D<double> to = OnWorldPlane(*top, cornerTo);
+    const double factor =
+        std::max((to.x - middle.x) / (before.max.x - middle.x), (to.y - middle.y) / (before.max.y - middle.y));
+    EXPECT_GT(factor, 1.2);
+    EXPECT_NEAR(scaled.max.x - scaled.min.x, (before.max.x - before.min.x) * factor, 2 * pixel);
+    EXPECT_NEAR(scaled.max.y - scaled.min.y, (before.max.y - before.min.y) * factor, 2 * pixel);
+    EXPECT_NEAR((scaled.min.x + scaled.max.x) / 2, middle.x, pixel);
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid());
+
+    // The rotation grip clicked: the wheels; the Top wheel pressed on its right and dragged up to its top.
+    QTest::qWait(100);
+    GetGripManager().Update();
+    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const QPoint rotation = GripPixel(*top, data, c_RotationGrip);
+    const BasePoint3D<double> wheelCentre = data.frame.Evaluate(data.width / 2, data.height / 2, 0);
+    const double radius = 0.5 * std::sqrt(data.width * data.width + data.height * data.height);
+    const auto pixelOf = [&](const BasePoint3D<double>& p)
+    {
+        BasePoint2D<double> s;
+        top->GetView().ProjectPointToScreen(p, s);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    };
+    const QPoint onWheel = pixelOf(wheelCentre + BasePoint3D<double>{radius, 0, 0});
+    const QPoint wheelTop = pixelOf(wheelCentre + BasePoint3D<double>{0, radius, 0});
+    const QPoint quarter = pixelOf(wheelCentre + BasePoint3D<double>{radius, radius, 0} * std::sqrt(0.5));
+    const QPoint beside = top->rect().topLeft() + QPoint(20, 20);
+    bool wheelsShown = false;
+    {
+        UserInput user;
+        user.Move(top, rotation).Wait(100).Press(top, Qt::LeftButton, rotation).Release(top, Qt::LeftButton, rotation);
+        user.Wait(200).Move(top, onWheel).Wait(200).Step(
+            [&]
+            {
+                wheelsShown = AreGripsWheelsActive();
+                SaveScreen(*window, "rotation_wheels_window");
+            });
+        user.Press(top, Qt::LeftButton, onWheel).Move(top, quarter).Move(top, wheelTop).Wait(100);
+        user.Release(top, Qt::LeftButton, wheelTop).Wait(200);
+        user.Move(top, beside).Wait(100).Press(top, Qt::LeftButton, beside).Release(top, Qt::LeftButton, beside);
+        ASSERT_TRUE(user.Run(15000));
+    }
+    EXPECT_TRUE(wheelsShown);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !AreGripsWheelsActive(); }, 3000));
+    // A quarter turn: the long side now runs along y.
+    const BoundingBox turned = BRepBox();
+    EXPECT_NEAR(turned.max.x - turned.min.x, scaled.max.y - scaled.min.y, 2 * pixel);
+    EXPECT_NEAR(turned.max.y - turned.min.y, scaled.max.x - scaled.min.x, 2 * pixel);
+    EXPECT_NEAR((turned.min.x + turned.max.x) / 2, wheelCentre.x, 2 * pixel);
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "rotation_wheel_turned_window");
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(GetGeometryDatabase()->GetObjects().begin(),
+                                                                GetGeometryDatabase()->GetObjects().end()))
+        GetGeometryDatabase()->RemoveObject(object);
 }
 } // namespace
