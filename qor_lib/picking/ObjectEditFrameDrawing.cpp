@@ -1,5 +1,6 @@
 #include "picking/ObjectEditFrameDrawing.h"
 
+#include "picking/BackgroundImageEditor.h"
 #include "picking/GripLayout.h"
 #include "picking/ObjectEditFrame.h"
 #include "platform/renderer/Renderer.h"
@@ -11,6 +12,7 @@
 #include "render/TextureInfo.h"
 #include "render/TextureRect.h"
 #include "render/Textures.h"
+#include "views/BackgroundImage.h"
 #include "views/Viewport.h"
 
 #include <algorithm>
@@ -66,14 +68,21 @@ void DrawGripsCallback()
 {
     const FrameState& frame = GetFrameState();
     Viewport* viewport = frame.renderViewport;
-    if (!viewport || !IsEditFrameEnabled())
+    if (!viewport)
         return;
-    GripManager& manager = GetGripManager();
-    manager.Update();
     std::vector<GripData> frames;
-    GripData data;
-    if (manager.IsValid() && manager.GetGripData(viewport, data))
-        frames.push_back(data);
+    if (IsEditFrameEnabled())
+    {
+        GripManager& manager = GetGripManager();
+        manager.Update();
+        GripData data;
+        if (manager.IsValid() && manager.GetGripData(viewport, data))
+            frames.push_back(data);
+    }
+    // The background images the editor shows grips on, each with its own frame.
+    for (const CRefPtr<BackgroundImage>& image : GetBackgroundImageManager().images)
+        if (image->showGrips && !image->hidden && image->width != 0 && image->height != 0)
+            frames.push_back(GetBackgroundImageGripData(*image));
     if (frames.empty())
         return;
 
