@@ -17,6 +17,7 @@
 #include "picking/RotationWheels.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
+#include "commands/WaitableObjectManager.h"
 #include "runtime/AppFolders.h"
 #include "runtime/BoundingBox.h"
 #include "runtime/Document.h"
@@ -758,5 +759,86 @@ TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
     for (GeomObjectBase* object : std::vector<GeomObjectBase*>(GetGeometryDatabase()->GetObjects().begin(),
                                                                 GetGeometryDatabase()->GetObjects().end()))
         GetGeometryDatabase()->RemoveObject(object);
+}
+} // namespace
+
+namespace
+{
+// A 200 × 100 picture as a background image on the rectangle between two pixels of the Top viewport.
+BackgroundImage* AddPictureBetween(Viewport& top, const QPoint& lowerLeft, const QPoint& upperRight)
+{
+    const BasePoint3D<double> a = OnWorldPlane(top, lowerLeft), b = OnWorldPlane(top, upperRight);
+    auto* image = new BackgroundImage;
+    image->image = QImage(200, 100, QImage::Format_ARGB32);
+    image->image.fill(QColor(40, 40, 200));
+    image->frame.origin = a;
+    image->width = b.x - a.x;
+    image->height = b.y - a.y;
+    AddBackgroundImage(image);
+    return image;
+}
+
+// "AlignBackgroundImage" from the window: its first two clicks on the image's lower corners, its last two
+// twice as far apart elsewhere: the lower-left corner lands on the third click and the image doubles.
+TEST_F(MainWindowTest, AnAlignedBackgroundImageLandsOnTwoClickedTargets)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(-20, 20));
+    const double width = image->width, height = image->height;
+    const std::vector<QPoint> clicks = {centre + QPoint(-97, 57), centre + QPoint(-23, 57), centre + QPoint(0, 80),
+                                        centre + QPoint(148, 80)};
+    const BasePoint3D<double> p3 = OnWorldPlane(*top, clicks[2]);
+    const double pixel = width / 80;
+    PickClicker user(top, clicks);
+    GetCommandManager()->ExecCommand(L"AlignBackgroundImage", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->width > 1.5 * width && !IsACommandRunning(); }, 15000));
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "align_background_image_window");
+    EXPECT_NEAR(image->width, 2 * width, 4 * pixel);
+    EXPECT_NEAR(image->height, 2 * height, 2 * pixel);
+    // The first click, 3 pixels inside the corner (6 of the doubled image), landed on the third.
+    EXPECT_NEAR(image->frame.Evaluate(6 * pixel, 6 * pixel, 0).DistanceTo(p3), 0, 2 * pixel);
+    EXPECT_NEAR(image->frame.xaxis.x, 1, 1e-9);
+    GetBackgroundImageManager().images.clear();
+}
+
+} // namespace
+
+namespace
+{
+// The background-image editor's script in the window: an image dragged with the mouse moves with it, and
+// "done" ends the script.
+TEST_F(MainWindowTest, TheBackgroundImageEditorScriptMovesADraggedImage)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
+    const BasePoint3D<double> origin = image->frame.origin;
+    const QPoint from = centre + QPoint(-60, 40), to = centre + QPoint(10, 10);
+    const BasePoint3D<double> moved = OnWorldPlane(*top, to) - OnWorldPlane(*top, from);
+    bool gripsShown = false;
+    UserInput user;
+    user.Wait(300).Move(top, from).Wait(100).Step([&] { gripsShown = image->showGrips; });
+    user.Press(top, Qt::LeftButton, from).Move(top, from + QPoint(20, -10)).Move(top, to).Wait(100);
+    user.Release(top, Qt::LeftButton, to).Wait(100).Step([&] { SaveScreen(*window, "background_image_editor_window"); });
+    user.Step([] { GetWaitableObjectManager().WaitableObjectUIEvent(L"done"); });
+    user.Start();
+    QFile script(QString::fromStdWString(GetCommandsDir()) + "EditBackgroundImages.js");
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    RunScript(QString::fromUtf8(script.readAll()).toStdWString());
+    EXPECT_TRUE(user.Finish(15000));
+    EXPECT_TRUE(gripsShown);
+    EXPECT_FALSE(image->showGrips) << "the grips go with the editor";
+    const double pixel = image->width / 160;
+    EXPECT_NEAR(image->frame.origin.DistanceTo(origin + moved), 0, 1.5 * pixel);
+    GetBackgroundImageManager().images.clear();
 }
 } // namespace
