@@ -388,7 +388,7 @@ void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryB
                     wheels.curves[i].Reset();
             }
         CRefPtr<GeometryFactoryBase> copies;
-        if (allowCopies && IsCtrlDown(1))
+        if (allowCopies && IsCtrlDown(0))
         {
             copies = CreateFactory(L"objectframerotatewheel", nullptr);
             CRefPtr<ObjectList> objects;

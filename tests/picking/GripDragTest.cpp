@@ -3,6 +3,9 @@
 
 #include "PointPickerFixture.h"
 
+#include "commands/CommandLink.h"
+#include "commands/WaitableObjectManager.h"
+
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
 #include "objects/BRep.h"
@@ -274,5 +277,86 @@ TEST_F(GripDragViewportTest, APressOffTheFramePlaneStartsNoDragAndLeavesNoUndoSt
     EXPECT_EQ(GetUndoManager().GetUndoCount(), steps);
     EXPECT_FALSE(GetGripManager().IsKeepingFrame());
     EXPECT_THAT(ShownBox().max, NearPoint(P3{1, 0.5, 0.5}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(GripDragViewportTest, ACancelledRotationRestoresTheFrameAndChangesNothing)
+{
+    const size_t steps = GetUndoManager().GetUndoCount();
+    GetGripManager().SetFrameOrientation(BaseParamPlane<double>(), false);
+    const QPoint from = Pixel(data.frame.Evaluate(data.width / 2, data.height, 0));
+    UserInput user;
+    user.Step([&] { DragGrip(viewport, from.x(), from.y(), L"objectframerotate", L"Drag", false, data, c_RotationGrip); })
+        .Move(viewport, Pixel({1.2, 0.6, 0}))
+        .Move(viewport, Pixel({1.5, 0.25, 0}))
+        .Step([] { GetWaitableObjectManager().WaitableObjectCancel(CancelReason_Escape); });
+    ASSERT_TRUE(user.Run());
+    BaseParamPlane<double> frame;
+    bool rotated = true;
+    GetGripManager().GetFrameOrientation(frame, rotated);
+    EXPECT_FALSE(rotated);
+    EXPECT_EQ(frame.xaxis, (P3{1, 0, 0}));
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    // Whatever the step recorded, undoing it leaves the box as it is.
+    if (GetUndoManager().GetUndoCount() > steps)
+        GetUndoManager().ExecUndo();
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+}
+
+// The Top wheel about the frame centre (0.5, 0.25), radius half the diagonal: pressed on its right, dragged
+// to its top and released, then a click beside the wheels ends them.
+TEST_F(GripDragViewportTest, AWheelTurnIsOneUndoStepAndWithCtrlLeavesATurnedCopy)
+{
+    const P3 centre{0.5, 0.25, 0};
+    const double radius = 0.5 * std::sqrt(1.25);
+    const QPoint right = Pixel(centre + P3{radius, 0, 0}), top = Pixel(centre + P3{0, radius, 0}),
+                 between = Pixel(centre + P3{radius, radius, 0} * std::sqrt(0.5)), beside = Pixel({-1.5, -1.2, 0});
+    const auto turn = [&](Qt::KeyboardModifiers modifiers)
+    {
+        GetGripManager().Update();
+        ASSERT_TRUE(GetGripManager().GetGripData(viewport, data));
+        UserInput user;
+        user.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+            .Move(viewport, right)
+            .Wait(60)
+            .Press(viewport, Qt::LeftButton, right, modifiers)
+            .Move(viewport, between)
+            .Move(viewport, top)
+            .Release(viewport, Qt::LeftButton, top, modifiers)
+            .Move(viewport, beside)
+            .Press(viewport, Qt::LeftButton, beside)
+            .Release(viewport, Qt::LeftButton, beside);
+        ASSERT_TRUE(user.Run());
+        EXPECT_FALSE(AreGripsWheelsActive());
+    };
+    const size_t steps = GetUndoManager().GetUndoCount();
+    turn({});
+    // A quarter turn counter-clockwise about the centre: 0.5 wide, 1 high.
+    BoundingBox turned = ShownBox();
+    EXPECT_NEAR(turned.max.x - turned.min.x, 0.5, 0.01);
+    EXPECT_NEAR(turned.max.y - turned.min.y, 1, 0.01);
+    EXPECT_NEAR((turned.min.x + turned.max.x) / 2, 0.5, 0.01);
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps + 1);
+    GetUndoManager().ExecUndo();
+    EXPECT_EQ(ShownBox().min, (P3{0, 0, 0}));
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+
+    // With the copy modifier (the Control role, the toolkit's meta key): the original stays and a turned
+    // copy joins it.
+    GetGripManager().InvalidateGrips();
+    turn(Qt::MetaModifier);
+    std::vector<BoundingBox> shown;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+        {
+            shown.emplace_back();
+            object->GetBoundingBox(shown.back());
+        }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].max, (P3{1, 0.5, 0.5})) << "the original keeps its place";
+    EXPECT_NEAR(shown[1].max.x - shown[1].min.x, 0.5, 0.01);
+    EXPECT_NEAR(shown[1].max.y - shown[1].min.y, 1, 0.01);
 }
 } // namespace
