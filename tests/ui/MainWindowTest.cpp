@@ -656,6 +656,13 @@ QPoint GripPixel(Viewport& top, const GripData& data, int grip)
     return best;
 }
 
+// The Top viewport, active, with points landing where the mouse is rather than on the grid.
+Viewport* TopViewportWithoutGridSnap(QorMainWindow& window)
+{
+    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    return ActiveTopViewport(window);
+}
+
 BoundingBox BRepBox()
 {
     BoundingBox box;
@@ -672,9 +679,7 @@ TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    // The points land where the mouse is, not on the grid.
-    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
-    Viewport* top = ActiveTopViewport(*window);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
     const QPoint centre = top->rect().center();
     const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
                               b = OnWorldPlane(*top, centre + QPoint(60, -30));
@@ -784,8 +789,7 @@ TEST_F(MainWindowTest, AnAlignedBackgroundImageLandsOnTwoClickedTargets)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
-    Viewport* top = ActiveTopViewport(*window);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
     const QPoint centre = top->rect().center();
     BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(-20, 20));
     const double width = image->width, height = image->height;
@@ -817,8 +821,7 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorScriptMovesADraggedImage)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
-    Viewport* top = ActiveTopViewport(*window);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
     const QPoint centre = top->rect().center();
     BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
     const BasePoint3D<double> origin = image->frame.origin;
