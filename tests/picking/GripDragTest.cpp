@@ -360,3 +360,45 @@ TEST_F(GripDragViewportTest, AWheelTurnIsOneUndoStepAndWithCtrlLeavesATurnedCopy
     EXPECT_NEAR(shown[1].max.y - shown[1].min.y, 1, 0.01);
 }
 } // namespace
+
+namespace
+{
+// The wheel centre dragged from the frame centre (0.5, 0.25) to (0.8, 0.25): the next turn goes about it.
+TEST_F(GripDragViewportTest, ADraggedWheelCentreIsWhatTheNextTurnGoesAbout)
+{
+    const P3 centre{0.8, 0.25, 0};
+    const double radius = 0.5 * std::sqrt(1.25);
+    const QPoint from = Pixel({0.5, 0.25, 0}), to = Pixel(centre), right = Pixel(centre + P3{radius, 0, 0}),
+                 top = Pixel(centre + P3{0, radius, 0}),
+                 between = Pixel(centre + P3{radius, radius, 0} * std::sqrt(0.5)), beside = Pixel({-1.5, -1.2, 0});
+    BasePoint3D<double> moved;
+    UserInput user;
+    user.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+        .Move(viewport, from)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, from)
+        .Move(viewport, from + QPoint(30, 0))
+        .Move(viewport, to)
+        .Release(viewport, Qt::LeftButton, to)
+        .Wait(60)
+        .Step([&] { moved = GetGripManager().GetWheels().plane.origin; })
+        .Move(viewport, right)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, right)
+        .Move(viewport, between)
+        .Move(viewport, top)
+        .Release(viewport, Qt::LeftButton, top)
+        .Move(viewport, beside)
+        .Press(viewport, Qt::LeftButton, beside)
+        .Release(viewport, Qt::LeftButton, beside);
+    ASSERT_TRUE(user.Run());
+    // Where the pointer went, seen from above.
+    EXPECT_THAT((P3{moved.x, moved.y, 0}), NearPoint(centre));
+    // A quarter turn counter-clockwise about (0.8, 0.25): x from 0.55 to 1.05, y from −0.55 to 0.45.
+    const BoundingBox turned = ShownBox();
+    EXPECT_NEAR(turned.min.x, 0.55, 0.01);
+    EXPECT_NEAR(turned.max.x, 1.05, 0.01);
+    EXPECT_NEAR(turned.min.y, -0.55, 0.01);
+    EXPECT_NEAR(turned.max.y, 0.45, 0.01);
+}
+} // namespace
