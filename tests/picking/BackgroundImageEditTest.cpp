@@ -13,6 +13,8 @@
 
 #include <QImage>
 
+#include <cmath>
+
 namespace
 {
 using P3 = BasePoint3D<double>;
@@ -105,5 +107,35 @@ TEST_F(BackgroundImageEditTest, ACancelledTurnRestoresTheImageAndAFinishedScaleI
     editor.undo(none);
     EXPECT_EQ(image->width, 0.6);
     EXPECT_EQ(image->height, 0.3);
+}
+} // namespace
+
+namespace
+{
+// The rotation wheels about the image's centre (0.5, 0.35): the Top wheel pressed on its right and dragged
+// to its top turns the image a quarter turn, one step on the editor's stack.
+TEST_F(BackgroundImageEditTest, TheRotationWheelsTurnAnImageAboutItsCentre)
+{
+    BackgroundImageEditor editor;
+    const P3 centre{0.5, 0.35, 0};
+    const double radius = 0.5 * std::sqrt(0.6 * 0.6 + 0.3 * 0.3);
+    const QPoint right = Pixel(centre + P3{radius, 0, 0}), top = Pixel(centre + P3{0, radius, 0}),
+                 between = Pixel(centre + P3{radius, radius, 0} * std::sqrt(0.5)), beside = Pixel({-1.5, -1.2, 0});
+    UserInput user;
+    user.Step([&] { DoRotationWheels(viewport, image.Get()); })
+        .Move(viewport, right)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, right)
+        .Move(viewport, between)
+        .Move(viewport, top)
+        .Release(viewport, Qt::LeftButton, top)
+        .Move(viewport, beside)
+        .Press(viewport, Qt::LeftButton, beside)
+        .Release(viewport, Qt::LeftButton, beside);
+    ASSERT_TRUE(user.Run());
+    EXPECT_THAT(image->frame.xaxis, NearPoint(P3{0, 1, 0}));
+    EXPECT_THAT(image->frame.Evaluate(0.3, 0.15, 0), NearPoint(centre));
+    EXPECT_EQ(image->width, 0.6);
+    EXPECT_EQ(editor.GetUndoStack().GetUndoCount(), 1u);
 }
 } // namespace
