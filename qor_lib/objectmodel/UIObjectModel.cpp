@@ -161,6 +161,7 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"createDialog", &UIObjectModel::createDialog);
     table.Method(L"showMenu", &UIObjectModel::showMenu);
     table.Method(L"createPointPicker", &UIObjectModel::createPointPicker);
+    table.Method(L"createBackgroundImageEditor", &UIObjectModel::createBackgroundImageEditor);
     table.Method(L"createPointStreamPicker", &UIObjectModel::createPointStreamPicker);
     table.Method(L"createObjectPicker", &UIObjectModel::createObjectPicker);
     table.Method(L"createOrientationPicker", &UIObjectModel::createOrientationPicker);

@@ -127,6 +127,8 @@ public:
     QorVariant createDialog(MethodArgs& args);
     QorVariant showMenu(MethodArgs& args);
     QorVariant createPointPicker(MethodArgs& args);
+    // A new background-image editor, which the script waits on.
+    QorVariant createBackgroundImageEditor(MethodArgs& args);
     QorVariant createPointStreamPicker(MethodArgs& args);
     QorVariant createObjectPicker(MethodArgs& args);
     QorVariant createOrientationPicker(MethodArgs& args);

@@ -14,6 +14,7 @@
 #include "commands/GeometryFactoryInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
+#include "picking/BackgroundImageEditor.h"
 #include "runtime/DialogServices.h"
 #include "runtime/ModalState.h"
 #include "runtime/NumberText.h"
@@ -432,6 +433,11 @@ QorVariant UIObjectModel::showMenu(MethodArgs& args)
 QorVariant UIObjectModel::createPointPicker(MethodArgs&)
 {
     return NewPicker(GetPickerLinks().createPointPicker);
+}
+
+QorVariant UIObjectModel::createBackgroundImageEditor(MethodArgs&)
+{
+    return QorVariant(static_cast<QorScriptable*>(new BackgroundImageEditor));
 }
 
 QorVariant UIObjectModel::createPointStreamPicker(MethodArgs&)

@@ -6,9 +6,11 @@
 #include "render/RenderBatchKinds.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
+#include "script/List.h"
 #include "script/MethodArgs.h"
 #include "script/PointOM.h"
 #include "script/Variant.h"
+#include "views/BackgroundImage.h"
 #include "views/ConstructionPlanes.h"
 #include "views/ViewPanel.h"
 #include "views/ViewSettings.h"
@@ -392,6 +394,7 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
 {
     table.Method(L"resetAll", &ViewObjectModel::resetAll);
     table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
+    table.Method(L"getBackgroundImages", &ViewObjectModel::getBackgroundImages);
     table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
                    &ViewObjectModel::put_lightDirection);
 }
@@ -599,4 +602,12 @@ QorVariant ViewObjectModel::resetCPlane(MethodArgs&)
 {
     ResetCPlane();
     return QorVariant();
+}
+
+QorVariant ViewObjectModel::getBackgroundImages(MethodArgs&)
+{
+    QorList* list = CreateList();
+    for (const CRefPtr<BackgroundImage>& image : GetBackgroundImageManager().images)
+        list->Items().emplace_back(static_cast<QorScriptable*>(image.Get()));
+    return QorVariant(static_cast<QorScriptable*>(list));
 }

@@ -40,6 +40,8 @@ public:
 
     QorVariant resetAll(MethodArgs& args);
     QorVariant resetCPlane(MethodArgs& args);
+    // A new list of the background images in drawing order.
+    QorVariant getBackgroundImages(MethodArgs& args);
 
     QorVariant get_lightDirection();
     void put_lightDirection(QorVariant& value);

@@ -3,7 +3,9 @@
 #include "database/SelectionSettings.h"
 #include "database/SelectionViewport.h"
 #include "picking/BackgroundImageFactories.h"
-#include "picking/BackgroundImagePickerLinks.h"
+#include "picking/GripLayout.h"
+#include "picking/PointPicker.h"
+#include "picking/RotationWheels.h"
 #include "picking/BackgroundImageUpdaters.h"
 #include "runtime/Settings.h"
 #include "script/MethodArgs.h"
@@ -82,12 +84,9 @@ struct GripHit
     int part = c_BackgroundImageWhole;
 };
 
-GripHit HitTestGrips(Viewport* viewport, int x, int y)
+GripHit HitTestImageGrips(Viewport* viewport, int x, int y)
 {
     GripHit best;
-    const auto hitTest = GetBackgroundImagePickerLinks().hitTestGrips;
-    if (!hitTest)
-        return best;
     const View& view = viewport->GetView();
     double bestDistance = std::numeric_limits<double>::max();
     for (const CRefPtr<BackgroundImage>& image : Images())
@@ -95,7 +94,8 @@ GripHit HitTestGrips(Viewport* viewport, int x, int y)
         if (!Editable(*image) || !image->showGrips || SeenAlongItsPlane(*image, view, c_Perpendicular))
             continue;
         double distance = 0;
-        const int grip = hitTest(view, x, y, *image, distance);
+        int grip = -1;
+        HitTestGrips(view, {double(x), double(y)}, GetBackgroundImageGripData(*image), distance, grip);
         if (grip >= 0 && distance < bestDistance)
         {
             bestDistance = distance;
@@ -133,6 +133,47 @@ BackgroundImage* HitTestInteriors(Viewport* viewport, int x, int y)
     return best;
 }
 
+// One pick the editor waits for, with "finishOnMouseUp" (the press that began the edit came before it).
+struct BackgroundImagePick
+{
+    Viewport* viewport = nullptr;
+    bool hasBasePoint = false;
+    P3 basePoint;
+    // The snap the base point was taken at, named beside the moving point.
+    std::vector<OsnapPoint> baseSnaps;
+    // The plane the pick is restricted to, and whether snapped points are projected onto it.
+    BaseParamPlane<double> plane;
+    bool projectToPlane = false;
+    bool disableObjectSnap = false;
+    bool disableTanPerpObjectSnap = false;
+    bool disableVerticalStraightSnap = false;
+    // Angles below the base direction count as negative.
+    bool signedAngles = false;
+    // The other images' snap points are offered.
+    bool offerImageSnaps = false;
+    // Called with every new point while the user drags.
+    std::function<void(const P3&)> onPoint;
+};
+
+// True when the pick finished, false when it was cancelled or got a user-interface event.
+bool RunPick(const BackgroundImagePick& pick)
+{
+    const CRefPtr<PointPicker> picker(CreatePointPicker());
+    picker->finishOnMouseUp = true;
+    if (pick.hasBasePoint)
+        picker->SetBasePt(pick.basePoint, pick.baseSnaps);
+    picker->RestrictToPlane(pick.plane, pick.projectToPlane);
+    picker->disableObjectSnap = pick.disableObjectSnap;
+    picker->disableTanPerpObjectSnap = pick.disableTanPerpObjectSnap;
+    picker->disableVerticalStraightSnap = pick.disableVerticalStraightSnap;
+    picker->signedAngles = pick.signedAngles;
+    if (pick.offerImageSnaps)
+        AddBackgroundImageSnaps(picker.Get());
+    const std::function<void(const P3&)> onPoint = pick.onPoint;
+    picker->BindFunc([onPoint](PointPicker* moving) { onPoint(moving->pt); });
+    return picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
+}
+
 // Waits on the pick with the image marked as being edited; a cancel puts the placement back exactly, a
 // finish records it for undo.
 void RunEdit(BackgroundImage* image, BackgroundImagePick& pick)
@@ -141,8 +182,7 @@ void RunEdit(BackgroundImage* image, BackgroundImagePick& pick)
     const BaseParamPlane<double> frame = image->frame;
     const double width = image->width, height = image->height;
     image->editing = true;
-    const auto run = GetBackgroundImagePickerLinks().pick;
-    const bool finished = run && run(pick);
+    const bool finished = RunPick(pick);
     image->editing = false;
     if (finished)
     {
@@ -235,6 +275,17 @@ QorVariant BackgroundImageEditor::redo(MethodArgs&)
     return QorVariant();
 }
 
+GripData GetBackgroundImageGripData(const BackgroundImage& image)
+{
+    GripData data;
+    data.frame = image.frame;
+    data.width = image.width;
+    data.height = image.height;
+    std::copy(std::begin(image.gripHighlight), std::end(image.gripHighlight), data.selected);
+    data.fromCorner = GetBackgroundImageManager().scaleFromOppositeCorner == 1 ? 1 : 0;
+    return data;
+}
+
 // --- The active part -------------------------------------------------------------------------------------
 
 void ShowImageGrips(bool show)
@@ -293,7 +344,7 @@ void UpdateActiveImage(Viewport* viewport, int x, int y, BackgroundImage*& image
     part = c_BackgroundImageWhole;
     if (viewport)
     {
-        const GripHit grip = HitTestGrips(viewport, x, y);
+        const GripHit grip = HitTestImageGrips(viewport, x, y);
         image = grip.image;
         part = grip.part;
         if (!image)
@@ -396,8 +447,8 @@ void DragImage(BackgroundImage* image, Viewport* viewport, int x, int y)
     pick.disableTanPerpObjectSnap = snapKind != 0;
     pick.disableObjectSnap = snapKind == 0;
     pick.offerImageSnaps = true;
-    if (const auto text = GetObjectSnapServices().getObjectSnapText; snapKind != 0 && text)
-        text(snapKind, pick.dragLabel);
+    if (snapKind != 0)
+        pick.baseSnaps.emplace_back(snapKind, base);
     pick.onPoint = DragImageUpdater(image, base);
     RunEdit(image, pick);
 }
@@ -446,8 +497,7 @@ void DoRotationWheels(Viewport* viewport, BackgroundImage* image)
         return;
     const CRefPtr<BackgroundImageRotateWheelFactory> factory(new BackgroundImageRotateWheelFactory);
     factory->Initialize(image);
-    if (const auto wheels = GetBackgroundImagePickerLinks().doRotationWheels)
-        wheels(viewport, *image, factory.Get());
+    DoRotationWheels(viewport, GetBackgroundImageGripData(*image), factory.Get(), false, nullptr);
     ClearActiveBackgroundImage();
 }
 

@@ -10,6 +10,7 @@
 
 #include "commands/WaitableObject.h"
 #include "database/UndoStack.h"
+#include "picking/GripData.h"
 #include "runtime/ParamPlane.h"
 
 class BackgroundImage;
@@ -42,6 +43,8 @@ private:
 constexpr int c_BackgroundImageWhole = -1;
 constexpr int c_BackgroundImageRotationGrip = 4;
 
+// The image's grip frame as the edit frame's grips are laid out, drawn and hit-tested.
+GripData GetBackgroundImageGripData(const BackgroundImage& image);
 // Every image's grips shown or hidden; an image whose flag changes loses its grip highlights.
 void ShowImageGrips(bool show);
 // The active part: the first highlighted image (part -1), else the first image showing grips with a grip

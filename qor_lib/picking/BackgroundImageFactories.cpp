@@ -1,7 +1,7 @@
 #include "picking/BackgroundImageFactories.h"
 
 #include "commands/FactoryRegistry.h"
-#include "picking/BackgroundImagePickerLinks.h"
+#include "picking/PointPicker.h"
 #include "render/ImageDialogs.h"
 #include "runtime/FileUtils.h"
 #include "script/MethodArgs.h"
@@ -88,11 +88,6 @@ const bool s_Registered = []
 
 const wchar_t* const pBackgroundImageRotateWheelFactoryName = L"backgroundimagerotatewheel";
 
-BackgroundImagePickerLinks& GetBackgroundImagePickerLinks()
-{
-    static BackgroundImagePickerLinks links;
-    return links;
-}
 
 void GetBackgroundImageSnapPoints(const BackgroundImage& image, BackgroundImageSnapPoint points[9])
 {
@@ -103,10 +98,10 @@ void GetBackgroundImageSnapPoints(const BackgroundImage& image, BackgroundImageS
     std::copy(std::begin(all), std::end(all), points);
 }
 
-void AddBackgroundImageSnaps(QorScriptable* picker)
+void AddBackgroundImageSnaps(QorScriptable* object)
 {
-    const auto add = GetBackgroundImagePickerLinks().addSnapPoint;
-    if (!picker || !add)
+    PointPicker* picker = AsPointPicker(object);
+    if (!picker)
         return;
     for (const CRefPtr<BackgroundImage>& image : GetBackgroundImageManager().images)
     {
@@ -115,7 +110,7 @@ void AddBackgroundImageSnaps(QorScriptable* picker)
         BackgroundImageSnapPoint points[9];
         GetBackgroundImageSnapPoints(*image, points);
         for (const BackgroundImageSnapPoint& point : points)
-            add(picker, image->frame.Evaluate(point.x, point.y, 0), Text(point.key));
+            picker->AddSnapPoint(image->frame.Evaluate(point.x, point.y, 0), Text(point.key));
     }
 }
 
@@ -224,9 +219,7 @@ QorVariant BackgroundImageFactory::addSnaps(MethodArgs& args)
     QorVariant error;
     if (!ObjectArg(args, picker, error))
         return error;
-    // Until the point picker is installed no object can be told from a picker, and none is refused.
-    const auto isPicker = GetBackgroundImagePickerLinks().isPointPicker;
-    if (isPicker && !isPicker(picker))
+    if (!AsPointPicker(picker))
         return ThrowInvalidArgument(0);
     AddBackgroundImageSnaps(picker);
     return QorVariant();

@@ -234,15 +234,28 @@ GripManager& GetGripManager()
 }
 
 // The grips are screen-sized: they have no extent of their own apart from a view, which zoom fitting asks
-// for through GetObjectFrameBoundingBox.
+// for through GetObjectFrameBoundingBox.  The rotation wheels do, while they show.
 bool GripManager::GetBoundingBox(BoundingBox& box)
 {
-    box = BoundingBox();
-    return false;
+    if (!m_Wheels.active)
+        return false;
+    for (const CRefPtr<Curve>& wheel : m_Wheels.curves)
+        if (wheel)
+        {
+            BoundingBox one;
+            if (wheel->GetBoundingBox(one))
+                box.Union(one);
+        }
+    return box.valid;
 }
 
-bool GripManager::GetTightBoundingPoints(IBoundingPointCallback*, Buffer<BasePoint3D<double>>&)
+bool GripManager::GetTightBoundingPoints(IBoundingPointCallback* callback, Buffer<BasePoint3D<double>>& scratch)
 {
+    if (!m_Wheels.active)
+        return true;
+    for (const CRefPtr<Curve>& wheel : m_Wheels.curves)
+        if (wheel && !wheel->GetTightBoundingPoints(callback, scratch))
+            return false;
     return true;
 }
 

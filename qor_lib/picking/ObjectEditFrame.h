@@ -10,14 +10,45 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/Buffer.h"
 #include "runtime/Matrix.h"
+#include "script/RefCounted.h"
 #include "views/BoundingBoxProviders.h"
 
 #include <cstdint>
 #include <vector>
 
+class Curve;
 class IBoundingPointCallback;
 class View;
 class Viewport;
+
+// The corner or rotation grip being dragged.
+struct GripDragRecord
+{
+    GripData frame;
+    int grip = -1;
+    // The fixed point of a corner drag.
+    BasePoint3D<double> scaleCenter;
+    // Whole objects are dragged, so mirrored copies are offered.
+    bool mirrorEnabled = false;
+    // Where the dragged corner flattens the objects onto the line along x (0) or y (1) through the fixed
+    // point.
+    BasePoint3D<double> flatSnapPoint[2];
+    bool flatSnapActive[2] = {};
+};
+
+// The rotation wheels: six circles about one centre, 0 to 2 in the construction plane's (X, Y), (X, Z) and
+// (Y, Z) planes (the world's when the construction plane is the world plane or not global), 3 to 5 in the
+// wheel plane's own.  Top, Front and Right viewports use wheel 0, 1 or 2, the 3D viewport wheels 3 to 5.
+inline constexpr int c_WheelCount = 6;
+struct GripWheels
+{
+    // Origin at the wheel centre.
+    BaseParamPlane<double> plane;
+    bool active = false;
+    bool originHighlighted = false;
+    double radius = 0;
+    CRefPtr<Curve> curves[c_WheelCount];
+};
 
 // The "ShowEditFrame" setting.
 bool IsEditFrameEnabled();
@@ -59,6 +90,28 @@ public:
     void DragUpdateGrips(const BaseMatrix<double>& matrix);
     void FinishDragUpdateGrips();
 
+    // Grip drags and the rotation wheels.  While the frame is kept, a selection change leaves its
+    // orientation alone.
+    void SetKeepFrame(bool keep) { m_KeepFrame = keep; }
+    bool IsKeepingFrame() const { return m_KeepFrame; }
+    void GetFrameOrientation(BaseParamPlane<double>& frame, bool& rotated) const
+    {
+        frame = m_Frame;
+        rotated = m_FrameRotated;
+    }
+    void SetFrameOrientation(const BaseParamPlane<double>& frame, bool rotated)
+    {
+        m_Frame = frame;
+        m_FrameRotated = rotated;
+    }
+    // Switches corner scaling between about the centre (0) and from the opposite corner (1).
+    void ToggleFromCorner() { m_FromCorner = m_FromCorner ? 0 : 1; }
+    uint32_t GetFromCorner() const { return m_FromCorner; }
+    // The selection revision the frame was made for.
+    uint64_t GetFrameSelectionRevision() const { return m_SelectionRevision; }
+    GripDragRecord& GetDragRecord() { return m_Drag; }
+    GripWheels& GetWheels() { return m_Wheels; }
+
 private:
     // The common plane of the selection; false when it has none.
     bool FindSelectionPlane(BasePoint3D<double>& point, BasePoint3D<double>& normal) const;
@@ -91,6 +144,9 @@ private:
     BoundingBox m_DragStartCPlaneBox;
     BasePoint3D<double> m_DragStartFrameOrigin;
     BasePoint3D<double> m_DragStartPlanarFrameOrigin;
+
+    GripDragRecord m_Drag;
+    GripWheels m_Wheels;
 };
 
 GripManager& GetGripManager();

@@ -1,5 +1,6 @@
 #include "picking/ObjectEditFrameDrawing.h"
 
+#include "picking/BackgroundImageEditor.h"
 #include "picking/GripLayout.h"
 #include "picking/ObjectEditFrame.h"
 #include "platform/renderer/Renderer.h"
@@ -10,9 +11,11 @@
 #include "render/TextureInfo.h"
 #include "render/TextureRect.h"
 #include "render/Textures.h"
+#include "views/BackgroundImage.h"
 #include "views/Viewport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -34,10 +37,38 @@ void RenderGrips(const View& view, RenderBatch& batch, const TextureInfo& info, 
             DrawTextureRect(frames[g].plane, frames[g].size, frames[g].size, alpha, info, batch, nullptr);
 }
 
-// The point the frame works about while a grip is highlighted: its centre, or in from-corner mode the corner
-// opposite the highlighted corner.
-bool HighlightCentre(const std::vector<GripData>& frames, BaseParamPlane<double>& plane)
+// The point the frame works about: while the wheels show, their centre (outside the 3D viewport on the wheel
+// plane's side that faces the view most); during a drag the drag's fixed point; while a grip is highlighted
+// the frame's centre, or in from-corner mode the corner opposite the highlighted corner.  False when no
+// indicator shows.
+bool CentreIndicator(const View& view, bool in3D, const std::vector<GripData>& frames, BaseParamPlane<double>& plane)
 {
+    GripManager& manager = GetGripManager();
+    const GripWheels& wheels = manager.GetWheels();
+    if (wheels.active)
+    {
+        const BaseParamPlane<double>& w = wheels.plane;
+        plane = w;
+        if (!in3D)
+        {
+            const double facing[3] = {std::abs(w.zaxis.Dot(view.DirectionAxis)),
+                                      std::abs(w.yaxis.Dot(view.DirectionAxis)),
+                                      std::abs(w.xaxis.Dot(view.DirectionAxis))};
+            const int side = int(std::max_element(std::begin(facing), std::end(facing)) - std::begin(facing));
+            if (side == 1)
+                plane = {w.origin, w.xaxis, w.zaxis, w.xaxis.Cross(w.zaxis)};
+            else if (side == 2)
+                plane = {w.origin, w.yaxis, w.zaxis, w.yaxis.Cross(w.zaxis)};
+        }
+        return true;
+    }
+    const GripDragRecord& drag = manager.GetDragRecord();
+    if (manager.IsKeepingFrame() && drag.grip >= 0)
+    {
+        plane = drag.frame.frame;
+        plane.origin = drag.scaleCenter;
+        return true;
+    }
     for (const GripData& data : frames)
         for (int g = 0; g < c_GripCount; ++g)
             if (data.selected[g])
@@ -55,42 +86,54 @@ void DrawGripsCallback()
 {
     const FrameState& frame = GetFrameState();
     Viewport* viewport = frame.renderViewport;
-    if (!viewport || !IsEditFrameEnabled())
+    if (!viewport)
         return;
-    GripManager& manager = GetGripManager();
-    manager.Update();
     std::vector<GripData> frames;
-    GripData data;
-    if (manager.IsValid() && manager.GetGripData(viewport, data))
-        frames.push_back(data);
-    if (frames.empty())
+    if (IsEditFrameEnabled())
+    {
+        GripManager& manager = GetGripManager();
+        manager.Update();
+        GripData data;
+        if (manager.IsValid() && manager.GetGripData(viewport, data))
+            frames.push_back(data);
+    }
+    // The background images the editor shows grips on, each with its own frame.
+    for (const CRefPtr<BackgroundImage>& image : GetBackgroundImageManager().images)
+        if (image->showGrips && !image->hidden && image->width != 0 && image->height != 0)
+            frames.push_back(GetBackgroundImageGripData(*image));
+    const GripWheels& wheels = GetGripManager().GetWheels();
+    if (frames.empty() && !wheels.active)
         return;
 
     const View& view = frame.renderView;
     const BaseMatrix<double>* normalize = frame.normalizeXFormPointer;
-    for (const bool highlighted : {false, true})
-        for (const bool corners : {true, false})
-        {
-            const wchar_t* name =
-                corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
-                        : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
-            TextureInfo info;
-            if (!BindPicture(name, info, true))
-                continue;
-            TextureVertexRenderBatch batch;
-            for (const GripData& each : frames)
-                RenderGrips(view, batch, info, each, highlighted, corners, normalize);
-        }
+    // While the wheels show, they stand in for the grips.
+    if (!wheels.active)
+        for (const bool highlighted : {false, true})
+            for (const bool corners : {true, false})
+            {
+                const wchar_t* name =
+                    corners ? (highlighted ? L"GripFrameCorner_highlighted.png" : L"GripFrameCorner.png")
+                            : (highlighted ? L"GripRotation_highlighted.png" : L"GripRotation.png");
+                TextureInfo info;
+                if (!BindPicture(name, info, true))
+                    continue;
+                TextureVertexRenderBatch batch;
+                for (const GripData& each : frames)
+                    RenderGrips(view, batch, info, each, highlighted, corners, normalize);
+            }
 
     BaseParamPlane<double> centre;
-    TextureInfo info;
-    if (!HighlightCentre(frames, centre))
+    if (!CentreIndicator(view, viewport->GetType() == Viewport_3D, frames, centre))
         return;
+    const bool enlarged = wheels.active && wheels.originHighlighted;
     if (normalize)
         centre.origin = normalize->Transform(centre.origin).Dehomogenize();
     double size = 0;
-    if (!CalculateWorldSizeFromPixelSize(view, GetFrameSettings().editFrameGripPixelSize, centre, size) ||
-        !BindPicture(L"FrameOrigin.png", info, true))
+    TextureInfo info;
+    const double pixels = GetFrameSettings().editFrameGripPixelSize * (enlarged ? 1.3 : 1.0);
+    if (!CalculateWorldSizeFromPixelSize(view, pixels, centre, size) ||
+        !BindPicture(enlarged ? L"FrameOrigin_highlighted.png" : L"FrameOrigin.png", info, true))
         return;
     centre.origin = centre.origin - centre.xaxis * (size / 2) - centre.yaxis * (size / 2);
     TextureVertexRenderBatch batch;

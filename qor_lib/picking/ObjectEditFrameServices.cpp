@@ -1,10 +1,13 @@
-// The edit frame answers the selection's grip questions and the command manager's highlight clearing, the
-// frame pass draws its grips and a new construction plane remakes it, from the library's load on.
+// The edit frame answers the selection's grip questions, presses and the command manager's highlight
+// clearing, the frame pass draws its grips and rotation wheels and a new construction plane remakes it, from
+// the library's load on.
 
 #include "commands/CommandUILink.h"
 #include "database/SelectionPickServices.h"
 #include "picking/ObjectEditFrame.h"
+#include "picking/GripDrag.h"
 #include "picking/ObjectEditFrameDrawing.h"
+#include "picking/RotationWheels.h"
 #include "render/FramePassLinks.h"
 #include "views/ViewLinks.h"
 #include "views/Viewport.h"
@@ -33,6 +36,11 @@ bool SetSelection(SelectionViewport* viewport, int grip)
     return shown && SetObjectFrameGripsSelection(shown, grip);
 }
 
+void LButtonDown(SelectionViewport* viewport, int x, int y)
+{
+    ObjectFrameGripsLButtonDown(AsViewport(viewport), x, y);
+}
+
 const bool s_Installed = []
 {
     SelectionPickServices& services = GetSelectionPickServices();
@@ -40,8 +48,12 @@ const bool s_Installed = []
     services.objectFrameHitTest = &HitTest;
     services.setObjectFrameGripsSelection = &SetSelection;
     services.clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
+    services.objectFrameGripsLButtonDown = &LButtonDown;
     GetCommandUILink().clearObjectFrameGripsSelection = &ClearObjectFrameGripsSelection;
-    GetFramePassLinks().drawGrips = &DrawGrips;
+    FramePassLinks& frame = GetFramePassLinks();
+    frame.drawGrips = &DrawGrips;
+    frame.areGripsWheelsActive = &AreGripsWheelsActive;
+    frame.getGripsWheels = [](Viewport& viewport, std::vector<Curve*>& curves) { curves = GetGripsWheels(&viewport); };
     // The frame's construction-plane box is measured along the plane.
     GetViewLinks().invalidateGrips = [] { GetGripManager().InvalidateGrips(); };
     return true;

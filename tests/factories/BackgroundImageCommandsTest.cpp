@@ -7,7 +7,7 @@
 #include "commands/FactoryRegistry.h"
 #include "database/UndoStack.h"
 #include "picking/BackgroundImageFactories.h"
-#include "picking/BackgroundImagePickerLinks.h"
+#include "picking/PointPicker.h"
 #include "runtime/Matrix.h"
 #include "script/MethodArgs.h"
 
@@ -216,22 +216,19 @@ TEST_F(BackgroundImageCommandsTest, SnapsComeFromShownImagesNotBeingEditedAndAdd
     BackgroundImage* shown = AddImage();
     AddImage()->hidden = true;
     AddImage()->editing = true;
-    static std::vector<std::pair<P3, std::wstring>> s_Offered;
-    s_Offered.clear();
-    BackgroundImagePickerLinks& links = GetBackgroundImagePickerLinks();
-    const BackgroundImagePickerLinks saved = links;
-    links.addSnapPoint = [](QorScriptable*, const P3& point, const std::wstring& label)
-    { s_Offered.emplace_back(point, label); };
+    const CRefPtr<PointPicker> picker(CreatePointPicker());
+    AddBackgroundImageSnaps(picker.Get());
+    const std::vector<PointPicker::CustomSnapPoint>& offered = picker->customSnapPoints;
+    // Anything but a point picker gets none.
     CRefPtr<BackgroundImage> anyObject(new BackgroundImage);
     AddBackgroundImageSnaps(anyObject.Get());
-    links = saved;
-    ASSERT_EQ(s_Offered.size(), 9u);
-    EXPECT_EQ(s_Offered[3].first, shown->frame.Evaluate(4, 2, 0));
-    EXPECT_EQ(s_Offered[3].second, L"End");
-    EXPECT_EQ(s_Offered[6].first, (P3{0, 1, 0}));
-    EXPECT_EQ(s_Offered[6].second, L"Mid");
-    EXPECT_EQ(s_Offered[8].first, (P3{2, 1, 0}));
-    EXPECT_EQ(s_Offered[8].second, L"Cen");
+    ASSERT_EQ(offered.size(), 9u);
+    EXPECT_EQ(offered[3].pt, shown->frame.Evaluate(4, 2, 0));
+    EXPECT_EQ(offered[3].label, L"End");
+    EXPECT_EQ(offered[6].pt, (P3{0, 1, 0}));
+    EXPECT_EQ(offered[6].label, L"Mid");
+    EXPECT_EQ(offered[8].pt, (P3{2, 1, 0}));
+    EXPECT_EQ(offered[8].label, L"Cen");
 
     RunScript(L"var factory = qor.command.createFactory('backgroundimage'); factory.addSnaps(5);");
     ASSERT_EQ(ScriptErrors().size(), 1u);
@@ -239,5 +236,9 @@ TEST_F(BackgroundImageCommandsTest, SnapsComeFromShownImagesNotBeingEditedAndAdd
     RunScript(L"var factory = qor.command.createFactory('backgroundimage'); factory.addSnaps();");
     ASSERT_EQ(ScriptErrors().size(), 2u);
     EXPECT_NE(ScriptErrors().back().find(L"Required function argument 1"), std::wstring::npos);
+    // An object that is no point picker is refused too.
+    RunScript(L"var factory = qor.command.createFactory('backgroundimage'); factory.addSnaps(factory);");
+    ASSERT_EQ(ScriptErrors().size(), 3u);
+    EXPECT_NE(ScriptErrors().back().find(L"Invalid function argument 1"), std::wstring::npos);
 }
 } // namespace

@@ -1,10 +1,9 @@
-// The background-image editor's edits through their updaters and a stand-in pick: scaling by each corner in
-// both modes with mirroring, turning by the rotation grip, cancelled and finished edits, its undo stack
-// through its script methods, and which editor records while two exist.
+// The background-image editor's edits through their updaters: scaling by each corner in both modes with
+// mirroring, turning by the rotation grip, its undo stack through its script methods, and which editor
+// records while two exist.  The edits run with the mouse in tests/picking.
 
 #include "database/GeometryDatabase.h"
 #include "picking/BackgroundImageEditor.h"
-#include "picking/BackgroundImagePickerLinks.h"
 #include "picking/BackgroundImageUpdaters.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
@@ -29,10 +28,8 @@ bool Same(const P3& a, const P3& b)
 class BackgroundImageEditorTest : public ::testing::Test
 {
 protected:
-    BackgroundImageEditorTest() : m_Links(GetBackgroundImagePickerLinks()) {}
     ~BackgroundImageEditorTest() override
     {
-        GetBackgroundImagePickerLinks() = m_Links;
         GetBackgroundImageManager().scaleFromOppositeCorner = 1;
         ClearAllBackgroundImages();
     }
@@ -61,19 +58,6 @@ protected:
         (editor.*method)(args);
     }
 
-    // The points the stand-in pick hands its updater, and whether it finishes.
-    static inline std::vector<P3> s_Points;
-    static inline bool s_Finish = false;
-    static inline BackgroundImagePick s_LastPick;
-    static bool StandInPick(BackgroundImagePick& pick)
-    {
-        for (const P3& point : s_Points)
-            pick.onPoint(point);
-        s_LastPick = pick;
-        return s_Finish;
-    }
-
-    BackgroundImagePickerLinks m_Links;
 };
 
 TEST_F(BackgroundImageEditorTest, CornersScaleAboutTheOppositeCornerOrTheCentreKeepingTheAspect)
@@ -126,44 +110,6 @@ TEST_F(BackgroundImageEditorTest, TheRotationGripTurnsAboutTheCentreFromTheStart
     rotate({2, -3, 0});
     EXPECT_TRUE(Same(image->frame.xaxis, {-1, 0, 0}));
     EXPECT_EQ(image->width, 4);
-}
-
-TEST_F(BackgroundImageEditorTest, ACancelledEditRestoresTheImageExactlyAndAFinishedOneIsUndone)
-{
-    BackgroundImageEditor editor;
-    GetBackgroundImagePickerLinks().pick = &StandInPick;
-    BackgroundImage* image = AddImage();
-    image->frame.origin = {0.1, 0.2, 0.3};
-    const BaseParamPlane<double> before = image->frame;
-
-    s_Points = {{5, 1, 0.3}, {1, 1, 0.3}};
-    s_Finish = false;
-    RotateImage(image, nullptr);
-    EXPECT_TRUE(s_LastPick.signedAngles && s_LastPick.projectToPlane && s_LastPick.disableVerticalStraightSnap);
-    EXPECT_FALSE(s_LastPick.offerImageSnaps);
-    EXPECT_EQ(image->frame.origin, before.origin);
-    EXPECT_EQ(image->frame.xaxis, before.xaxis);
-    EXPECT_FALSE(image->editing);
-    s_Points = {{30, 9, 0}};
-    ScaleImage(image, nullptr, 3);
-    EXPECT_EQ(image->width, 4);
-    EXPECT_EQ(image->frame.origin, before.origin);
-    EXPECT_EQ(editor.GetUndoStack().GetUndoCount(), 0u);
-
-    s_Finish = true;
-    ScaleImage(image, nullptr, 3);
-    EXPECT_TRUE(s_LastPick.offerImageSnaps && s_LastPick.projectToPlane);
-    EXPECT_NE(image->width, 4);
-    Call(editor, &BackgroundImageEditor::undo);
-    EXPECT_EQ(image->width, 4);
-    EXPECT_EQ(image->frame.origin, before.origin);
-    Call(editor, &BackgroundImageEditor::redo);
-    EXPECT_NE(image->width, 4);
-    // Without a picker every edit is cancelled.
-    GetBackgroundImagePickerLinks().pick = nullptr;
-    const double width = image->width;
-    RotateImage(image, nullptr);
-    EXPECT_EQ(image->width, width);
 }
 
 TEST_F(BackgroundImageEditorTest, UndoAndRedoKeepTheListOrderAndAnEmptyStackDoesNothing)

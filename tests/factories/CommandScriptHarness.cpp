@@ -8,6 +8,7 @@
 #include "database/ObjectList.h"
 #include "database/Selection.h"
 #include "database/UndoManager.h"
+#include "picking/PointPicker.h"
 #include "runtime/Settings.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/Engine.h"
@@ -95,8 +96,9 @@ QOR_SCRIPTABLE_MEMBERS(TestPickOM, QorScriptableBase)
     table.Method(L"pickedPoint", &TestPickOM::pickedPoint);
 }
 
-// A point picker that answers each wait with the next queued pick, and with a cancel when none is left.
-class TestPointPickerOM : public QorScriptableBase
+// A point picker that answers each wait with the next queued pick, and with a cancel when none is left.  A
+// real picker underneath, so that code asking for one (image snaps) takes it; its script members are these.
+class TestPointPickerOM : public PointPicker
 {
     QOR_SCRIPTABLE_CLASS(TestPointPickerOM)
 public:
@@ -112,7 +114,7 @@ public:
     }
     QorVariant get_pt()
     {
-        return static_cast<QorScriptable*>(CreatePickedPoint(m_Pick.point, {}, m_Pick.snaps, nullptr));
+        return static_cast<QorScriptable*>(::CreatePickedPoint(m_Pick.point, {}, m_Pick.snaps, nullptr));
     }
     // The construction plane, the world's xy plane, as the real picker gives it: at its own origin.
     QorVariant get_cplane() { return static_cast<QorScriptable*>(CreateCoordinateFrame(BaseParamPlane<double>())); }

@@ -17,9 +17,12 @@
 #include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "picking/GripLayout.h"
+#include "picking/ObjectEditFrame.h"
 #include "picking/ObjectPicker.h"
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
+#include "picking/RotationWheels.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandManager.h"
 #include "commands/WaitableObjectManager.h"
@@ -55,7 +58,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -1127,5 +1132,226 @@ TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
         EXPECT_EQ(errors.Errors(), std::vector<std::string>());
         EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
     }
+}
+} // namespace
+
+namespace
+{
+// The pixel of the Top viewport where the grip's hot spot lies, found as the pixel nearest to it.
+QPoint GripPixel(Viewport& top, const GripData& data, int grip)
+{
+    const BasePoint2D<double> anchor = [&]
+    {
+        BasePoint2D<double> s;
+        top.GetView().ProjectPointToScreen(grip == c_RotationGrip ? data.frame.Evaluate(data.width / 2, data.height, 0)
+                                                                  : data.EvaluateCorner(grip),
+                                           s);
+        return s;
+    }();
+    QPoint best(int(anchor.x), int(anchor.y));
+    double bestDistance = std::numeric_limits<double>::max();
+    for (int dy = -40; dy <= 40; ++dy)
+        for (int dx = -40; dx <= 40; ++dx)
+        {
+            double distance2 = 0;
+            int nearest = -1;
+            const BasePoint2D<double> at{anchor.x + dx, anchor.y + dy};
+            HitTestGrips(top.GetView(), at, data, distance2, nearest);
+            if (nearest == grip && distance2 < bestDistance)
+            {
+                bestDistance = distance2;
+                best = QPoint(int(at.x), int(at.y));
+            }
+        }
+    return best;
+}
+
+// The Top viewport, active, with points landing where the mouse is rather than on the grid.
+Viewport* TopViewportWithoutGridSnap(QorMainWindow& window)
+{
+    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    return ActiveTopViewport(window);
+}
+
+BoundingBox BRepBox()
+{
+    BoundingBox box;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            object->GetBoundingBox(box);
+    return box;
+}
+
+// A selected box in the Top viewport: its edit frame's corner grip dragged outward with the mouse scales it
+// about its centre, and a click on the rotation grip opens the wheels, whose Top wheel dragged a quarter
+// turn turns the box; a click beside the wheels closes them.
+TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
+    const QPoint centre = top->rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
+                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
+    const double pixel = (b.x - a.x) / 120;
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
+                                b.x - a.x));
+    GetGeometryDatabase()->AddObject(box.Get());
+    box->SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    GripData data;
+    GetGripManager().Update();
+    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const BoundingBox before = BRepBox();
+
+    // Corner 3 (top right) dragged 30 pixels out each way: about the centre, by the larger of the two ratios
+    // of the pointer's offsets from the centre to the half sides.
+    const QPoint corner = GripPixel(*top, data, 3);
+    const QPoint cornerTo = corner + QPoint(30, -30);
+    {
+        UserInput user;
+        user.Move(top, corner).Wait(100).Press(top, Qt::LeftButton, corner).Move(top, corner + QPoint(15, -15));
+        user.Move(top, cornerTo).Wait(100).Step([&] { SaveScreen(*window, "grip_drag_window"); });
+        user.Release(top, Qt::LeftButton, cornerTo);
+        ASSERT_TRUE(user.Run());
+    }
+    const BoundingBox scaled = BRepBox();
+    const BasePoint3D<double> middle = (before.min + before.max) * 0.5;
+    const BasePoint3D<double> to = OnWorldPlane(*top, cornerTo);
+    const double factor =
+        std::max((to.x - middle.x) / (before.max.x - middle.x), (to.y - middle.y) / (before.max.y - middle.y));
+    EXPECT_GT(factor, 1.2);
+    EXPECT_NEAR(scaled.max.x - scaled.min.x, (before.max.x - before.min.x) * factor, 2 * pixel);
+    EXPECT_NEAR(scaled.max.y - scaled.min.y, (before.max.y - before.min.y) * factor, 2 * pixel);
+    EXPECT_NEAR((scaled.min.x + scaled.max.x) / 2, middle.x, pixel);
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            EXPECT_TRUE(static_cast<BRep*>(object)->IsSolid());
+
+    // The rotation grip clicked: the wheels; the Top wheel pressed on its right and dragged up to its top.
+    QTest::qWait(100);
+    GetGripManager().Update();
+    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const QPoint rotation = GripPixel(*top, data, c_RotationGrip);
+    const BasePoint3D<double> wheelCentre = data.frame.Evaluate(data.width / 2, data.height / 2, 0);
+    const double radius = 0.5 * std::sqrt(data.width * data.width + data.height * data.height);
+    const auto pixelOf = [&](const BasePoint3D<double>& p)
+    {
+        BasePoint2D<double> s;
+        top->GetView().ProjectPointToScreen(p, s);
+        return QPoint(int(std::lround(s.x)), int(std::lround(s.y)));
+    };
+    const QPoint onWheel = pixelOf(wheelCentre + BasePoint3D<double>{radius, 0, 0});
+    const QPoint wheelTop = pixelOf(wheelCentre + BasePoint3D<double>{0, radius, 0});
+    const QPoint quarter = pixelOf(wheelCentre + BasePoint3D<double>{radius, radius, 0} * std::sqrt(0.5));
+    const QPoint beside = top->rect().topLeft() + QPoint(20, 20);
+    bool wheelsShown = false;
+    {
+        UserInput user;
+        user.Move(top, rotation).Wait(100).Press(top, Qt::LeftButton, rotation).Release(top, Qt::LeftButton, rotation);
+        user.Wait(200).Move(top, onWheel).Wait(200).Step(
+            [&]
+            {
+                wheelsShown = AreGripsWheelsActive();
+                SaveScreen(*window, "rotation_wheels_window");
+            });
+        user.Press(top, Qt::LeftButton, onWheel).Move(top, quarter).Move(top, wheelTop).Wait(100);
+        user.Release(top, Qt::LeftButton, wheelTop).Wait(200);
+        user.Move(top, beside).Wait(100).Press(top, Qt::LeftButton, beside).Release(top, Qt::LeftButton, beside);
+        ASSERT_TRUE(user.Run(15000));
+    }
+    EXPECT_TRUE(wheelsShown);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !AreGripsWheelsActive(); }, 3000));
+    // A quarter turn: the long side now runs along y.
+    const BoundingBox turned = BRepBox();
+    EXPECT_NEAR(turned.max.x - turned.min.x, scaled.max.y - scaled.min.y, 2 * pixel);
+    EXPECT_NEAR(turned.max.y - turned.min.y, scaled.max.x - scaled.min.x, 2 * pixel);
+    EXPECT_NEAR((turned.min.x + turned.max.x) / 2, wheelCentre.x, 2 * pixel);
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "rotation_wheel_turned_window");
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(GetGeometryDatabase()->GetObjects().begin(),
+                                                                GetGeometryDatabase()->GetObjects().end()))
+        GetGeometryDatabase()->RemoveObject(object);
+}
+} // namespace
+
+namespace
+{
+// A 200 × 100 picture as a background image on the rectangle between two pixels of the Top viewport.
+BackgroundImage* AddPictureBetween(Viewport& top, const QPoint& lowerLeft, const QPoint& upperRight)
+{
+    const BasePoint3D<double> a = OnWorldPlane(top, lowerLeft), b = OnWorldPlane(top, upperRight);
+    auto* image = new BackgroundImage;
+    image->image = QImage(200, 100, QImage::Format_ARGB32);
+    image->image.fill(QColor(40, 40, 200));
+    image->frame.origin = a;
+    image->width = b.x - a.x;
+    image->height = b.y - a.y;
+    AddBackgroundImage(image);
+    return image;
+}
+
+// "AlignBackgroundImage" from the window: its first two clicks on the image's lower corners, its last two
+// twice as far apart elsewhere: the lower-left corner lands on the third click and the image doubles.
+TEST_F(MainWindowTest, AnAlignedBackgroundImageLandsOnTwoClickedTargets)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(-20, 20));
+    const double width = image->width, height = image->height;
+    const std::vector<QPoint> clicks = {centre + QPoint(-97, 57), centre + QPoint(-23, 57), centre + QPoint(0, 80),
+                                        centre + QPoint(148, 80)};
+    const BasePoint3D<double> p3 = OnWorldPlane(*top, clicks[2]);
+    const double pixel = width / 80;
+    PickClicker user(top, clicks);
+    GetCommandManager()->ExecCommand(L"AlignBackgroundImage", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return image->width > 1.5 * width && !IsACommandRunning(); }, 15000));
+    top->repaint();
+    QTest::qWait(100);
+    SaveScreen(*window, "align_background_image_window");
+    EXPECT_NEAR(image->width, 2 * width, 4 * pixel);
+    EXPECT_NEAR(image->height, 2 * height, 2 * pixel);
+    // The first click, 3 pixels inside the corner (6 of the doubled image), landed on the third.
+    EXPECT_NEAR(image->frame.Evaluate(6 * pixel, 6 * pixel, 0).DistanceTo(p3), 0, 2 * pixel);
+    EXPECT_NEAR(image->frame.xaxis.x, 1, 1e-9);
+    GetBackgroundImageManager().images.clear();
+}
+
+} // namespace
+
+namespace
+{
+// The background-image editor's script in the window: an image dragged with the mouse moves with it, and
+// "done" ends the script.
+TEST_F(MainWindowTest, TheBackgroundImageEditorScriptMovesADraggedImage)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutGridSnap(*window);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
+    const BasePoint3D<double> origin = image->frame.origin;
+    const QPoint from = centre + QPoint(-60, 40), to = centre + QPoint(10, 10);
+    const BasePoint3D<double> moved = OnWorldPlane(*top, to) - OnWorldPlane(*top, from);
+    bool gripsShown = false;
+    UserInput user;
+    user.Wait(300).Move(top, from).Wait(100).Step([&] { gripsShown = image->showGrips; });
+    user.Press(top, Qt::LeftButton, from).Move(top, from + QPoint(20, -10)).Move(top, to).Wait(100);
+    user.Release(top, Qt::LeftButton, to).Wait(100).Step([&] { SaveScreen(*window, "background_image_editor_window"); });
+    user.Step([] { GetWaitableObjectManager().WaitableObjectUIEvent(L"done"); });
+    user.Start();
+    QFile script(QString::fromStdWString(GetCommandsDir()) + "EditBackgroundImages.js");
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    RunScript(QString::fromUtf8(script.readAll()).toStdWString());
+    EXPECT_TRUE(user.Finish(15000));
+    EXPECT_TRUE(gripsShown);
+    EXPECT_FALSE(image->showGrips) << "the grips go with the editor";
+    const double pixel = image->width / 160;
+    EXPECT_NEAR(image->frame.origin.DistanceTo(origin + moved), 0, 1.5 * pixel);
+    GetBackgroundImageManager().images.clear();
 }
 } // namespace

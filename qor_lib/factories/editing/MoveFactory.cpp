@@ -3,7 +3,7 @@
 #include "database/DragObjects.h"
 #include "database/ObjectList.h"
 #include "commands/FactoryRegistry.h"
-#include "factories/editing/TransformLinks.h"
+#include "picking/ObjectEditFrame.h"
 #include "objects/ConstructionLine.h"
 #include "objects/CurveSegment.h"
 #include "objects/ObjectOwners.h"
@@ -100,7 +100,7 @@ bool DragFactory::TransformObjects(const ObjectVector& originals, ObjectVector& 
 {
     const bool done = MoveFactory::TransformObjects(originals, created);
     if (done && updateGrips)
-        TransformLinkCall::DragUpdateGrips(transform);
+        DragUpdateGrips(transform);
     return done;
 }
 

@@ -6,6 +6,7 @@
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/ObjectServices.h"
+#include "picking/GripDrag.h"
 #include "runtime/Settings.h"
 #include "script/PickedPointOM.h"
 #include "views/View.h"
@@ -359,7 +360,7 @@ bool ObjectFrameRotateFactory::TransformObjects(const ObjectVector& originals, O
     for (const CRefPtr<GeomObjectBase>& original : originals)
         ApplyXForm(original, rotation, Transposed(rotation), brepProxies, curveProxies, created);
     if (!IsNonInteractiveCalculation() && !GetMakeCopies())
-        TransformLinkCall::UpdateGripsRotation(rotation);
+        UpdateGripsRotation(rotation);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "factories/editing/TransformLinks.h"
 
+#include "picking/PointPicker.h"
 #include "runtime/InputState.h"
+#include "script/PickedPointOM.h"
+#include "views/Viewport.h"
 
 TransformLinks& GetTransformLinks()
 {
@@ -10,26 +13,18 @@ TransformLinks& GetTransformLinks()
 
 namespace TransformLinkCall
 {
-void DragUpdateGrips(const BaseMatrix<double>& transform)
-{
-    if (GetTransformLinks().dragUpdateGrips)
-        GetTransformLinks().dragUpdateGrips(transform);
-}
-
-void UpdateGripsRotation(const BaseMatrix<double>& transform)
-{
-    if (GetTransformLinks().updateGripsRotation)
-        GetTransformLinks().updateGripsRotation(transform);
-}
-
 const View* ViewOfPickedPoint(const PickedPoint& point)
 {
-    return GetTransformLinks().viewOfPickedPoint ? GetTransformLinks().viewOfPickedPoint(point) : nullptr;
+    if (GetTransformLinks().viewOfPickedPoint)
+        return GetTransformLinks().viewOfPickedPoint(point);
+    const Viewport* viewport = point.GetViewport();
+    return viewport ? &viewport->GetView() : nullptr;
 }
 
 bool IsSnappingSuspended()
 {
-    return GetTransformLinks().isSnappingSuspended && GetTransformLinks().isSnappingSuspended();
+    return GetTransformLinks().isSnappingSuspended ? GetTransformLinks().isSnappingSuspended()
+                                                   : PointPicker::IsSnappingSuspended();
 }
 
 bool IsShiftHeld()
