@@ -20,3 +20,24 @@ bool GetSnapToLockedObjects()
     Settings.GetValue(c_Section, L"SnapToLockedObjects", snap);
     return snap;
 }
+
+int GetObjectSnapMarkerDisplayRadius()
+{
+    int radius = 100;
+    Settings.GetValue(c_Section, L"ObjectSnapMarkerDisplayRadius", radius);
+    return radius;
+}
+
+bool GetObjectSnapUseApparentIntersections()
+{
+    bool use = true;
+    Settings.GetValue(c_Section, L"ObjectSnapUseApparentIntersections", use);
+    return use;
+}
+
+bool GetObjectSnapOn()
+{
+    bool on = true;
+    Settings.GetValue(c_Section, L"ObjectSnapOn", on);
+    return on;
+}
