@@ -443,6 +443,8 @@ std::vector<CurvePairSolution> SolveCurveIntersections(const IwCurve* a, const I
     });
     std::vector<CurvePairSolution> points;
     CollectContacts(a, b, pa, pb, seeds, tolerance, false, points);
+    if (IwSolverCancelRequested())
+        return points;
     solutions = FindOverlaps(a, b, tolerance);
     const double eps = 1e-7 * a->GetNaturalInterval().GetLength();
     for (const CurvePairSolution& point : points)

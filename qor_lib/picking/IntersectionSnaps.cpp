@@ -122,9 +122,16 @@ void PickerSnapSolutions::CalculateIntersectionPoints(Viewport* viewport, GeomOb
             LineFittedCurve curveFirst, curveSecond;
             GetLineFittedCurves(first, curveFirst, rayFirst, second, curveSecond, raySecond);
             if (curveFirst.curve && curveSecond.curve)
-                HarvestIntersectionSolutions(
-                    first, curveFirst, second, curveSecond,
-                    SolveCurveIntersections(curveFirst.curve, curveSecond.curve, tolerance), entry, nullptr);
+            {
+                // Bounded like the slower solves, so that no mouse move waits on one pair; a pair that runs
+                // out of time keeps its empty entry.
+                IwGlobalSolverCanceler canceler(c_SolveTimeLimitMs);
+                const std::vector<CurvePairSolution> solutions =
+                    SolveCurveIntersections(curveFirst.curve, curveSecond.curve, tolerance);
+                if (!canceler.WasCancelled())
+                    HarvestIntersectionSolutions(first, curveFirst, second, curveSecond, solutions, entry,
+                                                 nullptr);
+            }
         }
     }
     if (viewport && viewport->IsPlanOrthoView() && GetObjectSnapUseApparentIntersections())

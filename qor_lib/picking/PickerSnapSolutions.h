@@ -11,8 +11,8 @@
 // tangents 16, perpendiculars 15, tan/tan 18, perp/perp 17).  Kernel solves are slow, so every result is
 // kept, also an empty one, until the caches are emptied (ClearBasePointCaches: the four that depend on the
 // base point; ClearObjectCaches: the other four; ClearCachedOsnapsForObject).  Each cache holds at most
-// SnapSolutionCache's capacity, least recently used first out.  The slowest solves (self- and apparent
-// intersections) stop after 500 ms and mark the segment, which is then never tried again.
+// SnapSolutionCache's capacity, least recently used first out.  Intersection solves stop after 500 ms; a
+// self- or apparent-intersection solve that does marks its segment, which is then never tried again.
 //
 // The picker owns one of these; main thread only.
 
@@ -34,7 +34,7 @@ struct StraightSnapInfo;
 class PickerSnapSolutions
 {
 public:
-    // The milliseconds a self- or apparent-intersection solve may take.
+    // The milliseconds an intersection solve may take.
     static constexpr uint64_t c_SolveTimeLimitMs = 500;
 
     explicit PickerSnapSolutions(PointPicker& picker) : m_Picker(picker) {}

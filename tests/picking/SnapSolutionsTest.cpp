@@ -125,6 +125,41 @@ TEST(SnapSolutionHarvestTest, ParametersSnapOntoTheEndsOnlyFromInside)
     }
 }
 
+TEST(SnapSolutionHarvestTest, TangentAndPerpendicularLinesAreAcceptedWithinATenthOfADegree)
+{
+    // Line a runs from the origin at the angle, line b along x at the height; the solution joins the origin
+    // to b's point at x = 10.
+    const auto harvest = [](double degrees, double height, bool tangent)
+    {
+        const double r = degrees * M_PI / 180;
+        CRefPtr<Curve> a(Line({0, 0, 0}, {std::cos(r), std::sin(r), 0})),
+            b(Line({0, height, 0}, {20, height, 0}));
+        const CurveSegment *sa = Segment(a), *sb = Segment(b);
+        const double t1 = sa->GetClosestPoint({0, 0, 0}),
+                     t2 = sb->GetClosestPoint({height ? 0.0 : 10.0, height, 0});
+        std::vector<TanTanPerpPerpPoint> out;
+        HarvestTanTanPerpPerpSolutions(Segment(a), sa->GetCurve(), nullptr, Segment(b), sb->GetCurve(),
+                                       nullptr, {{2, t1, t2}, {3, t1, t2, t1, t2}}, out, tangent);
+        return out.size();
+    };
+    const struct
+    {
+        double degrees, height;
+        bool tangent;
+        size_t accepted;
+    } cases[] = {
+        {0.05, 0, true, 1},                     // nearly along the joining line
+        {0.2, 0, true, 0},                      // too far off
+        {0, 10, false, 1},                      // parallel lines 10 apart joined at right angles
+        {0, 10, true, 0},                       // ... which is no tangent line
+        {0.05, 10, false, 1},                   // a twentieth of a degree off parallel
+        {0.2, 10, false, 0},  {0, 0, false, 0}, // the joining segment lies along both lines
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(harvest(c.degrees, c.height, c.tangent), c.accepted)
+            << c.degrees << " degrees, height " << c.height << (c.tangent ? ", tangent" : ", perpendicular");
+}
+
 TEST(SnapSolutionCacheTest, AFullCacheDropsTheEntryUsedLeastRecently)
 {
     SnapSolutionCache<int, int> cache(2);
@@ -361,6 +396,30 @@ TEST_F(SnapSolutionsTest, ApparentIntersectionsShowOnlyInPlanViews)
     LookDown(true);
     solutions->CalculateIntersectionPoints(viewport.get(), Segment(high), Segment(low), false);
     EXPECT_FALSE(solutions->apparentIntersections.Find({viewport.get(), Segment(high), Segment(low)}));
+}
+
+TEST_F(SnapSolutionsTest, ASlowApparentIntersectionAbandonsTheLargerSegment)
+{
+    // Two long wiggles at different heights, each with so many spans that every solve of the pair runs out
+    // of time: the real one leaves an empty entry, the apparent one marks the larger curve.
+    const auto wiggle = [](int count, double z)
+    {
+        std::vector<P3> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({i * 0.001, std::sin(i * 0.37), z});
+        return CreateUniformCurve(points.data(), points.size(), 3);
+    };
+    CRefPtr<Curve> large(wiggle(40000, 0)), small(wiggle(30000, 2));
+    QElapsedTimer timer;
+    timer.start();
+    solutions->CalculateIntersectionPoints(viewport.get(), Segment(small), Segment(large), false);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_TRUE(Segment(large)->GetSegmentFlags() & CurveSegment::c_ApparentSearchAbandoned);
+    EXPECT_FALSE(Segment(small)->GetSegmentFlags() & CurveSegment::c_ApparentSearchAbandoned);
+    const auto* real =
+        solutions->pairIntersections.Find(PickerSnapSolutions::OrderedPair(Segment(small), Segment(large)));
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(real->empty());
 }
 
 TEST_F(SnapSolutionsTest, TangentsFromTheBasePoint)
