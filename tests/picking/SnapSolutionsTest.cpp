@@ -536,6 +536,18 @@ TEST_F(SnapSolutionsTest, ALineTangentToTwoCirclesMovesTheBasePointToWhereItTouc
     ExpectNear(snaps[0].point, {5, 1, 0}, 1e-7);
     ExpectNear(picker->relocatedBasePt, {0, 1, 0}, 1e-7);
     EXPECT_LT(best, 1e-6);
+
+    // A line that starts farther than four snap radii from the base point on the screen is never chosen.
+    std::vector<TanTanPerpPerpPoint> far = entry->solutions;
+    for (TanTanPerpPerpPoint& s : far)
+        s.otherPoint = s.otherPoint + P3{0, 61 / 7.5, 0};
+    best = std::numeric_limits<double>::max();
+    snaps.assign(1, OsnapPoint());
+    solutions->FindClosestTanTanPerpPerpSnaps(view, mouse, Segment(a), Segment(b), 18, far.data(), far.size(),
+                                              best, snaps);
+    EXPECT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(snaps[0].kind, 0);
+    EXPECT_EQ(best, std::numeric_limits<double>::max());
 }
 
 TEST_F(SnapSolutionsTest, TanTanAndPerpPerpNeedACurvedPairAndABasePointOffAnEnd)
@@ -582,4 +594,39 @@ TEST_F(SnapSolutionsTest, TanTanAndPerpPerpNeedACurvedPairAndABasePointOffAnEnd)
     // A construction line and a circle: the perpendicular through the centre, its start on the line.
     CRefPtr<ConstructionLine> across(CreateConstructionLine({{-5, 0, 0}, {-4, 0, 0}}, true));
     EXPECT_EQ(entries(across, Segment(circle), {0, 0, 0}, 13, {0, 2, 0}), 2u);
+}
+
+TEST_F(SnapSolutionsTest, AStraightSnapLineMeetsTheBaseCurveNowhereButAwayFromTheBasePoint)
+{
+    // The base point lies on a diagonal; the straight-snap line runs along x from it.
+    CRefPtr<Curve> diagonal(Line({-1, -1, 0}, {1, 1, 0})), upright(Line({2, -1, 0}, {2, 1, 0}));
+    const P3 base{0, 0, 0};
+    picker->SetBasePt(base,
+                      {OsnapPoint(0, Segment(diagonal), Segment(diagonal)->GetClosestPoint(base), 13, base)});
+    StraightSnapInfo along;
+    along.kind = 1;
+    along.dir = {1, 0, 0};
+    ConstructionLine* line = solutions->GetStraightSnapConstructionLine({along});
+    ASSERT_TRUE(line);
+    EXPECT_EQ(solutions->GetStraightSnapConstructionLine({along}), line);
+    EXPECT_TRUE(Intersections(line, Segment(diagonal), true)->empty());
+    const std::vector<P3> ahead = Points(Intersections(line, Segment(upright), true));
+    ASSERT_EQ(ahead.size(), 1u);
+    ExpectNear(ahead[0], {2, 0, 0});
+}
+
+TEST_F(SnapSolutionsTest, SpeculativeSnapsAreTriedOnlyWhereTheSnapPlaneMayFollowASurface)
+{
+    // The Top view's plane never changes; a perspective view's may.
+    EXPECT_FALSE(solutions->ShouldTrySpeculativeSnap(viewport.get(), {}));
+    LookDown(true);
+    EXPECT_TRUE(solutions->ShouldTrySpeculativeSnap(viewport.get(), {}));
+    for (const int32_t mode : {3, 4})
+    {
+        picker->stickToSurfacesMode = mode;
+        EXPECT_FALSE(solutions->ShouldTrySpeculativeSnap(viewport.get(), {}));
+    }
+    // Snaps that give no surface plane: only a face under the base point could give one.
+    picker->stickToSurfacesMode = 0;
+    EXPECT_FALSE(solutions->ShouldTrySpeculativeSnap(viewport.get(), {OsnapPoint(3, {1, 0, 0})}));
 }
