@@ -4,40 +4,35 @@
 
 namespace
 {
-const wchar_t* const c_Section = L"Drawing Aids";
+template <typename T>
+T Read(const wchar_t* key, T value)
+{
+    Settings.GetValue(L"Drawing Aids", key, value);
+    return value;
 }
+} // namespace
 
 int GetObjectSnapRadius()
 {
-    int radius = 15;
-    Settings.GetValue(c_Section, L"ObjectSnapRadius", radius);
-    return radius;
+    return Read(L"ObjectSnapRadius", 15);
 }
 
 bool GetSnapToLockedObjects()
 {
-    bool snap = true;
-    Settings.GetValue(c_Section, L"SnapToLockedObjects", snap);
-    return snap;
+    return Read(L"SnapToLockedObjects", true);
 }
 
 int GetObjectSnapMarkerDisplayRadius()
 {
-    int radius = 100;
-    Settings.GetValue(c_Section, L"ObjectSnapMarkerDisplayRadius", radius);
-    return radius;
+    return Read(L"ObjectSnapMarkerDisplayRadius", 100);
 }
 
 bool GetObjectSnapUseApparentIntersections()
 {
-    bool use = true;
-    Settings.GetValue(c_Section, L"ObjectSnapUseApparentIntersections", use);
-    return use;
+    return Read(L"ObjectSnapUseApparentIntersections", true);
 }
 
 bool GetObjectSnapOn()
 {
-    bool on = true;
-    Settings.GetValue(c_Section, L"ObjectSnapOn", on);
-    return on;
+    return Read(L"ObjectSnapOn", true);
 }
