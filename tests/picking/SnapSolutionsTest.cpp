@@ -630,3 +630,39 @@ TEST_F(SnapSolutionsTest, SpeculativeSnapsAreTriedOnlyWhereTheSnapPlaneMayFollow
     picker->stickToSurfacesMode = 0;
     EXPECT_FALSE(solutions->ShouldTrySpeculativeSnap(viewport.get(), {OsnapPoint(3, {1, 0, 0})}));
 }
+
+TEST_F(SnapSolutionsTest, TangentsToAFreeFormCurveAreEveryTouchingOfALineFromTheBasePoint)
+{
+    // A planar wiggle and a base point in its plane.  The line from the base point runs along the curve
+    // where the cross product of the two turns round; a fine independent sampling counts those places.
+    const BasePoint3D<double> pts[] = {{0, 0, 0}, {1, 3, 0}, {2, -2, 0}, {3, 3, 0}, {4, -1, 0}, {5, 1, 0}};
+    CRefPtr<Curve> curve(CreateUniformCurve(pts, 6, 3));
+    CurveSegment* segment = Segment(curve);
+    const P3 base{8, 0.3, 0};
+    picker->SetBasePt(base);
+    solutions->CalculateTanPoints(segment);
+    const auto* tangents = solutions->tanPoints.Find(segment);
+    ASSERT_TRUE(tangents);
+
+    const IwExtent1d range = segment->GetDomain();
+    const auto cross = [&](double t)
+    {
+        P3 p, d;
+        segment->EvaluatePointAndTangent(t, p, d, false);
+        return (p - base).Cross(d).z;
+    };
+    size_t turns = 0;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        turns += (cross(range.min + range.GetLength() * i / n) > 0) !=
+                 (cross(range.min + range.GetLength() * (i + 1) / n) > 0);
+    EXPECT_GE(turns, 2u);
+    EXPECT_EQ(tangents->size(), turns);
+    for (const CurveOsnapPoint& r : *tangents)
+    {
+        P3 p, d;
+        segment->EvaluatePointAndTangent(r.parameter, p, d, false);
+        ExpectNear(p, r.point);
+        EXPECT_LT(std::abs((base - p).Normalized().Cross(d).z), 1e-9);
+    }
+}
