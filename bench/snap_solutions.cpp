@@ -1,13 +1,18 @@
 // links: qor_lib
 // The picker's solved snaps over the objects near the cursor on one mouse move: the intersections of every
 // pair of ten crossing free-form curves and the tangents and perpendiculars from the base point, with the
-// caches cold (emptied before each move) and warm (filled by an earlier move, so a move costs look-ups).
+// caches cold (emptied before each move) and warm (filled by an earlier move, so a move costs look-ups);
+// beside them OCCT's extrema of the same pairs, the independent solver the snap tests compare with.
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "picking/PickerSnapSolutions.h"
 #include "picking/PointPicker.h"
 #include "views/Viewport.h"
+
+#include "../tests/objects/CurveOcct.h"
+
+#include <GeomAPI_ExtremaCurveCurve.hxx>
 
 #include <QApplication>
 
@@ -96,4 +101,48 @@ void BM_SnapSolutionsWarm(benchmark::State& state)
         scene.Move(solutions);
 }
 BENCHMARK(BM_SnapSolutionsWarm)->Unit(benchmark::kMicrosecond);
+
+// The pair intersections alone, ours (no view, so no apparent ones) and OCCT's.
+void BM_PairIntersectionsOurs(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    PickerSnapSolutions solutions(*scene.picker);
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        solutions.ClearObjectCaches();
+        found = 0;
+        for (size_t i = 0; i < scene.curves.size(); ++i)
+            for (size_t j = i + 1; j < scene.curves.size(); ++j)
+            {
+                CurveSegment *a = scene.curves[i]->GetSegment(0), *b = scene.curves[j]->GetSegment(0);
+                solutions.CalculateIntersectionPoints(nullptr, a, b, false);
+                found += solutions.pairIntersections.Find(PickerSnapSolutions::OrderedPair(a, b))->size();
+            }
+    }
+    state.counters["points"] = double(found);
+}
+BENCHMARK(BM_PairIntersectionsOurs)->Unit(benchmark::kMillisecond);
+
+void BM_PairIntersectionsOcct(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    std::vector<Handle(Geom_BSplineCurve)> peers;
+    for (const CRefPtr<Curve>& curve : scene.curves)
+        peers.push_back(ToOcct(curve->GetSegment(0)->GetCurve()));
+    size_t found = 0;
+    for (auto _ : state)
+    {
+        found = 0;
+        for (size_t i = 0; i < peers.size(); ++i)
+            for (size_t j = i + 1; j < peers.size(); ++j)
+            {
+                GeomAPI_ExtremaCurveCurve extrema(peers[i], peers[j]);
+                for (int k = 1; k <= extrema.NbExtrema(); ++k)
+                    found += extrema.Distance(k) < 1e-7;
+            }
+    }
+    state.counters["points"] = double(found);
+}
+BENCHMARK(BM_PairIntersectionsOcct)->Unit(benchmark::kMillisecond);
 } // namespace
