@@ -666,3 +666,16 @@ TEST_F(SnapSolutionsTest, TangentsToAFreeFormCurveAreEveryTouchingOfALineFromThe
         EXPECT_LT(std::abs((base - p).Normalized().Cross(d).z), 1e-9);
     }
 }
+
+TEST_F(SnapSolutionsTest, AStraightSnapAlongTheLineOfSightGivesNoCandidate)
+{
+    const BaseParamPlane<double> plane;
+    picker->screenPt = Screen({0, 2, 0});
+    std::vector<StraightSnapInfo> candidates;
+    picker->AddStraightSnapCandidate(viewport.get(), plane, {0, 0, 0}, {0, 0, 1}, 2, candidates);
+    EXPECT_TRUE(candidates.empty());
+    picker->AddStraightSnapCandidate(viewport.get(), plane, {0, 0, 0}, {1, 0, 0}, 1, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_NEAR(candidates[0].screenDist, 2 * 7.5, 1e-9);
+    EXPECT_EQ(candidates[0].angle, 0);
+}
