@@ -1,7 +1,8 @@
 #pragma once
 
 // What the point picker asks of the object-snap search, which is not built with it.  Until it is installed
-// the search finds no object snap and there are no snap caches to clear.  Main thread only.
+// the search finds no object snap and has no caches of its own to clear (the picker empties those of its
+// solved snaps, PickerSnapSolutions, itself).  Main thread only.
 
 #include "runtime/Line.h"
 

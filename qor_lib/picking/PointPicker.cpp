@@ -10,6 +10,7 @@
 #include "objects/ObjectServices.h"
 #include "objects/ObjectTypes.h"
 #include "picking/ObjectSnapSearchLink.h"
+#include "picking/PickerSnapSolutions.h"
 #include "picking/PointPickerCallbacks.h"
 #include "script/Variant.h"
 #include "picking/PointPickerData.h"
@@ -45,7 +46,8 @@ ObjectSnapSearchLink& GetObjectSnapSearchLink()
     return link;
 }
 
-PointPicker::PointPicker() : m_LifeToken(std::make_shared<int>(0))
+PointPicker::PointPicker()
+    : m_LifeToken(std::make_shared<int>(0)), m_SnapSolutions(std::make_unique<PickerSnapSolutions>(*this))
 {
     cplane = ShouldDisplayPointsInCPlaneCoordinates() ? GetGlobalCPlane() : c_WorldFrame;
 }
@@ -367,12 +369,16 @@ PickedPoint* PointPicker::CreatePickedPoint() const
 
 void PointPicker::ClearCachedBasePointOsnaps()
 {
+    m_SnapSolutions->ClearBasePointCaches();
+    m_SnapSolutions->ClearCachedStraightSnaps();
     if (const auto clear = GetObjectSnapSearchLink().clearCachedBasePointOsnaps)
         clear(*this);
 }
 
 void PointPicker::ClearCachedOsnaps()
 {
+    m_SnapSolutions->ClearBasePointCaches();
+    m_SnapSolutions->ClearObjectCaches();
     if (const auto clear = GetObjectSnapSearchLink().clearCachedOsnaps)
         clear(*this);
 }

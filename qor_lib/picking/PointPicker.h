@@ -29,6 +29,7 @@ class ConstructionLine;
 class Curve;
 class GeomObjectBase;
 class PickedPoint;
+class PickerSnapSolutions;
 class Viewport;
 
 // One straight-snap line from the base point.
@@ -101,9 +102,12 @@ public:
     void FinishConstructionLine();
     bool IsConstructionLineMode() const { return creatingConstructionLine || editingConstructionLine; }
     PickedPoint* CreatePickedPoint() const;
-    // The snap caches of the object-snap search.
+    // The snap caches of the object-snap search: the base-point ones (tangents, perpendiculars, tan/tan and
+    // perp/perp, straight-snap lines), or all of them.
     void ClearCachedBasePointOsnaps();
     void ClearCachedOsnaps();
+    // The intersection, tangent and perpendicular snaps with their caches.
+    PickerSnapSolutions& GetSnapSolutions() { return *m_SnapSolutions; }
     static void SetActiveConstructionLineId(const QUuid& id);
     static ConstructionLine* GetActiveConstructionLine();
 
@@ -338,6 +342,7 @@ private:
     // A press reached this wait, so its release may finish the pick.
     bool m_PressSeen = false;
     std::shared_ptr<int> m_LifeToken;
+    std::unique_ptr<PickerSnapSolutions> m_SnapSolutions;
 };
 
 // A new picker with no reference held yet: the caller takes the first one.  Scripts get pickers the same

@@ -76,11 +76,10 @@ protected:
         PickingTest::SetUp();
         ClearPickedPoints();
         picker = CreatePointPicker();
-        solutions = std::make_unique<PickerSnapSolutions>(*picker);
+        solutions = &picker->GetSnapSolutions();
     }
     void TearDown() override
     {
-        solutions.reset();
         picker.Reset();
         ClearPickedPoints();
     }
@@ -93,7 +92,7 @@ protected:
     }
 
     CRefPtr<PointPicker> picker;
-    std::unique_ptr<PickerSnapSolutions> solutions;
+    PickerSnapSolutions* solutions = nullptr;
 };
 } // namespace
 
@@ -678,4 +677,29 @@ TEST_F(SnapSolutionsTest, AStraightSnapAlongTheLineOfSightGivesNoCandidate)
     ASSERT_EQ(candidates.size(), 1u);
     EXPECT_NEAR(candidates[0].screenDist, 2 * 7.5, 1e-9);
     EXPECT_EQ(candidates[0].angle, 0);
+}
+
+TEST_F(SnapSolutionsTest, ThePickerEmptiesTheBasePointCachesOrAllOfThem)
+{
+    CRefPtr<Curve> circle(Circle({0, 0, 0}, 2)), line(Line({-5, 1, 0}, {5, 1, 0}));
+    picker->SetBasePt({5, 0, 0});
+    StraightSnapInfo along;
+    along.kind = 1;
+    along.dir = {1, 0, 0};
+    ConstructionLine* straight = solutions->GetStraightSnapConstructionLine({along});
+    const auto fill = [&]
+    {
+        solutions->CalculateTanPoints(Segment(circle));
+        solutions->CalculateIntersectionPoints(viewport.get(), Segment(line), Segment(circle), false);
+    };
+    fill();
+    picker->ClearCachedBasePointOsnaps();
+    EXPECT_EQ(solutions->tanPoints.Size(), 0u);
+    EXPECT_FALSE(solutions->IsStraightSnapConstructionLine(straight));
+    EXPECT_EQ(solutions->pairIntersections.Size(), 1u);
+    fill();
+    picker->ClearCachedOsnaps();
+    EXPECT_EQ(solutions->tanPoints.Size() + solutions->pairIntersections.Size() +
+                  solutions->apparentIntersections.Size(),
+              0u);
 }
