@@ -45,7 +45,10 @@ public:
     // The foot of the perpendicular from the base point on the infinite line.
     void CalculatePerpPoint(ConstructionLine* line);
     // Seeds and advances the tan/tan and perp/perp entries of the candidate with every object under the
-    // base point, solving only from seeds within the snap radius of the mouse (each seed once).
+    // base point, solving only from seeds within the snap radius of the mouse (each seed once).  The seeds
+    // are the candidate's cached tangent and perpendicular points, so those are calculated first; an entry
+    // made before them stays without seeds until the caches are emptied.  Only while the base point may
+    // move: the picker has base-point bindings or is drawing a construction line.
     void CalculateTanTanPerpPerpPoints(const View& view, const BasePoint2D<double>& mouse,
                                        GeomObjectBase* candidate, bool tanTan, bool perpPerp);
     // Chooses among one entry's solutions (kind 18 or 17): only lines that start near the base point on
