@@ -703,3 +703,31 @@ TEST_F(SnapSolutionsTest, ThePickerEmptiesTheBasePointCachesOrAllOfThem)
                   solutions->apparentIntersections.Size(),
               0u);
 }
+
+TEST_F(SnapSolutionsTest, APerpendicularLineBetweenFreeFormCurvesIsAnExtremumOfOcct)
+{
+    // A hump under a dip: a line perpendicular to both is where their distance is stationary, which OCCT's
+    // extrema find independently (here the nearest points, on the vertical through the middle).
+    const BasePoint3D<double> pa[] = {{0, 0, 0}, {1.5, 0, 0}, {2.5, 2, 0}, {3.5, 0.5, 0}, {5, 0, 0}};
+    const BasePoint3D<double> pb[] = {{0, 6, 0}, {1.5, 6, 0}, {2.5, 4, 0}, {3.2, 6, 0}, {5, 6, 0}};
+    CRefPtr<Curve> a(CreateUniformCurve(pa, 5, 3)), b(CreateUniformCurve(pb, 5, 3));
+    GeomAPI_ExtremaCurveCurve peer(ToOcct(Segment(a)->GetCurve()), ToOcct(Segment(b)->GetCurve()));
+    ASSERT_GT(peer.NbExtrema(), 0);
+    gp_Pnt onA, onB;
+    peer.NearestPoints(onA, onB);
+    const P3 start{onA.X(), onA.Y(), onA.Z()}, end{onB.X(), onB.Y(), onB.Z()};
+    ASSERT_GT(start.x, 0.5);
+    ASSERT_LT(start.x, 4.5);
+
+    StartLineFrom(*picker, Segment(a), start, 13);
+    solutions->CalculatePerpPoints(Segment(b));
+    solutions->CalculateTanTanPerpPerpPoints(viewport->GetView(), Screen(end), Segment(b), false, true);
+    const TanTanPerpPerpEntry* entry = solutions->perpPerpEntries.Find({Segment(a), Segment(b)});
+    ASSERT_TRUE(entry);
+    const auto match =
+        std::find_if(entry->solutions.begin(), entry->solutions.end(),
+                     [&](const TanTanPerpPerpPoint& s) { return (s.point - end).Length() < 1e-6; });
+    ASSERT_NE(match, entry->solutions.end());
+    ExpectNear(match->point, end, 1e-7);
+    ExpectNear(match->otherPoint, start, 1e-7);
+}
