@@ -14,6 +14,7 @@
 #include "picking/SnapSettings.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwTopology.h"
+#include "runtime/SystemServices.h"
 #include "runtime/Units.h"
 #include "views/Viewport.h"
 
@@ -77,6 +78,28 @@ double CurveSize(const IwCurve* curve)
 }
 } // namespace
 
+template <typename Solve> PickerSnapSolutions::SolveEnd PickerSnapSolutions::RunBounded(Solve solve) const
+{
+    uint64_t limit = c_SolveTimeLimitMs;
+    bool moveLimited = false;
+    if (m_MoveDeadline)
+    {
+        const uint64_t now = QorGetTickCount();
+        if (now >= m_MoveDeadline)
+            return SolveEnd::OutOfMoveBudget;
+        if (m_MoveDeadline - now < limit)
+        {
+            limit = m_MoveDeadline - now;
+            moveLimited = true;
+        }
+    }
+    IwGlobalSolverCanceler canceler(limit);
+    solve();
+    if (!canceler.WasCancelled())
+        return SolveEnd::Finished;
+    return moveLimited ? SolveEnd::OutOfMoveBudget : SolveEnd::TimedOut;
+}
+
 bool ProjectConstructionLineToViewPlane(const Viewport* viewport, const BaseLine3D<double>& line,
                                         BaseLine3D<double>& out)
 {
@@ -124,11 +147,18 @@ void PickerSnapSolutions::CalculateIntersectionPoints(Viewport* viewport, GeomOb
             if (curveFirst.curve && curveSecond.curve)
             {
                 // Bounded like the slower solves, so that no mouse move waits on one pair; a pair that runs
-                // out of time keeps its empty entry.
-                IwGlobalSolverCanceler canceler(c_SolveTimeLimitMs);
-                const std::vector<CurvePairSolution> solutions =
-                    SolveCurveIntersections(curveFirst.curve, curveSecond.curve, tolerance);
-                if (!canceler.WasCancelled())
+                // out of its own time keeps its empty entry.
+                std::vector<CurvePairSolution> solutions;
+                const SolveEnd ending = RunBounded(
+                    [&]
+                    { solutions = SolveCurveIntersections(curveFirst.curve, curveSecond.curve, tolerance); });
+                if (ending == SolveEnd::OutOfMoveBudget)
+                {
+                    pairIntersections.EraseIf([&key](const ObjectPairKey& k)
+                                              { return !(k < key) && !(key < k); });
+                    return;
+                }
+                if (ending == SolveEnd::Finished)
                     HarvestIntersectionSolutions(first, curveFirst, second, curveSecond, solutions, entry,
                                                  nullptr);
             }
@@ -203,13 +233,12 @@ void PickerSnapSolutions::CalculateApparentIntersectionPoints(Viewport* viewport
     if (!seenA.curve || !seenB.curve)
         return;
     std::vector<CurvePairSolution> solutions;
-    bool timedOut = false;
-    {
-        IwGlobalSolverCanceler canceler(c_SolveTimeLimitMs);
-        solutions = SolveCurveIntersections(seenA.curve, seenB.curve, tolerance);
-        timedOut = canceler.WasCancelled();
-    }
-    if (timedOut)
+    const SolveEnd ending =
+        RunBounded([&] { solutions = SolveCurveIntersections(seenA.curve, seenB.curve, tolerance); });
+    // Out of the move's budget, the entry keeps its old revision and is solved again on a later move.
+    if (ending == SolveEnd::OutOfMoveBudget)
+        return;
+    if (ending == SolveEnd::TimedOut)
     {
         // The larger curve is the slow one; it is not tried again.
         CurveSegment* slow =
@@ -299,14 +328,17 @@ void PickerSnapSolutions::CalculateSelfIntersectionPoints(CurveSegment* segment)
         return;
     const IwBSplineCurve* curve = segment->GetCurve();
     std::vector<CurvePairSolution> solutions;
+    const SolveEnd ending = RunBounded([&] { solutions = SolveCurveSelfIntersections(curve, 1e-5); });
+    if (ending == SolveEnd::OutOfMoveBudget)
     {
-        IwGlobalSolverCanceler canceler(c_SolveTimeLimitMs);
-        solutions = SolveCurveSelfIntersections(curve, 1e-5);
-        if (canceler.WasCancelled())
-        {
-            segment->SetSnapSearchAbandoned(CurveSegment::c_SelfSearchAbandoned);
-            return;
-        }
+        selfIntersections.EraseIf([segment](const CRefPtr<GeomObjectBase>& key)
+                                  { return key.Get() == segment; });
+        return;
+    }
+    if (ending == SolveEnd::TimedOut)
+    {
+        segment->SetSnapSearchAbandoned(CurveSegment::c_SelfSearchAbandoned);
+        return;
     }
     std::vector<double> parameters;
     for (const CurvePairSolution& solution : solutions)

@@ -39,6 +39,11 @@ public:
 
     explicit PickerSnapSolutions(PointPicker& picker) : m_Picker(picker) {}
 
+    // A budget for the solves of one mouse move, as a tick count (QorGetTickCount; 0: none): each
+    // intersection solve then stops at the earlier of its own limit and this deadline, and one stopped by
+    // the deadline is left uncomputed, to be tried again on a later move.
+    void SetMoveDeadline(uint64_t tickCount) { m_MoveDeadline = tickCount; }
+
     // Tangent and perpendicular snaps from the base point (nothing without one).
     void CalculateTanPoints(CurveSegment* segment);
     void CalculatePerpPoints(CurveSegment* segment);
@@ -119,6 +124,15 @@ public:
     static ObjectPairKey OrderedPair(GeomObjectBase* a, GeomObjectBase* b);
 
 private:
+    enum class SolveEnd
+    {
+        Finished,
+        TimedOut,
+        OutOfMoveBudget
+    };
+    // Runs the solve under the time limit and the move's deadline.
+    template <typename Solve> SolveEnd RunBounded(Solve solve) const;
+
     void CalculateTanOrPerpPoints(CurveSegment* segment, bool tangent);
     void CalculateApparentIntersectionPoints(Viewport* viewport, GeomObjectBase* a, GeomObjectBase* b,
                                              bool ray, double tolerance);
@@ -138,6 +152,7 @@ private:
     };
 
     PointPicker& m_Picker;
+    uint64_t m_MoveDeadline = 0;
     std::map<BasePoint3D<double>, std::shared_ptr<StraightSnapLine>, DirectionLess>
         m_StraightLinesByDirection;
     std::map<const GeomObjectBase*, std::shared_ptr<StraightSnapLine>> m_StraightLinesByObject;

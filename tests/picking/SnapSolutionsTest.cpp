@@ -16,6 +16,7 @@
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "platform/kernel/IwBSplineCurve.h"
+#include "runtime/SystemServices.h"
 
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -328,7 +329,16 @@ TEST_F(SnapSolutionsTest, ASlowSelfIntersectionIsAbandonedAtItsTimeLimitAndNever
     ASSERT_EQ(curve->GetSegmentCount(), 1u);
     CurveSegment* segment = Segment(curve);
     QElapsedTimer timer;
+    // A mouse move with 100 ms left stops the solve then and leaves it for a later move.
     timer.start();
+    solutions->SetMoveDeadline(QorGetTickCount() + 100);
+    solutions->CalculateSelfIntersectionPoints(segment);
+    solutions->SetMoveDeadline(0);
+    EXPECT_LT(timer.elapsed(), 450);
+    EXPECT_FALSE(segment->GetSegmentFlags() & CurveSegment::c_SelfSearchAbandoned);
+    EXPECT_FALSE(solutions->selfIntersections.Find(segment));
+
+    timer.restart();
     solutions->CalculateSelfIntersectionPoints(segment);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(segment->GetSegmentFlags() & CurveSegment::c_SelfSearchAbandoned);
