@@ -22,10 +22,11 @@ double SignedDistance(const BasePlane<double>& plane, const P3& p)
 {
     return plane.a * p.x + plane.b * p.y + plane.c * p.z + plane.d;
 }
+} // namespace
 
-// The curve flattened along the frame's z axis onto the frame's xy plane; a parallel projection is affine,
-// so moving the control points moves the whole curve.
-std::unique_ptr<IwBSplineCurve> ProjectAlongZ(const IwBSplineCurve* curve, const BaseParamPlane<double>& frame)
+// A parallel projection is affine, so moving the control points moves the whole curve.
+std::unique_ptr<IwBSplineCurve> ProjectAlongZ(const IwBSplineCurve* curve,
+                                              const BaseParamPlane<double>& frame)
 {
     std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(curve));
     if (!copy)
@@ -38,7 +39,6 @@ std::unique_ptr<IwBSplineCurve> ProjectAlongZ(const IwBSplineCurve* curve, const
         return nullptr;
     return copy;
 }
-} // namespace
 
 double GetCurveIntersectionTolerance(const BoundingBox& a, const BoundingBox& b, bool enlarge)
 {

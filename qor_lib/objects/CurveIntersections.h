@@ -7,6 +7,7 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/ParamPlane.h"
 #include "runtime/Plane.h"
+#include <memory>
 #include <vector>
 class Curve;
 class GeomObjectBase;
@@ -31,6 +32,9 @@ void IntersectCurveCurve(const IwCurve* a, const IwCurve* b, std::vector<double>
 // in the frame's xy plane also get the crossings seen along the frame's z axis.
 void IntersectCurveCurve(const Curve* a, const Curve* b, bool apparent, const BaseParamPlane<double>& frame,
                          std::vector<double>& paramsA);
+// The curve flattened along the frame's z axis onto the frame's xy plane; null when it cannot be copied.
+std::unique_ptr<IwBSplineCurve> ProjectAlongZ(const IwBSplineCurve* curve,
+                                              const BaseParamPlane<double>& frame);
 // Crossings of the curves seen along the frame's z axis, as parameters of a.
 void IntersectCurveCurveProjected(const IwBSplineCurve* a, const IwBSplineCurve* b,
                                   const BaseParamPlane<double>& frame, std::vector<double>& paramsA);

@@ -2,6 +2,7 @@
 
 #include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSolverCancel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,12 @@ struct Polyline
 Polyline SampleCurve(const IwCurve* curve)
 {
     Polyline line;
-    for (double t : CurveSampleParameters(curve))
+    const std::vector<double> samples = CurveSampleParameters(curve);
+    for (size_t i = 0; i < samples.size(); ++i)
     {
+        if (i % 1024 == 1023 && IwSolverCancelRequested())
+            break;
+        const double t = samples[i];
         P3 p;
         if (EvaluateCurvePoint(curve, t, p))
         {
@@ -200,7 +205,7 @@ template <typename Filter>
 std::vector<SeedPair> SegmentPairs(const Polyline& pa, const Polyline& pb, Filter keep)
 {
     std::vector<SeedPair> pairs;
-    for (size_t i = 0; i + 1 < pa.points.size(); ++i)
+    for (size_t i = 0; i + 1 < pa.points.size() && !IwSolverCancelRequested(); ++i)
         for (size_t j = 0; j + 1 < pb.points.size(); ++j)
         {
             SeedPair pair{0, i, j, 0, 0};
@@ -245,6 +250,8 @@ void CollectContacts(const IwCurve* a, const IwCurve* b, const Polyline& pa, con
     const IwExtent1d ra = a->GetNaturalInterval(), rb = b->GetNaturalInterval();
     for (const SeedPair& seed : seeds)
     {
+        if (IwSolverCancelRequested())
+            return;
         double s = SeedParam(pa, seed.i, seed.s), t = SeedParam(pb, seed.j, seed.u);
         if (!RefineCurvePair(a, b, CurvePairOperation::MinimumDistance, s, t))
             continue;
@@ -385,6 +392,8 @@ std::vector<CurvePairSolution> SolveCurveCommonPerpendiculars(const IwCurve* a, 
     const Polyline pa = SampleCurve(a), pb = SampleCurve(b);
     for (const SeedPair& seed : SegmentPairs(pa, pb, [](const SeedPair&) { return true; }))
     {
+        if (IwSolverCancelRequested())
+            return solutions;
         double s = SeedParam(pa, seed.i, seed.s), t = SeedParam(pb, seed.j, seed.u);
         if (RefineCurvePair(a, b, CurvePairOperation::CommonPerpendicular, s, t))
         {
@@ -434,6 +443,8 @@ std::vector<CurvePairSolution> SolveCurveIntersections(const IwCurve* a, const I
     });
     std::vector<CurvePairSolution> points;
     CollectContacts(a, b, pa, pb, seeds, tolerance, false, points);
+    if (IwSolverCancelRequested())
+        return points;
     solutions = FindOverlaps(a, b, tolerance);
     const double eps = 1e-7 * a->GetNaturalInterval().GetLength();
     for (const CurvePairSolution& point : points)

@@ -2,7 +2,10 @@
 // Solves between two kernel curves (or a curve and itself) over their natural intervals: the closest
 // pair, common perpendiculars, intersections with overlaps, and a local solve from a start pair.  Each
 // global solve seeds from dense polylines of the curves and refines the seeds with Newton's method on the
-// squared distance.  Any thread; nothing is allocated in a kernel context.
+// squared distance.  The seeding and the refinement of the global solves poll the calling thread's solver
+// cancel function (IwSolverCancel.h) and stop with what they found so far once it asks them to; the
+// caller that installed it knows from its canceler that the answer is incomplete.  Any thread; nothing is
+// allocated in a kernel context.
 #include <vector>
 class IwCurve;
 

@@ -77,9 +77,9 @@ void CurveSegment::SetParent(Curve* parent)
     SetOwner(parent);
 }
 
-void CurveSegment::SetPickerFlag(bool on)
+void CurveSegment::SetSnapSearchAbandoned(uint8_t flag)
 {
-    m_SegmentFlags = on ? (m_SegmentFlags | c_PickerFlag) : (m_SegmentFlags & ~c_PickerFlag);
+    m_SegmentFlags |= flag & (c_ApparentSearchAbandoned | c_SelfSearchAbandoned);
 }
 
 void CurveSegment::Classify()

@@ -33,9 +33,12 @@ class CurveSegment : public GeomObjectBase
 {
     QOR_SCRIPTABLE_CLASS(CurveSegment)
 public:
-    // Bit 0: the segment owns its kernel curve; bit 1 belongs to the point picker's intersection snaps.
+    // Bit 0: the segment owns its kernel curve.  Bits 1 and 2 belong to the point picker's intersection
+    // snaps: an apparent-intersection or self-intersection solve ran out of time on the segment, which is
+    // then not tried again for its life.
     static constexpr uint8_t c_OwnsCurve = 0x01;
-    static constexpr uint8_t c_PickerFlag = 0x02;
+    static constexpr uint8_t c_ApparentSearchAbandoned = 0x02;
+    static constexpr uint8_t c_SelfSearchAbandoned = 0x04;
 
     explicit CurveSegment(const QUuid& id);
     ~CurveSegment() override;
@@ -54,7 +57,8 @@ public:
     const std::shared_ptr<IwBrep>& GetSharedBRep() const { return m_SharedBRep; }
     void SetSharedBRep(std::shared_ptr<IwBrep> brep) { m_SharedBRep = std::move(brep); }
     uint8_t GetSegmentFlags() const { return m_SegmentFlags; }
-    void SetPickerFlag(bool on);
+    // Sets one of the picker's abandon flags; they are never cleared.
+    void SetSnapSearchAbandoned(uint8_t flag);
 
     CurveAnalytic_Type GetAnalyticType() const { return m_AnalyticType; }
     const BaseParamPlane<double>& GetConicFrame() const { return m_ConicFrame; }

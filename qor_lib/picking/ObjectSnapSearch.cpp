@@ -17,7 +17,7 @@
 #include "picking/PointPickerData.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "picking/SnapRanking.h"
-#include "picking/TangentIntersectionSnapLink.h"
+#include "picking/PickerSnapSolutions.h"
 #include "render/FrameSettings.h"
 #include "render/HitTestMap.h"
 #include "render/ObjectSnapSwitches.h"
@@ -58,6 +58,8 @@ enum : ObjectSnap_Type
     Snap_OnSrf = 14,
     Snap_Perp = 15,
     Snap_Tan = 16,
+    Snap_PerpPerp = 17,
+    Snap_TanTan = 18,
     Snap_Div = 19,
 };
 
@@ -149,12 +151,6 @@ void ScreenRay(const View& view, int x, int y, P3& start, P3& direction)
 
 } // namespace
 
-TangentIntersectionSnapLink& GetTangentIntersectionSnapLink()
-{
-    static TangentIntersectionSnapLink link;
-    return link;
-}
-
 namespace
 {
 
@@ -166,7 +162,7 @@ public:
                      const BaseLine3D<double>* onLine)
         : m_Picker(picker), m_Viewport(viewport), m_View(viewport->GetView()), m_X(x), m_Y(y),
           m_Mouse{double(x), double(y)}, m_Fixed(fixedPoint), m_OnLine(onLine), m_Switches(GetObjectSnapSwitches()),
-          m_Link(GetTangentIntersectionSnapLink())
+          m_Solutions(picker.GetSnapSolutions())
     {
         m_RadiusSq = double(m_Switches.radius) * m_Switches.radius;
     }
@@ -203,12 +199,24 @@ private:
     void RankAndConstrain();
     void AddConstrainedOnSnap(std::vector<OsnapPoint>& snaps)
     {
-        if (m_Link.addConstrainedOnSnap)
-            m_Link.addConstrainedOnSnap(m_Picker, m_Viewport, m_X, m_Y, snaps);
+        m_Solutions.AddConstrainedOnSnap(m_Viewport, m_X, m_Y, snaps);
     }
-    bool ShouldTrySpeculativeSnap()
+    bool ShouldTrySpeculativeSnap() { return m_Solutions.ShouldTrySpeculativeSnap(m_Viewport, m_Snaps); }
+    // The tan/tan and perp/perp lines of every cached pair compete; taking one moves the base point.
+    void FindClosestTanTanPerpPerpSnaps()
     {
-        return m_Link.shouldTrySpeculativeSnap && m_Link.shouldTrySpeculativeSnap(m_Picker, m_Viewport, m_Snaps);
+        const auto compete = [&](ObjectSnap_Type kind, const ObjectPairKey& key, TanTanPerpPerpEntry& entry)
+        {
+            m_Solutions.FindClosestTanTanPerpPerpSnaps(m_View, m_Mouse, key.object.Get(), key.otherObject.Get(), kind,
+                                                       entry.solutions.data(), entry.solutions.size(), m_Best,
+                                                       m_Snaps);
+        };
+        if (m_Kinds.tanTan)
+            m_Solutions.tanTanEntries.ForEach([&](const ObjectPairKey& key, TanTanPerpPerpEntry& entry)
+                                              { compete(Snap_TanTan, key, entry); });
+        if (m_Kinds.perpPerp)
+            m_Solutions.perpPerpEntries.ForEach([&](const ObjectPairKey& key, TanTanPerpPerpEntry& entry)
+                                                { compete(Snap_PerpPerp, key, entry); });
     }
     // Drops the snaps when the best is beyond the radius.
     void ApplyRadius()
@@ -228,7 +236,7 @@ private:
     const BasePoint3D<double>* m_Fixed;
     const BaseLine3D<double>* m_OnLine;
     ObjectSnapSwitches m_Switches;
-    const TangentIntersectionSnapLink& m_Link;
+    PickerSnapSolutions& m_Solutions;
     EnabledKinds m_Kinds;
     double m_RadiusSq = 0;
     double m_Best = c_Unset;
@@ -267,9 +275,8 @@ bool ObjectSnapSearch::Run(bool straightActive, BasePoint3D<double>& point)
         GatherTangentsAndPerpendiculars();
         if (m_Kinds.intersection)
             GatherIntersections(straightActive);
-        if (!m_Fixed && !m_OnLine && (m_Kinds.tanTan || m_Kinds.perpPerp) && m_Link.findClosestTanTanPerpPerpSnaps)
-            m_Link.findClosestTanTanPerpPerpSnaps(m_Picker, m_Viewport, m_Mouse, m_Kinds.tanTan, m_Kinds.perpPerp,
-                                                  m_Best, m_Snaps);
+        if (!m_Fixed && !m_OnLine && (m_Kinds.tanTan || m_Kinds.perpPerp))
+            FindClosestTanTanPerpPerpSnaps();
         ApplyRadius();
 
         const bool blocked = m_Fixed || m_OnLine || m_Picker.restriction == 3 ||
@@ -456,33 +463,33 @@ void ObjectSnapSearch::GatherTangentsAndPerpendiculars()
             break;
         if (CurveSegment* segment = CastToCurveSegment(hit.object))
         {
-            if (tan && m_Link.calculateTanPoints)
-                m_Link.calculateTanPoints(m_Picker, m_Viewport, segment);
-            if (perp && m_Link.calculatePerpPoints)
-                m_Link.calculatePerpPoints(m_Picker, m_Viewport, segment);
+            if (tan)
+                m_Solutions.CalculateTanPoints(segment);
+            if (perp)
+                m_Solutions.CalculatePerpPoints(segment);
         }
         else if (ConstructionLine* line = CastToConstructionLine(hit.object))
         {
-            if (perp && m_Link.calculatePerpPoint)
-                m_Link.calculatePerpPoint(m_Picker, m_Viewport, line);
+            if (perp)
+                m_Solutions.CalculatePerpPoint(line);
         }
         else
         {
             continue;
         }
-        if (seen < 2 && (m_Kinds.tanTan || m_Kinds.perpPerp) && m_Link.calculateTanTanPerpPerpPoints)
-            m_Link.calculateTanTanPerpPerpPoints(m_Picker, m_Viewport, hit.object, m_Kinds.tanTan, m_Kinds.perpPerp);
+        if (seen < 2 && (m_Kinds.tanTan || m_Kinds.perpPerp))
+            m_Solutions.CalculateTanTanPerpPerpPoints(m_View, m_Mouse, hit.object, m_Kinds.tanTan, m_Kinds.perpPerp);
         ++seen;
     }
-    if (m_Kinds.perp && m_Picker.axisConstructionLine && m_Link.calculatePerpPoint)
-        m_Link.calculatePerpPoint(m_Picker, m_Viewport, m_Picker.axisConstructionLine.Get());
+    if (m_Kinds.perp && m_Picker.axisConstructionLine)
+        m_Solutions.CalculatePerpPoint(m_Picker.axisConstructionLine.Get());
 
     if (m_Kinds.tan)
-        m_Picker.snapCaches.tangentPoints.ForEach([&](const ObjectKey&, std::vector<CurveOsnapPoint>& points)
-                                                  { Compete(nullptr, nullptr, Snap_Tan, points); });
+        m_Solutions.tanPoints.ForEach([&](const CRefPtr<GeomObjectBase>&, std::vector<CurveOsnapPoint>& points)
+                                      { Compete(nullptr, nullptr, Snap_Tan, points); });
     if (m_Kinds.perp)
-        m_Picker.snapCaches.perpendicularPoints.ForEach([&](const ObjectKey&, std::vector<CurveOsnapPoint>& points)
-                                                        { Compete(nullptr, nullptr, Snap_Perp, points); });
+        m_Solutions.perpPoints.ForEach([&](const CRefPtr<GeomObjectBase>&, std::vector<CurveOsnapPoint>& points)
+                                       { Compete(nullptr, nullptr, Snap_Perp, points); });
 }
 
 void ObjectSnapSearch::UpdateDistanceCircle()
@@ -512,42 +519,36 @@ void ObjectSnapSearch::GatherIntersections(bool)
     if (axis)
         candidates.push_back(axis);
 
-    const auto intersect = m_Link.calculateIntersectionPoints;
-    if (intersect)
-        for (size_t i = 0; i < candidates.size(); ++i)
-            for (size_t j = i + 1; j < candidates.size(); ++j)
-                intersect(m_Picker, m_Viewport, candidates[i], candidates[j], false);
-    if (m_Link.calculateCPlaneIntersectionPoints)
-        for (GeomObjectBase* candidate : candidates)
-            if (candidate != axis)
-                m_Link.calculateCPlaneIntersectionPoints(m_Picker, m_Viewport, candidate);
+    for (size_t i = 0; i < candidates.size(); ++i)
+        for (size_t j = i + 1; j < candidates.size(); ++j)
+            m_Solutions.CalculateIntersectionPoints(m_Viewport, candidates[i], candidates[j], false);
+    for (GeomObjectBase* candidate : candidates)
+        if (candidate != axis)
+            m_Solutions.CalculateCPlaneIntersectionPoints(m_Viewport, candidate);
 
     UpdateDistanceCircle();
     std::vector<GeomObjectBase*> circles;
     for (const CRefPtr<Curve>& circle : {m_Picker.distanceCircle, m_Picker.radialIntersectionCircle})
         if (circle && circle->GetSegmentCount() > 0)
             circles.push_back(circle->GetSegment(0));
-    if (intersect)
-        for (GeomObjectBase* circle : circles)
-            for (GeomObjectBase* candidate : candidates)
-                intersect(m_Picker, m_Viewport, circle, candidate, false);
-
-    if (m_Link.calculateSelfIntersectionPoints)
+    for (GeomObjectBase* circle : circles)
         for (GeomObjectBase* candidate : candidates)
-            if (CurveSegment* segment = CastToCurveSegment(candidate))
-                m_Link.calculateSelfIntersectionPoints(m_Picker, segment);
+            m_Solutions.CalculateIntersectionPoints(m_Viewport, circle, candidate, false);
 
-    ObjectSnapCaches& caches = m_Picker.snapCaches;
-    caches.intersections.ForEach([&](const ObjectPairKey& key, PairIntersections& entry)
-                                 { Compete(key.object.Get(), key.otherObject.Get(), Snap_Pairs, entry.points); });
-    caches.selfIntersections.ForEach([&](const ObjectKey&, std::vector<CurveOsnapPoint>& points)
-                                     { Compete(nullptr, nullptr, Snap_Self, points); });
+    for (GeomObjectBase* candidate : candidates)
+        if (CurveSegment* segment = CastToCurveSegment(candidate))
+            m_Solutions.CalculateSelfIntersectionPoints(segment);
+
+    m_Solutions.pairIntersections.ForEach(
+        [&](const ObjectPairKey& key, std::vector<DualCurveOsnapPoint>& points)
+        { Compete(key.object.Get(), key.otherObject.Get(), Snap_Pairs, points); });
+    m_Solutions.selfIntersections.ForEach([&](const CRefPtr<GeomObjectBase>&, std::vector<CurveOsnapPoint>& points)
+                                          { Compete(nullptr, nullptr, Snap_Self, points); });
     const BaseParamPlane<double>& cplane = m_Viewport->GetCPlane();
-    const BasePlane<double> plane(cplane.origin, cplane.zaxis);
-    caches.cplaneIntersections.ForEach(
+    m_Solutions.cplaneIntersections.ForEach(
         [&](const ObjectPlanePairKey& key, std::vector<CurveOsnapPoint>& points)
         {
-            if (key.plane.a == plane.a && key.plane.b == plane.b && key.plane.c == plane.c && key.plane.d == plane.d)
+            if (key.HasPlaneOf(cplane))
                 Compete(nullptr, nullptr, Snap_CPlaneInt, points);
         });
 
@@ -573,7 +574,7 @@ void ObjectSnapSearch::GatherApparentIntersections(const std::vector<GeomObjectB
         for (size_t j = i + 1; j < involved.size(); ++j)
         {
             ViewDependentPointList* entry =
-                m_Picker.snapCaches.apparentIntersections.Find({m_Viewport, involved[i], involved[j]});
+                m_Solutions.apparentIntersections.Find({m_Viewport, involved[i], involved[j]});
             if (!entry)
                 continue;
             if (entry->viewRevision == m_View.Revision)

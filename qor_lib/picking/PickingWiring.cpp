@@ -9,6 +9,7 @@
 #include "objects/ObjectServices.h"
 #include "picking/AnnotationSnapPoints.h"
 #include "picking/ObjectEditFrame.h"
+#include "picking/PickerSnapSolutions.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "render/FramePassLinks.h"
@@ -99,26 +100,24 @@ void GetPickerSnapMarkerCandidates(Viewport& viewport, std::vector<BasePoint3D<d
     if (!picker)
         return;
     const ObjectSnapSwitches s = GetObjectSnapSwitches();
-    ObjectSnapCaches& caches = picker->snapCaches;
+    PickerSnapSolutions& caches = picker->GetSnapSolutions();
     const auto add = [&points](const auto& records)
     {
         for (const auto& record : records)
             points.push_back(record.point);
     };
     if (s.tan)
-        caches.tangentPoints.ForEach([&](const auto&, const auto& list) { add(list); });
+        caches.tanPoints.ForEach([&](const auto&, const auto& list) { add(list); });
     if (s.perp)
-        caches.perpendicularPoints.ForEach([&](const auto&, const auto& list) { add(list); });
+        caches.perpPoints.ForEach([&](const auto&, const auto& list) { add(list); });
     if (s.intersection)
     {
-        caches.intersections.ForEach([&](const auto&, const PairIntersections& entry) { add(entry.points); });
+        caches.pairIntersections.ForEach([&](const auto&, const auto& list) { add(list); });
         caches.selfIntersections.ForEach([&](const auto&, const auto& list) { add(list); });
-        const BaseParamPlane<double>& cplane = viewport.GetCPlane();
-        const BasePlane<double> plane(cplane.origin, cplane.zaxis);
         caches.cplaneIntersections.ForEach(
             [&](const ObjectPlanePairKey& key, const auto& list)
             {
-                if (key.plane.a == plane.a && key.plane.b == plane.b && key.plane.c == plane.c && key.plane.d == plane.d)
+                if (key.HasPlaneOf(viewport.GetCPlane()))
                     add(list);
             });
         if (s.useApparentIntersections)
@@ -134,9 +133,9 @@ void GetPickerSnapMarkerCandidates(Viewport& viewport, std::vector<BasePoint3D<d
                 });
     }
     if (s.tanTan)
-        caches.tanTanPoints.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.points); });
+        caches.tanTanEntries.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.solutions); });
     if (s.perpPerp)
-        caches.perpPerpPoints.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.points); });
+        caches.perpPerpEntries.ForEach([&](const auto&, const TanTanPerpPerpEntry& entry) { add(entry.solutions); });
 }
 
 // Only a wait that is still open: a finished pick has no more mouse moves to snap.

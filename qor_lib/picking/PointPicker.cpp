@@ -9,6 +9,7 @@
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
 #include "objects/ObjectTypes.h"
+#include "picking/PickerSnapSolutions.h"
 #include "picking/PointPickerCallbacks.h"
 #include "script/Variant.h"
 #include "picking/PointPickerData.h"
@@ -38,7 +39,8 @@ constexpr ObjectSnap_Type c_PerpPerpSnap = 17;
 constexpr ObjectSnap_Type c_TanTanSnap = 18;
 } // namespace
 
-PointPicker::PointPicker() : m_LifeToken(std::make_shared<int>(0))
+PointPicker::PointPicker()
+    : m_LifeToken(std::make_shared<int>(0)), m_SnapSolutions(std::make_unique<PickerSnapSolutions>(*this))
 {
     cplane = ShouldDisplayPointsInCPlaneCoordinates() ? GetGlobalCPlane() : c_WorldFrame;
 }

@@ -31,6 +31,7 @@ class Curve;
 class Face;
 class GeomObjectBase;
 class PickedPoint;
+class PickerSnapSolutions;
 class Viewport;
 
 // One straight-snap line from the base point.
@@ -109,6 +110,8 @@ public:
     void ClearCachedOsnaps();
     void ClearCachedOsnapsForObject(const GeomObjectBase* object);
     void ClearCachedDistanceConstraintOsnaps();
+    // The intersection, tangent and perpendicular snaps with their caches.
+    PickerSnapSolutions& GetSnapSolutions() { return *m_SnapSolutions; }
     static void SetActiveConstructionLineId(const QUuid& id);
     static ConstructionLine* GetActiveConstructionLine();
 
@@ -206,6 +209,24 @@ public:
                                   const BasePoint3D<double>& basePoint, const BasePoint3D<double>& direction,
                                   int32_t kind, std::vector<StraightSnapInfo>& candidates) const;
     bool IsDisabledStraightSnapAngle(const BaseParamPlane<double>& plane, const BasePoint3D<double>& direction) const;
+    // The label of the straight snap that holds the point: the axis it runs along or its angle, then
+    // "tangent", "perpendicular" and "normal" as they apply; empty without one.
+    std::wstring GetStraightSnapText() const;
+    // The labels of the kinds of object snap the point lies on, in kind order; axisLine is the line of the
+    // current "On axis" snap, when there is one.
+    std::wstring GetObjectSnapText(const BaseLine3D<double>* axisLine = nullptr) const;
+
+    // Edits of the active construction line; nothing without one, or (but for the projection) while a
+    // construction line is drawn or edited.  Reposition and reorient hand the line to the mouse until the
+    // button is released.
+    void DoConstructionLineReposition();
+    void DoConstructionLineReorient();
+    // About its start, in the construction plane of the viewport whose tag menu is open (else the
+    // picker's).
+    void RotateConstructionLine(double degrees);
+    void SetDivisionSnap(double divisions);
+    // Picked points then keep to the line.
+    void DoConstructionLineProject();
     // The (object, parameter) pairs the snaps lie on, both objects of a two-object snap, skipping centre and
     // point snaps, the first object of Perp/Perp and Tan/Tan snaps and removed objects; unset parameters on
     // curve segments are computed and written back.
@@ -367,6 +388,7 @@ private:
     // Whether the wait was cancelled, by a script callback among others.
     bool IsCancelled() const { return GetEventState() == WaitableEvent_Cancel; }
     bool CalculatePointSteps(Viewport* viewport, int x, int y);
+    void StartConstructionLineEdit(bool reorient);
     void RunPostFunctions(bool& postPointChosen);
     // Grid snap of a straight-snap point along its line.
     void SnapAlongStraightLine(Viewport* viewport, int x, int y, const BasePoint3D<double>& base,
@@ -375,6 +397,7 @@ private:
     // A press reached this wait, so its release may finish the pick.
     bool m_PressSeen = false;
     std::shared_ptr<int> m_LifeToken;
+    std::unique_ptr<PickerSnapSolutions> m_SnapSolutions;
 };
 
 // A new picker with no reference held yet: the caller takes the first one.  Scripts get pickers the same

@@ -1,55 +1,29 @@
+// Emptying the point picker's snap caches.
+
 #include "picking/SnapCache.h"
 
 #include "objects/Curve.h"
+#include "picking/PickerSnapSolutions.h"
 #include "picking/PointPicker.h"
-
-void ObjectSnapCaches::ClearAll()
-{
-    tangentPoints.Clear();
-    perpendicularPoints.Clear();
-    tanTanPoints.Clear();
-    perpPerpPoints.Clear();
-    intersections.Clear();
-    selfIntersections.Clear();
-    apparentIntersections.Clear();
-    cplaneIntersections.Clear();
-    faceClosestPoints.Clear();
-}
-
-void ObjectSnapCaches::ClearBasePointDependent()
-{
-    tangentPoints.Clear();
-    perpendicularPoints.Clear();
-    tanTanPoints.Clear();
-    perpPerpPoints.Clear();
-}
-
-void ObjectSnapCaches::ClearForObject(const GeomObjectBase* object)
-{
-    intersections.Erase(object);
-    apparentIntersections.Erase(object);
-    cplaneIntersections.Erase(object);
-    tangentPoints.Erase(object);
-    perpendicularPoints.Erase(object);
-    tanTanPoints.Erase(object);
-    perpPerpPoints.Erase(object);
-}
 
 void PointPicker::ClearCachedOsnaps()
 {
-    snapCaches.ClearAll();
+    m_SnapSolutions->ClearBasePointCaches();
+    m_SnapSolutions->ClearObjectCaches();
+    snapCaches.faceClosestPoints.Clear();
     ClearCachedDistanceConstraintOsnaps();
 }
 
 void PointPicker::ClearCachedBasePointOsnaps()
 {
-    snapCaches.ClearBasePointDependent();
+    m_SnapSolutions->ClearBasePointCaches();
+    m_SnapSolutions->ClearCachedStraightSnaps();
     ClearCachedDistanceConstraintOsnaps();
 }
 
 void PointPicker::ClearCachedOsnapsForObject(const GeomObjectBase* object)
 {
-    snapCaches.ClearForObject(object);
+    m_SnapSolutions->ClearCachedOsnapsForObject(object);
 }
 
 void PointPicker::ClearCachedDistanceConstraintOsnaps()

@@ -82,14 +82,6 @@ private:
                     const std::vector<uint8_t>* mask) const;
 };
 
-class IwCurve;
-
-// False when the parameter lies outside the curve's interval; otherwise true, and a parameter within 1e-11
-// of an end becomes that end.
-bool SnapParamToEndpoint(const IwCurve* curve, double& t);
-// A line parameter (0 at the start point, 1 at the end point) within 1e-11 of 0 or 1 becomes it.
-void SnapLineParamToEndpoint(double& t);
-
 // Hidden objects never offer snaps, nor objects kept out of hit tests, nor locked ones unless the user
 // snaps to locked objects.
 bool OffersSnaps(const GeomObjectBase& object);

@@ -4,19 +4,35 @@
 
 namespace
 {
-const wchar_t* const c_Section = L"Drawing Aids";
+template <typename T>
+T Read(const wchar_t* key, T value)
+{
+    Settings.GetValue(L"Drawing Aids", key, value);
+    return value;
 }
+} // namespace
 
 int GetObjectSnapRadius()
 {
-    int radius = 15;
-    Settings.GetValue(c_Section, L"ObjectSnapRadius", radius);
-    return radius;
+    return Read(L"ObjectSnapRadius", 15);
 }
 
 bool GetSnapToLockedObjects()
 {
-    bool snap = true;
-    Settings.GetValue(c_Section, L"SnapToLockedObjects", snap);
-    return snap;
+    return Read(L"SnapToLockedObjects", true);
+}
+
+int GetObjectSnapMarkerDisplayRadius()
+{
+    return Read(L"ObjectSnapMarkerDisplayRadius", 100);
+}
+
+bool GetObjectSnapUseApparentIntersections()
+{
+    return Read(L"ObjectSnapUseApparentIntersections", true);
+}
+
+bool GetObjectSnapOn()
+{
+    return Read(L"ObjectSnapOn", true);
 }

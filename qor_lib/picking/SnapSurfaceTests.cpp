@@ -131,22 +131,3 @@ bool PointPicker::IsDegenerateFromBasePoint(const BasePoint3D<double>& point, do
     return false;
 }
 
-bool SnapParamToEndpoint(const IwCurve* curve, double& t)
-{
-    const IwExtent1d interval = curve->GetNaturalInterval();
-    if (t < interval.GetMin() || t > interval.GetMax())
-        return false;
-    if (std::abs(t - interval.GetMin()) < 1e-11)
-        t = interval.GetMin();
-    else if (std::abs(t - interval.GetMax()) < 1e-11)
-        t = interval.GetMax();
-    return true;
-}
-
-void SnapLineParamToEndpoint(double& t)
-{
-    if (std::abs(t) < 1e-11)
-        t = 0;
-    else if (std::abs(t - 1) < 1e-11)
-        t = 1;
-}

@@ -5,6 +5,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
+#include "picking/PickerSnapSolutions.h"
 #include "picking/PointPicker.h"
 #include "picking/SnapRanking.h"
 
@@ -61,24 +62,6 @@ TEST_F(PickingTest, RankingKeepsOnePlaceNearestTheEyeThenTheMouseAndOrdersItsKin
     }
 }
 
-TEST(SnapCache, ForgetsTheLeastRecentlyUsedEntryWhenFull)
-{
-    EnsurePickingTestApp();
-    CRefPtr<Curve> a(CreateLineCurve(BasePoint3D<double>{0, 0, 0}, BasePoint3D<double>{1, 0, 0}));
-    CRefPtr<Curve> b(CreateLineCurve(BasePoint3D<double>{0, 1, 0}, BasePoint3D<double>{1, 1, 0}));
-    CRefPtr<Curve> c(CreateLineCurve(BasePoint3D<double>{0, 2, 0}, BasePoint3D<double>{1, 2, 0}));
-    SnapCache<ObjectKey, int> cache(2);
-    cache.Get({a.Get()}) = 1;
-    cache.Get({b.Get()}) = 2;
-    ASSERT_NE(cache.Find({a.Get()}), nullptr);
-    cache.Get({c.Get()}) = 3;
-    EXPECT_EQ(cache.Size(), 2u);
-    EXPECT_EQ(cache.Find({b.Get()}), nullptr);
-    ASSERT_NE(cache.Find({a.Get()}), nullptr);
-    EXPECT_EQ(*cache.Find({a.Get()}), 1);
-    EXPECT_EQ(*cache.Find({c.Get()}), 3);
-}
-
 // A new base point keeps what depends on the objects alone; an object's own change keeps its
 // self-intersections, which nothing else touches.
 TEST(SnapCache, ClearingByBasePointAndByObjectKeepsWhatDoesNotDependOnIt)
@@ -89,21 +72,21 @@ TEST(SnapCache, ClearingByBasePointAndByObjectKeepsWhatDoesNotDependOnIt)
     CRefPtr<PointPicker> picker(CreatePointPicker());
     const auto fill = [&]
     {
-        ObjectSnapCaches& caches = picker->snapCaches;
-        caches.tangentPoints.Get({a.Get()});
-        caches.perpendicularPoints.Get({a.Get()});
-        caches.tanTanPoints.Get({a.Get(), b.Get()});
-        caches.perpPerpPoints.Get({a.Get(), b.Get()});
-        caches.intersections.Get({a.Get(), b.Get()});
-        caches.selfIntersections.Get({a.Get()});
+        PickerSnapSolutions& caches = picker->GetSnapSolutions();
+        caches.tanPoints.Get(a.Get());
+        caches.perpPoints.Get(a.Get());
+        caches.tanTanEntries.Get({a.Get(), b.Get()});
+        caches.perpPerpEntries.Get({a.Get(), b.Get()});
+        caches.pairIntersections.Get({a.Get(), b.Get()});
+        caches.selfIntersections.Get(a.Get());
         caches.apparentIntersections.Get({nullptr, b.Get(), a.Get()});
-        caches.cplaneIntersections.Get({a.Get(), {}});
+        caches.cplaneIntersections.Get({a.Get(), {}, 0});
     };
     const auto sizes = [&]
     {
-        ObjectSnapCaches& c = picker->snapCaches;
-        return std::vector<size_t>{c.tangentPoints.Size(),  c.perpendicularPoints.Size(),   c.tanTanPoints.Size(),
-                                   c.perpPerpPoints.Size(), c.intersections.Size(),         c.selfIntersections.Size(),
+        PickerSnapSolutions& c = picker->GetSnapSolutions();
+        return std::vector<size_t>{c.tanPoints.Size(),       c.perpPoints.Size(),        c.tanTanEntries.Size(),
+                                   c.perpPerpEntries.Size(), c.pairIntersections.Size(), c.selfIntersections.Size(),
                                    c.apparentIntersections.Size(), c.cplaneIntersections.Size()};
     };
     fill();

@@ -7,6 +7,7 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "picking/PointPicker.h"
+#include "picking/SnapSolutionHarvest.h"
 #include "platform/kernel/IwBSplineCurve.h"
 
 TEST_F(PickingTest, ParametersWithinATrillionthOfAnEndBecomeTheEnd)
