@@ -394,6 +394,7 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
     table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
     table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
                    &ViewObjectModel::put_lightDirection);
+    table.Property(L"axisLabels", &ViewObjectModel::get_axisLabels, &ViewObjectModel::put_axisLabels);
 }
 
 ViewObjectModel::ViewObjectModel()
@@ -468,6 +469,9 @@ void ViewObjectModel::Load()
         ReadField(field, field.key);
     }
     Settings.RemoveKey(c_MultiTouch, L"RotationSpeedPerspective");
+    std::wstring labels;
+    if (Settings.GetString(c_View, L"AxisLabels", labels))
+        ParseAxisLabels(labels, m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z);
 }
 
 void ViewObjectModel::LoadMeshAngle(const ViewField& field)
@@ -488,6 +492,7 @@ void ViewObjectModel::LoadMeshAngle(const ViewField& field)
 void ViewObjectModel::SaveSettings()
 {
     Settings.SetString(c_View, L"RotationStyle", RotationStyleName(GetViewSettings().rotationStyle));
+    Settings.SetString(c_View, L"AxisLabels", AxisLabelsToString(m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z));
     for (const Field& field : LiveFields())
         if (field.key)
             WriteField(field);
@@ -582,6 +587,18 @@ void ViewObjectModel::put_lightDirection(QorVariant& value)
     InvalidateLightMapTextures();
     InvalidateViewports();
     GetPropertyChangeEventSource().NotifyChanged(L"lightDirection");
+}
+
+QorVariant ViewObjectModel::get_axisLabels()
+{
+    return QorVariant(AxisLabelsToString(m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z));
+}
+
+void ViewObjectModel::put_axisLabels(QorVariant& value)
+{
+    // A text that names no valid set changes nothing, silently.
+    if (ParseAxisLabels(value.ToString(), m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z))
+        InvalidateViewports();
 }
 
 QorVariant ViewObjectModel::resetAll(MethodArgs& args)

@@ -35,7 +35,7 @@ bool GetActivePicker(FramePickerState& state)
     if (picker->creatingConstructionLine && picker->pointValid)
     {
         state.hasLineUnderConstruction = true;
-        state.lineUnderConstruction = {picker->constructionLineStart, picker->pt};
+        state.lineUnderConstruction = picker->constructionLine;
     }
     BasePoint3D<double> base;
     state.hasBasePoint = picker->GetBasePoint(&base, nullptr);
@@ -65,9 +65,8 @@ bool GetActivePicker(FramePickerState& state)
     }
     for (const OsnapPoint& snap : picker->osnaps)
         state.objectSnaps.push_back({snap.point, snap.kind, {}});
-    if (!picker->osnaps.empty())
-        if (const auto text = GetObjectSnapServices().getObjectSnapText)
-            text(picker->osnaps.front().kind, state.objectSnapText);
+    state.objectSnapText = picker->GetObjectSnapText();
+    state.straightSnapText = picker->GetStraightSnapText();
     state.straightSnapThroughOffLineSnap = picker->snapOffStraightLine;
     state.straightSnapWithObjectSnap = !picker->straightSnaps.empty() && !picker->osnaps.empty();
     return true;

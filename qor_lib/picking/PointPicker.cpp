@@ -72,7 +72,8 @@ bool PointPicker::WaitForEvent()
     viewport.clear();
     projectToActiveConstructionLine = false;
     finishShiftDown = finishControlDown = finishAltDown = false;
-    m_PressSeen = false;
+    typedEntry = false;
+    typedPoint = false;
     ClearCachedBasePointOsnaps();
     InvalidateViewports();
 
@@ -351,6 +352,11 @@ void PointPicker::SetActiveConstructionLineId(const QUuid& id)
     ActiveConstructionLineId() = id;
 }
 
+const QUuid& PointPicker::GetActiveConstructionLineId()
+{
+    return ActiveConstructionLineId();
+}
+
 ConstructionLine* PointPicker::GetActiveConstructionLine()
 {
     const QUuid& id = ActiveConstructionLineId();
@@ -375,6 +381,20 @@ void PointPicker::ClearCachedOsnaps()
 {
     if (const auto clear = GetObjectSnapSearchLink().clearCachedOsnaps)
         clear(*this);
+}
+
+void PointPicker::Reset()
+{
+    ClearRestriction();
+    stickToSurfacesMode = 0;
+    disableStraightSnap = disableVerticalStraightSnap = disableObjectSnap = false;
+    enableOnObjectSnap = allowMidObjectSnap = disableTanPerpObjectSnap = false;
+    disableSnapToBasePt = onlyUseSnapFunc = enableOnSrfObjectSnap = false;
+    disabledStraightSnapAngles.clear();
+    ClearBindings();
+    ClearSnapFuncs();
+    distanceConstraintOn = false;
+    angleConstraintOn = false;
 }
 
 // ---- Function lists ----

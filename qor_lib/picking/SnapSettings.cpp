@@ -1,22 +1,13 @@
 #include "picking/SnapSettings.h"
 
-#include "runtime/Settings.h"
-
-namespace
-{
-const wchar_t* const c_Section = L"Drawing Aids";
-}
+#include "picking/DrawingAids.h"
 
 int GetObjectSnapRadius()
 {
-    int radius = 15;
-    Settings.GetValue(c_Section, L"ObjectSnapRadius", radius);
-    return radius;
+    return GetDrawingAids().objectSnapRadius;
 }
 
 bool GetSnapToLockedObjects()
 {
-    bool snap = true;
-    Settings.GetValue(c_Section, L"SnapToLockedObjects", snap);
-    return snap;
+    return GetDrawingAids().snapToLockedObjects;
 }
