@@ -1,9 +1,11 @@
 // Installs what the lower subsystems ask of the point picker: the picked-point history reset of the
-// command states, the picker test and the grid snap of the viewports, the zoom area's pick, and the active
-// picker as the frame draws it.
+// command states, the picker test and the grid snap of the viewports, the zoom area's pick, the active
+// picker as the frame draws it, and the active construction line, which the database forgets when it
+// removes the line.
 
 #include "commands/CommandUILink.h"
 #include "commands/WaitableObjectManager.h"
+#include "database/SceneQueries.h"
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "render/FramePassLinks.h"
@@ -82,6 +84,9 @@ const bool s_Installed = []
     { PointPicker::ApplyGridSnap(plane, point); };
     views.pickZoomAreaPoint = &PickZoomAreaPoint;
     GetFramePassLinks().getActivePicker = &GetActivePicker;
+    SceneServices& scene = GetSceneServices();
+    scene.getActiveConstructionLineId = [] { return PointPicker::GetActiveConstructionLineId(); };
+    scene.setActiveConstructionLineId = &PointPicker::SetActiveConstructionLineId;
     return true;
 }();
 } // namespace

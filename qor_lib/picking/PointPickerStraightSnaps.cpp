@@ -54,11 +54,17 @@ BasePoint3D<double> AngleDirection(const BaseParamPlane<double>& plane, double v
 bool PointPicker::IsDisabledStraightSnapAngle(const BaseParamPlane<double>& plane,
                                               const BasePoint3D<double>& direction) const
 {
-    if (disabledStraightSnapAngles.empty())
+    if (disabledStraightSnapAngles.empty() || IsConstructionLineMode())
         return false;
-    double degrees = std::atan2(direction.Dot(plane.yaxis), direction.Dot(plane.xaxis)) * 180 / M_PI;
+    const double x = direction.Dot(plane.xaxis), y = direction.Dot(plane.yaxis);
+    // Along the normal the direction has no angle: the vertical switch decides.
+    if (x * x + y * y < 1e-24)
+        return disableVerticalStraightSnap;
+    double degrees = std::atan2(y, x) * 180 / M_PI;
     if (degrees < 0)
         degrees += 360;
+    if (std::abs(degrees - 360) <= 1e-12)
+        degrees = 0;
     for (double disabled : disabledStraightSnapAngles)
         if (std::abs(degrees - disabled) <= 1e-12)
             return true;

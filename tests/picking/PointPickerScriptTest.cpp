@@ -150,3 +150,35 @@ TEST_F(PointPickerScriptTest, MissingAndWrongArgumentsThrowWhereTheTableSays)
         EXPECT_EQ(Run(std::wstring(c.script) + L"; 'ran'") == L"threw", c.throws) << c.script;
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_None);
 }
+
+TEST_F(PointPickerScriptTest, DisabledStraightSnapAnglesMatchWithinATrillionthOfADegree)
+{
+    ASSERT_EQ(Run(L"picker.disableStraightSnapAngle(45); picker.disableStraightSnapAngle(0); 'ok'"), L"ok");
+    const BaseParamPlane<double> plane{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const auto at = [](double degrees)
+    {
+        const double radians = degrees * M_PI / 180;
+        return BasePoint3D<double>{std::cos(radians), std::sin(radians), 0};
+    };
+    struct Case
+    {
+        const char* name;
+        BasePoint3D<double> direction;
+        bool disabled;
+    };
+    const Case cases[] = {
+        {"45", at(45), true},
+        {"45 + 1e-13", at(45 + 1e-13), true},
+        {"44.99999", at(44.99999), false},
+        {"just below 360 counts as 0", at(-1e-13), true},
+        {"90", at(90), false},
+        {"along the normal, vertical snaps allowed", {0, 0, 1}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(picker->IsDisabledStraightSnapAngle(plane, c.direction), c.disabled) << c.name;
+    picker->disableVerticalStraightSnap = true;
+    EXPECT_TRUE(picker->IsDisabledStraightSnapAngle(plane, {0, 0, 1}));
+    // While a construction line is drawn every angle is offered.
+    picker->creatingConstructionLine = true;
+    EXPECT_FALSE(picker->IsDisabledStraightSnapAngle(plane, at(45)));
+}
