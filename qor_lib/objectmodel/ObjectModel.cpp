@@ -6,6 +6,7 @@
 #include "database/StyleLinks.h"
 #include "objectmodel/CommandObjectModel.h"
 #include "objectmodel/FilesystemObjectModel.h"
+#include "objectmodel/DrawingAidsObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
@@ -150,6 +151,7 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"command", &ObjectModel::get_command);
     table.Getter(L"view", &ObjectModel::get_view);
     table.Getter(L"selection", &ObjectModel::get_selection);
+    table.Getter(L"drawingAids", &ObjectModel::get_drawingAids);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
     table.Getter(L"filesystem", &ObjectModel::get_filesystem);
     table.Getter(L"vectorMath", &ObjectModel::get_vectorMath);
@@ -172,6 +174,7 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     CreateDocumentGeometryDatabase();
     m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
+    m_DrawingAids = new DrawingAidsObjectModel();
     m_Command = new CommandObjectModel();
     m_Filesystem = new FilesystemObjectModel();
     m_VectorMath = new VectorMathObjectModel();
@@ -187,6 +190,7 @@ void ObjectModel::SaveSettings()
     m_UI->SaveSettings();
     m_View->SaveSettings();
     m_Selection->SaveSettings();
+    m_DrawingAids->SaveSettings();
     m_Command->SaveSettings();
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->SaveSettings();
@@ -210,6 +214,11 @@ QorVariant ObjectModel::get_view()
 QorVariant ObjectModel::get_selection()
 {
     return QorVariant(static_cast<QorScriptable*>(m_Selection.Get()));
+}
+
+QorVariant ObjectModel::get_drawingAids()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_DrawingAids.Get()));
 }
 
 QorVariant ObjectModel::get_geometryDatabase()

@@ -1,7 +1,7 @@
 #pragma once
 
 // The root script object, seen by scripts as "qor": it makes the document's script objects in their fixed
-// order (the ui object, the geometry database, the view object, the selection object, the command object) when the document is built, names them as its
+// order (the ui object, the geometry database, the view object, the selection object, the drawing aids, the command object) when the document is built, names them as its
 // properties, writes their settings at shutdown and releases them when the document goes.
 
 #include "script/RefCounted.h"
@@ -9,6 +9,7 @@
 
 class CommandObjectModel;
 class FilesystemObjectModel;
+class DrawingAidsObjectModel;
 class SelectionObjectModel;
 class UIObjectModel;
 class VectorMathObjectModel;
@@ -28,11 +29,13 @@ public:
     CommandObjectModel* GetCommandObjectModel() const { return m_Command.Get(); }
     ViewObjectModel* GetViewObjectModel() const { return m_View.Get(); }
     SelectionObjectModel* GetSelectionObjectModel() const { return m_Selection.Get(); }
+    DrawingAidsObjectModel* GetDrawingAidsObjectModel() const { return m_DrawingAids.Get(); }
 
     QorVariant get_ui();
     QorVariant get_command();
     QorVariant get_view();
     QorVariant get_selection();
+    QorVariant get_drawingAids();
     QorVariant get_geometryDatabase();
     QorVariant get_filesystem();
     QorVariant get_vectorMath();
@@ -54,6 +57,7 @@ private:
     CRefPtr<UIObjectModel> m_UI;
     CRefPtr<ViewObjectModel> m_View;
     CRefPtr<SelectionObjectModel> m_Selection;
+    CRefPtr<DrawingAidsObjectModel> m_DrawingAids;
     CRefPtr<CommandObjectModel> m_Command;
     CRefPtr<FilesystemObjectModel> m_Filesystem;
     CRefPtr<VectorMathObjectModel> m_VectorMath;

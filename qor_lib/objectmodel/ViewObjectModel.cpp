@@ -397,6 +397,7 @@ QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
     table.Method(L"getBackgroundImages", &ViewObjectModel::getBackgroundImages);
     table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
                    &ViewObjectModel::put_lightDirection);
+    table.Property(L"axisLabels", &ViewObjectModel::get_axisLabels, &ViewObjectModel::put_axisLabels);
 }
 
 ViewObjectModel::ViewObjectModel()
@@ -471,6 +472,9 @@ void ViewObjectModel::Load()
         ReadField(field, field.key);
     }
     Settings.RemoveKey(c_MultiTouch, L"RotationSpeedPerspective");
+    std::wstring labels;
+    if (Settings.GetString(c_View, L"AxisLabels", labels))
+        ParseAxisLabels(labels, m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z);
 }
 
 void ViewObjectModel::LoadMeshAngle(const ViewField& field)
@@ -491,6 +495,7 @@ void ViewObjectModel::LoadMeshAngle(const ViewField& field)
 void ViewObjectModel::SaveSettings()
 {
     Settings.SetString(c_View, L"RotationStyle", RotationStyleName(GetViewSettings().rotationStyle));
+    Settings.SetString(c_View, L"AxisLabels", AxisLabelsToString(m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z));
     for (const Field& field : LiveFields())
         if (field.key)
             WriteField(field);
@@ -585,6 +590,18 @@ void ViewObjectModel::put_lightDirection(QorVariant& value)
     InvalidateLightMapTextures();
     InvalidateViewports();
     GetPropertyChangeEventSource().NotifyChanged(L"lightDirection");
+}
+
+QorVariant ViewObjectModel::get_axisLabels()
+{
+    return QorVariant(AxisLabelsToString(m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z));
+}
+
+void ViewObjectModel::put_axisLabels(QorVariant& value)
+{
+    // A text that names no valid set changes nothing, silently.
+    if (ParseAxisLabels(value.ToString(), m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z))
+        InvalidateViewports();
 }
 
 QorVariant ViewObjectModel::resetAll(MethodArgs& args)

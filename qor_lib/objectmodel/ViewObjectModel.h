@@ -9,6 +9,7 @@
 // shutdown, never in between.  Numbers that are not finite are refused, from the settings file and from
 // scripts alike.  Main thread only.
 
+#include "objectmodel/AxisLabels.h"
 #include "objectmodel/ViewDisplaySettings.h"
 #include "script/Scriptable.h"
 #include "ui/MainWindowLinks.h"
@@ -45,6 +46,9 @@ public:
 
     QorVariant get_lightDirection();
     void put_lightDirection(QorVariant& value);
+    QorVariant get_axisLabels();
+    void put_axisLabels(QorVariant& value);
+    const AxisLabels& GetAxisLabels() const { return m_AxisLabels; }
 
     const ViewDisplaySettings& GetDisplaySettings() const { return m_Display; }
 
@@ -60,4 +64,5 @@ private:
     uint32_t m_TiltCenterMode = 0;
     ViewDisplaySettings m_Display;
     uint32_t m_OldEditFrameOpacity = 0;
+    AxisLabels m_AxisLabels;
 };

@@ -7,6 +7,7 @@
 #include "picking/PointPicker.h"
 #include "picking/RotationWheels.h"
 #include "picking/BackgroundImageUpdaters.h"
+#include "picking/SnapSettings.h"
 #include "runtime/Settings.h"
 #include "script/MethodArgs.h"
 #include "script/OsnapPoint.h"
@@ -38,13 +39,6 @@ double SquaredHitRadius()
 {
     const double radius = GetSelectionSettings().hitTestRadius;
     return radius * radius;
-}
-
-int ObjectSnapRadius()
-{
-    int radius = 15;
-    Settings.GetValue(L"Drawing Aids", L"ObjectSnapRadius", radius);
-    return std::clamp(radius, 0, 1000000);
 }
 
 double DistanceSq(const P2& a, double x, double y)
@@ -405,7 +399,7 @@ bool GetDragImageBasePoint(const BackgroundImage& image, Viewport* viewport, int
     const View& view = viewport->GetView();
     BackgroundImageSnapPoint candidates[9];
     GetBackgroundImageSnapPoints(image, candidates);
-    const double radius = std::floor(1.5 * ObjectSnapRadius());
+    const double radius = std::floor(1.5 * GetObjectSnapRadius());
     double bestDistance = std::numeric_limits<double>::max();
     for (int i = 0; i < 9; ++i)
     {

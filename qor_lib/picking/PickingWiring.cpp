@@ -1,10 +1,11 @@
 // Installs what the lower subsystems ask of the point picker: the picked-point history reset of the
 // command states, the picker test and the grid snap of the viewports, the zoom area's pick, the active
-// picker as the frame draws it, and the snap caches that hiding, locking or a display-mode change makes
-// stale.
+// picker as the frame draws it, the snap caches that hiding, locking or a display-mode change makes
+// stale, and the active construction line, which the database forgets when it removes the line.
 
 #include "commands/CommandUILink.h"
 #include "commands/WaitableObjectManager.h"
+#include "database/SceneQueries.h"
 #include "objects/ConstructionLine.h"
 #include "objects/ObjectServices.h"
 #include "picking/AnnotationSnapPoints.h"
@@ -52,7 +53,7 @@ bool GetActivePicker(FramePickerState& state)
     if (picker->creatingConstructionLine && picker->pointValid)
     {
         state.hasLineUnderConstruction = true;
-        state.lineUnderConstruction = {picker->constructionLineStart, picker->pt};
+        state.lineUnderConstruction = picker->constructionLine;
     }
     BasePoint3D<double> base;
     state.hasBasePoint = picker->GetBasePoint(&base, nullptr);
@@ -85,9 +86,8 @@ bool GetActivePicker(FramePickerState& state)
     // The other point of a single Perp/Perp or Tan/Tan snap is the relocated base point.
     if (state.objectSnaps.size() == 1 && (picker->osnaps[0].kind == 17 || picker->osnaps[0].kind == 18))
         state.objectSnaps[0].companion = picker->relocatedBasePt;
-    if (!picker->osnaps.empty())
-        if (const auto text = GetObjectSnapServices().getObjectSnapText)
-            text(picker->osnaps.front().kind, state.objectSnapText);
+    state.objectSnapText = picker->GetObjectSnapText();
+    state.straightSnapText = picker->GetStraightSnapText();
     state.straightSnapThroughOffLineSnap = picker->snapOffStraightLine;
     state.straightSnapWithObjectSnap = !picker->straightSnaps.empty() && !picker->osnaps.empty();
     return true;
@@ -169,6 +169,9 @@ const bool s_Installed = []
         const std::vector<BasePoint3D<double>>& grips = GetGripsSnapPoints();
         points.insert(points.end(), grips.begin(), grips.end());
     };
+    SceneServices& scene = GetSceneServices();
+    scene.getActiveConstructionLineId = [] { return PointPicker::GetActiveConstructionLineId(); };
+    scene.setActiveConstructionLineId = &PointPicker::SetActiveConstructionLineId;
     return true;
 }();
 } // namespace

@@ -67,7 +67,8 @@ bool PointPicker::WaitForEvent()
     viewport.clear();
     projectToActiveConstructionLine = false;
     finishShiftDown = finishControlDown = finishAltDown = false;
-    m_PressSeen = false;
+    typedEntry = false;
+    typedPoint = false;
     ClearCachedBasePointOsnaps();
     InvalidateViewports();
 
@@ -346,6 +347,11 @@ void PointPicker::SetActiveConstructionLineId(const QUuid& id)
     ActiveConstructionLineId() = id;
 }
 
+const QUuid& PointPicker::GetActiveConstructionLineId()
+{
+    return ActiveConstructionLineId();
+}
+
 ConstructionLine* PointPicker::GetActiveConstructionLine()
 {
     const QUuid& id = ActiveConstructionLineId();
@@ -358,6 +364,20 @@ ConstructionLine* PointPicker::GetActiveConstructionLine()
 PickedPoint* PointPicker::CreatePickedPoint() const
 {
     return ::CreatePickedPoint(pt, screenPt, osnaps, viewport ? viewport->GetScriptObject() : nullptr);
+}
+
+void PointPicker::Reset()
+{
+    ClearRestriction();
+    stickToSurfacesMode = 0;
+    disableStraightSnap = disableVerticalStraightSnap = disableObjectSnap = false;
+    enableOnObjectSnap = allowMidObjectSnap = disableTanPerpObjectSnap = false;
+    disableSnapToBasePt = onlyUseSnapFunc = enableOnSrfObjectSnap = false;
+    disabledStraightSnapAngles.clear();
+    ClearBindings();
+    ClearSnapFuncs();
+    distanceConstraintOn = false;
+    angleConstraintOn = false;
 }
 
 // ---- Function lists ----

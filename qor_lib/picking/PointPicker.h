@@ -81,6 +81,19 @@ public:
     void OnViewportMouseMove(Viewport* viewport, int x, int y, bool fromTouch) override;
     void OnViewportMouseLeave(Viewport* viewport) override;
     void OnKeyboardMessage(QKeyEvent* event) override;
+    // Waits for the press at the point to become a drag (0) or a release (1), or to be cancelled (2): the
+    // viewport's wait with the gesture thresholds.  Tests put their own gesture in its place.
+    std::function<DragOrUp_Type(Viewport* viewport, const QPoint& press)> waitForDragOrUp;
+
+    // Typed coordinates: each sets one coordinate of the current point; once all three are set the
+    // constraints apply and the pick finishes.  Set sets all three at once.
+    void SetX(double x);
+    void SetY(double y);
+    void SetZ(double z);
+    void Set(const BasePoint3D<double>& point);
+    // Restriction, switches, disabled angles, bindings, snap functions and constraints back to a new
+    // picker's; the switches of the pick's gesture, the custom angles and the custom snap points stay.
+    void Reset();
 
     // The pick, the base point and the restrictions.
     void FinishPick();
@@ -113,7 +126,19 @@ public:
     // The intersection, tangent and perpendicular snaps with their caches.
     PickerSnapSolutions& GetSnapSolutions() { return *m_SnapSolutions; }
     static void SetActiveConstructionLineId(const QUuid& id);
+    static const QUuid& GetActiveConstructionLineId();
     static ConstructionLine* GetActiveConstructionLine();
+    // The edits of the active construction line that the drawing aids offer: reposition and reorient
+    // follow the mouse until the release, rotate turns it about its start in the construction plane,
+    // the division snap offers its division points, and project keeps picked points on it.
+    void DoConstructionLineReposition() { StartConstructionLineEdit(false); }
+    void DoConstructionLineReorient() { StartConstructionLineEdit(true); }
+    void RotateConstructionLine(double degrees);
+    void SetDivisionSnap(double divisions);
+    void DoConstructionLineProject();
+    // The texts drawn beside the cursor: the current straight snap's and the current object snaps'.
+    std::wstring GetStraightSnapText() const;
+    std::wstring GetObjectSnapText() const;
 
     // The viewport of the last calculation; null when none or it is gone.
     Viewport* GetViewport() const { return viewport.data(); }
@@ -209,24 +234,6 @@ public:
                                   const BasePoint3D<double>& basePoint, const BasePoint3D<double>& direction,
                                   int32_t kind, std::vector<StraightSnapInfo>& candidates) const;
     bool IsDisabledStraightSnapAngle(const BaseParamPlane<double>& plane, const BasePoint3D<double>& direction) const;
-    // The label of the straight snap that holds the point: the axis it runs along or its angle, then
-    // "tangent", "perpendicular" and "normal" as they apply; empty without one.
-    std::wstring GetStraightSnapText() const;
-    // The labels of the kinds of object snap the point lies on, in kind order; axisLine is the line of the
-    // current "On axis" snap, when there is one.
-    std::wstring GetObjectSnapText(const BaseLine3D<double>* axisLine = nullptr) const;
-
-    // Edits of the active construction line; nothing without one, or (but for the projection) while a
-    // construction line is drawn or edited.  Reposition and reorient hand the line to the mouse until the
-    // button is released.
-    void DoConstructionLineReposition();
-    void DoConstructionLineReorient();
-    // About its start, in the construction plane of the viewport whose tag menu is open (else the
-    // picker's).
-    void RotateConstructionLine(double degrees);
-    void SetDivisionSnap(double divisions);
-    // Picked points then keep to the line.
-    void DoConstructionLineProject();
     // The (object, parameter) pairs the snaps lie on, both objects of a two-object snap, skipping centre and
     // point snaps, the first object of Perp/Perp and Tan/Tan snaps and removed objects; unset parameters on
     // curve segments are computed and written back.
@@ -260,8 +267,19 @@ public:
     QorVariant get_relocatedBasePt();
     QorVariant get_stickToSurfacesMode();
     void put_stickToSurfacesMode(QorVariant& value);
-    QorVariant get_onlyUseSnapFunc();
-    void put_onlyUseSnapFunc(QorVariant& value);
+    template <bool PointPicker::*Flag> QorVariant get_flag() { return QorVariant(this->*Flag); }
+    template <bool PointPicker::*Flag> void put_flag(QorVariant& value) { this->*Flag = value.ToBool(); }
+    QorVariant reset(MethodArgs& args);
+    QorVariant clearCurrentSnaps(MethodArgs& args);
+    QorVariant disableStraightSnapAngle(MethodArgs& args);
+    QorVariant addStraightSnapAngle(MethodArgs& args);
+    QorVariant clearStraightSnapAngles(MethodArgs& args);
+    QorVariant setPt(MethodArgs& args);
+    QorVariant setX(MethodArgs& args);
+    QorVariant setY(MethodArgs& args);
+    QorVariant setZ(MethodArgs& args);
+    QorVariant setDistanceConstraint(MethodArgs& args);
+    QorVariant setAngleConstraint(MethodArgs& args);
     QorVariant recalc(MethodArgs& args);
     QorVariant restrictToPlaneThroughPt(MethodArgs& args);
     QorVariant restrictToPlane(MethodArgs& args);
@@ -376,6 +394,10 @@ public:
     bool disableBasePt = false, resetOnMouseLeave = false;
     bool finishShiftDown = false, finishControlDown = false, finishAltDown = false;
     bool inMouseDown = false, inMouseUp = false;
+    // A point is being typed into a coordinate field: the viewports' mouse is ignored meanwhile.
+    bool typedEntry = false;
+    // The current point came from typed coordinates.
+    bool typedPoint = false;
 
 private:
     void AppendCallable(ScriptableList& list, QorScriptable* function);
@@ -393,9 +415,12 @@ private:
     // Grid snap of a straight-snap point along its line.
     void SnapAlongStraightLine(Viewport* viewport, int x, int y, const BasePoint3D<double>& base,
                                const StraightSnapInfo& line, BasePoint3D<double>& point) const;
+    // A press that moved on: the construction line from the press point follows the mouse.
+    void StartDrawingConstructionLine();
+    void RecordFinishKeys();
+    // Finishes with the point of typed coordinates.
+    void FinishTyped();
 
-    // A press reached this wait, so its release may finish the pick.
-    bool m_PressSeen = false;
     std::shared_ptr<int> m_LifeToken;
     std::unique_ptr<PickerSnapSolutions> m_SnapSolutions;
 };
@@ -411,3 +436,10 @@ void AddConstrainedOnCurve(CurveSegment* segment, double distanceSq, const BaseP
 
 // The waiting object as a point picker, or null.
 PointPicker* AsPointPicker(QorScriptable* object);
+// The innermost waiting object when it is a point picker with no event yet, or null.
+PointPicker* GetWaitingPicker();
+
+// Typed constraints from outside a pick (the coordinate fields): the waiting picker takes them, else they
+// wait in the picked-point history for the next picker.  Both return the value.
+double SetDistanceConstraint(double distance);
+double SetAngleConstraint(double degrees);

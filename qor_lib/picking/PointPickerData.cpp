@@ -1,5 +1,7 @@
 #include "picking/PointPickerData.h"
 
+#include "views/ViewportOperations.h"
+
 #include <utility>
 
 void PointPickerData::AddPickedPoint(const BasePoint3D<double>& point, const std::vector<OsnapPoint>& osnaps)
@@ -52,5 +54,10 @@ PointPickerData& GetPointPickerData()
 
 void ClearPickedPoints()
 {
-    GetPointPickerData().Clear();
+    PointPickerData& history = GetPointPickerData();
+    const bool hadPoints = !history.points.empty();
+    history.Clear();
+    // The picked points are drawn: they go from the screen with the history.
+    if (hadPoints)
+        InvalidateViewports();
 }

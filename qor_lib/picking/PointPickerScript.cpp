@@ -12,6 +12,7 @@
 #include "views/Viewport.h"
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -22,7 +23,8 @@ bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b)
     return QString::fromStdWString(a).compare(QString::fromWCharArray(b), Qt::CaseInsensitive) == 0;
 }
 
-// A callable from (function) or (object, property name); null when there is none.  A member read from an
+// The binding rule of the function lists: (object) or (object, member name) gives the object's member
+// when that is an object, else the object itself; a null object gives nothing.  A member read from an
 // object may be made for the read alone (a native method), so the reference held here keeps it alive until
 // the list holds its own.
 CRefPtr<QorScriptable> CallableArgument(MethodArgs& args)
@@ -31,22 +33,30 @@ CRefPtr<QorScriptable> CallableArgument(MethodArgs& args)
     if (!args.GetArg(0, object) || !object)
         return nullptr;
     std::wstring name;
-    if (!args.GetArg(1, name) || name.empty())
-        return CRefPtr<QorScriptable>(object);
     QorVariant member;
-    if (!object->GetProperty(name, member) || !member.IsObject())
-        return nullptr;
-    return CRefPtr<QorScriptable>(member.ToObject());
+    if (args.GetArg(1, name) && !name.empty() && object->GetProperty(name, member) && member.IsObject() &&
+        member.ToObject())
+        return CRefPtr<QorScriptable>(member.ToObject());
+    return CRefPtr<QorScriptable>(object);
 }
 
 // A callable argument, required, handed to the list's adder.
 template <class Add> QorVariant AddCallableArgument(MethodArgs& args, Add add)
 {
-    const CRefPtr<QorScriptable> function = CallableArgument(args);
-    if (!function)
-        return ThrowRequiredArgMissing(0, function.Get());
-    add(function.Get());
+    if (args.GetCount() < 1)
+        return ThrowRequiredArgMissing(0, static_cast<QorScriptable*>(nullptr));
+    if (const CRefPtr<QorScriptable> function = CallableArgument(args))
+        add(function.Get());
     return {};
+}
+
+// A number argument, required; false (with the error in result) when it is missing.
+bool NumberArgument(MethodArgs& args, size_t index, double& number, QorVariant& result)
+{
+    if (args.GetArg(index, number))
+        return true;
+    result = ThrowRequiredArgMissing(index, number);
+    return false;
 }
 } // namespace
 
@@ -65,7 +75,38 @@ QOR_SCRIPTABLE_MEMBERS(PointPicker, WaitableObject)
     table.Getter(L"relocatedBasePt", &PointPicker::get_relocatedBasePt);
     table.Property(L"stickToSurfacesMode", &PointPicker::get_stickToSurfacesMode,
                    &PointPicker::put_stickToSurfacesMode);
-    table.Property(L"onlyUseSnapFunc", &PointPicker::get_onlyUseSnapFunc, &PointPicker::put_onlyUseSnapFunc);
+    using P = PointPicker;
+    const auto flag = [&table]<bool P::*Flag>(const wchar_t* name)
+    { table.Property(name, &P::get_flag<Flag>, &P::put_flag<Flag>); };
+    flag.operator()<&P::projectToCPlane>(L"projectToCPlane");
+    flag.operator()<&P::disableStraightSnap>(L"disableStraightSnap");
+    flag.operator()<&P::disableVerticalStraightSnap>(L"disableVerticalStraightSnap");
+    flag.operator()<&P::disableObjectSnap>(L"disableObjectSnap");
+    flag.operator()<&P::enableOnObjectSnap>(L"enableOnObjectSnap");
+    flag.operator()<&P::allowMidObjectSnap>(L"allowMidObjectSnap");
+    flag.operator()<&P::disableTanPerpObjectSnap>(L"disableTanPerpObjectSnap");
+    flag.operator()<&P::disableSnapToBasePt>(L"disableSnapToBasePt");
+    flag.operator()<&P::finishOnMouseDown>(L"finishOnMouseDown");
+    flag.operator()<&P::finishOnMouseUp>(L"finishOnMouseUp");
+    flag.operator()<&P::onlyUseSnapFunc>(L"onlyUseSnapFunc");
+    flag.operator()<&P::disableBasePt>(L"disableBasePt");
+    flag.operator()<&P::resetOnMouseLeave>(L"resetOnMouseLeave");
+    table.Getter(L"shiftDown", &P::get_flag<&P::finishShiftDown>);
+    table.Getter(L"controlDown", &P::get_flag<&P::finishControlDown>);
+    table.Getter(L"altDown", &P::get_flag<&P::finishAltDown>);
+    table.Getter(L"inMouseDown", &P::get_flag<&P::inMouseDown>);
+    table.Getter(L"inMouseUp", &P::get_flag<&P::inMouseUp>);
+    table.Method(L"reset", &P::reset);
+    table.Method(L"clearCurrentSnaps", &P::clearCurrentSnaps);
+    table.Method(L"disableStraightSnapAngle", &P::disableStraightSnapAngle);
+    table.Method(L"addStraightSnapAngle", &P::addStraightSnapAngle);
+    table.Method(L"clearStraightSnapAngles", &P::clearStraightSnapAngles);
+    table.Method(L"setPt", &P::setPt);
+    table.Method(L"setX", &P::setX);
+    table.Method(L"setY", &P::setY);
+    table.Method(L"setZ", &P::setZ);
+    table.Method(L"setDistanceConstraint", &P::setDistanceConstraint);
+    table.Method(L"setAngleConstraint", &P::setAngleConstraint);
     table.Method(L"recalc", &PointPicker::recalc);
     table.Method(L"restrictToPlaneThroughPt", &PointPicker::restrictToPlaneThroughPt);
     table.Method(L"restrictToPlane", &PointPicker::restrictToPlane);
@@ -189,16 +230,6 @@ void PointPicker::put_stickToSurfacesMode(QorVariant& value)
     }
 }
 
-QorVariant PointPicker::get_onlyUseSnapFunc()
-{
-    return onlyUseSnapFunc;
-}
-
-void PointPicker::put_onlyUseSnapFunc(QorVariant& value)
-{
-    onlyUseSnapFunc = value.ToBool();
-}
-
 QorVariant PointPicker::recalc(MethodArgs&)
 {
     if (Viewport* view = viewport.data())
@@ -314,8 +345,10 @@ QorVariant PointPicker::setRadialIntersection(MethodArgs& args)
 QorVariant PointPicker::addSnapPoint(MethodArgs& args)
 {
     BasePoint3D<double> point;
-    if (!args.GetArg(0, point))
+    if (args.GetCount() < 1)
         return ThrowRequiredArgMissing(0, point);
+    if (!args.GetArg(0, point))
+        return ThrowInvalidArgument(0);
     std::wstring label;
     args.GetArg(1, label);
     AddSnapPoint(point, label);
@@ -341,14 +374,17 @@ QorVariant PointPicker::addSnapPostFunc(MethodArgs& args)
 QorVariant PointPicker::clearSnapFuncs(MethodArgs&)
 {
     ClearSnapFuncs();
+    ClearSnapFuncPoint();
     return {};
 }
 
 QorVariant PointPicker::setSnapFuncPoint(MethodArgs& args)
 {
     BasePoint3D<double> point;
-    if (!args.GetArg(0, point))
+    if (args.GetCount() < 1)
         return ThrowRequiredArgMissing(0, point);
+    if (!args.GetArg(0, point))
+        return ThrowInvalidArgument(0);
     std::wstring label;
     args.GetArg(1, label);
     SetSnapFuncPoint(point, label);
@@ -377,9 +413,10 @@ namespace
 template <class Bind> QorVariant BindTarget(MethodArgs& args, Bind bind)
 {
     QorScriptable* target = nullptr;
-    if (!args.GetArg(0, target) || !target)
+    if (args.GetCount() < 1)
         return ThrowRequiredArgMissing(0, target);
-    bind(target);
+    if (args.GetArg(0, target) && target)
+        bind(target);
     return {};
 }
 } // namespace
@@ -412,5 +449,123 @@ QorVariant PointPicker::bindBasePt(MethodArgs& args)
 QorVariant PointPicker::clearBindings(MethodArgs&)
 {
     ClearBindings();
+    return {};
+}
+
+QorVariant PointPicker::reset(MethodArgs&)
+{
+    Reset();
+    return {};
+}
+
+QorVariant PointPicker::clearCurrentSnaps(MethodArgs&)
+{
+    straightSnaps.clear();
+    osnaps.clear();
+    ClearCachedBasePointOsnaps();
+    ClearCachedOsnaps();
+    return {};
+}
+
+QorVariant PointPicker::disableStraightSnapAngle(MethodArgs& args)
+{
+    double degrees = 0;
+    QorVariant result;
+    if (NumberArgument(args, 0, degrees, result))
+        disabledStraightSnapAngles.push_back(degrees);
+    return result;
+}
+
+QorVariant PointPicker::addStraightSnapAngle(MethodArgs& args)
+{
+    double degrees = 0;
+    QorVariant result;
+    if (!NumberArgument(args, 0, degrees, result))
+        return result;
+    std::wstring label;
+    if (!args.GetArg(1, label))
+        return ThrowRequiredArgMissing(1, label);
+    customStraightSnaps.push_back({degrees, label});
+    return {};
+}
+
+QorVariant PointPicker::clearStraightSnapAngles(MethodArgs&)
+{
+    customStraightSnaps.clear();
+    return {};
+}
+
+QorVariant PointPicker::setPt(MethodArgs& args)
+{
+    BasePoint3D<double> point;
+    if (args.GetCount() < 1)
+        return ThrowRequiredArgMissing(0, point);
+    // Not a point, or not finite: nothing happens.
+    if (args.GetArg(0, point))
+        Set(point);
+    return {};
+}
+
+namespace
+{
+// One typed coordinate: a missing number is an error, one that is not finite is ignored.
+template <void (PointPicker::*Setter)(double)> QorVariant SetCoordinate(PointPicker& picker, MethodArgs& args)
+{
+    double value = 0;
+    QorVariant result;
+    if (NumberArgument(args, 0, value, result) && std::isfinite(value))
+        (picker.*Setter)(value);
+    return result;
+}
+} // namespace
+
+QorVariant PointPicker::setX(MethodArgs& args)
+{
+    return SetCoordinate<&PointPicker::SetX>(*this, args);
+}
+
+QorVariant PointPicker::setY(MethodArgs& args)
+{
+    return SetCoordinate<&PointPicker::SetY>(*this, args);
+}
+
+QorVariant PointPicker::setZ(MethodArgs& args)
+{
+    return SetCoordinate<&PointPicker::SetZ>(*this, args);
+}
+
+QorVariant PointPicker::setDistanceConstraint(MethodArgs& args)
+{
+    double distance = 0;
+    QorVariant result;
+    if (!NumberArgument(args, 0, distance, result))
+        return result;
+    // Not a number is no distance: the constraint goes off, as for 0 or less.
+    if (distance > 0 && std::isfinite(distance))
+        SetDistanceConstraint(distance);
+    else
+    {
+        distanceConstraintOn = false;
+        recalcRequested = true;
+    }
+    return {};
+}
+
+QorVariant PointPicker::setAngleConstraint(MethodArgs& args)
+{
+    double degrees = 0;
+    QorVariant result;
+    if (!NumberArgument(args, 0, degrees, result))
+        return result;
+    // An angle that is not finite would reach the straight-snap maths: it is ignored.
+    if (!std::isfinite(degrees))
+        return {};
+    if (degrees != 0)
+        SetAngleConstraint(degrees);
+    else
+    {
+        angleConstraintOn = false;
+        recalcRequested = true;
+    }
     return {};
 }

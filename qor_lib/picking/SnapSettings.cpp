@@ -1,38 +1,28 @@
 #include "picking/SnapSettings.h"
 
-#include "runtime/Settings.h"
-
-namespace
-{
-template <typename T>
-T Read(const wchar_t* key, T value)
-{
-    Settings.GetValue(L"Drawing Aids", key, value);
-    return value;
-}
-} // namespace
+#include "picking/DrawingAids.h"
 
 int GetObjectSnapRadius()
 {
-    return Read(L"ObjectSnapRadius", 15);
+    return GetDrawingAids().objectSnapRadius;
 }
 
 bool GetSnapToLockedObjects()
 {
-    return Read(L"SnapToLockedObjects", true);
+    return GetDrawingAids().snapToLockedObjects;
 }
 
 int GetObjectSnapMarkerDisplayRadius()
 {
-    return Read(L"ObjectSnapMarkerDisplayRadius", 100);
+    return GetDrawingAids().objectSnapMarkerDisplayRadius;
 }
 
 bool GetObjectSnapUseApparentIntersections()
 {
-    return Read(L"ObjectSnapUseApparentIntersections", true);
+    return GetDrawingAids().objectSnapUseApparentIntersections;
 }
 
 bool GetObjectSnapOn()
 {
-    return Read(L"ObjectSnapOn", true);
+    return GetDrawingAids().objectSnapOn;
 }

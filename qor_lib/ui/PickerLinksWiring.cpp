@@ -8,6 +8,8 @@
 #include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
+#include "picking/PointPickerLinks.h"
+#include "ui/CoordinateInputs.h"
 #include "ui/PickerLinks.h"
 
 namespace
@@ -21,26 +23,21 @@ const bool s_Installed = []
 {
     PickerLinks& links = GetPickerLinks();
     links.isPointPicker = [](WaitableObject* object) { return AsPointPicker(object) != nullptr; };
+    links.setTypedEntry = [](bool typing)
+    {
+        if (PointPicker* picker = WaitingPicker())
+            picker->typedEntry = typing;
+    };
     links.setPoint = [](const BasePoint3D<double>& point)
     {
         if (PointPicker* picker = WaitingPicker())
         {
             CRefPtr<PointPicker> held(picker);
-            picker->osnaps.clear();
-            picker->UpdatePoint(point);
-            picker->FinishPick();
+            picker->Set(point);
         }
     };
-    links.setDistanceConstraint = [](double distance)
-    {
-        if (PointPicker* picker = WaitingPicker())
-            picker->SetDistanceConstraint(distance);
-    };
-    links.setAngleConstraint = [](double degrees)
-    {
-        if (PointPicker* picker = WaitingPicker())
-            picker->SetAngleConstraint(degrees);
-    };
+    links.setDistanceConstraint = [](double distance) { SetDistanceConstraint(distance); };
+    links.setAngleConstraint = [](double degrees) { SetAngleConstraint(degrees); };
     links.getBasePoint = [](BasePoint3D<double>& point)
     {
         const PointPicker* picker = WaitingPicker();
@@ -70,6 +67,10 @@ const bool s_Installed = []
     links.createOrientationPicker = []() -> QorScriptable* { return CreateOrientationPicker(); };
     links.getLastOrientationPickerFrame = &GetLastOrientationPickerFrame;
     links.createObjectPicker = []() -> QorScriptable* { return CreateObjectPicker(); };
+    // The picker fills the command bar's coordinate fields while the mouse moves.
+    PointPickerLinks& picker = GetPointPickerLinks();
+    picker.setCoordinateText = &SetCoordinateText;
+    picker.clearCoordinateText = &ClearCoordinateText;
     return true;
 }();
 } // namespace

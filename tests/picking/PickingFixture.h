@@ -3,6 +3,7 @@
 // A viewport that is never shown (no panel, no window on a display) with a camera of the test's choosing,
 // and a settings file of the test's own, for the snap searches.
 
+#include "picking/DrawingAids.h"
 #include "picking/SnapCandidateSearch.h"
 #include "runtime/Settings.h"
 #include "views/Viewport.h"
@@ -42,6 +43,10 @@ protected:
         EnsurePickingTestApp();
         ASSERT_TRUE(m_SettingsDir.isValid());
         Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
+        // The searches read the drawing aids from the test's settings, not from a document's object that an
+        // earlier test left.
+        m_HeldDrawingAids = GetDrawingAidsSource();
+        SetDrawingAidsSource(nullptr);
         viewport = std::make_unique<Viewport>(nullptr, nullptr, Viewport_Top);
         LookDown(false);
     }
@@ -67,7 +72,10 @@ protected:
         return screen;
     }
 
+    void TearDown() override { SetDrawingAidsSource(m_HeldDrawingAids); }
+
     QTemporaryDir m_SettingsDir;
+    DrawingAids* m_HeldDrawingAids = nullptr;
     std::unique_ptr<Viewport> viewport;
     TestSnapSearch search;
 };

@@ -41,6 +41,8 @@ protected:
         picker.Reset();
         ClearPickedPoints();
         GetDrawingAidsSwitches() = {};
+        if (DrawingAids* held = GetDrawingAidsSource())
+            *held = DrawingAids();
         ViewportInputTest::TearDown();
     }
 
@@ -61,6 +63,9 @@ protected:
 
     static void SetGridSnap(bool on, double size)
     {
+        // The document's drawing aids hold the switch once read; without a document it is read each time.
+        if (DrawingAids* held = GetDrawingAidsSource())
+            held->gridSnap = on;
         Settings.SetValue(L"Drawing Aids", L"GridSnap", on);
         Settings.SetValue(L"Grid", L"SnapSize", size);
     }

@@ -225,16 +225,15 @@ TEST_F(PointPickerSnapsTest, SnapFunctionCancellingDuringAPressLeavesTheCancel)
     EXPECT_TRUE(GetPointPickerData().points.empty());
 }
 
-// The release of the click that ended the previous pick does not end this one; a drag's picker, waiting
-// after its press, finishes on the release.
+// The release of the click that ended the previous pick does not end this one; a press that is released
+// where it was does; a drag's picker, waiting after its press, finishes on the release.
 TEST_F(PointPickerSnapsTest, OnlyAReleaseAfterThisPicksPressFinishesUnlessAskedToFinishOnRelease)
 {
     const QPoint at = Polar(0.7, 20);
     picker->OnViewportLButtonUp(viewport, at.x(), at.y(), false);
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_None);
+    picker->waitForDragOrUp = [](Viewport*, const QPoint&) { return DragOrUp_Released; };
     picker->OnViewportLButtonDown(viewport, at.x(), at.y(), false);
-    EXPECT_EQ(picker->GetEventState(), WaitableEvent_None);
-    picker->OnViewportLButtonUp(viewport, at.x(), at.y(), false);
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_Finished);
 
     CRefPtr<PointPicker> drag(CreatePointPicker());

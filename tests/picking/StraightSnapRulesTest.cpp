@@ -93,8 +93,11 @@ TEST(StraightSnapRulesTest, LabelsNameTheAxisAngleAndKindsOfTheSnaps)
         picker->osnaps = c.snaps;
         EXPECT_EQ(picker->GetObjectSnapText(), c.label);
     }
-    picker->osnaps = {snap(2, {3, 0, 0})};
-    const BaseLine3D<double> xAxis{{0, 0, 0}, {1, 0, 0}}, shifted{{0, 1, 0}, {1, 1, 0}};
-    EXPECT_EQ(picker->GetObjectSnapText(&xAxis), L"On X");
-    EXPECT_EQ(picker->GetObjectSnapText(&shifted), L"On axis");
+    // "On axis" names the world axis its line runs along through the origin.
+    CRefPtr<ConstructionLine> xAxis(CreateConstructionLine({{0, 0, 0}, {1, 0, 0}}, true));
+    CRefPtr<ConstructionLine> shifted(CreateConstructionLine({{0, 1, 0}, {1, 1, 0}}, true));
+    picker->osnaps = {snap(2, {3, 0, 0}, xAxis.Get())};
+    EXPECT_EQ(picker->GetObjectSnapText(), L"On x");
+    picker->osnaps = {snap(2, {3, 1, 0}, shifted.Get())};
+    EXPECT_EQ(picker->GetObjectSnapText(), L"On axis");
 }

@@ -13,13 +13,15 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "objects/BRep.h"
+#include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
-#include "objects/Primitives.h"
 #include "objects/PointObject.h"
+#include "objects/Primitives.h"
 #include "picking/GripLayout.h"
 #include "picking/ObjectEditFrame.h"
 #include "picking/ObjectPicker.h"
+#include "picking/PointPicker.h"
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
 #include "picking/RotationWheels.h"
@@ -47,6 +49,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
@@ -1353,5 +1356,184 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorScriptMovesADraggedImage)
     const double pixel = image->width / 160;
     EXPECT_NEAR(image->frame.origin.DistanceTo(origin + moved), 0, 1.5 * pixel);
     GetBackgroundImageManager().images.clear();
+}
+} // namespace
+
+namespace
+{
+// A user who follows a list of steps, each once its condition holds and its delay has passed since the
+// step before.  The steps run from timers and may block (a press waits for its release or drag): the later
+// steps then run from inside that wait.
+class StepUser
+{
+public:
+    struct Step
+    {
+        int delayMs;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    explicit StepUser(QWidget* owner, std::vector<Step> steps) : m_Owner(owner), m_Steps(std::move(steps))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, owner, [this] { Tick(); });
+        m_Since.start();
+        m_Timer.start(20);
+    }
+    bool Done() const { return m_Next >= m_Steps.size(); }
+    size_t Next() const { return m_Next; }
+
+private:
+    void Tick()
+    {
+        if (Done())
+            return;
+        const Step& step = m_Steps[m_Next];
+        if (m_Since.elapsed() < step.delayMs || (step.ready && !step.ready()))
+            return;
+        const size_t index = m_Next++;
+        m_Since.start();
+        // Not from the poll timer itself: the toolkit does not fire a timer again while its slot runs.
+        QTimer::singleShot(0, m_Owner, [this, index] { m_Steps[index].act(); });
+    }
+
+    QWidget* m_Owner;
+    std::vector<Step> m_Steps;
+    size_t m_Next = 0;
+    QElapsedTimer m_Since;
+    QTimer m_Timer;
+};
+
+BasePoint3D<double> Coordinates(const std::wstring& text)
+{
+    const QStringList parts = QString::fromStdWString(text).split(',');
+    if (parts.size() != 3)
+        return {std::nan(""), 0, 0};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble()};
+}
+
+// A command script picks points in the Top viewport as a user gives them: a click; a move along the base
+// point's X direction, which shows the straight snap's label beside it; a drag, which draws a
+// construction line that the drawing aids then rotate, divide and move; a click with a typed distance and
+// angle; and typed coordinates with a restriction.
+TEST_F(MainWindowTest, APointPickerScriptTakesClicksDragsConstructionLinesAndTypedConstraints)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const QPoint a = centre + QPoint(-100, 60), along = a + QPoint(120, 2), b = centre + QPoint(-40, -20),
+                 dragOn = b + QPoint(40, -10), c = b + QPoint(120, 0), d = centre + QPoint(60, 40),
+                 e = centre + QPoint(130, -90), toward = e + QPoint(40, -48);
+    const double pixel = OnWorldPlane(*top, centre).DistanceTo(OnWorldPlane(*top, centre + QPoint(1, 0)));
+    // The pick after the one the script has recorded under the name waits.
+    const auto waitingAfter = [](const wchar_t* name)
+    {
+        return [name]
+        {
+            QorVariant value;
+            return IsPointPickerWaiting() && (!name || GetCommandManager()->GetOption(name, value));
+        };
+    };
+    const auto moveTo = [top](QPoint at) { return [top, at] { QCursor::setPos(top->mapToGlobal(at)); }; };
+    const auto press = [top](QPoint at) { return [top, at] { QTest::mousePress(top, Qt::LeftButton, {}, at); }; };
+    const auto release = [top](QPoint at) { return [top, at] { QTest::mouseRelease(top, Qt::LeftButton, {}, at); }; };
+    const auto drawingAids = [](const wchar_t* call) { return [call] { ExecScript(call, L"menu.js"); }; };
+    std::wstring straightLabel;
+    BaseLine3D<double> drawn, rotated, moved;
+    double divisions = 0;
+    bool divided = false;
+    const auto activeLine = [] { return PointPicker::GetActiveConstructionLine(); };
+
+    StepUser user(top, {
+        {0, waitingAfter(nullptr), moveTo(a)},
+        {150, nullptr, press(a)},
+        {80, nullptr, release(a)},
+        // Along the X direction from the first point: the straight snap and its label.
+        {0, waitingAfter(L"first"), moveTo(a + QPoint(60, 1))},
+        {100, nullptr, moveTo(along)},
+        {250, nullptr,
+         [&]
+         {
+             if (PointPicker* picker = GetWaitingPicker())
+                 straightLabel = picker->GetStraightSnapText();
+             SaveScreen(*window, "picker_straight_snap_label");
+         }},
+        // A drag that starts after 220 ms draws a construction line from b to c.
+        {0, nullptr, moveTo(b)},
+        {150, nullptr, press(b)},
+        {300, nullptr, moveTo(dragOn)},
+        {100, nullptr, moveTo(c)},
+        {200, nullptr, release(c)},
+        {100, [&] { return activeLine() != nullptr; },
+         [&]
+         {
+             drawn = activeLine()->GetLine();
+             ExecScript(L"qor.drawingAids.constructionLineRotate(90); qor.drawingAids.constructionLineDivSnap(4);",
+                        L"menu.js");
+             rotated = activeLine()->GetLine();
+             divided = activeLine()->HasDivisionSnap();
+             divisions = activeLine()->GetDivisionSnap();
+         }},
+        {50, nullptr, drawingAids(L"qor.drawingAids.constructionLineReposition();")},
+        {50, nullptr, moveTo(d + QPoint(-10, 5))},
+        {100, nullptr, moveTo(d)},
+        {200, nullptr, [&] { SaveScreen(*window, "picker_construction_line_moved"); }},
+        {0, nullptr, press(d)},
+        {50, nullptr, release(d)},
+        {100, nullptr,
+         [&]
+         {
+             if (ConstructionLine* line = activeLine())
+                 moved = line->GetLine();
+         }},
+        // The click that ends the second pick.
+        {100, nullptr, moveTo(e)},
+        {150, nullptr, press(e)},
+        {80, nullptr, release(e)},
+        // The third pick has a typed distance and angle: a click towards 50 degrees lands at 45 degrees.
+        {0, waitingAfter(L"second"), moveTo(toward + QPoint(-5, 5))},
+        {100, nullptr, moveTo(toward)},
+        {200, nullptr, press(toward)},
+        {80, nullptr, release(toward)},
+    });
+    GetCommandManager()->ExecCommand(
+        L"script:function done(name, p) { qor.command.setOption(name, [p.pt.x, p.pt.y, p.pt.z].join()); }"
+        L"var p = qor.ui.createPointPicker();"
+        // Text run as a command is no command of its own: each pick's point becomes the next one's base.
+        L"p.waitForEvent(); done('first', p); p.setBasePt(p.pt);"
+        L"p.waitForEvent(); done('second', p); p.setBasePt(p.pt);"
+        L"p.setDistanceConstraint(2); p.setAngleConstraint(45); p.waitForEvent(); done('constrained', p);"
+        L"p.restrictToPlaneThroughPt({x: 0, y: 0, z: 3}, true); p.setX(1); p.setY(2); p.setZ(-5);"
+        L"done('typed', p);",
+        false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !IsACommandRunning(); }, 20000)) << user.Next();
+    const auto picked = [](const wchar_t* name)
+    {
+        QorVariant value;
+        GetCommandManager()->GetOption(name, value);
+        return Coordinates(value.ToString());
+    };
+
+    EXPECT_LT(picked(L"first").DistanceTo(OnWorldPlane(*top, a)), 1.5 * pixel);
+    EXPECT_EQ(straightLabel, L"x");
+    // The drawn line, turned a quarter about its start and then moved to start at d.
+    const BasePoint3D<double> start = OnWorldPlane(*top, b), end = OnWorldPlane(*top, c);
+    EXPECT_LT(drawn.start.DistanceTo(start), 1.5 * pixel);
+    EXPECT_LT(drawn.end.DistanceTo(end), 1.5 * pixel);
+    const BasePoint3D<double> turned = drawn.start + BasePoint3D<double>{-(drawn.end.y - drawn.start.y),
+                                                                          drawn.end.x - drawn.start.x, 0};
+    EXPECT_LT(rotated.end.DistanceTo(turned), 1e-9);
+    EXPECT_TRUE(divided);
+    EXPECT_EQ(divisions, 4);
+    EXPECT_LT(moved.start.DistanceTo(OnWorldPlane(*top, d)), 1.5 * pixel);
+    EXPECT_LT((moved.end - moved.start).DistanceTo(rotated.end - rotated.start), 1e-9);
+
+    const BasePoint3D<double> second = picked(L"second");
+    EXPECT_LT(second.DistanceTo(OnWorldPlane(*top, e)), 1.5 * pixel);
+    EXPECT_LT(picked(L"constrained").DistanceTo(second + BasePoint3D<double>{M_SQRT2, M_SQRT2, 0}), 1e-9);
+    EXPECT_LT(picked(L"typed").DistanceTo({1, 2, 3}), 1e-12);
+    // The line drawn during the command was a temporary one: it went with the command.
+    EXPECT_EQ(activeLine(), nullptr);
 }
 } // namespace

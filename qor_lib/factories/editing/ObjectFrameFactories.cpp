@@ -7,6 +7,7 @@
 #include "objects/Curve.h"
 #include "objects/ObjectServices.h"
 #include "picking/GripDrag.h"
+#include "picking/DrawingAids.h"
 #include "runtime/Settings.h"
 #include "script/PickedPointOM.h"
 #include "views/View.h"
@@ -37,13 +38,6 @@ BasePoint3D<double> Corner(const ObjectFrameDrag& drag, int32_t grip)
 BasePoint3D<double> ToWorld(const BaseParamPlane<double>& frame, const BasePoint3D<double>& local)
 {
     return frame.Evaluate(local.x, local.y, local.z);
-}
-
-double StraightSnapDistance(const wchar_t* key, double fallback)
-{
-    double pixels = fallback;
-    Settings.GetValue(L"Drawing Aids", key, pixels);
-    return pixels;
 }
 
 // The pixel distance of the screen point from the screen image of the line through the point along the
@@ -161,8 +155,8 @@ int32_t ObjectFrameScaleFactory::DecideDim(const ObjectFrameDrag& drag, const Pi
     view.ProjectPointToScreen(grab, grabScreen);
     PickedPoint& point = const_cast<PickedPoint&>(picked);
     const BasePoint2D<double> cursor{point.get_screenX().ToDouble(), point.get_screenY().ToDouble()};
-    const double reach = axisSnapActive ? StraightSnapDistance(L"StraightSnapKeepActiveDistance", 12)
-                                        : StraightSnapDistance(L"StraightSnapActivateDistance", 6);
+    const DrawingAids aids = GetDrawingAids();
+    const double reach = axisSnapActive ? aids.straightSnapKeepActiveDistance : aids.straightSnapActivateDistance;
     axisSnapActive = false;
     if (!axisSnapSeen && std::abs(cursor.x - grabScreen.x) <= c_GrabPixels &&
         std::abs(cursor.y - grabScreen.y) <= c_GrabPixels)
