@@ -5,7 +5,9 @@
 #include "database/GeometryDatabase.h"
 #include "database/StyleLinks.h"
 #include "objectmodel/CommandObjectModel.h"
+#include "objectmodel/GridObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
+#include "objectmodel/SettingsObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
 #include "runtime/DocumentComponents.h"
@@ -148,6 +150,8 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"command", &ObjectModel::get_command);
     table.Getter(L"view", &ObjectModel::get_view);
     table.Getter(L"selection", &ObjectModel::get_selection);
+    table.Getter(L"grid", &ObjectModel::get_grid);
+    table.Getter(L"settings", &ObjectModel::get_settings);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
 }
 
@@ -157,7 +161,9 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     CreateDocumentGeometryDatabase();
     m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
+    m_Grid = new GridObjectModel();
     m_Command = new CommandObjectModel();
+    m_Settings = new SettingsObjectModel();
 }
 
 ObjectModel::~ObjectModel()
@@ -170,7 +176,9 @@ void ObjectModel::SaveSettings()
     m_UI->SaveSettings();
     m_View->SaveSettings();
     m_Selection->SaveSettings();
+    m_Grid->SaveSettings();
     m_Command->SaveSettings();
+    m_Settings->SaveSettings();
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->SaveSettings();
 }
@@ -193,6 +201,16 @@ QorVariant ObjectModel::get_view()
 QorVariant ObjectModel::get_selection()
 {
     return QorVariant(static_cast<QorScriptable*>(m_Selection.Get()));
+}
+
+QorVariant ObjectModel::get_grid()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Grid.Get()));
+}
+
+QorVariant ObjectModel::get_settings()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Settings.Get()));
 }
 
 QorVariant ObjectModel::get_geometryDatabase()

@@ -1,6 +1,9 @@
 #include "objectmodel/ViewObjectModel.h"
 
+#include "database/SceneQueries.h"
 #include "objectmodel/ViewFields.h"
+#include "objectmodel/ViewObjectModelLinks.h"
+#include "objects/ObjectServices.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
 #include "render/RenderBatchKinds.h"
@@ -436,6 +439,21 @@ void ViewObjectModel::SetDefaults()
     GetLightingSettings().lightDirection = lighting.lightDirection;
     GetViewSettings().rotationStyle = view.rotationStyle;
     InstallViewDisplaySettings(m_Display);
+}
+
+void ViewObjectModel::RestoreDefaults()
+{
+    const double meshAngle = m_Display.meshAngle;
+    const bool detailedInflections = m_Display.meshDetailedInflections;
+    SetDefaults();
+    InvalidateLightMapTextures();
+    ObjectService::InvalidateHitTestMap();
+    InvalidateViewports();
+    if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
+        clear();
+    if (meshAngle != m_Display.meshAngle || detailedInflections != m_Display.meshDetailedInflections)
+        Remesh();
+    GetPropertyChangeEventSource().NotifyChanged(L"");
 }
 
 std::vector<ViewField> ViewObjectModel::LiveFields()

@@ -28,6 +28,9 @@ public:
     ~ViewObjectModel() override;
 
     void SetDefaults();
+    // The defaults (the background-image options stay), everything drawn from them redone, then one notice
+    // with an empty name.  The settings file is not written.
+    void RestoreDefaults();
     void SaveSettings();
 
     const SpaceMouseSettings& GetSpaceMouseSettings() const { return m_SpaceMouse; }

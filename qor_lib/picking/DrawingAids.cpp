@@ -1,6 +1,7 @@
 #include "picking/DrawingAids.h"
 
 #include "runtime/Settings.h"
+#include "views/ViewSettings.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ DrawingAids GetDrawingAids()
     DrawingAids aids;
     const wchar_t* const section = L"Drawing Aids";
     Read(section, L"GridSnap", aids.gridSnap);
-    Read(L"Grid", L"SnapSize", aids.snapSize);
+    aids.snapSize = GetGridSettings().snapSize;
     Read(section, L"StraightSnap", aids.straightSnap);
     Read(section, L"StraightSnapActivateDistance", aids.straightSnapActivateDistance);
     Read(section, L"StraightSnapKeepActiveDistance", aids.straightSnapKeepActiveDistance);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The drawing aids the point picker reads on every calculation: the grid snap, the straight snaps, the
-// projections and the surface snap planes.  The keyed ones are read from section "Drawing Aids" (and the snap size from "Grid") of the
+// projections and the surface snap planes.  The keyed ones are read from section "Drawing Aids" (the snap size is the grid's) of the
 // settings, so that a change shows at the next mouse move; the switches without a key live here until the
 // drawing-aids script object takes them over.  Main thread only.
 
