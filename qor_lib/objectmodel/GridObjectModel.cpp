@@ -314,6 +314,15 @@ bool GridObjectModel::PutProperty(const std::wstring& name, QorVariant& value)
     return true;
 }
 
+std::vector<std::wstring> GridObjectModel::GetDynamicPropertyNames()
+{
+    std::vector<std::wstring> names;
+    for (const GridField& field : Fields())
+        if (field.script)
+            names.emplace_back(field.script);
+    return names;
+}
+
 void RegenGrids()
 {
     for (ViewPanel* panel : GetViewPanels())

@@ -29,6 +29,7 @@ public:
     bool HasProperty(const std::wstring& name) override;
     bool GetProperty(const std::wstring& name, QorVariant& out) override;
     bool PutProperty(const std::wstring& name, QorVariant& value) override;
+    std::vector<std::wstring> GetDynamicPropertyNames() override;
 };
 
 // Every viewport of the document drops its grid lines, to build them anew when it next draws.

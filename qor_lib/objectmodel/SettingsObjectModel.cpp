@@ -411,6 +411,15 @@ bool SettingsObjectModel::PutProperty(const std::wstring& name, QorVariant& valu
     return QorScriptableBase::PutProperty(name, value);
 }
 
+std::vector<std::wstring> SettingsObjectModel::GetDynamicPropertyNames()
+{
+    std::vector<std::wstring> names;
+    for (const OptionField& field : Fields(m_Options))
+        if (field.script)
+            names.emplace_back(field.script);
+    return names;
+}
+
 QorVariant SettingsObjectModel::restoreDefaults(MethodArgs& args)
 {
     std::wstring category;

@@ -29,6 +29,7 @@ public:
     bool HasProperty(const std::wstring& name) override;
     bool GetProperty(const std::wstring& name, QorVariant& out) override;
     bool PutProperty(const std::wstring& name, QorVariant& value) override;
+    std::vector<std::wstring> GetDynamicPropertyNames() override;
 
     // "general", "shortcutkeys", "view", "grid", "snaps", "importexport", "dimensions" in any case; empty or
     // "all" restores them all, any other word nothing.

@@ -579,6 +579,15 @@ bool ViewObjectModel::PutProperty(const std::wstring& name, QorVariant& value)
     return true;
 }
 
+std::vector<std::wstring> ViewObjectModel::GetDynamicPropertyNames()
+{
+    std::vector<std::wstring> names = {L"rotationStyle"};
+    for (const Field& field : LiveFields())
+        if (field.script)
+            names.emplace_back(field.script);
+    return names;
+}
+
 QorVariant ViewObjectModel::get_lightDirection()
 {
     return QorVariant(static_cast<QorScriptable*>(CreatePoint(GetLightingSettings().lightDirection)));

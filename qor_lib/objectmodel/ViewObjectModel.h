@@ -40,6 +40,7 @@ public:
     bool HasProperty(const std::wstring& name) override;
     bool GetProperty(const std::wstring& name, QorVariant& out) override;
     bool PutProperty(const std::wstring& name, QorVariant& value) override;
+    std::vector<std::wstring> GetDynamicPropertyNames() override;
 
     QorVariant resetAll(MethodArgs& args);
     QorVariant resetCPlane(MethodArgs& args);
