@@ -14,6 +14,7 @@
 #include "picking/PointPickerData.h"
 #include "runtime/Settings.h"
 #include "views/ViewPanel.h"
+#include "views/ViewSettings.h"
 
 class PointPickerViewportTest : public ViewportInputTest
 {
@@ -45,7 +46,8 @@ protected:
     static void SetGridSnap(bool on, double size)
     {
         Settings.SetValue(L"Drawing Aids", L"GridSnap", on);
-        Settings.SetValue(L"Grid", L"SnapSize", size);
+        // The snap spacing is the grid's, which the grid object fills from the settings.
+        GetGridSettings().snapSize = size;
     }
 
     // The pixel where the world point shows.

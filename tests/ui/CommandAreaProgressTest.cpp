@@ -2,54 +2,25 @@
 // pages while the work runs, its "progressbar" follows the work done, running out of memory hides the bar,
 // and the page goes when the work is over.
 
+#include "RecordingCommandArea.h"
 #include "TestApplication.h"
 
-#include "commands/CommandUILink.h"
 #include "runtime/WorkerThreadProgress.h"
-#include "script/Variant.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 #include <vector>
 
 namespace
 {
 
-// The command area's page stack and element steps as the progress display drives them.
-class PageStack : public CommandUIContainerInterface
-{
-public:
-    void LoadUI(const std::wstring&) override {}
-    bool IsFinishedLoading() const override { return true; }
-    void FinishLoading() override {}
-    bool HasLoadingDoc() const override { return false; }
-    void ClearLoadingDoc() override {}
-    void ClearUI() override { pages.clear(); }
-    size_t GetUIStackSize() const override { return pages.size(); }
-    void PersistControls() override {}
-    bool IsElementDisplayed(const std::wstring& id) const override { return !displays.count(id) || displays.at(id) != L"none"; }
-    bool GetElementProperty(const std::wstring&, const std::wstring&, QorVariant&) override { return false; }
-    void SetElementProperty(const std::wstring& id, const std::wstring& name, const QorVariant& value) override
-    {
-        values[id + L"." + name] = value.ToString();
-    }
-    void SetElementDisplay(const std::wstring& id, const std::wstring& display) override { displays[id] = display; }
-    void PushUI(const std::wstring& url) override { pages.push_back(url); }
-    void PopUI() override { pages.pop_back(); }
-
-    std::vector<std::wstring> pages;
-    std::map<std::wstring, std::wstring> values;
-    std::map<std::wstring, std::wstring> displays;
-};
-
 TEST(CommandAreaProgressTest, TheProgressPageShowsTheWorkDoneUntilTheWorkIsOver)
 {
     EnsureTestApplication();
-    PageStack area;
+    RecordingCommandArea area;
     CommandUIContainerInterface* const before = GetCommandUIContainer();
     SetCommandUIContainer(&area);
     {
@@ -59,10 +30,10 @@ TEST(CommandAreaProgressTest, TheProgressPageShowsTheWorkDoneUntilTheWorkIsOver)
         std::thread([&] { progress.WorkerThreadProgress(); }).join();
         QTest::qWait(1600);
         std::thread([&] { progress.WorkerThreadProgress(); }).join();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area.values[L"progressbar.value"] == L"50"; }, 3000));
-        EXPECT_TRUE(area.IsElementDisplayed(L"progressbar"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.values[L"progressbar.value"].ToString() == L"50"; }, 3000));
+        EXPECT_TRUE(area.displays.empty());
         std::thread([&] { progress.WorkerThreadOutOfMemory(); }).join();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !area.IsElementDisplayed(L"progressbar"); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.displays[L"progressbar"] == L"none"; }, 3000));
     }
     EXPECT_TRUE(area.pages.empty()) << "the page goes with the work";
     SetCommandUIContainer(before);
