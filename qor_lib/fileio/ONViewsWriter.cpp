@@ -1,6 +1,6 @@
 #include "fileio/ONViewsWriter.h"
 
-#include "runtime/Settings.h"
+#include "render/FrameSettings.h"
 #include "views/ViewPanel.h"
 #include "views/ViewSettings.h"
 #include "views/Viewport.h"
@@ -67,13 +67,10 @@ ON_3dmView MakeONView(const ONViewSource& s)
     view.m_cplane.m_plane = ON_Plane(P(s.cplane.origin), V(s.cplane.xaxis), V(s.cplane.yaxis));
     const GridSettings& grid = GetGridSettings();
     view.m_cplane.m_grid_spacing = grid.gridSize;
-    double snap = 1.0;
-    Settings.GetValue(L"Grid", L"SnapSize", snap);
-    view.m_cplane.m_snap_spacing = snap;
+    view.m_cplane.m_snap_spacing = grid.snapSize;
     view.m_cplane.m_grid_line_count = grid.numSections;
     view.m_cplane.m_grid_thick_frequency = grid.accentedFrequency;
-    bool showGrid = true;
-    Settings.GetValue(L"Grid", L"ShowGrid", showGrid);
+    const bool showGrid = GetFrameSettings().grid.showGrid;
     view.m_bShowConstructionGrid = showGrid;
     view.m_bShowConstructionAxes = showGrid;
     view.m_bShowWorldAxes = true;

@@ -143,6 +143,15 @@ bool DrawingAidsObjectModel::HasProperty(const std::wstring& name)
     return FindField(m_Aids, name) || QorScriptableBase::HasProperty(name);
 }
 
+std::vector<std::wstring> DrawingAidsObjectModel::GetDynamicPropertyNames()
+{
+    std::vector<std::wstring> names;
+    for (const Field& field : GetDrawingAidsFields(m_Aids))
+        if (field.script)
+            names.emplace_back(field.script);
+    return names;
+}
+
 bool DrawingAidsObjectModel::GetProperty(const std::wstring& name, QorVariant& out)
 {
     const std::optional<Field> field = FindField(m_Aids, name);

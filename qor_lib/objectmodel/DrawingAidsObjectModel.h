@@ -8,6 +8,9 @@
 #include "picking/DrawingAids.h"
 #include "script/Scriptable.h"
 
+#include <string>
+#include <vector>
+
 class DrawingAidsObjectModel : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(DrawingAidsObjectModel)
@@ -27,6 +30,8 @@ public:
     bool HasProperty(const std::wstring& name) override;
     bool GetProperty(const std::wstring& name, QorVariant& out) override;
     bool PutProperty(const std::wstring& name, QorVariant& value) override;
+    // So that pages see the table's properties too.
+    std::vector<std::wstring> GetDynamicPropertyNames() override;
 
     QorVariant constructionLineReposition(MethodArgs& args);
     QorVariant constructionLineReorient(MethodArgs& args);

@@ -7,7 +7,9 @@
 #include "objectmodel/CommandObjectModel.h"
 #include "objectmodel/FilesystemObjectModel.h"
 #include "objectmodel/DrawingAidsObjectModel.h"
+#include "objectmodel/GridObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
+#include "objectmodel/SettingsObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
 #include "script/VectorMathOM.h"
@@ -152,6 +154,8 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"view", &ObjectModel::get_view);
     table.Getter(L"selection", &ObjectModel::get_selection);
     table.Getter(L"drawingAids", &ObjectModel::get_drawingAids);
+    table.Getter(L"grid", &ObjectModel::get_grid);
+    table.Getter(L"settings", &ObjectModel::get_settings);
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
     table.Getter(L"filesystem", &ObjectModel::get_filesystem);
     table.Getter(L"vectorMath", &ObjectModel::get_vectorMath);
@@ -175,9 +179,11 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
     m_DrawingAids = new DrawingAidsObjectModel();
+    m_Grid = new GridObjectModel();
     m_Command = new CommandObjectModel();
     m_Filesystem = new FilesystemObjectModel();
     m_VectorMath = new VectorMathObjectModel();
+    m_Settings = new SettingsObjectModel();
 }
 
 ObjectModel::~ObjectModel()
@@ -191,7 +197,9 @@ void ObjectModel::SaveSettings()
     m_View->SaveSettings();
     m_Selection->SaveSettings();
     m_DrawingAids->SaveSettings();
+    m_Grid->SaveSettings();
     m_Command->SaveSettings();
+    m_Settings->SaveSettings();
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->SaveSettings();
 }
@@ -219,6 +227,16 @@ QorVariant ObjectModel::get_selection()
 QorVariant ObjectModel::get_drawingAids()
 {
     return QorVariant(static_cast<QorScriptable*>(m_DrawingAids.Get()));
+}
+
+QorVariant ObjectModel::get_grid()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Grid.Get()));
+}
+
+QorVariant ObjectModel::get_settings()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_Settings.Get()));
 }
 
 QorVariant ObjectModel::get_geometryDatabase()

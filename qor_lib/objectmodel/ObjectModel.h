@@ -1,8 +1,9 @@
 #pragma once
 
 // The root script object, seen by scripts as "qor": it makes the document's script objects in their fixed
-// order (the ui object, the geometry database, the view object, the selection object, the drawing aids, the command object) when the document is built, names them as its
-// properties, writes their settings at shutdown and releases them when the document goes.
+// order (the ui object, the geometry database, the view and selection objects, the drawing aids, the grid,
+// the command, filesystem and vector-math objects, the settings object) when the document is built, names
+// them as its properties, writes their settings at shutdown and releases them when the document goes.
 
 #include "script/RefCounted.h"
 #include "script/Scriptable.h"
@@ -10,7 +11,9 @@
 class CommandObjectModel;
 class FilesystemObjectModel;
 class DrawingAidsObjectModel;
+class GridObjectModel;
 class SelectionObjectModel;
+class SettingsObjectModel;
 class UIObjectModel;
 class VectorMathObjectModel;
 class ViewObjectModel;
@@ -30,12 +33,16 @@ public:
     ViewObjectModel* GetViewObjectModel() const { return m_View.Get(); }
     SelectionObjectModel* GetSelectionObjectModel() const { return m_Selection.Get(); }
     DrawingAidsObjectModel* GetDrawingAidsObjectModel() const { return m_DrawingAids.Get(); }
+    GridObjectModel* GetGridObjectModel() const { return m_Grid.Get(); }
+    SettingsObjectModel* GetSettingsObjectModel() const { return m_Settings.Get(); }
 
     QorVariant get_ui();
     QorVariant get_command();
     QorVariant get_view();
     QorVariant get_selection();
     QorVariant get_drawingAids();
+    QorVariant get_grid();
+    QorVariant get_settings();
     QorVariant get_geometryDatabase();
     QorVariant get_filesystem();
     QorVariant get_vectorMath();
@@ -61,6 +68,8 @@ private:
     CRefPtr<CommandObjectModel> m_Command;
     CRefPtr<FilesystemObjectModel> m_Filesystem;
     CRefPtr<VectorMathObjectModel> m_VectorMath;
+    CRefPtr<GridObjectModel> m_Grid;
+    CRefPtr<SettingsObjectModel> m_Settings;
 };
 
 // The document's root object, or null outside a document.

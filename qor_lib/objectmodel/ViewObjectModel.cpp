@@ -1,6 +1,9 @@
 #include "objectmodel/ViewObjectModel.h"
 
+#include "database/SceneQueries.h"
 #include "objectmodel/ViewFields.h"
+#include "objectmodel/ViewObjectModelLinks.h"
+#include "objects/ObjectServices.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
 #include "render/RenderBatchKinds.h"
@@ -442,6 +445,21 @@ void ViewObjectModel::SetDefaults()
     InstallViewDisplaySettings(m_Display);
 }
 
+void ViewObjectModel::RestoreDefaults()
+{
+    const double meshAngle = m_Display.meshAngle;
+    const bool detailedInflections = m_Display.meshDetailedInflections;
+    SetDefaults();
+    InvalidateLightMapTextures();
+    ObjectService::InvalidateHitTestMap();
+    InvalidateViewports();
+    if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
+        clear();
+    if (meshAngle != m_Display.meshAngle || detailedInflections != m_Display.meshDetailedInflections)
+        Remesh();
+    GetPropertyChangeEventSource().NotifyChanged(L"");
+}
+
 std::vector<ViewField> ViewObjectModel::LiveFields()
 {
     return Fields(
@@ -567,6 +585,15 @@ bool ViewObjectModel::PutProperty(const std::wstring& name, QorVariant& value)
         field.changed();
     GetPropertyChangeEventSource().NotifyChanged(field.script);
     return true;
+}
+
+std::vector<std::wstring> ViewObjectModel::GetDynamicPropertyNames()
+{
+    std::vector<std::wstring> names = {L"rotationStyle"};
+    for (const Field& field : LiveFields())
+        if (field.script)
+            names.emplace_back(field.script);
+    return names;
 }
 
 QorVariant ViewObjectModel::get_lightDirection()

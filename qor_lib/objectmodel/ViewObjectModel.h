@@ -29,6 +29,9 @@ public:
     ~ViewObjectModel() override;
 
     void SetDefaults();
+    // The defaults (the background-image options stay), everything drawn from them redone, then one notice
+    // with an empty name.  The settings file is not written.
+    void RestoreDefaults();
     void SaveSettings();
 
     const SpaceMouseSettings& GetSpaceMouseSettings() const { return m_SpaceMouse; }
@@ -38,6 +41,7 @@ public:
     bool HasProperty(const std::wstring& name) override;
     bool GetProperty(const std::wstring& name, QorVariant& out) override;
     bool PutProperty(const std::wstring& name, QorVariant& value) override;
+    std::vector<std::wstring> GetDynamicPropertyNames() override;
 
     QorVariant resetAll(MethodArgs& args);
     QorVariant resetCPlane(MethodArgs& args);

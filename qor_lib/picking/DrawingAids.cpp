@@ -2,6 +2,7 @@
 
 #include "render/LineStyles.h"
 #include "runtime/Settings.h"
+#include "views/ViewSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,7 +186,7 @@ DrawingAids GetDrawingAids()
         ReadDrawingAids(aids);
         aids.switches = GetDrawingAidsSwitches();
     }
-    Settings.GetValue(L"Grid", L"SnapSize", aids.snapSize);
+    aids.snapSize = GetGridSettings().snapSize;
     return aids;
 }
 

@@ -205,7 +205,14 @@ QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
     }
     item.insert(QStringLiteral("c"), ClassOf(*object, item));
     if (object->HasDynamicMembers())
+    {
         item.insert(QStringLiteral("n"), IndexCount(*object));
+        QJsonArray properties;
+        for (const std::wstring& name : object->GetDynamicPropertyNames())
+            properties.append(QJsonArray{Text(name), false});
+        if (!properties.isEmpty())
+            item.insert(QStringLiteral("m"), properties);
+    }
     return item;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class QorVariant;
 class MethodArgs;
@@ -78,6 +79,9 @@ public:
     // name, the others have their members resolved once per class.  By default,
     // objects without a class table of their own.
     virtual bool HasDynamicMembers() { return &ScriptableGetFuncData() == &s_EmptyFuncData; }
+    // Properties beyond the class table that pages see too: a page learns an object's members when it first
+    // meets the object and asks for no further names.
+    virtual std::vector<std::wstring> GetDynamicPropertyNames() { return {}; }
 
     // A new callable bound to this object and method, with no reference taken:
     // its receiver takes the first one.

@@ -66,6 +66,7 @@ GridSettings ReadGridSettings()
     Settings.GetValue(L"Grid", L"NumSections", settings.numSections);
     Settings.GetValue(L"Grid", L"GridSize", settings.gridSize);
     Settings.GetValue(L"Grid", L"AccentedFrequency", settings.accentedFrequency);
+    Settings.GetValue(L"Grid", L"SnapSize", settings.snapSize);
     return settings;
 }
 } // namespace

@@ -64,6 +64,8 @@ struct GridSettings
     double gridSize = 1.0;
     // Every k-th line is accented; 0 accents none.
     int accentedFrequency = 5;
+    // The spacing the point picker snaps to.
+    double snapSize = 1.0;
 
     // The most lines a side that a grid is built with: the count comes from the settings file, and each
     // line costs memory in every viewport.

@@ -5,6 +5,7 @@
 
 #include "../tessellation/OcctSolids.h"
 #include "../ui/PanelTestPages.h"
+#include "../ui/RecordingCommandArea.h"
 #include "../ui/PopupTestSupport.h"
 
 #include "commands/CommandUILink.h"
@@ -25,44 +26,6 @@
 namespace
 {
 using namespace mesh_fixtures;
-
-// The command area as the export sees it: the pages pushed and the element values it was told to show.
-class RecordingCommandArea : public CommandUIContainerInterface
-{
-public:
-    void LoadUI(const std::wstring&) override {}
-    bool IsFinishedLoading() const override { return true; }
-    void FinishLoading() override {}
-    bool HasLoadingDoc() const override { return false; }
-    void ClearLoadingDoc() override {}
-    void ClearUI() override { pages.clear(); }
-    size_t GetUIStackSize() const override { return pages.size(); }
-    void PersistControls() override {}
-    bool IsElementDisplayed(const std::wstring& id) const override { return displays.count(id) && displays.at(id) != L"none"; }
-    bool GetElementProperty(const std::wstring& id, const std::wstring& name, QorVariant& value) override
-    {
-        const auto found = values.find(id + L"." + name);
-        if (found == values.end())
-            return false;
-        value = found->second;
-        return true;
-    }
-    void SetElementProperty(const std::wstring& id, const std::wstring& name, const QorVariant& value) override
-    {
-        values[id + L"." + name] = value;
-    }
-    void SetElementDisplay(const std::wstring& id, const std::wstring& display) override { displays[id] = display; }
-    void PushUI(const std::wstring& url) override { pages.push_back(url); }
-    void PopUI() override
-    {
-        if (!pages.empty())
-            pages.pop_back();
-    }
-
-    std::vector<std::wstring> pages;
-    std::map<std::wstring, QorVariant> values;
-    std::map<std::wstring, std::wstring> displays;
-};
 
 // The dialogs need the widgets' application object before any test makes a plain one.
 class WidgetsApplication : public ::testing::Environment

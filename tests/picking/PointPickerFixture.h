@@ -16,6 +16,7 @@
 #include "render/RendererSetup.h"
 #include "runtime/Settings.h"
 #include "views/ViewPanel.h"
+#include "views/ViewSettings.h"
 
 class PointPickerViewportTest : public ViewportInputTest
 {
@@ -67,7 +68,8 @@ protected:
         if (DrawingAids* held = GetDrawingAidsSource())
             held->gridSnap = on;
         Settings.SetValue(L"Drawing Aids", L"GridSnap", on);
-        Settings.SetValue(L"Grid", L"SnapSize", size);
+        // The snap spacing is the grid's, which the grid object fills from the settings.
+        GetGridSettings().snapSize = size;
     }
 
     // The pixel where the world point shows.

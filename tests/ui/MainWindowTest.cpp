@@ -36,6 +36,7 @@
 #include "runtime/Thread.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
+#include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/PickerLinks.h"
 #include "ui/SizerWidget.h"
@@ -44,6 +45,7 @@
 #include "views/BackgroundImage.h"
 #include "ui/WebEngineSetup.h"
 #include "views/ViewPanel.h"
+#include "views/ViewSettings.h"
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
 
@@ -57,6 +59,7 @@
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
+#include <QWebFrame>
 
 #include <gtest/gtest.h>
 
@@ -1535,5 +1538,107 @@ TEST_F(MainWindowTest, APointPickerScriptTakesClicksDragsConstructionLinesAndTyp
     EXPECT_LT(picked(L"typed").DistanceTo({1, 2, 3}), 1e-12);
     // The line drawn during the command was a temporary one: it went with the command.
     EXPECT_EQ(activeLine(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// The columns of the viewport's middle band where the vertical grid lines (drawn black) cross it, taken
+// along the row that meets no horizontal line; the median distance between neighbours in pixels.
+double MeasuredGridSpacing(Viewport& viewport)
+{
+    viewport.repaint();
+    QTest::qWait(100);
+    const QPoint origin = viewport.mapToGlobal(QPoint(0, 0));
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, origin.x(), origin.y(), viewport.width(), viewport.height())
+                             .toImage();
+    const int left = viewport.width() / 5, right = viewport.width() * 4 / 5;
+    std::vector<int> best;
+    for (int y = viewport.height() / 2 - 12; y < viewport.height() / 2 + 12; ++y)
+    {
+        std::vector<int> lines;
+        for (int x = left; x < right; ++x)
+            if (qGray(shown.pixel(x, y)) < 110 && (lines.empty() || x > lines.back() + 1))
+                lines.push_back(x);
+            else if (qGray(shown.pixel(x, y)) < 110)
+                lines.back() = x;
+        if (best.empty() || (lines.size() > 2 && lines.size() < best.size()))
+            best = lines;
+    }
+    std::vector<double> gaps;
+    for (size_t i = 1; i < best.size(); ++i)
+        gaps.push_back(best[i] - best[i - 1]);
+    if (gaps.empty())
+        return 0;
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
+// The centre of a page element of the panel, in the panel's coordinates (the page may be scrolled).
+QPoint ElementCentre(UIPanel& panel, const QString& selector)
+{
+    QWebFrame* frame = panel.page()->mainFrame();
+    return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
+}
+
+// The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
+// through the field's binding, every viewport draws its grid at the new spacing, and the value is back
+// after a restart.
+TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    // Solid black lines without axes, so that every grid line shows in the pixels.
+    RunScript(L"var g = qor.grid; g.lineColor = 0; g.accentedLineColor = 0; g.lineStyle = 'Solid';"
+              L" g.showXYAxes = false; g.size = 2;");
+    const QPoint centre = top->rect().center();
+    const double pixelsPerUnit = 1 / std::abs(OnWorldPlane(*top, centre + QPoint(100, 0)).x -
+                                              OnWorldPlane(*top, centre).x) * 100;
+    EXPECT_NEAR(MeasuredGridSpacing(*top), 2 * pixelsPerUnit, 1.5);
+
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    side->page()->mainFrame()->findFirstElement(QStringLiteral("#OptionsButton")).evaluateJavaScript(
+        QStringLiteral("this.scrollIntoView()"));
+    QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier, ElementCentre(*side, QStringLiteral("#OptionsButton")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetDialogManager()->GetLast() && GetDialogManager()->GetLast()->GetUIPanel() &&
+                                            GetDialogManager()->GetLast()->GetFrameWidget() &&
+                                            GetDialogManager()->GetLast()->GetFrameWidget()->isVisible(); },
+                                5000));
+    Dialog* dialog = GetDialogManager()->GetLast();
+    UIPanel* page = dialog->GetUIPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetFrameWidget()));
+    QWebFrame* frame = page->page()->mainFrame();
+    auto evaluate = [&](const char* script) { return frame->evaluateJavaScript(QLatin1String(script)).toString(); };
+    EXPECT_EQ(evaluate("String(document.getElementById('gridSize').value)"), QStringLiteral("2"))
+        << "the field shows the grid's value";
+
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#grid")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("getComputedStyle(document.getElementById('gridPane')).display") == QLatin1String("block"); }, 2000));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#gridSize")));
+    QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page, QStringLiteral("6"));
+    QTest::keyClick(page, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return GetGridSettings().gridSize == 6; }, 3000)) << GetGridSettings().gridSize;
+    EXPECT_NEAR(MeasuredGridSpacing(*top), 6 * pixelsPerUnit, 1.5) << "the viewport's grid follows";
+    SaveScreen(*window, "options_grid_spacing");
+
+    // A script's change shows in the open dialog.
+    RunScript(L"qor.grid.sections = 40;");
+    EXPECT_EQ(evaluate("String(document.getElementById('gridSections').value)"), QStringLiteral("40"));
+
+    QPointer<QWidget> dialogWindow(dialog->GetFrameWidget());
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#DialogClose")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogWindow || !dialogWindow->isVisible(); }, 3000));
+
+    EndDocument();
+    ASSERT_TRUE(Settings.WriteIniFile());
+    Settings.ReadIniFile();
+    window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetGridSettings().gridSize, 6);
+    EXPECT_EQ(GetGridSettings().numSections, 40);
 }
 } // namespace
