@@ -4,9 +4,9 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length == 1) {
     var factory = qor.command.createFactory("addpointsrf");
     factory.setInput(0, objects.item(0));
-    var direction = qor.command.getOption("AddPointSrfDirection");
+    var direction = Option("AddPointSrfDirection");
     factory.setInput(2, typeof direction == "string" ? direction : "Both");
-    factory.setInput(3, qor.command.getOption("AddPointSrfSymmetrical") == true);
+    factory.setInput(3, Option("AddPointSrfSymmetrical") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.pt);
@@ -14,4 +14,13 @@ if (objects.length == 1) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,13 +4,22 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("align");
     factory.setInput(0, objects);
-    var mode = qor.command.getOption("AlignMode");
+    var mode = Option("AlignMode");
     factory.setInput(2, typeof mode == "string" ? mode : "HorizontalCenter");
-    factory.setInput(3, qor.command.getOption("AlignMoveAsGroup") == true);
+    factory.setInput(3, Option("AlignMoveAsGroup") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.ptframe);
         factory.update();
         factory.commit();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

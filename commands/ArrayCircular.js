@@ -5,15 +5,15 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("arraycircular");
     factory.setInput(0, objects);
-    var count = qor.command.getOption("ArrayCircularNumItems");
+    var count = Option("ArrayCircularNumItems");
     factory.setInput(2, typeof count == "number" ? count : 4);
-    var angle = qor.command.getOption("ArrayCircularAngle");
+    var angle = Option("ArrayCircularAngle");
     factory.setInput(3, typeof angle == "number" ? angle : 360);
-    var mode = qor.command.getOption("ArrayCircularAngleMode");
+    var mode = Option("ArrayCircularAngleMode");
     factory.setInput(6, typeof mode == "string" ? mode : "fill");
-    var vertical = qor.command.getOption("ArrayCircularVerticalStep");
+    var vertical = Option("ArrayCircularVerticalStep");
     factory.setInput(4, typeof vertical == "number" ? vertical : 0);
-    var radial = qor.command.getOption("ArrayCircularRadialStep");
+    var radial = Option("ArrayCircularRadialStep");
     factory.setInput(5, typeof radial == "number" ? radial : 0);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
@@ -22,4 +22,13 @@ if (objects.length > 0) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -11,14 +11,14 @@ if (objects.length > 0) {
             var factory = qor.command.createFactory("arraycurve");
             factory.setInput(0, objects);
             factory.setInput(1, paths[0]);
-            var mode = qor.command.getOption("ArrayCurveMode");
+            var mode = Option("ArrayCurveMode");
             factory.setInput(2, typeof mode == "string" ? mode : "Count");
-            var count = qor.command.getOption("ArrayCurveNumItems");
+            var count = Option("ArrayCurveNumItems");
             factory.setInput(3, typeof count == "number" ? count : 5);
-            var distance = qor.command.getOption("ArrayCurveDistance");
+            var distance = Option("ArrayCurveDistance");
             if (typeof distance == "number")
                 factory.setInput(4, distance);
-            var rotation = qor.command.getOption("ArrayCurveRotationMode");
+            var rotation = Option("ArrayCurveRotationMode");
             factory.setInput(5, typeof rotation == "string" ? rotation : "Freeform");
             factory.update();
             var done = true;
@@ -32,5 +32,14 @@ if (objects.length > 0) {
                 factory.commit();
             factory.cancel();
         }
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

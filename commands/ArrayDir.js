@@ -5,11 +5,11 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("arraydir");
     factory.setInput(0, objects);
-    var mode = qor.command.getOption("ArrayDirMode");
+    var mode = Option("ArrayDirMode");
     if (typeof mode != "string")
         mode = "offset, count";
     factory.setInput(5, mode);
-    var count = qor.command.getOption("ArrayDirNumItems");
+    var count = Option("ArrayDirNumItems");
     factory.setInput(1, typeof count == "number" ? count : 2);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
@@ -31,4 +31,13 @@ if (objects.length > 0) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -8,10 +8,19 @@ if (objects.length > 0) {
         var factory = qor.command.createFactory("arraygem");
         factory.setInput(0, objects);
         factory.setInput(1, qor.geometryDatabase.getSelectedObjects());
-        var spacing = qor.command.getOption("ArrayGemSpacing");
+        var spacing = Option("ArrayGemSpacing");
         factory.setInput(2, typeof spacing == "number" ? spacing : 0);
         factory.update();
         factory.commit();
         factory.cancel();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -7,10 +7,10 @@ if (objects.length > 0) {
     factory.setInput(9, objects);
     var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];
     for (var i = 0; i < counts.length; ++i) {
-        var count = qor.command.getOption(counts[i]);
+        var count = Option(counts[i]);
         factory.setInput(6 + i, typeof count == "number" ? count : 1);
     }
-    var layers = qor.command.getOption("ArrayGridNumZ");
+    var layers = Option("ArrayGridNumZ");
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(0, picker.ptframe);
@@ -31,4 +31,13 @@ if (objects.length > 0) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

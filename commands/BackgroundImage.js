@@ -3,7 +3,7 @@
 // "BackgroundImageFileName" is placed without asking; otherwise the file dialog asks for one.  The corners,
 // edge midpoints and centres of the other images are offered as snaps.
 var factory = qor.command.createFactory("backgroundimage");
-var fileName = qor.command.getOption("BackgroundImageFileName");
+var fileName = Option("BackgroundImageFileName");
 if (!fileName)
     fileName = factory.getOpenFileName();
 if (fileName) {
@@ -21,3 +21,12 @@ if (fileName) {
     }
 }
 factory.cancel();
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
+}

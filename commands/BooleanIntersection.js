@@ -8,9 +8,18 @@ if (bases.length > 0) {
         var factory = qor.command.createFactory("booleanintersection");
         factory.setInput(0, bases);
         factory.setInput(1, qor.geometryDatabase.getSelectedObjects());
-        factory.setInput(2, qor.command.getOption("BooleanUnionSets") == true);
+        factory.setInput(2, Option("BooleanUnionSets") == true);
         factory.update();
         factory.commit();
         factory.cancel();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

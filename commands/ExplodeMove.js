@@ -4,8 +4,17 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("explodemove");
     factory.setInput(0, objects);
-    var factor = qor.command.getOption("ExplodeMoveFactor");
+    var factor = Option("ExplodeMoveFactor");
     factory.setInput(1, typeof factor == "number" ? factor : 1.5);
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -6,10 +6,10 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("extrude");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("ExtrudeCapEnds") != false);
-    factory.setInput(6, qor.command.getOption("ExtrudeBothSides") == true);
-    factory.setInput(12, qor.command.getOption("ExtrudeKeepSeparate") == true);
-    var distance = qor.command.getOption("ExtrudeDistance");
+    factory.setInput(5, Option("ExtrudeCapEnds") != false);
+    factory.setInput(6, Option("ExtrudeBothSides") == true);
+    factory.setInput(12, Option("ExtrudeKeepSeparate") == true);
+    var distance = Option("ExtrudeDistance");
     if (typeof distance == "number" && distance != 0) {
         factory.setInput(2, distance);
         factory.update();
@@ -24,4 +24,13 @@ if (objects.length > 0) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,7 +4,7 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("isocurve");
     factory.setInput(0, objects[0]);
-    var direction = qor.command.getOption("IsocurveDirection");
+    var direction = Option("IsocurveDirection");
     factory.setInput(2, typeof direction == "string" ? direction : "both");
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
@@ -13,4 +13,13 @@ if (objects.length > 0) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

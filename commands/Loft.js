@@ -5,19 +5,28 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 1) {
     var factory = qor.command.createFactory("loft");
     factory.setInput(0, objects);
-    var style = qor.command.getOption("LoftStyle");
+    var style = Option("LoftStyle");
     if (typeof style == "string")
         factory.setInput(2, style);
-    factory.setInput(4, qor.command.getOption("LoftClosed") == true);
+    factory.setInput(4, Option("LoftClosed") == true);
     // Capping applies only where the ends are closed planar sections, which the factory tells.
     if (factory.canHaveCaps)
-        factory.setInput(3, qor.command.getOption("LoftCapEnds") == true);
-    var synch = qor.command.getOption("LoftSynchType");
+        factory.setInput(3, Option("LoftCapEnds") == true);
+    var synch = Option("LoftSynchType");
     if (typeof synch == "string")
         factory.setInput(5, synch);
-    var points = qor.command.getOption("LoftNumPoints");
+    var points = Option("LoftNumPoints");
     if (typeof points == "number")
         factory.setInput(6, points);
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,7 +4,7 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("mirror");
     factory.setInput(0, objects);
-    factory.setInput(3, qor.command.getOption("MirrorDeleteInputs") == true);
+    factory.setInput(3, Option("MirrorDeleteInputs") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.ptframe);
@@ -14,5 +14,14 @@ if (objects.length > 0) {
             factory.update();
             factory.commit();
         }
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

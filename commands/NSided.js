@@ -4,14 +4,23 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 2) {
     var factory = qor.command.createFactory("nsided");
     factory.setInput(0, objects);
-    var bulge = qor.command.getOption("NSidedBulge");
+    var bulge = Option("NSidedBulge");
     if (typeof bulge == "number")
         factory.setInput(1, bulge);
-    var count = qor.command.getOption("NSidedPointCount");
+    var count = Option("NSidedPointCount");
     if (typeof count == "number") {
         factory.setInput(2, count);
         factory.setInput(3, count);
     }
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

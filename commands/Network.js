@@ -4,15 +4,24 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 2) {
     var factory = qor.command.createFactory("network");
     factory.setInput(0, objects);
-    var mode = qor.command.getOption("NetworkMode");
+    var mode = Option("NetworkMode");
     if (typeof mode == "string")
         factory.setInput(4, mode);
-    var tolerance = qor.command.getOption("NetworkTolerance");
+    var tolerance = Option("NetworkTolerance");
     if (typeof tolerance == "number")
         factory.setInput(5, tolerance);
-    var points = qor.command.getOption("NetworkNumPoints");
+    var points = Option("NetworkNumPoints");
     if (typeof points == "number")
         factory.setInput(6, points);
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -6,14 +6,14 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("offset");
     factory.setInput(0, objects);
-    var distance = qor.command.getOption("OffsetDistance");
+    var distance = Option("OffsetDistance");
     if (typeof distance == "number" && distance > 0)
         factory.setInput(1, distance);
-    factory.setInput(3, qor.command.getOption("OffsetRound") == true ? "Round" : "Sharp");
-    factory.setInput(4, qor.command.getOption("OffsetTrim") != false);
-    factory.setInput(5, qor.command.getOption("OffsetFlip") == true);
-    factory.setInput(6, qor.command.getOption("OffsetBothSides") == true);
-    factory.setInput(7, qor.command.getOption("OffsetCapEnds") == true);
+    factory.setInput(3, Option("OffsetRound") == true ? "Round" : "Sharp");
+    factory.setInput(4, Option("OffsetTrim") != false);
+    factory.setInput(5, Option("OffsetFlip") == true);
+    factory.setInput(6, Option("OffsetBothSides") == true);
+    factory.setInput(7, Option("OffsetCapEnds") == true);
     var picked = true;
     if (factory.getCurvePlane() !== undefined) {
         var picker = qor.ui.createPointPicker();
@@ -26,4 +26,13 @@ if (objects.length > 0) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,8 +4,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("orientlinetoline");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("OrientLineToLineMakeCopies") == true);
-    var scaling = qor.command.getOption("OrientLineToLineScaling");
+    factory.setInput(5, Option("OrientLineToLineMakeCopies") == true);
+    var scaling = Option("OrientLineToLineScaling");
     factory.setInput(6, typeof scaling == "string" ? scaling : "uniform");
     var picker = qor.ui.createPointPicker();
     var picked = 0;
@@ -17,5 +17,14 @@ if (objects.length > 0) {
     if (picked == 4) {
         factory.update();
         factory.commit();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

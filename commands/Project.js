@@ -5,8 +5,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("project");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("ProjectDeleteInputs") == true);
-    var mode = qor.command.getOption("ProjectMode");
+    factory.setInput(5, Option("ProjectDeleteInputs") == true);
+    var mode = Option("ProjectMode");
     var picker = qor.ui.createPointPicker();
     var done = false;
     if (mode == "plane") {
@@ -19,7 +19,7 @@ if (objects.length > 0) {
         factory.setInput(2, mode == "closestpt" ? "closestpt" : "direction");
         done = true;
         if (mode != "closestpt") {
-            if (qor.command.getOption("ProjectPickDirection") == true) {
+            if (Option("ProjectPickDirection") == true) {
                 done = picker.waitForEvent();
                 if (done) {
                     factory.setInput(3, picker.pt);
@@ -37,4 +37,13 @@ if (objects.length > 0) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

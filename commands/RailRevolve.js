@@ -5,7 +5,7 @@ if (objects.length == 2) {
     var factory = qor.command.createFactory("railrevolve");
     factory.setInput(0, objects.item(0));
     factory.setInput(1, objects.item(1));
-    factory.setInput(4, qor.command.getOption("RailRevolveCapEnds") == true);
+    factory.setInput(4, Option("RailRevolveCapEnds") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(2, picker.pt);
@@ -17,4 +17,13 @@ if (objects.length == 2) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -3,7 +3,7 @@
 var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var option = function (name, fallback) {
-        var value = qor.command.getOption(name);
+        var value = Option(name);
         return value === undefined ? fallback : value;
     };
     var factory = qor.command.createFactory("rebuildcurve");
@@ -16,4 +16,13 @@ if (objects.length > 0) {
     factory.setInput(6, option("RebuildCurveBreakAngle", 30));
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,9 +4,18 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("removeduplicates");
     factory.setInput(0, objects);
-    var tolerance = qor.command.getOption("RemoveDuplicatesTolerance");
+    var tolerance = Option("RemoveDuplicatesTolerance");
     if (typeof tolerance == "number")
         factory.setInput(1, tolerance);
     factory.update();
     factory.commit();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -4,10 +4,10 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("revolve");
     factory.setInput(0, objects);
-    var angle = qor.command.getOption("RevolveAngle");
+    var angle = Option("RevolveAngle");
     if (typeof angle == "number")
         factory.setInput(3, angle);
-    factory.setInput(4, qor.command.getOption("RevolveCapEnds") == true);
+    factory.setInput(4, Option("RevolveCapEnds") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.pt);
@@ -19,4 +19,13 @@ if (objects.length > 0) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

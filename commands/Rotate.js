@@ -4,8 +4,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("rotate");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("RotateMakeCopies") == true);
-    var angle = qor.command.getOption("RotateAngle");
+    factory.setInput(5, Option("RotateMakeCopies") == true);
+    var angle = Option("RotateAngle");
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.ptframe);
@@ -25,5 +25,14 @@ if (objects.length > 0) {
             factory.update();
             factory.commit();
         }
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -4,8 +4,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("rotateaxis");
     factory.setInput(0, objects);
-    factory.setInput(6, qor.command.getOption("RotateAxisMakeCopies") == true);
-    var angle = qor.command.getOption("RotateAxisAngle");
+    factory.setInput(6, Option("RotateAxisMakeCopies") == true);
+    var angle = Option("RotateAxisAngle");
     var picker = qor.ui.createPointPicker();
     var done = false;
     if (picker.waitForEvent()) {
@@ -28,5 +28,14 @@ if (objects.length > 0) {
     if (done) {
         factory.update();
         factory.commit();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -4,8 +4,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("scale1d");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("Scale1DMakeCopies") == true);
-    var typed = qor.command.getOption("Scale1DFactor");
+    factory.setInput(5, Option("Scale1DMakeCopies") == true);
+    var typed = Option("Scale1DFactor");
     var picker = qor.ui.createPointPicker();
     var done = false;
     if (picker.waitForEvent()) {
@@ -25,5 +25,14 @@ if (objects.length > 0) {
     if (done) {
         factory.update();
         factory.commit();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -5,8 +5,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("scale2d");
     factory.setInput(0, objects);
-    factory.setInput(5, qor.command.getOption("Scale2DMakeCopies") == true);
-    var typed = qor.command.getOption("Scale2DFactor");
+    factory.setInput(5, Option("Scale2DMakeCopies") == true);
+    var typed = Option("Scale2DFactor");
     var picker = qor.ui.createPointPicker();
     var done = false;
     if (picker.waitForEvent()) {
@@ -26,5 +26,14 @@ if (objects.length > 0) {
     if (done) {
         factory.update();
         factory.commit();
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -5,8 +5,8 @@ var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length > 0) {
     var factory = qor.command.createFactory("silhouette");
     factory.setInput(0, objects);
-    factory.setInput(3, qor.command.getOption("SilhouettePerspective") == true);
-    factory.setInput(4, qor.command.getOption("SilhouetteIncludeEdges") == true);
+    factory.setInput(3, Option("SilhouettePerspective") == true);
+    factory.setInput(4, Option("SilhouetteIncludeEdges") == true);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         var eye = picker.pt;
@@ -19,4 +19,13 @@ if (objects.length > 0) {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

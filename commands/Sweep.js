@@ -11,24 +11,33 @@ if (rails.length > 0) {
             var factory = qor.command.createFactory("sweep");
             factory.setInput(0, profiles);
             factory.setInput(1, rails);
-            var twist = qor.command.getOption("SweepTwist");
+            var twist = Option("SweepTwist");
             factory.setInput(5, typeof twist == "string" ? twist : "freeform");
-            var pointy = qor.command.getOption("SweepPointyEnds");
+            var pointy = Option("SweepPointyEnds");
             if (typeof pointy == "string")
                 factory.setInput(4, pointy);
-            factory.setInput(6, qor.command.getOption("SweepMaintainHeight") != false);
-            factory.setInput(8, qor.command.getOption("SweepMaintainTangent") == true);
+            factory.setInput(6, Option("SweepMaintainHeight") != false);
+            factory.setInput(8, Option("SweepMaintainTangent") == true);
             // Caps apply only to open rails with closed planar profiles, which the factory tells.
             if (factory.showCapEnds)
-                factory.setInput(7, qor.command.getOption("SweepCapEnds") == true);
-            var synch = qor.command.getOption("SweepSynchType");
+                factory.setInput(7, Option("SweepCapEnds") == true);
+            var synch = Option("SweepSynchType");
             if (typeof synch == "string")
                 factory.setInput(10, synch);
-            var points = qor.command.getOption("SweepNumPoints");
+            var points = Option("SweepNumPoints");
             if (typeof points == "number")
                 factory.setInput(11, points);
             factory.update();
             factory.commit();
         }
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

@@ -1,7 +1,7 @@
 // Text: the typed text as outline curves, surfaces or solids in the chosen font, starting at a picked base
 // point on the construction plane; the options page sets the font, style, height, thickness and alignment.
 function option(name, fallback) {
-    var value = qor.command.getOption(name);
+    var value = Option(name);
     return typeof value == typeof fallback ? value : fallback;
 }
 var text = option("TextText", "");
@@ -23,4 +23,13 @@ if (text.length > 0) {
         factory.commit();
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

@@ -8,11 +8,11 @@ if (cutters.length > 0) {
         var factory = qor.command.createFactory("trim");
         factory.setInput(0, qor.geometryDatabase.getSelectedObjects());
         factory.setInput(1, cutters);
-        factory.setInput(3, qor.command.getOption("TrimKeep") == true ? "keep" : "delete");
-        factory.setInput(4, qor.command.getOption("TrimExtendLines") != false);
-        factory.setInput(5, qor.command.getOption("TrimApparentIntersections") != false);
-        factory.setInput(7, qor.command.getOption("TrimDeleteCutters") == true);
-        factory.setInput(8, qor.command.getOption("TrimKeepAllJoined") == true);
+        factory.setInput(3, Option("TrimKeep") == true ? "keep" : "delete");
+        factory.setInput(4, Option("TrimExtendLines") != false);
+        factory.setInput(5, Option("TrimApparentIntersections") != false);
+        factory.setInput(7, Option("TrimDeleteCutters") == true);
+        factory.setInput(8, Option("TrimKeepAllJoined") == true);
         // Edges named among the objects make no fragments; they are split when the result is made.
         var cut = factory.generateFragments();
         if (!cut || picker.waitForEvent()) {
@@ -24,5 +24,14 @@ if (cutters.length > 0) {
         } else {
             factory.cancel();
         }
+    }
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
     }
 }

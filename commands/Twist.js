@@ -2,16 +2,16 @@
 // the page (over the length of the axis).  "Limit to axis" keeps the twist between the two points, eased in
 // and out as the page's ease values shape it.
 var objects = qor.geometryDatabase.getSelectedObjects();
-var angle = qor.command.getOption("TwistAngle");
+var angle = Option("TwistAngle");
 if (objects.length > 0 && typeof angle == "number") {
     var factory = qor.command.createFactory("twist");
     factory.setInput(0, objects);
     factory.setInput(3, angle);
-    factory.setInput(4, qor.command.getOption("TwistLimitToAxis") == true);
-    var easeIn = qor.command.getOption("TwistEaseIn");
+    factory.setInput(4, Option("TwistLimitToAxis") == true);
+    var easeIn = Option("TwistEaseIn");
     if (typeof easeIn == "number")
         factory.setInput(5, easeIn);
-    var easeOut = qor.command.getOption("TwistEaseOut");
+    var easeOut = Option("TwistEaseOut");
     if (typeof easeOut == "number")
         factory.setInput(6, easeOut);
     var picker = qor.ui.createPointPicker();
@@ -25,4 +25,13 @@ if (objects.length > 0 && typeof angle == "number") {
         }
     }
     factory.cancel();
+}
+
+// An option the page or an earlier run set; undefined when none did (getOption throws then).
+function Option(name) {
+    try {
+        return qor.command.getOption(name);
+    } catch (e) {
+        return undefined;
+    }
 }

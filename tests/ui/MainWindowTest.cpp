@@ -49,6 +49,8 @@
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -1139,6 +1141,52 @@ TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
         EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
     }
 }
+
+// Every command script that reads its options with qor.command.getOption, launched from the window with
+// nothing selected and no option ever set: an option the user has not set yet reads as unset, so each
+// script and its page start without a script error, reach their first wait and are cancelled there.
+TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    std::vector<std::wstring> commands;
+    for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
+    {
+        QFile script(file.filePath());
+        // AddPoint stops at its factory's snap function, which is not built yet.
+        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("getOption(") &&
+            file.completeBaseName() != QLatin1String("AddPoint"))
+            commands.push_back(file.completeBaseName().toStdWString());
+    }
+    EXPECT_NE(std::find(commands.begin(), commands.end(), L"Extrude"), commands.end()) << "the system's own commands";
+    for (const std::wstring& command : commands)
+    {
+        SCOPED_TRACE(QString::fromStdWString(command).toStdString());
+        errors.Errors().clear();
+        // Every wait is cancelled, the second of a script that waits again too, and a file dialog the
+        // command opens first is closed.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, window,
+                         []
+                         {
+                             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                             {
+                                 dialog->reject();
+                                 return;
+                             }
+                             const WaitableObject* waiting = GetWaitableObjectManager().GetActiveWaitableObject();
+                             if (waiting && waiting->GetEventState() == WaitableEvent_None)
+                                 FireUIEvent(L"cancel");
+                         });
+        cancel.start(100);
+        bool launched = false;
+        QTimer::singleShot(0, window, [&] { launched = GetCommandManager()->ExecCommand(command, false, false); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launched && CommandEnded(); }, 10000));
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    }
+}
 } // namespace
 
 namespace
@@ -1173,9 +1221,10 @@ QPoint GripPixel(Viewport& top, const GripData& data, int grip)
 }
 
 // The Top viewport, active, with points landing where the mouse is rather than on the grid.
-Viewport* TopViewportWithoutGridSnap(QorMainWindow& window)
+// The drags below measure exact turns and scales: neither the grid nor an object snap may move their points.
+Viewport* TopViewportWithoutSnaps(QorMainWindow& window)
 {
-    Settings.SetValue(L"Drawing Aids", L"GridSnap", false);
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
     return ActiveTopViewport(window);
 }
 
@@ -1195,7 +1244,7 @@ TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Viewport* top = TopViewportWithoutGridSnap(*window);
+    Viewport* top = TopViewportWithoutSnaps(*window);
     const QPoint centre = top->rect().center();
     const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
                               b = OnWorldPlane(*top, centre + QPoint(60, -30));
@@ -1305,7 +1354,7 @@ TEST_F(MainWindowTest, AnAlignedBackgroundImageLandsOnTwoClickedTargets)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Viewport* top = TopViewportWithoutGridSnap(*window);
+    Viewport* top = TopViewportWithoutSnaps(*window);
     const QPoint centre = top->rect().center();
     BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(-20, 20));
     const double width = image->width, height = image->height;
@@ -1337,7 +1386,7 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorScriptMovesADraggedImage)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Viewport* top = TopViewportWithoutGridSnap(*window);
+    Viewport* top = TopViewportWithoutSnaps(*window);
     const QPoint centre = top->rect().center();
     BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
     const BasePoint3D<double> origin = image->frame.origin;
