@@ -168,6 +168,10 @@ bool DrawingAidsObjectModel::PutProperty(const std::wstring& name, QorVariant& v
         return QorScriptableBase::PutProperty(name, value);
     if (!AssignField(*field, value))
         return true;
+    // The settings store follows at once (the file is written at shutdown as before), so that the readers
+    // that go by the store, the object-snap switches of the snap search and the markers among them, see
+    // the change at the next mouse move.
+    WriteDrawingAids(m_Aids);
     if (field->value == &m_Aids.snapToLockedObjects)
     {
         // Locked objects come into the snap candidates or leave them.

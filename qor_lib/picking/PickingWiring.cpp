@@ -9,7 +9,6 @@
 #include "objects/ConstructionLine.h"
 #include "objects/ObjectServices.h"
 #include "picking/AnnotationSnapPoints.h"
-#include "picking/DrawingAids.h"
 #include "picking/ObjectEditFrame.h"
 #include "picking/PickerSnapSolutions.h"
 #include "picking/PointPicker.h"
@@ -147,41 +146,6 @@ void ClearWaitingPointPickerSnaps()
         picker->ClearCachedOsnaps();
 }
 
-// The object-snap switches as the drawing aids hold them, so that a change made through qor.drawingAids or
-// the Options dialog reaches the snap search and the markers at once.
-ObjectSnapSwitches ObjectSnapSwitchesOfTheDrawingAids()
-{
-    const DrawingAids aids = GetDrawingAids();
-    ObjectSnapSwitches s;
-    s.objectSnap = aids.objectSnap;
-    s.showMarkers = aids.objectSnapShowMarkers;
-    s.origin = aids.objectSnapOrigin;
-    s.axis = aids.objectSnapAxis;
-    s.end = aids.objectSnapEnd;
-    s.mid = aids.objectSnapMid;
-    s.cen = aids.objectSnapCen;
-    s.intersection = aids.objectSnapInt;
-    s.quad = aids.objectSnapQuad;
-    s.point = aids.objectSnapPt;
-    s.on = aids.objectSnapOn;
-    s.onSrf = aids.objectSnapOnSrf;
-    s.perp = aids.objectSnapPerp;
-    s.tan = aids.objectSnapTan;
-    s.perpPerp = aids.objectSnapPerpPerp;
-    s.tanTan = aids.objectSnapTanTan;
-    s.useApparentIntersections = aids.objectSnapUseApparentIntersections;
-    s.radius = aids.objectSnapRadius;
-    s.markerDisplayRadius = aids.objectSnapMarkerDisplayRadius;
-    s.markerOpacity = aids.objectSnapMarkerOpacity;
-    s.snapToPickedPoints = aids.snapToPickedPoints;
-    s.snapToLockedObjects = aids.snapToLockedObjects;
-    s.onSnapOnlyToSelected = aids.onSnapOnlyToSelected;
-    s.disableOnSrfInOrtho = aids.disableOnSrfInOrtho;
-    s.disableOnSrfInOrthoWhenGridSnap = aids.disableOnSrfInOrthoWhenGridSnap;
-    s.disableOnSrfWhenGridSnap = aids.disableOnSrfWhenGridSnap;
-    return s;
-}
-
 const bool s_Installed = []
 {
     GetObjectServices().clearWaitingPointPickerSnaps = &ClearWaitingPointPickerSnaps;
@@ -193,7 +157,6 @@ const bool s_Installed = []
     { PointPicker::ApplyGridSnap(plane, point); };
     views.pickZoomAreaPoint = &PickZoomAreaPoint;
     GetFramePassLinks().getActivePicker = &GetActivePicker;
-    SetObjectSnapSwitchesSource(&ObjectSnapSwitchesOfTheDrawingAids);
     GetFramePassLinks().getPickerSnapMarkerCandidates = &GetPickerSnapMarkerCandidates;
     GetFramePassLinks().getAnnotationEndPoints = [](const GeomObjectBase* annotation,
                                                     std::vector<BasePoint3D<double>>& points)

@@ -4,20 +4,8 @@
 
 #include <algorithm>
 
-namespace
-{
-ObjectSnapSwitchesSource s_Source = nullptr;
-} // namespace
-
-void SetObjectSnapSwitchesSource(ObjectSnapSwitchesSource source)
-{
-    s_Source = source;
-}
-
 ObjectSnapSwitches GetObjectSnapSwitches()
 {
-    if (s_Source)
-        return s_Source();
     ObjectSnapSwitches s;
     const wchar_t* const section = L"Drawing Aids";
     const auto read = [section](const wchar_t* key, auto& value) { Settings.GetValue(section, key, value); };

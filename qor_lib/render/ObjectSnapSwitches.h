@@ -1,9 +1,7 @@
 #pragma once
 
-// The drawing aids' object-snap switches, asked for on every snap search and every frame that draws snap
-// markers, so that a change applies at the next mouse move.  Their holder (the drawing aids of the point
-// picker, which the drawing-aids script object keeps) installs itself as their source; until then they are
-// read from section "Drawing Aids" of the settings.  Main thread only.
+// The drawing aids' object-snap switches (section "Drawing Aids"), read on every snap search and every
+// frame that draws snap markers, so that a change applies at the next mouse move.  Main thread only.
 
 struct ObjectSnapSwitches
 {
@@ -25,6 +23,3 @@ struct ObjectSnapSwitches
 };
 
 ObjectSnapSwitches GetObjectSnapSwitches();
-
-using ObjectSnapSwitchesSource = ObjectSnapSwitches (*)();
-void SetObjectSnapSwitchesSource(ObjectSnapSwitchesSource source);
