@@ -37,9 +37,10 @@ status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" 2>&1 | tee "$out" \
   || status=$?
-if [ "${#retry[@]}" -gt 0 ] && grep -qE 'Test +#[0-9]+: .*\*\*\*' "$out"; then
+failed='Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout|Not Run)'
+if [ "${#retry[@]}" -gt 0 ] && grep -qE "$failed" "$out"; then
   echo "Failed attempts (a test named here and not among the failures passed when run again):"
-  grep -E 'Test +#[0-9]+: .*\*\*\*' "$out" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *([^*]*)\*\*\*.*$/  \1: \2/'
+  grep -E "$failed" "$out" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *([^*]*)\*\*\*([A-Za-z ]+).*$/  \1: \2 \3/'
 fi
 
 # One line on the tests that skipped themselves and why: most need the shared
