@@ -38,9 +38,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" 2>&1 | tee "$out" \
   || status=$?
 failed='Test +#[0-9]+: .*\*\*\*(Failed|Exception|Timeout|Not Run)'
-if [ "${#retry[@]}" -gt 0 ] && grep -qE "$failed" "$out"; then
+# Disabled tests (helper programs run by other tests) are "Not Run (Disabled)": no attempt.
+attempts() { grep -E "$failed" "$out" | grep -v '(Disabled)'; }
+if [ "${#retry[@]}" -gt 0 ] && attempts >/dev/null; then
   echo "Failed attempts (a test named here and not among the failures passed when run again):"
-  grep -E "$failed" "$out" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *([^*]*)\*\*\*([A-Za-z ]+).*$/  \1: \2 \3/'
+  attempts | sed -E 's/^.*Test +#[0-9]+: ([^ ]+) \.+ *([^*]*)\*\*\*([A-Za-z ]+).*$/  \1: \2 \3/'
 fi
 
 # One line on the tests that skipped themselves and why: most need the shared
