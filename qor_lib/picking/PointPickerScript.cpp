@@ -58,6 +58,19 @@ bool NumberArgument(MethodArgs& args, size_t index, double& number, QorVariant& 
     result = ThrowRequiredArgMissing(index, number);
     return false;
 }
+// A point, required, and an optional label, handed to the setter.
+template <class Set> QorVariant PointAndLabelArguments(MethodArgs& args, Set set)
+{
+    BasePoint3D<double> point;
+    if (args.GetCount() < 1)
+        return ThrowRequiredArgMissing(0, point);
+    if (!args.GetArg(0, point))
+        return ThrowInvalidArgument(0);
+    std::wstring label;
+    args.GetArg(1, label);
+    set(point, label);
+    return {};
+}
 } // namespace
 
 QOR_SCRIPTABLE_MEMBERS(PointPicker, WaitableObject)
@@ -344,15 +357,8 @@ QorVariant PointPicker::setRadialIntersection(MethodArgs& args)
 
 QorVariant PointPicker::addSnapPoint(MethodArgs& args)
 {
-    BasePoint3D<double> point;
-    if (args.GetCount() < 1)
-        return ThrowRequiredArgMissing(0, point);
-    if (!args.GetArg(0, point))
-        return ThrowInvalidArgument(0);
-    std::wstring label;
-    args.GetArg(1, label);
-    AddSnapPoint(point, label);
-    return {};
+    return PointAndLabelArguments(args, [this](const BasePoint3D<double>& point, const std::wstring& label)
+                                  { AddSnapPoint(point, label); });
 }
 
 QorVariant PointPicker::clearSnapPoints(MethodArgs&)
@@ -380,15 +386,8 @@ QorVariant PointPicker::clearSnapFuncs(MethodArgs&)
 
 QorVariant PointPicker::setSnapFuncPoint(MethodArgs& args)
 {
-    BasePoint3D<double> point;
-    if (args.GetCount() < 1)
-        return ThrowRequiredArgMissing(0, point);
-    if (!args.GetArg(0, point))
-        return ThrowInvalidArgument(0);
-    std::wstring label;
-    args.GetArg(1, label);
-    SetSnapFuncPoint(point, label);
-    return {};
+    return PointAndLabelArguments(args, [this](const BasePoint3D<double>& point, const std::wstring& label)
+                                  { SetSnapFuncPoint(point, label); });
 }
 
 QorVariant PointPicker::clearSnapFuncPoint(MethodArgs&)

@@ -1,4 +1,4 @@
-// Whether the object-snap search may try a snap that would change the snap plane.
+// Whether the object-snap search may try a snap that would change the snap plane (a trial snap).
 
 #include "picking/PickerSnapSolutions.h"
 
