@@ -1161,6 +1161,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
             commands.push_back(file.completeBaseName().toStdWString());
     }
     EXPECT_NE(std::find(commands.begin(), commands.end(), L"Extrude"), commands.end()) << "the system's own commands";
+    std::string saved;
     for (const std::wstring& command : commands)
     {
         SCOPED_TRACE(QString::fromStdWString(command).toStdString());
@@ -1169,7 +1170,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
         // command opens first is closed.
         QTimer cancel;
         QObject::connect(&cancel, &QTimer::timeout, window,
-                         []
+                         [&command, &saved, window]
                          {
                              if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                              {
@@ -1177,8 +1178,15 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
                                  return;
                              }
                              const WaitableObject* waiting = GetWaitableObjectManager().GetActiveWaitableObject();
-                             if (waiting && waiting->GetEventState() == WaitableEvent_None)
-                                 FireUIEvent(L"cancel");
+                             if (!waiting || waiting->GetEventState() != WaitableEvent_None)
+                                 return;
+                             // The first command waiting under its page, as the user sees it on a first run.
+                             if (saved.empty() && CommandArea() && CommandArea()->GetUIStackSize() > 0)
+                             {
+                                 saved = QString::fromStdWString(command).toStdString();
+                                 SaveScreen(*window, "first_run_options_window");
+                             }
+                             FireUIEvent(L"cancel");
                          });
         cancel.start(100);
         bool launched = false;
