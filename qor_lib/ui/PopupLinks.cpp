@@ -169,6 +169,19 @@ bool RunTextEditMenu(QWidget* window, const QPoint& cursor, const EditCommandSta
     return !command.empty();
 }
 
+bool CreateTagFlyout(QWidget* window, const std::wstring& page, const QRect& rect, int shape,
+                     std::function<void()> onClose)
+{
+    FlyoutManager* flyouts = GetFlyoutManager();
+    if (!flyouts)
+        return false;
+    CRefPtr<Flyout> flyout;
+    if (!flyouts->CreateFlyout(window, page, rect, static_cast<FlyoutShape>(shape), flyout))
+        return false;
+    flyout->AddClosedCallback([onClose = std::move(onClose)](Flyout*) { onClose(); });
+    return true;
+}
+
 QWidget* GetElementDialogWindow(WebKitControl& element)
 {
     QWidget* window = element.GetTopLevelWindow();
@@ -229,6 +242,7 @@ int MessageBoxButton(const std::wstring& titleKey, const std::wstring& message, 
         FlyoutManager* flyouts = GetFlyoutManager();
         return flyouts && flyouts->IsFlyoutOpen();
     };
+    GetViewLinks().createFlyout = &CreateTagFlyout;
     return true;
 }();
 

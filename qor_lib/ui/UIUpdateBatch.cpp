@@ -4,6 +4,7 @@
 #include "commands/CommandUILink.h"
 #include "runtime/DialogServices.h"
 #include "ui/PageFocus.h"
+#include "views/ViewLinks.h"
 
 #include <QWidget>
 
@@ -108,3 +109,18 @@ void EndUIUpdate()
         if (const auto call = GetCommandUILink().callPaletteScriptFunction)
             call(L"CompactPaletteHeaders");
 }
+
+namespace
+{
+// The viewports' own prompts (the zoom area, the construction-plane command)
+// take part in the batch through their links.
+[[maybe_unused]] const bool s_Installed = []
+{
+    ViewLinks& links = GetViewLinks();
+    links.beginUIUpdate = &BeginUIUpdate;
+    links.showUI = &ShowUI;
+    links.hideUI = &HideUI;
+    links.endUIUpdate = &EndUIUpdate;
+    return true;
+}();
+} // namespace

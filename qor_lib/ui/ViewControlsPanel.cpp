@@ -2,6 +2,7 @@
 // reach it through their links (views/ViewLinks.h), installed when the
 // library loads.
 
+#include "ui/MouseState.h"
 #include "ui/UIPanel.h"
 
 #include "views/Viewport.h"
@@ -84,6 +85,11 @@ void SetPanelButtonState(QWidget* widget, const wchar_t* id, bool active)
     links.calculatePanelSize = &CalculatePanelSize;
     links.panelBodyOpacity = &PanelBodyOpacity;
     links.setPanelButtonState = &SetPanelButtonState;
+    links.clearMouseState = [](QWidget* widget)
+    {
+        if (UIPanel* panel = IsUIPanel(widget))
+            ClearMouseState(panel, false);
+    };
     return true;
 }();
 

@@ -11,7 +11,7 @@
 
 namespace
 {
-// The flyout opens below the tag's rectangle.
+// The menu opens to the right of the tag, level with its top.
 constexpr int c_TagFlyoutShape = 6;
 // A tag this small or smaller is hit as if it were this size.
 constexpr uint32_t c_MinimumHitSize = 40;

@@ -37,6 +37,7 @@
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
 #include "ui/Dialog.h"
+#include "ui/Flyout.h"
 #include "ui/MainWindow.h"
 #include "ui/PickerLinks.h"
 #include "ui/SizerWidget.h"
@@ -1595,6 +1596,106 @@ TEST_F(MainWindowTest, APointPickerScriptTakesClicksDragsConstructionLinesAndTyp
     EXPECT_LT(picked(L"typed").DistanceTo({1, 2, 3}), 1e-12);
     // The line drawn during the command was a temporary one: it went with the command.
     EXPECT_EQ(activeLine(), nullptr);
+}
+
+// The tag that floats above a construction line just drawn opens the line's menu when the user presses it
+// with the right button; the menu item that rotates by 90 degrees turns the line a quarter about its start, and the menu
+// and the tag go.
+TEST_F(MainWindowTest, APointPickerOpensTheMenuOfItsConstructionLineFromTheTagAboveIt)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const QPoint b = centre + QPoint(-60, 30), dragOn = b + QPoint(40, -10), c = b + QPoint(120, 0),
+                 end = centre + QPoint(90, -80);
+    const auto moveTo = [top](QPoint at) { return [top, at] { QCursor::setPos(top->mapToGlobal(at)); }; };
+    const auto press = [top](QPoint at) { return [top, at] { QTest::mousePress(top, Qt::LeftButton, {}, at); }; };
+    const auto release = [top](QPoint at) { return [top, at] { QTest::mouseRelease(top, Qt::LeftButton, {}, at); }; };
+    const auto activeLine = [] { return PointPicker::GetActiveConstructionLine(); };
+    const auto menuShown = []
+    {
+        Flyout* menu = GetFlyoutManager() ? GetFlyoutManager()->GetTopFlyout() : nullptr;
+        return menu && menu->GetFrameWidget() && menu->GetFrameWidget()->isVisible() && menu->GetUIPanel() &&
+               menu->GetUIPanel()->IsLoaded() && !menu->FindElement(L"Rotate90").isNull();
+    };
+    BaseLine3D<double> drawn, turned;
+    QPoint tagCentre;
+    std::wstring menuPage;
+    size_t tagsAfter = 99;
+    bool menuGone = false;
+
+    StepUser user(top, {
+        {0, [] { return IsPointPickerWaiting(); }, moveTo(b)},
+        {150, nullptr, press(b)},
+        {300, nullptr, moveTo(dragOn)},
+        {100, nullptr, moveTo(c)},
+        {200, nullptr, release(c)},
+        {100, [&] { return activeLine() != nullptr && top->GetTags().size() == 1; },
+         [&]
+         {
+             drawn = activeLine()->GetLine();
+             tagCentre = top->GetTags().front().Centre;
+             SaveScreen(*window, "construction_line_tag");
+             QTest::mousePress(top, Qt::RightButton, {}, tagCentre);
+             QTest::mouseRelease(top, Qt::RightButton, {}, tagCentre);
+         }},
+        {0, menuShown,
+         [&]
+         {
+             Flyout* menu = GetFlyoutManager()->GetTopFlyout();
+             menuPage = menu->GetUrl();
+             SaveScreen(*window, "construction_line_menu");
+             const QWebElement item = menu->FindElement(L"Rotate90");
+             QTest::mouseClick(menu->GetUIPanel(), Qt::LeftButton, {},
+                               item.geometry().center() - menu->GetFrame()->scrollPosition());
+         }},
+        {0, [&] { return GetFlyoutManager()->GetTopFlyout() == nullptr; },
+         [&]
+         {
+             turned = activeLine()->GetLine();
+             tagsAfter = top->GetTags().size();
+             menuGone = !GetFlyoutManager()->IsFlyoutOpen();
+         }},
+        // The click that ends the pick.
+        {100, nullptr, moveTo(end)},
+        {150, nullptr, press(end)},
+        {80, nullptr, release(end)},
+    });
+    GetCommandManager()->ExecCommand(L"script:var p = qor.ui.createPointPicker(); p.waitForEvent();", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Done() && !IsACommandRunning(); }, 20000)) << user.Next();
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    // The tag floats above the cursor at the line's end.
+    EXPECT_EQ(tagCentre.x(), c.x());
+    EXPECT_LT(tagCentre.y(), c.y());
+    EXPECT_NE(menuPage.find(L"ConstructionLineMenu.htm"), std::wstring::npos);
+    const BasePoint3D<double> quarter = drawn.start + BasePoint3D<double>{-(drawn.end.y - drawn.start.y),
+                                                                           drawn.end.x - drawn.start.x, 0};
+    EXPECT_LT(turned.start.DistanceTo(drawn.start), 1e-9);
+    EXPECT_LT(turned.end.DistanceTo(quarter), 1e-9);
+    EXPECT_EQ(tagsAfter, 0u);
+    EXPECT_TRUE(menuGone);
+}
+
+// A right click in a viewport when no command runs starts the last command again.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowRunsAgainOnARightClickInAViewport)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    {
+        PickClicker user(top, {centre + QPoint(-40, 0), centre + QPoint(40, 0)});
+        LaunchFromTheWindow(L"Line");
+        ASSERT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && CommandEnded(); }, 15000));
+    }
+    // The repeated command runs inside the right click, so the clicks it waits for are set up before it.
+    PickClicker again(top, {centre + QPoint(0, 50), centre + QPoint(-40, 40), centre + QPoint(40, 40)},
+                      [picked = GetPointPickerData().points.size()](size_t next)
+                      { return next == 0 ? CommandEnded() : PickClicker::PointPicksAfter(picked)(next - 1); },
+                      {Qt::RightButton});
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 2 && CommandEnded(); }, 15000));
 }
 } // namespace
 
