@@ -173,6 +173,22 @@ void ClearDisplayMeshes()
             services.clearMeshes(brep);
 }
 
+void ReleaseDisplayMeshes()
+{
+    GeometryDatabase* database = GetGeometryDatabase();
+    if (!database)
+        return;
+    ClearDisplayMeshes();
+    s_PendingRemesh.assign(database->GetBReps().begin(), database->GetBReps().end());
+    QTimer::singleShot(0,
+                       []
+                       {
+                           MeshPending();
+                           if (GeometryDatabase* current = GetGeometryDatabase())
+                               current->IncrementRevision();
+                       });
+}
+
 void ClearTemporaryObjects(uint64_t revision)
 {
     if (GeometryDatabase* database = GetGeometryDatabase())

@@ -41,6 +41,9 @@ double GetMaxEdgeCurveZBias();
 // B-reps left without meshes are meshed again later.
 void Remesh();
 void ClearDisplayMeshes();
+// Drops the display meshes of every B-rep now and meshes them again once the event loop runs (after an
+// allocation failure, so that the memory is free when the failed allocation is retried).
+void ReleaseDisplayMeshes();
 // Removes the temporary construction lines added after the revision (all for 0), then the transform
 // proxies.
 void ClearTemporaryObjects(uint64_t revision);

@@ -13,6 +13,7 @@
 #include "render/FrameSettings.h"
 #include "render/RendererSetup.h"
 #include "render/ViewportRender.h"
+#include "runtime/DocumentComponents.h"
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
 
@@ -84,7 +85,15 @@ protected:
         Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
         InitializeBGFX();
         ASSERT_TRUE(IsBGFXInitialized());
+        // The document the panel starts builds no main window: once its pages loaded, the window would
+        // start a new file and take away what a test put in the database while it waited.
+        const DocumentBuildFunction mainWindow = GetDocumentBuildStep(DocumentBuildStep::MainWindow);
+        const DocumentBuildFunction layout = GetDocumentBuildStep(DocumentBuildStep::MainWindowLayout);
+        SetDocumentBuildStep(DocumentBuildStep::MainWindow, nullptr);
+        SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, nullptr);
         m_Panel.reset(ViewPanel::Create(nullptr));
+        SetDocumentBuildStep(DocumentBuildStep::MainWindow, mainWindow);
+        SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, layout);
         // An empty database of the test's own in the document the panel started.
         ReleaseDocumentGeometryDatabase();
         m_Database = CreateDocumentGeometryDatabase();

@@ -4,7 +4,9 @@
 #include "FrameFixture.h"
 #include "TestAnnotation.h"
 
+#include "database/BRepDisplayMeshes.h"
 #include "database/SelectionFilters.h"
+#include "database/UndoManager.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
@@ -20,7 +22,11 @@
 #include "render/RenderBatchKinds.h"
 #include "render/RendererSetup.h"
 #include "render/ShaderPrograms.h"
+#include "render/ViewportHitTestMaps.h"
+#include "runtime/DialogServices.h"
+#include "runtime/EmergencyMemory.h"
 
+#include <QTest>
 #include <QUuid>
 
 #include <algorithm>
@@ -203,6 +209,50 @@ TEST_F(HitTestMapTest, AnEmptyDocumentFindsNothingWithoutRendering)
     std::vector<HitTestObjectEntry> entries;
     map.FindObjects(c_Width / 2, c_Height / 2, 50, entries);
     EXPECT_TRUE(entries.empty());
+}
+
+// When an allocation fails, the viewports' maps and the B-reps' display meshes are given back and the undo
+// history is dropped; the meshes come back once the event loop runs, so the box is found
+// in a map built afresh.
+TEST_F(HitTestMapTest, AnEmergencyReleaseGivesBackMapsMeshesAndUndoAndMeshesComeBack)
+{
+    LookDownAt({2, 2, 0});
+    BRep* box = nullptr;
+    GetUndoManager().OnCommandStart();
+    box = Box();
+    GetUndoManager().OnCommandEnd(L"box");
+    ASSERT_TRUE(GetUndoManager().HasHistory());
+    ASSERT_TRUE(HasDisplayMesh(box->GetFaces().front().Get()));
+    HitTestMap& map = GetViewportHitTestMap(Top());
+    // A face of the box under the pixel at the top face's centre.
+    const auto boxFound = [&]
+    {
+        for (const HitTestObjectEntry& entry : Find(map, {2, 2, 4}, 1))
+            for (const CRefPtr<Face>& face : box->GetFaces())
+                if (entry.object == face.Get())
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    ASSERT_TRUE(boxFound());
+
+    // The message that undo is gone is posted to the main thread (tested with the release's order); a
+    // message box must not stop the test should it come.
+    DialogServices services;
+    services.messageBox = [](const std::wstring&, const std::wstring&, int) { return c_MessageBoxOK; };
+    SetDialogServices(services);
+    EmergencyFreeMemory();
+    EXPECT_FALSE(GetUndoManager().HasHistory());
+    EXPECT_FALSE(map.IsValid(&Top(), HitTestUse_Selection));
+    for (const CRefPtr<Face>& face : box->GetFaces())
+        EXPECT_FALSE(HasDisplayMesh(face.Get()));
+
+    QTest::qWait(50);
+    SetDialogServices({});
+    for (const CRefPtr<Face>& face : box->GetFaces())
+        EXPECT_TRUE(HasDisplayMesh(face.Get()));
+    ASSERT_TRUE(map.Create(&Top(), HitTestUse_Selection));
+    EXPECT_TRUE(boxFound());
 }
 
 TEST_F(HitTestMapTest, ARadiusOfTwelveReachesTwelveColumnsAndNotThirteen)
