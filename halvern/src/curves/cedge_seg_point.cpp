@@ -32,6 +32,10 @@ double poly_at(const cedge* seg, int k, double t)
     const auto* d = static_cast<const double*>(seg->data);
     if (!d || seg->n < 1)
         return 0;
+    // A planar BIQUAD keeps its ordinate's coefficients in its 20 numbers: a count beyond them (read
+    // from a damaged file) names numbers the segment does not have, so the ordinate cannot be had.
+    if ((int64_t(k) + 1) * int64_t(seg->n) > cedge_seg_data_count(seg))
+        return inf;
     return poly_eval(d + size_t(k) * size_t(seg->n), seg->n - 1, t);
 }
 

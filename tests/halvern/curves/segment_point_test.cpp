@@ -289,6 +289,14 @@ TEST(SegmentPoint, QuadricSpaceCurves)
     flat.data = planar + 10;
     flat.type = SEG_BIQUAD;
     expect_point(eval(flat, 0.5), 1, 3, 0);
+    // A damaged file's count naming more coefficients than a BIQUAD's 20 numbers gives no ordinate,
+    // never numbers read past its data.
+    double twenty[20] = {};
+    flat.data = twenty;
+    flat.n = 21;
+    EXPECT_TRUE(std::isinf(eval(flat, 0.5).y));
+    flat.n = 20;
+    expect_point(eval(flat, 0.5), 1, 0, 0);
 }
 
 // GSELLIPS data: a, b, c, p, sweep g, line w, four unread values.
