@@ -207,9 +207,17 @@ QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
     if (object->HasDynamicMembers())
     {
         item.insert(QStringLiteral("n"), IndexCount(*object));
+        // Command scripts reach dynamic members under any spelling; pages get the same spellings as class
+        // members, as hidden aliases, so that enumerating the object still lists each name once.
         QJsonArray properties;
-        for (const std::wstring& name : object->GetDynamicPropertyNames())
+        const std::vector<std::wstring> names = object->GetDynamicPropertyNames();
+        const std::set<std::wstring> declared(names.begin(), names.end());
+        for (const std::wstring& name : names)
             properties.append(QJsonArray{Text(name), false});
+        for (const std::wstring& name : names)
+            for (const std::wstring& spelling : MemberNameSpellings(name))
+                if (!declared.count(spelling))
+                    properties.append(QJsonArray{Text(spelling), false, true});
         if (!properties.isEmpty())
             item.insert(QStringLiteral("m"), properties);
     }
