@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWebFrame>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +255,14 @@ std::string Narrow(const std::wstring& text)
     return QString::fromStdWString(text).toStdString();
 }
 
+// A function body that gives the property's value as text.
+std::wstring Read(const Property& p, const std::wstring& name)
+{
+    if (std::wstring(p.name) == L"lightDirection")
+        return L"var p = qor.view." + name + L"; return [p.x, p.y, p.z].join();";
+    return L"return qor.view." + name + L";";
+}
+
 class ViewScriptTableTest : public ScriptDocumentTest, public ::testing::WithParamInterface<Engine>
 {
 protected:
@@ -312,12 +321,6 @@ protected:
     static Engine Other(Engine engine)
     {
         return engine == Engine::Page ? Engine::CommandScript : Engine::Page;
-    }
-    static std::wstring Read(const Property& p, const std::wstring& name)
-    {
-        if (std::wstring(p.name) == L"lightDirection")
-            return L"var p = qor.view." + name + L"; return [p.x, p.y, p.z].join();";
-        return L"return qor.view." + name + L";";
     }
 
     // Writes under the name and checks what reads back, whether it threw and what was announced.
@@ -427,6 +430,54 @@ TEST_P(ViewScriptTableTest, EveryMethodAnswersUnderEachSpellingWithItsArguments)
     EXPECT_EQ(In(engine, L"return qor.view.getCPlane().origin.x;"), L"0");
     // Without a main window the screenshot is an empty image.
     EXPECT_EQ(In(engine, L"return qor.view.screenshot('Top', true).isValid;"), L"false");
+}
+
+// The text a hand-edited or older settings file may hold for the saved value: yes/no words of another
+// form, names in other letter cases, trailing zeros.
+std::wstring OtherForm(const Property& p)
+{
+    if (p.saved == L"y")
+        return L"True";
+    if (p.saved == L"n")
+        return L"FALSE";
+    if (std::wstring(p.name) == L"axisLabels")
+        return Upper(p.saved.c_str());
+    bool number = false;
+    QString::fromStdWString(p.saved).toDouble(&number);
+    if (number)
+        return p.saved.find(L'.') == std::wstring::npos ? p.saved : p.saved + L"0";
+    return p.saved.find(L',') == std::wstring::npos ? Lower(p.saved.c_str()) : p.saved;
+}
+
+class ViewSettingsFileTest : public ScriptDocumentTest
+{
+};
+
+TEST_F(ViewSettingsFileTest, EveryKeyLoadsInOtherFormsAndIsWrittenBackInItsOwn)
+{
+    std::map<std::wstring, std::wstring> sections;
+    const std::vector<Property> table = Table();
+    for (const Property& p : table)
+        if (p.key)
+            sections[p.section] += std::wstring(p.key) + L"=" + OtherForm(p) + L"\n";
+    std::wstring ini;
+    for (const auto& [section, lines] : sections)
+        ini += L"[" + section + L"]\n" + lines;
+    StartWith(Narrow(ini));
+
+    for (int session = 0; session < 2; ++session)
+    {
+        for (const Property& p : table)
+        {
+            if (!p.key)
+                continue;
+            SCOPED_TRACE(Narrow(std::wstring(p.name) + L" in session " + std::to_wstring(session)));
+            EXPECT_EQ(Run(Read(p, p.name)), p.change.reads);
+            if (session == 1)
+                EXPECT_EQ(Saved(p.section, p.key), p.saved);
+        }
+        Restart();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, ViewScriptTableTest,
