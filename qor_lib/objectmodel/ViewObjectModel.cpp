@@ -2,7 +2,6 @@
 
 #include "database/SceneQueries.h"
 #include "objectmodel/ViewFields.h"
-#include "objectmodel/ViewObjectModelLinks.h"
 #include "objects/ObjectServices.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
@@ -456,8 +455,7 @@ void ViewObjectModel::RestoreDefaults()
     InvalidateLightMapTextures();
     ObjectService::InvalidateHitTestMap();
     InvalidateViewports();
-    if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
-        clear();
+    ClearWaitingPointPickerOsnaps();
     if (meshAngle != m_Display.meshAngle || detailedInflections != m_Display.meshDetailedInflections)
         Remesh();
     GetPropertyChangeEventSource().NotifyChanged(L"");
