@@ -1,6 +1,7 @@
-// qor.view.spinInteractive with the user's mouse in a shown Top viewport: the press picks the centre, the
-// model turns with the mouse about it, a move onto the centre turns nothing and keeps the reference, a
-// release ends the spin, and the picked-point history is as it was before.
+// qor.view with a shown view panel.  spinInteractive with the user's mouse in the Top viewport: the press
+// picks the centre, the model turns with the mouse about it, a move onto the centre turns nothing and keeps
+// the reference, a release ends the spin, and the picked-point history is as it was before.  A change of
+// the rotation style to one without free tilt levels the 3D view.
 
 // The test library comes before the X headers of the user input, whose macros would rename its names.
 #include <gtest/gtest.h>
@@ -13,10 +14,11 @@
 #include "script/Variant.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
-class ViewSpinTest : public PointPickerViewportTest
+class ViewWindowTest : public PointPickerViewportTest
 {
 protected:
     void SetUp() override
@@ -58,6 +60,8 @@ protected:
 
     CRefPtr<ViewObjectModel> view;
 };
+using ViewSpinTest = ViewWindowTest;
+using ViewLevellingTest = ViewWindowTest;
 
 TEST_F(ViewSpinTest, TheModelTurnsWithTheMouseAboutThePickedCentreUntilTheRelease)
 {
@@ -107,5 +111,41 @@ TEST_F(ViewSpinTest, ACancelBeforeThePickTurnsNothing)
     EXPECT_TRUE(user.Finish());
     EXPECT_TRUE(ShowsAt(marked, right));
     EXPECT_TRUE(GetPointPickerData().points.empty());
+}
+TEST_F(ViewLevellingTest, WorldAndFirstPersonTakeTheTiltOutOfThe3DViewAndFreeKeepsIt)
+{
+    Viewport* view3D = panel->Get3DViewport();
+    ASSERT_NE(view3D, nullptr);
+    auto angles = [&]
+    {
+        double leftRight = 0, upDown = 0, tilt = 0;
+        view3D->GetAngles(&leftRight, &upDown, &tilt);
+        return std::vector<double>{leftRight, upDown, tilt};
+    };
+    auto style = [&](const wchar_t* name)
+    {
+        QorVariant value{std::wstring(name)};
+        view->PutProperty(L"rotationStyle", value);
+    };
+    const double leftRight = 0.5, upDown = 0.3, tilt = 0.2;
+    view3D->SetAngles(leftRight, upDown, tilt);
+    const std::vector<double> tilted = angles();
+    ASSERT_NEAR(tilted[2], tilt, 1e-9);
+
+    style(L"free");
+    EXPECT_EQ(angles(), tilted);
+    style(L"World");
+    std::vector<double> level = angles();
+    EXPECT_NEAR(level[0], tilted[0], 1e-9);
+    EXPECT_NEAR(level[1], tilted[1], 1e-9);
+    EXPECT_NEAR(level[2], 0, 1e-9);
+
+    view3D->SetAngles(leftRight, upDown, tilt);
+    style(L"FirstPerson");
+    EXPECT_NEAR(angles()[2], 0, 1e-9);
+    // Writing the style it has changes nothing, so the tilt stays.
+    view3D->SetAngles(leftRight, upDown, tilt);
+    style(L"firstperson");
+    EXPECT_NEAR(angles()[2], tilt, 1e-9);
 }
 } // namespace
