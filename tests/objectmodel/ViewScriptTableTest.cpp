@@ -218,7 +218,11 @@ std::vector<Method> Methods()
     const std::wstring frame = L"var f = qor.view.getCPlane(); return [f.origin.x, f.origin.y, f.origin.z, "
                                L"f.xaxis.x, f.xaxis.y, f.yaxis.x, f.yaxis.y].join();";
     return {
-        {L"resetAll", L"return qor.view.resetAll('HardDefault');", L"undefined"},
+        // The hard default also puts the world plane back.
+        {L"resetAll",
+         L"qor.view.setCPlane({origin: {x: 5, y: 0, z: 0}, xaxis: {x: 1, y: 0, z: 0}, yaxis: {x: 0, y: 1, z: 0}}); "
+         L"if (qor.view.resetAll('hardDEFAULT') !== undefined) return 'a result'; " + frame,
+         L"0,0,0,1,0,0,1"},
         {L"screenshot", L"return qor.view.screenshot();", L"threw: Required function argument 1 (string) missing."},
         {L"getBackgroundImages", L"return qor.view.getBackgroundImages().length;", L"0"},
         {L"setCPlane", L"return qor.view.setCPlane({origin: {x: 1, y: 2, z: 3}, xaxis: {x: 0, y: 1, z: 0}});",
