@@ -207,8 +207,9 @@ QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
     if (object->HasDynamicMembers())
     {
         item.insert(QStringLiteral("n"), IndexCount(*object));
-        // Command scripts reach dynamic members under any spelling; pages get the same spellings as class
-        // members, as hidden aliases, so that enumerating the object still lists each name once.
+        // Command scripts hand every spelling of a name to the object, which decides; pages get the
+        // spellings class members have, the others as hidden aliases, so that enumerating the object still
+        // lists each name once.
         QJsonArray properties;
         const std::vector<std::wstring> names = object->GetDynamicPropertyNames();
         const std::set<std::wstring> declared(names.begin(), names.end());
