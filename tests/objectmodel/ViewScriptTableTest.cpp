@@ -350,6 +350,10 @@ protected:
         // The default, under every spelling.
         for (const std::wstring& name : {std::wstring(p.name), Upper(p.name), Lower(p.name)})
             EXPECT_EQ(In(engine, Read(p, name)), p.byDefault) << Narrow(name);
+        // Enumerating the object never lists it twice under other spellings.
+        EXPECT_EQ(In(engine, L"var found = 0; for (var key in qor.view) if (key.toLowerCase() == '" + Lower(p.name) +
+                                 L"') ++found; return found < 2;"),
+                  L"true");
         for (const Write& write : p.limits)
             CheckWrite(engine, p, p.name, write);
         if (p.nonFinite != NonFinite::NotANumber)
