@@ -9,7 +9,8 @@
 //   holding its release token, its class, the class's members when the page
 //   has not seen the class yet (d: {f: callable, p: [[name, key, get, set]],
 //   m: [[name, key]]}), its number of indexed items, and for objects without
-//   a class the names they have now (m: [[name, isMethod]]).
+//   a class the names they have now (m: [[name, isMethod, alias]]; an alias,
+//   another spelling of a name, is not enumerable).
 // A result may carry x: [class, count], the number of indexed items of the
 // object it came from.
 //
@@ -123,7 +124,7 @@ const char* const c_PageShimScript = R"JS(
             for (var i = 0; i < item.m.length; ++i) {
                 var name = item.m[i][0];
                 if (item.m[i][1]) define(object, name, {enumerable: true, configurable: true, value: method(name)});
-                else define(object, name, {enumerable: true, configurable: true, get: getter(name), set: setter(name)});
+                else define(object, name, {enumerable: !item.m[i][2], configurable: true, get: getter(name), set: setter(name)});
             }
         }
         return object;

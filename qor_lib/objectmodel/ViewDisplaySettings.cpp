@@ -3,9 +3,9 @@
 #include "database/GeometryDatabase.h"
 #include "database/SceneQueries.h"
 #include "objectmodel/ViewFields.h"
-#include "objectmodel/ViewObjectModelLinks.h"
 #include "objects/ObjectColors.h"
 #include "objects/ObjectServices.h"
+#include "picking/PointPicker.h"
 #include "render/FrameSettings.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
@@ -13,6 +13,7 @@
 #include "render/RenderBatchKinds.h"
 #include "render/TextSettings.h"
 #include "tessellation/MeshSettings.h"
+#include "ui/PickerLinks.h"
 #include "views/ViewPanel.h"
 #include "views/ViewSettings.h"
 #include "views/ViewportOperations.h"
@@ -95,8 +96,7 @@ void HiddenLinesChanged()
 {
     ObjectService::InvalidateHitTestMap();
     InvalidateViewports();
-    if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
-        clear();
+    ClearWaitingPointPickerOsnaps();
 }
 // A fixed colour or a factor shows only while its object kind is coloured in the matching mode.
 template <int32_t ObjectColorSettings::*Mode, int32_t Wanted> void RepaintInMode()
@@ -117,10 +117,10 @@ void RedrawAtOnce()
 }
 } // namespace
 
-ViewObjectModelLinks& GetViewObjectModelLinks()
+void ClearWaitingPointPickerOsnaps()
 {
-    static ViewObjectModelLinks links;
-    return links;
+    if (PointPicker* picker = AsPointPicker(GetWaitingPointPicker()))
+        picker->ClearCachedOsnaps();
 }
 
 void AppendDisplayFields(std::vector<ViewField>& fields, const ViewDisplayStores& stores)

@@ -41,3 +41,6 @@ struct ViewDisplayStores
 // Hands the settings kept here to their readers: the display mesh settings, the object colours and the
 // renderer's shade mode.  The display meshes are not rebuilt.
 void InstallViewDisplaySettings(const ViewDisplaySettings& settings);
+// Hidden lines decide which snaps a pick may find: a point picker that waits for its first event drops the
+// snap candidates it has cached.
+void ClearWaitingPointPickerOsnaps();

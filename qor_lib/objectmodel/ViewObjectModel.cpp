@@ -2,19 +2,15 @@
 
 #include "database/SceneQueries.h"
 #include "objectmodel/ViewFields.h"
-#include "objectmodel/ViewObjectModelLinks.h"
 #include "objects/ObjectServices.h"
 #include "render/LightMaps.h"
 #include "render/LightingSettings.h"
 #include "render/RenderBatchKinds.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
-#include "script/List.h"
 #include "script/MethodArgs.h"
 #include "script/PointOM.h"
 #include "script/Variant.h"
-#include "views/BackgroundImage.h"
-#include "views/ConstructionPlanes.h"
 #include "views/ViewPanel.h"
 #include "views/ViewSettings.h"
 #include "views/Viewport.h"
@@ -396,8 +392,13 @@ bool AssignField(const Field& field, QorVariant& value, bool numberSwitch)
 QOR_SCRIPTABLE_MEMBERS(ViewObjectModel, QorScriptableBase)
 {
     table.Method(L"resetAll", &ViewObjectModel::resetAll);
-    table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
+    table.Method(L"screenshot", &ViewObjectModel::screenshot);
     table.Method(L"getBackgroundImages", &ViewObjectModel::getBackgroundImages);
+    table.Method(L"setCPlane", &ViewObjectModel::setCPlane);
+    table.Method(L"getCPlane", &ViewObjectModel::getCPlane);
+    table.Method(L"setCPlaneInteractive", &ViewObjectModel::setCPlaneInteractive);
+    table.Method(L"resetCPlane", &ViewObjectModel::resetCPlane);
+    table.Method(L"spinInteractive", &ViewObjectModel::spinInteractive);
     table.Property(L"lightDirection", &ViewObjectModel::get_lightDirection,
                    &ViewObjectModel::put_lightDirection);
     table.Property(L"axisLabels", &ViewObjectModel::get_axisLabels, &ViewObjectModel::put_axisLabels);
@@ -407,6 +408,7 @@ ViewObjectModel::ViewObjectModel()
 {
     // A new view object starts the model's background-image options afresh (they have no settings key).
     FrameSettings& frame = GetFrameSettings();
+    frame.backgroundImageDrawOrder = FrameSettings().backgroundImageDrawOrder;
     frame.backgroundImageShowIn = FrameSettings().backgroundImageShowIn;
     frame.backgroundImageTransparency = FrameSettings().backgroundImageTransparency;
     SetDefaults();
@@ -453,8 +455,7 @@ void ViewObjectModel::RestoreDefaults()
     InvalidateLightMapTextures();
     ObjectService::InvalidateHitTestMap();
     InvalidateViewports();
-    if (const auto clear = GetViewObjectModelLinks().clearWaitingPointPickerOsnaps)
-        clear();
+    ClearWaitingPointPickerOsnaps();
     if (meshAngle != m_Display.meshAngle || detailedInflections != m_Display.meshDetailedInflections)
         Remesh();
     GetPropertyChangeEventSource().NotifyChanged(L"");
@@ -629,29 +630,4 @@ void ViewObjectModel::put_axisLabels(QorVariant& value)
     // A text that names no valid set changes nothing, silently.
     if (ParseAxisLabels(value.ToString(), m_AxisLabels.x, m_AxisLabels.y, m_AxisLabels.z))
         InvalidateViewports();
-}
-
-QorVariant ViewObjectModel::resetAll(MethodArgs& args)
-{
-    std::wstring text;
-    args.GetArg(0, text);
-    const ResetMode_Type mode = ParseResetMode(text);
-    ResetViewports(mode);
-    if (mode == ResetMode_HardDefault)
-        ResetCPlane();
-    return QorVariant();
-}
-
-QorVariant ViewObjectModel::resetCPlane(MethodArgs&)
-{
-    ResetCPlane();
-    return QorVariant();
-}
-
-QorVariant ViewObjectModel::getBackgroundImages(MethodArgs&)
-{
-    QorList* list = CreateList();
-    for (const CRefPtr<BackgroundImage>& image : GetBackgroundImageManager().images)
-        list->Items().emplace_back(static_cast<QorScriptable*>(image.Get()));
-    return QorVariant(static_cast<QorScriptable*>(list));
 }

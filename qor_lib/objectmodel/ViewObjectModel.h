@@ -44,9 +44,19 @@ public:
     std::vector<std::wstring> GetDynamicPropertyNames() override;
 
     QorVariant resetAll(MethodArgs& args);
-    QorVariant resetCPlane(MethodArgs& args);
+    // screenshot(area[, flag]): a new image of the named part of the main window.
+    QorVariant screenshot(MethodArgs& args);
     // A new list of the background images in drawing order.
     QorVariant getBackgroundImages(MethodArgs& args);
+    // setCPlane(frame[, applyToAllViews = true[, orientOrthoViews = true]]).
+    QorVariant setCPlane(MethodArgs& args);
+    // A new frame holding a copy of the global construction plane.
+    QorVariant getCPlane(MethodArgs& args);
+    // Runs the construction-plane command and returns when it ends.
+    QorVariant setCPlaneInteractive(MethodArgs& args);
+    QorVariant resetCPlane(MethodArgs& args);
+    // The user picks a centre, then the view spins about it with the mouse until a button goes up.
+    QorVariant spinInteractive(MethodArgs& args);
 
     QorVariant get_lightDirection();
     void put_lightDirection(QorVariant& value);

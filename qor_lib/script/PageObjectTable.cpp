@@ -207,9 +207,18 @@ QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
     if (object->HasDynamicMembers())
     {
         item.insert(QStringLiteral("n"), IndexCount(*object));
+        // Command scripts hand every spelling of a name to the object, which decides; pages get the
+        // spellings class members have, the others as hidden aliases, so that enumerating the object still
+        // lists each name once.
         QJsonArray properties;
-        for (const std::wstring& name : object->GetDynamicPropertyNames())
+        const std::vector<std::wstring> names = object->GetDynamicPropertyNames();
+        const std::set<std::wstring> declared(names.begin(), names.end());
+        for (const std::wstring& name : names)
             properties.append(QJsonArray{Text(name), false});
+        for (const std::wstring& name : names)
+            for (const std::wstring& spelling : MemberNameSpellings(name))
+                if (!declared.count(spelling))
+                    properties.append(QJsonArray{Text(spelling), false, true});
         if (!properties.isEmpty())
             item.insert(QStringLiteral("m"), properties);
     }
