@@ -112,6 +112,9 @@ public:
     QorVariant reloadPanels(MethodArgs& args);
     QorVariant updateBrowser(MethodArgs& args);
     QorVariant compactCommandPalettes(MethodArgs& args);
+    // The properties panel and the scene browser, null while they are not built.
+    QorVariant get_propertiesPanel();
+    QorVariant get_sceneBrowser();
     QorVariant loadCommandUI(MethodArgs& args);
     QorVariant clearCommandUI(MethodArgs& args);
     QorVariant get_commandUI();

@@ -63,8 +63,9 @@ QorVariant PanelWindowByName(const std::wstring& name)
 
 QorVariant ViewportObject(Viewport* viewport)
 {
+    // Null, as the other lookups of the table give when there is nothing to find.
     if (!viewport || !viewport->GetScriptObject())
-        return QorVariant();
+        return QorVariant(static_cast<QorScriptable*>(nullptr));
     return QorVariant(static_cast<QorScriptable*>(viewport->GetScriptObject()));
 }
 
@@ -521,6 +522,18 @@ QorVariant UIObjectModel::getLastClickedViewport(MethodArgs&)
 QorVariant UIObjectModel::getActiveViewport(MethodArgs&)
 {
     return ViewportObject(GetActiveViewport());
+}
+
+QorVariant UIObjectModel::get_propertiesPanel()
+{
+    const auto panel = GetUIObjectModelLinks().propertiesPanel;
+    return QorVariant(panel ? panel() : nullptr);
+}
+
+QorVariant UIObjectModel::get_sceneBrowser()
+{
+    const auto browser = GetUIObjectModelLinks().sceneBrowser;
+    return QorVariant(browser ? browser() : nullptr);
 }
 
 QorVariant UIObjectModel::redrawViewports(MethodArgs&)

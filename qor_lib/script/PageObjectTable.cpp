@@ -208,8 +208,10 @@ QJsonObject PageObjectTable::EncodeNative(QorScriptable* object)
     {
         item.insert(QStringLiteral("n"), IndexCount(*object));
         QJsonArray properties;
+        // Under the spellings the table's members have, so that names reach them without regard to case.
         for (const std::wstring& name : object->GetDynamicPropertyNames())
-            properties.append(QJsonArray{Text(name), false});
+            for (const std::wstring& spelling : MemberNameSpellings(name))
+                properties.append(QJsonArray{Text(spelling), false});
         if (!properties.isEmpty())
             item.insert(QStringLiteral("m"), properties);
     }
