@@ -1,7 +1,8 @@
-// Every entry of the drawing-aids, ui, selection, grid, command and settings objects as command scripts
-// (JavaScriptCore) and pages (QtWebKit) meet it: its kind under three spellings, the value it starts with,
-// the limits a write goes through, non-finite numbers refused, a notice under its name for a change and
-// none for a write that changes nothing, and the settings key it is kept under across sessions.
+// Every entry of the drawing-aids, ui, selection, grid, command and settings objects, the root's children
+// and the shortcut-key object as command scripts (JavaScriptCore) and pages (QtWebKit) meet it: its kind
+// under three spellings, the value it starts with, the limits a write goes through, non-finite numbers
+// refused, a notice under its name for a change and none for a write that changes nothing, and the
+// settings key it is kept under across sessions.
 
 #include "ScriptDocumentTest.h"
 
@@ -336,11 +337,34 @@ const std::vector<Entry>& SettingsEntries()
     return entries;
 }
 
+// The root's children and the shortcut-key object.
+const std::vector<Entry>& RootEntries()
+{
+    static const std::vector<Entry> entries = {
+        Getter("", "ui", "object"),
+        Getter("", "selection", "object"),
+        Getter("", "grid", "object"),
+        Getter("", "view", "object"),
+        Getter("", "drawingAids", "object"),
+        Getter("", "command", "object"),
+        Getter("", "filesystem", "object"),
+        Getter("", "settings", "object"),
+        Getter("", "geometryDatabase", "object"),
+        Getter("", "vectorMath", "object"),
+        Getter("", "shortcutKeys", "object"),
+        Method("shortcutKeys", "getShortcuts", 0, "object"),
+        Method("shortcutKeys", "addShortcut", 2),
+        Method("shortcutKeys", "removeShortcut", 1),
+        Method("shortcutKeys", "shortcutKeyCodeToString", 1),
+    };
+    return entries;
+}
+
 std::vector<const Entry*> AllEntries()
 {
     std::vector<const Entry*> all;
-    for (const auto* table : {&DrawingAidsEntries(), &UIEntries(), &SelectionEntries(), &GridEntries(),
-                              &CommandEntries(), &SettingsEntries()})
+    for (const auto* table : {&RootEntries(), &DrawingAidsEntries(), &UIEntries(), &SelectionEntries(),
+                              &GridEntries(), &CommandEntries(), &SettingsEntries()})
         for (const Entry& entry : *table)
             all.push_back(&entry);
     return all;
@@ -368,7 +392,7 @@ using Engine = std::function<std::string(const std::string& body)>;
 
 std::string Object(const Entry& entry)
 {
-    return "qor." + entry.object;
+    return entry.object.empty() ? "qor" : "qor." + entry.object;
 }
 
 // The mistakes found for one entry, each naming it; "" when there are none.  Properties are left at the
@@ -516,12 +540,15 @@ public:
                      &root->GetCommandObjectModel()->GetPropertyChangeEventSource(),
                      &root->GetSettingsObjectModel()->GetPropertyChangeEventSource()};
     }
-    // One receiver per object: a receiver is connected to one source at a time.
+    // One receiver per object: a receiver is connected to one source at a time.  The objects without
+    // properties to write share one that hears nothing.
     PropertyNotices& For(const std::string& object)
     {
         static const std::vector<std::string> objects = {"drawingAids", "ui", "selection", "grid", "command",
                                                          "settings"};
         const size_t index = std::find(objects.begin(), objects.end(), object) - objects.begin();
+        if (index == objects.size())
+            return m_Unconnected;
         PropertyNotices& receiver = m_Receivers[index];
         if (!receiver.GetSource())
             m_Sources[index]->Connect(&receiver);
@@ -531,6 +558,7 @@ public:
 private:
     std::vector<PropertyChangeEventSource*> m_Sources;
     PropertyNotices m_Receivers[6];
+    PropertyNotices m_Unconnected;
 };
 
 // What every property reads now, by "object.name".
