@@ -132,6 +132,8 @@ public:
     QorVariant createPointPicker(MethodArgs& args);
     // A new background-image editor, which the script waits on.
     QorVariant createBackgroundImageEditor(MethodArgs& args);
+    // Objects (an object list), a geometry factory and the index of its orientation-list input.
+    QorVariant createOrientationEditor(MethodArgs& args);
     QorVariant createPointStreamPicker(MethodArgs& args);
     QorVariant createObjectPicker(MethodArgs& args);
     QorVariant createOrientationPicker(MethodArgs& args);

@@ -6,6 +6,8 @@
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/FunctionBinder.h"
 #include "objectmodel/InputBinder.h"
+#include "database/ObjectList.h"
+#include "objectmodel/OrientationEditorOM.h"
 #include "objectmodel/UIObjectModelLinks.h"
 #include "objectmodel/WindowOM.h"
 
@@ -439,6 +441,26 @@ QorVariant UIObjectModel::createPointPicker(MethodArgs&)
 QorVariant UIObjectModel::createBackgroundImageEditor(MethodArgs&)
 {
     return QorVariant(static_cast<QorScriptable*>(new BackgroundImageEditor));
+}
+
+QorVariant UIObjectModel::createOrientationEditor(MethodArgs& args)
+{
+    QorScriptable* objects = nullptr;
+    if (!args.GetArg(0, objects) || !CastToObjectList(objects))
+        return ThrowRequiredArgMissingMsg(0, L"object list");
+    QorScriptable* factory = nullptr;
+    if (!args.GetArg(1, factory))
+        return ThrowRequiredArgMissingMsg(1, L"object");
+    auto* geometryFactory = dynamic_cast<GeometryFactoryBase*>(factory);
+    if (!geometryFactory)
+        return ThrowInvalidArgument(1);
+    int inputIndex = 0;
+    if (!args.GetArg(2, inputIndex))
+        return ThrowRequiredArgMissing(2, inputIndex);
+    // The fourth argument, an owner window, changes nothing.
+    CRefPtr<OrientationEditorOM> editor(new OrientationEditorOM());
+    editor->Initialize(CastToObjectList(objects), geometryFactory, inputIndex);
+    return QorVariant(static_cast<QorScriptable*>(static_cast<WaitableObject*>(editor.Get())));
 }
 
 QorVariant UIObjectModel::createPointStreamPicker(MethodArgs&)

@@ -190,6 +190,7 @@ const std::vector<Entry>& UIEntries()
         Method(o, "createOrientationPicker"),
         Method(o, "getLastOrientationPickerFrame", 0, "threw"),
         Method(o, "createBackgroundImageEditor"),
+        Method(o, "createOrientationEditor", 3),
         Method(o, "getActivePointPicker", 0, "undefined"),
         Method(o, "getLastPickedPoint", 0, "undefined"),
         Method(o, "removeLastPickedPoint"),
