@@ -91,22 +91,15 @@ QorVariant ShortcutKeyObjectModel::shortcutKeyCodeToString(MethodArgs& args)
                                 event->get_cmd().ToBool()};
     const bool pressed = !event->get_isKeyUp().ToBool();
     // The key state a modifier event carries is the one before it: the editor shows the state after.
-    switch (key)
+    bool* modifier = key == c_ShiftKey     ? &modifiers.shift
+                     : key == c_MetaKey    ? &modifiers.ctrl
+                     : key == c_AltKey     ? &modifiers.alt
+                     : key == c_ControlKey ? &modifiers.cmd
+                                           : nullptr;
+    if (modifier)
     {
-    case c_ShiftKey:
-        modifiers.shift = pressed;
+        *modifier = pressed;
         return TextAndComplete(ShortcutModifiersToString(modifiers), false);
-    case c_MetaKey:
-        modifiers.ctrl = pressed;
-        return TextAndComplete(ShortcutModifiersToString(modifiers), false);
-    case c_AltKey:
-        modifiers.alt = pressed;
-        return TextAndComplete(ShortcutModifiersToString(modifiers), false);
-    case c_ControlKey:
-        modifiers.cmd = pressed;
-        return TextAndComplete(ShortcutModifiersToString(modifiers), false);
-    default:
-        break;
     }
     if (pressed)
     {
