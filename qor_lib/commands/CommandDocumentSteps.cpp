@@ -20,17 +20,8 @@ const bool s_Installed = []
     SetDocumentBuildStep(DocumentBuildStep::KeyboardInput,
                          [](const QorDocumentStartInfo&)
                          {
+                             // The table is written by the object model among the other settings.
                              InitializeKeyboardInput();
-                             // The shortcut table is written with the other settings.
-                             const DocumentTeardownFunction saveOthers =
-                                 GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings);
-                             SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings,
-                                                     [saveOthers]
-                                                     {
-                                                         if (saveOthers)
-                                                             saveOthers();
-                                                         SaveShortcuts();
-                                                     });
                              return true;
                          });
     InstallCommandEventHooks();

@@ -1,7 +1,7 @@
 #include "fileio/MeshExportSettings.h"
 
 #include "database/SaveOptionsParser.h"
-#include "runtime/DocumentComponents.h"
+#include "objectmodel/ObjectModel.h"
 #include "runtime/Settings.h"
 
 #include <QString>
@@ -23,17 +23,10 @@ const wchar_t* const c_MeshingKeys[] = {L"Angle",           L"DivideLargerThan",
                                         L"AvoidSmallerThan", L"AvoidSmallerThanRoughAngle",
                                         L"AspectRatioLimit", L"DivideLargerThanApplyTo"};
 
-// The settings are written with the others at shutdown, after whatever step was installed before.
+// The settings are written with the others, in the object model's order.
 const bool s_Installed = []
 {
-    const DocumentTeardownFunction previous = GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings);
-    SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings,
-                            [previous]
-                            {
-                                if (previous)
-                                    previous();
-                                WriteMeshSettings();
-                            });
+    SetMeshSettingsWriter(&WriteMeshSettings);
     return true;
 }();
 } // namespace

@@ -70,8 +70,6 @@ bool AssignField(const Field& field, const QorVariant& value)
         return Store(field.value, value.ToBool());
     case Field::LineStyle:
         return Store(field.value, int32_t(StringToLineStyle(value.ToString().c_str())));
-    case Field::Argb:
-        return Store(field.value, uint32_t(value.ToInt32()));
     default:
         break;
     }
@@ -80,6 +78,8 @@ bool AssignField(const Field& field, const QorVariant& value)
         return false;
     switch (field.kind)
     {
+    case Field::Argb:
+        return Store(field.value, uint32_t(value.ToInt32()));
     case Field::Pixels:
         return Store(field.value, int32_t(std::clamp(number, 0.0, 1000000.0)));
     case Field::Opacity:

@@ -217,6 +217,9 @@ template <class T> bool Change(const GridField& field, T value)
 // the rules are ignored.
 bool AssignField(const GridField& field, const QorVariant& value)
 {
+    // Numbers that are not finite are refused, whatever the field would make of them.
+    if (field.kind != GridField::Flag && field.kind != GridField::Style && !std::isfinite(value.ToDouble()))
+        return false;
     switch (field.kind)
     {
     case GridField::Flag:
@@ -231,12 +234,12 @@ bool AssignField(const GridField& field, const QorVariant& value)
     case GridField::Spacing:
     {
         const double spacing = value.ToDouble();
-        return spacing != 0 && std::isfinite(spacing) && Change(field, spacing);
+        return spacing != 0 && Change(field, spacing);
     }
     case GridField::Width:
     {
         const double width = value.ToDouble();
-        return width > 0 && std::isfinite(width) && Change(field, float(width));
+        return width > 0 && Change(field, float(width));
     }
     case GridField::Colour:
         return Change(field, uint32_t(value.ToInt32()) | 0xFF000000u);

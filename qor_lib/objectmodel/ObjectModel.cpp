@@ -1,6 +1,7 @@
 #include "objectmodel/ObjectModel.h"
 
 #include "commands/CommandUILink.h"
+#include "commands/ShortcutKeys.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/StyleLinks.h"
@@ -10,13 +11,16 @@
 #include "objectmodel/GridObjectModel.h"
 #include "objectmodel/SelectionObjectModel.h"
 #include "objectmodel/SettingsObjectModel.h"
+#include "objectmodel/ShortcutKeyObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
 #include "script/VectorMathOM.h"
 #include "runtime/DocumentComponents.h"
+#include "runtime/LastDialogFolder.h"
 #include "runtime/NumberDisplay.h"
 #include "script/ScriptHooks.h"
 #include "script/Variant.h"
+#include "ui/Dialog.h"
 #include "ui/Flyout.h"
 #include "ui/StringTables.h"
 #include "ui/TextInputBase.h"
@@ -30,6 +34,7 @@
 namespace
 {
 CRefPtr<ObjectModel> s_Root;
+void (*s_WriteMeshSettings)() = nullptr;
 
 QorScriptable* RootForScripts()
 {
@@ -120,12 +125,11 @@ bool BuildObjectModel(const QorDocumentStartInfo&)
 {
     s_Root = new ObjectModel();
     SetRootObjectModelGetter(&RootForScripts);
-    const DocumentTeardownFunction saveOthers = GetDocumentTeardownStep(DocumentTeardownStep::SaveSettings);
+    // One writer for all settings, in its own order, instead of whatever the lower components installed
+    // before it.
     SetDocumentTeardownStep(DocumentTeardownStep::SaveSettings,
-                            [saveOthers]
+                            []
                             {
-                                if (saveOthers)
-                                    saveOthers();
                                 if (s_Root)
                                     s_Root->SaveSettings();
                             });
@@ -159,6 +163,7 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Getter(L"geometryDatabase", &ObjectModel::get_geometryDatabase);
     table.Getter(L"filesystem", &ObjectModel::get_filesystem);
     table.Getter(L"vectorMath", &ObjectModel::get_vectorMath);
+    table.Getter(L"shortcutKeys", &ObjectModel::get_shortcutKeys);
     table.Method(L"test", &ObjectModel::test);
     table.Method(L"getLog", &ObjectModel::getLog);
     table.Method(L"log", &ObjectModel::log);
@@ -184,6 +189,7 @@ ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
     m_Filesystem = new FilesystemObjectModel();
     m_VectorMath = new VectorMathObjectModel();
     m_Settings = new SettingsObjectModel();
+    m_ShortcutKeys = new ShortcutKeyObjectModel();
 }
 
 ObjectModel::~ObjectModel()
@@ -193,15 +199,21 @@ ObjectModel::~ObjectModel()
 
 void ObjectModel::SaveSettings()
 {
+    SaveStartupWorkingDirectory();
+    SaveShortcuts();
+    if (s_WriteMeshSettings)
+        s_WriteMeshSettings();
     m_UI->SaveSettings();
-    m_View->SaveSettings();
     m_Selection->SaveSettings();
-    m_DrawingAids->SaveSettings();
     m_Grid->SaveSettings();
+    m_View->SaveSettings();
+    m_DrawingAids->SaveSettings();
     m_Command->SaveSettings();
     m_Settings->SaveSettings();
     if (GeometryDatabase* database = GetGeometryDatabase())
         database->SaveSettings();
+    if (DialogManager* dialogs = GetDialogManager())
+        dialogs->SaveDialogSizes();
 }
 
 QorVariant ObjectModel::get_ui()
@@ -254,9 +266,19 @@ QorVariant ObjectModel::get_vectorMath()
     return QorVariant(static_cast<QorScriptable*>(m_VectorMath.Get()));
 }
 
+QorVariant ObjectModel::get_shortcutKeys()
+{
+    return QorVariant(static_cast<QorScriptable*>(m_ShortcutKeys.Get()));
+}
+
 ObjectModel* GetObjectModel()
 {
     return s_Root.Get();
+}
+
+void SetMeshSettingsWriter(void (*writer)())
+{
+    s_WriteMeshSettings = writer;
 }
 
 UIObjectModel* GetUIObjectModel()

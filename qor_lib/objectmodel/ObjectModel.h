@@ -2,8 +2,9 @@
 
 // The root script object, seen by scripts as "qor": it makes the document's script objects in their fixed
 // order (the ui object, the geometry database, the view and selection objects, the drawing aids, the grid,
-// the command, filesystem and vector-math objects, the settings object) when the document is built, names
-// them as its properties, writes their settings at shutdown and releases them when the document goes.
+// the command, filesystem and vector-math objects, the settings object, the shortcut keys) when the
+// document is built, names them as its properties, writes all settings at shutdown in one order and
+// releases them when the document goes.
 
 #include "script/RefCounted.h"
 #include "script/Scriptable.h"
@@ -14,6 +15,7 @@ class DrawingAidsObjectModel;
 class GridObjectModel;
 class SelectionObjectModel;
 class SettingsObjectModel;
+class ShortcutKeyObjectModel;
 class UIObjectModel;
 class VectorMathObjectModel;
 class ViewObjectModel;
@@ -27,6 +29,10 @@ public:
     ObjectModel();
     ~ObjectModel() override;
 
+    // Writes every settings block into the store, in this order: the start-up folder, the shortcut keys,
+    // the mesh-export settings, the ui, selection, grid, view, drawing-aids, command and settings objects,
+    // the geometry database, the dialog sizes.  At shutdown and before a new window process starts, so
+    // that the new process reads the current settings.
     void SaveSettings();
     UIObjectModel* GetUIObjectModel() const { return m_UI.Get(); }
     CommandObjectModel* GetCommandObjectModel() const { return m_Command.Get(); }
@@ -46,6 +52,7 @@ public:
     QorVariant get_geometryDatabase();
     QorVariant get_filesystem();
     QorVariant get_vectorMath();
+    QorVariant get_shortcutKeys();
 
     // The utilities of the root (ObjectModelMethods.cpp).
     QorVariant test(MethodArgs& args);
@@ -70,7 +77,11 @@ private:
     CRefPtr<VectorMathObjectModel> m_VectorMath;
     CRefPtr<GridObjectModel> m_Grid;
     CRefPtr<SettingsObjectModel> m_Settings;
+    CRefPtr<ShortcutKeyObjectModel> m_ShortcutKeys;
 };
 
 // The document's root object, or null outside a document.
 ObjectModel* GetObjectModel();
+
+// The mesh-export settings belong to the exporters, above the object model; they install their writer.
+void SetMeshSettingsWriter(void (*writer)());

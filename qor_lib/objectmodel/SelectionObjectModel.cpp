@@ -235,11 +235,14 @@ QorVariant SelectionObjectModel::clearSelectionFilters(MethodArgs&)
 
 QorVariant SelectionObjectModel::passesSelectionFilter(MethodArgs& args)
 {
-    QorScriptable* object = nullptr;
-    args.GetArg(0, object);
+    QorVariant value;
+    if (!args.GetArg(0, value) || value.IsUndefined())
+        return ThrowRequiredArgMissingMsg(0, L"geomobject");
+    // Null or something that is no document object is given, but wrong.
+    QorScriptable* object = value.ToObject();
     const GeomObjectBase* geometry = object ? CastToGeomObjectBase(object) : nullptr;
     if (!geometry)
-        return ThrowRequiredArgMissingMsg(0, L"geomobject");
+        return ThrowInvalidArgument();
     return QorVariant(PassesSelectionFilter(geometry));
 }
 

@@ -58,6 +58,21 @@ template <typename T> T Limited(T value, T low, T high)
     return std::min(high, std::max(low, value));
 }
 
+// Numbers that are not finite are refused before any limit applies.
+bool IsFiniteNumber(const QorVariant& value)
+{
+    return std::isfinite(value.ToDouble());
+}
+
+// The side as the property reads it back, whatever case it was given in; empty for another name.
+std::wstring SidePaneSide(const std::wstring& text)
+{
+    for (const wchar_t* side : {L"Left", L"Right"})
+        if (SameText(text, side))
+            return side;
+    return {};
+}
+
 // A number read from the settings as type Read (a minus sign fails for unsigned ones), kept within the
 // bounds its script setter applies.
 template <typename Read, typename T> void ReadLimited(const wchar_t* key, T& field, T low, T high)
@@ -146,6 +161,8 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"reloadPanels", &UIObjectModel::reloadPanels);
     table.Method(L"updateBrowser", &UIObjectModel::updateBrowser);
     table.Method(L"compactCommandPalettes", &UIObjectModel::compactCommandPalettes);
+    table.Getter(L"propertiesPanel", &UIObjectModel::get_propertiesPanel);
+    table.Getter(L"sceneBrowser", &UIObjectModel::get_sceneBrowser);
     table.Method(L"loadCommandUI", &UIObjectModel::loadCommandUI);
     table.Method(L"clearCommandUI", &UIObjectModel::clearCommandUI);
     table.Getter(L"commandUI", &UIObjectModel::get_commandUI);
@@ -162,6 +179,7 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"showMenu", &UIObjectModel::showMenu);
     table.Method(L"createPointPicker", &UIObjectModel::createPointPicker);
     table.Method(L"createBackgroundImageEditor", &UIObjectModel::createBackgroundImageEditor);
+    table.Method(L"createOrientationEditor", &UIObjectModel::createOrientationEditor);
     table.Method(L"createPointStreamPicker", &UIObjectModel::createPointStreamPicker);
     table.Method(L"createObjectPicker", &UIObjectModel::createObjectPicker);
     table.Method(L"createOrientationPicker", &UIObjectModel::createOrientationPicker);
@@ -247,8 +265,8 @@ void UIObjectModel::LoadSettings()
     }
 
     std::wstring text;
-    if (Settings.GetValue(c_UI, L"SidePanePosition", text) && !text.empty())
-        m_SidePanePosition = text;
+    if (Settings.GetValue(c_UI, L"SidePanePosition", text) && !SidePaneSide(text).empty())
+        m_SidePanePosition = SidePaneSide(text);
     text.clear();
     Settings.GetValue(c_UI, L"SceneBrowserPosition", text);
     if (!ParseBrowserPosition(text, m_SceneBrowserPosition))
@@ -373,9 +391,9 @@ QorVariant UIObjectModel::get_fontSize()
 void UIObjectModel::put_fontSize(QorVariant& value)
 {
     // What does not convert to a number is no size.
-    const double size = value.ToDouble();
-    if (std::isnan(size))
+    if (!IsFiniteNumber(value))
         return;
+    const double size = value.ToDouble();
     if (Change(m_FontSize, static_cast<float>(Limited(size, 3.0, 50.0)), L"fontSize"))
         UpdateFont();
 }
@@ -437,6 +455,8 @@ QorVariant UIObjectModel::get_numDecimalPlaces()
 
 void UIObjectModel::put_numDecimalPlaces(QorVariant& value)
 {
+    if (!IsFiniteNumber(value))
+        return;
     Change(m_DecimalPlaces, Limited(value.ToInt32(), 0, 40), L"numDecimalPlaces");
 }
 
@@ -457,6 +477,8 @@ QorVariant UIObjectModel::get_fractionalDisplayPrecision()
 
 void UIObjectModel::put_fractionalDisplayPrecision(QorVariant& value)
 {
+    if (!IsFiniteNumber(value))
+        return;
     Change(m_FractionalDisplayPrecision, Limited(value.ToInt32(), 0, 10), L"fractionalDisplayPrecision");
 }
 
@@ -478,6 +500,8 @@ QorVariant UIObjectModel::get_maxNumRecentFiles()
 
 void UIObjectModel::put_maxNumRecentFiles(QorVariant& value)
 {
+    if (!IsFiniteNumber(value))
+        return;
     Change(m_MaxRecentFiles, static_cast<uint32_t>(Limited(value.ToInt32(), 0, int32_t(c_MaxRecentFilesScript))),
            L"maxNumRecentFiles");
 }
@@ -507,16 +531,15 @@ QorVariant UIObjectModel::get_sidePanePosition()
 
 void UIObjectModel::put_sidePanePosition(QorVariant& value)
 {
-    const std::wstring position = value.ToString();
-    if (!SameText(position, L"Left") && !SameText(position, L"Right"))
+    const std::wstring position = SidePaneSide(value.ToString());
+    if (position.empty())
     {
         value = ThrowInvalidArgument();
         return;
     }
-    const bool changed = !SameText(position, m_SidePanePosition);
-    m_SidePanePosition = position;
-    if (!changed)
+    if (position == m_SidePanePosition)
         return;
+    m_SidePanePosition = position;
     GetPropertyChangeEventSource().NotifyChanged(L"sidePanePosition");
     if (GetUIObjectModelLinks().setSidePanePosition)
         GetUIObjectModelLinks().setSidePanePosition(SidePaneOnLeft());

@@ -112,6 +112,9 @@ public:
     QorVariant reloadPanels(MethodArgs& args);
     QorVariant updateBrowser(MethodArgs& args);
     QorVariant compactCommandPalettes(MethodArgs& args);
+    // The properties panel and the scene browser, null while they are not built.
+    QorVariant get_propertiesPanel();
+    QorVariant get_sceneBrowser();
     QorVariant loadCommandUI(MethodArgs& args);
     QorVariant clearCommandUI(MethodArgs& args);
     QorVariant get_commandUI();
@@ -129,6 +132,8 @@ public:
     QorVariant createPointPicker(MethodArgs& args);
     // A new background-image editor, which the script waits on.
     QorVariant createBackgroundImageEditor(MethodArgs& args);
+    // Objects (an object list), a geometry factory and the index of its orientation-list input.
+    QorVariant createOrientationEditor(MethodArgs& args);
     QorVariant createPointStreamPicker(MethodArgs& args);
     QorVariant createObjectPicker(MethodArgs& args);
     QorVariant createOrientationPicker(MethodArgs& args);

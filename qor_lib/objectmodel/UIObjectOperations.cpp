@@ -6,6 +6,8 @@
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/FunctionBinder.h"
 #include "objectmodel/InputBinder.h"
+#include "database/ObjectList.h"
+#include "objectmodel/OrientationEditorOM.h"
 #include "objectmodel/UIObjectModelLinks.h"
 #include "objectmodel/WindowOM.h"
 
@@ -63,8 +65,9 @@ QorVariant PanelWindowByName(const std::wstring& name)
 
 QorVariant ViewportObject(Viewport* viewport)
 {
+    // Null, as the other lookups of the table give when there is nothing to find.
     if (!viewport || !viewport->GetScriptObject())
-        return QorVariant();
+        return QorVariant(static_cast<QorScriptable*>(nullptr));
     return QorVariant(static_cast<QorScriptable*>(viewport->GetScriptObject()));
 }
 
@@ -440,6 +443,26 @@ QorVariant UIObjectModel::createBackgroundImageEditor(MethodArgs&)
     return QorVariant(static_cast<QorScriptable*>(new BackgroundImageEditor));
 }
 
+QorVariant UIObjectModel::createOrientationEditor(MethodArgs& args)
+{
+    QorScriptable* objects = nullptr;
+    if (!args.GetArg(0, objects) || !CastToObjectList(objects))
+        return ThrowRequiredArgMissingMsg(0, L"object list");
+    QorScriptable* factory = nullptr;
+    if (!args.GetArg(1, factory))
+        return ThrowRequiredArgMissingMsg(1, L"object");
+    auto* geometryFactory = dynamic_cast<GeometryFactoryBase*>(factory);
+    if (!geometryFactory)
+        return ThrowInvalidArgument(1);
+    int inputIndex = 0;
+    if (!args.GetArg(2, inputIndex))
+        return ThrowRequiredArgMissing(2, inputIndex);
+    // The fourth argument, an owner window, changes nothing.
+    CRefPtr<OrientationEditorOM> editor(new OrientationEditorOM());
+    editor->Initialize(CastToObjectList(objects), geometryFactory, inputIndex);
+    return QorVariant(static_cast<QorScriptable*>(static_cast<WaitableObject*>(editor.Get())));
+}
+
 QorVariant UIObjectModel::createPointStreamPicker(MethodArgs&)
 {
     return NewPicker(GetPickerLinks().createPointStreamPicker);
@@ -521,6 +544,18 @@ QorVariant UIObjectModel::getLastClickedViewport(MethodArgs&)
 QorVariant UIObjectModel::getActiveViewport(MethodArgs&)
 {
     return ViewportObject(GetActiveViewport());
+}
+
+QorVariant UIObjectModel::get_propertiesPanel()
+{
+    const auto panel = GetUIObjectModelLinks().propertiesPanel;
+    return QorVariant(panel ? panel() : nullptr);
+}
+
+QorVariant UIObjectModel::get_sceneBrowser()
+{
+    const auto browser = GetUIObjectModelLinks().sceneBrowser;
+    return QorVariant(browser ? browser() : nullptr);
 }
 
 QorVariant UIObjectModel::redrawViewports(MethodArgs&)

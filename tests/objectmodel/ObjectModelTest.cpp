@@ -6,6 +6,7 @@
 #include "ScriptDocumentTest.h"
 #include "objectmodel/HelpPages.h"
 #include "runtime/AppFolders.h"
+#include "runtime/LastDialogFolder.h"
 #include "runtime/Log.h"
 #include "runtime/Startup.h"
 #include "script/MethodArgs.h"
@@ -154,5 +155,19 @@ TEST_F(RootObjectTest, HelpAndTheLicenceGoToTheOpener)
     ASSERT_EQ(m_Opened.size(), 1);
     EXPECT_EQ(m_Opened[0].toLocalFile(), QString::fromStdWString(GetProcessDir()) + "LicenseAgreement.rtf");
     EXPECT_FALSE(m_Opened[0].hasFragment());
+}
+TEST_F(RootObjectTest, TheFileDialogAndStartupFoldersAreSavedWithTheOtherSettings)
+{
+    // Once per session, with the shortcut keys and the objects' blocks, not lost behind another writer.
+    const QString working = QDir::currentPath();
+    StartWith("[Settings]\nSaveWorkingDirectoryAtExit=y\n");
+    const std::wstring folder = m_Dir.path().toStdWString();
+    SetLastFileDialogDirectory(folder);
+    Restart();
+    EXPECT_EQ(Saved(L"Settings", L"StartupWorkingDirectory"), folder);
+    EXPECT_EQ(Saved(L"Settings", L"LastFileDialogDirectory"), folder);
+    // The next session started in that folder; the tests after this one start where they did.
+    SetLastFileDialogDirectory(L"");
+    QDir::setCurrent(working);
 }
 } // namespace

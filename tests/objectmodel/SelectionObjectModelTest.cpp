@@ -141,8 +141,9 @@ TEST_F(SelectionObjectModelTest, FiltersByTypeStyleAndNameWithTheirArgumentError
         {L"qor.selection.setFilter('styles', " + count + L", true)", L"Invalid function argument"},
         {L"qor.selection.isFilterActive('styles', -1)", L"Invalid function argument"},
         {L"qor.selection.passesSelectionFilter()", L"Required function argument 1 (geomobject) missing."},
-        {L"qor.selection.passesSelectionFilter(qor.view)",
-         L"Required function argument 1 (geomobject) missing."},
+        {L"qor.selection.passesSelectionFilter(qor.view)", L"Invalid function argument"},
+        {L"qor.selection.passesSelectionFilter(null)", L"Invalid function argument"},
+        {L"qor.selection.passesSelectionFilter(3)", L"Invalid function argument"},
     };
     for (const Case& c : cases)
     {

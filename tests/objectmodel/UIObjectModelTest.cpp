@@ -197,8 +197,9 @@ TEST_F(UIObjectModelTest, ScriptPropertiesAreLimitedNotifyOnChangeAndRejectUnkno
     EXPECT_EQ(sizes.count, notices) << "the same value again sends no notice";
     EXPECT_EQ(Get(*ui, L"systemDPI").ToInt32(), 96);
 
+    // Any case in, the side's own name back.
     Put(*ui, L"sidePanePosition", L"left");
-    EXPECT_EQ(Get(*ui, L"sidePanePosition").ToString(), L"left");
+    EXPECT_EQ(Get(*ui, L"sidePanePosition").ToString(), L"Left");
     EXPECT_TRUE(ui->SidePaneOnLeft());
     Put(*ui, L"sidePanePosition", L"Left");
     EXPECT_EQ(panes.count, 1);

@@ -1,0 +1,88 @@
+#include "objectmodel/OrientationEditorOM.h"
+
+#include "database/ObjectList.h"
+#include "views/ViewPanel.h"
+#include "views/Viewport.h"
+
+#include <QString>
+
+namespace
+{
+// The editor names a viewport by its place among the viewports of all view panels, in panel order.
+int ViewportNumber(const Viewport* viewport)
+{
+    int number = 0;
+    for (ViewPanel* panel : GetViewPanels())
+        for (Viewport* candidate : panel->GetViewports())
+        {
+            if (candidate == viewport)
+                return number;
+            ++number;
+        }
+    return -1;
+}
+} // namespace
+
+OrientationEditorOM::~OrientationEditorOM() = default;
+
+void OrientationEditorOM::Initialize(ObjectList* objects, GeometryFactoryBase* factory, int inputIndex)
+{
+    std::vector<Curve*> curves;
+    if (!objects || !factory || !objects->GetCurves(curves) || curves.empty())
+        return;
+    m_Factory = factory;
+    m_Editor.Initialize(curves, this, inputIndex);
+}
+
+bool OrientationEditorOM::WaitForEvent()
+{
+    CRefPtr<OrientationEditorOM> self(this);
+    const bool result = WaitableObject::WaitForEvent();
+    return m_Editor.OnWaitFinished(result, IsUIEvent(L"done") ? QStringLiteral("done") : QString());
+}
+
+void OrientationEditorOM::OnViewportLButtonDown(Viewport* viewport, int x, int y, bool)
+{
+    CRefPtr<OrientationEditorOM> self(this);
+    m_Editor.OnViewportLButtonDown(ViewportNumber(viewport), x, y);
+}
+
+void OrientationEditorOM::OnViewportMouseMove(Viewport* viewport, int x, int y, bool)
+{
+    m_Editor.OnViewportMouseMove(ViewportNumber(viewport), x, y);
+}
+
+void OrientationEditorOM::OnFactoryUpdate(GeometryFactoryBase*)
+{
+    m_Editor.OnFactoryUpdate();
+}
+
+void OrientationEditorOM::GetOrientationListInput(int index, std::vector<CurveOrientationData>& records)
+{
+    if (m_Factory && index >= 0)
+        m_Factory->GetOrientationListInput(size_t(index), records);
+}
+
+void OrientationEditorOM::SetOrientationListInput(int index, const std::vector<CurveOrientationData>& records)
+{
+    if (m_Factory && index >= 0)
+        m_Factory->SetOrientationListInput(size_t(index), records);
+}
+
+void OrientationEditorOM::Update()
+{
+    if (m_Factory)
+        m_Factory->Update();
+}
+
+void OrientationEditorOM::AttachNotify(OrientationEditor*)
+{
+    if (m_Factory)
+        m_Factory->AttachNotify(this);
+}
+
+void OrientationEditorOM::DetachNotify(OrientationEditor*)
+{
+    if (m_Factory)
+        m_Factory->DetachNotify(this);
+}
