@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// Named, so that the table rows do not meet those of the other objects in one unity translation unit.
+namespace view_table
+{
 namespace
 {
 enum class Engine
@@ -493,3 +496,4 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, ViewScriptTableTest,
                          [](const ::testing::TestParamInfo<Engine>& info)
                          { return info.param == Engine::Page ? "Page" : "CommandScript"; });
 } // namespace
+} // namespace view_table
