@@ -8,9 +8,11 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -22,10 +24,12 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -121,6 +125,93 @@ TopoDS_Face InnerFace(const TopoDS_Face& face, const gp_Pln& plane, const gp_Dir
     return {};
 }
 
+// The group as one planar face and its plane, when it is one.
+std::optional<gp_Pln> OnePlane(const std::vector<TopoDS_Face>& group, double tolerance, TopoDS_Face& face)
+{
+    face = OneFace(group, tolerance);
+    Handle(Geom_Plane) surface = face.IsNull() ? nullptr : Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face));
+    if (surface.IsNull())
+        return {};
+    return surface->Pln();
+}
+
+// The part of a planar face inside its border swept along the face's normal by the height; null when the
+// border leaves nothing.
+TopoDS_Shape PlanarPushedPart(const TopoDS_Face& face, const gp_Pln& plane, double border, bool expand,
+                              double height, double tolerance)
+{
+    gp_Dir outward = plane.Axis().Direction();
+    if (face.Orientation() == TopAbs_REVERSED)
+        outward.Reverse();
+    const TopoDS_Face inner = InnerFace(face, plane, outward, border, expand, tolerance);
+    if (inner.IsNull())
+        return {};
+    // Pushed in, the part sweeps into the material from the face; pulled out, away from it.
+    BRepPrimAPI_MakePrism prism(inner, gp_Vec(outward) * -height);
+    return prism.IsDone() ? prism.Shape() : TopoDS_Shape();
+}
+
+bool IsSolidWithVolume(const TopoDS_Shape& shape)
+{
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(shape, properties);
+    return TopExp_Explorer(shape, TopAbs_SOLID).More() && properties.Mass() > 0;
+}
+
+// The faces of a thickened group that are not its walls: the group's own faces and their moved copies, which
+// touch none of the group's edges.
+std::vector<TopoDS_Face> ThickenedCaps(const TopoDS_Shape& slab, const TopoDS_Shape& group)
+{
+    TopTools_IndexedMapOfShape groupFaces, groupEdges;
+    TopExp::MapShapes(group, TopAbs_FACE, groupFaces);
+    TopExp::MapShapes(group, TopAbs_EDGE, groupEdges);
+    std::vector<TopoDS_Face> caps;
+    for (TopExp_Explorer faces(slab, TopAbs_FACE); faces.More(); faces.Next())
+    {
+        bool wall = false;
+        for (TopExp_Explorer edges(faces.Current(), TopAbs_EDGE); edges.More() && !wall; edges.Next())
+            wall = groupEdges.Contains(edges.Current());
+        if (groupFaces.Contains(faces.Current()) || !wall)
+            caps.push_back(TopoDS::Face(faces.Current()));
+    }
+    return caps;
+}
+
+// The part of a curved group (or of planar faces at an angle) inside its border: the faces thickened along
+// their normals by the height, walls square to them along the group's boundary, then the walls moved by the
+// border into the part (out of it when expanding) while the faces and their copies stay. Null when OCCT
+// fails or nothing is left.
+TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double border, bool expand, double height,
+                              double tolerance)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (const TopoDS_Face& face : group)
+        builder.Add(shell, face);
+    // OCCT's offsets change what they are given: the group is thickened as a copy, apart from the solid.
+    const TopoDS_Shape faces = BRepBuilderAPI_Copy(shell).Shape();
+    BRepOffset_MakeOffset thicken;
+    thicken.Initialize(faces, -height, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, true);
+    thicken.MakeOffsetShape();
+    if (!thicken.IsDone() || !IsSolidWithVolume(thicken.Shape()))
+        return {};
+    const TopoDS_Shape slab = thicken.Shape();
+    const std::vector<TopoDS_Face> caps = ThickenedCaps(slab, faces);
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(slab, TopAbs_FACE, all);
+    // A closed group (a whole sphere) has no boundary and so no border.
+    if (border < 1e-12 || int(caps.size()) == all.Extent())
+        return slab;
+    BRepOffset_MakeOffset walls;
+    walls.Initialize(slab, expand ? border : -border, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
+                     false);
+    for (const TopoDS_Face& cap : caps)
+        walls.SetOffsetOnFace(cap, 0.0);
+    walls.MakeOffsetShape();
+    return walls.IsDone() && IsSolidWithVolume(walls.Shape()) ? walls.Shape() : TopoDS_Shape();
+}
+
 // The volume each group's inner part sweeps when pushed by the height; null when a group fails.
 TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& chosen, double border, bool expand,
                          double height, double tolerance)
@@ -141,22 +232,14 @@ TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& 
     builder.MakeCompound(parts);
     for (const std::vector<TopoDS_Face>& group : EdgeConnectedGroups(faces))
     {
-        const TopoDS_Face face = OneFace(group, tolerance);
-        Handle(Geom_Plane) surface = face.IsNull() ? nullptr : Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face));
-        if (surface.IsNull())
+        // One planar region is offset in its plane, which OCCT does more surely than a solid offset.
+        TopoDS_Face face;
+        const std::optional<gp_Pln> plane = OnePlane(group, tolerance, face);
+        const TopoDS_Shape part = plane ? PlanarPushedPart(face, *plane, border, expand, height, tolerance)
+                                        : CurvedPushedPart(group, border, expand, height, tolerance);
+        if (part.IsNull())
             return {};
-        const gp_Pln plane = surface->Pln();
-        gp_Dir outward = plane.Axis().Direction();
-        if (face.Orientation() == TopAbs_REVERSED)
-            outward.Reverse();
-        const TopoDS_Face inner = InnerFace(face, plane, outward, border, expand, tolerance);
-        if (inner.IsNull())
-            return {};
-        // Pushed in, the part sweeps into the material from the face; pulled out, away from it.
-        BRepPrimAPI_MakePrism prism(inner, gp_Vec(outward) * -height);
-        if (!prism.IsDone())
-            return {};
-        builder.Add(parts, prism.Shape());
+        builder.Add(parts, part);
     }
     return parts;
 }

@@ -16,6 +16,7 @@
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -210,11 +211,12 @@ protected:
         double height = 0; // 0: the thickness
         bool grooved = false;
     };
-    static Run Inset(Face* face, const InsetOptions& options)
+    static Run Inset(const std::vector<Face*>& faces, const InsetOptions& options)
     {
         CRefPtr<GeometryFactoryBase> factory = Make(L"inset");
         CRefPtr<ObjectList> list(CreateObjectList());
-        list->Add(face);
+        for (Face* face : faces)
+            list->Add(face);
         factory->SetObjectListInput(0, list);
         factory->SetDoubleInput(1, options.thickness);
         if (options.direction)
@@ -227,6 +229,20 @@ protected:
         Run run;
         factory->ProcessObjects(run.removed, run.created);
         return run;
+    }
+    // Each created B-rep valid with its volume, and the parent replaced.
+    static void ExpectInset(const Run& run, const BRep* parent, const std::vector<double>& volumes,
+                            const char* what)
+    {
+        ASSERT_EQ(volumes.size(), run.created.size()) << what;
+        for (std::size_t i = 0; i < volumes.size(); ++i)
+        {
+            bool valid = false;
+            EXPECT_NEAR(volumes[i], Measure({run.created[i]}, valid).volume, 1e-6 * volumes[i]) << what;
+            EXPECT_TRUE(valid) << what;
+        }
+        ASSERT_EQ(1u, run.removed.size()) << what;
+        EXPECT_EQ(parent, run.removed.front().Get()) << what;
     }
 };
 }
@@ -250,23 +266,52 @@ TEST_F(InsetTest, TheTopFaceOfABoxKeepsItsBorderAndIsPushed)
     for (const Case& c : cases)
     {
         const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(10, 10, 4).Shape());
-        const Run run = Inset(TopFace(*box, 4), c.options);
-        ASSERT_EQ(c.volumes.size(), run.created.size()) << c.what;
-        for (std::size_t i = 0; i < c.volumes.size(); ++i)
-        {
-            bool valid = false;
-            EXPECT_NEAR(c.volumes[i], Measure({run.created[i]}, valid).volume, 1e-6 * c.volumes[i]) << c.what;
-            EXPECT_TRUE(valid) << c.what;
-        }
-        ASSERT_EQ(1u, run.removed.size()) << c.what;
-        EXPECT_EQ(box.Get(), run.removed.front().Get()) << c.what;
+        ExpectInset(Inset({TopFace(*box, 4)}, c.options), box.Get(), c.volumes, c.what);
     }
+}
+
+TEST_F(InsetTest, CurvedFacesArePushedAlongTheirNormals)
+{
+    // A cylinder of radius 5 and height 10 (250 pi); its side keeps a border of 1 at both ends.
+    struct Case
+    {
+        const char* what;
+        bool withTop;
+        InsetOptions options;
+        std::vector<double> volumes;
+    } cases[] = {
+        {"pushed in", false, {}, {(250 - 9 * 8) * M_PI}},
+        {"pushed in by a separate height", false, {1, nullptr, false, 2}, {(250 - 16 * 8) * M_PI}},
+        {"pulled out", false, {1, L"Outwards"}, {(250 + 11 * 8) * M_PI}},
+        {"pulled out beyond the side", false, {1, L"Outwards", true}, {(250 + 11 * 12) * M_PI}},
+        {"a groove of no width leaves the part", false, {1, nullptr, false, 0, true}, {178 * M_PI, 72 * M_PI}},
+        // The side and the top at an angle to it are one group: a border only along the bottom edge.
+        {"side and top together", true, {}, {(250 - 9 * 9 - 16) * M_PI}},
+    };
+    for (const Case& c : cases)
+    {
+        const CRefPtr<BRep> cylinder = Solid(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+        std::vector<Face*> faces;
+        for (const CRefPtr<Face>& face : cylinder->GetFaces())
+        {
+            BoundingBox b;
+            ASSERT_TRUE(face->GetBoundingBox(b));
+            if (b.max.z - b.min.z > 9 || (c.withTop && b.min.z > 10 - 1e-9))
+                faces.push_back(face.Get());
+        }
+        ASSERT_EQ(c.withTop ? 2u : 1u, faces.size()) << c.what;
+        ExpectInset(Inset(faces, c.options), cylinder.Get(), c.volumes, c.what);
+    }
+    // A whole sphere has no boundary and so no border: all of it is pushed in.
+    const CRefPtr<BRep> sphere = Solid(BRepPrimAPI_MakeSphere(5).Shape());
+    ASSERT_EQ(1u, sphere->GetFaces().size());
+    ExpectInset(Inset({sphere->GetFaces().front().Get()}, {}), sphere.Get(), {4 * M_PI * 64 / 3}, "sphere");
 }
 
 TEST_F(InsetTest, ABorderThatLeavesNothingChangesNothing)
 {
     const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(10, 10, 4).Shape());
-    const Run run = Inset(TopFace(*box, 4), {6});
+    const Run run = Inset({TopFace(*box, 4)}, {6});
     EXPECT_TRUE(run.created.empty());
     EXPECT_TRUE(run.removed.empty());
 }
