@@ -96,18 +96,18 @@ double Area(const TopoDS_Shape& shape)
     return properties.Mass();
 }
 
-// The part of the face inside its border (outside it when expanding), as a face on its plane running the
-// face's way; null when the border leaves nothing.
-TopoDS_Face InnerFace(const TopoDS_Face& face, const gp_Pln& plane, const gp_Dir& outward, double border,
-                      bool expand, double tolerance)
+// The face with its boundary moved by the offset in its plane (outward for a positive one), as a face on its
+// plane running the face's way; null when nothing is left.
+TopoDS_Face InnerFace(const TopoDS_Face& face, const gp_Pln& plane, const gp_Dir& outward, double wallOffset,
+                      double tolerance)
 {
-    if (border < 1e-12)
+    if (std::abs(wallOffset) < 1e-12)
         return face;
     const double area = Area(face);
     for (double sign : {1.0, -1.0})
     {
         BRepOffsetAPI_MakeOffset offset(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), GeomAbs_Intersection);
-        offset.Perform(sign * (expand ? border : -border));
+        offset.Perform(sign * wallOffset);
         if (!offset.IsDone())
             continue;
         std::vector<TopoDS_Wire> wires;
@@ -119,7 +119,7 @@ TopoDS_Face InnerFace(const TopoDS_Face& face, const gp_Pln& plane, const gp_Dir
             wires.empty() ? TopoDS_Face()
                           : OcctPlanarFace(wires, tolerance, {outward.X(), outward.Y(), outward.Z()}, &point);
         // OCCT's sign of a face offset is taken from the result: the border must take area or add it.
-        if (!inner.IsNull() && (expand ? Area(inner) > area : Area(inner) < area))
+        if (!inner.IsNull() && (wallOffset > 0 ? Area(inner) > area : Area(inner) < area))
             return inner;
     }
     return {};
@@ -135,15 +135,15 @@ std::optional<gp_Pln> OnePlane(const std::vector<TopoDS_Face>& group, double tol
     return surface->Pln();
 }
 
-// The part of a planar face inside its border swept along the face's normal by the height; null when the
-// border leaves nothing.
-TopoDS_Shape PlanarPushedPart(const TopoDS_Face& face, const gp_Pln& plane, double border, bool expand,
-                              double height, double tolerance)
+// The planar face with its boundary moved by the offset, swept along its normal by the height; null when
+// nothing is left.
+TopoDS_Shape PlanarPushedPart(const TopoDS_Face& face, const gp_Pln& plane, double wallOffset, double height,
+                              double tolerance)
 {
     gp_Dir outward = plane.Axis().Direction();
     if (face.Orientation() == TopAbs_REVERSED)
         outward.Reverse();
-    const TopoDS_Face inner = InnerFace(face, plane, outward, border, expand, tolerance);
+    const TopoDS_Face inner = InnerFace(face, plane, outward, wallOffset, tolerance);
     if (inner.IsNull())
         return {};
     // Pushed in, the part sweeps into the material from the face; pulled out, away from it.
@@ -177,11 +177,10 @@ std::vector<TopoDS_Face> ThickenedCaps(const TopoDS_Shape& slab, const TopoDS_Sh
     return caps;
 }
 
-// The part of a curved group (or of planar faces at an angle) inside its border: the faces thickened along
-// their normals by the height, walls square to them along the group's boundary, then the walls moved by the
-// border into the part (out of it when expanding) while the faces and their copies stay. Null when OCCT
-// fails or nothing is left.
-TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double border, bool expand, double height,
+// A curved group (or planar faces at an angle) pushed: the faces thickened along their normals by the
+// height, walls square to them along the group's boundary, then the walls moved by the offset (outward for
+// a positive one) while the faces and their copies stay. Null when OCCT fails or nothing is left.
+TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double wallOffset, double height,
                               double tolerance)
 {
     BRep_Builder builder;
@@ -201,20 +200,30 @@ TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double bord
     TopTools_IndexedMapOfShape all;
     TopExp::MapShapes(slab, TopAbs_FACE, all);
     // A closed group (a whole sphere) has no boundary and so no border.
-    if (border < 1e-12 || int(caps.size()) == all.Extent())
+    if (std::abs(wallOffset) < 1e-12 || int(caps.size()) == all.Extent())
         return slab;
     BRepOffset_MakeOffset walls;
-    walls.Initialize(slab, expand ? border : -border, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection,
-                     false);
+    walls.Initialize(slab, wallOffset, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, false);
     for (const TopoDS_Face& cap : caps)
         walls.SetOffsetOnFace(cap, 0.0);
     walls.MakeOffsetShape();
     return walls.IsDone() && IsSolidWithVolume(walls.Shape()) ? walls.Shape() : TopoDS_Shape();
 }
 
-// The volume each group's inner part sweeps when pushed by the height; null when a group fails.
+// The group's faces pushed by the height with their boundary moved by the wall offset; null when it fails.
+TopoDS_Shape PushedPart(const std::vector<TopoDS_Face>& group, double wallOffset, double height, double tolerance)
+{
+    // One planar region is offset in its plane, which OCCT does more surely than a solid offset.
+    TopoDS_Face face;
+    const std::optional<gp_Pln> plane = OnePlane(group, tolerance, face);
+    return plane ? PlanarPushedPart(face, *plane, wallOffset, height, tolerance)
+                 : CurvedPushedPart(group, wallOffset, height, tolerance);
+}
+
+// The volume each group's part inside its border sweeps when pushed by the height; with a groove, only the
+// band of the groove's width along the border. Null when a group fails.
 TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& chosen, double border, bool expand,
-                         double height, double tolerance)
+                         double grooveWidth, double height, double tolerance)
 {
     std::vector<TopoDS_Face> faces;
     TopTools_IndexedMapOfShape inSolid;
@@ -227,32 +236,42 @@ TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& 
             return {};
         faces.push_back(TopoDS::Face(inSolid(index)));
     }
+    const double wallOffset = expand ? border : -border;
     BRep_Builder builder;
     TopoDS_Compound parts;
     builder.MakeCompound(parts);
     for (const std::vector<TopoDS_Face>& group : EdgeConnectedGroups(faces))
     {
-        // One planar region is offset in its plane, which OCCT does more surely than a solid offset.
-        TopoDS_Face face;
-        const std::optional<gp_Pln> plane = OnePlane(group, tolerance, face);
-        const TopoDS_Shape part = plane ? PlanarPushedPart(face, *plane, border, expand, height, tolerance)
-                                        : CurvedPushedPart(group, border, expand, height, tolerance);
+        TopoDS_Shape part = PushedPart(group, wallOffset, height, tolerance);
         if (part.IsNull())
             return {};
-        builder.Add(parts, part);
+        if (grooveWidth > 0)
+        {
+            // The part within the groove's width of its walls: the rest stays where it was.
+            const TopoDS_Shape kept = PushedPart(group, wallOffset - grooveWidth, height, tolerance);
+            if (kept.IsNull())
+                return {};
+            BRepAlgoAPI_Cut groove(part, kept);
+            if (!groove.IsDone() || !IsSolidWithVolume(groove.Shape()))
+                return {};
+            part = groove.Shape();
+        }
+        for (TopExp_Explorer solids(part, TopAbs_SOLID); solids.More(); solids.Next())
+            builder.Add(parts, solids.Current());
     }
     return parts;
 }
 } // namespace
 
 IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, const IwTArray<IwFace*>& faces,
-                                       double border, bool expand, double height, double tolerance, IwBrep*& result,
+                                       double border, bool expand, double grooveWidth, double height,
+                                       double tolerance, IwBrep*& result,
                                        IwBrep** pieces)
 {
     result = nullptr;
     if (pieces)
         *pieces = nullptr;
-    if (!brep || faces.IsEmpty() || std::abs(height) < 1e-12 || !(border >= 0))
+    if (!brep || faces.IsEmpty() || std::abs(height) < 1e-12 || !(border >= 0) || !(grooveWidth >= 0))
         return IW_ERR_GENERAL;
     std::vector<IwTopology*> marked;
     const IwStatus status = RunCheckedOcctOperation(
@@ -260,7 +279,8 @@ IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, c
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange& progress,
             std::vector<TopoDS_Shape>&) -> IwOcctRun {
             const TopoDS_Shape parts =
-                PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, height, tolerance);
+                PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, grooveWidth, height,
+                            tolerance);
             if (parts.IsNull())
                 return {};
             TopTools_ListOfShape arguments, tools;
@@ -283,7 +303,8 @@ IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, c
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&,
             std::vector<TopoDS_Shape>&) -> IwOcctRun {
             const TopoDS_Shape parts =
-                PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, height, tolerance);
+                PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, grooveWidth, height,
+                            tolerance);
             return {parts, nullptr};
         },
         *pieces, marked);

@@ -210,6 +210,7 @@ protected:
         bool expand = false;
         double height = 0; // 0: the thickness
         bool grooved = false;
+        double grooveWidth = 0;
     };
     static Run Inset(const std::vector<Face*>& faces, const InsetOptions& options)
     {
@@ -225,7 +226,7 @@ protected:
         factory->SetBoolInput(4, options.height != 0);
         factory->SetDoubleInput(5, options.height);
         factory->SetBoolInput(6, options.grooved);
-        factory->SetDoubleInput(7, 0);
+        factory->SetDoubleInput(7, options.grooveWidth);
         Run run;
         factory->ProcessObjects(run.removed, run.created);
         return run;
@@ -262,6 +263,10 @@ TEST_F(InsetTest, TheTopFaceOfABoxKeepsItsBorderAndIsPushed)
         {"pulled out beyond the face", {1, L"Outwards", true}, {400 + 144}},
         {"expand is read only outwards", {1, nullptr, true}, {400 - 64}},
         {"a groove of no width leaves the part", {1, nullptr, false, 0, true}, {400 - 64, 64}},
+        // A groove pushes only a band of its width inside the border: 8 by 8 less 6 by 6.
+        {"a groove pushed in", {1, nullptr, false, 0, true, 1}, {400 - 28}},
+        {"a groove pulled out", {1, L"Outwards", false, 0, true, 1}, {400 + 28}},
+        {"a groove is read only when grooved", {1, nullptr, false, 0, false, 1}, {400 - 64}},
     };
     for (const Case& c : cases)
     {
@@ -285,6 +290,7 @@ TEST_F(InsetTest, CurvedFacesArePushedAlongTheirNormals)
         {"pulled out", false, {1, L"Outwards"}, {(250 + 11 * 8) * M_PI}},
         {"pulled out beyond the side", false, {1, L"Outwards", true}, {(250 + 11 * 12) * M_PI}},
         {"a groove of no width leaves the part", false, {1, nullptr, false, 0, true}, {178 * M_PI, 72 * M_PI}},
+        {"a groove pushed in at both ends", false, {1, nullptr, false, 0, true, 1}, {(250 - 9 * 2) * M_PI}},
         // The side and the top at an angle to it are one group: a border only along the bottom edge.
         {"side and top together", true, {}, {(250 - 9 * 9 - 16) * M_PI}},
     };
