@@ -6,6 +6,7 @@
 #include "platform/kernel/occt/OcctLoopWires.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -22,6 +23,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
@@ -261,6 +263,47 @@ TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& 
     }
     return parts;
 }
+// The faces of the general fuse's result that the shape's faces became.
+TopTools_MapOfShape FaceImages(BRepAlgoAPI_BuilderAlgo& fuse, const TopoDS_Shape& shape)
+{
+    TopTools_MapOfShape images;
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next())
+    {
+        const TopTools_ListOfShape& modified = fuse.Modified(faces.Current());
+        if (!modified.IsEmpty())
+            for (const TopoDS_Shape& image : modified)
+                images.Add(image);
+        else if (!fuse.IsDeleted(faces.Current()))
+            images.Add(faces.Current());
+    }
+    return images;
+}
+
+// An open B-rep with the pushed parts let into it: its faces split where the parts meet them, the pieces a
+// part covers replaced by that part's other faces, turned to run the surface's way (a part pushed in lies
+// behind the surface, so its faces are turned over). Null when the fuse fails.
+IwOcctRun LetIntoSurface(const TopoDS_Shape& surface, const TopoDS_Shape& parts, bool pushedIn,
+                         const Message_ProgressRange& progress)
+{
+    BRepAlgoAPI_BuilderAlgo fuse;
+    TopTools_ListOfShape arguments;
+    arguments.Append(surface);
+    arguments.Append(parts);
+    if (OcctRunBoolean(fuse, arguments, {}, progress).result.IsNull())
+        return {};
+    const TopTools_MapOfShape own = FaceImages(fuse, surface), pushed = FaceImages(fuse, parts);
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer faces(fuse.Shape(), TopAbs_FACE); faces.More(); faces.Next())
+    {
+        const TopoDS_Shape& face = faces.Current();
+        const bool ofSurface = own.Contains(face), ofPart = pushed.Contains(face);
+        if (ofSurface != ofPart)
+            builder.Add(shell, ofPart && pushedIn ? face.Reversed() : face);
+    }
+    return {shell, fuse.History()};
+}
 } // namespace
 
 IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, const IwTArray<IwFace*>& faces,
@@ -283,6 +326,9 @@ IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, c
                             tolerance);
             if (parts.IsNull())
                 return {};
+            // An open B-rep has no material to cut or add to: the parts are let into its faces.
+            if (!TopExp_Explorer(shapes.front(), TopAbs_SOLID).More())
+                return LetIntoSurface(shapes.front(), parts, height > 0, progress);
             TopTools_ListOfShape arguments, tools;
             arguments.Append(shapes.front());
             for (TopExp_Explorer solids(parts, TopAbs_SOLID); solids.More(); solids.Next())

@@ -33,7 +33,9 @@ public:
     // Insets of faces of a solid: each group of the faces that share edges keeps a border of the width
     // along its boundary (inside it; expand: outside it) and the part inside the border is pushed into the
     // solid by the height (a negative height pulls it out), along the faces' normals. A groove width above 0
-    // pushes only a band of that width along the inside of the border, the rest staying in place. With
+    // pushes only a band of that width along the inside of the border, the rest staying in place. An open
+    // B-rep takes the pushed parts into its faces: the pieces they cover give way to their walls and far
+    // faces, so it stays an open B-rep with a pocket (or a boss) and no material is cut or added. With
     // `pieces`, the pushed parts (the volumes cut away or added) come back too, as one more B-rep. 1001
     // when a group cannot be pushed, the border or the groove leaves nothing, or the result is not valid.
     static IwStatus InsetFaces(IwContext& context, const IwBrep* brep, const IwTArray<IwFace*>& faces, double border,

@@ -8,6 +8,7 @@
 #include "objects/Face.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -20,6 +21,7 @@
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
@@ -312,6 +314,47 @@ TEST_F(InsetTest, CurvedFacesArePushedAlongTheirNormals)
     const CRefPtr<BRep> sphere = Solid(BRepPrimAPI_MakeSphere(5).Shape());
     ASSERT_EQ(1u, sphere->GetFaces().size());
     ExpectInset(Inset({sphere->GetFaces().front().Get()}, {}), sphere.Get(), {4 * M_PI * 64 / 3}, "sphere");
+}
+
+TEST_F(InsetTest, AnOpenBrepTakesThePushedPartIntoItsFaces)
+{
+    // A 10 by 10 by 4 box without its bottom (area 260): the top's 8 by 8 part becomes a pocket or a boss
+    // with walls of 1 (area 292); a groove of 1 is a channel with walls on both sides (area 316).
+    struct Case
+    {
+        const char* what;
+        InsetOptions options;
+        double area;
+    } cases[] = {
+        {"pushed in", {}, 260 + 32},
+        {"pulled out", {1, L"Outwards"}, 260 + 32},
+        {"a groove pushed in", {1, nullptr, false, 0, true, 1}, 260 + 32 + 24},
+    };
+    for (const Case& c : cases)
+    {
+        const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 4).Shape();
+        BRep_Builder builder;
+        TopoDS_Shell open;
+        builder.MakeShell(open);
+        for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+        {
+            Bnd_Box bounds;
+            BRepBndLib::Add(f.Current(), bounds);
+            if (bounds.CornerMax().Z() > 1e-6)
+                builder.Add(open, f.Current());
+        }
+        const CRefPtr<BRep> surface = Solid(open);
+        const Run run = Inset({TopFace(*surface, 4)}, c.options);
+        ASSERT_EQ(1u, run.created.size()) << c.what;
+        bool valid = false;
+        EXPECT_NEAR(c.area, Measure(run.created, valid).area, 1e-6 * c.area) << c.what;
+        EXPECT_TRUE(valid) << c.what;
+        const auto* made = dynamic_cast<const BRep*>(run.created.front().Get());
+        ASSERT_TRUE(made);
+        EXPECT_FALSE(made->GetIwBrep()->IsManifoldSolid()) << c.what;
+        ASSERT_EQ(1u, run.removed.size()) << c.what;
+        EXPECT_EQ(surface.Get(), run.removed.front().Get()) << c.what;
+    }
 }
 
 TEST_F(InsetTest, ABorderThatLeavesNothingChangesNothing)
