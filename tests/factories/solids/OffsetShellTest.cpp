@@ -8,6 +8,7 @@
 #include "objects/Face.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -274,6 +275,41 @@ TEST_F(InsetTest, TheTopFaceOfABoxKeepsItsBorderAndIsPushed)
     {
         const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(10, 10, 4).Shape());
         ExpectInset(Inset({TopFace(*box, 4)}, c.options), box.Get(), c.volumes, c.what);
+    }
+}
+
+TEST_F(InsetTest, FacesMeetingAtACornerAreInsetApartAndFacesSharingAnEdgeTogether)
+{
+    // Four 5 by 5 by 4 boxes fused into one 10 by 10 solid whose top is four faces.
+    TopoDS_Shape solid = BRepPrimAPI_MakeBox(5, 5, 4).Shape();
+    for (const gp_Pnt& corner : {gp_Pnt(5, 0, 0), gp_Pnt(0, 5, 0), gp_Pnt(5, 5, 0)})
+        solid = BRepAlgoAPI_Fuse(solid, BRepPrimAPI_MakeBox(corner, 5, 5, 4).Shape()).Shape();
+    struct Case
+    {
+        const char* what;
+        std::vector<Point3> centres;
+        double volume;
+    } cases[] = {
+        // Each 5 by 5 face keeps its own border: two 3 by 3 parts.
+        {"at a corner", {{2.5, 2.5, 4}, {7.5, 7.5, 4}}, 400 - 2 * 9},
+        // One 10 by 5 region: an 8 by 3 part.
+        {"along an edge", {{2.5, 2.5, 4}, {7.5, 2.5, 4}}, 400 - 24},
+    };
+    for (const Case& c : cases)
+    {
+        const CRefPtr<BRep> brep = Solid(solid);
+        std::vector<Face*> faces;
+        for (const CRefPtr<Face>& face : brep->GetFaces())
+        {
+            BoundingBox b;
+            ASSERT_TRUE(face->GetBoundingBox(b));
+            for (const Point3& centre : c.centres)
+                if (b.min.z > 4 - 1e-9 && std::abs((b.min.x + b.max.x) / 2 - centre.x) < 1e-6 &&
+                    std::abs((b.min.y + b.max.y) / 2 - centre.y) < 1e-6)
+                    faces.push_back(face.Get());
+        }
+        ASSERT_EQ(2u, faces.size()) << c.what;
+        ExpectInset(Inset(faces, {}), brep.Get(), {c.volume}, c.what);
     }
 }
 
