@@ -183,7 +183,7 @@ std::vector<TopoDS_Face> ThickenedCaps(const TopoDS_Shape& slab, const TopoDS_Sh
 // height, walls square to them along the group's boundary, then the walls moved by the offset (outward for
 // a positive one) while the faces and their copies stay. Null when OCCT fails or nothing is left.
 TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double wallOffset, double height,
-                              double tolerance)
+                              double tolerance, const Message_ProgressRange& progress)
 {
     BRep_Builder builder;
     TopoDS_Shell shell;
@@ -194,7 +194,7 @@ TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double wall
     const TopoDS_Shape faces = BRepBuilderAPI_Copy(shell).Shape();
     BRepOffset_MakeOffset thicken;
     thicken.Initialize(faces, -height, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, true);
-    thicken.MakeOffsetShape();
+    thicken.MakeOffsetShape(progress);
     if (!thicken.IsDone() || !IsSolidWithVolume(thicken.Shape()))
         return {};
     const TopoDS_Shape slab = thicken.Shape();
@@ -208,24 +208,25 @@ TopoDS_Shape CurvedPushedPart(const std::vector<TopoDS_Face>& group, double wall
     walls.Initialize(slab, wallOffset, tolerance, BRepOffset_Skin, false, false, GeomAbs_Intersection, false);
     for (const TopoDS_Face& cap : caps)
         walls.SetOffsetOnFace(cap, 0.0);
-    walls.MakeOffsetShape();
+    walls.MakeOffsetShape(progress);
     return walls.IsDone() && IsSolidWithVolume(walls.Shape()) ? walls.Shape() : TopoDS_Shape();
 }
 
 // The group's faces pushed by the height with their boundary moved by the wall offset; null when it fails.
-TopoDS_Shape PushedPart(const std::vector<TopoDS_Face>& group, double wallOffset, double height, double tolerance)
+TopoDS_Shape PushedPart(const std::vector<TopoDS_Face>& group, double wallOffset, double height, double tolerance,
+                        const Message_ProgressRange& progress)
 {
     // One planar region is offset in its plane, which OCCT does more surely than a solid offset.
     TopoDS_Face face;
     const std::optional<gp_Pln> plane = OnePlane(group, tolerance, face);
     return plane ? PlanarPushedPart(face, *plane, wallOffset, height, tolerance)
-                 : CurvedPushedPart(group, wallOffset, height, tolerance);
+                 : CurvedPushedPart(group, wallOffset, height, tolerance, progress);
 }
 
 // The volume each group's part inside its border sweeps when pushed by the height; with a groove, only the
 // band of the groove's width along the border. Null when a group fails.
 TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& chosen, double border, bool expand,
-                         double grooveWidth, double height, double tolerance)
+                         double grooveWidth, double height, double tolerance, const Message_ProgressRange& progress)
 {
     std::vector<TopoDS_Face> faces;
     TopTools_IndexedMapOfShape inSolid;
@@ -244,16 +245,16 @@ TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& 
     builder.MakeCompound(parts);
     for (const std::vector<TopoDS_Face>& group : EdgeConnectedGroups(faces))
     {
-        TopoDS_Shape part = PushedPart(group, wallOffset, height, tolerance);
+        TopoDS_Shape part = PushedPart(group, wallOffset, height, tolerance, progress);
         if (part.IsNull())
             return {};
         if (grooveWidth > 0)
         {
             // The part within the groove's width of its walls: the rest stays where it was.
-            const TopoDS_Shape kept = PushedPart(group, wallOffset - grooveWidth, height, tolerance);
+            const TopoDS_Shape kept = PushedPart(group, wallOffset - grooveWidth, height, tolerance, progress);
             if (kept.IsNull())
                 return {};
-            BRepAlgoAPI_Cut groove(part, kept);
+            BRepAlgoAPI_Cut groove(part, kept, progress);
             if (!groove.IsDone() || !IsSolidWithVolume(groove.Shape()))
                 return {};
             part = groove.Shape();
@@ -323,7 +324,7 @@ IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, c
             std::vector<TopoDS_Shape>&) -> IwOcctRun {
             const TopoDS_Shape parts =
                 PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, grooveWidth, height,
-                            tolerance);
+                            tolerance, progress);
             if (parts.IsNull())
                 return {};
             // An open B-rep has no material to cut or add to: the parts are let into its faces.
@@ -346,11 +347,11 @@ IwStatus IwOffsetExecutive::InsetFaces(IwContext& context, const IwBrep* brep, c
         return status;
     const IwStatus piecesStatus = RunCheckedOcctOperation(
         context, {brep}, tolerance,
-        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&,
+        [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange& progress,
             std::vector<TopoDS_Shape>&) -> IwOcctRun {
             const TopoDS_Shape parts =
                 PushedParts(shapes.front(), OcctFaceShapes(faces, map), border, expand, grooveWidth, height,
-                            tolerance);
+                            tolerance, progress);
             return {parts, nullptr};
         },
         *pieces, marked);
