@@ -391,6 +391,35 @@ TEST_F(InsetTest, AnOpenBrepTakesThePushedPartIntoItsFaces)
         ASSERT_EQ(1u, run.removed.size()) << c.what;
         EXPECT_EQ(surface.Get(), run.removed.front().Get()) << c.what;
     }
+
+    // A cup of radius 5 and height 10 (125 pi): its side pushed in by 1 inside borders of 1 takes a floor of
+    // radius 4 and two annular walls (127 pi).
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
+    BRep_Builder builder;
+    TopoDS_Shell cup;
+    builder.MakeShell(cup);
+    for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next())
+    {
+        Bnd_Box bounds;
+        BRepBndLib::Add(f.Current(), bounds);
+        if (bounds.CornerMin().Z() < 1e-6)
+            builder.Add(cup, f.Current());
+    }
+    const CRefPtr<BRep> surface = Solid(cup);
+    std::vector<Face*> side;
+    for (const CRefPtr<Face>& face : surface->GetFaces())
+    {
+        BoundingBox b;
+        ASSERT_TRUE(face->GetBoundingBox(b));
+        if (b.max.z - b.min.z > 9)
+            side.push_back(face.Get());
+    }
+    ASSERT_EQ(1u, side.size());
+    const Run run = Inset(side, {});
+    ASSERT_EQ(1u, run.created.size());
+    bool valid = false;
+    EXPECT_NEAR(127 * M_PI, Measure(run.created, valid).area, 1e-6 * 127 * M_PI);
+    EXPECT_TRUE(valid);
 }
 
 TEST_F(InsetTest, ABorderThatLeavesNothingChangesNothing)
