@@ -266,6 +266,7 @@ TEST_F(InsetTest, TheTopFaceOfABoxKeepsItsBorderAndIsPushed)
         {"pulled out beyond the face", {1, L"Outwards", true}, {400 + 144}},
         {"expand is read only outwards", {1, nullptr, true}, {400 - 64}},
         {"a groove of no width leaves the part", {1, nullptr, false, 0, true}, {400 - 64, 64}},
+        {"pulled out, a groove of no width leaves nothing apart", {1, L"Outwards", false, 0, true}, {400 + 64}},
         // A groove pushes only a band of its width inside the border: 8 by 8 less 6 by 6.
         {"a groove pushed in", {1, nullptr, false, 0, true, 1}, {400 - 28}},
         {"a groove pulled out", {1, L"Outwards", false, 0, true, 1}, {400 + 28}},
