@@ -234,6 +234,21 @@ protected:
         factory->ProcessObjects(run.removed, run.created);
         return run;
     }
+    // The solid's faces as an open B-rep, less the face that lies at the height.
+    static CRefPtr<BRep> OpenAt(const TopoDS_Shape& solid, double height)
+    {
+        BRep_Builder builder;
+        TopoDS_Shell open;
+        builder.MakeShell(open);
+        for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next())
+        {
+            Bnd_Box bounds;
+            BRepBndLib::Add(f.Current(), bounds);
+            if (std::abs(bounds.CornerMin().Z() - height) > 1e-6 || std::abs(bounds.CornerMax().Z() - height) > 1e-6)
+                builder.Add(open, f.Current());
+        }
+        return Solid(open);
+    }
     // Each created B-rep valid with its volume, and the parent replaced.
     static void ExpectInset(const Run& run, const BRep* parent, const std::vector<double>& volumes,
                             const char* what)
@@ -369,18 +384,7 @@ TEST_F(InsetTest, AnOpenBrepTakesThePushedPartIntoItsFaces)
     };
     for (const Case& c : cases)
     {
-        const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 4).Shape();
-        BRep_Builder builder;
-        TopoDS_Shell open;
-        builder.MakeShell(open);
-        for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
-        {
-            Bnd_Box bounds;
-            BRepBndLib::Add(f.Current(), bounds);
-            if (bounds.CornerMax().Z() > 1e-6)
-                builder.Add(open, f.Current());
-        }
-        const CRefPtr<BRep> surface = Solid(open);
+        const CRefPtr<BRep> surface = OpenAt(BRepPrimAPI_MakeBox(10, 10, 4).Shape(), 0);
         const Run run = Inset({TopFace(*surface, 4)}, c.options);
         ASSERT_EQ(1u, run.created.size()) << c.what;
         bool valid = false;
@@ -395,18 +399,7 @@ TEST_F(InsetTest, AnOpenBrepTakesThePushedPartIntoItsFaces)
 
     // A cup of radius 5 and height 10 (125 pi): its side pushed in by 1 inside borders of 1 takes a floor of
     // radius 4 and two annular walls (127 pi).
-    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(5, 10).Shape();
-    BRep_Builder builder;
-    TopoDS_Shell cup;
-    builder.MakeShell(cup);
-    for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next())
-    {
-        Bnd_Box bounds;
-        BRepBndLib::Add(f.Current(), bounds);
-        if (bounds.CornerMin().Z() < 1e-6)
-            builder.Add(cup, f.Current());
-    }
-    const CRefPtr<BRep> surface = Solid(cup);
+    const CRefPtr<BRep> surface = OpenAt(BRepPrimAPI_MakeCylinder(5, 10).Shape(), 10);
     std::vector<Face*> side;
     for (const CRefPtr<Face>& face : surface->GetFaces())
     {
