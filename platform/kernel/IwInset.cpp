@@ -264,6 +264,7 @@ TopoDS_Shape PushedParts(const TopoDS_Shape& solid, const TopTools_ListOfShape& 
     }
     return parts;
 }
+
 // The faces of the general fuse's result that the shape's faces became.
 TopTools_MapOfShape FaceImages(BRepAlgoAPI_BuilderAlgo& fuse, const TopoDS_Shape& shape)
 {
