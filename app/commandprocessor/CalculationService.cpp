@@ -81,6 +81,7 @@ void SendResult(QLocalSocket* socket, uint64_t requestId, GeometryFactoryBase* f
     sender.AddObjects(Pointers(uiObjects), true, false, false);
     sender.AddIds(removedIds);
     AddRelationshipRecords(sender, *factory, created);
+    sender.AddBool(factory->IsPartialFailure());
     InterProcessMemorySenderData message;
     sender.End(&message);
     message.Send(socket);

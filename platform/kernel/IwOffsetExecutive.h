@@ -30,13 +30,17 @@ public:
     static IwStatus ShellBrep(IwContext& context, const IwBrep* brep, double thickness, bool centerline,
                               const IwTArray<IwFace*>& openings, double tolerance, IwBrep*& result);
 
-    // Insets of planar faces of a solid: each group of the faces that share edges (one planar region)
-    // keeps a border of the width along its boundary (inside it; expand: outside it) and the part inside
-    // the border is pushed into the solid by the height (a negative height pulls it out). With `pieces`,
-    // the pushed parts (the volumes cut away or added) come back too, as one more B-rep. 1001 when a group
-    // is not one planar region, the border leaves nothing, or the result is not valid.
+    // Insets of faces of a solid: each group of the faces that share edges keeps a border of the width
+    // along its boundary (inside it; expand: outside it) and the part inside the border is pushed into the
+    // solid by the height (a negative height pulls it out), along the faces' normals. A groove width above 0
+    // pushes only a band of that width along the inside of the border, the rest staying in place. An open
+    // B-rep takes the pushed parts into its faces: the pieces they cover give way to their walls and far
+    // faces, so it stays an open B-rep with a pocket (or a boss) and no material is cut or added. With
+    // `pieces`, the pushed parts (the volumes cut away or added) come back too, as one more B-rep. 1001
+    // when a group cannot be pushed, the border or the groove leaves nothing, or the result is not valid.
     static IwStatus InsetFaces(IwContext& context, const IwBrep* brep, const IwTArray<IwFace*>& faces, double border,
-                               bool expand, double height, double tolerance, IwBrep*& result, IwBrep** pieces);
+                               bool expand, double grooveWidth, double height, double tolerance, IwBrep*& result,
+                               IwBrep** pieces);
 
 private:
     IwContext& m_context;

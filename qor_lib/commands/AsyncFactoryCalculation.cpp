@@ -220,6 +220,7 @@ struct ReceivedResult
     GeometryFactoryBase::ObjectVector uiObjects;
     bool removedAny = false;
     std::vector<ReceivedRelation> relations;
+    bool partialFailure = false;
 };
 
 // A history result's text is the recalculated object's new history, not this factory's inputs.
@@ -246,7 +247,8 @@ bool ReadResult(InterProcessMemoryReceiver& receiver, GeometryFactoryBase* facto
     result.uiObjects.assign(uiObjects.begin(), uiObjects.end());
     for (const CRefPtr<GeomObjectBase>& object : result.created)
         GiveNewSelectionOrder(object);
-    if (!ReadRelations(receiver, factory, result.created, result.relations))
+    if (!ReadRelations(receiver, factory, result.created, result.relations) ||
+        !receiver.ReadBool(result.partialFailure))
         return false;
     result.removedAny = !removedIds.empty();
     if (GeometryDatabase* database = GetGeometryDatabase())
@@ -457,6 +459,8 @@ void CompleteAsyncUpdate(GeometryFactoryBase* factory, InterProcessMemoryReceive
         Processor().RequestRenewal();
         CommandLinkCall::ShowCalculationFailedUI(true);
     }
+    else if (result.partialFailure)
+        CommandLinkCall::ShowCalculationFailedUI(true);
 
     if (history)
     {

@@ -113,6 +113,7 @@ void GeometryFactoryBase::SetInputUpdateRevision()
 void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created)
 {
     m_bOutOfMemory = false;
+    m_bPartialFailure = false;
     try
     {
         ProcessObjects(removed, created);
@@ -164,9 +165,11 @@ void GeometryFactoryBase::Update()
     {
         PrepareInputObjects();
         Calculate(removed, created);
-        // A calculation here that gives nothing at all is told like one in the command processor.
-        CommandLinkCall::ShowCalculationFailedUI(created.empty() && removed.empty() && m_UIObjects.empty() &&
-                                                 !m_bEmptyResultIsNoFailure);
+        // A calculation here that gives nothing at all, or fails in part, is told like one in the command
+        // processor.
+        CommandLinkCall::ShowCalculationFailedUI(
+            (created.empty() && removed.empty() && m_UIObjects.empty() && !m_bEmptyResultIsNoFailure) ||
+            m_bPartialFailure);
     }
 
     if (m_bAlwaysReHideOriginals || !SameObjects(removed, m_OriginalObjects))

@@ -272,6 +272,10 @@ public:
     void SetUIObjectCollector(ObjectVector* collector) { m_pUIObjectCollector = collector; }
     // Whether the last calculation ran out of memory; its partial result was discarded.
     bool IsOutOfMemory() const { return m_bOutOfMemory; }
+    // Whether some inputs of the last calculation gave nothing while others gave their results: the user
+    // is told that the calculation failed in part, beside the results it did give.
+    bool IsPartialFailure() const { return m_bPartialFailure; }
+    void SetPartialFailure(bool on) { m_bPartialFailure = on; }
 
     // Construction history.  A calculation records which outputs it made from which inputs; the records
     // describe the current result only.  applyStyle gives new objects (relation 1) their style.
@@ -397,6 +401,7 @@ private:
     bool m_bInputObjectsPrepared = false;
     bool m_bEmptyResultIsNoFailure = false;
     bool m_bOutOfMemory = false;
+    bool m_bPartialFailure = false;
     ObjectVector m_OriginalObjects;
     ObjectVector m_CreatedObjects;
     ObjectVector m_UIObjects;

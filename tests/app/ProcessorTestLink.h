@@ -102,6 +102,7 @@ struct ResultMessage
         std::vector<int64_t> positions;
     };
     std::vector<Record> records;
+    bool partialFailure = false;
 };
 
 inline bool ReadResult(InterProcessMemoryReceiver& receiver, ResultMessage& result)
@@ -123,5 +124,5 @@ inline bool ReadResult(InterProcessMemoryReceiver& receiver, ResultMessage& resu
                 return false;
         result.records.push_back(record);
     }
-    return receiver.GetReadPosition() == receiver.GetPayload().size();
+    return receiver.ReadBool(result.partialFailure) && receiver.GetReadPosition() == receiver.GetPayload().size();
 }

@@ -40,7 +40,8 @@ struct Relation
 std::unique_ptr<InterProcessMemoryReceiver> ResultMessage(uint64_t requestId,
                                                           const std::vector<GeomObjectBase*>& created,
                                                           const std::vector<QUuid>& removed = {},
-                                                          const std::vector<Relation>& relations = {})
+                                                          const std::vector<Relation>& relations = {},
+                                                          bool partialFailure = false)
 {
     InterProcessMemorySender sender;
     sender.Begin(nullptr, ProcessorMessage_Result, requestId);
@@ -57,6 +58,7 @@ std::unique_ptr<InterProcessMemoryReceiver> ResultMessage(uint64_t requestId,
         for (int64_t position : relation.positions)
             sender.Add(position);
     }
+    sender.AddBool(partialFailure);
     InterProcessMemorySenderData data;
     sender.End(&data);
     const std::vector<uint8_t> bytes = MessageBytes(data);
@@ -98,9 +100,10 @@ protected:
     int ProcessorPid() { return GetAsyncFactoryCommandProcessor().GetProcessId(); }
 
     void Answer(uint64_t requestId, std::vector<GeomObjectBase*> created = {}, std::vector<QUuid> removed = {},
-                const std::vector<Relation>& relations = {})
+                const std::vector<Relation>& relations = {}, bool partialFailure = false)
     {
-        AsyncFactoryCalculation::OnReceivedDataComplete(*ResultMessage(requestId, created, removed, relations));
+        AsyncFactoryCalculation::OnReceivedDataComplete(
+            *ResultMessage(requestId, created, removed, relations, partialFailure));
     }
 
     // One whole calculation: an update and its answer with a new box.
@@ -157,6 +160,21 @@ TEST_F(AsyncFactoryTest, ResultIsShownAsThePreviewWithItsRelations)
     ASSERT_EQ(record.outputs.size(), 1u);
     EXPECT_EQ(record.outputs[0].Get(), m_Factory->GetCreatedObjects()[0].Get());
     EXPECT_NE(s_FailedShown, 1);
+}
+
+TEST_F(AsyncFactoryTest, AResultThatFailedInPartIsShownWithTheFailedNote)
+{
+    for (bool partial : {false, true})
+    {
+        SCOPED_TRACE(partial);
+        m_Factory->Update();
+        ASSERT_TRUE(m_Factory->HasOutstandingRequest());
+        CRefPtr<BRep> made(CreateBox({}, 3, 3, 3));
+        s_FailedShown = -1;
+        Answer(m_Factory->GetOutstandingRequestId(), {made.Get()}, {}, {}, partial);
+        EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+        EXPECT_EQ(s_FailedShown == 1, partial);
+    }
 }
 
 TEST_F(AsyncFactoryTest, MessagesOfOtherRequestsAndEmptyPayloadsAreIgnored)

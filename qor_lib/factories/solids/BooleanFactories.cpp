@@ -361,6 +361,7 @@ void BooleanDifferenceFactory::ProcessObjects(ObjectVector& removed, ObjectVecto
     }
     if (!createdAny)
         return;
+    SetPartialFailure(!failed.empty());
     bool keep = false;
     GetBoolInput(2, keep);
     RemoveBooleanOriginalObjects(baseList.Get(), keep ? nullptr : cutterList.Get(), curveMode, false, removed,
@@ -460,8 +461,11 @@ void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVec
         if (failed.size() == sides[0].size())
             removeOpenCurves();
         else
+        {
+            SetPartialFailure(!failed.empty());
             RemoveBooleanOriginalObjects(baseList.Get(), intersectorList.Get(), true, false, removed,
                                          FailedInputs(failed, sources));
+        }
         return;
     }
 
@@ -531,6 +535,7 @@ void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVec
     for (const BRep* base : sides[0])
         if (!succeeded.count(base))
             failed.insert(base);
+    SetPartialFailure(!failed.empty());
     RemoveBooleanOriginalObjects(baseList.Get(), intersectorList.Get(), curveMode, false, removed,
                                  FailedInputs(failed, sources));
 }

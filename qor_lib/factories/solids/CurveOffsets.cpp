@@ -6,6 +6,8 @@
 #include "objects/Curve.h"
 #include "objects/CurveClusters.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurvePlanarity.h"
+#include "objects/CurveUtilities.h"
 #include "objects/ObjectOwners.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwCompositeCurve.h"
@@ -22,11 +24,27 @@ using Point3 = BasePoint3D<double>;
 constexpr double c_Zero = 1e-12;
 constexpr double c_SinOneDegree = 0.01745240643728351;
 
-// The chain's pieces in chain order, copied (the caller owns them).
-std::vector<IwBSplineCurve*> CopiedPieces(const CurveCluster& chain)
+// Moves the curve, in place, onto the plane along its normal. A projection along a direction is affine, so
+// moving the control points (weights kept) projects a rational curve exactly.
+void ProjectOntoPlane(IwBSplineCurve* curve, const Point3& origin, const Point3& normal)
+{
+    std::vector<Point3> points;
+    GetControlPoints(curve, points);
+    for (Point3& p : points)
+        p = p - normal * (p - origin).Dot(normal);
+    SetControlPoints(curve, points);
+}
+
+// The chain's pieces in chain order, copied (the caller owns them); with a normal, each projected onto the
+// plane through the origin.
+std::vector<IwBSplineCurve*> CopiedPieces(const CurveCluster& chain, const Point3* origin = nullptr,
+                                          const Point3* normal = nullptr)
 {
     std::vector<IwBSplineCurve*> pieces;
     chain.CopyAllSplines(pieces);
+    if (origin && normal)
+        for (IwBSplineCurve* piece : pieces)
+            ProjectOntoPlane(piece, *origin, *normal);
     return pieces;
 }
 
@@ -103,13 +121,17 @@ bool OffsetCurve(GeometryFactoryBase& factory, const CurveCluster& chain, const 
     std::unique_ptr<IwBSplineCurve> spline(chain.CreateJoinedSpline());
     if (!spline || !context)
         return false;
+    const Point3 origin = frame.origin, z = frame.zaxis.Normalized();
+    // A chain standing square to the offset plane is moved instead; any other is offset in the plane, as
+    // its projection there when it lies off the plane.
+    const bool upright = chain.planar && std::abs(chain.planeNormal.Normalized().Dot(z)) < c_Zero;
+    const bool projected = !upright && !IsOnPlane(spline.get(), BasePlane<double>(origin, z));
+    if (projected)
+        ProjectOntoPlane(spline.get(), origin, z);
     Curve::CreateOptions wrap;
     wrap.callerOwnsCurves = true;
     CRefPtr<Curve> joined(Curve::Create(spline.get(), wrap));
-    const Point3 origin = frame.origin, z = frame.zaxis.Normalized();
-    // A chain standing square to the offset plane is moved instead; any other must lie in the plane.
-    const bool upright = chain.planar && std::abs(chain.planeNormal.Normalized().Dot(z)) < c_Zero;
-    if (!joined || (!upright && !joined->IsOnPlane(BasePlane<double>(origin, z))))
+    if (!joined)
         return false;
 
     // The nearest point, the tangent there (at a corner the one whose normal line passes nearer the
@@ -173,7 +195,8 @@ bool OffsetCurve(GeometryFactoryBase& factory, const CurveCluster& chain, const 
         }
         else
         {
-            std::vector<IwBSplineCurve*> copies = CopiedPieces(chain);
+            std::vector<IwBSplineCurve*> copies =
+                projected ? CopiedPieces(chain, &origin, &z) : CopiedPieces(chain);
             IwTArray<IwCurve*> members;
             double tolerance = 0;
             for (IwBSplineCurve* copy : copies)

@@ -33,6 +33,8 @@ struct InsetOptions
     double thickness = 0;
     double height = 0;
     bool expand = false;
+    // Only a band of this width along the border is pushed (0: the whole part inside the border).
+    double grooveWidth = 0;
     // The pushed parts as objects of their own (a groove of no width).
     bool separateParts = false;
 };
@@ -55,13 +57,15 @@ void InsetFaces(BRep* parent, const std::vector<Face*>& faces, const InsetOption
     for (IwFace* face : matching)
         chosen.Add(face);
     double tolerance = GetRelativeTolerance(work.get(), false);
-    const double smallest = std::min(std::abs(options.height), std::abs(options.thickness));
+    double smallest = std::min(std::abs(options.height), std::abs(options.thickness));
+    if (options.grooveWidth > 0)
+        smallest = std::min(smallest, options.grooveWidth);
     if (smallest > 1e-12)
         tolerance = std::min(tolerance, smallest / 50);
     IwBrep* result = nullptr;
     IwBrep* parts = nullptr;
     if (IwOffsetExecutive::InsetFaces(*context, work.get(), chosen, std::abs(options.thickness), options.expand,
-                                      options.height, tolerance, result,
+                                      options.grooveWidth, options.height, tolerance, result,
                                       options.separateParts ? &parts : nullptr) != IW_SUCCESS)
         return;
     GeometryFactoryBase::ObjectVector made;
@@ -102,6 +106,7 @@ void InsetFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
         GetFiniteDoubleInput(*this, 7, grooveWidth);
     // A groove of no width leaves the pushed parts as objects of their own, where they were pushed in.
     options.separateParts = grooved && grooveWidth == 0 && options.height >= 0;
+    options.grooveWidth = grooved ? std::abs(grooveWidth) : 0;
     std::vector<Face*> faces;
     list->GetFaces(faces, false);
     std::map<BRep*, std::vector<Face*>> byParent;

@@ -116,6 +116,22 @@ TEST_F(BooleanCommandsTest, NothingLeftCommitsNothing)
 }
 }
 
+TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesideTheResult)
+{
+    // The small box lies inside the cutter: the processor's child cuts the other base and tells of the one
+    // that gave nothing.
+    CRefPtr<BRep> crossed = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
+    CRefPtr<BRep> inside = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 1, 1, 1).Shape(), true);
+    CRefPtr<BRep> cutter = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(2, -1, -1), 10, 6, 4).Shape(), false);
+    RunCommand(L"BooleanDifference", {Select(cutter.Get())});
+    EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), inside.Get()));
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), crossed.Get()));
+    EXPECT_TRUE(CalculationFailedShown());
+}
+
 TEST_F(BooleanCommandsTest, PlanarCurvesUniteThroughTheProcessorWithUndo)
 {
     CRefPtr<Curve> circles[] = {

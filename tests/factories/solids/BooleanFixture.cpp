@@ -19,6 +19,7 @@ BooleanTest::Run BooleanTest::RunBoolean(const wchar_t* name, const std::vector<
         factory->SetBoolInput(2, true);
     Run run;
     factory->ProcessObjects(run.removed, run.created);
+    run.partialFailure = factory->IsPartialFailure();
     return run;
 }
 

@@ -19,10 +19,12 @@ class BooleanTest : public DrawingTest
 protected:
     using Objects = std::vector<GeomObjectBase*>;
 
-    // The factory with the lists as its first inputs; its calculation's results.
+    // The factory with the lists as its first inputs; its calculation's results, and whether it failed in
+    // part.
     struct Run
     {
         GeometryFactoryBase::ObjectVector removed, created;
+        bool partialFailure = false;
     };
     static Run RunBoolean(const wchar_t* name, const std::vector<Objects>& lists, bool option = false);
     // The total volume and area of the created B-reps, and whether OCCT's checker takes each of them.

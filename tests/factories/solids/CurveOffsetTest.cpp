@@ -111,6 +111,22 @@ TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
     }
 }
 
+TEST_F(CurveOffsetTest, ACurveOffThePlaneIsOffsetAsItsProjection)
+{
+    // A closed skew quadrilateral over a 10 by 10 square: offset outward by 1 on the picked point's plane.
+    const Point3 corners[] = {{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {0, 10, 1}, {0, 0, 0}};
+    CRefPtr<Curve> skew(CreatePolylineCurve(corners, 5));
+    ASSERT_TRUE(skew);
+    const Run run = OffsetCurves({skew.Get()}, {15, 5, -2}, 1, L"Sharp");
+    ASSERT_EQ(1u, run.created.size());
+    EXPECT_NEAR(4 * 12, Length(run.created.front().Get()), 1e-6);
+    const BoundingBox b = Box(run.created.front().Get());
+    EXPECT_NEAR(-1, b.min.x, 1e-6);
+    EXPECT_NEAR(11, b.max.y, 1e-6);
+    EXPECT_NEAR(-2, b.min.z, 1e-9);
+    EXPECT_NEAR(-2, b.max.z, 1e-9);
+}
+
 TEST_F(CurveOffsetTest, CappedOpenCurvesCloseIntoOutlines)
 {
     CRefPtr<Curve> line(CreateLineCurve(Point3{0, 0, 0}, Point3{10, 0, 0}));

@@ -8,6 +8,8 @@
 #include "objects/Face.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
@@ -16,9 +18,11 @@
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
@@ -209,12 +213,14 @@ protected:
         bool expand = false;
         double height = 0; // 0: the thickness
         bool grooved = false;
+        double grooveWidth = 0;
     };
-    static Run Inset(Face* face, const InsetOptions& options)
+    static Run Inset(const std::vector<Face*>& faces, const InsetOptions& options)
     {
         CRefPtr<GeometryFactoryBase> factory = Make(L"inset");
         CRefPtr<ObjectList> list(CreateObjectList());
-        list->Add(face);
+        for (Face* face : faces)
+            list->Add(face);
         factory->SetObjectListInput(0, list);
         factory->SetDoubleInput(1, options.thickness);
         if (options.direction)
@@ -223,10 +229,39 @@ protected:
         factory->SetBoolInput(4, options.height != 0);
         factory->SetDoubleInput(5, options.height);
         factory->SetBoolInput(6, options.grooved);
-        factory->SetDoubleInput(7, 0);
+        factory->SetDoubleInput(7, options.grooveWidth);
         Run run;
         factory->ProcessObjects(run.removed, run.created);
         return run;
+    }
+    // The solid's faces as an open B-rep, less the face that lies at the height.
+    static CRefPtr<BRep> OpenAt(const TopoDS_Shape& solid, double height)
+    {
+        BRep_Builder builder;
+        TopoDS_Shell open;
+        builder.MakeShell(open);
+        for (TopExp_Explorer f(solid, TopAbs_FACE); f.More(); f.Next())
+        {
+            Bnd_Box bounds;
+            BRepBndLib::Add(f.Current(), bounds);
+            if (std::abs(bounds.CornerMin().Z() - height) > 1e-6 || std::abs(bounds.CornerMax().Z() - height) > 1e-6)
+                builder.Add(open, f.Current());
+        }
+        return Solid(open);
+    }
+    // Each created B-rep valid with its volume, and the parent replaced.
+    static void ExpectInset(const Run& run, const BRep* parent, const std::vector<double>& volumes,
+                            const char* what)
+    {
+        ASSERT_EQ(volumes.size(), run.created.size()) << what;
+        for (std::size_t i = 0; i < volumes.size(); ++i)
+        {
+            bool valid = false;
+            EXPECT_NEAR(volumes[i], Measure({run.created[i]}, valid).volume, 1e-6 * volumes[i]) << what;
+            EXPECT_TRUE(valid) << what;
+        }
+        ASSERT_EQ(1u, run.removed.size()) << what;
+        EXPECT_EQ(parent, run.removed.front().Get()) << what;
     }
 };
 }
@@ -246,27 +281,145 @@ TEST_F(InsetTest, TheTopFaceOfABoxKeepsItsBorderAndIsPushed)
         {"pulled out beyond the face", {1, L"Outwards", true}, {400 + 144}},
         {"expand is read only outwards", {1, nullptr, true}, {400 - 64}},
         {"a groove of no width leaves the part", {1, nullptr, false, 0, true}, {400 - 64, 64}},
+        {"pulled out, a groove of no width leaves nothing apart", {1, L"Outwards", false, 0, true}, {400 + 64}},
+        // A groove pushes only a band of its width inside the border: 8 by 8 less 6 by 6.
+        {"a groove pushed in", {1, nullptr, false, 0, true, 1}, {400 - 28}},
+        {"a groove pulled out", {1, L"Outwards", false, 0, true, 1}, {400 + 28}},
+        {"a groove is read only when grooved", {1, nullptr, false, 0, false, 1}, {400 - 64}},
     };
     for (const Case& c : cases)
     {
         const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(10, 10, 4).Shape());
-        const Run run = Inset(TopFace(*box, 4), c.options);
-        ASSERT_EQ(c.volumes.size(), run.created.size()) << c.what;
-        for (std::size_t i = 0; i < c.volumes.size(); ++i)
-        {
-            bool valid = false;
-            EXPECT_NEAR(c.volumes[i], Measure({run.created[i]}, valid).volume, 1e-6 * c.volumes[i]) << c.what;
-            EXPECT_TRUE(valid) << c.what;
-        }
-        ASSERT_EQ(1u, run.removed.size()) << c.what;
-        EXPECT_EQ(box.Get(), run.removed.front().Get()) << c.what;
+        ExpectInset(Inset({TopFace(*box, 4)}, c.options), box.Get(), c.volumes, c.what);
     }
+}
+
+TEST_F(InsetTest, FacesMeetingAtACornerAreInsetApartAndFacesSharingAnEdgeTogether)
+{
+    // Four 5 by 5 by 4 boxes fused into one 10 by 10 solid whose top is four faces.
+    TopoDS_Shape solid = BRepPrimAPI_MakeBox(5, 5, 4).Shape();
+    for (const gp_Pnt& corner : {gp_Pnt(5, 0, 0), gp_Pnt(0, 5, 0), gp_Pnt(5, 5, 0)})
+        solid = BRepAlgoAPI_Fuse(solid, BRepPrimAPI_MakeBox(corner, 5, 5, 4).Shape()).Shape();
+    struct Case
+    {
+        const char* what;
+        std::vector<Point3> centres;
+        double volume;
+    } cases[] = {
+        // Each 5 by 5 face keeps its own border: two 3 by 3 parts.
+        {"at a corner", {{2.5, 2.5, 4}, {7.5, 7.5, 4}}, 400 - 2 * 9},
+        // One 10 by 5 region: an 8 by 3 part.
+        {"along an edge", {{2.5, 2.5, 4}, {7.5, 2.5, 4}}, 400 - 24},
+    };
+    for (const Case& c : cases)
+    {
+        const CRefPtr<BRep> brep = Solid(solid);
+        std::vector<Face*> faces;
+        for (const CRefPtr<Face>& face : brep->GetFaces())
+        {
+            BoundingBox b;
+            ASSERT_TRUE(face->GetBoundingBox(b));
+            for (const Point3& centre : c.centres)
+                if (b.min.z > 4 - 1e-9 && std::abs((b.min.x + b.max.x) / 2 - centre.x) < 1e-6 &&
+                    std::abs((b.min.y + b.max.y) / 2 - centre.y) < 1e-6)
+                    faces.push_back(face.Get());
+        }
+        ASSERT_EQ(2u, faces.size()) << c.what;
+        ExpectInset(Inset(faces, {}), brep.Get(), {c.volume}, c.what);
+    }
+}
+
+TEST_F(InsetTest, CurvedFacesArePushedAlongTheirNormals)
+{
+    // A cylinder of radius 5 and height 10 (250 pi); its side keeps a border of 1 at both ends.
+    struct Case
+    {
+        const char* what;
+        bool withTop;
+        InsetOptions options;
+        std::vector<double> volumes;
+    } cases[] = {
+        {"pushed in", false, {}, {(250 - 9 * 8) * M_PI}},
+        {"pushed in by a separate height", false, {1, nullptr, false, 2}, {(250 - 16 * 8) * M_PI}},
+        {"pulled out", false, {1, L"Outwards"}, {(250 + 11 * 8) * M_PI}},
+        {"pulled out beyond the side", false, {1, L"Outwards", true}, {(250 + 11 * 12) * M_PI}},
+        {"a groove of no width leaves the part", false, {1, nullptr, false, 0, true}, {178 * M_PI, 72 * M_PI}},
+        {"a groove pushed in at both ends", false, {1, nullptr, false, 0, true, 1}, {(250 - 9 * 2) * M_PI}},
+        // The side and the top at an angle to it are one group: a border only along the bottom edge.
+        {"side and top together", true, {}, {(250 - 9 * 9 - 16) * M_PI}},
+    };
+    for (const Case& c : cases)
+    {
+        const CRefPtr<BRep> cylinder = Solid(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+        std::vector<Face*> faces;
+        for (const CRefPtr<Face>& face : cylinder->GetFaces())
+        {
+            BoundingBox b;
+            ASSERT_TRUE(face->GetBoundingBox(b));
+            if (b.max.z - b.min.z > 9 || (c.withTop && b.min.z > 10 - 1e-9))
+                faces.push_back(face.Get());
+        }
+        ASSERT_EQ(c.withTop ? 2u : 1u, faces.size()) << c.what;
+        ExpectInset(Inset(faces, c.options), cylinder.Get(), c.volumes, c.what);
+    }
+    // A whole sphere has no boundary and so no border: all of it is pushed in.
+    const CRefPtr<BRep> sphere = Solid(BRepPrimAPI_MakeSphere(5).Shape());
+    ASSERT_EQ(1u, sphere->GetFaces().size());
+    ExpectInset(Inset({sphere->GetFaces().front().Get()}, {}), sphere.Get(), {4 * M_PI * 64 / 3}, "sphere");
+}
+
+TEST_F(InsetTest, AnOpenBrepTakesThePushedPartIntoItsFaces)
+{
+    // A 10 by 10 by 4 box without its bottom (area 260): the top's 8 by 8 part becomes a pocket or a boss
+    // with walls of 1 (area 292); a groove of 1 is a channel with walls on both sides (area 316).
+    struct Case
+    {
+        const char* what;
+        InsetOptions options;
+        double area;
+    } cases[] = {
+        {"pushed in", {}, 260 + 32},
+        {"pulled out", {1, L"Outwards"}, 260 + 32},
+        {"a groove pushed in", {1, nullptr, false, 0, true, 1}, 260 + 32 + 24},
+    };
+    for (const Case& c : cases)
+    {
+        const CRefPtr<BRep> surface = OpenAt(BRepPrimAPI_MakeBox(10, 10, 4).Shape(), 0);
+        const Run run = Inset({TopFace(*surface, 4)}, c.options);
+        ASSERT_EQ(1u, run.created.size()) << c.what;
+        bool valid = false;
+        EXPECT_NEAR(c.area, Measure(run.created, valid).area, 1e-6 * c.area) << c.what;
+        EXPECT_TRUE(valid) << c.what;
+        const auto* made = dynamic_cast<const BRep*>(run.created.front().Get());
+        ASSERT_TRUE(made);
+        EXPECT_FALSE(made->GetIwBrep()->IsManifoldSolid()) << c.what;
+        ASSERT_EQ(1u, run.removed.size()) << c.what;
+        EXPECT_EQ(surface.Get(), run.removed.front().Get()) << c.what;
+    }
+
+    // A cup of radius 5 and height 10 (125 pi): its side pushed in by 1 inside borders of 1 takes a floor of
+    // radius 4 and two annular walls (127 pi).
+    const CRefPtr<BRep> surface = OpenAt(BRepPrimAPI_MakeCylinder(5, 10).Shape(), 10);
+    std::vector<Face*> side;
+    for (const CRefPtr<Face>& face : surface->GetFaces())
+    {
+        BoundingBox b;
+        ASSERT_TRUE(face->GetBoundingBox(b));
+        if (b.max.z - b.min.z > 9)
+            side.push_back(face.Get());
+    }
+    ASSERT_EQ(1u, side.size());
+    const Run run = Inset(side, {});
+    ASSERT_EQ(1u, run.created.size());
+    bool valid = false;
+    EXPECT_NEAR(127 * M_PI, Measure(run.created, valid).area, 1e-6 * 127 * M_PI);
+    EXPECT_TRUE(valid);
 }
 
 TEST_F(InsetTest, ABorderThatLeavesNothingChangesNothing)
 {
     const CRefPtr<BRep> box = Solid(BRepPrimAPI_MakeBox(10, 10, 4).Shape());
-    const Run run = Inset(TopFace(*box, 4), {6});
+    const Run run = Inset({TopFace(*box, 4)}, {6});
     EXPECT_TRUE(run.created.empty());
     EXPECT_TRUE(run.removed.empty());
 }

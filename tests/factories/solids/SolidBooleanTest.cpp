@@ -239,6 +239,14 @@ TEST_F(SolidBooleanTest, ABaseThatGivesNothingStaysWhileTheOthersAreReplaced)
     for (const CRefPtr<GeomObjectBase>& object : run.removed)
         removed.push_back(object.Get());
     EXPECT_EQ((std::vector<GeomObjectBase*>{crossed.Get(), cutter.Get()}), removed);
+    EXPECT_TRUE(run.partialFailure);
+    // Every base cut: no failure to tell.
+    EXPECT_FALSE(RunBoolean(L"booleandifference", {{crossed.Get()}, {cutter.Get()}}).partialFailure);
+    // The same for an intersection whose one base meets nothing.
+    CRefPtr<BRep> apart = Solid(Box(30, 0, 0, 1, 1, 1));
+    const Run common = RunBoolean(L"booleanintersection", {{crossed.Get(), apart.Get()}, {cutter.Get()}});
+    ASSERT_EQ(1u, common.created.size());
+    EXPECT_TRUE(common.partialFailure);
     // A body minus itself leaves nothing, and nothing is replaced.
     const Run self = RunBoolean(L"booleandifference", {{crossed.Get()}, {crossed.Get()}});
     EXPECT_TRUE(self.created.empty());

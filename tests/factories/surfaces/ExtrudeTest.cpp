@@ -285,6 +285,23 @@ TEST_F(ExtrudeTest, DraftsPointsAndPathsMatchOcctsFrustumsConesAndPrisms)
         ExpectRelative(c.area > 0 ? c.area : occt.area, ours.area, "area");
     }
 
+    // A circle to a point on its axis keeps an exact cone for its wall; off the axis the wall is a free
+    // B-spline (the cap is an exact plane either way).
+    for (const auto& [apex, exact] : {std::pair{Point3{0, 0, 3}, true}, std::pair{Point3{1, 0, 3}, false}})
+    {
+        CRefPtr<GeometryFactoryBase> cone = Extrude({disc().Get()}, 3);
+        cone->SetBoolInput(9, true);
+        cone->SetPointInput(1, apex);
+        const GeometryFactoryBase::ObjectVector made = Calculate(cone);
+        ASSERT_EQ(1u, made.size());
+        IwTArray<IwFace*> faces;
+        static_cast<const BRep*>(made.front().Get())->GetIwBrep()->GetFaces(faces);
+        std::size_t analytic = 0;
+        for (std::size_t i = 0; i < faces.GetSize(); ++i)
+            analytic += faces[i]->GetSurface()->IsAnalytic();
+        EXPECT_EQ(exact ? faces.GetSize() : faces.GetSize() - 1, analytic) << apex.x;
+    }
+
     // A line to a point is a triangle; a path drawn towards the profile is turned round and the decision kept.
     CRefPtr<GeometryFactoryBase> triangle = Extrude({CreateLineCurve({0, 0, 0}, {4, 0, 0})}, 0);
     triangle->SetBoolInput(9, true);
