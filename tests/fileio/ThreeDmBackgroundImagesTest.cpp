@@ -1,10 +1,13 @@
 // The document's background images in 3DM files: saved and opened again whole, embedded pixels included;
 // tables written by hand with unknown, partial and damaged records; what another reader makes of the file.
 
+#include "../objectmodel/ScriptDocumentTest.h"
 #include "ThreeDmLoadFixture.h"
 
 #include "fileio/ONBackgroundImages.h"
 #include "fileio/ONFileWriter.h"
+#include "objectmodel/ObjectModel.h"
+#include "objectmodel/ViewObjectModel.h"
 #include "objects/PointObject.h"
 #include "render/FrameSettings.h"
 #include "views/BackgroundImage.h"
@@ -337,5 +340,45 @@ TEST_F(ThreeDmBackgroundImagesTest, TheIndependentReaderStillReadsTheFile)
     EXPECT_EQ(std::count_if(reading.lines.begin(), reading.lines.end(),
                             [](const std::string& line) { return line.rfind("OBJECT Point", 0) == 0; }),
               1);
+}
+
+// Opened the way a user opens a file, the file's options reach the view's script properties, whose
+// listeners (the pages bound to them) are told, and the images the view's list.
+using OpenedBackgroundImagesTest = ScriptDocumentTest;
+
+TEST_F(OpenedBackgroundImagesTest, TheViewShowsTheFilesOptionsAndImages)
+{
+    CRefPtr<BackgroundImage> image;
+    CreateBackgroundImage(L"/no/such/plan.png", std::wstring(), image);
+    image->width = 8;
+    image->height = 6;
+    AddBackgroundImage(image.Get());
+    FrameSettings& settings = GetFrameSettings();
+    settings.backgroundImageDrawOrder = BackgroundImageDrawOrder_With;
+    settings.backgroundImageShowIn = BackgroundImageShowIn_OrthoOnly;
+    settings.backgroundImageTransparency = 25;
+    const std::wstring path = m_Dir.filePath("plan.3dm").toStdWString();
+    FILE* file = std::fopen(QFile::encodeName(QString::fromStdWString(path)).constData(), "wb");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(WriteRhinoFile(file, SaveMethod_All, 5));
+    ASSERT_TRUE(CloseWrittenStream(file));
+    ClearAllBackgroundImages();
+    settings.backgroundImageDrawOrder = BackgroundImageDrawOrder_Below;
+    settings.backgroundImageShowIn = BackgroundImageShowIn_AllViews;
+    settings.backgroundImageTransparency = 0;
+
+    PropertyNotices notices;
+    GetObjectModel()->GetViewObjectModel()->GetPropertyChangeEventSource().Connect(&notices);
+    EXPECT_EQ(Run(L"return qor.geometryDatabase.open('" + path + L"');"), L"true");
+    GetObjectModel()->GetViewObjectModel()->GetPropertyChangeEventSource().Disconnect(&notices, true);
+    EXPECT_EQ(
+        Run(L"var v = qor.view, images = v.getBackgroundImages(); return [v.backgroundImageDrawOrder,"
+            L" v.backgroundImageShowIn, v.backgroundImageTransparency, images.length, images[0].fileName,"
+            L" images[0].width].join('|');"),
+        // Scripts see paths in their own form.
+        L"With objects|Ortho only|25|1|z:\\no\\such\\plan.png|8");
+    for (const wchar_t* name :
+         {L"backgroundImageDrawOrder", L"backgroundImageShowIn", L"backgroundImageTransparency"})
+        EXPECT_NE(std::find(notices.names.begin(), notices.names.end(), name), notices.names.end()) << name;
 }
 } // namespace
