@@ -3,6 +3,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/Styles.h"
 #include "fileio/MeshWelding.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
@@ -38,8 +39,7 @@ void LogVersionOnce()
     if (s_Logged)
         return;
     s_Logged = true;
-    std::wstring version = L"2013";
-    Settings.GetValue(c_Section, L"FBX Version", version);
+    const std::wstring version = GetFileExchangeOptions().fbxVersion;
     WriteLog("FBX export: the file is written as FBX 7.4; the \"FBX Version\" setting (" +
              std::string(QorCW2A(version.c_str(), QorCP_UTF8).Get()) + ") is not used\n");
 }

@@ -5,13 +5,13 @@
 #include "fileio/HWUnits.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileLoader.h"
-#include "runtime/Settings.h"
 #include "runtime/Units.h"
 #include "views/ViewportOperations.h"
 
@@ -36,13 +36,6 @@
 
 namespace
 {
-bool Setting(const wchar_t* section, const wchar_t* key, bool fallback)
-{
-    bool value = fallback;
-    Settings.GetValue(section, key, value);
-    return value;
-}
-
 std::wstring Wide(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.c_str()).toStdWString();
@@ -148,11 +141,13 @@ public:
             m_DocumentUnits = static_cast<UnitSystem_Type>(database->GetUnitSystem());
             m_ScaleOnImport = database->GetScaleOnImportDifferentUnits();
         }
-        m_Options.yUpToZUp = Setting(L"NURBS Import", L"RotateYUpToZUp", false);
+        // Copied when the loader is made: a change during a load waits for the next one.
+        const FileExchangeOptions options = GetFileExchangeOptions();
+        m_Options.yUpToZUp = options.nurbsRotateYUpToZUp;
         m_Options.tolerance = GetTolerance();
-        m_KeepHierarchy = Setting(L"NURBS Import", L"UseHierarchicalNames", false);
-        m_Join = type == GeometryFile_IGES && Setting(L"IGES", L"JoinOnImport", true);
-        m_FaceStyles = Setting(L"NURBS Import", L"SupportSubObjectStyles", true);
+        m_KeepHierarchy = options.nurbsUseHierarchicalNames;
+        m_Join = type == GeometryFile_IGES && options.igesJoinOnImport;
+        m_FaceStyles = options.nurbsImportSupportSubObjectStyles;
     }
 
     long Heartbeat() override { return IsCancelled() ? HW_STOP : HW_SUCCESS; }

@@ -6,12 +6,12 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
 #include "runtime/DialogServices.h"
-#include "runtime/Settings.h"
 #include "runtime/Units.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -27,13 +27,6 @@
 
 namespace
 {
-bool Setting(const wchar_t* section, const wchar_t* key, bool fallback)
-{
-    bool value = fallback;
-    Settings.GetValue(section, key, value);
-    return value;
-}
-
 // The kit's attributes of a document object on its copy.
 void Tag(IwAObject* copy, const GeomObjectBase* object, unsigned color)
 {
@@ -76,7 +69,8 @@ bool SaveHWFile(const std::wstring& path, GeometryFile_Type type, const ObjectRe
         return false;
     }
     IwContext& context = *GetIwContext();
-    const bool faceStyles = Setting(L"NURBS Export", L"SupportSubObjectStyles", true);
+    const FileExchangeOptions settings = GetFileExchangeOptions();
+    const bool faceStyles = settings.nurbsExportSupportSubObjectStyles;
     Copies copies;
     std::vector<HwPoint*> points;
     std::vector<IwBSplineCurve*> curves;
@@ -121,7 +115,7 @@ bool SaveHWFile(const std::wstring& path, GeometryFile_Type type, const ObjectRe
                 TagFaces(*static_cast<const BRep*>(object.Get()), faces);
             // SAT faces are written without their parameter-plane curves: a closed face is split so that
             // no edge runs twice round one face.
-            if (type == GeometryFile_SAT && Setting(L"SAT", L"ExportSplitClosedSurfaces", true))
+            if (type == GeometryFile_SAT && settings.satExportSplitClosedSurfaces)
                 SplitClosedFacesAndEdges(copy);
             copies.breps.emplace_back(copy);
             breps.push_back(copy);
@@ -136,15 +130,14 @@ bool SaveHWFile(const std::wstring& path, GeometryFile_Type type, const ObjectRe
 
     HwExportOptions options;
     options.tolerance = GetTolerance();
-    options.zUpToYUp = Setting(L"NURBS Export", L"RotateZUpToYUp", false);
-    std::wstring solidsAs = L"Type 186";
-    Settings.GetValue(L"IGES", L"WriteSolidsAs", solidsAs);
-    options.igesSolids = QString::fromStdWString(solidsAs).compare("Separate surfaces", Qt::CaseInsensitive) != 0;
-    options.analyticCurves = Setting(L"NURBS Export", L"WriteAnalyticCurves", false);
+    options.zUpToYUp = settings.nurbsRotateZUpToYUp;
+    options.igesSolids =
+        QString::fromStdWString(settings.igesWriteSolidsAs).compare("Separate surfaces", Qt::CaseInsensitive) != 0;
+    options.analyticCurves = settings.nurbsWriteAnalyticCurves;
     // SAT bodies are written with their exact B-spline faces.
-    options.analyticSurfaces = type != GeometryFile_SAT && Setting(L"NURBS Export", L"WriteAnalyticSurfaces", false);
-    options.flattenAssemblies = (type == GeometryFile_IGES && Setting(L"IGES", L"ExportFlattenAssemblies", false)) ||
-                                (type == GeometryFile_STEP && Setting(L"STEP", L"ExportFlattenAssemblies", false));
+    options.analyticSurfaces = type != GeometryFile_SAT && settings.nurbsWriteAnalyticSurfaces;
+    options.flattenAssemblies = (type == GeometryFile_IGES && settings.igesExportFlattenAssemblies) ||
+                                (type == GeometryFile_STEP && settings.stepExportFlattenAssemblies);
     const GeometryDatabase* database = GetGeometryDatabase();
     const HwUnits units =
         database ? ToHwUnits(static_cast<UnitSystem_Type>(database->GetUnitSystem())) : HwUnits_NotSpecified;
@@ -176,7 +169,7 @@ bool SaveHWFile(const std::wstring& path, GeometryFile_Type type, SaveMethod_Typ
     const GeometryDatabase* database = GetGeometryDatabase();
     if (!database)
         return false;
-    const bool blanked = Setting(L"NURBS Export", L"WriteBlankedObjects", false);
+    const bool blanked = GetFileExchangeOptions().nurbsWriteBlankedObjects;
     ObjectRefList objects;
     for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
         if ((method != SaveMethod_Selected || object->IsSelected()) && (!object->IsHidden() || blanked))

@@ -5,10 +5,10 @@
 #include "fileio/IFFChunk.h"
 #include "fileio/MeshNameGroups.h"
 #include "fileio/SmoothingGroups.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "runtime/BoundingBox.h"
 #include "runtime/FileUtils.h"
 #include "runtime/PolylineAlgorithms.h"
-#include "runtime/Settings.h"
 #include "runtime/Units.h"
 
 #include <QString>
@@ -21,26 +21,18 @@ namespace
 {
 struct LWOSettings
 {
-    LWOSettings()
+    explicit LWOSettings(const FileExchangeOptions& o)
+        : scaleToMeters(o.lwoScaleToMeters), writePartTags(o.lwoWritePartTags),
+          writeTextureCoordinates(o.lwoWriteTextureCoordinates), writeMaterialAssignments(o.lwoWriteMaterialAssignments),
+          normalStyle(o.lwoVertexNormalsStyle)
     {
-        const wchar_t* const section = L"LWO";
-        Settings.GetValue(section, L"ScaleToMeters", scaleToMeters);
-        Settings.GetValue(section, L"WritePartTags", writePartTags);
-        Settings.GetValue(section, L"WriteTextureCoordinates", writeTextureCoordinates);
-        Settings.GetValue(section, L"WriteMaterialAssignments", writeMaterialAssignments);
-        std::wstring style = L"lw10";
-        Settings.GetValue(section, L"VertexNormalsStylev3", style);
-        const QString name = QString::fromStdWString(style);
-        normalStyle = name.compare("modo", Qt::CaseInsensitive) == 0   ? 0
-                      : name.compare("lw96", Qt::CaseInsensitive) == 0 ? 1
-                                                                        : 2;
     }
 
-    bool scaleToMeters = false;
-    bool writePartTags = false;
-    bool writeTextureCoordinates = true;
-    bool writeMaterialAssignments = true;
-    int normalStyle = 2;
+    bool scaleToMeters;
+    bool writePartTags;
+    bool writeTextureCoordinates;
+    bool writeMaterialAssignments;
+    int normalStyle;
 };
 
 struct StyleEntry
@@ -450,7 +442,7 @@ uint32_t GetLWOStartCorner(const OBJFace& polygon, const OBJIndex* corners, cons
 
 bool SaveLWOFile(const std::wstring& path, const std::list<CRefPtr<MeshObject>>& meshes, bool weld)
 {
-    const LWOSettings settings;
+    const LWOSettings settings(GetFileExchangeOptions());
     // The export's safe write guards the target and tells the user of a failure: this is its new file.
     FILE* file = std::fopen(FileNameW2A(path).c_str(), "wb");
     if (!file)

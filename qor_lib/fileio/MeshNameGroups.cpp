@@ -1,10 +1,11 @@
 #include "fileio/MeshNameGroups.h"
 
+#include "objectmodel/FileExchangeOptions.h"
+
 void GatherNamedObjects(const std::list<CRefPtr<MeshObject>>& meshes, MeshNameGroups& groups)
 {
     groups.clear();
-    bool combine = true;
-    Settings.GetValue(L"Mesh Export", L"CombineSameNamedObjects", combine);
+    const bool combine = GetFileExchangeOptions().meshExportCombineSameNamedObjects;
     unsigned unnamed = 0;
     for (const CRefPtr<MeshObject>& mesh : meshes)
     {

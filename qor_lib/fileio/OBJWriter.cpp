@@ -5,9 +5,11 @@
 #include "fileio/MeshTextOutput.h"
 #include "fileio/MeshWelding.h"
 #include "fileio/SmoothingGroups.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "runtime/CrtFile.h"
 #include "runtime/FileUtils.h"
-#include "runtime/Settings.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -18,36 +20,30 @@ namespace
 {
 struct OBJExportSettings
 {
-    OBJExportSettings()
+    explicit OBJExportSettings(const FileExchangeOptions& o)
+        : scale(std::abs(o.objScale) >= 1e-12 ? o.objScale : 1.0),
+          writeMaterialAssignments(o.objWriteMaterialAssignments), writeMtlFile(o.objWriteMtlFile),
+          allowSpacesInMTLFileNames(o.objAllowSpacesInMTLFileNames),
+          allowSpacesInMaterialNames(o.objAllowSpacesInMaterialNames),
+          allowSpacesInObjectNames(o.objAllowSpacesInObjectNames), useRelativeIndexing(o.objUseRelativeIndexing),
+          writeStylesAsGroups(o.objWriteStylesAsGroups), writeTextureCoordinates(o.objWriteTextureCoordinates),
+          decimals(std::min<unsigned>(o.objNumDecimalPlaces, MeshTextOutput::c_MaxDecimals)),
+          // Saved, any spelling of "Z-Up" keeps the axes, so the writer reads it the same way.
+          swapAxes(QString::fromStdWString(o.objOrientation).compare("Z-Up", Qt::CaseInsensitive) != 0)
     {
-        const wchar_t* const section = L"OBJ Export";
-        Settings.GetValue(section, L"Scale", scale);
-        if (!(std::abs(scale) >= 1e-12))
-            scale = 1.0;
-        Settings.GetValue(section, L"WriteMaterialAssignments", writeMaterialAssignments);
-        Settings.GetValue(section, L"WriteMtlFile", writeMtlFile);
-        Settings.GetValue(section, L"AllowSpacesInMTLFileNames", allowSpacesInMTLFileNames);
-        Settings.GetValue(section, L"AllowSpacesInMaterialNames", allowSpacesInMaterialNames);
-        Settings.GetValue(section, L"AllowSpacesInObjectNames", allowSpacesInObjectNames);
-        Settings.GetValue(section, L"UseRelativeIndexing", useRelativeIndexing);
-        Settings.GetValue(section, L"WriteStylesAsGroups", writeStylesAsGroups);
-        Settings.GetValue(section, L"WriteTextureCoordinates", writeTextureCoordinates);
-        Settings.GetValue(section, L"NumDecimalPlaces", decimals);
-        decimals = std::min(decimals, MeshTextOutput::c_MaxDecimals);
-        Settings.GetValue(section, L"SwapAxes", swapAxes);
     }
 
-    double scale = 1.0;
-    bool writeMaterialAssignments = true;
-    bool writeMtlFile = true;
-    bool allowSpacesInMTLFileNames = false;
-    bool allowSpacesInMaterialNames = false;
-    bool allowSpacesInObjectNames = false;
-    bool useRelativeIndexing = false;
-    bool writeStylesAsGroups = false;
-    bool writeTextureCoordinates = true;
-    unsigned decimals = 8;
-    bool swapAxes = true;
+    double scale;
+    bool writeMaterialAssignments;
+    bool writeMtlFile;
+    bool allowSpacesInMTLFileNames;
+    bool allowSpacesInMaterialNames;
+    bool allowSpacesInObjectNames;
+    bool useRelativeIndexing;
+    bool writeStylesAsGroups;
+    bool writeTextureCoordinates;
+    unsigned decimals;
+    bool swapAxes;
 };
 
 std::wstring WithoutSpaces(std::wstring text)
@@ -237,7 +233,7 @@ std::wstring GetMTLPath(const std::wstring& objPath, bool allowSpaces)
 bool SaveOBJFile(const std::wstring& path, const std::wstring& targetPath,
                  const std::list<CRefPtr<MeshObject>>& meshes, bool weld)
 {
-    const OBJExportSettings settings;
+    const OBJExportSettings settings(GetFileExchangeOptions());
     const std::vector<CRefPtr<ObjectStyle>>& styles = GetObjectStyleManager().GetStyles();
     std::vector<bool> usedStyles(styles.size(), false);
     const bool withMTL = settings.writeMaterialAssignments && settings.writeMtlFile;

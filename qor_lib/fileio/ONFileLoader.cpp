@@ -1,6 +1,7 @@
 #include "fileio/ONFileLoader.h"
 
 #include "database/GeometryDatabase.h"
+#include "fileio/ONBackgroundImages.h"
 #include "fileio/ONBrepObjects.h"
 #include "fileio/ONLoadData.h"
 #include "fileio/ONObjectConversion.h"
@@ -146,6 +147,7 @@ private:
     ONViewResult m_Views;
     std::vector<std::unique_ptr<ON_Layer>> m_Layers;
     int m_CurrentLayer = 0;
+    ONBackgroundImageTable m_BackgroundImages;
     ONRoundTripDataManager m_RoundTrip;
 
     std::vector<ONThreadOutput> m_Outputs;
@@ -312,8 +314,18 @@ void ONFileLoader::ReadUserTables(ON_BinaryArchive& archive)
         unsigned versionOpenNURBS = 0;
         if (!archive.BeginRead3dmUserTable(id, &goo, &version3dm, &versionOpenNURBS))
             break;
-        // Background images and annotation presets ride here too until the system shows them.
-        m_RoundTrip.ReadUserTable(archive, id, archive.Archive3dmVersion(), versionOpenNURBS);
+        if (id == GUID_BackgroundImageTable)
+        {
+            // The images belong to the document a file becomes; an import or a paste leaves them out.
+            if (!IsImport() && !ReadBackgroundImageUserTable(archive, GetFilePath(), m_BackgroundImages))
+                QOR_LOG("3DM load: the background-image table is damaged; "
+                        << m_BackgroundImages.images.size() << " image(s) read before the damage are kept");
+        }
+        else
+        {
+            // Annotation presets ride here too until the system has them.
+            m_RoundTrip.ReadUserTable(archive, id, archive.Archive3dmVersion(), versionOpenNURBS);
+        }
         if (!archive.EndRead3dmUserTable())
             break;
     }
@@ -453,6 +465,7 @@ bool ONFileLoader::Finish(ObjectRefList* objects, std::vector<CRefPtr<ObjectStyl
         database->SetUnitSystem(m_Units, m_Display);
         database->SetNotes(m_Notes);
         ApplyONViews(m_Views);
+        ApplyBackgroundImageTable(m_BackgroundImages);
         ObjectStyleManager& manager = GetObjectStyleManager();
         manager.GetStyles().swap(loadedStyles);
         manager.SetActiveStyle(m_CurrentLayer >= 0 ? static_cast<uint32_t>(m_CurrentLayer) : 0);

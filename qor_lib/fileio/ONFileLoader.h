@@ -2,7 +2,8 @@
 
 // Opening, importing and pasting 3DM files: the archive is read on a low-priority loader thread, its
 // objects are converted on a conversion pool, and the main thread adds them to the document with the
-// file's styles, units, views and notes. An open keeps what the system does not use for the next save.
+// file's styles, units, views and notes, and, on an open, its background images. An open keeps what the
+// system does not use for the next save.
 
 #include "database/FileExchangeLinks.h"
 #include "database/Styles.h"

@@ -4,6 +4,7 @@
 #include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/PointObject.h"
+#include "fileio/ONBackgroundImages.h"
 #include "fileio/ONObjectWriter.h"
 #include "fileio/ONRoundTripData.h"
 #include "fileio/ONSession.h"
@@ -221,8 +222,9 @@ bool WriteEverythingBeforeObjects(ON_BinaryArchive& archive, unsigned version, b
 
 bool WriteEverythingAfterObjects(ON_BinaryArchive& archive, bool fullSave)
 {
-    bool ok = WriteKeptTable(archive, ONRoundTripDataManager::KeptTable::HistoryRecords, fullSave);
-    // Background images and annotation presets travel in the kept user tables until the system has them.
+    bool ok = WriteKeptTable(archive, ONRoundTripDataManager::KeptTable::HistoryRecords, fullSave) &&
+              WriteBackgroundImageUserTable(archive);
+    // Annotation presets travel in the kept user tables until the system has them.
     if (fullSave)
         ok = ok && GetONRoundTripDataManager().WriteUserTables(archive);
     return ok;

@@ -3,9 +3,9 @@
 // Saving the document, or its selected objects, as a 3DM file: start section with the system's comment,
 // properties (the notes), settings (units, tolerance), the tables before the objects (the layers made
 // from the object styles, the rest from the data kept of the last opened file on a full save), the
-// object table, and after it the history records and the kept user tables. The same steps frame the 3DM
-// data written to memory (clipboard, single objects, the diagnostic dump). Every archive call is checked:
-// a writer answers true only when the whole archive was written.
+// object table, and after it the history records, the background images and the kept user tables. The
+// same steps frame the 3DM data written to memory (clipboard, single objects, the diagnostic dump). Every
+// archive call is checked: a writer answers true only when the whole archive was written.
 
 #include "database/FileExchangeLinks.h"
 #include "database/Styles.h"

@@ -2,8 +2,8 @@
 
 #include "database/GeometryDatabase.h"
 #include "fileio/MeshTextOutput.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "runtime/CrtFile.h"
-#include "runtime/Settings.h"
 #include "runtime/StringUtils.h"
 #include "runtime/Units.h"
 
@@ -19,10 +19,8 @@ bool IsText(const std::wstring& text, const wchar_t* word)
     return QString::fromStdWString(text).compare(QString::fromWCharArray(word), Qt::CaseInsensitive) == 0;
 }
 
-double UnitScale()
+double UnitScale(const std::wstring& conversion)
 {
-    std::wstring conversion = L"None";
-    Settings.GetValue(L"STL Export", L"UnitsConversion", conversion);
     const GeometryDatabase* database = GetGeometryDatabase();
     if (IsText(conversion, L"None") || !database)
         return 1;
@@ -141,10 +139,9 @@ bool WriteAscii(FILE* file, const std::string& name, double scale, const std::li
 
 bool SaveSTLFile(const std::wstring& path, const std::list<CRefPtr<MeshObject>>& meshes)
 {
-    std::wstring fileType = L"Binary";
-    Settings.GetValue(L"STL Export", L"FileType", fileType);
-    const bool ascii = IsText(fileType, L"Ascii");
-    const double scale = UnitScale();
+    const FileExchangeOptions options = GetFileExchangeOptions();
+    const bool ascii = IsText(options.stlFileType, L"Ascii");
+    const double scale = UnitScale(options.stlUnitsConversion);
     std::string name;
     if (meshes.size() == 1 && !meshes.front()->GetName().empty())
         name = QorCW2A(meshes.front()->GetName().c_str(), QorCP_UTF8).Get();

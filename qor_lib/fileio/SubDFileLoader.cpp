@@ -5,6 +5,7 @@
 #include "fileio/HalvernLibrary.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
+#include "objectmodel/FileExchangeOptions.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Face.h"
@@ -12,7 +13,6 @@
 #include "runtime/DialogServices.h"
 #include "runtime/FileLoader.h"
 #include "runtime/FileUtils.h"
-#include "runtime/Settings.h"
 #include "runtime/StringUtils.h"
 
 #include "platform/kernel/IwBSplineSurface.h"
@@ -31,27 +31,19 @@ namespace
 {
 struct SubDImportSettings
 {
-    SubDImportSettings()
+    // Copied when the loader is made: a change during a load waits for the next one.
+    explicit SubDImportSettings(const FileExchangeOptions& o)
+        : useMaterials(o.subDUseMaterials),
+          bigPatchType(o.subDPatchStyle == SubDPatchStyle_MorePatchesFewerControlPoints ? 0 : 1),
+          valence1Behavior(o.subDOpenBoundariesStyle == SubDOpenBoundariesStyle_Smooth ? 1 : 0),
+          scale(o.subDScaleFactor)
     {
-        const wchar_t* const section = L"SubD Import";
-        Settings.GetValue(section, L"UseMaterials", useMaterials);
-        std::wstring text;
-        if (Settings.GetValue(section, L"PatchStyle", text))
-        {
-            const QString style = QString::fromStdWString(text);
-            if (style.compare("MorePatchesFewerControlPoints", Qt::CaseInsensitive) == 0)
-                bigPatchType = 0;
-        }
-        if (Settings.GetValue(section, L"OpenBoundariesStyle", text) &&
-            QString::fromStdWString(text).compare("Smooth", Qt::CaseInsensitive) == 0)
-            valence1Behavior = 1;
-        Settings.GetValue(section, L"ScaleFactor", scale);
     }
 
-    bool useMaterials = true;
-    int32_t bigPatchType = 1;
-    int32_t valence1Behavior = 0;
-    double scale = 1.0;
+    bool useMaterials;
+    int32_t bigPatchType;
+    int32_t valence1Behavior;
+    double scale;
 };
 
 std::wstring FromUTF8(const char* text)
@@ -88,7 +80,7 @@ private:
     static inline std::atomic<SubDFileLoader*> s_Active{nullptr};
 
     const HalvernLibrary& m_Library;
-    const SubDImportSettings m_Settings;
+    const SubDImportSettings m_Settings{GetFileExchangeOptions()};
     // Faces of the mesh in work reported as progress so far.
     int32_t m_Reached = 0;
     std::vector<IwObject*> m_KernelObjects;

@@ -83,5 +83,6 @@ struct FileExchangeOptions
     bool fileDialogAllSupportedAtBottom = false;
 };
 
-// The settings object's options; the defaults while there is none.
-const FileExchangeOptions& GetFileExchangeOptions();
+// The settings object's options, as they stand when a writer or reader runs; while there is no settings
+// object, what the settings file holds.
+FileExchangeOptions GetFileExchangeOptions();

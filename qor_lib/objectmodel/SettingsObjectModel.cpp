@@ -335,11 +335,6 @@ void RestoreDimensions()
         restore();
 }
 
-const FileExchangeOptions& DefaultOptions()
-{
-    static const FileExchangeOptions options;
-    return options;
-}
 } // namespace
 
 QOR_SCRIPTABLE_MEMBERS(SettingsObjectModel, QorScriptableBase)
@@ -484,10 +479,15 @@ SettingsRestoreLinks& GetSettingsRestoreLinks()
     return links;
 }
 
-const FileExchangeOptions& GetFileExchangeOptions()
+FileExchangeOptions GetFileExchangeOptions()
 {
     const ObjectModel* root = GetObjectModel();
     if (const SettingsObjectModel* settings = root ? root->GetSettingsObjectModel() : nullptr)
         return settings->GetOptions();
-    return DefaultOptions();
+    // Without an object tree (a conversion run, a writer on its own) the settings file decides, read the
+    // way the settings object reads it.
+    FileExchangeOptions options;
+    for (const OptionField& field : Fields(options))
+        ReadField(field);
+    return options;
 }
