@@ -6,11 +6,11 @@
 #include "database/DocumentFileServices.h"
 #include "database/DocumentFileWrite.h"
 #include "database/GeometryDatabase.h"
+#include "database/FileNameOptions.h"
 #include "database/ImportPlacement.h"
 #include "runtime/AppFolders.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileUtils.h"
-#include "runtime/Settings.h"
 
 #include <QMessageBox>
 
@@ -19,15 +19,6 @@
 
 namespace
 {
-const std::wstring c_FileDialogSection = L"FileDialog";
-
-bool FileDialogSetting(const wchar_t* key)
-{
-    bool value = false;
-    Settings.GetValue(c_FileDialogSection, key, value);
-    return value;
-}
-
 // Shown once for a type that no installed reader or writer handles.
 void ReportNoFileExchange(const std::wstring& path)
 {
@@ -126,7 +117,7 @@ bool GeometryDatabase::GetOpenFileNameDialog(std::wstring& path, unsigned& filte
     std::vector<FileFilterInfo> filters;
     ScreenFilters(c_OpenFileFilters, std::size(c_OpenFileFilters), filters);
     filters.insert(filters.begin(), c_3DMFileFilter);
-    if (FileDialogSetting(L"AllSupportedAtBottom"))
+    if (GetFileDialogOptions().allSupportedAtBottom)
         filters.push_back(c_AllSupportedFileFilter);
     else
         filters.insert(filters.begin(), c_AllSupportedFileFilter);
@@ -271,7 +262,7 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
                                        : std::wstring();
         bool readOnly = false;
         const bool offerReadOnly =
-            behavior == OpenBehavior_Normal && FileDialogSetting(L"EnableReadOnlyCheckbox");
+            behavior == OpenBehavior_Normal && GetFileDialogOptions().enableReadOnlyCheckbox;
         if (!GetOpenFileNameDialog(path, s_FilterIndex, title, offerReadOnly ? &readOnly : nullptr, options))
             return false;
         if (readOnly)

@@ -108,10 +108,30 @@ std::wstring ScriptFileNameToNative(const std::wstring& scriptName, FileNameOpti
     return name.empty() ? name : ToNativePath(name);
 }
 
+namespace
+{
+FileDialogOptions (*s_FileDialogOptionsSource)() = nullptr;
+} // namespace
+
+FileDialogOptions GetFileDialogOptions()
+{
+    if (s_FileDialogOptionsSource)
+        return s_FileDialogOptionsSource();
+    FileDialogOptions options;
+    Settings.GetValue(L"FileDialog", L"ExcludeFileTypes", options.excludeFileTypes);
+    Settings.GetValue(L"FileDialog", L"EnableReadOnlyCheckbox", options.enableReadOnlyCheckbox);
+    Settings.GetValue(L"FileDialog", L"AllSupportedAtBottom", options.allSupportedAtBottom);
+    return options;
+}
+
+void SetFileDialogOptionsSource(FileDialogOptions (*source)())
+{
+    s_FileDialogOptionsSource = source;
+}
+
 void ScreenFilters(const FileFilterInfo* table, unsigned long count, std::vector<FileFilterInfo>& out)
 {
-    std::wstring excluded;
-    Settings.GetValue(L"FileDialog", L"ExcludeFileTypes", excluded);
+    const std::wstring excluded = GetFileDialogOptions().excludeFileTypes;
     std::vector<std::wstring> tokens;
     std::wstring token;
     auto flush = [&]

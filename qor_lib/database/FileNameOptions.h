@@ -2,8 +2,8 @@
 
 // File names as scripts give them to the document's file commands: leading options ("filetype=IGES",
 // quoted when the value holds blanks), quotes around the name, and the suffixes "readonly" and "template"
-// of an open; and the filter tables of the open and save dialogs with their screening by the setting
-// "FileDialog" "ExcludeFileTypes" and their choice by the "filetype" option.
+// of an open; and the filter tables of the open and save dialogs with their screening by the file dialogs'
+// excluded types and their choice by the "filetype" option.
 
 #include "runtime/FileDialogs.h"
 
@@ -36,6 +36,18 @@ extern const FileFilterInfo c_OpenFileFilters[6];
 extern const FileFilterInfo c_SaveFileFilters[12];
 extern const FileFilterInfo c_3DMFileFilter;
 extern const FileFilterInfo c_AllSupportedFileFilter;
+
+// The file dialogs' options (section "FileDialog"). They come from the settings object once it installs
+// itself as their source, so that a change in the Options dialog reaches the next dialog; until then from
+// the settings file.
+struct FileDialogOptions
+{
+    std::wstring excludeFileTypes;
+    bool enableReadOnlyCheckbox = false;
+    bool allSupportedAtBottom = false;
+};
+FileDialogOptions GetFileDialogOptions();
+void SetFileDialogOptionsSource(FileDialogOptions (*source)());
 
 // Copies the rows whose patterns name none of the excluded types, in table order.
 void ScreenFilters(const FileFilterInfo* table, unsigned long count, std::vector<FileFilterInfo>& out);

@@ -1,6 +1,7 @@
 #include "objectmodel/SettingsObjectModel.h"
 
 #include "commands/ShortcutKeys.h"
+#include "database/FileNameOptions.h"
 #include "database/GeometryDatabase.h"
 #include "objectmodel/GridObjectModel.h"
 #include "objectmodel/ObjectModel.h"
@@ -478,6 +479,22 @@ SettingsRestoreLinks& GetSettingsRestoreLinks()
     static SettingsRestoreLinks links;
     return links;
 }
+
+namespace
+{
+// The file dialogs take their options from the settings object, as the readers and writers do.
+[[maybe_unused]] const bool s_FileDialogOptionsInstalled = []
+{
+    SetFileDialogOptionsSource(
+        []
+        {
+            const FileExchangeOptions options = GetFileExchangeOptions();
+            return FileDialogOptions{options.fileDialogExcludeFileTypes, options.fileDialogEnableReadOnlyCheckbox,
+                                     options.fileDialogAllSupportedAtBottom};
+        });
+    return true;
+}();
+} // namespace
 
 FileExchangeOptions GetFileExchangeOptions()
 {

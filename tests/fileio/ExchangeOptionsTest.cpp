@@ -6,6 +6,7 @@
 
 #include "MeshFixtures.h"
 
+#include "database/FileNameOptions.h"
 #include "database/GeometryDatabase.h"
 #include "kernel/KernelContext.h"
 #include "objectmodel/FileExchangeOptions.h"
@@ -118,5 +119,23 @@ TEST_F(ExchangeOptionsTest, BrokenGridAndExchangeValuesLoadAsDefaultsWithAMessag
           "settings [OBJ Export] NumDecimalPlaces=-3 is not usable",
           "settings [SubD Import] PatchStyle=Huge is not usable"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+// The open and save dialogs take their options from the settings object as the writers do: restoring the
+// import and export defaults brings the excluded STEP filter back at once.
+TEST_F(ExchangeOptionsTest, TheFileDialogsFollowTheSettingsObject)
+{
+    StartWith("[FileDialog]\nExcludeFileTypes=stp\nAllSupportedAtBottom=y\n");
+    const auto offersStep = []
+    {
+        std::vector<FileFilterInfo> filters;
+        ScreenFilters(c_OpenFileFilters, std::size(c_OpenFileFilters), filters);
+        return std::any_of(filters.begin(), filters.end(), [](const FileFilterInfo& filter)
+                           { return std::wstring(filter.patterns).find(L"*.stp") != std::wstring::npos; });
+    };
+    EXPECT_FALSE(offersStep());
+    EXPECT_TRUE(GetFileDialogOptions().allSupportedAtBottom);
+    Run(L"qor.settings.restoreDefaults('importexport');");
+    EXPECT_TRUE(offersStep());
+    EXPECT_FALSE(GetFileDialogOptions().allSupportedAtBottom);
 }
 } // namespace
