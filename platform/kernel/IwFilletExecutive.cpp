@@ -4,14 +4,21 @@
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
+#include <ChFi3d.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
@@ -271,6 +278,149 @@ TopoDS_Shape RunOneByOne(const TopoDS_Shape& shape, const std::vector<EdgeJob>& 
     history = total;
     return current;
 }
+
+// Where the elements of the original shape went in a shape made from it: each element's images.
+struct Traced
+{
+    TopoDS_Shape shape;
+    TopTools_DataMapOfShapeListOfShape images;
+};
+
+Traced Trace(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& originals,
+             const Handle(BRepTools_History)& history)
+{
+    Traced traced{shape, {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        for (const TopoDS_Shape& image : Images(originals(i), history))
+            list.Append(image);
+        traced.images.Bind(originals(i), list);
+    }
+    return traced;
+}
+
+// A Boolean of two traced shapes, the images followed through it; null on failure.
+template <class Boolean>
+Traced Combine(const Traced& a, const Traced& b, const TopTools_IndexedMapOfShape& originals)
+{
+    Boolean boolean(a.shape, b.shape);
+    if (!boolean.IsDone() || boolean.HasErrors())
+        return {};
+    const Handle(BRepTools_History) history = boolean.History();
+    Traced traced{boolean.Shape(), {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        TopTools_MapOfShape seen;
+        for (const Traced* part : {&a, &b})
+            if (const TopTools_ListOfShape* before = part->images.Seek(originals(i)))
+                for (const TopoDS_Shape& shape : *before)
+                    for (const TopoDS_Shape& image : Images(shape, history))
+                        if (seen.Add(image))
+                            list.Append(image);
+        traced.images.Bind(originals(i), list);
+    }
+    return traced;
+}
+
+bool HasSolid(const TopoDS_Shape& shape)
+{
+    return TopExp_Explorer(shape, TopAbs_SOLID).More();
+}
+
+// The jobs in sets whose edges share no vertex, rounds of convex and of concave edges apart. The edges of
+// one contour (a chain that meets tangentially, which OCCT rounds as one) stay in one set.
+std::vector<std::pair<bool, std::vector<EdgeJob>>> CornerFreeSets(const TopoDS_Shape& shape,
+                                                                  const std::vector<EdgeJob>& jobs)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    BRepFilletAPI_MakeFillet contours(shape);
+    for (const EdgeJob& job : jobs)
+        contours.Add(1.0, job.edge);
+
+    struct Set
+    {
+        bool convex;
+        std::vector<EdgeJob> jobs;
+        std::vector<int> contours;
+        TopTools_MapOfShape vertices;
+    };
+    std::vector<Set> sets;
+    for (const EdgeJob& job : jobs)
+    {
+        const int contour = contours.Contour(job.edge);
+        const TopTools_ListOfShape& faces = edgeFaces.FindFromKey(job.edge);
+        const bool convex = ChFi3d::DefineConnectType(job.edge, TopoDS::Face(faces.First()),
+                                                      TopoDS::Face(faces.Last()), 1e-6,
+                                                      Standard_True) != ChFiDS_Concave;
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(job.edge, first, last);
+        auto set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+            return std::find(set.contours.begin(), set.contours.end(), contour) != set.contours.end();
+        });
+        if (set == sets.end())
+            set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+                return set.convex == convex && !set.vertices.Contains(first) && !set.vertices.Contains(last);
+            });
+        if (set == sets.end())
+            set = sets.insert(sets.end(), Set{convex, {}, {}, {}});
+        set->jobs.push_back(job);
+        set->contours.push_back(contour);
+        set->vertices.Add(first);
+        set->vertices.Add(last);
+    }
+    std::vector<std::pair<bool, std::vector<EdgeJob>>> result;
+    for (Set& set : sets)
+        result.emplace_back(set.convex, std::move(set.jobs));
+    return result;
+}
+
+// Straight corners on a solid: each set of edges that meet at no corner is rounded on the solid by
+// itself, so that every round runs on to the faces beyond its corners, and the results are combined:
+// the solid keeps what every convex round keeps and gains what every concave round adds. Rounds that
+// meet so cut through each other instead of meeting in a rounded corner patch.
+TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                                double tolerance, const Message_ProgressRange& range,
+                                Handle(BRepTools_History)& history)
+{
+    TopTools_IndexedMapOfShape originals;
+    for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        TopExp::MapShapes(shape, type, originals);
+    const Traced source = Trace(shape, originals, nullptr);
+
+    std::optional<Traced> kept;
+    std::vector<Traced> added;
+    for (const auto& [convex, set] : CornerFreeSets(shape, jobs))
+    {
+        Handle(BRepTools_History) own;
+        const TopoDS_Shape rounded = RunJobs(shape, set, kind, tolerance, range, own);
+        if (rounded.IsNull())
+            return {};
+        Traced traced = Trace(rounded, originals, own);
+        if (convex)
+            kept = kept ? Combine<BRepAlgoAPI_Common>(*kept, traced, originals) : std::move(traced);
+        else
+            added.push_back(Combine<BRepAlgoAPI_Cut>(traced, source, originals));
+        if ((kept && kept->shape.IsNull()) || (!added.empty() && added.back().shape.IsNull()))
+            return {};
+    }
+    Traced result = kept ? std::move(*kept) : source;
+    for (const Traced& addition : added)
+    {
+        result = Combine<BRepAlgoAPI_Fuse>(result, addition, originals);
+        if (result.shape.IsNull())
+            return {};
+    }
+
+    history = new BRepTools_History;
+    for (int i = 1; i <= originals.Extent(); ++i)
+        for (const TopoDS_Shape& image : result.images.Find(originals(i)))
+            if (!image.IsSame(originals(i)))
+                history->AddModified(originals(i), image);
+    return Checked(result.shape);
+}
 } // namespace
 
 IwStatus IwFilletExecutive::CreateFilletCorners()
@@ -344,8 +494,10 @@ IwStatus IwFilletExecutive::DoFilleting()
                     if (face.IsSame(job.face))
                         job.face = TopoDS::Face(face);
             }
-            run.result = oneByOne ? RunOneByOne(shapes.front(), jobs, *kind, tolerance, range, run.history)
-                                  : RunJobs(shapes.front(), jobs, *kind, tolerance, range, run.history);
+            const TopoDS_Shape& shape = shapes.front();
+            run.result = !oneByOne        ? RunJobs(shape, jobs, *kind, tolerance, range, run.history)
+                         : HasSolid(shape) ? RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history)
+                                           : RunOneByOne(shape, jobs, *kind, tolerance, range, run.history);
             return run;
         },
         filleted);

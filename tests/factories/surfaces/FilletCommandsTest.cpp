@@ -197,6 +197,39 @@ TEST_F(FilletCommandsTest, EdgesMatchOcctsFilletOfTheSameEdges)
     }
 }
 
+TEST_F(FilletCommandsTest, StraightCornersOfAWholeBoxCutTheRoundsThroughEachOther)
+{
+    // Against OCCT's rounded corners on the same edges: each of the eight corners holds the solid common to
+    // three cylinders, 8 (2 − √2) r³ / 8, instead of a sphere's eighth; chamfers' three planes meet in a
+    // point, holding r³ / 4 instead of the corner triangle's r³ / 6.
+    const TopoDS_Shape box = Box();
+    const std::vector<TopoDS_Edge> all = Edges(box, [](const TopoDS_Edge&) { return true; });
+    BRepFilletAPI_MakeChamfer chamfered(box);
+    for (const TopoDS_Edge& edge : all)
+        chamfered.Add(1, edge);
+    struct Case
+    {
+        const char* what;
+        bool round;
+        double corner;
+        TopoDS_Shape peer;
+    };
+    for (const Case& c : {Case{"fillet", true, (2 - std::sqrt(2.0)) - M_PI / 6, Peer(box, all, 1)},
+                          Case{"chamfer", false, 0.25 - 1.0 / 6, chamfered.Shape()}})
+    {
+        Model model = MakeModel(box);
+        const CRefPtr<GeometryFactoryBase> factory =
+            c.round ? Fillet({model.brep.Get()}, 1) : Chamfer({model.brep.Get()}, 1, 1);
+        factory->SetBoolInput(1, true);
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        ASSERT_EQ(removed.size(), 1u) << c.what;
+        const Measures result = Measure(ShapeOf(created)), peer = Measure(c.peer);
+        EXPECT_TRUE(result.valid) << c.what;
+        EXPECT_NEAR(result.volume - peer.volume, 8 * c.corner, 1e-6 * peer.volume) << c.what;
+    }
+}
+
 TEST_F(FilletCommandsTest, RadiusLawsAndConstantDistanceMatchTheirOcctEquivalents)
 {
     const TopoDS_Shape box = Box();
