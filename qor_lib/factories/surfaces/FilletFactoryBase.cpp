@@ -313,13 +313,23 @@ void FilletFactoryBase::FilletFaces(Face* first, Face* second, ObjectVector& rem
         if (copyFaces.GetSize() == 0)
             return;
         copied[i] = copyFaces[0];
+        // The kept pieces name their surfaces; the round, which names none, is known by that.
+        InitializeAncestorFaces(copies[i].get());
     }
+    // Blend sections (d of 3 to 5: continuity d − 2, bulge c) replace the kernel's circular round afterwards,
+    // as on the edges of a solid; G3 is refused there too.
+    const unsigned long continuity = d >= 3 ? d - 2 : 0;
+    if (continuity > 2)
+        return;
     IwBrep* made = nullptr;
     if (IwInterface().SurfaceFilleting(*GetIwContext(), *copied[0], *copied[1], hints[0], hints[1], firstList, sizes, a,
-                                       b, GetTolerance(), c, 2, d, made) != IW_SUCCESS ||
+                                       b, GetTolerance(), c, 2, continuity ? 0 : d, made) != IW_SUCCESS ||
         !made)
         return;
     std::unique_ptr<IwBrep> result(made);
+    if (continuity && !ReplaceRoundsByBlends(result.get(), static_cast<int>(continuity), c))
+        return;
+    RemoveAncestors(*result);
     if (m_ScaleFactor != 1 && !Scale(result.get(), 1 / m_ScaleFactor))
         return;
     std::vector<IwBrep*> pieces;

@@ -39,6 +39,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -133,6 +134,28 @@ TopoDS_Shape Peer(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edg
     {
         return {};
     }
+}
+
+// A blend surface across its sections (u) leaves and enters planes through the origin square to the
+// given axes: each end on one of them, with that plane's normal within 0.1°, and flat across for G2.
+void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vector<int>& axes)
+{
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    IwPoint3d point;
+    IwVector3d d[5];
+    for (double fv : {0.0, 0.5, 1.0})
+        for (const double u : {domain.u.min, domain.u.max})
+        {
+            surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
+            const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
+            const Point3 normal = du.Cross(dv).Normalized();
+            const double p[3] = {point.x, point.y, point.z}, n[3] = {normal.x, normal.y, normal.z};
+            const auto on = std::find_if(axes.begin(), axes.end(), [&](int axis) { return std::abs(p[axis]) < 1e-9; });
+            ASSERT_NE(on, axes.end()) << level;
+            EXPECT_GT(std::abs(n[*on]), std::cos(0.1 * M_PI / 180)) << level;
+            if (level == 2)
+                EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
+        }
 }
 
 class FilletCommandsTest : public FilletTestBase
@@ -619,6 +642,37 @@ TEST_F(FilletCommandsTest, TwoSurfacesAreTrimmedAndJoinedByTheRound)
     }
 }
 
+TEST_F(FilletCommandsTest, TwoSurfacesAreJoinedByABlendOfTheirContinuity)
+{
+    for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"G2", 2}, {L"G3", 3}})
+    {
+        CRefPtr<BRep> floor = MakeModel(BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -2, 8, 0, 4).Face()).brep;
+        CRefPtr<BRep> wall =
+            MakeModel(BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp::Origin(), gp::DX(), gp::DY())), 0, 4, -2, 8).Face())
+                .brep;
+        GeometryFactoryBase::ObjectVector removed, created;
+        Fillet({floor.Get(), wall.Get()}, 1, shape)->ProcessObjects(removed, created);
+        if (level == 3)
+        {
+            EXPECT_TRUE(created.empty() && removed.empty()) << "G3 sections are refused";
+            continue;
+        }
+        EXPECT_EQ(removed.size(), 2u) << level;
+        ASSERT_EQ(created.size(), 1u) << level;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*result->GetIwBrep())).IsValid()) << level;
+        ASSERT_EQ(result->GetFaces().size(), 3u) << level;
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+            if (!face->GetIwFace()->GetSurface()->IsAnalytic())
+            {
+                ++blends;
+                ExpectBlendMeetsPlanes(*face->GetIwFace()->GetSurface(), level, {0, 2});
+            }
+        EXPECT_EQ(blends, 1) << level;
+    }
+}
+
 TEST_F(FilletCommandsTest, APointSetIsShownAndStaysShownThroughRecalculation)
 {
     const TopoDS_Shape box = Box();
@@ -664,22 +718,7 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
             if (surface.IsAnalytic())
                 continue;
             ++blends;
-            const IwExtent2d domain = surface.GetNaturalUVDomain();
-            IwPoint3d point;
-            IwVector3d d[5];
-            for (double fv : {0.0, 0.5, 1.0})
-                for (const double u : {domain.u.min, domain.u.max})
-                {
-                    surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
-                    const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
-                    const Point3 normal = du.Cross(dv).Normalized();
-                    // On x = 0 or y = 0 with that face's normal within 0.1°.
-                    const bool onX = std::abs(point.x) < 1e-9, onY = std::abs(point.y) < 1e-9;
-                    EXPECT_TRUE(onX || onY) << level;
-                    EXPECT_GT(std::abs(onX ? normal.x : normal.y), std::cos(0.1 * 3.14159265358979 / 180)) << level;
-                    if (level == 2)
-                        EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
-                }
+            ExpectBlendMeetsPlanes(surface, level, {0, 1});
         }
         EXPECT_EQ(blends, 1) << level;
     }
