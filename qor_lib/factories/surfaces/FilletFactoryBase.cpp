@@ -268,10 +268,7 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
             corner.straight = true;
     if (driver->DoFilleting() != IW_SUCCESS)
         return false;
-    // Third-order end conditions would need the faces' curvature derivatives, which are not computed: a G3
-    // fillet is refused rather than made with less.
-    if (blend && (blend->GetContinuity() > 2 ||
-                  !ReplaceRoundsByBlends(copy, static_cast<int>(blend->GetContinuity()), blend->GetBulge())))
+    if (blend && !ReplaceRoundsByBlends(copy, static_cast<int>(blend->GetContinuity()), blend->GetBulge()))
         return false;
     SewBrep(copy, false);
     return true;
@@ -317,10 +314,8 @@ void FilletFactoryBase::FilletFaces(Face* first, Face* second, ObjectVector& rem
         InitializeAncestorFaces(copies[i].get());
     }
     // Blend sections (d of 3 to 5: continuity d − 2, bulge c) replace the kernel's circular round afterwards,
-    // as on the edges of a solid; G3 is refused there too.
-    const unsigned long continuity = d >= 3 ? d - 2 : 0;
-    if (continuity > 2)
-        return;
+    // as on the edges of a solid.
+    const unsigned long continuity = d >= 3 && d <= 5 ? d - 2 : 0;
     IwBrep* made = nullptr;
     if (IwInterface().SurfaceFilleting(*GetIwContext(), *copied[0], *copied[1], hints[0], hints[1], firstList, sizes, a,
                                        b, GetTolerance(), c, 2, continuity ? 0 : d, made) != IW_SUCCESS ||

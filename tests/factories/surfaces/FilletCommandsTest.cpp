@@ -137,7 +137,8 @@ TopoDS_Shape Peer(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edg
 }
 
 // A blend surface across its sections (u) leaves and enters planes through the origin square to the
-// given axes: each end on one of them, with that plane's normal within 0.1°, and flat across for G2.
+// given axes: each end on one of them, with that plane's normal within 0.1°, flat across for G2 and G3, and
+// for G3 its curvature across not starting to change.
 void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vector<int>& axes)
 {
     const IwExtent2d domain = surface.GetNaturalUVDomain();
@@ -153,8 +154,23 @@ void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vect
             const auto on = std::find_if(axes.begin(), axes.end(), [&](int axis) { return std::abs(p[axis]) < 1e-9; });
             ASSERT_NE(on, axes.end()) << level;
             EXPECT_GT(std::abs(n[*on]), std::cos(0.1 * M_PI / 180)) << level;
-            if (level == 2)
+            if (level >= 2)
                 EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
+            if (level == 3)
+            {
+                // Flat faces: the curvature across does not start to change either (second-order one-sided
+                // differences of the second derivative).
+                const double h = 1e-4 * domain.u.GetLength() * (u == domain.u.min ? 1 : -1);
+                const auto across = [&](double step)
+                {
+                    IwPoint3d next;
+                    IwVector3d e[5];
+                    surface.EvaluateDerivatives({u + step, domain.v.min + fv * domain.v.GetLength()}, next, e);
+                    return Point3(e[2].x, e[2].y, e[2].z).Dot(normal);
+                };
+                const double third = (-3 * across(0) + 4 * across(h) - across(2 * h)) / (2 * h);
+                EXPECT_NEAR(third / std::pow(du.Length(), 3), 0, 1e-4) << level;
+            }
         }
 }
 
@@ -652,11 +668,6 @@ TEST_F(FilletCommandsTest, TwoSurfacesAreJoinedByABlendOfTheirContinuity)
                 .brep;
         GeometryFactoryBase::ObjectVector removed, created;
         Fillet({floor.Get(), wall.Get()}, 1, shape)->ProcessObjects(removed, created);
-        if (level == 3)
-        {
-            EXPECT_TRUE(created.empty() && removed.empty()) << "G3 sections are refused";
-            continue;
-        }
         EXPECT_EQ(removed.size(), 2u) << level;
         ASSERT_EQ(created.size(), 1u) << level;
         const auto* result = dynamic_cast<const BRep*>(created.front().Get());
@@ -699,11 +710,6 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
     {
         Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
         const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(Objects(model.edges), 1.5, shape));
-        if (level == 3)
-        {
-            EXPECT_TRUE(created.empty()) << "G3 sections are refused";
-            continue;
-        }
         ASSERT_EQ(created.size(), 1u) << level;
         const auto* result = dynamic_cast<const BRep*>(created.front().Get());
         const TopoDS_Shape shapeOf = ToOcctShape(*result->GetIwBrep());
