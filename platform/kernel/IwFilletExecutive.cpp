@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 #include "platform/kernel/occt/OcctOperation.h"
 
@@ -324,6 +325,73 @@ Traced Combine(const Traced& a, const Traced& b, const TopTools_IndexedMapOfShap
     return traced;
 }
 
+// What is done to each fillet run's rounds before the runs are combined: the caller's finisher on the run
+// as a B-rep, with the attributes of the source's elements carried over.
+struct Finishing
+{
+    const IwFilletExecutive::RoundFinisher* finish = nullptr;
+    IwContext* context = nullptr;
+    const IwShapeMap* inputs = nullptr;
+    double tolerance = 0;
+};
+
+// The run after the finisher, its images followed through the conversions; null when the finisher fails.
+Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, const TopTools_IndexedMapOfShape& originals,
+                const Finishing& finishing)
+{
+    if (!finishing.finish || !*finishing.finish)
+        return run;
+    IwShapeMap made;
+    const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
+    CarryAttributesThroughHistory(*finishing.inputs, history, made);
+    if (!(*finishing.finish)(*brep))
+        return {};
+    IwShapeMap again;
+    Traced finished{ToOcctShape(*brep, &again), {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        for (const TopoDS_Shape& image : run.images.Find(originals(i)))
+            if (const IwTopology* element = made.Find(image))
+                if (const TopoDS_Shape shape = again.FindShape(element); !shape.IsNull())
+                    list.Append(shape);
+        finished.images.Bind(originals(i), list);
+    }
+    return finished;
+}
+
+TopTools_IndexedMapOfShape Originals(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape originals;
+    for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        TopExp::MapShapes(shape, type, originals);
+    return originals;
+}
+
+// The checked result of the traced shape, with the history of the originals' elements that led to it.
+TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& originals, Handle(BRepTools_History)& history)
+{
+    history = new BRepTools_History;
+    for (int i = 1; i <= originals.Extent(); ++i)
+        for (const TopoDS_Shape& image : traced.images.Find(originals(i)))
+            if (!image.IsSame(originals(i)))
+                history->AddModified(originals(i), image);
+    return Checked(traced.shape);
+}
+
+// All definitions in one run, rounds finished.
+TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                         double tolerance, const Message_ProgressRange& range, Handle(BRepTools_History)& history,
+                         const Finishing& finishing)
+{
+    const TopoDS_Shape rounded = RunJobs(shape, jobs, kind, tolerance, range, history);
+    if (rounded.IsNull() || !finishing.finish || !*finishing.finish)
+        return rounded;
+    const TopTools_IndexedMapOfShape originals = Originals(shape);
+    const Traced finished = Finished(Trace(rounded, originals, history), history, originals, finishing);
+    return finished.shape.IsNull() ? TopoDS_Shape() : Result(finished, originals, history);
+}
+
 bool HasSolid(const TopoDS_Shape& shape)
 {
     return TopExp_Explorer(shape, TopAbs_SOLID).More();
@@ -383,11 +451,9 @@ std::vector<std::pair<bool, std::vector<EdgeJob>>> CornerFreeSets(const TopoDS_S
 // meet so cut through each other instead of meeting in a rounded corner patch.
 TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
                                 double tolerance, const Message_ProgressRange& range,
-                                Handle(BRepTools_History)& history)
+                                Handle(BRepTools_History)& history, const Finishing& finishing)
 {
-    TopTools_IndexedMapOfShape originals;
-    for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
-        TopExp::MapShapes(shape, type, originals);
+    const TopTools_IndexedMapOfShape originals = Originals(shape);
     const Traced source = Trace(shape, originals, nullptr);
 
     std::optional<Traced> kept;
@@ -398,7 +464,9 @@ TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<Edg
         const TopoDS_Shape rounded = RunJobs(shape, set, kind, tolerance, range, own);
         if (rounded.IsNull())
             return {};
-        Traced traced = Trace(rounded, originals, own);
+        Traced traced = Finished(Trace(rounded, originals, own), own, originals, finishing);
+        if (traced.shape.IsNull())
+            return {};
         if (convex)
             kept = kept ? Combine<BRepAlgoAPI_Common>(*kept, traced, originals) : std::move(traced);
         else
@@ -414,12 +482,7 @@ TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<Edg
             return {};
     }
 
-    history = new BRepTools_History;
-    for (int i = 1; i <= originals.Extent(); ++i)
-        for (const TopoDS_Shape& image : result.images.Find(originals(i)))
-            if (!image.IsSame(originals(i)))
-                history->AddModified(originals(i), image);
-    return Checked(result.shape);
+    return Result(result, originals, history);
 }
 } // namespace
 
@@ -495,9 +558,13 @@ IwStatus IwFilletExecutive::DoFilleting()
                         job.face = TopoDS::Face(face);
             }
             const TopoDS_Shape& shape = shapes.front();
-            run.result = !oneByOne        ? RunJobs(shape, jobs, *kind, tolerance, range, run.history)
-                         : HasSolid(shape) ? RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history)
-                                           : RunOneByOne(shape, jobs, *kind, tolerance, range, run.history);
+            const Finishing finishing{&m_finisher, m_brep->GetContext(), &map, tolerance};
+            if (!oneByOne)
+                run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
+            else if (HasSolid(shape))
+                run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
+            else if (!m_finisher)
+                run.result = RunOneByOne(shape, jobs, *kind, tolerance, range, run.history);
             return run;
         },
         filleted);

@@ -266,9 +266,12 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
     if (straightCorners)
         for (IwFilletCorner& corner : driver->GetCorners())
             corner.straight = true;
+    // Each run's circular rounds become blends before runs that meet at straight corners cut through
+    // each other.
+    if (blend)
+        driver->SetRoundFinisher([continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
+                                     IwBrep& run) { return ReplaceRoundsByBlends(&run, continuity, bulge); });
     if (driver->DoFilleting() != IW_SUCCESS)
-        return false;
-    if (blend && !ReplaceRoundsByBlends(copy, static_cast<int>(blend->GetContinuity()), blend->GetBulge()))
         return false;
     SewBrep(copy, false);
     return true;

@@ -731,4 +731,21 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
     // Rounds that meet in corners are no strips between two faces: nothing is made rather than circles.
     Model whole = MakeModel(box);
     EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, 1, L"G2")).empty());
+    // With straight corners every round is a strip: each becomes its blend, and the blends cut through each
+    // other at the corners, leaving the six planes and twelve blends, no corner patches.
+    for (const wchar_t* shape : {L"G1", L"G2", L"G3"})
+    {
+        Model straight = MakeModel(box);
+        CRefPtr<GeometryFactoryBase> factory = Fillet({straight.brep.Get()}, 1, shape);
+        factory->SetBoolInput(1, true);
+        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        ASSERT_EQ(created.size(), 1u) << "straight corners";
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        EXPECT_TRUE(Measure(ToOcctShape(*result->GetIwBrep())).valid);
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+            blends += face->GetIwFace()->GetSurface()->IsAnalytic() ? 0 : 1;
+        EXPECT_EQ(blends, 12);
+        EXPECT_EQ(result->GetFaces().size(), 18u);
+    }
 }
