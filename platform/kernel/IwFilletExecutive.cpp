@@ -9,10 +9,12 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
 #include <ChFi3d.hxx>
+#include <GProp_GProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
@@ -445,19 +447,30 @@ std::vector<std::pair<bool, std::vector<EdgeJob>>> CornerFreeSets(const TopoDS_S
     return result;
 }
 
+double Volume(const TopoDS_Shape& shape)
+{
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(shape, properties);
+    return std::abs(properties.Mass());
+}
+
 // Straight corners on a solid: each set of edges that meet at no corner is rounded on the solid by
 // itself, so that every round runs on to the faces beyond its corners, and the results are combined:
 // the solid keeps what every convex round keeps and gains what every concave round adds. Rounds that
-// meet so cut through each other instead of meeting in a rounded corner patch.
+// meet so cut through each other instead of meeting in a rounded corner patch. Each Boolean is checked
+// against the volumes it must give (what a round takes away or adds lies within the solid's corners), so
+// that a Boolean that loses material fails the run instead of returning a fragment.
 TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
                                 double tolerance, const Message_ProgressRange& range,
                                 Handle(BRepTools_History)& history, const Finishing& finishing)
 {
     const TopTools_IndexedMapOfShape originals = Originals(shape);
     const Traced source = Trace(shape, originals, nullptr);
+    const double solid = Volume(shape), slack = 1e-6 * solid;
 
     std::optional<Traced> kept;
-    std::vector<Traced> added;
+    double keptVolume = solid;
+    std::vector<std::pair<Traced, double>> added;
     for (const auto& [convex, set] : CornerFreeSets(shape, jobs))
     {
         Handle(BRepTools_History) own;
@@ -467,21 +480,36 @@ TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<Edg
         Traced traced = Finished(Trace(rounded, originals, own), own, originals, finishing);
         if (traced.shape.IsNull())
             return {};
+        const double volume = Volume(traced.shape);
         if (convex)
+        {
+            // What both keep: no more than either, and no less than what is left when both take theirs away.
+            const double least = keptVolume + volume - solid, most = std::min(keptVolume, volume);
             kept = kept ? Combine<BRepAlgoAPI_Common>(*kept, traced, originals) : std::move(traced);
+            keptVolume = kept->shape.IsNull() ? 0 : Volume(kept->shape);
+            if (kept->shape.IsNull() || keptVolume < least - slack || keptVolume > most + slack)
+                return {};
+        }
         else
-            added.push_back(Combine<BRepAlgoAPI_Cut>(traced, source, originals));
-        if ((kept && kept->shape.IsNull()) || (!added.empty() && added.back().shape.IsNull()))
-            return {};
+        {
+            // What the round adds lies outside the solid.
+            Traced addition = Combine<BRepAlgoAPI_Cut>(traced, source, originals);
+            const double gained = addition.shape.IsNull() ? -1 : Volume(addition.shape);
+            if (addition.shape.IsNull() || std::abs(gained - (volume - solid)) > slack)
+                return {};
+            added.emplace_back(std::move(addition), gained);
+        }
     }
     Traced result = kept ? std::move(*kept) : source;
-    for (const Traced& addition : added)
+    double volume = keptVolume;
+    for (const auto& [addition, gained] : added)
     {
+        const double least = std::max(volume, gained), most = volume + gained;
         result = Combine<BRepAlgoAPI_Fuse>(result, addition, originals);
-        if (result.shape.IsNull())
+        volume = result.shape.IsNull() ? 0 : Volume(result.shape);
+        if (result.shape.IsNull() || volume < least - slack || volume > most + slack)
             return {};
     }
-
     return Result(result, originals, history);
 }
 } // namespace

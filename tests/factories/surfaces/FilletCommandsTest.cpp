@@ -574,8 +574,24 @@ TEST_F(FilletCommandsTest, TheEdgesOfOneFaceOfEachSharedModelSolid)
                     EXPECT_TRUE(Measure(ToOcctShape(*static_cast<const BRep*>(made.Get())->GetIwBrep())).valid) << name;
                 continue;
             }
-            ExpectSame(Measure(ShapeOf(created)), Measure(expected), name);
+            const Measures peer = Measure(expected);
+            ExpectSame(Measure(ShapeOf(created)), peer, name);
             ++compared;
+            // Straight corners: each round runs on through its corners; where two rounds of the face meet
+            // beside a sharp third edge that is what OCCT makes of them too.
+            CRefPtr<GeometryFactoryBase> straight = Fillet({face.Get()}, radius);
+            straight->SetBoolInput(1, true);
+            const Measures corners = Measure(ShapeOf(Calculate(straight)));
+            if (corners.volume > 0)
+            {
+                EXPECT_TRUE(corners.valid) << name;
+                // The corners differ from OCCT's by pieces of the order of r³: never most of the solid.
+                EXPECT_NEAR(corners.volume / peer.volume, 1, 1e-2) << name;
+                std::cout << "  straight corners: volume / OCCT's " << corners.volume / peer.volume << ", area / OCCT's "
+                          << corners.area / peer.area << std::endl;
+            }
+            else
+                std::cout << "  straight corners: nothing made" << std::endl;
         }
     EXPECT_GT(compared, 0);
 }
