@@ -1,6 +1,7 @@
 // The fillet driver against OCCT's own fillet and chamfer on the same edges and sizes: every result valid,
 // volume and area within 1e-6 relative, the radius measured on the result; failures leave the B-rep as it was.
 
+#include "platform/kernel/IwAttribute.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
@@ -416,6 +417,57 @@ TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
     ASSERT_EQ(Fillet(*without.brep, convex, Radius(0.5), nullptr, true), IW_SUCCESS);
     EXPECT_NEAR(MeasureFilleted(result).volume - MeasureFilleted(ToOcctShape(*without.brep)).volume,
                 (1 - M_PI / 4) * 0.25 * 8, 1e-6 * MeasureFilleted(result).volume);
+}
+
+// Marks the faces of the source, to tell them from the rounds in what a finisher is given.
+class SourceFaceTag : public IwAttribute
+{
+public:
+    explicit SourceFaceTag(IwContext& context) : IwAttribute(context, 20071) {}
+    IwAttribute* MakeCopy(IwContext& context) const override { return new SourceFaceTag(context); }
+};
+
+TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
+{
+    // Every edge of a box with straight corners: three runs (the edges along x, y and z), each with its four
+    // rounds, the box's six faces tagged as they came from the source.
+    const TopoDS_Shape box = Box();
+    for (const bool accept : {true, false})
+    {
+        Model model = KernelModel(box, Edges(box, Any));
+        IwTArray<IwFace*> faces;
+        model.brep->GetFaces(faces);
+        for (IwFace* face : faces)
+            face->AddAttribute(new SourceFaceTag(Context()));
+        IwFilletExecutive driver(Context(), *model.brep, 0);
+        for (IwEdgeuse* use : model.uses)
+            driver.LoadFilletSolver(Radius(1)(use));
+        ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+        for (IwFilletCorner& corner : driver.GetCorners())
+            corner.straight = true;
+        std::vector<std::pair<int, int>> runs; // (tagged, untagged) faces of each run
+        driver.SetRoundFinisher(
+            [&](IwBrep& run)
+            {
+                IwTArray<IwFace*> made;
+                run.GetFaces(made);
+                int tagged = 0;
+                for (const IwFace* face : made)
+                    tagged += face->FindAttribute(20071) ? 1 : 0;
+                runs.emplace_back(tagged, static_cast<int>(made.GetSize()) - tagged);
+                return accept;
+            });
+        EXPECT_EQ(driver.DoFilleting(), accept ? IW_SUCCESS : IW_ERR_GENERAL);
+        ASSERT_EQ(runs.size(), accept ? 3u : 1u);
+        for (const auto& [tagged, rounds] : runs)
+        {
+            EXPECT_EQ(tagged, 6);
+            EXPECT_EQ(rounds, 4);
+        }
+        IwTArray<IwFace*> after;
+        model.brep->GetFaces(after);
+        EXPECT_EQ(after.GetSize(), accept ? 18u : 6u) << "a failed finisher leaves the box";
+    }
 }
 
 TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
