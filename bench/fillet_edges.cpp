@@ -158,7 +158,7 @@ public:
 };
 
 void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
-            bool law)
+            bool law, bool straightCorners = false)
 {
     if (edges.empty())
         return state.SkipWithError("needs the shared test data");
@@ -189,7 +189,11 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
                     : new IwConstantRadiusFS(Context(), 1e-6, 0.5, 0.03, radius, uses[0], std::nullopt));
         }
         state.ResumeTiming();
-        if (driver.CreateFilletCorners() != IW_SUCCESS || driver.DoFilleting() != IW_SUCCESS)
+        if (driver.CreateFilletCorners() != IW_SUCCESS)
+            return state.SkipWithError("the driver failed");
+        for (IwFilletCorner& corner : driver.GetCorners())
+            corner.straight = straightCorners;
+        if (driver.DoFilleting() != IW_SUCCESS)
             return state.SkipWithError("the driver failed");
         benchmark::DoNotOptimize(brep.get());
     }
@@ -225,6 +229,15 @@ void PeerLaw(benchmark::State& s) { Peer(s, Boxes(), OneEdgeEach(Boxes()), 0, tr
 void KernelLaw(benchmark::State& s) { Kernel(s, Boxes(), OneEdgeEach(Boxes()), 0, true); }
 void PeerWedge(benchmark::State& s) { Peer(s, Wedge().shape, Wedge().edges, 0.5, false); }
 void KernelWedge(benchmark::State& s) { Kernel(s, Wedge().shape, Wedge().edges, 0.5, false); }
+// Every edge of a box: OCCT's rounded corner patches against our straight corners (three runs and two
+// Booleans).
+const TopoDS_Shape& Box()
+{
+    static const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    return box;
+}
+void PeerBoxCorners(benchmark::State& s) { Peer(s, Box(), EdgesOf(Box()), 1, false); }
+void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, true); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -235,5 +248,7 @@ BENCHMARK(PeerLaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelLaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerBoxCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxStraightCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

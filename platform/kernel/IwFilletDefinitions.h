@@ -6,6 +6,7 @@
 
 #include "platform/kernel/IwObject.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -235,9 +236,17 @@ public:
     // cannot fillet the edges or leaves an invalid shape.
     IwStatus DoFilleting();
 
+    // What DoFilleting does to the rounds of each fillet run before it combines the runs (straight
+    // corners) or takes the run as the result: called with the run as a B-rep whose elements carry the
+    // attributes of the ones they came from; false fails the filleting. Not for straight corners on a
+    // sheet, which then fail.
+    using RoundFinisher = std::function<bool(IwBrep&)>;
+    void SetRoundFinisher(RoundFinisher finisher) { m_finisher = std::move(finisher); }
+
 private:
     IwBrep* m_brep;
     long m_mode;
+    RoundFinisher m_finisher;
     std::vector<std::unique_ptr<IwFilletSolver>> m_solvers;
     std::vector<IwFilletCorner> m_corners;
 };

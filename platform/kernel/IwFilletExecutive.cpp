@@ -1,17 +1,27 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
+#include <ChFi3d.hxx>
+#include <GProp_GProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
@@ -271,6 +281,237 @@ TopoDS_Shape RunOneByOne(const TopoDS_Shape& shape, const std::vector<EdgeJob>& 
     history = total;
     return current;
 }
+
+// Where the elements of the original shape went in a shape made from it: each element's images.
+struct Traced
+{
+    TopoDS_Shape shape;
+    TopTools_DataMapOfShapeListOfShape images;
+};
+
+Traced Trace(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& originals,
+             const Handle(BRepTools_History)& history)
+{
+    Traced traced{shape, {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        for (const TopoDS_Shape& image : Images(originals(i), history))
+            list.Append(image);
+        traced.images.Bind(originals(i), list);
+    }
+    return traced;
+}
+
+// A Boolean of two traced shapes, the images followed through it; null on failure.
+template <class Boolean>
+Traced Combine(const Traced& a, const Traced& b, const TopTools_IndexedMapOfShape& originals)
+{
+    Boolean boolean(a.shape, b.shape);
+    if (!boolean.IsDone() || boolean.HasErrors())
+        return {};
+    const Handle(BRepTools_History) history = boolean.History();
+    Traced traced{boolean.Shape(), {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        TopTools_MapOfShape seen;
+        for (const Traced* part : {&a, &b})
+            if (const TopTools_ListOfShape* before = part->images.Seek(originals(i)))
+                for (const TopoDS_Shape& shape : *before)
+                    for (const TopoDS_Shape& image : Images(shape, history))
+                        if (seen.Add(image))
+                            list.Append(image);
+        traced.images.Bind(originals(i), list);
+    }
+    return traced;
+}
+
+// What is done to each fillet run's rounds before the runs are combined: the caller's finisher on the run
+// as a B-rep, with the attributes of the source's elements carried over.
+struct Finishing
+{
+    const IwFilletExecutive::RoundFinisher* finish = nullptr;
+    IwContext* context = nullptr;
+    const IwShapeMap* inputs = nullptr;
+    double tolerance = 0;
+};
+
+// The run after the finisher, its images followed through the conversions; null when the finisher fails.
+Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, const TopTools_IndexedMapOfShape& originals,
+                const Finishing& finishing)
+{
+    if (!finishing.finish || !*finishing.finish)
+        return run;
+    IwShapeMap made;
+    const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
+    CarryAttributesThroughHistory(*finishing.inputs, history, made);
+    if (!(*finishing.finish)(*brep))
+        return {};
+    IwShapeMap again;
+    Traced finished{ToOcctShape(*brep, &again), {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        for (const TopoDS_Shape& image : run.images.Find(originals(i)))
+            if (const IwTopology* element = made.Find(image))
+                if (const TopoDS_Shape shape = again.FindShape(element); !shape.IsNull())
+                    list.Append(shape);
+        finished.images.Bind(originals(i), list);
+    }
+    return finished;
+}
+
+TopTools_IndexedMapOfShape Originals(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape originals;
+    for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE, TopAbs_VERTEX})
+        TopExp::MapShapes(shape, type, originals);
+    return originals;
+}
+
+// The checked result of the traced shape, with the history of the originals' elements that led to it.
+TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& originals, Handle(BRepTools_History)& history)
+{
+    history = new BRepTools_History;
+    for (int i = 1; i <= originals.Extent(); ++i)
+        for (const TopoDS_Shape& image : traced.images.Find(originals(i)))
+            if (!image.IsSame(originals(i)))
+                history->AddModified(originals(i), image);
+    return Checked(traced.shape);
+}
+
+// All definitions in one run, rounds finished.
+TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                         double tolerance, const Message_ProgressRange& range, Handle(BRepTools_History)& history,
+                         const Finishing& finishing)
+{
+    const TopoDS_Shape rounded = RunJobs(shape, jobs, kind, tolerance, range, history);
+    if (rounded.IsNull() || !finishing.finish || !*finishing.finish)
+        return rounded;
+    const TopTools_IndexedMapOfShape originals = Originals(shape);
+    const Traced finished = Finished(Trace(rounded, originals, history), history, originals, finishing);
+    return finished.shape.IsNull() ? TopoDS_Shape() : Result(finished, originals, history);
+}
+
+bool HasSolid(const TopoDS_Shape& shape)
+{
+    return TopExp_Explorer(shape, TopAbs_SOLID).More();
+}
+
+// The jobs in sets whose edges share no vertex, rounds of convex and of concave edges apart. The edges of
+// one contour (a chain that meets tangentially, which OCCT rounds as one) stay in one set.
+std::vector<std::pair<bool, std::vector<EdgeJob>>> CornerFreeSets(const TopoDS_Shape& shape,
+                                                                  const std::vector<EdgeJob>& jobs)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    BRepFilletAPI_MakeFillet contours(shape);
+    for (const EdgeJob& job : jobs)
+        contours.Add(1.0, job.edge);
+
+    struct Set
+    {
+        bool convex;
+        std::vector<EdgeJob> jobs;
+        std::vector<int> contours;
+        TopTools_MapOfShape vertices;
+    };
+    std::vector<Set> sets;
+    for (const EdgeJob& job : jobs)
+    {
+        const int contour = contours.Contour(job.edge);
+        const TopTools_ListOfShape& faces = edgeFaces.FindFromKey(job.edge);
+        const bool convex = ChFi3d::DefineConnectType(job.edge, TopoDS::Face(faces.First()),
+                                                      TopoDS::Face(faces.Last()), 1e-6,
+                                                      Standard_True) != ChFiDS_Concave;
+        TopoDS_Vertex first, last;
+        TopExp::Vertices(job.edge, first, last);
+        auto set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+            return std::find(set.contours.begin(), set.contours.end(), contour) != set.contours.end();
+        });
+        if (set == sets.end())
+            set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+                return set.convex == convex && !set.vertices.Contains(first) && !set.vertices.Contains(last);
+            });
+        if (set == sets.end())
+            set = sets.insert(sets.end(), Set{convex, {}, {}, {}});
+        set->jobs.push_back(job);
+        set->contours.push_back(contour);
+        set->vertices.Add(first);
+        set->vertices.Add(last);
+    }
+    std::vector<std::pair<bool, std::vector<EdgeJob>>> result;
+    for (Set& set : sets)
+        result.emplace_back(set.convex, std::move(set.jobs));
+    return result;
+}
+
+double Volume(const TopoDS_Shape& shape)
+{
+    GProp_GProps properties;
+    BRepGProp::VolumeProperties(shape, properties);
+    return std::abs(properties.Mass());
+}
+
+// Straight corners on a solid: each set of edges that meet at no corner is rounded on the solid by
+// itself, so that every round runs on to the faces beyond its corners, and the results are combined:
+// the solid keeps what every convex round keeps and gains what every concave round adds. Rounds that
+// meet so cut through each other instead of meeting in a rounded corner patch. Each Boolean is checked
+// against the volumes it must give (what a round takes away or adds lies within the solid's corners), so
+// that a Boolean that loses material fails the run instead of returning a fragment.
+TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                                double tolerance, const Message_ProgressRange& range,
+                                Handle(BRepTools_History)& history, const Finishing& finishing)
+{
+    const TopTools_IndexedMapOfShape originals = Originals(shape);
+    const Traced source = Trace(shape, originals, nullptr);
+    const double solid = Volume(shape), slack = 1e-6 * solid;
+
+    std::optional<Traced> kept;
+    double keptVolume = solid;
+    std::vector<std::pair<Traced, double>> added;
+    for (const auto& [convex, set] : CornerFreeSets(shape, jobs))
+    {
+        Handle(BRepTools_History) own;
+        const TopoDS_Shape rounded = RunJobs(shape, set, kind, tolerance, range, own);
+        if (rounded.IsNull())
+            return {};
+        Traced traced = Finished(Trace(rounded, originals, own), own, originals, finishing);
+        if (traced.shape.IsNull())
+            return {};
+        const double volume = Volume(traced.shape);
+        if (convex)
+        {
+            // What both keep: no more than either, and no less than what is left when both take theirs away.
+            const double least = keptVolume + volume - solid, most = std::min(keptVolume, volume);
+            kept = kept ? Combine<BRepAlgoAPI_Common>(*kept, traced, originals) : std::move(traced);
+            keptVolume = kept->shape.IsNull() ? 0 : Volume(kept->shape);
+            if (kept->shape.IsNull() || keptVolume < least - slack || keptVolume > most + slack)
+                return {};
+        }
+        else
+        {
+            // What the round adds lies outside the solid.
+            Traced addition = Combine<BRepAlgoAPI_Cut>(traced, source, originals);
+            const double gained = addition.shape.IsNull() ? -1 : Volume(addition.shape);
+            if (addition.shape.IsNull() || std::abs(gained - (volume - solid)) > slack)
+                return {};
+            added.emplace_back(std::move(addition), gained);
+        }
+    }
+    Traced result = kept ? std::move(*kept) : source;
+    double volume = keptVolume;
+    for (const auto& [addition, gained] : added)
+    {
+        const double least = std::max(volume, gained), most = volume + gained;
+        result = Combine<BRepAlgoAPI_Fuse>(result, addition, originals);
+        volume = result.shape.IsNull() ? 0 : Volume(result.shape);
+        if (result.shape.IsNull() || volume < least - slack || volume > most + slack)
+            return {};
+    }
+    return Result(result, originals, history);
+}
 } // namespace
 
 IwStatus IwFilletExecutive::CreateFilletCorners()
@@ -344,8 +585,14 @@ IwStatus IwFilletExecutive::DoFilleting()
                     if (face.IsSame(job.face))
                         job.face = TopoDS::Face(face);
             }
-            run.result = oneByOne ? RunOneByOne(shapes.front(), jobs, *kind, tolerance, range, run.history)
-                                  : RunJobs(shapes.front(), jobs, *kind, tolerance, range, run.history);
+            const TopoDS_Shape& shape = shapes.front();
+            const Finishing finishing{&m_finisher, m_brep->GetContext(), &map, tolerance};
+            if (!oneByOne)
+                run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
+            else if (HasSolid(shape))
+                run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
+            else if (!m_finisher)
+                run.result = RunOneByOne(shape, jobs, *kind, tolerance, range, run.history);
             return run;
         },
         filleted);

@@ -45,7 +45,7 @@ TopoDS_Face KeptPiece(BRepAlgoAPI_BuilderAlgo& split, const TopoDS_Shape& face, 
 struct Sheet
 {
     TopoDS_Shell shell;
-    TopoDS_Face first;
+    TopoDS_Face first, second;
     TopoDS_Edge crossing;
 };
 
@@ -58,7 +58,9 @@ std::optional<Sheet> Join(const TopoDS_Face& piece1, const TopoDS_Face& piece2, 
     TopExp_Explorer shells(sewing.SewedShape(), TopAbs_SHELL);
     if (!shells.More())
         return std::nullopt;
-    Sheet sheet{TopoDS::Shell(shells.Current()), TopoDS::Face(sewing.IsModified(piece1) ? sewing.Modified(piece1) : piece1), {}};
+    const auto sewn = [&](const TopoDS_Face& piece)
+    { return TopoDS::Face(sewing.IsModified(piece) ? sewing.Modified(piece) : piece); };
+    Sheet sheet{TopoDS::Shell(shells.Current()), sewn(piece1), sewn(piece2), {}};
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(sheet.shell, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     for (int i = 1; i <= edgeFaces.Extent(); ++i)
@@ -108,7 +110,13 @@ IwStatus IwInterface::SurfaceFilleting(IwContext& context, const IwFace& face1, 
         IwShapeMap map;
         sheet.reset(FromOcctShape(context, joined->shell, tolerance, &map));
         auto* crossing = sheet ? dynamic_cast<IwEdge*>(map.Find(joined->crossing)) : nullptr;
-        const IwTopology* first = sheet ? map.Find(joined->first) : nullptr;
+        IwTopology* first = sheet ? map.Find(joined->first) : nullptr;
+        IwTopology* second = sheet ? map.Find(joined->second) : nullptr;
+        // Each kept piece carries its surface's attributes, as a face an operation derives from another does.
+        if (IwTopology* source = first ? shape1->map.Find(f1) : nullptr)
+            source->CarryAttributesTo(*first);
+        if (IwTopology* source = second ? shape2->map.Find(f2) : nullptr)
+            source->CarryAttributesTo(*second);
         IwTArray<IwEdgeuse*> uses;
         if (crossing)
             crossing->GetEdgeuses(uses);

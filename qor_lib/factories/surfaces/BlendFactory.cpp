@@ -202,10 +202,6 @@ void BlendFactory::BlendCurves(Curve* first, Curve* second, ObjectVector& create
 
 void BlendFactory::BlendEdges(const std::vector<Curve*>& edges, ObjectVector& created)
 {
-    // Third-order end conditions would need the faces' curvature derivatives, which are not computed:
-    // a G3 surface is refused rather than made with less.
-    if (GetContinuity() == 2)
-        return;
     std::vector<EdgeChain> chains;
     if (!GetEdgeChains(edges, chains))
         return;

@@ -2,8 +2,8 @@
 
 // The cross sections of a blend surface between two B-rep edges: each one runs from a point on the first
 // edge to the matching point on the second, leaving and entering the faces across the edges along their
-// tangent planes (G1) and with their normal curvature there (G2).  The blend sweeper hands them to the
-// kernel's rail sweeper, which skins them into the blend surface.
+// tangent planes (G1), with their normal curvature there (G2) and its rate of change (G3).  The blend
+// sweeper hands them to the kernel's rail sweeper, which skins them into the blend surface.
 
 #include "platform/kernel/IwBase.h"
 #include "platform/kernel/IwSurfaceSweeper.h"
@@ -25,11 +25,19 @@ using Vector3 = BasePoint3D<double>;
 // Zero when the direction does not lie in the tangent plane or the derivatives span none.
 Vector3 NormalCurvature(const IwVector3d derivatives[5], const Vector3& direction);
 
-// The section from P1 to P2: a Bézier curve whose end tangents point along D1 and D2 with the length
-// bulge × |P2 − P1|, and with curvatures, the end curvature vectors K1 and K2 (degree 5; degree 3 without).
-// Null for coincident points or a zero direction.
+// The third derivative of the surface's normal section along the direction at the point (parameters uv,
+// first and second derivatives given), run at unit speed: k' N - k^2 D, with k its curvature and D the unit
+// direction. The surface's third derivatives come from differences of its second ones. None where the
+// derivatives span no plane or the surface cannot be evaluated around the point.
+std::optional<Vector3> NormalSectionThirdDerivative(const IwSurface& surface, const IwPoint2d& uv,
+                                                    const IwVector3d derivatives[5], const Vector3& direction);
+
+// The section from P1 to P2: a Bezier curve whose end tangents point along D1 and D2 with the length
+// bulge x |P2 - P1|; with two derivative vectors, the end curvature vectors K1 and K2 (degree 5); with four,
+// also the third derivatives J1 and J2 at unit speed (degree 7); else degree 3. Null for coincident points,
+// a zero direction or another count of vectors.
 IwBSplineCurve* CreateBlend(double bulge, const Vector3& p1, const Vector3& p2, Vector3 d1, Vector3 d2,
-                            const std::optional<std::pair<Vector3, Vector3>>& curvatures);
+                            const std::vector<Vector3>& derivatives);
 
 // One side of a blend: an edge, the face it is taken on, and how the blend's rail runs along it.
 struct BlendSide
@@ -50,7 +58,8 @@ struct BlendSide
 // without its curve in the face's parameter plane.
 bool GetBlendSide(const IwEdge* edge, bool reversed, BlendSide& side, const IwFace* face = nullptr);
 
-// Sections between two edges at rail parameters running over [0, 1] along both stretches: G1 (1) or G2 (2).
+// Sections between two edges at rail parameters running over [0, 1] along both stretches: G1 (1), G2 (2)
+// or G3 (3).
 // With a direction, each section leaves and enters the faces within the plane through its two ends that
 // holds the direction, so that G1 sections are planar.
 class BlendSweeper : public IwSurfaceSweeper

@@ -1,7 +1,6 @@
 #include "factories/surfaces/FilletBlendSections.h"
 
 #include "factories/surfaces/BlendSections.h"
-#include "kernel/EdgeTangency.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
 #include "objects/CurveConstructors.h"
@@ -12,6 +11,7 @@
 #include "platform/kernel/IwTrimmingTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +61,17 @@ std::optional<BasePoint3D<double>> NormalAlong(const IwFace& face, const IwEdge&
     return std::nullopt;
 }
 
+// Where the round touches another face: their surfaces share the tangent plane along the edge. Surface
+// normals rather than the uses' sides, which a sheet's two-sided uses do not tell apart.
+bool IsContact(const IwEdge* edge, const IwFace* round)
+{
+    const IwFace* other = OtherFace(edge, round);
+    if (!other)
+        return false;
+    const auto a = NormalAlong(*round, *edge, *round->GetSurface()), b = NormalAlong(*other, *edge, *other->GetSurface());
+    return a && b && std::abs(a->Normalized().Dot(b->Normalized())) >= std::cos(c_ContactDegrees * M_PI / 180);
+}
+
 // Drops the edge's curves in its faces' parameter planes, to be projected again.
 void DropTrims(const IwEdge* edge)
 {
@@ -76,7 +87,7 @@ bool ReplaceRound(IwFace* round, int continuity, double bulge)
     round->GetEdges(edges);
     std::vector<IwEdge*> contacts, ends;
     for (IwEdge* edge : edges)
-        (IsTangentEdge(edge, c_ContactDegrees) ? contacts : ends).push_back(edge);
+        (IsContact(edge, round) ? contacts : ends).push_back(edge);
     if (contacts.size() != 2 || ends.size() > 2)
         return false;
 

@@ -2,7 +2,7 @@
 
 // Fillets of B-rep edges with blend cross sections: the kernel's circular fillet finds where each round
 // touches its two faces, then the round's surface is replaced by a blend surface swept between the same
-// contact edges, meeting the faces with tangent (G1) or curvature (G2) continuity.
+// contact edges, meeting the faces with tangent (G1), curvature (G2) or curvature-rate (G3) continuity.
 
 class IwBrep;
 

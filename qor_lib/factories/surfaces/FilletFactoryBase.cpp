@@ -266,12 +266,12 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
     if (straightCorners)
         for (IwFilletCorner& corner : driver->GetCorners())
             corner.straight = true;
+    // Each run's circular rounds become blends before runs that meet at straight corners cut through
+    // each other.
+    if (blend)
+        driver->SetRoundFinisher([continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
+                                     IwBrep& run) { return ReplaceRoundsByBlends(&run, continuity, bulge); });
     if (driver->DoFilleting() != IW_SUCCESS)
-        return false;
-    // Third-order end conditions would need the faces' curvature derivatives, which are not computed: a G3
-    // fillet is refused rather than made with less.
-    if (blend && (blend->GetContinuity() > 2 ||
-                  !ReplaceRoundsByBlends(copy, static_cast<int>(blend->GetContinuity()), blend->GetBulge())))
         return false;
     SewBrep(copy, false);
     return true;
@@ -313,13 +313,21 @@ void FilletFactoryBase::FilletFaces(Face* first, Face* second, ObjectVector& rem
         if (copyFaces.GetSize() == 0)
             return;
         copied[i] = copyFaces[0];
+        // The kept pieces name their surfaces; the round, which names none, is known by that.
+        InitializeAncestorFaces(copies[i].get());
     }
+    // Blend sections (d of 3 to 5: continuity d − 2, bulge c) replace the kernel's circular round afterwards,
+    // as on the edges of a solid.
+    const unsigned long continuity = d >= 3 && d <= 5 ? d - 2 : 0;
     IwBrep* made = nullptr;
     if (IwInterface().SurfaceFilleting(*GetIwContext(), *copied[0], *copied[1], hints[0], hints[1], firstList, sizes, a,
-                                       b, GetTolerance(), c, 2, d, made) != IW_SUCCESS ||
+                                       b, GetTolerance(), c, 2, continuity ? 0 : d, made) != IW_SUCCESS ||
         !made)
         return;
     std::unique_ptr<IwBrep> result(made);
+    if (continuity && !ReplaceRoundsByBlends(result.get(), static_cast<int>(continuity), c))
+        return;
+    RemoveAncestors(*result);
     if (m_ScaleFactor != 1 && !Scale(result.get(), 1 / m_ScaleFactor))
         return;
     std::vector<IwBrep*> pieces;

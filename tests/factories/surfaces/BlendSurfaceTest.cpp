@@ -1,6 +1,6 @@
 // "blend" between two edges of surfaces: the blend surface meets a plane and a cylinder along their edges
 // with the asked continuity, sampled across both contact edges: positions within tolerance, normals
-// within 0.1°, the normal curvature across within 1% (G2); G3 surfaces are refused.
+// within 0.1°, the normal curvature across within 1% (G2) and its rate of change (G3).
 
 #include "drawing/DrawingFixture.h"
 
@@ -19,11 +19,16 @@
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Sphere.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <numbers>
 
 namespace
@@ -279,9 +284,93 @@ TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
     EXPECT_LT(farthest, 1e-9);
 }
 
-TEST_F(BlendSurfaceTest, G3SurfacesAreRefused)
+// The rate of change of the curvature of the section (the iso curve across) at an end, by arc length into
+// the blend, from the curvatures a small step apart.
+double CurvatureSlopeAt(const IwSurface& surface, bool start, double along)
 {
-    EXPECT_FALSE(Blend(L"G3"));
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    const double v = domain.v.min + along * domain.v.GetLength(), h = 1e-4 * domain.u.GetLength();
+    const auto curvature = [&](double u, double& speed)
+    {
+        IwPoint3d point;
+        IwVector3d d[5];
+        surface.EvaluateDerivatives({u, v}, point, d);
+        speed = P(d[0]).Length();
+        return P(d[0]).Cross(P(d[2])).Length() / std::pow(speed, 3);
+    };
+    double speed = 0, ignored = 0;
+    const double u0 = start ? domain.u.min : domain.u.max, step = start ? h : -h;
+    const double k0 = curvature(u0, speed), k1 = curvature(u0 + step, ignored), k2 = curvature(u0 + 2 * step, ignored);
+    return (-3 * k0 + 4 * k1 - k2) / (2 * h * speed);
+}
+
+TEST_F(BlendSurfaceTest, G3SurfacesKeepTheFacesRateOfChangeOfCurvature)
+{
+    // Across the plane and the cylinder, curvature does not change (0 and 1/3): a G3 section leaves both
+    // with a curvature that does not change either, where G2 leaves it free.
+    double worstG2 = 0;
+    for (const auto& [text, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G2", 2}, {L"G3", 3}})
+    {
+        const CRefPtr<BRep> blend = Blend(text);
+        ASSERT_TRUE(blend) << level;
+        EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*blend->GetIwBrep())).IsValid());
+        const IwSurface& surface = *blend->GetFaces().front()->GetIwFace()->GetSurface();
+        for (double along : {0.0, 0.5, 1.0})
+            for (const bool start : {true, false})
+            {
+                const double slope = CurvatureSlopeAt(surface, start, along);
+                if (level == 3)
+                {
+                    EXPECT_NEAR(slope, 0, 1e-3) << along;
+                    EXPECT_NEAR(std::abs(BlendAt(surface, start, along).curvature), start ? 0 : 1.0 / 3, 0.01 / 3);
+                }
+                worstG2 = level == 2 ? std::max(worstG2, std::abs(slope)) : worstG2;
+            }
+    }
+    EXPECT_GT(worstG2, 0.01) << "G2 leaves the rate of change free";
+}
+
+TEST(BlendSections, TheNormalSectionsThirdDerivativeIsItsCurvaturesRateOfChange)
+{
+    // z = a x^3 over [-1, 1]^2 as a Bezier: along (cos t, sin t) through the origin its normal section is
+    // z = a (s cos t)^3, which is flat there and bends at the rate 6 a cos^3 t.
+    const double a = 0.4;
+    TColgp_Array2OfPnt poles(1, 4, 1, 2);
+    const double x[4] = {-1, -1.0 / 3, 1.0 / 3, 1}, z[4] = {-a, a, -a, a};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            poles.SetValue(i + 1, j + 1, gp_Pnt(x[i], j == 0 ? -1 : 1, z[i]));
+    const Handle(Geom_BezierSurface) bezier = new Geom_BezierSurface(poles);
+    const std::unique_ptr<IwBrep> brep(
+        FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(bezier, 1e-7).Face(), 0.001));
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    const IwSurface& surface = *faces[0]->GetSurface();
+    IwPoint3d point;
+    IwVector3d d[5];
+    ASSERT_EQ(surface.EvaluateDerivatives({0.5, 0.5}, point, d), IW_SUCCESS);
+    ASSERT_LT(Point3(point.x, point.y, point.z).Length(), 1e-12);
+    const Vector3 normal = Vector3(d[0].x, d[0].y, d[0].z).Cross(Vector3(d[1].x, d[1].y, d[1].z)).Normalized();
+    for (const double theta : {0.0, 0.5, 1.2})
+    {
+        const Vector3 direction{std::cos(theta), std::sin(theta), 0};
+        const std::optional<Vector3> third = NormalSectionThirdDerivative(surface, {0.5, 0.5}, d, direction);
+        ASSERT_TRUE(third) << theta;
+        EXPECT_NEAR(third->Dot(normal) * (normal.z > 0 ? 1 : -1), 6 * a * std::pow(std::cos(theta), 3), 1e-6) << theta;
+        EXPECT_NEAR((*third - normal * third->Dot(normal)).Length(), 0, 1e-6) << "no bending at the origin";
+    }
+    // On a sphere of radius 2 every normal section is a great circle: the third derivative is -D / 4.
+    const std::unique_ptr<IwBrep> ball(
+        FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(gp_Sphere(gp::XOY(), 2), 0, 1, -0.5, 0.5).Face(), 0.001));
+    IwTArray<IwFace*> ballFaces;
+    ball->GetFaces(ballFaces);
+    const IwSurface& sphere = *ballFaces[0]->GetSurface();
+    ASSERT_EQ(sphere.EvaluateDerivatives({0.5, 0.2}, point, d), IW_SUCCESS);
+    const Vector3 su{d[0].x, d[0].y, d[0].z}, sv{d[1].x, d[1].y, d[1].z};
+    const Vector3 direction = (su.Normalized() + sv.Normalized()).Normalized();
+    const std::optional<Vector3> third = NormalSectionThirdDerivative(sphere, {0.5, 0.2}, d, direction);
+    ASSERT_TRUE(third);
+    EXPECT_NEAR((*third + direction * 0.25).Length(), 0, 1e-6);
 }
 
 TEST(BlendSections, EndTangentsFollowTheBulgeAndCurvatureScalesWithItsSquare)
@@ -290,7 +379,7 @@ TEST(BlendSections, EndTangentsFollowTheBulgeAndCurvatureScalesWithItsSquare)
     for (double bulge : {1.0, 0.5})
     {
         const std::unique_ptr<IwBSplineCurve> section(
-            CreateBlend(bulge, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {0, -1, 0}, std::pair<Vector3, Vector3>{{0.5, 0, 0}, {-0.25, 0, 0}}));
+            CreateBlend(bulge, {0, 0, 0}, {4, 0, 0}, {0, 2, 0}, {0, -1, 0}, std::vector<Vector3>{{0.5, 0, 0}, {-0.25, 0, 0}}));
         ASSERT_TRUE(section);
         EXPECT_EQ(section->GetDegree(), 5);
         IwPoint3d point;
@@ -302,6 +391,26 @@ TEST(BlendSections, EndTangentsFollowTheBulgeAndCurvatureScalesWithItsSquare)
         EXPECT_NEAR(first.y, -4 * bulge, 1e-12);
         EXPECT_NEAR(point.x, 4, 1e-12);
     }
-    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, std::nullopt), nullptr);
-    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, std::nullopt), nullptr);
+    // With third derivatives, degree 7: the end derivatives are the vectors scaled by the speed's powers,
+    // read from the Bezier's end control points.
+    const std::vector<Vector3> vectors = {{0.5, 0, 0}, {-0.25, 0, 0}, {0, 0, 0.1}, {0.2, 0, -0.3}};
+    const std::unique_ptr<IwBSplineCurve> seventh(CreateBlend(0.5, {0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, -1, 0}, vectors));
+    ASSERT_TRUE(seventh);
+    ASSERT_EQ(seventh->GetDegree(), 7);
+    IwTArray<IwPoint3d> control;
+    seventh->GetControlPoints(control);
+    ASSERT_EQ(control.GetSize(), 8u);
+    const auto at = [&](size_t i) { return Vector3(control[i].x, control[i].y, control[i].z); };
+    const double speed = 2; // bulge x chord
+    const auto expectNear = [](const Vector3& actual, const Vector3& expected, const char* what)
+    { EXPECT_LT((actual - expected).Length(), 1e-12) << what; };
+    expectNear((at(1) - at(0)) * 7, {0, speed, 0}, "first at the start");
+    expectNear((at(2) - at(1) * 2 + at(0)) * 42, vectors[0] * (speed * speed), "second at the start");
+    expectNear((at(3) - at(2) * 3 + at(1) * 3 - at(0)) * 210, vectors[2] * std::pow(speed, 3), "third at the start");
+    expectNear((at(7) - at(6)) * 7, {0, -speed, 0}, "first at the end");
+    expectNear((at(7) - at(6) * 2 + at(5)) * 42, vectors[1] * (speed * speed), "second at the end");
+    expectNear((at(7) - at(6) * 3 + at(5) * 3 - at(4)) * 210, vectors[3] * std::pow(speed, 3), "third at the end");
+    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {0, -1, 0}, {{1, 0, 0}}), nullptr) << "one vector";
+    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {}), nullptr);
+    EXPECT_EQ(CreateBlend(1, {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}, {}), nullptr);
 }

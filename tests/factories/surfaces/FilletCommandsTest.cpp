@@ -39,6 +39,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -135,6 +136,44 @@ TopoDS_Shape Peer(const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edg
     }
 }
 
+// A blend surface across its sections (u) leaves and enters planes through the origin square to the
+// given axes: each end on one of them, with that plane's normal within 0.1°, flat across for G2 and G3, and
+// for G3 its curvature across not starting to change.
+void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vector<int>& axes)
+{
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    IwPoint3d point;
+    IwVector3d d[5];
+    for (double fv : {0.0, 0.5, 1.0})
+        for (const double u : {domain.u.min, domain.u.max})
+        {
+            surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
+            const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
+            const Point3 normal = du.Cross(dv).Normalized();
+            const double p[3] = {point.x, point.y, point.z}, n[3] = {normal.x, normal.y, normal.z};
+            const auto on = std::find_if(axes.begin(), axes.end(), [&](int axis) { return std::abs(p[axis]) < 1e-9; });
+            ASSERT_NE(on, axes.end()) << level;
+            EXPECT_GT(std::abs(n[*on]), std::cos(0.1 * M_PI / 180)) << level;
+            if (level >= 2)
+                EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
+            if (level == 3)
+            {
+                // Flat faces: the curvature across does not start to change either (second-order one-sided
+                // differences of the second derivative).
+                const double h = 1e-4 * domain.u.GetLength() * (u == domain.u.min ? 1 : -1);
+                const auto across = [&](double step)
+                {
+                    IwPoint3d next;
+                    IwVector3d e[5];
+                    surface.EvaluateDerivatives({u + step, domain.v.min + fv * domain.v.GetLength()}, next, e);
+                    return Point3(e[2].x, e[2].y, e[2].z).Dot(normal);
+                };
+                const double third = (-3 * across(0) + 4 * across(h) - across(2 * h)) / (2 * h);
+                EXPECT_NEAR(third / std::pow(du.Length(), 3), 0, 1e-4) << level;
+            }
+        }
+}
+
 class FilletCommandsTest : public FilletTestBase
 {
 protected:
@@ -194,6 +233,39 @@ TEST_F(FilletCommandsTest, EdgesMatchOcctsFilletOfTheSameEdges)
         ASSERT_EQ(removed.size(), 1u) << c.what;
         EXPECT_EQ(removed.front().Get(), model.brep.Get()) << c.what;
         ExpectSame(Measure(ShapeOf(created)), Measure(Peer(c.shape, edges, c.radius)), c.what);
+    }
+}
+
+TEST_F(FilletCommandsTest, StraightCornersOfAWholeBoxCutTheRoundsThroughEachOther)
+{
+    // Against OCCT's rounded corners on the same edges: each of the eight corners holds the solid common to
+    // three cylinders, 8 (2 − √2) r³ / 8, instead of a sphere's eighth; chamfers' three planes meet in a
+    // point, holding r³ / 4 instead of the corner triangle's r³ / 6.
+    const TopoDS_Shape box = Box();
+    const std::vector<TopoDS_Edge> all = Edges(box, [](const TopoDS_Edge&) { return true; });
+    BRepFilletAPI_MakeChamfer chamfered(box);
+    for (const TopoDS_Edge& edge : all)
+        chamfered.Add(1, edge);
+    struct Case
+    {
+        const char* what;
+        bool round;
+        double corner;
+        TopoDS_Shape peer;
+    };
+    for (const Case& c : {Case{"fillet", true, (2 - std::sqrt(2.0)) - M_PI / 6, Peer(box, all, 1)},
+                          Case{"chamfer", false, 0.25 - 1.0 / 6, chamfered.Shape()}})
+    {
+        Model model = MakeModel(box);
+        const CRefPtr<GeometryFactoryBase> factory =
+            c.round ? Fillet({model.brep.Get()}, 1) : Chamfer({model.brep.Get()}, 1, 1);
+        factory->SetBoolInput(1, true);
+        GeometryFactoryBase::ObjectVector removed, created;
+        factory->ProcessObjects(removed, created);
+        ASSERT_EQ(removed.size(), 1u) << c.what;
+        const Measures result = Measure(ShapeOf(created)), peer = Measure(c.peer);
+        EXPECT_TRUE(result.valid) << c.what;
+        EXPECT_NEAR(result.volume - peer.volume, 8 * c.corner, 1e-6 * peer.volume) << c.what;
     }
 }
 
@@ -502,8 +574,24 @@ TEST_F(FilletCommandsTest, TheEdgesOfOneFaceOfEachSharedModelSolid)
                     EXPECT_TRUE(Measure(ToOcctShape(*static_cast<const BRep*>(made.Get())->GetIwBrep())).valid) << name;
                 continue;
             }
-            ExpectSame(Measure(ShapeOf(created)), Measure(expected), name);
+            const Measures peer = Measure(expected);
+            ExpectSame(Measure(ShapeOf(created)), peer, name);
             ++compared;
+            // Straight corners: each round runs on through its corners; where two rounds of the face meet
+            // beside a sharp third edge that is what OCCT makes of them too.
+            CRefPtr<GeometryFactoryBase> straight = Fillet({face.Get()}, radius);
+            straight->SetBoolInput(1, true);
+            const Measures corners = Measure(ShapeOf(Calculate(straight)));
+            if (corners.volume > 0)
+            {
+                EXPECT_TRUE(corners.valid) << name;
+                // The corners differ from OCCT's by pieces of the order of r³: never most of the solid.
+                EXPECT_NEAR(corners.volume / peer.volume, 1, 1e-2) << name;
+                std::cout << "  straight corners: volume / OCCT's " << corners.volume / peer.volume << ", area / OCCT's "
+                          << corners.area / peer.area << std::endl;
+            }
+            else
+                std::cout << "  straight corners: nothing made" << std::endl;
         }
     EXPECT_GT(compared, 0);
 }
@@ -586,6 +674,32 @@ TEST_F(FilletCommandsTest, TwoSurfacesAreTrimmedAndJoinedByTheRound)
     }
 }
 
+TEST_F(FilletCommandsTest, TwoSurfacesAreJoinedByABlendOfTheirContinuity)
+{
+    for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"G2", 2}, {L"G3", 3}})
+    {
+        CRefPtr<BRep> floor = MakeModel(BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -2, 8, 0, 4).Face()).brep;
+        CRefPtr<BRep> wall =
+            MakeModel(BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp::Origin(), gp::DX(), gp::DY())), 0, 4, -2, 8).Face())
+                .brep;
+        GeometryFactoryBase::ObjectVector removed, created;
+        Fillet({floor.Get(), wall.Get()}, 1, shape)->ProcessObjects(removed, created);
+        EXPECT_EQ(removed.size(), 2u) << level;
+        ASSERT_EQ(created.size(), 1u) << level;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*result->GetIwBrep())).IsValid()) << level;
+        ASSERT_EQ(result->GetFaces().size(), 3u) << level;
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+            if (!face->GetIwFace()->GetSurface()->IsAnalytic())
+            {
+                ++blends;
+                ExpectBlendMeetsPlanes(*face->GetIwFace()->GetSurface(), level, {0, 2});
+            }
+        EXPECT_EQ(blends, 1) << level;
+    }
+}
+
 TEST_F(FilletCommandsTest, APointSetIsShownAndStaysShownThroughRecalculation)
 {
     const TopoDS_Shape box = Box();
@@ -612,11 +726,6 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
     {
         Model model = MakeModel(box, Edges(box, VerticalAtOrigin));
         const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(Objects(model.edges), 1.5, shape));
-        if (level == 3)
-        {
-            EXPECT_TRUE(created.empty()) << "G3 sections are refused";
-            continue;
-        }
         ASSERT_EQ(created.size(), 1u) << level;
         const auto* result = dynamic_cast<const BRep*>(created.front().Get());
         const TopoDS_Shape shapeOf = ToOcctShape(*result->GetIwBrep());
@@ -631,26 +740,28 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
             if (surface.IsAnalytic())
                 continue;
             ++blends;
-            const IwExtent2d domain = surface.GetNaturalUVDomain();
-            IwPoint3d point;
-            IwVector3d d[5];
-            for (double fv : {0.0, 0.5, 1.0})
-                for (const double u : {domain.u.min, domain.u.max})
-                {
-                    surface.EvaluateDerivatives({u, domain.v.min + fv * domain.v.GetLength()}, point, d);
-                    const Point3 du{d[0].x, d[0].y, d[0].z}, dv{d[1].x, d[1].y, d[1].z};
-                    const Point3 normal = du.Cross(dv).Normalized();
-                    // On x = 0 or y = 0 with that face's normal within 0.1°.
-                    const bool onX = std::abs(point.x) < 1e-9, onY = std::abs(point.y) < 1e-9;
-                    EXPECT_TRUE(onX || onY) << level;
-                    EXPECT_GT(std::abs(onX ? normal.x : normal.y), std::cos(0.1 * 3.14159265358979 / 180)) << level;
-                    if (level == 2)
-                        EXPECT_NEAR(Point3(d[2].x, d[2].y, d[2].z).Dot(normal) / du.Dot(du), 0, 1e-6) << level;
-                }
+            ExpectBlendMeetsPlanes(surface, level, {0, 1});
         }
         EXPECT_EQ(blends, 1) << level;
     }
     // Rounds that meet in corners are no strips between two faces: nothing is made rather than circles.
     Model whole = MakeModel(box);
     EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, 1, L"G2")).empty());
+    // With straight corners every round is a strip: each becomes its blend, and the blends cut through each
+    // other at the corners, leaving the six planes and twelve blends, no corner patches.
+    for (const wchar_t* shape : {L"G1", L"G2", L"G3"})
+    {
+        Model straight = MakeModel(box);
+        CRefPtr<GeometryFactoryBase> factory = Fillet({straight.brep.Get()}, 1, shape);
+        factory->SetBoolInput(1, true);
+        const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+        ASSERT_EQ(created.size(), 1u) << "straight corners";
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        EXPECT_TRUE(Measure(ToOcctShape(*result->GetIwBrep())).valid);
+        int blends = 0;
+        for (const CRefPtr<Face>& face : result->GetFaces())
+            blends += face->GetIwFace()->GetSurface()->IsAnalytic() ? 0 : 1;
+        EXPECT_EQ(blends, 12);
+        EXPECT_EQ(result->GetFaces().size(), 18u);
+    }
 }

@@ -1,6 +1,7 @@
 // The fillet driver against OCCT's own fillet and chamfer on the same edges and sizes: every result valid,
 // volume and area within 1e-6 relative, the radius measured on the result; failures leave the B-rep as it was.
 
+#include "platform/kernel/IwAttribute.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
@@ -11,6 +12,7 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -18,6 +20,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <BRep_Tool.hxx>
 #include <TopoDS_Shell.hxx>
 #include <GProp_GProps.hxx>
@@ -316,51 +319,155 @@ TEST(Fillet, CornersAreTheVerticesFilletedEdgesShare)
     EXPECT_TRUE(single.GetCorners().empty());
 }
 
-TEST(Fillet, StraightCornersFilletTheEdgesOneAfterAnother)
+TEST(Fillet, TwoStraightCornerRoundsCutThroughEachOtherAsOcctsTwoEdgeCornerDoes)
 {
-    // Two edges meeting at the origin: rounded together they meet in a corner patch; with straight corners
-    // the later round cuts through the earlier one, which is what OCCT gives filleting them in turn.
+    // Two edges meeting at the origin, the third edge there left sharp: OCCT filleting them together
+    // already cuts the two rounds through each other; straight corners give the same.
     const TopoDS_Shape box = Box();
-    const auto atOrigin = [](const TopoDS_Edge& e) {
-        return BRep_Tool::Pnt(TopExp::FirstVertex(e)).Distance(gp::Origin()) < 1e-9;
-    };
     const std::vector<TopoDS_Edge> edges = Edges(box, [&](const TopoDS_Edge& e) {
-        return atOrigin(e) && BRep_Tool::Pnt(TopExp::LastVertex(e)).Z() == 0;
+        return BRep_Tool::Pnt(TopExp::FirstVertex(e)).Distance(gp::Origin()) < 1e-9 &&
+               BRep_Tool::Pnt(TopExp::LastVertex(e)).Z() == 0;
     });
     ASSERT_EQ(edges.size(), 2u);
-    TopoDS_Shape peer = box;
-    for (const TopoDS_Edge& original : edges)
-    {
-        // Each edge as the earlier rounds left it: the one on the original's line.
-        const gp_Lin axis = BRepAdaptor_Curve(original).Line();
-        BRepFilletAPI_MakeFillet step(peer);
-        for (const TopoDS_Edge& e : Edges(peer, [&](const TopoDS_Edge& e) {
-                 const BRepAdaptor_Curve c(e);
-                 return c.GetType() == GeomAbs_Line && axis.Distance(c.Value(c.FirstParameter())) < 1e-9 &&
-                        axis.Distance(c.Value(c.LastParameter())) < 1e-9;
-             }))
-            step.Add(1, e);
-        peer = step.Shape();
-    }
     BRepFilletAPI_MakeFillet together(box);
     for (const TopoDS_Edge& edge : edges)
         together.Add(1, edge);
 
     Model model = KernelModel(box, edges);
     ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1), nullptr, true), IW_SUCCESS);
-    const TopoDS_Shape result = ToOcctShape(*model.brep);
-    ExpectSame(result, peer, "straight corner");
-    EXPECT_GT(std::abs(MeasureFilleted(result).area - MeasureFilleted(together.Shape()).area), 1e-4);
+    ExpectSame(ToOcctShape(*model.brep), together.Shape(), "two rounds at a straight corner");
+}
 
-    // The third edge at the corner runs into both rounds, which OCCT cannot fillet against: the calculation
-    // fails rather than making the rounded corner instead.
-    Model three = KernelModel(box, Edges(box, atOrigin));
-    ASSERT_EQ(three.uses.size(), 3u);
-    EXPECT_EQ(Fillet(*three.brep, three.uses, Radius(1), nullptr, true), IW_ERR_GENERAL);
-    IwTArray<IwFace*> faces;
-    three.brep->GetFaces(faces);
-    EXPECT_EQ(faces.GetSize(), 6u);
-    EXPECT_EQ(Fillet(*three.brep, three.uses, Radius(1)), IW_SUCCESS);
+// A box of a × b × c with every edge rounded (radius r) or chamfered (distance r) and straight corners:
+// a core box, face slabs, edge pieces and eight corner pieces. Three rounds cutting through each other
+// leave an eighth of the solid common to three cylinders, 8 (2 − √2) r³; three chamfers a quarter of
+// the cube r³ that their planes cut at a corner.
+double StraightCornerBoxVolume(double a, double b, double c, double r, bool round)
+{
+    const double ia = a - 2 * r, ib = b - 2 * r, ic = c - 2 * r;
+    const double section = round ? M_PI * r * r / 4 : r * r / 2;
+    const double corner = round ? (2 - std::sqrt(2.0)) * r * r * r : r * r * r / 4;
+    return ia * ib * ic + 2 * r * (ia * ib + ib * ic + ia * ic) + 4 * section * (ia + ib + ic) + 8 * corner;
+}
+
+TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
+{
+    const TopoDS_Shape box = Box();
+    IwLinearCrossSectionFSG straight(Context());
+    for (const bool round : {true, false})
+    {
+        SCOPED_TRACE(round ? "rounds" : "chamfers");
+        Model model = KernelModel(box, Edges(box, Any));
+        ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1.5), round ? nullptr : &straight, true), IW_SUCCESS);
+        const TopoDS_Shape result = ToOcctShape(*model.brep);
+        ASSERT_TRUE(BRepCheck_Analyzer(result).IsValid());
+        const double expected = StraightCornerBoxVolume(10, 8, 6, 1.5, round);
+        EXPECT_NEAR(MeasureFilleted(result).volume, expected, 1e-6 * expected);
+        // The same edges with rounded corners: OCCT's own corner patches hold more material (a sphere's
+        // eighth, π r³ / 6, against 0.586 r³) for rounds; for chamfers its corner triangle holds less.
+        const double corner = round ? (2 - std::sqrt(2.0)) - M_PI / 6 : 0.25 - 1.0 / 6;
+        TopoDS_Shape peer;
+        if (round)
+        {
+            BRepFilletAPI_MakeFillet fillet(box);
+            for (const TopoDS_Edge& edge : Edges(box, Any))
+                fillet.Add(1.5, edge);
+            peer = fillet.Shape();
+        }
+        else
+        {
+            BRepFilletAPI_MakeChamfer chamfer(box);
+            for (const TopoDS_Edge& edge : Edges(box, Any))
+                chamfer.Add(1.5, edge);
+            peer = chamfer.Shape();
+        }
+        EXPECT_NEAR(MeasureFilleted(result).volume - MeasureFilleted(peer).volume, 8 * corner * std::pow(1.5, 3),
+                    1e-6 * expected);
+    }
+}
+
+TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
+{
+    // An L of two blocks: the inner edge is concave, its neighbours at both ends convex.
+    ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(),
+                                                        BRepPrimAPI_MakeBox(2, 8, 6).Shape())
+                                           .Shape());
+    unify.Build();
+    const TopoDS_Shape block = unify.Shape();
+    const auto alongY = [](const TopoDS_Edge& e)
+    {
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
+        return std::abs(a.X() - b.X()) < 1e-9 && std::abs(a.Z() - b.Z()) < 1e-9;
+    };
+    Model model = KernelModel(block, Edges(block, Any));
+    ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(0.5), nullptr, true), IW_SUCCESS);
+    const TopoDS_Shape result = ToOcctShape(*model.brep);
+    ASSERT_TRUE(BRepCheck_Analyzer(result).IsValid());
+    // Rounded without the concave edge, the solid is smaller by that round's (1 − π/4) r² along its length.
+    std::vector<IwEdgeuse*> convex;
+    const std::vector<TopoDS_Edge> all = Edges(block, Any);
+    Model without = KernelModel(block, all);
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(all[i]));
+        if (!(alongY(all[i]) && std::abs(a.X() - 2) < 1e-9 && std::abs(a.Z() - 2) < 1e-9))
+            convex.push_back(without.uses[i]);
+    }
+    ASSERT_EQ(convex.size(), all.size() - 1);
+    ASSERT_EQ(Fillet(*without.brep, convex, Radius(0.5), nullptr, true), IW_SUCCESS);
+    EXPECT_NEAR(MeasureFilleted(result).volume - MeasureFilleted(ToOcctShape(*without.brep)).volume,
+                (1 - M_PI / 4) * 0.25 * 8, 1e-6 * MeasureFilleted(result).volume);
+}
+
+// Marks the faces of the source, to tell them from the rounds in what a finisher is given.
+class SourceFaceTag : public IwAttribute
+{
+public:
+    explicit SourceFaceTag(IwContext& context) : IwAttribute(context, 20071) {}
+    IwAttribute* MakeCopy(IwContext& context) const override { return new SourceFaceTag(context); }
+};
+
+TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
+{
+    // Every edge of a box with straight corners: three runs (the edges along x, y and z), each with its four
+    // rounds, the box's six faces tagged as they came from the source.
+    const TopoDS_Shape box = Box();
+    for (const bool accept : {true, false})
+    {
+        Model model = KernelModel(box, Edges(box, Any));
+        IwTArray<IwFace*> faces;
+        model.brep->GetFaces(faces);
+        for (IwFace* face : faces)
+            face->AddAttribute(new SourceFaceTag(Context()));
+        IwFilletExecutive driver(Context(), *model.brep, 0);
+        for (IwEdgeuse* use : model.uses)
+            driver.LoadFilletSolver(Radius(1)(use));
+        ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+        for (IwFilletCorner& corner : driver.GetCorners())
+            corner.straight = true;
+        std::vector<std::pair<int, int>> runs; // (tagged, untagged) faces of each run
+        driver.SetRoundFinisher(
+            [&](IwBrep& run)
+            {
+                IwTArray<IwFace*> made;
+                run.GetFaces(made);
+                int tagged = 0;
+                for (const IwFace* face : made)
+                    tagged += face->FindAttribute(20071) ? 1 : 0;
+                runs.emplace_back(tagged, static_cast<int>(made.GetSize()) - tagged);
+                return accept;
+            });
+        EXPECT_EQ(driver.DoFilleting(), accept ? IW_SUCCESS : IW_ERR_GENERAL);
+        ASSERT_EQ(runs.size(), accept ? 3u : 1u);
+        for (const auto& [tagged, rounds] : runs)
+        {
+            EXPECT_EQ(tagged, 6);
+            EXPECT_EQ(rounds, 4);
+        }
+        IwTArray<IwFace*> after;
+        model.brep->GetFaces(after);
+        EXPECT_EQ(after.GetSize(), accept ? 18u : 6u) << "a failed finisher leaves the box";
+    }
 }
 
 TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
