@@ -39,6 +39,7 @@
 #include "ui/Dialog.h"
 #include "ui/MainWindow.h"
 #include "ui/PickerLinks.h"
+#include "ui/SidePaneFitting.h"
 #include "ui/SizerWidget.h"
 #include "ui/SpaceMouse.h"
 #include "views/ActiveViewport.h"
@@ -1697,5 +1698,58 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetGridSettings().gridSize, 6);
     EXPECT_EQ(GetGridSettings().numSections, 40);
+}
+} // namespace
+
+namespace
+{
+QVariant InSidePane(UIPanel& pane, const QString& code)
+{
+    return pane.page()->mainFrame()->evaluateJavaScript(code);
+}
+
+// A resized window fits its side pane to the new height: the command area keeps a third of it, and the
+// palette headers compact when the pane's content has to scroll, after a change of height and after a
+// resize that keeps it alike.
+TEST_F(MainWindowTest, TheSidePaneFitsItsPalettesAndCommandAreaToItsHeight)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const auto compacted = [&] { return InSidePane(*side, "document.querySelectorAll('.Palette.compact').length").toInt(); };
+    const auto areaMinHeight = [&]
+    { return InSidePane(*side, "document.getElementById('ContextAreaContainer').style.minHeight").toString(); };
+    const int palettes = InSidePane(*side, "document.querySelectorAll('.Palette').length").toInt();
+    ASSERT_GT(palettes, 2);
+    const auto resize = [&](int width, int height)
+    {
+        window->resize(width, height);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return side->height() == height && window->width() == width; }, 3000))
+            << side->height();
+        QTest::qWait(50);
+    };
+
+    const int width = window->width();
+    resize(width, 420);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("140px"));
+    EXPECT_TRUE(SidePaneHasScrollBar(side));
+    EXPECT_EQ(compacted(), palettes);
+    SaveScreen(*window, "side_pane_compacted");
+
+    // With all but two palettes hidden, the content fits a pane of twice the height.
+    InSidePane(*side, "var p = document.querySelectorAll('.Palette'); "
+                      "for (var i = 2; i < p.length; ++i) p[i].style.display = 'none';");
+    resize(width, 840);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("280px"));
+    EXPECT_FALSE(SidePaneHasScrollBar(side));
+
+    // Shown again with full headers they overflow it; a resize that keeps the height compacts them.
+    InSidePane(*side, "var p = document.querySelectorAll('.Palette'); "
+                      "for (var i = 0; i < p.length; ++i) { p[i].style.display = ''; p[i].classList.remove('compact'); }");
+    ASSERT_TRUE(SidePaneHasScrollBar(side));
+    resize(width + 40, 840);
+    EXPECT_EQ(compacted(), palettes);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("280px"));
 }
 } // namespace
