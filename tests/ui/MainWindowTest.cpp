@@ -58,6 +58,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -145,10 +146,14 @@ protected:
 
     // A close that is accepted asks the application to quit, which in the program ends its loop; here the
     // loop is run once so that the request is spent, or every wait that follows would return at once.
+    // The end of that loop must not announce the quit: the web engine stops its timers on the
+    // announcement, and no page of a later window would load a frame (the file-load page would wait for
+    // ever).
     static void CloseWindow(QorMainWindow& window)
     {
         window.close();
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        const QSignalBlocker noQuitAnnouncement(QCoreApplication::instance());
         QCoreApplication::exec();
     }
 
@@ -312,9 +317,7 @@ TEST_F(MainWindowTest, TwoFilesDroppedOnAnEmptyDocumentAreOpenedAndImported)
     ASSERT_TRUE(database->FileNew(true));
     ASSERT_TRUE(database->IsEmpty());
 
-    // The files load without the progress page, as during the window's first show (the page's own tests
-    // cover it).
-    g_MainWindowInitialized = false;
+    // The files load with the progress page in the command area, as a user's drop on the shown window.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdWString(first)), QUrl::fromLocalFile(QString::fromStdWString(second)),
                   QUrl::fromLocalFile(m_Dir.filePath("notes.txt"))});
