@@ -1756,3 +1756,70 @@ TEST_F(MainWindowTest, TheSidePaneFitsItsPalettesAndCommandAreaToItsHeight)
     EXPECT_EQ(areaMinHeight(), QStringLiteral("280px"));
 }
 } // namespace
+
+namespace
+{
+// The centre of an element of the running command's page in the side pane's pixels, scrolled into view
+// (the pane's content scrolls inside it, which the frame geometry does not follow).
+QPoint CommandPageElementCentre(const wchar_t* id)
+{
+    const auto point = [](QWebElement element, const char* x, const char* y)
+    {
+        const QStringList xy = element
+                                   .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (%1) + ',' + (%2)")
+                                                           .arg(QLatin1String(x), QLatin1String(y)))
+                                   .toString()
+                                   .split(',');
+        return xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF(-1, -1);
+    };
+    QWebElement element = CommandArea()->FindElement(id);
+    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    return (point(element.webFrame()->ownerElement(), "r.left", "r.top") +
+            point(element, "r.left + r.width / 2", "r.top + r.height / 2"))
+        .toPoint();
+}
+
+// "EditBackgroundImages" launched from the window shows its page: an image dragged with the mouse moves,
+// the page's Undo puts it back, Redo moves it again, and Done ends the command and hides the grips.
+TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
+    const BasePoint3D<double> origin = image->frame.origin;
+    const QPoint from = centre + QPoint(-60, 40), to = centre + QPoint(10, 10);
+    const BasePoint3D<double> moved = origin + (OnWorldPlane(*top, to) - OnWorldPlane(*top, from));
+    const auto click = [side](const wchar_t* id)
+    { QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(id)); };
+    BasePoint3D<double> dragged, undone, redone;
+    UserInput user;
+    WhenReady edit(
+        top,
+        [&] { return image->showGrips && CommandArea() && !CommandArea()->FindElement(L"done").isNull(); },
+        [&]
+        {
+            user.Move(top, from).Wait(100).Press(top, Qt::LeftButton, from).Move(top, from + QPoint(20, -10));
+            user.Move(top, to).Wait(100).Release(top, Qt::LeftButton, to).Wait(200);
+            user.Step([&] { dragged = image->frame.origin; }).Step([&] { click(L"undo"); }).Wait(200);
+            user.Step([&] { undone = image->frame.origin; }).Step([&] { click(L"redo"); }).Wait(200);
+            user.Step([&] { redone = image->frame.origin; }).Step([&] { SaveScreen(*window, "background_image_editor_page"); });
+            user.Step([&] { click(L"done"); });
+            user.Start();
+        });
+    LaunchFromTheWindow(L"EditBackgroundImages");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Done() && CommandEnded(); }, 20000));
+    EXPECT_TRUE(user.Finish(5000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const double pixel = image->width / 160;
+    EXPECT_NEAR(dragged.DistanceTo(moved), 0, 1.5 * pixel);
+    EXPECT_EQ(undone.DistanceTo(origin), 0);
+    EXPECT_EQ(redone.DistanceTo(dragged), 0);
+    EXPECT_FALSE(image->showGrips) << "the grips go with the editor";
+    GetBackgroundImageManager().images.clear();
+}
+} // namespace
