@@ -162,6 +162,7 @@ QOR_SCRIPTABLE_MEMBERS(UIObjectModel, QorScriptableBase)
     table.Method(L"showMenu", &UIObjectModel::showMenu);
     table.Method(L"createPointPicker", &UIObjectModel::createPointPicker);
     table.Method(L"createBackgroundImageEditor", &UIObjectModel::createBackgroundImageEditor);
+    table.Method(L"createOrientationEditor", &UIObjectModel::createOrientationEditor);
     table.Method(L"createPointStreamPicker", &UIObjectModel::createPointStreamPicker);
     table.Method(L"createObjectPicker", &UIObjectModel::createObjectPicker);
     table.Method(L"createOrientationPicker", &UIObjectModel::createOrientationPicker);

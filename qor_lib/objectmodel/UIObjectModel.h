@@ -129,6 +129,7 @@ public:
     QorVariant createPointPicker(MethodArgs& args);
     // A new background-image editor, which the script waits on.
     QorVariant createBackgroundImageEditor(MethodArgs& args);
+    QorVariant createOrientationEditor(MethodArgs& args);
     QorVariant createPointStreamPicker(MethodArgs& args);
     QorVariant createObjectPicker(MethodArgs& args);
     QorVariant createOrientationPicker(MethodArgs& args);

@@ -6,6 +6,7 @@
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/FunctionBinder.h"
 #include "objectmodel/InputBinder.h"
+#include "objectmodel/OrientationEditorObject.h"
 #include "objectmodel/UIObjectModelLinks.h"
 #include "objectmodel/WindowOM.h"
 
@@ -14,6 +15,7 @@
 #include "commands/GeometryFactoryInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
 #include "picking/BackgroundImageEditor.h"
 #include "runtime/DialogServices.h"
 #include "runtime/ModalState.h"
@@ -438,6 +440,26 @@ QorVariant UIObjectModel::createPointPicker(MethodArgs&)
 QorVariant UIObjectModel::createBackgroundImageEditor(MethodArgs&)
 {
     return QorVariant(static_cast<QorScriptable*>(new BackgroundImageEditor));
+}
+
+QorVariant UIObjectModel::createOrientationEditor(MethodArgs& args)
+{
+    QorScriptable* objects = nullptr;
+    if (!args.GetArg(0, objects) || !objects)
+        return ThrowRequiredArgMissingMsg(0, L"object list");
+    QorScriptable* factory = nullptr;
+    if (!args.GetArg(1, factory) || !factory)
+        return ThrowRequiredArgMissingMsg(1, L"object");
+    int inputIndex = 0;
+    if (!args.GetArg(2, inputIndex))
+        return ThrowRequiredArgMissingMsg(2, L"integer");
+    auto* geometryFactory = dynamic_cast<GeometryFactoryBase*>(factory);
+    if (!geometryFactory)
+        return ThrowInvalidArgument(1);
+    // The optional owner takes no part in the edit.
+    CRefPtr<OrientationEditorObject> editor(new OrientationEditorObject);
+    editor->Initialize(dynamic_cast<ObjectList*>(objects), geometryFactory, inputIndex);
+    return QorVariant(static_cast<QorScriptable*>(editor.Get()));
 }
 
 QorVariant UIObjectModel::createPointStreamPicker(MethodArgs&)
