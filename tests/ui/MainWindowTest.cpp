@@ -1814,6 +1814,10 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
     LaunchFromTheWindow(L"EditBackgroundImages");
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Done() && CommandEnded(); }, 20000));
     EXPECT_TRUE(user.Finish(5000));
+    // A missed button must not leave the editor waiting under the next test.
+    if (!CommandEnded())
+        GetCommandManager()->BeginCancelCommand(CancelReason_Other);
+    EXPECT_TRUE(QTest::qWaitFor(CommandEnded, 5000));
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     const double pixel = image->width / 160;
     EXPECT_NEAR(dragged.DistanceTo(moved), 0, 1.5 * pixel);
