@@ -403,6 +403,9 @@ PanelWindow* GetPanelWindow(QWidget* widget)
 
 void PanelWindow::FitSidePane(UIPanel* panel, const QRect& rect, QRect& next, int& wanted)
 {
+    // A height seen before the page is there would never reach it.
+    if (!panel->IsLoaded())
+        return;
     const bool had = SidePaneHasScrollBar(panel);
     bool compact = had;
     if (rect.height() != s_LastSidePaneHeight)
