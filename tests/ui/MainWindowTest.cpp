@@ -1779,8 +1779,8 @@ QPoint CommandPageElementCentre(const wchar_t* id)
         .toPoint();
 }
 
-// "EditBackgroundImages" launched from the window shows its page: an image dragged with the mouse moves,
-// the page's Undo puts it back, Redo moves it again, and Done ends the command and hides the grips.
+// "EditBackgroundImages" launched from the window shows its page in view: an image dragged with the mouse
+// moves, the page's Undo puts it back, Redo moves it again, and Done ends the command and hides the grips.
 TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
 {
     ScriptErrorLog errors;
@@ -1796,6 +1796,8 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
     const BasePoint3D<double> moved = origin + (OnWorldPlane(*top, to) - OnWorldPlane(*top, from));
     const auto click = [side](const wchar_t* id)
     { QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(id)); };
+    // The pane scrolls its palettes away to show the page that loaded below them.
+    int areaTop = -1;
     BasePoint3D<double> dragged, undone, redone;
     UserInput user;
     WhenReady edit(
@@ -1803,6 +1805,11 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
         [&] { return image->showGrips && CommandArea() && !CommandArea()->FindElement(L"done").isNull(); },
         [&]
         {
+            areaTop = side->page()
+                          ->mainFrame()
+                          ->evaluateJavaScript(
+                              QStringLiteral("document.getElementById('ContextAreaContainer').getBoundingClientRect().top"))
+                          .toInt();
             user.Move(top, from).Wait(100).Press(top, Qt::LeftButton, from).Move(top, from + QPoint(20, -10));
             user.Move(top, to).Wait(100).Release(top, Qt::LeftButton, to).Wait(200);
             user.Step([&] { dragged = image->frame.origin; }).Step([&] { click(L"undo"); }).Wait(200);
@@ -1819,6 +1826,8 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
         GetCommandManager()->BeginCancelCommand(CancelReason_Other);
     EXPECT_TRUE(QTest::qWaitFor(CommandEnded, 5000));
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_GE(areaTop, 0);
+    EXPECT_LT(areaTop, side->height());
     const double pixel = image->width / 160;
     EXPECT_NEAR(dragged.DistanceTo(moved), 0, 1.5 * pixel);
     EXPECT_EQ(undone.DistanceTo(origin), 0);
