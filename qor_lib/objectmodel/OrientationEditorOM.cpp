@@ -59,6 +59,7 @@ void OrientationEditorOM::OnFactoryUpdate(GeometryFactoryBase*)
 
 void OrientationEditorOM::GetOrientationListInput(int index, std::vector<CurveOrientationData>& records)
 {
+    records.clear();
     if (m_Factory && index >= 0)
         m_Factory->GetOrientationListInput(size_t(index), records);
 }
@@ -77,12 +78,16 @@ void OrientationEditorOM::Update()
 
 void OrientationEditorOM::AttachNotify(OrientationEditor*)
 {
-    if (m_Factory)
-        m_Factory->AttachNotify(this);
+    if (!m_Factory || m_Listening)
+        return;
+    m_Factory->AttachNotify(this);
+    m_Listening = true;
 }
 
 void OrientationEditorOM::DetachNotify(OrientationEditor*)
 {
-    if (m_Factory)
-        m_Factory->DetachNotify(this);
+    if (!m_Factory || !m_Listening)
+        return;
+    m_Factory->DetachNotify(this);
+    m_Listening = false;
 }

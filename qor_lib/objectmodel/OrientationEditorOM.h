@@ -35,6 +35,7 @@ private:
     void DetachNotify(OrientationEditor* editor) override;
 
     CRefPtr<GeometryFactoryBase> m_Factory;
+    bool m_Listening = false;
     // After the factory, so that the editor goes first and detaches from a factory still held.
     OrientationEditor m_Editor;
 };

@@ -16,6 +16,7 @@
 #include "commands/GeometryFactoryInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
 #include "picking/BackgroundImageEditor.h"
 #include "runtime/DialogServices.h"
 #include "runtime/ModalState.h"
@@ -34,6 +35,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PageFocus.h"
 #include "ui/PickerLinks.h"
+#include "ui/SidePaneFitting.h"
 #include "ui/StringTables.h"
 #include "ui/UIPanel.h"
 #include "ui/UIUpdateBatch.h"
@@ -242,8 +244,7 @@ QorVariant UIObjectModel::updateBrowser(MethodArgs&)
 
 QorVariant UIObjectModel::compactCommandPalettes(MethodArgs&)
 {
-    if (const auto call = GetCommandUILink().callPaletteScriptFunction)
-        call(L"CompactPaletteHeaders");
+    CompactCommandPalettes();
     return QorVariant();
 }
 

@@ -1,8 +1,8 @@
 #include "ui/Expander.h"
 
-#include "commands/CommandUILink.h"
 #include "ui/ButtonBase.h"
 #include "ui/ElementRegistry.h"
+#include "ui/SidePaneFitting.h"
 
 #include <QString>
 
@@ -15,13 +15,6 @@ namespace
 bool HasTag(const QWebElement& element, const char* tag)
 {
     return !element.isNull() && element.tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
-}
-
-// Opening or closing a section changes the height of the side pane's palettes.
-void CompactCommandPalettes()
-{
-    if (const auto call = GetCommandUILink().callPaletteScriptFunction)
-        call(L"CompactPaletteHeaders");
 }
 } // namespace
 
@@ -114,5 +107,6 @@ void ExpanderHeader::OnClick(const ElementMouseEvent&)
 {
     CRefPtr<WebKitControl> keep(this);
     SetValue(!m_Value);
+    // Opening or closing a section changes the height of the side pane's palettes.
     CompactCommandPalettes();
 }

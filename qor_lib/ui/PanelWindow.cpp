@@ -11,6 +11,7 @@
 #include "ui/Dialog.h"
 #include "ui/PanelLayoutFile.h"
 #include "ui/PopupWindowObject.h"
+#include "ui/SidePaneFitting.h"
 #include "ui/SizerWidget.h"
 #include "ui/XmlDocument.h"
 #include "views/ViewPanel.h"
@@ -36,6 +37,11 @@ bool IsSideDock(DockSide_t side)
 {
     return side == DockLeft || side == DockRight;
 }
+
+const wchar_t* const c_SidePane = L"qor://ui/SidePane.htm";
+
+// The side pane's height at its last fitting, whichever window showed it.
+int s_LastSidePaneHeight = -1;
 } // namespace
 
 PanelWindow::PanelWindow() : QorWidget(nullptr, Qt::Window)
@@ -211,7 +217,7 @@ int PanelWindow::PlaceDockedPanel(UIPanel* panel, const QRect& rect, QRect& rema
     return wanted;
 }
 
-void PanelWindow::PlacePanel(UIPanel* panel, QRect& remaining, int& minWidth, int& minHeight, bool)
+void PanelWindow::PlacePanel(UIPanel* panel, QRect& remaining, int& minWidth, int& minHeight, bool fromResize)
 {
     const DockSide_t side = panel->GetDockSide();
     if (side == DockFill)
@@ -235,6 +241,8 @@ void PanelWindow::PlacePanel(UIPanel* panel, QRect& remaining, int& minWidth, in
         if (had != has)
             wanted = PlaceDockedPanel(panel, remaining, next, m_FirstLayoutPending);
     }
+    if (fromResize && IsSideDock(side) && panel->GetName() == c_SidePane)
+        FitSidePane(panel, remaining, next, wanted);
     (IsSideDock(side) ? minWidth : minHeight) += wanted;
     remaining = next;
 }
@@ -391,4 +399,23 @@ bool PanelWindow::InterceptChildPanelEvent(QEvent* event, Viewport* viewport, UI
 PanelWindow* GetPanelWindow(QWidget* widget)
 {
     return widget ? qobject_cast<PanelWindow*>(widget->window()) : nullptr;
+}
+
+void PanelWindow::FitSidePane(UIPanel* panel, const QRect& rect, QRect& next, int& wanted)
+{
+    // A height seen before the page is there would never reach it.
+    if (!panel->IsLoaded())
+        return;
+    const bool had = SidePaneHasScrollBar(panel);
+    bool compact = had;
+    if (rect.height() != s_LastSidePaneHeight)
+    {
+        s_LastSidePaneHeight = rect.height();
+        compact = SetSidePaneContextAreaMinHeight(panel, rect.height()) && (had || SidePaneHasScrollBar(panel));
+    }
+    if (!compact)
+        return;
+    CompactCommandPalettes();
+    if (!SidePaneHasScrollBar(panel))
+        wanted = PlaceDockedPanel(panel, rect, next, m_FirstLayoutPending);
 }

@@ -76,6 +76,8 @@ private:
     void FinishedLoading();
     int PlaceDockedPanel(UIPanel* panel, const QRect& rect, QRect& remaining, bool sendResize);
     void PlacePanel(UIPanel* panel, QRect& remaining, int& minWidth, int& minHeight, bool fromResize);
+    // Fits the side pane's palettes and command area to the height it was placed in, after a resize.
+    void FitSidePane(UIPanel* panel, const QRect& rect, QRect& next, int& wanted);
     void HideDialogsOnMinimize(bool minimized);
 
     std::vector<UIPanel*> m_Panels;

@@ -1,9 +1,9 @@
 #include "ui/UIUpdateBatch.h"
 
 #include "commands/CommandUIContainer.h"
-#include "commands/CommandUILink.h"
 #include "runtime/DialogServices.h"
 #include "ui/PageFocus.h"
+#include "ui/SidePaneFitting.h"
 #include "views/ViewLinks.h"
 
 #include <QWidget>
@@ -106,8 +106,7 @@ void EndUIUpdate()
         }
     }
     if (shown)
-        if (const auto call = GetCommandUILink().callPaletteScriptFunction)
-            call(L"CompactPaletteHeaders");
+        CompactCommandPalettes();
 }
 
 namespace

@@ -40,6 +40,7 @@
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
 #include "ui/PickerLinks.h"
+#include "ui/SidePaneFitting.h"
 #include "ui/SizerWidget.h"
 #include "ui/SpaceMouse.h"
 #include "views/ActiveViewport.h"
@@ -58,6 +59,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -145,10 +147,14 @@ protected:
 
     // A close that is accepted asks the application to quit, which in the program ends its loop; here the
     // loop is run once so that the request is spent, or every wait that follows would return at once.
+    // The end of that loop must not announce the quit: the web engine stops its timers on the
+    // announcement, and no page of a later window would load a frame (the file-load page would wait for
+    // ever).
     static void CloseWindow(QorMainWindow& window)
     {
         window.close();
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        const QSignalBlocker noQuitAnnouncement(QCoreApplication::instance());
         QCoreApplication::exec();
     }
 
@@ -312,9 +318,7 @@ TEST_F(MainWindowTest, TwoFilesDroppedOnAnEmptyDocumentAreOpenedAndImported)
     ASSERT_TRUE(database->FileNew(true));
     ASSERT_TRUE(database->IsEmpty());
 
-    // The files load without the progress page, as during the window's first show (the page's own tests
-    // cover it).
-    g_MainWindowInitialized = false;
+    // The files load with the progress page in the command area, as a user's drop on the shown window.
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdWString(first)), QUrl::fromLocalFile(QString::fromStdWString(second)),
                   QUrl::fromLocalFile(m_Dir.filePath("notes.txt"))});
@@ -1798,5 +1802,138 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetGridSettings().gridSize, 6);
     EXPECT_EQ(GetGridSettings().numSections, 40);
+}
+} // namespace
+
+namespace
+{
+QVariant InSidePane(UIPanel& pane, const QString& code)
+{
+    return pane.page()->mainFrame()->evaluateJavaScript(code);
+}
+
+// A resized window fits its side pane to the new height: the command area keeps a third of it, and the
+// palette headers compact when the pane's content has to scroll, after a change of height and after a
+// resize that keeps it alike.
+TEST_F(MainWindowTest, TheSidePaneFitsItsPalettesAndCommandAreaToItsHeight)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const auto compacted = [&] { return InSidePane(*side, "document.querySelectorAll('.Palette.compact').length").toInt(); };
+    const auto areaMinHeight = [&]
+    { return InSidePane(*side, "document.getElementById('ContextAreaContainer').style.minHeight").toString(); };
+    const int palettes = InSidePane(*side, "document.querySelectorAll('.Palette').length").toInt();
+    ASSERT_GT(palettes, 2);
+    const auto resize = [&](int width, int height)
+    {
+        window->resize(width, height);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return side->height() == height && window->width() == width; }, 3000))
+            << side->height();
+        QTest::qWait(50);
+    };
+
+    const int width = window->width();
+    resize(width, 420);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("140px"));
+    EXPECT_TRUE(SidePaneHasScrollBar(side));
+    EXPECT_EQ(compacted(), palettes);
+    SaveScreen(*window, "side_pane_compacted");
+
+    // With all but two palettes hidden, the content fits a pane of twice the height.
+    InSidePane(*side, "var p = document.querySelectorAll('.Palette'); "
+                      "for (var i = 2; i < p.length; ++i) p[i].style.display = 'none';");
+    resize(width, 840);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("280px"));
+    EXPECT_FALSE(SidePaneHasScrollBar(side));
+
+    // Shown again with full headers they overflow it; a resize that keeps the height compacts them.
+    InSidePane(*side, "var p = document.querySelectorAll('.Palette'); "
+                      "for (var i = 0; i < p.length; ++i) { p[i].style.display = ''; p[i].classList.remove('compact'); }");
+    ASSERT_TRUE(SidePaneHasScrollBar(side));
+    resize(width + 40, 840);
+    EXPECT_EQ(compacted(), palettes);
+    EXPECT_EQ(areaMinHeight(), QStringLiteral("280px"));
+}
+} // namespace
+
+namespace
+{
+// The centre of an element of the running command's page in the side pane's pixels, scrolled into view
+// (the pane's content scrolls inside it, which the frame geometry does not follow).
+QPoint CommandPageElementCentre(const wchar_t* id)
+{
+    const auto point = [](QWebElement element, const char* x, const char* y)
+    {
+        const QStringList xy = element
+                                   .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (%1) + ',' + (%2)")
+                                                           .arg(QLatin1String(x), QLatin1String(y)))
+                                   .toString()
+                                   .split(',');
+        return xy.size() == 2 ? QPointF(xy[0].toDouble(), xy[1].toDouble()) : QPointF(-1, -1);
+    };
+    QWebElement element = CommandArea()->FindElement(id);
+    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    return (point(element.webFrame()->ownerElement(), "r.left", "r.top") +
+            point(element, "r.left + r.width / 2", "r.top + r.height / 2"))
+        .toPoint();
+}
+
+// "EditBackgroundImages" launched from the window shows its page in view: an image dragged with the mouse
+// moves, the page's Undo puts it back, Redo moves it again, and Done ends the command and hides the grips.
+TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint centre = top->rect().center();
+    BackgroundImage* image = AddPictureBetween(*top, centre + QPoint(-100, 60), centre + QPoint(60, -20));
+    const BasePoint3D<double> origin = image->frame.origin;
+    const QPoint from = centre + QPoint(-60, 40), to = centre + QPoint(10, 10);
+    const BasePoint3D<double> moved = origin + (OnWorldPlane(*top, to) - OnWorldPlane(*top, from));
+    const auto click = [side](const wchar_t* id)
+    { QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(id)); };
+    // The pane scrolls its palettes away to show the page that loaded below them.
+    int areaTop = -1;
+    BasePoint3D<double> dragged, undone, redone;
+    UserInput user;
+    WhenReady edit(
+        top,
+        [&] { return image->showGrips && CommandArea() && !CommandArea()->FindElement(L"done").isNull(); },
+        [&]
+        {
+            areaTop = side->page()
+                          ->mainFrame()
+                          ->evaluateJavaScript(
+                              QStringLiteral("document.getElementById('ContextAreaContainer').getBoundingClientRect().top"))
+                          .toInt();
+            user.Move(top, from).Wait(100).Press(top, Qt::LeftButton, from).Move(top, from + QPoint(20, -10));
+            user.Move(top, to).Wait(100).Release(top, Qt::LeftButton, to).Wait(200);
+            user.Step([&] { dragged = image->frame.origin; }).Step([&] { click(L"undo"); }).Wait(200);
+            user.Step([&] { undone = image->frame.origin; }).Step([&] { click(L"redo"); }).Wait(200);
+            user.Step([&] { redone = image->frame.origin; }).Step([&] { SaveScreen(*window, "background_image_editor_page"); });
+            user.Step([&] { click(L"done"); });
+            user.Start();
+        });
+    LaunchFromTheWindow(L"EditBackgroundImages");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.Done() && CommandEnded(); }, 20000));
+    EXPECT_TRUE(user.Finish(5000));
+    // A missed button must not leave the editor waiting under the next test.
+    if (!CommandEnded())
+        GetCommandManager()->BeginCancelCommand(CancelReason_Other);
+    EXPECT_TRUE(QTest::qWaitFor(CommandEnded, 5000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_GE(areaTop, 0);
+    EXPECT_LT(areaTop, side->height());
+    const double pixel = image->width / 160;
+    EXPECT_NEAR(dragged.DistanceTo(moved), 0, 1.5 * pixel);
+    EXPECT_EQ(undone.DistanceTo(origin), 0);
+    EXPECT_EQ(redone.DistanceTo(dragged), 0);
+    EXPECT_FALSE(image->showGrips) << "the grips go with the editor";
+    GetBackgroundImageManager().images.clear();
 }
 } // namespace
