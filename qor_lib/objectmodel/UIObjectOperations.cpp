@@ -12,7 +12,6 @@
 #include "objectmodel/WindowOM.h"
 
 #include "commands/CommandUIContainer.h"
-#include "commands/CommandUILink.h"
 #include "commands/GeometryFactoryInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/GeometryDatabase.h"
