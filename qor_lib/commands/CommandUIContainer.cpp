@@ -213,6 +213,16 @@ void CommandUIContainer::FinishLoading()
         CallScriptFunctionVar(frame, L"Initialize");
     SetDisplay(m_Loading, "block");
     SetDisplay(m_Element, "block");
+    // The frame does not scroll, so it is as tall as its page, also when the page grows or shrinks
+    // (options shown and hidden); else the engine's default frame height cuts the page off.
+    if (frame)
+    {
+        QWebElement owner = m_Loading;
+        auto fit = [owner, frame]() mutable
+        { owner.setStyleProperty("height", QString::number(frame->contentsSize().height()) + "px"); };
+        fit();
+        QObject::connect(frame, &QWebFrame::contentsSizeChanged, m_Receiver.get(), fit);
+    }
     m_Stack.push_back(m_Loading);
     m_Loading = QWebElement();
 }

@@ -240,3 +240,21 @@ TEST_F(CommandAreaTest, SetPaletteOpensInARowBeforeItsButtonAndCloses)
     EXPECT_TRUE(GetCommandSetButtons().empty());
 }
 } // namespace
+
+namespace
+{
+// A command page is as tall as its content, which the frame (it does not scroll) would otherwise cut at the
+// engine's default frame height, and it follows the content as options show and hide.
+TEST_F(CommandAreaTest, APageFrameIsAsTallAsItsPage)
+{
+    m_Container->LoadUI(L"data:text/html,<html><body style='margin:0'><div id='options' style='height:400px'>"
+                        L"</div></body></html>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Container->IsFinishedLoading(); }, 10000));
+    m_Container->FinishLoading();
+    QWebElement frame = m_Page.mainFrame()->findFirstElement("iframe");
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 400; }, 5000)) << frame.geometry().height();
+    m_Container->GetTopFrame()->evaluateJavaScript("document.getElementById('options').style.height = '620px'");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 620; }, 5000)) << frame.geometry().height();
+}
+} // namespace
