@@ -1,27 +1,9 @@
 #include "objectmodel/OrientationEditorOM.h"
 
 #include "database/ObjectList.h"
-#include "views/ViewPanel.h"
-#include "views/Viewport.h"
+#include "views/ActiveViewport.h"
 
 #include <QString>
-
-namespace
-{
-// The editor names a viewport by its place among the viewports of all view panels, in panel order.
-int ViewportNumber(const Viewport* viewport)
-{
-    int number = 0;
-    for (ViewPanel* panel : GetViewPanels())
-        for (Viewport* candidate : panel->GetViewports())
-        {
-            if (candidate == viewport)
-                return number;
-            ++number;
-        }
-    return -1;
-}
-} // namespace
 
 OrientationEditorOM::~OrientationEditorOM() = default;
 
@@ -32,24 +14,29 @@ void OrientationEditorOM::Initialize(ObjectList* objects, GeometryFactoryBase* f
         return;
     m_Factory = factory;
     m_Editor.Initialize(curves, this, inputIndex);
+    m_Markers = std::make_unique<SeamMarkers>(m_Editor, curves.size());
 }
 
 bool OrientationEditorOM::WaitForEvent()
 {
     CRefPtr<OrientationEditorOM> self(this);
     const bool result = WaitableObject::WaitForEvent();
-    return m_Editor.OnWaitFinished(result, IsUIEvent(L"done") ? QStringLiteral("done") : QString());
+    const bool kept = m_Editor.OnWaitFinished(result, IsUIEvent(L"done") ? QStringLiteral("done") : QString());
+    // An ended edit has no seams left to show.
+    if (m_Editor.GetCurves().empty())
+        m_Markers.reset();
+    return kept;
 }
 
 void OrientationEditorOM::OnViewportLButtonDown(Viewport* viewport, int x, int y, bool)
 {
     CRefPtr<OrientationEditorOM> self(this);
-    m_Editor.OnViewportLButtonDown(ViewportNumber(viewport), x, y);
+    m_Editor.OnViewportLButtonDown(GetViewportNumber(viewport), x, y);
 }
 
 void OrientationEditorOM::OnViewportMouseMove(Viewport* viewport, int x, int y, bool)
 {
-    m_Editor.OnViewportMouseMove(ViewportNumber(viewport), x, y);
+    m_Editor.OnViewportMouseMove(GetViewportNumber(viewport), x, y);
 }
 
 void OrientationEditorOM::OnFactoryUpdate(GeometryFactoryBase*)

@@ -8,7 +8,10 @@
 #include "commands/GeometryFactory.h"
 #include "commands/WaitableObject.h"
 #include "objects/OrientationEditor.h"
+#include "picking/OrientationEditorViews.h"
 #include "script/RefCounted.h"
+
+#include <memory>
 
 class ObjectList;
 
@@ -38,4 +41,6 @@ private:
     bool m_Listening = false;
     // After the factory, so that the editor goes first and detaches from a factory still held.
     OrientationEditor m_Editor;
+    // After the editor, whose seams they show: they go before it.
+    std::unique_ptr<SeamMarkers> m_Markers;
 };

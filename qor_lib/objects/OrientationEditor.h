@@ -34,13 +34,14 @@ public:
 // What lies under the cursor: a section curve or a seam marker, by index.
 struct OrientationHit
 {
+    // Not "None", which the X11 headers define as a macro.
     enum Kind
     {
-        None,
+        Nothing,
         Section,
         SeamPoint
     };
-    Kind kind = None;
+    Kind kind = Nothing;
     size_t index = 0;
     bool operator==(const OrientationHit&) const = default;
 };

@@ -88,3 +88,27 @@ BaseParamPlane<double> GetCPlaneForNormal(const BasePoint3D<double>& normal, boo
     }
     return plane;
 }
+
+int GetViewportNumber(const Viewport* viewport)
+{
+    int number = 0;
+    for (ViewPanel* panel : GetViewPanels())
+        for (Viewport* candidate : panel->GetViewports())
+        {
+            if (candidate == viewport)
+                return number;
+            ++number;
+        }
+    return -1;
+}
+
+Viewport* GetNumberedViewport(int number)
+{
+    if (number < 0)
+        return nullptr;
+    for (ViewPanel* panel : GetViewPanels())
+        for (Viewport* candidate : panel->GetViewports())
+            if (number-- == 0)
+                return candidate;
+    return nullptr;
+}

@@ -22,6 +22,10 @@ void SetLastClickedViewport(Viewport* viewport);
 // The viewport under the cursor; else the last clicked one when it is visible; else the main panel's
 // viewport shown alone, or its 3D viewport; else null.
 Viewport* GetActiveViewport();
+// Viewports numbered by their place among the viewports of all view panels, in panel order (how editors
+// that sit below the views name a viewport); -1 and null when there is no such viewport.
+int GetViewportNumber(const Viewport* viewport);
+Viewport* GetNumberedViewport(int number);
 // The active viewport's construction plane, or the world plane without one.
 BaseParamPlane<double> GetActiveViewportCPlane();
 

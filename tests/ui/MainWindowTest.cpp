@@ -6,12 +6,15 @@
 #include "../views/UserInput.h"
 
 #include "commands/CommandUIContainer.h"
+#include "commands/FactoryRegistry.h"
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
 #include "commands/KeyboardInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
+#include "objectmodel/OrientationEditorOM.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
@@ -1680,6 +1683,98 @@ TEST_F(MainWindowTest, APointPickerOpensTheMenuOfItsConstructionLineFromTheTagAb
     EXPECT_LT(turned.end.DistanceTo(quarter), 1e-9);
     EXPECT_EQ(tagsAfter, 0u);
     EXPECT_TRUE(menuGone);
+}
+
+// The orientation editor of a loft's two circles, as a user meets it in the Top viewport: each seam shows as
+// a marker, a click on the outer circle reverses it, and its seam marker dragged a quarter round the circle
+// moves the seam there; "done" ends the edit and the markers go.
+TEST_F(MainWindowTest, TheOrientationEditorReversesAClickedSectionAndMovesADraggedSeam)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    // Circles of 120 and 50 pixels about the viewport's centre, the inner one raised.
+    const QPoint middle = top->rect().center();
+    const BasePoint3D<double> centre = OnWorldPlane(*top, middle);
+    const double unit = centre.DistanceTo(OnWorldPlane(*top, middle + QPoint(1, 0)));
+    BaseParamPlane<double> plane = c_WorldPlane;
+    plane.origin = centre;
+    CRefPtr<Curve> outer(CreateCircleCurve(plane, 120 * unit, nullptr));
+    plane.origin = centre + BasePoint3D<double>{0, 0, 2};
+    CRefPtr<Curve> inner(CreateCircleCurve(plane, 50 * unit, nullptr));
+    const CRefPtr<ObjectList> sections(new ObjectList);
+    for (Curve* curve : {outer.Get(), inner.Get()})
+    {
+        database->AddObject(curve);
+        sections->Add(curve);
+    }
+    const CRefPtr<GeometryFactoryBase> loft(CreateFactory(L"loft", nullptr));
+    ASSERT_NE(loft.Get(), nullptr);
+    loft->SetObjectListInput(0, sections.Get());
+    loft->SetMayCalculateInCommandProcessor(false);
+    QorVariant made;
+    const ScriptGlobals globals = {{L"sections", QorVariant(static_cast<QorScriptable*>(sections.Get()))},
+                                   {L"loft", QorVariant(static_cast<QorScriptable*>(loft.Get()))}};
+    ASSERT_TRUE(ExecScript(L"qor.ui.createOrientationEditor(sections, loft, 1)", L"test.js", nullptr, &globals, &made));
+    const CRefPtr<OrientationEditorOM> editor(dynamic_cast<OrientationEditorOM*>(made.ToObject()));
+    ASSERT_NE(editor.Get(), nullptr);
+    loft->Update();
+    ASSERT_EQ(editor->GetEditor().SeamPoints().size(), 2u);
+    top->repaint();
+
+    const auto at = [top](const BasePoint3D<double>& point)
+    {
+        BasePoint2D<double> screen;
+        top->GetView().ProjectPointToScreen(point, screen);
+        return QPoint(int(std::lround(screen.x)), int(std::lround(screen.y)));
+    };
+    const BasePoint3D<double> seam = editor->GetEditor().SeamPoints()[0];
+    const BasePoint3D<double> out = seam - centre;
+    // The seam turned a quarter round one way, and a point of the outer circle the other way round.
+    const BasePoint3D<double> quarter = centre + BasePoint3D<double>{-out.y, out.x, 0};
+    const BasePoint3D<double> onOuter = centre + BasePoint3D<double>{out.y, -out.x, 0};
+    const auto moveTo = [top](QPoint at) { return [top, at] { QCursor::setPos(top->mapToGlobal(at)); }; };
+    const auto press = [top](QPoint at) { return [top, at] { QTest::mousePress(top, Qt::LeftButton, {}, at); }; };
+    const auto release = [top](QPoint at) { return [top, at] { QTest::mouseRelease(top, Qt::LeftButton, {}, at); }; };
+    const BasePoint3D<double> half = (out + (quarter - centre)) * 0.5;
+    const QPoint along = at(centre + half * (out.Length() / half.Length()));
+    bool reversed = false;
+    StepUser user(top, {
+        {100, nullptr, [&] { SaveScreen(*window, "orientation_editor_seams"); }},
+        {0, nullptr, moveTo(at(onOuter))},
+        {150, nullptr, press(at(onOuter))},
+        {80, nullptr, release(at(onOuter))},
+        {100, nullptr, [&] { reversed = editor->GetEditor().GetOrientations()[0].flipped; }},
+        {0, nullptr, moveTo(at(seam))},
+        {150, nullptr, press(at(seam))},
+        {200, nullptr, moveTo(along)},
+        {150, nullptr, moveTo(at(quarter))},
+        {200, nullptr, release(at(quarter))},
+        {200, nullptr, [&] { SaveScreen(*window, "orientation_editor_moved_seam"); }},
+        {50, nullptr, [] { GetWaitableObjectManager().WaitableObjectUIEvent(L"done"); }},
+    });
+    EXPECT_TRUE(editor->WaitForEvent());
+    EXPECT_TRUE(user.Done()) << user.Next();
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_TRUE(reversed);
+    const std::vector<CurveOrientationData> records = [&]
+    {
+        std::vector<CurveOrientationData> out;
+        loft->GetOrientationListInput(1, out);
+        return out;
+    }();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].flipped);
+    EXPECT_FALSE(records[1].flipped);
+    // A quarter of the way round, one way or the other.
+    EXPECT_NEAR(std::min(records[0].seam, 1 - records[0].seam), 0.25, 0.02) << records[0].seam;
+    EXPECT_EQ(records[1].seam, 0);
+    EXPECT_TRUE(editor->GetEditor().SeamPoints().empty());
+    EXPECT_TRUE(outer->IsSelected() && inner->IsSelected());
+    database->RemoveObject(outer.Get());
+    database->RemoveObject(inner.Get());
 }
 
 // A right click in a viewport when no command runs starts the last command again.
