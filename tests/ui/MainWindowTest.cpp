@@ -1155,9 +1155,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
     for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
     {
         QFile script(file.filePath());
-        // AddPoint stops at its factory's snap function, which is not built yet.
-        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("getOption(") &&
-            file.completeBaseName() != QLatin1String("AddPoint"))
+        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("getOption("))
             commands.push_back(file.completeBaseName().toStdWString());
     }
     EXPECT_NE(std::find(commands.begin(), commands.end(), L"Extrude"), commands.end()) << "the system's own commands";

@@ -1,5 +1,6 @@
 #include "factories/drawing/AddPointFactories.h"
 
+#include "database/GeometryDatabase.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
@@ -10,12 +11,16 @@
 #include "objects/CurveConstructors.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
+#include "objects/ObjectOwners.h"
+#include "picking/DrawingAids.h"
+#include "picking/ObjectSnaps.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
+#include "views/Viewport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,14 +237,144 @@ void InsertKnot(IwBSplineSurface* surface, double parameter, int direction)
     surface->InsertOneKnot(parameter, 1, direction);
 }
 
+namespace
+{
+constexpr ObjectSnap_Type c_MidSnap = 4, c_OnSnap = 13;
+
+// One leg (first, first + 1) of a shown control polygon, the last one closing it on a closed curve.
+struct PolygonLeg
+{
+    Curve* curve;
+    size_t first;
+    BaseLine3D<double> line;
+};
+
+std::vector<PolygonLeg> GetShownPolygonLegs()
+{
+    std::vector<PolygonLeg> legs;
+    const GeometryDatabase* database = GetGeometryDatabase();
+    if (!database)
+        return legs;
+    for (GeomObjectBase* object : database->GetCurves())
+    {
+        Curve* curve = CastToCurve(object);
+        if (!curve || !curve->IsShowingPoints() || curve->IsHidden() || curve->IsLocked())
+            continue;
+        const std::vector<EditPoint>& points = curve->GetEditPoints();
+        const size_t n = points.size();
+        for (size_t i = 0; i + 1 < n; ++i)
+            legs.push_back({curve, i, {points[i].point, points[i + 1].point}});
+        if (curve->IsClosed() && n > 1)
+            legs.push_back({curve, n - 1, {points[n - 1].point, points[0].point}});
+    }
+    return legs;
+}
+
+// Whether the point lies in front of the eye (always in a parallel view).
+bool InFrontOfEye(const View& view, const Point3& point)
+{
+    return !view.Perspective || (point - view.Camera).Dot(view.Direction) > 0;
+}
+
+// Whether the object or an owner above it is locked.
+bool IsLockedOrInLockedOwner(const GeomObjectBase* object)
+{
+    for (; object; object = GetParentObject(object))
+        if (object->IsLocked())
+            return true;
+    return false;
+}
+} // namespace
+
 QOR_SCRIPTABLE_MEMBERS(AddPointFactory, GeometryFactoryBase)
 {
     table.Method(L"setSnapFunc", &AddPointFactory::setSnapFunc);
 }
 
-QorVariant AddPointFactory::setSnapFunc(MethodArgs&)
+AddPointFactory::AddPointFactory()
 {
-    return ThrowInvalidArgument(1);
+    // The curves being edited stay pickable and snappable while the command runs.
+    SetNotPickableWhilePreviewing(false);
+    SetKeepPickMap(false);
+}
+
+AddPointFactory::~AddPointFactory()
+{
+    m_SnappedCurve.Reset();
+    m_Picker.Reset();
+    m_SnapThunk.Reset();
+}
+
+QorVariant AddPointFactory::setSnapFunc(MethodArgs& args)
+{
+    QorScriptable* argument = nullptr;
+    PointPicker* picker = args.GetArg(0, argument) ? AsPointPicker(argument) : nullptr;
+    if (!picker)
+    {
+        m_Picker.Reset();
+        return ThrowInvalidArgument(1);
+    }
+    m_Picker = picker;
+    m_SnapThunk = new Thunk(this, m_LifeToken, &AddPointFactory::SnapFunc);
+    picker->AddSnapFunc(m_SnapThunk.Get());
+    return {};
+}
+
+void AddPointFactory::SnapFunc(PointPicker* picker)
+{
+    Viewport* viewport = picker ? picker->GetViewport() : nullptr;
+    if (!viewport)
+        return;
+    const DrawingAids aids = GetDrawingAids();
+    const double r = aids.objectSnapRadius;
+    m_SnappedCurve.Reset();
+    const View& view = viewport->GetView();
+    const BasePoint2D<double> mouse = picker->screenPt;
+    const std::vector<PolygonLeg> legs = GetShownPolygonLegs();
+    const PolygonLeg* found = nullptr;
+    Point3 foundPoint;
+    ObjectSnap_Type kind = 0;
+    // A candidate within the limit (pixels squared) that is nearer than the best so far wins.
+    double best = 0;
+    const auto offer = [&](const PolygonLeg& leg, const Point3& point, double limitSq)
+    {
+        if (!InFrontOfEye(view, point))
+            return false;
+        BasePoint2D<double> screen;
+        view.ProjectPointToScreen(point, screen);
+        const double d = (screen - mouse).LengthSq();
+        if (d >= limitSq || (found && d >= best))
+            return false;
+        found = &leg;
+        foundPoint = point;
+        best = d;
+        return true;
+    };
+    if (aids.objectSnap && aids.objectSnapMid)
+    {
+        const double limit = 2 * r / 3;
+        for (const PolygonLeg& leg : legs)
+            if (offer(leg, (leg.line.start + leg.line.end) * 0.5, limit * limit))
+                kind = c_MidSnap;
+    }
+    if (!found)
+    {
+        const double x = std::round(mouse.x), y = std::round(mouse.y);
+        for (const PolygonLeg& leg : legs)
+        {
+            Point3 point;
+            double t = 0;
+            if (viewport->CalculateScreenRayLineClosestPoint(x, y, leg.line, point, &t) && t >= 0 && t <= 1 &&
+                offer(leg, point, r * r))
+                kind = c_OnSnap;
+        }
+    }
+    if (!found)
+        return;
+    picker->SetSnapFuncPoint(foundPoint, GetObjectSnapText(kind).value_or(L""));
+    m_SnapPoint = foundPoint;
+    m_SnappedCurve = found->curve;
+    m_SegmentIndex = found->first;
 }
 
 void AddPointFactory::GetInputData(const InputData** table, unsigned long* count) const
@@ -247,8 +382,40 @@ void AddPointFactory::GetInputData(const InputData** table, unsigned long* count
     AnswerInputTable(c_AddPointInputs, table, count);
 }
 
-void AddPointFactory::ProcessObjects(ObjectVector&, ObjectVector&)
+void AddPointFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    if (!m_Picker)
+        return;
+    bool corner = false;
+    GetBoolInput(0, corner);
+    Curve* source = nullptr;
+    CRefPtr<Curve> made;
+    if (m_Picker->snapFuncPointSet)
+    {
+        if (!m_SnappedCurve)
+            return;
+        source = m_SnappedCurve.Get();
+        made = InsertPolygonPoint(*source, m_SegmentIndex, m_SnapPoint, corner);
+    }
+    else
+    {
+        if (m_Picker->osnaps.empty())
+            return;
+        OsnapPoint snap = m_Picker->osnaps.front();
+        if ((snap.kind != c_OnSnap && snap.kind != c_MidSnap) || !CalculateOsnapParameters(snap))
+            return;
+        const CurveSegment* segment = CastToCurveSegment(dynamic_cast<GeomObjectBase*>(snap.object.Get()));
+        if (!segment || IsLockedOrInLockedOwner(segment) || !segment->GetParentCurve() ||
+            segment->GetParentCurve()->GetParentBRep())
+            return;
+        source = segment->GetParentCurve();
+        made = InsertCurveKnot(*source, size_t(segment->GetIndex()), snap.parameter, corner);
+    }
+    if (!made)
+        return;
+    created.emplace_back(made.Get());
+    removed.emplace_back(source);
+    RelateObjects(source, made.Get(), Relation_Replaces);
 }
 
 void AddPointSrfFactory::GetInputData(const InputData** table, unsigned long* count) const
