@@ -12,6 +12,7 @@
 #include "picking/PickerSnapSolutions.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
+#include "runtime/SystemServices.h"
 #include "views/ConstructionPlanes.h"
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
@@ -207,7 +208,12 @@ bool PointPicker::CalculatePoint(Viewport* view, int x, int y)
 {
     // Script callbacks below may drop the last reference to the picker.
     CRefPtr<PointPicker> self(this);
-    return CalculatePointSteps(view, x, y);
+    // However many objects lie under the mouse, a move waits on intersection solves for at most twice the
+    // limit of one solve (so that a first solve still runs to its own limit); the rest wait for later moves.
+    m_SnapSolutions->SetMoveDeadline(QorGetTickCount() + 2 * PickerSnapSolutions::c_SolveTimeLimitMs);
+    const bool calculated = CalculatePointSteps(view, x, y);
+    m_SnapSolutions->SetMoveDeadline(0);
+    return calculated;
 }
 
 bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
