@@ -5,11 +5,14 @@
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
+#include "kernel/NLibRecords.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveEvaluation.h"
 #include "objects/CurveSegment.h"
+#include "objects/CurveUtilities.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
 #include "picking/DrawingAids.h"
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +102,7 @@ bool SplitAtFullKnot(const IwBSplineCurve& curve, double t, Segments& out)
     while (first < knots.GetSize() && std::abs(knots[first] - t) > 1e-10)
         ++first;
     const std::size_t split = first - 1; // index of the shared pole
+
     if (first == 0 || first + p > knots.GetSize() || split + 1 >= points.GetSize())
         return false;
     // Each part ends (or starts) with t repeated p + 1 times, so both stay clamped.
@@ -137,22 +142,32 @@ Curve* InsertPolygonPoint(const Curve& curve, size_t leg, const Point3& point, b
     size_t offset = 0;
     for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
     {
-        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
-        if (!kernel)
+        const CurveSegment* segment = curve.GetSegment(s);
+        const IwBSplineCurve* own = segment->GetCurve();
+        if (!own)
             continue;
+        // Periodic curves, circles, ellipses and arcs show the points of a substitute curve.
+        IwBSplineCurve* substitute = nullptr;
+        segment->HasReplacementEditPoints(&substitute);
+        const std::unique_ptr<IwBSplineCurve> substituteOwner(substitute);
+        const IwBSplineCurve* kernel = substitute ? substitute : own;
         std::vector<Point4> points = Homogeneous(*kernel);
         const long degree = kernel->GetDegree();
+        // An unclamped (periodic) curve repeats its first points at its end: one copy closes the polygon.
+        const bool clamped = IsClamped(kernel);
+        if (!clamped && degree > 1 && points.size() > size_t(degree - 1))
+            points.resize(points.size() - size_t(degree - 1));
         const bool owns = leg >= offset && leg + 1 <= offset + points.size() - 1;
         if (!owns)
         {
-            segments.AddCopy(kernel);
+            segments.AddCopy(own);
             offset += points.size() - 1;
             continue;
         }
         const size_t j = leg - offset;
         if (Euclidean(points[j]).DistanceTo(point) < tolerance || Euclidean(points[j + 1]).DistanceTo(point) < tolerance)
         {
-            segments.AddCopy(kernel);
+            segments.AddCopy(own);
             offset += points.size() - 1;
             continue;
         }
@@ -160,14 +175,29 @@ Curve* InsertPolygonPoint(const Curve& curve, size_t leg, const Point3& point, b
         points.insert(points.begin() + static_cast<long>(j) + 1, Point4{point.x * w, point.y * w, point.z * w, w});
         const long newDegree = std::max(degree, 3L);
         const bool nonRational = !kernel->IsRational();
-        if (corner)
+        const auto add = [&](const Point4* from, size_t count, bool closed)
         {
-            for (const auto& [from, to] : {std::pair{size_t{0}, j + 2}, {j + 1, points.size()}})
-                if (IwBSplineCurve* part = CreateUniformSpline(points.data() + from, to - from, newDegree, nonRational))
-                    segments.curves.push_back(part);
+            if (IwBSplineCurve* made = closed ? CreateClosedUniformSpline(from, count, newDegree, nonRational)
+                                              : CreateUniformSpline(from, count, newDegree, nonRational))
+                segments.curves.push_back(made);
+        };
+        if (!clamped && corner)
+        {
+            // The closed curve starts and ends at the new corner.
+            points.pop_back();
+            std::rotate(points.begin(), points.begin() + static_cast<long>(j) + 1, points.end());
+            points.push_back(points.front());
+            add(points.data(), points.size(), false);
         }
-        else if (IwBSplineCurve* smooth = CreateUniformSpline(points.data(), points.size(), newDegree, nonRational))
-            segments.curves.push_back(smooth);
+        else if (!clamped)
+            add(points.data(), points.size() - 1, true);
+        else if (corner)
+        {
+            add(points.data(), j + 2, false);
+            add(points.data() + j + 1, points.size() - j - 1, false);
+        }
+        else
+            add(points.data(), points.size(), false);
         offset += points.size() - 2;
     }
     return segments.Make(curve);
@@ -178,7 +208,8 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
     Segments segments;
     for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
     {
-        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
+        const CurveSegment* piece = curve.GetSegment(s);
+        const IwBSplineCurve* kernel = piece->GetCurve();
         if (!kernel)
             continue;
         if (s != segment)
@@ -186,9 +217,20 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
             segments.AddCopy(kernel);
             continue;
         }
-        std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(kernel));
+        // Periodic curves, circles, ellipses and arcs are edited through their substitute, at the
+        // substitute's parameter of the picked point.
+        IwBSplineCurve* substitute = nullptr;
+        piece->HasReplacementEditPoints(&substitute);
+        std::unique_ptr<IwBSplineCurve> copy(substitute ? substitute : NewIwBSplineCurve(kernel));
         if (!copy)
             return nullptr;
+        bool periodic = false;
+        if (substitute)
+        {
+            periodic = !IsClamped(copy.get());
+            ClampCurve(copy.get());
+            t = GetClosestPoint(copy.get(), piece->EvaluatePoint(t));
+        }
         IwTArray<double> knots;
         copy->GetKnots(knots);
         long multiplicity = 0;
@@ -198,22 +240,53 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
                 t = knots[i];
                 ++multiplicity;
             }
-        const IwExtent1d interval = copy->GetNaturalInterval();
+        IwExtent1d interval = copy->GetNaturalInterval();
         const long p = copy->GetDegree();
-        if (t == interval.min || t == interval.max || t < interval.min || t > interval.max || multiplicity >= p)
+        if (t <= interval.min || t >= interval.max || multiplicity >= p)
         {
-            segments.curves.push_back(copy.release());
+            segments.AddCopy(kernel);
             continue;
         }
         if (corner)
         {
-            if (copy->InsertOneKnot(t, p - multiplicity) != IW_SUCCESS || !SplitAtFullKnot(*copy, t, segments))
+            // A periodic curve starts and ends at the corner once its seam lies there; it is cut in two at
+            // the knot nearest its middle.
+            double cut = t;
+            long cutMultiplicity = multiplicity;
+            if (periodic)
+            {
+                ChangePeriodicSeam(copy.get(), t);
+                interval = copy->GetNaturalInterval();
+                const double middle = (interval.min + interval.max) / 2;
+                IwTArray<double> seamKnots;
+                copy->GetKnots(seamKnots);
+                cut = middle;
+                double nearest = std::numeric_limits<double>::infinity();
+                for (std::size_t i = 0; i < seamKnots.GetSize(); ++i)
+                    if (seamKnots[i] > interval.min && seamKnots[i] < interval.max &&
+                        std::abs(seamKnots[i] - middle) < nearest)
+                    {
+                        nearest = std::abs(seamKnots[i] - middle);
+                        cut = seamKnots[i];
+                    }
+                cutMultiplicity = 0;
+                for (std::size_t i = 0; i < seamKnots.GetSize(); ++i)
+                    cutMultiplicity += seamKnots[i] == cut ? 1 : 0;
+            }
+            if ((cutMultiplicity < p && copy->InsertOneKnot(cut, p - cutMultiplicity) != IW_SUCCESS) ||
+                !SplitAtFullKnot(*copy, cut, segments))
                 return nullptr;
             continue;
         }
-        const IwStatus status = p > 2 ? copy->InsertOneKnot(t, 1) : copy->RaiseDegree(p + 1);
+        const IwStatus status = periodic || p > 2 ? copy->InsertOneKnot(t, 1) : copy->RaiseDegree(p + 1);
         if (status != IW_SUCCESS)
             return nullptr;
+        if (periodic)
+        {
+            UnclampCurve(copy.get());
+            MakePeriodic(copy.get(), t > (interval.min + interval.max) / 2);
+            ClampCurve(copy.get());
+        }
         segments.curves.push_back(copy.release());
     }
     return segments.Make(curve);
