@@ -6,6 +6,8 @@
 // Warm: the solutions cached by the moves before (the mouse moving between 64 probe pixels); cold: every
 // cache emptied before each move, the hit-test map kept.  Needs an X display (xvfb-run).
 
+#include "picker_scene.h"
+
 #include "database/GeometryDatabase.h"
 #include "database/VisibleObjectCaches.h"
 #include "objects/Curve.h"
@@ -17,8 +19,6 @@
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -35,31 +35,17 @@ using P3 = BasePoint3D<double>;
 constexpr int c_Width = 1600, c_Height = 1000;
 constexpr int c_Curves = 100, c_ControlPoints = 8;
 
-struct Scene
+using Scene = PickerScene;
+
+Viewport* Top(Scene& scene)
 {
-    QTemporaryDir settings;
-    std::unique_ptr<ViewPanel> panel;
-    CRefPtr<PointPicker> picker;
-    std::vector<QPoint> probes;
-    Viewport* viewport = nullptr;
-};
+    return scene.panel->GetTopViewport();
+}
 
 Scene* MakeScene()
 {
-    static int argc = 1;
-    static char name[] = "bench_point_calculation";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-    {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        new QApplication(argc, argv); // kept to the end of the process
-    }
-    auto* scene = new Scene;
-    Settings.SetIniFile(scene->settings.filePath("qor.ini").toStdWString());
-    InitializeBGFX();
-    scene->panel.reset(ViewPanel::Create(nullptr));
-    ReleaseDocumentGeometryDatabase();
-    GeometryDatabase* database = CreateDocumentGeometryDatabase();
+    GeometryDatabase* database = nullptr;
+    Scene* scene = StartPickerScene(database);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> coordinate(0, 100), unit(0, 1);
     std::vector<Curve*> curves;
@@ -72,13 +58,10 @@ Scene* MakeScene()
         database->AddObject(curves.back());
     }
     SetStaticObjectRevision();
-    std::atexit([] { ShutdownBGFX(); });
-    scene->viewport = scene->panel->GetTopViewport();
-    View& view = scene->viewport->GetView();
+    View& view = Top(*scene)->GetView();
     view.SetScreenSize(c_Width, c_Height);
     P3 pivot;
     view.FitToGeometry(false, false, false, pivot, 100, nullptr, nullptr, nullptr);
-    scene->picker = CreatePointPicker();
     scene->picker->SetBasePt({50, 50, 0});
     // A few pixels off points of the curves, where their snaps compete.
     for (int i = 0; i < 64; ++i)
@@ -102,7 +85,7 @@ void Move(Scene& scene, size_t i)
 {
     const QPoint p = scene.probes[i % scene.probes.size()];
     scene.picker->recalcRequested = true;
-    scene.picker->CalculatePoint(scene.viewport, p.x(), p.y());
+    scene.picker->CalculatePoint(Top(scene), p.x(), p.y());
 }
 
 // The share of moves that snapped, and of those that snapped where the tracking line meets a curve.
