@@ -72,9 +72,7 @@ Scene* GetScene()
 
 void Move(Scene& scene, size_t i)
 {
-    const QPoint p = scene.probes[i % scene.probes.size()];
-    scene.picker->recalcRequested = true;
-    scene.picker->CalculatePoint(scene.panel->Get3DViewport(), p.x(), p.y());
+    MoveToProbe(scene, scene.panel->Get3DViewport(), i);
 }
 
 void BM_MouseMoveWarm(benchmark::State& state)

@@ -9,6 +9,7 @@
 #include "render/RendererSetup.h"
 #include "runtime/Settings.h"
 #include "views/ViewPanel.h"
+#include "views/Viewport.h"
 
 #include <QApplication>
 #include <QPoint>
@@ -46,4 +47,12 @@ inline PickerScene* StartPickerScene(GeometryDatabase*& database)
     database = CreateDocumentGeometryDatabase();
     scene->picker = CreatePointPicker();
     return scene;
+}
+
+// The picker's calculation for the mouse at the probe (they are taken in turn).
+inline void MoveToProbe(PickerScene& scene, Viewport* viewport, size_t probe)
+{
+    const QPoint p = scene.probes[probe % scene.probes.size()];
+    scene.picker->recalcRequested = true;
+    scene.picker->CalculatePoint(viewport, p.x(), p.y());
 }

@@ -83,9 +83,7 @@ Scene* GetScene()
 
 void Move(Scene& scene, size_t i)
 {
-    const QPoint p = scene.probes[i % scene.probes.size()];
-    scene.picker->recalcRequested = true;
-    scene.picker->CalculatePoint(Top(scene), p.x(), p.y());
+    MoveToProbe(scene, Top(scene), i);
 }
 
 // The share of moves that snapped, and of those that snapped where the tracking line meets a curve.
