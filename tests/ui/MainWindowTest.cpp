@@ -1717,6 +1717,9 @@ BasePoint3D<double> TangentPoint(const BasePoint3D<double>& centre, double radiu
 // curve) and the click takes the snap's exact point.
 TEST_F(MainWindowTest, APointPickerSnapsToDivisionsIntersectionsAndTangentsUnderTheMouse)
 {
+    // A point picked above the plane by an earlier test would be the base point, and snaps in a plan view
+    // are moved to its height.
+    ClearPickedPoints();
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     Viewport* top = ActiveTopViewport(*window);
