@@ -5,6 +5,8 @@
 // and caches emptied before each move).  Needs an X display (xvfb-run); llvmpipe renders the map on the
 // same cores.
 
+#include "picker_scene.h"
+
 #include "database/GeometryDatabase.h"
 #include "database/VisibleObjectCaches.h"
 #include "objects/BRep.h"
@@ -19,8 +21,6 @@
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -37,30 +37,12 @@ using P3 = BasePoint3D<double>;
 constexpr int c_Width = 1600, c_Height = 1000;
 constexpr int c_Curves = 1000, c_Boxes = 100;
 
-struct Scene
-{
-    QTemporaryDir settings;
-    std::unique_ptr<ViewPanel> panel;
-    CRefPtr<PointPicker> picker;
-    std::vector<QPoint> probes;
-};
+using Scene = PickerScene;
 
 Scene* MakeScene()
 {
-    static int argc = 1;
-    static char name[] = "bench_object_snap_search";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-    {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        new QApplication(argc, argv); // kept to the end of the process
-    }
-    auto* scene = new Scene;
-    Settings.SetIniFile(scene->settings.filePath("qor.ini").toStdWString());
-    InitializeBGFX();
-    scene->panel.reset(ViewPanel::Create(nullptr));
-    ReleaseDocumentGeometryDatabase();
-    GeometryDatabase* database = CreateDocumentGeometryDatabase();
+    GeometryDatabase* database = nullptr;
+    Scene* scene = StartPickerScene(database);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(0, 100);
     for (int k = 0; k < c_Curves; ++k)
@@ -73,12 +55,10 @@ Scene* MakeScene()
         database->AddObject(CreateBox(frame, 3, 3, 2));
     }
     SetStaticObjectRevision();
-    std::atexit([] { ShutdownBGFX(); });
     Viewport& viewport = *scene->panel->Get3DViewport();
     viewport.GetView().SetScreenSize(c_Width, c_Height);
     P3 pivot;
     viewport.GetView().FitToGeometry(false, false, false, pivot, 100, nullptr, nullptr, nullptr);
-    scene->picker = CreatePointPicker();
     for (int i = 0; i < 64; ++i)
         scene->probes.push_back({int(random() % c_Width), int(random() % c_Height)});
     return scene;
@@ -92,9 +72,7 @@ Scene* GetScene()
 
 void Move(Scene& scene, size_t i)
 {
-    const QPoint p = scene.probes[i % scene.probes.size()];
-    scene.picker->recalcRequested = true;
-    scene.picker->CalculatePoint(scene.panel->Get3DViewport(), p.x(), p.y());
+    MoveToProbe(scene, scene.panel->Get3DViewport(), i);
 }
 
 void BM_MouseMoveWarm(benchmark::State& state)

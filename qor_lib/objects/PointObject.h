@@ -16,6 +16,9 @@ public:
     PointObject(const BasePoint3D<double>& point, const QUuid& id);
 
     const BasePoint3D<double>& GetPoint() const { return m_Point; }
+    // Moves the point in place: for on-screen labels that follow the mouse (document points change by
+    // replacement, which undo records).
+    void SetPoint(const BasePoint3D<double>& point) { m_Point = point; }
     const std::wstring& GetLabel() const { return m_Label; }
     uint16_t GetLabelCode() const { return m_LabelCode; }
     void SetLabel(const std::wstring& label, uint16_t code);

@@ -3,7 +3,9 @@
 #include "database/SelectionSettings.h"
 #include "database/SelectionViewport.h"
 #include "picking/BackgroundImageFactories.h"
+#include "picking/DragLabel.h"
 #include "picking/GripLayout.h"
+#include "picking/ObjectSnaps.h"
 #include "picking/PointPicker.h"
 #include "picking/RotationWheels.h"
 #include "picking/BackgroundImageUpdaters.h"
@@ -147,6 +149,8 @@ struct BackgroundImagePick
     bool offerImageSnaps = false;
     // Called with every new point while the user drags.
     std::function<void(const P3&)> onPoint;
+    // The text beside the moving point (none: no label).
+    std::wstring dragLabel;
 };
 
 // True when the pick finished, false when it was cancelled or got a user-interface event.
@@ -165,6 +169,8 @@ bool RunPick(const BackgroundImagePick& pick)
         AddBackgroundImageSnaps(picker.Get());
     const std::function<void(const P3&)> onPoint = pick.onPoint;
     picker->BindFunc([onPoint](PointPicker* moving) { onPoint(moving->pt); });
+    DragLabel label;
+    label.Initialize(pick.dragLabel, picker.Get());
     return picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
 }
 
@@ -442,7 +448,10 @@ void DragImage(BackgroundImage* image, Viewport* viewport, int x, int y)
     pick.disableObjectSnap = snapKind == 0;
     pick.offerImageSnaps = true;
     if (snapKind != 0)
+    {
         pick.baseSnaps.emplace_back(snapKind, base);
+        pick.dragLabel = GetObjectSnapText(snapKind).value_or(L"");
+    }
     pick.onPoint = DragImageUpdater(image, base);
     RunEdit(image, pick);
 }

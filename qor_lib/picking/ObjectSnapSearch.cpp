@@ -14,6 +14,7 @@
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
+#include "picking/DrawingAids.h"
 #include "picking/PointPickerData.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "picking/SnapRanking.h"
@@ -37,6 +38,7 @@ using P2 = BasePoint2D<double>;
 using P3 = BasePoint3D<double>;
 
 constexpr KeyStateSource_t c_EventKeys = 0;
+constexpr KeyStateSource_t c_LiveKeys = 1;
 constexpr double c_Unset = std::numeric_limits<double>::max();
 // At most this many objects under the mouse enter the tangent and intersection steps.
 constexpr int c_MaxNearObjects = 4;
@@ -51,6 +53,7 @@ enum : ObjectSnap_Type
     Snap_End = 3,
     Snap_Mid = 4,
     Snap_Pairs = 6,
+    Snap_StraightSnapInt = 7,
     Snap_Self = 8,
     Snap_CPlaneInt = 9,
     Snap_Point = 11,
@@ -158,10 +161,12 @@ namespace
 class ObjectSnapSearch
 {
 public:
-    ObjectSnapSearch(PointPicker& picker, Viewport* viewport, int x, int y, const BasePoint3D<double>* fixedPoint,
-                     const BaseLine3D<double>* onLine)
+    ObjectSnapSearch(PointPicker& picker, Viewport* viewport, int x, int y, const std::vector<StraightSnapInfo>& lines,
+                     PointPicker::IntersectionCandidates* intersectionCandidates,
+                     const BasePoint3D<double>* fixedPoint, const BaseLine3D<double>* onLine)
         : m_Picker(picker), m_Viewport(viewport), m_View(viewport->GetView()), m_X(x), m_Y(y),
-          m_Mouse{double(x), double(y)}, m_Fixed(fixedPoint), m_OnLine(onLine), m_Switches(GetObjectSnapSwitches()),
+          m_Mouse{double(x), double(y)}, m_Lines(lines), m_IntersectionCandidates(intersectionCandidates),
+          m_Fixed(fixedPoint), m_OnLine(onLine), m_Switches(GetObjectSnapSwitches()),
           m_Solutions(picker.GetSnapSolutions())
     {
         m_RadiusSq = double(m_Switches.radius) * m_Switches.radius;
@@ -185,6 +190,9 @@ private:
     void UpdateAxisLine();
     void GatherTangentsAndPerpendiculars();
     void GatherIntersections(bool straightActive);
+    void ProcessStraightSnapIntersection(bool straightActive, const std::vector<GeomObjectBase*>& candidates);
+    // The pair-intersection cache: kind 6, or kind 7 for a straight-snap line while its kind is on.
+    void CompetePairIntersections();
     void UpdateDistanceCircle();
     void GatherApparentIntersections(const std::vector<GeomObjectBase*>& involved);
     void RunOnSearch(bool blocked);
@@ -233,6 +241,10 @@ private:
     const View& m_View;
     int m_X, m_Y;
     P2 m_Mouse;
+    const std::vector<StraightSnapInfo>& m_Lines;
+    PointPicker::IntersectionCandidates* m_IntersectionCandidates;
+    // The straight-snap lines of the kind 7 snap taken last.
+    std::vector<StraightSnapInfo> m_StraightResult;
     const BasePoint3D<double>* m_Fixed;
     const BaseLine3D<double>* m_OnLine;
     ObjectSnapSwitches m_Switches;
@@ -296,6 +308,9 @@ bool ObjectSnapSearch::Run(bool straightActive, BasePoint3D<double>& point)
     if (m_Snaps.empty())
         return false;
     m_Picker.straightSnaps.clear();
+    if (std::any_of(m_Snaps.begin(), m_Snaps.end(),
+                    [](const OsnapPoint& snap) { return snap.kind == Snap_StraightSnapInt; }))
+        m_Picker.straightSnaps = m_StraightResult;
     point = m_Snaps.front().point;
     m_Picker.osnaps = std::move(m_Snaps);
     return true;
@@ -509,7 +524,7 @@ void ObjectSnapSearch::UpdateDistanceCircle()
     m_Picker.distanceCircleRadiusCache = radius;
 }
 
-void ObjectSnapSearch::GatherIntersections(bool)
+void ObjectSnapSearch::GatherIntersections(bool straightActive)
 {
     std::vector<GeomObjectBase*> candidates;
     for (const HitTestObjectEntry& hit : m_Hits)
@@ -535,13 +550,13 @@ void ObjectSnapSearch::GatherIntersections(bool)
         for (GeomObjectBase* candidate : candidates)
             m_Solutions.CalculateIntersectionPoints(m_Viewport, circle, candidate, false);
 
+    ProcessStraightSnapIntersection(straightActive, candidates);
+
     for (GeomObjectBase* candidate : candidates)
         if (CurveSegment* segment = CastToCurveSegment(candidate))
             m_Solutions.CalculateSelfIntersectionPoints(segment);
 
-    m_Solutions.pairIntersections.ForEach(
-        [&](const ObjectPairKey& key, std::vector<DualCurveOsnapPoint>& points)
-        { Compete(key.object.Get(), key.otherObject.Get(), Snap_Pairs, points); });
+    CompetePairIntersections();
     m_Solutions.selfIntersections.ForEach([&](const CRefPtr<GeomObjectBase>&, std::vector<CurveOsnapPoint>& points)
                                           { Compete(nullptr, nullptr, Snap_Self, points); });
     const BaseParamPlane<double>& cplane = m_Viewport->GetCPlane();
@@ -566,6 +581,43 @@ void ObjectSnapSearch::GatherIntersections(bool)
             if (snap.otherObject.Get() == circle)
                 snap.otherObject.Reset();
         }
+}
+
+void ObjectSnapSearch::ProcessStraightSnapIntersection(bool straightActive,
+                                                       const std::vector<GeomObjectBase*>& candidates)
+{
+    const double angle = m_Picker.angleConstraintOn ? m_Picker.angleConstraint
+                                                    : GetDrawingAids().straightSnapAngle * M_PI / 180;
+    m_Solutions.UpdateStraightSnapAngleCache(angle, m_Picker.angleConstraintOn);
+    const PointPicker::IntersectionCandidates held(candidates.begin(), candidates.end());
+    if (m_IntersectionCandidates)
+        *m_IntersectionCandidates = held;
+    if ((straightActive && IsShiftDown(c_LiveKeys)) || !m_Picker.IsChangeableSnapPlaneMode(m_Viewport))
+        m_Solutions.ProcessStraightSnapIntersection(m_Viewport, m_Mouse, m_Lines, held, m_Fixed, m_OnLine, &m_Best,
+                                                    &m_Snaps, &m_StraightResult);
+}
+
+void ObjectSnapSearch::CompetePairIntersections()
+{
+    const DrawingAids aids = GetDrawingAids();
+    const bool lineMode = m_Picker.IsConstructionLineMode();
+    const bool straightOn = aids.straightSnap && (lineMode || !m_Picker.disableStraightSnap);
+    const bool verticalOn = aids.straightSnapVertical && (lineMode || !m_Picker.disableVerticalStraightSnap);
+    m_Solutions.pairIntersections.ForEach(
+        [&](const ObjectPairKey& key, std::vector<DualCurveOsnapPoint>& points)
+        {
+            const std::vector<StraightSnapInfo>* lines = nullptr;
+            if (!m_Solutions.IsStraightSnapConstructionLine(key.object.Get(), &lines))
+                m_Solutions.IsStraightSnapConstructionLine(key.otherObject.Get(), &lines);
+            if (!lines)
+                return Compete(key.object.Get(), key.otherObject.Get(), Snap_Pairs, points);
+            if (!straightOn || points.empty() || (!lines->empty() && lines->front().kind == 2 && !verticalOn))
+                return;
+            if (m_Picker.FindClosestSnaps(m_View, m_Mouse, key.object.Get(), key.otherObject.Get(),
+                                          Snap_StraightSnapInt, points.data(), points.size(), m_Best, m_Snaps, m_Fixed,
+                                          m_OnLine, nullptr, false, nullptr))
+                m_StraightResult = *lines;
+        });
 }
 
 void ObjectSnapSearch::GatherApparentIntersections(const std::vector<GeomObjectBase*>& involved)
@@ -797,8 +849,8 @@ void ObjectSnapSearch::RunOnSrfSearch(bool blocked)
 
 } // namespace
 
-bool PointPicker::CalculateObjectSnap(Viewport* view, int x, int y, const std::vector<StraightSnapInfo>&,
-                                      const std::vector<StraightSnapInfo>&, bool straightActive,
+bool PointPicker::CalculateObjectSnap(Viewport* view, int x, int y, const std::vector<StraightSnapInfo>& lines,
+                                      IntersectionCandidates* intersectionCandidates, bool straightActive,
                                       BasePoint3D<double>& point, const BasePoint3D<double>* fixedPoint,
                                       const BaseLine3D<double>* onLine)
 {
@@ -807,5 +859,6 @@ bool PointPicker::CalculateObjectSnap(Viewport* view, int x, int y, const std::v
         osnaps.clear();
         return false;
     }
-    return ObjectSnapSearch(*this, view, x, y, fixedPoint, onLine).Run(straightActive, point);
+    return ObjectSnapSearch(*this, view, x, y, lines, intersectionCandidates, fixedPoint, onLine)
+        .Run(straightActive, point);
 }

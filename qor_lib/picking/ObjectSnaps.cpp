@@ -49,8 +49,11 @@ std::optional<std::wstring> GetObjectSnapText(ObjectSnap_Type type)
     const wchar_t* label = GetObjectSnapLabel(type);
     if (!label)
         return std::nullopt;
-    const auto getText = GetViewLinks().getText;
-    return getText ? getText(label) : std::wstring(label);
+    // The label itself where the tables have no text for it.
+    if (const auto getText = GetViewLinks().getText)
+        if (std::wstring text = getText(label); !text.empty())
+            return text;
+    return std::wstring(label);
 }
 
 bool CalculateOsnapParameters(OsnapPoint& osnap)

@@ -188,13 +188,38 @@ PickerSnapSolutions::GetStraightSnapConstructionLine(const std::vector<StraightS
     return entry->line.Get();
 }
 
-bool PickerSnapSolutions::IsStraightSnapConstructionLine(const GeomObjectBase* object) const
+bool PickerSnapSolutions::IsStraightSnapConstructionLine(const GeomObjectBase* object,
+                                                         const std::vector<StraightSnapInfo>** lines) const
 {
-    return object && m_StraightLinesByObject.count(object);
+    if (!object)
+        return false;
+    const auto it = m_StraightLinesByObject.find(object);
+    if (it == m_StraightLinesByObject.end())
+        return false;
+    if (lines)
+        *lines = &it->second->candidates;
+    return true;
 }
 
 void PickerSnapSolutions::ClearCachedStraightSnaps()
 {
+    const auto involvesLine = [this](const auto& key)
+    { return IsStraightSnapConstructionLine(key.object.Get()) || IsStraightSnapConstructionLine(key.otherObject.Get()); };
+    pairIntersections.EraseIf(involvesLine);
+    apparentIntersections.EraseIf(involvesLine);
+    cplaneIntersections.EraseIf([this](const ObjectPlanePairKey& key)
+                                { return IsStraightSnapConstructionLine(key.object.Get()); });
     m_StraightLinesByDirection.clear();
     m_StraightLinesByObject.clear();
+    m_StraightSnapAngleCached = false;
+}
+
+void PickerSnapSolutions::UpdateStraightSnapAngleCache(double angle, bool typed)
+{
+    if (m_StraightSnapAngleCached && angle == m_StraightSnapAngleCache && typed == m_StraightSnapAngleFlagCache)
+        return;
+    ClearCachedStraightSnaps();
+    m_StraightSnapAngleCached = true;
+    m_StraightSnapAngleCache = angle;
+    m_StraightSnapAngleFlagCache = typed;
 }

@@ -98,8 +98,24 @@ public:
     // The construction line standing for the first candidate's direction from the base point, made on first
     // use; null without candidates or base point.
     ConstructionLine* GetStraightSnapConstructionLine(const std::vector<StraightSnapInfo>& candidates);
-    bool IsStraightSnapConstructionLine(const GeomObjectBase* object) const;
+    // With lines, the straight-snap lines the construction line stands for.
+    bool IsStraightSnapConstructionLine(const GeomObjectBase* object,
+                                        const std::vector<StraightSnapInfo>** lines = nullptr) const;
+    // Forgets the straight-snap construction lines and every cached intersection of one of them.
     void ClearCachedStraightSnaps();
+    // The straight-snap lines depend on the effective angle and on whether it was typed: a change of either
+    // clears them.
+    void UpdateStraightSnapAngleCache(double angle, bool typed);
+    // Meetings of the nearest straight-snap line (a ray from the base point) with the construction plane and
+    // with the candidates, cached; with best and snaps, the line's cached apparent meetings in this view
+    // compete as kind 7 (those of an older view are dropped), and straightOut, when given, becomes lines
+    // when one was taken.  Nothing when the line is farther from the mouse than the marker radius.
+    void ProcessStraightSnapIntersection(Viewport* viewport, const BasePoint2D<double>& mouse,
+                                         const std::vector<StraightSnapInfo>& lines,
+                                         const std::vector<CRefPtr<GeomObjectBase>>& candidates,
+                                         const BasePoint3D<double>* fixedPoint, const BaseLine3D<double>* onLine,
+                                         double* best, std::vector<OsnapPoint>* snaps,
+                                         std::vector<StraightSnapInfo>* straightOut);
 
     // Emptying the caches.
     void ClearBasePointCaches();
@@ -153,6 +169,10 @@ private:
     std::map<BasePoint3D<double>, std::shared_ptr<StraightSnapLine>, DirectionLess>
         m_StraightLinesByDirection;
     std::map<const GeomObjectBase*, std::shared_ptr<StraightSnapLine>> m_StraightLinesByObject;
+    // The angle (radians) and typed-angle flag the straight-snap lines were made for; unset after a clear.
+    bool m_StraightSnapAngleCached = false;
+    double m_StraightSnapAngleCache = 0;
+    bool m_StraightSnapAngleFlagCache = false;
 };
 
 // Both points of the line moved along the view direction into the plane through the camera; false when

@@ -28,6 +28,7 @@
 
 class ConstructionLine;
 class Curve;
+struct DrawingAids;
 class Face;
 class GeomObjectBase;
 class PickedPoint;
@@ -175,11 +176,16 @@ public:
     using SnapCandidateSearch::HitTestSnapPoints;
     int HitTestSnapPoints(const BasePoint3D<double>* points, size_t count) const;
 
+    // The curve-like objects near the mouse whose meetings with the straight-snap line are searched.
+    using IntersectionCandidates = std::vector<CRefPtr<GeomObjectBase>>;
+
     // The object snaps near the mouse: fills osnaps (ranked, best first) and the point of the best one; with
     // a fixed point only the snaps at it count, with a tracking line only those on it.  False when none was
-    // taken.
+    // taken.  lines are the straight-snap lines nearest the mouse; intersectionCandidates (optional)
+    // receives the objects near the mouse for ProcessStraightSnapIntersection.  A taken snap empties
+    // straightSnaps, or, when it is where a straight-snap line meets an object (kind 7), sets that line's.
     bool CalculateObjectSnap(Viewport* viewport, int x, int y, const std::vector<StraightSnapInfo>& lines,
-                             const std::vector<StraightSnapInfo>& intersectionCandidates, bool straightActive,
+                             IntersectionCandidates* intersectionCandidates, bool straightActive,
                              BasePoint3D<double>& point, const BasePoint3D<double>* fixedPoint,
                              const BaseLine3D<double>* onLine);
 
@@ -415,6 +421,15 @@ private:
     // Grid snap of a straight-snap point along its line.
     void SnapAlongStraightLine(Viewport* viewport, int x, int y, const BasePoint3D<double>& base,
                                const StraightSnapInfo& line, BasePoint3D<double>& point) const;
+    // The tangent and perpendicular lines of the curves the base point was snapped to.
+    void AddCurveStraightSnapCandidates(Viewport* viewport, const BaseParamPlane<double>& plane,
+                                        const BasePoint3D<double>& base, std::vector<OsnapPoint>& baseSnaps,
+                                        const DrawingAids& aids, std::vector<StraightSnapInfo>& candidates);
+    // The normal of the surface the base point was snapped to, or of the plane of two construction lines.
+    void AddSurfaceNormalStraightSnapCandidate(Viewport* viewport, const BaseParamPlane<double>& plane,
+                                               const BasePoint3D<double>& base,
+                                               const std::vector<OsnapPoint>& baseSnaps, const DrawingAids& aids,
+                                               std::vector<StraightSnapInfo>& candidates);
     // A press that moved on: the construction line from the press point follows the mouse.
     void StartDrawingConstructionLine();
     void RecordFinishKeys();

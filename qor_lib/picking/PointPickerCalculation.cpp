@@ -9,8 +9,10 @@
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectTypes.h"
 #include "picking/DrawingAids.h"
+#include "picking/PickerSnapSolutions.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
+#include "runtime/SystemServices.h"
 #include "views/ConstructionPlanes.h"
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
@@ -206,7 +208,12 @@ bool PointPicker::CalculatePoint(Viewport* view, int x, int y)
 {
     // Script callbacks below may drop the last reference to the picker.
     CRefPtr<PointPicker> self(this);
-    return CalculatePointSteps(view, x, y);
+    // However many objects lie under the mouse, a move waits on intersection solves for at most twice the
+    // limit of one solve (so that a first solve still runs to its own limit); the rest wait for later moves.
+    m_SnapSolutions->SetMoveDeadline(QorGetTickCount() + 2 * PickerSnapSolutions::c_SolveTimeLimitMs);
+    const bool calculated = CalculatePointSteps(view, x, y);
+    m_SnapSolutions->SetMoveDeadline(0);
+    return calculated;
 }
 
 bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
@@ -308,7 +315,8 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         straightPass();
 
     BasePoint3D<double> snapPoint = pt;
-    CalculateObjectSnap(view, x, y, lines, candidates, straightFound, snapPoint, nullptr,
+    IntersectionCandidates intersectionCandidates;
+    CalculateObjectSnap(view, x, y, lines, &intersectionCandidates, straightFound, snapPoint, nullptr,
                         haveTracking ? &trackingLine : nullptr);
     if (IsCancelled())
         return false;
@@ -319,6 +327,9 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
         if (!keepStraight)
             GetStraightSnapCandidates(view, x, y, candidates);
         straightPass();
+        // The snap plane is settled only now: the tracking line's meetings are solved for the next move.
+        m_SnapSolutions->ProcessStraightSnapIntersection(view, screenPt, lines, intersectionCandidates, nullptr,
+                                                         nullptr, nullptr, nullptr, nullptr);
         if (straightFound)
         {
             if (osnaps.size() == 1 && (osnaps[0].kind == 2 || osnaps[0].kind == 13 || osnaps[0].kind == 14))
@@ -328,7 +339,7 @@ bool PointPicker::CalculatePointSteps(Viewport* view, int x, int y)
                 std::vector<OsnapPoint> setAside = osnaps;
                 osnaps.clear();
                 BasePoint3D<double> onTrack = straightPoint;
-                if (!CalculateObjectSnap(view, x, y, lines, candidates, true, onTrack, nullptr, &trackingLine))
+                if (!CalculateObjectSnap(view, x, y, lines, nullptr, true, onTrack, nullptr, &trackingLine))
                     osnaps = setAside;
                 if (!osnaps.empty() && !trackingLine.IsPointOnLine(osnaps.front().point, 1e-12))
                     snapOffStraightLine = true;

@@ -3,10 +3,13 @@
 
 #include "picking/PointPicker.h"
 
+#include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/ObjectTypes.h"
 #include "picking/DrawingAids.h"
+#include "picking/FacePoints.h"
 #include "runtime/InputState.h"
 #include "runtime/StringUtils.h"
 #include "views/Viewport.h"
@@ -18,6 +21,8 @@ namespace
 constexpr double c_TwoPi = 2 * M_PI;
 // Within 0.001 degree.
 constexpr double c_ParallelCosine = 0.9999999998476913;
+// sin 1 degree: a normal closer than this to the screen plane lies in it.
+constexpr double c_InScreenPlaneCosine = 0.01745240643728351;
 
 double PixelDistanceToLine(const BaseLine2D<double>& line, const BasePoint2D<double>& point)
 {
@@ -48,6 +53,30 @@ BasePoint3D<double> AngleDirection(const BaseParamPlane<double>& plane, double v
         return angle = 3 * M_PI / 2, -plane.yaxis;
     angle = value;
     return plane.xaxis * std::cos(value) + plane.yaxis * std::sin(value);
+}
+
+bool IsFaceSelected(const Face& face)
+{
+    if (face.IsSelected())
+        return true;
+    const BRep* brep = face.GetParentBRep();
+    return brep && brep->GetFaces().size() == 1 && brep->IsSelected();
+}
+
+// The face the base point's snaps name: the only one, or among several the only selected one.
+FacePoint* ChooseNormalFace(std::vector<FacePoint>& faces)
+{
+    if (faces.size() == 1)
+        return &faces.front();
+    FacePoint* chosen = nullptr;
+    for (FacePoint& face : faces)
+        if (IsFaceSelected(*face.face))
+        {
+            if (chosen)
+                return nullptr;
+            chosen = &face;
+        }
+    return chosen;
 }
 } // namespace
 
@@ -174,12 +203,21 @@ void PointPicker::GetStraightSnapCandidates(Viewport* view, int x, int y, std::v
         AddStraightSnapCandidate(view, plane, base, plane.zaxis, 2, candidates);
     }
 
-    // Tangent and perpendicular lines of the curves the base point was snapped to.  The surface-normal
-    // line comes with the surface snaps of the object-snap search.
+    // Tangent and perpendicular lines of the curves the base point was snapped to, and the normal of the
+    // surface it was snapped to.
     const bool objectLinesBlocked = !lineMode && disableObjectStraightSnap;
-    if (objectLinesBlocked || angleConstraintOn || baseSnaps.empty() ||
-        !(aids.straightSnapTangent || aids.straightSnapPerpendicular))
+    if (objectLinesBlocked || angleConstraintOn || baseSnaps.empty())
         return;
+    if (aids.straightSnapTangent || aids.straightSnapPerpendicular)
+        AddCurveStraightSnapCandidates(view, plane, base, baseSnaps, aids, candidates);
+    if (!verticalBlocked && aids.straightSnapSurfaceNormal)
+        AddSurfaceNormalStraightSnapCandidate(view, plane, base, baseSnaps, aids, candidates);
+}
+
+void PointPicker::AddCurveStraightSnapCandidates(Viewport* view, const BaseParamPlane<double>& plane,
+                                                 const BasePoint3D<double>& base, std::vector<OsnapPoint>& baseSnaps,
+                                                 const DrawingAids& aids, std::vector<StraightSnapInfo>& candidates)
+{
     for (const auto& [object, parameter] : GetFlattenedOsnapsOnObject(baseSnaps))
     {
         BasePoint3D<double> tangent;
@@ -198,6 +236,37 @@ void PointPicker::GetStraightSnapCandidates(Viewport* view, int x, int y, std::v
         if (aids.straightSnapPerpendicular && perpendicular.Length() >= 1e-12)
             AddStraightSnapCandidate(view, plane, base, perpendicular.Normalize(), 4, candidates);
     }
+}
+
+void PointPicker::AddSurfaceNormalStraightSnapCandidate(Viewport* view, const BaseParamPlane<double>& plane,
+                                                        const BasePoint3D<double>& base,
+                                                        const std::vector<OsnapPoint>& baseSnaps,
+                                                        const DrawingAids& aids,
+                                                        std::vector<StraightSnapInfo>& candidates)
+{
+    std::vector<FacePoint> faces;
+    GatherFaceOsnapPoints(*this, baseSnaps, faces);
+    BasePoint3D<double> normal;
+    FacePoint* face = ChooseNormalFace(faces);
+    if (face && face->CalcUVPt(*this))
+    {
+        normal = face->face->EvaluateNormal({face->uv.x, face->uv.y});
+    }
+    else
+    {
+        BaseParamPlane<double> frame;
+        if (!GetDualCLineSnapFrame(view, baseSnaps, frame))
+            return;
+        normal = frame.zaxis;
+    }
+    if (normal.LengthSq() < c_ZeroLengthSq)
+        return;
+    normal.Normalize();
+    // In a plan view a normal facing the viewer would be a line seen end on.
+    if (aids.straightSnapDisableSurfaceNormalInOrtho && view->IsPlanOrthoView() &&
+        std::abs(normal.Dot(view->GetView().Direction.Normalized())) >= c_InScreenPlaneCosine)
+        return;
+    AddStraightSnapCandidate(view, plane, base, normal, 5, candidates);
 }
 
 std::vector<std::pair<const GeomObjectBase*, double>>

@@ -7,9 +7,25 @@
 #include "objects/Curve.h"
 #include "objects/ConstructionLine.h"
 #include "objects/CurveConstructors.h"
+#include "objects/PointObject.h"
+#include "picking/DragLabel.h"
+
+namespace
+{
+// The drag label in the document, shown or hidden; null when there is none.
+const PointObject* FindDragLabel()
+{
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetPointObjects())
+        if (const PointObject* point = CastToPointObject(object); point && point->GetLabelCode() == DragLabel::c_LabelCode)
+            return point;
+    return nullptr;
+}
+} // namespace
 
 TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommits)
 {
+    // Curves of earlier tests would offer snaps, which hide the label.
+    StartWithAnEmptyDocument();
     GeometryDatabase* database = GetGeometryDatabase();
     ASSERT_NE(database, nullptr);
     CRefPtr<Curve> curve(CreateLineCurve({-1, 0, 0}, {0, 0, 0}));
@@ -22,11 +38,30 @@ TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommit
     request.snapKind = 3;
     const QPoint to = Pixel({1.01, 0.49, 0});
     bool committed = false;
+    // The drag started at an end: "End" follows the moving point, never snapped to itself.
+    std::wstring label;
+    BasePoint3D<double> labelAt;
+    bool labelPickable = true;
     UserInput user;
     user.Step([&] { committed = GetDragServices().runDragFactory(request); });
-    user.Move(viewport, Pixel({0.3, 0.1, 0})).Move(viewport, to).Release(viewport, Qt::LeftButton, to);
+    user.Move(viewport, Pixel({0.3, 0.1, 0})).Move(viewport, to);
+    user.Step(
+        [&]
+        {
+            if (const PointObject* shown = FindDragLabel(); shown && !shown->IsHidden())
+            {
+                label = shown->GetLabel();
+                labelAt = shown->GetPoint();
+                labelPickable = !shown->HasFlag(ObjectFlags::NotHitTestable);
+            }
+        });
+    user.Release(viewport, Qt::LeftButton, to);
     ASSERT_TRUE(user.Run());
     EXPECT_TRUE(committed);
+    EXPECT_EQ(label, L"End");
+    EXPECT_EQ(labelAt, (BasePoint3D<double>{1, 0.5, 0}));
+    EXPECT_FALSE(labelPickable);
+    EXPECT_EQ(FindDragLabel(), nullptr) << "the label leaves with the drag";
     bool moved = false;
     for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
         if (const auto* shown = dynamic_cast<const Curve*>(object.Get()); shown && !shown->IsHidden())

@@ -1163,9 +1163,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
     for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
     {
         QFile script(file.filePath());
-        // AddPoint stops at its factory's snap function, which is not built yet.
-        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("getOption(") &&
-            file.completeBaseName() != QLatin1String("AddPoint"))
+        if (script.open(QIODevice::ReadOnly) && script.readAll().contains("getOption("))
             commands.push_back(file.completeBaseName().toStdWString());
     }
     EXPECT_NE(std::find(commands.begin(), commands.end(), L"Extrude"), commands.end()) << "the system's own commands";
@@ -2030,5 +2028,126 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
     EXPECT_EQ(redone.DistanceTo(dragged), 0);
     EXPECT_FALSE(image->showGrips) << "the grips go with the editor";
     GetBackgroundImageManager().images.clear();
+}
+
+// The tangent point on a circle in the world's xy plane seen from a point outside it, the one to the left
+// of the way from the point to the centre.
+BasePoint3D<double> TangentPoint(const BasePoint3D<double>& centre, double radius, const BasePoint3D<double>& from)
+{
+    const BasePoint3D<double> toBase = from - centre;
+    const double d = toBase.Length();
+    const BasePoint3D<double> u = toBase * (1 / d), v{-u.y, u.x, 0};
+    const double c = radius / d, s = std::sqrt(1 - c * c);
+    return centre + (u * c + v * s) * radius;
+}
+
+// A script waits on a point picker in the Top viewport while the mouse rests a few pixels off a snap: the
+// picker's label names the snap the user sees (a construction line's division, the crossing of two
+// curves, the tangent from the base point to a circle, the crossing of the base point's tracking line and a
+// curve) and the click takes the snap's exact point.
+TEST_F(MainWindowTest, APointPickerSnapsToDivisionsIntersectionsAndTangentsUnderTheMouse)
+{
+    // A point picked above the plane by an earlier test would be the base point, and snaps in a plan view
+    // are moved to its height.
+    ClearPickedPoints();
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [top](QPoint pixel) { return OnWorldPlane(*top, pixel); };
+    const double pixel = world(centre).DistanceTo(world(centre + QPoint(1, 0)));
+    GeometryDatabase* database = GetGeometryDatabase();
+
+    // A construction line divided into four, its middle at m.
+    const QPoint m = centre + QPoint(-120, 100);
+    ConstructionLine* divided = CreateConstructionLine({world(m + QPoint(-100, 0)), world(m + QPoint(100, 0))}, false);
+    divided->SetDivisionSnap(true, 4);
+    database->AddObject(divided);
+    // Two lines crossing at x, their ends and middles far from it.
+    const QPoint x = centre + QPoint(-100, -90);
+    database->AddObject(CreateLineCurve(world(x + QPoint(-40, 0)), world(x + QPoint(140, 0))));
+    database->AddObject(CreateLineCurve(world(x + QPoint(-30, 60)), world(x + QPoint(90, -180))));
+    const BasePoint3D<double> crossing = world(x);
+    // A circle of 40 pixels and a base point 80 pixels to its left: the tangent point lies 20 pixels left of
+    // the top quadrant.
+    const QPoint c = centre + QPoint(160, -20);
+    BaseParamPlane<double> circlePlane;
+    circlePlane.origin = world(c);
+    database->AddObject(CreateCircleCurve(circlePlane, 40 * pixel, nullptr));
+    const BasePoint3D<double> left = world(c + QPoint(-80, 0));
+    const QString baseX = QString::number(left.x, 'g', 17), baseY = QString::number(left.y, 'g', 17);
+    const BasePoint3D<double> base{baseX.toDouble(), baseY.toDouble(), 0};
+    const BasePoint3D<double> tangent = TangentPoint(circlePlane.origin, 40 * pixel, base);
+    // A base point whose X tracking line meets the slanted line 20 pixels left of and 40 below x.
+    const BasePoint3D<double> tracked = world(x + QPoint(-120, 40));
+    const QString trackedX = QString::number(tracked.x, 'g', 17), trackedY = QString::number(tracked.y, 'g', 17);
+    const BasePoint3D<double> slantStart = world(x + QPoint(-30, 60)), slantEnd = world(x + QPoint(90, -180));
+    const double y = trackedY.toDouble();
+    const BasePoint3D<double> onSlant =
+        slantStart + (slantEnd - slantStart) * ((y - slantStart.y) / (slantEnd.y - slantStart.y));
+    const auto setBase = [](const QString& bx, const QString& by)
+    { return QString("p.setBasePt({x: %1, y: %2, z: 0});").arg(bx, by).toStdWString(); };
+
+    const struct
+    {
+        const char* name;
+        BasePoint3D<double> snap;
+        QPoint offset;
+        std::wstring setBase;
+        std::wstring label;
+        // The straight snap's label when the snap lies on a tracking line.
+        const wchar_t* straight;
+    } cases[] = {
+        {"division", world(m), {3, -4}, L"", L"(2/4)", nullptr},
+        {"intersection", crossing, {4, 3}, L"", L"Int", nullptr},
+        {"tangent", tangent, {-3, 0}, setBase(baseX, baseY), L"Tan", nullptr},
+        {"tracking line crossing", onSlant, {3, 2}, setBase(trackedX, trackedY), L"Int", L"x"},
+    };
+    for (const auto& probe : cases)
+    {
+        SCOPED_TRACE(probe.name);
+        BasePoint2D<double> snapPixel;
+        top->GetView().ProjectPointToScreen(probe.snap, snapPixel);
+        const QPoint at = QPoint(int(std::lround(snapPixel.x)), int(std::lround(snapPixel.y))) + probe.offset;
+        // The click waits until the picker has calculated the point under the rested mouse and the frame
+        // with its label has been drawn.
+        std::wstring label, straightLabel;
+        bool moving = false;
+        int ticksSinceLabel = 0;
+        PickClicker user(top, {at},
+                         [&](size_t)
+                         {
+                             PointPicker* picker = GetWaitingPicker();
+                             if (!picker)
+                                 return false;
+                             if (!moving)
+                                 return moving = true;
+                             if (picker->screenPt != BasePoint2D<double>{double(at.x()), double(at.y())})
+                                 return false;
+                             if (label.empty())
+                             {
+                                 label = picker->GetObjectSnapText();
+                                 straightLabel = picker->GetStraightSnapText();
+                             }
+                             if (++ticksSinceLabel < 4)
+                                 return false;
+                             SaveScreen(*window, (std::string("picker_snap_") + QString(probe.name).replace(' ', '_').toStdString()).c_str());
+                             return true;
+                         });
+        GetCommandManager()->ExecCommand(L"script:var p = qor.ui.createPointPicker();" + probe.setBase +
+                                             L"if (p.waitForEvent()) qor.command.setOption('probe', "
+                                             L"[p.pt.x, p.pt.y, p.pt.z].join());",
+                                         false, false);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !IsACommandRunning(); }, 10000));
+        EXPECT_NE(label.find(probe.label), std::wstring::npos) << QString::fromStdWString(label).toStdString();
+        if (probe.straight)
+            EXPECT_EQ(straightLabel, probe.straight);
+        QorVariant picked;
+        ASSERT_TRUE(GetCommandManager()->GetOption(L"probe", picked));
+        EXPECT_LT(Coordinates(picked.ToString()).DistanceTo(probe.snap), 1e-6 * (1 + probe.snap.Length()));
+        GetCommandManager()->SetOption(L"probe", QorVariant());
+    }
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(), database->GetObjects().end()))
+        database->RemoveObject(object);
 }
 } // namespace

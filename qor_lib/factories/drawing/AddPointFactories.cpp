@@ -1,25 +1,34 @@
 #include "factories/drawing/AddPointFactories.h"
 
+#include "database/GeometryDatabase.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "kernel/KernelTolerance.h"
+#include "kernel/NLibRecords.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveEvaluation.h"
 #include "objects/CurveSegment.h"
+#include "objects/CurveUtilities.h"
 #include "objects/Face.h"
+#include "objects/ObjectOwners.h"
+#include "picking/DrawingAids.h"
+#include "picking/ObjectSnaps.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwTopology.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
+#include "views/Viewport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +102,7 @@ bool SplitAtFullKnot(const IwBSplineCurve& curve, double t, Segments& out)
     while (first < knots.GetSize() && std::abs(knots[first] - t) > 1e-10)
         ++first;
     const std::size_t split = first - 1; // index of the shared pole
+
     if (first == 0 || first + p > knots.GetSize() || split + 1 >= points.GetSize())
         return false;
     // Each part ends (or starts) with t repeated p + 1 times, so both stay clamped.
@@ -132,22 +142,32 @@ Curve* InsertPolygonPoint(const Curve& curve, size_t leg, const Point3& point, b
     size_t offset = 0;
     for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
     {
-        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
-        if (!kernel)
+        const CurveSegment* segment = curve.GetSegment(s);
+        const IwBSplineCurve* own = segment->GetCurve();
+        if (!own)
             continue;
+        // Periodic curves, circles, ellipses and arcs show the points of a substitute curve.
+        IwBSplineCurve* substitute = nullptr;
+        segment->HasReplacementEditPoints(&substitute);
+        const std::unique_ptr<IwBSplineCurve> substituteOwner(substitute);
+        const IwBSplineCurve* kernel = substitute ? substitute : own;
         std::vector<Point4> points = Homogeneous(*kernel);
         const long degree = kernel->GetDegree();
+        // An unclamped (periodic) curve repeats its first points at its end: one copy closes the polygon.
+        const bool clamped = IsClamped(kernel);
+        if (!clamped && degree > 1 && points.size() > size_t(degree - 1))
+            points.resize(points.size() - size_t(degree - 1));
         const bool owns = leg >= offset && leg + 1 <= offset + points.size() - 1;
         if (!owns)
         {
-            segments.AddCopy(kernel);
+            segments.AddCopy(own);
             offset += points.size() - 1;
             continue;
         }
         const size_t j = leg - offset;
         if (Euclidean(points[j]).DistanceTo(point) < tolerance || Euclidean(points[j + 1]).DistanceTo(point) < tolerance)
         {
-            segments.AddCopy(kernel);
+            segments.AddCopy(own);
             offset += points.size() - 1;
             continue;
         }
@@ -155,14 +175,29 @@ Curve* InsertPolygonPoint(const Curve& curve, size_t leg, const Point3& point, b
         points.insert(points.begin() + static_cast<long>(j) + 1, Point4{point.x * w, point.y * w, point.z * w, w});
         const long newDegree = std::max(degree, 3L);
         const bool nonRational = !kernel->IsRational();
-        if (corner)
+        const auto add = [&](const Point4* from, size_t count, bool closed)
         {
-            for (const auto& [from, to] : {std::pair{size_t{0}, j + 2}, {j + 1, points.size()}})
-                if (IwBSplineCurve* part = CreateUniformSpline(points.data() + from, to - from, newDegree, nonRational))
-                    segments.curves.push_back(part);
+            if (IwBSplineCurve* made = closed ? CreateClosedUniformSpline(from, count, newDegree, nonRational)
+                                              : CreateUniformSpline(from, count, newDegree, nonRational))
+                segments.curves.push_back(made);
+        };
+        if (!clamped && corner)
+        {
+            // The closed curve starts and ends at the new corner.
+            points.pop_back();
+            std::rotate(points.begin(), points.begin() + static_cast<long>(j) + 1, points.end());
+            points.push_back(points.front());
+            add(points.data(), points.size(), false);
         }
-        else if (IwBSplineCurve* smooth = CreateUniformSpline(points.data(), points.size(), newDegree, nonRational))
-            segments.curves.push_back(smooth);
+        else if (!clamped)
+            add(points.data(), points.size() - 1, true);
+        else if (corner)
+        {
+            add(points.data(), j + 2, false);
+            add(points.data() + j + 1, points.size() - j - 1, false);
+        }
+        else
+            add(points.data(), points.size(), false);
         offset += points.size() - 2;
     }
     return segments.Make(curve);
@@ -173,7 +208,8 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
     Segments segments;
     for (size_t s = 0; s < curve.GetSegmentCount(); ++s)
     {
-        const IwBSplineCurve* kernel = curve.GetSegment(s)->GetCurve();
+        const CurveSegment* piece = curve.GetSegment(s);
+        const IwBSplineCurve* kernel = piece->GetCurve();
         if (!kernel)
             continue;
         if (s != segment)
@@ -181,9 +217,20 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
             segments.AddCopy(kernel);
             continue;
         }
-        std::unique_ptr<IwBSplineCurve> copy(NewIwBSplineCurve(kernel));
+        // Periodic curves, circles, ellipses and arcs are edited through their substitute, at the
+        // substitute's parameter of the picked point.
+        IwBSplineCurve* substitute = nullptr;
+        piece->HasReplacementEditPoints(&substitute);
+        std::unique_ptr<IwBSplineCurve> copy(substitute ? substitute : NewIwBSplineCurve(kernel));
         if (!copy)
             return nullptr;
+        bool periodic = false;
+        if (substitute)
+        {
+            periodic = !IsClamped(copy.get());
+            ClampCurve(copy.get());
+            t = GetClosestPoint(copy.get(), piece->EvaluatePoint(t));
+        }
         IwTArray<double> knots;
         copy->GetKnots(knots);
         long multiplicity = 0;
@@ -193,22 +240,53 @@ Curve* InsertCurveKnot(const Curve& curve, size_t segment, double t, bool corner
                 t = knots[i];
                 ++multiplicity;
             }
-        const IwExtent1d interval = copy->GetNaturalInterval();
+        IwExtent1d interval = copy->GetNaturalInterval();
         const long p = copy->GetDegree();
-        if (t == interval.min || t == interval.max || t < interval.min || t > interval.max || multiplicity >= p)
+        if (t <= interval.min || t >= interval.max || multiplicity >= p)
         {
-            segments.curves.push_back(copy.release());
+            segments.AddCopy(kernel);
             continue;
         }
         if (corner)
         {
-            if (copy->InsertOneKnot(t, p - multiplicity) != IW_SUCCESS || !SplitAtFullKnot(*copy, t, segments))
+            // A periodic curve starts and ends at the corner once its seam lies there; it is cut in two at
+            // the knot nearest its middle.
+            double cut = t;
+            long cutMultiplicity = multiplicity;
+            if (periodic)
+            {
+                ChangePeriodicSeam(copy.get(), t);
+                interval = copy->GetNaturalInterval();
+                const double middle = (interval.min + interval.max) / 2;
+                IwTArray<double> seamKnots;
+                copy->GetKnots(seamKnots);
+                cut = middle;
+                double nearest = std::numeric_limits<double>::infinity();
+                for (std::size_t i = 0; i < seamKnots.GetSize(); ++i)
+                    if (seamKnots[i] > interval.min && seamKnots[i] < interval.max &&
+                        std::abs(seamKnots[i] - middle) < nearest)
+                    {
+                        nearest = std::abs(seamKnots[i] - middle);
+                        cut = seamKnots[i];
+                    }
+                cutMultiplicity = 0;
+                for (std::size_t i = 0; i < seamKnots.GetSize(); ++i)
+                    cutMultiplicity += seamKnots[i] == cut ? 1 : 0;
+            }
+            if ((cutMultiplicity < p && copy->InsertOneKnot(cut, p - cutMultiplicity) != IW_SUCCESS) ||
+                !SplitAtFullKnot(*copy, cut, segments))
                 return nullptr;
             continue;
         }
-        const IwStatus status = p > 2 ? copy->InsertOneKnot(t, 1) : copy->RaiseDegree(p + 1);
+        const IwStatus status = periodic || p > 2 ? copy->InsertOneKnot(t, 1) : copy->RaiseDegree(p + 1);
         if (status != IW_SUCCESS)
             return nullptr;
+        if (periodic)
+        {
+            UnclampCurve(copy.get());
+            MakePeriodic(copy.get(), t > (interval.min + interval.max) / 2);
+            ClampCurve(copy.get());
+        }
         segments.curves.push_back(copy.release());
     }
     return segments.Make(curve);
@@ -232,14 +310,144 @@ void InsertKnot(IwBSplineSurface* surface, double parameter, int direction)
     surface->InsertOneKnot(parameter, 1, direction);
 }
 
+namespace
+{
+constexpr ObjectSnap_Type c_MidSnap = 4, c_OnSnap = 13;
+
+// One leg (first, first + 1) of a shown control polygon, the last one closing it on a closed curve.
+struct PolygonLeg
+{
+    Curve* curve;
+    size_t first;
+    BaseLine3D<double> line;
+};
+
+std::vector<PolygonLeg> GetShownPolygonLegs()
+{
+    std::vector<PolygonLeg> legs;
+    const GeometryDatabase* database = GetGeometryDatabase();
+    if (!database)
+        return legs;
+    for (GeomObjectBase* object : database->GetCurves())
+    {
+        Curve* curve = CastToCurve(object);
+        if (!curve || !curve->IsShowingPoints() || curve->IsHidden() || curve->IsLocked())
+            continue;
+        const std::vector<EditPoint>& points = curve->GetEditPoints();
+        const size_t n = points.size();
+        for (size_t i = 0; i + 1 < n; ++i)
+            legs.push_back({curve, i, {points[i].point, points[i + 1].point}});
+        if (curve->IsClosed() && n > 1)
+            legs.push_back({curve, n - 1, {points[n - 1].point, points[0].point}});
+    }
+    return legs;
+}
+
+// Whether the point lies in front of the eye (always in a parallel view).
+bool InFrontOfEye(const View& view, const Point3& point)
+{
+    return !view.Perspective || (point - view.Camera).Dot(view.Direction) > 0;
+}
+
+// Whether the object or an owner above it is locked.
+bool IsLockedOrInLockedOwner(const GeomObjectBase* object)
+{
+    for (; object; object = GetParentObject(object))
+        if (object->IsLocked())
+            return true;
+    return false;
+}
+} // namespace
+
 QOR_SCRIPTABLE_MEMBERS(AddPointFactory, GeometryFactoryBase)
 {
     table.Method(L"setSnapFunc", &AddPointFactory::setSnapFunc);
 }
 
-QorVariant AddPointFactory::setSnapFunc(MethodArgs&)
+AddPointFactory::AddPointFactory()
 {
-    return ThrowInvalidArgument(1);
+    // The curves being edited stay pickable and snappable while the command runs.
+    SetNotPickableWhilePreviewing(false);
+    SetKeepPickMap(false);
+}
+
+AddPointFactory::~AddPointFactory()
+{
+    m_SnappedCurve.Reset();
+    m_Picker.Reset();
+    m_SnapThunk.Reset();
+}
+
+QorVariant AddPointFactory::setSnapFunc(MethodArgs& args)
+{
+    QorScriptable* argument = nullptr;
+    PointPicker* picker = args.GetArg(0, argument) ? AsPointPicker(argument) : nullptr;
+    if (!picker)
+    {
+        m_Picker.Reset();
+        return ThrowInvalidArgument(1);
+    }
+    m_Picker = picker;
+    m_SnapThunk = new Thunk(this, m_LifeToken, &AddPointFactory::SnapFunc);
+    picker->AddSnapFunc(m_SnapThunk.Get());
+    return {};
+}
+
+void AddPointFactory::SnapFunc(PointPicker* picker)
+{
+    Viewport* viewport = picker ? picker->GetViewport() : nullptr;
+    if (!viewport)
+        return;
+    const DrawingAids aids = GetDrawingAids();
+    const double r = aids.objectSnapRadius;
+    m_SnappedCurve.Reset();
+    const View& view = viewport->GetView();
+    const BasePoint2D<double> mouse = picker->screenPt;
+    const std::vector<PolygonLeg> legs = GetShownPolygonLegs();
+    const PolygonLeg* found = nullptr;
+    Point3 foundPoint;
+    ObjectSnap_Type kind = 0;
+    // A candidate within the limit (pixels squared) that is nearer than the best so far wins.
+    double best = 0;
+    const auto offer = [&](const PolygonLeg& leg, const Point3& point, double limitSq)
+    {
+        if (!InFrontOfEye(view, point))
+            return false;
+        BasePoint2D<double> screen;
+        view.ProjectPointToScreen(point, screen);
+        const double d = (screen - mouse).LengthSq();
+        if (d >= limitSq || (found && d >= best))
+            return false;
+        found = &leg;
+        foundPoint = point;
+        best = d;
+        return true;
+    };
+    if (aids.objectSnap && aids.objectSnapMid)
+    {
+        const double limit = 2 * r / 3;
+        for (const PolygonLeg& leg : legs)
+            if (offer(leg, (leg.line.start + leg.line.end) * 0.5, limit * limit))
+                kind = c_MidSnap;
+    }
+    if (!found)
+    {
+        const double x = std::round(mouse.x), y = std::round(mouse.y);
+        for (const PolygonLeg& leg : legs)
+        {
+            Point3 point;
+            double t = 0;
+            if (viewport->CalculateScreenRayLineClosestPoint(x, y, leg.line, point, &t) && t >= 0 && t <= 1 &&
+                offer(leg, point, r * r))
+                kind = c_OnSnap;
+        }
+    }
+    if (!found)
+        return;
+    picker->SetSnapFuncPoint(foundPoint, GetObjectSnapText(kind).value_or(L""));
+    m_SnapPoint = foundPoint;
+    m_SnappedCurve = found->curve;
+    m_SegmentIndex = found->first;
 }
 
 void AddPointFactory::GetInputData(const InputData** table, unsigned long* count) const
@@ -247,8 +455,40 @@ void AddPointFactory::GetInputData(const InputData** table, unsigned long* count
     AnswerInputTable(c_AddPointInputs, table, count);
 }
 
-void AddPointFactory::ProcessObjects(ObjectVector&, ObjectVector&)
+void AddPointFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    if (!m_Picker)
+        return;
+    bool corner = false;
+    GetBoolInput(0, corner);
+    Curve* source = nullptr;
+    CRefPtr<Curve> made;
+    if (m_Picker->snapFuncPointSet)
+    {
+        if (!m_SnappedCurve)
+            return;
+        source = m_SnappedCurve.Get();
+        made = InsertPolygonPoint(*source, m_SegmentIndex, m_SnapPoint, corner);
+    }
+    else
+    {
+        if (m_Picker->osnaps.empty())
+            return;
+        OsnapPoint snap = m_Picker->osnaps.front();
+        if ((snap.kind != c_OnSnap && snap.kind != c_MidSnap) || !CalculateOsnapParameters(snap))
+            return;
+        const CurveSegment* segment = CastToCurveSegment(dynamic_cast<GeomObjectBase*>(snap.object.Get()));
+        if (!segment || IsLockedOrInLockedOwner(segment) || !segment->GetParentCurve() ||
+            segment->GetParentCurve()->GetParentBRep())
+            return;
+        source = segment->GetParentCurve();
+        made = InsertCurveKnot(*source, size_t(segment->GetIndex()), snap.parameter, corner);
+    }
+    if (!made)
+        return;
+    created.emplace_back(made.Get());
+    removed.emplace_back(source);
+    RelateObjects(source, made.Get(), Relation_Replaces);
 }
 
 void AddPointSrfFactory::GetInputData(const InputData** table, unsigned long* count) const

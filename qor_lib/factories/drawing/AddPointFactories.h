@@ -5,6 +5,9 @@
 // face's surface through a picked point, in u, v or both, optionally mirrored.
 
 #include "commands/GeometryFactory.h"
+#include "picking/PointPickerCallbacks.h"
+
+#include <memory>
 
 class Curve;
 class IwBSplineSurface;
@@ -13,16 +16,34 @@ class AddPointFactory : public GeometryFactoryBase
 {
     QOR_SCRIPTABLE_CLASS(AddPointFactory)
 public:
+    AddPointFactory();
+    ~AddPointFactory() override;
+
     static const wchar_t* GetFactoryName() { return L"addpoint"; }
     const wchar_t* GetName() const override { return GetFactoryName(); }
     void GetInputData(const InputData** table, unsigned long* count) const override;
-    // Reads the picker's snaps: without a picker nothing is made.
+    // Reads the picker's point: a snap-function point adds a polygon point to the snapped curve, an "On"
+    // or "Mid" snap on a curve a knot.  Without a picker nothing is made.
     void ProcessObjects(ObjectVector& removed, ObjectVector& created) override;
 
-    // Script: hands the point picker to the factory, which then offers points on the shown control
-    // polygons as the picker's snap function. The point picker is not part of the application yet, so
-    // no argument can be one: the argument is refused.
+    // The picker's snap function: the nearest midpoint of a shown control polygon's leg within two thirds
+    // of the snap radius ("Mid", with midpoint snaps on), else the nearest point of a leg within the
+    // radius ("On").
+    void SnapFunc(PointPicker* picker);
+
+    // Script: hands the point picker to the factory, which then serves as its snap function.
     QorVariant setSnapFunc(MethodArgs& args);
+
+private:
+    using Thunk = PointPickerCallbackThunk<AddPointFactory>;
+
+    CRefPtr<Thunk> m_SnapThunk;
+    CRefPtr<PointPicker> m_Picker;
+    BasePoint3D<double> m_SnapPoint;
+    CRefPtr<Curve> m_SnappedCurve;
+    // The edit point that starts the polygon leg holding the snap point.
+    size_t m_SegmentIndex = 0;
+    std::shared_ptr<int> m_LifeToken = std::make_shared<int>(0);
 };
 
 class AddPointSrfFactory : public GeometryFactoryBase

@@ -3,7 +3,9 @@
 
 #include "database/DragObjects.h"
 #include "factories/editing/MoveFactory.h"
+#include "picking/DragLabel.h"
 #include "picking/FactoryPointDrag.h"
+#include "picking/ObjectSnaps.h"
 #include "picking/PointPicker.h"
 
 namespace
@@ -14,9 +16,14 @@ bool RunDragFactory(const DragRequest& request)
     if (!factory)
         return false;
     AddFactoryToActiveList(factory);
+    // The snap the drag started from follows the point; not a point's own position or a free grab point.
+    DragLabel label;
+    const bool labelled = request.snapKind != 0 && request.snapKind != 11 && request.snapKind != c_DragSnapOnObject;
     return DragFactoryPoint(*factory, 2,
-                            [&request](PointPicker& picker)
+                            [&request, &label, labelled](PointPicker& picker)
                             {
+                                if (labelled)
+                                    label.Initialize(GetObjectSnapText(request.snapKind).value_or(L""), &picker);
                                 std::vector<OsnapPoint> baseSnaps;
                                 if (request.snapKind != 0)
                                     baseSnaps.emplace_back(request.snapKind, request.basePoint);

@@ -56,6 +56,60 @@ TEST_F(AddPointTest, PolygonPointsRaiseTheDegreeOrMakeACorner)
     EXPECT_TRUE(Near({2, -1, 0}, kinked->GetSegment(0)->GetEndPoint(), 1e-12));
 }
 
+// A closed periodic curve shows the points of its unclamped form: a smooth polygon point keeps it closed
+// and periodic with one edit point more; a corner makes one segment that starts and ends at the point.
+TEST_F(AddPointTest, PolygonPointsOnAPeriodicCurveKeepItClosed)
+{
+    const Point3 square[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    const CRefPtr<Curve> closed(CreateClosedUniformCurve(square, 4, 3));
+    ASSERT_TRUE(closed && closed->IsPeriodic());
+    ASSERT_EQ(closed->GetEditPoints().size(), 4u);
+    // The leg from the last point back to the first.
+    const CRefPtr<Curve> smooth(InsertPolygonPoint(*closed, 3, {-1, 2, 0}, false));
+    ASSERT_TRUE(smooth);
+    EXPECT_TRUE(smooth->IsClosed());
+    EXPECT_TRUE(smooth->IsPeriodic());
+    ASSERT_EQ(smooth->GetEditPoints().size(), 5u);
+    bool found = false;
+    for (const EditPoint& edit : smooth->GetEditPoints())
+        found |= Near(edit.point, {-1, 2, 0}, 1e-12);
+    EXPECT_TRUE(found);
+
+    const CRefPtr<Curve> cornered(InsertPolygonPoint(*closed, 1, {5, 2, 0}, true));
+    ASSERT_TRUE(cornered);
+    ASSERT_EQ(cornered->GetSegmentCount(), 1u);
+    EXPECT_TRUE(cornered->IsClosed());
+    EXPECT_FALSE(cornered->IsPeriodic());
+    EXPECT_TRUE(Near(cornered->GetSegment(0)->GetStartPoint(), {5, 2, 0}, 1e-12));
+    EXPECT_TRUE(Near(cornered->GetSegment(0)->GetEndPoint(), {5, 2, 0}, 1e-12));
+}
+
+// A knot on a periodic curve keeps its shape and its periodic form; as a corner the curve is cut into two
+// pieces that start and end at the picked point.
+TEST_F(AddPointTest, KnotsOnAPeriodicCurveKeepItPeriodicOrMakeItsSeamTheCorner)
+{
+    const Point3 square[] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    const CRefPtr<Curve> closed(CreateClosedUniformCurve(square, 4, 3));
+    ASSERT_TRUE(closed && closed->IsPeriodic());
+    const IwExtent1d domain = closed->GetDomain();
+    const double t = domain.min + (domain.max - domain.min) * 0.3;
+    const Point3 picked = closed->EvaluatePoint(t);
+
+    const CRefPtr<Curve> smooth(InsertCurveKnot(*closed, 0, t, false));
+    ASSERT_TRUE(smooth);
+    EXPECT_TRUE(smooth->IsPeriodic());
+    EXPECT_EQ(smooth->GetEditPoints().size(), closed->GetEditPoints().size() + 1);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(smooth->IsPointOnCurve(closed->EvaluatePoint(domain.min + (domain.max - domain.min) * i / 20))) << i;
+
+    const CRefPtr<Curve> cornered(InsertCurveKnot(*closed, 0, t, true));
+    ASSERT_TRUE(cornered);
+    ASSERT_EQ(cornered->GetSegmentCount(), 2u);
+    EXPECT_TRUE(cornered->IsClosed());
+    EXPECT_TRUE(Near(cornered->GetSegment(0)->GetStartPoint(), picked, 1e-9));
+    EXPECT_TRUE(Near(cornered->GetSegment(1)->GetEndPoint(), picked, 1e-9));
+}
+
 TEST_F(AddPointTest, KnotsKeepTheShapeAndEndsOrFullKnotsChangeNothing)
 {
     const Point3 points[] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};

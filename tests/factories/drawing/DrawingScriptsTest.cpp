@@ -15,6 +15,8 @@ struct ScriptCase
     const wchar_t* command;
     const wchar_t* factory;
     bool hasPage;
+    // AddPoint's picker needs only what the stand-in offers: with no pick queued its wait is cancelled.
+    bool stopsWithError = true;
 };
 
 const ScriptCase c_Scripts[] = {
@@ -35,7 +37,7 @@ const ScriptCase c_Scripts[] = {
     {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
     {L"ArcCenter", L"arccenter", true}, {L"Arc3Pt", L"arc3pt", true},
     {L"ArcContinue", L"arccontinue", true}, {L"CircleTangent", L"circletangent", true},
-    {L"ArcTangent", L"arctangent", true}, {L"AddPoint", L"addpoint", true},
+    {L"ArcTangent", L"arctangent", true}, {L"AddPoint", L"addpoint", true, false},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
@@ -54,7 +56,7 @@ TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLea
         EXPECT_EQ(c.factory, std::wstring(CreatedFactories().back()->GetName()));
         EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
         // The stand-in qor.ui, without bindings to the options page or the picker's result, stops it.
-        EXPECT_EQ(errors + 1, ScriptErrors().size());
+        EXPECT_EQ(errors + (c.stopsWithError ? 1 : 0), ScriptErrors().size());
         EXPECT_EQ(0u, m_Database->GetObjectCount());
     }
 }
