@@ -102,6 +102,53 @@ TEST(GripDragArithmetic, TheFixedPointAndTheFlatSnapsFollowTheScalingMode)
     EXPECT_NEAR(flats[1].DistanceTo({5.2, 1, 0}), 0, 1e-12);
 }
 
+TEST(GripDragArithmetic, ACornerDragSnapsToMirrorsOtherCornersAndFlatSnapsInThatOrder)
+{
+    // Corner 3 of the 4 × 2 frame pressed at (5.2, 3.1).
+    const auto record = [](uint32_t fromCorner, double height, bool wholeObjects, int grip = 3)
+    {
+        GripDragRecord r;
+        r.frame = Frame42(fromCorner);
+        r.frame.height = height;
+        r.grip = grip;
+        r.mirrorEnabled = wholeObjects;
+        CalcFlatSnapPoints(r.frame, grip, {5.2, 3.1, 0}, r.flatSnapPoint, r.flatSnapActive);
+        return r;
+    };
+    const auto points = [](const GripDragRecord& r)
+    {
+        std::vector<std::pair<P3, bool>> out;
+        for (const GripSnapPoint& snap : CornerDragSnapPoints(r))
+            out.emplace_back(snap.point, snap.flat);
+        return out;
+    };
+    using Snaps = std::vector<std::pair<P3, bool>>;
+    const P3 flatX{3, 3.1, 0}, flatY{5.2, 2, 0};
+    const auto near = [](const Snaps& actual, const Snaps& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            EXPECT_NEAR(actual[i].first.DistanceTo(expected[i].first), 0, 1e-12) << "snap " << i;
+            EXPECT_EQ(actual[i].second, expected[i].second) << "snap " << i;
+        }
+    };
+    // About the centre with whole objects: both mirrors, the three other corners, both flat snaps.
+    near(points(record(0, 2, true)),
+         {{{-3, 3, 0}, false}, {{5, -1, 0}, false}, {{1, 1, 0}, false}, {{5, 1, 0}, false}, {{1, 3, 0}, false},
+          {flatX, true}, {flatY, true}});
+    // Edit points only: no mirrors.  From a corner: no other corners (the flat snaps then line up with the
+    // fixed corner's column and row).
+    near(points(record(0, 2, false)), {{{1, 1, 0}, false}, {{5, 1, 0}, false}, {{1, 3, 0}, false},
+                                       {flatX, true}, {flatY, true}});
+    near(points(record(1, 2, true)), {{{-3, 3, 0}, false}, {{5, -1, 0}, false}, {{1, 3.1, 0}, true},
+                                      {{5.2, 1, 0}, true}});
+    // A flat frame: one mirror, the corners that differ from the dragged one, the flat snap along x only.
+    near(points(record(0, 0, true)),
+         {{{-3, 1, 0}, false}, {{1, 1, 0}, false}, {{1, 1, 0}, false}, {{3, 3.1, 0}, true}});
+    EXPECT_TRUE(CornerDragSnapPoints(record(0, 2, true, c_RotationGrip)).empty());
+}
+
 TEST(GripDragArithmetic, TheDragPlaneTurnsForTheRotationGripAndMeetsTheGridForCorners)
 {
     GripData data = Frame42(0);
@@ -201,7 +248,14 @@ protected:
         bool started = false;
         UserInput user;
         user.Step([&] { started = DragGrip(viewport, from.x(), from.y(), factory, L"Drag", false, data, grip); });
-        user.Move(viewport, (from + at) / 2).Move(viewport, at).Release(viewport, Qt::LeftButton, at);
+        user.Move(viewport, (from + at) / 2).Move(viewport, at);
+        user.Step(
+            [&]
+            {
+                viewport->repaint();
+                snapsDrawn = GetGripsSnapPoints();
+            });
+        user.Release(viewport, Qt::LeftButton, at);
         EXPECT_TRUE(user.Run());
         return started;
     }
@@ -218,6 +272,8 @@ protected:
 
     CRefPtr<BRep> box;
     GripData data;
+    // The grip snap points the viewport drew its markers from while the grip was dragged.
+    std::vector<P3> snapsDrawn;
 };
 
 TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreAsOneUndoStep)
@@ -234,6 +290,14 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     EXPECT_NEAR(scaled.max.y, 0.75, 0.01);
     EXPECT_NEAR(scaled.max.z - scaled.min.z, 0.75, 0.01);
     EXPECT_EQ(GetUndoManager().GetUndoCount(), steps + 1);
+    // Scaling from a corner: the two mirrors of corner 3 and the two flat snaps, none once released.
+    ASSERT_EQ(snapsDrawn.size(), 4u);
+    EXPECT_NEAR(snapsDrawn[0].x, -1, 1e-9);
+    EXPECT_NEAR(snapsDrawn[0].y, 0.5, 1e-9);
+    EXPECT_NEAR(snapsDrawn[1].x, 1, 1e-9);
+    EXPECT_NEAR(snapsDrawn[1].y, -0.5, 1e-9);
+    viewport->repaint();
+    EXPECT_TRUE(GetGripsSnapPoints().empty());
     GetUndoManager().ExecUndo();
     EXPECT_EQ(ShownBox().min, (P3{0, 0, 0}));
     EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
