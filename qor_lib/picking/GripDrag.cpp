@@ -243,6 +243,9 @@ bool DragGrip(Viewport* viewport, int x, int y, const wchar_t* factoryName, cons
     {
         manager.SetFrameOrientation(savedFrame, savedRotated);
         factory->Cancel();
+        // The cancel took back the preview; what the undo manager saw of it (originals related to copies
+        // since removed) would only file a step that changes nothing, and filing it would drop the redo list.
+        undo.ClearCommandTrackingLists();
     }
     manager.Update();
     record = GripDragRecord();

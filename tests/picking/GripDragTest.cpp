@@ -13,8 +13,13 @@
 #include "picking/GripDrag.h"
 #include "picking/ObjectEditFrame.h"
 #include "picking/RotationWheels.h"
+#include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/BoundingBox.h"
 #include "views/View.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <Bnd_Box.hxx>
 
 #include <cmath>
 
@@ -270,6 +275,26 @@ protected:
         return box;
     }
 
+    // The one shown B-rep as OCCT reads it: a valid solid (BRepCheck_Analyzer), and its exact box
+    // (BRepBndLib, without the tolerances).
+    static BoundingBox OcctBox()
+    {
+        BoundingBox result;
+        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+            if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            {
+                const TopoDS_Shape shape = ToOcctShape(*static_cast<BRep*>(object)->GetIwBrep());
+                EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+                Bnd_Box box;
+                BRepBndLib::AddOptimal(shape, box, false, false);
+                double x0, y0, z0, x1, y1, z1;
+                box.Get(x0, y0, z0, x1, y1, z1);
+                const P3 corners[2] = {{x0, y0, z0}, {x1, y1, z1}};
+                result.Union(corners, 2);
+            }
+        return result;
+    }
+
     CRefPtr<BRep> box;
     GripData data;
     // The grip snap points the viewport drew its markers from while the grip was dragged.
@@ -283,7 +308,7 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     // too, about the frame's middle depth).
     data.fromCorner = 1;
     ASSERT_TRUE(Drag(3, {1.5, 0.75, 0}, L"objectframescale"));
-    BoundingBox scaled = ShownBox();
+    BoundingBox scaled = OcctBox();
     EXPECT_NEAR(scaled.min.x, 0, 0.01);
     EXPECT_NEAR(scaled.min.y, 0, 0.01);
     EXPECT_NEAR(scaled.max.x, 1.5, 0.01);
@@ -307,7 +332,7 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     ASSERT_TRUE(GetGripManager().GetGripData(viewport, data));
     data.fromCorner = 0;
     ASSERT_TRUE(Drag(3, {1.5, 0.75, 0}, L"objectframescale"));
-    scaled = ShownBox();
+    scaled = OcctBox();
     EXPECT_NEAR(scaled.min.x, -0.5, 0.01);
     EXPECT_NEAR(scaled.max.x, 1.5, 0.01);
     EXPECT_NEAR(scaled.min.y, -0.25, 0.01);
@@ -318,7 +343,7 @@ TEST_F(GripDragViewportTest, TheRotationGripTurnsBySignedAnglesAndTheFrameFollow
 {
     // The grip above (0.5, 0.5) dragged round the centre (0.5, 0.25) to its right: a quarter turn clockwise.
     ASSERT_TRUE(Drag(c_RotationGrip, {1.5, 0.25, 0}, L"objectframerotate"));
-    const BoundingBox turned = ShownBox();
+    const BoundingBox turned = OcctBox();
     EXPECT_NEAR(turned.max.x - turned.min.x, 0.5, 0.01);
     EXPECT_NEAR(turned.max.y - turned.min.y, 1, 0.01);
     BaseParamPlane<double> frame;
@@ -363,10 +388,7 @@ TEST_F(GripDragViewportTest, ACancelledRotationRestoresTheFrameAndChangesNothing
     EXPECT_FALSE(rotated);
     EXPECT_EQ(frame.xaxis, (P3{1, 0, 0}));
     EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
-    // Whatever the step recorded, undoing it leaves the box as it is.
-    if (GetUndoManager().GetUndoCount() > steps)
-        GetUndoManager().ExecUndo();
-    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps) << "a cancelled drag leaves no undo step";
 }
 
 // The Top wheel about the frame centre (0.5, 0.25), radius half the diagonal: pressed on its right, dragged

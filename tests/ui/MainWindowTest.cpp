@@ -12,6 +12,7 @@
 #include "commands/WaitableObjectManager.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
+#include "database/UndoManager.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
@@ -1697,5 +1698,67 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetGridSettings().gridSize, 6);
     EXPECT_EQ(GetGridSettings().numSections, 40);
+}
+} // namespace
+
+namespace
+{
+// A corner grip of a selected box dragged and the drag cancelled with Escape: the box is as it was, still
+// selected, and the undo history has no new step, its redo step kept.
+TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistoryAsTheyWere)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
+                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
+                                b.x - a.x));
+    // An undone step, so that there is a redo step for a wrongly filed one to drop.
+    UndoManager& undo = GetUndoManager();
+    const auto addAsOneStep = [&](GeomObjectBase* object)
+    {
+        undo.OnCommandStart();
+        GetGeometryDatabase()->AddObject(object);
+        undo.OnCommandEnd(L"Add");
+    };
+    addAsOneStep(box.Get());
+    addAsOneStep(CreatePointObject(a));
+    undo.ExecUndo();
+    const size_t undoSteps = undo.GetUndoCount(), redoSteps = undo.GetRedoCount();
+    ASSERT_EQ(redoSteps, 1u);
+    box->SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    GripData data;
+    GetGripManager().Update();
+    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const BoundingBox before = BRepBox();
+
+    const QPoint corner = GripPixel(*top, data, 3);
+    bool dragging = false;
+    {
+        UserInput user;
+        user.Move(top, corner).Wait(100).Press(top, Qt::LeftButton, corner).Move(top, corner + QPoint(15, -15));
+        user.Move(top, corner + QPoint(30, -30)).Wait(100).Step([&] { dragging = GetGripManager().IsKeepingFrame(); });
+        user.Key(window, Qt::Key_Escape).Wait(100).Release(top, Qt::LeftButton, corner + QPoint(30, -30));
+        ASSERT_TRUE(user.Run());
+    }
+    EXPECT_TRUE(dragging) << "the press turned into a grip drag";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
+    const BoundingBox after = BRepBox();
+    EXPECT_EQ(after.min, before.min);
+    EXPECT_EQ(after.max, before.max);
+    EXPECT_TRUE(box->IsSelected());
+    size_t shown = 0;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        shown += !object->IsHidden();
+    EXPECT_EQ(shown, 1u) << "the preview's copy is gone and the box shows again";
+    EXPECT_EQ(undo.GetUndoCount(), undoSteps);
+    EXPECT_EQ(undo.GetRedoCount(), redoSteps);
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(GetGeometryDatabase()->GetObjects().begin(),
+                                                                GetGeometryDatabase()->GetObjects().end()))
+        GetGeometryDatabase()->RemoveObject(object);
 }
 } // namespace
