@@ -1704,12 +1704,14 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
 namespace
 {
 // A corner grip of a selected box dragged and the drag cancelled with Escape: the box is as it was, still
-// selected, and the undo history has no new step, its redo step kept.
+// selected, and the undo history has no new step, its redo step kept.  With object snaps on, the markers of
+// the drag's mirror, corner and flat snap points near the cursor show while it runs.
 TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistoryAsTheyWere)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    Viewport* top = TopViewportWithoutSnaps(*window);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;", L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
     const QPoint centre = top->rect().center();
     const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
                               b = OnWorldPlane(*top, centre + QPoint(60, -30));
@@ -1738,14 +1740,25 @@ TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistory
 
     const QPoint corner = GripPixel(*top, data, 3);
     bool dragging = false;
+    size_t snapPoints = 0;
     {
         UserInput user;
         user.Move(top, corner).Wait(100).Press(top, Qt::LeftButton, corner).Move(top, corner + QPoint(15, -15));
-        user.Move(top, corner + QPoint(30, -30)).Wait(100).Step([&] { dragging = GetGripManager().IsKeepingFrame(); });
+        user.Move(top, corner + QPoint(30, -30)).Wait(100).Step(
+            [&]
+            {
+                dragging = GetGripManager().IsKeepingFrame();
+                // Each viewport's frame remakes the list, filled only in the one under the mouse.
+                top->repaint();
+                snapPoints = GetGripsSnapPoints().size();
+                SaveScreen(*window, "grip_drag_snap_markers");
+            });
         user.Key(window, Qt::Key_Escape).Wait(100).Release(top, Qt::LeftButton, corner + QPoint(30, -30));
         ASSERT_TRUE(user.Run());
     }
     EXPECT_TRUE(dragging) << "the press turned into a grip drag";
+    // About the centre: two mirrors, three corners, two flat snaps.
+    EXPECT_EQ(snapPoints, 7u);
     EXPECT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
     const BoundingBox after = BRepBox();
     EXPECT_EQ(after.min, before.min);
