@@ -420,7 +420,7 @@ TEST_F(GripDragViewportTest, AWheelTurnIsOneUndoStepAndWithCtrlLeavesATurnedCopy
     const size_t steps = GetUndoManager().GetUndoCount();
     turn({});
     // A quarter turn counter-clockwise about the centre: 0.5 wide, 1 high.
-    BoundingBox turned = ShownBox();
+    BoundingBox turned = OcctBox();
     EXPECT_NEAR(turned.max.x - turned.min.x, 0.5, 0.01);
     EXPECT_NEAR(turned.max.y - turned.min.y, 1, 0.01);
     EXPECT_NEAR((turned.min.x + turned.max.x) / 2, 0.5, 0.01);
