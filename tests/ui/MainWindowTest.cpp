@@ -1775,3 +1775,126 @@ TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistory
         GetGeometryDatabase()->RemoveObject(object);
 }
 } // namespace
+
+namespace
+{
+// A user who does each mouse action once its test says it is due, from a timer of its own (a command
+// launched from the window runs inside the first event after its launch, and test steps chained after it
+// would wait behind it).
+class DueMouse
+{
+public:
+    struct Action
+    {
+        std::function<bool()> due;
+        std::function<void()> act;
+    };
+
+    DueMouse(QObject* context, std::vector<Action> actions) : m_Actions(std::move(actions))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, context,
+                         [this]
+                         {
+                             if (m_Acting || m_Next >= m_Actions.size() || !m_Actions[m_Next].due())
+                                 return;
+                             m_Acting = true;
+                             m_Actions[m_Next++].act();
+                             m_Acting = false;
+                         });
+        m_Timer.start(50);
+    }
+    bool Finished() const { return m_Next == m_Actions.size(); }
+
+private:
+    std::vector<Action> m_Actions;
+    size_t m_Next = 0;
+    bool m_Acting = false;
+    QTimer m_Timer;
+};
+
+// The point picker that waits now, when its finish flag is the one asked for.
+bool PointPickerWaitsFinishingOn(bool mouseUp)
+{
+    const PointPicker* picker = AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    return picker && picker->GetEventState() == WaitableEvent_None &&
+           (mouseUp ? picker->finishOnMouseUp : picker->finishOnMouseDown);
+}
+
+// "ArrayCurve" from the window with a point selected at the start of a 200-pixel line: the line is clicked
+// as the path, five items put the first copy's handle 50 pixels along; that handle pressed and dragged to 80
+// pixels along makes it an array 80 pixels apart (two copies), which a click beside the handles keeps.
+TEST_F(MainWindowTest, TheCurveArraysHandleDraggedInTheWindowSetsTheDistance)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    // Without object snaps, which would take the dragged point to the path's own snaps.
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto at = [&](int x) { return centre + QPoint(x, 40); };
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(OnWorldPlane(*top, at(-100)), OnWorldPlane(*top, at(100))));
+    PointObject* item = CreatePointObject(OnWorldPlane(*top, at(-100)));
+    database->AddObject(item);
+    item->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayCurveMode", QorVariant(std::wstring(L"Count")));
+    GetCommandManager()->SetOption(L"ArrayCurveNumItems", QorVariant(5));
+    const double pixel = (OnWorldPlane(*top, at(1)) - OnWorldPlane(*top, at(0))).Length();
+
+    const auto objectPickerWaits = []
+    {
+        const ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+        return picker && picker->GetEventState() == WaitableEvent_None;
+    };
+    const auto handles = [] { return PointPickerWaitsFinishingOn(false); };
+    const auto dragging = [] { return PointPickerWaitsFinishingOn(true); };
+    const auto move = [top](QPoint to) { return [top, to] { QCursor::setPos(top->mapToGlobal(to)); }; };
+    // The release comes from a timer of its own: the press may wait for it.
+    const auto click = [top](QPoint to)
+    {
+        return [top, to]
+        {
+            QTimer::singleShot(80, top, [top, to] { QTest::mouseRelease(top, Qt::LeftButton, {}, to); });
+            QTest::mousePress(top, Qt::LeftButton, {}, to);
+        };
+    };
+    const QPoint beside = centre + QPoint(0, -80);
+    DueMouse user(top, {{objectPickerWaits, move(at(60))},
+                        {objectPickerWaits, click(at(60))},
+                        {handles, move(at(-50))},
+                        {handles,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_handles");
+                             QTest::mousePress(top, Qt::LeftButton, {}, at(-50));
+                         }},
+                        {dragging, move(at(-40))},
+                        {dragging, move(at(-28))},
+                        {dragging, move(at(-20))},
+                        {dragging,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_handle_dragged");
+                             QTest::mouseRelease(top, Qt::LeftButton, {}, at(-20));
+                         }},
+                        {handles, move(beside)},
+                        {handles, click(beside)}});
+    GetCommandManager()->ExecCommand(L"ArrayCurve", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+
+    std::vector<BasePoint3D<double>> points;
+    for (GeomObjectBase* object : database->GetObjects())
+        if (const auto* point = dynamic_cast<const PointObject*>(object))
+            points.push_back(point->GetPoint());
+    ASSERT_EQ(points.size(), 3u) << "the item and two copies 80 pixels apart";
+    EXPECT_LT((points[1] - OnWorldPlane(*top, at(-20))).Length(), 1.5 * pixel);
+    EXPECT_LT((points[2] - OnWorldPlane(*top, at(60))).Length(), 3 * pixel);
+    QorVariant mode;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"ArrayCurveMode", mode));
+    EXPECT_EQ(mode.ToString(), L"Distance") << "the next run starts from the dragged spacing";
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
+                                                                database->GetObjects().end()))
+        database->RemoveObject(object);
+}
+} // namespace
