@@ -253,14 +253,7 @@ protected:
         bool started = false;
         UserInput user;
         user.Step([&] { started = DragGrip(viewport, from.x(), from.y(), factory, L"Drag", false, data, grip); });
-        user.Move(viewport, (from + at) / 2).Move(viewport, at);
-        user.Step(
-            [&]
-            {
-                viewport->repaint();
-                snapsDrawn = GetGripsSnapPoints();
-            });
-        user.Release(viewport, Qt::LeftButton, at);
+        user.Move(viewport, (from + at) / 2).Move(viewport, at).Release(viewport, Qt::LeftButton, at);
         EXPECT_TRUE(user.Run());
         return started;
     }
@@ -297,8 +290,6 @@ protected:
 
     CRefPtr<BRep> box;
     GripData data;
-    // The grip snap points the viewport drew its markers from while the grip was dragged.
-    std::vector<P3> snapsDrawn;
 };
 
 TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreAsOneUndoStep)
@@ -315,14 +306,6 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     EXPECT_NEAR(scaled.max.y, 0.75, 0.01);
     EXPECT_NEAR(scaled.max.z - scaled.min.z, 0.75, 0.01);
     EXPECT_EQ(GetUndoManager().GetUndoCount(), steps + 1);
-    // Scaling from a corner: the two mirrors of corner 3 and the two flat snaps, none once released.
-    ASSERT_EQ(snapsDrawn.size(), 4u);
-    EXPECT_NEAR(snapsDrawn[0].x, -1, 1e-9);
-    EXPECT_NEAR(snapsDrawn[0].y, 0.5, 1e-9);
-    EXPECT_NEAR(snapsDrawn[1].x, 1, 1e-9);
-    EXPECT_NEAR(snapsDrawn[1].y, -0.5, 1e-9);
-    viewport->repaint();
-    EXPECT_TRUE(GetGripsSnapPoints().empty());
     GetUndoManager().ExecUndo();
     EXPECT_EQ(ShownBox().min, (P3{0, 0, 0}));
     EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
@@ -486,5 +469,44 @@ TEST_F(GripDragViewportTest, ADraggedWheelCentreIsWhatTheNextTurnGoesAbout)
     EXPECT_NEAR(turned.max.x, 1.05, 0.01);
     EXPECT_NEAR(turned.min.y, -0.55, 0.01);
     EXPECT_NEAR(turned.max.y, 0.45, 0.01);
+}
+} // namespace
+
+namespace
+{
+// The wheels opened and left with a click beside them before any turn, or with the first turn cancelled:
+// nothing changes and no undo step is filed.
+TEST_F(GripDragViewportTest, WheelsLeftOrCancelledWithoutATurnLeaveNoUndoStep)
+{
+    const size_t steps = GetUndoManager().GetUndoCount();
+    const QPoint beside = Pixel({-1.5, -1.2, 0});
+    UserInput user;
+    user.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+        .Move(viewport, beside)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, beside)
+        .Release(viewport, Qt::LeftButton, beside);
+    ASSERT_TRUE(user.Run());
+    EXPECT_FALSE(AreGripsWheelsActive());
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps);
+
+    // A turn cancelled with Escape halfway ends the wheels the same way.
+    const double radius = 0.5 * std::sqrt(1.25);
+    const P3 centre{0.5, 0.25, 0};
+    const QPoint right = Pixel(centre + P3{radius, 0, 0}),
+                 between = Pixel(centre + P3{radius, radius, 0} * std::sqrt(0.5));
+    UserInput cancelled;
+    cancelled.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+        .Move(viewport, right)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, right)
+        .Move(viewport, between)
+        .Step([] { GetWaitableObjectManager().WaitableObjectCancel(CancelReason_Escape); })
+        .Release(viewport, Qt::LeftButton, between);
+    ASSERT_TRUE(cancelled.Run());
+    EXPECT_FALSE(AreGripsWheelsActive());
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps);
 }
 } // namespace

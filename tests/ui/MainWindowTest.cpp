@@ -1760,6 +1760,8 @@ TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistory
     // About the centre: two mirrors, three corners, two flat snaps.
     EXPECT_EQ(snapPoints, 7u);
     EXPECT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
+    top->repaint();
+    EXPECT_TRUE(GetGripsSnapPoints().empty()) << "no snap points once the drag is over";
     const BoundingBox after = BRepBox();
     EXPECT_EQ(after.min, before.min);
     EXPECT_EQ(after.max, before.max);
