@@ -1821,6 +1821,48 @@ bool PointPickerWaitsFinishingOn(bool mouseUp)
     return picker && picker->GetEventState() == WaitableEvent_None &&
            (mouseUp ? picker->finishOnMouseUp : picker->finishOnMouseDown);
 }
+bool ObjectPickerWaits()
+{
+    const ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    return picker && picker->GetEventState() == WaitableEvent_None;
+}
+// The curve array's handles wait for a press; a handle is dragged until the button comes up.
+bool HandlesWait()
+{
+    return PointPickerWaitsFinishingOn(false);
+}
+bool HandleDragWaits()
+{
+    return PointPickerWaitsFinishingOn(true);
+}
+std::function<void()> MoveTo(QWidget* widget, QPoint to)
+{
+    return [widget, to] { QCursor::setPos(widget->mapToGlobal(to)); };
+}
+// The release comes from a timer of its own: the press may wait for it.
+std::function<void()> ClickAt(QWidget* widget, QPoint to)
+{
+    return [widget, to]
+    {
+        QTimer::singleShot(80, widget, [widget, to] { QTest::mouseRelease(widget, Qt::LeftButton, {}, to); });
+        QTest::mousePress(widget, Qt::LeftButton, {}, to);
+    };
+}
+std::vector<BasePoint3D<double>> PointObjectPoints()
+{
+    std::vector<BasePoint3D<double>> points;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (const auto* point = dynamic_cast<const PointObject*>(object))
+            points.push_back(point->GetPoint());
+    return points;
+}
+void RemoveAllObjects()
+{
+    GeometryDatabase* database = GetGeometryDatabase();
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
+                                                                database->GetObjects().end()))
+        database->RemoveObject(object);
+}
 
 // "ArrayCurve" from the window with a point selected at the start of a 200-pixel line: the line is clicked
 // as the path, five items put the first copy's handle 50 pixels along; that handle pressed and dragged to 80
@@ -1842,61 +1884,97 @@ TEST_F(MainWindowTest, TheCurveArraysHandleDraggedInTheWindowSetsTheDistance)
     GetCommandManager()->SetOption(L"ArrayCurveNumItems", QorVariant(5));
     const double pixel = (OnWorldPlane(*top, at(1)) - OnWorldPlane(*top, at(0))).Length();
 
-    const auto objectPickerWaits = []
-    {
-        const ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
-        return picker && picker->GetEventState() == WaitableEvent_None;
-    };
-    const auto handles = [] { return PointPickerWaitsFinishingOn(false); };
-    const auto dragging = [] { return PointPickerWaitsFinishingOn(true); };
-    const auto move = [top](QPoint to) { return [top, to] { QCursor::setPos(top->mapToGlobal(to)); }; };
-    // The release comes from a timer of its own: the press may wait for it.
-    const auto click = [top](QPoint to)
-    {
-        return [top, to]
-        {
-            QTimer::singleShot(80, top, [top, to] { QTest::mouseRelease(top, Qt::LeftButton, {}, to); });
-            QTest::mousePress(top, Qt::LeftButton, {}, to);
-        };
-    };
+    const auto move = [top](QPoint to) { return MoveTo(top, to); };
+    const auto click = [top](QPoint to) { return ClickAt(top, to); };
     const QPoint beside = centre + QPoint(0, -80);
-    DueMouse user(top, {{objectPickerWaits, move(at(60))},
-                        {objectPickerWaits, click(at(60))},
-                        {handles, move(at(-50))},
-                        {handles,
+    DueMouse user(top, {{ObjectPickerWaits, move(at(60))},
+                        {ObjectPickerWaits, click(at(60))},
+                        {HandlesWait, move(at(-50))},
+                        {HandlesWait,
                          [&]
                          {
                              top->repaint();
                              SaveScreen(*window, "array_curve_handles");
                              QTest::mousePress(top, Qt::LeftButton, {}, at(-50));
                          }},
-                        {dragging, move(at(-40))},
-                        {dragging, move(at(-28))},
-                        {dragging, move(at(-20))},
-                        {dragging,
+                        {HandleDragWaits, move(at(-40))},
+                        {HandleDragWaits, move(at(-28))},
+                        {HandleDragWaits, move(at(-20))},
+                        {HandleDragWaits,
                          [&]
                          {
                              top->repaint();
                              SaveScreen(*window, "array_curve_handle_dragged");
                              QTest::mouseRelease(top, Qt::LeftButton, {}, at(-20));
                          }},
-                        {handles, move(beside)},
-                        {handles, click(beside)}});
+                        {HandlesWait, move(beside)},
+                        {HandlesWait, click(beside)}});
     GetCommandManager()->ExecCommand(L"ArrayCurve", false, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
 
-    std::vector<BasePoint3D<double>> points;
-    for (GeomObjectBase* object : database->GetObjects())
-        if (const auto* point = dynamic_cast<const PointObject*>(object))
-            points.push_back(point->GetPoint());
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
     ASSERT_EQ(points.size(), 3u) << "the item and two copies 80 pixels apart";
     EXPECT_LT((points[1] - OnWorldPlane(*top, at(-20))).Length(), 1.5 * pixel);
     EXPECT_LT((points[2] - OnWorldPlane(*top, at(60))).Length(), 3 * pixel);
     QorVariant mode;
     ASSERT_TRUE(GetCommandManager()->GetOption(L"ArrayCurveMode", mode));
     EXPECT_EQ(mode.ToString(), L"Distance") << "the next run starts from the dragged spacing";
-    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
-                                                                database->GetObjects().end()))
-        database->RemoveObject(object);
+    RemoveAllObjects();
+}
+
+// On a closed path, a circle of 60 pixels with the item at its start: the base handle there dragged a
+// quarter turn along the circle moves the start, so that four items without rotation are the item moved
+// by the differences from the new start to the three other quarters.
+TEST_F(MainWindowTest, TheCurveArraysBaseHandleDraggedAlongAClosedPathMovesTheStart)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double r = (world(60, 0) - world(0, 0)).Length();
+    const BasePoint3D<double> c = world(0, 0);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateCircleCurve(BaseParamPlane<double>(c, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), r, nullptr));
+    PointObject* item = CreatePointObject(world(60, 0));
+    database->AddObject(item);
+    item->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayCurveMode", QorVariant(std::wstring(L"Count")));
+    GetCommandManager()->SetOption(L"ArrayCurveNumItems", QorVariant(4));
+    GetCommandManager()->SetOption(L"ArrayCurveRotationMode", QorVariant(std::wstring(L"None")));
+
+    const QPoint beside = centre + QPoint(0, 110);
+    const auto on = [&](double degrees)
+    {
+        const double a = degrees * 3.14159265358979323846 / 180;
+        return centre + QPoint(int(std::lround(60 * std::cos(a))), -int(std::lround(60 * std::sin(a))));
+    };
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, on(180))},
+                        {ObjectPickerWaits, ClickAt(top, on(180))},
+                        {HandlesWait, MoveTo(top, on(0))},
+                        {HandlesWait, [&] { QTest::mousePress(top, Qt::LeftButton, {}, on(0)); }},
+                        {HandleDragWaits, MoveTo(top, on(30))},
+                        {HandleDragWaits, MoveTo(top, on(60))},
+                        {HandleDragWaits, MoveTo(top, on(90))},
+                        {HandleDragWaits,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_base_dragged");
+                             QTest::mouseRelease(top, Qt::LeftButton, {}, on(90));
+                         }},
+                        {HandlesWait, MoveTo(top, beside)},
+                        {HandlesWait, ClickAt(top, beside)}});
+    GetCommandManager()->ExecCommand(L"ArrayCurve", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    GetCommandManager()->SetOption(L"ArrayCurveRotationMode", QorVariant(std::wstring(L"Freeform")));
+
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
+    ASSERT_EQ(points.size(), 4u);
+    const BasePoint3D<double> x{r, 0, 0}, y{0, r, 0};
+    const BasePoint3D<double> expected[] = {c + x, c - y, c + x - y * 2, c + x * 2 - y};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_LT((points[i] - expected[i]).Length(), 0.03 * r) << "item " << i;
+    RemoveAllObjects();
 }
 } // namespace
