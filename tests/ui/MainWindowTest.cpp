@@ -1246,6 +1246,28 @@ BoundingBox BRepBox()
     return box;
 }
 
+// A box 120 by 60 pixels about the Top viewport's centre, as deep as it is wide (not added).
+CRefPtr<BRep> BoxAboutTheCentre(Viewport& top)
+{
+    const QPoint centre = top.rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(top, centre + QPoint(-60, 30)),
+                              b = OnWorldPlane(top, centre + QPoint(60, -30));
+    return CRefPtr<BRep>(
+        CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y, b.x - a.x));
+}
+
+// The object selected and drawn: its edit frame in the Top viewport.
+GripData SelectedFrame(Viewport& top, GeomObjectBase& object)
+{
+    object.SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    GripData data;
+    GetGripManager().Update();
+    EXPECT_TRUE(GetGripManager().GetGripData(&top, data));
+    return data;
+}
+
 // A selected box in the Top viewport: its edit frame's corner grip dragged outward with the mouse scales it
 // about its centre, and a click on the rotation grip opens the wheels, whose Top wheel dragged a quarter
 // turn turns the box; a click beside the wheels closes them.
@@ -1254,20 +1276,11 @@ TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     Viewport* top = TopViewportWithoutSnaps(*window);
-    const QPoint centre = top->rect().center();
-    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
-                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
-    const double pixel = (b.x - a.x) / 120;
-    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
-                                b.x - a.x));
+    CRefPtr<BRep> box = BoxAboutTheCentre(*top);
     GetGeometryDatabase()->AddObject(box.Get());
-    box->SetSelected(true);
-    InvalidateViewports();
-    QTest::qWait(200);
-    GripData data;
-    GetGripManager().Update();
-    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    GripData data = SelectedFrame(*top, *box);
     const BoundingBox before = BRepBox();
+    const double pixel = (before.max.x - before.min.x) / 120;
 
     // Corner 3 (top right) dragged 30 pixels out each way: about the centre, by the larger of the two ratios
     // of the pointer's offsets from the centre to the half sides.
@@ -1712,11 +1725,7 @@ TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistory
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;", L"test.js"));
     Viewport* top = ActiveTopViewport(*window);
-    const QPoint centre = top->rect().center();
-    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
-                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
-    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
-                                b.x - a.x));
+    CRefPtr<BRep> box = BoxAboutTheCentre(*top);
     // An undone step, so that there is a redo step for a wrongly filed one to drop.
     UndoManager& undo = GetUndoManager();
     const auto addAsOneStep = [&](GeomObjectBase* object)
@@ -1726,16 +1735,11 @@ TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistory
         undo.OnCommandEnd(L"Add");
     };
     addAsOneStep(box.Get());
-    addAsOneStep(CreatePointObject(a));
+    addAsOneStep(CreatePointObject({0, 0, 0}));
     undo.ExecUndo();
     const size_t undoSteps = undo.GetUndoCount(), redoSteps = undo.GetRedoCount();
     ASSERT_EQ(redoSteps, 1u);
-    box->SetSelected(true);
-    InvalidateViewports();
-    QTest::qWait(200);
-    GripData data;
-    GetGripManager().Update();
-    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    const GripData data = SelectedFrame(*top, *box);
     const BoundingBox before = BRepBox();
 
     const QPoint corner = GripPixel(*top, data, 3);
