@@ -1844,12 +1844,12 @@ std::function<void()> MoveTo(QWidget* widget, QPoint to)
     return [widget, to] { QCursor::setPos(widget->mapToGlobal(to)); };
 }
 // The release comes from a timer of its own: the press may wait for it.
-std::function<void()> ClickAt(QWidget* widget, QPoint to)
+std::function<void()> ClickAt(QWidget* widget, QPoint to, Qt::MouseButton button = Qt::LeftButton)
 {
-    return [widget, to]
+    return [widget, to, button]
     {
-        QTimer::singleShot(80, widget, [widget, to] { QTest::mouseRelease(widget, Qt::LeftButton, {}, to); });
-        QTest::mousePress(widget, Qt::LeftButton, {}, to);
+        QTimer::singleShot(80, widget, [widget, to, button] { QTest::mouseRelease(widget, button, {}, to); });
+        QTest::mousePress(widget, button, {}, to);
     };
 }
 std::vector<BasePoint3D<double>> PointObjectPoints()
@@ -1979,6 +1979,45 @@ TEST_F(MainWindowTest, TheCurveArraysBaseHandleDraggedAlongAClosedPathMovesTheSt
     const BasePoint3D<double> expected[] = {c + x, c - y, c + x - y * 2, c + x * 2 - y};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_LT((points[i] - expected[i]).Length(), 0.03 * r) << "item " << i;
+    RemoveAllObjects();
+}
+
+// "ArrayGem" from the window: a gem (an outline of 10 pixels and a point at its centre) selected, a
+// 200-pixel line clicked near its right end, and the right click for "Done": touching outlines put eleven
+// gems 20 pixels apart along the line, the first at the end clicked nearer to.
+TEST_F(MainWindowTest, TheGemArrayRunsFromTheEndItsPathWasClickedNearerTo)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double pixel = (world(1, 0) - world(0, 0)).Length();
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(world(-100, 40), world(100, 40)));
+    Curve* outline =
+        CreateCircleCurve(BaseParamPlane<double>(world(0, -80), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 10 * pixel, nullptr);
+    PointObject* gem = CreatePointObject(world(0, -80));
+    for (GeomObjectBase* object : std::initializer_list<GeomObjectBase*>{outline, gem})
+    {
+        database->AddObject(object);
+        object->SetSelected(true);
+    }
+    GetCommandManager()->SetOption(L"ArrayGemSpacing", QorVariant(0.0));
+    const QPoint nearEnd = centre + QPoint(80, 40), beside = centre + QPoint(-60, 100);
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, nearEnd)},
+                        {ObjectPickerWaits, ClickAt(top, nearEnd)},
+                        {ObjectPickerWaits, MoveTo(top, beside)},
+                        {ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)}});
+    GetCommandManager()->ExecCommand(L"ArrayGem", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    top->repaint();
+    SaveScreen(*window, "array_gem_window");
+
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
+    ASSERT_EQ(points.size(), 12u) << "the gem and eleven copies";
+    EXPECT_LT((points[1] - world(100, 40)).Length(), 0.5 * pixel) << "the first copy at the right end";
+    EXPECT_LT((points[11] - world(-100, 40)).Length(), 0.5 * pixel);
     RemoveAllObjects();
 }
 } // namespace
