@@ -2020,4 +2020,50 @@ TEST_F(MainWindowTest, TheGemArrayRunsFromTheEndItsPathWasClickedNearerTo)
     EXPECT_LT((points[11] - world(-100, 40)).Length(), 0.5 * pixel);
     RemoveAllObjects();
 }
+
+// "Project" from the window with a circle selected above a box: the box clicked on its edge and the right
+// click for "Done" put the circle onto the box's top and bottom faces along the circle's normal.
+TEST_F(MainWindowTest, AProjectionFromTheWindowPutsTheCircleOntoTheClickedBox)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double pixel = (world(1, 0) - world(0, 0)).Length();
+    GeometryDatabase* database = GetGeometryDatabase();
+    const BasePoint3D<double> corner = world(-100, 50);
+    database->AddObject(CreateBox(BaseParamPlane<double>(corner, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 200 * pixel,
+                                  100 * pixel, 20 * pixel));
+    BaseParamPlane<double> above(world(0, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    above.origin.z = 50 * pixel;
+    Curve* circle = CreateCircleCurve(above, 30 * pixel, nullptr);
+    database->AddObject(circle);
+    circle->SetSelected(true);
+    GetCommandManager()->SetOption(L"ProjectMode", QorVariant(std::wstring(L"direction")));
+    const QPoint edge = centre + QPoint(100, 10), beside = centre + QPoint(-60, 100);
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, edge)},
+                        {ObjectPickerWaits, ClickAt(top, edge)},
+                        {ObjectPickerWaits, MoveTo(top, beside)},
+                        {ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)}});
+    GetCommandManager()->ExecCommand(L"Project", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    top->repaint();
+    SaveScreen(*window, "project_window");
+
+    std::vector<double> heights;
+    for (GeomObjectBase* object : database->GetObjects())
+        if (object != circle && object->GetType() == GeomObject_Curve)
+        {
+            BoundingBox box;
+            object->GetBoundingBox(box);
+            EXPECT_NEAR(box.max.x - box.min.x, 60 * pixel, 1e-6) << "the circle's own size";
+            heights.push_back(box.max.z);
+        }
+    std::sort(heights.begin(), heights.end());
+    ASSERT_EQ(heights.size(), 2u) << "one curve on each face the circle's normal crosses";
+    EXPECT_NEAR(heights[0], 0, 1e-6);
+    EXPECT_NEAR(heights[1], 20 * pixel, 1e-6);
+    RemoveAllObjects();
+}
 } // namespace
