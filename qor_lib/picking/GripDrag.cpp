@@ -51,32 +51,12 @@ void OnScaleGripDrag(PointPicker*)
 }
 
 // The corner and flat snap points a corner drag offers.
-void AddCornerSnaps(PointPicker& picker, const GripData& data, int grip, const P3& pressPoint, bool anyWholeObject,
+void AddCornerSnaps(PointPicker& picker, const GripData& data, int grip, const P3& pressPoint,
                     GripDragRecord& record)
 {
-    if (anyWholeObject)
-    {
-        P3 mirrors[2];
-        bool valid[2] = {};
-        CalcMirrorSnapPoints(data.frame, data.width, data.height, grip, mirrors[0], mirrors[1], valid[0], valid[1]);
-        for (int i = 0; i < 2; ++i)
-            if (valid[i])
-                picker.AddSnapPoint(mirrors[i], Text(L"Mirror"));
-    }
-    if (data.fromCorner == 0)
-    {
-        const P3 dragged = data.EvaluateCorner(grip);
-        for (int corner = 0; corner < c_RotationGrip; ++corner)
-        {
-            const P3 other = data.EvaluateCorner(corner);
-            if (corner != grip && (other - dragged).LengthSq() > c_Zero * c_Zero)
-                picker.AddSnapPoint(other, Text(L"Mirror"));
-        }
-    }
     CalcFlatSnapPoints(data, grip, pressPoint, record.flatSnapPoint, record.flatSnapActive);
-    for (int i = 0; i < 2; ++i)
-        if (record.flatSnapActive[i])
-            picker.AddSnapPoint(record.flatSnapPoint[i], Text(L"Flat snap"));
+    for (const GripSnapPoint& snap : CornerDragSnapPoints(record))
+        picker.AddSnapPoint(snap.point, Text(snap.flat ? L"Flat snap" : L"Mirror"));
     picker.BindFuncPostUpdate(&OnScaleGripDrag);
 }
 } // namespace
@@ -156,6 +136,38 @@ void CalcFlatSnapPoints(const GripData& data, int grip, const P3& pressPoint, P3
     }
 }
 
+std::vector<GripSnapPoint> CornerDragSnapPoints(const GripDragRecord& record)
+{
+    std::vector<GripSnapPoint> snaps;
+    const GripData& data = record.frame;
+    const int grip = record.grip;
+    if (grip < 0 || grip >= c_RotationGrip)
+        return snaps;
+    if (record.mirrorEnabled)
+    {
+        P3 mirrors[2];
+        bool valid[2] = {};
+        CalcMirrorSnapPoints(data.frame, data.width, data.height, grip, mirrors[0], mirrors[1], valid[0], valid[1]);
+        for (int i = 0; i < 2; ++i)
+            if (valid[i])
+                snaps.push_back({mirrors[i], false});
+    }
+    if (data.fromCorner == 0)
+    {
+        const P3 dragged = data.EvaluateCorner(grip);
+        for (int corner = 0; corner < c_RotationGrip; ++corner)
+        {
+            const P3 other = data.EvaluateCorner(corner);
+            if (corner != grip && (other - dragged).LengthSq() > c_Zero * c_Zero)
+                snaps.push_back({other, false});
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+        if (record.flatSnapActive[i])
+            snaps.push_back({record.flatSnapPoint[i], true});
+    return snaps;
+}
+
 BaseParamPlane<double> GripDragPlane(const GripData& data, int grip, const BaseParamPlane<double>& cplane)
 {
     const BaseParamPlane<double>& frame = data.frame;
@@ -222,7 +234,7 @@ bool DragGrip(Viewport* viewport, int x, int y, const wchar_t* factoryName, cons
         picker->signedAngles = true;
     }
     else
-        AddCornerSnaps(*picker, data, grip, pressPoint, anyWholeObject, record);
+        AddCornerSnaps(*picker, data, grip, pressPoint, record);
 
     const bool finished = picker->WaitForEvent() && picker->GetEventState() == WaitableEvent_Finished;
     if (finished)
@@ -231,6 +243,9 @@ bool DragGrip(Viewport* viewport, int x, int y, const wchar_t* factoryName, cons
     {
         manager.SetFrameOrientation(savedFrame, savedRotated);
         factory->Cancel();
+        // The cancel took back the preview; what the undo manager saw of it (originals related to copies
+        // since removed) would only file a step that changes nothing, and filing it would drop the redo list.
+        undo.ClearCommandTrackingLists();
     }
     manager.Update();
     record = GripDragRecord();

@@ -10,6 +10,9 @@
 #include "runtime/Matrix.h"
 #include "script/RefCounted.h"
 
+#include <vector>
+
+struct GripDragRecord;
 class ObjectList;
 class PointPicker;
 class Viewport;
@@ -43,6 +46,16 @@ BasePoint3D<double> GripScaleCenter(const GripData& data, int grip);
 // (1) through the fixed point; a side of no length offers none.
 void CalcFlatSnapPoints(const GripData& data, int grip, const BasePoint3D<double>& pressPoint,
                         BasePoint3D<double> points[2], bool active[2]);
+// A point a corner drag snaps to: a mirror point or another corner, or a flat snap.
+struct GripSnapPoint
+{
+    BasePoint3D<double> point;
+    bool flat = false;
+};
+// The snap points of the recorded corner drag in the order they are offered: the flagged mirror points
+// (whole objects only), the other corners apart from the dragged one (scaling about the centre), then the
+// active flat snaps.  None for a rotation-grip drag.
+std::vector<GripSnapPoint> CornerDragSnapPoints(const GripDragRecord& record);
 // The restriction plane of a drag: the frame plane turned a quarter turn for the rotation grip; for a
 // corner the frame plane, moved onto the construction plane's grid when both lie along the same axes.
 BaseParamPlane<double> GripDragPlane(const GripData& data, int grip, const BaseParamPlane<double>& cplane);

@@ -1,11 +1,13 @@
 #include "picking/ObjectEditFrameDrawing.h"
 
 #include "picking/BackgroundImageEditor.h"
+#include "picking/GripDrag.h"
 #include "picking/GripLayout.h"
 #include "picking/ObjectEditFrame.h"
 #include "platform/renderer/Renderer.h"
 #include "render/FrameSettings.h"
 #include "render/FrameState.h"
+#include "render/ObjectSnapSwitches.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
 #include "render/TextureInfo.h"
@@ -145,6 +147,18 @@ void DrawGrips()
 {
     TextureVertexRenderBatch::SetRenderState(c_GripState);
     bgfx::submitDrawCallback(GetFrameState().viewId, GetTextureMapProgram(), &DrawGripsCallback, false);
-    // Grip snap points exist only while a corner is dragged.
-    GetGripsSnapPoints().clear();
+
+    // The snap markers drawn later in this frame show where a corner drag snaps, in the viewport under the
+    // mouse only.
+    GripManager& manager = GetGripManager();
+    std::vector<BasePoint3D<double>>& points = manager.GetSnapPoints();
+    points.clear();
+    const GripDragRecord& drag = manager.GetDragRecord();
+    const Viewport* viewport = GetFrameState().renderViewport;
+    QPoint cursor;
+    if (!manager.IsKeepingFrame() || drag.grip < 0 || drag.grip >= c_RotationGrip || !viewport ||
+        !GetObjectSnapSwitches().showMarkers || !viewport->GetCursorInside(cursor))
+        return;
+    for (const GripSnapPoint& snap : CornerDragSnapPoints(drag))
+        points.push_back(snap.point);
 }

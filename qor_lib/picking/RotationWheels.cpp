@@ -338,9 +338,10 @@ std::vector<Curve*> GetGripsWheels(const Viewport* viewport)
     return curves;
 }
 
-void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryBase* factory, bool allowCopies,
+bool DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryBase* factory, bool allowCopies,
                       BaseMatrix<double>* result)
 {
+    bool copiesMade = false;
     GripManager& manager = GetGripManager();
     GripWheels& wheels = manager.GetWheels();
     const CRefPtr<GeometryFactoryBase> keep(factory);
@@ -417,6 +418,7 @@ void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryB
                 break;
             }
             copies->Commit();
+            copiesMade = true;
             continue;
         }
         if (!finished)
@@ -430,7 +432,12 @@ void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryB
     }
 
     DropWheels(wheels);
-    factory->Commit();
+    // Without a turn the factory would only replace the objects by unturned copies.
+    const bool turned = !IsIdentity(total);
+    if (turned)
+        factory->Commit();
+    else
+        factory->Cancel();
     if (CommandManager* commands = GetCommandManager())
         commands->ClearCommandStates();
     if (result)
@@ -440,6 +447,7 @@ void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryB
     UnregisterBoundingBoxProvider(&manager);
     InvalidateDynamicVisibleCache();
     InvalidateViewports();
+    return turned || copiesMade;
 }
 
 void OpenObjectFrameRotationWheels(Viewport* viewport, const GripData& data)
@@ -453,7 +461,9 @@ void OpenObjectFrameRotationWheels(Viewport* viewport, const GripData& data)
     UndoManager& undo = GetUndoManager();
     undo.OnCommandStart();
     BaseMatrix<double> turned;
-    DoRotationWheels(viewport, data, factory.Get(), true, &turned);
+    // A run that changed nothing took its previews back: what the undo manager saw of them is no step.
+    if (!DoRotationWheels(viewport, data, factory.Get(), true, &turned))
+        undo.ClearCommandTrackingLists();
     undo.OnCommandEnd(L"Drag rotation wheel");
     if (!IsIdentity(turned) && GetSelectionRevision() != manager.GetFrameSelectionRevision())
     {

@@ -21,8 +21,9 @@ class Viewport;
 void OpenObjectFrameRotationWheels(Viewport* viewport, const GripData& data);
 
 // Runs the wheels around the frame, driving the factory, until the user leaves them; result receives the
-// accumulated transform when given.
-void DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryBase* factory, bool allowCopies,
+// accumulated transform when given.  The factory is committed when the run turned the objects and cancelled
+// otherwise; true when the run changed anything (a turn, or copies).
+bool DoRotationWheels(Viewport* viewport, const GripData& data, GeometryFactoryBase* factory, bool allowCopies,
                       BaseMatrix<double>* result);
 
 bool AreGripsWheelsActive();

@@ -128,6 +128,10 @@ public:
     QorVariant setBasePt(MethodArgs&) { return {}; }
     // Every answer is a pick, never an event of the options page.
     QorVariant get_event() { return L"finished"; }
+    // Snap functions, bindings and restrictions have no cursor to act on here.
+    QorVariant ignore(MethodArgs&) { return {}; }
+    QorVariant get_setting() { return {}; }
+    void put_setting(QorVariant&) {}
 
 private:
     CommandScriptTest::Pick m_Pick;
@@ -141,6 +145,10 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Getter(L"ptframe", &TestPointPickerOM::get_ptframe);
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
     table.Getter(L"event", &TestPointPickerOM::get_event);
+    for (const wchar_t* name : {L"addSnapFunc", L"bindFunc", L"restrictToObject"})
+        table.Method(name, &TestPointPickerOM::ignore);
+    for (const wchar_t* name : {L"finishOnMouseDown", L"finishOnMouseUp"})
+        table.Property(name, &TestPointPickerOM::get_setting, &TestPointPickerOM::put_setting);
 }
 
 // An object picker that answers each wait with the next queued object pick, and with a cancel when none is

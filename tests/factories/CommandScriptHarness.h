@@ -12,7 +12,8 @@
 // - `test.pickedPoint(x, y, z, screenX, screenY)` for scripts that make what a point picker hands them;
 // - `ui.createPointPicker`, a picker whose `waitForEvent` answers with the next pick the test queued
 //   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe`,
-//   `setBasePt` and `event` (always "finished");
+//   `setBasePt` and `event` (always "finished"), and taking snap functions, bindings, a restriction and the
+//   finish flags without acting on them;
 // - `geometryDatabase`, the document's database.
 // The tests switch to the real `qor` when it lands.  Main thread only.
 

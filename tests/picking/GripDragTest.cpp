@@ -13,8 +13,13 @@
 #include "picking/GripDrag.h"
 #include "picking/ObjectEditFrame.h"
 #include "picking/RotationWheels.h"
+#include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/BoundingBox.h"
 #include "views/View.h"
+
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <Bnd_Box.hxx>
 
 #include <cmath>
 
@@ -100,6 +105,53 @@ TEST(GripDragArithmetic, TheFixedPointAndTheFlatSnapsFollowTheScalingMode)
     CalcFlatSnapPoints(Frame42(1), 3, {5.2, 3.1, 0}, flats, active);
     EXPECT_NEAR(flats[0].DistanceTo({1, 3.1, 0}), 0, 1e-12);
     EXPECT_NEAR(flats[1].DistanceTo({5.2, 1, 0}), 0, 1e-12);
+}
+
+TEST(GripDragArithmetic, ACornerDragSnapsToMirrorsOtherCornersAndFlatSnapsInThatOrder)
+{
+    // Corner 3 of the 4 × 2 frame pressed at (5.2, 3.1).
+    const auto record = [](uint32_t fromCorner, double height, bool wholeObjects, int grip = 3)
+    {
+        GripDragRecord r;
+        r.frame = Frame42(fromCorner);
+        r.frame.height = height;
+        r.grip = grip;
+        r.mirrorEnabled = wholeObjects;
+        CalcFlatSnapPoints(r.frame, grip, {5.2, 3.1, 0}, r.flatSnapPoint, r.flatSnapActive);
+        return r;
+    };
+    const auto points = [](const GripDragRecord& r)
+    {
+        std::vector<std::pair<P3, bool>> out;
+        for (const GripSnapPoint& snap : CornerDragSnapPoints(r))
+            out.emplace_back(snap.point, snap.flat);
+        return out;
+    };
+    using Snaps = std::vector<std::pair<P3, bool>>;
+    const P3 flatX{3, 3.1, 0}, flatY{5.2, 2, 0};
+    const auto near = [](const Snaps& actual, const Snaps& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            EXPECT_NEAR(actual[i].first.DistanceTo(expected[i].first), 0, 1e-12) << "snap " << i;
+            EXPECT_EQ(actual[i].second, expected[i].second) << "snap " << i;
+        }
+    };
+    // About the centre with whole objects: both mirrors, the three other corners, both flat snaps.
+    near(points(record(0, 2, true)),
+         {{{-3, 3, 0}, false}, {{5, -1, 0}, false}, {{1, 1, 0}, false}, {{5, 1, 0}, false}, {{1, 3, 0}, false},
+          {flatX, true}, {flatY, true}});
+    // Edit points only: no mirrors.  From a corner: no other corners (the flat snaps then line up with the
+    // fixed corner's column and row).
+    near(points(record(0, 2, false)), {{{1, 1, 0}, false}, {{5, 1, 0}, false}, {{1, 3, 0}, false},
+                                       {flatX, true}, {flatY, true}});
+    near(points(record(1, 2, true)), {{{-3, 3, 0}, false}, {{5, -1, 0}, false}, {{1, 3.1, 0}, true},
+                                      {{5.2, 1, 0}, true}});
+    // A flat frame: one mirror, the corners that differ from the dragged one, the flat snap along x only.
+    near(points(record(0, 0, true)),
+         {{{-3, 1, 0}, false}, {{1, 1, 0}, false}, {{1, 1, 0}, false}, {{3, 3.1, 0}, true}});
+    EXPECT_TRUE(CornerDragSnapPoints(record(0, 2, true, c_RotationGrip)).empty());
 }
 
 TEST(GripDragArithmetic, TheDragPlaneTurnsForTheRotationGripAndMeetsTheGridForCorners)
@@ -216,6 +268,26 @@ protected:
         return box;
     }
 
+    // The one shown B-rep as OCCT reads it: a valid solid (BRepCheck_Analyzer), and its exact box
+    // (BRepBndLib, without the tolerances).
+    static BoundingBox OcctBox()
+    {
+        BoundingBox result;
+        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+            if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            {
+                const TopoDS_Shape shape = ToOcctShape(*static_cast<BRep*>(object)->GetIwBrep());
+                EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+                Bnd_Box box;
+                BRepBndLib::AddOptimal(shape, box, false, false);
+                double x0, y0, z0, x1, y1, z1;
+                box.Get(x0, y0, z0, x1, y1, z1);
+                const P3 corners[2] = {{x0, y0, z0}, {x1, y1, z1}};
+                result.Union(corners, 2);
+            }
+        return result;
+    }
+
     CRefPtr<BRep> box;
     GripData data;
 };
@@ -227,7 +299,7 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     // too, about the frame's middle depth).
     data.fromCorner = 1;
     ASSERT_TRUE(Drag(3, {1.5, 0.75, 0}, L"objectframescale"));
-    BoundingBox scaled = ShownBox();
+    BoundingBox scaled = OcctBox();
     EXPECT_NEAR(scaled.min.x, 0, 0.01);
     EXPECT_NEAR(scaled.min.y, 0, 0.01);
     EXPECT_NEAR(scaled.max.x, 1.5, 0.01);
@@ -243,7 +315,7 @@ TEST_F(GripDragViewportTest, ACornerDragScalesAboutTheOppositeCornerOrTheCentreA
     ASSERT_TRUE(GetGripManager().GetGripData(viewport, data));
     data.fromCorner = 0;
     ASSERT_TRUE(Drag(3, {1.5, 0.75, 0}, L"objectframescale"));
-    scaled = ShownBox();
+    scaled = OcctBox();
     EXPECT_NEAR(scaled.min.x, -0.5, 0.01);
     EXPECT_NEAR(scaled.max.x, 1.5, 0.01);
     EXPECT_NEAR(scaled.min.y, -0.25, 0.01);
@@ -254,7 +326,7 @@ TEST_F(GripDragViewportTest, TheRotationGripTurnsBySignedAnglesAndTheFrameFollow
 {
     // The grip above (0.5, 0.5) dragged round the centre (0.5, 0.25) to its right: a quarter turn clockwise.
     ASSERT_TRUE(Drag(c_RotationGrip, {1.5, 0.25, 0}, L"objectframerotate"));
-    const BoundingBox turned = ShownBox();
+    const BoundingBox turned = OcctBox();
     EXPECT_NEAR(turned.max.x - turned.min.x, 0.5, 0.01);
     EXPECT_NEAR(turned.max.y - turned.min.y, 1, 0.01);
     BaseParamPlane<double> frame;
@@ -299,10 +371,7 @@ TEST_F(GripDragViewportTest, ACancelledRotationRestoresTheFrameAndChangesNothing
     EXPECT_FALSE(rotated);
     EXPECT_EQ(frame.xaxis, (P3{1, 0, 0}));
     EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
-    // Whatever the step recorded, undoing it leaves the box as it is.
-    if (GetUndoManager().GetUndoCount() > steps)
-        GetUndoManager().ExecUndo();
-    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps) << "a cancelled drag leaves no undo step";
 }
 
 // The Top wheel about the frame centre (0.5, 0.25), radius half the diagonal: pressed on its right, dragged
@@ -334,7 +403,7 @@ TEST_F(GripDragViewportTest, AWheelTurnIsOneUndoStepAndWithCtrlLeavesATurnedCopy
     const size_t steps = GetUndoManager().GetUndoCount();
     turn({});
     // A quarter turn counter-clockwise about the centre: 0.5 wide, 1 high.
-    BoundingBox turned = ShownBox();
+    BoundingBox turned = OcctBox();
     EXPECT_NEAR(turned.max.x - turned.min.x, 0.5, 0.01);
     EXPECT_NEAR(turned.max.y - turned.min.y, 1, 0.01);
     EXPECT_NEAR((turned.min.x + turned.max.x) / 2, 0.5, 0.01);
@@ -400,5 +469,44 @@ TEST_F(GripDragViewportTest, ADraggedWheelCentreIsWhatTheNextTurnGoesAbout)
     EXPECT_NEAR(turned.max.x, 1.05, 0.01);
     EXPECT_NEAR(turned.min.y, -0.55, 0.01);
     EXPECT_NEAR(turned.max.y, 0.45, 0.01);
+}
+} // namespace
+
+namespace
+{
+// The wheels opened and left with a click beside them before any turn, or with the first turn cancelled:
+// nothing changes and no undo step is filed.
+TEST_F(GripDragViewportTest, WheelsLeftOrCancelledWithoutATurnLeaveNoUndoStep)
+{
+    const size_t steps = GetUndoManager().GetUndoCount();
+    const QPoint beside = Pixel({-1.5, -1.2, 0});
+    UserInput user;
+    user.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+        .Move(viewport, beside)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, beside)
+        .Release(viewport, Qt::LeftButton, beside);
+    ASSERT_TRUE(user.Run());
+    EXPECT_FALSE(AreGripsWheelsActive());
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps);
+
+    // A turn cancelled with Escape halfway ends the wheels the same way.
+    const double radius = 0.5 * std::sqrt(1.25);
+    const P3 centre{0.5, 0.25, 0};
+    const QPoint right = Pixel(centre + P3{radius, 0, 0}),
+                 between = Pixel(centre + P3{radius, radius, 0} * std::sqrt(0.5));
+    UserInput cancelled;
+    cancelled.Step([&] { OpenObjectFrameRotationWheels(viewport, data); })
+        .Move(viewport, right)
+        .Wait(60)
+        .Press(viewport, Qt::LeftButton, right)
+        .Move(viewport, between)
+        .Step([] { GetWaitableObjectManager().WaitableObjectCancel(CancelReason_Escape); })
+        .Release(viewport, Qt::LeftButton, between);
+    ASSERT_TRUE(cancelled.Run());
+    EXPECT_FALSE(AreGripsWheelsActive());
+    EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), steps);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/UndoManager.h"
 #include "objectmodel/OrientationEditorOM.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
@@ -1251,6 +1252,28 @@ BoundingBox BRepBox()
     return box;
 }
 
+// A box 120 by 60 pixels about the Top viewport's centre, as deep as it is wide (not added).
+CRefPtr<BRep> BoxAboutTheCentre(Viewport& top)
+{
+    const QPoint centre = top.rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(top, centre + QPoint(-60, 30)),
+                              b = OnWorldPlane(top, centre + QPoint(60, -30));
+    return CRefPtr<BRep>(
+        CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y, b.x - a.x));
+}
+
+// The object selected and drawn: its edit frame in the Top viewport.
+GripData SelectedFrame(Viewport& top, GeomObjectBase& object)
+{
+    object.SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    GripData data;
+    GetGripManager().Update();
+    EXPECT_TRUE(GetGripManager().GetGripData(&top, data));
+    return data;
+}
+
 // A selected box in the Top viewport: its edit frame's corner grip dragged outward with the mouse scales it
 // about its centre, and a click on the rotation grip opens the wheels, whose Top wheel dragged a quarter
 // turn turns the box; a click beside the wheels closes them.
@@ -1259,20 +1282,11 @@ TEST_F(MainWindowTest, AGripDragScalesTheSelectedBoxAndARotationWheelTurnsIt)
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     Viewport* top = TopViewportWithoutSnaps(*window);
-    const QPoint centre = top->rect().center();
-    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-60, 30)),
-                              b = OnWorldPlane(*top, centre + QPoint(60, -30));
-    const double pixel = (b.x - a.x) / 120;
-    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(a, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), b.x - a.x, b.y - a.y,
-                                b.x - a.x));
+    CRefPtr<BRep> box = BoxAboutTheCentre(*top);
     GetGeometryDatabase()->AddObject(box.Get());
-    box->SetSelected(true);
-    InvalidateViewports();
-    QTest::qWait(200);
-    GripData data;
-    GetGripManager().Update();
-    ASSERT_TRUE(GetGripManager().GetGripData(top, data));
+    GripData data = SelectedFrame(*top, *box);
     const BoundingBox before = BRepBox();
+    const double pixel = (before.max.x - before.min.x) / 120;
 
     // Corner 3 (top right) dragged 30 pixels out each way: about the centre, by the larger of the two ratios
     // of the pointer's offsets from the centre to the half sides.
@@ -2149,5 +2163,359 @@ TEST_F(MainWindowTest, APointPickerSnapsToDivisionsIntersectionsAndTangentsUnder
     }
     for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(), database->GetObjects().end()))
         database->RemoveObject(object);
+}
+} // namespace
+
+namespace
+{
+// A corner grip of a selected box dragged and the drag cancelled with Escape: the box is as it was, still
+// selected, and the undo history has no new step, its redo step kept.  With object snaps on, the markers of
+// the drag's mirror, corner and flat snap points near the cursor show while it runs.
+TEST_F(MainWindowTest, AGripDragCancelledWithEscapeLeavesTheBoxAndTheUndoHistoryAsTheyWere)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;", L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    CRefPtr<BRep> box = BoxAboutTheCentre(*top);
+    // An undone step, so that there is a redo step for a wrongly filed one to drop.
+    UndoManager& undo = GetUndoManager();
+    const auto addAsOneStep = [&](GeomObjectBase* object)
+    {
+        undo.OnCommandStart();
+        GetGeometryDatabase()->AddObject(object);
+        undo.OnCommandEnd(L"Add");
+    };
+    addAsOneStep(box.Get());
+    addAsOneStep(CreatePointObject({0, 0, 0}));
+    undo.ExecUndo();
+    const size_t undoSteps = undo.GetUndoCount(), redoSteps = undo.GetRedoCount();
+    ASSERT_EQ(redoSteps, 1u);
+    const GripData data = SelectedFrame(*top, *box);
+    const BoundingBox before = BRepBox();
+
+    const QPoint corner = GripPixel(*top, data, 3);
+    bool dragging = false;
+    size_t snapPoints = 0;
+    {
+        UserInput user;
+        user.Move(top, corner).Wait(100).Press(top, Qt::LeftButton, corner).Move(top, corner + QPoint(15, -15));
+        user.Move(top, corner + QPoint(30, -30)).Wait(100).Step(
+            [&]
+            {
+                dragging = GetGripManager().IsKeepingFrame();
+                // Each viewport's frame remakes the list, filled only in the one under the mouse.
+                top->repaint();
+                snapPoints = GetGripsSnapPoints().size();
+                SaveScreen(*window, "grip_drag_snap_markers");
+            });
+        user.Key(window, Qt::Key_Escape).Wait(100).Release(top, Qt::LeftButton, corner + QPoint(30, -30));
+        ASSERT_TRUE(user.Run());
+    }
+    EXPECT_TRUE(dragging) << "the press turned into a grip drag";
+    // About the centre: two mirrors, three corners, two flat snaps.
+    EXPECT_EQ(snapPoints, 7u);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
+    top->repaint();
+    EXPECT_TRUE(GetGripsSnapPoints().empty()) << "no snap points once the drag is over";
+    const BoundingBox after = BRepBox();
+    EXPECT_EQ(after.min, before.min);
+    EXPECT_EQ(after.max, before.max);
+    EXPECT_TRUE(box->IsSelected());
+    size_t shown = 0;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        shown += !object->IsHidden();
+    EXPECT_EQ(shown, 1u) << "the preview's copy is gone and the box shows again";
+    EXPECT_EQ(undo.GetUndoCount(), undoSteps);
+    EXPECT_EQ(undo.GetRedoCount(), redoSteps);
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(GetGeometryDatabase()->GetObjects().begin(),
+                                                                GetGeometryDatabase()->GetObjects().end()))
+        GetGeometryDatabase()->RemoveObject(object);
+}
+} // namespace
+
+namespace
+{
+// A user who does each mouse action once its test says it is due, from a timer of its own (a command
+// launched from the window runs inside the first event after its launch, and test steps chained after it
+// would wait behind it).
+class DueMouse
+{
+public:
+    struct Action
+    {
+        std::function<bool()> due;
+        std::function<void()> act;
+    };
+
+    DueMouse(QObject* context, std::vector<Action> actions) : m_Actions(std::move(actions))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, context,
+                         [this]
+                         {
+                             if (m_Acting || m_Next >= m_Actions.size() || !m_Actions[m_Next].due())
+                                 return;
+                             m_Acting = true;
+                             m_Actions[m_Next++].act();
+                             m_Acting = false;
+                         });
+        m_Timer.start(50);
+    }
+    bool Finished() const { return m_Next == m_Actions.size(); }
+
+private:
+    std::vector<Action> m_Actions;
+    size_t m_Next = 0;
+    bool m_Acting = false;
+    QTimer m_Timer;
+};
+
+// The point picker that waits now, when its finish flag is the one asked for.
+bool PointPickerWaitsFinishingOn(bool mouseUp)
+{
+    const PointPicker* picker = AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    return picker && picker->GetEventState() == WaitableEvent_None &&
+           (mouseUp ? picker->finishOnMouseUp : picker->finishOnMouseDown);
+}
+bool ObjectPickerWaits()
+{
+    const ObjectPicker* picker = AsObjectPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+    return picker && picker->GetEventState() == WaitableEvent_None;
+}
+// The curve array's handles wait for a press; a handle is dragged until the button comes up.
+bool HandlesWait()
+{
+    return PointPickerWaitsFinishingOn(false);
+}
+bool HandleDragWaits()
+{
+    return PointPickerWaitsFinishingOn(true);
+}
+std::function<void()> MoveTo(QWidget* widget, QPoint to)
+{
+    return [widget, to] { QCursor::setPos(widget->mapToGlobal(to)); };
+}
+// The release comes from a timer of its own: the press may wait for it.
+std::function<void()> ClickAt(QWidget* widget, QPoint to, Qt::MouseButton button = Qt::LeftButton)
+{
+    return [widget, to, button]
+    {
+        QTimer::singleShot(80, widget, [widget, to, button] { QTest::mouseRelease(widget, button, {}, to); });
+        QTest::mousePress(widget, button, {}, to);
+    };
+}
+std::vector<BasePoint3D<double>> PointObjectPoints()
+{
+    std::vector<BasePoint3D<double>> points;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (const auto* point = dynamic_cast<const PointObject*>(object))
+            points.push_back(point->GetPoint());
+    return points;
+}
+void RemoveAllObjects()
+{
+    GeometryDatabase* database = GetGeometryDatabase();
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
+                                                                database->GetObjects().end()))
+        database->RemoveObject(object);
+}
+
+// "ArrayCurve" from the window with a point selected at the start of a 200-pixel line: the line is clicked
+// as the path, five items put the first copy's handle 50 pixels along; that handle pressed and dragged to 80
+// pixels along makes it an array 80 pixels apart (two copies), which a click beside the handles keeps.
+TEST_F(MainWindowTest, TheCurveArraysHandleDraggedInTheWindowSetsTheDistance)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    // Without object snaps, which would take the dragged point to the path's own snaps.
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto at = [&](int x) { return centre + QPoint(x, 40); };
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(OnWorldPlane(*top, at(-100)), OnWorldPlane(*top, at(100))));
+    PointObject* item = CreatePointObject(OnWorldPlane(*top, at(-100)));
+    database->AddObject(item);
+    item->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayCurveMode", QorVariant(std::wstring(L"Count")));
+    GetCommandManager()->SetOption(L"ArrayCurveNumItems", QorVariant(5));
+    const double pixel = (OnWorldPlane(*top, at(1)) - OnWorldPlane(*top, at(0))).Length();
+
+    const auto move = [top](QPoint to) { return MoveTo(top, to); };
+    const auto click = [top](QPoint to) { return ClickAt(top, to); };
+    const QPoint beside = centre + QPoint(0, -80);
+    DueMouse user(top, {{ObjectPickerWaits, move(at(60))},
+                        {ObjectPickerWaits, click(at(60))},
+                        {HandlesWait, move(at(-50))},
+                        {HandlesWait,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_handles");
+                             QTest::mousePress(top, Qt::LeftButton, {}, at(-50));
+                         }},
+                        {HandleDragWaits, move(at(-40))},
+                        {HandleDragWaits, move(at(-28))},
+                        {HandleDragWaits, move(at(-20))},
+                        {HandleDragWaits,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_handle_dragged");
+                             QTest::mouseRelease(top, Qt::LeftButton, {}, at(-20));
+                         }},
+                        {HandlesWait, move(beside)},
+                        {HandlesWait, click(beside)}});
+    GetCommandManager()->ExecCommand(L"ArrayCurve", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
+    ASSERT_EQ(points.size(), 3u) << "the item and two copies 80 pixels apart";
+    EXPECT_LT((points[1] - OnWorldPlane(*top, at(-20))).Length(), 1.5 * pixel);
+    EXPECT_LT((points[2] - OnWorldPlane(*top, at(60))).Length(), 3 * pixel);
+    QorVariant mode;
+    ASSERT_TRUE(GetCommandManager()->GetOption(L"ArrayCurveMode", mode));
+    EXPECT_EQ(mode.ToString(), L"Distance") << "the next run starts from the dragged spacing";
+    RemoveAllObjects();
+}
+
+// On a closed path, a circle of 60 pixels with the item at its start: the base handle there dragged a
+// quarter turn along the circle moves the start, so that four items without rotation are the item moved
+// by the differences from the new start to the three other quarters.
+TEST_F(MainWindowTest, TheCurveArraysBaseHandleDraggedAlongAClosedPathMovesTheStart)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double r = (world(60, 0) - world(0, 0)).Length();
+    const BasePoint3D<double> c = world(0, 0);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateCircleCurve(BaseParamPlane<double>(c, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), r, nullptr));
+    PointObject* item = CreatePointObject(world(60, 0));
+    database->AddObject(item);
+    item->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayCurveMode", QorVariant(std::wstring(L"Count")));
+    GetCommandManager()->SetOption(L"ArrayCurveNumItems", QorVariant(4));
+    GetCommandManager()->SetOption(L"ArrayCurveRotationMode", QorVariant(std::wstring(L"None")));
+
+    const QPoint beside = centre + QPoint(0, 110);
+    const auto on = [&](double degrees)
+    {
+        const double a = degrees * 3.14159265358979323846 / 180;
+        return centre + QPoint(int(std::lround(60 * std::cos(a))), -int(std::lround(60 * std::sin(a))));
+    };
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, on(180))},
+                        {ObjectPickerWaits, ClickAt(top, on(180))},
+                        {HandlesWait, MoveTo(top, on(0))},
+                        {HandlesWait, [&] { QTest::mousePress(top, Qt::LeftButton, {}, on(0)); }},
+                        {HandleDragWaits, MoveTo(top, on(30))},
+                        {HandleDragWaits, MoveTo(top, on(60))},
+                        {HandleDragWaits, MoveTo(top, on(90))},
+                        {HandleDragWaits,
+                         [&]
+                         {
+                             top->repaint();
+                             SaveScreen(*window, "array_curve_base_dragged");
+                             QTest::mouseRelease(top, Qt::LeftButton, {}, on(90));
+                         }},
+                        {HandlesWait, MoveTo(top, beside)},
+                        {HandlesWait, ClickAt(top, beside)}});
+    GetCommandManager()->ExecCommand(L"ArrayCurve", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    GetCommandManager()->SetOption(L"ArrayCurveRotationMode", QorVariant(std::wstring(L"Freeform")));
+
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
+    ASSERT_EQ(points.size(), 4u);
+    const BasePoint3D<double> x{r, 0, 0}, y{0, r, 0};
+    const BasePoint3D<double> expected[] = {c + x, c - y, c + x - y * 2, c + x * 2 - y};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_LT((points[i] - expected[i]).Length(), 0.03 * r) << "item " << i;
+    RemoveAllObjects();
+}
+
+// "ArrayGem" from the window: a gem (an outline of 10 pixels and a point at its centre) selected, a
+// 200-pixel line clicked near its right end, and the right click for "Done": touching outlines put eleven
+// gems 20 pixels apart along the line, the first at the end clicked nearer to.
+TEST_F(MainWindowTest, TheGemArrayRunsFromTheEndItsPathWasClickedNearerTo)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double pixel = (world(1, 0) - world(0, 0)).Length();
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(world(-100, 40), world(100, 40)));
+    Curve* outline =
+        CreateCircleCurve(BaseParamPlane<double>(world(0, -80), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 10 * pixel, nullptr);
+    PointObject* gem = CreatePointObject(world(0, -80));
+    for (GeomObjectBase* object : std::initializer_list<GeomObjectBase*>{outline, gem})
+    {
+        database->AddObject(object);
+        object->SetSelected(true);
+    }
+    GetCommandManager()->SetOption(L"ArrayGemSpacing", QorVariant(0.0));
+    const QPoint nearEnd = centre + QPoint(80, 40), beside = centre + QPoint(-60, 100);
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, nearEnd)},
+                        {ObjectPickerWaits, ClickAt(top, nearEnd)},
+                        {ObjectPickerWaits, MoveTo(top, beside)},
+                        {ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)}});
+    GetCommandManager()->ExecCommand(L"ArrayGem", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    top->repaint();
+    SaveScreen(*window, "array_gem_window");
+
+    const std::vector<BasePoint3D<double>> points = PointObjectPoints();
+    ASSERT_EQ(points.size(), 12u) << "the gem and eleven copies";
+    EXPECT_LT((points[1] - world(100, 40)).Length(), 0.5 * pixel) << "the first copy at the right end";
+    EXPECT_LT((points[11] - world(-100, 40)).Length(), 0.5 * pixel);
+    RemoveAllObjects();
+}
+
+// "Project" from the window with a circle selected above a box: the box clicked on its edge and the right
+// click for "Done" put the circle onto the box's top and bottom faces along the circle's normal.
+TEST_F(MainWindowTest, AProjectionFromTheWindowPutsTheCircleOntoTheClickedBox)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double pixel = (world(1, 0) - world(0, 0)).Length();
+    GeometryDatabase* database = GetGeometryDatabase();
+    const BasePoint3D<double> corner = world(-100, 50);
+    database->AddObject(CreateBox(BaseParamPlane<double>(corner, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 200 * pixel,
+                                  100 * pixel, 20 * pixel));
+    BaseParamPlane<double> above(world(0, 0), {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    above.origin.z = 50 * pixel;
+    Curve* circle = CreateCircleCurve(above, 30 * pixel, nullptr);
+    database->AddObject(circle);
+    circle->SetSelected(true);
+    GetCommandManager()->SetOption(L"ProjectMode", QorVariant(std::wstring(L"direction")));
+    const QPoint edge = centre + QPoint(100, 10), beside = centre + QPoint(-60, 100);
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, edge)},
+                        {ObjectPickerWaits, ClickAt(top, edge)},
+                        {ObjectPickerWaits, MoveTo(top, beside)},
+                        {ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)}});
+    GetCommandManager()->ExecCommand(L"Project", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    top->repaint();
+    SaveScreen(*window, "project_window");
+
+    std::vector<double> heights;
+    for (GeomObjectBase* object : database->GetObjects())
+        if (object != circle && object->GetType() == GeomObject_Curve)
+        {
+            BoundingBox box;
+            object->GetBoundingBox(box);
+            EXPECT_NEAR(box.max.x - box.min.x, 60 * pixel, 1e-6) << "the circle's own size";
+            heights.push_back(box.max.z);
+        }
+    std::sort(heights.begin(), heights.end());
+    ASSERT_EQ(heights.size(), 2u) << "one curve on each face the circle's normal crosses";
+    EXPECT_NEAR(heights[0], 0, 1e-6);
+    EXPECT_NEAR(heights[1], 20 * pixel, 1e-6);
+    RemoveAllObjects();
 }
 } // namespace

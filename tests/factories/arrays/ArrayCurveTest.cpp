@@ -280,12 +280,8 @@ TEST_F(ArrayCurveTest, CommandCopiesAlongTheSelectedPathAndUndoes)
     Curve* path = Line(100);
     m_Database->AddObject(path);
     Options()[L"ArrayCurveNumItems"] = 3;
-    RunCommand(L"ArrayCurve", {Pick(
-                                  [&]
-                                  {
-                                      point->SetSelected(false);
-                                      path->SetSelected(true);
-                                  })});
+    // The selection taken at once, the path clicked, then a click beside the handles.
+    RunCommand(L"ArrayCurve", {Pick()}, {ObjectPick{{point}}, ObjectPick{{path}}});
     EXPECT_TRUE(ScriptErrors().empty());
     EXPECT_EQ(m_Database->GetObjects().size(), 4u);
     Undo();

@@ -27,8 +27,8 @@ const BaseParamPlane<double> c_World;
 class ArrayGemTest : public CommandsHereTest
 {
 protected:
-    // The gem (a unit circle and a point above its centre) selected, then the targets chosen and the command
-    // run; the copied points in creation order.
+    // The gem (a unit circle and a point above its centre) selected, the command run and the targets
+    // picked; the copied points in creation order.
     Points Run(const std::vector<GeomObjectBase*>& targets, double spacing, bool secondCircle = false)
     {
         GeomObjectBase* circle = CreateCircleCurve(c_World, 1, nullptr);
@@ -44,14 +44,8 @@ protected:
         for (GeomObjectBase* target : targets)
             m_Database->AddObject(target);
         Options()[L"ArrayGemSpacing"] = spacing;
-        RunCommand(L"ArrayGem", {Pick(
-                                    [&]
-                                    {
-                                        for (GeomObjectBase* object : m_Gem)
-                                            object->SetSelected(false);
-                                        for (GeomObjectBase* target : targets)
-                                            target->SetSelected(true);
-                                    })});
+        // The gem taken from the selection at once, the targets picked up to "Done".
+        RunCommand(L"ArrayGem", {}, {ObjectPick{m_Gem}, ObjectPick{targets, L"done"}});
         EXPECT_TRUE(ScriptErrors().empty());
         Points points;
         for (const GeomObjectBase* object : Created(targets))

@@ -294,13 +294,7 @@ TEST_F(CurvesFromTest, ProjectedCircleOverASphereMatchesOcctsProjection)
     GeomObjectBase* circle =
         AddSelected(CreateCircleCurve({{1, 0.5, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, nullptr));
     GeomObjectBase* point = AddSelected(CreatePointObject({1, 1, 10}));
-    auto chooseTarget = [&]
-    {
-        circle->SetSelected(false);
-        point->SetSelected(false);
-        target->SetSelected(true);
-    };
-    RunCommand(L"Project", {Pick(chooseTarget)});
+    RunCommand(L"Project", {}, {ObjectPick{{target}, L"done"}});
     EXPECT_TRUE(ScriptErrors().empty());
 
     const TopoDS_Edge edge =
@@ -339,13 +333,7 @@ protected:
         GeomObjectBase* circle =
             AddSelected(CreateCircleCurve({{0, 0, 10}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 2, nullptr));
         GeomObjectBase* point = AddSelected(CreatePointObject({1, 1, 10}));
-        RunCommand(L"Project", {Pick(
-                                   [&]
-                                   {
-                                       circle->SetSelected(false);
-                                       point->SetSelected(false);
-                                       target->SetSelected(true);
-                                   })});
+        RunCommand(L"Project", {}, {ObjectPick{{target}, L"done"}});
         const auto& records = CreatedFactories().back()->GetRelationshipRecords();
         ASSERT_EQ(records.size(), 4u) << "two curves and two points";
         for (const auto& record : records)
@@ -433,14 +421,7 @@ TEST_F(CurvesFromTest, ClosestPointsOnAFreeformFaceMatchOcct)
     for (const BasePoint3D<double>& p : above)
         originals.push_back(AddSelected(CreatePointObject(p)));
     Options()[L"ProjectMode"] = QorVariant(std::wstring(L"closestpt"));
-    RunCommand(L"Project",
-               {Pick(
-                   [&]
-                   {
-                       for (size_t i = 1; i < originals.size(); ++i)
-                           originals[i]->SetSelected(false);
-                       target->SetSelected(true);
-                   })});
+    RunCommand(L"Project", {}, {ObjectPick{{target}, L"done"}});
     const std::vector<PointObject*> points = Results<PointObject>(originals);
     ASSERT_EQ(points.size(), above.size());
     for (const BasePoint3D<double>& p : above)
