@@ -177,18 +177,20 @@ QOR_SCRIPTABLE_MEMBERS(ObjectModel, QorScriptableBase)
     table.Method(L"showEULA", &ObjectModel::showEULA);
 }
 
+// Each child reads its own settings section as it is made; the members go in reverse order (their
+// declaration order is this one).
 ObjectModel::ObjectModel() : m_UI(new UIObjectModel())
 {
     ConnectUIPreferences(true);
-    CreateDocumentGeometryDatabase();
-    m_View = new ViewObjectModel();
     m_Selection = new SelectionObjectModel();
-    m_DrawingAids = new DrawingAidsObjectModel();
     m_Grid = new GridObjectModel();
+    m_View = new ViewObjectModel();
+    m_DrawingAids = new DrawingAidsObjectModel();
     m_Command = new CommandObjectModel();
     m_Filesystem = new FilesystemObjectModel();
-    m_VectorMath = new VectorMathObjectModel();
     m_Settings = new SettingsObjectModel();
+    CreateDocumentGeometryDatabase();
+    m_VectorMath = new VectorMathObjectModel();
     m_ShortcutKeys = new ShortcutKeyObjectModel();
 }
 

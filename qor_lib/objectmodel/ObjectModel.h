@@ -69,14 +69,14 @@ public:
 
 private:
     CRefPtr<UIObjectModel> m_UI;
-    CRefPtr<ViewObjectModel> m_View;
     CRefPtr<SelectionObjectModel> m_Selection;
+    CRefPtr<GridObjectModel> m_Grid;
+    CRefPtr<ViewObjectModel> m_View;
     CRefPtr<DrawingAidsObjectModel> m_DrawingAids;
     CRefPtr<CommandObjectModel> m_Command;
     CRefPtr<FilesystemObjectModel> m_Filesystem;
-    CRefPtr<VectorMathObjectModel> m_VectorMath;
-    CRefPtr<GridObjectModel> m_Grid;
     CRefPtr<SettingsObjectModel> m_Settings;
+    CRefPtr<VectorMathObjectModel> m_VectorMath;
     CRefPtr<ShortcutKeyObjectModel> m_ShortcutKeys;
 };
 

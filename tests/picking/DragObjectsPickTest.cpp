@@ -9,6 +9,11 @@
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "picking/DragLabel.h"
+#include "picking/GripData.h"
+#include "picking/ObjectEditFrame.h"
+#include "render/FrameSettings.h"
+
+#include <cmath>
 
 namespace
 {
@@ -67,6 +72,51 @@ TEST_F(PointPickerViewportTest, DraggedObjectsFollowThePickerAndTheReleaseCommit
         if (const auto* shown = dynamic_cast<const Curve*>(object.Get()); shown && !shown->IsHidden())
             moved |= shown->IsPointOnCurve({1, 0.5, 0}) && shown->IsPointOnCurve({0, 0.5, 0});
     EXPECT_TRUE(moved);
+}
+
+// The edit frame of a dragged selection goes with it while the drag runs; a copy drag leaves it with the
+// originals.
+TEST_F(PointPickerViewportTest, TheEditFrameFollowsAnObjectDragButNotACopy)
+{
+    StartWithAnEmptyDocument();
+    GeometryDatabase* database = GetGeometryDatabase();
+    ASSERT_NE(database, nullptr);
+    CRefPtr<Curve> curve(CreateLineCurve({-1, 0, 0}, {0, 1, 0}));
+    database->AddObject(curve);
+    curve->SetSelected(true);
+    SetGridSnap(true, 0.25);
+    const bool showed = GetFrameSettings().showEditFrame;
+    GetFrameSettings().showEditFrame = true;
+    const auto frameOrigin = [this]
+    {
+        GripData data;
+        GetGripManager().Update();
+        return GetGripManager().GetGripData(viewport, data) ? data.frame.origin
+                                                            : BasePoint3D<double>{std::nan(""), 0, 0};
+    };
+    for (const bool copy : {false, true})
+    {
+        // The committed drag moved the curve: each drag starts from where the frame is.
+        const BasePoint3D<double> start = frameOrigin();
+        ASSERT_FALSE(std::isnan(start.x));
+        DragRequest request;
+        request.objects = {curve.Get()};
+        request.basePoint = {0, 0, 0};
+        request.makeCopies = copy;
+        const QPoint to = Pixel({1.01, 0.49, 0});
+        BasePoint3D<double> during;
+        UserInput user;
+        user.Step([&] { GetDragServices().runDragFactory(request); });
+        user.Move(viewport, Pixel({0.3, 0.1, 0})).Move(viewport, to);
+        user.Step([&] { during = frameOrigin(); });
+        user.Release(viewport, Qt::LeftButton, to);
+        ASSERT_TRUE(user.Run());
+        if (copy)
+            EXPECT_LT(during.DistanceTo(start), 1e-9) << "a copy drag leaves the frame";
+        else
+            EXPECT_LT(during.DistanceTo(start + BasePoint3D<double>{1, 0.5, 0}), 1e-9) << "the frame moves along";
+    }
+    GetFrameSettings().showEditFrame = showed;
 }
 
 // Finishing a dragged-out construction line makes the line and makes it the active one, unless the drag

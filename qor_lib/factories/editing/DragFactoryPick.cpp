@@ -5,6 +5,7 @@
 #include "factories/editing/MoveFactory.h"
 #include "picking/DragLabel.h"
 #include "picking/FactoryPointDrag.h"
+#include "picking/ObjectEditFrame.h"
 #include "picking/ObjectSnaps.h"
 #include "picking/PointPicker.h"
 
@@ -19,7 +20,14 @@ bool RunDragFactory(const DragRequest& request)
     // The snap the drag started from follows the point; not a point's own position or a free grab point.
     DragLabel label;
     const bool labelled = request.snapKind != 0 && request.snapKind != 11 && request.snapKind != c_DragSnapOnObject;
-    return DragFactoryPoint(*factory, 2,
+    // The selection's edit frame moves with the objects it frames; copies leave it where the originals stay.
+    const bool frameFollows = !request.makeCopies && IsEditFrameEnabled();
+    if (frameFollows)
+    {
+        factory->SetUpdateGrips(true);
+        StartDragUpdateGrips();
+    }
+    const bool dragged = DragFactoryPoint(*factory, 2,
                             [&request, &label, labelled](PointPicker& picker)
                             {
                                 if (labelled)
@@ -32,6 +40,9 @@ bool RunDragFactory(const DragRequest& request)
                                 picker.disableTanPerpObjectSnap = true;
                                 picker.disableObjectStraightSnap = true;
                             });
+    if (frameFollows)
+        FinishDragUpdateGrips();
+    return dragged;
 }
 
 const bool s_Installed = []
