@@ -16,6 +16,7 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
 #include <ChFi3d.hxx>
+#include <ShapeFix_Shell.hxx>
 #include <GProp_GProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -521,10 +522,27 @@ double LargestSize(const EdgeJob& job, const TopTools_ListOfShape& faces)
 // its concave side; the solid lies on the side where most edges turn convex, whose rounds then take away
 // the same as on the sheet, and it is twice the largest size thick, which is as deep as a round reaches
 // into a sharp wedge.
-TopoDS_Shape RunStraightCornersOnSheet(const TopoDS_Shape& sheet, std::vector<EdgeJob> jobs, SectionKind kind,
+TopoDS_Shape RunStraightCornersOnSheet(const TopoDS_Shape& shape, std::vector<EdgeJob> jobs, SectionKind kind,
                                        double tolerance, const Message_ProgressRange& range,
                                        Handle(BRepTools_History)& history, const Finishing& finishing)
 {
+    // One shell, its faces turned to face one way: neither the convexity of its edges nor its offset means
+    // anything otherwise.
+    TopExp_Explorer shells(shape, TopAbs_SHELL);
+    if (!shells.More())
+        return {};
+    const TopoDS_Shell own = TopoDS::Shell(shells.Current());
+    shells.Next();
+    TopTools_IndexedMapOfShape all, inShell;
+    TopExp::MapShapes(shape, TopAbs_FACE, all);
+    TopExp::MapShapes(own, TopAbs_FACE, inShell);
+    if (shells.More() || all.Extent() != inShell.Extent())
+        return {};
+    ShapeFix_Shell fix;
+    if (fix.FixFaceOrientation(own, Standard_True, Standard_False); fix.NbShells() != 1)
+        return {};
+    const TopoDS_Shell sheet = fix.Shell();
+
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     double largest = 0;

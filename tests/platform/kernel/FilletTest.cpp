@@ -592,6 +592,39 @@ TEST(Fillet, StraightCornersOfAnOpenSheetAreTheSolidsWhereItsFacesLie)
     }
 }
 
+TEST(Fillet, StraightCornersOfAnOpenLBlockAddWhereItsStepIsConcave)
+{
+    // An L of two blocks open at y = 8, every edge between two of its faces rounded: the step's edge turns
+    // concave, and the faces come over from the kernel facing different ways. What is left is what the
+    // solid L has outside its face y = 8.
+    ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(),
+                                                        BRepPrimAPI_MakeBox(2, 8, 6).Shape())
+                                           .Shape());
+    unify.Build();
+    const TopoDS_Shape block = unify.Shape();
+    const auto dropped = [](const gp_Pln& p)
+    { return std::abs(p.Axis().Direction().Y()) > 0.5 && p.Distance(gp_Pnt(0, 8, 0)) < 1e-9; };
+    const TopoDS_Shell sheet = BoxSheet(block, [&](const gp_Pln& p) { return !dropped(p); });
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const std::vector<TopoDS_Edge> edges =
+        Edges(sheet, [&](const TopoDS_Edge& e) { return edgeFaces.FindFromKey(e).Extent() == 2; });
+    ASSERT_EQ(edges.size(), 12u);
+    Model solid = KernelModel(block, edges);
+    ASSERT_EQ(Fillet(*solid.brep, solid.uses, Radius(0.4), nullptr, true), IW_SUCCESS);
+    double expected = 0;
+    for (TopExp_Explorer f(ToOcctShape(*solid.brep), TopAbs_FACE); f.More(); f.Next())
+    {
+        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+        expected += surface.GetType() == GeomAbs_Plane && dropped(surface.Plane()) ? 0 : Area(f.Current());
+    }
+    Model model = KernelModel(sheet, edges);
+    ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(0.4), nullptr, true), IW_SUCCESS);
+    const TopoDS_Shape result = ToOcctShape(*model.brep);
+    EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+    EXPECT_NEAR(Area(result), expected, 1e-6 * expected);
+}
+
 TEST(FilletLaw, LinearAndSampledLawsEvaluateAlongTheInterval)
 {
     const IwLinearFilletLaw linear(Context(), 1, 3);
