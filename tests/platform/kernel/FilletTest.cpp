@@ -386,14 +386,20 @@ TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
     }
 }
 
-TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
+// An L of two blocks, 10 long and 2 high with a 2 × 6 upright at x = 0, 8 deep.
+TopoDS_Shape LBlock()
 {
-    // An L of two blocks: the inner edge is concave, its neighbours at both ends convex.
     ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(),
                                                         BRepPrimAPI_MakeBox(2, 8, 6).Shape())
                                            .Shape());
     unify.Build();
-    const TopoDS_Shape block = unify.Shape();
+    return unify.Shape();
+}
+
+TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
+{
+    // An L of two blocks: the inner edge is concave, its neighbours at both ends convex.
+    const TopoDS_Shape block = LBlock();
     const auto alongY = [](const TopoDS_Edge& e)
     {
         const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
@@ -597,11 +603,7 @@ TEST(Fillet, StraightCornersOfAnOpenLBlockAddWhereItsStepIsConcave)
     // An L of two blocks open at y = 8, every edge between two of its faces rounded: the step's edge turns
     // concave, and the faces come over from the kernel facing different ways. What is left is what the
     // solid L has outside its face y = 8.
-    ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(),
-                                                        BRepPrimAPI_MakeBox(2, 8, 6).Shape())
-                                           .Shape());
-    unify.Build();
-    const TopoDS_Shape block = unify.Shape();
+    const TopoDS_Shape block = LBlock();
     const auto dropped = [](const gp_Pln& p)
     { return std::abs(p.Axis().Direction().Y()) > 0.5 && p.Distance(gp_Pnt(0, 8, 0)) < 1e-9; };
     const TopoDS_Shell sheet = BoxSheet(block, [&](const gp_Pln& p) { return !dropped(p); });
