@@ -10,10 +10,13 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
 #include <ChFi3d.hxx>
+#include <ShapeFix_Shell.hxx>
 #include <GProp_GProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -23,6 +26,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -254,34 +258,6 @@ std::vector<TopoDS_Shape> Images(const TopoDS_Shape& original, const Handle(BRep
     return images;
 }
 
-// Each definition on its own, one after another, each on the result of the ones before.
-TopoDS_Shape RunOneByOne(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
-                         double tolerance, const Message_ProgressRange& range, Handle(BRepTools_History)& history)
-{
-    TopoDS_Shape current = shape;
-    Handle(BRepTools_History) total;
-    for (const EdgeJob& original : jobs)
-    {
-        const std::vector<TopoDS_Shape> edges = Images(original.edge, total);
-        const std::vector<TopoDS_Shape> faces = Images(original.face, total);
-        if (edges.empty())
-            return {};
-        std::vector<EdgeJob> step;
-        for (const TopoDS_Shape& edge : edges)
-            step.push_back({original.solver, TopoDS::Edge(edge), faces.empty() ? TopoDS_Face() : TopoDS::Face(faces.front())});
-        Handle(BRepTools_History) next;
-        current = RunJobs(current, step, kind, tolerance, range, next);
-        if (current.IsNull())
-            return {};
-        if (total.IsNull())
-            total = next;
-        else
-            total->Merge(next);
-    }
-    history = total;
-    return current;
-}
-
 // Where the elements of the original shape went in a shape made from it: each element's images.
 struct Traced
 {
@@ -460,11 +436,11 @@ double Volume(const TopoDS_Shape& shape)
 // meet so cut through each other instead of meeting in a rounded corner patch. Each Boolean is checked
 // against the volumes it must give (what a round takes away or adds lies within the solid's corners), so
 // that a Boolean that loses material fails the run instead of returning a fragment.
-TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
-                                double tolerance, const Message_ProgressRange& range,
-                                Handle(BRepTools_History)& history, const Finishing& finishing)
+// The result is traced from the elements of the solid.
+Traced StraightCorners(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& originals,
+                       const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
+                       const Message_ProgressRange& range, const Finishing& finishing)
 {
-    const TopTools_IndexedMapOfShape originals = Originals(shape);
     const Traced source = Trace(shape, originals, nullptr);
     const double solid = Volume(shape), slack = 1e-6 * solid;
 
@@ -510,7 +486,118 @@ TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<Edg
         if (result.shape.IsNull() || volume < least - slack || volume > most + slack)
             return {};
     }
-    return Result(result, originals, history);
+    return result;
+}
+
+TopoDS_Shape RunStraightCorners(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
+                                double tolerance, const Message_ProgressRange& range,
+                                Handle(BRepTools_History)& history, const Finishing& finishing)
+{
+    const TopTools_IndexedMapOfShape originals = Originals(shape);
+    const Traced result = StraightCorners(shape, originals, jobs, kind, tolerance, range, finishing);
+    return result.shape.IsNull() ? TopoDS_Shape() : Result(result, originals, history);
+}
+
+// The largest size a job rounds or chamfers with; 0 when it has none.
+double LargestSize(const EdgeJob& job, const TopTools_ListOfShape& faces)
+{
+    if (const auto* constant = dynamic_cast<const IwConstantRadiusFS*>(job.solver))
+        return std::max(constant->GetRadius(), constant->GetSecondValue().value_or(0.0));
+    const BRepAdaptor_Curve curve(job.edge);
+    const IwExtent1d range{curve.FirstParameter(), curve.LastParameter()};
+    double largest = 0;
+    for (int k = 0; k <= c_LawSamples; ++k)
+    {
+        double radius = 0;
+        if (!RadiusAt(*job.solver, job.edge, faces, range.min + range.GetLength() * k / c_LawSamples, range, radius) ||
+            !std::isfinite(radius))
+            return 0;
+        largest = std::max(largest, radius);
+    }
+    return largest;
+}
+
+// Straight corners on a sheet: the sheet is thickened into a solid, the solid's rounds are made with
+// straight corners as above, and what the thickening added is taken away again. The sheet's rounds lie on
+// its concave side; the solid lies on the side where most edges turn convex, whose rounds then take away
+// the same as on the sheet, and it is twice the largest size thick, which is as deep as a round reaches
+// into a sharp wedge.
+TopoDS_Shape RunStraightCornersOnSheet(const TopoDS_Shape& shape, std::vector<EdgeJob> jobs, SectionKind kind,
+                                       double tolerance, const Message_ProgressRange& range,
+                                       Handle(BRepTools_History)& history, const Finishing& finishing)
+{
+    // One shell, its faces turned to face one way: neither the convexity of its edges nor its offset means
+    // anything otherwise.
+    TopExp_Explorer shells(shape, TopAbs_SHELL);
+    if (!shells.More())
+        return {};
+    const TopoDS_Shell own = TopoDS::Shell(shells.Current());
+    shells.Next();
+    TopTools_IndexedMapOfShape all, inShell;
+    TopExp::MapShapes(shape, TopAbs_FACE, all);
+    TopExp::MapShapes(own, TopAbs_FACE, inShell);
+    if (shells.More() || all.Extent() != inShell.Extent())
+        return {};
+    ShapeFix_Shell fix;
+    if (fix.FixFaceOrientation(own, Standard_True, Standard_False); fix.NbShells() != 1)
+        return {};
+    const TopoDS_Shell sheet = fix.Shell();
+
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    double largest = 0;
+    int convex = 0;
+    for (const EdgeJob& job : jobs)
+    {
+        const TopTools_ListOfShape& faces = edgeFaces.FindFromKey(job.edge);
+        largest = std::max(largest, LargestSize(job, faces));
+        // Convex with the faces' normals pointing out of the material, which then lies behind them.
+        convex += ChFi3d::DefineConnectType(job.edge, TopoDS::Face(faces.First()), TopoDS::Face(faces.Last()), 1e-6,
+                                            Standard_True) != ChFiDS_Concave;
+    }
+    if (!(largest > tolerance))
+        return {};
+    const bool behind = 2 * convex >= static_cast<int>(jobs.size());
+    // Offset faces joined where they cross, so that creases stay sharp on the far side too.
+    BRepOffset_MakeOffset thicken;
+    thicken.Initialize(sheet, (behind ? -2 : 2) * largest, tolerance, BRepOffset_Skin, Standard_False, Standard_False,
+                       GeomAbs_Intersection, Standard_True);
+    thicken.MakeOffsetShape();
+    if (!thicken.IsDone() || !HasSolid(thicken.Shape()) || !BRepCheck_Analyzer(thicken.Shape()).IsValid())
+        return {};
+    const TopoDS_Shape solid = thicken.Shape();
+
+    // The solid holds the sheet's own elements; a chamfer's face is taken as the solid has it.
+    const TopTools_IndexedMapOfShape sheetElements = Originals(sheet), originals = Originals(solid);
+    for (int i = 1; i <= sheetElements.Extent(); ++i)
+        if (!originals.Contains(sheetElements(i)))
+            return {};
+    TopTools_IndexedMapOfShape solidFaces;
+    TopExp::MapShapes(solid, TopAbs_FACE, solidFaces);
+    for (EdgeJob& job : jobs)
+        if (!job.face.IsNull())
+            job.face = TopoDS::Face(solidFaces.FindKey(solidFaces.FindIndex(job.face)));
+
+    const Traced rounded = StraightCorners(solid, originals, jobs, kind, tolerance, range, finishing);
+    if (rounded.shape.IsNull())
+        return {};
+    TopTools_MapOfShape added;
+    for (int i = 1; i <= solidFaces.Extent(); ++i)
+        if (!sheetElements.Contains(solidFaces(i)))
+            for (const TopoDS_Shape& image : rounded.images.Find(solidFaces(i)))
+                added.Add(image);
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer face(rounded.shape, TopAbs_FACE); face.More(); face.Next())
+        if (!added.Contains(face.Current()))
+            builder.Add(shell, face.Current());
+    // The solid lies in front of the sheet's faces where it was thickened along their normals: its own
+    // faces there point back.
+    Traced result{behind ? TopoDS_Shape(shell) : shell.Reversed(), {}};
+    for (int i = 1; i <= sheetElements.Extent(); ++i)
+        result.images.Bind(sheetElements(i), rounded.images.Find(sheetElements(i)));
+    return Result(result, sheetElements, history);
 }
 } // namespace
 
@@ -592,7 +679,7 @@ IwStatus IwFilletExecutive::DoFilleting()
             else if (HasSolid(shape))
                 run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
             else if (!m_finisher)
-                run.result = RunOneByOne(shape, jobs, *kind, tolerance, range, run.history);
+                run.result = RunStraightCornersOnSheet(shape, jobs, *kind, tolerance, range, run.history, finishing);
             return run;
         },
         filleted);

@@ -386,14 +386,20 @@ TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
     }
 }
 
-TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
+// An L of two blocks, 10 long and 2 high with a 2 × 6 upright at x = 0, 8 deep.
+TopoDS_Shape LBlock()
 {
-    // An L of two blocks: the inner edge is concave, its neighbours at both ends convex.
     ShapeUpgrade_UnifySameDomain unify(BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(),
                                                         BRepPrimAPI_MakeBox(2, 8, 6).Shape())
                                            .Shape());
     unify.Build();
-    const TopoDS_Shape block = unify.Shape();
+    return unify.Shape();
+}
+
+TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
+{
+    // An L of two blocks: the inner edge is concave, its neighbours at both ends convex.
+    const TopoDS_Shape block = LBlock();
     const auto alongY = [](const TopoDS_Edge& e)
     {
         const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
@@ -470,21 +476,38 @@ TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
     }
 }
 
-TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
+// The faces of the box that pass the test, as one open sheet.
+TopoDS_Shell BoxSheet(const TopoDS_Shape& box, const std::function<bool(const gp_Pln&)>& keep)
 {
-    // The faces x = 0 and z = 0 of a box, joined along the y axis: concave inside the box.
-    const TopoDS_Shape box = Box();
     BRep_Builder builder;
     TopoDS_Shell sheet;
     builder.MakeShell(sheet);
     for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
-    {
-        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
-        const gp_Pnt origin = surface.Plane().Location();
-        const gp_Dir normal = surface.Plane().Axis().Direction();
-        if ((std::abs(normal.X()) > 0.5 && origin.X() == 0) || (std::abs(normal.Z()) > 0.5 && origin.Z() == 0))
+        if (keep(BRepAdaptor_Surface(TopoDS::Face(f.Current())).Plane()))
             builder.Add(sheet, f.Current());
-    }
+    return sheet;
+}
+
+// A plane of a box face through the origin, whose normal is along the axis the test takes.
+std::function<bool(const gp_Pln&)> AtOrigin(const std::function<bool(const gp_Dir&)>& axis)
+{
+    return [=](const gp_Pln& plane)
+    { return plane.Distance(gp::Origin()) < 1e-12 && axis(plane.Axis().Direction()); };
+}
+
+double Area(const TopoDS_Shape& shape)
+{
+    GProp_GProps area;
+    BRepGProp::SurfaceProperties(shape, area, 1e-11);
+    return area.Mass();
+}
+
+TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
+{
+    // The faces x = 0 and z = 0 of a box, joined along the y axis: concave inside the box.
+    const TopoDS_Shape box = Box();
+    const TopoDS_Shell sheet =
+        BoxSheet(box, AtOrigin([](const gp_Dir& n) { return std::abs(n.X()) > 0.5 || std::abs(n.Z()) > 0.5; }));
     const std::vector<TopoDS_Edge> edge = Edges(sheet, [](const TopoDS_Edge& e) {
         const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
         return a.X() == 0 && a.Z() == 0 && b.X() == 0 && b.Z() == 0;
@@ -507,6 +530,101 @@ TEST(Fillet, AnOpenSheetIsRoundedFromItsConcaveSideWhicheverWayItFaces)
         }
         EXPECT_EQ(rounds, 1);
     }
+}
+
+TEST(Fillet, StraightCornersOfAnOpenSheetAreTheSolidsWhereItsFacesLie)
+{
+    // The three faces of a box at the origin as a sheet, its three edges there rounded or chamfered with
+    // straight corners. Its faces are what the whole box, its edges at the origin done the same way, has
+    // outside the box's far faces x = 10, y = 8 and z = 6: the same area, valid, facing as the sheet did.
+    const TopoDS_Shape box = Box();
+    const auto atOrigin = [](const TopoDS_Edge& e)
+    { return BRep_Tool::Pnt(TopExp::FirstVertex(e)).Distance(gp::Origin()) < 1e-9 ||
+             BRep_Tool::Pnt(TopExp::LastVertex(e)).Distance(gp::Origin()) < 1e-9; };
+    IwLinearCrossSectionFSG straight(Context());
+    for (const bool round : {true, false})
+    {
+        SCOPED_TRACE(round ? "rounds" : "chamfers");
+        IwLinearCrossSectionFSG* section = round ? nullptr : &straight;
+        Model solid = KernelModel(box, Edges(box, atOrigin));
+        ASSERT_EQ(solid.uses.size(), 3u);
+        ASSERT_EQ(Fillet(*solid.brep, solid.uses, Radius(1.5), section, true), IW_SUCCESS);
+        double expected = 0;
+        for (TopExp_Explorer f(ToOcctShape(*solid.brep), TopAbs_FACE); f.More(); f.Next())
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            // A chamfer's plane lies off the origin too, but no axis is its normal.
+            const auto onAxis = [](const gp_Dir& n)
+            { return std::max({std::abs(n.X()), std::abs(n.Y()), std::abs(n.Z())}) > 1 - 1e-9; };
+            const bool far = surface.GetType() == GeomAbs_Plane && surface.Plane().Distance(gp::Origin()) > 1 &&
+                             onAxis(surface.Plane().Axis().Direction());
+            expected += far ? 0 : Area(f.Current());
+        }
+
+        const TopoDS_Shell sheet = BoxSheet(box, AtOrigin([](const gp_Dir&) { return true; }));
+        const std::vector<TopoDS_Edge> edges = Edges(sheet, [&](const TopoDS_Edge& e) {
+            TopTools_IndexedDataMapOfShapeListOfShape faces;
+            TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, faces);
+            return faces.FindFromKey(e).Extent() == 2;
+        });
+        ASSERT_EQ(edges.size(), 3u);
+        Model model = KernelModel(sheet, edges);
+        const TopoDS_Shape before = ToOcctShape(*model.brep);
+        ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1.5), section, true), IW_SUCCESS);
+        const TopoDS_Shape result = ToOcctShape(*model.brep);
+        EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+        EXPECT_FALSE(TopExp_Explorer(result, TopAbs_SOLID).More());
+        EXPECT_NEAR(Area(result), expected, 1e-6 * expected);
+        // Each plane left of the sheet points the way the sheet's own face in it did.
+        const auto normal = [](const TopoDS_Shape& face)
+        {
+            gp_Dir n = BRepAdaptor_Surface(TopoDS::Face(face)).Plane().Axis().Direction();
+            return face.Orientation() == TopAbs_REVERSED ? n.Reversed() : n;
+        };
+        int planes = 0;
+        for (TopExp_Explorer f(result, TopAbs_FACE); f.More(); f.Next())
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            if (surface.GetType() != GeomAbs_Plane || surface.Plane().Distance(gp::Origin()) > 1e-9)
+                continue;
+            for (TopExp_Explorer g(before, TopAbs_FACE); g.More(); g.Next())
+                if (std::abs(normal(f.Current()).Dot(normal(g.Current()))) > 0.5)
+                {
+                    ++planes;
+                    EXPECT_GT(normal(f.Current()).Dot(normal(g.Current())), 0.5);
+                }
+        }
+        EXPECT_EQ(planes, 3);
+    }
+}
+
+TEST(Fillet, StraightCornersOfAnOpenLBlockAddWhereItsStepIsConcave)
+{
+    // An L of two blocks open at y = 8, every edge between two of its faces rounded: the step's edge turns
+    // concave, and the faces come over from the kernel facing different ways. What is left is what the
+    // solid L has outside its face y = 8.
+    const TopoDS_Shape block = LBlock();
+    const auto dropped = [](const gp_Pln& p)
+    { return std::abs(p.Axis().Direction().Y()) > 0.5 && p.Distance(gp_Pnt(0, 8, 0)) < 1e-9; };
+    const TopoDS_Shell sheet = BoxSheet(block, [&](const gp_Pln& p) { return !dropped(p); });
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(sheet, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    const std::vector<TopoDS_Edge> edges =
+        Edges(sheet, [&](const TopoDS_Edge& e) { return edgeFaces.FindFromKey(e).Extent() == 2; });
+    ASSERT_EQ(edges.size(), 12u);
+    Model solid = KernelModel(block, edges);
+    ASSERT_EQ(Fillet(*solid.brep, solid.uses, Radius(0.4), nullptr, true), IW_SUCCESS);
+    double expected = 0;
+    for (TopExp_Explorer f(ToOcctShape(*solid.brep), TopAbs_FACE); f.More(); f.Next())
+    {
+        const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+        expected += surface.GetType() == GeomAbs_Plane && dropped(surface.Plane()) ? 0 : Area(f.Current());
+    }
+    Model model = KernelModel(sheet, edges);
+    ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(0.4), nullptr, true), IW_SUCCESS);
+    const TopoDS_Shape result = ToOcctShape(*model.brep);
+    EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+    EXPECT_NEAR(Area(result), expected, 1e-6 * expected);
 }
 
 TEST(FilletLaw, LinearAndSampledLawsEvaluateAlongTheInterval)
