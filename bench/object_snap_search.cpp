@@ -1,6 +1,7 @@
 // links: qor_lib
 // The point picker's calculation of one mouse move (CalculatePoint, with every object snap switched on)
-// over 1,000 crossing curves and 100 boxes in a 1600 × 1000 perspective viewport: warm (the hit-test map
+// in a 1600 × 1000 perspective viewport, over 1,000 crossing curves and 100 boxes, and over 2,000 curves and
+// 84 boxes (504 faces, the surface snaps' scene; arguments: curves, boxes): warm (the hit-test map
 // and the snap caches kept from the move before, the mouse moving between probe pixels) and cold (map
 // and caches emptied before each move).  Needs an X display (xvfb-run); llvmpipe renders the map on the
 // same cores.
@@ -35,39 +36,50 @@ namespace
 using P3 = BasePoint3D<double>;
 
 constexpr int c_Width = 1600, c_Height = 1000;
-constexpr int c_Curves = 1000, c_Boxes = 100;
 
 using Scene = PickerScene;
 
-Scene* MakeScene()
+// Crossing lines over a 100 x 100 square and boxes on a grid over it (six faces each), the view fitted to
+// them, and the probe pixels; the document is filled afresh when another size is asked for.
+Scene* GetScene(int curves, int boxes)
 {
-    GeometryDatabase* database = nullptr;
-    Scene* scene = StartPickerScene(database);
+    static GeometryDatabase* database = nullptr;
+    static Scene* scene = StartPickerScene(database);
+    static std::pair<int, int> made{-1, -1};
+    if (made == std::make_pair(curves, boxes))
+        return scene;
+    made = {curves, boxes};
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(), database->GetObjects().end()))
+        database->RemoveObject(object);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(0, 100);
-    for (int k = 0; k < c_Curves; ++k)
+    for (int k = 0; k < curves; ++k)
         database->AddObject(CreateLineCurve(P3{coordinate(random), coordinate(random), 0},
                                             P3{coordinate(random), coordinate(random), 0}));
-    for (int k = 0; k < c_Boxes; ++k)
+    const int side = int(std::ceil(std::sqrt(double(boxes))));
+    const double step = 100.0 / side;
+    for (int k = 0; k < boxes; ++k)
     {
         BaseParamPlane<double> frame;
-        frame.origin = {10.0 * (k % 10), 10.0 * (k / 10), 0};
-        database->AddObject(CreateBox(frame, 3, 3, 2));
+        frame.origin = {step * (k % side), step * (k / side), 0};
+        database->AddObject(CreateBox(frame, 0.3 * step, 0.3 * step, 0.2 * step));
     }
     SetStaticObjectRevision();
     Viewport& viewport = *scene->panel->Get3DViewport();
     viewport.GetView().SetScreenSize(c_Width, c_Height);
     P3 pivot;
     viewport.GetView().FitToGeometry(false, false, false, pivot, 100, nullptr, nullptr, nullptr);
+    scene->probes.clear();
     for (int i = 0; i < 64; ++i)
         scene->probes.push_back({int(random() % c_Width), int(random() % c_Height)});
+    scene->picker->ClearCachedOsnaps();
+    GetViewportHitTestMap(viewport).Invalidate();
     return scene;
 }
 
-Scene* GetScene()
+Scene* GetScene(const benchmark::State& state)
 {
-    static Scene* scene = MakeScene();
-    return scene;
+    return GetScene(int(state.range(0)), int(state.range(1)));
 }
 
 void Move(Scene& scene, size_t i)
@@ -77,7 +89,7 @@ void Move(Scene& scene, size_t i)
 
 void BM_MouseMoveWarm(benchmark::State& state)
 {
-    Scene* scene = GetScene();
+    Scene* scene = GetScene(state);
     if (!IsBGFXInitialized())
         return state.SkipWithError("no OpenGL (run under xvfb-run)");
     size_t i = 0, snapped = 0;
@@ -89,11 +101,11 @@ void BM_MouseMoveWarm(benchmark::State& state)
     }
     state.counters["snapped"] = double(snapped) / double(state.iterations());
 }
-BENCHMARK(BM_MouseMoveWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MouseMoveWarm)->Args({1000, 100})->Args({2000, 84})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MouseMoveCold(benchmark::State& state)
 {
-    Scene* scene = GetScene();
+    Scene* scene = GetScene(state);
     if (!IsBGFXInitialized())
         return state.SkipWithError("no OpenGL (run under xvfb-run)");
     Viewport& viewport = *scene->panel->Get3DViewport();
@@ -107,5 +119,5 @@ void BM_MouseMoveCold(benchmark::State& state)
         Move(*scene, ++i);
     }
 }
-BENCHMARK(BM_MouseMoveCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MouseMoveCold)->Args({1000, 100})->Args({2000, 84})->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
