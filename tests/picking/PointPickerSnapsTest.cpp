@@ -22,14 +22,14 @@ protected:
         SetGridSnap(false, 1);
         // The straight snaps alone: the construction plane's axis lines through the base point would snap
         // "On axis" too.
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", false);
+        SetAid(L"ObjectSnap", &DrawingAids::objectSnap, false);
         picker->SetBasePt({0, 0, 0});
     }
     void TearDown() override
     {
         if (IsSkipped())
             return;
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", true);
+        SetAid(L"ObjectSnap", &DrawingAids::objectSnap, true);
         PointPickerViewportTest::TearDown();
     }
 
