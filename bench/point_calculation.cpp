@@ -4,9 +4,9 @@
 // mouse resting near a curve: the tangents and perpendiculars from the base point, the pair, apparent and
 // construction-plane intersections of the curves under the mouse and the meetings of the tracking line
 // with them are solved.  Warm: the solutions cached by the moves before (the mouse moving between 64 probe
-// pixels); cold: every cache emptied before each move, the hit-test map kept.  The slowest move of each
-// run is its "max_ms" counter, to be held against the 500 ms budget of a move.  Needs an X display
-// (xvfb-run).
+// pixels); cold: every snap cache emptied before each move, the hit-test map kept (map:0) or rebuilt
+// (map:1).  The slowest move of each run is its "max_ms" counter, to be held against the 500 ms budget of
+// a move.  Needs an X display (xvfb-run).
 
 #include "picker_scene.h"
 
@@ -17,8 +17,10 @@
 #include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
 #include "picking/PointPicker.h"
+#include "render/HitTestMap.h"
 #include "platform/kernel/IwBase.h"
 #include "render/RendererSetup.h"
+#include "render/ViewportHitTestMaps.h"
 #include "runtime/Settings.h"
 #include "views/ViewPanel.h"
 #include "views/Viewport.h"
@@ -131,6 +133,7 @@ void BM_PointCalculationWarm(benchmark::State& state)
 }
 BENCHMARK(BM_PointCalculationWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Cold: the snap caches emptied before each move; with the argument 1 the hit-test map too.
 void BM_PointCalculationCold(benchmark::State& state)
 {
     Scene* scene = GetScene();
@@ -143,6 +146,8 @@ void BM_PointCalculationCold(benchmark::State& state)
         state.PauseTiming();
         scene->picker->ClearCachedOsnaps();
         scene->picker->ClearCachedBasePointOsnaps();
+        if (state.range(0))
+            GetViewportHitTestMap(*Top(*scene)).Invalidate();
         state.ResumeTiming();
         Move(*scene, ++i, slowest);
         Count(*scene, snapped, onTrackingLine);
@@ -151,5 +156,5 @@ void BM_PointCalculationCold(benchmark::State& state)
     state.counters["snapped"] = double(snapped) / double(state.iterations());
     state.counters["kind7"] = double(onTrackingLine) / double(state.iterations());
 }
-BENCHMARK(BM_PointCalculationCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PointCalculationCold)->ArgName("map")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
