@@ -225,6 +225,31 @@ TEST_F(PointPickerSnapsTest, SnapFunctionCancellingDuringAPressLeavesTheCancel)
     EXPECT_TRUE(GetPointPickerData().points.empty());
 }
 
+// A snap or post function that lets go of the last reference to the picker does not pull it away under the
+// calculation: the functions after it still see the live picker, which goes only when the calculation
+// returns.
+TEST_F(PointPickerSnapsTest, SnapFunctionsDroppingTheLastReferenceKeepThePickerThroughTheCalculation)
+{
+    using Add = void (PointPicker::*)(PointPicker::NativeFunc);
+    for (const Add add : {Add(&PointPicker::AddSnapFunc), Add(&PointPicker::AddSnapPostFunc)})
+    {
+        picker = CreatePointPicker();
+        const std::weak_ptr<void> alive = picker->GetLifeToken();
+        bool aliveAfter = false;
+        (picker.Get()->*add)([this](PointPicker*) { picker.Reset(); });
+        (picker.Get()->*add)([&](PointPicker* p) {
+            aliveAfter = !alive.expired();
+            p->SetSnapFuncPoint({0.25, 0.25, 0}, L"");
+        });
+        PointPicker* raw = picker.Get();
+        const QPoint at = Polar(0.7, 20);
+        raw->recalcRequested = true;
+        EXPECT_TRUE(raw->CalculatePoint(viewport, at.x(), at.y()));
+        EXPECT_TRUE(aliveAfter);
+        EXPECT_TRUE(alive.expired());
+    }
+}
+
 // The release of the click that ended the previous pick does not end this one; a press that is released
 // where it was does; a drag's picker, waiting after its press, finishes on the release.
 TEST_F(PointPickerSnapsTest, OnlyAReleaseAfterThisPicksPressFinishesUnlessAskedToFinishOnRelease)
