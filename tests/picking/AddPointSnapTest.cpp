@@ -38,12 +38,7 @@ protected:
         factory.Reset();
         ObjectSnapViewportTest::TearDown();
     }
-    static void SetMidSnaps(bool on)
-    {
-        if (DrawingAids* held = GetDrawingAidsSource())
-            held->objectSnapMid = on;
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnapMid", on);
-    }
+    static void SetMidSnaps(bool on) { SetAid(L"ObjectSnapMid", &DrawingAids::objectSnapMid, on); }
     // The polyline (0.2, 0.2), (1.2, 0.2), (1.2, 1.0) with its points shown.
     Curve* AddShownPolyline()
     {

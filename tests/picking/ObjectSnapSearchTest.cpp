@@ -97,7 +97,7 @@ TEST_F(ObjectSnapSearchTest, WithObjectSnapsOffThePickSwitchStillOffersOn)
 {
     const P3 start{0.5, 0.5, 0}, end{1.5, 0.5, 0};
     Add(CreateLineCurve(start, end));
-    Settings.SetValue(L"Drawing Aids", L"ObjectSnap", false);
+    SetAid(L"ObjectSnap", &DrawingAids::objectSnap, false);
     EXPECT_TRUE(SnapsNear(start, 5, 3).empty());
     picker->enableOnObjectSnap = true;
     const std::vector<OsnapPoint>& snaps = SnapsNear(start, 5, 3);
@@ -177,7 +177,7 @@ TEST_F(ObjectSnapSearchTest, OverAFaceThePointSnapsOnTheSurface)
     Add(CreateBox(corner, 0.4, 0.4, 0.4));
     const P3 over{0.7, 0.3, 0};
     EXPECT_TRUE(SnapsNear(over, 0, 0).empty()) << "no surface snaps in a plan view";
-    Settings.SetValue(L"Drawing Aids", L"DisableOnSrfInOrtho", false);
+    SetAid(L"DisableOnSrfInOrtho", &DrawingAids::disableOnSrfInOrtho, false);
     for (const auto& [grid, expected] : {std::pair{0.0, P3{0.7, 0.3, 0.4}}, std::pair{0.25, P3{0.75, 0.25, 0.4}}})
     {
         SetGridSnap(grid > 0, grid > 0 ? grid : 1);

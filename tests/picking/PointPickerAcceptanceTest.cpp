@@ -7,6 +7,7 @@
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
 #include "commands/KeyboardInput.h"
+#include "picking/PointPickerCallbacks.h"
 #include "picking/PointStreamPicker.h"
 #include "runtime/AppFolders.h"
 #include "runtime/Application.h"
@@ -18,6 +19,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace
 {
@@ -51,6 +54,11 @@ public:
     CRefPtr<CountingFactory> factoryA, factoryB;
     CRefPtr<QorScriptable> input;
     CRefPtr<QorScriptable> target;
+    // A wrapper of a native function for a picker that only this root holds, until the script drops it.
+    CRefPtr<PointPicker> wrappedPicker;
+    CRefPtr<QorScriptable> keptWrapper;
+    // Lets go of every native reference to the waiting picker.
+    std::function<void()> releasePicker;
     std::wstring reported;
 
     QorVariant get_picker() { return static_cast<QorScriptable*>(picker.Get()); }
@@ -60,6 +68,23 @@ public:
     QorVariant get_factoryB() { return Made(factoryB); }
     QorVariant get_input() { return input.Get(); }
     QorVariant get_target() { return target.Get(); }
+    QorVariant get_keptWrapper() { return keptWrapper.Get(); }
+    QorVariant release(MethodArgs&)
+    {
+        if (releasePicker)
+            releasePicker();
+        return {};
+    }
+    QorVariant dropWrappedPicker(MethodArgs&)
+    {
+        wrappedPicker.Reset();
+        return {};
+    }
+    QorVariant collect(MethodArgs&)
+    {
+        ScriptGarbageCollect();
+        return {};
+    }
     static QorVariant Made(CRefPtr<CountingFactory>& factory)
     {
         if (!factory)
@@ -86,7 +111,11 @@ QOR_SCRIPTABLE_MEMBERS(PickingTestRoot, QorScriptableBase)
     table.Getter(L"factoryB", &PickingTestRoot::get_factoryB);
     table.Getter(L"input", &PickingTestRoot::get_input);
     table.Getter(L"target", &PickingTestRoot::get_target);
+    table.Getter(L"keptWrapper", &PickingTestRoot::get_keptWrapper);
     table.Method(L"report", &PickingTestRoot::report);
+    table.Method(L"release", &PickingTestRoot::release);
+    table.Method(L"dropWrappedPicker", &PickingTestRoot::dropWrappedPicker);
+    table.Method(L"collect", &PickingTestRoot::collect);
 }
 
 PickingTestRoot* s_Root = nullptr;
@@ -254,6 +283,73 @@ TEST_F(PointPickerCommandTest, SnapFunctionCancellingEndsTheWaitWithTheCancel)
                      user);
     EXPECT_EQ(root->reported, L"false,scriptcall,1");
     EXPECT_TRUE(GetPointPickerData().points.empty());
+}
+
+// A script that cancels the waiting picker, or lets go of it and collects its garbage, from inside a snap
+// function, a post function or a bound function, ends cleanly: a cancel ends the wait with false and the
+// cancel's reason, a release leaves the click to finish the pick where it was.  A wrapper the script kept of a picker
+// that is gone does nothing when called, inside a callback or after the wait.
+TEST_F(PointPickerCommandTest, ScriptsCancellingOrReleasingThePickerInsideItsCallbacksEndCleanly)
+{
+    struct Case
+    {
+        const wchar_t* list;
+        const wchar_t* action;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"addSnapFunc", L"p.cancel()", L"false,scriptcall,true"},
+        {L"addSnapPostFunc", L"p.cancel()", L"false,scriptcall,true"},
+        {L"bindFunc", L"p.cancel()", L"false,scriptcall,true"},
+        {L"bindFuncPostUpdate", L"p.cancel()", L"false,scriptcall,true"},
+        {L"addSnapFunc", L"qor.release(); picker = null; qor.collect()", L"true,0.30 0.30,true"},
+        {L"addSnapPostFunc", L"qor.release(); picker = null; qor.collect()", L"true,0.30 0.30,true"},
+        {L"bindFunc", L"qor.release(); picker = null; qor.collect()", L"true,0.30 0.30,true"},
+        {L"bindFuncPostUpdate", L"qor.release(); picker = null; qor.collect()", L"true,0.30 0.30,true"},
+    };
+    int wrapperCalls = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = QString::fromWCharArray(c.list).toStdString() + ": " +
+                                 QString::fromWCharArray(c.action).toStdString();
+        SCOPED_TRACE(name);
+        ClearPickedPoints();
+        picker = CreatePointPicker();
+        root->picker = picker;
+        root->releasePicker = [this]
+        {
+            root->picker.Reset();
+            picker.Reset();
+        };
+        root->wrappedPicker = CreatePointPicker();
+        // Reads the picker, so that a call through a dangling pointer would show under the address sanitizer.
+        root->keptWrapper = new TargetFuncWrapper(root->wrappedPicker.Get(), [&](PointPicker* p)
+                                                  { wrapperCalls += p->pointValid ? 2 : 1; });
+        wrapperCalls = 0;
+        const QPoint at = Pixel({0.3, 0.3, 0});
+        UserInput user;
+        user.Move(viewport, Pixel({0.2, 0.2, 0})).Move(viewport, at);
+        user.Press(viewport, Qt::LeftButton, at).Release(viewport, Qt::LeftButton, at);
+        // The bound functions run only when the point changes.
+        RunCommandScript(std::wstring(LR"(
+            var picker = qor.picker, waiting = picker;
+            var kept = qor.keptWrapper;
+            qor.dropWrappedPicker();
+            var acted = false;
+            picker.)") + c.list + LR"((function (p) {
+                kept();
+                if (!acted) { acted = true; )" + c.action + LR"(; }
+            });
+            var ok = waiting.waitForEvent();
+            kept();
+            var at = ok ? waiting.pt.x.toFixed(2) + " " + waiting.pt.y.toFixed(2) : waiting.cancelReason;
+            qor.report([ok, at, acted].join(","));
+        )",
+                         user);
+        EXPECT_EQ(root->reported, c.expected);
+        EXPECT_EQ(wrapperCalls, 0);
+        root->releasePicker = nullptr;
+    }
 }
 
 // A function bound as an object and the name of its member (as command scripts bind a factory's update) is

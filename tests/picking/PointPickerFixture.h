@@ -62,12 +62,17 @@ protected:
             database->RemoveObject(object.Get());
     }
 
+    // The document's drawing aids hold a switch once read; without a document it is read each time.
+    static void SetAid(const wchar_t* key, bool DrawingAids::*field, bool on)
+    {
+        if (DrawingAids* held = GetDrawingAidsSource())
+            held->*field = on;
+        Settings.SetValue(L"Drawing Aids", key, on);
+    }
+
     static void SetGridSnap(bool on, double size)
     {
-        // The document's drawing aids hold the switch once read; without a document it is read each time.
-        if (DrawingAids* held = GetDrawingAidsSource())
-            held->gridSnap = on;
-        Settings.SetValue(L"Drawing Aids", L"GridSnap", on);
+        SetAid(L"GridSnap", &DrawingAids::gridSnap, on);
         // The snap spacing is the grid's, which the grid object fills from the settings.
         GetGridSettings().snapSize = size;
     }
@@ -106,7 +111,7 @@ protected:
         ASSERT_TRUE(IsBGFXInitialized());
         SetGridSnap(false, 1);
         StartWithAnEmptyDocument();
-        Settings.SetValue(L"Drawing Aids", L"StraightSnap", false);
+        SetAid(L"StraightSnap", &DrawingAids::straightSnap, false);
     }
     void TearDown() override
     {
@@ -115,8 +120,9 @@ protected:
         for (GeomObjectBase* object : m_Added)
             GetGeometryDatabase()->RemoveObject(object);
         // The switches tests turn off go back to their defaults (on).
-        for (const wchar_t* key : {L"StraightSnap", L"ObjectSnap", L"DisableOnSrfInOrtho"})
-            Settings.SetValue(L"Drawing Aids", key, true);
+        SetAid(L"StraightSnap", &DrawingAids::straightSnap, true);
+        SetAid(L"ObjectSnap", &DrawingAids::objectSnap, true);
+        SetAid(L"DisableOnSrfInOrtho", &DrawingAids::disableOnSrfInOrtho, true);
         PointPickerViewportTest::TearDown();
     }
 

@@ -22,14 +22,14 @@ protected:
         SetGridSnap(false, 1);
         // The straight snaps alone: the construction plane's axis lines through the base point would snap
         // "On axis" too.
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", false);
+        SetAid(L"ObjectSnap", &DrawingAids::objectSnap, false);
         picker->SetBasePt({0, 0, 0});
     }
     void TearDown() override
     {
         if (IsSkipped())
             return;
-        Settings.SetValue(L"Drawing Aids", L"ObjectSnap", true);
+        SetAid(L"ObjectSnap", &DrawingAids::objectSnap, true);
         PointPickerViewportTest::TearDown();
     }
 
@@ -223,6 +223,31 @@ TEST_F(PointPickerSnapsTest, SnapFunctionCancellingDuringAPressLeavesTheCancel)
     picker->OnViewportLButtonDown(viewport, at.x(), at.y(), false);
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_Cancel);
     EXPECT_TRUE(GetPointPickerData().points.empty());
+}
+
+// A snap or post function that lets go of the last reference to the picker does not pull it away under the
+// calculation: the functions after it still see the live picker, which goes only when the calculation
+// returns.
+TEST_F(PointPickerSnapsTest, SnapFunctionsDroppingTheLastReferenceKeepThePickerThroughTheCalculation)
+{
+    using Add = void (PointPicker::*)(PointPicker::NativeFunc);
+    for (const Add add : {Add(&PointPicker::AddSnapFunc), Add(&PointPicker::AddSnapPostFunc)})
+    {
+        picker = CreatePointPicker();
+        const std::weak_ptr<void> alive = picker->GetLifeToken();
+        bool aliveAfter = false;
+        (picker.Get()->*add)([this](PointPicker*) { picker.Reset(); });
+        (picker.Get()->*add)([&](PointPicker* p) {
+            aliveAfter = !alive.expired();
+            p->SetSnapFuncPoint({0.25, 0.25, 0}, L"");
+        });
+        PointPicker* raw = picker.Get();
+        const QPoint at = Polar(0.7, 20);
+        raw->recalcRequested = true;
+        EXPECT_TRUE(raw->CalculatePoint(viewport, at.x(), at.y()));
+        EXPECT_TRUE(aliveAfter);
+        EXPECT_TRUE(alive.expired());
+    }
 }
 
 // The release of the click that ended the previous pick does not end this one; a press that is released

@@ -32,15 +32,8 @@ protected:
     {
         if (IsSkipped())
             return;
-        Settings.SetValue(L"Drawing Aids", L"StraightSnapDisableSurfaceNormalInOrtho", true);
+        SetAid(L"StraightSnapDisableSurfaceNormalInOrtho", &DrawingAids::straightSnapDisableSurfaceNormalInOrtho, true);
         ObjectSnapViewportTest::TearDown();
-    }
-    // The document's drawing aids hold a switch once read; without a document it is read each time.
-    static void SetAid(const wchar_t* key, bool DrawingAids::*field, bool on)
-    {
-        if (DrawingAids* held = GetDrawingAidsSource())
-            held->*field = on;
-        Settings.SetValue(L"Drawing Aids", key, on);
     }
     void CalculateNear(const P3& point, int dx, int dy)
     {
