@@ -117,6 +117,9 @@ TEST_F(PointPickerViewportTest, TheEditFrameFollowsAnObjectDragButNotACopy)
             EXPECT_LT(during.DistanceTo(start + BasePoint3D<double>{1, 0.5, 0}), 1e-9) << "the frame moves along";
     }
     GetFrameSettings().showEditFrame = showed;
+    // The next test's frame is its own selection's.
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(), database->GetObjects().end()))
+        database->RemoveObject(object);
 }
 
 // Finishing a dragged-out construction line makes the line and makes it the active one, unless the drag
