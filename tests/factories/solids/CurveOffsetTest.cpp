@@ -20,6 +20,14 @@ namespace
 class CurveOffsetTest : public BooleanTest
 {
 protected:
+    // A 4 by 3 rectangle from the origin, a circle of radius 2 about it, and a vee opening upwards from it.
+    const CRefPtr<Curve> m_Rectangle{CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3)};
+    const CRefPtr<Curve> m_Circle{CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr)};
+    const CRefPtr<Curve> m_Vee{[] {
+        const Point3 corners[] = {{-5, 5, 0}, {0, 0, 0}, {5, 5, 0}};
+        return CreatePolylineCurve(corners, 3);
+    }()};
+
     // The offset of the curves towards the point, at the distance when it is positive.
     static Run OffsetCurves(const Objects& curves, const Point3& towards, double distance, const wchar_t* corner,
                             bool bothSides = false, bool capEnds = false, double* used = nullptr,
@@ -59,8 +67,6 @@ protected:
 
 TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
 {
-    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
-    CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
     struct Case
     {
         const char* name;
@@ -78,11 +84,12 @@ TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
     // The offsets of a circle's rational arcs are OCCT's approximations, a few parts in a hundred thousand
     // off the exact circle.
     const Case cases[] = {
-        {"rectangle outward, sharp", rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
-        {"rectangle outward, round", rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI, box(-1, -1, 5, 4)},
-        {"rectangle inward", rectangle.Get(), {2, 1.2, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
-        {"circle outward", circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
-        {"circle inward", circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
+        {"rectangle outward, sharp", m_Rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
+        {"rectangle outward, round", m_Rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI,
+         box(-1, -1, 5, 4)},
+        {"rectangle inward", m_Rectangle.Get(), {2, 1.2, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
+        {"circle outward", m_Circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
+        {"circle inward", m_Circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
     };
     for (const Case& c : cases)
     {
@@ -100,10 +107,6 @@ TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
 
 TEST_F(CurveOffsetTest, WithoutTrimTheLoopsWhereTheOffsetsCrossStay)
 {
-    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
-    CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
-    const Point3 vee[] = {{-5, 5, 0}, {0, 0, 0}, {5, 5, 0}};
-    CRefPtr<Curve> polyline(CreatePolylineCurve(vee, 3));
     struct Case
     {
         const char* name;
@@ -117,14 +120,14 @@ TEST_F(CurveOffsetTest, WithoutTrimTheLoopsWhereTheOffsetsCrossStay)
     // Inside a corner each offset keeps its whole length and the line between their ends closes a loop
     // over the corner; outside, the gaps fill as with trimming.
     const Case cases[] = {
-        {"rectangle outward, sharp", rectangle.Get(), {9, 1.5, 0}, 1, L"Sharp", 2 * (6 + 5), true},
-        {"rectangle outward, round", rectangle.Get(), {9, 1.5, 0}, 1, L"Round", 2 * (4 + 3) + 2 * M_PI, true},
-        {"rectangle inward", rectangle.Get(), {2, 1.2, 0}, 1, L"Sharp", 2 * (4 + 3) + 4 * M_SQRT2, true},
-        {"rectangle inward past its middle", rectangle.Get(), {2, 1.2, 0}, 2, L"Sharp", 2 * (4 + 3) + 8 * M_SQRT2,
+        {"rectangle outward, sharp", m_Rectangle.Get(), {9, 1.5, 0}, 1, L"Sharp", 2 * (6 + 5), true},
+        {"rectangle outward, round", m_Rectangle.Get(), {9, 1.5, 0}, 1, L"Round", 2 * (4 + 3) + 2 * M_PI, true},
+        {"rectangle inward", m_Rectangle.Get(), {2, 1.2, 0}, 1, L"Sharp", 2 * (4 + 3) + 4 * M_SQRT2, true},
+        {"rectangle inward past its middle", m_Rectangle.Get(), {2, 1.2, 0}, 2, L"Sharp", 2 * (4 + 3) + 8 * M_SQRT2,
          true},
-        {"circle outward", circle.Get(), {5, 0, 0}, 1, L"Sharp", 2 * M_PI * 3, true},
-        {"circle inward", circle.Get(), {0.5, 0, 0}, 1, L"Round", 2 * M_PI, true},
-        {"vee inside", polyline.Get(), {0.5, 4, 0}, 1, L"Sharp", 2 * std::sqrt(50.0) + M_SQRT2, false},
+        {"circle outward", m_Circle.Get(), {5, 0, 0}, 1, L"Sharp", 2 * M_PI * 3, true},
+        {"circle inward", m_Circle.Get(), {0.5, 0, 0}, 1, L"Round", 2 * M_PI, true},
+        {"vee inside", m_Vee.Get(), {0.5, 4, 0}, 1, L"Sharp", 2 * std::sqrt(50.0) + M_SQRT2, false},
     };
     for (const Case& c : cases)
     {
@@ -134,11 +137,9 @@ TEST_F(CurveOffsetTest, WithoutTrimTheLoopsWhereTheOffsetsCrossStay)
         EXPECT_EQ(c.closed, offset->IsClosed()) << c.name;
         EXPECT_NEAR(c.length, Length(offset), 1e-4 * c.length) << c.name;
     }
-    // Trimmed, the same inward offsets lose their loops, and the one past the middle leaves nothing.
-    EXPECT_NEAR(2 * (2 + 1), Length(OffsetCurves({rectangle.Get()}, {2, 1.2, 0}, 1, L"Sharp").created.front().Get()),
-                1e-6);
-    EXPECT_TRUE(OffsetCurves({rectangle.Get()}, {2, 1.2, 0}, 2, L"Sharp").created.empty());
-    const Run trimmedVee = OffsetCurves({polyline.Get()}, {0.5, 4, 0}, 1, L"Sharp");
+    // Trimmed, the loops go (the rectangle's in the table above): past the middle nothing is left.
+    EXPECT_TRUE(OffsetCurves({m_Rectangle.Get()}, {2, 1.2, 0}, 2, L"Sharp").created.empty());
+    const Run trimmedVee = OffsetCurves({m_Vee.Get()}, {0.5, 4, 0}, 1, L"Sharp");
     ASSERT_EQ(1u, trimmedVee.created.size());
     EXPECT_GT(2 * std::sqrt(50.0), Length(trimmedVee.created.front().Get()));
 }
@@ -160,10 +161,6 @@ TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
 
 TEST_F(CurveOffsetTest, APointWithoutOneNearestCurvePointOffsetsNothing)
 {
-    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 2));
-    CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
-    const Point3 vee[] = {{-5, 5, 0}, {0, 0, 0}, {5, 5, 0}};
-    CRefPtr<Curve> polyline(CreatePolylineCurve(vee, 3));
     struct Case
     {
         const char* name;
@@ -172,9 +169,9 @@ TEST_F(CurveOffsetTest, APointWithoutOneNearestCurvePointOffsetsNothing)
         Point3 nudged;    // the same point moved off the symmetry
     };
     const Case cases[] = {
-        {"rectangle at its centre", rectangle.Get(), {2, 1, 0}, {2, 1.01, 0}},
-        {"circle at its centre", circle.Get(), {0, 0, 0}, {0.01, 0, 0}},
-        {"open vee on its bisector", polyline.Get(), {0, 3, 0}, {0.01, 3, 0}},
+        {"rectangle at its centre", m_Rectangle.Get(), {2, 1.5, 0}, {2, 1.51, 0}},
+        {"circle at its centre", m_Circle.Get(), {0, 0, 0}, {0.01, 0, 0}},
+        {"open vee on its bisector", m_Vee.Get(), {0, 3, 0}, {0.01, 3, 0}},
     };
     for (const Case& c : cases)
         for (double distance : {0.0, 0.5})
