@@ -32,8 +32,10 @@ public:
     // The chain, lying in a plane across `normal`, offset in that plane by the distance to one side:
     // side 0 to the right of its direction looking against the normal (along direction × normal), side
     // 1 to the left; corners sharp (cornerType 0, neighbouring offsets extended to meet) or round (1,
-    // arcs about the corner). The offsets are trimmed where they meet. A closed chain gives closed
-    // outlines, an open chain open ones. The pieces are appended to `result` (the caller owns them);
+    // arcs about the corner). With trim the offsets are trimmed where they meet and the loops where they
+    // cross are cut away; without, each smooth piece keeps its whole offset, the gaps outside corners are
+    // filled as above and the ends inside corners joined by lines, so the loops stay. A closed chain
+    // gives closed outlines, an open chain open ones. The pieces are appended to `result` (the caller owns them);
     // 1001 when the chain does not lie in such a plane or the offset fails. Implemented in
     // IwCompositeCurveOffsets.cpp.
     IwStatus CreateTrimmedOffsets(IwContext& context, double tolerance, const IwVector3d& normal, long cornerType,

@@ -8,8 +8,10 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepOffsetAPI_MakeOffsetShape.hxx>
+#include <BRepOffset_MakeOffset.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 
 #include <cmath>
@@ -63,6 +65,18 @@ IwOcctRun Thick(const TopoDS_Shape& shape, const TopTools_ListOfShape& openings,
     return {thick.Shape(), After(own, new BRepTools_History(ListOf(own.shape), thick))};
 }
 
+// An open B-rep thickened into a solid: the faces, their offset and the walls along the free edges between.
+IwOcctRun Thicken(const TopoDS_Shape& shape, double thickness, double tolerance, const Message_ProgressRange& progress)
+{
+    const OcctOwnCopy own = CopyForTool(shape);
+    BRepOffset_MakeOffset thicken;
+    thicken.Initialize(own.shape, thickness, tolerance, BRepOffset_Skin, false, false, GeomAbs_Arc, true);
+    thicken.MakeOffsetShape(progress);
+    if (!thicken.IsDone())
+        return {};
+    return {thicken.Shape(), After(own, new BRepTools_History(ListOf(own.shape), thicken))};
+}
+
 // A closed hollow: the solid and its offset, the nearer one the cavity of the farther.
 IwOcctRun Hollow(const TopoDS_Shape& shape, double thickness, double tolerance, const Message_ProgressRange& progress)
 {
@@ -109,9 +123,14 @@ IwStatus IwOffsetExecutive::ShellBrep(IwContext& context, const IwBrep* brep, do
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange& progress,
             std::vector<TopoDS_Shape>&) {
             const TopTools_ListOfShape open = OcctFaceShapes(openings, map);
+            // Without openings a solid becomes a closed hollow and an open B-rep, whose offset bounds
+            // nothing, a solid wall between its faces and their offset.
+            const bool solid = TopExp_Explorer(shapes.front(), TopAbs_SOLID).More();
             auto wall = [&](double offset) {
-                return open.IsEmpty() ? Hollow(shapes.front(), offset, tolerance, progress)
-                                      : Thick(shapes.front(), open, offset, tolerance, progress);
+                if (!open.IsEmpty())
+                    return Thick(shapes.front(), open, offset, tolerance, progress);
+                return solid ? Hollow(shapes.front(), offset, tolerance, progress)
+                             : Thicken(shapes.front(), offset, tolerance, progress);
             };
             if (!centerline)
                 return wall(thickness);

@@ -25,8 +25,8 @@ public:
     IwStatus DoSolidOffset(IwBrep*& result);
 
     // The solid hollowed into a wall of the thickness (negative: inside the faces, positive: outside;
-    // centerline: half on each side), the faces left open; without faces a closed hollow, the offset
-    // bounding a cavity.
+    // centerline: half on each side), the faces left open; without faces a solid becomes a closed hollow,
+    // the offset bounding a cavity, and an open B-rep a solid wall between its faces and their offset.
     static IwStatus ShellBrep(IwContext& context, const IwBrep* brep, double thickness, bool centerline,
                               const IwTArray<IwFace*>& openings, double tolerance, IwBrep*& result);
 

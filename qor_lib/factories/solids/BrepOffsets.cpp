@@ -11,6 +11,7 @@
 #include "objects/BRep.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepEdit.h"
 #include "platform/kernel/IwOffsetExecutive.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
@@ -76,9 +77,20 @@ void OffsetBrep(IwBrep* brep, double distance, GeometryFactoryBase* factory, BRe
 
 IwBrep* ShellBrep(const IwBrep* brep, const std::vector<IwFace*>& faces, double thickness, bool centerline)
 {
+    IwBrep* result = ShellBrep(brep, faces, thickness, centerline, false);
+    return result ? result : ShellBrep(brep, faces, thickness, centerline, true);
+}
+
+IwBrep* ShellBrep(const IwBrep* brep, const std::vector<IwFace*>& faces, double thickness, bool centerline,
+                  bool shrink)
+{
     IwContext* context = GetIwContext();
     std::unique_ptr<IwBrep> copy(brep ? NewIwBrep(brep) : nullptr);
     if (!copy || !context)
+        return nullptr;
+    // Surfaces that reach far beyond their faces can make the walls' offsets fail or meet where the faces
+    // never go: cut back to the faces they hold, the faces keep their shapes and their order.
+    if (shrink && IwShrinkFaceSurfaces(*copy) != IW_SUCCESS)
         return nullptr;
     std::vector<IwFace*> chosen;
     if (!GetMatchingFacesInCopiedBrep(brep, copy.get(), faces, chosen))

@@ -25,8 +25,12 @@ void OffsetBrep(IwBrep* brep, double distance, GeometryFactoryBase* factory, BRe
 
 // The B-rep (not changed) hollowed into a wall of the thickness (negative inward, positive outward), the
 // faces left open (none: a closed hollow); with centerline the wall runs half on each side of the faces.
-// Null when the kernel fails.
+// Null when the kernel fails. Tried as it is, then once more with every face's surface shrunk to the face.
 IwBrep* ShellBrep(const IwBrep* brep, const std::vector<IwFace*>& faces, double thickness, bool centerline);
+// One attempt of the above, the surfaces shrunk to their faces first with shrink (null when there is
+// nothing to shrink).
+IwBrep* ShellBrep(const IwBrep* brep, const std::vector<IwFace*>& faces, double thickness, bool centerline,
+                  bool shrink);
 
 // The B-rep (consumed) split into its separate pieces, each a document B-rep with the properties' template
 // appended to created; all or none: false, with nothing appended, when any piece is not a valid body.

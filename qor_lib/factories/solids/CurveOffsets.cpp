@@ -6,6 +6,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveClusters.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveEvaluation.h"
 #include "objects/CurvePlanarity.h"
 #include "objects/CurveUtilities.h"
 #include "objects/ObjectOwners.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace
@@ -69,6 +71,59 @@ std::vector<CRefPtr<Curve>> JoinedResults(std::vector<IwBSplineCurve*>& pieces, 
         out.push_back(result);
     }
     return out;
+}
+
+// The parameters of the curve's points nearest the point: one per place where the least distance is
+// reached. Several when the point lies on a line of symmetry of the curve, or at the centre of an arc of
+// it, where every point of the arc is nearest: the side and the distance are then ambiguous.
+std::vector<double> NearestParameters(const IwCurve* curve, const Point3& point)
+{
+    const IwExtent1d interval = curve->GetNaturalInterval();
+    std::vector<double> candidates = FindRisingZeros(
+        curve, [&point](const Point3& p, const Point3& d) { return (p - point).Dot(d); });
+    candidates.push_back(interval.min);
+    candidates.push_back(interval.max);
+    struct Solution
+    {
+        double t, distance;
+        Point3 p;
+    };
+    std::vector<Solution> solutions;
+    double least = std::numeric_limits<double>::infinity(), size = 0;
+    for (double t : candidates)
+    {
+        Point3 p;
+        if (!EvaluateCurvePoint(curve, t, p))
+            continue;
+        solutions.push_back({t, (p - point).Length(), p});
+        least = std::min(least, solutions.back().distance);
+        size = std::max(size, (p - point).Length());
+    }
+    if (solutions.empty())
+        return {};
+    // Distances that agree to rounding are one least distance; points that coincide (a corner reached from
+    // both sides, the seam of a loop) are one place.
+    const double tie = 1e-10 * std::max(1.0, least);
+    const double same = 1e-9 * std::max(1.0, size);
+    auto nearest = [&](const Point3& p) { return (p - point).Length() <= least + tie; };
+    std::vector<Solution> places;
+    for (const Solution& s : solutions)
+        if (s.distance <= least + tie &&
+            std::none_of(places.begin(), places.end(), [&](const Solution& o) { return (o.p - s.p).Length() <= same; }))
+            places.push_back(s);
+    // A stretch at the least distance (an arc about the point) shows as neighbouring samples both nearest.
+    const std::vector<double> samples = CurveSampleParameters(curve);
+    for (std::size_t i = 0; i + 1 < samples.size() && places.size() < 2; ++i)
+    {
+        Point3 a, b;
+        if (EvaluateCurvePoint(curve, samples[i], a) && EvaluateCurvePoint(curve, samples[i + 1], b) && nearest(a) &&
+            nearest(b) && (a - b).Length() > same)
+            places.push_back({samples[i + 1], least, b});
+    }
+    std::vector<double> parameters;
+    for (const Solution& s : places)
+        parameters.push_back(s.t);
+    return parameters;
 }
 
 struct End
@@ -136,7 +191,10 @@ bool OffsetCurve(GeometryFactoryBase& factory, const CurveCluster& chain, const 
 
     // The nearest point, the tangent there (at a corner the one whose normal line passes nearer the
     // picked point), the distance through the point and the side it lies on.
-    const double t = joined->GetClosestPoint(origin);
+    const std::vector<double> nearest = NearestParameters(joined->GetJoinedSpline(), origin);
+    if (nearest.size() != 1)
+        return false;
+    const double t = nearest.front();
     const IwExtent1d domain = joined->GetDomain();
     const double span = domain.max - domain.min;
     const Point3 p = joined->EvaluatePoint(t);

@@ -20,9 +20,18 @@ namespace
 class CurveOffsetTest : public BooleanTest
 {
 protected:
+    // A 4 by 3 rectangle from the origin, a circle of radius 2 about it, and a vee opening upwards from it.
+    const CRefPtr<Curve> m_Rectangle{CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3)};
+    const CRefPtr<Curve> m_Circle{CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr)};
+    const CRefPtr<Curve> m_Vee{[] {
+        const Point3 corners[] = {{-5, 5, 0}, {0, 0, 0}, {5, 5, 0}};
+        return CreatePolylineCurve(corners, 3);
+    }()};
+
     // The offset of the curves towards the point, at the distance when it is positive.
     static Run OffsetCurves(const Objects& curves, const Point3& towards, double distance, const wchar_t* corner,
-                            bool bothSides = false, bool capEnds = false, double* used = nullptr)
+                            bool bothSides = false, bool capEnds = false, double* used = nullptr,
+                            bool trim = true)
     {
         CRefPtr<GeometryFactoryBase> factory = Make(L"offset");
         CRefPtr<ObjectList> list(CreateObjectList());
@@ -33,6 +42,7 @@ protected:
             factory->SetDoubleInput(1, distance);
         factory->SetCoordinateFrameInput(2, BaseParamPlane<double>(towards, Point3{0, 0, 1}));
         factory->SetInput(3, QorVariant(std::wstring(corner)));
+        factory->SetBoolInput(4, trim);
         factory->SetBoolInput(6, bothSides);
         factory->SetBoolInput(7, capEnds);
         Run run;
@@ -57,8 +67,6 @@ protected:
 
 TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
 {
-    CRefPtr<Curve> rectangle(CreateRectangle(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 4, 3));
-    CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
     struct Case
     {
         const char* name;
@@ -76,11 +84,12 @@ TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
     // The offsets of a circle's rational arcs are OCCT's approximations, a few parts in a hundred thousand
     // off the exact circle.
     const Case cases[] = {
-        {"rectangle outward, sharp", rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
-        {"rectangle outward, round", rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI, box(-1, -1, 5, 4)},
-        {"rectangle inward", rectangle.Get(), {2, 1.5, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
-        {"circle outward", circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
-        {"circle inward", circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
+        {"rectangle outward, sharp", m_Rectangle.Get(), {9, 1.5, 0}, L"Sharp", 2 * (6 + 5), box(-1, -1, 5, 4)},
+        {"rectangle outward, round", m_Rectangle.Get(), {9, 1.5, 0}, L"Round", 2 * (4 + 3) + 2 * M_PI,
+         box(-1, -1, 5, 4)},
+        {"rectangle inward", m_Rectangle.Get(), {2, 1.2, 0}, L"sharp", 2 * (2 + 1), box(1, 1, 3, 2)},
+        {"circle outward", m_Circle.Get(), {5, 0, 0}, L"Sharp", 2 * M_PI * 3, box(-3, -3, 3, 3)},
+        {"circle inward", m_Circle.Get(), {0.5, 0, 0}, L"round", 2 * M_PI * 1, box(-1, -1, 1, 1)},
     };
     for (const Case& c : cases)
     {
@@ -96,6 +105,45 @@ TEST_F(CurveOffsetTest, RectanglesAndCirclesMatchClosedForms)
     }
 }
 
+TEST_F(CurveOffsetTest, WithoutTrimTheLoopsWhereTheOffsetsCrossStay)
+{
+    struct Case
+    {
+        const char* name;
+        Curve* curve;
+        Point3 towards;
+        double distance;
+        const wchar_t* corner;
+        double length;
+        bool closed;
+    };
+    // Inside a corner each offset keeps its whole length and the line between their ends closes a loop
+    // over the corner; outside, the gaps fill as with trimming.
+    const Case cases[] = {
+        {"rectangle outward, sharp", m_Rectangle.Get(), {9, 1.5, 0}, 1, L"Sharp", 2 * (6 + 5), true},
+        {"rectangle outward, round", m_Rectangle.Get(), {9, 1.5, 0}, 1, L"Round", 2 * (4 + 3) + 2 * M_PI, true},
+        {"rectangle inward", m_Rectangle.Get(), {2, 1.2, 0}, 1, L"Sharp", 2 * (4 + 3) + 4 * M_SQRT2, true},
+        {"rectangle inward past its middle", m_Rectangle.Get(), {2, 1.2, 0}, 2, L"Sharp", 2 * (4 + 3) + 8 * M_SQRT2,
+         true},
+        {"circle outward", m_Circle.Get(), {5, 0, 0}, 1, L"Sharp", 2 * M_PI * 3, true},
+        {"circle inward", m_Circle.Get(), {0.5, 0, 0}, 1, L"Round", 2 * M_PI, true},
+        {"vee inside", m_Vee.Get(), {0.5, 4, 0}, 1, L"Sharp", 2 * std::sqrt(50.0) + M_SQRT2, false},
+    };
+    for (const Case& c : cases)
+    {
+        const Run run = OffsetCurves({c.curve}, c.towards, c.distance, c.corner, false, false, nullptr, false);
+        ASSERT_EQ(1u, run.created.size()) << c.name;
+        const auto* offset = static_cast<const Curve*>(run.created.front().Get());
+        EXPECT_EQ(c.closed, offset->IsClosed()) << c.name;
+        EXPECT_NEAR(c.length, Length(offset), 1e-4 * c.length) << c.name;
+    }
+    // Trimmed, the loops go (the rectangle's in the table above): past the middle nothing is left.
+    EXPECT_TRUE(OffsetCurves({m_Rectangle.Get()}, {2, 1.2, 0}, 2, L"Sharp").created.empty());
+    const Run trimmedVee = OffsetCurves({m_Vee.Get()}, {0.5, 4, 0}, 1, L"Sharp");
+    ASSERT_EQ(1u, trimmedVee.created.size());
+    EXPECT_GT(2 * std::sqrt(50.0), Length(trimmedVee.created.front().Get()));
+}
+
 TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
 {
     CRefPtr<Curve> line(CreateLineCurve(Point3{0, 0, 0}, Point3{10, 0, 0}));
@@ -109,6 +157,32 @@ TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
         EXPECT_NEAR(y, b.min.y, 1e-6);
         EXPECT_NEAR(y, b.max.y, 1e-6);
     }
+}
+
+TEST_F(CurveOffsetTest, APointWithoutOneNearestCurvePointOffsetsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        Curve* curve;
+        Point3 ambiguous; // nearest at two or more places
+        Point3 nudged;    // the same point moved off the symmetry
+    };
+    const Case cases[] = {
+        {"rectangle at its centre", m_Rectangle.Get(), {2, 1.5, 0}, {2, 1.51, 0}},
+        {"circle at its centre", m_Circle.Get(), {0, 0, 0}, {0.01, 0, 0}},
+        {"open vee on its bisector", m_Vee.Get(), {0, 3, 0}, {0.01, 3, 0}},
+    };
+    for (const Case& c : cases)
+        for (double distance : {0.0, 0.5})
+        {
+            double used = -1;
+            const Run run = OffsetCurves({c.curve}, c.ambiguous, distance, L"Sharp", false, false, &used);
+            EXPECT_TRUE(run.created.empty()) << c.name;
+            // A typed distance is still reported; a measured one is not, as nothing was measured.
+            EXPECT_EQ(distance, used) << c.name;
+            EXPECT_EQ(1u, OffsetCurves({c.curve}, c.nudged, distance, L"Sharp").created.size()) << c.name;
+        }
 }
 
 TEST_F(CurveOffsetTest, ACurveOffThePlaneIsOffsetAsItsProjection)

@@ -3,6 +3,8 @@
 
 #include "BooleanFixture.h"
 
+#include "factories/solids/BrepOffsets.h"
+#include "platform/kernel/IwBrep.h"
 #include "kernel/KernelTolerance.h"
 #include "database/GeometryDatabase.h"
 #include "objects/Face.h"
@@ -14,6 +16,12 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <ShapeFix_Solid.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <BRepOffsetAPI_MakeOffsetShape.hxx>
 #include <BRepOffsetAPI_MakeThickSolid.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -27,6 +35,7 @@
 #include <gp_Pln.hxx>
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -149,6 +158,70 @@ TEST_F(OffsetShellTest, ShellsOfABoxClosedOpenFlippedAndCentred)
 
     // No wall: nothing.
     EXPECT_TRUE(Shell({solid.Get()}, 0).created.empty());
+}
+
+// A flat face on a surface that runs on past it into a hairpin bend far tighter than a wall is thick: the
+// profile is flat from x = 0 to 6.15 at the height, then turns back below itself.
+TopoDS_Face FaceOnAFoldedSurface(double height)
+{
+    const gp_Pnt profile[] = {{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {6.3, 0, 0}, {6.3, 0, -0.3}, {6, 0, -0.3}, {3, 0, -0.3}};
+    TColgp_Array2OfPnt poles(1, 7, 1, 2);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 2; ++j)
+            poles(i + 1, j + 1) = profile[i].Translated(gp_Vec(0, 4 * j, height));
+    TColStd_Array1OfReal uKnots(1, 6), vKnots(1, 2);
+    TColStd_Array1OfInteger uMults(1, 6), vMults(1, 2);
+    for (int i = 0; i < 6; ++i)
+        uKnots(i + 1) = i, uMults(i + 1) = i == 0 || i == 5 ? 3 : 1;
+    vKnots(1) = 0, vKnots(2) = 1, vMults(1) = vMults(2) = 2;
+    const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 2, 1);
+    // The first two spans are flat.
+    return BRepBuilderAPI_MakeFace(surface, 0, 2, 0, 1, 1e-7).Face();
+}
+
+// A 6.15 by 4 by 2 box whose top face lies on the folded surface.
+TopoDS_Shape BoxUnderAFoldedSurface()
+{
+    BRepBuilderAPI_Sewing sewing(1e-6);
+    for (TopExp_Explorer f(BRepPrimAPI_MakeBox(6.15, 4, 2).Shape(), TopAbs_FACE); f.More(); f.Next())
+    {
+        Bnd_Box box;
+        BRepBndLib::Add(f.Current(), box);
+        if (box.CornerMin().Z() < 2 - 1e-6)
+            sewing.Add(f.Current());
+    }
+    sewing.Add(FaceOnAFoldedSurface(2));
+    sewing.Perform();
+    ShapeFix_Solid fix;
+    return fix.SolidFromShell(TopoDS::Shell(sewing.SewedShape()));
+}
+
+TEST_F(OffsetShellTest, AShellThatFailsOnTheWholeSurfacesIsRetriedOnSurfacesShrunkToTheirFaces)
+{
+    // The box's walls outward with the top open: on the whole folded surface the kernel gives nothing, on
+    // the surface shrunk to the face the wall of a plain box of the same size.
+    CRefPtr<BRep> folded = Solid(BoxUnderAFoldedSurface());
+    Face* top = TopFace(*folded, 2);
+    ASSERT_TRUE(top);
+    ASSERT_FALSE(std::unique_ptr<IwBrep>(ShellBrep(folded->GetIwBrep(), {top->GetIwFace()}, 0.5, false, false)));
+    const TopoDS_Shape plain = BRepPrimAPI_MakeBox(6.15, 4, 2).Shape();
+    ExpectVolume(Shell({top}, 0.5, L"Flip"), OcctThick(plain, 2, 0.5), "open, outward");
+    ExpectVolume(Shell({top}, 0.5), OcctThick(plain, 2, -0.5), "open, inward");
+    bool valid = false;
+    EXPECT_NEAR(6.15 * 4 * 2 - 5.15 * 3 * 1, Measure(Shell({folded.Get()}, 0.5).created, valid).volume, 1e-6);
+}
+
+TEST_F(OffsetShellTest, AnOpenSurfaceIsThickenedIntoAWall)
+{
+    CRefPtr<BRep> sheet = Solid(FaceOnAFoldedSurface(0));
+    for (const wchar_t* direction : {L"", L"Flip"})
+    {
+        const Run run = Shell({sheet.Get()}, 0.5, direction);
+        bool valid = false;
+        EXPECT_NEAR(6.15 * 4 * 0.5, Measure(run.created, valid).volume, 1e-6) << direction;
+        EXPECT_TRUE(valid);
+        ASSERT_EQ(1u, run.removed.size());
+    }
 }
 
 TEST_F(OffsetShellTest, SolidsAndSurfacesOffsetAsOcctOffsetsThem)
