@@ -3,6 +3,11 @@
 // files dropped on it, and the save question when it closes.
 
 #include "TestApplication.h"
+// The kernel's headers come before the X11 headers of the input helper, whose macros (None, Opposite)
+// would clash with their names.
+#include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwTopology.h"
 #include "../views/UserInput.h"
 
 #include "commands/CommandUIContainer.h"
@@ -19,6 +24,8 @@
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
@@ -1808,6 +1815,111 @@ TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowRunsAgainOnARightClickInAVie
                       {Qt::RightButton});
     EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 2 && CommandEnded(); }, 15000));
 }
+
+// Removes every object the document has (the window tests share one document).
+void RemoveAllObjects()
+{
+    GeometryDatabase* database = GetGeometryDatabase();
+    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
+                                                                database->GetObjects().end()))
+        database->RemoveObject(object);
+}
+
+// The shown curves and B-reps of the document.
+template <typename T> std::vector<T*> Shown(GeomObject_Type type)
+{
+    std::vector<T*> shown;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == type && !object->IsHidden())
+            shown.push_back(static_cast<T*>(object));
+    return shown;
+}
+
+// "AddPoint" from the window: a click on a line in the Top viewport adds a knot there; the line keeps its
+// place and gains a control point.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowAddsAControlPointWhereTheCurveIsClicked)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    // The knot goes where the pick snaps "On" the curve.
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;"
+                           L" qor.drawingAids.objectSnapOn = true;",
+                           L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const BasePoint3D<double> a = OnWorldPlane(*top, centre + QPoint(-100, 0)),
+                              b = OnWorldPlane(*top, centre + QPoint(100, 0));
+    GetGeometryDatabase()->AddObject(CreateLineCurve(a, b));
+    const auto controlPoints = []
+    {
+        const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+        IwTArray<IwPoint3d> points;
+        if (curves.size() == 1)
+            curves.front()->GetSegment(0)->GetCurve()->GetControlPoints(points);
+        std::vector<BasePoint3D<double>> out;
+        for (const IwPoint3d& point : points)
+            out.push_back({point.x, point.y, point.z});
+        return out;
+    };
+    const size_t before = controlPoints().size();
+    const QPoint click = centre + QPoint(40, 0);
+    PickClicker user(top, {click});
+    LaunchFromTheWindow(L"AddPoint");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controlPoints().size() > before && CommandEnded(); }, 15000));
+    SaveScreen(*window, "add_point_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<BasePoint3D<double>> points = controlPoints();
+    ASSERT_EQ(points.size(), before + 1);
+    // A curve of degree 1 or 2 is raised a degree rather than given a knot: the line keeps its ends and its
+    // shape, through the clicked point, as a quadratic.
+    EXPECT_LT(points.front().DistanceTo(a), 1e-9);
+    EXPECT_LT(points.back().DistanceTo(b), 1e-9);
+    const Curve* line = Shown<Curve>(GeomObject_Curve).front();
+    EXPECT_EQ(line->GetSegment(0)->GetCurve()->GetDegree(), 2);
+    const double pixel = (b.x - a.x) / 200;
+    EXPECT_LT(line->EvaluatePoint(line->GetClosestPoint(OnWorldPlane(*top, click))).DistanceTo(OnWorldPlane(*top, click)),
+              1.5 * pixel);
+    RemoveAllObjects();
+    ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js");
+}
+
+// "AddPointSrf" from the window with a plane selected: a click on it adds knot lines through the clicked
+// point in both directions.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowAddsKnotLinesThroughTheClickedPointOfASurface)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const BasePoint3D<double> corner = OnWorldPlane(*top, centre + QPoint(-100, 60)),
+                              far = OnWorldPlane(*top, centre + QPoint(100, -60));
+    CRefPtr<BRep> plane(CreatePlane(BaseParamPlane<double>(corner, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), far.x - corner.x,
+                                    far.y - corner.y));
+    ASSERT_TRUE(plane);
+    GetGeometryDatabase()->AddObject(plane.Get());
+    plane->SetSelected(true);
+    const auto knots = [](int direction)
+    {
+        const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+        IwTArray<double> values;
+        if (breps.size() == 1)
+            static_cast<const IwBSplineSurface*>(breps.front()->GetFaces().front()->GetIwFace()->GetSurface())
+                ->GetKnots(direction, values);
+        return std::vector<double>(values.begin(), values.end());
+    };
+    const size_t u = knots(0).size(), v = knots(1).size();
+    const QPoint click = centre + QPoint(50, -30);
+    PickClicker user(top, {click});
+    LaunchFromTheWindow(L"AddPointSrf");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return knots(0).size() > u && CommandEnded(); }, 15000));
+    SaveScreen(*window, "add_point_srf_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(knots(0).size(), u + 1);
+    EXPECT_EQ(knots(1).size(), v + 1);
+    RemoveAllObjects();
+}
 } // namespace
 
 namespace
@@ -2311,13 +2423,6 @@ std::vector<BasePoint3D<double>> PointObjectPoints()
         if (const auto* point = dynamic_cast<const PointObject*>(object))
             points.push_back(point->GetPoint());
     return points;
-}
-void RemoveAllObjects()
-{
-    GeometryDatabase* database = GetGeometryDatabase();
-    for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(),
-                                                                database->GetObjects().end()))
-        database->RemoveObject(object);
 }
 
 // "ArrayCurve" from the window with a point selected at the start of a 200-pixel line: the line is clicked
