@@ -37,6 +37,7 @@
 #include "picking/PointStreamPicker.h"
 #include "picking/RotationWheels.h"
 #include "render/RendererSetup.h"
+#include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
 #include "commands/WaitableObjectManager.h"
 #include "runtime/AppFolders.h"
@@ -2621,6 +2622,75 @@ TEST_F(MainWindowTest, AProjectionFromTheWindowPutsTheCircleOntoTheClickedBox)
     ASSERT_EQ(heights.size(), 2u) << "one curve on each face the circle's normal crosses";
     EXPECT_NEAR(heights[0], 0, 1e-6);
     EXPECT_NEAR(heights[1], 20 * pixel, 1e-6);
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// "BooleanDifference" from the window with two boxes selected: the cutter clicked and the right click for
+// "Done" cut it from the box it crosses; the small box inside it gives nothing and stays, and the side pane
+// says the calculation failed in part.
+TEST_F(MainWindowTest, ABooleanDifferenceFromTheWindowCutsTheClickedCutterAndTellsOfTheBaseThatGaveNothing)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    const QPoint centre = top->rect().center();
+    const auto world = [&](int x, int y) { return OnWorldPlane(*top, centre + QPoint(x, y)); };
+    const double pixel = (world(1, 0) - world(0, 0)).Length();
+    const auto box = [&](int x, int y, int w, int h, double z0, double depth)
+    {
+        BasePoint3D<double> corner = world(x, y);
+        corner.z = z0;
+        return CreateBox(BaseParamPlane<double>(corner, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), w * pixel, h * pixel, depth);
+    };
+    GeometryDatabase* database = GetGeometryDatabase();
+    CRefPtr<BRep> crossed(box(-120, 40, 100, 80, 0, 20 * pixel)), inside(box(60, 10, 20, 20, 5 * pixel, 5 * pixel)),
+        cutter(box(-60, 60, 180, 120, -10 * pixel, 40 * pixel));
+    for (BRep* made : {crossed.Get(), inside.Get()})
+    {
+        database->AddObject(made);
+        made->SetSelected(true);
+    }
+    database->AddObject(cutter.Get());
+    // The cutter's edge on its right side, away from the boxes.
+    const QPoint edge = centre + QPoint(120, 0), beside = centre + QPoint(-60, 110);
+    DueMouse user(top, {{ObjectPickerWaits, MoveTo(top, edge)},
+                        {ObjectPickerWaits, ClickAt(top, edge)},
+                        {ObjectPickerWaits, MoveTo(top, beside)},
+                        {ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)}});
+    // The note shows while the command runs and goes with it: the side pane is read each time it is told.
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    static UIPanel* s_Side = nullptr;
+    static bool s_Shown = false;
+    static void (*s_Show)(bool) = nullptr;
+    s_Side = side;
+    s_Shown = false;
+    s_Show = GetCommandLink().showCalculationFailedUI;
+    GetCommandLink().showCalculationFailedUI = [](bool show)
+    {
+        s_Show(show);
+        if (show)
+            s_Shown = InSidePane(*s_Side, "getComputedStyle(document.getElementById('CalculationFailed')).display")
+                          .toString() != QStringLiteral("none");
+    };
+    GetCommandManager()->ExecCommand(L"BooleanDifference", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 30000));
+    GetCommandLink().showCalculationFailedUI = s_Show;
+    EXPECT_TRUE(s_Shown) << "the side pane told of the base that gave nothing";
+    top->repaint();
+    SaveScreen(*window, "boolean_difference_window");
+
+    std::vector<GeomObjectBase*> shown;
+    for (GeomObjectBase* object : database->GetObjects())
+        if (object->GetType() == GeomObject_BRep && !object->IsHidden())
+            shown.push_back(object);
+    ASSERT_EQ(shown.size(), 2u) << "the cut box and the small box";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), inside.Get()), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), crossed.Get()), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), cutter.Get()), shown.end()) << "the cutter is used up";
     RemoveAllObjects();
 }
 } // namespace

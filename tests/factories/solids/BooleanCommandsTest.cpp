@@ -29,14 +29,6 @@ protected:
         made->SetSelected(selected);
         return made;
     }
-    // Selects only the object, as picking it while the command waits does.
-    Pick Select(GeomObjectBase* object)
-    {
-        return Pick([this, object] {
-            for (GeomObjectBase* shown : ShownObjects())
-                shown->SetSelected(shown == object);
-        });
-    }
     static double Volume(GeomObjectBase* object)
     {
         bool valid = false;
@@ -48,7 +40,7 @@ TEST_F(BooleanCommandsTest, DifferenceWithUndoTheProcessorAndHistory)
 {
     CRefPtr<BRep> box = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
     CRefPtr<BRep> cylinder = AddSolid(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp::DZ()), 1, 4).Shape(), false);
-    RunCommand(L"BooleanDifference", {Select(cylinder.Get())});
+    RunCommand(L"BooleanDifference", {}, {ObjectPick{{cylinder.Get()}, L"done"}});
     ASSERT_EQ(1u, ShownObjects().size());
     const CRefPtr<GeomObjectBase> result(ShownObjects().front());
     EXPECT_NEAR(32 - 2 * M_PI, Volume(result.Get()), 1e-9);
@@ -76,7 +68,7 @@ TEST_F(BooleanCommandsTest, MovingTheKeptCutterRebuildsTheDifference)
     const CRefPtr<BRep> box = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
     CRefPtr<BRep> cylinder = AddSolid(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp::DZ()), 1, 4).Shape(), false);
     Options()[L"BooleanKeepCutters"] = QorVariant(true);
-    RunCommand(L"BooleanDifference", {Select(cylinder.Get())});
+    RunCommand(L"BooleanDifference", {}, {ObjectPick{{cylinder.Get()}, L"done"}});
     std::vector<GeomObjectBase*> shown = ShownObjects();
     ASSERT_EQ(2u, shown.size());
     const CRefPtr<GeomObjectBase> result(shown.front() == cylinder.Get() ? shown.back() : shown.front());
@@ -100,7 +92,7 @@ TEST_F(BooleanCommandsTest, NothingLeftCommitsNothing)
 {
     CRefPtr<BRep> a = AddSolid(BRepPrimAPI_MakeBox(1, 1, 1).Shape(), true);
     CRefPtr<BRep> b = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(3, 0, 0), 1, 1, 1).Shape(), false);
-    RunCommand(L"BooleanIntersection", {Select(b.Get())});
+    RunCommand(L"BooleanIntersection", {}, {ObjectPick{{b.Get()}, L"done"}});
     EXPECT_EQ(2u, ShownObjects().size());
     EXPECT_TRUE(CalculationFailedShown());
     // A union of the two disjoint boxes keeps both as separate solids.
@@ -123,7 +115,7 @@ TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesid
     CRefPtr<BRep> crossed = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
     CRefPtr<BRep> inside = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 1, 1, 1).Shape(), true);
     CRefPtr<BRep> cutter = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(2, -1, -1), 10, 6, 4).Shape(), false);
-    RunCommand(L"BooleanDifference", {Select(cutter.Get())});
+    RunCommand(L"BooleanDifference", {}, {ObjectPick{{cutter.Get()}, L"done"}});
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
     const std::vector<GeomObjectBase*> shown = ShownObjects();
     ASSERT_EQ(2u, shown.size());
