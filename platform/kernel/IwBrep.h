@@ -57,6 +57,9 @@ public:
 
     // The tight box of the faces (of the edges and vertices when there are no faces).
     IwStatus CalcBoundingBox(IwExtent3d& box) const;
+    // A box that holds the faces within their tolerances, from the control points of the
+    // faces' stretches of surface: quick, but up to a few percent larger than the tight one.
+    IwStatus CalcLooseBoundingBox(IwExtent3d& box) const;
 
     // One volume of material bounded by manifold edges only.
     bool IsManifoldSolid() const;

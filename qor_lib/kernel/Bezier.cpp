@@ -87,19 +87,27 @@ void RationalBezier::Evaluate(double t, BasePoint3D<double>& point) const
     }
     default:
     {
-        Point4 triangle[c_MaxBezierOrder];
+        // Plain arrays, not points: points start zeroed, and clearing the largest triangle on
+        // every call cost more than the evaluation of a curve of moderate degree.
+        double x[c_MaxBezierOrder], y[c_MaxBezierOrder], z[c_MaxBezierOrder], w[c_MaxBezierOrder];
         for (uint32_t i = 0; i < order; ++i)
         {
-            triangle[i] = p[i];
+            x[i] = p[i].x;
+            y[i] = p[i].y;
+            z[i] = p[i].z;
+            w[i] = p[i].w;
         }
         for (uint32_t level = order - 1; level > 0; --level)
         {
             for (uint32_t i = 0; i < level; ++i)
             {
-                triangle[i] = Lerp(triangle[i], triangle[i + 1], s, t);
+                x[i] = s * x[i] + t * x[i + 1];
+                y[i] = s * y[i] + t * y[i + 1];
+                z[i] = s * z[i] + t * z[i + 1];
+                w[i] = s * w[i] + t * w[i + 1];
             }
         }
-        point = triangle[0].Dehomogenize();
+        point = Point4{x[0], y[0], z[0], w[0]}.Dehomogenize();
     }
     }
 }

@@ -63,12 +63,41 @@ double SetTolerance(const Curves& curves, bool perCurve)
 }
 }
 
+namespace
+{
+// The tolerance of the B-rep's tight box without computing it where it cannot matter: the tight
+// box holds the vertices and lies inside the loose box, and every diagonal from 1 up to where
+// the size-scaled tolerance passes the model tolerance gives the model tolerance. The tight box
+// searches each surface for its extremes, which costs far more than the operations that ask.
+double WholeBRepTolerance(const IwBrep& brep)
+{
+    IwTArray<IwVertex*> vertices;
+    brep.GetVertices(vertices);
+    std::vector<BasePoint3D<double>> points;
+    points.reserve(vertices.GetSize());
+    for (const IwVertex* vertex : vertices)
+        points.push_back({vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z});
+    BoundingBox inner;
+    inner.Initialize(points.data(), points.size());
+    IwExtent3d loose;
+    if (inner.valid && inner.DiagonalLength() >= 1 && brep.CalcLooseBoundingBox(loose) == IW_SUCCESS)
+    {
+        const double outer = ToBox(loose).DiagonalLength();
+        if (outer <= 50 || outer * 1e-5 <= GetTolerance())
+            return GetTolerance();
+    }
+    IwExtent3d extent;
+    if (brep.CalcBoundingBox(extent) != IW_SUCCESS)
+        return GetTolerance();
+    return GetRelativeTolerance(ToBox(extent));
+}
+}
+
 double GetRelativeTolerance(const IwBrep* brep, bool useEdges)
 {
-    IwExtent3d extent;
-    if (!brep || brep->CalcBoundingBox(extent) != IW_SUCCESS)
+    if (!brep)
         return GetTolerance();
-    const double whole = GetRelativeTolerance(ToBox(extent));
+    const double whole = WholeBRepTolerance(*brep);
     if (!useEdges)
         return whole;
     double smallest = whole;

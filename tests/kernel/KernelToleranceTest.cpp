@@ -18,6 +18,25 @@ std::unique_ptr<IwBrep> BoxOfSize(double x, double y, double z)
     IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(x, y, z, IwAxis2Placement());
     return brep;
 }
+
+std::unique_ptr<IwBrep> SphereOfRadius(double r)
+{
+    std::unique_ptr<IwBrep> brep(NewIwBrep(nullptr));
+    IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateSphere(r, 0, 360, IwAxis2Placement());
+    return brep;
+}
+}
+
+// A sphere's two vertices at its poles say little of its size, and the box of its control points is
+// larger than the sphere: the tolerance still comes from the tight box, 2r sqrt(3) across.
+TEST(KernelTolerance, CurvedBrepsByTheirTightBox)
+{
+    for (double r : {0.2, 0.5, 20.0, 30.0, 40.0, 1000.0})
+    {
+        const double d = 2 * r * std::sqrt(3.0);
+        const double expected = d >= 1 && d <= 100 ? 0.001 : d * 1e-5;
+        EXPECT_NEAR(GetRelativeTolerance(SphereOfRadius(r).get(), false), expected, expected * 1e-6) << r;
+    }
 }
 
 TEST(KernelTolerance, BrepByItsBoxOrLoweredToItsEdges)

@@ -36,6 +36,27 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
     }
 }
 
+IwStatus IwBrep::CalcLooseBoundingBox(IwExtent3d& box) const
+{
+    box = IwExtent3d();
+    if (CheckLinks() != IW_SUCCESS)
+        return IW_ERR_GENERAL;
+    try
+    {
+        const std::shared_ptr<const IwOcctShape> cached = CachedOcctShape(*this);
+        Bnd_Box occt;
+        if (!cached->shape.IsNull())
+            BRepBndLib::Add(cached->shape, occt, false);
+        for (const IwVertex* vertex : m_vertices)
+            occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
+        return ExtentFromOcctBox(occt, box);
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
 IwStatus IwFace::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
