@@ -82,12 +82,12 @@ bool IsAppExitRequested()
     return L().isAppExitRequested && L().isAppExitRequested();
 }
 
-void ShowMemoryWarning()
+void ShowMemoryWarning(bool show)
 {
-    if (L().showMemoryWarning)
-        L().showMemoryWarning();
-    else
+    if (show)
         WriteLog("Memory warning: a calculation ran out of memory; its result was discarded");
+    if (L().showMemoryWarning)
+        L().showMemoryWarning(show);
 }
 
 void RedrawViewports()

@@ -54,8 +54,8 @@ struct CommandLink
     // the panel exists and is visible.  Default: none.
     bool (*visibleViewControlsRect)(Viewport* viewport, QRect& rect) = nullptr;
 
-    // Memory exhaustion in a calculation.  Default: a line in the log.
-    void (*showMemoryWarning)() = nullptr;
+    // Shows or hides the command page's memory warning.  Default: no command page.
+    void (*showMemoryWarning)(bool show) = nullptr;
     // Repaints every viewport at once.  Default: no viewports.
     void (*redrawViewports)() = nullptr;
 
@@ -96,7 +96,8 @@ Viewport* AsViewport(QWidget* widget);
 QWidget* ViewportWidget(Viewport* viewport);
 bool VisibleViewControlsRect(Viewport* viewport, QRect& rect);
 bool IsAppExitRequested();
-void ShowMemoryWarning();
+// Shows or hides the memory warning of the command page; showing it also writes a line in the log.
+void ShowMemoryWarning(bool show);
 void RedrawViewports();
 void PreserveCachedGeometryCalculations(uint64_t revision);
 bool AddTransformProxy(BRep* brep, const BaseMatrix<double>& transform,

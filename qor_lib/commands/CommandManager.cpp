@@ -690,6 +690,10 @@ void CreateCommandManager()
         else
             s_pManager->HideCalculationFailedUI();
     };
+    link.showMemoryWarning = [](bool show) {
+        if (CommandUIContainerInterface* container = GetCommandUIContainer())
+            container->SetElementDisplay(L"Memory warning", show ? L"block" : L"none");
+    };
     InstallAsyncFactoryCalculation();
 
     SelectionServices& selection = GetSelectionServices();
@@ -721,6 +725,7 @@ void DestroyCommandManager()
     link.isCommandUIElementDisplayed = nullptr;
     link.showCalculatingUI = nullptr;
     link.showCalculationFailedUI = nullptr;
+    link.showMemoryWarning = nullptr;
     ShutdownAsyncFactoryCalculation();
     SelectionServices& selection = GetSelectionServices();
     selection.isCommandRunningOrPending = nullptr;

@@ -267,7 +267,10 @@ QWebElement CommandUIContainer::FindElement(const std::wstring& id) const
     QWebFrame* frame = GetTopFrame();
     if (!frame || id.empty())
         return {};
-    return frame->documentElement().findFirst("#" + QString::fromStdWString(id));
+    // Ids are any text ("Memory warning" has a space): matched as an attribute value, not as a "#" selector.
+    QString quoted = QString::fromStdWString(id);
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return frame->documentElement().findFirst(QLatin1String("[id=\"") + quoted + QLatin1String("\"]"));
 }
 
 bool CommandUIContainer::IsElementDisplayed(const std::wstring& id) const

@@ -125,7 +125,7 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
         created.clear();
         EraseUIObjects();
         m_bOutOfMemory = true;
-        CommandLinkCall::ShowMemoryWarning();
+        CommandLinkCall::ShowMemoryWarning(true);
     }
 }
 

@@ -135,6 +135,7 @@ void Update(const BRepList& breps, const CurveList& curves, MeshObjectList& mesh
     ExportTessParams params;
     settings.FillExportTessParams(limit, params);
     SetMeshExportBusy(true);
+    CommandLinkCall::ShowMemoryWarning(false);
     transaction = new MeshTransaction(hidden, meshes, outCurves, ++settings.transactionSerial);
     QueueExportMeshTransaction(breps, curves, params, transaction.Get());
 }

@@ -107,7 +107,7 @@ void MeshTransaction::OnMeshTransactionOutOfMemory()
     m_Points = m_Polygons = 0;
     SetPolygonCounts(0, 0);
     ShowProgressBar(false);
-    CommandLinkCall::ShowMemoryWarning();
+    CommandLinkCall::ShowMemoryWarning(true);
     // The run never completes: a wait for it ends now instead of holding the user until a cancel.
     m_Failed = true;
     Cancel(CancelReason_Other);

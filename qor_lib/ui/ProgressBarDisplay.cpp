@@ -31,7 +31,7 @@ public:
     }
     void ShowOutOfMemory() override
     {
-        CommandLinkCall::ShowMemoryWarning();
+        CommandLinkCall::ShowMemoryWarning(true);
         if (CommandUIContainerInterface* container = GetCommandUIContainer())
             container->SetElementDisplay(c_ProgressBar, L"none");
     }

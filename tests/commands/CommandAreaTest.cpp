@@ -2,6 +2,7 @@
 // page and a script, Enter presses the page's done button, Enter with nothing running repeats the command,
 // and Escape cancels it; the order of what ran and the state left behind are checked.
 
+#include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
 #include "commands/CommandSets.h"
 #include "commands/CommandUIContainer.h"
@@ -256,5 +257,30 @@ TEST_F(CommandAreaTest, APageFrameIsAsTallAsItsPage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 400; }, 5000)) << frame.geometry().height();
     m_Container->GetTopFrame()->evaluateJavaScript("document.getElementById('options').style.height = '620px'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 620; }, 5000)) << frame.geometry().height();
+}
+
+// Element ids are any text: the page's memory warning, "Memory warning", has a space, and other pages
+// use colons, leading digits and quotes. Each is found, shown and hidden, and read.
+TEST_F(CommandAreaTest, ElementsAreFoundByIdsOfAnyText)
+{
+    m_Container->LoadUI(L"data:text/html,<html><body><p id='Memory warning' style='display:none'>a</p>"
+                        L"<p id='x:y'>b</p><p id='1st'>c</p><p id='say \"hi\"'>d</p><p id='a\\b'>e</p>"
+                        L"<p id='Memory'><span id='warning'>not this</span></p></body></html>");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Container->IsFinishedLoading(); }, 10000));
+    m_Container->FinishLoading();
+    EXPECT_FALSE(m_Container->IsElementDisplayed(L"Memory warning"));
+    CommandLinkCall::ShowMemoryWarning(true);
+    EXPECT_TRUE(m_Container->IsElementDisplayed(L"Memory warning"));
+    CommandLinkCall::ShowMemoryWarning(false);
+    EXPECT_FALSE(m_Container->IsElementDisplayed(L"Memory warning"));
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"x:y", L"b"}, {L"1st", L"c"}, {L"say \"hi\"", L"d"}, {L"a\\b", L"e"}};
+    for (const auto& [id, text] : cases)
+    {
+        QorVariant value;
+        EXPECT_TRUE(m_Container->GetElementProperty(id, L"textContent", value)) << QString::fromWCharArray(id).toStdString();
+        EXPECT_EQ(value.ToString(), text);
+    }
+    EXPECT_FALSE(m_Container->IsElementDisplayed(L"no such"));
 }
 } // namespace

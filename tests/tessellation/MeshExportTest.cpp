@@ -6,6 +6,7 @@
 #include "runtime/ThreadPool.h"
 #include "tessellation/MeshExport.h"
 
+#include "FailingAllocation.h"
 #include "MeshExportTestSupport.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
@@ -35,54 +36,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-namespace
-{
-// One allocation on a mesh-export worker fails while armed.
-std::atomic<bool> s_FailWorkerAllocation{false};
-thread_local bool t_InAllocationCheck = false;
-
-bool ShouldFailAllocation()
-{
-    if (!s_FailWorkerAllocation.load(std::memory_order_relaxed) || t_InAllocationCheck)
-        return false;
-    t_InAllocationCheck = true;
-    const bool worker = QThread::currentThread()->objectName() == QLatin1String("MeshWorkerThread");
-    t_InAllocationCheck = false;
-    return worker && s_FailWorkerAllocation.exchange(false);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (ShouldFailAllocation())
-        throw std::bad_alloc();
-    if (void* block = std::malloc(size != 0 ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-
-// The other plain forms allocate alike, so that every pair matches under a
-// sanitizer's own allocator.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return ShouldFailAllocation() ? nullptr : std::malloc(size != 0 ? size : 1);
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {
@@ -253,10 +206,10 @@ TEST_F(MeshExportPool, OutOfMemoryAbandonsTheTransaction)
     RestartPool(2);
     const std::list<CRefPtr<BRep>> breps = Primitives();
     TestNotify notify;
-    s_FailWorkerAllocation = true;
+    FailNextAllocationOnThread(QStringLiteral("MeshWorkerThread"));
     QueueExportMeshTransaction(breps, {}, {}, &notify);
     ASSERT_TRUE(WaitFor([&] { return notify.outOfMemory > 0; }));
-    EXPECT_FALSE(s_FailWorkerAllocation);
+    EXPECT_TRUE(StopFailingAllocations());
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(notify.outOfMemory, 1);
     EXPECT_EQ(notify.completions, 0);

@@ -3,6 +3,8 @@
 // files dropped on it, and the save question when it closes.
 
 #include "TestApplication.h"
+#include "../tessellation/FailingAllocation.h"
+#include "PopupTestSupport.h"
 // The kernel's headers come before the X11 headers of the input helper, whose macros (None, Opposite)
 // would clash with their names.
 #include "platform/kernel/IwBSplineCurve.h"
@@ -20,12 +22,14 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/UndoManager.h"
+#include "fileio/MeshExportSettings.h"
 #include "objectmodel/OrientationEditorOM.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
+#include "objects/MeshObject.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
@@ -2692,5 +2696,149 @@ TEST_F(MainWindowTest, ABooleanDifferenceFromTheWindowCutsTheClickedCutterAndTel
     EXPECT_EQ(std::find(shown.begin(), shown.end(), crossed.Get()), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), cutter.Get()), shown.end()) << "the cutter is used up";
     RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// The previews the mesh export dialog has in the document.
+std::vector<MeshObject*> MeshPreviews()
+{
+    std::vector<MeshObject*> meshes;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetMeshObjects())
+        meshes.push_back(static_cast<MeshObject*>(object));
+    return meshes;
+}
+
+// What the command area's page shows in the element.
+std::wstring InCommandArea(const wchar_t* id)
+{
+    QorVariant value;
+    if (CommandUIContainerInterface* area = GetCommandUIContainer())
+        area->GetElementProperty(id, L"textContent", value);
+    return value.ToString();
+}
+
+// The one preview's counts are what the side pane's command area shows.
+bool PreviewCountsShown()
+{
+    const std::vector<MeshObject*> previews = MeshPreviews();
+    return previews.size() == 1 &&
+           InCommandArea(L"numpoints") == std::to_wstring(previews.front()->GetMesh().vertexCount) &&
+           InCommandArea(L"numpolys") == std::to_wstring(previews.front()->GetMesh().polygonCount);
+}
+
+Dialog* MeshExportDialog()
+{
+    return GetDialogManager() ? GetDialogManager()->FindPopupWindow(L"qor://ui/MeshDialog.htm") : nullptr;
+}
+
+// Clicks the dialog's field, replaces its text by typing and leaves it with Tab.
+void TypeIntoMeshDialog(const char* id, const QString& text)
+{
+    UIPanel* page = MeshExportDialog()->GetUIPanel();
+    // Keys reach the page of the window that is active, as they reach a user's.
+    QApplication::setActiveWindow(MeshExportDialog()->GetFrameWidget());
+    QTest::qWaitForWindowActive(MeshExportDialog()->GetFrameWidget());
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QLatin1Char('#') + QLatin1String(id)));
+    // The click gives the page the keyboard as it does in a window of its own; here the dialog's frame
+    // keeps it unless the page asks.
+    page->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page, text);
+    QTest::keyClick(page, Qt::Key_Tab);
+}
+
+// Runs the step once the condition holds, polling from the event loop that the export's dialog runs;
+// when it never holds, says what was waited for and closes the dialog, so that the export ends.
+void OnceMeshDialog(const char* what, std::function<bool()> condition, std::function<void()> step, int tries = 2000)
+{
+    QTimer::singleShot(10,
+                       [=]() mutable
+                       {
+                           if (condition())
+                               step();
+                           else if (tries > 0)
+                               OnceMeshDialog(what, std::move(condition), std::move(step), tries - 1);
+                           else
+                           {
+                               ADD_FAILURE() << "never: " << what;
+                               if (Dialog* dialog = MeshExportDialog())
+                                   dialog->GetFrameWidget()->close();
+                           }
+                       });
+}
+
+// A save as OBJ in the main window: the side pane's command area shows the counts of the previews, a
+// retyped angle meshes again, and memory running out in the meshing takes the previews away, shows the
+// counts as 0 and the command area's memory warning, and ends the run, so that OK writes nothing.
+TEST_F(MainWindowTest, TheMeshExportDialogShowsItsCountsAndTheMemoryWarningInTheCommandArea)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    CRefPtr<BRep> sphere(CreateSphere(c_WorldPlane, 3));
+    GetGeometryDatabase()->AddObject(sphere.Get());
+    sphere->SetSelected(true);
+    MeshSettingsManager& settings = GetMeshSettingsManager();
+    settings.angle = 20;
+    settings.weld = false;
+    const std::wstring path = m_Dir.filePath("ball.obj").toStdWString();
+    {
+        QFile old(QString::fromStdWString(path));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old file");
+    }
+
+    long firstPolygons = 0, finerPolygons = 0;
+    QElapsedTimer okClicked;
+    bool failed = false, warningHiddenAtFirst = false, warningShown = false, countsZero = false, previewsGone = false;
+    OnceMeshDialog("the first previews and their counts", [] { return IsShown(MeshExportDialog()) && PreviewCountsShown(); },
+         [&]
+         {
+             firstPolygons = long(MeshPreviews().front()->GetMesh().polygonCount);
+             QTest::qWait(300); // the pages paint what they show
+             SaveScreen(*window, "mesh_export_dialog");
+             warningHiddenAtFirst = !GetCommandUIContainer()->IsElementDisplayed(L"Memory warning");
+             MeshObject* first = MeshPreviews().front();
+             TypeIntoMeshDialog("angle", QStringLiteral("5"));
+             OnceMeshDialog("the previews of the finer angle", [first] { return !MeshPreviews().empty() && MeshPreviews().front() != first && PreviewCountsShown(); },
+                  [&]
+                  {
+                      finerPolygons = long(MeshPreviews().front()->GetMesh().polygonCount);
+                      // The next allocation on a meshing thread fails.
+                      FailNextAllocationOnThread(QStringLiteral("MeshWorkerThread"));
+                      TypeIntoMeshDialog("angle", QStringLiteral("2"));
+                      OnceMeshDialog("the memory warning", [] { return GetCommandUIContainer()->IsElementDisplayed(L"Memory warning"); },
+                           [&]
+                           {
+                               failed = StopFailingAllocations();
+                               warningShown = true;
+                               countsZero = InCommandArea(L"numpoints") == L"0" && InCommandArea(L"numpolys") == L"0";
+                               previewsGone = MeshPreviews().empty();
+                               QTest::qWait(300);
+                               SaveScreen(*window, "mesh_export_memory_warning");
+                               okClicked.start();
+                               ClickElement(MeshExportDialog(), "DialogOK");
+                           });
+                  });
+         });
+    EXPECT_FALSE(GetGeometryDatabase()->SaveAs(path, std::wstring(), FileNameOptions()));
+    StopFailingAllocations();
+    EXPECT_GT(firstPolygons, 0);
+    EXPECT_GT(finerPolygons, firstPolygons);
+    EXPECT_TRUE(warningHiddenAtFirst);
+    EXPECT_TRUE(failed) << "no allocation failed on a meshing thread";
+    EXPECT_TRUE(warningShown);
+    EXPECT_TRUE(countsZero);
+    EXPECT_TRUE(previewsGone);
+    // The run that ran out never completes; OK ended it at once and wrote nothing.
+    ASSERT_TRUE(okClicked.isValid());
+    EXPECT_LT(okClicked.elapsed(), 3000);
+    QFile kept(QString::fromStdWString(path));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old file"));
+    EXPECT_TRUE(MeshPreviews().empty());
+    EXPECT_FALSE(sphere->IsHidden());
+    GetGeometryDatabase()->RemoveObject(sphere.Get());
 }
 } // namespace
