@@ -2848,3 +2848,51 @@ TEST_F(MainWindowTest, ATrimFromTheWindowRemovesTheClickedFragment)
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// "Trim" from the window with two crossing lines selected as the cutters: both clicked as the objects to
+// trim too, then the right half of one and the lower half of the other clicked: a corner of the two kept
+// halves is left, each cut where the other crosses it.
+TEST_F(MainWindowTest, ATrimFromTheWindowCutsCuttersThatAreClickedAsObjectsToo)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* across = CreateLineCurve(view.World(-100, 0), view.World(100, 0));
+    Curve* up = CreateLineCurve(view.World(0, 60), view.World(0, -60));
+    for (Curve* line : {across, up})
+    {
+        database->AddObject(line);
+        line->SetSelected(true);
+    }
+    std::vector<DueMouse::Action> actions =
+        ClicksThenDone(view.top, {view.At(-60, 0), view.At(0, -40)}, view.At(-60, 100));
+    for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0), view.At(0, 40)}, view.At(-60, 100)))
+        actions.push_back(std::move(action));
+    DueMouse user(view.top, std::move(actions));
+    GetCommandManager()->ExecCommand(L"Trim", false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    RepaintViewports(*window);
+    SaveScreen(*window, "trim_corner_window");
+
+    EXPECT_FALSE(across->IsInDatabase());
+    EXPECT_FALSE(up->IsInDatabase());
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 2u);
+    std::vector<BasePoint3D<double>> far;
+    for (const Curve* curve : curves)
+    {
+        const BasePoint3D<double> corner = view.World(0, 0);
+        const bool startsAtCorner = (curve->GetStartPoint() - corner).Length() < 1e-6;
+        EXPECT_TRUE(startsAtCorner || (curve->GetEndPoint() - corner).Length() < 1e-6) << "cut at the crossing";
+        far.push_back(startsAtCorner ? curve->GetEndPoint() : curve->GetStartPoint());
+    }
+    const auto kept = [&](const BasePoint3D<double>& end)
+    { return std::any_of(far.begin(), far.end(), [&](const BasePoint3D<double>& p) { return (p - end).Length() < 1e-9; }); };
+    EXPECT_TRUE(kept(view.World(-100, 0))) << "the left half";
+    EXPECT_TRUE(kept(view.World(0, -60))) << "the upper half";
+    RemoveAllObjects();
+}
+} // namespace
