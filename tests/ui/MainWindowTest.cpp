@@ -2735,6 +2735,15 @@ std::vector<DueMouse::Action> ClicksThenDone(Viewport* top, std::vector<QPoint> 
     return actions;
 }
 
+// The command launched from the window, run with the user's actions to its end; the screen then saved.
+void RunWithTheUser(QorMainWindow& window, const wchar_t* command, const DueMouse& user, const char* screenshot)
+{
+    GetCommandManager()->ExecCommand(command, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    RepaintViewports(window);
+    SaveScreen(window, screenshot);
+}
+
 // "Extend" from the window with two boundaries selected, one beyond each end of a line: the line clicked
 // near its right end and the right click for "Done" move that end onto the right boundary and leave the
 // left end where it was.
@@ -2753,10 +2762,7 @@ TEST_F(MainWindowTest, AnExtendFromTheWindowMovesTheEndNearerTheClickToItsBounda
         boundary->SetSelected(true);
     }
     DueMouse user(view.top, ClicksThenDone(view.top, {view.At(-20, 0)}, view.At(-60, 100)));
-    GetCommandManager()->ExecCommand(L"Extend", false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
-    RepaintViewports(*window);
-    SaveScreen(*window, "extend_window");
+    RunWithTheUser(*window, L"Extend", user, "extend_window");
 
     EXPECT_FALSE(line->IsInDatabase()) << "the extended line replaces it";
     const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
@@ -2789,11 +2795,8 @@ TEST_F(MainWindowTest, ASweepFromTheWindowCarriesTheClickedProfileAlongTheRail)
     database->AddObject(profile);
     GetCommandManager()->SetOption(L"SweepCapEnds", QorVariant(true));
     DueMouse user(view.top, ClicksThenDone(view.top, {view.At(-100, 25)}, view.At(-60, 120)));
-    GetCommandManager()->ExecCommand(L"Sweep", false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    RunWithTheUser(*window, L"Sweep", user, "sweep_window");
     GetCommandManager()->SetOption(L"SweepCapEnds", QorVariant(false));
-    RepaintViewports(*window);
-    SaveScreen(*window, "sweep_window");
 
     EXPECT_TRUE(rail->IsInDatabase() && profile->IsInDatabase()) << "a sweep uses up neither";
     const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
@@ -2832,10 +2835,7 @@ TEST_F(MainWindowTest, ATrimFromTheWindowRemovesTheClickedFragment)
     for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
         actions.push_back(std::move(action));
     DueMouse user(view.top, std::move(actions));
-    GetCommandManager()->ExecCommand(L"Trim", false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
-    RepaintViewports(*window);
-    SaveScreen(*window, "trim_window");
+    RunWithTheUser(*window, L"Trim", user, "trim_window");
 
     EXPECT_EQ(fragments, 2u) << "the two halves shown for picking";
     EXPECT_FALSE(line->IsInDatabase());
@@ -2872,10 +2872,7 @@ TEST_F(MainWindowTest, ATrimFromTheWindowCutsCuttersThatAreClickedAsObjectsToo)
     for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0), view.At(0, 40)}, view.At(-60, 100)))
         actions.push_back(std::move(action));
     DueMouse user(view.top, std::move(actions));
-    GetCommandManager()->ExecCommand(L"Trim", false, false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
-    RepaintViewports(*window);
-    SaveScreen(*window, "trim_corner_window");
+    RunWithTheUser(*window, L"Trim", user, "trim_corner_window");
 
     EXPECT_FALSE(across->IsInDatabase());
     EXPECT_FALSE(up->IsInDatabase());
