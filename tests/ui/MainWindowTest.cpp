@@ -2735,11 +2735,25 @@ std::vector<DueMouse::Action> ClicksThenDone(Viewport* top, std::vector<QPoint> 
     return actions;
 }
 
-// The command launched from the window, run with the user's actions to its end; the screen then saved.
+// The command launched from the window, run with the user's actions to its end; the screen then saved.  The
+// command runs inside the launch, its waits in event loops of their own: a watchdog cancels one still
+// waiting when the user's actions do not all come due, so that the test fails instead of hanging.
 void RunWithTheUser(QorMainWindow& window, const wchar_t* command, const DueMouse& user, const char* screenshot)
 {
+    bool cancelled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &window,
+                     [&cancelled]
+                     {
+                         cancelled = true;
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(20000);
     GetCommandManager()->ExecCommand(command, false, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
     RepaintViewports(window);
     SaveScreen(window, screenshot);
 }
