@@ -2907,3 +2907,32 @@ TEST_F(MainWindowTest, ATrimFromTheWindowCutsCuttersThatAreClickedAsObjectsToo)
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// "Extend" from the window with nothing selected: the second of two clicked lines finishes the pick, and
+// both lines are extended to where they cross.
+TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(view.World(-100, 0), view.World(-20, 0)));
+    database->AddObject(CreateLineCurve(view.World(40, -80), view.World(40, -20)));
+    const QPoint clicks[] = {view.At(-60, 0), view.At(40, -50)};
+    DueMouse user(view.top, {{ObjectPickerWaits, MoveTo(view.top, clicks[0])},
+                             {ObjectPickerWaits, ClickAt(view.top, clicks[0])},
+                             {ObjectPickerWaits, MoveTo(view.top, clicks[1])},
+                             {ObjectPickerWaits, ClickAt(view.top, clicks[1])}});
+    RunWithTheUser(*window, L"Extend", user, "extend_two_window");
+
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 2u);
+    const BasePoint3D<double> crossing = view.World(40, 0);
+    for (const Curve* curve : curves)
+        EXPECT_LT(std::min((curve->GetStartPoint() - crossing).Length(), (curve->GetEndPoint() - crossing).Length()),
+                  0.001);
+    RemoveAllObjects();
+}
+} // namespace
