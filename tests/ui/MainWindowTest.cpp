@@ -2861,10 +2861,7 @@ TEST_F(MainWindowTest, ATrimFromTheWindowRemovesTheClickedFragment)
     EXPECT_LT((kept->GetEndPoint() - view.World(0, 0)).Length(), 1e-6) << "cut where the cutter crosses";
     RemoveAllObjects();
 }
-} // namespace
 
-namespace
-{
 // "Trim" from the window with two crossing lines selected as the cutters: both clicked as the objects to
 // trim too, then the right half of one and the lower half of the other clicked: a corner of the two kept
 // halves is left, each cut where the other crosses it.
@@ -2906,10 +2903,7 @@ TEST_F(MainWindowTest, ATrimFromTheWindowCutsCuttersThatAreClickedAsObjectsToo)
     EXPECT_TRUE(kept(view.World(0, -60))) << "the upper half";
     RemoveAllObjects();
 }
-} // namespace
 
-namespace
-{
 // "Extend" from the window with nothing selected: the second of two clicked lines finishes the pick, and
 // both lines are extended to where they cross.
 TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross)
