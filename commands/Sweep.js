@@ -1,36 +1,48 @@
 // Sweep: the curves selected when the command starts are the rails (one rail, two rails, or three and more
-// each swept alone); the curves selected next are the profiles.  The options page sets how the profiles
-// turn along one rail, pointed ends, the height between two rails, the caps and how the profiles are made
-// compatible.
+// each swept alone); the curves then picked (until "Done") are the profiles.  The options page sets how the
+// profiles turn along one rail, pointed ends, the height between two rails, the caps and how the profiles
+// are made compatible.
 var rails = qor.geometryDatabase.getSelectedObjects();
 if (rails.length > 0) {
-    var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        var profiles = qor.geometryDatabase.getSelectedObjects();
-        if (profiles.length > 0) {
-            var factory = qor.command.createFactory("sweep");
-            factory.setInput(0, profiles);
-            factory.setInput(1, rails);
-            var twist = Option("SweepTwist");
-            factory.setInput(5, typeof twist == "string" ? twist : "freeform");
-            var pointy = Option("SweepPointyEnds");
-            if (typeof pointy == "string")
-                factory.setInput(4, pointy);
-            factory.setInput(6, Option("SweepMaintainHeight") != false);
-            factory.setInput(8, Option("SweepMaintainTangent") == true);
-            // Caps apply only to open rails with closed planar profiles, which the factory tells.
-            if (factory.showCapEnds)
-                factory.setInput(7, Option("SweepCapEnds") == true);
-            var synch = Option("SweepSynchType");
-            if (typeof synch == "string")
-                factory.setInput(10, synch);
-            var points = Option("SweepNumPoints");
-            if (typeof points == "number")
-                factory.setInput(11, points);
-            factory.update();
-            factory.commit();
-        }
+    // Locked, the rails stay selected while the profiles' pick clears the selection.
+    rails.lockSelection();
+    var profiles = PickProfiles();
+    if (profiles) {
+        var factory = qor.command.createFactory("sweep");
+        factory.setInput(0, profiles);
+        factory.setInput(1, rails);
+        var twist = Option("SweepTwist");
+        factory.setInput(5, typeof twist == "string" ? twist : "freeform");
+        var pointy = Option("SweepPointyEnds");
+        if (typeof pointy == "string")
+            factory.setInput(4, pointy);
+        factory.setInput(6, Option("SweepMaintainHeight") != false);
+        factory.setInput(8, Option("SweepMaintainTangent") == true);
+        // Caps apply only to open rails with closed planar profiles, which the factory tells.
+        if (factory.showCapEnds)
+            factory.setInput(7, Option("SweepCapEnds") == true);
+        var synch = Option("SweepSynchType");
+        if (typeof synch == "string")
+            factory.setInput(10, synch);
+        var points = Option("SweepNumPoints");
+        if (typeof points == "number")
+            factory.setInput(11, points);
+        factory.update();
+        factory.commit();
+        factory.cancel();
     }
+}
+
+// The profile curves (standalone or edges) picked until "Done"; null when cancelled.
+function PickProfiles() {
+    var picker = qor.ui.createObjectPicker();
+    picker.allowCurves();
+    picker.min = 1;
+    while (picker.waitForEvent()) {
+        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
+            return picker.objects;
+    }
+    return null;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).

@@ -166,6 +166,8 @@ public:
         }
         m_Pick = s_ObjectPicks.front();
         s_ObjectPicks.pop_front();
+        if (m_Pick.choose)
+            m_Pick.objects = m_Pick.choose();
         return true;
     }
     QorVariant get_event() { return m_Pick.event; }

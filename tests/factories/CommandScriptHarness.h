@@ -51,11 +51,13 @@ public:
     };
 
     // One answer of the stand-in object picker: the event its wait ends with ("finished", or a page event
-    // such as "done") and the objects it then holds.
+    // such as "done") and the objects it then holds.  Objects that exist only once the wait begins (the
+    // trim command's fragments) are chosen then, by `choose`, in place of `objects`.
     struct ObjectPick
     {
         std::vector<GeomObjectBase*> objects;
         std::wstring event = L"finished";
+        std::function<std::vector<GeomObjectBase*>()> choose;
     };
 
 protected:

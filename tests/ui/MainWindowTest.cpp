@@ -2842,3 +2842,239 @@ TEST_F(MainWindowTest, TheMeshExportDialogShowsItsCountsAndTheMemoryWarningInThe
     GetGeometryDatabase()->RemoveObject(sphere.Get());
 }
 } // namespace
+
+namespace
+{
+// The Top viewport without snaps, and where its pixels lie on the world plane, as offsets from its centre.
+struct TopPixels
+{
+    explicit TopPixels(QorMainWindow& window)
+        : top(TopViewportWithoutSnaps(window)), centre(top->rect().center())
+    {
+    }
+    BasePoint3D<double> World(int x, int y) const { return OnWorldPlane(*top, centre + QPoint(x, y)); }
+    double Pixel() const { return (World(1, 0) - World(0, 0)).Length(); }
+    QPoint At(int x, int y) const { return centre + QPoint(x, y); }
+
+    Viewport* top;
+    QPoint centre;
+};
+
+// Every viewport drawn again now, so that a screenshot shows the command's result in all four.
+void RepaintViewports(QorMainWindow& window)
+{
+    auto* panel = static_cast<ViewPanel*>(window.GetViewPanel());
+    for (Viewport_Type type : {Viewport_Top, Viewport_Front, Viewport_Right, Viewport_3D})
+        if (Viewport* viewport = panel->GetViewport(type))
+            viewport->repaint();
+}
+
+// The user's clicks for an object pick: each object clicked, then the right click for "Done" beside them.
+std::vector<DueMouse::Action> ClicksThenDone(Viewport* top, std::vector<QPoint> clicks, QPoint beside)
+{
+    std::vector<DueMouse::Action> actions;
+    for (const QPoint& click : clicks)
+    {
+        actions.push_back({ObjectPickerWaits, MoveTo(top, click)});
+        actions.push_back({ObjectPickerWaits, ClickAt(top, click)});
+    }
+    actions.push_back({ObjectPickerWaits, MoveTo(top, beside)});
+    actions.push_back({ObjectPickerWaits, ClickAt(top, beside, Qt::RightButton)});
+    return actions;
+}
+
+// The command launched from the window, run with the user's actions to its end; the screen then saved.  The
+// command runs inside the launch, its waits in event loops of their own: a watchdog cancels one still
+// waiting when the user's actions do not all come due, so that the test fails instead of hanging.
+void RunWithTheUser(QorMainWindow& window, const wchar_t* command, const DueMouse& user, const char* screenshot)
+{
+    bool cancelled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &window,
+                     [&cancelled]
+                     {
+                         cancelled = true;
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(20000);
+    GetCommandManager()->ExecCommand(command, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && !IsACommandRunning(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
+    RepaintViewports(window);
+    SaveScreen(window, screenshot);
+}
+
+// "Extend" from the window with two boundaries selected, one beyond each end of a line: the line clicked
+// near its right end and the right click for "Done" move that end onto the right boundary and leave the
+// left end where it was.
+TEST_F(MainWindowTest, AnExtendFromTheWindowMovesTheEndNearerTheClickToItsBoundary)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* line = CreateLineCurve(view.World(-100, 0), view.World(0, 0));
+    database->AddObject(line);
+    for (int x : {-160, 80})
+    {
+        Curve* boundary = CreateLineCurve(view.World(x, -60), view.World(x, 60));
+        database->AddObject(boundary);
+        boundary->SetSelected(true);
+    }
+    DueMouse user(view.top, ClicksThenDone(view.top, {view.At(-20, 0)}, view.At(-60, 100)));
+    RunWithTheUser(*window, L"Extend", user, "extend_window");
+
+    EXPECT_FALSE(line->IsInDatabase()) << "the extended line replaces it";
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 3u);
+    const Curve* extended = nullptr;
+    for (const Curve* curve : curves)
+        if (std::abs(curve->GetStartPoint().y - curve->GetEndPoint().y) < 1e-9)
+            extended = curve;
+    ASSERT_NE(extended, nullptr);
+    EXPECT_LT((extended->GetStartPoint() - view.World(-100, 0)).Length(), 1e-9) << "the far end stays";
+    EXPECT_LT((extended->GetEndPoint() - view.World(80, 0)).Length(), 0.001) << "on the right boundary";
+    RemoveAllObjects();
+}
+
+// "Sweep" from the window with a line selected as the rail: the circle standing at its start clicked and
+// the right click for "Done" sweep it, capped, into a solid cylinder along the rail.
+TEST_F(MainWindowTest, ASweepFromTheWindowCarriesTheClickedProfileAlongTheRail)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* rail = CreateLineCurve(view.World(-100, 40), view.World(100, 40));
+    database->AddObject(rail);
+    rail->SetSelected(true);
+    // Square to the rail: Top sees it edge on, as a line across the rail's start.
+    Curve* profile =
+        CreateCircleCurve(BaseParamPlane<double>(view.World(-100, 40), {0, 1, 0}, {0, 0, 1}, {1, 0, 0}), 20 * pixel, nullptr);
+    database->AddObject(profile);
+    GetCommandManager()->SetOption(L"SweepCapEnds", QorVariant(true));
+    DueMouse user(view.top, ClicksThenDone(view.top, {view.At(-100, 25)}, view.At(-60, 120)));
+    RunWithTheUser(*window, L"Sweep", user, "sweep_window");
+    GetCommandManager()->SetOption(L"SweepCapEnds", QorVariant(false));
+
+    EXPECT_TRUE(rail->IsInDatabase() && profile->IsInDatabase()) << "a sweep uses up neither";
+    const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_TRUE(breps[0]->IsSolid());
+    BoundingBox box;
+    breps[0]->GetBoundingBox(box);
+    EXPECT_NEAR(box.max.x - box.min.x, 200 * pixel, 0.01 * pixel) << "along the whole rail";
+    EXPECT_NEAR(box.max.z - box.min.z, 40 * pixel, 0.5 * pixel) << "the circle's diameter";
+    RemoveAllObjects();
+}
+
+// "Trim" from the window with a crossing line selected as the cutter: a line clicked and "Done" cut it in
+// two, then the right half clicked and "Done" delete that half; the left half and the cutter stay.
+TEST_F(MainWindowTest, ATrimFromTheWindowRemovesTheClickedFragment)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* line = CreateLineCurve(view.World(-100, 0), view.World(100, 0));
+    Curve* cutter = CreateLineCurve(view.World(0, -60), view.World(0, 60));
+    database->AddObject(line);
+    database->AddObject(cutter);
+    cutter->SetSelected(true);
+    std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {view.At(-60, 0)}, view.At(-60, 100));
+    size_t fragments = 0;
+    // The fragments are shown for picking when the second pick waits; the screen shows them so.
+    actions.push_back({ObjectPickerWaits,
+                       [&]
+                       {
+                           fragments = Shown<Curve>(GeomObject_Curve).size() - 1;
+                           RepaintViewports(*window);
+                           SaveScreen(*window, "trim_fragments_window");
+                       }});
+    for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
+        actions.push_back(std::move(action));
+    DueMouse user(view.top, std::move(actions));
+    RunWithTheUser(*window, L"Trim", user, "trim_window");
+
+    EXPECT_EQ(fragments, 2u) << "the two halves shown for picking";
+    EXPECT_FALSE(line->IsInDatabase());
+    EXPECT_TRUE(cutter->IsInDatabase());
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 2u);
+    const Curve* kept = curves[0] == cutter ? curves[1] : curves[0];
+    EXPECT_LT((kept->GetStartPoint() - view.World(-100, 0)).Length(), 1e-9);
+    EXPECT_LT((kept->GetEndPoint() - view.World(0, 0)).Length(), 1e-6) << "cut where the cutter crosses";
+    RemoveAllObjects();
+}
+
+// "Trim" from the window with two crossing lines selected as the cutters: both clicked as the objects to
+// trim too, then the right half of one and the lower half of the other clicked: a corner of the two kept
+// halves is left, each cut where the other crosses it.
+TEST_F(MainWindowTest, ATrimFromTheWindowCutsCuttersThatAreClickedAsObjectsToo)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* across = CreateLineCurve(view.World(-100, 0), view.World(100, 0));
+    Curve* up = CreateLineCurve(view.World(0, 60), view.World(0, -60));
+    for (Curve* line : {across, up})
+    {
+        database->AddObject(line);
+        line->SetSelected(true);
+    }
+    std::vector<DueMouse::Action> actions =
+        ClicksThenDone(view.top, {view.At(-60, 0), view.At(0, -40)}, view.At(-60, 100));
+    for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0), view.At(0, 40)}, view.At(-60, 100)))
+        actions.push_back(std::move(action));
+    DueMouse user(view.top, std::move(actions));
+    RunWithTheUser(*window, L"Trim", user, "trim_corner_window");
+
+    EXPECT_FALSE(across->IsInDatabase());
+    EXPECT_FALSE(up->IsInDatabase());
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 2u);
+    std::vector<BasePoint3D<double>> far;
+    for (const Curve* curve : curves)
+    {
+        const BasePoint3D<double> corner = view.World(0, 0);
+        const bool startsAtCorner = (curve->GetStartPoint() - corner).Length() < 1e-6;
+        EXPECT_TRUE(startsAtCorner || (curve->GetEndPoint() - corner).Length() < 1e-6) << "cut at the crossing";
+        far.push_back(startsAtCorner ? curve->GetEndPoint() : curve->GetStartPoint());
+    }
+    const auto kept = [&](const BasePoint3D<double>& end)
+    { return std::any_of(far.begin(), far.end(), [&](const BasePoint3D<double>& p) { return (p - end).Length() < 1e-9; }); };
+    EXPECT_TRUE(kept(view.World(-100, 0))) << "the left half";
+    EXPECT_TRUE(kept(view.World(0, -60))) << "the upper half";
+    RemoveAllObjects();
+}
+
+// "Extend" from the window with nothing selected: the second of two clicked lines finishes the pick, and
+// both lines are extended to where they cross.
+TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreateLineCurve(view.World(-100, 0), view.World(-20, 0)));
+    database->AddObject(CreateLineCurve(view.World(40, -80), view.World(40, -20)));
+    const QPoint clicks[] = {view.At(-60, 0), view.At(40, -50)};
+    DueMouse user(view.top, {{ObjectPickerWaits, MoveTo(view.top, clicks[0])},
+                             {ObjectPickerWaits, ClickAt(view.top, clicks[0])},
+                             {ObjectPickerWaits, MoveTo(view.top, clicks[1])},
+                             {ObjectPickerWaits, ClickAt(view.top, clicks[1])}});
+    RunWithTheUser(*window, L"Extend", user, "extend_two_window");
+
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 2u);
+    const BasePoint3D<double> crossing = view.World(40, 0);
+    for (const Curve* curve : curves)
+        EXPECT_LT(std::min((curve->GetStartPoint() - crossing).Length(), (curve->GetEndPoint() - crossing).Length()),
+                  0.001);
+    RemoveAllObjects();
+}
+} // namespace

@@ -194,10 +194,7 @@ TEST_F(CurveEditCommandsTest, ExtendReachesTheBoundaryWithinTheModelTolerance)
 {
     Curve* boundary = Add(Line({5, -1, 0}, {5, 1, 0}));
     Curve* line = Add(Line({0, 0, 0}, {2, 0, 0}), false);
-    RunWithUndo(L"Extend", {Pick([&] {
-                    boundary->SetSelected(false);
-                    line->SetSelected(true);
-                })});
+    RunWithUndo(L"Extend", {}, {ObjectPick{{line}, L"done"}});
     EXPECT_FALSE(line->IsInDatabase());
     std::vector<Curve*> curves = Shown<Curve>();
     ASSERT_EQ(curves.size(), 2u);
@@ -210,14 +207,8 @@ TEST_F(CurveEditCommandsTest, ExtendMakesTwoCurvesMeetOrDoesNothingForOtherCount
 {
     Curve* a = Add(Line({0, 0, 0}, {1, 0, 0}), false);
     Curve* b = Add(Line({3, 1, 0}, {3, 2, 0}), false);
-    auto select = [&](std::vector<Curve*> curves)
-    {
-        return Pick([curves] {
-            for (Curve* curve : curves)
-                curve->SetSelected(true);
-        });
-    };
-    RunWithUndo(L"Extend", {select({a, b})});
+    // Without boundaries the second click finishes the pick.
+    RunWithUndo(L"Extend", {}, {ObjectPick{{a, b}}});
     std::vector<Curve*> curves = Shown<Curve>();
     ASSERT_EQ(curves.size(), 2u);
     for (const Curve* curve : curves)
@@ -229,7 +220,7 @@ TEST_F(CurveEditCommandsTest, ExtendMakesTwoCurvesMeetOrDoesNothingForOtherCount
     for (Curve* curve : curves)
         curve->SetSelected(false);
     Curve* c = Add(Line({0, 5, 0}, {1, 6, 0}), false);
-    RunCommand(L"Extend", {select({curves[0], curves[1], c})});
+    RunCommand(L"Extend", {}, {ObjectPick{{curves[0], curves[1], c}, L"done"}});
     EXPECT_EQ(Shown<Curve>().size(), 3u);
     EXPECT_TRUE(c->IsInDatabase());
 }
@@ -246,10 +237,7 @@ TEST_F(CurveEditCommandsTest, ExtendOfAnEdgeAddsAnExtendedCopyAndKeepsTheEdge)
     ASSERT_NE(edge, nullptr);
     const double y = edge->GetStartPoint().y;
     Curve* boundary = Add(Line({4, y - 1, 0}, {4, y + 1, 0}));
-    RunCommand(L"Extend", {Pick([&] {
-                   boundary->SetSelected(false);
-                   edge->SetSelected(true);
-               })});
+    RunCommand(L"Extend", {}, {ObjectPick{{edge}, L"done"}});
     EXPECT_TRUE(box->IsInDatabase());
     EXPECT_EQ(box->GetEdgeCurves().size(), 12u);
     EXPECT_EQ(Shown<Curve>().size(), 2u);
@@ -349,10 +337,7 @@ TEST_F(CurveEditCommandsTest, AnArcExtendsAlongItsOwnCircle)
     Curve* boundary = Add(Line({-3, -1, 0}, {3, -1, 0}));
     // A quarter of the circle of radius 2 about the origin, from (2, 0) to (0, 2).
     Curve* arc = Add(CreateArcCurve(BaseParamPlane<double>(), 2, 0, 90, nullptr), false);
-    RunCommand(L"Extend", {Pick([&] {
-                   boundary->SetSelected(false);
-                   arc->SetSelected(true);
-               })});
+    RunCommand(L"Extend", {}, {ObjectPick{{arc}, L"done"}});
     EXPECT_FALSE(arc->IsInDatabase());
     const std::vector<Curve*> curves = Shown<Curve>();
     ASSERT_EQ(curves.size(), 2u);

@@ -118,11 +118,12 @@ protected:
 
     // Runs the command, then checks that one undo gives the document back exactly and that redo gives the
     // result again.
-    void RunWithUndo(const std::wstring& command, const std::vector<Pick>& picks = {})
+    void RunWithUndo(const std::wstring& command, const std::vector<Pick>& picks = {},
+                     const std::vector<ObjectPick>& objectPicks = {})
     {
         ClearUndoHistory();
         Snapshot before = Take();
-        RunCommand(command, picks);
+        RunCommand(command, picks, objectPicks);
         EXPECT_TRUE(ScriptErrors().empty())
             << (ScriptErrors().empty() ? "" : QString::fromStdWString(ScriptErrors().front()).toStdString());
         const Snapshot after = Take();
@@ -131,6 +132,7 @@ protected:
         // Undo gives the replaced objects their selection back; what the user selects while the command
         // waits, and the selection of objects the command left alone, are no part of it.
         const bool userSelects =
+            !objectPicks.empty() ||
             std::any_of(picks.begin(), picks.end(), [](const Pick& pick) { return bool(pick.userAction); });
         for (Snapshot* snapshot : {&before, &undone})
             for (auto& [id, state] : *snapshot)

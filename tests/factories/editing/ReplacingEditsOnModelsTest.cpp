@@ -113,11 +113,8 @@ TEST_F(ReplacingEditsOnModelsTest, TrimmedByAPlaneThroughTheMiddleGivesFragments
         BRep* cutter = Add(CreatePlane(frame, 2 * size, 2 * size));
         ClearSelection(false, false);
         cutter->SetSelected(true);
-        RunWithUndo(L"Trim", {Pick([model, cutter] {
-                                  cutter->SetSelected(false);
-                                  model->SetSelected(true);
-                              }),
-                              Pick()});
+        // The model picked, and "Done" with no fragment picked.
+        RunWithUndo(L"Trim", {}, {ObjectPick{{model}, L"done"}, ObjectPick{{}, L"done"}});
         EXPECT_FALSE(model->IsInDatabase()) << name;
         double total = 0;
         size_t fragments = 0;

@@ -27,40 +27,37 @@ namespace
 class TrimCommandTest : public ReplacingEditsTest
 {
 protected:
-    // Selects the objects, as the user does while the command waits for the objects to trim.
-    static Pick Select(std::vector<GeomObjectBase*> objects)
+    // Picks the fragments the test wants once they are shown, and then "Done".
+    ObjectPick PickFragments(std::function<bool(size_t index, const GeomObjectBase& fragment)> wanted)
     {
-        return Pick([objects] {
-            ClearSelection(false, false);
-            for (GeomObjectBase* object : objects)
-                object->SetSelected(true);
-        });
+        return ObjectPick{{}, L"done", [this, wanted] {
+                              const GeometryFactoryBase::ObjectVector& fragments =
+                                  CreatedFactories().back()->GetCreatedObjects();
+                              fragmentCount = fragments.size();
+                              std::vector<GeomObjectBase*> picked;
+                              for (size_t i = 0; i < fragments.size(); ++i)
+                                  if (wanted(i, *fragments[i]))
+                                      picked.push_back(fragments[i].Get());
+                              return picked;
+                          }};
     }
 
-    // Picks the fragments by their places among the trim factory's fragments.
-    Pick PickFragments(std::vector<size_t> indices)
-    {
-        return Pick([this, indices] {
-            const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
-            fragmentCount = fragments.size();
-            for (size_t index : indices)
-                if (index < fragments.size())
-                    fragments[index]->SetSelected(true);
-        });
-    }
-
-    // Runs "Trim" with the cutters selected, the objects to trim selected next, then the fragments picked.
+    // Runs "Trim" with the cutters selected, the objects to trim picked next, then the fragments at the
+    // indices among the trim factory's fragments.
     void Trim(std::vector<GeomObjectBase*> cutters, std::vector<GeomObjectBase*> objects,
               std::vector<size_t> fragments, bool withUndo = true)
     {
         ClearSelection(false, false);
         for (GeomObjectBase* cutter : cutters)
             cutter->SetSelected(true);
-        const std::vector<Pick> picks{Select(std::move(objects)), PickFragments(std::move(fragments))};
+        const std::vector<ObjectPick> picks{
+            ObjectPick{std::move(objects), L"done"},
+            PickFragments([fragments](size_t index, const GeomObjectBase&)
+                          { return std::find(fragments.begin(), fragments.end(), index) != fragments.end(); })};
         if (withUndo)
-            RunWithUndo(L"Trim", picks);
+            RunWithUndo(L"Trim", {}, picks);
         else
-            RunCommand(L"Trim", picks);
+            RunCommand(L"Trim", {}, picks);
     }
 
     // The shown curves other than the given ones.
@@ -114,6 +111,21 @@ TEST_F(TrimCommandTest, DeleteOrKeepThePickedMiddleOfAnOpenCurve)
         for (Curve* each : Shown<Curve>())
             m_Database->RemoveObject(each);
     }
+}
+
+// Cancelled while the fragments wait to be picked: the fragments go, the objects come back, and nothing is
+// left to undo.
+TEST_F(TrimCommandTest, CancelledWhilePickingFragmentsLeavesTheDocumentAsItWas)
+{
+    Curve* curve = Add(Line({0, 0, 0}, {10, 0, 0}));
+    Curve* cutter = Add(Line({3, -1, 0}, {3, 1, 0}));
+    ClearUndoHistory();
+    ClearSelection(false, false);
+    cutter->SetSelected(true);
+    RunCommand(L"Trim", {}, {ObjectPick{{curve}, L"done"}});
+    EXPECT_TRUE(ScriptErrors().empty());
+    EXPECT_EQ(ShownObjects(), (std::vector<GeomObjectBase*>{curve, cutter}));
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), 0u);
 }
 
 TEST_F(TrimCommandTest, DeletingEitherFragmentOfAClosedCurveCutTwiceLeavesTheOther)
@@ -240,24 +252,18 @@ TEST_F(TrimCommandTest, StripsOfASurfaceKeepTogetherWhereNoDeletedStripLiesBetwe
         Curve* a = Add(Line({1, -reach, c.height}, {1, 1 + reach, c.height}));
         Curve* b = Add(Line({2, -reach, c.height}, {2, 1 + reach, c.height}));
         // The middle strip is the fragment lying between x = 1 and x = 2, wherever the split lists it.
-        std::vector<size_t> pick;
-        Pick findAndPick([&, deleted = c.deleted] {
-            const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
-            fragmentCount = fragments.size();
-            for (const CRefPtr<GeomObjectBase>& fragment : fragments)
+        const ObjectPick strip = PickFragments(
+            [deleted = c.deleted](size_t, const GeomObjectBase& fragment)
             {
                 BoundingBox box;
-                fragment->GetBoundingBox(box);
-                const double middle = (box.min.x + box.max.x) / 2;
-                if (std::abs(middle - (deleted + 0.5)) < 0.1)
-                    fragment->SetSelected(true);
-            }
-        });
+                fragment.GetBoundingBox(box);
+                return std::abs((box.min.x + box.max.x) / 2 - (deleted + 0.5)) < 0.1;
+            });
         ClearSelection(false, false);
         a->SetSelected(true);
         b->SetSelected(true);
         fragmentCount = 0;
-        RunWithUndo(L"Trim", {Select({surface}), findAndPick});
+        RunWithUndo(L"Trim", {}, {ObjectPick{{surface}, L"done"}, strip});
         EXPECT_EQ(fragmentCount, 3u) << c.deleted;
         EXPECT_FALSE(surface->IsInDatabase()) << c.deleted << " at " << c.height;
         std::vector<double> areas;
@@ -381,19 +387,15 @@ TEST_F(TrimCommandTest, KeptFragmentsThatShareNoCutWithTheDiscardedOnesAreKept)
     BRep* brep = Add(peer::FromShape(squares), false);
     ASSERT_TRUE(brep && brep->GetFaces().size() == 2u);
     Curve* cutter = Add(Line({4, 0, 0}, {4, 1, 0}), false);
-    Pick deleteFirstSquare([&] {
-        const GeometryFactoryBase::ObjectVector& fragments = CreatedFactories().back()->GetCreatedObjects();
-        fragmentCount = fragments.size();
-        for (const CRefPtr<GeomObjectBase>& fragment : fragments)
+    const ObjectPick firstSquare = PickFragments(
+        [](size_t, const GeomObjectBase& fragment)
         {
             BoundingBox box;
-            fragment->GetBoundingBox(box);
-            if (box.max.x < 2)
-                fragment->SetSelected(true);
-        }
-    });
+            fragment.GetBoundingBox(box);
+            return box.max.x < 2;
+        });
     cutter->SetSelected(true);
-    RunWithUndo(L"Trim", {Select({brep}), deleteFirstSquare});
+    RunWithUndo(L"Trim", {}, {ObjectPick{{brep}, L"done"}, firstSquare});
     EXPECT_EQ(fragmentCount, 3u);
     EXPECT_FALSE(brep->IsInDatabase());
     double area = 0;

@@ -51,17 +51,14 @@ protected:
         return factory;
     }
 
-    // The "Sweep" command with caps: the rail selected when it starts, the profile while it waits; the one
-    // object it adds, or null.
+    // The "Sweep" command with caps: the rail selected when it starts, the profile picked while it waits;
+    // the one object it adds, or null.
     CRefPtr<GeomObjectBase> RunSweep(Curve* rail, Curve* profile)
     {
         m_Database->AddObject(profile);
         AddSelected({rail});
         Options()[L"SweepCapEnds"] = QorVariant(true);
-        RunCommand(L"Sweep", {Pick([&] {
-                       rail->SetSelected(false);
-                       profile->SetSelected(true);
-                   })});
+        RunCommand(L"Sweep", {}, {ObjectPick{{profile}, L"done"}});
         const std::vector<GeomObjectBase*> shown = ShownObjects();
         return CRefPtr<GeomObjectBase>(shown.size() == 3 ? shown.back() : nullptr);
     }
