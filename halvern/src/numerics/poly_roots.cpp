@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "numerics/lapack.h"
+#include "numerics/poly_extrema_roots.h"
 #include "numerics/poly.h"
 #include "numerics/poly_leading.h"
 #include "numerics/poly_verify.h"
@@ -501,6 +502,17 @@ double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* l
     {
         const int recovered = recover_lost_roots(c + lead, n, roots, count, &missed);
         dropped = recovered < 0 ? -1 : std::max(dropped - recovered, 0);
+    }
+    // Where roots are still missing, or Descartes' bound leaves room for
+    // real roots that no eigenvalue gave (a close pair the eigen-solve took
+    // for a complex one), they are sought between the extrema.
+    if (*count >= 0 && missed >= 0 && dropped >= 0 && reverse && n >= 3 &&
+        (dropped + missed > 0 || poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count)))
+    {
+        dropped = missed = 0;
+        *count = poly_add_roots_between_extrema("solve_poly", c + lead, n, -INFINITY, INFINITY, roots, *count,
+                                                3 * n, &dropped);
+        std::sort(roots, roots + std::max(*count, 0));
     }
     if (*count < 0 || missed < 0 || dropped < 0)
     {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "numerics/poly.h"
+#include "numerics/poly_leading.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 
@@ -326,4 +327,76 @@ double poly_bracketed_root(const double* c, int n, double a, double b)
         x = a < newton && newton < b ? newton : a / 2 + b / 2;
     }
     return x;
+}
+
+namespace
+{
+// q <- q (u + v t) + k, coefficients of t highest first (q has deg + 1
+// of them and grows by one), with the magnitudes of the terms beside.
+void times_linear_plus(long double* q, long double* size, int deg, long double u, long double v,
+                       long double k)
+{
+    q[deg + 1] = q[deg] * u;
+    size[deg + 1] = size[deg] * std::fabs(u);
+    for (int j = deg; j >= 1; --j)
+    {
+        q[j] = q[j] * v + q[j - 1] * u;
+        size[j] = size[j] * std::fabs(v) + size[j - 1] * std::fabs(u);
+    }
+    q[0] *= v;
+    size[0] *= std::fabs(v);
+    q[deg + 1] += k;
+    size[deg + 1] += std::fabs(k);
+}
+} // namespace
+
+int poly_descartes_bound(const double* c, int n, double lo, double hi)
+{
+    const double bound = 1.0625 * poly_root_bound(c, n);
+    lo = std::fmax(lo, -bound);
+    hi = std::fmin(hi, bound);
+    if (!(lo < hi) || n < 1)
+        return 0;
+    auto* block = static_cast<long double*>(lib_malloc(4 * size_t(n + 2) * sizeof(long double)));
+    if (!block)
+        return 0;
+    long double *r = block, *r_size = r + n + 2, *q = r_size + n + 2, *q_size = q + n + 2;
+    // r(s) = p(lo + (hi - lo) s), by Horner's rule on polynomials in s.
+    const long double width = static_cast<long double>(hi) - lo;
+    r[0] = c[0];
+    r_size[0] = std::fabs(static_cast<long double>(c[0]));
+    for (int i = 1; i <= n; ++i)
+        times_linear_plus(r, r_size, i - 1, lo, width, c[i]);
+    // q(t) = R(1 + t) with R(s) = s^n r(1 / s): the roots s in (0, 1) of r
+    // become t = 1 / s - 1 in (0, inf).
+    q[0] = r[n];
+    q_size[0] = r_size[n];
+    for (int i = 1; i <= n; ++i)
+    {
+        times_linear_plus(q, q_size, i - 1, 1, 1, r[n - i]);
+        q_size[i] += r_size[n - i] - std::fabs(r[n - i]);
+    }
+    // Changes of sign, a coefficient within rounding taking whichever sign
+    // gives more: a run of k such between two signs adds k + 1 changes, or
+    // k when the parity of the ends forbids k + 1.
+    const long double rounding = 16 * (n + 1) * extended_unit;
+    int changes = 0, last = 0, open = 0;
+    for (int j = 0; j <= n; ++j)
+    {
+        if (!(std::fabs(q[j]) > rounding * q_size[j]))
+        {
+            ++open;
+            continue;
+        }
+        const int sign = q[j] > 0 ? 1 : -1;
+        if (last == 0)
+            changes += open; // the first sign comes after them
+        else
+            changes += (open + 1) - (((open + 1) % 2 == 1) != (sign != last));
+        last = sign;
+        open = 0;
+    }
+    changes += last == 0 ? std::max(open - 1, 0) : open;
+    lib_free(block);
+    return changes;
 }

@@ -58,3 +58,14 @@ double poly_bracketed_root(const double* c, int n, double a, double b);
 // the caller asked for the count, else a warning "<caller>(): <n> roots
 // <what>".
 void poly_report_lost(const char* caller, int n, const char* what, int* lost);
+
+// Descartes' bound on the real roots of c[0..n] in the open interval
+// (lo, hi), counted with multiplicity: the sign changes among the
+// coefficients of (1 + t)^n p((lo + hi t) / (1 + t)), whose positive roots
+// are those of p in (lo, hi).  The bound has the parity of the count and
+// exceeds it only by pairs of complex roots near the interval.  The
+// transform is formed in extended precision; a coefficient within its
+// rounding counts as either sign, so the bound holds for p as given.
+// Infinite ends are cut at a bound on the roots; 0 when scratch memory
+// runs out.
+int poly_descartes_bound(const double* c, int n, double lo, double hi);
