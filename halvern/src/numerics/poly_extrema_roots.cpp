@@ -10,13 +10,14 @@
 
 namespace
 {
-constexpr long double unit = 2.220446049250313e-16L; // 2^-52
+constexpr long double unit = 2.220446049250313e-16L;           // 2^-52
+constexpr long double extended_unit = 1.0842021724855044e-19L; // 2^-63
 constexpr int kBracketSteps = 300;
 
 struct reading
 {
     long double value, slope;
-    int sign; // 0 when |value| is within the rounding of the coefficients
+    int sign; // 0 when |value| is within the rounding of its evaluation
 };
 
 reading read(const double* c, int n, double x)
@@ -29,11 +30,50 @@ reading read(const double* c, int n, double x)
         value = value * t + c[i];
         magnitude = magnitude * at + std::fabs(static_cast<long double>(c[i]));
     }
-    // Within twice the rounding of the coefficients p could be 0 for
-    // coefficients a last bit away: a multiple root that rounding split
-    // into close real ones, or turned complex, reads as one root there.
-    const bool zero = !(std::fabs(value) > 2 * unit * magnitude);
+    const bool zero = !(std::fabs(value) > 8 * (n + 1) * extended_unit * magnitude);
     return {value, slope, zero ? 0 : value > 0 ? 1 : -1};
+}
+
+// True when p is 0 at x within twice the rounding of its coefficients:
+// coefficients a last bit away could make x a multiple root.
+bool zero_within_coefficients(const double* c, int n, double x)
+{
+    const long double t = x, at = std::fabs(t);
+    long double value = c[0], magnitude = std::fabs(static_cast<long double>(c[0]));
+    for (int i = 1; i <= n; ++i)
+    {
+        value = value * t + c[i];
+        magnitude = magnitude * at + std::fabs(static_cast<long double>(c[i]));
+    }
+    return !(std::fabs(value) > 2 * unit * magnitude);
+}
+
+// Joins neighbouring roots out[k], out[k + 1] on either side of one
+// extremum into that extremum when they lie within 1e-3 of their size and
+// p there is 0 within the rounding of its coefficients: a multiple root
+// that rounding split into close real ones.  Returns the new count.
+int join_split_roots(const double* c, int n, double* out, double (*spans)[2], int found)
+{
+    int kept = 0;
+    for (int k = 0; k < found; ++k)
+    {
+        if (kept > 0 && spans[kept - 1][1] == spans[k][0])
+        {
+            const double a = out[kept - 1], b = out[k], extremum = spans[k][0];
+            if (b - a <= 1e-3 * std::fmax(std::fabs(a), std::fabs(b)) && a < extremum && extremum < b &&
+                zero_within_coefficients(c, n, extremum))
+            {
+                out[kept - 1] = extremum;
+                spans[kept - 1][1] = spans[k][1];
+                continue;
+            }
+        }
+        out[kept] = out[k];
+        spans[kept][0] = spans[k][0];
+        spans[kept][1] = spans[k][1];
+        ++kept;
+    }
+    return kept;
 }
 
 // A lower bound on the moduli of the non-zero roots: Fujiwara's bound on
@@ -180,7 +220,7 @@ int poly_roots_between_extrema(const double* c, int n, double lo, double hi, dou
     // The derivatives of every order, each scaled by a power of two so
     // that n! stays in range: level k holds n - k + 1 coefficients.
     const size_t levels = size_t(n + 1) * (n + 2) / 2;
-    auto* block = static_cast<double*>(lib_malloc((levels + 3 * size_t(n + 3)) * sizeof(double)));
+    auto* block = static_cast<double*>(lib_malloc((levels + 5 * size_t(n + 3)) * sizeof(double)));
     if (!block)
         return -1;
     double* level = block;
@@ -200,27 +240,33 @@ int poly_roots_between_extrema(const double* c, int n, double lo, double hi, dou
     double* points = block + levels;
     double* crit = points + (n + 3);
     double* next = crit + (n + 3);
+    auto* spans = reinterpret_cast<double(*)[2]>(next + (n + 3));
     // From the linear derivative up to p itself.
     int nc = 0;
     for (int k = n - 1; k >= 0; --k)
     {
-        const int found = roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? pieces : nullptr);
+        int found = roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? spans : nullptr);
+        if (k == 0)
+            found = join_split_roots(c, n, next, spans, found);
         std::swap(crit, next);
         nc = found;
         if (k > 0)
             level -= n - k + 2;
     }
     std::memcpy(roots, crit, size_t(nc) * sizeof(double));
+    if (pieces)
+        std::memcpy(pieces, spans, size_t(nc) * sizeof(double[2]));
     lib_free(block);
     return nc;
 }
 
-bool poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count)
+int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count)
 {
     int inside = 0;
     for (int i = 0; i < count; ++i)
-        inside += lo < roots[i] && roots[i] < hi && (roots[i] != 0 || i == 0 || roots[i - 1] != 0);
-    return poly_descartes_bound(c, m, lo, hi) > inside;
+        inside += lo < roots[i] && roots[i] < hi;
+    const int bound = poly_descartes_bound(c, m, lo, hi);
+    return bound < 0 ? -1 : bound > inside ? 1 : 0;
 }
 
 int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi, double* roots,

@@ -11,9 +11,11 @@
 
 // Distinct real roots of c[0..n] (highest power first, c[0] != 0, all
 // finite) in [lo, hi] (infinite ends allowed), ascending, written to roots
-// (room for n).  A point where p is 0 within twice the rounding of its
-// coefficients is a root, so a multiple root, or a pair closer than the
-// coefficients resolve, comes out once.  With pieces given (room for n),
+// (room for n).  A point where p is 0 within the rounding of its
+// evaluation is a root; so is an extremum between two roots within 1e-3
+// of their size where p is 0 within twice the rounding of the
+// coefficients, the two being a multiple root that rounding split.  A
+// multiple root comes out once.  With pieces given (room for n),
 // the span around each root in which it is the only root of p is written
 // there: the monotone stretch whose ends p holds at opposite signs, or the
 // stretches either side of a point where p is 0.  Returns how many were
@@ -21,11 +23,13 @@
 int poly_roots_between_extrema(const double* c, int n, double lo, double hi, double* roots,
                                double (*pieces)[2] = nullptr);
 
-// True when Descartes' bound (numerics/poly_verify.h) on the roots of
-// c[0..m] in (lo, hi) exceeds the roots[0..count) that lie there: a root
-// may be missing (or a multiple root, or a complex pair near the
-// interval, is behind the excess).
-bool poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count);
+// 1 when Descartes' bound (numerics/poly_verify.h) on the roots of
+// c[0..m] in (lo, hi) exceeds the number of roots[0..count) that lie there
+// (each entry counts once: a multiple root found once leaves an excess): a
+// root may be missing, or a multiple root, or a complex pair near the
+// interval, is behind the excess.  0 when not, -1 when scratch memory runs
+// out.
+int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count);
 
 // Appends to roots[0..count) (room for capacity) the roots of c[0..m] in
 // [lo, hi] found between its extrema that are not there yet, each verified

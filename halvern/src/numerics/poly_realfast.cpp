@@ -162,10 +162,6 @@ public:
         lib_free(polys_);
     }
     bool valid() const { return valid_; }
-    // True when the chain runs down to a constant, as it does for a
-    // polynomial without repeated roots whose remainders all stand above
-    // the cut.
-    bool whole() const { return count_ > 0 && hvec_size(polys_[count_ - 1]) == 1; }
 
     // Number of sign variations at x, values below the sign cut dropped.
     int variations(double x) const
@@ -402,9 +398,8 @@ void refine_intervals(const double* c, const double* p0, const Interval* interva
 
 // Roots of p (degree k >= 3, no zero roots) in [lo, hi], appended to roots
 // from *count on.  Returns how many distinct roots the Sturm chain counts
-// in the interval, 0 when memory runs out; *chain_whole tells whether the
-// chain ran down to a constant.
-int solve_sturm(const double* p, double lo, double hi, double* roots, int* count, bool* chain_whole)
+// in the interval, 0 when memory runs out.
+int solve_sturm(const double* p, double lo, double hi, double* roots, int* count)
 {
     const int k = degree_of(p);
     SturmChain chain(p);
@@ -421,7 +416,6 @@ int solve_sturm(const double* p, double lo, double hi, double* roots, int* count
         return 0;
     }
 
-    *chain_whole = chain.whole();
     const double delta = (hi - lo) * 1e-6;
     for (int step = 0; step < kMaxLowerEndSteps && delta > 0.0 && std::fabs(poly_eval(p, k, lo)) < kSignCut;
          ++step)
@@ -593,42 +587,33 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
             roots[count++] = r;
     }
     int counted = 0;
-    bool chain_whole = true;
     if (k >= 3)
-        counted = solve_sturm(p, lo, hi, roots, &count, &chain_whole);
+        counted = solve_sturm(p, lo, hi, roots, &count);
     hvec_free(p);
     // Every root is checked on the coefficients as given (a zero root made
     // by the trailing cut included).  Where that drops one, where the Sturm
-    // count or the polynomial's sign across the interval shows a root that
-    // no pass found, or where the chain broke off before its end (its
-    // remainders lost in the absolute cut, as when the roots spread over
-    // many orders of magnitude), the roots are sought again between the
-    // polynomial's extrema; a root lost then is reported.
+    // count shows a root that no pass found, or where Descartes' bound
+    // leaves room for more (the chain's remainders lost in its absolute
+    // cut, as when the roots spread over many orders of magnitude, or two
+    // roots closer than the scan separates), the roots are sought again
+    // between the polynomial's extrema; a root lost then is reported.
     int dropped = 0;
     int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, &dropped);
-    const int missed = kept < 0 ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept);
-    if (kept < 0 || missed < 0)
+    int nonzero = 0;
+    for (int i = 0; i < kept; ++i)
+        nonzero += roots[i] != 0;
+    const int room = kept < 0 ? -1 : poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept);
+    if (room > 0 || (room == 0 && (counted > nonzero || dropped > 0)))
+    {
+        dropped = 0;
+        kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m, &dropped);
+    }
+    if (kept < 0 || room < 0)
     {
         shvec_free(roots);
         return nullptr;
     }
-    int nonzero = 0;
-    for (int i = 0; i < kept; ++i)
-        nonzero += roots[i] != 0;
-    int unfound = std::max(counted - nonzero, missed);
-    if (unfound > 0 || dropped > 0 || !chain_whole || poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept))
-    {
-        dropped = 0;
-        unfound = 0;
-        kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m, &dropped);
-        if (kept < 0)
-        {
-            shvec_free(roots);
-            return nullptr;
-        }
-    }
     poly_report_lost("solve_poly_realfast", dropped, "failed verification and were dropped", lost);
-    poly_report_lost("solve_poly_realfast", unfound, "in the interval not found", lost);
     return cut_result(roots, kept);
 }
 

@@ -506,8 +506,12 @@ double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* l
     // Where roots are still missing, or Descartes' bound leaves room for
     // real roots that no eigenvalue gave (a close pair the eigen-solve took
     // for a complex one), they are sought between the extrema.
-    if (*count >= 0 && missed >= 0 && dropped >= 0 && reverse && n >= 3 &&
-        (dropped + missed > 0 || poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count)))
+    const int room = *count < 0 || !reverse || n < 3
+                         ? 0
+                         : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count);
+    if (room < 0)
+        *count = -1;
+    if (*count >= 0 && missed >= 0 && dropped >= 0 && reverse && n >= 3 && (dropped + missed > 0 || room > 0))
     {
         dropped = missed = 0;
         *count = poly_add_roots_between_extrema("solve_poly", c + lead, n, -INFINITY, INFINITY, roots, *count,

@@ -32,15 +32,20 @@ struct residual
 // extended precision times the magnitude of the terms.
 long double noise(int n, const residual& r);
 
-residual evaluate(const double* c, int n, double x)
+// p, its magnitude and slope at x; with taylor set also the second and
+// third Taylor coefficients, which only the probes of the sign check read.
+template <bool taylor = false> residual evaluate(const double* c, int n, double x)
 {
     const long double t = x;
     const long double at = std::fabs(t);
     residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L, 0.0L, 0.0L};
     for (int i = 1; i <= n; ++i)
     {
-        r.third = r.third * t + r.second;
-        r.second = r.second * t + r.slope;
+        if (taylor)
+        {
+            r.third = r.third * t + r.second;
+            r.second = r.second * t + r.slope;
+        }
         r.slope = r.slope * t + r.value;
         r.value = r.value * t + c[i];
         r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
@@ -51,13 +56,13 @@ long double noise(int n, const residual& r)
 {
     return 8 * (n + 1) * extended_unit * r.magnitude;
 }
-} // namespace
 
-double poly_newton_polish(const double* c, int n, double x)
+// poly_newton_polish, which also hands back the residual at the result.
+double polish(const double* c, int n, double x, residual& r)
 {
+    r = evaluate(c, n, x);
     if (n <= 0 || !std::isfinite(x))
         return x;
-    residual r = evaluate(c, n, x);
     // A residual within the rounding of the evaluation cannot be improved on.
     for (int step = 0; step < kPolishSteps && std::fabs(r.value) > noise(n, r) && r.slope != 0; ++step)
     {
@@ -73,17 +78,15 @@ double poly_newton_polish(const double* c, int n, double x)
     return x;
 }
 
-namespace
-{
 // 1 for a root of p as given, 2 for a multiple root of a polynomial
-// within the last bits of p's coefficients, else 0 (see poly_root_verified).
-int root_kind(const double* c, int n, double x)
+// within the last bits of p's coefficients, else 0 (see poly_root_verified),
+// from the residual r at x.
+int kind_at(const double* c, int n, double x, const residual& r)
 {
     if (!std::isfinite(x))
         return 0;
     if (n <= 0)
         return c[0] == 0 ? 1 : 0;
-    const residual r = evaluate(c, n, x);
     if (!std::isfinite(r.magnitude))
         return 0;
     // Within the rounding of the evaluation, or as close to 0 as the slope
@@ -96,7 +99,18 @@ int root_kind(const double* c, int n, double x)
     // bits of the coefficients.
     return std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude ? 2 : 0;
 }
+
+int root_kind(const double* c, int n, double x)
+{
+    return kind_at(c, n, x, evaluate(c, n, x));
+}
 } // namespace
+
+double poly_newton_polish(const double* c, int n, double x)
+{
+    residual r;
+    return polish(c, n, x, r);
+}
 
 bool poly_root_verified(const double* c, int n, double x, bool multiple)
 {
@@ -117,23 +131,38 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
 {
     if (count <= 0)
         return 0;
-    // The neighbour test reads the roots as they came.
-    auto* before = static_cast<double*>(lib_malloc(size_t(count) * sizeof(double)));
-    auto* kinds = static_cast<char*>(lib_malloc(size_t(count)));
+    // The neighbour test reads the roots as they came.  A few roots, the
+    // common case, need no scratch memory from the heap.
+    double before_here[16];
+    char kinds_here[16];
+    const bool few = count <= 16;
+    auto* before = few ? before_here : static_cast<double*>(lib_malloc(size_t(count) * sizeof(double)));
+    auto* kinds = few ? kinds_here : static_cast<char*>(lib_malloc(size_t(count)));
+    auto release = [&]
+    {
+        if (!few)
+        {
+            lib_free(before);
+            lib_free(kinds);
+        }
+    };
     if (!before || !kinds)
     {
-        lib_free(before);
-        lib_free(kinds);
+        release();
         return -1;
     }
     std::memcpy(before, roots, size_t(count) * sizeof(double));
     int kept = 0, dropped = 0, simple = 0;
     for (int i = 0; i < count; ++i)
     {
-        double x = poly_newton_polish(c, n, before[i]);
-        for (int j = 0; j < count; ++j)
+        residual r;
+        double x = polish(c, n, before[i], r);
+        for (int j = 0; j < count && x != before[i]; ++j)
             if (j != i && std::fabs(x - before[j]) < std::fabs(x - before[i]))
+            {
                 x = before[i];
+                r = evaluate(c, n, x);
+            }
         // Two values polished onto one root are that root once: equal, or
         // so close that p is 0 within rounding also between them, as
         // around a multiple root (roots at 0 stand for a multiplicity each
@@ -143,7 +172,7 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
             repeated = poly_same_root(c, n, roots[j], x);
         if (repeated)
             continue;
-        const int kind = root_kind(c, n, x);
+        const int kind = kind_at(c, n, x, r);
         if (kind == 1 || (multiple && kind == 2))
         {
             simple += kind == 1;
@@ -164,14 +193,12 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
                 roots[left++] = roots[i];
         kept = left;
     }
-    lib_free(before);
-    lib_free(kinds);
+    release();
     poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
 }
 
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
-                             double (*brackets)[2])
+int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count)
 {
     if (!(lo < hi) || n < 1 || !std::isfinite(hi - lo))
         return 0;
@@ -227,7 +254,7 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
     for (int i = 0; i < count; ++i)
     {
         points[k++] = {roots[i], root};
-        const residual r = evaluate(c, n, roots[i]);
+        const residual r = evaluate<true>(c, n, roots[i]);
         const long double band = 16 * (n + 1) * unit * r.magnitude;
         const long double taylor[3] = {r.slope, r.second, r.third};
         // The k-th roots in double: they only place a probe.
@@ -248,7 +275,6 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
     }
     std::sort(points, points + k);
     int missed = 0, last = 0;
-    double last_x = lo;
     bool root_since_last = false;
     // Samples between a root's probes, within its uncertainty, tell
     // nothing about roots missed.
@@ -284,17 +310,8 @@ int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const
         }
         const int sign = value > 0 ? 1 : -1;
         if (last != 0 && sign != last && !root_since_last)
-        {
-            // A polynomial of degree n changes sign at most n times.
-            if (brackets && missed < n)
-            {
-                brackets[missed][0] = last_x;
-                brackets[missed][1] = x;
-            }
             ++missed;
-        }
         last = sign;
-        last_x = x;
         root_since_last = false;
     }
     lib_free(points);
@@ -311,23 +328,6 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost)
         print_warning("%s(): %d roots %s\n", caller, n, what);
 }
 
-double poly_bracketed_root(const double* c, int n, double a, double b)
-{
-    // Bisection on the signs of p, which the bracket's ends hold apart;
-    // Newton steps inside the bracket when they land there.
-    const bool negative_at_a = poly_eval(c, n, a) < 0;
-    double x = a / 2 + b / 2;
-    for (int step = 0; step < 200 && a < x && x < b; ++step)
-    {
-        const double f = poly_eval(c, n, x);
-        if (f == 0)
-            return x;
-        ((f < 0) == negative_at_a ? a : b) = x;
-        const double newton = x - f / poly_eval_deriv(c, n, x);
-        x = a < newton && newton < b ? newton : a / 2 + b / 2;
-    }
-    return x;
-}
 
 namespace
 {
@@ -352,14 +352,20 @@ void times_linear_plus(long double* q, long double* size, int deg, long double u
 
 int poly_descartes_bound(const double* c, int n, double lo, double hi)
 {
-    const double bound = 1.0625 * poly_root_bound(c, n);
-    lo = std::fmax(lo, -bound);
-    hi = std::fmin(hi, bound);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+    {
+        const double bound = 1.0625 * poly_root_bound(c, n);
+        lo = std::fmax(lo, -bound);
+        hi = std::fmin(hi, bound);
+    }
     if (!(lo < hi) || n < 1)
         return 0;
-    auto* block = static_cast<long double*>(lib_malloc(4 * size_t(n + 2) * sizeof(long double)));
+    // Up to degree 50, the companion solver's limit, on the stack.
+    long double here[4 * 52];
+    auto* block =
+        n <= 50 ? here : static_cast<long double*>(lib_malloc(4 * size_t(n + 2) * sizeof(long double)));
     if (!block)
-        return 0;
+        return -1;
     long double *r = block, *r_size = r + n + 2, *q = r_size + n + 2, *q_size = q + n + 2;
     // r(s) = p(lo + (hi - lo) s), by Horner's rule on polynomials in s.
     const long double width = static_cast<long double>(hi) - lo;
@@ -397,6 +403,7 @@ int poly_descartes_bound(const double* c, int n, double lo, double hi)
         open = 0;
     }
     changes += last == 0 ? std::max(open - 1, 0) : open;
-    lib_free(block);
+    if (block != here)
+        lib_free(block);
     return changes;
 }

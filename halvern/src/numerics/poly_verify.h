@@ -45,14 +45,7 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
 // samples with no found root between them is one root missed (two close
 // roots that no sample separates stay unseen).  Values within rounding of
 // 0 carry no sign.  -1 when scratch memory runs out.
-// With brackets given (room for n), the neighbouring samples around each
-// missed root are written there.
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
-                             double (*brackets)[2] = nullptr);
-
-// A root of c[0..n] in [a, b], whose ends p holds at opposite signs:
-// bisection, sped up by Newton steps that stay inside the bracket.
-double poly_bracketed_root(const double* c, int n, double a, double b);
+int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count);
 
 // Tells that n roots were lost (nothing when n <= 0): added to *lost when
 // the caller asked for the count, else a warning "<caller>(): <n> roots
@@ -66,6 +59,6 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost);
 // exceeds it only by pairs of complex roots near the interval.  The
 // transform is formed in extended precision; a coefficient within its
 // rounding counts as either sign, so the bound holds for p as given.
-// Infinite ends are cut at a bound on the roots; 0 when scratch memory
+// Infinite ends are cut at a bound on the roots; -1 when scratch memory
 // runs out.
 int poly_descartes_bound(const double* c, int n, double lo, double hi);

@@ -63,7 +63,9 @@ TEST(ExtremaRoots, FindsEveryDistinctRootOnce)
             EXPECT_LE(got.spans[i][0], got.roots[i]) << t.name;
             EXPECT_GE(got.spans[i][1], got.roots[i]) << t.name;
             if (i > 0)
+            {
                 EXPECT_LE(got.spans[i - 1][1], got.roots[i]) << t.name;
+            }
         }
     }
     // No real root, and no room for one.
