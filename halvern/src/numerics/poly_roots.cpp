@@ -518,6 +518,11 @@ double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* l
                                                 3 * n, &dropped);
         std::sort(roots, roots + std::max(*count, 0));
     }
+    // More roots than the degree: the looks above also took extrema of an
+    // ill-conditioned p, within the rounding of its coefficients, for
+    // multiple roots; verified together, those go.
+    if (*count > n)
+        *count = keep_verified_roots("solve_poly", c + lead, n, roots, *count, &dropped);
     if (*count < 0 || missed < 0 || dropped < 0)
     {
         lib_free(roots);
