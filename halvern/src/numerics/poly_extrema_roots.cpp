@@ -16,36 +16,31 @@ constexpr int kBracketSteps = 300;
 
 struct reading
 {
-    long double value, slope;
+    long double value, slope, magnitude; // magnitude: sum |c[i]| |x|^(n - i)
     int sign; // 0 when |value| is within the rounding of its evaluation
 };
 
 reading read(const double* c, int n, double x)
 {
     const long double t = x, at = std::fabs(t);
-    long double value = c[0], slope = 0, magnitude = std::fabs(static_cast<long double>(c[0]));
+    reading r{c[0], 0, std::fabs(static_cast<long double>(c[0])), 0};
     for (int i = 1; i <= n; ++i)
     {
-        slope = slope * t + value;
-        value = value * t + c[i];
-        magnitude = magnitude * at + std::fabs(static_cast<long double>(c[i]));
+        r.slope = r.slope * t + r.value;
+        r.value = r.value * t + c[i];
+        r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
     }
-    const bool zero = !(std::fabs(value) > 8 * (n + 1) * extended_unit * magnitude);
-    return {value, slope, zero ? 0 : value > 0 ? 1 : -1};
+    const bool zero = !(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude);
+    r.sign = zero ? 0 : r.value > 0 ? 1 : -1;
+    return r;
 }
 
 // True when p is 0 at x within twice the rounding of its coefficients:
 // coefficients a last bit away could make x a multiple root.
 bool zero_within_coefficients(const double* c, int n, double x)
 {
-    const long double t = x, at = std::fabs(t);
-    long double value = c[0], magnitude = std::fabs(static_cast<long double>(c[0]));
-    for (int i = 1; i <= n; ++i)
-    {
-        value = value * t + c[i];
-        magnitude = magnitude * at + std::fabs(static_cast<long double>(c[i]));
-    }
-    return !(std::fabs(value) > 2 * unit * magnitude);
+    const reading r = read(c, n, x);
+    return !(std::fabs(r.value) > 2 * unit * r.magnitude);
 }
 
 // Joins neighbouring roots out[k], out[k + 1] on either side of one
