@@ -275,12 +275,19 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
     {
         // Rounding the coefficients may split a multiple root into close
         // real ones: within 1e-6 of their size they are that root once.
-        bool known = false;
-        for (int j = 0; j < count && !known; ++j)
-            known = (j < before && spans[i][0] <= roots[j] && roots[j] <= spans[i][1]) ||
-                    std::fabs(roots[j] - found[i]) <= 1e-6 * std::fmax(std::fabs(roots[j]), std::fabs(found[i]));
+        int known = -1;
+        for (int j = 0; j < count && known < 0; ++j)
+            if ((j < before && spans[i][0] <= roots[j] && roots[j] <= spans[i][1]) ||
+                std::fabs(roots[j] - found[i]) <= 1e-6 * std::fmax(std::fabs(roots[j]), std::fabs(found[i])))
+                known = j;
+        // A value there that is only a multiple root of nearby coefficients
+        // gives way to the root of p as given that the signs bracket.
+        const bool better = known >= 0 && !poly_root_verified(c, m, roots[known], false) &&
+                            poly_root_verified(c, m, found[i], false);
+        if (better)
+            roots[known] = found[i];
         // Each alone in its span, the new roots are verified one by one.
-        const int verified = known ? 0 : keep_verified_roots(caller, c, m, found + i, 1, dropped);
+        const int verified = known >= 0 ? 0 : keep_verified_roots(caller, c, m, found + i, 1, dropped);
         if (verified < 0)
         {
             lib_free(found);

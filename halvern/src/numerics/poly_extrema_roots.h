@@ -35,7 +35,8 @@ int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, cons
 // [lo, hi] found between its extrema that are not there yet, each verified
 // on c (numerics/poly_verify.h; those that fail are counted in *dropped and
 // reported under caller's name).  A root is there already when one lies in
-// the span where p has no other root.  Returns the new count, or -1 when
-// scratch memory runs out.
+// the span where p has no other root (a value there that is no root of p
+// as given, only a multiple root of nearby coefficients, is replaced).
+// Returns the new count, or -1 when scratch memory runs out.
 int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi, double* roots,
                                    int count, int capacity, int* dropped);

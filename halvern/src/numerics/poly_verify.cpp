@@ -16,36 +16,26 @@ namespace
 constexpr int kPolishSteps = 64;
 constexpr long double unit = 2.220446049250313e-16L;           // 2^-52
 constexpr long double extended_unit = 1.0842021724855044e-19L; // 2^-63
-// Evenly spaced samples of the sign check, per unit of degree.
-constexpr int kSignSamplesPerDegree = 4;
 
 struct residual
 {
     long double value;     // p(x)
     long double magnitude; // sum |c[i]| |x|^(n - i)
     long double slope;     // p'(x)
-    long double second;    // the second derivative over 2
-    long double third;     // the third derivative over 6
 };
 
 // A bound on the rounding error of evaluate's value: 8 (n + 1) units of
 // extended precision times the magnitude of the terms.
 long double noise(int n, const residual& r);
 
-// p, its magnitude and slope at x; with taylor set also the second and
-// third Taylor coefficients, which only the probes of the sign check read.
-template <bool taylor = false> residual evaluate(const double* c, int n, double x)
+// p, its magnitude and slope at x.
+residual evaluate(const double* c, int n, double x)
 {
     const long double t = x;
     const long double at = std::fabs(t);
-    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L, 0.0L, 0.0L};
+    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L};
     for (int i = 1; i <= n; ++i)
     {
-        if (taylor)
-        {
-            r.third = r.third * t + r.second;
-            r.second = r.second * t + r.slope;
-        }
         r.slope = r.slope * t + r.value;
         r.value = r.value * t + c[i];
         r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
@@ -196,126 +186,6 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
     release();
     poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
-}
-
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count)
-{
-    if (!(lo < hi) || n < 1 || !std::isfinite(hi - lo))
-        return 0;
-    // Evenly spaced samples, and powers of two of either sign below their
-    // spacing, where they would never look, down to a bound below the
-    // smallest non-zero root: Fujiwara's bound on the reciprocals of the
-    // roots, 2 max |c[m - k] / c[m]|^(1/k) with c[m] the last non-zero
-    // coefficient, taken in binary exponents (within a factor 2 of it).
-    int m = n;
-    while (m > 0 && c[m] == 0)
-        --m;
-    int reciprocal = -1100; // binary exponent of the bound on 1 / |root|
-    for (int k = 1; k <= m; ++k)
-        if (c[m - k] != 0)
-            reciprocal = std::max(reciprocal, (std::ilogb(c[m - k]) - std::ilogb(c[m]) + 1 + k - 1) / k);
-    const int even = kSignSamplesPerDegree * n;
-    const int top = std::ilogb((hi - lo) / even) + 1;
-    const int bottom = std::max(-reciprocal - 2, -1000);
-    const int powers = std::max(top - bottom + 1, 0);
-    // At one place: a left probe, then a sample, a root, a right probe.
-    enum kind : char
-    {
-        left_probe,
-        sample,
-        root,
-        right_probe
-    };
-    struct point
-    {
-        double x;
-        kind what;
-        bool operator<(const point& o) const { return x < o.x || (x == o.x && what < o.what); }
-    };
-    const size_t total = size_t(even + 1 + 2 * powers + 3 * count);
-    auto* points = static_cast<point*>(lib_malloc(total * sizeof(point)));
-    if (!points)
-        return -1;
-    size_t k = 0;
-    for (int j = 0; j <= even; ++j)
-        points[k++] = {j == even ? hi : lo + (hi - lo) * j / even, sample};
-    for (int e = bottom; e <= top && powers > 0; ++e)
-        for (const double x : {std::ldexp(1.0, e), -std::ldexp(1.0, e)})
-            if (lo < x && x < hi)
-                points[k++] = {x, sample};
-    // Probes either side of each root found tell whether p changes sign
-    // across it: a change between a probe and the next sample is a root
-    // missed beside it (a simple root next to a double one).  They sit
-    // where p leaves twice the rounding band of its coefficients, past the
-    // root's own uncertainty: the nearest h with |q_k| h^k = 2 band over the
-    // first three Taylor coefficients q_k of p there (a multiple root is flat
-    // in the first ones).  A root where that reaches beyond 1e-3 of its size
-    // gets none.
-    for (int i = 0; i < count; ++i)
-    {
-        points[k++] = {roots[i], root};
-        const residual r = evaluate<true>(c, n, roots[i]);
-        const long double band = 16 * (n + 1) * unit * r.magnitude;
-        const long double taylor[3] = {r.slope, r.second, r.third};
-        // The k-th roots in double: they only place a probe.
-        double probe = INFINITY;
-        for (int d = 1; d <= 3 && d <= n; ++d)
-            if (taylor[d - 1] != 0)
-            {
-                const double ratio = static_cast<double>(band / std::fabs(taylor[d - 1]));
-                probe = std::fmin(probe, d == 1 ? ratio : d == 2 ? std::sqrt(ratio) : std::cbrt(ratio));
-            }
-        if (!(probe > 0 && probe < 1e-3 * std::fabs(roots[i])))
-            continue;
-        if (lo < roots[i] - probe && roots[i] + probe < hi)
-        {
-            points[k++] = {roots[i] - probe, left_probe};
-            points[k++] = {roots[i] + probe, right_probe};
-        }
-    }
-    std::sort(points, points + k);
-    int missed = 0, last = 0;
-    bool root_since_last = false;
-    // Samples between a root's probes, within its uncertainty, tell
-    // nothing about roots missed.
-    int within_probes = 0;
-    for (size_t j = 0; j < k; ++j)
-    {
-        within_probes += points[j].what == left_probe;
-        within_probes -= points[j].what == right_probe;
-        if (points[j].what == root)
-        {
-            root_since_last = true;
-            continue;
-        }
-        if (points[j].what == sample && within_probes > 0)
-            continue;
-        // In double first: its rounding error, below 2 n ulps of the
-        // magnitude, stays inside the band that carries no sign.  Inside that
-        // band, again in extended precision, whose band is 2^11 times
-        // narrower.
-        const double x = points[j].x, ax = std::fabs(x);
-        double value = c[0], magnitude = std::fabs(c[0]);
-        for (int i = 1; i <= n; ++i)
-        {
-            value = value * x + c[i];
-            magnitude = magnitude * ax + std::fabs(c[i]);
-        }
-        if (!(std::fabs(value) > 8 * (n + 1) * double(unit) * magnitude))
-        {
-            const residual r = evaluate(c, n, x);
-            if (!(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude))
-                continue; // no sign within rounding of 0, or none at all
-            value = static_cast<double>(r.value);
-        }
-        const int sign = value > 0 ? 1 : -1;
-        if (last != 0 && sign != last && !root_since_last)
-            ++missed;
-        last = sign;
-        root_since_last = false;
-    }
-    lib_free(points);
-    return missed;
 }
 
 void poly_report_lost(const char* caller, int n, const char* what, int* lost)

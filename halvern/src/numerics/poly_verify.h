@@ -37,15 +37,6 @@ bool poly_same_root(const double* c, int n, double a, double b);
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost,
                         bool multiple = true);
 
-// Roots of c[0..n] in [lo, hi] that a list of found roots misses, as the
-// polynomial's own sign shows them: p is sampled at 4 n + 1 evenly spaced
-// points and at the powers of two of either sign below their spacing, down
-// to a bound below the
-// smallest non-zero root, and every change of sign between neighbouring
-// samples with no found root between them is one root missed (two close
-// roots that no sample separates stay unseen).  Values within rounding of
-// 0 carry no sign.  -1 when scratch memory runs out.
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count);
 
 // Tells that n roots were lost (nothing when n <= 0): added to *lost when
 // the caller asked for the count, else a warning "<caller>(): <n> roots

@@ -249,7 +249,9 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
         const outcome found = interval(c, h.lo, h.hi);
         for (const double r : h.roots.simple)
             if (h.all_found && h.lo <= r && r <= h.hi)
+            {
                 EXPECT_LE(miss(found.roots, r), reach(c, h.roots, r)) << h.name << ": " << r;
+            }
         score(fast, c, h.roots, found, h.lo, h.hi, true, h.name);
         // Degree 51 is beyond the companion solver, which refuses it.
         if (c.size() <= 51)
