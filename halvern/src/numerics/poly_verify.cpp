@@ -8,6 +8,8 @@
 #include "runtime/diag.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -81,7 +83,10 @@ int kind_at(const double* c, int n, double x, const residual& r)
         return 0;
     // Within the rounding of the evaluation, or as close to 0 as the slope
     // allows at a double next to the root.
-    const long double step = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+    // The gap to the next double up, from the bits: the next finite
+    // magnitude is one unit of the representation further on.
+    const double ax = std::fabs(x);
+    const long double step = std::bit_cast<double>(std::bit_cast<uint64_t>(ax) + 1) - ax;
     if (std::fabs(r.value) <= noise(n, r) + 2 * std::fabs(r.slope) * step)
         return 1;
     // Rounding the coefficients moves a multiple root off the real line or
@@ -203,8 +208,7 @@ namespace
 {
 // q <- q (u + v t) + k, coefficients of t highest first (q has deg + 1
 // of them and grows by one), with the magnitudes of the terms beside.
-void times_linear_plus(long double* q, long double* size, int deg, long double u, long double v,
-                       long double k)
+void times_linear_plus(double* q, double* size, int deg, double u, double v, double k)
 {
     q[deg + 1] = q[deg] * u;
     size[deg + 1] = size[deg] * std::fabs(u);
@@ -231,16 +235,15 @@ int poly_descartes_bound(const double* c, int n, double lo, double hi)
     if (!(lo < hi) || n < 1)
         return 0;
     // Up to degree 50, the companion solver's limit, on the stack.
-    long double here[4 * 52];
-    auto* block =
-        n <= 50 ? here : static_cast<long double*>(lib_malloc(4 * size_t(n + 2) * sizeof(long double)));
+    double here[4 * 52];
+    auto* block = n <= 50 ? here : static_cast<double*>(lib_malloc(4 * size_t(n + 2) * sizeof(double)));
     if (!block)
         return -1;
-    long double *r = block, *r_size = r + n + 2, *q = r_size + n + 2, *q_size = q + n + 2;
+    double *r = block, *r_size = r + n + 2, *q = r_size + n + 2, *q_size = q + n + 2;
     // r(s) = p(lo + (hi - lo) s), by Horner's rule on polynomials in s.
-    const long double width = static_cast<long double>(hi) - lo;
+    const double width = hi - lo;
     r[0] = c[0];
-    r_size[0] = std::fabs(static_cast<long double>(c[0]));
+    r_size[0] = std::fabs(c[0]);
     for (int i = 1; i <= n; ++i)
         times_linear_plus(r, r_size, i - 1, lo, width, c[i]);
     // q(t) = R(1 + t) with R(s) = s^n r(1 / s): the roots s in (0, 1) of r
@@ -252,10 +255,11 @@ int poly_descartes_bound(const double* c, int n, double lo, double hi)
         times_linear_plus(q, q_size, i - 1, 1, 1, r[n - i]);
         q_size[i] += r_size[n - i] - std::fabs(r[n - i]);
     }
-    // Changes of sign, a coefficient within rounding taking whichever sign
-    // gives more: a run of k such between two signs adds k + 1 changes, or
-    // k when the parity of the ends forbids k + 1.
-    const long double rounding = 16 * (n + 1) * extended_unit;
+    // Changes of sign, a coefficient within rounding (of the width, of the
+    // two passes, about 2 n units each) taking whichever sign gives more:
+    // a run of k such between two signs adds k + 1 changes, or k when the
+    // parity of the ends forbids k + 1.
+    const double rounding = 8 * (n + 1) * double(unit);
     int changes = 0, last = 0, open = 0;
     for (int j = 0; j <= n; ++j)
     {

@@ -47,9 +47,9 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost);
 // (lo, hi), counted with multiplicity: the sign changes among the
 // coefficients of (1 + t)^n p((lo + hi t) / (1 + t)), whose positive roots
 // are those of p in (lo, hi).  The bound has the parity of the count and
-// exceeds it only by pairs of complex roots near the interval.  The
-// transform is formed in extended precision; a coefficient within its
-// rounding counts as either sign, so the bound holds for p as given.
+// exceeds it only by pairs of complex roots near the interval.  A
+// coefficient of the transform within its rounding counts as either sign,
+// so the bound holds for p as given.
 // Infinite ends are cut at a bound on the roots; -1 when scratch memory
 // runs out.
 int poly_descartes_bound(const double* c, int n, double lo, double hi);
