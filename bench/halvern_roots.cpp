@@ -86,8 +86,8 @@ template <std::vector<double> (*Make)(int)> void BM_LapackEigenvalues(benchmark:
         for (int k = 0; k + 1 < n; ++k)
             h[size_t(k + 1) + size_t(k) * n] = 1.0;
         int ilo = 1, ihi = n, info = 0;
-        dhseqr_("E", "N", &n, &ilo, &ihi, h.data(), &n, wr.data(), wi.data(), nullptr, &n, work.data(), &lwork,
-                &info, 1, 1);
+        dhseqr_("E", "N", &n, &ilo, &ihi, h.data(), &n, wr.data(), wi.data(), nullptr, &n, work.data(),
+                &lwork, &info, 1, 1);
         benchmark::DoNotOptimize(wr.data());
     }
 }

@@ -17,7 +17,7 @@ constexpr int kBracketSteps = 300;
 struct reading
 {
     long double value, slope, magnitude; // magnitude: sum |c[i]| |x|^(n - i)
-    int sign; // 0 when |value| is within the rounding of its evaluation
+    int sign;                            // 0 when |value| is within the rounding of its evaluation
 };
 
 reading read(const double* c, int n, double x)
@@ -94,7 +94,8 @@ double split(double a, double b, double tiny)
     const double ea = a != 0 ? a : std::copysign(tiny, b);
     const double eb = b != 0 ? b : std::copysign(tiny, a);
     double x = a / 2 + b / 2;
-    const double small = std::fmin(std::fabs(ea), std::fabs(eb)), large = std::fmax(std::fabs(ea), std::fabs(eb));
+    const double small = std::fmin(std::fabs(ea), std::fabs(eb)),
+                 large = std::fmax(std::fabs(ea), std::fabs(eb));
     if (ea * eb > 0 && large > 4 * small)
         x = std::copysign(std::sqrt(small) * std::sqrt(large), ea);
     return a < x && x < b ? x : a / 2 + b / 2;
@@ -264,8 +265,8 @@ int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, cons
     return bound < 0 ? -1 : bound > inside ? 1 : 0;
 }
 
-int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi, double* roots,
-                                   int count, int capacity, int* dropped)
+int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi,
+                                   double* roots, int count, int capacity, int* dropped)
 {
     auto* found = static_cast<double*>(lib_malloc(size_t(m + 3) * 3 * sizeof(double)));
     auto* spans = reinterpret_cast<double(*)[2]>(found + m + 3);
@@ -299,4 +300,3 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
     lib_free(found);
     return n < 0 ? -1 : count;
 }
-

@@ -38,5 +38,5 @@ int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, cons
 // the span where p has no other root (a value there that is no root of p
 // as given, only a multiple root of nearby coefficients, is replaced).
 // Returns the new count, or -1 when scratch memory runs out.
-int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi, double* roots,
-                                   int count, int capacity, int* dropped);
+int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi,
+                                   double* roots, int count, int capacity, int* dropped);

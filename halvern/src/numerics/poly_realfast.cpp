@@ -606,7 +606,8 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
     if (room > 0 || (room == 0 && (counted > nonzero || dropped > 0)))
     {
         dropped = 0;
-        kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m, &dropped);
+        kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m,
+                                              &dropped);
     }
     if (kept < 0 || room < 0)
     {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "numerics/lapack.h"
-#include "numerics/poly_extrema_roots.h"
 #include "numerics/poly.h"
+#include "numerics/poly_extrema_roots.h"
 #include "numerics/poly_leading.h"
 #include "numerics/poly_verify.h"
 #include "runtime/alloc.h"
@@ -470,7 +470,8 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     // polynomial's extrema; a root lost then is reported.
     int dropped = 0;
     *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
-    const int room = *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count);
+    const int room =
+        *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count);
     if (room < 0)
         *count = -1;
     if (*count >= 0 && (dropped > 0 || room > 0))

@@ -203,7 +203,6 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost)
         print_warning("%s(): %d roots %s\n", caller, n, what);
 }
 
-
 namespace
 {
 // q <- q (u + v t) + k, coefficients of t highest first (q has deg + 1

@@ -37,7 +37,6 @@ bool poly_same_root(const double* c, int n, double a, double b);
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost,
                         bool multiple = true);
 
-
 // Tells that n roots were lost (nothing when n <= 0): added to *lost when
 // the caller asked for the count, else a warning "<caller>(): <n> roots
 // <what>".

@@ -47,8 +47,12 @@ TEST(ExtremaRoots, FindsEveryDistinctRootOnce)
         {"a pair 1e-4 apart", {1, 1.0001, 3}, 0, 4, {1, 1.0001, 3}, 1e-11},
         {"a double root once", {1, 1, 3}, 0, 4, {1, 3}, 1e-7},
         {"a triple root once", {-1, 2, 2, 2}, -4, 4, {-1, 2}, 1e-4},
-        {"roots spread from 1e-8 to 1e8", {1e-8, -3e-4, 2, 7e3, -1e8}, -INFINITY, INFINITY,
-         {-1e8, -3e-4, 1e-8, 2, 7e3}, 1e-12},
+        {"roots spread from 1e-8 to 1e8",
+         {1e-8, -3e-4, 2, 7e3, -1e8},
+         -INFINITY,
+         INFINITY,
+         {-1e8, -3e-4, 1e-8, 2, 7e3},
+         1e-12},
         {"roots on the ends", {0, 1, 2}, 0, 1, {0, 1}, 1e-15},
     };
     for (const extrema_case& t : table)
@@ -57,7 +61,8 @@ TEST(ExtremaRoots, FindsEveryDistinctRootOnce)
         ASSERT_EQ(got.roots.size(), t.expected.size()) << t.name << ": " << testing::PrintToString(got.roots);
         for (size_t i = 0; i < t.expected.size(); ++i)
         {
-            EXPECT_NEAR(got.roots[i], t.expected[i], t.tolerance * std::fmax(std::fabs(t.expected[i]), 1e-300))
+            EXPECT_NEAR(got.roots[i], t.expected[i],
+                        t.tolerance * std::fmax(std::fabs(t.expected[i]), 1e-300))
                 << t.name;
             // Each root's span holds it and no other.
             EXPECT_LE(got.spans[i][0], got.roots[i]) << t.name;
@@ -93,6 +98,7 @@ TEST(ExtremaRoots, DescartesBoundCountsRootsInTheOpenInterval)
         {"x^2 + 1 on (3, 4)", {1, 0, 1}, 3, 4, 0},
     };
     for (const bound_case& t : table)
-        EXPECT_EQ(poly_descartes_bound(t.coeffs.data(), int(t.coeffs.size()) - 1, t.lo, t.hi), t.bound) << t.name;
+        EXPECT_EQ(poly_descartes_bound(t.coeffs.data(), int(t.coeffs.size()) - 1, t.lo, t.hi), t.bound)
+            << t.name;
 }
 } // namespace

@@ -231,13 +231,16 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
         // Close pairs and a double root spread over ten orders of
         // magnitude: the Sturm chain's remainders fall below its cut.
         {"a pair at -1.456e5, a double root, 20.8 and 8463",
-         {{20.841913274328753, -145630.41155329772, -145644.97459445303, 8463.4928478570928}, {-105179.35302474393}},
-         -3e5, 3e5},
+         {{20.841913274328753, -145630.41155329772, -145644.97459445303, 8463.4928478570928},
+          {-105179.35302474393}},
+         -3e5,
+         3e5},
         {"pairs at 1.6e6 and 0.12 among roots from 1e-7 to 3e6",
-         {{-3032496.047, 1613745.414, 1613906.779, 0.1239755129, 0.1239879105, -2.994791156e3, 4.956e-6, -3.77e-8,
-           2.48e-3},
+         {{-3032496.047, 1613745.414, 1613906.779, 0.1239755129, 0.1239879105, -2.994791156e3, 4.956e-6,
+           -3.77e-8, 2.48e-3},
           {}},
-         -4e6, 4e6},
+         -4e6,
+         4e6},
     };
     tally fast{"solve_poly_realfast"}, eigen{"solve_poly"};
     testing::internal::CaptureStderr();
@@ -316,7 +319,8 @@ TEST(RootVerification, ThousandRandomPolynomials)
         for (const double r : roots.repeated)
             largest = std::max(largest, std::fabs(r));
         const std::string what = "trial " + std::to_string(trial);
-        score(fast, c, roots, interval(c, -2 * largest, 2 * largest), -INFINITY, INFINITY, true, what.c_str());
+        score(fast, c, roots, interval(c, -2 * largest, 2 * largest), -INFINITY, INFINITY, true,
+              what.c_str());
         score(eigen, c, roots, companion(c), -INFINITY, INFINITY, true, what.c_str());
         score(plain, c, roots, {lapack_roots(c), 0, false}, -INFINITY, INFINITY, false, what.c_str());
         score(balanced, c, roots, {lapack_roots(c, true), 0, false}, -INFINITY, INFINITY, false,
