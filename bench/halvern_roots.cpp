@@ -1,7 +1,10 @@
 // links: halvern_static
 // The two real-root solvers on polynomials whose roots cluster and on
 // polynomials whose roots are spread out: the companion-matrix solver over
-// the whole line and the Sturm solver on [0, 1].
+// the whole line and the Sturm solver on [0, 1], beside the plain
+// eigenvalues of the companion matrix from LAPACK (dhseqr), which find the
+// candidates but neither polish nor verify them.
+#include "numerics/lapack.h"
 #include "numerics/poly.h"
 #include "numerics/poly_realfast.h"
 #include "numerics/poly_roots.h"
@@ -69,9 +72,31 @@ template <std::vector<double> (*Make)(int)> void BM_SolvePolyRealfast(benchmark:
     }
 }
 
+template <std::vector<double> (*Make)(int)> void BM_LapackEigenvalues(benchmark::State& state)
+{
+    int n = static_cast<int>(state.range(0));
+    const std::vector<double> c = Make(n);
+    std::vector<double> h(size_t(n) * n), wr(n), wi(n), work(11 * size_t(n));
+    const int lwork = 11 * n;
+    for (auto _ : state)
+    {
+        std::fill(h.begin(), h.end(), 0.0);
+        for (int j = 0; j < n; ++j)
+            h[size_t(j) * n] = -c[j + 1] / c[0];
+        for (int k = 0; k + 1 < n; ++k)
+            h[size_t(k + 1) + size_t(k) * n] = 1.0;
+        int ilo = 1, ihi = n, info = 0;
+        dhseqr_("E", "N", &n, &ilo, &ihi, h.data(), &n, wr.data(), wi.data(), nullptr, &n, work.data(),
+                &lwork, &info, 1, 1);
+        benchmark::DoNotOptimize(wr.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_SolvePoly<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
 BENCHMARK(BM_SolvePolyRealfast<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
 BENCHMARK(BM_SolvePoly<spread>)->Arg(5)->Arg(10)->Arg(20);
 BENCHMARK(BM_SolvePolyRealfast<spread>)->Arg(5)->Arg(10)->Arg(20);
+BENCHMARK(BM_LapackEigenvalues<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
+BENCHMARK(BM_LapackEigenvalues<spread>)->Arg(5)->Arg(10)->Arg(20);

@@ -24,10 +24,18 @@ bool poly_coefficients_finite(const double* c, int deg)
 
 int poly_leading_index(const double* c, int deg, double cut)
 {
+    double largest_coeff = 0.0;
+    for (int i = 0; i <= deg; ++i)
+        largest_coeff = std::fmax(largest_coeff, std::fabs(c[i]));
     for (int i = 0; i <= deg; ++i)
     {
         if (c[i] == 0.0)
             continue;
+        // A term that stands out among the coefficients stays: tiny roots
+        // left after it would otherwise shrink its scale until a large
+        // root it makes was cut away.
+        if (std::fabs(c[i]) >= cut * largest_coeff)
+            return i;
         int next = i + 1;
         while (next <= deg && c[next] == 0.0)
             ++next;

@@ -7,7 +7,8 @@ bool poly_coefficients_finite(const double* c, int deg);
 
 // Index of the first coefficient of c[0..deg] (highest power first, all
 // finite) that is not negligible, or -1 when none is (the zero polynomial).
-// A leading term c[i] x^(deg-i) is negligible when, with x scaled by a bound
+// A leading term c[i] x^(deg-i) is negligible when |c[i]| is below cut
+// times the largest |c[j]| and, with x scaled by a bound
 // R on the roots of what remains after it (the polynomial from the next
 // non-zero coefficient on), |c[i]| R^(deg-i) is below cut times the largest
 // |c[j]| R^(deg-j).  Measured at the size of the remaining roots, a term

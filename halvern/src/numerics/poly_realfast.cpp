@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "numerics/poly.h"
+#include "numerics/poly_extrema_roots.h"
 #include "numerics/poly_leading.h"
 #include "numerics/poly_roots.h"
 #include "numerics/poly_verify.h"
@@ -590,35 +591,30 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
         counted = solve_sturm(p, lo, hi, roots, &count);
     hvec_free(p);
     // Every root is checked on the coefficients as given (a zero root made
-    // by the trailing cut included).  Where the polynomial's sign across the
-    // interval shows a root that no pass found, it is sought in the bracket
-    // the sign gives; a root that the Sturm count or the sign still shows
-    // but nothing found is lost.
-    int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, lost);
-    auto* brackets = static_cast<double(*)[2]>(lib_malloc(size_t(m) * sizeof(double[2])));
-    int missed =
-        kept < 0 || !brackets ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept, brackets);
-    if (missed > 0)
+    // by the trailing cut included).  Where that drops one, where the Sturm
+    // count shows a root that no pass found, or where Descartes' bound
+    // leaves room for more (the chain's remainders lost in its absolute
+    // cut, as when the roots spread over many orders of magnitude, or two
+    // roots closer than the scan separates), the roots are sought again
+    // between the polynomial's extrema; a root lost then is reported.
+    int dropped = 0;
+    int kept = keep_verified_roots("solve_poly_realfast", c + lead, m, roots, count, &dropped);
+    int nonzero = 0;
+    for (int i = 0; i < kept; ++i)
+        nonzero += roots[i] != 0;
+    const int room = kept < 0 ? -1 : poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept);
+    if (room > 0 || (room == 0 && (counted > nonzero || dropped > 0)))
     {
-        const int added = std::min(missed, m - kept);
-        for (int i = 0; i < added; ++i)
-            roots[kept + i] = poly_bracketed_root(c + lead, m, brackets[i][0], brackets[i][1]);
-        const int found =
-            keep_verified_roots("solve_poly_realfast", c + lead, m, roots + kept, added, lost, false);
-        kept = found < 0 ? -1 : kept + found;
-        missed = kept < 0 ? -1 : poly_sign_changes_missed(c + lead, m, lo, hi, roots, kept);
+        dropped = 0;
+        kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m,
+                                              &dropped);
     }
-    lib_free(brackets);
-    if (kept < 0 || missed < 0)
+    if (kept < 0 || room < 0)
     {
         shvec_free(roots);
         return nullptr;
     }
-    int nonzero = 0;
-    for (int i = 0; i < kept; ++i)
-        nonzero += roots[i] != 0;
-    const int unfound = std::max(counted - nonzero, missed);
-    poly_report_lost("solve_poly_realfast", unfound, "in the interval not found", lost);
+    poly_report_lost("solve_poly_realfast", dropped, "failed verification and were dropped", lost);
     return cut_result(roots, kept);
 }
 

@@ -15,9 +15,11 @@
 // Null for a negative degree, a constant or the zero polynomial, for a
 // coefficient that is not finite and when memory runs out.  Every root is
 // verified on c (numerics/poly_verify.h) before it is returned; a root that
-// fails is dropped.  The roots dropped, and those the Sturm count or the
-// polynomial's sign shows in the interval but no pass found, are counted
-// in *lost (0 when none), or told in a warning when lost is null, so that a
+// fails is dropped.  Where one is dropped, the Sturm count shows a root
+// that no pass found, or Descartes' bound on the interval leaves room for
+// more, the roots are sought again between the polynomial's extrema
+// (numerics/poly_extrema_roots.h).  The roots dropped then are counted in
+// *lost (0 when none), or told in a warning when lost is null, so that a
 // short answer is never taken for a complete one.
 double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int* lost = nullptr);
 

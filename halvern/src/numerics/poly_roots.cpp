@@ -6,6 +6,7 @@
 
 #include "numerics/lapack.h"
 #include "numerics/poly.h"
+#include "numerics/poly_extrema_roots.h"
 #include "numerics/poly_leading.h"
 #include "numerics/poly_verify.h"
 #include "runtime/alloc.h"
@@ -54,9 +55,8 @@ private:
 
 // Real parts of the eigenvalues of the companion matrix of the monic w
 // whose residual is small; returns how many were written to roots, or -1
-// when memory runs out.  With balance set the matrix is first scaled by a
-// diagonal similarity (dgebal), which evens out graded coefficients.
-int companion_candidates(const double* w, int n, double* roots, bool balance = false)
+// when memory runs out.
+int companion_candidates(const double* w, int n, double* roots)
 {
     ScratchBlocks scratch;
     double* h = scratch.calloc<double>(static_cast<std::size_t>(n) * n);
@@ -73,11 +73,6 @@ int companion_candidates(const double* w, int n, double* roots, bool balance = f
     int ilo = 1, ihi = n;
     const int lwork = 11 * n;
     int info = 0;
-    // Scaling only: a permutation would leave the Hessenberg form.
-    if (balance)
-        dgebal_("S", &n, h, &n, &ilo, &ihi, work, &info, 1);
-    ilo = 1;
-    ihi = n;
     dhseqr_("E", "N", &n, &ilo, &ihi, h, &n, wr, wi, nullptr, &n, work, &lwork, &info, 1, 1);
     if (info < 0)
         return 0;
@@ -402,29 +397,7 @@ int solve_poly_merge_roots(const double* w, int n, double* roots, int count)
     return runs;
 }
 
-namespace
-{
-// solve_poly, with the recovery of small roots when reverse is set.
-double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse);
-
-// Two more looks for the roots that the plain eigenvalues lose: roots far
-// smaller than the largest are the large roots of the reversed polynomial
-// x^n p(1/x), which the same solve finds with their relative accuracy, and
-// the balanced companion matrix resolves graded coefficients.  Adds their
-// candidates to roots[0..*count) (the block has room for 3 n), verifies the
-// whole list again and counts the roots still missed; returns how many
-// roots were gained, or -1 when memory runs out.
-int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed);
-} // namespace
-
 double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
-{
-    return solve_poly_pass(c, deg, count, polish, lost, true);
-}
-
-namespace
-{
-double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* lost, bool reverse)
 {
     *count = 0;
     if (lost)
@@ -490,67 +463,35 @@ double* solve_poly_pass(const double* c, int deg, int* count, int polish, int* l
         *count = found;
         return roots;
     }
-    // Every root is checked on the coefficients as given, and the
-    // polynomial's sign over the span of its roots tells the roots that no
-    // candidate became.
+    // Every root is checked on the coefficients as given.  Where one
+    // fails, or Descartes' bound leaves room for real roots that no
+    // eigenvalue gave (roots far smaller than the largest, a close pair the
+    // eigen-solve took for a complex one), the roots are sought between the
+    // polynomial's extrema; a root lost then is reported.
     int dropped = 0;
     *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
-    const double reach = 1.0625 * poly_root_bound(c + lead, n);
-    int missed = *count < 0 ? 0 : poly_sign_changes_missed(c + lead, n, -reach, reach, roots, *count);
-    if (*count >= 0 && missed >= 0 && reverse && n >= 3 && dropped + missed > 0)
+    const int room =
+        *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count);
+    if (room < 0)
+        *count = -1;
+    if (*count >= 0 && (dropped > 0 || room > 0))
     {
-        const int recovered = recover_lost_roots(c + lead, n, roots, count, &missed);
-        dropped = recovered < 0 ? -1 : std::max(dropped - recovered, 0);
+        dropped = 0;
+        *count = poly_add_roots_between_extrema("solve_poly", c + lead, n, -INFINITY, INFINITY, roots, *count,
+                                                3 * n, &dropped);
+        std::sort(roots, roots + std::max(*count, 0));
     }
-    if (*count < 0 || missed < 0 || dropped < 0)
+    // More roots than the degree: extrema of an ill-conditioned p, within
+    // the rounding of its coefficients, taken for multiple roots; verified
+    // together, those go.
+    if (*count > n)
+        *count = keep_verified_roots("solve_poly", c + lead, n, roots, *count, &dropped);
+    if (*count < 0)
     {
         lib_free(roots);
         *count = -1;
         return nullptr;
     }
-    poly_report_lost("solve_poly", dropped + missed, "failed verification or were not found", lost);
+    poly_report_lost("solve_poly", dropped, "failed verification or were not found", lost);
     return roots;
 }
-
-int recover_lost_roots(const double* c, int n, double* roots, int* count, int* missed)
-{
-    double reversed[kMaxDegree + 1], w[kMaxDegree + 1];
-    for (int i = 0; i <= n; ++i)
-    {
-        reversed[i] = c[n - i];
-        w[i] = c[i] / c[0];
-    }
-    int found = 0, unused = 0;
-    double* inverse = solve_poly_pass(reversed, n, &found, 1, &unused, false);
-    if (found < 0)
-        return -1;
-    const int before = *count;
-    for (int i = 0; i < found; ++i)
-        if (inverse[i] != 0)
-            roots[(*count)++] = 1 / inverse[i];
-    lib_free(inverse);
-    const int balanced = companion_candidates(w, n, roots + *count, true);
-    if (balanced < 0)
-        return -1;
-    // The new candidates must be roots of p as given: near a multiple root
-    // these looks also find the extrema of an ill-conditioned p, which are
-    // multiple roots of some nearby polynomial but not roots of p.
-    const int verified =
-        keep_verified_roots("solve_poly", c, n, roots + before, *count - before + balanced, &unused, false);
-    if (verified < 0)
-        return -1;
-    *count = before;
-    for (int i = before; i < before + verified; ++i)
-    {
-        bool known = false;
-        for (int j = 0; j < before && !known; ++j)
-            known = poly_same_root(c, n, roots[j], roots[i]);
-        if (!known)
-            roots[(*count)++] = roots[i];
-    }
-    std::sort(roots, roots + *count);
-    const double reach = 1.0625 * poly_root_bound(c, n);
-    *missed = poly_sign_changes_missed(c, n, -reach, reach, roots, *count);
-    return *missed < 0 ? -1 : std::max(*count - before, 0);
-}
-} // namespace

@@ -11,10 +11,12 @@
 // out.  Leading terms that are negligible at the size of the other roots
 // are dropped first.  With polish set, the roots are refined to full
 // precision, repeated ones on the derivatives of the polynomial, then
-// verified on c (numerics/poly_verify.h): a root that fails is dropped.  The
-// roots dropped, and those the polynomial's sign shows but no candidate
-// became, are counted in *lost (0 when none), or told in a warning when
-// lost is null, so that a short answer is never taken for a complete one.
+// verified on c (numerics/poly_verify.h): a root that fails is dropped.
+// Where one is dropped, or Descartes' bound leaves room for real roots that
+// no candidate became, the roots are sought again between the polynomial's
+// extrema (numerics/poly_extrema_roots.h).  The roots dropped then are
+// counted in *lost (0 when none), or told in a warning when lost is null,
+// so that a short answer is never taken for a complete one.
 // Without polish the candidates come back unverified.
 double* solve_poly(const double* c, int deg, int* count, int polish, int* lost = nullptr);
 

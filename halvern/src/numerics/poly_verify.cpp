@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "numerics/poly.h"
+#include "numerics/poly_leading.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -15,31 +18,26 @@ namespace
 constexpr int kPolishSteps = 64;
 constexpr long double unit = 2.220446049250313e-16L;           // 2^-52
 constexpr long double extended_unit = 1.0842021724855044e-19L; // 2^-63
-// Evenly spaced samples of the sign check, per unit of degree.
-constexpr int kSignSamplesPerDegree = 4;
 
 struct residual
 {
     long double value;     // p(x)
     long double magnitude; // sum |c[i]| |x|^(n - i)
     long double slope;     // p'(x)
-    long double second;    // the second derivative over 2
-    long double third;     // the third derivative over 6
 };
 
 // A bound on the rounding error of evaluate's value: 8 (n + 1) units of
 // extended precision times the magnitude of the terms.
 long double noise(int n, const residual& r);
 
+// p, its magnitude and slope at x.
 residual evaluate(const double* c, int n, double x)
 {
     const long double t = x;
     const long double at = std::fabs(t);
-    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L, 0.0L, 0.0L};
+    residual r{c[0], std::fabs(static_cast<long double>(c[0])), 0.0L};
     for (int i = 1; i <= n; ++i)
     {
-        r.third = r.third * t + r.second;
-        r.second = r.second * t + r.slope;
         r.slope = r.slope * t + r.value;
         r.value = r.value * t + c[i];
         r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
@@ -50,13 +48,13 @@ long double noise(int n, const residual& r)
 {
     return 8 * (n + 1) * extended_unit * r.magnitude;
 }
-} // namespace
 
-double poly_newton_polish(const double* c, int n, double x)
+// poly_newton_polish, which also hands back the residual at the result.
+double polish(const double* c, int n, double x, residual& r)
 {
+    r = evaluate(c, n, x);
     if (n <= 0 || !std::isfinite(x))
         return x;
-    residual r = evaluate(c, n, x);
     // A residual within the rounding of the evaluation cannot be improved on.
     for (int step = 0; step < kPolishSteps && std::fabs(r.value) > noise(n, r) && r.slope != 0; ++step)
     {
@@ -72,22 +70,23 @@ double poly_newton_polish(const double* c, int n, double x)
     return x;
 }
 
-namespace
-{
 // 1 for a root of p as given, 2 for a multiple root of a polynomial
-// within the last bits of p's coefficients, else 0 (see poly_root_verified).
-int root_kind(const double* c, int n, double x)
+// within the last bits of p's coefficients, else 0 (see poly_root_verified),
+// from the residual r at x.
+int kind_at(const double* c, int n, double x, const residual& r)
 {
     if (!std::isfinite(x))
         return 0;
     if (n <= 0)
         return c[0] == 0 ? 1 : 0;
-    const residual r = evaluate(c, n, x);
     if (!std::isfinite(r.magnitude))
         return 0;
     // Within the rounding of the evaluation, or as close to 0 as the slope
     // allows at a double next to the root.
-    const long double step = std::nextafter(std::fabs(x), INFINITY) - std::fabs(x);
+    // The gap to the next double up, from the bits: the next finite
+    // magnitude is one unit of the representation further on.
+    const double ax = std::fabs(x);
+    const long double step = std::bit_cast<double>(std::bit_cast<uint64_t>(ax) + 1) - ax;
     if (std::fabs(r.value) <= noise(n, r) + 2 * std::fabs(r.slope) * step)
         return 1;
     // Rounding the coefficients moves a multiple root off the real line or
@@ -95,7 +94,18 @@ int root_kind(const double* c, int n, double x)
     // bits of the coefficients.
     return std::fabs(r.value) <= 8 * (n + 1) * unit * r.magnitude ? 2 : 0;
 }
+
+int root_kind(const double* c, int n, double x)
+{
+    return kind_at(c, n, x, evaluate(c, n, x));
+}
 } // namespace
+
+double poly_newton_polish(const double* c, int n, double x)
+{
+    residual r;
+    return polish(c, n, x, r);
+}
 
 bool poly_root_verified(const double* c, int n, double x, bool multiple)
 {
@@ -116,23 +126,38 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
 {
     if (count <= 0)
         return 0;
-    // The neighbour test reads the roots as they came.
-    auto* before = static_cast<double*>(lib_malloc(size_t(count) * sizeof(double)));
-    auto* kinds = static_cast<char*>(lib_malloc(size_t(count)));
+    // The neighbour test reads the roots as they came.  A few roots, the
+    // common case, need no scratch memory from the heap.
+    double before_here[16];
+    char kinds_here[16];
+    const bool few = count <= 16;
+    auto* before = few ? before_here : static_cast<double*>(lib_malloc(size_t(count) * sizeof(double)));
+    auto* kinds = few ? kinds_here : static_cast<char*>(lib_malloc(size_t(count)));
+    auto release = [&]
+    {
+        if (!few)
+        {
+            lib_free(before);
+            lib_free(kinds);
+        }
+    };
     if (!before || !kinds)
     {
-        lib_free(before);
-        lib_free(kinds);
+        release();
         return -1;
     }
     std::memcpy(before, roots, size_t(count) * sizeof(double));
     int kept = 0, dropped = 0, simple = 0;
     for (int i = 0; i < count; ++i)
     {
-        double x = poly_newton_polish(c, n, before[i]);
-        for (int j = 0; j < count; ++j)
+        residual r;
+        double x = polish(c, n, before[i], r);
+        for (int j = 0; j < count && x != before[i]; ++j)
             if (j != i && std::fabs(x - before[j]) < std::fabs(x - before[i]))
+            {
                 x = before[i];
+                r = evaluate(c, n, x);
+            }
         // Two values polished onto one root are that root once: equal, or
         // so close that p is 0 within rounding also between them, as
         // around a multiple root (roots at 0 stand for a multiplicity each
@@ -142,7 +167,7 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
             repeated = poly_same_root(c, n, roots[j], x);
         if (repeated)
             continue;
-        const int kind = root_kind(c, n, x);
+        const int kind = kind_at(c, n, x, r);
         if (kind == 1 || (multiple && kind == 2))
         {
             simple += kind == 1;
@@ -163,141 +188,9 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
                 roots[left++] = roots[i];
         kept = left;
     }
-    lib_free(before);
-    lib_free(kinds);
+    release();
     poly_report_lost(caller, dropped, "failed verification and were dropped", lost);
     return kept;
-}
-
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
-                             double (*brackets)[2])
-{
-    if (!(lo < hi) || n < 1 || !std::isfinite(hi - lo))
-        return 0;
-    // Evenly spaced samples, and powers of two of either sign below their
-    // spacing, where they would never look, down to a bound below the
-    // smallest non-zero root: Fujiwara's bound on the reciprocals of the
-    // roots, 2 max |c[m - k] / c[m]|^(1/k) with c[m] the last non-zero
-    // coefficient, taken in binary exponents (within a factor 2 of it).
-    int m = n;
-    while (m > 0 && c[m] == 0)
-        --m;
-    int reciprocal = -1100; // binary exponent of the bound on 1 / |root|
-    for (int k = 1; k <= m; ++k)
-        if (c[m - k] != 0)
-            reciprocal = std::max(reciprocal, (std::ilogb(c[m - k]) - std::ilogb(c[m]) + 1 + k - 1) / k);
-    const int even = kSignSamplesPerDegree * n;
-    const int top = std::ilogb((hi - lo) / even) + 1;
-    const int bottom = std::max(-reciprocal - 2, -1000);
-    const int powers = std::max(top - bottom + 1, 0);
-    // At one place: a left probe, then a sample, a root, a right probe.
-    enum kind : char
-    {
-        left_probe,
-        sample,
-        root,
-        right_probe
-    };
-    struct point
-    {
-        double x;
-        kind what;
-        bool operator<(const point& o) const { return x < o.x || (x == o.x && what < o.what); }
-    };
-    const size_t total = size_t(even + 1 + 2 * powers + 3 * count);
-    auto* points = static_cast<point*>(lib_malloc(total * sizeof(point)));
-    if (!points)
-        return -1;
-    size_t k = 0;
-    for (int j = 0; j <= even; ++j)
-        points[k++] = {j == even ? hi : lo + (hi - lo) * j / even, sample};
-    for (int e = bottom; e <= top && powers > 0; ++e)
-        for (const double x : {std::ldexp(1.0, e), -std::ldexp(1.0, e)})
-            if (lo < x && x < hi)
-                points[k++] = {x, sample};
-    // Probes either side of each root found tell whether p changes sign
-    // across it: a change between a probe and the next sample is a root
-    // missed beside it (a simple root next to a double one).  They sit
-    // where p leaves twice the rounding band of its coefficients, past the
-    // root's own uncertainty: the nearest h with |q_k| h^k = 2 band over the
-    // first three Taylor coefficients q_k of p there (a multiple root is flat
-    // in the first ones).  A root where that reaches beyond 1e-3 of its size
-    // gets none.
-    for (int i = 0; i < count; ++i)
-    {
-        points[k++] = {roots[i], root};
-        const residual r = evaluate(c, n, roots[i]);
-        const long double band = 16 * (n + 1) * unit * r.magnitude;
-        const long double taylor[3] = {r.slope, r.second, r.third};
-        // The k-th roots in double: they only place a probe.
-        double probe = INFINITY;
-        for (int d = 1; d <= 3 && d <= n; ++d)
-            if (taylor[d - 1] != 0)
-            {
-                const double ratio = static_cast<double>(band / std::fabs(taylor[d - 1]));
-                probe = std::fmin(probe, d == 1 ? ratio : d == 2 ? std::sqrt(ratio) : std::cbrt(ratio));
-            }
-        if (!(probe > 0 && probe < 1e-3 * std::fabs(roots[i])))
-            continue;
-        if (lo < roots[i] - probe && roots[i] + probe < hi)
-        {
-            points[k++] = {roots[i] - probe, left_probe};
-            points[k++] = {roots[i] + probe, right_probe};
-        }
-    }
-    std::sort(points, points + k);
-    int missed = 0, last = 0;
-    double last_x = lo;
-    bool root_since_last = false;
-    // Samples between a root's probes, within its uncertainty, tell
-    // nothing about roots missed.
-    int within_probes = 0;
-    for (size_t j = 0; j < k; ++j)
-    {
-        within_probes += points[j].what == left_probe;
-        within_probes -= points[j].what == right_probe;
-        if (points[j].what == root)
-        {
-            root_since_last = true;
-            continue;
-        }
-        if (points[j].what == sample && within_probes > 0)
-            continue;
-        // In double first: its rounding error, below 2 n ulps of the
-        // magnitude, stays inside the band that carries no sign.  Inside that
-        // band, again in extended precision, whose band is 2^11 times
-        // narrower.
-        const double x = points[j].x, ax = std::fabs(x);
-        double value = c[0], magnitude = std::fabs(c[0]);
-        for (int i = 1; i <= n; ++i)
-        {
-            value = value * x + c[i];
-            magnitude = magnitude * ax + std::fabs(c[i]);
-        }
-        if (!(std::fabs(value) > 8 * (n + 1) * double(unit) * magnitude))
-        {
-            const residual r = evaluate(c, n, x);
-            if (!(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude))
-                continue; // no sign within rounding of 0, or none at all
-            value = static_cast<double>(r.value);
-        }
-        const int sign = value > 0 ? 1 : -1;
-        if (last != 0 && sign != last && !root_since_last)
-        {
-            // A polynomial of degree n changes sign at most n times.
-            if (brackets && missed < n)
-            {
-                brackets[missed][0] = last_x;
-                brackets[missed][1] = x;
-            }
-            ++missed;
-        }
-        last = sign;
-        last_x = x;
-        root_since_last = false;
-    }
-    lib_free(points);
-    return missed;
 }
 
 void poly_report_lost(const char* caller, int n, const char* what, int* lost)
@@ -310,20 +203,80 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost)
         print_warning("%s(): %d roots %s\n", caller, n, what);
 }
 
-double poly_bracketed_root(const double* c, int n, double a, double b)
+namespace
 {
-    // Bisection on the signs of p, which the bracket's ends hold apart;
-    // Newton steps inside the bracket when they land there.
-    const bool negative_at_a = poly_eval(c, n, a) < 0;
-    double x = a / 2 + b / 2;
-    for (int step = 0; step < 200 && a < x && x < b; ++step)
+// q <- q (u + v t) + k, coefficients of t highest first (q has deg + 1
+// of them and grows by one), with the magnitudes of the terms beside.
+void times_linear_plus(double* q, double* size, int deg, double u, double v, double k)
+{
+    q[deg + 1] = q[deg] * u;
+    size[deg + 1] = size[deg] * std::fabs(u);
+    for (int j = deg; j >= 1; --j)
     {
-        const double f = poly_eval(c, n, x);
-        if (f == 0)
-            return x;
-        ((f < 0) == negative_at_a ? a : b) = x;
-        const double newton = x - f / poly_eval_deriv(c, n, x);
-        x = a < newton && newton < b ? newton : a / 2 + b / 2;
+        q[j] = q[j] * v + q[j - 1] * u;
+        size[j] = size[j] * std::fabs(v) + size[j - 1] * std::fabs(u);
     }
-    return x;
+    q[0] *= v;
+    size[0] *= std::fabs(v);
+    q[deg + 1] += k;
+    size[deg + 1] += std::fabs(k);
+}
+} // namespace
+
+int poly_descartes_bound(const double* c, int n, double lo, double hi)
+{
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+    {
+        const double bound = 1.0625 * poly_root_bound(c, n);
+        lo = std::fmax(lo, -bound);
+        hi = std::fmin(hi, bound);
+    }
+    if (!(lo < hi) || n < 1)
+        return 0;
+    // Up to degree 50, the companion solver's limit, on the stack.
+    double here[4 * 52];
+    auto* block = n <= 50 ? here : static_cast<double*>(lib_malloc(4 * size_t(n + 2) * sizeof(double)));
+    if (!block)
+        return -1;
+    double *r = block, *r_size = r + n + 2, *q = r_size + n + 2, *q_size = q + n + 2;
+    // r(s) = p(lo + (hi - lo) s), by Horner's rule on polynomials in s.
+    const double width = hi - lo;
+    r[0] = c[0];
+    r_size[0] = std::fabs(c[0]);
+    for (int i = 1; i <= n; ++i)
+        times_linear_plus(r, r_size, i - 1, lo, width, c[i]);
+    // q(t) = R(1 + t) with R(s) = s^n r(1 / s): the roots s in (0, 1) of r
+    // become t = 1 / s - 1 in (0, inf).
+    q[0] = r[n];
+    q_size[0] = r_size[n];
+    for (int i = 1; i <= n; ++i)
+    {
+        times_linear_plus(q, q_size, i - 1, 1, 1, r[n - i]);
+        q_size[i] += r_size[n - i] - std::fabs(r[n - i]);
+    }
+    // Changes of sign, a coefficient within rounding (of the width, of the
+    // two passes, about 2 n units each) taking whichever sign gives more:
+    // a run of k such between two signs adds k + 1 changes, or k when the
+    // parity of the ends forbids k + 1.
+    const double rounding = 8 * (n + 1) * double(unit);
+    int changes = 0, last = 0, open = 0;
+    for (int j = 0; j <= n; ++j)
+    {
+        if (!(std::fabs(q[j]) > rounding * q_size[j]))
+        {
+            ++open;
+            continue;
+        }
+        const int sign = q[j] > 0 ? 1 : -1;
+        if (last == 0)
+            changes += open; // the first sign comes after them
+        else
+            changes += (open + 1) - (((open + 1) % 2 == 1) != (sign != last));
+        last = sign;
+        open = 0;
+    }
+    changes += last == 0 ? std::max(open - 1, 0) : open;
+    if (block != here)
+        lib_free(block);
+    return changes;
 }

@@ -37,24 +37,18 @@ bool poly_same_root(const double* c, int n, double a, double b);
 int keep_verified_roots(const char* caller, const double* c, int n, double* roots, int count, int* lost,
                         bool multiple = true);
 
-// Roots of c[0..n] in [lo, hi] that a list of found roots misses, as the
-// polynomial's own sign shows them: p is sampled at 4 n + 1 evenly spaced
-// points and at the powers of two of either sign below their spacing, down
-// to a bound below the
-// smallest non-zero root, and every change of sign between neighbouring
-// samples with no found root between them is one root missed (two close
-// roots that no sample separates stay unseen).  Values within rounding of
-// 0 carry no sign.  -1 when scratch memory runs out.
-// With brackets given (room for n), the neighbouring samples around each
-// missed root are written there.
-int poly_sign_changes_missed(const double* c, int n, double lo, double hi, const double* roots, int count,
-                             double (*brackets)[2] = nullptr);
-
-// A root of c[0..n] in [a, b], whose ends p holds at opposite signs:
-// bisection, sped up by Newton steps that stay inside the bracket.
-double poly_bracketed_root(const double* c, int n, double a, double b);
-
 // Tells that n roots were lost (nothing when n <= 0): added to *lost when
 // the caller asked for the count, else a warning "<caller>(): <n> roots
 // <what>".
 void poly_report_lost(const char* caller, int n, const char* what, int* lost);
+
+// Descartes' bound on the real roots of c[0..n] in the open interval
+// (lo, hi), counted with multiplicity: the sign changes among the
+// coefficients of (1 + t)^n p((lo + hi t) / (1 + t)), whose positive roots
+// are those of p in (lo, hi).  The bound has the parity of the count and
+// exceeds it only by pairs of complex roots near the interval.  A
+// coefficient of the transform within its rounding counts as either sign,
+// so the bound holds for p as given.
+// Infinite ends are cut at a bound on the roots; -1 when scratch memory
+// runs out.
+int poly_descartes_bound(const double* c, int n, double lo, double hi);

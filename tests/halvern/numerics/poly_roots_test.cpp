@@ -118,6 +118,34 @@ TEST(SolvePoly, RecoversKnownRoots)
     }
 }
 
+// Twenty roots spread evenly over [0.05, 0.95], multiplied out in double:
+// the product is so ill-conditioned that p stays within the rounding of
+// its coefficients between some roots, where the looks for lost roots
+// once found one root too many.  Roots of these very coefficients, from
+// mpmath at 300 digits.
+TEST(SolvePoly, NeverMoreRootsThanTheDegree)
+{
+    std::vector<double> c(21, 0.0);
+    c[0] = 1.0;
+    for (int k = 0; k < 20; ++k)
+    {
+        const double factor[2] = {1.0, -(0.05 + 0.9 * k / 19)};
+        poly_mul(c.data(), k, factor, 1, c.data());
+    }
+    const std::vector<double> reference = {
+        0.04999999999999911, 0.09736842105280248, 0.14473684209906915, 0.1921052632254322, 0.23947368489417478,
+        0.2868420775778788,  0.3342109093832407,  0.3815756741363674,  0.4289667988832617, 0.4762325140274648,
+        0.5239515314910607,  0.5704233129790985,  0.6195829182288187,  0.6642257993181027, 0.7147694254080802,
+        0.7592803877249988,  0.8085613991484636,  0.8550105857173723,  0.902688405549348,  0.9499940491549635};
+    testing::internal::CaptureStderr();
+    const std::vector<double> r = roots_of(c);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r.size(), reference.size());
+    // As near as the coefficients' rounding lets any solver come.
+    for (size_t i = 0; i < r.size(); ++i)
+        EXPECT_NEAR(r[i], reference[i], 1e-3) << i;
+}
+
 TEST(PolyComposeLinear, ShiftAndIdentity)
 {
     double c[] = {1, -6, 9};

@@ -158,7 +158,7 @@ double reach(const std::vector<double>& c, const root_set& roots, double r)
 // Counts the simple roots in [lo, hi] found within their reach, and
 // fails on a value that is not a root or on a loss that was not reported.
 void score(tally& t, const std::vector<double>& c, const root_set& roots, const outcome& o, double lo,
-           double hi, bool checked, const char* what, bool losses_seen = true)
+           double hi, bool checked, const char* what)
 {
     int missing = 0;
     for (const double r : roots.simple)
@@ -189,7 +189,7 @@ void score(tally& t, const std::vector<double>& c, const root_set& roots, const 
     EXPECT_FALSE(o.failed) << what;
     for (const double x : o.roots)
         EXPECT_TRUE(is_root(c, x)) << t.name << ", " << what << ": " << x << " is not a root";
-    if (missing > 0 && losses_seen)
+    if (missing > 0)
     {
         EXPECT_GT(o.lost, 0) << t.name << ", " << what << ": " << missing << " roots lost without a word";
     }
@@ -225,6 +225,22 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
         {"random degree 20 on [-1, 1]", random20, -1.5, 1.5},
         {"random degree 20 on [0.5, 20.5]", random20_interval, 0.5, 20.5},
         {"random degree 51", random51, -1.5, 1.5, false},
+        // A tiny root left after the leading term once shrank its scale
+        // until the large root it makes was cut away.
+        {"6.7e7 and -1.1e-8", {{67320000.0, -1.135e-8}, {}}, -1e8, 1e8},
+        // Close pairs and a double root spread over ten orders of
+        // magnitude: the Sturm chain's remainders fall below its cut.
+        {"a pair at -1.456e5, a double root, 20.8 and 8463",
+         {{20.841913274328753, -145630.41155329772, -145644.97459445303, 8463.4928478570928},
+          {-105179.35302474393}},
+         -3e5,
+         3e5},
+        {"pairs at 1.6e6 and 0.12 among roots from 1e-7 to 3e6",
+         {{-3032496.047, 1613745.414, 1613906.779, 0.1239755129, 0.1239879105, -2.994791156e3, 4.956e-6,
+           -3.77e-8, 2.48e-3},
+          {}},
+         -4e6,
+         4e6},
     };
     tally fast{"solve_poly_realfast"}, eigen{"solve_poly"};
     testing::internal::CaptureStderr();
@@ -236,7 +252,9 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
         const outcome found = interval(c, h.lo, h.hi);
         for (const double r : h.roots.simple)
             if (h.all_found && h.lo <= r && r <= h.hi)
+            {
                 EXPECT_LE(miss(found.roots, r), reach(c, h.roots, r)) << h.name << ": " << r;
+            }
         score(fast, c, h.roots, found, h.lo, h.hi, true, h.name);
         // Degree 51 is beyond the companion solver, which refuses it.
         if (c.size() <= 51)
@@ -301,11 +319,9 @@ TEST(RootVerification, ThousandRandomPolynomials)
         for (const double r : roots.repeated)
             largest = std::max(largest, std::fabs(r));
         const std::string what = "trial " + std::to_string(trial);
-        // Two roots closer than any sample separates can go unseen: losses
-        // are tallied here, not required to be reported.
-        score(fast, c, roots, interval(c, -2 * largest, 2 * largest), -INFINITY, INFINITY, true, what.c_str(),
-              false);
-        score(eigen, c, roots, companion(c), -INFINITY, INFINITY, true, what.c_str(), false);
+        score(fast, c, roots, interval(c, -2 * largest, 2 * largest), -INFINITY, INFINITY, true,
+              what.c_str());
+        score(eigen, c, roots, companion(c), -INFINITY, INFINITY, true, what.c_str());
         score(plain, c, roots, {lapack_roots(c), 0, false}, -INFINITY, INFINITY, false, what.c_str());
         score(balanced, c, roots, {lapack_roots(c, true), 0, false}, -INFINITY, INFINITY, false,
               what.c_str());
