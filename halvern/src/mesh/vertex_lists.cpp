@@ -8,9 +8,10 @@
 
 namespace
 {
-// The block: its size in bytes, the shvec count n, n pointers, then each
-// list as an 8-byte count and its entries, padded to 8 bytes.
-constexpr uint64_t head_words = 2;
+// The block: its size in bytes, the number of lists that live in blocks of
+// their own, the shvec count n, n pointers, then each list as an 8-byte
+// count and its entries, padded to 8 bytes.
+constexpr uint64_t head_words = 3;
 constexpr uint64_t max_block_bytes = uint64_t(1) << 46;
 
 uint64_t list_bytes(uint64_t k)
@@ -51,7 +52,8 @@ template <class count_fn, class fill_fn> int32_t** build(int64_t n, count_fn cou
     if (!block)
         return nullptr;
     block[0] = bytes;
-    block[1] = uint64_t(n);
+    block[1] = 0;
+    block[2] = uint64_t(n);
     auto lists = reinterpret_cast<int32_t**>(block + head_words);
     auto next = reinterpret_cast<char*>(lists + n);
     for (int64_t i = 0; i < n; ++i)
@@ -94,7 +96,7 @@ void vertex_lists_free(int32_t** lists)
     if (!lists)
         return;
     const uint64_t n = shvec_size(lists);
-    for (uint64_t i = 0; i < n; ++i)
+    for (uint64_t i = 0; block_of(lists)[1] > 0 && i < n; ++i)
         if (lists[i] && !pooled(lists, lists[i]))
             shvec_free(lists[i]);
     lib_free(block_of(lists));
@@ -133,9 +135,14 @@ int32_t** vertex_lists_join(int32_t* const* a, int32_t* const* b, int32_t shift)
 
 void vertex_list_set(int32_t** lists, int64_t v, int32_t* list)
 {
+    uint64_t& outside = block_of(lists)[1];
     if (lists[v] && !pooled(lists, lists[v]))
+    {
         shvec_free(lists[v]);
+        --outside;
+    }
     lists[v] = list;
+    outside += list != nullptr;
 }
 
 int32_t* vertex_list_reserve(int32_t** lists, int64_t v, uint64_t room)
@@ -160,5 +167,6 @@ int32_t* vertex_list_reserve(int32_t** lists, int64_t v, uint64_t room)
     copy_list(own, list);
     shvec_set_size(own, n);
     lists[v] = own;
+    ++block_of(lists)[1];
     return own;
 }
