@@ -169,8 +169,9 @@ typedef struct tri_mesh
     int32_t (*edges)[2];                        /* end vertices of each edge, smaller first, nume entries */
     int32_t (*edge_faces)[2]; /* the two faces on each edge, -1 for none (second -1: boundary edge) */
     int32_t (*face_edges)[3]; /* edge index of each face's sides: first-second, second-third, third-first */
-    int32_t** vert_verts;     /* shvecv: per vertex, its neighbour vertices */
-    int32_t** vert_faces;     /* shvecv: per vertex, the live faces that use it, ascending */
+    int32_t** vert_verts;     /* read like an shvecv: per vertex, its neighbour vertices (one block,
+                                 released with the mesh, never by shvecv_free) */
+    int32_t** vert_faces;     /* likewise: per vertex, the live faces that use it, ascending */
     tri_mesh_edge_curve* edge_curves;       /* hvec of curved edges sorted by (lo, hi); its first spare
                                                header word is the number of equal parts */
     int32_t (*quads)[4];                    /* hvec of quads, each made of two triangles of faces */

@@ -19,6 +19,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -167,7 +168,7 @@ void drop_edge_tables(tri_mesh* m)
     lib_free(m->edges);
     lib_free(m->edge_faces);
     lib_free(m->face_edges);
-    shvecv_free(m->vert_verts);
+    vertex_lists_free(m->vert_verts);
     m->edges = nullptr;
     m->edge_faces = nullptr;
     m->face_edges = nullptr;

@@ -1,6 +1,7 @@
 #include "conversion/subdivide_step.h"
 
 #include "conversion/neighbour_prune.h"
+#include "conversion/vertex_edge_index.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -153,18 +154,19 @@ bool face_list_complete(const tri_mesh* m, const face_set& fs, const int32_t* fa
 }
 
 // The edge of side i of face f (corner i to corner i + 1).
-int32_t side_edge(const tri_mesh* m, const face_set& fs, int32_t f, const int32_t* c, int32_t k, int32_t i)
+int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index& edges, int32_t f,
+                  const int32_t* c, int32_t k, int32_t i)
 {
     if (f >= fs.nquad + fs.nngon)
         return m->face_edges[fs.plain[size_t(f - fs.nquad - fs.nngon)]][i];
-    return tri_mesh_find_edge(m, c[i], c[(i + 1) % k]);
+    return edges.find(c[i], c[(i + 1) % k]);
 }
 
 class step_builder
 {
 public:
-    step_builder(tri_mesh* m, const face_set& fs, const int32_t* corners)
-        : m_(m), fs_(fs), corner_list_(corners), face_base_(m->numv),
+    step_builder(tri_mesh* m, const face_set& fs, const vertex_edge_index& edges, const int32_t* corners)
+        : m_(m), fs_(fs), edges_(edges), corner_list_(corners), face_base_(m->numv),
           edge_base_(int64_t(m->numv) + fs.count())
     {
     }
@@ -190,7 +192,7 @@ public:
             sides_.clear();
             for (int32_t i = 0; i < k; ++i)
             {
-                const int32_t e = side_edge(m_, fs_, f, c, k, i);
+                const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
                 if (e < 0)
                 {
                     print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
@@ -312,7 +314,7 @@ private:
             int creased = 0;
             nbr_edges_.clear();
             for (uint64_t i = 0; i < nn; ++i)
-                if (!nbr_edges_.push_back(tri_mesh_find_edge(m_, v, nbrs[i])))
+                if (!nbr_edges_.push_back(edges_.find(v, nbrs[i])))
                     return false;
             for (uint64_t i = 0; i < nn; ++i)
             {
@@ -372,6 +374,7 @@ private:
 
     tri_mesh* m_;
     const face_set& fs_;
+    const vertex_edge_index& edges_; // the old mesh's edges at each vertex
     const int32_t* corner_list_;
     double (*out_)[3] = nullptr;
     int32_t face_base_;
@@ -467,7 +470,10 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!classify_faces(mesh, fs) || (faces && out_faces && !face_list_complete(mesh, fs, faces)))
         return nullptr;
     const int64_t new_nv = int64_t(mesh->numv) + fs.count() + mesh->nume;
-    step_builder builder(mesh, fs, corners);
+    vertex_edge_index edges;
+    if (!edges.build(mesh))
+        return nullptr;
+    step_builder builder(mesh, fs, edges, corners);
     lib_array<std::array<int32_t, 4>> quads;
     lib_array<int32_t> quad_start;
     if (!builder.sub_quads(quads, quad_start))
@@ -541,7 +547,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
                 (*face_map)[final_index[size_t(t)]] = fs.first_tri[size_t(f)];
     }
 
-    std::sort(quads.begin(), quads.end());
+    sort_int_quads(quads.data(), uint32_t(quads.size()));
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     std::copy(quads.begin(), quads.end(), reinterpret_cast<std::array<int32_t, 4>*>(out->quads));

@@ -4,6 +4,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -65,8 +66,7 @@ bool rebuild_neighbours(tri_mesh* m)
         if (!list)
             return false;
         std::copy(corners.begin(), corners.begin() + n, list);
-        shvec_free(m->vert_verts[v]);
-        m->vert_verts[v] = list;
+        vertex_list_set(m->vert_verts, v, list);
     }
     return true;
 }

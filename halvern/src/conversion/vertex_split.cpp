@@ -7,6 +7,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -220,7 +221,7 @@ template <class T> void copy_entry(T* array, int32_t from, int32_t to)
 
 void drop_vertex_tables(tri_mesh* m)
 {
-    shvecv_free(m->vert_faces);
+    vertex_lists_free(m->vert_faces);
     m->vert_faces = nullptr;
     tri_mesh_free_adjacency(m);
     m->nume = 0;

@@ -5,6 +5,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/open_table.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/hvec.h"
@@ -395,8 +396,7 @@ int32_t vertex_list_update(tri_mesh* mesh, uint64_t pair)
 
     const int64_t n = merge_sorted_arrays(kept, left, removed, moved, sizeof(int32_t), int_compare, merged);
     shvec_set_size(merged, uint64_t(n));
-    shvec_free(kept);
-    mesh->vert_faces[keep] = merged;
+    vertex_list_set(mesh->vert_faces, keep, merged);
 
     const int32_t* faces_to_rewire = polygons ? rewired.data() : removed;
     const int32_t count = polygons ? int32_t(rewired.size()) : moved;
@@ -436,8 +436,7 @@ int32_t vertex_list_update(tri_mesh* mesh, uint64_t pair)
             }
         }
     }
-    shvec_free(removed);
-    mesh->vert_faces[remove] = nullptr;
+    vertex_list_set(mesh->vert_faces, remove, nullptr);
     return 0;
 }
 
@@ -466,18 +465,15 @@ uint64_t tri_mesh_flip_edge(tri_mesh* mesh, uint64_t pair)
     // have no other diagonal.
     if (X != T || V == M)
         return no_edge;
-    int32_t*& list_v = mesh->vert_faces[V];
-    int32_t*& list_m = mesh->vert_faces[M];
-    auto grown_v = static_cast<int32_t*>(shvec_resize(list_v, shvec_size(list_v) + 1, sizeof(int32_t)));
-    if (!grown_v)
+    // V and M each gain a face (a and b lose one before they gain one): the
+    // room is taken before the mesh changes.
+    int32_t** lists = mesh->vert_faces;
+    if (!lists[V] || !lists[M])
         return no_edge;
-    shvec_set_size(grown_v, shvec_size(grown_v) - 1);
-    list_v = grown_v;
-    auto grown_m = static_cast<int32_t*>(shvec_resize(list_m, shvec_size(list_m) + 1, sizeof(int32_t)));
-    if (!grown_m)
+    int32_t* const list_v = vertex_list_reserve(lists, V, shvec_size(lists[V]) + 1);
+    int32_t* const list_m = list_v ? vertex_list_reserve(lists, M, shvec_size(lists[M]) + 1) : nullptr;
+    if (!list_m)
         return no_edge;
-    shvec_set_size(grown_m, shvec_size(grown_m) - 1);
-    list_m = grown_m;
 
     sfcdata* s = mesh->sfcdata;
     if (sfc_is_per_face(s) && s->vertex_uv && hvec_size(s->vertex_uv) >= 3 * uint64_t(mesh->numf))

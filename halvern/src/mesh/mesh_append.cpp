@@ -4,6 +4,7 @@
 #include "curves/typed_data.h"
 #include "mesh/mesh_merge.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -145,28 +146,6 @@ void commit_curves(tri_mesh* d, curve_join& join)
     join.copies.clear();
 }
 
-// Copies of the source's face lists with face indices moved; null entries
-// stay null.
-bool copy_face_lists(const tri_mesh* s, int32_t shift, lib_array<int32_t*>& out)
-{
-    if (!out.resize(size_t(s->numv), nullptr))
-        return false;
-    for (int32_t v = 0; v < s->numv; ++v)
-    {
-        const int32_t* list = s->vert_faces[v];
-        if (!list)
-            continue;
-        const uint64_t k = shvec_size(list);
-        auto copy = static_cast<int32_t*>(shvec_new(k, sizeof(int32_t)));
-        if (!copy)
-            return false;
-        for (uint64_t i = 0; i < k; ++i)
-            copy[i] = list[i] + shift;
-        out[size_t(v)] = copy;
-    }
-    return true;
-}
-
 struct ngon_copies
 {
     lib_array<int32_t*> lists;
@@ -247,7 +226,6 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
 
     // Everything new is built aside first, so that a failure leaves the
     // destination as it was (its blocks may only have grown).
-    lib_array<int32_t*> lists;
     ngon_copies ngons;
     curve_join curves;
     const bool with_lists = d->vert_faces && s->vert_faces;
@@ -256,19 +234,15 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
                                 hvec_size(d->sfcdata->vertex_uv) == uint64_t(nv_d) &&
                                 hvec_size(s->sfcdata->vertex_uv) == uint64_t(nv_s);
     const int64_t ncolors = d->face_colors ? nf : nv;
-    int32_t** vert_faces = d->vert_faces;
+    int32_t** vert_faces = nullptr;
     double(*uv)[2] = sfc_per_vertex ? d->sfcdata->vertex_uv : nullptr;
-    bool ok = join_curves(d, s, nv_d, curves) && (!with_lists || copy_face_lists(s, nf_d, lists)) &&
+    bool ok = join_curves(d, s, nv_d, curves) &&
+              (!with_lists || (vert_faces = vertex_lists_join(d->vert_faces, s->vert_faces, nf_d))) &&
               (ng_s == 0 || copy_ngons(s, nv_d, nf_d, ngons)) && grow(&d->verts, nv) &&
               grow(&d->vert_flags, nv) && grow(&d->normals, nv) &&
               grow(&d->colors, std::max(ncolors, std::max(nv, nf))) && grow(&d->values, nv) &&
               grow(&d->vectors, nv) && grow(&d->texuv, nv) && grow(&d->vert_tags, nv) && grow(&d->trim, nv) &&
               grow(&d->faces, nf) && grow(&d->face_flags, nf);
-    if (ok && with_lists)
-        ok = (vert_faces =
-                  static_cast<int32_t**>(shvec_resize(d->vert_faces, uint64_t(nv), sizeof(int32_t*))));
-    if (ok && vert_faces)
-        d->vert_faces = vert_faces;
     if (ok && uv)
     {
         uv = static_cast<double(*)[2]>(hvec_resize(uv, uint64_t(nv)));
@@ -316,8 +290,6 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
     if (!ok)
     {
         // Restore the counts of the grown vectors; the added tails are unused.
-        if (with_lists && d->vert_faces)
-            shvec_set_size(d->vert_faces, uint64_t(nv_d));
         if (uv)
             hvec_set_size(uv, uint64_t(nv_d));
         if (d->quads)
@@ -326,8 +298,7 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
             shvec_set_size(d->ngons, ng_d);
         if (d->ngon_faces)
             shvec_set_size(d->ngon_faces, np_d);
-        for (int32_t* l : lists)
-            shvec_free(l);
+        vertex_lists_free(vert_faces);
         ngons.release();
         curves.discard();
         return -1;
@@ -355,13 +326,9 @@ int32_t tri_mesh_add0(tri_mesh* d, const tri_mesh* s)
     append(d->texuv, nv_d, s->texuv, nv_s);
     append(d->vert_tags, nv_d, s->vert_tags, nv_s);
     append(d->trim, nv_d, s->trim, nv_s);
-    if (!s->vert_faces)
-    {
-        shvecv_free(d->vert_faces);
-        d->vert_faces = nullptr;
-    }
-    else if (with_lists)
-        std::copy(lists.begin(), lists.end(), d->vert_faces + nv_d);
+    // The destination keeps face lists only when both meshes had them.
+    vertex_lists_free(d->vert_faces);
+    d->vert_faces = vert_faces;
     if (d->colors && d->face_colors)
     {
         if (s->colors)

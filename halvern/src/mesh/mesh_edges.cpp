@@ -5,6 +5,7 @@
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -167,30 +168,28 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
 // vertex is v, met in ascending order of their first).  0, or -1.
 int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
 {
-    lib_array<int32_t> smaller;
-    if (!smaller.resize(size_t(mesh->numv), 0))
+    lib_array<int32_t> smaller, count;
+    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize(size_t(mesh->numv)))
         return -1;
     for (int32_t e = 0; e < mesh->nume; ++e)
         ++smaller[size_t(mesh->edges[e][1])];
-    mesh->vert_verts = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
-    if (!mesh->vert_verts)
-        return -1;
-    std::fill(mesh->vert_verts, mesh->vert_verts + mesh->numv, nullptr);
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        const int32_t larger = rows.end(v) - rows.begin(v);
-        const int32_t count = larger + smaller[size_t(v)];
-        if (count > max_vertex_neighbours)
+        count[size_t(v)] = rows.end(v) - rows.begin(v) + smaller[size_t(v)];
+        if (count[size_t(v)] > max_vertex_neighbours)
         {
             print_warning("tri_mesh_do_edges(): too many edges at vertex %d\n", v);
             return -1;
         }
-        auto list = static_cast<int32_t*>(shvec_new(uint64_t(count), sizeof(int32_t)));
-        if (!list)
-            return -1;
+    }
+    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
+        return -1;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const int32_t larger = rows.end(v) - rows.begin(v);
+        int32_t* list = mesh->vert_verts[v];
         for (int32_t k = 0; k < larger; ++k)
             list[k] = mesh->edges[rows.begin(v) + k][1];
-        mesh->vert_verts[v] = list;
         smaller[size_t(v)] = larger; // where v's smaller neighbours go
     }
     for (int32_t e = 0; e < mesh->nume; ++e)
@@ -583,7 +582,7 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     tri_mesh_free_adjacency(mesh);
     lib_free(mesh->edges);
     lib_free(mesh->edge_faces);
-    shvecv_free(mesh->vert_verts);
+    vertex_lists_free(mesh->vert_verts);
     mesh->edges = nullptr;
     mesh->edge_faces = nullptr;
     mesh->vert_verts = nullptr;
@@ -690,7 +689,7 @@ void tri_mesh_free_adjacency(tri_mesh* mesh)
         return;
     if (mesh->vert_verts)
     {
-        shvecv_free(mesh->vert_verts);
+        vertex_lists_free(mesh->vert_verts);
         lib_free(mesh->face_edges);
         lib_free(mesh->edges);
         lib_free(mesh->edge_faces);
@@ -714,11 +713,8 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
         return -1;
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
-    shvecv_free(mesh->vert_faces);
-    mesh->vert_faces = static_cast<int32_t**>(shvec_new(uint64_t(mesh->numv), sizeof(int32_t*)));
-    if (!mesh->vert_faces)
-        return -1;
-    std::fill(mesh->vert_faces, mesh->vert_faces + mesh->numv, nullptr);
+    vertex_lists_free(mesh->vert_faces);
+    mesh->vert_faces = nullptr;
     lib_array<int32_t> count;
     if (!count.resize(size_t(mesh->numv), 0))
         return -1;
@@ -727,10 +723,8 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
         for (int k = 0; live(f) && k < 3; ++k)
             if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
                 ++count[size_t(mesh->faces[f][k])];
-    for (int32_t v = 0; v < mesh->numv; ++v)
-        if (!(mesh->vert_faces[v] =
-                  static_cast<int32_t*>(shvec_new(uint64_t(count[size_t(v)]), sizeof(int32_t)))))
-            return -1;
+    if (!(mesh->vert_faces = vertex_lists_new(mesh->numv, count.data())))
+        return -1;
     std::fill(count.begin(), count.end(), 0);
     for (int32_t f = 0; f < mesh->numf; ++f)
         for (int k = 0; live(f) && k < 3; ++k)

@@ -7,6 +7,7 @@
 #include "mesh/mesh_rebuild.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/tri_octree.h"
+#include "mesh/vertex_lists.h"
 #include "mesh/wire_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
@@ -121,7 +122,7 @@ bool split_vertices_per_face(tri_mesh* mesh)
         *arrays[i].slot = gathered[i];
     }
     tri_mesh_free_adjacency(mesh);
-    shvecv_free(mesh->vert_faces);
+    vertex_lists_free(mesh->vert_faces);
     mesh->vert_faces = nullptr;
     lib_free(mesh->verts);
     lib_free(mesh->normals);
@@ -156,7 +157,7 @@ tri_mesh* start_copy(const tri_mesh* first, uint32_t kind, int32_t format)
     tri_mesh_free_adjacency(copy);
     tri_mesh_destroy(copy->ref_mesh, TM_FREE_ALL);
     copy->ref_mesh = nullptr;
-    shvecv_free(copy->vert_faces);
+    vertex_lists_free(copy->vert_faces);
     copy->vert_faces = nullptr;
     copy->kind = kind;
     copy->format = format;

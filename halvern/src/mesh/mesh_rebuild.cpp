@@ -9,6 +9,7 @@
 #include "mesh/mesh_edges.h"
 #include "runtime/snap.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
@@ -56,9 +57,8 @@ bool gather_vertex_arrays(tri_mesh* mesh, const lib_array<int32_t>& source)
     const size_t count = mesh->face_colors ? 7 : 9;
     sfcdata* s = surface_per_vertex(mesh) ? mesh->sfcdata : nullptr;
     double(*uv)[2] = s ? static_cast<double(*)[2]>(hvec_new(n, 2 * sizeof(double))) : nullptr;
-    int32_t** lists = mesh->vert_faces ? static_cast<int32_t**>(shvec_new(n, sizeof(int32_t*))) : nullptr;
-    lib_array<uint8_t> kept;
-    bool ok = (!s || uv) && (!mesh->vert_faces || (lists && kept.resize(size_t(mesh->numv), 0)));
+    int32_t** lists = mesh->vert_faces ? vertex_lists_gather(mesh->vert_faces, source.data(), int32_t(n)) : nullptr;
+    bool ok = (!s || uv) && (!mesh->vert_faces || lists);
     for (size_t i = 0; ok && i < count; ++i)
         if (*arrays[i].slot)
             ok = (arrays[i].fresh = lib_malloc(std::max<size_t>(n, 1) * arrays[i].size)) != nullptr;
@@ -67,7 +67,7 @@ bool gather_vertex_arrays(tri_mesh* mesh, const lib_array<int32_t>& source)
         for (size_t i = 0; i < count; ++i)
             lib_free(arrays[i].fresh);
         hvec_free(uv);
-        shvec_free(lists);
+        vertex_lists_free(lists);
         return false;
     }
     for (size_t i = 0; i < count; ++i)
@@ -90,15 +90,7 @@ bool gather_vertex_arrays(tri_mesh* mesh, const lib_array<int32_t>& source)
     }
     if (lists)
     {
-        for (size_t g = 0; g < n; ++g)
-        {
-            lists[g] = mesh->vert_faces[source[g]];
-            kept[size_t(source[g])] = 1;
-        }
-        for (int32_t v = 0; v < mesh->numv; ++v)
-            if (!kept[size_t(v)])
-                shvec_free(mesh->vert_faces[v]);
-        shvec_free(mesh->vert_faces);
+        vertex_lists_free(mesh->vert_faces);
         mesh->vert_faces = lists;
     }
     return true;
@@ -250,7 +242,7 @@ int32_t tri_mesh_merge_vertices(tri_mesh* mesh, int32_t merge_option, double tol
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | finite, "tri_mesh_merge_vertices") ||
         !(tolerance >= 0 && std::isfinite(tolerance)))
         return -1;
-    shvecv_free(mesh->vert_faces);
+    vertex_lists_free(mesh->vert_faces);
     mesh->vert_faces = nullptr;
     if (mesh->numv == 0)
         return 0;

@@ -11,6 +11,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/hvec_clone.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/vertex_lists.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
@@ -406,10 +407,10 @@ int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
             !dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
             !dup_into(&dst->face_edges, src->face_edges, nf))
             return 1;
-        if (src->vert_verts && !(dst->vert_verts = int_lists_copy(src->vert_verts)))
+        if (src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
             return 1;
     }
-    if (src->vert_faces && !(dst->vert_faces = int_lists_copy(src->vert_faces)))
+    if (src->vert_faces && !(dst->vert_faces = vertex_lists_copy(src->vert_faces)))
         return 1;
     if (src->sfcdata && tri_mesh_copy_sfcdata_subset(dst, const_cast<tri_mesh*>(src), nullptr) != 0)
         return 1;
@@ -523,8 +524,8 @@ void tri_mesh_destroy(tri_mesh* mesh, int32_t mode)
     lib_free(mesh->edges);
     lib_free(mesh->edge_faces);
     lib_free(mesh->face_edges);
-    shvecv_free(mesh->vert_verts);
-    shvecv_free(mesh->vert_faces);
+    vertex_lists_free(mesh->vert_verts);
+    vertex_lists_free(mesh->vert_faces);
     tri_mesh_free_edge_curves(mesh);
     hvec_free(mesh->quads);
     lib_free(mesh->quad_tris);

@@ -116,10 +116,12 @@ bool gather_faces(const obj_file& file, uint64_t first, uint64_t end, group_face
             return false;
         const group_faces::face face{uint32_t(out->corners.size()), n,
                                      file.line_material ? file.line_material[l] : -1};
-        if (!out->faces.push_back(face) || !out->corners.reserve(out->corners.size() + size_t(n)))
+        if (!out->faces.push_back(face))
             return false;
+        // Pushed one by one, the corners grow geometrically.
         for (int32_t i = 0; i < n; ++i)
-            out->corners.push_back(v[size_t(i)]);
+            if (!out->corners.push_back(v[size_t(i)]))
+                return false;
     }
     return true;
 }

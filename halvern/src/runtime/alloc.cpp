@@ -1,11 +1,13 @@
 #include "runtime/alloc.h"
 
-#include "halvern.h"
 #include "curves/iges_bspline_curve.h"
+#include "halvern.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -46,11 +48,35 @@ void* checked(void* block, bool wanted)
         errno = ENOMEM;
     return block;
 }
+
+// Large arrays (mesh positions, normals, faces, vertex lists) are filled
+// page by page right after they are made, and with 4 KB pages the faults
+// cost more than the filling.  From the default allocator they ask for
+// 2 MB pages; a host's own allocator keeps its own policy.  The advice
+// covers the block's whole 4 KB pages: a large block is a mapping of its
+// own, and advice on only part of it would split the mapping, which then
+// could no longer be grown in place.
+constexpr size_t large_block_bytes = size_t(4) << 20;
+constexpr uintptr_t small_page_bytes = 4096;
+
+void* with_large_pages(void* block, size_t bytes, bool default_hook)
+{
+    if (!block || !default_hook || bytes < large_block_bytes)
+        return block;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block) & ~(small_page_bytes - 1);
+    const uintptr_t end =
+        (reinterpret_cast<uintptr_t>(block) + bytes + small_page_bytes - 1) & ~(small_page_bytes - 1);
+    // Only advice: where the kernel declines, nothing changes, errno included.
+    const int saved = errno;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    errno = saved;
+    return block;
+}
 } // namespace
 
 void* lib_malloc(size_t bytes)
 {
-    return checked(malloc_hook(bytes), bytes > 0);
+    return checked(with_large_pages(malloc_hook(bytes), bytes, malloc_hook == std::malloc), bytes > 0);
 }
 
 void lib_free(void* block)
@@ -60,12 +86,17 @@ void lib_free(void* block)
 
 void* lib_calloc(size_t count, size_t size)
 {
-    return checked(calloc_hook(count, size), count > 0 && size > 0);
+    // count * size does not overflow for a block that was obtained.
+    return checked(with_large_pages(calloc_hook(count, size), count * size, calloc_hook == std::calloc),
+                   count > 0 && size > 0);
 }
 
 void* lib_realloc(void* block, size_t bytes)
 {
-    return checked(realloc_hook(block, bytes), bytes > 0);
+    // A block grown where it lies (or moved with its mapping) keeps its advice.
+    void* grown = realloc_hook(block, bytes);
+    return checked(grown != block ? with_large_pages(grown, bytes, realloc_hook == std::realloc) : grown,
+                   bytes > 0);
 }
 
 void* mem_dup(const void* src, int32_t n, int32_t size)

@@ -44,6 +44,20 @@ void operator delete(void* p, size_t) noexcept
     std::free(p);
 }
 
+// The standard library's temporary buffers come from the nothrow form; it
+// must take its block where the deletes above return it.
+void* operator new(size_t bytes, const std::nothrow_t&) noexcept
+{
+    if (counting_new)
+        ++new_calls;
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 namespace
 {
 // Two 3 x 3 grids side by side that share the column x = 3 as separate

@@ -431,6 +431,28 @@ TEST(OffFile, VectorFilesKeepTheirSpareWordsAndDaeFlag)
     tri_meshv_free(v);
 }
 
+// The material side file beside an offv file gives the meshes nothing: the
+// file reads the same with one, well formed or not.
+TEST(OffFile, VectorFilesReadTheSameBesideAMaterialSideFile)
+{
+    TempDir dir;
+    const std::string mesh = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    const std::string path = dir.write("m.offv", "nmesh 2\n" + mesh + mesh);
+    std::filesystem::create_directory(dir.file("m.offv.files"));
+    for (const char* side : {"ntexture 1 wood.png ncolor 1 1 0 0 1 0 0 0 0\n", "ntexture 99999999\n"})
+    {
+        dir.write("m.offv.files/m.offv.mat", side);
+        tri_mesh** v = read_tri_meshv_file_ext(path.c_str(), nullptr);
+        ASSERT_EQ(hvec_size(v), 2u) << side;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(v[i]->numv, 3) << side;
+            EXPECT_EQ(v[i]->instances, nullptr) << side;
+        }
+        tri_meshv_free(v);
+    }
+}
+
 TEST(OffFile, MalformedFilesFailCleanly)
 {
     TempDir dir;

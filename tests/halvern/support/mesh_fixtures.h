@@ -34,7 +34,7 @@ inline mesh_ptr make_topology(int32_t nv, const std::vector<std::array<int32_t, 
 {
     std::vector<std::array<double, 3>> verts;
     for (int32_t i = 0; i < nv; ++i)
-        verts.push_back({double(i), double(i * i % 7), double(i % 3)});
+        verts.push_back({double(i), double(int64_t(i) * i % 7), double(i % 3)});
     return make_mesh(verts, faces);
 }
 

@@ -1,0 +1,172 @@
+#include "mesh/vertex_lists.h"
+
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The block: its size in bytes, the number of lists that live in blocks of
+// their own, the shvec count n, n pointers, then each list as an 8-byte
+// count and its entries, padded to 8 bytes.
+constexpr uint64_t head_words = 3;
+constexpr uint64_t max_block_bytes = uint64_t(1) << 46;
+
+uint64_t list_bytes(uint64_t k)
+{
+    return 8 + (4 * k + 7) / 8 * 8;
+}
+
+uint64_t* block_of(int32_t* const* lists)
+{
+    return reinterpret_cast<uint64_t*>(const_cast<int32_t**>(lists)) - head_words;
+}
+
+bool pooled(int32_t* const* lists, const int32_t* list)
+{
+    // The list's count word is inside the block (an empty last list ends
+    // exactly at the block's end).
+    const auto start = reinterpret_cast<uintptr_t>(block_of(lists));
+    const auto count_at = reinterpret_cast<uintptr_t>(list) - 8;
+    return count_at >= start && count_at - start < block_of(lists)[0];
+}
+
+// A set of n lists whose sizes count(i) gives (negative: null), each filled
+// by fill(i, list); null when memory runs out or the sizes are too large.
+template <class count_fn, class fill_fn> int32_t** build(int64_t n, count_fn count, fill_fn fill)
+{
+    if (n < 0 || uint64_t(n) >= max_array_elements)
+        return nullptr;
+    uint64_t bytes = 8 * (head_words + uint64_t(n));
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const int64_t k = count(i);
+        if (k >= 0)
+            bytes += list_bytes(uint64_t(k));
+        if (bytes > max_block_bytes)
+            return nullptr;
+    }
+    auto block = static_cast<uint64_t*>(lib_malloc(size_t(bytes)));
+    if (!block)
+        return nullptr;
+    block[0] = bytes;
+    block[1] = 0;
+    block[2] = uint64_t(n);
+    auto lists = reinterpret_cast<int32_t**>(block + head_words);
+    auto next = reinterpret_cast<char*>(lists + n);
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const int64_t k = count(i);
+        if (k < 0)
+        {
+            lists[i] = nullptr;
+            continue;
+        }
+        auto at = reinterpret_cast<uint64_t*>(next);
+        *at = uint64_t(k);
+        lists[i] = reinterpret_cast<int32_t*>(at + 1);
+        fill(i, lists[i]);
+        next += list_bytes(uint64_t(k));
+    }
+    return lists;
+}
+
+int64_t size_or_null(const int32_t* list)
+{
+    return list ? int64_t(shvec_size(list)) : -1;
+}
+
+void copy_list(int32_t* dst, const int32_t* src)
+{
+    if (src)
+        std::memcpy(dst, src, shvec_size(src) * sizeof(int32_t));
+}
+} // namespace
+
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
+{
+    return build(
+        n, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+}
+
+void vertex_lists_free(int32_t** lists)
+{
+    if (!lists)
+        return;
+    const uint64_t n = shvec_size(lists);
+    for (uint64_t i = 0; block_of(lists)[1] > 0 && i < n; ++i)
+        if (lists[i] && !pooled(lists, lists[i]))
+            shvec_free(lists[i]);
+    lib_free(block_of(lists));
+}
+
+int32_t** vertex_lists_copy(int32_t* const* lists)
+{
+    if (!lists)
+        return nullptr;
+    return build(
+        int64_t(shvec_size(lists)), [&](int64_t i) { return size_or_null(lists[i]); },
+        [&](int64_t i, int32_t* list) { copy_list(list, lists[i]); });
+}
+
+int32_t** vertex_lists_gather(int32_t* const* lists, const int32_t* source, int32_t n)
+{
+    return build(
+        n, [&](int64_t g) { return size_or_null(lists[source[g]]); },
+        [&](int64_t g, int32_t* list) { copy_list(list, lists[source[g]]); });
+}
+
+int32_t** vertex_lists_join(int32_t* const* a, int32_t* const* b, int32_t shift)
+{
+    const auto na = int64_t(shvec_size(a));
+    const auto of = [&](int64_t i) { return i < na ? a[i] : b[i - na]; };
+    return build(
+        na + int64_t(shvec_size(b)), [&](int64_t i) { return size_or_null(of(i)); },
+        [&](int64_t i, int32_t* list)
+        {
+            copy_list(list, of(i));
+            if (i >= na)
+                for (uint64_t k = 0; k < shvec_size(list); ++k)
+                    list[k] += shift;
+        });
+}
+
+void vertex_list_set(int32_t** lists, int64_t v, int32_t* list)
+{
+    uint64_t& outside = block_of(lists)[1];
+    if (lists[v] && !pooled(lists, lists[v]))
+    {
+        shvec_free(lists[v]);
+        --outside;
+    }
+    lists[v] = list;
+    outside += list != nullptr;
+}
+
+int32_t* vertex_list_reserve(int32_t** lists, int64_t v, uint64_t room)
+{
+    int32_t* list = lists[v];
+    const uint64_t n = shvec_size(list);
+    if (list && !pooled(lists, list))
+    {
+        auto grown = static_cast<int32_t*>(shvec_resize(list, std::max(room, n), sizeof(int32_t)));
+        if (grown)
+        {
+            shvec_set_size(grown, n);
+            lists[v] = grown;
+        }
+        return grown;
+    }
+    if (list && room <= n)
+        return list;
+    auto own = static_cast<int32_t*>(shvec_new(std::max(room, n), sizeof(int32_t)));
+    if (!own)
+        return nullptr;
+    copy_list(own, list);
+    shvec_set_size(own, n);
+    lists[v] = own;
+    ++block_of(lists)[1];
+    return own;
+}

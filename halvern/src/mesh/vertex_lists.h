@@ -1,0 +1,31 @@
+// The per-vertex lists of the mesh record (vert_faces, vert_verts).  A set
+// reads like an shvecv: an shvec of n pointers, each list an shvec of int32
+// (or null).  It is built as one block, the pointers followed by every list,
+// so that building, copying and releasing it costs one allocation whatever
+// the vertex count.  A list that later needs more room moves to a block of
+// its own, which the set then releases with it.  Sets are therefore changed
+// only through these functions and released by vertex_lists_free, never by
+// shvec_free or shvecv_free.
+#pragma once
+
+#include <cstdint>
+
+// A set of n lists, list i with counts[i] entries (uninitialised), or null
+// where counts[i] is negative; null when memory runs out.
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts);
+// Releases the set and every list it holds; null is ignored.
+void vertex_lists_free(int32_t** lists);
+// A copy of the set as one block (null lists stay null); null for null
+// input or when memory runs out.
+int32_t** vertex_lists_copy(int32_t* const* lists);
+// A set of n lists, list g a copy of lists[source[g]]; null when memory
+// runs out.
+int32_t** vertex_lists_gather(int32_t* const* lists, const int32_t* source, int32_t n);
+// A set of a's lists followed by b's, shift added to every entry of b's;
+// null when memory runs out.  Either set may be null (no lists).
+int32_t** vertex_lists_join(int32_t* const* a, int32_t* const* b, int32_t shift);
+// Stores list (an shvec of its own, or null) as list v, releasing the old one.
+void vertex_list_set(int32_t** lists, int64_t v, int32_t* list);
+// Gives list v room for `room` entries, its entries and count kept: the
+// list, or null when memory runs out (the list then unchanged).
+int32_t* vertex_list_reserve(int32_t** lists, int64_t v, uint64_t room);

@@ -1,0 +1,141 @@
+// The per-vertex list sets of the mesh record: built, copied and released
+// as one block whatever the vertex count; lists that grow or are replaced
+// leave the block and are still released with the set.
+#include "mesh/edge_collapse.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/mesh_merge.h"
+#include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
+#include "runtime/hvec.h"
+#include "support/counting_allocator.h"
+#include "support/mesh_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<int32_t> entries(const int32_t* list)
+{
+    return list ? std::vector<int32_t>(list, list + shvec_size(list)) : std::vector<int32_t>{};
+}
+
+// A set with a null list, empty lists (one of them last, ending at the
+// block's end) and filled ones.
+int32_t** sample_set()
+{
+    const int32_t counts[] = {2, -1, 0, 3, 0};
+    int32_t** lists = vertex_lists_new(5, counts);
+    if (lists)
+    {
+        lists[0][0] = 4, lists[0][1] = 7;
+        lists[3][0] = 1, lists[3][1] = 2, lists[3][2] = 3;
+    }
+    return lists;
+}
+
+TEST(VertexLists, SetsReadAsListsAndCopiesKeepThem)
+{
+    int32_t** lists = sample_set();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_EQ(shvec_size(lists), 5u);
+    EXPECT_EQ(lists[1], nullptr);
+    EXPECT_EQ(shvec_size(lists[2]), 0u);
+    EXPECT_EQ(entries(lists[3]), (std::vector<int32_t>{1, 2, 3}));
+
+    int32_t** copy = vertex_lists_copy(lists);
+    const int32_t source[] = {3, 1, 0};
+    int32_t** gathered = vertex_lists_gather(lists, source, 3);
+    int32_t** joined = vertex_lists_join(lists, gathered, 10);
+    ASSERT_TRUE(copy && gathered && joined);
+    for (int v = 0; v < 5; ++v)
+        EXPECT_EQ(entries(copy[v]), entries(lists[v])) << v;
+    EXPECT_EQ(copy[1], nullptr);
+    EXPECT_EQ(entries(gathered[0]), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(gathered[1], nullptr);
+    EXPECT_EQ(shvec_size(joined), 8u);
+    EXPECT_EQ(entries(joined[0]), (std::vector<int32_t>{4, 7}));
+    EXPECT_EQ(entries(joined[5]), (std::vector<int32_t>{11, 12, 13}));
+    EXPECT_EQ(joined[6], nullptr);
+    EXPECT_EQ(entries(joined[7]), (std::vector<int32_t>{14, 17}));
+    for (int32_t** set : {lists, copy, gathered, joined})
+        vertex_lists_free(set);
+}
+
+TEST(VertexLists, ChangedListsLeaveTheBlockAndAreReleasedWithIt)
+{
+    CountingAllocator counting;
+    int32_t** lists = sample_set();
+    ASSERT_NE(lists, nullptr);
+    // Growing a list of the block moves it out; growing it again resizes it.
+    int32_t* grown = vertex_list_reserve(lists, 0, 3);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(entries(grown), (std::vector<int32_t>{4, 7}));
+    shvec_set_size(grown, 3);
+    grown[2] = 9;
+    ASSERT_NE(vertex_list_reserve(lists, 0, 64), nullptr);
+    EXPECT_EQ(entries(lists[0]), (std::vector<int32_t>{4, 7, 9}));
+    // Room a list of the block already has keeps it where it is.
+    int32_t* const in_block = lists[3];
+    EXPECT_EQ(vertex_list_reserve(lists, 3, 2), in_block);
+    // The last (empty) list, a null one, then a list of its own replaced.
+    ASSERT_NE(vertex_list_reserve(lists, 4, 1), nullptr);
+    ASSERT_NE(vertex_list_reserve(lists, 1, 2), nullptr);
+    EXPECT_EQ(shvec_size(lists[1]), 0u);
+    vertex_list_set(lists, 2, static_cast<int32_t*>(shvec_new(1, sizeof(int32_t))));
+    vertex_list_set(lists, 2, nullptr);
+    vertex_list_set(lists, 3, nullptr);
+    // A refused allocation leaves the list as it was.
+    counting.fail_after(0);
+    EXPECT_EQ(vertex_list_reserve(lists, 0, 1 << 20), nullptr);
+    counting.fail_after(-1);
+    EXPECT_EQ(entries(lists[0]), (std::vector<int32_t>{4, 7, 9}));
+    vertex_lists_free(lists);
+    EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+// Building, copying and releasing a mesh's vertex lists costs the same
+// number of allocations on a small and on a large mesh.
+TEST(VertexLists, MeshTablesDoNotAllocatePerVertex)
+{
+    const auto blocks = [](int32_t side)
+    {
+        mesh_ptr m = make_grid(side);
+        CountingAllocator counting;
+        EXPECT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+        EXPECT_GE(tri_mesh_do_edges(m.get()), 0);
+        tri_mesh_free(tri_mesh_clone(m.get()));
+        const allocation_counts& c = CountingAllocator::counts();
+        return c.malloc_calls + c.calloc_calls + c.realloc_calls;
+    };
+    EXPECT_EQ(blocks(4), blocks(64));
+}
+
+// Flips and collapses change single lists of a mesh whose lists were built
+// as one block; the mesh is then copied, merged and released.
+TEST(VertexLists, EditedMeshesCopyAndRelease)
+{
+    mesh_ptr m = make_grid(6);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    int flipped = 0;
+    for (int32_t f = 0; f < m->numf; f += 5)
+        flipped += tri_mesh_flip_edge(m.get(), edge_key(m->faces[f][0], m->faces[f][1])) != no_edge;
+    EXPECT_GT(flipped, 0);
+    ASSERT_EQ(vertex_list_update(m.get(), vertex_pair(8, 9)), 0);
+    EXPECT_EQ(m->vert_faces[9], nullptr);
+    mesh_ptr copy(tri_mesh_clone(m.get()));
+    ASSERT_NE(copy, nullptr);
+    for (int32_t v = 0; v < m->numv; ++v)
+        EXPECT_EQ(entries(copy->vert_faces[v]), entries(m->vert_faces[v])) << v;
+    // Appending keeps the lists of both, the appended ones naming moved faces.
+    const int32_t nv = m->numv, nf = m->numf;
+    ASSERT_EQ(tri_mesh_add0(m.get(), copy.get()), 0);
+    ASSERT_EQ(shvec_size(m->vert_faces), uint64_t(2 * nv));
+    EXPECT_EQ(m->vert_faces[nv + 9], nullptr);
+    std::vector<int32_t> moved = entries(copy->vert_faces[8]);
+    for (int32_t& f : moved)
+        f += nf;
+    EXPECT_EQ(entries(m->vert_faces[nv + 8]), moved);
+}
+} // namespace
