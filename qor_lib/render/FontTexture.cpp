@@ -29,6 +29,7 @@ constexpr int c_NormalWeight = 50;
 
 std::map<std::wstring, FontTexture*> s_FontTextures;
 FontTexture* s_pUIFont = nullptr;
+uint64_t s_Generation = 1;
 void (*s_ClearAnnotationTextLayouts)() = nullptr;
 
 const bool s_ReleaseInstalled = []
@@ -134,6 +135,8 @@ QRectF AlphaMapBox(const QRawFont& rawFont, uint32_t glyph)
 
 void DeleteFontTexture(FontTexture*& texture)
 {
+    if (texture)
+        ++s_Generation;
     delete texture;
     texture = nullptr;
 }
@@ -388,6 +391,11 @@ void ClearUnusedFontTextures()
         DeleteFontTexture(it->second);
         it = s_FontTextures.erase(it);
     }
+}
+
+uint64_t GetFontTextureGeneration()
+{
+    return s_Generation;
 }
 
 void SetClearAnnotationTextLayouts(void (*clear)())

@@ -119,6 +119,9 @@ bool FontTextureSupportsCharacter(const FontTexture* texture, char32_t character
 void InitFontTexturesInUseFlags();
 void MarkFontTextureInUse(FontTexture* texture);
 void ClearUnusedFontTextures();
+// Changes whenever a font texture is deleted: quads made from atlas entries are good while it stays the same
+// (glyphs never move in an atlas, and a texture made again may have the old one's address).
+uint64_t GetFontTextureGeneration();
 
 // What the annotations do when text drops its fonts: each drops its text layout.  Installed by the
 // annotations; until then there is none to tell.

@@ -1,6 +1,7 @@
 #include "render/RendererSetup.h"
 
 #include "kernel/LinearizeScreen.h"
+#include "render/KeptTextureQuads.h"
 #include "render/QorCallback.h"
 #include "render/RenderBuffers.h"
 #include "render/ShaderPrograms.h"
@@ -83,6 +84,7 @@ void ShutdownBGFX()
                                      RendererReleaseStep::FontTextures, RendererReleaseStep::HitTestResources,
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
+    KeptTextureQuads::ReleaseAllBuffers();
     DestroyShaderProgramsAndUniforms();
     if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);
