@@ -161,7 +161,7 @@ TEST_F(LabelDrawingTest, KeptLabelsDrawAgainAfterTheRendererRestarts)
     KeptLabels kept;
     {
         OffscreenTarget target(c_Size);
-        DrawnKept(target, kept, labels, 0xFFFFFF);
+        ASSERT_GT(InkedPixels(DrawnKept(target, kept, labels, 0xFFFFFF)), 1000u);
     }
     ShutdownBGFX();
     InitializeBGFX();
