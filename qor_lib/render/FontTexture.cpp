@@ -279,6 +279,7 @@ const GlyphTextureCacheEntry* FontTexture::GetGlyph(uint32_t glyph)
     entry.atlasInfo = {atlasWidth, atlasHeight, atlasWidth, atlasHeight};
     entry.texels = QorRect(int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h));
     entry.rect = rect;
+    entry.coverage = std::move(texels);
     if (glyph < c_GlyphTableSize)
         glyphTable[glyph] = &entry;
     packX += slotW;

@@ -3,6 +3,7 @@
 #include "render/FontTexture.h"
 #include "render/FrameState.h"
 #include "render/TextDrawing.h"
+#include "render/TextImages.h"
 #include "render/TextLayout.h"
 #include "render/TextSettings.h"
 #include "render/TextureRect.h"
@@ -139,7 +140,7 @@ void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& pi
 void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor,
                            bgfx::ProgramHandle program)
 {
-    std::vector<int64_t> key{int64_t(GetFontTextureGeneration()),
+    std::vector<int64_t> key{int64_t(GetFontTextureGeneration()), int64_t(GetTextImageGeneration()),
                              std::bit_cast<int64_t>(GetTextSettings().devicePixelRatio), textColor};
     AppendView(key, render);
     for (const LabelInfo& label : labels)
@@ -147,24 +148,61 @@ void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& ren
             key.insert(key.end(), {int64_t(reinterpret_cast<intptr_t>(label.layout.get())), label.textRect.left,
                                    label.textRect.top, label.textRect.right, label.textRect.bottom,
                                    label.opacities >> 8});
-    if (!Changed(m_TextKey, key))
+    if (Changed(m_TextKey, key))
     {
-        // The kept quads look no glyph up, which is what marks a font in use for the frame.
-        for (FontTexture* font : m_TextFonts)
-            MarkFontTextureInUse(font);
-        m_TextQuads.Draw(program);
-        return;
+        FillTexts(labels, render, textColor);
+        // Filling may have packed the text images anew.
+        m_TextKey[1] = int64_t(GetTextImageGeneration());
     }
-    m_TextQuads.Clear();
+    // The kept quads look no glyph up, which is what marks a font in use for the frame.
+    for (FontTexture* font : m_TextFonts)
+        MarkFontTextureInUse(font);
+    m_TextQuads.Draw(program);
+}
+
+void KeptLabels::FillTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor)
+{
+    FontTexture* uiFont = GetUIFontTexture();
+    // Each text is one quad of its image; when the images fill their atlas it is packed anew for these labels,
+    // and a text whose image fits even then no more is drawn glyph by glyph.
+    const auto fill = [&](bool glyphByGlyphWhenFull)
+    {
+        m_TextQuads.Clear();
+        for (const LabelInfo& label : labels)
+        {
+            if (!label.textRectValid || !label.layout)
+                continue;
+            const uint32_t colour = WithAlpha(textColor, uint32_t(label.opacities >> 8));
+            TextureVertex vertices[6];
+            switch (MakeTextImageQuad(uiFont, label.layout, label.textRect, RenderTextHoriz_Centre, g_ZBufferFront,
+                                      render, colour, vertices))
+            {
+            case TextImageQuad::Made:
+                m_TextQuads.Add(GetTextImageAtlas(), vertices);
+                break;
+            case TextImageQuad::Empty:
+                break;
+            case TextImageQuad::DoesNotFit:
+                if (!glyphByGlyphWhenFull)
+                    return false;
+                AddTextQuads(uiFont, *label.layout, label.textRect, 0, RenderTextHoriz_Centre, g_ZBufferFront,
+                             render, colour, m_TextQuads);
+                break;
+            }
+        }
+        return true;
+    };
+    if (!fill(false))
+    {
+        ClearTextImages();
+        fill(true);
+    }
     m_TextLayouts.clear();
     m_TextFonts.clear();
-    FontTexture* uiFont = GetUIFontTexture();
     for (const LabelInfo& label : labels)
     {
         if (!label.textRectValid || !label.layout)
             continue;
-        AddTextQuads(uiFont, *label.layout, label.textRect, 0, RenderTextHoriz_Centre, g_ZBufferFront, render,
-                     WithAlpha(textColor, uint32_t(label.opacities >> 8)), m_TextQuads);
         m_TextLayouts.push_back(label.layout);
         for (const TextLayout::LayoutInfo& line : label.layout->lines())
             for (const QGlyphRun& run : line.runs)
@@ -172,5 +210,4 @@ void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& ren
                     std::find(m_TextFonts.begin(), m_TextFonts.end(), font) == m_TextFonts.end())
                     m_TextFonts.push_back(font);
     }
-    m_TextQuads.Draw(program);
 }

@@ -5,6 +5,7 @@
 #include "render/QorCallback.h"
 #include "render/RenderBuffers.h"
 #include "render/ShaderPrograms.h"
+#include "render/TextImages.h"
 #include "render/VertexTypes.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
@@ -85,6 +86,7 @@ void ShutdownBGFX()
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
     KeptTextureQuads::ReleaseAllBuffers();
+    ReleaseTextImages();
     DestroyShaderProgramsAndUniforms();
     if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);

@@ -109,13 +109,13 @@ TEST_F(LabelDrawingTest, KeptQuadsDrawWhatTheBatchDrawsWithOneDrawPerAtlas)
     KeptLabels kept;
     EXPECT_EQ(DrawnKept(target, kept, labels, 0xFFFFFF), reference) << "filling the kept quads";
 
-    // A frame that draws the kept quads alone: one draw for each atlas, and no font is dropped although no
-    // glyph was looked up.
+    // A frame that draws the kept quads alone: one draw for the texts' images (whose glyphs come from two
+    // atlases), and no font is dropped although no glyph was looked up.
     InitFontTexturesInUseFlags();
     const uint64_t generation = GetFontTextureGeneration();
     const uint64_t draws = DrawCalls();
     EXPECT_EQ(DrawnKept(target, kept, labels, 0xFFFFFF), reference) << "from the kept quads";
-    EXPECT_EQ(DrawCalls() - draws, 2u);
+    EXPECT_EQ(DrawCalls() - draws, 1u);
     ClearUnusedFontTextures();
     EXPECT_EQ(GetFontTextureGeneration(), generation);
 }
@@ -138,6 +138,8 @@ TEST_F(LabelDrawingTest, KeptQuadsAreMadeAgainWhenWhatTheyShowChanges)
         {"a label's opacity", [&] { labels[2].opacities = 0x4000; }},
         {"the text colour", [&] { colour = 0x66CC33; }},
         {"a label gone", [&] { labels.erase(labels.begin() + 3); }},
+        // Its image would not fit the images' atlas: its glyphs are drawn one by one.
+        {"a text wider than the images' atlas", [&] { labels[0].text = std::wstring(300, L'W'); }},
         // Glyphs of another text first, so that the new atlas packs the labels' glyphs elsewhere.
         {"the fonts dropped",
          [&]
@@ -153,6 +155,21 @@ TEST_F(LabelDrawingTest, KeptQuadsAreMadeAgainWhenWhatTheyShowChanges)
         const std::vector<uint32_t> got = DrawnKept(target, kept, labels, colour);
         EXPECT_EQ(got, DrawnThroughABatch(target, labels, colour)) << c.change;
     }
+}
+
+// Another viewport's labels fill the texts' images atlas, which is packed anew: the first viewport's kept
+// quads, which sampled the old packing, are made again.
+TEST_F(LabelDrawingTest, KeptQuadsFollowTheImagesWhenTheirAtlasIsPackedAnew)
+{
+    OffscreenTarget target(c_Size);
+    std::vector<LabelInfo> labels = RowsOfLabels();
+    KeptLabels first, second;
+    DrawnKept(target, first, labels, 0xFFFFFF);
+    std::vector<LabelInfo> many(5000);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = {L"Perp " + std::to_wstring(i * 7919), {}, 0xFF00, nullptr, true, QorRect(0, 0, 64, 20)};
+    DrawnKept(target, second, many, 0xFFFFFF);
+    EXPECT_EQ(DrawnKept(target, first, labels, 0xFFFFFF), DrawnThroughABatch(target, labels, 0xFFFFFF));
 }
 
 TEST_F(LabelDrawingTest, KeptLabelsDrawAgainAfterTheRendererRestarts)
