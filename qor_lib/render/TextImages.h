@@ -3,8 +3,8 @@
 // Texts composited into single-channel images of their own, packed into one atlas, so that a text drawn
 // frame after frame (a label) is one quad instead of one quad a glyph: a software rasteriser spends most of
 // a frame of many labels setting triangles up.  An image holds the coverage of the layout's glyphs where
-// RenderText puts them, glyphs that overlap combined as blending them one after the other combines them;
-// the text program draws it in any colour.  Images are kept until the atlas is full or a font texture goes,
+// RenderText puts them, the coverage of glyphs that overlap combined as blending opaque text combines it
+// (1 − (1 − a)(1 − b)); the text program draws it in any colour and opacity.  Images are kept until the atlas is full or a font texture goes,
 // and then packed anew.  Main thread only, with a running renderer.
 
 #include "platform/renderer/Handles.h"

@@ -1,6 +1,6 @@
-// Labels drawn from the quads kept between frames: the text as the batch draws it glyph by glyph, one draw
-// per atlas, made anew whenever a label, its place, the colour or the fonts change, and drawable again after
-// a renderer restart; tags that follow their points.
+// Labels drawn from the quads kept between frames: the text (one image a label) as the batch draws it glyph
+// by glyph, in one draw, made anew whenever a label, its place, the colour or the fonts change or the
+// images' atlas is packed anew, and drawable again after a renderer restart; tags that follow their points.
 
 #include "OffscreenTarget.h"
 #include "TextFixture.h"
@@ -89,7 +89,7 @@ size_t InkedPixels(const std::vector<uint32_t>& pixels, uint32_t backgroundRed =
 }
 } // namespace
 
-TEST_F(LabelDrawingTest, KeptQuadsDrawWhatTheBatchDrawsWithOneDrawPerAtlas)
+TEST_F(LabelDrawingTest, KeptQuadsDrawWhatTheBatchDrawsInOneDraw)
 {
     OffscreenTarget target(c_Size);
     std::vector<LabelInfo> labels = RowsOfLabels();
