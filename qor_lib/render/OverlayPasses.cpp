@@ -136,12 +136,17 @@ void GatherPickerLabels(const FramePickerState& picker)
         AddLabel(text, picker.objectSnaps.front().companion, c_LabelOpacities);
 }
 
-// What each viewport's last frame drew of its labels, by renderer view.
-std::map<uint8_t, std::unique_ptr<KeptLabels>> s_KeptLabels;
+// What each viewport's last frame drew of its labels, by renderer view.  Never destroyed: the toolkit's
+// layouts they hold must not go after the toolkit at exit.
+std::map<uint8_t, std::unique_ptr<KeptLabels>>& KeptLabelsByView()
+{
+    static auto* kept = new std::map<uint8_t, std::unique_ptr<KeptLabels>>;
+    return *kept;
+}
 
 KeptLabels& FrameKeptLabels()
 {
-    std::unique_ptr<KeptLabels>& kept = s_KeptLabels[Frame().viewId];
+    std::unique_ptr<KeptLabels>& kept = KeptLabelsByView()[Frame().viewId];
     if (!kept)
         kept = std::make_unique<KeptLabels>();
     return *kept;
@@ -367,7 +372,7 @@ void DrawLabels()
     if (s_Labels.empty())
     {
         // A viewport without labels keeps no buffers for them.
-        s_KeptLabels.erase(Frame().viewId);
+        KeptLabelsByView().erase(Frame().viewId);
         return;
     }
     QueueTextured(&DrawLabelsTagsCallback, GetTextureBitBltProgram());

@@ -42,7 +42,8 @@ struct Image
 };
 
 bgfx::TextureHandle s_Atlas;
-std::map<Key, Image> s_Images;
+// Never destroyed: the toolkit's layouts it holds must not go after the toolkit at exit.
+std::map<Key, Image>& s_Images = *new std::map<Key, Image>;
 uint64_t s_Generation = 1;
 uint64_t s_FontGeneration = 0;
 // The packing cursor: the next slot's left, the row's top, the row's tallest slot.
