@@ -1,7 +1,7 @@
 // links: qor_lib
 // Viewport text: laying out and drawing the text of 1,000 labels a frame as the label pass does (the same
-// labels every frame, and labels that move every frame, so that their quads are made anew), and laying
-// them out alone, in the user-interface font (DejaVu Sans, 16 pixels) into a 1024 × 1024 off-screen frame
+// labels every frame, and labels that move every frame, so that their quads are made anew), the same with
+// their tags (both label passes), and laying them out alone, in the user-interface font (DejaVu Sans, 16 pixels) into a 1024 × 1024 off-screen frame
 // buffer, finished on the driver; and filling the atlas of a new 64-pixel font with the glyphs of 500
 // characters (rasterising, packing and uploading each).  Needs an X display (xvfb-run).
 
@@ -105,6 +105,31 @@ void DrawLabelsCallback()
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
+// Both label passes, as a frame queues them: the tags (placing each label's text), then the texts.
+void DrawTagsCallback()
+{
+    const auto start = std::chrono::steady_clock::now();
+    s_Labels.resize(c_Labels);
+    for (int i = 0; i < c_Labels; ++i)
+    {
+        LabelInfo& label = s_Labels[size_t(i)];
+        label.text = LabelTexts()[size_t(i)];
+        label.opacities = c_LabelOpacities;
+        // One world unit a pixel, the origin at the frame's centre.
+        label.point = {(i % 10) * 100.0 + 20 - c_Size / 2, c_Size / 2 - (i / 10) * 10.0 - 10, 0};
+    }
+    s_Kept->LayOut(s_Labels);
+    s_Kept->DrawTags(s_Labels, L"PointLabel.png", s_View, s_View, false, GetTextureBitBltProgram());
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
+}
+
+void DrawTextsCallback()
+{
+    const auto start = std::chrono::steady_clock::now();
+    s_Kept->DrawTexts(s_Labels, s_View, 0x333333, GetTextProgram());
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
+}
+
 void DrawLabelFrames(benchmark::State& state, bool moving)
 {
     if (!StartRenderer(state))
@@ -123,6 +148,38 @@ void DrawLabelFrames(benchmark::State& state, bool moving)
     {
         TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
         bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawLabelsCallback, false);
+        bgfx::frame();
+        bgfx::finishDriver();
+    }
+    state.counters["labels_per_frame"] = c_Labels;
+    state.counters["outside_driver_ms"] =
+        std::chrono::duration<double, std::milli>(s_CallbackTime).count() / double(state.iterations());
+    s_Kept.reset();
+    s_Labels.clear();
+    target.reset();
+    ShutdownBGFX();
+}
+
+void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
+    s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
+    s_View.SetScreenSize(c_Size, c_Size);
+    s_View.SetScale(c_Size);
+    bgfx::setViewFrameBuffer(c_ViewId, target->handle);
+    bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
+    bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0xFFFFFFFF);
+    bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
+    s_Kept = std::make_unique<KeptLabels>();
+    s_CallbackTime = {};
+    for (auto _ : state)
+    {
+        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+        bgfx::submitDrawCallback(c_ViewId, GetTextureBitBltProgram(), &DrawTagsCallback, false);
+        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+        bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawTextsCallback, false);
         bgfx::frame();
         bgfx::finishDriver();
     }
@@ -184,5 +241,6 @@ void BM_FillNewSixtyFourPixelFontAtlas(benchmark::State& state)
 
 BENCHMARK(BM_ThousandLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ThousandMovingLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandLabelsWithTagsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LayOutThousandLabels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FillNewSixtyFourPixelFontAtlas)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
