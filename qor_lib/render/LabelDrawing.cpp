@@ -85,8 +85,6 @@ void KeptLabels::LayOut(std::vector<LabelInfo>& labels)
         layouts.emplace_back(label.text, label.layout);
     }
     m_Layouts.swap(layouts);
-    // Laying out may have made the interface font, or dropped nothing: the layouts now belong to this one.
-    m_LayoutGeneration = GetFontTextureGeneration();
 }
 
 void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& picture, const View& world,
