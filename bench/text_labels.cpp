@@ -14,6 +14,8 @@
 #include "render/ShaderPrograms.h"
 #include "render/TextLayout.h"
 #include "render/TextSettings.h"
+#include "render/TextureInfo.h"
+#include "render/Textures.h"
 #include "views/View.h"
 
 #include <QGuiApplication>
@@ -164,6 +166,15 @@ void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
 {
     if (!StartRenderer(state))
         return;
+    TextureInfo info;
+    bgfx::TextureHandle picture;
+    if (!GetTexture(L"PointLabel.png", info, picture))
+    {
+        // Without the tag picture no label is placed, and nothing would be measured.
+        state.SkipWithError("PointLabel.png not found (run from the build tree)");
+        ShutdownBGFX();
+        return;
+    }
     auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
     s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
     s_View.SetScreenSize(c_Size, c_Size);
