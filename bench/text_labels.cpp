@@ -132,24 +132,36 @@ void DrawTextsCallback()
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
-void DrawLabelFrames(benchmark::State& state, bool moving)
+void QueueTexts()
 {
-    if (!StartRenderer(state))
-        return;
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawLabelsCallback, false);
+}
+
+void QueueTagsAndTexts()
+{
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextureBitBltProgram(), &DrawTagsCallback, false);
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawTextsCallback, false);
+}
+
+// Frames of what queue queues into the off-screen target, each finished on the driver.
+void DrawLabelFrames(benchmark::State& state, void (*queue)())
+{
     auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
     s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
     s_View.SetScreenSize(c_Size, c_Size);
+    s_View.SetScale(c_Size);
     bgfx::setViewFrameBuffer(c_ViewId, target->handle);
     bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
     bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0xFFFFFFFF);
     bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
     s_Kept = std::make_unique<KeptLabels>();
-    s_Moving = moving;
     s_CallbackTime = {};
     for (auto _ : state)
     {
-        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
-        bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawLabelsCallback, false);
+        queue();
         bgfx::frame();
         bgfx::finishDriver();
     }
@@ -160,6 +172,22 @@ void DrawLabelFrames(benchmark::State& state, bool moving)
     s_Labels.clear();
     target.reset();
     ShutdownBGFX();
+}
+
+void BM_ThousandLabelsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = false;
+    DrawLabelFrames(state, &QueueTexts);
+}
+
+void BM_ThousandMovingLabelsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = true;
+    DrawLabelFrames(state, &QueueTexts);
 }
 
 void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
@@ -175,42 +203,7 @@ void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
         ShutdownBGFX();
         return;
     }
-    auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
-    s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
-    s_View.SetScreenSize(c_Size, c_Size);
-    s_View.SetScale(c_Size);
-    bgfx::setViewFrameBuffer(c_ViewId, target->handle);
-    bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
-    bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0xFFFFFFFF);
-    bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
-    s_Kept = std::make_unique<KeptLabels>();
-    s_CallbackTime = {};
-    for (auto _ : state)
-    {
-        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
-        bgfx::submitDrawCallback(c_ViewId, GetTextureBitBltProgram(), &DrawTagsCallback, false);
-        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
-        bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawTextsCallback, false);
-        bgfx::frame();
-        bgfx::finishDriver();
-    }
-    state.counters["labels_per_frame"] = c_Labels;
-    state.counters["outside_driver_ms"] =
-        std::chrono::duration<double, std::milli>(s_CallbackTime).count() / double(state.iterations());
-    s_Kept.reset();
-    s_Labels.clear();
-    target.reset();
-    ShutdownBGFX();
-}
-
-void BM_ThousandLabelsAFrame(benchmark::State& state)
-{
-    DrawLabelFrames(state, false);
-}
-
-void BM_ThousandMovingLabelsAFrame(benchmark::State& state)
-{
-    DrawLabelFrames(state, true);
+    DrawLabelFrames(state, &QueueTagsAndTexts);
 }
 
 // The layout half of the above, without drawing.
