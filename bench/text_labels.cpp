@@ -1,18 +1,21 @@
 // links: qor_lib
-// Viewport text: laying out and drawing 1,000 labels a frame (and laying them out alone) in the user-interface font (DejaVu Sans,
-// 16 pixels) into a 1024 × 1024 off-screen frame buffer, finished on the driver; and filling the atlas of a
-// new 64-pixel font with the glyphs of 500 characters (rasterising, packing and uploading each).  Needs an
-// X display (xvfb-run).
+// Viewport text: laying out and drawing the text of 1,000 labels a frame as the label pass does (the same
+// labels every frame, and labels that move every frame, so that their quads are made anew), the same with
+// their tags (both label passes), and laying them out alone, in the user-interface font (DejaVu Sans, 16 pixels) into a 1024 × 1024 off-screen frame
+// buffer, finished on the driver; and filling the atlas of a new 64-pixel font with the glyphs of 500
+// characters (rasterising, packing and uploading each).  Needs an X display (xvfb-run).
 
 #include "platform/renderer/Renderer.h"
 #include "render/FontTexture.h"
 #include "render/FrameBuffer.h"
+#include "render/LabelDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "render/RendererSetup.h"
 #include "render/ShaderPrograms.h"
-#include "render/TextDrawing.h"
 #include "render/TextLayout.h"
 #include "render/TextSettings.h"
+#include "render/TextureInfo.h"
+#include "render/Textures.h"
 #include "views/View.h"
 
 #include <QGuiApplication>
@@ -79,49 +82,128 @@ const std::vector<std::wstring>& LabelTexts()
     return texts;
 }
 
+std::vector<LabelInfo> s_Labels;
+std::unique_ptr<KeptLabels> s_Kept;
+// Moves every label by a pixel each frame when set.
+bool s_Moving = false;
+int s_Frame = 0;
+
 void DrawLabelsCallback()
 {
     const auto start = std::chrono::steady_clock::now();
-    std::vector<TextLayout> layouts(c_Labels);
+    s_Labels.resize(c_Labels);
+    const int shift = s_Moving ? s_Frame++ % 2 : 0;
     for (int i = 0; i < c_Labels; ++i)
-        RenderTextLayout(TextRender_Atlas, TextAlign_Left, LabelTexts()[size_t(i)], layouts[size_t(i)]);
     {
-        TextureVertexRenderBatch batch;
-        bgfx::TextureHandle font;
-        for (int i = 0; i < c_Labels; ++i)
-        {
-            const int x = (i % 10) * 100, y = (i / 10) * 10;
-            RenderText(layouts[size_t(i)], QorRect(x, y, x + 100, y + 10), 0, RenderTextHoriz_Centre, s_View,
-                       0xFF333333, batch, font);
-        }
+        LabelInfo& label = s_Labels[size_t(i)];
+        const int x = (i % 10) * 100 + shift, y = (i / 10) * 10;
+        label.text = LabelTexts()[size_t(i)];
+        label.opacities = 0xFF00;
+        label.textRect = QorRect(x, y, x + 100, y + 10);
+        label.textRectValid = true;
     }
+    s_Kept->LayOut(s_Labels);
+    s_Kept->DrawTexts(s_Labels, s_View, 0x333333, GetTextProgram());
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
-void BM_ThousandLabelsAFrame(benchmark::State& state)
+// Both label passes, as a frame queues them: the tags (placing each label's text), then the texts.
+void DrawTagsCallback()
 {
-    if (!StartRenderer(state))
-        return;
+    const auto start = std::chrono::steady_clock::now();
+    s_Labels.resize(c_Labels);
+    for (int i = 0; i < c_Labels; ++i)
+    {
+        LabelInfo& label = s_Labels[size_t(i)];
+        label.text = LabelTexts()[size_t(i)];
+        label.opacities = c_LabelOpacities;
+        // One world unit a pixel, the origin at the frame's centre.
+        label.point = {(i % 10) * 100.0 + 20 - c_Size / 2, c_Size / 2 - (i / 10) * 10.0 - 10, 0};
+    }
+    s_Kept->LayOut(s_Labels);
+    s_Kept->DrawTags(s_Labels, L"PointLabel.png", s_View, s_View, false, GetTextureBitBltProgram());
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
+}
+
+void DrawTextsCallback()
+{
+    const auto start = std::chrono::steady_clock::now();
+    s_Kept->DrawTexts(s_Labels, s_View, 0x333333, GetTextProgram());
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
+}
+
+void QueueTexts()
+{
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawLabelsCallback, false);
+}
+
+void QueueTagsAndTexts()
+{
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextureBitBltProgram(), &DrawTagsCallback, false);
+    TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
+    bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawTextsCallback, false);
+}
+
+// Frames of what queue queues into the off-screen target, each finished on the driver.
+void DrawLabelFrames(benchmark::State& state, void (*queue)())
+{
     auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
     s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
     s_View.SetScreenSize(c_Size, c_Size);
+    s_View.SetScale(c_Size);
     bgfx::setViewFrameBuffer(c_ViewId, target->handle);
     bgfx::setViewRect(c_ViewId, 0, 0, c_Size, c_Size);
     bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor, 0xFFFFFFFF);
     bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
+    s_Kept = std::make_unique<KeptLabels>();
     s_CallbackTime = {};
     for (auto _ : state)
     {
-        TextureVertexRenderBatch::SetRenderState(bgfx::state::WriteRgb | bgfx::state::BlendAlpha);
-        bgfx::submitDrawCallback(c_ViewId, GetTextProgram(), &DrawLabelsCallback, false);
+        queue();
         bgfx::frame();
         bgfx::finishDriver();
     }
     state.counters["labels_per_frame"] = c_Labels;
     state.counters["outside_driver_ms"] =
         std::chrono::duration<double, std::milli>(s_CallbackTime).count() / double(state.iterations());
+    s_Kept.reset();
+    s_Labels.clear();
     target.reset();
     ShutdownBGFX();
+}
+
+void BM_ThousandLabelsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = false;
+    DrawLabelFrames(state, &QueueTexts);
+}
+
+void BM_ThousandMovingLabelsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = true;
+    DrawLabelFrames(state, &QueueTexts);
+}
+
+void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    TextureInfo info;
+    bgfx::TextureHandle picture;
+    if (!GetTexture(L"PointLabel.png", info, picture))
+    {
+        // Without the tag picture no label is placed, and nothing would be measured.
+        state.SkipWithError("PointLabel.png not found (run from the build tree)");
+        ShutdownBGFX();
+        return;
+    }
+    DrawLabelFrames(state, &QueueTagsAndTexts);
 }
 
 // The layout half of the above, without drawing.
@@ -162,5 +244,7 @@ void BM_FillNewSixtyFourPixelFontAtlas(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ThousandLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandMovingLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandLabelsWithTagsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LayOutThousandLabels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FillNewSixtyFourPixelFontAtlas)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -29,6 +29,7 @@ constexpr int c_NormalWeight = 50;
 
 std::map<std::wstring, FontTexture*> s_FontTextures;
 FontTexture* s_pUIFont = nullptr;
+uint64_t s_Generation = 1;
 void (*s_ClearAnnotationTextLayouts)() = nullptr;
 
 const bool s_ReleaseInstalled = []
@@ -134,6 +135,8 @@ QRectF AlphaMapBox(const QRawFont& rawFont, uint32_t glyph)
 
 void DeleteFontTexture(FontTexture*& texture)
 {
+    if (texture)
+        ++s_Generation;
     delete texture;
     texture = nullptr;
 }
@@ -276,6 +279,7 @@ const GlyphTextureCacheEntry* FontTexture::GetGlyph(uint32_t glyph)
     entry.atlasInfo = {atlasWidth, atlasHeight, atlasWidth, atlasHeight};
     entry.texels = QorRect(int32_t(x), int32_t(y), int32_t(x + w), int32_t(y + h));
     entry.rect = rect;
+    entry.coverage = std::move(texels);
     if (glyph < c_GlyphTableSize)
         glyphTable[glyph] = &entry;
     packX += slotW;
@@ -388,6 +392,11 @@ void ClearUnusedFontTextures()
         DeleteFontTexture(it->second);
         it = s_FontTextures.erase(it);
     }
+}
+
+uint64_t GetFontTextureGeneration()
+{
+    return s_Generation;
 }
 
 void SetClearAnnotationTextLayouts(void (*clear)())

@@ -39,8 +39,10 @@ struct GlyphTextureCacheEntry
     bgfx::TextureHandle atlas;
     // The atlas size, as the textured-quad routines take it.
     TextureInfo atlasInfo;
-    // The glyph image's texels in the atlas.
+    // The glyph image's texels in the atlas, and their coverage row by row (what the atlas holds there), for
+    // texts composited into images of their own.
     QorRect texels;
+    std::vector<uint8_t> coverage;
     // The glyph's bounding rectangle in font pixels (y down from the baseline), widened by 1 to the left and
     // the top and by 3 and 2 in all.
     QRectF rect;
@@ -119,6 +121,9 @@ bool FontTextureSupportsCharacter(const FontTexture* texture, char32_t character
 void InitFontTexturesInUseFlags();
 void MarkFontTextureInUse(FontTexture* texture);
 void ClearUnusedFontTextures();
+// Changes whenever a font texture is deleted: quads made from atlas entries are good while it stays the same
+// (glyphs never move in an atlas, and a texture made again may have the old one's address).
+uint64_t GetFontTextureGeneration();
 
 // What the annotations do when text drops its fonts: each drops its text layout.  Installed by the
 // annotations; until then there is none to tell.

@@ -7,6 +7,7 @@
 #include "render/FramePassLinks.h"
 #include "render/FrameSettings.h"
 #include "render/FrameState.h"
+#include "render/LabelDrawing.h"
 #include "render/LineDrawing.h"
 #include "render/LineStyles.h"
 #include "render/PointDrawing.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -133,55 +136,34 @@ void GatherPickerLabels(const FramePickerState& picker)
         AddLabel(text, picker.objectSnaps.front().companion, c_LabelOpacities);
 }
 
-void FreeLabelLayouts()
+// What each viewport's last frame drew of its labels, by renderer view.  Never destroyed: the toolkit's
+// layouts they hold must not go after the toolkit at exit.
+std::map<uint8_t, std::unique_ptr<KeptLabels>>& KeptLabelsByView()
 {
-    for (LabelInfo& label : s_Labels)
-    {
-        delete label.layout;
-        label.layout = nullptr;
-    }
-    s_Labels.clear();
+    static auto* kept = new std::map<uint8_t, std::unique_ptr<KeptLabels>>;
+    return *kept;
+}
+
+KeptLabels& FrameKeptLabels()
+{
+    std::unique_ptr<KeptLabels>& kept = KeptLabelsByView()[Frame().viewId];
+    if (!kept)
+        kept = std::make_unique<KeptLabels>();
+    return *kept;
 }
 
 void DrawLabelsTagsCallback()
 {
-    for (LabelInfo& label : s_Labels)
-    {
-        label.layout = new TextLayout;
-        RenderTextLayout(TextRender_Atlas, TextAlign_Left, label.text, *label.layout);
-    }
-    TextureInfo info;
-    if (!BindPicture(c_LabelPicture, info))
-        return;
-    TextureVertexRenderBatch batch;
-    const View& world = Frame().originalView;
-    const bool toLeft = GetTextSettings().showObjectSnapLabelToLeft;
-    for (LabelInfo& label : s_Labels)
-    {
-        if (world.Perspective && world.EyePlanes[0].Value(label.point) <= 0)
-            continue;
-        int x = 0, y = 0;
-        world.ProjectPointToScreen(label.point, x, y);
-        const auto [w, h] = RenderTextGetSize(*label.layout);
-        const LabelTagLayout tag = LayOutLabelTag(x, y, w, h, toLeft);
-        const uint32_t colour = uint32_t(label.opacities & 0xFF) << 24;
-        for (const LabelTagLayout::Section& section : tag.sections)
-            TextureBitBlt(section.source, section.destination, g_ZBufferFront, info, Frame().renderView, colour, batch);
-        label.textRect = tag.textRect;
-        label.textRectValid = true;
-    }
+    KeptLabels& kept = FrameKeptLabels();
+    kept.LayOut(s_Labels);
+    kept.DrawTags(s_Labels, c_LabelPicture, Frame().originalView, Frame().renderView,
+                  GetTextSettings().showObjectSnapLabelToLeft, GetTextureBitBltProgram());
 }
 
 void DrawLabelsTextCallback()
 {
-    TextureVertexRenderBatch batch;
-    bgfx::TextureHandle font;
-    const uint32_t textColor = GetTextSettings().textColor;
-    for (const LabelInfo& label : s_Labels)
-        if (label.textRectValid && label.layout)
-            RenderText(*label.layout, label.textRect, 0, RenderTextHoriz_Centre, Frame().renderView,
-                       WithAlpha(textColor, uint32_t(label.opacities >> 8)), batch, font);
-    FreeLabelLayouts();
+    FrameKeptLabels().DrawTexts(s_Labels, Frame().renderView, GetTextSettings().textColor, GetTextProgram());
+    s_Labels.clear();
 }
 
 // --- Menu-launcher tags --------------------------------------------------------------------------------
@@ -360,29 +342,6 @@ const std::vector<LabelInfo>& GetFrameLabels()
     return s_Labels;
 }
 
-LabelTagLayout LayOutLabelTag(int x, int y, int w, int h, bool toLeft)
-{
-    const int t = h >= 21 ? (y - 10) - (h - 20) / 2 : y - 10;
-    const int b = t + std::max(h, 21);
-    const int u = x + 15;
-    LabelTagLayout tag{{{{0, 0, 25, 21}, {x - 10, y - 10, x + 15, y + 11}},
-                        {{25, 0, 31, 1}, {u, t, u + w + 5, t + 1}},
-                        {{26, 2, 30, 19}, {u, t + 1, u + w + 5, b - 1}},
-                        {{31, 0, 32, 21}, {u + w + 5, t, u + w + 6, b}},
-                        {{25, 20, 31, 21}, {u, b - 1, u + w + 5, b}}},
-                       {u, t, u + w + 4, b - 2}};
-    if (toLeft)
-    {
-        for (LabelTagLayout::Section& section : tag.sections)
-        {
-            section.destination.left = 2 * x - section.destination.left;
-            section.destination.right = 2 * x - section.destination.right;
-        }
-        tag.textRect = {2 * x - tag.textRect.right, tag.textRect.top, 2 * x - tag.textRect.left, tag.textRect.bottom};
-    }
-    return tag;
-}
-
 BasePoint2D<double> AxisIconOrigin(const BasePoint2D<double> vectors[3], double H, int size, bool orthoWorldView)
 {
     if (!orthoWorldView)
@@ -401,7 +360,7 @@ BasePoint2D<double> AxisIconOrigin(const BasePoint2D<double> vectors[3], double 
 
 void DrawLabels()
 {
-    FreeLabelLayouts();
+    s_Labels.clear();
     FramePickerState picker;
     const FramePassLinks& links = GetFramePassLinks();
     if (links.getActivePicker && links.getActivePicker(picker) && !IsMouseCaptured())
@@ -411,7 +370,11 @@ void DrawLabels()
             if (const PointObject* point = CastToPointObject(object); point && !point->IsHidden() && !point->GetLabel().empty())
                 AddLabel(point->GetLabel(), point->GetPoint(), point->GetLabelCode());
     if (s_Labels.empty())
+    {
+        // A viewport without labels keeps no buffers for them.
+        KeptLabelsByView().erase(Frame().viewId);
         return;
+    }
     QueueTextured(&DrawLabelsTagsCallback, GetTextureBitBltProgram());
     QueueTextured(&DrawLabelsTextCallback, GetTextProgram());
 }

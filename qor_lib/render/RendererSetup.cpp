@@ -1,9 +1,11 @@
 #include "render/RendererSetup.h"
 
 #include "kernel/LinearizeScreen.h"
+#include "render/KeptTextureQuads.h"
 #include "render/QorCallback.h"
 #include "render/RenderBuffers.h"
 #include "render/ShaderPrograms.h"
+#include "render/TextImages.h"
 #include "render/VertexTypes.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/Settings.h"
@@ -83,6 +85,8 @@ void ShutdownBGFX()
                                      RendererReleaseStep::FontTextures, RendererReleaseStep::HitTestResources,
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
+    KeptTextureQuads::ReleaseAllBuffers();
+    ReleaseTextImages();
     DestroyShaderProgramsAndUniforms();
     if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);

@@ -4,6 +4,7 @@
 #include "platform/renderer/RendererContext.h"
 #include "render/FontTexture.h"
 #include "render/FrameState.h"
+#include "render/KeptTextureQuads.h"
 #include "render/RenderBatch.h"
 #include "render/TextLayout.h"
 #include "render/TextGlyphs.h"
@@ -37,6 +38,31 @@ QorRect Inflated(const QorRect& rect, int by)
     return QorRect(rect.left - by, rect.top - by, rect.right + by, rect.bottom + by);
 }
 
+// Calls take(glyph entry, vertices) with the six vertices of each glyph quad of the layout placed in the
+// rectangle, skipping quads wholly off the screen.
+template <typename Take>
+void ForEachScreenGlyphQuad(FontTexture* texture, const TextLayout& layout, const QorRect& rect, int inflation,
+                            RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour, Take take)
+{
+    const double d = GetTextSettings().devicePixelRatio;
+    double x = 0, y = 0;
+    PlaceTextBlock(layout, rect, horiz, x, y);
+    const uint32_t vertexColour = SwapRedBlue(colour);
+    ForEachAtlasGlyph(texture, layout,
+                      [&](const GlyphTextureCacheEntry& glyph, const QPointF& position)
+                      {
+                          int left = 0, top = 0, right = 0, bottom = 0;
+                          GetGlyphTarget(x, y, position, glyph, left, top, right, bottom);
+                          const QorRect quad = Inflated(QorRect(left, top, right, bottom), inflation);
+                          TextureVertex vertices[6];
+                          if (MakeTextureBitBltVertices(Inflated(glyph.texels, inflation), float(quad.left / d),
+                                                        float(quad.top / d), float(quad.right / d),
+                                                        float(quad.bottom / d), depth, glyph.atlasInfo, view,
+                                                        vertexColour, vertices))
+                              take(glyph, vertices);
+                          return false;
+                      });
+}
 } // namespace
 
 void GetGlyphTarget(double x, double y, const QPointF& position, const GlyphTextureCacheEntry& glyph, int& left,
@@ -64,22 +90,12 @@ void RenderText(FontTexture* texture, const TextLayout& layout, const QorRect& r
                 RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour, RenderBatch& batch,
                 bgfx::TextureHandle& current)
 {
-    const double d = GetTextSettings().devicePixelRatio;
-    double x = 0, y = 0;
-    PlaceTextBlock(layout, rect, horiz, x, y);
-    const uint32_t vertexColour = SwapRedBlue(colour);
-    ForEachAtlasGlyph(texture, layout,
-                      [&](const GlyphTextureCacheEntry& glyph, const QPointF& position)
-                      {
-                          BindAtlas(glyph, batch, current);
-                          int left = 0, top = 0, right = 0, bottom = 0;
-                          GetGlyphTarget(x, y, position, glyph, left, top, right, bottom);
-                          const QorRect quad = Inflated(QorRect(left, top, right, bottom), inflation);
-                          TextureBitBlt(Inflated(glyph.texels, inflation), float(quad.left / d), float(quad.top / d),
-                                        float(quad.right / d), float(quad.bottom / d), depth, glyph.atlasInfo, view,
-                                        vertexColour, batch);
-                          return false;
-                      });
+    ForEachScreenGlyphQuad(texture, layout, rect, inflation, horiz, depth, view, colour,
+                           [&](const GlyphTextureCacheEntry& glyph, const TextureVertex vertices[6])
+                           {
+                               BindAtlas(glyph, batch, current);
+                               AppendTextureVertices(vertices, batch);
+                           });
 }
 
 void RenderText(FontTexture* texture, const TextLayout& layout, const QorRect& rect, int inflation,
@@ -99,6 +115,14 @@ void RenderText(const TextLayout& layout, const QorRect& rect, int inflation, Re
                 const View& view, uint32_t colour, RenderBatch& batch, bgfx::TextureHandle& current)
 {
     RenderText(GetUIFontTexture(), layout, rect, inflation, horiz, g_ZBufferFront, view, colour, batch, current);
+}
+
+void AddTextQuads(FontTexture* texture, const TextLayout& layout, const QorRect& rect, int inflation,
+                  RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour, KeptTextureQuads& quads)
+{
+    ForEachScreenGlyphQuad(texture, layout, rect, inflation, horiz, depth, view, colour,
+                           [&](const GlyphTextureCacheEntry& glyph, const TextureVertex vertices[6])
+                           { quads.Add(glyph.atlas, vertices); });
 }
 
 void RenderText3D(FontTexture* texture, const TextLayout& layout, const BaseParamPlane<double>& plane, double,

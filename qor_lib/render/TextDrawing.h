@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class FontTexture;
+class KeptTextureQuads;
 class RenderBatch;
 class TextLayout;
 class View;
@@ -50,6 +51,10 @@ void RenderText(const TextLayout& layout, const QorRect& rect, int inflation, Re
                 const View& view, uint32_t colour, RenderBatch& batch, bgfx::TextureHandle& current);
 void RenderText(const TextLayout& layout, const QorRect& rect, int inflation, RenderTextHoriz_t horiz,
                 const View& view, uint32_t colour, RenderBatch& batch, bgfx::TextureHandle& current);
+
+// As RenderText, the glyph quads added to kept quads (grouped by atlas, drawn later) instead of a batch.
+void AddTextQuads(FontTexture* texture, const TextLayout& layout, const QorRect& rect, int inflation,
+                  RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour, KeptTextureQuads& quads);
 
 // On the plane: x to the right, y down the lines, the origin at the text's top left; scale turns layout
 // device pixels (divided by the device pixel ratio) into plane units.  width and height are the text box's

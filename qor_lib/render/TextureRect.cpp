@@ -22,8 +22,9 @@ BasePoint3D<float> OnPlane(const BaseParamPlane<double>& plane, double x, double
         p = matrix->TransformNoW(p);
     return {float(p.x), float(p.y), float(p.z)};
 }
+} // namespace
 
-void Append(const TextureVertex vertices[6], RenderBatch& batch)
+void AppendTextureVertices(const TextureVertex vertices[6], RenderBatch& batch)
 {
     void* room = nullptr;
     if (!batch.BeginAddToBatch(6, 0, room))
@@ -31,7 +32,6 @@ void Append(const TextureVertex vertices[6], RenderBatch& batch)
     std::memcpy(room, vertices, 6 * sizeof(TextureVertex));
     batch.EndAddToBatch(6, 0);
 }
-} // namespace
 
 bool MakeTextureBitBltVertices(const QorRect& srcRect, float left, float top, float right, float bottom, float z,
                                const TextureInfo& textureInfo, const View& view, uint32_t color,
@@ -89,7 +89,7 @@ void TextureBitBlt(const QorRect& srcRect, float left, float top, float right, f
 {
     TextureVertex vertices[6];
     if (MakeTextureBitBltVertices(srcRect, left, top, right, bottom, z, textureInfo, view, color, vertices))
-        Append(vertices, batch);
+        AppendTextureVertices(vertices, batch);
 }
 
 void TextureBitBlt(const QorRect& srcRect, const QorRect& destRect, float z, const TextureInfo& textureInfo,
@@ -104,7 +104,7 @@ void DrawTextureRect(const BaseParamPlane<double>& plane, double width, double h
 {
     TextureVertex vertices[6];
     MakeTextureRectVertices(plane, width, height, alpha, textureInfo, matrix, vertices);
-    Append(vertices, batch);
+    AppendTextureVertices(vertices, batch);
 }
 
 void DrawTextureRect(const BaseParamPlane<double>& plane, double x0, double y0, double x1, double y1, double s0,
@@ -113,7 +113,7 @@ void DrawTextureRect(const BaseParamPlane<double>& plane, double x0, double y0, 
 {
     TextureVertex vertices[6];
     MakeTextureRectVertices(plane, x0, y0, x1, y1, s0, t0, s1, t1, color, textureInfo, matrix, vertices);
-    Append(vertices, batch);
+    AppendTextureVertices(vertices, batch);
 }
 
 void DrawTextureRect(const BaseParamPlane<double>& plane, double x0, double y0, double x1, double y1,

@@ -39,6 +39,8 @@ void DrawTextureRect(const BaseParamPlane<double>& plane, double x0, double y0, 
 bool MakeTextureBitBltVertices(const QorRect& srcRect, float left, float top, float right, float bottom,
                                float z, const TextureInfo& textureInfo, const View& view, uint32_t color,
                                TextureVertex out[6]);
+// Appends six made vertices, or nothing when the batch has no room.
+void AppendTextureVertices(const TextureVertex vertices[6], RenderBatch& batch);
 void MakeTextureRectVertices(const BaseParamPlane<double>& plane, double width, double height, uint8_t alpha,
                              const TextureInfo& textureInfo, const BaseMatrix<double>* matrix, TextureVertex out[6]);
 void MakeTextureRectVertices(const BaseParamPlane<double>& plane, double x0, double y0, double x1, double y1,

@@ -1,0 +1,220 @@
+// Labels drawn from the quads kept between frames: the text (one image a label) as the batch draws it glyph
+// by glyph, in one draw, made anew whenever a label, its place, the colour or the fonts change or the
+// images' atlas is packed anew, and drawable again after a renderer restart; tags that follow their points.
+
+#include "OffscreenTarget.h"
+#include "TextFixture.h"
+
+#include "platform/renderer/RenderState.h"
+#include "render/FontTexture.h"
+#include "render/LabelDrawing.h"
+#include "render/RenderBatchKinds.h"
+#include "render/RendererSetup.h"
+#include "render/ShaderPrograms.h"
+#include "render/TextDrawing.h"
+#include "render/TextLayout.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class LabelDrawingTest : public TextFixture
+{
+};
+
+constexpr uint64_t c_State = bgfx::state::WriteRgb | bgfx::state::BlendAlpha;
+constexpr uint16_t c_Size = 256;
+// Rows of labels over the target: snap names and numbers.
+std::vector<LabelInfo> RowsOfLabels()
+{
+    std::vector<LabelInfo> labels(40);
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const int x = int(i % 4) * 64, y = int(i / 4) * 22;
+        labels[i].text = (i % 2 ? L"End " : L"Quad ") + std::to_wstring(i * 37);
+        labels[i].opacities = uint16_t((0x80 + i) << 8);
+        labels[i].textRect = QorRect(x, y, x + 64, y + 20);
+        labels[i].textRectValid = true;
+    }
+    return labels;
+}
+
+void SetTextState()
+{
+    TextureVertexRenderBatch::SetRenderState(c_State);
+}
+
+// The labels' text laid out afresh and drawn glyph by glyph through a batch.
+std::vector<uint32_t> DrawnThroughABatch(OffscreenTarget& target, const std::vector<LabelInfo>& labels,
+                                         uint32_t colour)
+{
+    const View view = target.PixelView();
+    return target.Frame(view, 0x000000FF, GetTextProgram(), &SetTextState,
+                        [&]
+                        {
+                            TextureVertexRenderBatch batch;
+                            bgfx::TextureHandle font;
+                            for (const LabelInfo& label : labels)
+                            {
+                                TextLayout layout;
+                                RenderTextLayout(TextRender_Atlas, TextAlign_Left, label.text, layout);
+                                RenderText(layout, label.textRect, 0, RenderTextHoriz_Centre, view,
+                                           colour | uint32_t(label.opacities >> 8) << 24, batch, font);
+                            }
+                        });
+}
+
+std::vector<uint32_t> DrawnKept(OffscreenTarget& target, KeptLabels& kept, std::vector<LabelInfo>& labels,
+                                uint32_t colour)
+{
+    const View view = target.PixelView();
+    return target.Frame(view, 0x000000FF, GetTextProgram(), &SetTextState,
+                        [&]
+                        {
+                            kept.LayOut(labels);
+                            kept.DrawTexts(labels, view, colour, GetTextProgram());
+                        });
+}
+
+// Pixels whose red differs from the background's.
+size_t InkedPixels(const std::vector<uint32_t>& pixels, uint32_t backgroundRed = 0)
+{
+    size_t count = 0;
+    for (const uint32_t pixel : pixels)
+        count += (pixel & 0xFF) != backgroundRed;
+    return count;
+}
+} // namespace
+
+TEST_F(LabelDrawingTest, KeptQuadsDrawWhatTheBatchDrawsInOneDraw)
+{
+    OffscreenTarget target(c_Size);
+    std::vector<LabelInfo> labels = RowsOfLabels();
+    // The glyphs of "End" and the digits in the first atlas, those of "Quad" in a second one: glyphs of no
+    // outline fill the first in between.
+    {
+        TextLayout first;
+        RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"End 0123456789", first);
+        FontTexture* font = GetUIFontTexture();
+        for (uint32_t glyph = 100000; font->atlases.size() < 2 && glyph < 200000; ++glyph)
+            font->GetGlyph(glyph);
+        ASSERT_EQ(font->atlases.size(), 2u);
+    }
+    const std::vector<uint32_t> reference = DrawnThroughABatch(target, labels, 0xFFFFFF);
+    ASSERT_GT(InkedPixels(reference), 1000u);
+
+    KeptLabels kept;
+    EXPECT_EQ(DrawnKept(target, kept, labels, 0xFFFFFF), reference) << "filling the kept quads";
+
+    // A frame that draws the kept quads alone: one draw for the texts' images (whose glyphs come from two
+    // atlases), and no font is dropped although no glyph was looked up.
+    InitFontTexturesInUseFlags();
+    const uint64_t generation = GetFontTextureGeneration();
+    const uint64_t draws = DrawCalls();
+    EXPECT_EQ(DrawnKept(target, kept, labels, 0xFFFFFF), reference) << "from the kept quads";
+    EXPECT_EQ(DrawCalls() - draws, 1u);
+    ClearUnusedFontTextures();
+    EXPECT_EQ(GetFontTextureGeneration(), generation);
+}
+
+// Each change is made on top of the ones before; the kept labels then draw what a batch draws afresh.
+TEST_F(LabelDrawingTest, KeptQuadsAreMadeAgainWhenWhatTheyShowChanges)
+{
+    OffscreenTarget target(c_Size);
+    std::vector<LabelInfo> labels = RowsOfLabels();
+    uint32_t colour = 0xFFFFFF;
+    KeptLabels kept;
+    DrawnKept(target, kept, labels, colour);
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a label moved", [&] { labels[5].textRect = QorRect(7, 150, 71, 170); }},
+        {"a label's text", [&] { labels[9].text = L"Quad 1.5"; }},
+        {"a label's opacity", [&] { labels[2].opacities = 0x4000; }},
+        {"the text colour", [&] { colour = 0x66CC33; }},
+        {"a label gone", [&] { labels.erase(labels.begin() + 3); }},
+        // Its image would not fit the images' atlas: its glyphs are drawn one by one.
+        {"a text wider than the images' atlas", [&] { labels[0].text = std::wstring(300, L'W'); }},
+        // Glyphs of another text first, so that the new atlas packs the labels' glyphs elsewhere.
+        {"the fonts dropped",
+         [&]
+         {
+             ClearRenderText();
+             TextLayout other;
+             RenderTextLayout(TextRender_Atlas, TextAlign_Left, L"#%&@QWXZqwxz{}", other);
+         }},
+    };
+    for (const auto& c : changes)
+    {
+        c.make();
+        const std::vector<uint32_t> got = DrawnKept(target, kept, labels, colour);
+        EXPECT_EQ(got, DrawnThroughABatch(target, labels, colour)) << c.change;
+    }
+}
+
+// Another viewport's labels fill the texts' images atlas, which is packed anew: the first viewport's kept
+// quads, which sampled the old packing, are made again.
+TEST_F(LabelDrawingTest, KeptQuadsFollowTheImagesWhenTheirAtlasIsPackedAnew)
+{
+    OffscreenTarget target(c_Size);
+    std::vector<LabelInfo> labels = RowsOfLabels();
+    KeptLabels first, second;
+    DrawnKept(target, first, labels, 0xFFFFFF);
+    std::vector<LabelInfo> many(5000);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = {L"Perp " + std::to_wstring(i * 7919), {}, 0xFF00, nullptr, true, QorRect(0, 0, 64, 20)};
+    DrawnKept(target, second, many, 0xFFFFFF);
+    EXPECT_EQ(DrawnKept(target, first, labels, 0xFFFFFF), DrawnThroughABatch(target, labels, 0xFFFFFF));
+}
+
+TEST_F(LabelDrawingTest, KeptLabelsDrawAgainAfterTheRendererRestarts)
+{
+    std::vector<LabelInfo> labels = RowsOfLabels();
+    KeptLabels kept;
+    {
+        OffscreenTarget target(c_Size);
+        ASSERT_GT(InkedPixels(DrawnKept(target, kept, labels, 0xFFFFFF)), 1000u);
+    }
+    ShutdownBGFX();
+    InitializeBGFX();
+    ASSERT_TRUE(IsBGFXInitialized());
+    OffscreenTarget target(c_Size);
+    const std::vector<uint32_t> got = DrawnKept(target, kept, labels, 0xFFFFFF);
+    EXPECT_EQ(got, DrawnThroughABatch(target, labels, 0xFFFFFF));
+    EXPECT_GT(InkedPixels(got), 1000u);
+}
+
+// The tags of kept labels follow their points; a fresh set of kept labels is the reference.
+TEST_F(LabelDrawingTest, KeptTagsFollowTheirPoints)
+{
+    OffscreenTarget target(c_Size);
+    const View view = target.PixelView();
+    std::vector<LabelInfo> labels(3);
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = {L"Mid", {-80.0 + 50 * double(i), 40.0 - 30 * double(i), 0}, c_LabelOpacities, nullptr, false, {}};
+    const auto tags = [&](KeptLabels& kept)
+    {
+        return target.Frame(view, 0x808080FF, GetTextureBitBltProgram(), &SetTextState,
+                            [&]
+                            {
+                                kept.LayOut(labels);
+                                kept.DrawTags(labels, L"PointLabel.png", view, view, false, GetTextureBitBltProgram());
+                            });
+    };
+    KeptLabels kept;
+    const std::vector<uint32_t> first = tags(kept);
+    ASSERT_GT(InkedPixels(first, 0x80), 100u) << "no tag drawn";
+    ASSERT_TRUE(labels[1].textRectValid);
+    const QorRect textRect = labels[1].textRect;
+    labels[1].point = {30, -70, 0};
+    const std::vector<uint32_t> moved = tags(kept);
+    EXPECT_NE(moved, first);
+    EXPECT_EQ(labels[1].textRect.left - textRect.left, 30 - (-30));
+    KeptLabels fresh;
+    EXPECT_EQ(moved, tags(fresh));
+}
