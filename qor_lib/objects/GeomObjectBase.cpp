@@ -6,11 +6,10 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/Log.h"
 
-#include <QMutex>
-
 #include <array>
 #include <cassert>
 #include <climits>
+#include <mutex>
 #include <unordered_map>
 
 namespace
@@ -21,7 +20,8 @@ namespace
 // statics) leave it in their destructors.
 struct IdObjMap
 {
-    QMutex mutex;
+    // A standard mutex, whose hand-overs the thread checker sees.
+    std::mutex mutex;
     std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> objects;
 };
 
@@ -40,7 +40,7 @@ GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(t
     for (;;)
     {
         IdObjMap& map = GetIdObjMap(workingId);
-        QMutexLocker lock(&map.mutex);
+        std::lock_guard<std::mutex> lock(map.mutex);
         if (map.objects.emplace(workingId, this).second)
             break;
         workingId = QUuid::createUuid();
@@ -57,7 +57,7 @@ GeomObjectBase::~GeomObjectBase()
     // Every kernel object that named this one must have been let go of by now (KernelBackPointer).
     assert(m_KernelBackPointers == 0);
     IdObjMap& map = GetIdObjMap(m_Id);
-    QMutexLocker lock(&map.mutex);
+    std::lock_guard<std::mutex> lock(map.mutex);
     auto it = map.objects.find(m_Id);
     if (it != map.objects.end() && it->second == this)
         map.objects.erase(it);
@@ -68,7 +68,7 @@ GeomObjectBase* GeomObjectFromId(const QUuid& id)
     if (id.isNull())
         return nullptr;
     IdObjMap& map = GetIdObjMap(id);
-    QMutexLocker lock(&map.mutex);
+    std::lock_guard<std::mutex> lock(map.mutex);
     auto it = map.objects.find(id);
     return it == map.objects.end() ? nullptr : it->second;
 }
