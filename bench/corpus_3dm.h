@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace corpus_3dm
 {
@@ -33,16 +34,19 @@ inline std::string BuildDir()
     return ec ? std::string() : exe.parent_path().parent_path().string();
 }
 
-// Seconds per file of the independent implementation run by the script (in bench/); empty without node or
-// the package (the 3DM tests install it into <build>/npm).
-inline std::map<std::string, double> IndependentTimes(const char* script)
+// Seconds per file of the independent implementation run by the script (in bench/) over the given files
+// (all of them when none is given); empty without node or the package (the 3DM tests install it into
+// <build>/npm).
+inline std::map<std::string, double> IndependentTimes(const char* script, std::vector<const char*> files = {})
 {
+    if (files.empty())
+        files.assign(std::begin(kFiles), std::end(kFiles));
     std::map<std::string, double> times;
     const std::string module = BuildDir() + "/npm/node_modules/rhino3dm";
     if (!std::filesystem::exists(module + "/package.json"))
         return times;
     std::string cmd = "node '" + (kSource / "bench" / script).string() + "' '" + module + "' 3";
-    for (const char* f : kFiles)
+    for (const char* f : files)
         cmd += " '" + (kCorpus / f).string() + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((cmd + " 2>/dev/null").c_str(), "r"), pclose);
     if (!pipe)

@@ -1,7 +1,9 @@
 // links: qor_lib
 // Opening the largest corpus 3DM files through the whole load (archive, conversion pool at 1, 2, 4 and 8
 // threads, B-reps rebuilt and checked in the kernel, objects added to the document), next to the
-// independent reader (npm rhino3dm under node) reading the same files: rhino3dm_ms is its time per read.
+// independent reader (npm rhino3dm under node) reading the same files: rhino3dm_ms is its time per read,
+// taken right after each of our runs so that both see the same load on a shared machine; ratio is our
+// time per open over it, load the one-minute load average.
 #include "corpus_3dm.h"
 
 #include "fileio/ONFileLoader.h"
@@ -9,6 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
+
+#include <chrono>
+#include <cstdlib>
 
 namespace
 {
@@ -25,20 +30,29 @@ void BM_Open3dm(benchmark::State& state, const char* file)
         return;
     }
     size_t objects = 0;
+    std::chrono::steady_clock::duration opening{};
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         if (!LoadRhinoFile(path, LoadMethod_Open, nullptr, nullptr, nullptr))
             state.SkipWithError("open failed");
+        opening += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
         objects = database->GetObjects().size();
         database->DestroyAllGeometry();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
-    static const std::map<std::string, double> independent = IndependentTimes("opennurbs_time_rhino3dm.js");
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        state.counters["load"] = load;
+    const std::map<std::string, double> independent = IndependentTimes("opennurbs_time_rhino3dm.js", {file});
     const auto it = independent.find(file);
-    if (it != independent.end() && it->second > 0)
-        state.counters["rhino3dm_ms"] = it->second * 1000;
+    if (it == independent.end() || it->second <= 0 || state.iterations() == 0)
+        return;
+    state.counters["rhino3dm_ms"] = it->second * 1000;
+    state.counters["ratio"] =
+        std::chrono::duration<double>(opening).count() / static_cast<double>(state.iterations()) / it->second;
 }
 } // namespace
 

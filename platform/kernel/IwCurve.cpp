@@ -346,7 +346,7 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
 // Null when the geometry has no B-spline form over its interval (damaged data): callers check.
 const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
 {
-    std::lock_guard lock(DerivedNurbsLock());
+    std::lock_guard lock(DerivedNurbsLock(this));
     if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()) || !std::isfinite(interval.min) ||
         !std::isfinite(interval.max) || !(interval.max > interval.min))
         return nurbs;

@@ -224,7 +224,7 @@ Handle(Geom_BSplineSurface) BuildNurbs(const Handle(Geom_Surface) & surface, con
 // Null when the geometry has no B-spline form over its domain (damaged data): callers check.
 const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
 {
-    std::lock_guard lock(DerivedNurbsLock());
+    std::lock_guard lock(DerivedNurbsLock(this));
     if (!nurbs.IsNull() || surface.IsNull() || !DomainUsable(domain))
         return nurbs;
     try

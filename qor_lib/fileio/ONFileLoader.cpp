@@ -275,22 +275,35 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
 {
     if (!archive.BeginRead3dmObjectTable())
         return;
-    std::vector<std::unique_ptr<ThreadPoolWorkItem>>& items = WorkItems();
+    // Where each record starts, and where the last one ends.
+    std::vector<std::uint64_t> starts;
+    std::uint64_t end = 0;
     while (!IsCancelled())
     {
         const std::uint64_t position = archive.CurrentPosition();
         const int rc = archive.Read3dmObject(nullptr, nullptr, c_SkipEveryObject);
+        end = archive.CurrentPosition();
         if (rc == 0)
             break;
         if (rc < 0)
         {
-            if (archive.BytesLeftInChunk() == 0 || archive.CurrentPosition() == position)
+            if (archive.BytesLeftInChunk() == 0 || end == position)
                 break;
             continue;
         }
-        items.push_back(std::make_unique<ONWorkItem>(*this, items.size(), static_cast<std::int64_t>(position)));
+        starts.push_back(position);
     }
     archive.EndRead3dmObjectTable();
+    // The pool takes the largest records first: a large B-rep taken last would keep one thread busy after
+    // the others have run out. Each item keeps its place in the table, which the document follows.
+    std::vector<std::size_t> order(starts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto size = [&](std::size_t i) { return (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]; };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    std::vector<std::unique_ptr<ThreadPoolWorkItem>>& items = WorkItems();
+    for (std::size_t i : order)
+        items.push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i])));
 }
 
 void ONFileLoader::ReadUserTables(ON_BinaryArchive& archive)

@@ -6,37 +6,44 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/Log.h"
 
-#include <QMutex>
-
+#include <array>
 #include <cassert>
+#include <climits>
+#include <mutex>
 #include <unordered_map>
 
 namespace
 {
 // Every live object under its id.  Objects are made and destroyed on worker threads too, so each use holds
-// the mutex.  Never destroyed: objects still held at exit (by statics) leave it in their destructors.
+// the mutex of the id's part of the table; the table is split by id so that threads making many objects at
+// once (a transform, a load) seldom wait for each other.  Never destroyed: objects still held at exit (by
+// statics) leave it in their destructors.
 struct IdObjMap
 {
-    QMutex mutex;
+    // A standard mutex, whose hand-overs the thread checker sees.
+    std::mutex mutex;
     std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> objects;
 };
 
-IdObjMap& GetIdObjMap()
+IdObjMap& GetIdObjMap(const QUuid& id)
 {
-    static IdObjMap* map = new IdObjMap;
-    return *map;
+    constexpr unsigned c_PartBits = 5;
+    static auto* parts = new std::array<IdObjMap, 1u << c_PartBits>;
+    // The top bits: the maps inside place ids by the whole hash.
+    return (*parts)[ObjectIdHash()(id) >> (sizeof(size_t) * CHAR_BIT - c_PartBits)];
 }
 } // namespace
 
 GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(type)
 {
     QUuid workingId = id.isNull() ? QUuid::createUuid() : id;
+    for (;;)
     {
-        IdObjMap& map = GetIdObjMap();
-        QMutexLocker lock(&map.mutex);
-        while (map.objects.count(workingId))
-            workingId = QUuid::createUuid();
-        map.objects.emplace(workingId, this);
+        IdObjMap& map = GetIdObjMap(workingId);
+        std::lock_guard<std::mutex> lock(map.mutex);
+        if (map.objects.emplace(workingId, this).second)
+            break;
+        workingId = QUuid::createUuid();
     }
     m_Id = workingId;
     // A replaced id breaks references by id (history, relations) unless the reader remaps them; say so.
@@ -49,8 +56,8 @@ GeomObjectBase::~GeomObjectBase()
 {
     // Every kernel object that named this one must have been let go of by now (KernelBackPointer).
     assert(m_KernelBackPointers == 0);
-    IdObjMap& map = GetIdObjMap();
-    QMutexLocker lock(&map.mutex);
+    IdObjMap& map = GetIdObjMap(m_Id);
+    std::lock_guard<std::mutex> lock(map.mutex);
     auto it = map.objects.find(m_Id);
     if (it != map.objects.end() && it->second == this)
         map.objects.erase(it);
@@ -60,8 +67,8 @@ GeomObjectBase* GeomObjectFromId(const QUuid& id)
 {
     if (id.isNull())
         return nullptr;
-    IdObjMap& map = GetIdObjMap();
-    QMutexLocker lock(&map.mutex);
+    IdObjMap& map = GetIdObjMap(id);
+    std::lock_guard<std::mutex> lock(map.mutex);
     auto it = map.objects.find(id);
     return it == map.objects.end() ? nullptr : it->second;
 }

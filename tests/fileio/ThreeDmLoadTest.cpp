@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace
 {
 ON_3dmObjectAttributes& Attributes(ONX_Model& model)
@@ -245,6 +247,37 @@ TEST_F(ThreeDmLoadTest, TheDocumentIsTheSameWithOneAndEightPoolThreads)
     }
     EXPECT_GT(documents[0].size(), 10u);
     EXPECT_EQ(documents[0], documents[1]);
+}
+
+// The pool takes the largest records first; the document still follows the table, on one thread or many.
+TEST_F(ThreeDmLoadTest, ObjectsArriveInTableOrderThoughLargeRecordsConvertFirst)
+{
+    ONX_Model model;
+    AddLayer(model, L"Layer 1", ON_Color(0, 0, 0));
+    const auto curve = [](int points) {
+        auto* c = new ON_NurbsCurve();
+        c->Create(3, false, 4, points);
+        for (int i = 0; i < points; ++i)
+            c->SetCV(i, ON_3dPoint(i, i % 3, 0));
+        for (int i = 0; i < c->KnotCount(); ++i)
+            c->SetKnot(i, std::clamp(i - 2, 0, points - 3));
+        return c;
+    };
+    const std::vector<ON_Object*> table{new ON_Point(ON_3dPoint(1, 0, 0)), curve(400), new ON_Point(ON_3dPoint(2, 0, 0)),
+                                        curve(40), curve(4000)};
+    for (size_t i = 0; i < table.size(); ++i)
+        AddObject(model, table[i]).m_attributes.m_name = std::to_wstring(i);
+    const std::wstring path = Write(model, "order.3dm");
+    for (const unsigned threads : {1u, 4u})
+    {
+        SetThreads(threads);
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(Open(path));
+        std::vector<std::wstring> names;
+        for (GeomObjectBase* object : Objects())
+            names.push_back(object->GetName());
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"})) << threads << " thread(s)";
+    }
 }
 
 TEST(ThreeDmUserData, FlagsAreOnlyEverAddedAndDamagedCountsRefused)

@@ -50,9 +50,11 @@ struct IwSurfaceGeometry
     IwSurfaceGeometry Trimmed(const IwExtent2d& part) const;
 };
 
-// Serialises the first-use fill of the derived NURBS forms: display workers may
-// ask for the same curve's or surface's form at the same time.
-std::mutex& DerivedNurbsLock();
+// Serialises the first-use fill of one geometry's derived NURBS form: display
+// workers may ask for the same curve's or surface's form at the same time. Each
+// geometry always gets the same lock of a small set, so that threads working on
+// different geometry seldom wait for each other.
+std::mutex& DerivedNurbsLock(const void* geometry);
 
 // Counts the changes made in place to the shape of any kernel curve or surface
 // (shapes converted from B-reps are cached until it moves).

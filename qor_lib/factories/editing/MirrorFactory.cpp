@@ -1,5 +1,6 @@
 #include "factories/editing/MirrorFactory.h"
 
+#include "factories/editing/ParallelTransforms.h"
 #include "objects/ObjectTypes.h"
 
 MirrorFactory::MirrorFactory()
@@ -54,14 +55,18 @@ bool MirrorFactory::TransformObjects(const ObjectVector& originals, ObjectVector
     if (!GetMirrorPlane(frame, endPoint, normal))
         return false;
     AddUILine({frame.origin, frame.ProjectZ(endPoint)});
-    for (const CRefPtr<GeomObjectBase>& original : originals)
+    ObjectVector results;
+    TransformEach(
+        originals,
+        [&](const GeomObjectBase& original, CRefPtr<GeomObjectBase>& result)
+        { original.Mirror(frame.origin, normal, result); },
+        results);
+    for (size_t i = 0; i < originals.size(); ++i)
     {
-        CRefPtr<GeomObjectBase> result;
-        original->Mirror(frame.origin, normal, result);
-        if (!result)
+        if (!results[i])
             continue;
-        AddResult(original, result, created);
-        result->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
+        AddResult(originals[i], results[i], created);
+        results[i]->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
     }
     return true;
 }

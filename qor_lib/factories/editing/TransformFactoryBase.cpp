@@ -3,6 +3,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/editing/ConnectedFaceCopies.h"
+#include "factories/editing/ParallelTransforms.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
@@ -416,12 +417,14 @@ bool MoveRotateScaleFactoryBase::TransformObjects(const ObjectVector& originals,
     createdToOriginal.clear();
     if (!GetTransform())
         return false;
-    for (const CRefPtr<GeomObjectBase>& original : originals)
-    {
-        CRefPtr<GeomObjectBase> result;
-        original->Transform(transform, normalTransform, 1, result);
-        if (result)
-            AddResult(original, result, created);
-    }
+    ObjectVector results;
+    TransformEach(
+        originals,
+        [this](const GeomObjectBase& original, CRefPtr<GeomObjectBase>& result)
+        { original.Transform(transform, normalTransform, 1, result); },
+        results);
+    for (size_t i = 0; i < originals.size(); ++i)
+        if (results[i])
+            AddResult(originals[i], results[i], created);
     return true;
 }

@@ -9,12 +9,17 @@
 #include "database/TransformProxies.h"
 #include "database/UndoManager.h"
 #include "factories/editing/TransformFactoryBase.h"
+#include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "objects/Primitives.h"
+
+#include "platform/kernel/IwBrep.h"
+
+#include <cmath>
 
 namespace
 {
@@ -195,6 +200,45 @@ TEST_F(TransformFactoryBaseTest, SubObjectSelectionPassesToTheResultAndComesBack
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(box->GetFaces()[i]->IsSelected(), i == 3) << i;
     EXPECT_TRUE(box->IsSelected());
+}
+
+// A selection large enough to be transformed on several threads: every result is its own original's, moved,
+// with its sub-object selection, and its kernel objects live on the main thread; one undo brings all back.
+TEST_F(TransformFactoryBaseTest, ManyObjectsTransformedOnSeveralThreadsKeepTheirOwnResults)
+{
+    constexpr int c_Count = 40;
+    std::vector<CRefPtr<BRep>> boxes;
+    for (GeomObjectBase* object : Boxes(c_Count))
+    {
+        boxes.emplace_back(static_cast<BRep*>(Add(object)));
+        boxes.back()->SetSelected(true);
+        boxes.back()->GetFaces()[boxes.size() % 6]->SetFlagBits(ObjectFlags::Selected, true);
+    }
+    ClearUndoHistory();
+    RunCommand(L"Move", {{{0, 0, 0}}, {{0, 0, 5}}});
+    ASSERT_EQ(m_Database->GetObjects().size(), size_t(c_Count));
+    for (const CRefPtr<GeomObjectBase>& object : m_Database->GetObjects())
+    {
+        const auto* moved = dynamic_cast<const BRep*>(object.Get());
+        ASSERT_NE(moved, nullptr);
+        BoundingBox bounds;
+        ASSERT_TRUE(moved->GetBoundingBox(bounds));
+        EXPECT_NEAR(bounds.min.z, 5, 1e-9);
+        const int i = static_cast<int>(std::lround(bounds.min.x / 3));
+        ASSERT_TRUE(i >= 0 && i < c_Count) << bounds.min.x;
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), moved), 0);
+        for (size_t f = 0; f < 6; ++f)
+            EXPECT_EQ(moved->GetFaces()[f]->IsSelected(), f == size_t(i + 1) % 6) << i << " face " << f;
+        EXPECT_EQ(moved->GetIwBrep()->GetContext(), GetIwContext()) << i;
+    }
+
+    Undo();
+    ASSERT_EQ(m_Database->GetObjects().size(), size_t(c_Count));
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_TRUE(boxes[i]->IsInDatabase()) << i;
+        EXPECT_TRUE(boxes[i]->GetFaces()[(i + 1) % 6]->IsSelected()) << i;
+    }
 }
 
 TEST_F(TransformFactoryBaseTest, ExplodeMoveReplacesALoneSolidByItsFacesPushedApart)
