@@ -313,6 +313,26 @@ struct Finishing
     double tolerance = 0;
 };
 
+// The faces the run made from the originals' edges (rounds) and vertices (corner patches), as the run's
+// B-rep has them.
+IwFilletRounds MadeFaces(const TopTools_IndexedMapOfShape& originals, const Handle(BRepTools_History)& history,
+                         const IwShapeMap& made)
+{
+    IwFilletRounds faces;
+    TopTools_MapOfShape seen;
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        const TopAbs_ShapeEnum type = originals(i).ShapeType();
+        if (type != TopAbs_EDGE && type != TopAbs_VERTEX)
+            continue;
+        for (const TopoDS_Shape& generated : history->Generated(originals(i)))
+            if (generated.ShapeType() == TopAbs_FACE && seen.Add(generated))
+                if (auto* face = dynamic_cast<IwFace*>(made.Find(generated)))
+                    (type == TopAbs_EDGE ? faces.rounds : faces.corners).push_back(face);
+    }
+    return faces;
+}
+
 // The run after the finisher, its images followed through the conversions; null when the finisher fails.
 Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, const TopTools_IndexedMapOfShape& originals,
                 const Finishing& finishing)
@@ -322,7 +342,7 @@ Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, con
     IwShapeMap made;
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
     CarryAttributesThroughHistory(*finishing.inputs, history, made);
-    if (!(*finishing.finish)(*brep))
+    if (!(*finishing.finish)(*brep, MadeFaces(originals, history, made)))
         return {};
     IwShapeMap again;
     Traced finished{ToOcctShape(*brep, &again), {}};
@@ -678,7 +698,7 @@ IwStatus IwFilletExecutive::DoFilleting()
                 run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
             else if (HasSolid(shape))
                 run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
-            else if (!m_finisher)
+            else
                 run.result = RunStraightCornersOnSheet(shape, jobs, *kind, tolerance, range, run.history, finishing);
             return run;
         },
