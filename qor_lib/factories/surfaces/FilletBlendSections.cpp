@@ -86,6 +86,25 @@ void DropTrims(const IwEdge* edge)
         use->SetParameterSpaceCurve(nullptr);
 }
 
+BasePoint3D<double> Point(const IwVertex& vertex)
+{
+    const IwPoint3d& p = vertex.GetPoint();
+    return {p.x, p.y, p.z};
+}
+
+// The end edge at a section becomes the section, running its way.
+void LayAlong(IwEdge& end, IwBSplineCurve* section)
+{
+    const IwExtent1d interval = section->GetNaturalInterval();
+    const IwVertex* start = end.GetStartVertex();
+    if (start && (Point(*start) - At(*section, interval.min)).Length() >
+                     (Point(*start) - At(*section, interval.max)).Length())
+        ReverseCurve(section);
+    DropTrims(&end);
+    end.SetCurve(section);
+    end.SetInterval(section->GetNaturalInterval());
+}
+
 bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
@@ -103,7 +122,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             return false;
         (tangent && !made ? contacts : ends).push_back(edge);
     }
-    if (contacts.size() != 2 || ends.size() > 2)
+    if (contacts.size() != 2)
         return false;
 
     // The second contact runs the way the first does.
@@ -149,24 +168,26 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     std::unique_ptr<IwBSplineCurve> sections[2] = {std::unique_ptr<IwBSplineCurve>(made[0]),
                                                    std::unique_ptr<IwBSplineCurve>(made[1])};
 
-    // Each end edge becomes the section at its end, running its way.
-    const BasePoint3D<double> sectionEnds[2][2] = {{At(*sections[0], 0), At(*sections[0], 1)},
-                                                   {At(*sections[1], 0), At(*sections[1], 1)}};
+    // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
+    // round of its chain: one at each.
+    std::vector<IwEdge*> atSection[2];
     for (IwEdge* end : ends)
     {
-        const auto start = At(*end->GetCurve(), end->GetInterval().min);
         const auto gap = [&](int k)
-        { return std::min((start - sectionEnds[k][0]).Length(), (start - sectionEnds[k][1]).Length()); };
-        const int k = gap(0) <= gap(1) ? 0 : 1;
-        if (!sections[k])
-            return false;
-        if ((start - sectionEnds[k][0]).Length() > (start - sectionEnds[k][1]).Length())
-            ReverseCurve(sections[k].get());
-        DropTrims(end);
-        IwBSplineCurve* curve = sections[k].release();
-        end->SetCurve(curve);
-        end->SetInterval(curve->GetNaturalInterval());
+        {
+            double least = 1e300;
+            for (const IwVertex* vertex : {end->GetStartVertex(), end->GetEndVertex()})
+                for (const double t : {0.0, 1.0})
+                    least = std::min(least, (Point(*vertex) - At(*sections[k], t)).Length());
+            return least;
+        };
+        atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
+    if (atSection[0].size() > 1 || atSection[1].size() > 1)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (!atSection[k].empty())
+            LayAlong(*atSection[k].front(), sections[k].release());
     for (IwEdge* contact : contacts)
     {
         IwTArray<IwEdgeuse*> uses;

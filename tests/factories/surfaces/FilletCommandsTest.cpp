@@ -875,3 +875,46 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     Model mitre = MakeModel(box, two);
     EXPECT_TRUE(Calculate(Fillet(Objects(mitre.edges), radius, L"G2")).empty());
 }
+
+TEST_F(FilletCommandsTest, StraightCornerBlendsOfAnOpenSheetAreTheSolidsWhereItsFacesLie)
+{
+    // The three faces of a box at the origin as one sheet, its three edges there blended with straight
+    // corners: valid, the three blends, and the area the whole box has outside its far faces when its
+    // edges at the origin are blended the same way.
+    const TopoDS_Shape box = Box();
+    BRep_Builder builder;
+    TopoDS_Shell sheet;
+    builder.MakeShell(sheet);
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).Plane().Distance(gp::Origin()) < 1e-12)
+            builder.Add(sheet, f.Current());
+    for (const wchar_t* shape : {L"G1", L"G2", L"G3"})
+    {
+        Model solid = MakeModel(box, Edges(box, AtOriginCorner));
+        CRefPtr<GeometryFactoryBase> whole = Fillet(Objects(solid.edges), 1.5, shape);
+        whole->SetBoolInput(1, true);
+        double expected = 0;
+        for (TopExp_Explorer f(ShapeOf(Calculate(whole)), TopAbs_FACE); f.More(); f.Next())
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            const bool far = surface.GetType() == GeomAbs_Plane && surface.Plane().Distance(gp::Origin()) > 1;
+            GProp_GProps area;
+            BRepGProp::SurfaceProperties(f.Current(), area, 1e-11);
+            expected += far ? 0 : area.Mass();
+        }
+        ASSERT_GT(expected, 0);
+
+        Model model = MakeModel(sheet);
+        CRefPtr<GeometryFactoryBase> factory = Fillet({model.brep.Get()}, 1.5, shape);
+        factory->SetBoolInput(1, true);
+        const TopoDS_Shape result = ShapeOf(Calculate(factory));
+        const Measures measures = Measure(result);
+        EXPECT_TRUE(measures.valid);
+        EXPECT_FALSE(TopExp_Explorer(result, TopAbs_SOLID).More());
+        EXPECT_NEAR(measures.area, expected, 1e-6 * expected);
+        int blends = 0;
+        for (TopExp_Explorer f(result, TopAbs_FACE); f.More(); f.Next())
+            blends += BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Plane ? 0 : 1;
+        EXPECT_EQ(blends, 3);
+    }
+}
