@@ -22,7 +22,6 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
-#include <TopoDS.hxx>
 
 #include <algorithm>
 #include <cmath>
