@@ -14,6 +14,7 @@
 class IwBrep;
 class IwBSplineCurve;
 class IwEdgeuse;
+class IwFace;
 class IwVertex;
 
 // Generators of the fillet's cross-section, with their values as given.
@@ -206,6 +207,14 @@ struct IwFilletCorner
     bool straight = false;
 };
 
+// The faces one fillet run made: a round along each filleted edge (a strip between the two faces it
+// touches), and a corner patch where rounds meet at a vertex.
+struct IwFilletRounds
+{
+    std::vector<IwFace*> rounds;
+    std::vector<IwFace*> corners;
+};
+
 // The fillet driver of one B-rep: collects the definitions to run together and
 // fillets the B-rep in place.
 class IwFilletExecutive : public IwObject
@@ -238,9 +247,8 @@ public:
 
     // What DoFilleting does to the rounds of each fillet run before it combines the runs (straight
     // corners) or takes the run as the result: called with the run as a B-rep whose elements carry the
-    // attributes of the ones they came from; false fails the filleting. Not for straight corners on a
-    // sheet, which then fail.
-    using RoundFinisher = std::function<bool(IwBrep&)>;
+    // attributes of the ones they came from, and the faces the run made; false fails the filleting.
+    using RoundFinisher = std::function<bool(IwBrep& run, const IwFilletRounds& made)>;
     void SetRoundFinisher(RoundFinisher finisher) { m_finisher = std::move(finisher); }
 
 private:

@@ -17,6 +17,7 @@
 #include <BRep_Tool.hxx>
 #include <ChFi3d.hxx>
 #include <ShapeFix_Shell.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <GProp_GProps.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -313,6 +314,29 @@ struct Finishing
     double tolerance = 0;
 };
 
+// The faces the run made, as the run's B-rep has them: corner patches, which OCCT generates from the
+// originals' vertices, and rounds, every other face that stands for no original face.
+IwFilletRounds MadeFaces(const Traced& run, const TopTools_IndexedMapOfShape& originals,
+                         const Handle(BRepTools_History)& history, const IwShapeMap& made)
+{
+    TopTools_MapOfShape corners, kept;
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        if (originals(i).ShapeType() == TopAbs_VERTEX)
+            for (const TopoDS_Shape& generated : history->Generated(originals(i)))
+                corners.Add(generated);
+        if (originals(i).ShapeType() == TopAbs_FACE)
+            for (const TopoDS_Shape& image : run.images.Find(originals(i)))
+                kept.Add(image);
+    }
+    IwFilletRounds faces;
+    for (TopExp_Explorer explorer(run.shape, TopAbs_FACE); explorer.More(); explorer.Next())
+        if (!kept.Contains(explorer.Current()))
+            if (auto* face = dynamic_cast<IwFace*>(made.Find(explorer.Current())))
+                (corners.Contains(explorer.Current()) ? faces.corners : faces.rounds).push_back(face);
+    return faces;
+}
+
 // The run after the finisher, its images followed through the conversions; null when the finisher fails.
 Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, const TopTools_IndexedMapOfShape& originals,
                 const Finishing& finishing)
@@ -322,7 +346,7 @@ Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, con
     IwShapeMap made;
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
     CarryAttributesThroughHistory(*finishing.inputs, history, made);
-    if (!(*finishing.finish)(*brep))
+    if (!(*finishing.finish)(*brep, MadeFaces(run, originals, history, made)))
         return {};
     IwShapeMap again;
     Traced finished{ToOcctShape(*brep, &again), {}};
@@ -565,7 +589,17 @@ TopoDS_Shape RunStraightCornersOnSheet(const TopoDS_Shape& shape, std::vector<Ed
     thicken.MakeOffsetShape();
     if (!thicken.IsDone() || !HasSolid(thicken.Shape()) || !BRepCheck_Analyzer(thicken.Shape()).IsValid())
         return {};
-    const TopoDS_Shape solid = thicken.Shape();
+    // Walls of neighbouring boundary edges that lie in one surface become one face, so that a round runs
+    // out on it in one edge, as on the far faces of a solid; the sheet's own elements stay as they are.
+    ShapeUpgrade_UnifySameDomain unify;
+    unify.Initialize(thicken.Shape(), Standard_True, Standard_True, Standard_False);
+    for (const TopAbs_ShapeEnum type : {TopAbs_EDGE, TopAbs_VERTEX})
+        for (TopExp_Explorer element(sheet, type); element.More(); element.Next())
+            unify.KeepShape(element.Current());
+    unify.Build();
+    const TopoDS_Shape solid = unify.Shape();
+    if (!HasSolid(solid) || !BRepCheck_Analyzer(solid).IsValid())
+        return {};
 
     // The solid holds the sheet's own elements; a chamfer's face is taken as the solid has it.
     const TopTools_IndexedMapOfShape sheetElements = Originals(sheet), originals = Originals(solid);
@@ -678,7 +712,7 @@ IwStatus IwFilletExecutive::DoFilleting()
                 run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
             else if (HasSolid(shape))
                 run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
-            else if (!m_finisher)
+            else
                 run.result = RunStraightCornersOnSheet(shape, jobs, *kind, tolerance, range, run.history, finishing);
             return run;
         },

@@ -130,7 +130,7 @@ public:
         m_brep.GetEdges(edges);
         for (IwEdge* edge : edges)
         {
-            if (!m_edges.count(edge))
+            if (!m_edges.count(edge) && !m_pointSides.count(edge))
                 parts.push_back(Edge(*edge));
         }
         IwTArray<IwVertex*> vertices;
@@ -281,6 +281,11 @@ private:
             {
                 if (IwCurve* uv = use->GetParameterSpaceCurve())
                 {
+                    if (IsPointSide(*use->GetEdge(), OcctGeometry(*uv)))
+                    {
+                        m_pointSides.insert(use->GetEdge());
+                        continue;
+                    }
                     PCurves& slot = pcurves[use->GetEdge()];
                     (use->GetOrientation() == IW_OT_SAME ? slot.forward : slot.reversed) = OcctGeometry(*uv).curve2d;
                     slot.interval = OcctGeometry(*uv).interval;
@@ -299,6 +304,8 @@ private:
             {
                 const bool forward = use->GetOrientation() == IW_OT_SAME;
                 const auto found = pcurves.find(use->GetEdge());
+                if (use->GetParameterSpaceCurve() && found == pcurves.end())
+                    continue;
                 // A slit is one edge in the face for OCCT, inside it.
                 if (found != pcurves.end() && IsSlit(found->second))
                 {
@@ -351,6 +358,20 @@ private:
         return f;
     }
 
+    // A degenerate edge whose curve in the face's parameter plane stays at one point: where a surface
+    // without a pole passes through the edge's vertex, the edge bounds nothing, and OCCT would leave it out
+    // of the wire's order; the face's wire goes without it.
+    static bool IsPointSide(const IwEdge& edge, const IwCurveGeometry& uv)
+    {
+        if (!edge.IsDegenerate() || uv.curve2d.IsNull())
+            return false;
+        const gp_Pnt2d start = uv.curve2d->Value(uv.interval.min);
+        for (const double f : {0.5, 1.0})
+            if (uv.curve2d->Value(uv.interval.min + f * uv.interval.GetLength()).Distance(start) > Precision::PConfusion())
+                return false;
+        return true;
+    }
+
     // A face's two uses of an edge on one parameter-plane curve, where a seam has two curves at the two
     // places the face meets itself.
     static bool IsSlit(const PCurves& curves)
@@ -373,6 +394,8 @@ private:
     std::unordered_set<const Geom_Surface*> m_surfaces;
     std::unordered_map<const IwVertex*, TopoDS_Vertex> m_vertices;
     std::unordered_map<const IwEdge*, TopoDS_Edge> m_edges;
+    // Degenerate edges left out of every face (IsPointSide): no free edges either.
+    std::set<const IwEdge*> m_pointSides;
     std::unordered_map<const IwFace*, TopoDS_Face> m_faces;
 };
 }

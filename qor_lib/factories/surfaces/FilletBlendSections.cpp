@@ -5,6 +5,7 @@
 #include "kernel/KernelContext.h"
 #include "objects/CurveConstructors.h"
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBlendCorner.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace
@@ -61,16 +63,19 @@ std::optional<BasePoint3D<double>> NormalAlong(const IwFace& face, const IwEdge&
     return std::nullopt;
 }
 
-// Where the round touches another face: their surfaces share the tangent plane along the edge. Surface
-// normals rather than the uses' sides, which a sheet's two-sided uses do not tell apart.
-bool IsContact(const IwEdge* edge, const IwFace* round)
+// The two faces share the tangent plane along the edge. Surface normals rather than the uses' sides, which
+// a sheet's two-sided uses do not tell apart.
+bool MeetTangentially(const IwEdge* edge, const IwFace* round, const IwFace* other)
 {
-    const IwFace* other = OtherFace(edge, round);
-    if (!other)
-        return false;
     const auto a = NormalAlong(*round, *edge, *round->GetSurface()), b = NormalAlong(*other, *edge, *other->GetSurface());
     return a && b && std::abs(a->Normalized().Dot(b->Normalized())) >= std::cos(c_ContactDegrees * M_PI / 180);
 }
+
+// What the fillet made: its rounds, and the corner patches where rounds meet.
+struct Made
+{
+    std::set<const IwFace*> rounds, corners;
+};
 
 // Drops the edge's curves in its faces' parameter planes, to be projected again.
 void DropTrims(const IwEdge* edge)
@@ -81,14 +86,43 @@ void DropTrims(const IwEdge* edge)
         use->SetParameterSpaceCurve(nullptr);
 }
 
-bool ReplaceRound(IwFace* round, int continuity, double bulge)
+BasePoint3D<double> Point(const IwVertex& vertex)
 {
+    const IwPoint3d& p = vertex.GetPoint();
+    return {p.x, p.y, p.z};
+}
+
+// The end edge at a section becomes the section, running its way.
+void LayAlong(IwEdge& end, IwBSplineCurve* section)
+{
+    const IwExtent1d interval = section->GetNaturalInterval();
+    const IwVertex* start = end.GetStartVertex();
+    if (start && (Point(*start) - At(*section, interval.min)).Length() >
+                     (Point(*start) - At(*section, interval.max)).Length())
+        ReverseCurve(section);
+    DropTrims(&end);
+    end.SetCurve(section);
+    end.SetInterval(section->GetNaturalInterval());
+}
+
+bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
+{
+    // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
+    // tangent chain, or where it runs out on a face.
     IwTArray<IwEdge*> edges;
     round->GetEdges(edges);
     std::vector<IwEdge*> contacts, ends;
     for (IwEdge* edge : edges)
-        (IsContact(edge, round) ? contacts : ends).push_back(edge);
-    if (contacts.size() != 2 || ends.size() > 2)
+    {
+        const IwFace* other = OtherFace(edge, round);
+        const bool made = other && (fillet.rounds.count(other) || fillet.corners.count(other));
+        const bool tangent = other && MeetTangentially(edge, round, other);
+        // Rounds that meet at an angle (a mitre) would each end in its own section: no common edge.
+        if (other && fillet.rounds.count(other) && !tangent)
+            return false;
+        (tangent && !made ? contacts : ends).push_back(edge);
+    }
+    if (contacts.size() != 2)
         return false;
 
     // The second contact runs the way the first does.
@@ -134,24 +168,26 @@ bool ReplaceRound(IwFace* round, int continuity, double bulge)
     std::unique_ptr<IwBSplineCurve> sections[2] = {std::unique_ptr<IwBSplineCurve>(made[0]),
                                                    std::unique_ptr<IwBSplineCurve>(made[1])};
 
-    // Each end edge becomes the section at its end, running its way.
-    const BasePoint3D<double> sectionEnds[2][2] = {{At(*sections[0], 0), At(*sections[0], 1)},
-                                                   {At(*sections[1], 0), At(*sections[1], 1)}};
+    // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
+    // round of its chain: one at each.
+    std::vector<IwEdge*> atSection[2];
     for (IwEdge* end : ends)
     {
-        const auto start = At(*end->GetCurve(), end->GetInterval().min);
         const auto gap = [&](int k)
-        { return std::min((start - sectionEnds[k][0]).Length(), (start - sectionEnds[k][1]).Length()); };
-        const int k = gap(0) <= gap(1) ? 0 : 1;
-        if (!sections[k])
-            return false;
-        if ((start - sectionEnds[k][0]).Length() > (start - sectionEnds[k][1]).Length())
-            ReverseCurve(sections[k].get());
-        DropTrims(end);
-        IwBSplineCurve* curve = sections[k].release();
-        end->SetCurve(curve);
-        end->SetInterval(curve->GetNaturalInterval());
+        {
+            double least = 1e300;
+            for (const IwVertex* vertex : {end->GetStartVertex(), end->GetEndVertex()})
+                for (const double t : {0.0, 1.0})
+                    least = std::min(least, (Point(*vertex) - At(*sections[k], t)).Length());
+            return least;
+        };
+        atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
+    if (atSection[0].size() > 1 || atSection[1].size() > 1)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (!atSection[k].empty())
+            LayAlong(*atSection[k].front(), sections[k].release());
     for (IwEdge* contact : contacts)
     {
         IwTArray<IwEdgeuse*> uses;
@@ -170,14 +206,27 @@ bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge)
 {
     IwTArray<IwFace*> faces;
     brep->GetFaces(faces);
-    bool any = false;
+    std::vector<IwFace*> rounds;
     for (IwFace* face : faces)
-    {
-        if (GetAncestorAttribute(face))
-            continue;
-        if (!ReplaceRound(face, continuity, bulge))
+        if (!GetAncestorAttribute(face))
+            rounds.push_back(face);
+    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge);
+}
+
+bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
+                           int continuity, double bulge)
+{
+    if (rounds.empty())
+        return false;
+    const Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}};
+    for (IwFace* round : rounds)
+        if (!ReplaceRound(round, made, continuity, bulge))
             return false;
-        any = true;
-    }
-    return any && IwTrimmingTools::CreateUVTrimCurves(brep) == IW_SUCCESS && brep->CheckTopology() == IW_SUCCESS;
+    if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)
+        return false;
+    // The corner patches fill what the blends' end sections leave between them.
+    if (!corners.empty() && (IwFillCornerFaces(*brep, corners, continuity) != IW_SUCCESS ||
+                             IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS))
+        return false;
+    return brep->CheckTopology() == IW_SUCCESS;
 }

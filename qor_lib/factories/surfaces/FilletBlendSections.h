@@ -3,11 +3,21 @@
 // Fillets of B-rep edges with blend cross sections: the kernel's circular fillet finds where each round
 // touches its two faces, then the round's surface is replaced by a blend surface swept between the same
 // contact edges, meeting the faces with tangent (G1), curvature (G2) or curvature-rate (G3) continuity.
+// Where rounds meet in a corner patch, the patch is filled between the blends' end sections.
+
+#include <vector>
 
 class IwBrep;
+class IwFace;
 
-// Every round of the B-rep (a face that carries no ancestor, which the fillet made) is given the blend
-// surface between its two contact edges (the edges where it meets another face tangentially); its end
-// edges become the blend's first and last sections. False when a round is not a strip between two
-// contact edges, a blend cannot be made, or the changed B-rep is not valid: the caller then drops it.
+// Each round the fillet made is given the blend surface between its two contact edges (where it meets a
+// face that is neither a round nor a corner patch, tangentially); its end edges become the blend's first
+// and last sections. Each corner patch, where rounds meet at a vertex, is then filled between the blends'
+// end sections and the faces around it with the blends' continuity (an N-sided patch), which it gives in
+// G1 and G2 only. False when a round is not a strip between two contact edges, two rounds meet at an
+// angle, a blend or a corner patch cannot be made, or the changed B-rep is not valid: the caller then
+// drops it.
+bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
+                           int continuity, double bulge);
+// The same with every face that carries no ancestor taken for a round, and no corner patches.
 bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge);

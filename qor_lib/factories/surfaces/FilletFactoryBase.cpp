@@ -266,11 +266,13 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
     if (straightCorners)
         for (IwFilletCorner& corner : driver->GetCorners())
             corner.straight = true;
-    // Each run's circular rounds become blends before runs that meet at straight corners cut through
-    // each other.
+    // Each run's circular rounds become blends, and its corner patches fill between them, before runs that
+    // meet at straight corners cut through each other.
     if (blend)
-        driver->SetRoundFinisher([continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
-                                     IwBrep& run) { return ReplaceRoundsByBlends(&run, continuity, bulge); });
+        driver->SetRoundFinisher(
+            [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
+                IwBrep& run, const IwFilletRounds& made)
+            { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge); });
     if (driver->DoFilleting() != IW_SUCCESS)
         return false;
     SewBrep(copy, false);

@@ -24,6 +24,10 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
+#include <TopoDS_Shell.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Pln.hxx>
 #include <Standard_Failure.hxx>
@@ -87,6 +91,13 @@ bool VerticalAtOrigin(const TopoDS_Edge& edge)
 {
     const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge)), b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
     return a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0;
+}
+
+// The edges of a box's corner at the origin.
+bool AtOriginCorner(const TopoDS_Edge& edge)
+{
+    return BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Distance(gp::Origin()) < 1e-9 ||
+           BRep_Tool::Pnt(TopExp::LastVertex(edge)).Distance(gp::Origin()) < 1e-9;
 }
 
 // A document B-rep of the shape, with the edge curves of the chosen OCCT edges.
@@ -172,6 +183,51 @@ void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vect
                 EXPECT_NEAR(third / std::pow(du.Length(), 3), 0, 1e-4) << level;
             }
         }
+}
+
+// Where two freeform faces meet (a blend and a corner patch), at points along the edge: the normals within
+// 0.1°. Returns the number of such edges.
+int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    int edges = 0;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 ||
+            std::any_of(faces.begin(), faces.end(), [](const TopoDS_Shape& f)
+                        { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
+            continue;
+        ++edges;
+        const BRepAdaptor_Curve curve(edge);
+        for (const double f : {0.2, 0.35, 0.5, 0.65, 0.8})
+        {
+            const double t = curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter());
+            // Each face's normal where the edge's point lies on its surface.
+            const gp_Pnt point = curve.Value(t);
+            std::vector<gp_Dir> normals;
+            for (const TopoDS_Shape& face : faces)
+            {
+                GeomAPI_ProjectPointOnSurf on(point, BRep_Tool::Surface(TopoDS::Face(face)));
+                double u = 0, v = 0;
+                if (on.NbPoints() == 0)
+                    continue;
+                on.LowerDistanceParameters(u, v);
+                BRepLProp_SLProps props(BRepAdaptor_Surface(TopoDS::Face(face), false), u, v, 1, 1e-9);
+                if (props.IsNormalDefined())
+                    normals.push_back(props.Normal());
+            }
+            EXPECT_EQ(normals.size(), 2u);
+            if (normals.size() == 2)
+            {
+                EXPECT_GT(std::abs(normals[0].Dot(normals[1])), std::cos(0.1 * M_PI / 180))
+                    << std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI << "° at " << f;
+            }
+        }
+    }
+    return edges;
 }
 
 class FilletCommandsTest : public FilletTestBase
@@ -744,9 +800,6 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
         }
         EXPECT_EQ(blends, 1) << level;
     }
-    // Rounds that meet in corners are no strips between two faces: nothing is made rather than circles.
-    Model whole = MakeModel(box);
-    EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, 1, L"G2")).empty());
     // With straight corners every round is a strip: each becomes its blend, and the blends cut through each
     // other at the corners, leaving the six planes and twelve blends, no corner patches.
     for (const wchar_t* shape : {L"G1", L"G2", L"G3"})
@@ -763,5 +816,105 @@ TEST_F(FilletCommandsTest, BlendSectionsMeetTheFacesWithTheirContinuity)
             blends += face->GetIwFace()->GetSurface()->IsAnalytic() ? 0 : 1;
         EXPECT_EQ(blends, 12);
         EXPECT_EQ(result->GetFaces().size(), 18u);
+    }
+}
+
+TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSections)
+{
+    // Every edge of a box in G1 with rounded corners: the twelve blends, and at each of the eight corners a
+    // patch through the three blends' end sections, as smooth across them as the blends are across the
+    // planes. The corners are alike, so are their patches; each lies in its corner's cube of the radius,
+    // inside what the straight corners keep.
+    const TopoDS_Shape box = Box();
+    const double radius = 1;
+    Model model = MakeModel(box);
+    const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({model.brep.Get()}, radius, L"G1"));
+    ASSERT_EQ(created.size(), 1u);
+    const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+    ASSERT_EQ(result->GetFaces().size(), 26u);
+    const TopoDS_Shape rounded = ToOcctShape(*result->GetIwBrep());
+    const Measures measures = Measure(rounded);
+    EXPECT_TRUE(measures.valid);
+    EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 24);
+
+    std::vector<double> corners;
+    for (TopExp_Explorer f(rounded, TopAbs_FACE); f.More(); f.Next())
+    {
+        int sides = 0;
+        for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            sides += BRep_Tool::Degenerated(TopoDS::Edge(e.Current())) ? 0 : 1;
+        if (sides == 3)
+        {
+            GProp_GProps area;
+            BRepGProp::SurfaceProperties(f.Current(), area, 1e-9);
+            corners.push_back(area.Mass());
+        }
+    }
+    ASSERT_EQ(corners.size(), 8u);
+    for (const double area : corners)
+        EXPECT_NEAR(area, corners.front(), 1e-4 * corners.front());
+
+    Model again = MakeModel(box);
+    CRefPtr<GeometryFactoryBase> straight = Fillet({again.brep.Get()}, radius, L"G1");
+    straight->SetBoolInput(1, true);
+    const Measures kept = Measure(ShapeOf(Calculate(straight)));
+    EXPECT_GT(kept.volume - measures.volume, 0);
+    EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
+
+    // A corner patch that cannot match the blends' curvature (G2 here) or its rate of change (G3), and
+    // rounds meeting at an angle (two edges at a corner whose third is sharp), make nothing rather than a
+    // lower continuity.
+    for (const wchar_t* shape : {L"G2", L"G3"})
+    {
+        Model whole = MakeModel(box);
+        EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, radius, shape)).empty());
+    }
+    std::vector<TopoDS_Edge> two = Edges(box, AtOriginCorner);
+    ASSERT_EQ(two.size(), 3u);
+    two.resize(2);
+    Model mitre = MakeModel(box, two);
+    EXPECT_TRUE(Calculate(Fillet(Objects(mitre.edges), radius, L"G2")).empty());
+}
+
+TEST_F(FilletCommandsTest, StraightCornerBlendsOfAnOpenSheetAreTheSolidsWhereItsFacesLie)
+{
+    // The three faces of a box at the origin as one sheet, its three edges there blended with straight
+    // corners: valid, the three blends, and the area the whole box has outside its far faces when its
+    // edges at the origin are blended the same way.
+    const TopoDS_Shape box = Box();
+    BRep_Builder builder;
+    TopoDS_Shell sheet;
+    builder.MakeShell(sheet);
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+        if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).Plane().Distance(gp::Origin()) < 1e-12)
+            builder.Add(sheet, f.Current());
+    for (const wchar_t* shape : {L"G1", L"G2", L"G3"})
+    {
+        Model solid = MakeModel(box, Edges(box, AtOriginCorner));
+        CRefPtr<GeometryFactoryBase> whole = Fillet(Objects(solid.edges), 1.5, shape);
+        whole->SetBoolInput(1, true);
+        double expected = 0;
+        for (TopExp_Explorer f(ShapeOf(Calculate(whole)), TopAbs_FACE); f.More(); f.Next())
+        {
+            const BRepAdaptor_Surface surface(TopoDS::Face(f.Current()));
+            const bool far = surface.GetType() == GeomAbs_Plane && surface.Plane().Distance(gp::Origin()) > 1;
+            GProp_GProps area;
+            BRepGProp::SurfaceProperties(f.Current(), area, 1e-11);
+            expected += far ? 0 : area.Mass();
+        }
+        ASSERT_GT(expected, 0);
+
+        Model model = MakeModel(sheet);
+        CRefPtr<GeometryFactoryBase> factory = Fillet({model.brep.Get()}, 1.5, shape);
+        factory->SetBoolInput(1, true);
+        const TopoDS_Shape result = ShapeOf(Calculate(factory));
+        const Measures measures = Measure(result);
+        EXPECT_TRUE(measures.valid);
+        EXPECT_FALSE(TopExp_Explorer(result, TopAbs_SOLID).More());
+        EXPECT_NEAR(measures.area, expected, 1e-6 * expected);
+        int blends = 0;
+        for (TopExp_Explorer f(result, TopAbs_FACE); f.More(); f.Next())
+            blends += BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Plane ? 0 : 1;
+        EXPECT_EQ(blends, 3);
     }
 }

@@ -435,11 +435,20 @@ public:
 
 TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
 {
-    // Every edge of a box with straight corners: three runs (the edges along x, y and z), each with its four
-    // rounds, the box's six faces tagged as they came from the source.
-    const TopoDS_Shape box = Box();
-    for (const bool accept : {true, false})
+    // Every edge of a box, the box's six faces tagged as they came from the source. With straight corners
+    // three runs (the edges along x, y and z), each with its four rounds; with rounded corners one run with
+    // twelve rounds and a corner patch at each of the eight vertices. The faces named are the ones the
+    // run made.
+    struct Case
     {
+        bool straight, accept;
+        std::size_t runs;
+        int rounds, corners, faces;
+    };
+    const TopoDS_Shape box = Box();
+    for (const Case& c : {Case{true, true, 3, 4, 0, 18}, Case{true, false, 1, 4, 0, 6}, Case{false, true, 1, 12, 8, 26}})
+    {
+        SCOPED_TRACE(testing::Message() << c.straight << c.accept);
         Model model = KernelModel(box, Edges(box, Any));
         IwTArray<IwFace*> faces;
         model.brep->GetFaces(faces);
@@ -450,29 +459,31 @@ TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
             driver.LoadFilletSolver(Radius(1)(use));
         ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
         for (IwFilletCorner& corner : driver.GetCorners())
-            corner.straight = true;
-        std::vector<std::pair<int, int>> runs; // (tagged, untagged) faces of each run
+            corner.straight = c.straight;
+        std::size_t runs = 0;
         driver.SetRoundFinisher(
-            [&](IwBrep& run)
+            [&](IwBrep& run, const IwFilletRounds& made)
             {
-                IwTArray<IwFace*> made;
-                run.GetFaces(made);
+                ++runs;
+                IwTArray<IwFace*> all;
+                run.GetFaces(all);
                 int tagged = 0;
-                for (const IwFace* face : made)
+                for (const IwFace* face : all)
                     tagged += face->FindAttribute(20071) ? 1 : 0;
-                runs.emplace_back(tagged, static_cast<int>(made.GetSize()) - tagged);
-                return accept;
+                EXPECT_EQ(tagged, 6);
+                EXPECT_EQ(made.rounds.size(), static_cast<std::size_t>(c.rounds));
+                EXPECT_EQ(made.corners.size(), static_cast<std::size_t>(c.corners));
+                EXPECT_EQ(all.GetSize(), static_cast<std::size_t>(tagged + c.rounds + c.corners));
+                for (const std::vector<IwFace*>* list : {&made.rounds, &made.corners})
+                    for (const IwFace* face : *list)
+                        EXPECT_FALSE(face->FindAttribute(20071));
+                return c.accept;
             });
-        EXPECT_EQ(driver.DoFilleting(), accept ? IW_SUCCESS : IW_ERR_GENERAL);
-        ASSERT_EQ(runs.size(), accept ? 3u : 1u);
-        for (const auto& [tagged, rounds] : runs)
-        {
-            EXPECT_EQ(tagged, 6);
-            EXPECT_EQ(rounds, 4);
-        }
+        EXPECT_EQ(driver.DoFilleting(), c.accept ? IW_SUCCESS : IW_ERR_GENERAL);
+        EXPECT_EQ(runs, c.runs);
         IwTArray<IwFace*> after;
         model.brep->GetFaces(after);
-        EXPECT_EQ(after.GetSize(), accept ? 18u : 6u) << "a failed finisher leaves the box";
+        EXPECT_EQ(after.GetSize(), static_cast<std::size_t>(c.faces)) << "a failed finisher leaves the box";
     }
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// Corner patches where blends meet: the face at a vertex between the blends' end sections is given a
+// surface that fills its boundary, an N-sided patch continuing the faces around it (IwBlendCorner.cpp).
+
+#include "platform/kernel/IwBase.h"
+
+#include <vector>
+
+class IwBrep;
+class IwFace;
+
+// Gives each face of the B-rep a surface through every edge of its boundary that meets the face across
+// each edge with tangent (continuity 1) or curvature (2) continuity, checked along the boundary: positions
+// within the B-rep's tolerance, normals within 0.1 degrees and, for curvature, within 1 % of the largest
+// curvature of the faces around it. The parameter-plane curves of the faces' edge uses are dropped, to be
+// projected onto the new surfaces again. IW_SUCCESS; IW_ERR_GENERAL, every face as it was, when a
+// continuity is not 1 or 2, a face's neighbours cannot be read, or a fill misses those checks.
+IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int continuity);
