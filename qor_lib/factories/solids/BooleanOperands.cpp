@@ -96,8 +96,8 @@ void GetBooleanBreps(ObjectList* first, ObjectList* second, bool extrudeFirstCur
 IwBrep* CopyOperand(const IwBrep* brep)
 {
     IwBrep* copy = brep ? NewIwBrep(brep) : nullptr;
-    // The copy is as large as the original, whose box the document's B-rep keeps once it is found: every
-    // operand is copied again at each tolerance level.
+    // The copy is as large as the original, whose box its cached shape keeps until some geometry changes:
+    // operands are copied again at each tolerance level.
     if (copy)
         ResetTolerances(copy, GetRelativeTolerance(brep, false), false);
     return copy;
