@@ -2,9 +2,11 @@
 // The boolean commands next to OCCT's own booleans on the same shapes: the union of 50 overlapping
 // cylinders ("booleanunion", all closed solids in one kernel run) against OCCT's fuse of them in one run
 // and one after another; a plate minus 200 holes ("booleandifference", every cutter in one kernel run)
-// against OCCT's cut of all of them in one run and one after another; the shared models cut by a cylinder. The
-// shares of the work the stand-in adds are measured apart: converting the operands and the result between
-// the kernel and OCCT, and checking the result as the command does.
+// against OCCT's cut of all of them in one run and one after another; the shared models cut by a cylinder.
+// OCCT also runs each on the shapes as the command hands them over (converted to kernel B-reps and back),
+// which parts what the conversion costs OCCT's own run from the command's work around it. The shares of
+// the work the stand-in adds are measured apart: converting the operands and the result between the
+// kernel and OCCT, and checking the result as the command does.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
 #include "kernel/KernelContext.h"
@@ -64,6 +66,15 @@ std::vector<CRefPtr<BRep>> Breps(const std::vector<TopoDS_Shape>& shapes)
     for (const TopoDS_Shape& shape : shapes)
         breps.emplace_back(CreateBRep(FromOcctShape(*GetIwContext(), shape, 0.001), nullptr));
     return breps;
+}
+
+// The shapes as the command hands them to OCCT: converted to the kernel's B-reps and back.
+std::vector<TopoDS_Shape> Converted(const std::vector<TopoDS_Shape>& shapes)
+{
+    std::vector<TopoDS_Shape> converted;
+    for (const CRefPtr<BRep>& brep : Breps(shapes))
+        converted.push_back(ToOcctShape(*brep->GetIwBrep()));
+    return converted;
 }
 
 CRefPtr<ObjectList> ListOf(const std::vector<CRefPtr<BRep>>& breps)
@@ -138,6 +149,14 @@ void OcctUnionOfCylindersOneAfterAnother(benchmark::State& state)
         benchmark::DoNotOptimize(OcctOneAfterAnother(shapes.front(), rest, false));
 }
 
+void OcctUnionOfCylindersConverted(benchmark::State& state)
+{
+    const std::vector<TopoDS_Shape> shapes = Converted(Cylinders());
+    const std::vector<TopoDS_Shape> rest(shapes.begin() + 1, shapes.end());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctAtOnce(shapes.front(), rest, false));
+}
+
 void PlateMinusHoles(benchmark::State& state)
 {
     const std::vector<CRefPtr<BRep>> plate = Breps({Plate()}), holes = Breps(Holes());
@@ -161,6 +180,14 @@ void OcctPlateMinusHolesOneAfterAnother(benchmark::State& state)
     const std::vector<TopoDS_Shape> holes = Holes();
     for (auto _ : state)
         benchmark::DoNotOptimize(OcctOneAfterAnother(plate, holes, true));
+}
+
+void OcctPlateMinusHolesConverted(benchmark::State& state)
+{
+    const TopoDS_Shape plate = Converted({Plate()}).front();
+    const std::vector<TopoDS_Shape> holes = Converted(Holes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OcctAtOnce(plate, holes, true));
 }
 
 // The work the stand-in adds around one OCCT run, on the plate's result: its shape converted to a kernel
@@ -248,15 +275,30 @@ void OcctModelsCut(benchmark::State& state)
         for (const auto& [model, cutter] : cuts)
             benchmark::DoNotOptimize(BRepAlgoAPI_Cut(model, cutter).Shape());
 }
+
+void OcctModelsCutConverted(benchmark::State& state)
+{
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> cuts;
+    for (const auto& [model, cutter] : ModelCuts())
+        cuts.emplace_back(Converted({model}).front(), Converted({cutter}).front());
+    if (cuts.empty())
+        state.SkipWithError("no shared models");
+    for (auto _ : state)
+        for (const auto& [model, cutter] : cuts)
+            benchmark::DoNotOptimize(BRepAlgoAPI_Cut(model, cutter).Shape());
+}
 }
 
 BENCHMARK(UnionOfCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctUnionOfCylindersAtOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctUnionOfCylindersOneAfterAnother)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctUnionOfCylindersConverted)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlateMinusHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctPlateMinusHolesAtOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctPlateMinusHolesOneAfterAnother)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctPlateMinusHolesConverted)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConversionOfThePlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckOfThePlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelsCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctModelsCut)->Unit(benchmark::kMillisecond);
+BENCHMARK(OcctModelsCutConverted)->Unit(benchmark::kMillisecond);

@@ -69,3 +69,34 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
         return IW_ERR_GENERAL;
     }
 }
+
+std::future<IwStatus> StartTopologyCheck(const IwBrep& brep)
+{
+    std::shared_ptr<const IwOcctShape> shape;
+    try
+    {
+        if (brep.CheckLinks() == IW_SUCCESS)
+            shape = CachedOcctShape(brep);
+    }
+    catch (const Standard_Failure&)
+    {
+        shape.reset();
+    }
+    if (!shape || shape->shape.IsNull())
+    {
+        std::promise<IwStatus> refused;
+        refused.set_value(IW_ERR_GENERAL);
+        return refused.get_future();
+    }
+    return std::async(std::launch::async, [shape]() -> IwStatus {
+        try
+        {
+            return BRepCheck_Analyzer(shape->shape, Standard_True, Standard_True).IsValid() ? IW_SUCCESS
+                                                                                           : IW_ERR_GENERAL;
+        }
+        catch (const Standard_Failure&)
+        {
+            return IW_ERR_GENERAL;
+        }
+    });
+}

@@ -4,25 +4,31 @@
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <memory>
 
 namespace
 {
-// Faces the operation kept as they were passed the checker as inputs; a face
-// of its own making is checked with its wires and edges.
+// Faces the operation kept as they were passed the checker as inputs; the faces of its own making are
+// checked with their wires and edges, all in one run of the checker spread over OCCT's threads.
 bool MadeFacesAreValid(const TopoDS_Shape& result, const IwShapeMap& inputs)
 {
+    BRep_Builder builder;
+    TopoDS_Compound made;
+    builder.MakeCompound(made);
+    bool any = false;
     for (TopExp_Explorer f(result, TopAbs_FACE); f.More(); f.Next())
     {
         if (inputs.Find(f.Current()))
             continue;
-        if (!BRepCheck_Analyzer(f.Current()).IsValid())
-            return false;
+        builder.Add(made, f.Current());
+        any = true;
     }
-    return true;
+    return !any || BRepCheck_Analyzer(made, Standard_True, Standard_True).IsValid();
 }
 }
 

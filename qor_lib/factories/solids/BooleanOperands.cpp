@@ -10,6 +10,7 @@
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
+#include "kernel/KernelTolerance.h"
 #include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
@@ -95,8 +96,10 @@ void GetBooleanBreps(ObjectList* first, ObjectList* second, bool extrudeFirstCur
 IwBrep* CopyOperand(const IwBrep* brep)
 {
     IwBrep* copy = brep ? NewIwBrep(brep) : nullptr;
+    // The copy is as large as the original, whose box its cached shape keeps until some geometry changes:
+    // operands are copied again at each tolerance level.
     if (copy)
-        ResetTolerances(copy, 0, false);
+        ResetTolerances(copy, GetRelativeTolerance(brep, false), false);
     return copy;
 }
 
@@ -171,6 +174,10 @@ bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, Geometry
     NormalizeBrep(result, parts);
     GeometryFactoryBase::ObjectVector made;
     bool valid = !parts.empty();
+    // The faces the operation kept as they were show with the inputs' meshes.
+    std::vector<const Face*> inputFaces;
+    for (const auto& entry : info.faces)
+        inputFaces.push_back(entry.second);
     for (IwBrep* part : parts)
     {
         if (!valid)
@@ -183,7 +190,7 @@ bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, Geometry
         for (IwSurface* surface : surfaces)
             RemoveObjectState(surface);
         RemoveAttributeFromSurfaces(part, SubsetMarkerAttributeID);
-        CRefPtr<BRep> object = CreateCheckedBRep(part, nullptr);
+        CRefPtr<BRep> object = CreateCheckedBRep(part, nullptr, inputFaces);
         if (!object)
         {
             valid = false;

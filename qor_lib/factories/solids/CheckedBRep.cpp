@@ -2,16 +2,90 @@
 
 #include "kernel/BrepSewing.h"
 #include "objects/BRep.h"
-#include "objects/BRepCreation.h"
+#include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwTopology.h"
 
-CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties)
+#include <map>
+#include <tuple>
+
+namespace
+{
+// Equivalent faces have as many loops and edge uses and the same interval on their first edge: a cheap
+// key that leaves few candidates for the full comparison.
+using FaceKey = std::tuple<size_t, size_t, double, double>;
+
+FaceKey KeyOf(const IwFace& face)
+{
+    IwTArray<IwLoop*> loops;
+    face.GetLoops(loops);
+    FaceKey key{loops.GetSize(), 0, 0, 0};
+    for (size_t l = 0; l < loops.GetSize(); ++l)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        if (const IwLoopuse* use = loops[l]->GetLoopuse(IW_OT_SAME))
+            use->GetEdgeuses(uses);
+        std::get<1>(key) += uses.GetSize();
+        if (l == 0 && uses.GetSize() > 0 && uses[0]->GetEdge())
+        {
+            const IwExtent1d interval = uses[0]->GetEdge()->GetInterval();
+            std::get<2>(key) = interval.min;
+            std::get<3>(key) = interval.max;
+        }
+    }
+    return key;
+}
+
+// Names on each face of the object that is a meshed source face as it was that source, for the meshing
+// to share the source's mesh; the faces named.
+std::vector<Face*> NameMeshSources(const BRep& object, const std::vector<const Face*>& sources)
+{
+    std::multimap<FaceKey, const Face*> byKey;
+    for (const Face* source : sources)
+        if (source && source->GetIwFace() && source->HasMesh())
+            byKey.emplace(KeyOf(*source->GetIwFace()), source);
+    std::vector<Face*> named;
+    if (byKey.empty())
+        return named;
+    for (const CRefPtr<Face>& face : object.GetFaces())
+    {
+        const auto [from, to] = byKey.equal_range(KeyOf(*face->GetIwFace()));
+        for (auto it = from; it != to; ++it)
+        {
+            // A face kept the other way round (a cutter's face bounding a void) shows its other side.
+            if (it->second->IsReversed() != face->IsReversed() ||
+                !AreFacesEquivalent(it->second->GetIwFace(), face->GetIwFace()))
+                continue;
+            face->sourceFaceId = it->second->GetId();
+            named.push_back(face.Get());
+            break;
+        }
+    }
+    return named;
+}
+}
+
+CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std::vector<const Face*>& meshSources)
 {
     if (!brep)
         return {};
     ResetTolerances(brep, 0, false);
-    CRefPtr<BRep> object(CreateBRep(brep, properties));
-    if (object && object->GetIwBrep()->CheckTopology() == IW_SUCCESS)
+    BRep::CreateOptions options;
+    options.propertiesSource = properties;
+    options.noMeshes = true;
+    CRefPtr<BRep> object(BRep::Create(brep, options));
+    if (!object)
+        return {};
+    // The display meshes are made while OCCT's checker looks at the body: most results pass, and the two
+    // together take little longer than the check alone.
+    std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
+    // The sources name the faces' meshes only: the result takes its properties by its own rules.
+    const std::vector<Face*> shared = NameMeshSources(*object, meshSources);
+    object->Update(nullptr);
+    for (Face* face : shared)
+        face->sourceFaceId = QUuid();
+    if (check.get() == IW_SUCCESS)
         return object;
     return {};
 }

@@ -223,8 +223,9 @@ bool OffsetCurve(GeometryFactoryBase& factory, const CurveCluster& chain, const 
         if (toPoint.LengthSq() >= 1e-24 && std::abs(toPoint.Normalized().Dot(tangent)) > c_Zero)
             distance = (toPoint - tangent * toPoint.Dot(tangent)).Length();
     }
+    // A point on the chain measures a distance of 0: it counts, but there is nothing to offset.
     if (distance <= c_Zero)
-        return false;
+        return true;
     Point3 normal = tangent.Cross(z);
     long side = 0;
     if (normal.LengthSq() >= 1e-24 && normal.Normalized().Dot(origin - p) <= -c_Zero)

@@ -18,9 +18,10 @@ struct CurveOffsetOptions
 };
 
 // Offsets the chain in the frame's plane (origin the picked point, z the plane's normal). With
-// distanceGiven the distance is used, else it is measured from the point and written back. False, nothing
-// created, when the chain has no single nearest point to the frame's origin or the offset fails (the
-// distance then tells nothing).
+// distanceGiven the distance is used, else it is measured from the point and written back. True once the
+// distance is known, also when the offset then fails or the point lies on the chain (distance 0, nothing
+// made); false, nothing created and the distance telling nothing, when the chain cannot be joined or
+// projected or has no single nearest point to the frame's origin.
 bool OffsetCurve(GeometryFactoryBase& factory, const CurveCluster& chain, const BaseParamPlane<double>& frame,
                  bool distanceGiven, double& distance, const CurveOffsetOptions& options,
                  GeometryFactoryBase::ObjectVector& created, GeometryFactoryBase::ObjectVector& removed);

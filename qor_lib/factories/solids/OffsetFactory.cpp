@@ -107,8 +107,8 @@ void OffsetFactory::OffsetCurves(const std::list<CurveCluster>& chains, bool typ
     for (const CurveCluster& chain : chains)
     {
         double used = typedDistance;
-        const bool offset = OffsetCurve(*this, chain, frame, typed, used, options, created, removed);
-        if (!offset && !typed)
+        const bool measured = OffsetCurve(*this, chain, frame, typed, used, options, created, removed);
+        if (!measured && !typed)
             continue;
         least = any ? std::min(least, used) : used;
         any = true;

@@ -159,6 +159,19 @@ TEST_F(CurveOffsetTest, ThePickedPointGivesTheDistanceAndTheSide)
     }
 }
 
+TEST_F(CurveOffsetTest, AChainMeasuredButNotOffsetStillReportsItsDistance)
+{
+    // The point lies on the first line: it measures 0 and gives nothing, the other line 5 away is moved
+    // onto the first, and the least distance measured is reported.
+    CRefPtr<Curve> through(CreateLineCurve(Point3{0, 0, 0}, Point3{10, 0, 0}));
+    CRefPtr<Curve> beside(CreateLineCurve(Point3{0, 5, 0}, Point3{10, 5, 0}));
+    double used = -1;
+    const Run run = OffsetCurves({through.Get(), beside.Get()}, {5, 0, 0}, 0, L"Sharp", false, false, &used);
+    EXPECT_EQ(0, used);
+    ASSERT_EQ(1u, run.created.size());
+    EXPECT_NEAR(0, Box(run.created.front().Get()).max.y, 1e-6);
+}
+
 TEST_F(CurveOffsetTest, APointWithoutOneNearestCurvePointOffsetsNothing)
 {
     struct Case

@@ -330,3 +330,45 @@ TEST_F(SolidBooleanTest, ManyOperandsMatchOcctsOneAfterAnother)
         EXPECT_EQ(all.size(), run.removed.size()) << operation;
     }
 }
+
+TEST_F(SolidBooleanTest, KeptFacesShowTheInputsMeshesAndTurnedFacesTheirOwn)
+{
+    // A cylinder through the box leaves its four sides as they were: they take the box's meshes, the cut
+    // faces are meshed. A box wholly inside another leaves a void whose faces are the inner box's turned
+    // round: they are meshed afresh, facing into the void.
+    struct Case
+    {
+        const char* name;
+        TopoDS_Shape base, cutter;
+        size_t fromBase, fromCutter;
+    };
+    const Case cases[] = {
+        {"cylinder through", Box(0, 0, 0, 4, 4, 2), Cylinder(2, 2, -1, 1, 4), 4, 0},
+        {"void inside", Box(0, 0, 0, 4, 4, 4), Box(1, 1, 1, 2, 2, 2), 6, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CRefPtr<BRep> base = Solid(c.base), cutter = Solid(c.cutter);
+        const Run run = RunBoolean(L"booleandifference", {{base.Get()}, {cutter.Get()}});
+        ASSERT_EQ(1u, run.created.size()) << c.name;
+        auto sharedWith = [](const BRep& result, const BRep& input) {
+            size_t shared = 0;
+            for (const CRefPtr<Face>& face : result.GetFaces())
+            {
+                EXPECT_TRUE(face->HasMesh());
+                EXPECT_TRUE(face->sourceFaceId.isNull());
+                for (const CRefPtr<Face>& source : input.GetFaces())
+                    shared += face->GetMeshes() && face->GetMeshes() == source->GetMeshes();
+            }
+            return shared;
+        };
+        const auto& result = static_cast<const BRep&>(*run.created.front());
+        EXPECT_EQ(c.fromBase, sharedWith(result, *base)) << c.name;
+        EXPECT_EQ(c.fromCutter, sharedWith(result, *cutter)) << c.name;
+        bool valid = false;
+        EXPECT_NEAR(peer::Properties(OcctBoolean(c.base, c.cutter, 2)).volume, Measure(run.created, valid).volume,
+                    1e-9)
+            << c.name;
+        EXPECT_TRUE(valid) << c.name;
+    }
+}
