@@ -135,7 +135,7 @@ IwStatus IwBSplineCurve::ReplaceFromRecord(const NLibCurve& record, long dimensi
         geometry.curve3d = curve;
     }
     Geometry() = std::move(geometry);
-    IwGeometryChanged();
+    IwGeometryChanged(Geometry());
     return IW_SUCCESS;
 }
 

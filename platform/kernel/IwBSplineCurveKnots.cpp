@@ -29,7 +29,7 @@ IwStatus EditNurbs(IwCurve& curve, F&& edit)
     }
     geometry.curve3d = copy;
     geometry.nurbs = copy;
-    IwGeometryChanged();
+    IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }
 }

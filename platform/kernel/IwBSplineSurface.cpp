@@ -84,7 +84,7 @@ IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
         Geometry().surface = nurbs;
         Geometry().nurbs = nurbs;
         Geometry().domain = domain;
-        IwGeometryChanged();
+        IwGeometryChanged(Geometry());
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)
@@ -131,7 +131,7 @@ IwStatus IwBSplineSurface::SetFromGwNurbs(const NLibSurface& record)
     if (!RecordGeometry(record, geometry))
         return IW_ERR_GENERAL;
     Geometry() = std::move(geometry);
-    IwGeometryChanged();
+    IwGeometryChanged(Geometry());
     return IW_SUCCESS;
 }
 

@@ -28,7 +28,7 @@ template <class F> IwStatus EditNurbs(IwBSplineSurface& surface, F&& edit)
     }
     geometry.surface = copy;
     geometry.nurbs = copy;
-    IwGeometryChanged();
+    IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }
 } // namespace

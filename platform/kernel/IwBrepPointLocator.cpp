@@ -129,9 +129,10 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
     Impl& impl = *m_impl;
     const double eps = impl.tolerance;
     const gp_Pnt p = ToOcct(point);
-    std::vector<IwSolution> found;
+    // Each answer with its element's place in the locator's lists, which orders answers of one kind.
+    std::vector<std::pair<std::size_t, IwSolution>> found;
     double best = std::numeric_limits<double>::infinity();
-    const auto add = [&](IwTopology* element, double distance, std::vector<double> params) {
+    const auto add = [&](std::size_t place, IwTopology* element, double distance, std::vector<double> params) {
         if (distance > best + eps)
             return;
         best = std::min(best, distance);
@@ -139,7 +140,7 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
         solution.element = element;
         solution.distance = distance;
         solution.params = std::move(params);
-        found.push_back(std::move(solution));
+        found.emplace_back(place, std::move(solution));
     };
     try
     {
@@ -151,28 +152,23 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
                 if (classifier->State() == TopAbs_IN)
                     return IW_ERR_GENERAL;
             }
-        // Vertices first: they are cheap and bound the search of the rest.
-        for (const auto& [location, kernel] : impl.vertices)
-            add(kernel, p.Distance(location), {});
+        // Vertices first: they are cheap and bound the search of the rest; then faces, so that a point on a
+        // face skips the edges farther off than it. The answer does not depend on the order: an element
+        // is passed over only when its box lies beyond the best distance so far.
+        for (std::size_t i = 0; i < impl.vertices.size(); ++i)
+            add(i, impl.vertices[i].second, p.Distance(impl.vertices[i].first), {});
         const TopoDS_Vertex vertex = BRepBuilderAPI_MakeVertex(p).Vertex();
-        for (Element<BRepExtrema_ExtPC>& edge : impl.edges)
+        // The faces nearest by their boxes first: the face the point lies on soon bounds the rest.
+        std::vector<std::pair<double, std::size_t>> near;
+        for (std::size_t i = 0; i < impl.faces.size(); ++i)
+            if (const double distance = BoxDistance(impl.faces[i].box, p); distance <= best + eps)
+                near.emplace_back(distance, i);
+        std::sort(near.begin(), near.end());
+        for (const auto& [boxDistance, place] : near)
         {
-            if (BoxDistance(edge.box, p) > best + eps)
-                continue;
-            if (!edge.extrema)
-                edge.extrema = std::make_unique<BRepExtrema_ExtPC>(vertex, TopoDS::Edge(edge.shape));
-            else
-                edge.extrema->Perform(vertex);
-            if (!edge.extrema->IsDone())
-                continue;
-            for (int i = 1; i <= edge.extrema->NbExt(); ++i)
-                if (edge.extrema->IsMin(i))
-                    add(edge.kernel, std::sqrt(edge.extrema->SquareDistance(i)), {edge.extrema->Parameter(i)});
-        }
-        for (Element<BRepExtrema_ExtPF>& face : impl.faces)
-        {
-            if (BoxDistance(face.box, p) > best + eps)
-                continue;
+            if (boxDistance > best + eps)
+                break;
+            Element<BRepExtrema_ExtPF>& face = impl.faces[place];
             const TopoDS_Face& occtFace = TopoDS::Face(face.shape);
             if (!face.extrema)
                 face.extrema = std::make_unique<BRepExtrema_ExtPF>(vertex, occtFace, Extrema_ExtFlag_MIN, Extrema_ExtAlgo_Tree);
@@ -184,8 +180,23 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
             {
                 double u = 0, v = 0;
                 face.extrema->Parameter(i, u, v);
-                add(face.kernel, std::sqrt(face.extrema->SquareDistance(i)), {u, v});
+                add(place, face.kernel, std::sqrt(face.extrema->SquareDistance(i)), {u, v});
             }
+        }
+        for (std::size_t place = 0; place < impl.edges.size(); ++place)
+        {
+            Element<BRepExtrema_ExtPC>& edge = impl.edges[place];
+            if (BoxDistance(edge.box, p) > best + eps)
+                continue;
+            if (!edge.extrema)
+                edge.extrema = std::make_unique<BRepExtrema_ExtPC>(vertex, TopoDS::Edge(edge.shape));
+            else
+                edge.extrema->Perform(vertex);
+            if (!edge.extrema->IsDone())
+                continue;
+            for (int i = 1; i <= edge.extrema->NbExt(); ++i)
+                if (edge.extrema->IsMin(i))
+                    add(place, edge.kernel, std::sqrt(edge.extrema->SquareDistance(i)), {edge.extrema->Parameter(i)});
         }
     }
     catch (const Standard_Failure&)
@@ -194,15 +205,17 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
     }
     if (!(best <= maxDistance))
         return IW_ERR_GENERAL;
+    // Vertices before edges before faces, each kind in the order of its list.
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::pair(Rank(a.second), a.first) < std::pair(Rank(b.second), b.first);
+    });
     // Every answer within the tolerance of the least distance counts as lying at it.
-    for (IwSolution& solution : found)
+    for (auto& [place, solution] : found)
         if (solution.distance <= best + eps)
         {
             solution.distance = best;
             solutions.push_back(std::move(solution));
         }
-    std::stable_sort(solutions.begin(), solutions.end(),
-                     [](const IwSolution& a, const IwSolution& b) { return Rank(a) < Rank(b); });
     solutions.erase(std::unique(solutions.begin(), solutions.end(),
                                 [](const IwSolution& a, const IwSolution& b) { return a.element == b.element; }),
                     solutions.end());

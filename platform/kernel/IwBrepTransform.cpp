@@ -64,7 +64,7 @@ IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d*
         return IW_ERR_GENERAL;
     geometry.curve3d = Handle(Geom_Curve)::DownCast(geometry.curve3d->Transformed(trsf));
     geometry.nurbs.Nullify();
-    IwGeometryChanged();
+    IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }
 
@@ -94,7 +94,7 @@ IwStatus IwSurface::Transform(const IwAxis2Placement& placement, const IwVector3
         return IW_ERR_GENERAL;
     geometry.surface = Handle(Geom_Surface)::DownCast(geometry.surface->Transformed(trsf));
     geometry.nurbs.Nullify();
-    IwGeometryChanged();
+    IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }
 

@@ -234,7 +234,7 @@ IwStatus EditNurbs(IwCurveGeometry& geometry, Edit edit)
         geometry.curve3d = nurbs;
         geometry.nurbs = nurbs;
         geometry.interval = {nurbs->FirstParameter(), nurbs->LastParameter()};
-        IwGeometryChanged();
+        IwGeometryChanged(geometry);
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

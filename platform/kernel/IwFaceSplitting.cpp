@@ -9,6 +9,7 @@
 
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass_FaceClassifier.hxx>
@@ -16,16 +17,26 @@
 #include <BRepProj_Projection.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <GeomAPI_IntCS.hxx>
+#include <GeomConvert.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <IntTools_CommonPrt.hxx>
+#include <IntTools_EdgeEdge.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -279,16 +290,135 @@ IwStatus ProjectFaceByFace(IwContext& context, const IwCurve& curve, const std::
 
 } // namespace
 
+namespace
+{
+// Below this cosine between the direction and a plane's normal the projection runs too nearly along the
+// plane to be taken as a map onto it.
+constexpr double c_MinPlaneCrossing = 1e-3;
+
+// The curve over [first, last] moved along the direction onto the plane through the axis's location normal
+// to it, `crossing` being the cosine between the two. A parallel projection maps a line to a line, and a
+// curve lying parallel to the plane to itself moved: these keep their exact kind (the splitter handles a
+// line far faster than its B-spline form). Other curves take their B-spline form, the control points moved
+// and the weights kept. `first` and `last` become the projection's range; null for a line running along the
+// direction.
+Handle(Geom_Curve) ProjectedOntoPlane(const Handle(Geom_Curve)& curve, double& first, double& last,
+                                      const gp_Ax1& normal, const gp_Dir& direction, double crossing)
+{
+    const gp_Vec up(normal.Direction()), along(direction);
+    const auto height = [&](const gp_Pnt& point) { return gp_Vec(normal.Location(), point).Dot(up); };
+    const auto onPlane = [&](const gp_Pnt& point) { return point.Translated(along * (-height(point) / crossing)); };
+    if (const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(curve))
+    {
+        const gp_Vec tangent(line->Lin().Direction());
+        const gp_Vec projected = tangent - along * (tangent.Dot(up) / crossing);
+        const double scale = projected.Magnitude();
+        if (scale < Precision::Confusion())
+            return {};
+        first *= scale;
+        last *= scale;
+        return new Geom_Line(onPlane(line->Lin().Location()), gp_Dir(projected));
+    }
+    Handle(Geom_BSplineCurve) spline = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, first, last));
+    const double base = height(spline->Pole(1));
+    bool level = true;
+    for (int i = 2; level && i <= spline->NbPoles(); ++i)
+        level = std::abs(height(spline->Pole(i)) - base) <= Precision::Confusion();
+    if (level)
+        return Handle(Geom_Curve)::DownCast(curve->Translated(along * (-base / crossing)));
+    for (int i = 1; i <= spline->NbPoles(); ++i)
+        spline->SetPole(i, onPlane(spline->Pole(i)));
+    first = spline->FirstParameter();
+    last = spline->LastParameter();
+    return Handle(Geom_Curve)(spline);
+}
+
+// Whether the edge meets the face's boundary nowhere but at its own ends (within `reach` of them).
+bool MeetsBoundaryOnlyAtItsEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, double reach)
+{
+    double first, last;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    const gp_Pnt start = curve->Value(first), end = curve->Value(last);
+    Bnd_Box box;
+    BRepBndLib::Add(edge, box);
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge& boundary = TopoDS::Edge(e.Current());
+        Bnd_Box around;
+        BRepBndLib::Add(boundary, around);
+        if (box.IsOut(around))
+            continue;
+        IntTools_EdgeEdge meeting(edge, boundary);
+        meeting.Perform();
+        if (!meeting.IsDone())
+            return false;
+        for (const IntTools_CommonPrt& part : meeting.CommonParts())
+        {
+            if (part.Type() != TopAbs_VERTEX)
+                return false;
+            const gp_Pnt at = curve->Value(part.VertexParameter1());
+            if (at.Distance(start) > reach && at.Distance(end) > reach)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The edge projected along the direction onto a planar face: onto the face's plane (ProjectedOntoPlane),
+// when the projection meets the face's boundary at most at its ends. It then lies wholly inside the face
+// or wholly outside (the edge itself, or an empty compound), as a point of it inside tells. Null otherwise
+// (the face is not planar, the direction runs along it, the projection crosses the boundary or runs on
+// it): the general projection then cuts it.
+TopoDS_Shape ProjectOntoPlanarFace(const TopoDS_Edge& edge, const TopoDS_Face& face, const gp_Dir& direction)
+{
+    const GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(face), Precision::Confusion());
+    if (!planar.IsPlanar())
+        return {};
+    const gp_Ax1 normal = planar.Plan().Axis();
+    const double crossing = direction.Dot(normal.Direction());
+    if (std::abs(crossing) < c_MinPlaneCrossing)
+        return {};
+    double first, last;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    if (curve.IsNull())
+        return {};
+    const Handle(Geom_Curve) projected = ProjectedOntoPlane(curve, first, last, normal, direction, crossing);
+    if (projected.IsNull())
+        return {};
+    BRepBuilderAPI_MakeEdge make(projected, first, last);
+    const double tolerance = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+    if (!make.IsDone() || !MeetsBoundaryOnlyAtItsEnds(make.Edge(), face, 10 * tolerance))
+        return {};
+    const gp_Pnt middle = projected->Value(0.5 * (first + last));
+    switch (BRepClass_FaceClassifier(face, middle, tolerance).State())
+    {
+    case TopAbs_IN:
+        return make.Edge();
+    case TopAbs_OUT:
+    {
+        TopoDS_Compound none;
+        BRep_Builder().MakeCompound(none);
+        return none;
+    }
+    default:
+        return {};
+    }
+}
+} // namespace
+
 IwStatus IwProjectCurveParallel(IwContext& context, const IwCurve& curve, const IwVector3d& direction,
                                 const std::vector<IwFace*>& faces, double, std::vector<IwCurve*>& curves,
                                 std::vector<IwFace*>& onFaces)
 {
-    // The projection works at the faces' own tolerances.
+    // The projection works at the faces' own tolerances; onto a plane it is made directly, where the
+    // general projection would intersect the curve's sweep with the face.
+    const gp_Dir along(direction.x, direction.y, direction.z);
     return ProjectFaceByFace(context, curve, faces, curves, onFaces,
                              [&](const TopoDS_Edge& edge, const TopoDS_Face& face)
                              {
-                                 BRepProj_Projection projection(edge, face,
-                                                                gp_Dir(direction.x, direction.y, direction.z));
+                                 if (TopoDS_Shape onPlane = ProjectOntoPlanarFace(edge, face, along); !onPlane.IsNull())
+                                     return onPlane;
+                                 BRepProj_Projection projection(edge, face, along);
                                  return projection.IsDone() ? projection.Shape() : TopoDS_Shape();
                              });
 }

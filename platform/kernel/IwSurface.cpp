@@ -166,7 +166,7 @@ IwStatus IwSurface::TrimWithDomain(const IwExtent2d& domain)
     if (trimmed.surface.IsNull())
         return IW_ERR_GENERAL;
     *m_geometry = std::move(trimmed);
-    IwGeometryChanged();
+    IwGeometryChanged(*m_geometry);
     return IW_SUCCESS;
 }
 

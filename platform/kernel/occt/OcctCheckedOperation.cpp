@@ -40,13 +40,13 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
     marked.clear();
     try
     {
-        IwShapeMap inputMap;
-        std::vector<TopoDS_Shape> shapes;
-        if (!GatherOcctInputs(inputs, shapes, inputMap))
+        IwOcctInputs gathered;
+        if (!gathered.Gather(inputs))
             return IW_ERR_GENERAL;
+        const IwShapeMap& inputMap = gathered.Map();
         Handle(IwCancelProgress) progress = new IwCancelProgress;
         std::vector<TopoDS_Shape> named;
-        IwOcctRun run = algorithm(shapes, inputMap, progress->Start(), named);
+        IwOcctRun run = algorithm(gathered.Shapes(), inputMap, progress->Start(), named);
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())

@@ -405,12 +405,52 @@ TopoDS_Shape ToOcctShape(const IwBrep& brep, IwShapeMap* map)
     return ToShape(brep, map).Run();
 }
 
+namespace
+{
+// Whether no curve or surface the B-rep holds (its own and its edge uses' parameter curves) changed in place
+// after the revision.
+bool GeometryUnchangedSince(const IwBrep& brep, const std::vector<std::unique_ptr<IwSurface>>& surfaces,
+                            const std::vector<std::unique_ptr<IwCurve>>& curves, std::uint64_t revision)
+{
+    for (const std::unique_ptr<IwSurface>& surface : surfaces)
+        if (OcctGeometry(*surface).changed > revision)
+            return false;
+    for (const std::unique_ptr<IwCurve>& curve : curves)
+        if (OcctGeometry(*curve).changed > revision)
+            return false;
+    IwTArray<IwFace*> faces;
+    brep.GetFaces(faces);
+    for (const IwFace* face : faces)
+    {
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        for (const IwLoop* loop : loops)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            if (const IwLoopuse* same = loop->GetLoopuse(IW_OT_SAME))
+                same->GetEdgeuses(uses);
+            for (const IwEdgeuse* use : uses)
+                if (const IwCurve* uv = use->GetParameterSpaceCurve(); uv && OcctGeometry(*uv).changed > revision)
+                    return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
 {
     std::lock_guard<std::mutex> lock(brep.m_shapeLock);
     const std::uint64_t geometry = IwGeometryRevision();
-    if (brep.m_shape && brep.m_shape->revision == brep.m_revision && brep.m_shape->geometryRevision == geometry)
-        return brep.m_shape;
+    if (brep.m_shape && brep.m_shape->revision == brep.m_revision)
+    {
+        // Geometry elsewhere moves the count too: the shape stays while none of this B-rep's changed.
+        if (brep.m_shape->geometryRevision != geometry &&
+            GeometryUnchangedSince(brep, brep.m_surfaces, brep.m_curves, brep.m_shape->geometryRevision))
+            brep.m_shape->geometryRevision = geometry;
+        if (brep.m_shape->geometryRevision == geometry)
+            return brep.m_shape;
+    }
     auto made = std::make_shared<IwOcctShape>();
     made->shape = ToOcctShape(brep, &made->map);
     made->revision = brep.m_revision;

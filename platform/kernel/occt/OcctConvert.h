@@ -55,15 +55,17 @@ struct IwOcctShape
     TopoDS_Shape shape;
     IwShapeMap map;
     std::uint64_t revision = 0;
-    std::uint64_t geometryRevision = 0;
+    // The geometry revision the shape is known to match; moved on (under the B-rep's lock) while the
+    // B-rep's own geometry stays unchanged.
+    mutable std::uint64_t geometryRevision = 0;
     // The B-rep's tight box, found once for this shape: the search over a freeform face is costly, and
     // callers ask for it again and again (every relative tolerance does).
     mutable std::mutex boxLock;
     mutable std::optional<IwExtent3d> box;
 };
 
-// The B-rep's shape (ToOcctShape), converted again only after the B-rep or any
-// curve or surface changed. The shape is shared: nothing may change it.
+// The B-rep's shape (ToOcctShape), converted again only after the B-rep or
+// one of its curves or surfaces changed. The shape is shared: nothing may change it.
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
 
 // A new B-rep from an OCCT shape, made in the context.

@@ -30,9 +30,14 @@ std::uint64_t IwGeometryRevision()
     return s_geometryRevision.load();
 }
 
-void IwGeometryChanged()
+void IwGeometryChanged(IwCurveGeometry& geometry)
 {
-    ++s_geometryRevision;
+    geometry.changed = ++s_geometryRevision;
+}
+
+void IwGeometryChanged(IwSurfaceGeometry& geometry)
+{
+    geometry.changed = ++s_geometryRevision;
 }
 
 IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box)

@@ -30,6 +30,8 @@ struct IwCurveGeometry
     Handle(Geom2d_Curve) curve2d;
     IwExtent1d interval;
     mutable Handle(Geom_BSplineCurve) nurbs;
+    // The geometry revision this geometry was last changed in place at (IwGeometryChanged).
+    std::uint64_t changed = 0;
 
     IwCurveGeometry Clone() const;
     const Handle(Geom_BSplineCurve) & Nurbs() const;
@@ -42,6 +44,8 @@ struct IwSurfaceGeometry
     Handle(Geom_Surface) surface;
     IwExtent2d domain;
     mutable Handle(Geom_BSplineSurface) nurbs;
+    // The geometry revision this geometry was last changed in place at (IwGeometryChanged).
+    std::uint64_t changed = 0;
 
     IwSurfaceGeometry Clone() const;
     const Handle(Geom_BSplineSurface) & Nurbs() const;
@@ -56,10 +60,13 @@ struct IwSurfaceGeometry
 // different geometry seldom wait for each other.
 std::mutex& DerivedNurbsLock(const void* geometry);
 
-// Counts the changes made in place to the shape of any kernel curve or surface
-// (shapes converted from B-reps are cached until it moves).
+// Counts the changes made in place to the shape of any kernel curve or surface;
+// each change also stamps the changed geometry with the count it moved to, so
+// that a shape converted from a B-rep stays cached until geometry of its own
+// changes.
 std::uint64_t IwGeometryRevision();
-void IwGeometryChanged();
+void IwGeometryChanged(IwCurveGeometry& geometry);
+void IwGeometryChanged(IwSurfaceGeometry& geometry);
 
 // The kernel's box of an OCCT box; an error for a void box.
 IwStatus ExtentFromOcctBox(const Bnd_Box& occt, IwExtent3d& box);

@@ -6,7 +6,7 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 
-bool GatherOcctInputs(const std::vector<const IwBrep*>& inputs, std::vector<TopoDS_Shape>& shapes, IwShapeMap& map)
+bool IwOcctInputs::Gather(const std::vector<const IwBrep*>& inputs)
 {
     for (const IwBrep* input : inputs)
     {
@@ -15,12 +15,15 @@ bool GatherOcctInputs(const std::vector<const IwBrep*>& inputs, std::vector<Topo
     }
     for (const IwBrep* input : inputs)
     {
-        const std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
+        std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
         if (converted->shape.IsNull())
             return false;
-        shapes.push_back(converted->shape);
-        map.Add(converted->map);
+        m_shapes.push_back(converted->shape);
+        m_cached.push_back(std::move(converted));
     }
+    if (m_cached.size() > 1)
+        for (const std::shared_ptr<const IwOcctShape>& converted : m_cached)
+            m_joined.Add(converted->map);
     return true;
 }
 
@@ -30,12 +33,12 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
     result = nullptr;
     try
     {
-        IwShapeMap inputMap;
-        std::vector<TopoDS_Shape> shapes;
-        if (!GatherOcctInputs(inputs, shapes, inputMap))
+        IwOcctInputs gathered;
+        if (!gathered.Gather(inputs))
             return IW_ERR_GENERAL;
+        const IwShapeMap& inputMap = gathered.Map();
         Handle(IwCancelProgress) progress = new IwCancelProgress;
-        IwOcctRun run = algorithm(shapes, inputMap, progress->Start());
+        IwOcctRun run = algorithm(gathered.Shapes(), inputMap, progress->Start());
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())

@@ -11,6 +11,7 @@
 #include <Message_ProgressRange.hxx>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class IwBrep;
@@ -34,9 +35,23 @@ using IwOcctAlgorithm =
 // failure by leaving the result null; a result without faces is IW_EMPTY_RESULT
 // and makes no B-rep. On success `result` is the new B-rep, in `context`, with
 // tolerance `tolerance`.
-// The inputs' cached OCCT shapes in order, their maps joined into `map`; false when an input is missing,
-// fails its link check or converts to nothing.  May throw Standard_Failure.
-bool GatherOcctInputs(const std::vector<const IwBrep*>& inputs, std::vector<TopoDS_Shape>& shapes, IwShapeMap& map);
+// The inputs' cached OCCT shapes in order with the map of their elements: a single input's cached map
+// itself (operations run one after another on one B-rep, copying faces chunk by chunk, would otherwise
+// copy its whole map each time), else the maps joined.
+class IwOcctInputs
+{
+public:
+    // False when an input is missing, fails its link check or converts to nothing. May throw
+    // Standard_Failure.
+    bool Gather(const std::vector<const IwBrep*>& inputs);
+    const std::vector<TopoDS_Shape>& Shapes() const { return m_shapes; }
+    const IwShapeMap& Map() const { return m_cached.size() == 1 ? m_cached.front()->map : m_joined; }
+
+private:
+    std::vector<std::shared_ptr<const IwOcctShape>> m_cached;
+    std::vector<TopoDS_Shape> m_shapes;
+    IwShapeMap m_joined;
+};
 
 IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                           const IwOcctAlgorithm& algorithm, IwBrep*& result);

@@ -16,16 +16,20 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepProj_Projection.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
@@ -34,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -265,6 +271,78 @@ TEST(BrepEdit, FacesAndCurvesMeetAndCurvesProjectOntoFaces)
     ASSERT_FALSE(projected.empty());
     for (IwCurve* curve : projected)
         delete curve;
+}
+
+// Onto a plane the projection is made directly; OCCT's projection (the curve's sweep cut by the face) is the
+// reference: lines, curves parallel to the face and tilted ones, inside the face, beside it, ending on its
+// outline, crossing the outline and the hole.
+TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
+{
+    const TopoDS_Shape drilled =
+        BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 10, 2).Shape(),
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(0, 0, 1)), 2, 4).Shape())
+            .Shape();
+    const auto plate = FromShape(drilled);
+    IwTArray<IwFace*> faces;
+    plate->GetFaces(faces);
+    IwFace* top = nullptr;
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+        if (IwExtent3d extent; faces[i]->CalcBoundingBox(extent) == IW_SUCCESS && extent.min.z > 2 - 1e-6)
+            top = faces[i];
+    ASSERT_TRUE(top);
+    const TopoDS_Face face = TopoDS::Face(CachedOcctShape(*plate)->map.FindShape(top));
+    const auto length = [](const TopoDS_Shape& shape)
+    {
+        GProp_GProps properties;
+        BRepGProp::LinearProperties(shape, properties);
+        return properties.Mass();
+    };
+    const auto circle = [](gp_Pnt centre, gp_Dir normal, double radius) -> Handle(Geom_Curve)
+    { return new Geom_Circle(gp_Ax2(centre, normal), radius); };
+    struct Case
+    {
+        const char* name;
+        Handle(Geom_Curve) curve;
+        double first, last;
+        gp_Dir direction;
+    };
+    const Handle(Geom_Curve) line = new Geom_Line(gp_Pnt(-1, 5, 5), gp_Dir(1, 0, 0));
+    const Case cases[] = {
+        {"line across the hole", line, 0, 12, gp_Dir(0, 0, -1)},
+        {"line along an oblique direction", line, 0, 12, gp_Dir(0.3, -0.2, -1)},
+        {"line from edge to edge", new Geom_Line(gp_Pnt(1, 0, 5), gp_Dir(0, 1, 0)), 0, 10, gp_Dir(0, 0, -1)},
+        {"circle round the hole", circle({5, 5, 5}, {0, 0, 1}, 3), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"tilted circle inside", circle({8, 8, 5}, {1, 0, 1}, 1.5), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"circle beside the plate", circle({15, 5, 5}, {0, 0, 1}, 2), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"circle over the edge and the hole", circle({9, 5, 5}, {0, 0, 1}, 3), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"tilted circle beyond the outline", circle({5, 5, 5}, {1, 0, 1}, 6), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IwCurve> cutter(MakeIwCurve(Context(), c.curve, c.first, c.last));
+        std::vector<IwCurve*> projected;
+        std::vector<IwFace*> onFaces;
+        const gp_Dir& d = c.direction;
+        ASSERT_EQ(IwProjectCurveParallel(Context(), *cutter, {d.X(), d.Y(), d.Z()}, {top}, 1e-7, projected, onFaces),
+                  IW_SUCCESS);
+        double ours = 0;
+        for (IwCurve* curve : projected)
+        {
+            const IwCurveGeometry& geometry = OcctGeometry(*curve);
+            const TopoDS_Edge edge =
+                BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max).Edge();
+            ours += length(edge);
+            // Every piece lies on the face, inside its outline and outside the hole.
+            const gp_Pnt middle = geometry.curve3d->Value(0.5 * (geometry.interval.min + geometry.interval.max));
+            EXPECT_NEAR(middle.Z(), 2, 1e-9) << c.name;
+            EXPECT_GT(middle.Distance(gp_Pnt(5, 5, 2)), 2 - 1e-6) << c.name;
+            delete curve;
+        }
+        const TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(c.curve, c.first, c.last).Edge();
+        const BRepProj_Projection projection(edge, face, d);
+        const double occt = projection.IsDone() ? length(projection.Shape()) : 0;
+        EXPECT_NEAR(ours, occt, 1e-6 * std::max(occt, 1.0)) << c.name;
+    }
 }
 
 TEST(BrepEdit, IsoParametricCurvesLieOnTheSurfaceInsideItsDomain)

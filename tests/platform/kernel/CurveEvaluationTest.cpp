@@ -198,7 +198,7 @@ TEST(CurveEvaluation, FollowsACurveChangedInPlace)
     IwPoint3d before, after;
     ASSERT_EQ(curve->EvaluatePoint(t, before), IW_SUCCESS);
     spline->Translate(gp_Vec(1, 2, 3));
-    IwGeometryChanged();
+    IwGeometryChanged(OcctGeometry(*curve));
     ASSERT_EQ(curve->EvaluatePoint(t, after), IW_SUCCESS);
     EXPECT_NEAR(after.x - before.x, 1, 1e-12);
     EXPECT_NEAR(after.y - before.y, 2, 1e-12);

@@ -191,7 +191,7 @@ TEST(SurfaceEvaluation, FollowsASurfaceChangedInPlace)
     IwPoint3d before, after;
     ASSERT_EQ(surface->EvaluatePoint(uv, before), IW_SUCCESS);
     spline->Translate(gp_Vec(1, 2, 3));
-    IwGeometryChanged();
+    IwGeometryChanged(OcctGeometry(*surface));
     ASSERT_EQ(surface->EvaluatePoint(uv, after), IW_SUCCESS);
     EXPECT_NEAR(after.x - before.x, 1, 1e-12);
     EXPECT_NEAR(after.y - before.y, 2, 1e-12);
