@@ -644,14 +644,25 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
     uint64_t ngons_kept = 0;
     for (uint64_t g = 0; g < ng; ++g)
     {
+        // The entry is taken out of its slot first, so that a failure below leaves no list held twice
+        // or freed and still held: the slots before the kept ones' end hold the kept, those after g
+        // the ones not reached, every other slot null.
         int32_t* verts = mesh->ngons[g];
         int32_t* tris = mesh->ngon_tris ? mesh->ngon_tris[g] : nullptr;
+        mesh->ngons[g] = nullptr;
+        if (mesh->ngon_tris)
+            mesh->ngon_tris[g] = nullptr;
         const int64_t nv = int64_t(shvec_size(verts));
         const int64_t nt = nv >= 3 ? nv - 2 : 0;
         // Never more than nt entries: left's reserve keeps every push in place.
         left.clear();
         if (!left.reserve(size_t(nt)))
+        {
+            mesh->ngons[g] = verts;
+            if (mesh->ngon_tris)
+                mesh->ngon_tris[g] = tris;
             return -1;
+        }
         for (int64_t k = 0; tris && k < nt; ++k)
             if (through(tris[k]) >= 0)
                 left.push_back(through(tris[k]));
@@ -670,7 +681,12 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         {
             if (!quads.push_back(quad_record{{verts[0], verts[1], verts[2], verts[3]},
                                              {std::min(left[0], left[1]), std::max(left[0], left[1])}}))
+            {
+                mesh->ngons[g] = verts;
+                if (mesh->ngon_tris)
+                    mesh->ngon_tris[g] = tris;
                 return -1;
+            }
             shvec_free(verts);
             lib_free(tris);
             continue;

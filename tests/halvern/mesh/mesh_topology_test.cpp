@@ -6,11 +6,14 @@
 #include "runtime/compare.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
+#include "support/counting_allocator.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <set>
 #include <limits>
 
 namespace
@@ -264,6 +267,51 @@ TEST(MeshTopology, PentagonWithRepeatedVertexBecomesAQuad)
     EXPECT_EQ(std::vector<int32_t>(m->quads[0], m->quads[0] + 4), (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(m->quad_tris[0][0], 0);
     EXPECT_EQ(m->quad_tris[0][1], 1);
+}
+
+// An n-gon dropped (its triangles deleted), one kept and moved down a slot, and a larger one whose
+// working space must grow: whichever allocation fails, the mesh left behind holds each list once and
+// no freed one, so destroying it frees each exactly once (the sanitizers and the C library's checks
+// catch a second free).
+TEST(MeshTopology, AFailedNgonCleanUpLeavesEachListHeldOnce)
+{
+    const std::vector<std::vector<int32_t>> corners = {{0, 1, 2, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5}};
+    const std::vector<std::vector<int32_t>> tris = {{0, 1}, {2, 3, 4}, {5, 6, 7, 8}};
+    bool succeeded = false;
+    for (int n = 0; n < 64 && !succeeded; ++n)
+    {
+        mesh_ptr m = make_topology(6, {{0, 1, 2}, {0, 2, 3}, {0, 1, 2}, {0, 2, 3}, {0, 3, 4},
+                                       {0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}});
+        m->face_flags[0] = m->face_flags[1] = FACE_DELETED;
+        m->ngons = static_cast<int32_t**>(shvec_new(3, sizeof(int32_t*)));
+        m->ngon_tris = static_cast<int32_t**>(lib_malloc(3 * sizeof(int32_t*)));
+        for (size_t g = 0; g < 3; ++g)
+        {
+            m->ngons[g] = static_cast<int32_t*>(shvec_new(corners[g].size(), sizeof(int32_t)));
+            std::memcpy(m->ngons[g], corners[g].data(), corners[g].size() * sizeof(int32_t));
+            m->ngon_tris[g] = static_cast<int32_t*>(lib_malloc(tris[g].size() * sizeof(int32_t)));
+            std::memcpy(m->ngon_tris[g], tris[g].data(), tris[g].size() * sizeof(int32_t));
+        }
+        int result = 0;
+        {
+            CountingAllocator allocator;
+            allocator.fail_after(n);
+            result = tri_mesh_remove_degenerate_faces(m.get());
+        }
+        succeeded = result >= 0;
+        if (succeeded)
+        {
+            EXPECT_EQ(shvec_size(m->ngons), 2u) << n;
+        }
+        else
+        {
+            std::set<int32_t*> held;
+            for (uint64_t g = 0; g < shvec_size(m->ngons); ++g)
+                if (m->ngons[g])
+                    EXPECT_TRUE(held.insert(m->ngons[g]).second) << "a list held twice after failure " << n;
+        }
+    }
+    EXPECT_TRUE(succeeded);
 }
 
 TEST(MeshTopology, RepeatedNgonsKeepOnlyTheFirst)
