@@ -55,12 +55,15 @@ const int32_t* entry(int32_t** lists, uint64_t i)
 }
 } // namespace
 
-iges_bspline_sfc** convert_sector_multilevel(tri_mesh* sector, int32_t bigpatch_type, int32_t valence1_behavior,
+iges_bspline_sfc** convert_sector_multilevel(tri_mesh* sector, int32_t bigpatch_type,
+                                             int32_t valence1_behavior, const cut_positions& cut,
                                              const sector_progress& progress, const int32_t* values,
                                              int32_t** surface_values)
 {
     bool failed = false;
-    int32_t* corners = valence1_behavior == 0 ? one_quad_corners(sector, &failed) : nullptr;
+    // The corners kept whole: all of them, or those on the cut.
+    int32_t* corners =
+        valence1_behavior == 0 ? one_quad_corners(sector, &failed) : cut.corners_of(sector, &failed);
     if (failed)
         return nullptr;
     submeshes parts;

@@ -1,0 +1,66 @@
+#include "conversion/cut_corners.h"
+
+#include "conversion/quad_topology.h"
+#include "runtime/hvec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+bool one_quad_corner(const tri_mesh* m, int32_t v)
+{
+    return vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2;
+}
+} // namespace
+
+bool cut_positions::build(const tri_mesh* mesh)
+{
+    points_.clear();
+    for (uint64_t i = 0; i < shvec_size(mesh->creases); ++i)
+    {
+        const tri_mesh_crease& c = mesh->creases[i];
+        if (!std::isinf(c.sharpness) || c.edge < 0 || c.edge >= mesh->nume)
+            continue;
+        for (int k = 0; k < 2; ++k)
+        {
+            point p;
+            std::copy_n(mesh->verts[mesh->edges[c.edge][k]], 3, p.x);
+            if (!points_.push_back(p))
+                return false;
+        }
+    }
+    const auto less = [](const point& a, const point& b)
+    { return std::lexicographical_compare(a.x, a.x + 3, b.x, b.x + 3); };
+    std::sort(points_.begin(), points_.end(), less);
+    return true;
+}
+
+bool cut_positions::contains(const double* p) const
+{
+    // The cut copies positions: exact comparison.
+    const point* it = std::lower_bound(points_.begin(), points_.end(), p,
+                                       [](const point& a, const double* key)
+                                       { return std::lexicographical_compare(a.x, a.x + 3, key, key + 3); });
+    return it != points_.end() && std::equal(it->x, it->x + 3, p);
+}
+
+bool cut_positions::treated_corner(const tri_mesh* m, int32_t v) const
+{
+    return one_quad_corner(m, v) && !contains(m->verts[v]);
+}
+
+int32_t* cut_positions::corners_of(const tri_mesh* m, bool* failed) const
+{
+    lib_array<int32_t> corners;
+    for (int32_t v = 0; v < m->numv && !points_.empty(); ++v)
+        if (one_quad_corner(m, v) && contains(m->verts[v]) && !corners.push_back(v))
+            return *failed = true, nullptr;
+    if (corners.empty())
+        return nullptr;
+    auto out = static_cast<int32_t*>(shvec_new(corners.size(), sizeof(int32_t)));
+    if (!out)
+        return *failed = true, nullptr;
+    std::copy(corners.begin(), corners.end(), out);
+    return out;
+}
