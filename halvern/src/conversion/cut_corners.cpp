@@ -26,7 +26,8 @@ bool cut_positions::build(const tri_mesh* mesh)
         {
             point p;
             std::copy_n(mesh->verts[mesh->edges[c.edge][k]], 3, p.x);
-            if (!points_.push_back(p))
+            // Positions that are not numbers would break the order.
+            if (std::isfinite(p.x[0]) && std::isfinite(p.x[1]) && std::isfinite(p.x[2]) && !points_.push_back(p))
                 return false;
         }
     }
