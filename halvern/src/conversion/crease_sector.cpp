@@ -68,11 +68,6 @@ int32_t polygon_count(const tri_mesh* m)
     return nquad + int32_t(shvec_size(m->ngons)) + m->numf - 2 * nquad - in_ngons;
 }
 
-bool one_quad_corner(const tri_mesh* m, int32_t v)
-{
-    return vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2;
-}
-
 bool has_treated_corner(const tri_mesh* m, const cut_positions& cut)
 {
     for (int32_t v = 0; v < m->numv; ++v)

@@ -8,11 +8,32 @@
 
 namespace
 {
+// The vertices of m that pass keep, ascending, as an shvec (null when none).
+template <class Keep> int32_t* vertex_list(const tri_mesh* m, Keep keep, bool* failed)
+{
+    lib_array<int32_t> list;
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (keep(v) && !list.push_back(v))
+            return *failed = true, nullptr;
+    if (list.empty())
+        return nullptr;
+    auto out = static_cast<int32_t*>(shvec_new(list.size(), sizeof(int32_t)));
+    if (!out)
+        return *failed = true, nullptr;
+    std::copy(list.begin(), list.end(), out);
+    return out;
+}
+} // namespace
+
 bool one_quad_corner(const tri_mesh* m, int32_t v)
 {
     return vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2;
 }
-} // namespace
+
+int32_t* one_quad_corners(const tri_mesh* m, bool* failed)
+{
+    return vertex_list(m, [m](int32_t v) { return one_quad_corner(m, v); }, failed);
+}
 
 bool cut_positions::build(const tri_mesh* mesh)
 {
@@ -53,15 +74,7 @@ bool cut_positions::treated_corner(const tri_mesh* m, int32_t v) const
 
 int32_t* cut_positions::corners_of(const tri_mesh* m, bool* failed) const
 {
-    lib_array<int32_t> corners;
-    for (int32_t v = 0; v < m->numv && !points_.empty(); ++v)
-        if (one_quad_corner(m, v) && contains(m->verts[v]) && !corners.push_back(v))
-            return *failed = true, nullptr;
-    if (corners.empty())
+    if (points_.empty())
         return nullptr;
-    auto out = static_cast<int32_t*>(shvec_new(corners.size(), sizeof(int32_t)));
-    if (!out)
-        return *failed = true, nullptr;
-    std::copy(corners.begin(), corners.end(), out);
-    return out;
+    return vertex_list(m, [this, m](int32_t v) { return one_quad_corner(m, v) && contains(m->verts[v]); }, failed);
 }

@@ -13,23 +13,6 @@
 
 namespace
 {
-// The one-quad corners of the sector, ascending, as an shvec (null when
-// there are none); *failed when memory runs out.
-int32_t* one_quad_corners(const tri_mesh* m, bool* failed)
-{
-    lib_array<int32_t> corners;
-    for (int32_t v = 0; v < m->numv; ++v)
-        if (vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2 && !corners.push_back(v))
-            return *failed = true, nullptr;
-    if (corners.empty())
-        return nullptr;
-    auto out = static_cast<int32_t*>(shvec_new(corners.size(), sizeof(int32_t)));
-    if (!out)
-        return *failed = true, nullptr;
-    std::copy(corners.begin(), corners.end(), out);
-    return out;
-}
-
 // The submeshes with their lists, released together.
 struct submeshes
 {
