@@ -2,6 +2,7 @@
 
 #include "conversion/crease_checks.h"
 #include "conversion/crease_layers.h"
+#include "conversion/cut_corners.h"
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_list_siblings.h"
 #include "conversion/face_regions.h"
@@ -9,6 +10,7 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/one_quad_corners.h"
 #include "conversion/quad_topology.h"
+#include "conversion/subdivide_step.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
@@ -66,28 +68,23 @@ int32_t polygon_count(const tri_mesh* m)
     return nquad + int32_t(shvec_size(m->ngons)) + m->numf - 2 * nquad - in_ngons;
 }
 
-bool one_quad_corner(const tri_mesh* m, int32_t v)
-{
-    return vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2;
-}
-
-bool has_one_quad_corner(const tri_mesh* m)
+bool has_treated_corner(const tri_mesh* m, const cut_positions& cut)
 {
     for (int32_t v = 0; v < m->numv; ++v)
-        if (one_quad_corner(m, v))
+        if (cut.treated_corner(m, v))
             return true;
     return false;
 }
 
-// The first one-quad corner's first face lies in no quad, or its quad has
-// a second one-quad corner: splitting before the first refinement would
-// leave a corner the refinement cannot treat.
-bool corner_needs_early_refinement(const tri_mesh* m)
+// The first treated one-quad corner's first face lies in no quad, or its
+// quad has a second one-quad corner: splitting before the first refinement
+// would leave a corner the refinement cannot treat.
+bool corner_needs_early_refinement(const tri_mesh* m, const cut_positions& cut)
 {
     const int32_t nquad = int32_t(hvec_size(m->quads));
     for (int32_t v = 0; v < m->numv; ++v)
     {
-        if (!one_quad_corner(m, v) || shvec_size(m->vert_faces[v]) == 0)
+        if (!cut.treated_corner(m, v) || shvec_size(m->vert_faces[v]) == 0)
             continue;
         const int32_t q = quad_of_face(m, nquad, m->vert_faces[v][0]);
         if (q < 0)
@@ -164,10 +161,10 @@ int32_t* faces_at_vertices(const tri_mesh* m, const lib_array<int32_t>& vertices
 class sector_job
 {
 public:
-    sector_job(tri_mesh** slot, int32_t bigpatch_type, int32_t valence1_behavior, const sector_progress& progress,
-               const int32_t* values)
-        : slot_(slot), type_(bigpatch_type), corners_(valence1_behavior), progress_(progress), values_(values),
-          range_((*slot)->numf)
+    sector_job(tri_mesh** slot, int32_t bigpatch_type, int32_t valence1_behavior, const cut_positions& cut,
+               const sector_progress& progress, const int32_t* values)
+        : slot_(slot), type_(bigpatch_type), corners_(valence1_behavior), cut_(cut), progress_(progress),
+          values_(values), range_((*slot)->numf)
     {
     }
     sector_job(const sector_job&) = delete;
@@ -184,8 +181,11 @@ private:
     bool tracking() const { return values_ != nullptr; }
     bool replace(tri_mesh* next, int32_t* step_map);
     bool compose(const int32_t* step_map);
+    int32_t keep_flag(const tri_mesh* m) const { return !(corners_ == 2 && has_treated_corner(m, cut_)); }
+    tri_mesh* refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
+                          int32_t** face_map) const;
     bool refine(int32_t keep);
-    bool forward_step(int32_t (*step)(tri_mesh*, int32_t*), bool split);
+    bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
     bool ring_holes();
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
@@ -196,6 +196,7 @@ private:
     tri_mesh** slot_;
     int32_t type_;
     int32_t corners_;
+    const cut_positions& cut_;
     sector_progress progress_;
     const int32_t* values_;
     int32_t range_;
@@ -223,10 +224,22 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
     return ok && tri_mesh_tri_to_quad(next) == 0;
 }
 
+// One refinement step; without keep the one-quad corners on the cut stay
+// sharp all the same.
+tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
+                                  int32_t** face_map) const
+{
+    if (keep)
+        return quad_mesh_refine(m, faces, image, keep, face_map);
+    bool failed = false;
+    const list_ptr kept(cut_.corners_of(m, &failed));
+    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map);
+}
+
 bool sector_job::refine(int32_t keep)
 {
     int32_t* step = nullptr;
-    tri_mesh* next = quad_mesh_refine(mesh(), nullptr, nullptr, keep, tracking() ? &step : nullptr);
+    tri_mesh* next = refine_step(mesh(), nullptr, nullptr, keep, tracking() ? &step : nullptr);
     if (next)
         tri_mesh_prune_neighbours(next);
     return replace(next, step);
@@ -234,15 +247,19 @@ bool sector_job::refine(int32_t keep)
 
 // A corner step in place with its forward map (old face -> new or
 // negative), turned round into the sector's map: a face no old face
-// reaches gets -1.
-bool sector_job::forward_step(int32_t (*step)(tri_mesh*, int32_t*), bool split)
+// reaches gets -1.  The corners on the cut are left alone.
+bool sector_job::forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split)
 {
     tri_mesh* m = mesh();
     lib_array<int32_t> forward;
     if (tracking() && !forward.resize(size_t(m->numf), -1))
         return false;
+    bool failed = false;
+    const list_ptr kept(cut_.corners_of(m, &failed));
+    if (failed)
+        return false;
     const int32_t old_nf = m->numf;
-    const int32_t r = step(m, tracking() ? forward.data() : nullptr);
+    const int32_t r = step(m, kept.get(), tracking() ? forward.data() : nullptr);
     if (split ? r < 0 : r != 0)
         return false;
     if (!tracking())
@@ -259,9 +276,9 @@ bool sector_job::forward_step(int32_t (*step)(tri_mesh*, int32_t*), bool split)
     return ok;
 }
 
-int32_t split_corners(tri_mesh* m, int32_t* map)
+int32_t split_corners(tri_mesh* m, const int32_t* kept, int32_t* map)
 {
-    return split_one_quad_corners(m, nullptr, nullptr, map);
+    return split_one_quad_corners(m, kept, nullptr, map);
 }
 
 bool sector_job::refine_to_quads()
@@ -269,7 +286,7 @@ bool sector_job::refine_to_quads()
     tri_mesh* m = mesh();
     const bool creased = shvec_size(m->creases) > 0;
     const int32_t lone = lone_faces(m);
-    const bool corner = corners_ != 0 && has_one_quad_corner(m);
+    const bool corner = corners_ != 0 && has_treated_corner(m, cut_);
     const int32_t keep = !(corner && corners_ == 2);
     const auto close = [&] { return quad_mesh_irregular_vertices_adjacent(mesh()) == 1; };
     const auto split = [&] { return forward_step(split_corners, true); };
@@ -278,13 +295,17 @@ bool sector_job::refine_to_quads()
     {
         if (lone == 0 && !corner)
             return true;
-        return (corners_ != 2 || split()) && refine(keep) && (!(corners_ == 1 && corner) || merge());
+        // The patches round an extraordinary vertex need its neighbourhood
+        // regular: one step after split corners or lone faces can leave two
+        // in one quad, as the rows below mend with one more step.
+        return (corners_ != 2 || split()) && refine(keep) && (!(corners_ == 1 && corner) || merge()) &&
+               (!close() || refine(keep));
     }
     if (lone == 0 && !corner)
         return !close() || refine(keep);
     if (corners_ == 2 && corner)
     {
-        if (corner_needs_early_refinement(m))
+        if (corner_needs_early_refinement(m, cut_))
             return refine(keep) && split() && refine(keep) && refine(keep);
         return split() && refine(keep) && refine(keep);
     }
@@ -427,12 +448,12 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     list_ptr image(to_set(core));
     if (!sources || !image)
         return nullptr;
-    const int32_t keep = !(corners_ == 2 && has_one_quad_corner(m));
+    const int32_t keep = keep_flag(m);
     const int32_t steps = int32_t(std::ceil(sharpest));
     for (int32_t s = 0; s < steps; ++s)
     {
         int32_t *next_image = nullptr, *step = nullptr;
-        mesh_ptr next(quad_mesh_refine(part.get(), image.get(), &next_image, keep, &step));
+        mesh_ptr next(refine_step(part.get(), image.get(), &next_image, keep, &step));
         image.reset(next_image);
         list_ptr step_map(step);
         if (!next || !image)
@@ -648,9 +669,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     }
     std::sort(k_list.begin(), k_list.end());
 
-    const int32_t keep = !(corners_ == 2 && has_one_quad_corner(m));
+    const int32_t keep = keep_flag(m);
     int32_t *sub_image = nullptr, *refine_map = nullptr;
-    mesh_ptr refined(quad_mesh_refine(m, subset_set.get(), &sub_image, keep, &refine_map));
+    mesh_ptr refined(refine_step(m, subset_set.get(), &sub_image, keep, &refine_map));
     list_ptr sub_image_ptr(sub_image), origin(refine_map);
     if (!refined || !origin)
         return nullptr;
@@ -731,12 +752,13 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 } // namespace
 
 iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_layers, int32_t bigpatch_type,
-                                         int32_t valence1_behavior, const sector_progress& progress,
-                                         const int32_t* values, int32_t** surface_values)
+                                         int32_t valence1_behavior, const cut_positions& cut,
+                                         const sector_progress& progress, const int32_t* values,
+                                         int32_t** surface_values)
 {
     if (!slot || !*slot || (*slot)->numf == 0)
         return nullptr;
-    sector_job job(slot, bigpatch_type, valence1_behavior, progress, values);
+    sector_job job(slot, bigpatch_type, valence1_behavior, cut, progress, values);
     if (!job.refine_to_quads())
         return nullptr;
     // Each refinement lowers semi-sharp creases by one: those it brought to

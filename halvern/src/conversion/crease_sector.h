@@ -2,6 +2,7 @@
 // its hard creases) into B-spline surfaces.
 #pragma once
 
+#include "conversion/cut_corners.h"
 #include "conversion/quadmesh_convert.h"
 
 #include <cstdint>
@@ -17,7 +18,8 @@ struct sector_progress
 // Refines the sector in *slot (replacing it there; the caller destroys what
 // the slot holds) until it is all quads with its extraordinary vertices
 // apart, treating one-quad corners as valence1_behavior asks (0 leave, 1
-// merge, 2 split), rings its holes and converts it; semi-sharp creases are
+// merge, 2 split; corners on the cut, at the positions in cut, are left
+// as they are), rings its holes and converts it; semi-sharp creases are
 // handled by quad layers (use_crease_layers 1) or by refining around them
 // (0), each giving a first part of surfaces before those of the whole
 // sector.  values: one per face of the sector as it came (or null); they
@@ -25,5 +27,6 @@ struct sector_progress
 // the value of the faces it covers, -1 where it covers none.  Null on
 // failure, when nothing converts, or on a cancel.
 iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_layers, int32_t bigpatch_type,
-                                         int32_t valence1_behavior, const sector_progress& progress,
-                                         const int32_t* values, int32_t** surface_values);
+                                         int32_t valence1_behavior, const cut_positions& cut,
+                                         const sector_progress& progress, const int32_t* values,
+                                         int32_t** surface_values);

@@ -116,10 +116,12 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
     for (uint64_t k = 0; k < nsector; ++k)
         total += sectors[k]->numf;
     int32_t** maps = face_values && nsector > 0 ? sector_face_maps(tmesh, sectors) : nullptr;
+    cut_positions cut;
+    const bool cut_known = cut.build(tmesh);
     const cancel_scope cancel(progress_cb);
     const bool multilevel = do_multilevel_subdivision() != 0;
     surface_output out;
-    bool ok = errno != ENOMEM && (!face_values || nsector == 0 || maps);
+    bool ok = cut_known && errno != ENOMEM && (!face_values || nsector == 0 || maps);
     int32_t done = 0;
     for (uint64_t k = 0; ok && k < nsector; ++k)
     {
@@ -139,9 +141,9 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
         iges_bspline_sfc** records =
             !ok ? nullptr
             : multilevel && shvec_size(sectors[k]->creases) == 0
-                ? convert_sector_multilevel(sectors[k], bigpatch_type, valence1_behavior, progress, values,
-                                            face_values ? &surface_part : nullptr)
-                : convert_crease_sector(&sectors[k], use_crease_layers, bigpatch_type, valence1_behavior,
+                ? convert_sector_multilevel(sectors[k], bigpatch_type, valence1_behavior, cut, progress,
+                                            values, face_values ? &surface_part : nullptr)
+                : convert_crease_sector(&sectors[k], use_crease_layers, bigpatch_type, valence1_behavior, cut,
                                         progress, values, face_values ? &surface_part : nullptr);
         shvec_free(values);
         if (ok && errno != ENOMEM && !cancel.cancelled())

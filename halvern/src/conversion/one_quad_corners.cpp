@@ -284,7 +284,7 @@ bool rebuild_from_quads(tri_mesh* m, int32_t nquad, const lib_array<uint8_t>& ta
 }
 } // namespace
 
-int32_t merge_one_quad_corners(tri_mesh* mesh, int32_t* face_map)
+int32_t merge_one_quad_corners(tri_mesh* mesh, const int32_t* skip, int32_t* face_map)
 {
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                         "merge_one_quad_corners"))
@@ -303,7 +303,7 @@ int32_t merge_one_quad_corners(tri_mesh* mesh, int32_t* face_map)
     for (int32_t d = 0; ok && d < mesh->numv; ++d)
     {
         corner_merge c;
-        if (valence[d] != 1 || !plan_merge(mesh, nquad, valence, taken, d, c))
+        if (valence[d] != 1 || listed(skip, d) || !plan_merge(mesh, nquad, valence, taken, d, c))
             continue;
         taken[size_t(c.f)] = taken[size_t(c.g)] = taken[size_t(c.w)] = 1;
         ok = merges.push_back(c);

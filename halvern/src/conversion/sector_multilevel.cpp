@@ -13,23 +13,6 @@
 
 namespace
 {
-// The one-quad corners of the sector, ascending, as an shvec (null when
-// there are none); *failed when memory runs out.
-int32_t* one_quad_corners(const tri_mesh* m, bool* failed)
-{
-    lib_array<int32_t> corners;
-    for (int32_t v = 0; v < m->numv; ++v)
-        if (vertex_on_boundary(m, v) && vertex_edge_neighbours(m, v) == 2 && !corners.push_back(v))
-            return *failed = true, nullptr;
-    if (corners.empty())
-        return nullptr;
-    auto out = static_cast<int32_t*>(shvec_new(corners.size(), sizeof(int32_t)));
-    if (!out)
-        return *failed = true, nullptr;
-    std::copy(corners.begin(), corners.end(), out);
-    return out;
-}
-
 // The submeshes with their lists, released together.
 struct submeshes
 {
@@ -55,12 +38,15 @@ const int32_t* entry(int32_t** lists, uint64_t i)
 }
 } // namespace
 
-iges_bspline_sfc** convert_sector_multilevel(tri_mesh* sector, int32_t bigpatch_type, int32_t valence1_behavior,
+iges_bspline_sfc** convert_sector_multilevel(tri_mesh* sector, int32_t bigpatch_type,
+                                             int32_t valence1_behavior, const cut_positions& cut,
                                              const sector_progress& progress, const int32_t* values,
                                              int32_t** surface_values)
 {
     bool failed = false;
-    int32_t* corners = valence1_behavior == 0 ? one_quad_corners(sector, &failed) : nullptr;
+    // The corners kept whole: all of them, or those on the cut.
+    int32_t* corners =
+        valence1_behavior == 0 ? one_quad_corners(sector, &failed) : cut.corners_of(sector, &failed);
     if (failed)
         return nullptr;
     submeshes parts;

@@ -583,6 +583,20 @@ shape hard_box_with_loop()
     return s;
 }
 
+// A wavy open n x n grid of quads with a semi-sharp line across its middle:
+// its corners are one-quad corners of the mesh's own boundary in a sector
+// with creases.
+shape plate_with_line(float sharpness, int n = 6)
+{
+    shape s;
+    s.verts = grid_vertices(n, [](int i, int j) { return 0.3 * std::sin(0.9 * i) * std::cos(0.7 * j); });
+    s.polys = grid_quads(n);
+    const int32_t row = int32_t(n / 2 * (n + 1));
+    for (int32_t i = 0; i < n; ++i)
+        s.creases.push_back({row + i, row + i + 1, sharpness});
+    return s;
+}
+
 // Quads, two triangles and a hexagon over a wavy n x n grid (n = 3 or at
 // least 5); its corners are one-quad corners.
 shape mixed_shape(int n = 5)
@@ -625,6 +639,7 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
         {"cube with a loop at 2.5", cube_with_loop(2.5f), 0.01},
         {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 0.01},
         {"box with hard edges and a loop at 1", hard_box_with_loop(), 0.01, 4},
+        {"plate with a line at 1", plate_with_line(1.0f), 0.01},
         {"mixed polygons", mixed_shape(), 0.01},
     };
     // The plate is wavy.
@@ -652,12 +667,7 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                     for (size_t i = 0; i < r.size(); ++i)
                         EXPECT_TRUE(sh.box ? r.values[i] >= 0 && r.values[i] < 6 : r.values[i] == 3 || r.values[i] == -1)
                             << what;
-                    // Type 1 records of the hard box with a loop once its one-quad
-                    // corners are split still hold extraordinary patches missing
-                    // their neighbours (a knot of full multiplicity OCCT refuses).
-                    const bool occt =
-                        !(type == 1 && corners == 2 && std::string(sh.name) == "box with hard edges and a loop at 1");
-                    const double error = limit_error(m.get(), r, occt);
+                    const double error = limit_error(m.get(), r, true);
                     std::printf("%s: %zu surfaces, largest distance from the limit %.3g of the diagonal\n",
                                 what.c_str(), r.size(), error);
                     // One-quad corners left as they are (valence1_behavior 0) keep
@@ -673,10 +683,11 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                                 borders.crease_max, borders.crease_points);
                     EXPECT_LT(borders.smooth, 1e-6) << what;
                     // Surfaces meet at their corners; treated one-quad corners are
-                    // rounded off, each sector on its own.
+                    // rounded off, each sector on its own, but never those on a
+                    // hard crease, where two sectors meet.
                     const double miss = corner_near_miss(r, diagonal(m.get()));
                     std::printf("%s: corners of neighbouring surfaces miss by up to %.3g of the diagonal\n", what.c_str(), miss);
-                    if (corners == 0)
+                    if (corners == 0 || sh.box)
                         EXPECT_EQ(miss, 0.0) << what;
                     if (sh.box)
                     {
@@ -774,25 +785,28 @@ TEST(ConvertCreasedMesh, ClosedShapesSewIntoOneClosedShell)
                                                     {"cube with a loop at 1", cube_with_loop(1.0f)}};
     for (const auto& [name, s] : shapes)
         for (int32_t type : {0, 1})
-        {
-            mesh_ptr m = make_shape(s);
-            const result r = convert(m.get(), {1, type, 0});
-            ASSERT_GT(r.size(), 0u) << name;
-            BRepBuilderAPI_Sewing sewing(1e-6);
-            for (size_t i = 0; i < r.size(); ++i)
-                sewing.Add(BRepBuilderAPI_MakeFace(occt_surface(*r.list[i]), 1e-9).Face());
-            sewing.Perform();
-            const TopoDS_Shape sewn = sewing.SewedShape();
-            int shells = 0, closed = 0;
-            for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
+            for (int32_t corners : {0, 1, 2})
             {
-                ++shells;
-                closed += BRep_Tool::IsClosed(e.Current());
+                mesh_ptr m = make_shape(s);
+                const result r = convert(m.get(), {1, type, corners});
+                ASSERT_GT(r.size(), 0u) << name;
+                BRepBuilderAPI_Sewing sewing(1e-6);
+                for (size_t i = 0; i < r.size(); ++i)
+                    sewing.Add(BRepBuilderAPI_MakeFace(occt_surface(*r.list[i]), 1e-9).Face());
+                sewing.Perform();
+                const TopoDS_Shape sewn = sewing.SewedShape();
+                int shells = 0, closed = 0;
+                for (TopExp_Explorer e(sewn, TopAbs_SHELL); e.More(); e.Next())
+                {
+                    ++shells;
+                    closed += BRep_Tool::IsClosed(e.Current());
+                }
+                const std::string what = std::string(name) + ", type " + std::to_string(type) + ", corners " +
+                                         std::to_string(corners);
+                EXPECT_EQ(shells, 1) << what;
+                EXPECT_EQ(closed, 1) << what;
+                EXPECT_TRUE(BRepCheck_Analyzer(sewn).IsValid()) << what;
             }
-            EXPECT_EQ(shells, 1) << name << ", type " << type;
-            EXPECT_EQ(closed, 1) << name << ", type " << type;
-            EXPECT_TRUE(BRepCheck_Analyzer(sewn).IsValid()) << name << ", type " << type;
-        }
 }
 
 

@@ -119,7 +119,7 @@ TEST(OneQuadCorners, MergedCornersLieInTwoQuads)
                                    {{id(1, 1), id(2, 1), 1.0f}});
     const int32_t old_nf = m->numf;
     std::vector<int32_t> map(size_t(old_nf), -7);
-    ASSERT_EQ(merge_one_quad_corners(m.get(), map.data()), 0);
+    ASSERT_EQ(merge_one_quad_corners(m.get(), nullptr, map.data()), 0);
     const int32_t nquad = int32_t(hvec_size(m->quads));
     EXPECT_EQ(nquad, 9 - 6 + 4);
     EXPECT_EQ(m->numf, 2 * nquad);
@@ -169,7 +169,7 @@ TEST(OneQuadCorners, CornerBesideAnotherCornerIsNotMerged)
             quads.push_back({j * 4 + i, j * 4 + i + 1, j * 4 + i + 5, j * 4 + i + 4});
     mesh_ptr m = make_creased_mesh(verts, quads);
     std::vector<int32_t> map(size_t(m->numf));
-    ASSERT_EQ(merge_one_quad_corners(m.get(), map.data()), 0);
+    ASSERT_EQ(merge_one_quad_corners(m.get(), nullptr, map.data()), 0);
     EXPECT_EQ(hvec_size(m->quads), 6u);
     std::vector<int32_t> identity(map.size());
     std::iota(identity.begin(), identity.end(), 0);
