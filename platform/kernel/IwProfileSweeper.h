@@ -48,8 +48,10 @@ public:
     IwStatus CreateRailSweep(IwContext& context, IwBSplineSurface*& surface);
 
 private:
-    // The skin of the sections over one span of the rail, refined until it follows them.
-    IwStatus SkinSpan(IwContext& context, double from, double to, NLibWorkspace& workspace, NLibSurface*& record);
+    // The skin of the sections over one span of the rail, between the increasing stations (its ends and the
+    // smooth rail knots inside), refined until it follows them.
+    IwStatus SkinSpan(IwContext& context, const std::vector<double>& stations, NLibWorkspace& workspace,
+                      NLibSurface*& record);
     // The blended sections at the parameters, for the skinning of the base.
     IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
                           std::vector<IwBSplineCurve*>& sections) final;

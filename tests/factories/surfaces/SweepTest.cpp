@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace
 {
@@ -109,6 +110,7 @@ TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
         {"along an arc: part of a torus", CreateArcCurve({{5, 0, 0}, {0, 0, 1}}, 5, 0, 90, nullptr), 1},
         {"along a helix", Helix(), 0.5},
     };
+    std::optional<int> facesAlongALine;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -134,6 +136,12 @@ TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
         const double tube = c_SweepPi * c.radius * c.radius * GetArcLength(c.rail.Get());
         EXPECT_NEAR(tube, VolumeOf(ours), 1e-6 * tube);
         EXPECT_TRUE(swept->HasFlag(ObjectFlags::UpdateWithHistory));
+        // The knots of a rail that runs on smoothly through them add no faces.
+        int faces = 0;
+        for (TopExp_Explorer it(ours, TopAbs_FACE); it.More(); it.Next())
+            ++faces;
+        EXPECT_EQ(facesAlongALine.value_or(faces), faces);
+        facesAlongALine = facesAlongALine.value_or(faces);
     }
 }
 } // namespace
