@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwCurveContinuity.h"
 #include "platform/kernel/IwSweepProfile.h"
 #include "platform/kernel/IwSweepRail.h"
 #include "platform/kernel/NLib.h"
@@ -250,15 +251,18 @@ IwStatus IwProfileSweeper::SweepProfile(IwContext& context, const std::vector<do
     return IW_SUCCESS;
 }
 
-IwStatus IwProfileSweeper::SkinSpan(IwContext& context, double from, double to, NLibWorkspace& workspace,
-                                    NLibSurface*& record)
+IwStatus IwProfileSweeper::SkinSpan(IwContext& context, const std::vector<double>& stations,
+                                    NLibWorkspace& workspace, NLibSurface*& record)
 {
     record = nullptr;
     const double fitTolerance = (m_tolerance > 0 ? m_tolerance : 1e-3) * 1e-2;
-    // Four sections from the start: the skin is cubic, and a midpoint test sees into every span.
-    std::vector<double> parameters;
-    for (int k = 0; k <= 3; ++k)
-        parameters.push_back(k == 3 ? to : from + (to - from) * k / 3);
+    // Four sections from the start between each two stations: the skin is cubic, and a midpoint test sees
+    // into every piece.
+    std::vector<double> parameters{stations.front()};
+    for (std::size_t i = 0; i + 1 < stations.size(); ++i)
+        for (int k = 1; k <= 3; ++k)
+            parameters.push_back(k == 3 ? stations[i + 1] : stations[i] + (stations[i + 1] - stations[i]) * k / 3);
+    const std::size_t c_MostSections = c_MostSectionsPerSpan * (stations.size() - 1);
     std::unique_ptr<IwBSplineSurface> skinned;
     for (int round = 0;; ++round)
     {
@@ -268,7 +272,7 @@ IwStatus IwProfileSweeper::SkinSpan(IwContext& context, double from, double to, 
         skinned.reset(made);
         if (status != IW_SUCCESS || !skinned)
             return IW_ERR_GENERAL;
-        if (round == c_MostRefinements || 2 * parameters.size() > c_MostSectionsPerSpan)
+        if (round == c_MostRefinements || parameters.size() >= c_MostSections)
             break;
         std::vector<double> halves;
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i)
@@ -278,16 +282,26 @@ IwStatus IwProfileSweeper::SkinSpan(IwContext& context, double from, double to, 
         const OwnedCurves sections(madeHalves.begin(), madeHalves.end());
         if (halfStatus != IW_SUCCESS || sections.size() != halves.size())
             return IW_ERR_GENERAL;
-        // A span that deviates anywhere is halved throughout: sections spaced evenly keep the interpolation
-        // across them from swinging.
+        // Where the skin deviates, the sections there and next to them are halved: the spacing then changes
+        // at most twofold from one interval to the next, which keeps the interpolation from swinging.
+        std::vector<bool> halve(halves.size(), false);
         bool deviates = false;
-        for (std::size_t i = 0; i < halves.size() && !deviates; ++i)
-            deviates = Deviation(*skinned, *sections[i], halves[i]) > fitTolerance;
+        for (std::size_t i = 0; i < halves.size(); ++i)
+            if (Deviation(*skinned, *sections[i], halves[i]) > fitTolerance)
+            {
+                deviates = true;
+                for (std::size_t k = i > 0 ? i - 1 : 0; k <= i + 1 && k < halves.size(); ++k)
+                    halve[k] = true;
+            }
         if (!deviates)
             break;
         std::vector<double> refined;
         for (std::size_t i = 0; i < halves.size(); ++i)
-            refined.insert(refined.end(), {parameters[i], halves[i]});
+        {
+            refined.push_back(parameters[i]);
+            if (halve[i])
+                refined.push_back(halves[i]);
+        }
         refined.push_back(parameters.back());
         parameters = std::move(refined);
     }
@@ -306,27 +320,43 @@ IwStatus IwProfileSweeper::CreateRailSweep(IwContext& context, IwBSplineSurface*
         std::adjacent_find(given.begin(), given.end(), std::greater_equal<double>()) != given.end())
         return IW_ERR_GENERAL;
     // The sections change smoothly only between the given parameters (where profiles meet their blends) and
-    // between the rail's knots (where its curvature, and so the turn of the frames, may jump): each such
-    // span is skinned alone, and the spans are joined where they meet.
-    std::vector<double> breaks = given;
+    // between the rail's knots where its curvature, and so the turn of the frames, may jump: each such span
+    // is skinned alone, and the spans are joined where they meet. A knot the rail runs through with its
+    // second derivative is no break (a joint there would leave a crease in the surface's knots, which
+    // splits the face for nothing), but the skinning of its span starts from it.
+    std::vector<std::pair<double, bool>> stations; // parameter, and whether the skin breaks there
+    for (double t : given)
+        stations.emplace_back(t, true);
     IwTArray<double> knots;
-    m_primary->GetCurve()->GetKnots(knots);
+    IwTArray<IwContinuityType> classes;
+    if (IwGetKnotContinuity(*m_primary->GetCurve(), knots, classes) != IW_SUCCESS)
+        return IW_ERR_GENERAL;
     for (std::size_t i = 0; i < knots.GetSize(); ++i)
         if (knots[i] > given.front() + 1e-10 && knots[i] < given.back() - 1e-10)
-            breaks.push_back(knots[i]);
-    std::sort(breaks.begin(), breaks.end());
-    breaks.erase(std::unique(breaks.begin(), breaks.end(), [](double a, double b) { return b - a <= 1e-10; }),
-                 breaks.end());
+            stations.emplace_back(knots[i], classes[i] < IW_CT_C2);
+    std::sort(stations.begin(), stations.end());
+    // Of stations within 1e-10, the first stays, breaking the skin where either did.
+    std::vector<std::pair<double, bool>> kept;
+    for (const auto& [t, breaks] : stations)
+        if (!kept.empty() && t - kept.back().first <= 1e-10)
+            kept.back().second = kept.back().second || breaks;
+        else
+            kept.emplace_back(t, breaks);
 
     Workspace scope;
     NLibWorkspace& workspace = scope.workspace;
     std::vector<NLibSurface*> spans;
     IwStatus status = IW_SUCCESS;
-    for (std::size_t i = 0; i + 1 < breaks.size() && status == IW_SUCCESS; ++i)
+    std::vector<double> span{kept.front().first};
+    for (std::size_t i = 1; i < kept.size() && status == IW_SUCCESS; ++i)
     {
+        span.push_back(kept[i].first);
+        if (!kept[i].second)
+            continue;
         NLibSurface* record = nullptr;
-        status = SkinSpan(context, breaks[i], breaks[i + 1], workspace, record);
+        status = SkinSpan(context, span, workspace, record);
         spans.push_back(record);
+        span = {kept[i].first};
     }
     SetSectionParameters(given);
     NLibSurface joined;

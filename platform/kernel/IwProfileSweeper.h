@@ -3,8 +3,9 @@
 // The rail sweeper driven by profiles: a subclass answers, per profile and per side of its rail parameter,
 // the profile transformed to the section parameters there; between two profiles the sweeper blends the two
 // transformed profiles (linearly in the rail parameter). Each span between given section parameters and
-// rail knots is skinned through sections of its own, added until the skin follows the transformed
-// profiles within a hundredth of the tolerance, and the spans are joined. The surface runs along the rail
+// the rail knots where its curvature may jump is skinned through sections of its own, added where the skin
+// strays until it follows the transformed profiles within a hundredth of the tolerance, and the spans are
+// joined. The surface runs along the rail
 // in u, over 0 … 1 across the primary rail's interval, and along the profiles in v; at every given section
 // parameter it passes through the blended profiles exactly.
 
@@ -48,8 +49,10 @@ public:
     IwStatus CreateRailSweep(IwContext& context, IwBSplineSurface*& surface);
 
 private:
-    // The skin of the sections over one span of the rail, refined until it follows them.
-    IwStatus SkinSpan(IwContext& context, double from, double to, NLibWorkspace& workspace, NLibSurface*& record);
+    // The skin of the sections over one span of the rail, between the increasing stations (its ends and the
+    // smooth rail knots inside), refined until it follows them.
+    IwStatus SkinSpan(IwContext& context, const std::vector<double>& stations, NLibWorkspace& workspace,
+                      NLibSurface*& record);
     // The blended sections at the parameters, for the skinning of the base.
     IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
                           std::vector<IwBSplineCurve*>& sections) final;

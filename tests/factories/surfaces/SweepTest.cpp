@@ -15,12 +15,14 @@
 #include "objects/CurveOrientation.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "runtime/Units.h"
 #include "script/List.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepTools.hxx>
+#include <QString>
 #include <BRep_Tool.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS.hxx>
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 namespace
 {
@@ -104,6 +107,7 @@ TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
         {"along an arc: part of a torus", CreateArcCurve({{5, 0, 0}, {0, 0, 1}}, 5, 0, 90, nullptr), 1},
         {"along a helix", Helix(), 0.5},
     };
+    std::optional<int> facesAlongALine;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -129,6 +133,12 @@ TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
         const double tube = c_SweepPi * c.radius * c.radius * GetArcLength(c.rail.Get());
         EXPECT_NEAR(tube, VolumeOf(ours), 1e-6 * tube);
         EXPECT_TRUE(swept->HasFlag(ObjectFlags::UpdateWithHistory));
+        // The knots of a rail that runs on smoothly through them add no faces.
+        int faces = 0;
+        for (TopExp_Explorer it(ours, TopAbs_FACE); it.More(); it.Next())
+            ++faces;
+        EXPECT_EQ(facesAlongALine.value_or(faces), faces);
+        facesAlongALine = facesAlongALine.value_or(faces);
     }
 }
 } // namespace
@@ -659,20 +669,56 @@ TEST_F(SweepTest, ProfilesDrawnApartOnAWorldPlaneAreMovedOntoTheRails)
 
 namespace
 {
+// The largest distance of the shape's faces (sampled over their parameter boxes) from the torus about z
+// through the ring of the radius in the plane z = 0, of the tube's radius.
+double OffTheTorus(const TopoDS_Shape& shape, double ring, double tube)
+{
+    double largest = 0;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        for (int i = 0; i <= 32; ++i)
+            for (int j = 0; j <= 32; ++j)
+            {
+                const gp_Pnt p = surface->Value(u0 + (u1 - u0) * i / 32, v0 + (v1 - v0) * j / 32);
+                largest = std::max(largest, std::abs(std::hypot(std::hypot(p.X(), p.Y()) - ring, p.Z()) - tube));
+            }
+    }
+    return largest;
+}
+
 TEST_F(SweepTest, AClosedRailWithTwoProfilesClosesOnACopyOfTheFirst)
 {
-    // Discs of radius 1 on opposite sides of a ring of radius 5, one with its seam turned: a torus.
-    CRefPtr<Curve> ring(Circle({}, 5));
-    CRefPtr<Curve> near(Circle({5, 0, 0}, 1, {0, 1, 0})), far(Circle({-5, 0, 0}, 1, {0, -1, 0}));
-    CRefPtr<GeometryFactoryBase> factory = Sweep({far.Get(), near.Get()}, {ring.Get()}, false);
-    const CRefPtr<BRep> torus = OneBRep(Calculate(factory));
-    ASSERT_TRUE(torus);
-    const TopoDS_Shape shape = ShapeOf(*torus);
-    EXPECT_TRUE(IsValidShape(shape));
-    EXPECT_EQ(0u, FreeBoundaries(shape));
-    EXPECT_NEAR(2 * c_SweepPi * c_SweepPi * 5, VolumeOf(shape), 1e-4 * 2 * c_SweepPi * c_SweepPi * 5);
-    std::vector<CurveOrientationData> records;
-    ASSERT_TRUE(factory->GetOrientationListInput(2, records));
-    EXPECT_EQ(2u, records.size());
+    // Discs of radius 1 on opposite sides of a ring of radius 5, one with its seam turned: a torus. Kept
+    // exact, the sections sweep it to its closed form; the automatic choice approximates the two circles by
+    // compatible cubics within the tolerance, and the torus follows them.
+    struct Case
+    {
+        const wchar_t* compatible;
+        double offTorus, volume; // largest distance from the torus, and relative volume error
+    };
+    const Case cases[] = {{L"Exact", 1e-5, 1e-6}, {L"Auto", GetTolerance(), 1e-4}};
+    const double closedForm = 2 * c_SweepPi * c_SweepPi * 5;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.compatible).toStdString());
+        CRefPtr<Curve> ring(Circle({}, 5));
+        CRefPtr<Curve> near(Circle({5, 0, 0}, 1, {0, 1, 0})), far(Circle({-5, 0, 0}, 1, {0, -1, 0}));
+        CRefPtr<GeometryFactoryBase> factory = Sweep({far.Get(), near.Get()}, {ring.Get()}, false);
+        factory->SetInput(10, QorVariant(c.compatible));
+        const CRefPtr<BRep> torus = OneBRep(Calculate(factory));
+        ASSERT_TRUE(torus);
+        const TopoDS_Shape shape = ShapeOf(*torus);
+        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_EQ(0u, FreeBoundaries(shape));
+        EXPECT_LT(OffTheTorus(shape, 5, 1), c.offTorus);
+        EXPECT_NEAR(closedForm, VolumeOf(shape), c.volume * closedForm);
+        std::vector<CurveOrientationData> records;
+        ASSERT_TRUE(factory->GetOrientationListInput(2, records));
+        EXPECT_EQ(2u, records.size());
+    }
 }
 } // namespace
