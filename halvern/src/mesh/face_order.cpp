@@ -655,14 +655,17 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         const int64_t nv = int64_t(shvec_size(verts));
         const int64_t nt = nv >= 3 ? nv - 2 : 0;
         // Never more than nt entries: left's reserve keeps every push in place.
-        left.clear();
-        if (!left.reserve(size_t(nt)))
+        // On a failure the entry goes back to its slot, to be released with the mesh.
+        const auto fail = [&]
         {
             mesh->ngons[g] = verts;
             if (mesh->ngon_tris)
                 mesh->ngon_tris[g] = tris;
             return -1;
-        }
+        };
+        left.clear();
+        if (!left.reserve(size_t(nt)))
+            return fail();
         for (int64_t k = 0; tris && k < nt; ++k)
             if (through(tris[k]) >= 0)
                 left.push_back(through(tris[k]));
@@ -681,12 +684,7 @@ int tri_mesh_remove_degenerate_faces(tri_mesh* mesh)
         {
             if (!quads.push_back(quad_record{{verts[0], verts[1], verts[2], verts[3]},
                                              {std::min(left[0], left[1]), std::max(left[0], left[1])}}))
-            {
-                mesh->ngons[g] = verts;
-                if (mesh->ngon_tris)
-                    mesh->ngon_tris[g] = tris;
-                return -1;
-            }
+                return fail();
             shvec_free(verts);
             lib_free(tris);
             continue;

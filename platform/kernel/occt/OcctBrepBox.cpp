@@ -6,6 +6,27 @@
 #include <Bnd_Box.hxx>
 #include <Standard_Failure.hxx>
 
+namespace
+{
+// The box of the shape's faces, tight (each surface searched for its extremes) or from their control
+// points, grown to hold the vertices.
+IwStatus ShapeAndVertexBox(const TopoDS_Shape& shape, const std::vector<IwVertex*>& vertices, bool tight,
+                           IwExtent3d& box)
+{
+    Bnd_Box occt;
+    if (!shape.IsNull())
+    {
+        if (tight)
+            BRepBndLib::AddOptimal(shape, occt, false, false);
+        else
+            BRepBndLib::Add(shape, occt, false);
+    }
+    for (const IwVertex* vertex : vertices)
+        occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
+    return ExtentFromOcctBox(occt, box);
+}
+} // namespace
+
 IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
@@ -17,13 +38,8 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
         std::lock_guard<std::mutex> lock(cached->boxLock);
         if (!cached->box)
         {
-            Bnd_Box occt;
-            if (!cached->shape.IsNull())
-                BRepBndLib::AddOptimal(cached->shape, occt, false, false);
-            for (const IwVertex* vertex : m_vertices)
-                occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
             IwExtent3d found;
-            if (ExtentFromOcctBox(occt, found) != IW_SUCCESS)
+            if (ShapeAndVertexBox(cached->shape, m_vertices, true, found) != IW_SUCCESS)
                 return IW_ERR_GENERAL;
             cached->box = found;
         }
@@ -43,13 +59,7 @@ IwStatus IwBrep::CalcLooseBoundingBox(IwExtent3d& box) const
         return IW_ERR_GENERAL;
     try
     {
-        const std::shared_ptr<const IwOcctShape> cached = CachedOcctShape(*this);
-        Bnd_Box occt;
-        if (!cached->shape.IsNull())
-            BRepBndLib::Add(cached->shape, occt, false);
-        for (const IwVertex* vertex : m_vertices)
-            occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
-        return ExtentFromOcctBox(occt, box);
+        return ShapeAndVertexBox(CachedOcctShape(*this)->shape, m_vertices, false, box);
     }
     catch (const Standard_Failure&)
     {
