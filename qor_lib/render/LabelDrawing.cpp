@@ -2,6 +2,7 @@
 
 #include "render/FontTexture.h"
 #include "render/FrameState.h"
+#include "render/SectionImages.h"
 #include "render/TextDrawing.h"
 #include "render/TextImages.h"
 #include "render/TextLayout.h"
@@ -11,6 +12,7 @@
 #include "views/View.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace
@@ -27,6 +29,44 @@ void AppendView(std::vector<int64_t>& key, const View& view)
 uint32_t WithAlpha(uint32_t rgb, uint32_t alpha)
 {
     return (rgb & 0xFFFFFF) | alpha << 24;
+}
+
+// Fills the quads for each label that shows: one quad of its image (makeQuad(i, vertices)) in the images'
+// atlas, or when that atlas is full, after it was packed anew for these labels alone, the pieces the
+// image is made of (addPieces(i)).
+template <class MakeQuad, class AddPieces>
+void FillFromImages(KeptTextureQuads& quads, const std::vector<LabelInfo>& labels, bgfx::TextureHandle (*atlas)(),
+                    void (*clearImages)(), MakeQuad makeQuad, AddPieces addPieces)
+{
+    const auto fill = [&](bool piecewise)
+    {
+        quads.Clear();
+        for (size_t i = 0; i < labels.size(); ++i)
+        {
+            if (!labels[i].textRectValid || !labels[i].layout)
+                continue;
+            TextureVertex vertices[6];
+            switch (makeQuad(i, vertices))
+            {
+            case AtlasQuad::Made:
+                quads.Add(atlas(), vertices);
+                break;
+            case AtlasQuad::Empty:
+                break;
+            case AtlasQuad::DoesNotFit:
+                if (!piecewise)
+                    return false;
+                addPieces(i);
+                break;
+            }
+        }
+        return true;
+    };
+    if (!fill(false))
+    {
+        clearImages();
+        fill(true);
+    }
 }
 
 // Keeps the new key and tells whether it differs from the kept one.
@@ -94,7 +134,8 @@ void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& pi
     bgfx::TextureHandle texture;
     if (!GetTexture(picture, info, texture))
         return;
-    std::vector<int64_t> key{texture.idx, info.textureWidth, info.textureHeight, toLeft};
+    std::vector<int64_t> key{int64_t(GetSectionImageGeneration()), texture.idx, info.textureWidth,
+                             info.textureHeight, toLeft};
     AppendView(key, render);
     std::vector<LabelTagLayout> tags(labels.size());
     for (size_t i = 0; i < labels.size(); ++i)
@@ -116,21 +157,37 @@ void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& pi
     }
     if (Changed(m_TagKey, key))
     {
-        m_TagQuads.Clear();
-        for (size_t i = 0; i < labels.size(); ++i)
+        // Each tag is one quad of the image its sections compose.
+        const auto sectionsOf = [&](size_t i)
         {
-            if (!labels[i].textRectValid)
-                continue;
-            const uint32_t colour = uint32_t(labels[i].opacities & 0xFF) << 24;
-            for (const LabelTagLayout::Section& section : tags[i].sections)
+            std::array<PictureSection, 5> sections;
+            for (size_t k = 0; k < sections.size(); ++k)
+                sections[k] = {tags[i].sections[k].source, tags[i].sections[k].destination};
+            return sections;
+        };
+        const auto colourOf = [&](size_t i) { return uint32_t(labels[i].opacities & 0xFF) << 24; };
+        FillFromImages(
+            m_TagQuads, labels, &GetSectionImageAtlas, &ClearSectionImages,
+            [&](size_t i, TextureVertex vertices[6])
             {
-                TextureVertex vertices[6];
-                const QorRect& to = section.destination;
-                if (MakeTextureBitBltVertices(section.source, float(to.left), float(to.top), float(to.right),
-                                              float(to.bottom), g_ZBufferFront, info, render, colour, vertices))
-                    m_TagQuads.Add(texture, vertices);
-            }
-        }
+                const auto sections = sectionsOf(i);
+                return MakeSectionImageQuad(picture, sections.data(), sections.size(), g_ZBufferFront, render,
+                                            colourOf(i), vertices);
+            },
+            [&](size_t i)
+            {
+                for (const PictureSection& section : sectionsOf(i))
+                {
+                    TextureVertex vertices[6];
+                    const QorRect& to = section.destination;
+                    if (MakeTextureBitBltVertices(section.source, float(to.left), float(to.top), float(to.right),
+                                                  float(to.bottom), g_ZBufferFront, info, render, colourOf(i),
+                                                  vertices))
+                        m_TagQuads.Add(texture, vertices);
+                }
+            });
+        // Filling may have packed the images anew.
+        m_TagKey[0] = int64_t(GetSectionImageGeneration());
     }
     m_TagQuads.Draw(program);
 }
@@ -161,40 +218,20 @@ void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& ren
 void KeptLabels::FillTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor)
 {
     FontTexture* uiFont = GetUIFontTexture();
-    // Each text is one quad of its image; when the images fill their atlas it is packed anew for these labels,
-    // and a text whose image fits even then no more is drawn glyph by glyph.
-    const auto fill = [&](bool glyphByGlyphWhenFull)
-    {
-        m_TextQuads.Clear();
-        for (const LabelInfo& label : labels)
+    // Each text is one quad of its image.
+    const auto colourOf = [&](size_t i) { return WithAlpha(textColor, uint32_t(labels[i].opacities >> 8)); };
+    FillFromImages(
+        m_TextQuads, labels, &GetTextImageAtlas, &ClearTextImages,
+        [&](size_t i, TextureVertex vertices[6])
         {
-            if (!label.textRectValid || !label.layout)
-                continue;
-            const uint32_t colour = WithAlpha(textColor, uint32_t(label.opacities >> 8));
-            TextureVertex vertices[6];
-            switch (MakeTextImageQuad(uiFont, label.layout, label.textRect, RenderTextHoriz_Centre, g_ZBufferFront,
-                                      render, colour, vertices))
-            {
-            case TextImageQuad::Made:
-                m_TextQuads.Add(GetTextImageAtlas(), vertices);
-                break;
-            case TextImageQuad::Empty:
-                break;
-            case TextImageQuad::DoesNotFit:
-                if (!glyphByGlyphWhenFull)
-                    return false;
-                AddTextQuads(uiFont, *label.layout, label.textRect, 0, RenderTextHoriz_Centre, g_ZBufferFront,
-                             render, colour, m_TextQuads);
-                break;
-            }
-        }
-        return true;
-    };
-    if (!fill(false))
-    {
-        ClearTextImages();
-        fill(true);
-    }
+            return MakeTextImageQuad(uiFont, labels[i].layout, labels[i].textRect, RenderTextHoriz_Centre,
+                                     g_ZBufferFront, render, colourOf(i), vertices);
+        },
+        [&](size_t i)
+        {
+            AddTextQuads(uiFont, *labels[i].layout, labels[i].textRect, 0, RenderTextHoriz_Centre, g_ZBufferFront,
+                         render, colourOf(i), m_TextQuads);
+        });
     m_TextLayouts.clear();
     m_TextFonts.clear();
     for (const LabelInfo& label : labels)

@@ -1,11 +1,11 @@
 #pragma once
 
 // Text labels at points of a viewport: each label's text laid out, its tag picture (a pin at the point and a
-// box that holds the text) and its text, each text one quad of its composited image (see TextImages.h).  A
-// viewport shows the same labels frame after frame while the cursor rests and the view stays, so the
-// layouts and the quads of its last frame are kept (the quads on the renderer, one buffer and one draw per
-// texture) and made again only when a label's text, place or opacity, the view's size or the fonts
-// changed.  Main thread only, inside the label passes' callbacks.
+// box that holds the text) and its text, each tag and each text one quad of its composed image (see
+// SectionImages.h and TextImages.h).  A viewport shows the same labels frame after frame while the cursor
+// rests and the view stays, so the layouts and the quads of its last frame are kept (the quads on the
+// renderer, one buffer and one draw per texture) and made again only when a label's text, place or
+// opacity, the view's size or the fonts changed.  Main thread only, inside the label passes' callbacks.
 
 #include "platform/renderer/Handles.h"
 #include "render/KeptTextureQuads.h"

@@ -5,6 +5,7 @@
 #include "render/QorCallback.h"
 #include "render/RenderBuffers.h"
 #include "render/ShaderPrograms.h"
+#include "render/SectionImages.h"
 #include "render/TextImages.h"
 #include "render/VertexTypes.h"
 #include "runtime/DocumentComponents.h"
@@ -87,6 +88,7 @@ void ShutdownBGFX()
         RunReleaseStep(step);
     KeptTextureQuads::ReleaseAllBuffers();
     ReleaseTextImages();
+    ReleaseSectionImages();
     DestroyShaderProgramsAndUniforms();
     if (ReleaseSteps()[size_t(RendererReleaseStep::StaticDisplayBuffers)])
         RunReleaseStep(RendererReleaseStep::StaticDisplayBuffers);

@@ -3,6 +3,7 @@
 #include "platform/renderer/Renderer.h"
 #include "render/FontTexture.h"
 #include "render/FrameState.h"
+#include "render/ImageAtlas.h"
 #include "render/TextGlyphs.h"
 #include "render/TextLayout.h"
 #include "render/TextSettings.h"
@@ -18,8 +19,6 @@
 namespace
 {
 constexpr uint32_t c_AtlasSide = 2048;
-// Clear texels between images.
-constexpr uint32_t c_Gap = 1;
 
 // An image is made for one layout in one font with its origin at one place in a 2 × 2 pixel cell: glyph
 // pens are rounded halves to even, so moving the origin by even pixels moves every glyph alike.
@@ -41,42 +40,10 @@ struct Image
     QorRect box;
 };
 
-bgfx::TextureHandle s_Atlas;
+ImageAtlas s_Atlas(c_AtlasSide, bgfx::TextureFormat::R8, 1);
 // Never destroyed: the toolkit's layouts it holds must not go after the toolkit at exit.
 std::map<Key, Image>& s_Images = *new std::map<Key, Image>;
-uint64_t s_Generation = 1;
 uint64_t s_FontGeneration = 0;
-// The packing cursor: the next slot's left, the row's top, the row's tallest slot.
-uint32_t s_PackX = 0, s_PackY = 0, s_RowHeight = 0;
-
-bool MakeAtlas()
-{
-    if (bgfx::isValid(s_Atlas))
-        return true;
-    const std::vector<uint8_t> zeros(size_t(c_AtlasSide) * c_AtlasSide, 0);
-    s_Atlas = bgfx::createTexture2D(uint16_t(c_AtlasSide), uint16_t(c_AtlasSide), bgfx::TextureFormat::R8,
-                                    bgfx::c_SamplerClampU | bgfx::c_SamplerClampV, zeros.data());
-    return bgfx::isValid(s_Atlas);
-}
-
-// Room for a w × h image; false when the atlas has none left.
-bool Pack(uint32_t w, uint32_t h, uint32_t& x, uint32_t& y)
-{
-    const uint32_t slotW = w + c_Gap, slotH = h + c_Gap;
-    if (s_PackX + slotW > c_AtlasSide)
-    {
-        s_PackX = 0;
-        s_PackY += s_RowHeight;
-        s_RowHeight = 0;
-    }
-    if (s_PackX + slotW > c_AtlasSide || s_PackY + slotH > c_AtlasSide)
-        return false;
-    x = s_PackX;
-    y = s_PackY;
-    s_PackX += slotW;
-    s_RowHeight = std::max(s_RowHeight, slotH);
-    return true;
-}
 
 // Composes the image of the layout with its origin at (x, y) and packs it; false when it does not fit.
 bool Compose(FontTexture* texture, const TextLayout& layout, double x, double y, Image& image)
@@ -103,9 +70,6 @@ bool Compose(FontTexture* texture, const TextLayout& layout, double x, double y,
     if (glyphs.empty())
         return true;
     const uint32_t w = uint32_t(image.box.Width()), h = uint32_t(image.box.Height());
-    uint32_t atlasX = 0, atlasY = 0;
-    if (!MakeAtlas() || !Pack(w, h, atlasX, atlasY))
-        return false;
     std::vector<uint8_t> texels(size_t(w) * h, 0);
     for (const Placed& placed : glyphs)
     {
@@ -126,13 +90,11 @@ bool Compose(FontTexture* texture, const TextLayout& layout, double x, double y,
                 }
         }
     }
-    bgfx::updateTexture2D(s_Atlas, uint16_t(atlasX), uint16_t(atlasY), uint16_t(w), uint16_t(h), texels.data(), w);
-    image.texels = QorRect(int32_t(atlasX), int32_t(atlasY), int32_t(atlasX + w), int32_t(atlasY + h));
-    return true;
+    return s_Atlas.Add(w, h, texels.data(), image.texels);
 }
 } // namespace
 
-TextImageQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<TextLayout>& layout, const QorRect& rect,
+AtlasQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<TextLayout>& layout, const QorRect& rect,
                                 RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour,
                                 TextureVertex vertices[6])
 {
@@ -143,7 +105,7 @@ TextImageQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<Text
         s_FontGeneration = GetFontTextureGeneration();
     }
     if (!layout)
-        return TextImageQuad::Empty;
+        return AtlasQuad::Empty;
     double x = 0, y = 0;
     PlaceTextBlock(*layout, rect, horiz, x, y);
     const double cellX = 2 * std::floor(x / 2), cellY = 2 * std::floor(y / 2);
@@ -153,42 +115,39 @@ TextImageQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<Text
     {
         Image image{layout, {}, {}};
         if (!Compose(texture, *layout, x - cellX, y - cellY, image))
-            return TextImageQuad::DoesNotFit;
+            return AtlasQuad::DoesNotFit;
         found = s_Images.emplace(key, std::move(image)).first;
     }
     const Image& image = found->second;
     if (image.box.Width() <= 0 || image.box.Height() <= 0)
-        return TextImageQuad::Empty;
+        return AtlasQuad::Empty;
     const double d = GetTextSettings().devicePixelRatio;
     const TextureInfo info{c_AtlasSide, c_AtlasSide, c_AtlasSide, c_AtlasSide};
     return MakeTextureBitBltVertices(image.texels, float((image.box.left + cellX) / d), float((image.box.top + cellY) / d),
                                      float((image.box.right + cellX) / d), float((image.box.bottom + cellY) / d), depth,
                                      info, view, SwapRedBlue(colour), vertices)
-               ? TextImageQuad::Made
-               : TextImageQuad::Empty;
+               ? AtlasQuad::Made
+               : AtlasQuad::Empty;
 }
 
 bgfx::TextureHandle GetTextImageAtlas()
 {
-    return s_Atlas;
+    return s_Atlas.Texture();
 }
 
 uint64_t GetTextImageGeneration()
 {
-    return s_Generation;
+    return s_Atlas.Generation();
 }
 
 void ClearTextImages()
 {
     s_Images.clear();
-    s_PackX = s_PackY = s_RowHeight = 0;
-    ++s_Generation;
+    s_Atlas.Clear();
 }
 
 void ReleaseTextImages()
 {
-    ClearTextImages();
-    if (bgfx::isValid(s_Atlas))
-        bgfx::destroyTexture(s_Atlas);
-    s_Atlas = bgfx::TextureHandle();
+    s_Images.clear();
+    s_Atlas.Release();
 }

@@ -8,6 +8,7 @@
 // and then packed anew.  Main thread only, with a running renderer.
 
 #include "platform/renderer/Handles.h"
+#include "render/ImageAtlas.h"
 #include "render/TextDrawing.h"
 #include "render/VertexTypes.h"
 #include "runtime/QorRect.h"
@@ -19,18 +20,9 @@ class FontTexture;
 class TextLayout;
 class View;
 
-enum class TextImageQuad
-{
-    Made,
-    // The text has no glyph to show: no quad.
-    Empty,
-    // The image does not fit the atlas as it is packed.
-    DoesNotFit,
-};
-
 // The quad of the layout's image placed in the rectangle as RenderText places the layout (without
-// inflation), the image made and packed on first request.
-TextImageQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<TextLayout>& layout, const QorRect& rect,
+// inflation), the image made and packed on first request; Empty when the text has no glyph to show.
+AtlasQuad MakeTextImageQuad(FontTexture* texture, const std::shared_ptr<TextLayout>& layout, const QorRect& rect,
                                 RenderTextHoriz_t horiz, float depth, const View& view, uint32_t colour,
                                 TextureVertex vertices[6]);
 // The atlas the quads sample; invalid before the first image.

@@ -4,6 +4,7 @@
 #include "render/TextureInfo.h"
 #include "views/View.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -37,7 +38,9 @@ bool MakeTextureBitBltVertices(const QorRect& srcRect, float left, float top, fl
                                const TextureInfo& textureInfo, const View& view, uint32_t color,
                                TextureVertex out[6])
 {
-    if (left >= view.ScreenWidth || top >= view.ScreenHeight || right <= 0 || bottom <= 0)
+    // A mirrored blit (left > right) is off screen by its other edges.
+    if (std::min(left, right) >= view.ScreenWidth || std::min(top, bottom) >= view.ScreenHeight ||
+        std::max(left, right) <= 0 || std::max(top, bottom) <= 0)
         return false;
     const BasePoint2D<double> corners[2] = {{left, top}, {right, bottom}};
     BasePoint3D<float> clip[2];

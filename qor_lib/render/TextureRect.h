@@ -16,8 +16,9 @@ class RenderBatch;
 class View;
 struct TextureInfo;
 
-// Screen pixels (y down), converted to clip space; z and colour are written as given.  A rectangle wholly
-// left of, above, right of or below the screen adds nothing; one partly off screen is added whole.
+// Screen pixels (y down), converted to clip space; z and colour are written as given; left > right (or
+// top > bottom) mirrors the texels.  A rectangle wholly left of, above, right of or below the screen adds
+// nothing; one partly off screen is added whole.
 void TextureBitBlt(const QorRect& srcRect, float left, float top, float right, float bottom, float z,
                    const TextureInfo& textureInfo, const View& view, uint32_t color, RenderBatch& batch);
 void TextureBitBlt(const QorRect& srcRect, const QorRect& destRect, float z, const TextureInfo& textureInfo,

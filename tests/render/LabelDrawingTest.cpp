@@ -1,6 +1,7 @@
 // Labels drawn from the quads kept between frames: the text (one image a label) as the batch draws it glyph
 // by glyph, in one draw, made anew whenever a label, its place, the colour or the fonts change or the
-// images' atlas is packed anew, and drawable again after a renderer restart; tags that follow their points.
+// images' atlas is packed anew, and drawable again after a renderer restart; tags (one image a tag) that
+// follow their points and draw what their sections draw.
 
 #include "OffscreenTarget.h"
 #include "TextFixture.h"
@@ -13,9 +14,15 @@
 #include "render/ShaderPrograms.h"
 #include "render/TextDrawing.h"
 #include "render/TextLayout.h"
+#include "render/TextureInfo.h"
+#include "render/TextureRect.h"
+#include "render/Textures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +84,66 @@ std::vector<uint32_t> DrawnKept(OffscreenTarget& target, KeptLabels& kept, std::
                             kept.LayOut(labels);
                             kept.DrawTexts(labels, view, colour, GetTextProgram());
                         });
+}
+
+// The labels' tags as each label's five sections drawn from the picture through a batch.
+std::vector<uint32_t> TagsSectionBySection(OffscreenTarget& target, const std::vector<LabelInfo>& labels, bool toLeft)
+{
+    const View view = target.PixelView();
+    return target.Frame(view, 0x808080FF, GetTextureBitBltProgram(), &SetTextState,
+                        [&]
+                        {
+                            std::vector<LabelTagLayout> tags;
+                            for (const LabelInfo& label : labels)
+                            {
+                                TextLayout layout;
+                                RenderTextLayout(TextRender_Atlas, TextAlign_Left, label.text, layout);
+                                int x = 0, y = 0;
+                                view.ProjectPointToScreen(label.point, x, y);
+                                const auto [w, h] = RenderTextGetSize(layout);
+                                tags.push_back(LayOutLabelTag(x, y, w, h, toLeft));
+                            }
+                            TextureInfo info;
+                            if (!BindPicture(L"PointLabel.png", info))
+                                return;
+                            TextureVertexRenderBatch batch;
+                            for (size_t i = 0; i < labels.size(); ++i)
+                                for (const auto& section : tags[i].sections)
+                                    TextureBitBlt(section.source, section.destination, g_ZBufferFront, info, view,
+                                                  uint32_t(labels[i].opacities & 0xFF) << 24, batch);
+                        });
+}
+
+std::vector<uint32_t> KeptTags(OffscreenTarget& target, KeptLabels& kept, std::vector<LabelInfo>& labels, bool toLeft)
+{
+    const View view = target.PixelView();
+    return target.Frame(view, 0x808080FF, GetTextureBitBltProgram(), &SetTextState,
+                        [&]
+                        {
+                            kept.LayOut(labels);
+                            kept.DrawTags(labels, L"PointLabel.png", view, view, toLeft, GetTextureBitBltProgram());
+                        });
+}
+
+// Where two frames differ: the number of pixels, the largest difference in a channel and the first such
+// pixel (from the bottom left); empty when they are equal.
+std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected)
+{
+    size_t count = 0, first = 0;
+    int largest = 0;
+    for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
+        if (got[i] != expected[i])
+        {
+            first = count++ ? first : i;
+            for (int shift = 0; shift < 32; shift += 8)
+                largest = std::max(largest, std::abs(int(got[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+        }
+    if (count == 0 && got.size() == expected.size())
+        return {};
+    std::ostringstream text;
+    text << count << " pixels differ, by up to " << largest << ", first (" << first % c_Size << ", " << first / c_Size
+         << "): " << std::hex << got[first] << " for " << expected[first];
+    return text.str();
 }
 
 // Pixels whose red differs from the background's.
@@ -217,4 +284,65 @@ TEST_F(LabelDrawingTest, KeptTagsFollowTheirPoints)
     EXPECT_EQ(labels[1].textRect.left - textRect.left, 30 - (-30));
     KeptLabels fresh;
     EXPECT_EQ(moved, tags(fresh));
+}
+
+// Each tag is one quad of its composed image: its pixels are those of its five sections drawn from the
+// picture, after each change (made on top of the ones before), in one draw.
+TEST_F(LabelDrawingTest, KeptTagsDrawWhatTheirSectionsDraw)
+{
+    OffscreenTarget target(c_Size);
+    std::vector<LabelInfo> labels(12);
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = {(i % 3 ? L"Mid " : L"Perp ") + std::to_wstring(i * 53),
+                     {-120.0 + 60 * double(i % 4), 110.0 - 50 * double(i / 4), 0},
+                     uint16_t(0x8800 | (0xCF - 8 * i)),
+                     nullptr,
+                     false,
+                     {}};
+    bool toLeft = false;
+    KeptLabels kept;
+    ASSERT_EQ(Differences(KeptTags(target, kept, labels, toLeft), TagsSectionBySection(target, labels, toLeft)), "");
+    ASSERT_GT(InkedPixels(KeptTags(target, kept, labels, toLeft), 0x80), 3000u) << "no tag drawn";
+    const uint64_t draws = DrawCalls();
+    KeptTags(target, kept, labels, toLeft);
+    EXPECT_EQ(DrawCalls() - draws, 1u) << "the tags from their images";
+
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"a label moved", [&] { labels[4].point = {31, -77, 0}; }},
+        {"a label's text", [&] { labels[1].text = L"Tangent 12.5"; }},
+        {"a label's opacity", [&] { labels[2].opacities = 0x8840; }},
+        // Taller than the pin: the box grows above and below it.
+        {"a text of three lines", [&] { labels[6].text = L"Int\nEnd\nCen 3"; }},
+        {"the labels shown to the left", [&] { toLeft = true; }},
+        {"a label partly off the target", [&] { labels[0].point = {120, 125, 0}; }},
+        {"a label gone", [&] { labels.erase(labels.begin() + 3); }},
+        // Its image would not fit the images' atlas: its sections are drawn one by one, after the images (the
+        // last label, over the others as before).
+        {"a tag wider than the images' atlas", [&] { labels.back().text = std::wstring(90, L'W'); }},
+    };
+    for (const auto& c : changes)
+    {
+        c.make();
+        EXPECT_EQ(Differences(KeptTags(target, kept, labels, toLeft), TagsSectionBySection(target, labels, toLeft)), "")
+            << c.change;
+    }
+
+    // Tags of another viewport fill the images' atlas, which is packed anew: the kept quads follow.
+    KeptLabels other;
+    std::vector<LabelInfo> many;
+    for (int lines = 1; lines <= 8; ++lines)
+        for (int length = 1; length <= 40; ++length)
+        {
+            std::wstring text(size_t(length), L'm');
+            for (int line = 1; line < lines; ++line)
+                text += L"\nm";
+            many.push_back({text, {0, 0, 0}, c_LabelOpacities, nullptr, false, {}});
+        }
+    KeptTags(target, other, many, false);
+    EXPECT_EQ(Differences(KeptTags(target, kept, labels, toLeft), TagsSectionBySection(target, labels, toLeft)), "")
+        << "after another viewport's tags";
 }
