@@ -1,14 +1,17 @@
 // links: qor_lib
 // Viewport text: laying out and drawing the text of 1,000 labels a frame as the label pass does (the same
 // labels every frame, and labels that move every frame, so that their quads are made anew), the same with
-// their tags (both label passes), and laying them out alone, in the user-interface font (DejaVu Sans, 16 pixels) into a 1024 × 1024 off-screen frame
-// buffer, finished on the driver; and filling the atlas of a new 64-pixel font with the glyphs of 500
+// their tags (both label passes), the whole label pass through the labels' layer (still and moving), and
+// laying them out alone, in the user-interface font (DejaVu Sans, 16 pixels) into a 1024 × 1024 off-screen
+// frame buffer, finished on the driver; and filling the atlas of a new 64-pixel font with the glyphs of 500
 // characters (rasterising, packing and uploading each).  Needs an X display (xvfb-run).
 
 #include "platform/renderer/Renderer.h"
 #include "render/FontTexture.h"
 #include "render/FrameBuffer.h"
+#include "render/FrameState.h"
 #include "render/LabelDrawing.h"
+#include "render/LabelPass.h"
 #include "render/RenderBatchKinds.h"
 #include "render/RendererSetup.h"
 #include "render/ShaderPrograms.h"
@@ -103,7 +106,8 @@ void DrawLabelsCallback()
         label.textRectValid = true;
     }
     s_Kept->LayOut(s_Labels);
-    s_Kept->DrawTexts(s_Labels, s_View, 0x333333, GetTextProgram());
+    s_Kept->PrepareTexts(s_Labels, s_View, 0x333333);
+    s_Kept->DrawTexts(GetTextProgram());
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
@@ -121,14 +125,38 @@ void DrawTagsCallback()
         label.point = {(i % 10) * 100.0 + 20 - c_Size / 2, c_Size / 2 - (i / 10) * 10.0 - 10, 0};
     }
     s_Kept->LayOut(s_Labels);
-    s_Kept->DrawTags(s_Labels, L"PointLabel.png", s_View, s_View, false, GetTextureBitBltProgram());
+    s_Kept->PlaceTags(s_Labels, L"PointLabel.png", s_View, s_View, false);
+    s_Kept->DrawTags(GetTextureBitBltProgram());
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
 void DrawTextsCallback()
 {
     const auto start = std::chrono::steady_clock::now();
-    s_Kept->DrawTexts(s_Labels, s_View, 0x333333, GetTextProgram());
+    s_Kept->PrepareTexts(s_Labels, s_View, 0x333333);
+    s_Kept->DrawTexts(GetTextProgram());
+    s_CallbackTime += std::chrono::steady_clock::now() - start;
+}
+
+// The frame's label pass as a viewport frame queues it: the labels drawn into their layer when they changed,
+// the layer laid over the frame.
+void QueueLabelPass()
+{
+    const auto start = std::chrono::steady_clock::now();
+    FrameState& frame = GetFrameState();
+    frame.viewId = c_ViewId;
+    frame.renderView = frame.originalView = s_View;
+    frame.targetWidth = frame.targetHeight = c_Size;
+    s_Labels.resize(c_Labels);
+    const double shift = s_Moving ? s_Frame++ % 2 : 0;
+    for (int i = 0; i < c_Labels; ++i)
+    {
+        LabelInfo& label = s_Labels[size_t(i)];
+        label.text = LabelTexts()[size_t(i)];
+        label.opacities = c_LabelOpacities;
+        label.point = {(i % 10) * 100.0 + 20 - c_Size / 2 + shift, c_Size / 2 - (i / 10) * 10.0 - 10, 0};
+    }
+    QueueLabels(s_Labels, L"PointLabel.png", false, 0x333333);
     s_CallbackTime += std::chrono::steady_clock::now() - start;
 }
 
@@ -147,7 +175,7 @@ void QueueTagsAndTexts()
 }
 
 // Frames of what queue queues into the off-screen target, each finished on the driver.
-void DrawLabelFrames(benchmark::State& state, void (*queue)())
+void DrawLabelFrames(benchmark::State& state, void (*queue)(), bool timeTheFrame = false)
 {
     auto target = std::make_unique<FrameBuffer>(QSize(c_Size, c_Size));
     s_View.SetToDefaultView(c_WorldPlane, View_Top, true, true);
@@ -162,7 +190,10 @@ void DrawLabelFrames(benchmark::State& state, void (*queue)())
     for (auto _ : state)
     {
         queue();
+        const auto start = std::chrono::steady_clock::now();
         bgfx::frame();
+        if (timeTheFrame)
+            s_CallbackTime += std::chrono::steady_clock::now() - start;
         bgfx::finishDriver();
     }
     state.counters["labels_per_frame"] = c_Labels;
@@ -206,6 +237,24 @@ void BM_ThousandLabelsWithTagsAFrame(benchmark::State& state)
     DrawLabelFrames(state, &QueueTagsAndTexts);
 }
 
+// Both label passes through the labels' layer, with all of the frame's own drawing on the main thread
+// (queueing, and running the frame's callbacks, which draw the layer only when the labels changed).
+void BM_ThousandLabelsThroughTheirLayer(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = false;
+    DrawLabelFrames(state, &QueueLabelPass, true);
+}
+
+void BM_ThousandMovingLabelsThroughTheirLayer(benchmark::State& state)
+{
+    if (!StartRenderer(state))
+        return;
+    s_Moving = true;
+    DrawLabelFrames(state, &QueueLabelPass, true);
+}
+
 // The layout half of the above, without drawing.
 void BM_LayOutThousandLabels(benchmark::State& state)
 {
@@ -246,5 +295,7 @@ void BM_FillNewSixtyFourPixelFontAtlas(benchmark::State& state)
 BENCHMARK(BM_ThousandLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ThousandMovingLabelsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ThousandLabelsWithTagsAFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandLabelsThroughTheirLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ThousandMovingLabelsThroughTheirLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LayOutThousandLabels)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FillNewSixtyFourPixelFontAtlas)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -29,6 +29,9 @@ struct FrameState
     BaseMatrix<double> staticToRender;
     double maxEdgeCurveZBias = 0;
     double devicePixelRatio = 1;
+    // The size of the view's target in device pixels.
+    uint16_t targetWidth = 0;
+    uint16_t targetHeight = 0;
     // The exponent of line coverage (crisper edges when larger) of the line passes queued from now on.
     float lineCoverageExponent = 1;
     // The visible annotations sorted by font, for the text passes.

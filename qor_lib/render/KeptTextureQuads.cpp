@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -29,6 +30,7 @@ uint32_t CapacityFor(size_t count)
 KeptTextureQuads::KeptTextureQuads()
 {
     AllSets().push_back(this);
+    Clear();
 }
 
 KeptTextureQuads::~KeptTextureQuads()
@@ -41,6 +43,8 @@ KeptTextureQuads::~KeptTextureQuads()
 
 void KeptTextureQuads::Clear()
 {
+    m_Bounds[0] = m_Bounds[1] = std::numeric_limits<float>::max();
+    m_Bounds[2] = m_Bounds[3] = std::numeric_limits<float>::lowest();
     for (Group& group : m_Groups)
     {
         group.vertices.clear();
@@ -63,11 +67,24 @@ void KeptTextureQuads::Add(bgfx::TextureHandle texture, const TextureVertex vert
     }
     group->vertices.insert(group->vertices.end(), vertices, vertices + 6);
     group->filled = false;
+    for (int i = 0; i < 6; ++i)
+    {
+        m_Bounds[0] = std::min(m_Bounds[0], vertices[i].x);
+        m_Bounds[1] = std::min(m_Bounds[1], vertices[i].y);
+        m_Bounds[2] = std::max(m_Bounds[2], vertices[i].x);
+        m_Bounds[3] = std::max(m_Bounds[3], vertices[i].y);
+    }
 }
 
 bool KeptTextureQuads::Empty() const
 {
     return std::all_of(m_Groups.begin(), m_Groups.end(), [](const Group& g) { return g.vertices.empty(); });
+}
+
+bool KeptTextureQuads::ClipBounds(float box[4]) const
+{
+    std::copy_n(m_Bounds, 4, box);
+    return m_Bounds[0] <= m_Bounds[2];
 }
 
 void KeptTextureQuads::Draw(bgfx::ProgramHandle program)

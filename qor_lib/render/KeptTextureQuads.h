@@ -26,6 +26,8 @@ public:
     // Appends a quad's six vertices to the group of its texture.
     void Add(bgfx::TextureHandle texture, const TextureVertex vertices[6]);
     bool Empty() const;
+    // The clip-space box (x0, y0, x1, y1) of every quad added since the last clear; false when there is none.
+    bool ClipBounds(float box[4]) const;
     // Fills the buffers of the groups added to since the last draw, then draws every group with its texture
     // bound to stage 0 (with the texture's own sampler).
     void Draw(bgfx::ProgramHandle program);
@@ -50,4 +52,5 @@ private:
     static void ReleaseBuffer(Group& group);
 
     std::vector<Group> m_Groups;
+    float m_Bounds[4];
 };

@@ -127,13 +127,20 @@ void KeptLabels::LayOut(std::vector<LabelInfo>& labels)
     m_Layouts.swap(layouts);
 }
 
-void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& picture, const View& world,
-                          const View& render, bool toLeft, bgfx::ProgramHandle program)
+bool KeptLabels::PlaceTags(std::vector<LabelInfo>& labels, const std::wstring& picture, const View& world,
+                           const View& render, bool toLeft)
 {
     TextureInfo info;
     bgfx::TextureHandle texture;
     if (!GetTexture(picture, info, texture))
-        return;
+    {
+        for (LabelInfo& label : labels)
+            label.textRectValid = false;
+        const bool had = !m_TagQuads.Empty();
+        m_TagKey.clear();
+        m_TagQuads.Clear();
+        return had;
+    }
     std::vector<int64_t> key{int64_t(GetSectionImageGeneration()), texture.idx, info.textureWidth,
                              info.textureHeight, toLeft};
     AppendView(key, render);
@@ -155,45 +162,48 @@ void KeptLabels::DrawTags(std::vector<LabelInfo>& labels, const std::wstring& pi
         label.textRectValid = true;
         key.insert(key.end(), {x, y, w, h, label.opacities & 0xFF});
     }
-    if (Changed(m_TagKey, key))
+    if (!Changed(m_TagKey, key))
+        return false;
+    // Each tag is one quad of the image its sections compose.
+    const auto sectionsOf = [&](size_t i)
     {
-        // Each tag is one quad of the image its sections compose.
-        const auto sectionsOf = [&](size_t i)
+        std::array<PictureSection, 5> sections;
+        for (size_t k = 0; k < sections.size(); ++k)
+            sections[k] = {tags[i].sections[k].source, tags[i].sections[k].destination};
+        return sections;
+    };
+    const auto colourOf = [&](size_t i) { return uint32_t(labels[i].opacities & 0xFF) << 24; };
+    FillFromImages(
+        m_TagQuads, labels, &GetSectionImageAtlas, &ClearSectionImages,
+        [&](size_t i, TextureVertex vertices[6])
         {
-            std::array<PictureSection, 5> sections;
-            for (size_t k = 0; k < sections.size(); ++k)
-                sections[k] = {tags[i].sections[k].source, tags[i].sections[k].destination};
-            return sections;
-        };
-        const auto colourOf = [&](size_t i) { return uint32_t(labels[i].opacities & 0xFF) << 24; };
-        FillFromImages(
-            m_TagQuads, labels, &GetSectionImageAtlas, &ClearSectionImages,
-            [&](size_t i, TextureVertex vertices[6])
+            const auto sections = sectionsOf(i);
+            return MakeSectionImageQuad(picture, sections.data(), sections.size(), g_ZBufferFront, render,
+                                        colourOf(i), vertices);
+        },
+        [&](size_t i)
+        {
+            for (const PictureSection& section : sectionsOf(i))
             {
-                const auto sections = sectionsOf(i);
-                return MakeSectionImageQuad(picture, sections.data(), sections.size(), g_ZBufferFront, render,
-                                            colourOf(i), vertices);
-            },
-            [&](size_t i)
-            {
-                for (const PictureSection& section : sectionsOf(i))
-                {
-                    TextureVertex vertices[6];
-                    const QorRect& to = section.destination;
-                    if (MakeTextureBitBltVertices(section.source, float(to.left), float(to.top), float(to.right),
-                                                  float(to.bottom), g_ZBufferFront, info, render, colourOf(i),
-                                                  vertices))
-                        m_TagQuads.Add(texture, vertices);
-                }
-            });
-        // Filling may have packed the images anew.
-        m_TagKey[0] = int64_t(GetSectionImageGeneration());
-    }
+                TextureVertex vertices[6];
+                const QorRect& to = section.destination;
+                if (MakeTextureBitBltVertices(section.source, float(to.left), float(to.top), float(to.right),
+                                              float(to.bottom), g_ZBufferFront, info, render, colourOf(i),
+                                              vertices))
+                    m_TagQuads.Add(texture, vertices);
+            }
+        });
+    // Filling may have packed the images anew.
+    m_TagKey[0] = int64_t(GetSectionImageGeneration());
+    return true;
+}
+
+void KeptLabels::DrawTags(bgfx::ProgramHandle program)
+{
     m_TagQuads.Draw(program);
 }
 
-void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor,
-                           bgfx::ProgramHandle program)
+bool KeptLabels::PrepareTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor)
 {
     std::vector<int64_t> key{int64_t(GetFontTextureGeneration()), int64_t(GetTextImageGeneration()),
                              std::bit_cast<int64_t>(GetTextSettings().devicePixelRatio), textColor};
@@ -203,7 +213,8 @@ void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& ren
             key.insert(key.end(), {int64_t(reinterpret_cast<intptr_t>(label.layout.get())), label.textRect.left,
                                    label.textRect.top, label.textRect.right, label.textRect.bottom,
                                    label.opacities >> 8});
-    if (Changed(m_TextKey, key))
+    const bool changed = Changed(m_TextKey, key);
+    if (changed)
     {
         FillTexts(labels, render, textColor);
         // Filling may have packed the text images anew.
@@ -212,7 +223,25 @@ void KeptLabels::DrawTexts(const std::vector<LabelInfo>& labels, const View& ren
     // The kept quads look no glyph up, which is what marks a font in use for the frame.
     for (FontTexture* font : m_TextFonts)
         MarkFontTextureInUse(font);
+    return changed;
+}
+
+void KeptLabels::DrawTexts(bgfx::ProgramHandle program)
+{
     m_TextQuads.Draw(program);
+}
+
+bool KeptLabels::ClipBounds(float box[4]) const
+{
+    float tags[4], texts[4];
+    const bool anyTag = m_TagQuads.ClipBounds(tags), anyText = m_TextQuads.ClipBounds(texts);
+    if (!anyTag && !anyText)
+        return false;
+    box[0] = std::min(tags[0], texts[0]);
+    box[1] = std::min(tags[1], texts[1]);
+    box[2] = std::max(tags[2], texts[2]);
+    box[3] = std::max(tags[3], texts[3]);
+    return true;
 }
 
 void KeptLabels::FillTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor)

@@ -61,14 +61,20 @@ public:
     // same place in the list while no font texture was dropped since, else a new one.
     void LayOut(std::vector<LabelInfo>& labels);
     // Places the tag and the text rectangle of each laid-out label whose point the world view shows in
-    // front of its eye, and draws the tags (black, in their tag alpha, at the front of the depth range) from
-    // the picture; nothing is placed when the picture does not load.
-    void DrawTags(std::vector<LabelInfo>& labels, const std::wstring& picture, const View& world, const View& render,
-                  bool toLeft, bgfx::ProgramHandle program);
-    // Draws the text of every label with a valid text rectangle, centred in it, in textColor (0x00RRGGBB)
-    // with the label's text alpha.
-    void DrawTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor,
-                   bgfx::ProgramHandle program);
+    // front of its eye, and makes the tags' quads (black, in their tag alpha, at the front of the depth
+    // range) from the picture when they changed; nothing is placed when the picture does not load.  Tells
+    // whether the quads changed.
+    bool PlaceTags(std::vector<LabelInfo>& labels, const std::wstring& picture, const View& world,
+                   const View& render, bool toLeft);
+    // Makes the quads of the text of every label with a valid text rectangle, centred in it, in textColor
+    // (0x00RRGGBB) with the label's text alpha, when they changed, and marks their fonts in use for the frame.
+    // Tells whether the quads changed.
+    bool PrepareTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor);
+    // Inside a draw callback of the texture-bit-blit program (the tags) and of the text program (the texts).
+    void DrawTags(bgfx::ProgramHandle program);
+    void DrawTexts(bgfx::ProgramHandle program);
+    // The clip-space box (x0, y0, x1, y1) of every tag and text quad; false when there is none.
+    bool ClipBounds(float box[4]) const;
 
 private:
     void FillTexts(const std::vector<LabelInfo>& labels, const View& render, uint32_t textColor);

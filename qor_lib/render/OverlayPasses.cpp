@@ -7,7 +7,7 @@
 #include "render/FramePassLinks.h"
 #include "render/FrameSettings.h"
 #include "render/FrameState.h"
-#include "render/LabelDrawing.h"
+#include "render/LabelPass.h"
 #include "render/LineDrawing.h"
 #include "render/LineStyles.h"
 #include "render/PointDrawing.h"
@@ -134,36 +134,6 @@ void GatherPickerLabels(const FramePickerState& picker)
     if (!straightLabel && !text.empty() && picker.objectSnaps.size() == 1 &&
         (picker.objectSnaps.front().kind == c_SnapPerpPerp || picker.objectSnaps.front().kind == c_SnapTanTan))
         AddLabel(text, picker.objectSnaps.front().companion, c_LabelOpacities);
-}
-
-// What each viewport's last frame drew of its labels, by renderer view.  Never destroyed: the toolkit's
-// layouts they hold must not go after the toolkit at exit.
-std::map<uint8_t, std::unique_ptr<KeptLabels>>& KeptLabelsByView()
-{
-    static auto* kept = new std::map<uint8_t, std::unique_ptr<KeptLabels>>;
-    return *kept;
-}
-
-KeptLabels& FrameKeptLabels()
-{
-    std::unique_ptr<KeptLabels>& kept = KeptLabelsByView()[Frame().viewId];
-    if (!kept)
-        kept = std::make_unique<KeptLabels>();
-    return *kept;
-}
-
-void DrawLabelsTagsCallback()
-{
-    KeptLabels& kept = FrameKeptLabels();
-    kept.LayOut(s_Labels);
-    kept.DrawTags(s_Labels, c_LabelPicture, Frame().originalView, Frame().renderView,
-                  GetTextSettings().showObjectSnapLabelToLeft, GetTextureBitBltProgram());
-}
-
-void DrawLabelsTextCallback()
-{
-    FrameKeptLabels().DrawTexts(s_Labels, Frame().renderView, GetTextSettings().textColor, GetTextProgram());
-    s_Labels.clear();
 }
 
 // --- Menu-launcher tags --------------------------------------------------------------------------------
@@ -369,14 +339,8 @@ void DrawLabels()
         for (const GeomObjectBase* object : database->GetPointObjects())
             if (const PointObject* point = CastToPointObject(object); point && !point->IsHidden() && !point->GetLabel().empty())
                 AddLabel(point->GetLabel(), point->GetPoint(), point->GetLabelCode());
-    if (s_Labels.empty())
-    {
-        // A viewport without labels keeps no buffers for them.
-        KeptLabelsByView().erase(Frame().viewId);
-        return;
-    }
-    QueueTextured(&DrawLabelsTagsCallback, GetTextureBitBltProgram());
-    QueueTextured(&DrawLabelsTextCallback, GetTextProgram());
+    const TextSettings& settings = GetTextSettings();
+    QueueLabels(s_Labels, c_LabelPicture, settings.showObjectSnapLabelToLeft, settings.textColor);
 }
 
 void DrawMenuLauncherTags()

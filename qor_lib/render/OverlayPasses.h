@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-// The labels gathered for the frame being drawn (empty outside a frame's label passes).
+// The labels gathered for the last frame drawn.
 const std::vector<LabelInfo>& GetFrameLabels();
 
 // The axis icon's origin in screen pixels for a view of screen height H whose axis vectors (already

@@ -2,6 +2,7 @@
 
 #include "kernel/LinearizeScreen.h"
 #include "render/KeptTextureQuads.h"
+#include "render/LabelLayer.h"
 #include "render/QorCallback.h"
 #include "render/RenderBuffers.h"
 #include "render/ShaderPrograms.h"
@@ -87,6 +88,7 @@ void ShutdownBGFX()
                                      RendererReleaseStep::TextureCache, RendererReleaseStep::LightMaps})
         RunReleaseStep(step);
     KeptTextureQuads::ReleaseAllBuffers();
+    LabelLayer::ReleaseAll();
     ReleaseTextImages();
     ReleaseSectionImages();
     DestroyShaderProgramsAndUniforms();

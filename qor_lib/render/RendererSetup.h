@@ -21,6 +21,12 @@ void ShutdownBGFX();
 
 // 1, 2, … 255, 0, 1, …: one per viewport and per hit-test map.
 uint8_t GetUniqueViewId();
+// The view of layers a frame draws into before its own view (views run in id order).  Unique ids reach it
+// only once they wrapped: a frame whose own view it is draws no layer.
+inline uint8_t GetLayerViewId()
+{
+    return 0;
+}
 // The view id reserved for read-back copies.
 inline uint8_t GetBlitId()
 {

@@ -94,7 +94,9 @@ void RenderViewport(Viewport& viewport, FrameBuffer& target)
     bgfx::setViewFrameBuffer(id, target.handle);
     bgfx::setViewClear(id, bgfx::c_ClearColor | bgfx::c_ClearDepth, ClearColour(GetViewSettings().backgroundColor),
                        1.0f, 0);
-    bgfx::setViewRect(id, 0, 0, uint16_t(target.width), uint16_t(target.height));
+    frame.targetWidth = uint16_t(target.width);
+    frame.targetHeight = uint16_t(target.height);
+    bgfx::setViewRect(id, 0, 0, frame.targetWidth, frame.targetHeight);
     bgfx::setViewMode(id, bgfx::ViewMode::Sequential);
     bgfx::setViewTransform(id, frame.renderView.ViewMatrixF, frame.renderView.ProjectionMatrixF);
     bgfx::touch(id);

@@ -8,7 +8,9 @@
 
 #include "platform/renderer/RenderState.h"
 #include "render/FontTexture.h"
+#include "render/FrameState.h"
 #include "render/LabelDrawing.h"
+#include "render/LabelPass.h"
 #include "render/RenderBatchKinds.h"
 #include "render/RendererSetup.h"
 #include "render/ShaderPrograms.h"
@@ -82,7 +84,8 @@ std::vector<uint32_t> DrawnKept(OffscreenTarget& target, KeptLabels& kept, std::
                         [&]
                         {
                             kept.LayOut(labels);
-                            kept.DrawTexts(labels, view, colour, GetTextProgram());
+                            kept.PrepareTexts(labels, view, colour);
+                            kept.DrawTexts(GetTextProgram());
                         });
 }
 
@@ -121,29 +124,85 @@ std::vector<uint32_t> KeptTags(OffscreenTarget& target, KeptLabels& kept, std::v
                         [&]
                         {
                             kept.LayOut(labels);
-                            kept.DrawTags(labels, L"PointLabel.png", view, view, toLeft, GetTextureBitBltProgram());
+                            kept.PlaceTags(labels, L"PointLabel.png", view, view, toLeft);
+                            kept.DrawTags(GetTextureBitBltProgram());
                         });
 }
 
-// Where two frames differ: the number of pixels, the largest difference in a channel and the first such
-// pixel (from the bottom left); empty when they are equal.
-std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected)
+// Where two frames differ by more than the tolerance in a channel: the number of pixels, the largest
+// difference and the first such pixel (from the bottom left); empty when there is none.
+std::string Differences(const std::vector<uint32_t>& got, const std::vector<uint32_t>& expected, int tolerance = 0)
 {
     size_t count = 0, first = 0;
     int largest = 0;
     for (size_t i = 0; i < got.size() && i < expected.size(); ++i)
-        if (got[i] != expected[i])
+    {
+        int difference = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            difference = std::max(difference, std::abs(int(got[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+        if (difference > tolerance)
         {
             first = count++ ? first : i;
-            for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(largest, std::abs(int(got[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF)));
+            largest = std::max(largest, difference);
         }
+    }
     if (count == 0 && got.size() == expected.size())
         return {};
     std::ostringstream text;
     text << count << " pixels differ, by up to " << largest << ", first (" << first % c_Size << ", " << first / c_Size
          << "): " << std::hex << got[first] << " for " << expected[first];
     return text.str();
+}
+
+// A dozen labels over the target, overlapping in rows, each with its own tag alpha.
+std::vector<LabelInfo> ScatteredLabels()
+{
+    std::vector<LabelInfo> labels(12);
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i] = {(i % 3 ? L"Mid " : L"Perp ") + std::to_wstring(i * 53),
+                     {-120.0 + 60 * double(i % 4), 110.0 - 50 * double(i / 4), 0},
+                     uint16_t(0x8800 | (0xCF - 8 * i)),
+                     nullptr,
+                     false,
+                     {}};
+    return labels;
+}
+
+// A frame of the label pass, its frame state set as a viewport frame sets it.
+std::vector<uint32_t> LabelPassFrame(OffscreenTarget& target, std::vector<LabelInfo> labels, uint32_t colour)
+{
+    const View view = target.PixelView();
+    return target.QueuedFrame(view, 0x808080FF,
+                              [&]
+                              {
+                                  FrameState& frame = GetFrameState();
+                                  frame.viewId = OffscreenTarget::c_ViewId;
+                                  frame.renderView = frame.originalView = view;
+                                  frame.targetWidth = frame.targetHeight = target.Size();
+                                  QueueLabels(labels, L"PointLabel.png", false, colour);
+                              });
+}
+
+// The same labels' kept tags and texts drawn straight into the frame.
+KeptLabels* s_Straight = nullptr;
+std::vector<uint32_t> StraightFrame(OffscreenTarget& target, KeptLabels& kept, std::vector<LabelInfo> labels,
+                                    uint32_t colour)
+{
+    const View view = target.PixelView();
+    return target.QueuedFrame(view, 0x808080FF,
+                              [&]
+                              {
+                                  kept.LayOut(labels);
+                                  kept.PlaceTags(labels, L"PointLabel.png", view, view, false);
+                                  kept.PrepareTexts(labels, view, colour);
+                                  s_Straight = &kept;
+                                  SetTextState();
+                                  bgfx::submitDrawCallback(OffscreenTarget::c_ViewId, GetTextureBitBltProgram(),
+                                                           [] { s_Straight->DrawTags(GetTextureBitBltProgram()); }, false);
+                                  SetTextState();
+                                  bgfx::submitDrawCallback(OffscreenTarget::c_ViewId, GetTextProgram(),
+                                                           [] { s_Straight->DrawTexts(GetTextProgram()); }, false);
+                              });
 }
 
 // Pixels whose red differs from the background's.
@@ -270,7 +329,8 @@ TEST_F(LabelDrawingTest, KeptTagsFollowTheirPoints)
                             [&]
                             {
                                 kept.LayOut(labels);
-                                kept.DrawTags(labels, L"PointLabel.png", view, view, false, GetTextureBitBltProgram());
+                                kept.PlaceTags(labels, L"PointLabel.png", view, view, false);
+                                kept.DrawTags(GetTextureBitBltProgram());
                             });
     };
     KeptLabels kept;
@@ -291,14 +351,7 @@ TEST_F(LabelDrawingTest, KeptTagsFollowTheirPoints)
 TEST_F(LabelDrawingTest, KeptTagsDrawWhatTheirSectionsDraw)
 {
     OffscreenTarget target(c_Size);
-    std::vector<LabelInfo> labels(12);
-    for (size_t i = 0; i < labels.size(); ++i)
-        labels[i] = {(i % 3 ? L"Mid " : L"Perp ") + std::to_wstring(i * 53),
-                     {-120.0 + 60 * double(i % 4), 110.0 - 50 * double(i / 4), 0},
-                     uint16_t(0x8800 | (0xCF - 8 * i)),
-                     nullptr,
-                     false,
-                     {}};
+    std::vector<LabelInfo> labels = ScatteredLabels();
     bool toLeft = false;
     KeptLabels kept;
     ASSERT_EQ(Differences(KeptTags(target, kept, labels, toLeft), TagsSectionBySection(target, labels, toLeft)), "");
@@ -345,4 +398,50 @@ TEST_F(LabelDrawingTest, KeptTagsDrawWhatTheirSectionsDraw)
     KeptTags(target, other, many, false);
     EXPECT_EQ(Differences(KeptTags(target, kept, labels, toLeft), TagsSectionBySection(target, labels, toLeft)), "")
         << "after another viewport's tags";
+}
+
+// Labels that rest are drawn into their layer once and laid over the frame from it, one draw a frame, within
+// two 8-bit steps of drawing them straight (the layer's colour is rounded once more); a frame in which they
+// change draws them straight.  Each change is made on top of the ones before.
+TEST_F(LabelDrawingTest, RestingLabelsAreLaidOverFromTheirLayer)
+{
+    std::vector<LabelInfo> labels = ScatteredLabels();
+    uint32_t colour = 0x202020;
+    KeptLabels straight;
+    const auto frames = [&](const char* change)
+    {
+        OffscreenTarget target(c_Size);
+        const std::vector<uint32_t> expected = StraightFrame(target, straight, labels, colour);
+        ASSERT_GT(InkedPixels(expected, 0x80), 3000u) << change;
+        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected), "") << change << ", changing";
+        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected, 2), "") << change << ", into the layer";
+        const uint64_t draws = DrawCalls();
+        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected, 2), "") << change << ", from the layer";
+        EXPECT_EQ(DrawCalls() - draws, 1u) << change;
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"the first frame", [] {}},
+        {"a label moved", [&] { labels[4].point = {31, -77, 0}; }},
+        {"a label's text", [&] { labels[1].text = L"Tangent 12.5"; }},
+        {"a label's opacity", [&] { labels[2].opacities = 0x4040; }},
+        {"the text colour", [&] { colour = 0xE0F0FF; }},
+        {"a label gone", [&] { labels.erase(labels.begin() + 3); }},
+        // The layer's target goes with the renderer.
+        {"the renderer restarted",
+         [&]
+         {
+             ShutdownBGFX();
+             InitializeBGFX();
+             ASSERT_TRUE(IsBGFXInitialized());
+         }},
+    };
+    for (const auto& c : changes)
+    {
+        c.make();
+        frames(c.change);
+    }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // A square off-screen colour and depth target for drawing tests, and one frame
-// into it through a single draw callback, read back as pixels (rows bottom
-// first, each pixel the bytes R, G, B, A).
+// into it (through a single draw callback, or what the caller queues), read back
+// as pixels (rows bottom first, each pixel the bytes R, G, B, A).
 
 #include "platform/renderer/Renderer.h"
 #include "views/View.h"
@@ -46,14 +46,25 @@ public:
     std::vector<uint32_t> Frame(const View& view, uint32_t clearRgba, bgfx::ProgramHandle program,
                                 const std::function<void()>& setState, const std::function<void()>& draw)
     {
+        return QueuedFrame(view, clearRgba,
+                           [&]
+                           {
+                               setState();
+                               s_Draw = draw;
+                               bgfx::submitDrawCallback(c_ViewId, program, &RunDraw, false);
+                           });
+    }
+
+    // Clears to clearRgba, runs queue, which submits the frame's callbacks (to c_ViewId), and reads
+    // the colour back.
+    std::vector<uint32_t> QueuedFrame(const View& view, uint32_t clearRgba, const std::function<void()>& queue)
+    {
         bgfx::setViewFrameBuffer(c_ViewId, m_Target);
         bgfx::setViewRect(c_ViewId, 0, 0, m_Size, m_Size);
         bgfx::setViewClear(c_ViewId, bgfx::c_ClearColor | bgfx::c_ClearDepth, clearRgba);
         bgfx::setViewMode(c_ViewId, bgfx::ViewMode::Sequential);
         bgfx::setViewTransform(c_ViewId, view.ViewMatrixF, view.ProjectionMatrixF);
-        setState();
-        s_Draw = draw;
-        bgfx::submitDrawCallback(c_ViewId, program, &RunDraw, false);
+        queue();
         bgfx::frame();
         s_Draw = nullptr;
         std::vector<uint32_t> pixels(size_t(m_Size) * m_Size);
