@@ -169,9 +169,9 @@ std::vector<LabelInfo> ScatteredLabels()
 }
 
 // A frame of the label pass, its frame state set as a viewport frame sets it.
-std::vector<uint32_t> LabelPassFrame(OffscreenTarget& target, std::vector<LabelInfo> labels, uint32_t colour)
+std::vector<uint32_t> LabelPassFrame(OffscreenTarget& target, const View& view, std::vector<LabelInfo> labels,
+                                     uint32_t colour)
 {
-    const View view = target.PixelView();
     return target.QueuedFrame(view, 0x808080FF,
                               [&]
                               {
@@ -185,10 +185,9 @@ std::vector<uint32_t> LabelPassFrame(OffscreenTarget& target, std::vector<LabelI
 
 // The same labels' kept tags and texts drawn straight into the frame.
 KeptLabels* s_Straight = nullptr;
-std::vector<uint32_t> StraightFrame(OffscreenTarget& target, KeptLabels& kept, std::vector<LabelInfo> labels,
-                                    uint32_t colour)
+std::vector<uint32_t> StraightFrame(OffscreenTarget& target, const View& view, KeptLabels& kept,
+                                    std::vector<LabelInfo> labels, uint32_t colour)
 {
-    const View view = target.PixelView();
     return target.QueuedFrame(view, 0x808080FF,
                               [&]
                               {
@@ -408,15 +407,20 @@ TEST_F(LabelDrawingTest, RestingLabelsAreLaidOverFromTheirLayer)
     std::vector<LabelInfo> labels = ScatteredLabels();
     uint32_t colour = 0x202020;
     KeptLabels straight;
+    View view;
     const auto frames = [&](const char* change)
     {
         OffscreenTarget target(c_Size);
-        const std::vector<uint32_t> expected = StraightFrame(target, straight, labels, colour);
+        if (!view.ScreenSizeSet)
+            view = target.PixelView();
+        const std::vector<uint32_t> expected = StraightFrame(target, view, straight, labels, colour);
         ASSERT_GT(InkedPixels(expected, 0x80), 3000u) << change;
-        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected), "") << change << ", changing";
-        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected, 2), "") << change << ", into the layer";
+        EXPECT_EQ(Differences(LabelPassFrame(target, view, labels, colour), expected), "") << change << ", changing";
+        EXPECT_EQ(Differences(LabelPassFrame(target, view, labels, colour), expected, 2), "")
+            << change << ", into the layer";
         const uint64_t draws = DrawCalls();
-        EXPECT_EQ(Differences(LabelPassFrame(target, labels, colour), expected, 2), "") << change << ", from the layer";
+        EXPECT_EQ(Differences(LabelPassFrame(target, view, labels, colour), expected, 2), "")
+            << change << ", from the layer";
         EXPECT_EQ(DrawCalls() - draws, 1u) << change;
     };
     const struct
@@ -430,6 +434,14 @@ TEST_F(LabelDrawingTest, RestingLabelsAreLaidOverFromTheirLayer)
         {"a label's opacity", [&] { labels[2].opacities = 0x4040; }},
         {"the text colour", [&] { colour = 0xE0F0FF; }},
         {"a label gone", [&] { labels.erase(labels.begin() + 3); }},
+        // The layer has the target's device pixels, twice the view's.
+        {"a screen of device pixel ratio 2",
+         [&]
+         {
+             GetTextSettings().devicePixelRatio = 2;
+             view.SetScreenSize(c_Size / 2, c_Size / 2);
+             view.SetScale(c_Size);
+         }},
         // The layer's target goes with the renderer.
         {"the renderer restarted",
          [&]
