@@ -5,7 +5,8 @@
 // SectionImages.h and TextImages.h).  A viewport shows the same labels frame after frame while the cursor
 // rests and the view stays, so the layouts and the quads of its last frame are kept (the quads on the
 // renderer, one buffer and one draw per texture) and made again only when a label's text, place or
-// opacity, the view's size or the fonts changed.  Main thread only, inside the label passes' callbacks.
+// opacity, the view's size or the fonts changed.  Main thread only, with a running renderer; the quads are
+// drawn inside the label passes' callbacks.
 
 #include "platform/renderer/Handles.h"
 #include "render/KeptTextureQuads.h"

@@ -3,10 +3,10 @@
 #include "platform/renderer/RenderState.h"
 #include "platform/renderer/Renderer.h"
 #include "platform/renderer/RendererContext.h"
-#include "render/FrameState.h"
 #include "render/RenderBatchKinds.h"
 #include "render/RendererSetup.h"
 #include "render/TextureRect.h"
+#include "views/View.h"
 
 #include <algorithm>
 #include <vector>
