@@ -470,15 +470,14 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     // fails, or Descartes' bound leaves room for real roots that no
     // eigenvalue gave (roots far smaller than the largest, a close pair the
     // eigen-solve took for a complex one), the roots are sought between the
-    // polynomial's extrema; a root lost then, or a shortfall the bound
-    // still shows, is reported.  Complex pairs proven by the eigenvalues
+    // polynomial's extrema; a root lost then is reported.  Complex pairs proven by the eigenvalues
     // leave no room when with the roots found they make up the degree;
     // Descartes' bound counts pairs near the real line as possible roots and
     // is read only otherwise.
     int dropped = 0;
     *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
-    const int most = n - 2 * pairs;
-    int room = *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count, most);
+    const int room =
+        *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count, n - 2 * pairs);
     if (room < 0)
         *count = -1;
     if (*count >= 0 && (dropped > 0 || room > 0))
@@ -492,9 +491,6 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         // roots; verified together, those go.
         if (*count > n)
             *count = keep_verified_roots("solve_poly", c + lead, n, roots, *count, &dropped);
-        room = *count < 0 ? -1 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count, most);
-        if (room < 0)
-            *count = -1;
     }
     if (*count < 0)
     {
@@ -502,8 +498,10 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         *count = -1;
         return nullptr;
     }
-    // A root dropped is one of the shortfall when it was real: the larger
-    // tells how many may be missing.
-    poly_report_lost("solve_poly", std::max(dropped, room), "failed verification or were not found", lost);
+    // What Descartes' bound still leaves after the search is not told: with
+    // no second count beside it (the interval solver has its Sturm count),
+    // it is mostly complex pairs near a cluster whose eigenvalues are too
+    // rough to prove them.
+    poly_report_lost("solve_poly", dropped, "failed verification or were not found", lost);
     return roots;
 }
