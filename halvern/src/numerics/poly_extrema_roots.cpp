@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "numerics/poly_leading.h"
 #include "numerics/poly_verify.h"
@@ -22,7 +24,7 @@ struct reading
 };
 
 // a + b = sum + error exactly, and a b = product + error (Dekker's split
-// into halves of 32 bits), in extended precision.
+// into halves of the significand), in extended precision.
 void two_sum(long double a, long double b, long double& sum, long double& error)
 {
     sum = a + b;
@@ -31,7 +33,7 @@ void two_sum(long double a, long double b, long double& sum, long double& error)
 }
 void two_product(long double a, long double b, long double& product, long double& error)
 {
-    constexpr long double factor = 4294967297.0L; // 2^32 + 1
+    constexpr long double factor = (uint64_t(1) << (std::numeric_limits<long double>::digits + 1) / 2) + 1;
     const long double ca = factor * a, cb = factor * b;
     const long double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
     product = a * b;
