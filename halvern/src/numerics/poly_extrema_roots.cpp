@@ -368,10 +368,13 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
                 known = j;
         // The signs, read as sharply as needed, bracket the one root of p
         // as given in the span: a value there that the residual test could
-        // not tell from it (only a multiple root of nearby coefficients, or
-        // a point where an ill-conditioned p stays within rounding) gives
-        // way to it.
-        const bool better = known >= 0 && poly_root_verified(c, m, found[i], false);
+        // not tell from it (a point where an ill-conditioned p stays within
+        // rounding) gives way to it, as does a value nearby that is only a
+        // multiple root of nearby coefficients.
+        const bool in_span =
+            known >= 0 && known < before && spans[i][0] <= roots[known] && roots[known] <= spans[i][1];
+        const bool better = known >= 0 && (in_span || !poly_root_verified(c, m, roots[known], false)) &&
+                            poly_root_verified(c, m, found[i], false);
         if (better)
             roots[known] = found[i];
         // Each alone in its span, the new roots are verified one by one.
