@@ -311,7 +311,8 @@ int poly_roots_between_extrema(const double* c, int n, double lo, double hi, dou
     int nc = 0;
     for (int k = n - 1; k >= 0; --k)
     {
-        int found = roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? spans : nullptr, k == 0);
+        int found =
+            roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? spans : nullptr, k == 0);
         if (k == 0)
             found = join_split_roots(c, n, next, spans, found);
         std::swap(crit, next);

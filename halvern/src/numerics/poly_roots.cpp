@@ -470,14 +470,15 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     // fails, or Descartes' bound leaves room for real roots that no
     // eigenvalue gave (roots far smaller than the largest, a close pair the
     // eigen-solve took for a complex one), the roots are sought between the
-    // polynomial's extrema; a root lost then is reported.  Complex pairs proven by the eigenvalues
-    // leave no room when with the roots found they make up the degree;
-    // Descartes' bound counts pairs near the real line as possible roots and
-    // is read only otherwise.
+    // polynomial's extrema; a root lost then is reported.  Complex pairs
+    // proven by the eigenvalues leave no room when with the roots found they
+    // make up the degree; Descartes' bound counts pairs near the real line
+    // as possible roots and is read only otherwise.
     int dropped = 0;
     *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
-    const int room =
-        *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count, n - 2 * pairs);
+    const int room = *count < 0 ? 0
+                                : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count,
+                                                            n - 2 * pairs);
     if (room < 0)
         *count = -1;
     if (*count >= 0 && (dropped > 0 || room > 0))
@@ -486,12 +487,12 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         *count = poly_add_roots_between_extrema("solve_poly", c + lead, n, -INFINITY, INFINITY, roots, *count,
                                                 3 * n, &dropped);
         std::sort(roots, roots + std::max(*count, 0));
-        // More roots than the degree: extrema of an ill-conditioned p,
-        // within the rounding of its coefficients, taken for multiple
-        // roots; verified together, those go.
-        if (*count > n)
-            *count = keep_verified_roots("solve_poly", c + lead, n, roots, *count, &dropped);
     }
+    // More roots than the degree: extrema of an ill-conditioned p, within
+    // the rounding of its coefficients, taken for multiple roots; verified
+    // together, those go.
+    if (*count > n)
+        *count = keep_verified_roots("solve_poly", c + lead, n, roots, *count, &dropped);
     if (*count < 0)
     {
         lib_free(roots);

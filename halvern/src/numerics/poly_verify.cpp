@@ -211,7 +211,8 @@ int poly_root_multiplicity(const double* c, int n, double x)
     // Taylor coefficients at x by repeated synthetic division, with the
     // magnitudes of their terms beside: b[n - k] becomes p^(k)(x) / k!.
     long double here[2 * 65];
-    auto* block = n <= 64 ? here : static_cast<long double*>(lib_malloc(2 * size_t(n + 1) * sizeof(long double)));
+    auto* block =
+        n <= 64 ? here : static_cast<long double*>(lib_malloc(2 * size_t(n + 1) * sizeof(long double)));
     if (!block)
         return 0;
     long double *b = block, *size = block + n + 1;

@@ -124,8 +124,8 @@ TEST(ExtremaRoots, ComplexPairsProvenByTheirCandidates)
         {"a close real pair seen as complex", real, {1, 1, 1}, {1e-10, 1e-6, 1e-3}, 0},
     };
     for (const pair_case& t : table)
-        EXPECT_EQ(poly_certain_complex_pairs(t.coeffs.data(), int(t.coeffs.size()) - 1, t.re.data(), t.im.data(),
-                                             int(t.re.size())),
+        EXPECT_EQ(poly_certain_complex_pairs(t.coeffs.data(), int(t.coeffs.size()) - 1, t.re.data(),
+                                             t.im.data(), int(t.re.size())),
                   t.pairs)
             << t.name;
 }
