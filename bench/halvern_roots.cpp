@@ -47,6 +47,27 @@ std::vector<double> spread(int degree)
     return c;
 }
 
+// Complex pairs 0.05 off the real line over [0.1, 0.9] and, for an odd
+// degree, one real root: Descartes' bound sees the pairs as possible roots.
+std::vector<double> mostly_complex(int degree)
+{
+    std::vector<double> c(degree + 1, 0.0);
+    c[0] = 1.0;
+    int k = 0;
+    if (degree % 2 == 1)
+    {
+        const double factor[2] = {1.0, -0.3};
+        poly_mul(c.data(), k++, factor, 1, c.data());
+    }
+    for (int pair = 0; k < degree; ++pair, k += 2)
+    {
+        const double a = 0.1 + 0.8 * pair / std::max(degree / 2 - 1, 1), b = 0.05;
+        const double factor[3] = {1.0, -2 * a, a * a + b * b};
+        poly_mul(c.data(), k, factor, 2, c.data());
+    }
+    return c;
+}
+
 template <std::vector<double> (*Make)(int)> void BM_SolvePoly(benchmark::State& state)
 {
     const int degree = static_cast<int>(state.range(0));
@@ -98,5 +119,7 @@ BENCHMARK(BM_SolvePoly<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
 BENCHMARK(BM_SolvePolyRealfast<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
 BENCHMARK(BM_SolvePoly<spread>)->Arg(5)->Arg(10)->Arg(20);
 BENCHMARK(BM_SolvePolyRealfast<spread>)->Arg(5)->Arg(10)->Arg(20);
+BENCHMARK(BM_SolvePoly<mostly_complex>)->Arg(5)->Arg(10)->Arg(20);
 BENCHMARK(BM_LapackEigenvalues<clustered>)->Arg(5)->Arg(10)->Arg(20)->Arg(50);
 BENCHMARK(BM_LapackEigenvalues<spread>)->Arg(5)->Arg(10)->Arg(20);
+BENCHMARK(BM_LapackEigenvalues<mostly_complex>)->Arg(5)->Arg(10)->Arg(20);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "numerics/poly_leading.h"
 #include "numerics/poly_verify.h"
@@ -18,20 +20,67 @@ struct reading
 {
     long double value, slope, magnitude; // magnitude: sum |c[i]| |x|^(n - i)
     int sign;                            // 0 when |value| is within the rounding of its evaluation
+    bool flat;                           // |value| within the rounding of extended precision
 };
 
-reading read(const double* c, int n, double x)
+// a + b = sum + error exactly, and a b = product + error (Dekker's split
+// into halves of the significand), in extended precision.
+void two_sum(long double a, long double b, long double& sum, long double& error)
+{
+    sum = a + b;
+    const long double z = sum - a;
+    error = (a - (sum - z)) + (b - z);
+}
+void two_product(long double a, long double b, long double& product, long double& error)
+{
+    constexpr long double factor = (uint64_t(1) << (std::numeric_limits<long double>::digits + 1) / 2) + 1;
+    const long double ca = factor * a, cb = factor * b;
+    const long double ah = ca - (ca - a), al = a - ah, bh = cb - (cb - b), bl = b - bh;
+    product = a * b;
+    error = ((ah * bh - product) + ah * bl + al * bh) + al * bl;
+}
+
+// p at x by Horner's rule with the rounding errors of every step carried
+// along (compensated Horner), as accurate as twice extended precision: near
+// a root, or between two roots whose gap extended precision cannot resolve,
+// the sign is read there.  Its error is at most one unit of the value plus
+// (2 n units)^2 of the magnitude of the terms.
+long double compensated_value(const double* c, int n, double x, int* sign, long double magnitude)
+{
+    const long double t = x;
+    long double value = c[0], carried = 0;
+    for (int i = 1; i <= n; ++i)
+    {
+        long double product, product_error, sum_error;
+        two_product(value, t, product, product_error);
+        two_sum(product, c[i], value, sum_error);
+        carried = carried * t + (product_error + sum_error);
+    }
+    const long double result = value + carried;
+    const long double rounding = 2 * n * extended_unit;
+    const bool zero = !(std::fabs(result) > 4 * rounding * rounding * magnitude);
+    *sign = zero ? 0 : result > 0 ? 1 : -1;
+    return result;
+}
+
+// With sharp set, a value within extended rounding is read again by the
+// compensated rule; the derivatives, which only place the extrema, go
+// without.
+reading read(const double* c, int n, double x, bool sharp = false)
 {
     const long double t = x, at = std::fabs(t);
-    reading r{c[0], 0, std::fabs(static_cast<long double>(c[0])), 0};
+    reading r{c[0], 0, std::fabs(static_cast<long double>(c[0])), 0, false};
     for (int i = 1; i <= n; ++i)
     {
         r.slope = r.slope * t + r.value;
         r.value = r.value * t + c[i];
         r.magnitude = r.magnitude * at + std::fabs(static_cast<long double>(c[i]));
     }
-    const bool zero = !(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude);
-    r.sign = zero ? 0 : r.value > 0 ? 1 : -1;
+    r.flat = !(std::fabs(r.value) > 8 * (n + 1) * extended_unit * r.magnitude);
+    if (sharp && r.flat && std::isfinite(r.magnitude))
+        r.value = compensated_value(c, n, x, &r.sign, r.magnitude);
+    else
+        r.sign = r.flat ? 0 : r.value > 0 ? 1 : -1;
     return r;
 }
 
@@ -104,12 +153,12 @@ double split(double a, double b, double tiny)
 // The root of p in (a, b), monotone there with sign sa at a and the
 // opposite at b: Newton steps while they stay inside and halve the step
 // before last, else a split.
-double bracketed(const double* c, int n, double a, double b, int sa, double tiny)
+double bracketed(const double* c, int n, double a, double b, int sa, double tiny, bool sharp)
 {
     double x = split(a, b, tiny), step = b - a, older = step;
     for (int i = 0; i < kBracketSteps; ++i)
     {
-        const reading r = read(c, n, x);
+        const reading r = read(c, n, x, sharp);
         if (r.sign == 0)
             return x;
         (r.sign == sa ? a : b) = x;
@@ -139,7 +188,7 @@ double bracketed(const double* c, int n, double a, double b, int sa, double tiny
 // many, with the span in which each is alone in spans when given.  points
 // has room for nc + 3 values.
 int roots_between(const double* c, int n, double lo, double hi, const double* crit, int nc, double* points,
-                  double* out, double (*spans)[2])
+                  double* out, double (*spans)[2], bool sharp)
 {
     int np = 0;
     points[np++] = lo;
@@ -160,7 +209,7 @@ int roots_between(const double* c, int n, double lo, double hi, const double* cr
         points[np++] = hi;
     const double tiny = smallest_root_bound(c, n);
     int found = 0;
-    reading last = read(c, n, points[0]);
+    reading last = read(c, n, points[0], sharp);
     long double best = INFINITY; // |p| at the root kept from a run of points where p is 0
     auto span = [&](int k, double a, double b)
     {
@@ -173,13 +222,15 @@ int roots_between(const double* c, int n, double lo, double hi, const double* cr
         out[found++] = points[0];
         best = std::fabs(last.value);
     }
+    int touching = -1; // the point of the last root where p only touches 0
+    reading r = np > 1 ? read(c, n, points[1], sharp) : last;
     for (int i = 1; i < np; ++i)
     {
-        const reading r = read(c, n, points[i]);
+        const reading next = i + 1 < np ? read(c, n, points[i + 1], sharp) : reading{};
         if (last.sign * r.sign < 0)
         {
             span(found, points[i - 1], points[i]);
-            out[found++] = bracketed(c, n, points[i - 1], points[i], last.sign, tiny);
+            out[found++] = bracketed(c, n, points[i - 1], points[i], last.sign, tiny, sharp);
             best = INFINITY;
         }
         if (r.sign == 0)
@@ -195,9 +246,28 @@ int roots_between(const double* c, int n, double lo, double hi, const double* cr
         }
         else if (last.sign == 0 && found > 0 && spans && spans[found - 1][1] == points[i - 1])
             spans[found - 1][1] = points[i]; // the stretch after the point holds no other root
+        else if (r.flat && i + 1 < np && last.sign == r.sign && next.sign == r.sign)
+        {
+            // p comes within extended rounding of 0 and turns back: a
+            // multiple root that rounding the coefficients moved off the
+            // real line, the flattest point of a run standing for it.
+            if (touching == i - 1 && found > 0)
+            {
+                if (std::fabs(r.value) < best)
+                    out[found - 1] = points[i], best = std::fabs(r.value);
+                span(found - 1, spans ? spans[found - 1][0] : 0, points[i + 1]);
+            }
+            else
+            {
+                span(found, points[i - 1], points[i + 1]);
+                out[found++] = points[i], best = std::fabs(r.value);
+            }
+            touching = i;
+        }
         if (r.sign == 0 && spans)
             spans[found - 1][1] = points[i];
         last = r;
+        r = next;
     }
     return found;
 }
@@ -241,7 +311,8 @@ int poly_roots_between_extrema(const double* c, int n, double lo, double hi, dou
     int nc = 0;
     for (int k = n - 1; k >= 0; --k)
     {
-        int found = roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? spans : nullptr);
+        int found =
+            roots_between(level, n - k, lo, hi, crit, nc, points, next, k == 0 ? spans : nullptr, k == 0);
         if (k == 0)
             found = join_split_roots(c, n, next, spans, found);
         std::swap(crit, next);
@@ -256,13 +327,28 @@ int poly_roots_between_extrema(const double* c, int n, double lo, double hi, dou
     return nc;
 }
 
-int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count)
+int poly_fewer_than_descartes(const double* c, int m, double lo, double hi, const double* roots, int count,
+                              int most)
 {
     int inside = 0;
     for (int i = 0; i < count; ++i)
         inside += lo < roots[i] && roots[i] < hi;
-    const int bound = poly_descartes_bound(c, m, lo, hi);
-    return bound < 0 ? -1 : bound > inside ? 1 : 0;
+    if (inside >= most)
+        return 0;
+    int bound = poly_descartes_bound(c, m, lo, hi);
+    if (bound < 0)
+        return -1;
+    bound = std::min(bound, most);
+    // Multiplicities are read only where the distinct roots fall short.
+    for (int i = 0; i < count && inside < bound; ++i)
+        if (lo < roots[i] && roots[i] < hi)
+        {
+            const int multiplicity = poly_root_multiplicity(c, m, roots[i]);
+            if (multiplicity == 0)
+                return -1;
+            inside += multiplicity - 1;
+        }
+    return std::max(bound - inside, 0);
 }
 
 int poly_add_roots_between_extrema(const char* caller, const double* c, int m, double lo, double hi,
@@ -272,7 +358,7 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
     auto* spans = reinterpret_cast<double(*)[2]>(found + m + 3);
     const int n = found ? poly_roots_between_extrema(c, m, lo, hi, found, spans) : -1;
     const int before = count;
-    for (int i = 0; i < n && count < capacity; ++i)
+    for (int i = 0; i < n; ++i)
     {
         // Rounding the coefficients may split a multiple root into close
         // real ones: within 1e-6 of their size they are that root once.
@@ -281,9 +367,14 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
             if ((j < before && spans[i][0] <= roots[j] && roots[j] <= spans[i][1]) ||
                 std::fabs(roots[j] - found[i]) <= 1e-6 * std::fmax(std::fabs(roots[j]), std::fabs(found[i])))
                 known = j;
-        // A value there that is only a multiple root of nearby coefficients
-        // gives way to the root of p as given that the signs bracket.
-        const bool better = known >= 0 && !poly_root_verified(c, m, roots[known], false) &&
+        // The signs, read as sharply as needed, bracket the one root of p
+        // as given in the span: a value there that the residual test could
+        // not tell from it (a point where an ill-conditioned p stays within
+        // rounding) gives way to it, as does a value nearby that is only a
+        // multiple root of nearby coefficients.
+        const bool in_span =
+            known >= 0 && known < before && spans[i][0] <= roots[known] && roots[known] <= spans[i][1];
+        const bool better = known >= 0 && (in_span || !poly_root_verified(c, m, roots[known], false)) &&
                             poly_root_verified(c, m, found[i], false);
         if (better)
             roots[known] = found[i];
@@ -294,8 +385,12 @@ int poly_add_roots_between_extrema(const char* caller, const double* c, int m, d
             lib_free(found);
             return -1;
         }
-        if (verified == 1)
+        // Values that the residual test could not tell from roots may have
+        // filled the list; a root with no room left is lost, and told.
+        if (verified == 1 && count < capacity)
             roots[count++] = found[i];
+        else if (verified == 1)
+            poly_report_lost(caller, 1, "were found with no room left", dropped);
     }
     lib_free(found);
     return n < 0 ? -1 : count;

@@ -602,19 +602,30 @@ double* solve_poly_realfast(const double* c, int deg, double lo, double hi, int*
     int nonzero = 0;
     for (int i = 0; i < kept; ++i)
         nonzero += roots[i] != 0;
-    const int room = kept < 0 ? -1 : poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept);
+    int room = kept < 0 ? -1 : poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept);
     if (room > 0 || (room == 0 && (counted > nonzero || dropped > 0)))
     {
         dropped = 0;
         kept = poly_add_roots_between_extrema("solve_poly_realfast", c + lead, m, lo, hi, roots, kept, m,
                                               &dropped);
+        room = kept < 0 ? -1 : poly_fewer_than_descartes(c + lead, m, lo, hi, roots, kept);
+        // Roots still missing are those both counts see: Descartes' bound
+        // also counts complex pairs near the interval, the Sturm count
+        // none of them.
+        nonzero = 0;
+        for (int i = 0; i < kept; ++i)
+            nonzero += roots[i] != 0;
+        room = std::min(room, std::max(counted - nonzero, 0));
     }
     if (kept < 0 || room < 0)
     {
         shvec_free(roots);
         return nullptr;
     }
-    poly_report_lost("solve_poly_realfast", dropped, "failed verification and were dropped", lost);
+    // A root dropped is one of the shortfall when it was real: the larger
+    // tells how many may be missing.
+    poly_report_lost("solve_poly_realfast", std::max(dropped, room), "failed verification or were not found",
+                     lost);
     return cut_result(roots, kept);
 }
 

@@ -55,9 +55,11 @@ private:
 
 // Real parts of the eigenvalues of the companion matrix of the monic w
 // whose residual is small; returns how many were written to roots, or -1
-// when memory runs out.
-int companion_candidates(const double* w, int n, double* roots)
+// when memory runs out.  *pairs gets the number of complex pairs that the
+// eigenvalues prove c[0..n], the polynomial w stands for, to have.
+int companion_candidates(const double* w, int n, double* roots, const double* c, int* pairs)
 {
+    *pairs = 0;
     ScratchBlocks scratch;
     double* h = scratch.calloc<double>(static_cast<std::size_t>(n) * n);
     double* wr = scratch.calloc<double>(n);
@@ -77,6 +79,7 @@ int companion_candidates(const double* w, int n, double* roots)
     if (info < 0)
         return 0;
     // On non-convergence the first info slots were never filled.
+    *pairs = poly_certain_complex_pairs(c, n, wr + info, wi + info, n - info);
     int found = 0;
     for (int i = info; i < n; ++i)
     {
@@ -433,7 +436,7 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         return nullptr;
     }
 
-    int found = 0;
+    int found = 0, pairs = 0;
     if (n == 1)
     {
         roots[0] = -w[1];
@@ -443,7 +446,7 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         found = solve_quadratic(roots, 1.0, w[1], w[2]);
     else
     {
-        const int candidates = companion_candidates(w, n, roots);
+        const int candidates = companion_candidates(w, n, roots, c + lead, &pairs);
         if (candidates < 0)
         {
             lib_free(roots);
@@ -467,11 +470,15 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
     // fails, or Descartes' bound leaves room for real roots that no
     // eigenvalue gave (roots far smaller than the largest, a close pair the
     // eigen-solve took for a complex one), the roots are sought between the
-    // polynomial's extrema; a root lost then is reported.
+    // polynomial's extrema; a root lost then is reported.  Complex pairs
+    // proven by the eigenvalues leave no room when with the roots found they
+    // make up the degree; Descartes' bound counts pairs near the real line
+    // as possible roots and is read only otherwise.
     int dropped = 0;
     *count = keep_verified_roots("solve_poly", c + lead, n, roots, found, &dropped);
-    const int room =
-        *count < 0 ? 0 : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count);
+    const int room = *count < 0 ? 0
+                                : poly_fewer_than_descartes(c + lead, n, -INFINITY, INFINITY, roots, *count,
+                                                            n - 2 * pairs);
     if (room < 0)
         *count = -1;
     if (*count >= 0 && (dropped > 0 || room > 0))
@@ -492,6 +499,10 @@ double* solve_poly(const double* c, int deg, int* count, int polish, int* lost)
         *count = -1;
         return nullptr;
     }
+    // What Descartes' bound still leaves after the search is not told: with
+    // no second count beside it (the interval solver has its Sturm count),
+    // it is mostly complex pairs near a cluster whose eigenvalues are too
+    // rough to prove them.
     poly_report_lost("solve_poly", dropped, "failed verification or were not found", lost);
     return roots;
 }

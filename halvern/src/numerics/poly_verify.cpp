@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 
@@ -203,6 +204,45 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost)
         print_warning("%s(): %d roots %s\n", caller, n, what);
 }
 
+int poly_root_multiplicity(const double* c, int n, double x)
+{
+    if (n < 1)
+        return 1;
+    // Taylor coefficients at x by repeated synthetic division, with the
+    // magnitudes of their terms beside: b[n - k] becomes p^(k)(x) / k!.
+    long double here[2 * 65];
+    auto* block =
+        n <= 64 ? here : static_cast<long double*>(lib_malloc(2 * size_t(n + 1) * sizeof(long double)));
+    if (!block)
+        return 0;
+    long double *b = block, *size = block + n + 1;
+    const long double t = x, at = std::fabs(t);
+    for (int i = 0; i <= n; ++i)
+        b[i] = c[i], size[i] = std::fabs(static_cast<long double>(c[i]));
+    for (int k = 0; k < n; ++k)
+        for (int i = 1; i <= n - k; ++i)
+        {
+            b[i] += b[i - 1] * t;
+            size[i] += size[i - 1] * at;
+        }
+    // Each derivative in turn 0 at x as a simple root of it is: within the
+    // rounding of its evaluation, or of its slope times the gap to the next
+    // double.
+    const double ax = std::fabs(x);
+    const long double step = std::bit_cast<double>(std::bit_cast<uint64_t>(ax) + 1) - ax;
+    int multiplicity = 1;
+    for (int k = 1; k < n; ++k)
+    {
+        const long double slope = (k + 1) * b[n - k - 1];
+        if (!(std::fabs(b[n - k]) <= 8 * (n + 1) * extended_unit * size[n - k] + 2 * std::fabs(slope) * step))
+            break;
+        ++multiplicity;
+    }
+    if (block != here)
+        lib_free(block);
+    return multiplicity;
+}
+
 namespace
 {
 // q <- q (u + v t) + k, coefficients of t highest first (q has deg + 1
@@ -279,4 +319,53 @@ int poly_descartes_bound(const double* c, int n, double lo, double hi)
     if (block != here)
         lib_free(block);
     return changes;
+}
+
+int poly_certain_complex_pairs(const double* c, int n, const double* re, const double* im, int count)
+{
+    if (n < 2)
+        return 0;
+    struct disc
+    {
+        std::complex<long double> centre;
+        long double radius;
+    };
+    // At most n / 2 discs; the companion solver's limit keeps them on the stack.
+    disc here[32];
+    auto* discs = n <= 64 ? here : static_cast<disc*>(lib_malloc(size_t(n / 2 + 1) * sizeof(disc)));
+    if (!discs)
+        return 0;
+    int pairs = 0;
+    for (int i = 0; i < count && pairs < n / 2; ++i)
+    {
+        if (!(im[i] > 0) || !std::isfinite(re[i]) || !std::isfinite(im[i]))
+            continue;
+        const std::complex<long double> z(re[i], im[i]);
+        const long double az = std::abs(z);
+        std::complex<long double> value = c[0], slope = 0;
+        long double value_size = std::fabs(static_cast<long double>(c[0])), slope_size = 0;
+        for (int j = 1; j <= n; ++j)
+        {
+            slope = slope * z + value;
+            slope_size = slope_size * az + value_size;
+            value = value * z + static_cast<long double>(c[j]);
+            value_size = value_size * az + std::fabs(static_cast<long double>(c[j]));
+        }
+        // A complex product rounds by a few units more than a real one.
+        const long double rounding = 16 * (n + 1) * extended_unit;
+        const long double low_slope = std::abs(slope) - rounding * slope_size;
+        if (!(low_slope > 0) || !std::isfinite(value_size))
+            continue;
+        const long double radius = n * (std::abs(value) + rounding * value_size) / low_slope;
+        if (!(radius < static_cast<long double>(im[i])))
+            continue;
+        bool apart = true;
+        for (int k = 0; k < pairs && apart; ++k)
+            apart = std::abs(discs[k].centre - z) > discs[k].radius + radius;
+        if (apart)
+            discs[pairs++] = {z, radius};
+    }
+    if (discs != here)
+        lib_free(discs);
+    return pairs;
 }

@@ -42,6 +42,11 @@ int keep_verified_roots(const char* caller, const double* c, int n, double* root
 // <what>".
 void poly_report_lost(const char* caller, int n, const char* what, int* lost);
 
+// The multiplicity root x of c[0..n] counts for: one more for each
+// derivative in turn that is 0 there within the rounding of its
+// coefficients (1 for a simple root).  0 when scratch memory runs out.
+int poly_root_multiplicity(const double* c, int n, double x);
+
 // Descartes' bound on the real roots of c[0..n] in the open interval
 // (lo, hi), counted with multiplicity: the sign changes among the
 // coefficients of (1 + t)^n p((lo + hi t) / (1 + t)), whose positive roots
@@ -52,3 +57,13 @@ void poly_report_lost(const char* caller, int n, const char* what, int* lost);
 // Infinite ends are cut at a bound on the roots; -1 when scratch memory
 // runs out.
 int poly_descartes_bound(const double* c, int n, double lo, double hi);
+
+// Pairs of complex roots of c[0..n] that the complex candidates re[i] +
+// im[i] i (i in [0, count), those with im[i] > 0 read) prove to exist: a
+// disc of radius n |p(z)| / |p'(z)| around any z holds a root of p (p'/p is
+// the sum of 1 / (z - z_j)), widened by the rounding of evaluating p and p'
+// in extended precision.  Each disc that stays off the real line holds a
+// root off it, whose conjugate is another; discs that do not meet hold
+// distinct roots.  p then has at most n - 2 k real roots, counted with
+// multiplicity, k the number returned.
+int poly_certain_complex_pairs(const double* c, int n, const double* re, const double* im, int count);

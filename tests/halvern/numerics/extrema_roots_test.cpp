@@ -101,4 +101,32 @@ TEST(ExtremaRoots, DescartesBoundCountsRootsInTheOpenInterval)
         EXPECT_EQ(poly_descartes_bound(t.coeffs.data(), int(t.coeffs.size()) - 1, t.lo, t.hi), t.bound)
             << t.name;
 }
+
+TEST(ExtremaRoots, ComplexPairsProvenByTheirCandidates)
+{
+    // (x^2 + 1)(x^2 - 2x + 1.01)(x - 3), and (x - 1)^2 (x - 1 - 1e-9) (x - 3),
+    // whose eigen-solve may give 1 +- small i for the close real pair.
+    const std::vector<double> pairs = {1, -5, 8.01, -8.03, 7.01, -3.03};
+    const std::vector<double> real = from_roots({1, 1, 1 + 1e-9, 3});
+    struct pair_case
+    {
+        const char* name;
+        const std::vector<double>& coeffs;
+        std::vector<double> re, im;
+        int pairs;
+    };
+    const std::vector<pair_case> table = {
+        {"both pairs", pairs, {0, 0, 1, 1, 3}, {1, -1, 0.1, -0.1, 0}, 2},
+        {"a candidate given twice proves one pair", pairs, {0, 0}, {1, 1}, 1},
+        {"candidates far from any root prove nothing", pairs, {5, -4}, {1, 0.5}, 0},
+        // Every root is real: no disc around a complex candidate may stay
+        // off the real line, however near the candidate is.
+        {"a close real pair seen as complex", real, {1, 1, 1}, {1e-10, 1e-6, 1e-3}, 0},
+    };
+    for (const pair_case& t : table)
+        EXPECT_EQ(poly_certain_complex_pairs(t.coeffs.data(), int(t.coeffs.size()) - 1, t.re.data(),
+                                             t.im.data(), int(t.re.size())),
+                  t.pairs)
+            << t.name;
+}
 } // namespace

@@ -7,6 +7,7 @@
 // and accuracy of both solvers and of a plain companion-matrix eigen-solve
 // (LAPACK dhseqr) are printed for comparison.
 #include "numerics/lapack.h"
+#include "numerics/poly.h"
 #include "numerics/poly_realfast.h"
 #include "numerics/poly_roots.h"
 #include "runtime/alloc.h"
@@ -276,6 +277,36 @@ TEST(RootVerification, HardCasesGiveRootsOrSayWhatIsMissing)
     const outcome ours = companion(c20);
     for (const double r : random20.simple)
         EXPECT_LE(miss(ours.roots, r), std::max(10 * miss(plain, r), 1e-12)) << r;
+}
+
+// Ten roots spread over [0.05, 0.86] and a cluster of ten near 0.4,
+// multiplied out in double: of these very coefficients ten roots are real
+// (mpmath at 300 digits), among them 0.3220 and 0.3317, between which p
+// stays within the rounding of extended precision.  Both are found, and
+// nothing is taken for them.
+TEST(RootVerification, CloseRootsWithinExtendedRounding)
+{
+    std::vector<double> c(21, 0.0);
+    c[0] = 1.0;
+    for (int k = 0; k < 20; ++k)
+    {
+        const double factor[2] = {1.0, -(k % 2 ? 0.39 + 0.02 * k / 20 : 0.05 + 0.9 * k / 20)};
+        poly_mul(c.data(), k, factor, 1, c.data());
+    }
+    const std::vector<double> reference = {0.050000000000001037, 0.13999999999431492, 0.22999999998822052,
+                                           0.32202583853245476,  0.33168971370418077, 0.51260452723918026,
+                                           0.58977949815113651,  0.68001013939253074, 0.76999928489803471,
+                                           0.86000003799619174};
+    testing::internal::CaptureStderr();
+    const outcome fast = interval(c, 0, 1), eigen = companion(c);
+    testing::internal::GetCapturedStderr();
+    for (const double r : reference)
+    {
+        EXPECT_LE(miss(fast.roots, r), 1e-9) << "solve_poly_realfast: " << r;
+        EXPECT_LE(miss(eigen.roots, r), 1e-9) << "solve_poly: " << r;
+    }
+    for (const double x : fast.roots)
+        EXPECT_LE(miss(reference, x), 1e-9) << "solve_poly_realfast gave " << x;
 }
 
 TEST(RootVerification, ThousandRandomPolynomials)
