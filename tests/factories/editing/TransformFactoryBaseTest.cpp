@@ -243,6 +243,27 @@ TEST_F(TransformFactoryBaseTest, ManyObjectsTransformedOnSeveralThreadsKeepTheir
     }
 }
 
+// Each result element matches the original of its name: style, locks (and visibility when asked), and it
+// names that original as its source.
+template <class T>
+void ExpectTakenOver(const std::vector<CRefPtr<T>>& results, const std::vector<CRefPtr<T>>& originals,
+                     QUuid T::*sourceId, bool visibility, const std::string& what)
+{
+    ASSERT_EQ(results.size(), originals.size()) << what;
+    for (const CRefPtr<T>& result : results)
+    {
+        const auto original = std::find_if(originals.begin(), originals.end(), [&](const CRefPtr<T>& each)
+                                           { return each->GetName() == result->GetName(); });
+        ASSERT_NE(original, originals.end()) << what;
+        const std::string which = what + " " + QString::fromStdWString(result->GetName()).toStdString();
+        EXPECT_EQ(result->GetRawStyleIndex(), (*original)->GetRawStyleIndex()) << which;
+        if (visibility)
+            EXPECT_EQ(result->IsHidden(), (*original)->IsHidden()) << which;
+        EXPECT_EQ(result->IsLocked(), (*original)->IsLocked()) << which;
+        EXPECT_EQ((*result).*sourceId, (*original)->GetId()) << which;
+    }
+}
+
 // Faces and edges keep their names, styles, visibility and locks, and know their originals, whether the scale
 // moves the B-rep in place (its copy takes them over directly) or takes the general road (through states stored
 // on the kernel objects), also when one command changes from one road to the other.
@@ -281,29 +302,9 @@ TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
         ASSERT_EQ(factory->GetCreatedObjects().size(), 1u) << what;
         const auto* scaled = dynamic_cast<const BRep*>(factory->GetCreatedObjects().front().Get());
         ASSERT_NE(scaled, nullptr) << what;
-        ASSERT_EQ(scaled->GetFaces().size(), faces.size()) << what;
-        for (const CRefPtr<Face>& face : scaled->GetFaces())
-        {
-            const auto original = std::find_if(faces.begin(), faces.end(), [&](const CRefPtr<Face>& each)
-                                               { return each->GetName() == face->GetName(); });
-            ASSERT_NE(original, faces.end()) << what;
-            const std::string which = what + " " + QString::fromStdWString(face->GetName()).toStdString();
-            EXPECT_EQ(face->GetRawStyleIndex(), (*original)->GetRawStyleIndex()) << which;
-            EXPECT_EQ(face->IsHidden(), (*original)->IsHidden()) << which;
-            EXPECT_EQ(face->IsLocked(), (*original)->IsLocked()) << which;
-            EXPECT_EQ(face->sourceFaceId, (*original)->GetId()) << which;
-        }
-        ASSERT_EQ(scaled->GetEdgeCurves().size(), edges.size()) << what;
-        for (const CRefPtr<Curve>& edge : scaled->GetEdgeCurves())
-        {
-            const auto original = std::find_if(edges.begin(), edges.end(), [&](const CRefPtr<Curve>& each)
-                                               { return each->GetName() == edge->GetName(); });
-            ASSERT_NE(original, edges.end()) << what;
-            const std::string which = what + " " + QString::fromStdWString(edge->GetName()).toStdString();
-            EXPECT_EQ(edge->GetRawStyleIndex(), (*original)->GetRawStyleIndex()) << which;
-            EXPECT_EQ(edge->IsLocked(), (*original)->IsLocked()) << which;
-            EXPECT_EQ(edge->sourceCurveId, (*original)->GetId()) << which;
-        }
+        ExpectTakenOver(scaled->GetFaces(), faces, &Face::sourceFaceId, true, what);
+        // The states stored for the general road do not carry an edge's visibility.
+        ExpectTakenOver(scaled->GetEdgeCurves(), edges, &Curve::sourceCurveId, false, what);
         factory->Cancel();
         m_Database->RemoveObject(box);
     }
