@@ -119,9 +119,9 @@ struct ObjectCase
     double agreement = 1e-9;
 };
 
-// The shared models' solids agree with OCCT's transform to a few parts in 1e-9 only (3e-9 measured): once
-// transformed, some of them do not come back from the kernel's conversion exactly as they went in (a mirror,
-// which OCCT itself makes inside the kernel, differs as much as a move), while untransformed they do.
+// The shared models' solids agree with OCCT's transform to a few parts in 1e-9 only (3e-9 measured), which is
+// as far as OCCT's transform agrees with itself there: the same translation of one of them, made by copying
+// the geometry and made by a location, gives areas 1.7e-9 apart, the planar faces' up to 2.4e-8.
 constexpr double c_ModelAgreement = 1e-8;
 
 // Made when a test runs, so that listing the tests stays cheap.
