@@ -85,12 +85,12 @@ IwStatus IwSurface::Transform(const IwAxis2Placement& placement, const IwVector3
     if (geometry.surface.IsNull() || !MakeTrsf(placement, scale, trsf))
         return IW_ERR_GENERAL;
     // Trim curves keep their parameters, so a surface whose parameters would follow the scale
-    // (a plane's lengths, a cylinder's height) is refused.
+    // (a plane's lengths, a cylinder's height) is refused.  The map of the parameters counts by its
+    // values, whatever its form: a plane answers a rigid motion with a scale by exactly 1.
     const gp_GTrsf2d parameters = geometry.surface->ParametricTransformation(trsf);
-    if (parameters.Form() != gp_Identity && !(parameters.Form() == gp_Other && parameters.Value(1, 1) == 1 &&
-                                              parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
-                                              parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 &&
-                                              parameters.Value(2, 3) == 0))
+    if (parameters.Form() != gp_Identity &&
+        !(parameters.Value(1, 1) == 1 && parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
+          parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 && parameters.Value(2, 3) == 0))
         return IW_ERR_GENERAL;
     geometry.surface = Handle(Geom_Surface)::DownCast(geometry.surface->Transformed(trsf));
     geometry.nurbs.Nullify();

@@ -290,17 +290,23 @@ void GeometryFactoryBase::PrepareInputObjects()
         hidden.push_back(object->IsHidden());
         object->SetFlagBits(ObjectFlags::Hidden, false);
     }
-    std::set<GeomObjectBase*> prepared;
+    std::set<GeomObjectBase*> seen;
+    bool allPrepared = true;
     for (const CRefPtr<GeomObjectBase>& object : objects)
     {
         GeomObjectBase* parent = GetTopLevelParent(object);
-        if (parent && prepared.insert(parent).second)
+        if (!parent || !seen.insert(parent).second)
+            continue;
+        if (InputNeedsPreparing(*parent))
             parent->PrepareGeometryFactoryInput();
+        else
+            allPrepared = false;
     }
     for (size_t i = 0; i < objects.size(); ++i)
         objects[i]->SetFlagBits(ObjectFlags::Hidden, hidden[i]);
 
-    if (objects.empty())
+    // The inputs or the calculation may change so that a skipped object needs preparing after all.
+    if (objects.empty() || !allPrepared)
         return;
     // A first input that is a missing or empty object list has not been given yet: prepare again next time.
     if (m_DeclaredCount > 0 && m_DeclaredInputs[0].type == FactoryInput_ObjectList)
@@ -310,6 +316,11 @@ void GeometryFactoryBase::PrepareInputObjects()
             return;
     }
     m_bInputObjectsPrepared = true;
+}
+
+bool GeometryFactoryBase::InputNeedsPreparing(GeomObjectBase&)
+{
+    return true;
 }
 
 void GeometryFactoryBase::CollectObjectInputs(ObjectVector& out) const

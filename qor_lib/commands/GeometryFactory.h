@@ -204,6 +204,10 @@ public:
     void SetHitTestCreatedObjects(bool hitTest);
     // Objects calculate from the state of their inputs' document objects written into the kernel objects.
     void PrepareInputObjects();
+    // Whether the state of a top-level input object must be written into its kernel objects first; false
+    // where the calculation gives its results the object's state by other means.  Asked again on each
+    // update while it answers false for any object.
+    virtual bool InputNeedsPreparing(GeomObjectBase& object);
     // The document objects held by the object and object-list inputs, in input order.
     void CollectObjectInputs(ObjectVector& out) const;
     // Drops every object reference; the objects stay where they are and the state is unchanged.

@@ -48,6 +48,28 @@ bool IsSeamEdgeCurveObject(const GeomObjectBase* object)
     return faces.GetSize() == 1;
 }
 
+// Whether the two kernel B-reps have as many faces and as many edges.
+bool HaveSameElements(IwBrep& a, IwBrep& b)
+{
+    IwTArray<IwFace*> facesA, facesB;
+    a.GetFaces(facesA);
+    b.GetFaces(facesB);
+    IwTArray<IwEdge*> edgesA, edgesB;
+    a.GetEdges(edgesA);
+    b.GetEdges(edgesB);
+    return facesA.GetSize() == facesB.GetSize() && edgesA.GetSize() == edgesB.GetSize();
+}
+
+// What a face or edge curve takes over from the element it is a copy of: what its stored state would give it,
+// read straight from the element.
+void TakeOverElementState(const GeomObjectBase& from, GeomObjectBase& to)
+{
+    to.SetName(from.GetName());
+    to.SetStyleIndex(from.GetRawStyleIndex(), false);
+    to.SetFlagBits(ObjectFlags::Hidden, from.IsHidden());
+    to.SetFlagBits(ObjectFlags::Locked, from.IsLocked());
+}
+
 // B-reps answer the objects' solid, open-edge and seam tests from the moment the library is loaded.
 const bool c_Installed = [] {
     GetObjectServices().isSolidBRep = &IsSolidBRepObject;
@@ -65,12 +87,17 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
 {
     if (!brep)
         return nullptr;
-    if (!options.facesAlreadySplit)
-        SplitFacesAtDiscontinuities(brep);
-    // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
-    ShrinkEdges(brep);
-    // Every edge use runs along its face's parameter plane too.
-    IwTrimmingTools::CreateUVTrimCurves(brep);
+    const BRep* source =
+        options.inPlaceSource && HaveSameElements(*brep, *options.inPlaceSource->m_brep) ? options.inPlaceSource : nullptr;
+    if (!source)
+    {
+        if (!options.facesAlreadySplit)
+            SplitFacesAtDiscontinuities(brep);
+        // Each edge's own curve runs exactly over its edge, so that edge curves show what the edges bound.
+        ShrinkEdges(brep);
+        // Every edge use runs along its face's parameter plane too.
+        IwTrimmingTools::CreateUVTrimCurves(brep);
+    }
     auto* object = new BRep(options.id);
     object->m_brep = brep;
     object->m_sharedBrep.reset(brep);
@@ -78,8 +105,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     const std::vector<std::uint8_t>* state = nullptr;
     if (GetObjectState(brep, state, nullptr) && state)
         ObjectService::UnserializeVersionedObjectState(object, *state);
-    object->CreateCurves(options.edgeIds, options.edgeIdCount);
-    object->CreateFaces(options.faceIds, options.faceIdCount);
+    object->CreateCurves(options.edgeIds, options.edgeIdCount, source);
+    object->CreateFaces(options.faceIds, options.faceIdCount, source);
     object->AssignStyles();
     if (!options.noMeshes)
         object->Update(options.meshes);
@@ -99,13 +126,14 @@ BRep::~BRep()
 
 namespace
 {
-// An edge's own curve: its stored state of a standalone curve is dropped, its
-// id and flags become the curve object's.
-Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId)
+// An edge's own curve: its stored state of a standalone curve is dropped (and
+// every stored state when its state comes from elsewhere), its id and flags
+// become the curve object's.
+Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId, bool stateFromElsewhere)
 {
     const std::vector<std::uint8_t>* state = nullptr;
     bool topLevel = false;
-    if (GetObjectState(kernelCurve, state, &topLevel) && topLevel)
+    if (GetObjectState(kernelCurve, state, &topLevel) && (topLevel || stateFromElsewhere))
         RemoveObjectState(kernelCurve);
     Curve::CreateOptions options;
     GetUUID(kernelCurve, options.id);
@@ -117,8 +145,9 @@ Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId)
     Curve* curve = Curve::Create(kernelCurve, options);
     if (!curve)
         return nullptr;
-    const bool hidden = GetFlag(kernelCurve, FlagsAttribute::Hidden);
-    const bool locked = GetFlag(kernelCurve, FlagsAttribute::Locked);
+    // The flags add to what the stored state gave (a locked edge stays locked through an operation).
+    const bool hidden = curve->IsHidden() || GetFlag(kernelCurve, FlagsAttribute::Hidden);
+    const bool locked = curve->IsLocked() || GetFlag(kernelCurve, FlagsAttribute::Locked);
     curve->SetFlagBits(ObjectFlags::Hidden, hidden);
     curve->SetFlagBits(ObjectFlags::Locked, locked);
     if (!hidden && !locked && GetFlag(kernelCurve, FlagsAttribute::Selected))
@@ -149,7 +178,7 @@ Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
 }
 }
 
-void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
+void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource)
 {
     m_edgeCurves.clear();
     IwTArray<IwEdge*> edges;
@@ -164,7 +193,7 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
             continue;
         auto* bspline = static_cast<IwBSplineCurve*>(kernelCurve);
         Curve* curve = kernelCurve->GetOwner() == edge
-                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr)
+                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr, inPlaceSource)
                            : CreateTrimmedEdgeCurve(edge, bspline);
         if (!curve)
             continue;
@@ -174,9 +203,16 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount)
         curve->SetKernelEdge(edge);
         m_edgeCurves.emplace_back(curve);
     }
+    if (!inPlaceSource || inPlaceSource->m_edgeCurves.size() != m_edgeCurves.size())
+        return;
+    for (size_t i = 0; i < m_edgeCurves.size(); ++i)
+    {
+        TakeOverElementState(*inPlaceSource->m_edgeCurves[i], *m_edgeCurves[i]);
+        m_edgeCurves[i]->sourceCurveId = inPlaceSource->m_edgeCurves[i]->GetId();
+    }
 }
 
-void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
+void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource)
 {
     RestoreOrientation(m_brep);
     m_faces.clear();
@@ -211,12 +247,23 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount)
                 face->SetSelected(true);
             RemoveFlags(surface);
             const std::vector<std::uint8_t>* state = nullptr;
-            if (GetObjectState(surface, state, nullptr) && state)
+            if (inPlaceSource)
+                RemoveObjectState(surface);
+            else if (GetObjectState(surface, state, nullptr) && state)
                 ObjectService::UnserializeVersionedObjectState(face, *state);
         }
         m_faces.emplace_back(face);
-        ReparameterizeHugeDomain(kernelFace);
-        SnapTrimEnds(kernelFace);
+        if (inPlaceSource)
+        {
+            const Face& from = *inPlaceSource->m_faces[i];
+            TakeOverElementState(from, *face);
+            face->sourceFaceId = from.GetId();
+        }
+        else
+        {
+            ReparameterizeHugeDomain(kernelFace);
+            SnapTrimEnds(kernelFace);
+        }
 
         IwTArray<IwEdge*> edges;
         kernelFace->GetEdges(edges);

@@ -46,6 +46,11 @@ public:
         // The kernel B-rep is a copy, or an affine image, of a document B-rep's: its faces were split at
         // their creases already (affine maps keep continuity), so that costly pass is skipped.
         bool facesAlreadySplit = false;
+        // The kernel B-rep is a copy of this document B-rep's, moved in place or not at all (see
+        // MovesInPlace): faces and edge curves take over the names, styles, visibility and locks of the
+        // source's, index for index, with the source's ids as their source ids, and the passes that the
+        // source's elements went through already are skipped.  Ignored when the counts differ.
+        const BRep* inPlaceSource = nullptr;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.
@@ -127,9 +132,10 @@ public:
                 CRefPtr<GeomObjectBase>& result) const override;
     void Clone(CRefPtr<GeomObjectBase>& result) const override;
     // Wraps an already transformed copy of this object's kernel B-rep with this object's meshes moved
-    // the same way; result is left alone when the meshes cannot be copied.
+    // the same way (movedInPlace: see CreateOptions::inPlaceSource); result is left alone when the meshes
+    // cannot be copied.
     void CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, const BaseMatrix<double>& m2,
-                                   CRefPtr<GeomObjectBase>& result) const;
+                                   bool movedInPlace, CRefPtr<GeomObjectBase>& result) const;
 
     // How the B-rep is drawn in wireframe: 0 every face shown; 2 no face shown but some edge; 1 otherwise
     // (faces partly hidden, or nothing shown at all).
@@ -170,8 +176,8 @@ protected:
 private:
     explicit BRep(const QUuid& id);
     void BuildMeshes() const;
-    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount);
-    void CreateFaces(const QUuid* faceIds, size_t faceIdCount);
+    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource);
+    void CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource);
     GeomObjectBase* FirstFaceOrNull() const;
     void AssignEdgeStyles();
 

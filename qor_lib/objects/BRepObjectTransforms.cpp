@@ -11,13 +11,15 @@
 
 namespace
 {
-void WrapWithMeshes(IwBrep* brep, const BRep& source, std::vector<DisplayMeshList>* meshes,
+void WrapWithMeshes(IwBrep* brep, const BRep& source, bool inPlace, std::vector<DisplayMeshList>* meshes,
                     CRefPtr<GeomObjectBase>& result)
 {
     BRep::CreateOptions options;
     options.propertiesSource = &source;
     options.meshes = meshes;
     options.facesAlreadySplit = true;
+    if (inPlace)
+        options.inPlaceSource = &source;
     if (BRep* object = BRep::Create(brep, options))
         result = object;
 }
@@ -34,12 +36,13 @@ void BRep::Transform(const BaseMatrix<double>& m, const BaseMatrix<double>& m2, 
     IwBrep* copy = NewIwBrep(m_brep);
     if (!copy)
         return;
-    if (!::Transform(copy, m))
+    bool inPlace = false;
+    if (!::Transform(copy, m, &inPlace))
     {
         delete copy;
         return;
     }
-    CreateWithTransformedMesh(copy, m, m2, result);
+    CreateWithTransformedMesh(copy, m, m2, inPlace, result);
 }
 
 void BRep::Mirror(const BasePoint3D<double>& point, const BasePoint3D<double>& normal,
@@ -58,11 +61,11 @@ void BRep::Mirror(const BasePoint3D<double>& point, const BasePoint3D<double>& n
 }
 
 void BRep::CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, const BaseMatrix<double>& m2,
-                                     CRefPtr<GeomObjectBase>& result) const
+                                     bool movedInPlace, CRefPtr<GeomObjectBase>& result) const
 {
     if (m.IsFlattening() || m2.IsFlattening())
     {
-        WrapWithMeshes(brep, *this, nullptr, result);
+        WrapWithMeshes(brep, *this, movedInPlace, nullptr, result);
         return;
     }
     std::vector<DisplayMeshList> meshes;
@@ -82,12 +85,11 @@ void BRep::CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, 
         if (reverse)
             ReverseMeshListFaces(list);
     }
-    WrapWithMeshes(brep, *this, &meshes, result);
+    WrapWithMeshes(brep, *this, movedInPlace, &meshes, result);
 }
 
 void BRep::Clone(CRefPtr<GeomObjectBase>& result) const
 {
-    PrepareGeometryFactoryInput();
     IwBrep* copy = NewIwBrep(m_brep);
     if (!copy)
         return;
@@ -101,5 +103,5 @@ void BRep::Clone(CRefPtr<GeomObjectBase>& result) const
         delete copy;
         return;
     }
-    WrapWithMeshes(copy, *this, &meshes, result);
+    WrapWithMeshes(copy, *this, true, &meshes, result);
 }

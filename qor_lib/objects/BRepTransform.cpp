@@ -75,6 +75,7 @@ bool TransformSurfaceRigidly(IwFace* face, IwSurface* surface, const IwAxis2Plac
     done[surface] = copy;
     return true;
 }
+
 // The matrix as the general transform takes it: the images of the axes, then the translation.
 IwStatus TransformGenerally(IwBrep& brep, const BaseMatrix<double>& matrix)
 {
@@ -84,24 +85,45 @@ IwStatus TransformGenerally(IwBrep& brep, const BaseMatrix<double>& matrix)
             rows[i][j] = matrix.m[i][j];
     return IwTransformBrepGenerally(brep, rows);
 }
+
+// The placement and scale of an in-place move; false when the matrix takes the general road.
+bool InPlaceMove(const IwBrep& brep, const BaseMatrix<double>& matrix, IwAxis2Placement& placement, bool& scaled,
+                 double& scale)
+{
+    BaseParamPlane<double> frame;
+    scaled = false;
+    scale = 1;
+    // A kernel placement is right-handed, so a mirroring matrix takes the general road.
+    if (!(matrix.Determinant() > 0 && CalcIsRigidBodyTransform(matrix, frame, &scaled, &scale)))
+        return false;
+    placement = ConvertParamPlane(frame);
+    return !scaled || CurvedSurfacesTakeScaledPlacement(brep, placement, IwVector3d(scale, scale, scale));
+}
 } // namespace
 
-bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix)
+bool MovesInPlace(const IwBrep& brep, const BaseMatrix<double>& matrix)
 {
-    if (!brep)
-        return false;
-    BaseParamPlane<double> frame;
+    IwAxis2Placement placement;
     bool scaled = false;
     double scale = 1;
-    // A kernel placement is right-handed, so a mirroring matrix takes the general road.
-    bool rigid = matrix.Determinant() > 0 && CalcIsRigidBodyTransform(matrix, frame, &scaled, &scale);
-    const IwAxis2Placement placement = rigid ? ConvertParamPlane(frame) : IwAxis2Placement();
-    const IwVector3d scaleVector(scale, scale, scale);
-    if (rigid && scaled && !CurvedSurfacesTakeScaledPlacement(*brep, placement, scaleVector))
-        rigid = false;
+    return InPlaceMove(brep, matrix, placement, scaled, scale);
+}
+
+bool Transform(IwBrep* brep, const BaseMatrix<double>& matrix, bool* movedInPlace)
+{
+    if (movedInPlace)
+        *movedInPlace = false;
+    if (!brep)
+        return false;
+    IwAxis2Placement placement;
+    bool scaled = false;
+    double scale = 1;
     // Edges, trims and surfaces move together there, so that they keep agreeing.
-    if (!rigid)
+    if (!InPlaceMove(*brep, matrix, placement, scaled, scale))
         return TransformGenerally(*brep, matrix) == IW_SUCCESS;
+    if (movedInPlace)
+        *movedInPlace = true;
+    const IwVector3d scaleVector(scale, scale, scale);
     const IwVector3d* scaling = scaled ? &scaleVector : nullptr;
 
     IwTArray<IwVertex*> vertices;

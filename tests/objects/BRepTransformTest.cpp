@@ -166,6 +166,19 @@ TEST(BRepTransformTest, RigidMovesKeepAnalyticSurfacesOthersMakeBSplines)
     EXPECT_EQ(after[0]->GetSurface()->GetType(), before[0]->GetSurface()->GetType());
     EXPECT_EQ(after[0]->GetSurface()->IsAnalytic(), before[0]->GetSurface()->IsAnalytic());
     EXPECT_EQ(turned->GetIwBrep()->CheckTopology(), IW_SUCCESS);
+
+    // A box's exact planes stay planes: their parameters are lengths, which a rigid motion keeps.
+    CRefPtr<BRep> box(CreateBox(c_WorldPlane, 2, 3, 4));
+    for (const BaseMatrix<double>& m : {Move(1, 2, 3), Turn(1)})
+    {
+        const CRefPtr<BRep> moved = Transformed(*box, m);
+        ASSERT_TRUE(moved);
+        IwTArray<IwFace*> faces;
+        moved->GetIwBrep()->GetFaces(faces);
+        ASSERT_EQ(faces.GetSize(), 6u);
+        for (IwFace* face : faces)
+            EXPECT_TRUE(dynamic_cast<IwPlane*>(face->GetSurface()));
+    }
 }
 
 TEST(BRepTransformTest, MovingCarriesTheMeshesWithoutTessellating)
@@ -219,7 +232,7 @@ TEST(BRepTransformTest, FlatteningRemeshesAndCloningCopies)
     BaseMatrix<double> flatten;
     flatten.Scaling(BasePoint3D<double>{0, 0, 0}, 1, 1, 0);
     CRefPtr<GeomObjectBase> result;
-    box->CreateWithTransformedMesh(NewIwBrep(box->GetIwBrep()), Identity(), flatten, result);
+    box->CreateWithTransformedMesh(NewIwBrep(box->GetIwBrep()), Identity(), flatten, false, result);
     ASSERT_TRUE(result);
     EXPECT_EQ(FanTessellator::FacesMeshed(), meshed + 6);
 

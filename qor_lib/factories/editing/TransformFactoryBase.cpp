@@ -6,6 +6,7 @@
 #include "factories/editing/ParallelTransforms.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
+#include "objects/BRepTransform.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/ObjectServices.h"
@@ -133,6 +134,15 @@ void CreateTemporaryBRepsForFaces(const GeometryFactoryBase::ObjectVector& objec
             if (BRep* brep = CreateBRep(group, nullptr))
                 rest.emplace_back(brep);
     }
+}
+
+bool TransformFactoryBase::InputNeedsPreparing(GeomObjectBase& object)
+{
+    const BRep* brep = AsBRep(&object);
+    BaseMatrix<double> transform;
+    BaseMatrix<double> normal;
+    return !brep || ShowsSelectedPoints(brep) || !GetTransform(transform, normal) ||
+           !MovesInPlace(*brep->GetIwBrep(), transform);
 }
 
 bool TransformFactoryBase::GetTransform(BaseMatrix<double>&, BaseMatrix<double>&)

@@ -38,6 +38,8 @@ public:
     // Without copies only the originals that gave a result are removed: an object whose kind has no
     // transformed form (a mesh, a construction line) stays rather than being lost.
     void EraseOriginalObjects(const ObjectVector& originals) override;
+    // A B-rep that the command's transform moves in place hands its state to its copy itself.
+    bool InputNeedsPreparing(GeomObjectBase& object) override;
 
     // The command's transform and normal matrix when the whole command is one affine transform.
     virtual bool GetTransform(BaseMatrix<double>& transform, BaseMatrix<double>& normal);

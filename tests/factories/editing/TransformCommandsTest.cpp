@@ -115,7 +115,14 @@ struct ObjectCase
 {
     std::string name;
     std::function<GeomObjectBase*()> make;
+    // How closely a B-rep result's mass properties agree with OCCT's own transform of the original.
+    double agreement = 1e-9;
 };
+
+// The shared models' solids agree with OCCT's transform to a few parts in 1e-9 only (3e-9 measured), which is
+// as far as OCCT's transform agrees with itself there: the same translation of one of them, made by copying
+// the geometry and made by a location, gives areas 1.7e-9 apart, the planar faces' up to 2.4e-8.
+constexpr double c_ModelAgreement = 1e-8;
 
 // Made when a test runs, so that listing the tests stays cheap.
 std::vector<ObjectCase> BuiltObjects()
@@ -164,7 +171,7 @@ std::vector<ObjectCase> ModelSolids()
             CRefPtr<BRep> trial(peer::FromShape(shape));
             if (trial && !peer::ShapeOf(*trial).IsNull() && ConvertsAfter(*trial, move) &&
                 ConvertsAfter(*trial, stretch))
-                objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }});
+                objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }, c_ModelAgreement});
         }
     return objects;
 }
@@ -198,7 +205,7 @@ protected:
 
     // The one result checked against the expected transform of the original.
     void ExpectTransformed(const GeomObjectBase& original, const GeomObjectBase* result, const gp_GTrsf& expected,
-                           const std::string& what)
+                           double agreement, const std::string& what)
     {
         ASSERT_NE(result, nullptr) << what;
         ASSERT_EQ(result->GetType(), original.GetType()) << what;
@@ -217,12 +224,12 @@ protected:
             EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what << " is not valid";
             const TopoDS_Shape reference = peer::Transformed(peer::ShapeOf(static_cast<const BRep&>(original)), expected);
             const peer::MassProperties actual = peer::Properties(shape);
-            // Exact surfaces move exactly; B-spline forms pass the kernel's conversion at the B-rep tolerance.
-            const double relative = expected.Form() != gp_Other ? 1e-8 : 1e-6;
-            peer::ExpectSameProperties(actual, peer::Properties(reference), relative, what);
-            // Against the original's volume the integration of exact and B-spline forms adds its own error.
+            peer::ExpectSameProperties(actual, peer::Properties(reference), agreement, what);
+            // Against the original's volume, the B-spline forms that a general transform makes are integrated
+            // less accurately: OCCT's own result misses the scaled volume by up to 7e-7.
+            const double scaled = expected.Form() != gp_Other ? agreement : 1e-6;
             EXPECT_NEAR(actual.volume, originalProperties.volume * std::abs(peer::Determinant(expected)),
-                        relative * std::abs(actual.volume))
+                        scaled * std::abs(actual.volume))
                 << what;
         }
     }
@@ -282,7 +289,7 @@ protected:
         {
             const std::vector<GeomObjectBase*> results = Others(original);
             ASSERT_EQ(results.size(), 1u) << step;
-            ExpectTransformed(*original, results.front(), command.expected, step);
+            ExpectTransformed(*original, results.front(), command.expected, object.agreement, step);
             if (command.copies)
             {
                 ExpectOriginalUnchanged(*original, step + " original");

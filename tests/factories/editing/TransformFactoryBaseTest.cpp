@@ -19,7 +19,9 @@
 
 #include "platform/kernel/IwBrep.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -238,6 +240,73 @@ TEST_F(TransformFactoryBaseTest, ManyObjectsTransformedOnSeveralThreadsKeepTheir
     {
         EXPECT_TRUE(boxes[i]->IsInDatabase()) << i;
         EXPECT_TRUE(boxes[i]->GetFaces()[(i + 1) % 6]->IsSelected()) << i;
+    }
+}
+
+// Each result element matches the original of its name: style, locks (and visibility when asked), and it
+// names that original as its source.
+template <class T>
+void ExpectTakenOver(const std::vector<CRefPtr<T>>& results, const std::vector<CRefPtr<T>>& originals,
+                     QUuid T::*sourceId, bool visibility, const std::string& what)
+{
+    ASSERT_EQ(results.size(), originals.size()) << what;
+    for (const CRefPtr<T>& result : results)
+    {
+        const auto original = std::find_if(originals.begin(), originals.end(), [&](const CRefPtr<T>& each)
+                                           { return each->GetName() == result->GetName(); });
+        ASSERT_NE(original, originals.end()) << what;
+        const std::string which = what + " " + QString::fromStdWString(result->GetName()).toStdString();
+        EXPECT_EQ(result->GetRawStyleIndex(), (*original)->GetRawStyleIndex()) << which;
+        if (visibility)
+            EXPECT_EQ(result->IsHidden(), (*original)->IsHidden()) << which;
+        EXPECT_EQ(result->IsLocked(), (*original)->IsLocked()) << which;
+        EXPECT_EQ((*result).*sourceId, (*original)->GetId()) << which;
+    }
+}
+
+// Faces and edges keep their names, styles, visibility and locks, and know their originals, whether the scale
+// moves the B-rep in place (its copy takes them over directly) or takes the general road (through states stored
+// on the kernel objects), also when one command changes from one road to the other.
+TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
+{
+    const std::vector<std::vector<double>> factorSteps = {{2}, {-1}, {2, -1}, {-1, 2}};
+    for (const std::vector<double>& factors : factorSteps)
+    {
+        const std::string what = "factors " + ::testing::PrintToString(factors);
+        CRefPtr<BRep> box(static_cast<BRep*>(Add(Boxes(1).front())));
+        const std::vector<CRefPtr<Face>>& faces = box->GetFaces();
+        const std::vector<CRefPtr<Curve>>& edges = box->GetEdgeCurves();
+        ASSERT_EQ(faces.size(), 6u);
+        ASSERT_EQ(edges.size(), 12u);
+        for (size_t i = 0; i < faces.size(); ++i)
+            faces[i]->SetName(L"face " + std::to_wstring(i));
+        for (size_t i = 0; i < edges.size(); ++i)
+            edges[i]->SetName(L"edge " + std::to_wstring(i));
+        faces[2]->SetStyleIndex(7, false);
+        faces[4]->SetFlagBits(ObjectFlags::Hidden, true);
+        faces[5]->SetFlagBits(ObjectFlags::Locked, true);
+        edges[1]->SetStyleIndex(9, false);
+        edges[3]->SetFlagBits(ObjectFlags::Locked, true);
+
+        CRefPtr<TransformFactoryBase> factory(dynamic_cast<TransformFactoryBase*>(CreateFactory(L"scale", nullptr)));
+        AddFactoryToActiveList(factory);
+        CRefPtr<ObjectList> list(CreateObjectList());
+        list->Add(box);
+        factory->SetObjectListInput(0, list);
+        factory->SetPointInput(1, {0, 0, 0});
+        for (double factor : factors)
+        {
+            factory->SetDoubleInput(2, factor);
+            factory->Update();
+        }
+        ASSERT_EQ(factory->GetCreatedObjects().size(), 1u) << what;
+        const auto* scaled = dynamic_cast<const BRep*>(factory->GetCreatedObjects().front().Get());
+        ASSERT_NE(scaled, nullptr) << what;
+        ExpectTakenOver(scaled->GetFaces(), faces, &Face::sourceFaceId, true, what);
+        // The states stored for the general road do not carry an edge's visibility.
+        ExpectTakenOver(scaled->GetEdgeCurves(), edges, &Curve::sourceCurveId, false, what);
+        factory->Cancel();
+        m_Database->RemoveObject(box);
     }
 }
 
