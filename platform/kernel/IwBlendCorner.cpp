@@ -4,6 +4,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctPointTrim.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -16,12 +17,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -101,28 +98,6 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         sides.push_back({side, across, curvature});
     }
     return sides.size() >= 2 ? sides : std::vector<Side>();
-}
-
-// A side shrunk to a point, where the patch it bounded met its pole, lies inside the fill: its curve in the
-// fill's parameter plane stays at the point's parameters.
-IwCurve* PointCurve(IwContext& context, const Handle(Geom_Surface)& surface, const IwEdge& edge)
-{
-    const IwPoint3d& p = edge.GetStartVertex()->GetPoint();
-    GeomAPI_ProjectPointOnSurf projection(gp_Pnt(p.x, p.y, p.z), surface);
-    if (!projection.IsDone() || projection.NbPoints() == 0)
-        return nullptr;
-    double u = 0, v = 0;
-    projection.LowerDistanceParameters(u, v);
-    const IwExtent1d interval = edge.GetInterval();
-    TColgp_Array1OfPnt2d poles(1, 2);
-    poles.Init(gp_Pnt2d(u, v));
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = interval.min;
-    knots(2) = interval.max;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(2);
-    return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min,
-                         interval.max);
 }
 
 gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v)
@@ -244,7 +219,7 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
             for (IwEdgeuse* use : uses)
                 if (FaceOf(use) == faces[i])
                     use->SetParameterSpaceCurve(edge->IsDegenerate()
-                                                    ? PointCurve(*brep.GetContext(), surface, *edge)
+                                                    ? OcctPointTrim(*brep.GetContext(), surface, *edge)
                                                     : nullptr);
         }
         if (faces[i]->SetSurface(surfaces[i].release()) != IW_SUCCESS)
