@@ -159,11 +159,13 @@ public:
     }
 };
 
-// How the driver finishes each run's rounds: as they are, or as blends of a continuity (1 to 3).
+// How the driver finishes each run's rounds: as they are, or as blends of a continuity (1 to 3); and the
+// B-rep's tolerance (a model's 0.001 where the blends' corner fills are checked against it).
 struct Finish
 {
     bool straightCorners = false;
     int blendContinuity = 0;
+    double tolerance = 1e-6;
 };
 
 void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
@@ -172,7 +174,7 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
     if (edges.empty())
         return state.SkipWithError("needs the shared test data");
     IwShapeMap map;
-    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, 1e-6, &map));
+    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, finish.tolerance, &map));
     std::vector<std::size_t> indices;
     IwTArray<IwEdge*> all;
     source->GetEdges(all);
@@ -204,7 +206,8 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
             corner.straight = finish.straightCorners;
         if (finish.blendContinuity > 0)
             driver.SetRoundFinisher([continuity = finish.blendContinuity](IwBrep& run, const IwFilletRounds& made)
-                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); });
+                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
+                                    finish.blendContinuity >= 2);
         if (driver.DoFilleting() != IW_SUCCESS)
             return state.SkipWithError("the driver failed");
         benchmark::DoNotOptimize(brep.get());
@@ -250,9 +253,12 @@ const TopoDS_Shape& Box()
 }
 void PeerBoxCorners(benchmark::State& s) { Peer(s, Box(), EdgesOf(Box()), 1, false); }
 void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {true, 0}); }
-// The same box with rounded corners in G1: OCCT's run, its twelve rounds made blends and its eight corner
-// patches filled between the blends' end sections.
-void KernelBoxBlendCornersG1(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1}); }
+// The same box with rounded corners: OCCT's run, its twelve rounds made blends and its eight corner patches
+// filled between the blends' end sections, in G1 by one plate each, in G2 and G3 cut into three pieces
+// built to the blends' continuity.
+void KernelBoxBlendCornersG1(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1, 1e-3}); }
+void KernelBoxBlendCornersG2(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 2, 1e-3}); }
+void KernelBoxBlendCornersG3(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 3, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -266,5 +272,7 @@ BENCHMARK(KernelWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerBoxCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxStraightCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

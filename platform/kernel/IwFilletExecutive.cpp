@@ -8,6 +8,7 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepFeat_SplitShape.hxx>
@@ -22,6 +23,7 @@
 #include <ChFi3d.hxx>
 #include <ShapeFix_Shell.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Bnd_Box.hxx>
 #include <GCE2d_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
@@ -369,6 +371,9 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
         for (const gp_Pnt2d& middle : middles)
             centre += middle.XY() / static_cast<double>(middles.size());
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        Bnd_Box box;
+        BRepBndLib::Add(face, box);
+        const double size = std::sqrt(box.SquareExtent());
         const TopoDS_Vertex inside = BRepBuilderAPI_MakeVertex(surface->Value(centre.X(), centre.Y()));
         for (const gp_Pnt2d& middle : middles)
         {
@@ -379,14 +384,14 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
             BRepBuilderAPI_MakeEdge cut(segment.Value(), surface, onSide, inside);
             if (!cut.IsDone())
                 return {};
-            BRepLib::BuildCurves3d(cut.Edge());
-            cuts.Append(cut.Edge());
+            // The cut only tells where the patch is cut: the pieces' own edges replace it, so its curve in
+            // space is approximated loosely.
+            BRepLib::BuildCurves3d(cut.Edge(), 1e-4 * size, GeomAbs_C1, 8);
+            splitter.Add(cut.Edge(), face);
         }
         patches.emplace_back(face, static_cast<int>(middles.size()));
     }
     // The cuts are laid on the faces (and their ends on the sides) they lie on.
-    if (!splitter.Add(cuts))
-        return {};
     splitter.Build();
     if (!splitter.IsDone())
         return {};

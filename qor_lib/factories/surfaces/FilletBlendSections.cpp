@@ -77,13 +77,15 @@ struct Made
     std::set<const IwFace*> rounds, corners;
 };
 
-// Drops the edge's curves in its faces' parameter planes, to be projected again.
-void DropTrims(const IwEdge* edge)
+// Drops the edge's curves in its faces' parameter planes, to be projected again; those in the faces kept
+// stay (corner patches, whose own surfaces are replaced later).
+void DropTrims(const IwEdge* edge, const std::set<const IwFace*>& kept = {})
 {
     IwTArray<IwEdgeuse*> uses;
     edge->GetEdgeuses(uses);
     for (IwEdgeuse* use : uses)
-        use->SetParameterSpaceCurve(nullptr);
+        if (!use->GetLoopuse() || !kept.count(use->GetLoopuse()->GetFaceuse()->GetFace()))
+            use->SetParameterSpaceCurve(nullptr);
 }
 
 BasePoint3D<double> Point(const IwVertex& vertex)
@@ -92,10 +94,11 @@ BasePoint3D<double> Point(const IwVertex& vertex)
     return {p.x, p.y, p.z};
 }
 
-// The end edges at a section become the section, each its own copy running its way: one edge takes the
-// whole section; two, where the corner patch beyond was cut at the middle of this side, take its halves,
+// The end edges at a section become the section, each its own copy running its way (their curves in the
+// corner patches' parameter planes stay until the patches get their surfaces): one edge takes the whole
+// section; two, where the corner patch beyond was cut at the middle of this side, take its halves,
 // the vertex between them moved to the section's middle.
-bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section)
+bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section, const std::set<const IwFace*>& corners)
 {
     const IwExtent1d whole = section.GetNaturalInterval();
     const double middle = (whole.min + whole.max) / 2;
@@ -118,7 +121,7 @@ bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section)
         const bool nearFirst = (Point(*end) - At(*curve, whole.min)).Length() <= (Point(*end) - At(*curve, whole.max)).Length();
         if (nearFirst != atStart)
             ReverseCurve(curve);
-        DropTrims(piece);
+        DropTrims(piece, corners);
         piece->SetCurve(curve);
         piece->SetInterval(!shared ? curve->GetNaturalInterval()
                            : atStart ? IwExtent1d{whole.min, middle}
@@ -211,7 +214,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
     for (int k = 0; k < 2; ++k)
-        if (!atSection[k].empty() && !LayAlong(atSection[k], *sections[k]))
+        if (!atSection[k].empty() && !LayAlong(atSection[k], *sections[k], fillet.corners))
             return false;
     for (IwEdge* contact : contacts)
     {
