@@ -181,12 +181,25 @@ public:
         }
     }
 
+    // The rate of change along the side, at an end (0 or 1), of the derivative across with the path's
+    // direction held: how the piece twists there unless the direction turns.
+    gp_Vec NaturalTwist(int end) const
+    {
+        const double h = end == 0 ? 1e-5 : -1e-5;
+        return (First(m_side.BlendAt(end + h), m_d[end]) - First(m_side.BlendAt(end), m_d[end])) / h;
+    }
+    // Turns the path's direction at an end so that the piece twists there as given.
+    void SetTwist(int end, const gp_Vec& twist) { m_slope[end] = Along(m_side.BlendAt(end), twist - NaturalTwist(end)); }
+
     // Position and the derivatives across, index = order.
     std::array<gp_Vec, 4> At(double s) const
     {
         const Side::Derivatives d = m_side.BlendAt(s);
-        const gp_XY a = (1 - s) * m_d[0] + s * m_d[1], e = (1 - s) * m_e[0] + s * m_e[1],
-                    f = (1 - s) * m_f[0] + s * m_f[1];
+        // The direction runs from end to end as a cubic with the slopes set at the ends.
+        const double s2 = s * s, s3 = s2 * s;
+        const gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
+                        (s3 - s2) * m_slope[1];
+        const gp_XY e = (1 - s) * m_e[0] + s * m_e[1], f = (1 - s) * m_f[0] + s * m_f[1];
         std::array<gp_Vec, 4> jet{m_side.Jet(s)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
         if (m_continuity >= 3)
             jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
@@ -196,7 +209,7 @@ public:
 private:
     const Side& m_side;
     int m_continuity;
-    gp_XY m_d[2], m_e[2], m_f[2];
+    gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}};
 };
 
 double Bernstein(int n, int k, double t)
@@ -560,6 +573,19 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         const std::array<gp_Vec, 4> atStart{before[0], -0.5 * before[1], 0.25 * before[2], -0.125 * before[3]};
         const std::array<gp_Vec, 4> atEnd{after[0], 0.5 * after[1], 0.25 * after[2], 0.125 * after[3]};
         across.push_back(std::make_unique<Across>(sides[i], atStart, atEnd, continuity));
+    }
+    // At piece i's corner the twist comes from side i's derivative across as it runs along side i, and from
+    // side i-1's as it runs back along side i-1: both are turned to their average, so that the corner's
+    // poles agree.
+    for (int i = 0; i < count; ++i)
+    {
+        Across& row = *across[i];
+        Across& column = *across[(i + count - 1) % count];
+        // By the pieces' parameters, at half speed along each side; side i-1 runs back.
+        const gp_Vec fromRow = 0.5 * row.NaturalTwist(0), fromColumn = -0.5 * column.NaturalTwist(1);
+        const gp_Vec twist = 0.5 * (fromRow + fromColumn);
+        row.SetTwist(0, 2 * twist);
+        column.SetTwist(1, -2 * twist);
     }
 
     CornerNets nets(count, continuity);

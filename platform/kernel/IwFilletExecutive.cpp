@@ -29,7 +29,6 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_MapIteratorOfMapOfShape.hxx>
-#include <TopTools_SequenceOfShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
@@ -346,7 +345,6 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
                     Handle(BRepTools_History)& history)
 {
     BRepFeat_SplitShape splitter(run.shape);
-    TopTools_SequenceOfShape cuts;
     std::vector<std::pair<TopoDS_Shape, int>> patches;
     for (TopTools_MapIteratorOfMapOfShape it(corners); it.More(); it.Next())
     {
@@ -391,7 +389,6 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
         }
         patches.emplace_back(face, static_cast<int>(middles.size()));
     }
-    // The cuts are laid on the faces (and their ends on the sides) they lie on.
     splitter.Build();
     if (!splitter.IsDone())
         return {};

@@ -21,6 +21,8 @@
 #include "script/PointOM.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
@@ -974,6 +976,21 @@ TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinu
         EXPECT_LT(worstCurvature, 0.01 / radius) << level;
         if (level == 3)
             EXPECT_LT(worstRate, 0.01 / (radius * radius)) << level;
+
+        // Three edges at one corner: the rounds run out on the far faces, the corner comes in three pieces.
+        Model three = MakeModel(box, Edges(box, AtOriginCorner));
+        const GeometryFactoryBase::ObjectVector one = Calculate(Fillet(Objects(three.edges), radius, shape));
+        ASSERT_EQ(one.size(), 1u) << level;
+        EXPECT_TRUE(Measure(ShapeOf(one)).valid) << level;
+        EXPECT_EQ(dynamic_cast<const BRep*>(one.front().Get())->GetFaces().size(), 6u + 3 + 3) << level;
+
+        // A prism over a triangle with a 60 degree corner: there the blends' third-order terms disagree, which
+        // no polynomial piece matches within 1 % of the curvature; the fillet makes nothing rather than a
+        // lower continuity.
+        BRepBuilderAPI_MakePolygon triangle(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True);
+        Model prism = MakeModel(
+            BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire()).Face(), gp_Vec(0, 0, 5)).Shape());
+        EXPECT_TRUE(Calculate(Fillet({prism.brep.Get()}, 0.7, shape)).empty()) << level;
     }
 }
 
