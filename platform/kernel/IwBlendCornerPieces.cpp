@@ -7,6 +7,7 @@
 
 #include "platform/kernel/IwBlendCorner.h"
 
+#include "platform/kernel/IwBlendCornerChecks.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
@@ -20,7 +21,6 @@
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
@@ -39,22 +39,17 @@
 
 namespace
 {
-constexpr double c_NormalRadians = 0.1 * M_PI / 180;
-constexpr double c_CurvatureShare = 0.01;
+using IwBlendCorners::c_CurvatureShare;
+using IwBlendCorners::c_NormalRadians;
+using IwBlendCorners::FacingAsBefore;
+using IwBlendCorners::NormalAt;
+
 // Samples along each half side and cut, for the fits and for the checks.
-constexpr int c_Samples = 24;
-
-const IwFace* FaceOf(const IwEdgeuse* use)
-{
-    const IwLoopuse* loopuse = use->GetLoopuse();
-    return loopuse && loopuse->GetFaceuse() ? loopuse->GetFaceuse()->GetFace() : nullptr;
-}
-
-gp_Pnt ToPnt(const IwPoint3d& p) { return {p.x, p.y, p.z}; }
+constexpr int c_PieceSamples = 24;
 
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
 // its two cuts, which it shares with the pieces beside it.
-struct Piece
+struct CornerPiece
 {
     IwFace* face = nullptr;
     IwVertex* corner = nullptr;
@@ -92,9 +87,9 @@ std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const s
     IwTArray<IwEdgeuse*> uses;
     edge->GetEdgeuses(uses);
     for (const IwEdgeuse* use : uses)
-        if (FaceOf(use) && !pieces.count(FaceOf(use)) && use->GetParameterSpaceCurve())
+        if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) && use->GetParameterSpaceCurve())
         {
-            half.blend = OcctGeometry(*FaceOf(use)->GetSurface()).surface;
+            half.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
             half.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
         }
     if (half.curve.IsNull() || half.blend.IsNull() || half.trim.IsNull())
@@ -103,7 +98,7 @@ std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const s
 }
 
 // One side of the patch, between two of its corners: its two halves, the first from the side's start.
-struct Side
+struct CornerSide
 {
     Half halves[2];
 
@@ -140,7 +135,7 @@ struct Side
 
 // The parameter-plane direction a along which the blend's first derivatives give the vector: least squares
 // in its tangent plane.
-gp_XY Along(const Side::Derivatives& d, const gp_Vec& target)
+gp_XY Along(const CornerSide::Derivatives& d, const gp_Vec& target)
 {
     const double a = d.u.Dot(d.u), b = d.u.Dot(d.v), c = d.v.Dot(d.v);
     const double det = a * c - b * b;
@@ -150,12 +145,12 @@ gp_XY Along(const Side::Derivatives& d, const gp_Vec& target)
     return {(c * ru - b * rv) / det, (a * rv - b * ru) / det};
 }
 
-gp_Vec First(const Side::Derivatives& d, const gp_XY& a) { return a.X() * d.u + a.Y() * d.v; }
-gp_Vec Second(const Side::Derivatives& d, const gp_XY& a, const gp_XY& b)
+gp_Vec First(const CornerSide::Derivatives& d, const gp_XY& a) { return a.X() * d.u + a.Y() * d.v; }
+gp_Vec Second(const CornerSide::Derivatives& d, const gp_XY& a, const gp_XY& b)
 {
     return a.X() * b.X() * d.uu + (a.X() * b.Y() + a.Y() * b.X()) * d.uv + a.Y() * b.Y() * d.vv;
 }
-gp_Vec Third(const Side::Derivatives& d, const gp_XY& a)
+gp_Vec Third(const CornerSide::Derivatives& d, const gp_XY& a)
 {
     const double x = a.X(), y = a.Y();
     return x * x * x * d.uuu + 3 * x * x * y * d.uuv + 3 * x * y * y * d.uvv + y * y * y * d.vvv;
@@ -168,13 +163,13 @@ gp_Vec Third(const Side::Derivatives& d, const gp_XY& a)
 class Across
 {
 public:
-    Across(const Side& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity)
+    Across(const CornerSide& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity)
         : m_side(side), m_continuity(continuity)
     {
         for (int end = 0; end < 2; ++end)
         {
             const std::array<gp_Vec, 4>& target = end == 0 ? atStart : atEnd;
-            const Side::Derivatives d = side.BlendAt(end);
+            const CornerSide::Derivatives d = side.BlendAt(end);
             m_d[end] = Along(d, target[1]);
             m_e[end] = Along(d, target[2] - Second(d, m_d[end], m_d[end]));
             m_f[end] = Along(d, target[3] - Third(d, m_d[end]) - 3 * Second(d, m_d[end], m_e[end]));
@@ -194,7 +189,7 @@ public:
     // Position and the derivatives across, index = order.
     std::array<gp_Vec, 4> At(double s) const
     {
-        const Side::Derivatives d = m_side.BlendAt(s);
+        const CornerSide::Derivatives d = m_side.BlendAt(s);
         // The direction runs from end to end as a cubic with the slopes set at the ends.
         const double s2 = s * s, s3 = s2 * s;
         const gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
@@ -207,7 +202,7 @@ public:
     }
 
 private:
-    const Side& m_side;
+    const CornerSide& m_side;
     int m_continuity;
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}};
 };
@@ -291,20 +286,12 @@ double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, 
     gp_Pnt p;
     gp_Vec du, dv, duu, dvv, duv;
     surface->D2(u, v, p, du, dv, duu, dvv, duv);
-    Side::Derivatives d;
+    CornerSide::Derivatives d;
     d.u = du;
     d.v = dv;
     const gp_XY a = Along(d, direction);
     const gp_Vec second = a.X() * a.X() * duu + 2 * a.X() * a.Y() * duv + a.Y() * a.Y() * dvv;
     return second.Dot(normal) / direction.SquareMagnitude();
-}
-
-gp_Vec Normal(const Handle(Geom_Surface)& surface, double u, double v)
-{
-    gp_Pnt p;
-    gp_Vec du, dv;
-    surface->D1(u, v, p, du, dv);
-    return du.Crossed(dv);
 }
 
 // The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
@@ -457,25 +444,25 @@ private:
 // the cut it shares with the next piece.
 struct Corner
 {
-    std::vector<Piece> pieces;
+    std::vector<CornerPiece> pieces;
     IwVertex* centre = nullptr;
 };
 
-std::optional<Corner> Order(std::vector<Piece> pieces, IwVertex* centre)
+std::optional<Corner> Order(std::vector<CornerPiece> pieces, IwVertex* centre)
 {
     Corner corner{{}, centre};
-    Piece current = pieces.front();
+    CornerPiece current = pieces.front();
     pieces.erase(pieces.begin());
     while (true)
     {
         // The half side that leads to the cut shared with the next piece comes first.
         const IwVertex* middle = Other(current.halves[0], current.corner);
         corner.pieces.push_back(current);
-        const auto next = std::find_if(pieces.begin(), pieces.end(), [&](const Piece& p)
+        const auto next = std::find_if(pieces.begin(), pieces.end(), [&](const CornerPiece& p)
                                        { return Touches(p.halves[0], middle) || Touches(p.halves[1], middle); });
         if (next == pieces.end())
             break;
-        Piece piece = *next;
+        CornerPiece piece = *next;
         pieces.erase(next);
         // In the next piece, the half through that middle is its second.
         if (Touches(piece.halves[0], middle))
@@ -496,10 +483,10 @@ std::optional<Corner> Order(std::vector<Piece> pieces, IwVertex* centre)
 std::optional<std::vector<Corner>> Corners(const std::vector<IwFace*>& faces)
 {
     const std::set<const IwFace*> all(faces.begin(), faces.end());
-    std::map<IwVertex*, std::vector<Piece>> byCentre;
+    std::map<IwVertex*, std::vector<CornerPiece>> byCentre;
     for (IwFace* face : faces)
     {
-        Piece piece{face, nullptr, {}, {}};
+        CornerPiece piece{face, nullptr, {}, {}};
         IwTArray<IwEdge*> edges;
         face->GetEdges(edges);
         for (IwEdge* edge : edges)
@@ -549,14 +536,14 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
 {
     const int count = static_cast<int>(corner.pieces.size());
     std::set<const IwFace*> faces;
-    for (const Piece& piece : corner.pieces)
+    for (const CornerPiece& piece : corner.pieces)
         faces.insert(piece.face);
-    // Side i runs from piece i's corner to piece i+1's: piece i's first half, then piece i+1's second.
-    std::vector<Side> sides(count);
+    // CornerSide i runs from piece i's corner to piece i+1's: piece i's first half, then piece i+1's second.
+    std::vector<CornerSide> sides(count);
     for (int i = 0; i < count; ++i)
     {
-        const Piece& piece = corner.pieces[i];
-        const Piece& next = corner.pieces[(i + 1) % count];
+        const CornerPiece& piece = corner.pieces[i];
+        const CornerPiece& next = corner.pieces[(i + 1) % count];
         const std::optional<Half> first = HalfFrom(piece.halves[0], piece.corner, faces),
                                   second = HalfFrom(next.halves[1], next.corner, faces);
         if (!first || !second)
@@ -593,11 +580,11 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     for (int i = 0; i < count; ++i)
         for (int half = 0; half < 2; ++half)
         {
-            // Piece i takes the first half of side i along v = 0; piece i+1 its second half, run back, along u = 0.
+            // CornerPiece i takes the first half of side i along v = 0; piece i+1 its second half, run back, along u = 0.
             std::vector<std::vector<gp_Vec>> values(rows);
-            for (int m = 0; m <= c_Samples; ++m)
+            for (int m = 0; m <= c_PieceSamples; ++m)
             {
-                const double w = static_cast<double>(m) / c_Samples;
+                const double w = static_cast<double>(m) / c_PieceSamples;
                 const std::vector<gp_Vec> row = RowValues(across[i]->At(half == 0 ? w / 2 : 1 - w / 2), rows, n);
                 for (int k = 0; k < rows; ++k)
                     values[k].push_back(row[k]);
@@ -636,9 +623,9 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     };
     std::vector<Sample> samples;
     for (int i = 0; i < count; ++i)
-        for (int m = 0; m <= c_Samples; ++m)
+        for (int m = 0; m <= c_PieceSamples; ++m)
         {
-            const double w = static_cast<double>(m) / c_Samples;
+            const double w = static_cast<double>(m) / c_PieceSamples;
             for (int half = 0; half < 2; ++half)
             {
                 const Half& h = sides[i].halves[half];
@@ -666,7 +653,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         gp_Vec du, dv;
         (*s.blend)->D1(s.onBlend.X(), s.onBlend.Y(), onBlend, du, dv);
         onPiece = piece->Value(s.u, s.v);
-        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = Normal(piece, s.u, s.v);
+        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
         if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
             pieceNormal.Magnitude() < 1e-300 || blendNormal.Angle(pieceNormal) > c_NormalRadians &&
                                                    M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians)
@@ -690,31 +677,14 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         }
     }
     for (int i = 0; i < count; ++i)
-        for (int m = 0; m <= c_Samples; ++m)
+        for (int m = 0; m <= c_PieceSamples; ++m)
         {
-            const double t = static_cast<double>(m) / c_Samples;
-            const gp_Vec a = Normal(built.surfaces[i], 1, t), b = Normal(built.surfaces[(i + 1) % count], t, 1);
+            const double t = static_cast<double>(m) / c_PieceSamples;
+            const gp_Vec a = NormalAt(built.surfaces[i], 1, t), b = NormalAt(built.surfaces[(i + 1) % count], t, 1);
             if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
                 return std::nullopt;
         }
     return built;
-}
-
-// The surface turned, where it must be, to face the way the face's old surface did at a point of it.
-Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, double u, double v,
-                                    const Handle(Geom_Surface)& before)
-{
-    const gp_Pnt at = made->Value(u, v);
-    GeomAPI_ProjectPointOnSurf onBefore(at, before);
-    if (!onBefore.IsDone() || onBefore.NbPoints() == 0)
-        return {};
-    double bu = 0, bv = 0;
-    onBefore.LowerDistanceParameters(bu, bv);
-    if (Normal(made, u, v).Dot(Normal(before, bu, bv)) >= 0)
-        return made;
-    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(made->Copy());
-    turned->UReverse();
-    return turned;
 }
 
 void DropTrims(IwEdge* edge)
@@ -749,13 +719,14 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         for (const auto& [corner, built] : made)
             for (std::size_t i = 0; i < corner->pieces.size(); ++i)
             {
-                const Handle(Geom_Surface) facing = FacingAsBefore(
-                    built.surfaces[i], 0.5, 0.5, OcctGeometry(*corner->pieces[i].face->GetSurface()).surface);
+                const Handle(Geom_Surface) facing =
+                    FacingAsBefore(built.surfaces[i], OcctGeometry(*corner->pieces[i].face->GetSurface()).surface,
+                                   built.surfaces[i]->Value(0.5, 0.5));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
                 surfaces.emplace_back(MakeIwSurface(context, facing, {{0, 1}, {0, 1}}));
                 // Cut i joins the middle of side i, at the end of piece i's first half, to the centre.
-                const Piece& piece = corner->pieces[i];
+                const CornerPiece& piece = corner->pieces[i];
                 const IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
                                                                                                  : piece.cuts[1];
                 const bool fromMiddle = cut->GetEndVertex() == corner->centre;
@@ -768,7 +739,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         for (const auto& [corner, built] : made)
         {
             corner->centre->SetPoint({built.centre.X(), built.centre.Y(), built.centre.Z()});
-            for (const Piece& piece : corner->pieces)
+            for (const CornerPiece& piece : corner->pieces)
             {
                 IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
                                                                                            : piece.cuts[1];
@@ -785,7 +756,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                     IwTArray<IwEdgeuse*> uses;
                     edge->GetEdgeuses(uses);
                     for (IwEdgeuse* use : uses)
-                        if (FaceOf(use) == piece.face)
+                        if (IwBlendCorners::FaceOf(use) == piece.face)
                             use->SetParameterSpaceCurve(
                                 edge->IsDegenerate() ? OcctPointTrim(context, surface, *edge) : nullptr);
                 }
