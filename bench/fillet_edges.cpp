@@ -1,8 +1,10 @@
-// links: qor_platform_kernel
+// links: qor_lib
 // The kernel's fillet driver (the B-rep converted to OCCT, BRepFilletAPI_MakeFillet, the result checked and
 // brought back into records with its attributes) against BRepFilletAPI_MakeFillet alone on the same
 // edges and radii: every edge of a plate with 94 holes (100 faces), a radius law on one edge of each of
-// 20 boxes, and the edges of one face of shared models.
+// 20 boxes, the edges of one face of shared models, and every edge of a box with rounded corners (OCCT's
+// circular rounds and corner patches against our G1 blends with their corners filled between them).
+#include "factories/surfaces/FilletBlendSections.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
@@ -157,13 +159,22 @@ public:
     }
 };
 
+// How the driver finishes each run's rounds: as they are, or as blends of a continuity (1 to 3); and the
+// B-rep's tolerance (a model's 0.001 where the blends' corner fills are checked against it).
+struct Finish
+{
+    bool straightCorners = false;
+    int blendContinuity = 0;
+    double tolerance = 1e-6;
+};
+
 void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
-            bool law, bool straightCorners = false)
+            bool law, Finish finish = {})
 {
     if (edges.empty())
         return state.SkipWithError("needs the shared test data");
     IwShapeMap map;
-    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, 1e-6, &map));
+    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, finish.tolerance, &map));
     std::vector<std::size_t> indices;
     IwTArray<IwEdge*> all;
     source->GetEdges(all);
@@ -192,7 +203,11 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
         if (driver.CreateFilletCorners() != IW_SUCCESS)
             return state.SkipWithError("the driver failed");
         for (IwFilletCorner& corner : driver.GetCorners())
-            corner.straight = straightCorners;
+            corner.straight = finish.straightCorners;
+        if (finish.blendContinuity > 0)
+            driver.SetRoundFinisher([continuity = finish.blendContinuity](IwBrep& run, const IwFilletRounds& made)
+                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
+                                    finish.blendContinuity >= 2);
         if (driver.DoFilleting() != IW_SUCCESS)
             return state.SkipWithError("the driver failed");
         benchmark::DoNotOptimize(brep.get());
@@ -237,7 +252,13 @@ const TopoDS_Shape& Box()
     return box;
 }
 void PeerBoxCorners(benchmark::State& s) { Peer(s, Box(), EdgesOf(Box()), 1, false); }
-void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, true); }
+void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {true, 0}); }
+// The same box with rounded corners: OCCT's run, its twelve rounds made blends and its eight corner patches
+// filled between the blends' end sections, in G1 by one plate each, in G2 and G3 cut into three pieces
+// built to the blends' continuity.
+void KernelBoxBlendCornersG1(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1, 1e-3}); }
+void KernelBoxBlendCornersG2(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 2, 1e-3}); }
+void KernelBoxBlendCornersG3(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 3, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -250,5 +271,8 @@ BENCHMARK(PeerWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerBoxCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxStraightCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

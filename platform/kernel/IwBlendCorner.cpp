@@ -1,9 +1,11 @@
 #include "platform/kernel/IwBlendCorner.h"
 
+#include "platform/kernel/IwBlendCornerChecks.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctPointTrim.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -16,12 +18,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Standard_Failure.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +28,9 @@
 
 namespace
 {
-constexpr double c_NormalRadians = 0.1 * M_PI / 180;
-constexpr double c_CurvatureShare = 0.01;
+using IwBlendCorners::c_CurvatureShare;
+using IwBlendCorners::c_NormalRadians;
+using IwBlendCorners::FacingAsBefore;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
 // curvature at the edge's middle.
@@ -41,12 +40,6 @@ struct Side
     TopoDS_Face across;
     double curvature = 0;
 };
-
-const IwFace* FaceOf(const IwEdgeuse* use)
-{
-    const IwLoopuse* loopuse = use->GetLoopuse();
-    return loopuse && loopuse->GetFaceuse() ? loopuse->GetFaceuse()->GetFace() : nullptr;
-}
 
 // The patch's sides; none when one is not an edge between the patch and another face with its curve there.
 // The patch's own curves on its edges do not take part: they belong to the surface being replaced.
@@ -75,11 +68,11 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         edge->GetEdgeuses(uses);
         const IwEdgeuse* use = nullptr;
         for (const IwEdgeuse* candidate : uses)
-            if (FaceOf(candidate) && FaceOf(candidate) != &patch && candidate->GetParameterSpaceCurve())
+            if (IwBlendCorners::FaceOf(candidate) && IwBlendCorners::FaceOf(candidate) != &patch && candidate->GetParameterSpaceCurve())
                 use = candidate;
         if (!use || !edge->GetStartVertex() || !edge->GetEndVertex())
             return {};
-        const IwSurfaceGeometry& surface = OcctGeometry(*FaceOf(use)->GetSurface());
+        const IwSurfaceGeometry& surface = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface());
         const Handle(Geom2d_Curve) trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
         const Handle(Geom_Curve) curve = OcctGeometry(*edge->GetCurve()).curve3d;
         if (surface.surface.IsNull() || trim.IsNull() || curve.IsNull())
@@ -101,56 +94,6 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         sides.push_back({side, across, curvature});
     }
     return sides.size() >= 2 ? sides : std::vector<Side>();
-}
-
-// A side shrunk to a point, where the patch it bounded met its pole, lies inside the fill: its curve in the
-// fill's parameter plane stays at the point's parameters.
-IwCurve* PointCurve(IwContext& context, const Handle(Geom_Surface)& surface, const IwEdge& edge)
-{
-    const IwPoint3d& p = edge.GetStartVertex()->GetPoint();
-    GeomAPI_ProjectPointOnSurf projection(gp_Pnt(p.x, p.y, p.z), surface);
-    if (!projection.IsDone() || projection.NbPoints() == 0)
-        return nullptr;
-    double u = 0, v = 0;
-    projection.LowerDistanceParameters(u, v);
-    const IwExtent1d interval = edge.GetInterval();
-    TColgp_Array1OfPnt2d poles(1, 2);
-    poles.Init(gp_Pnt2d(u, v));
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = interval.min;
-    knots(2) = interval.max;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(2);
-    return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min,
-                         interval.max);
-}
-
-gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v)
-{
-    gp_Pnt point;
-    gp_Vec du, dv;
-    surface->D1(u, v, point, du, dv);
-    return du.Crossed(dv);
-}
-
-// The fill turned, where it must be, to face the way the patch's old surface did at a point of its boundary:
-// the face's uses and its loops' sense rely on that.
-Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& fill, const Handle(Geom_Surface)& before,
-                                    const gp_Pnt& boundary)
-{
-    if (fill.IsNull() || before.IsNull())
-        return {};
-    GeomAPI_ProjectPointOnSurf onFill(boundary, fill), onBefore(boundary, before);
-    if (!onFill.IsDone() || onFill.NbPoints() == 0 || !onBefore.IsDone() || onBefore.NbPoints() == 0)
-        return {};
-    double u = 0, v = 0, bu = 0, bv = 0;
-    onFill.LowerDistanceParameters(u, v);
-    onBefore.LowerDistanceParameters(bu, bv);
-    if (NormalAt(fill, u, v).Dot(NormalAt(before, bu, bv)) >= 0)
-        return fill;
-    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(fill->Copy());
-    turned->UReverse();
-    return turned;
 }
 
 // A patch's new surface and how far its boundary may lie off it.
@@ -242,9 +185,9 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
             IwTArray<IwEdgeuse*> uses;
             edge->GetEdgeuses(uses);
             for (IwEdgeuse* use : uses)
-                if (FaceOf(use) == faces[i])
+                if (IwBlendCorners::FaceOf(use) == faces[i])
                     use->SetParameterSpaceCurve(edge->IsDegenerate()
-                                                    ? PointCurve(*brep.GetContext(), surface, *edge)
+                                                    ? OcctPointTrim(*brep.GetContext(), surface, *edge)
                                                     : nullptr);
         }
         if (faces[i]->SetSurface(surfaces[i].release()) != IW_SUCCESS)

@@ -8,6 +8,11 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepFeat_SplitShape.hxx>
+#include <BRepLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffset_MakeOffset.hxx>
@@ -18,7 +23,12 @@
 #include <ChFi3d.hxx>
 #include <ShapeFix_Shell.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Bnd_Box.hxx>
+#include <GCE2d_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopTools_MapIteratorOfMapOfShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
@@ -312,23 +322,116 @@ struct Finishing
     IwContext* context = nullptr;
     const IwShapeMap* inputs = nullptr;
     double tolerance = 0;
+    bool splitCorners = false;
 };
 
-// The faces the run made, as the run's B-rep has them: corner patches, which OCCT generates from the
-// originals' vertices, and rounds, every other face that stands for no original face.
-IwFilletRounds MadeFaces(const Traced& run, const TopTools_IndexedMapOfShape& originals,
-                         const Handle(BRepTools_History)& history, const IwShapeMap& made)
+// The corner patches of a run: the faces OCCT generates from the originals' vertices.
+TopTools_MapOfShape CornerPatches(const TopTools_IndexedMapOfShape& originals, const Handle(BRepTools_History)& history)
 {
-    TopTools_MapOfShape corners, kept;
+    TopTools_MapOfShape corners;
     for (int i = 1; i <= originals.Extent(); ++i)
-    {
         if (originals(i).ShapeType() == TopAbs_VERTEX)
             for (const TopoDS_Shape& generated : history->Generated(originals(i)))
-                corners.Add(generated);
+                if (generated.ShapeType() == TopAbs_FACE)
+                    corners.Add(generated);
+    return corners;
+}
+
+// The run with each corner patch cut into four-sided pieces by lines in its parameter plane from the
+// average of its sides' midpoints to each of them, the sides cut there; `corners` becomes the pieces and
+// `history` tells where the run's elements went. Null when a patch has fewer than three sides or does not
+// fall into one piece per side.
+Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTools_IndexedMapOfShape& originals,
+                    Handle(BRepTools_History)& history)
+{
+    BRepFeat_SplitShape splitter(run.shape);
+    std::vector<std::pair<TopoDS_Shape, int>> patches;
+    for (TopTools_MapIteratorOfMapOfShape it(corners); it.More(); it.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(it.Key());
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(face, TopAbs_EDGE, edges);
+        std::vector<gp_Pnt2d> middles;
+        for (int i = 1; i <= edges.Extent(); ++i)
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+            if (BRep_Tool::Degenerated(edge))
+                continue;
+            double a = 0, b = 0;
+            const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, a, b);
+            if (trim.IsNull())
+                return {};
+            middles.push_back(trim->Value((a + b) / 2));
+        }
+        if (middles.size() < 3)
+            return {};
+        gp_XY centre(0, 0);
+        for (const gp_Pnt2d& middle : middles)
+            centre += middle.XY() / static_cast<double>(middles.size());
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        Bnd_Box box;
+        BRepBndLib::Add(face, box);
+        const double size = std::sqrt(box.SquareExtent());
+        const TopoDS_Vertex inside = BRepBuilderAPI_MakeVertex(surface->Value(centre.X(), centre.Y()));
+        for (const gp_Pnt2d& middle : middles)
+        {
+            const GCE2d_MakeSegment segment{middle, gp_Pnt2d(centre)};
+            if (!segment.IsDone())
+                return {};
+            const TopoDS_Vertex onSide = BRepBuilderAPI_MakeVertex(surface->Value(middle.X(), middle.Y()));
+            BRepBuilderAPI_MakeEdge cut(segment.Value(), surface, onSide, inside);
+            if (!cut.IsDone())
+                return {};
+            // The cut only tells where the patch is cut: the pieces' own edges replace it, so its curve in
+            // space is approximated loosely.
+            BRepLib::BuildCurves3d(cut.Edge(), 1e-4 * size, GeomAbs_C1, 8);
+            splitter.Add(cut.Edge(), face);
+        }
+        patches.emplace_back(face, static_cast<int>(middles.size()));
+    }
+    splitter.Build();
+    if (!splitter.IsDone())
+        return {};
+    // The splitter answers for the faces and edges it was given only (not their vertices, which stay).
+    history = new BRepTools_History;
+    TopTools_IndexedMapOfShape cutInto;
+    for (const TopAbs_ShapeEnum type : {TopAbs_FACE, TopAbs_EDGE})
+        TopExp::MapShapes(run.shape, type, cutInto);
+    for (int i = 1; i <= cutInto.Extent(); ++i)
+        for (const TopoDS_Shape& image : splitter.Modified(cutInto(i)))
+            if (!image.IsSame(cutInto(i)))
+                history->AddModified(cutInto(i), image);
+    corners.Clear();
+    for (const auto& [patch, sides] : patches)
+    {
+        const std::vector<TopoDS_Shape> pieces = Images(patch, history);
+        if (static_cast<int>(pieces.size()) != sides)
+            return {};
+        for (const TopoDS_Shape& piece : pieces)
+            corners.Add(piece);
+    }
+    Traced split{splitter.Shape(), {}};
+    for (int i = 1; i <= originals.Extent(); ++i)
+    {
+        TopTools_ListOfShape list;
+        for (const TopoDS_Shape& before : run.images.Find(originals(i)))
+            for (const TopoDS_Shape& image : Images(before, history))
+                list.Append(image);
+        split.images.Bind(originals(i), list);
+    }
+    return split;
+}
+
+// The faces the run made, as the run's B-rep has them: its corner patches, and rounds, every other face
+// that stands for no original face.
+IwFilletRounds MadeFaces(const Traced& run, const TopTools_IndexedMapOfShape& originals,
+                         const TopTools_MapOfShape& corners, const IwShapeMap& made)
+{
+    TopTools_MapOfShape kept;
+    for (int i = 1; i <= originals.Extent(); ++i)
         if (originals(i).ShapeType() == TopAbs_FACE)
             for (const TopoDS_Shape& image : run.images.Find(originals(i)))
                 kept.Add(image);
-    }
     IwFilletRounds faces;
     for (TopExp_Explorer explorer(run.shape, TopAbs_FACE); explorer.More(); explorer.Next())
         if (!kept.Contains(explorer.Current()))
@@ -338,15 +441,27 @@ IwFilletRounds MadeFaces(const Traced& run, const TopTools_IndexedMapOfShape& or
 }
 
 // The run after the finisher, its images followed through the conversions; null when the finisher fails.
-Traced Finished(const Traced& run, const Handle(BRepTools_History)& history, const TopTools_IndexedMapOfShape& originals,
-                const Finishing& finishing)
+Traced Finished(const Traced& rounded, const Handle(BRepTools_History)& history,
+                const TopTools_IndexedMapOfShape& originals, const Finishing& finishing)
 {
     if (!finishing.finish || !*finishing.finish)
-        return run;
+        return rounded;
+    TopTools_MapOfShape corners = CornerPatches(originals, history);
+    Handle(BRepTools_History) whole = history;
+    Traced run = rounded;
+    if (finishing.splitCorners && !corners.IsEmpty())
+    {
+        Handle(BRepTools_History) split;
+        run = SplitCorners(rounded, corners, originals, split);
+        if (run.shape.IsNull())
+            return {};
+        whole = new BRepTools_History(*history);
+        whole->Merge(split);
+    }
     IwShapeMap made;
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
-    CarryAttributesThroughHistory(*finishing.inputs, history, made);
-    if (!(*finishing.finish)(*brep, MadeFaces(run, originals, history, made)))
+    CarryAttributesThroughHistory(*finishing.inputs, whole, made);
+    if (!(*finishing.finish)(*brep, MadeFaces(run, originals, corners, made)))
         return {};
     IwShapeMap again;
     Traced finished{ToOcctShape(*brep, &again), {}};
@@ -707,7 +822,7 @@ IwStatus IwFilletExecutive::DoFilleting()
                         job.face = TopoDS::Face(face);
             }
             const TopoDS_Shape& shape = shapes.front();
-            const Finishing finishing{&m_finisher, m_brep->GetContext(), &map, tolerance};
+            const Finishing finishing{&m_finisher, m_brep->GetContext(), &map, tolerance, m_splitCorners};
             if (!oneByOne)
                 run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
             else if (HasSolid(shape))

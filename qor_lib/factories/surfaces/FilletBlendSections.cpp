@@ -77,13 +77,15 @@ struct Made
     std::set<const IwFace*> rounds, corners;
 };
 
-// Drops the edge's curves in its faces' parameter planes, to be projected again.
-void DropTrims(const IwEdge* edge)
+// Drops the edge's curves in its faces' parameter planes, to be projected again; those in the faces kept
+// stay (corner patches, whose own surfaces are replaced later).
+void DropTrims(const IwEdge* edge, const std::set<const IwFace*>& kept = {})
 {
     IwTArray<IwEdgeuse*> uses;
     edge->GetEdgeuses(uses);
     for (IwEdgeuse* use : uses)
-        use->SetParameterSpaceCurve(nullptr);
+        if (!use->GetLoopuse() || !kept.count(use->GetLoopuse()->GetFaceuse()->GetFace()))
+            use->SetParameterSpaceCurve(nullptr);
 }
 
 BasePoint3D<double> Point(const IwVertex& vertex)
@@ -92,17 +94,45 @@ BasePoint3D<double> Point(const IwVertex& vertex)
     return {p.x, p.y, p.z};
 }
 
-// The end edge at a section becomes the section, running its way.
-void LayAlong(IwEdge& end, IwBSplineCurve* section)
+// The end edges at a section become the section, each its own copy running its way (their curves in the
+// corner patches' parameter planes stay until the patches get their surfaces): one edge takes the whole
+// section; two, where the corner patch beyond was cut at the middle of this side, take its halves,
+// the vertex between them moved to the section's middle.
+bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section, const std::set<const IwFace*>& corners)
 {
-    const IwExtent1d interval = section->GetNaturalInterval();
-    const IwVertex* start = end.GetStartVertex();
-    if (start && (Point(*start) - At(*section, interval.min)).Length() >
-                     (Point(*start) - At(*section, interval.max)).Length())
-        ReverseCurve(section);
-    DropTrims(&end);
-    end.SetCurve(section);
-    end.SetInterval(section->GetNaturalInterval());
+    const IwExtent1d whole = section.GetNaturalInterval();
+    const double middle = (whole.min + whole.max) / 2;
+    const IwVertex* shared = nullptr;
+    if (pieces.size() == 2)
+        for (const IwVertex* vertex : {pieces[0]->GetStartVertex(), pieces[0]->GetEndVertex()})
+            if (vertex == pieces[1]->GetStartVertex() || vertex == pieces[1]->GetEndVertex())
+                shared = vertex;
+    if (pieces.empty() || pieces.size() > 2 || (pieces.size() == 2 && !shared))
+        return false;
+    for (IwEdge* piece : pieces)
+    {
+        auto* curve = static_cast<IwBSplineCurve*>(section.Copy(*GetIwContext()));
+        const IwVertex* start = piece->GetStartVertex();
+        // The end of the piece that lies at an end of the section, and whether it is the piece's start.
+        const bool atStart = start != shared;
+        const IwVertex* end = atStart ? start : piece->GetEndVertex();
+        if (!end)
+            return false;
+        const bool nearFirst = (Point(*end) - At(*curve, whole.min)).Length() <= (Point(*end) - At(*curve, whole.max)).Length();
+        if (nearFirst != atStart)
+            ReverseCurve(curve);
+        DropTrims(piece, corners);
+        piece->SetCurve(curve);
+        piece->SetInterval(!shared ? curve->GetNaturalInterval()
+                           : atStart ? IwExtent1d{whole.min, middle}
+                                     : IwExtent1d{middle, whole.max});
+    }
+    if (shared)
+    {
+        const BasePoint3D<double> at = At(section, middle);
+        const_cast<IwVertex*>(shared)->SetPoint({at.x, at.y, at.z});
+    }
+    return true;
 }
 
 bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
@@ -183,11 +213,9 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         };
         atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
-    if (atSection[0].size() > 1 || atSection[1].size() > 1)
-        return false;
     for (int k = 0; k < 2; ++k)
-        if (!atSection[k].empty())
-            LayAlong(*atSection[k].front(), sections[k].release());
+        if (!atSection[k].empty() && !LayAlong(atSection[k], *sections[k], fillet.corners))
+            return false;
     for (IwEdge* contact : contacts)
     {
         IwTArray<IwEdgeuse*> uses;
@@ -225,7 +253,10 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
     if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)
         return false;
     // The corner patches fill what the blends' end sections leave between them.
-    if (!corners.empty() && (IwFillCornerFaces(*brep, corners, continuity) != IW_SUCCESS ||
+    // Above G1 the corner patches come cut into pieces from their centres, which are built to the blends'
+    // continuity.
+    const auto fill = continuity == 1 ? IwFillCornerFaces : IwFillCornerPieces;
+    if (!corners.empty() && (fill(*brep, corners, continuity) != IW_SUCCESS ||
                              IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS))
         return false;
     return brep->CheckTopology() == IW_SUCCESS;

@@ -272,7 +272,8 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
         driver->SetRoundFinisher(
             [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
                 IwBrep& run, const IwFilletRounds& made)
-            { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge); });
+            { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge); },
+            blend->GetContinuity() >= 2);
     if (driver->DoFilleting() != IW_SUCCESS)
         return false;
     SewBrep(copy, false);

@@ -21,6 +21,8 @@
 #include "script/PointOM.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
@@ -28,6 +30,7 @@
 #include <BRep_Builder.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Surface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Pln.hxx>
 #include <Standard_Failure.hxx>
@@ -861,19 +864,134 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     EXPECT_GT(kept.volume - measures.volume, 0);
     EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
 
-    // A corner patch that cannot match the blends' curvature (G2 here) or its rate of change (G3), and
-    // rounds meeting at an angle (two edges at a corner whose third is sharp), make nothing rather than a
+    // Rounds meeting at an angle (two edges at a corner whose third is sharp) make nothing rather than a
     // lower continuity.
-    for (const wchar_t* shape : {L"G2", L"G3"})
-    {
-        Model whole = MakeModel(box);
-        EXPECT_TRUE(Calculate(Fillet({whole.brep.Get()}, radius, shape)).empty());
-    }
     std::vector<TopoDS_Edge> two = Edges(box, AtOriginCorner);
     ASSERT_EQ(two.size(), 3u);
     two.resize(2);
     Model mitre = MakeModel(box, two);
     EXPECT_TRUE(Calculate(Fillet(Objects(mitre.edges), radius, L"G2")).empty());
+}
+
+// The normal curvature of the face along a tangent direction at the point, signed by the given normal,
+// with its rate of change along `across` (one-sided, a step h into the face).
+std::pair<double, double> CurvatureAcross(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& direction,
+                                          const gp_Vec& across, const gp_Dir& normal, double h)
+{
+    const auto at = [&](const gp_Pnt& p)
+    {
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        GeomAPI_ProjectPointOnSurf on(p, surface);
+        double u = 0, v = 0;
+        on.LowerDistanceParameters(u, v);
+        gp_Pnt q;
+        gp_Vec du, dv, duu, dvv, duv;
+        surface->D2(u, v, q, du, dv, duu, dvv, duv);
+        // The direction in the face's parameters, from its tangent plane.
+        const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv), ru = du.Dot(direction), rv = dv.Dot(direction);
+        const double x = (c * ru - b * rv) / (a * c - b * b), y = (a * rv - b * ru) / (a * c - b * b);
+        const gp_Vec second = x * x * duu + 2 * x * y * duv + y * y * dvv;
+        return second.Dot(gp_Vec(normal)) / direction.SquareMagnitude();
+    };
+    const double here = at(point);
+    return {here, (at(point.Translated(h * across)) - here) / h};
+}
+
+TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinuity)
+{
+    // Every edge of a box blended in G2 and G3 with rounded corners: each corner patch comes in three
+    // four-sided pieces from its centre, which meet the blends with their curvature across the blends' end
+    // sections and, in G3, with its rate of change (the blends are flat along their rails, so there the
+    // curvature across starts at zero and stays there to first order); the pieces share their tangent
+    // planes along the cuts between them.
+    const TopoDS_Shape box = Box();
+    const double radius = 1;
+    for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G2", 2}, {L"G3", 3}})
+    {
+        Model model = MakeModel(box);
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({model.brep.Get()}, radius, shape));
+        ASSERT_EQ(created.size(), 1u) << level;
+        const TopoDS_Shape rounded = ShapeOf(created);
+        const Measures measures = Measure(rounded);
+        EXPECT_TRUE(measures.valid) << level;
+        EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), 6u + 12 + 24) << level;
+        // Blend to piece (48 half sides) and piece to piece (24 cuts).
+        EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 72) << level;
+
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(rounded, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        const auto touchesPlane = [&](const TopoDS_Shape& face)
+        {
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+                for (const TopoDS_Shape& other : edgeFaces.FindFromKey(e.Current()))
+                    if (BRepAdaptor_Surface(TopoDS::Face(other)).GetType() == GeomAbs_Plane)
+                        return true;
+            return false;
+        };
+        int checked = 0;
+        double worstCurvature = 0, worstRate = 0;
+        for (int i = 1; i <= edgeFaces.Extent(); ++i)
+        {
+            const TopTools_ListOfShape& faces = edgeFaces(i);
+            if (faces.Extent() != 2 || BRep_Tool::Degenerated(TopoDS::Edge(edgeFaces.FindKey(i))))
+                continue;
+            const TopoDS_Face& a = TopoDS::Face(faces.First());
+            const TopoDS_Face& b = TopoDS::Face(faces.Last());
+            if (BRepAdaptor_Surface(a).GetType() == GeomAbs_Plane || BRepAdaptor_Surface(b).GetType() == GeomAbs_Plane ||
+                touchesPlane(a) == touchesPlane(b))
+                continue;
+            ++checked;
+            const TopoDS_Face& blend = touchesPlane(a) ? a : b;
+            const TopoDS_Face& piece = touchesPlane(a) ? b : a;
+            const BRepAdaptor_Curve curve(TopoDS::Edge(edgeFaces.FindKey(i)));
+            for (const double f : {0.1, 0.3, 0.5, 0.7, 0.9})
+            {
+                gp_Pnt p;
+                gp_Vec tangent;
+                curve.D1(curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter()), p, tangent);
+                GeomAPI_ProjectPointOnSurf on(p, BRep_Tool::Surface(blend));
+                double u = 0, v = 0;
+                on.LowerDistanceParameters(u, v);
+                BRepLProp_SLProps props(BRepAdaptor_Surface(blend, false), u, v, 1, 1e-9);
+                const gp_Dir normal = props.Normal();
+                // Across the edge, pointing into the piece (the blend lies on the other side).
+                gp_Vec across = gp_Vec(normal).Crossed(tangent).Normalized();
+                GeomAPI_ProjectPointOnSurf into(p.Translated(1e-3 * across), BRep_Tool::Surface(piece));
+                if (into.LowerDistance() > 1e-5)
+                    across.Reverse();
+                for (const gp_Vec& direction : {tangent.Normalized(), across, tangent.Normalized() + across})
+                {
+                    const double h = 1e-4 * radius;
+                    const auto [kPiece, ratePiece] = CurvatureAcross(piece, p, direction, across, normal, h);
+                    const auto [kBlend, rateBlend] = CurvatureAcross(blend, p, direction, -across, normal, h);
+                    worstCurvature = std::max(worstCurvature, std::abs(kPiece - kBlend));
+                    // The rates by steps either way: the blend's, stepped back, has the sign turned.
+                    if (direction.IsParallel(across, 1e-9))
+                        worstRate = std::max(worstRate, std::abs(ratePiece + rateBlend));
+                }
+            }
+        }
+        EXPECT_EQ(checked, 48) << level;
+        // Within 1 % of the blends' curvature (1 / radius at most here).
+        EXPECT_LT(worstCurvature, 0.01 / radius) << level;
+        if (level == 3)
+            EXPECT_LT(worstRate, 0.01 / (radius * radius)) << level;
+
+        // Three edges at one corner: the rounds run out on the far faces, the corner comes in three pieces.
+        Model three = MakeModel(box, Edges(box, AtOriginCorner));
+        const GeometryFactoryBase::ObjectVector one = Calculate(Fillet(Objects(three.edges), radius, shape));
+        ASSERT_EQ(one.size(), 1u) << level;
+        EXPECT_TRUE(Measure(ShapeOf(one)).valid) << level;
+        EXPECT_EQ(dynamic_cast<const BRep*>(one.front().Get())->GetFaces().size(), 6u + 3 + 3) << level;
+
+        // A prism over a triangle with a 60 degree corner: there the blends' third-order terms disagree, which
+        // no polynomial piece matches within 1 % of the curvature; the fillet makes nothing rather than a
+        // lower continuity.
+        BRepBuilderAPI_MakePolygon triangle(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True);
+        Model prism = MakeModel(
+            BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire()).Face(), gp_Vec(0, 0, 5)).Shape());
+        EXPECT_TRUE(Calculate(Fillet({prism.brep.Get()}, 0.7, shape)).empty()) << level;
+    }
 }
 
 TEST_F(FilletCommandsTest, StraightCornerBlendsOfAnOpenSheetAreTheSolidsWhereItsFacesLie)

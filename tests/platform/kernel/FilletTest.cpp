@@ -2,6 +2,7 @@
 // volume and area within 1e-6 relative, the radius measured on the result; failures leave the B-rep as it was.
 
 #include "platform/kernel/IwAttribute.h"
+#include "platform/kernel/IwBlendCorner.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -437,18 +439,20 @@ TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
 {
     // Every edge of a box, the box's six faces tagged as they came from the source. With straight corners
     // three runs (the edges along x, y and z), each with its four rounds; with rounded corners one run with
-    // twelve rounds and a corner patch at each of the eight vertices. The faces named are the ones the
-    // run made.
+    // twelve rounds and a corner patch at each of the eight vertices, or, with split corners, each patch
+    // in three four-sided pieces (the rounds' end edges cut at their middles). The faces named are the
+    // ones the run made.
     struct Case
     {
-        bool straight, accept;
+        bool straight, accept, split;
         std::size_t runs;
         int rounds, corners, faces;
     };
     const TopoDS_Shape box = Box();
-    for (const Case& c : {Case{true, true, 3, 4, 0, 18}, Case{true, false, 1, 4, 0, 6}, Case{false, true, 1, 12, 8, 26}})
+    for (const Case& c : {Case{true, true, false, 3, 4, 0, 18}, Case{true, false, false, 1, 4, 0, 6},
+                          Case{false, true, false, 1, 12, 8, 26}, Case{false, true, true, 1, 12, 24, 42}})
     {
-        SCOPED_TRACE(testing::Message() << c.straight << c.accept);
+        SCOPED_TRACE(testing::Message() << c.straight << c.accept << c.split);
         Model model = KernelModel(box, Edges(box, Any));
         IwTArray<IwFace*> faces;
         model.brep->GetFaces(faces);
@@ -477,8 +481,28 @@ TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
                 for (const std::vector<IwFace*>* list : {&made.rounds, &made.corners})
                     for (const IwFace* face : *list)
                         EXPECT_FALSE(face->FindAttribute(20071));
+                for (const IwFace* corner : made.corners)
+                {
+                    IwTArray<IwEdge*> edges;
+                    corner->GetEdges(edges);
+                    const auto sides = std::count_if(edges.begin(), edges.end(), [](const IwEdge* e) { return !e->IsDegenerate(); });
+                    EXPECT_EQ(sides, c.split ? 4 : 3);
+                }
+                // Pieces are filled to G2 or G3 only, and the source's faces are no pieces: refused, the run
+                // as it was.
+                if (c.split)
+                {
+                    EXPECT_EQ(IwFillCornerPieces(run, made.corners, 1), IW_ERR_GENERAL);
+                    std::vector<IwFace*> planes;
+                    for (IwFace* face : all)
+                        if (face->FindAttribute(20071))
+                            planes.push_back(face);
+                    EXPECT_EQ(IwFillCornerPieces(run, planes, 2), IW_ERR_GENERAL);
+                    EXPECT_EQ(run.CheckTopology(), IW_SUCCESS);
+                }
                 return c.accept;
-            });
+            },
+            c.split);
         EXPECT_EQ(driver.DoFilleting(), c.accept ? IW_SUCCESS : IW_ERR_GENERAL);
         EXPECT_EQ(runs, c.runs);
         IwTArray<IwFace*> after;

@@ -1,0 +1,34 @@
+#pragma once
+
+// What the corner fills of blends share (IwBlendCorner.cpp, IwBlendCornerPieces.cpp): the limits their
+// checks hold them to, and how a new surface is turned to face as the patch it replaces did.
+
+#include "platform/kernel/IwTopology.h"
+
+#include <Geom_Surface.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <cmath>
+
+namespace IwBlendCorners
+{
+// Normals across a patch's boundary agree within 0.1 degrees; curvatures within 1 % of the largest
+// curvature around it (of its size's inverse where the faces around are flat).
+constexpr double c_NormalRadians = 0.1 * M_PI / 180;
+constexpr double c_CurvatureShare = 0.01;
+
+inline const IwFace* FaceOf(const IwEdgeuse* use)
+{
+    const IwLoopuse* loopuse = use->GetLoopuse();
+    return loopuse && loopuse->GetFaceuse() ? loopuse->GetFaceuse()->GetFace() : nullptr;
+}
+
+// The surface's normal (not unit) at (u, v).
+gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v);
+
+// The new surface turned, where it must be, to face the way the patch's old surface did at a point on both:
+// the face's uses and its loops' sense rely on that. Null when the point cannot be projected onto them.
+Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, const Handle(Geom_Surface)& before,
+                                    const gp_Pnt& point);
+} // namespace IwBlendCorners

@@ -1,0 +1,774 @@
+// Corner patches of curvature (G2) or curvature-rate (G3) continuity: a corner patch cut from a point inside
+// it to the middle of each of its N sides falls into N four-sided pieces, each with two half sides on blends
+// and two cuts to the centre. Each piece becomes a Bezier patch whose first rows along its half sides are
+// the blends' own derivatives across their end sections, so that it meets them with the blends' continuity
+// by construction; what is left of its control net is solved, for all pieces at once, so that neighbouring
+// pieces share their tangent planes along the cuts (G1) while the net stays as fair as it can.
+
+#include "platform/kernel/IwBlendCorner.h"
+
+#include "platform/kernel/IwBlendCornerChecks.h"
+#include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctPointTrim.h"
+
+#include <Geom2d_Curve.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <Standard_Failure.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <math_Gauss.hxx>
+#include <math_Matrix.hxx>
+#include <math_Vector.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace
+{
+using IwBlendCorners::c_CurvatureShare;
+using IwBlendCorners::c_NormalRadians;
+using IwBlendCorners::FacingAsBefore;
+using IwBlendCorners::NormalAt;
+
+// Samples along each half side and cut, for the fits and for the checks.
+constexpr int c_PieceSamples = 24;
+
+// A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
+// its two cuts, which it shares with the pieces beside it.
+struct CornerPiece
+{
+    IwFace* face = nullptr;
+    IwVertex* corner = nullptr;
+    std::vector<IwEdge*> halves, cuts;
+};
+
+IwVertex* Other(const IwEdge* edge, const IwVertex* vertex)
+{
+    return edge->GetStartVertex() == vertex ? edge->GetEndVertex() : edge->GetStartVertex();
+}
+
+bool Touches(const IwEdge* edge, const IwVertex* vertex)
+{
+    return edge->GetStartVertex() == vertex || edge->GetEndVertex() == vertex;
+}
+
+// A half side: its edge's curve from the corner end (fraction 0) to the middle of the side (1), and the blend
+// across it with the edge's curve in the blend's parameter plane.
+struct Half
+{
+    Handle(Geom_Curve) curve;
+    double from = 0, to = 1; // edge parameters at the corner and at the middle
+    Handle(Geom_Surface) blend;
+    Handle(Geom2d_Curve) trim; // on the blend, in edge parameters
+};
+
+std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const std::set<const IwFace*>& pieces)
+{
+    Half half;
+    half.curve = OcctGeometry(*edge->GetCurve()).curve3d;
+    const IwExtent1d interval = edge->GetInterval();
+    const bool fromStart = edge->GetStartVertex() == corner;
+    half.from = fromStart ? interval.min : interval.max;
+    half.to = fromStart ? interval.max : interval.min;
+    IwTArray<IwEdgeuse*> uses;
+    edge->GetEdgeuses(uses);
+    for (const IwEdgeuse* use : uses)
+        if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) && use->GetParameterSpaceCurve())
+        {
+            half.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
+            half.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+        }
+    if (half.curve.IsNull() || half.blend.IsNull() || half.trim.IsNull())
+        return std::nullopt;
+    return half;
+}
+
+// One side of the patch, between two of its corners: its two halves, the first from the side's start.
+struct CornerSide
+{
+    Half halves[2];
+
+    // The side's curve at fraction s of the way, with its derivatives by s up to the third.
+    std::array<gp_Vec, 4> Jet(double s) const
+    {
+        const Half& half = s <= 0.5 ? halves[0] : halves[1];
+        // From the start, the first half runs corner to middle; the second half runs back from the far corner.
+        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
+        const double speed = (s <= 0.5 ? 2 : -2) * (half.to - half.from);
+        gp_Pnt p;
+        gp_Vec d1, d2, d3;
+        half.curve->D3(half.from + w * (half.to - half.from), p, d1, d2, d3);
+        return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
+    }
+
+    // The blend's parameters at fraction s and its derivatives there up to the third.
+    struct Derivatives
+    {
+        gp_Vec p, u, v, uu, uv, vv, uuu, uuv, uvv, vvv;
+    };
+    Derivatives BlendAt(double s) const
+    {
+        const Half& half = s <= 0.5 ? halves[0] : halves[1];
+        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
+        const gp_Pnt2d uv = half.trim->Value(half.from + w * (half.to - half.from));
+        gp_Pnt p;
+        Derivatives d;
+        half.blend->D3(uv.X(), uv.Y(), p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
+        d.p = gp_Vec(p.XYZ());
+        return d;
+    }
+};
+
+// The parameter-plane direction a along which the blend's first derivatives give the vector: least squares
+// in its tangent plane.
+gp_XY Along(const CornerSide::Derivatives& d, const gp_Vec& target)
+{
+    const double a = d.u.Dot(d.u), b = d.u.Dot(d.v), c = d.v.Dot(d.v);
+    const double det = a * c - b * b;
+    if (!(std::abs(det) > 1e-300))
+        return {0, 0};
+    const double ru = d.u.Dot(target), rv = d.v.Dot(target);
+    return {(c * ru - b * rv) / det, (a * rv - b * ru) / det};
+}
+
+gp_Vec First(const CornerSide::Derivatives& d, const gp_XY& a) { return a.X() * d.u + a.Y() * d.v; }
+gp_Vec Second(const CornerSide::Derivatives& d, const gp_XY& a, const gp_XY& b)
+{
+    return a.X() * b.X() * d.uu + (a.X() * b.Y() + a.Y() * b.X()) * d.uv + a.Y() * b.Y() * d.vv;
+}
+gp_Vec Third(const CornerSide::Derivatives& d, const gp_XY& a)
+{
+    const double x = a.X(), y = a.Y();
+    return x * x * x * d.uuu + 3 * x * x * y * d.uuv + 3 * x * y * y * d.uvv + y * y * y * d.vvv;
+}
+
+// The derivatives of a piece across the side at fraction s, by the piece's parameter running away from the
+// side (up to the continuity): those of the blend along a path leaving its end section, d + e t + f t^2
+// in its parameter plane with d, e and f running evenly from the side's start to its end, chosen there to
+// give the neighbouring sides' own derivatives at the corners.
+class Across
+{
+public:
+    Across(const CornerSide& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity)
+        : m_side(side), m_continuity(continuity)
+    {
+        for (int end = 0; end < 2; ++end)
+        {
+            const std::array<gp_Vec, 4>& target = end == 0 ? atStart : atEnd;
+            const CornerSide::Derivatives d = side.BlendAt(end);
+            m_d[end] = Along(d, target[1]);
+            m_e[end] = Along(d, target[2] - Second(d, m_d[end], m_d[end]));
+            m_f[end] = Along(d, target[3] - Third(d, m_d[end]) - 3 * Second(d, m_d[end], m_e[end]));
+        }
+    }
+
+    // The rate of change along the side, at an end (0 or 1), of the derivative across with the path's
+    // direction held: how the piece twists there unless the direction turns.
+    gp_Vec NaturalTwist(int end) const
+    {
+        const double h = end == 0 ? 1e-5 : -1e-5;
+        return (First(m_side.BlendAt(end + h), m_d[end]) - First(m_side.BlendAt(end), m_d[end])) / h;
+    }
+    // Turns the path's direction at an end so that the piece twists there as given.
+    void SetTwist(int end, const gp_Vec& twist) { m_slope[end] = Along(m_side.BlendAt(end), twist - NaturalTwist(end)); }
+
+    // Position and the derivatives across, index = order.
+    std::array<gp_Vec, 4> At(double s) const
+    {
+        const CornerSide::Derivatives d = m_side.BlendAt(s);
+        // The direction runs from end to end as a cubic with the slopes set at the ends.
+        const double s2 = s * s, s3 = s2 * s;
+        const gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
+                        (s3 - s2) * m_slope[1];
+        const gp_XY e = (1 - s) * m_e[0] + s * m_e[1], f = (1 - s) * m_f[0] + s * m_f[1];
+        std::array<gp_Vec, 4> jet{m_side.Jet(s)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
+        if (m_continuity >= 3)
+            jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
+        return jet;
+    }
+
+private:
+    const CornerSide& m_side;
+    int m_continuity;
+    gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}};
+};
+
+double Bernstein(int n, int k, double t)
+{
+    double binomial = 1;
+    for (int i = 1; i <= k; ++i)
+        binomial = binomial * (n - k + i) / i;
+    return binomial * std::pow(t, k) * std::pow(1 - t, n - k);
+}
+
+double BernsteinDerivative(int n, int k, double t)
+{
+    return n * ((k > 0 ? Bernstein(n - 1, k - 1, t) : 0) - (k < n ? Bernstein(n - 1, k, t) : 0));
+}
+
+// A Bezier curve of degree n through the values' ends, the least-squares fit of the values between.
+std::vector<gp_Vec> FitBezier(const std::vector<gp_Vec>& values, int n)
+{
+    const int m = static_cast<int>(values.size()) - 1;
+    std::vector<gp_Vec> poles(n + 1);
+    poles[0] = values.front();
+    poles[n] = values.back();
+    math_Matrix normal(1, n - 1, 1, n - 1, 0.0);
+    std::vector<math_Vector> rhs(3, math_Vector(1, n - 1, 0.0));
+    for (int i = 1; i < m; ++i)
+    {
+        const double t = static_cast<double>(i) / m;
+        gp_Vec rest = values[i] - Bernstein(n, 0, t) * poles[0] - Bernstein(n, n, t) * poles[n];
+        for (int a = 1; a < n; ++a)
+        {
+            const double ba = Bernstein(n, a, t);
+            for (int b = 1; b < n; ++b)
+                normal(a, b) += ba * Bernstein(n, b, t);
+            for (int c = 0; c < 3; ++c)
+                rhs[c](a) += ba * rest.Coord(c + 1);
+        }
+    }
+    math_Gauss solve(normal);
+    if (!solve.IsDone())
+        return {};
+    for (int c = 0; c < 3; ++c)
+    {
+        math_Vector x(1, n - 1);
+        solve.Solve(rhs[c], x);
+        for (int a = 1; a < n; ++a)
+            poles[a].SetCoord(c + 1, x(a));
+    }
+    return poles;
+}
+
+// The rows of control points next to a side of a Bezier piece of degree n that give the piece the
+// position and derivatives across (by its parameter across, running over [0, 1]): row k from the derivative
+// of order k and the rows before it.
+std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, int rows, int n)
+{
+    // The k-th derivative at the side is n (n-1) ... (n-k+1) times the k-th forward difference of the rows,
+    // sum over i of (-1)^(k-i) C(k, i) row i.
+    std::vector<gp_Vec> row(rows);
+    double falling = 1;
+    for (int k = 0; k < rows; ++k)
+    {
+        gp_Vec value = jet[k] / falling;
+        double binomial = 1;
+        for (int i = 0; i < k; ++i)
+        {
+            value -= ((k - i) % 2 ? -binomial : binomial) * row[i];
+            binomial = binomial * (k - i) / (i + 1);
+        }
+        row[k] = value;
+        falling *= n - k;
+    }
+    return row;
+}
+
+// The normal curvature of the surface at (u, v) along the direction, signed by the given normal.
+double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
+                       const gp_Vec& normal)
+{
+    gp_Pnt p;
+    gp_Vec du, dv, duu, dvv, duv;
+    surface->D2(u, v, p, du, dv, duu, dvv, duv);
+    CornerSide::Derivatives d;
+    d.u = du;
+    d.v = dv;
+    const gp_XY a = Along(d, direction);
+    const gp_Vec second = a.X() * a.X() * duu + 2 * a.X() * a.Y() * duv + a.Y() * a.Y() * dvv;
+    return second.Dot(normal) / direction.SquareMagnitude();
+}
+
+// The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
+// side i's first half along v = 0 and side i-1's second half, run back, along u = 0; its cut u = 1 is the
+// cut v = 1 of piece i + 1.
+class CornerNets
+{
+public:
+    CornerNets(int pieces, int continuity) : m_count(pieces), m_rows(continuity + 1), m_degree(2 * continuity + 3)
+    {
+        m_nets.assign(m_count, std::vector<gp_Vec>((m_degree + 1) * (m_degree + 1)));
+        m_fixed.assign(m_count, std::vector<int>((m_degree + 1) * (m_degree + 1), 0));
+    }
+    int Degree() const { return m_degree; }
+    int Rows() const { return m_rows; }
+    gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * (m_degree + 1) + k]; }
+    const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * (m_degree + 1) + k]; }
+
+    // Sets the rows along the sides: the poles near a side are the average of what the sides there give.
+    void Fix(int piece, int j, int k, const gp_Vec& pole)
+    {
+        int& count = m_fixed[Wrap(piece)][j * (m_degree + 1) + k];
+        gp_Vec& at = Pole(piece, j, k);
+        at = count == 0 ? pole : (at * count + pole) / (count + 1);
+        ++count;
+    }
+
+    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
+    bool Solve()
+    {
+        // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
+        // the inner poles of each piece.
+        const int n = m_degree, r = m_rows;
+        std::map<std::array<int, 3>, int> unknowns;
+        const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
+        {
+            piece = Wrap(piece);
+            if (j < r || k < r)
+                return std::nullopt;
+            if (j == n && k == n)
+                return std::array<int, 3>{-1, 0, 0};
+            if (j == n)
+                return std::array<int, 3>{-2, piece, k};
+            if (k == n)
+                return std::array<int, 3>{-2, Wrap(piece - 1), j};
+            return std::array<int, 3>{piece, j, k};
+        };
+        for (int i = 0; i < m_count; ++i)
+            for (int j = 0; j <= n; ++j)
+                for (int k = 0; k <= n; ++k)
+                    if (const auto at = key(i, j, k))
+                        unknowns.try_emplace(*at, static_cast<int>(unknowns.size()));
+        const int size = static_cast<int>(unknowns.size());
+        math_Matrix normal(1, size, 1, size, 0.0);
+        std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+        // One equation: sum of weights times poles = 0, scaled by the weight of its kind.
+        const auto add = [&](const std::vector<std::pair<std::array<int, 3>, double>>& terms, double weight)
+        {
+            std::vector<std::pair<int, double>> free;
+            gp_Vec known;
+            for (const auto& [pole, c] : terms)
+            {
+                if (const auto at = key(pole[0], pole[1], pole[2]))
+                    free.emplace_back(unknowns.at(*at), c);
+                else
+                    known += c * Pole(pole[0], pole[1], pole[2]);
+            }
+            for (const auto& [a, ca] : free)
+            {
+                for (const auto& [b, cb] : free)
+                    normal(a + 1, b + 1) += weight * ca * cb;
+                for (int c = 0; c < 3; ++c)
+                    rhs[c](a + 1) -= weight * ca * known.Coord(c + 1);
+            }
+        };
+        // Fairness: second differences and twists of every net, where they reach a free pole.
+        for (int i = 0; i < m_count; ++i)
+            for (int j = 0; j <= n; ++j)
+                for (int k = 0; k <= n; ++k)
+                {
+                    if (j + 2 <= n)
+                        add({{{i, j, k}, 1}, {{i, j + 1, k}, -2}, {{i, j + 2, k}, 1}}, 1);
+                    if (k + 2 <= n)
+                        add({{{i, j, k}, 1}, {{i, j, k + 1}, -2}, {{i, j, k + 2}, 1}}, 1);
+                    if (j + 1 <= n && k + 1 <= n)
+                        add({{{i, j, k}, 1}, {{i, j + 1, k}, -1}, {{i, j, k + 1}, -1}, {{i, j + 1, k + 1}, 1}}, 2);
+                }
+        // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
+        // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
+        // where the cuts' tangents then lie as an N-gon's spokes.
+        const double spoke = 2 * std::cos(2 * M_PI / m_count);
+        for (int i = 0; i < m_count; ++i)
+            for (int m = 1; m <= 3 * n; ++m)
+            {
+                const double t = static_cast<double>(m) / (3 * n), share = spoke * std::pow(t, r);
+                std::vector<std::pair<std::array<int, 3>, double>> terms;
+                for (int k = 0; k <= n; ++k)
+                {
+                    const double b = n * Bernstein(n, k, t), db = BernsteinDerivative(n, k, t);
+                    terms.push_back({{i, n, k}, 2 * b - share * db});
+                    terms.push_back({{i, n - 1, k}, -b});
+                    terms.push_back({{i + 1, k, n - 1}, -b});
+                }
+                add(terms, 100);
+            }
+        math_Gauss solve(normal);
+        if (!solve.IsDone())
+            return false;
+        std::vector<math_Vector> x(3, math_Vector(1, size));
+        for (int c = 0; c < 3; ++c)
+            solve.Solve(rhs[c], x[c]);
+        for (int i = 0; i < m_count; ++i)
+            for (int j = 0; j <= n; ++j)
+                for (int k = 0; k <= n; ++k)
+                    if (const auto at = key(i, j, k))
+                    {
+                        const int index = unknowns.at(*at) + 1;
+                        Pole(i, j, k) = gp_Vec(x[0](index), x[1](index), x[2](index));
+                    }
+        return true;
+    }
+
+    Handle(Geom_Surface) Surface(int piece) const
+    {
+        TColgp_Array2OfPnt poles(1, m_degree + 1, 1, m_degree + 1);
+        for (int j = 0; j <= m_degree; ++j)
+            for (int k = 0; k <= m_degree; ++k)
+                poles(j + 1, k + 1) = gp_Pnt(Pole(piece, j, k).XYZ());
+        return GeomConvert::SurfaceToBSplineSurface(new Geom_BezierSurface(poles));
+    }
+
+    // Cut i, from the middle of side i to the centre.
+    Handle(Geom_Curve) Cut(int piece) const
+    {
+        TColgp_Array1OfPnt poles(1, m_degree + 1);
+        for (int k = 0; k <= m_degree; ++k)
+            poles(k + 1) = gp_Pnt(Pole(piece, m_degree, k).XYZ());
+        return GeomConvert::CurveToBSplineCurve(new Geom_BezierCurve(poles));
+    }
+
+private:
+    int Wrap(int piece) const { return ((piece % m_count) + m_count) % m_count; }
+
+    int m_count, m_rows, m_degree;
+    std::vector<std::vector<gp_Vec>> m_nets;
+    std::vector<std::vector<int>> m_fixed;
+};
+
+// The pieces of one corner in order around its centre, each with its two half sides: first the one toward
+// the cut it shares with the next piece.
+struct Corner
+{
+    std::vector<CornerPiece> pieces;
+    IwVertex* centre = nullptr;
+};
+
+std::optional<Corner> Order(std::vector<CornerPiece> pieces, IwVertex* centre)
+{
+    Corner corner{{}, centre};
+    CornerPiece current = pieces.front();
+    pieces.erase(pieces.begin());
+    while (true)
+    {
+        // The half side that leads to the cut shared with the next piece comes first.
+        const IwVertex* middle = Other(current.halves[0], current.corner);
+        corner.pieces.push_back(current);
+        const auto next = std::find_if(pieces.begin(), pieces.end(), [&](const CornerPiece& p)
+                                       { return Touches(p.halves[0], middle) || Touches(p.halves[1], middle); });
+        if (next == pieces.end())
+            break;
+        CornerPiece piece = *next;
+        pieces.erase(next);
+        // In the next piece, the half through that middle is its second.
+        if (Touches(piece.halves[0], middle))
+            std::swap(piece.halves[0], piece.halves[1]);
+        current = piece;
+    }
+    if (!pieces.empty() || corner.pieces.size() < 3)
+        return std::nullopt;
+    // The last piece's first half leads back to the first piece.
+    const IwVertex* back = Other(corner.pieces.back().halves[0], corner.pieces.back().corner);
+    if (!Touches(corner.pieces.front().halves[1], back))
+        return std::nullopt;
+    return corner;
+}
+
+// The corners the pieces make, each piece with its two half sides and two cuts; none when a piece is not
+// four-sided that way.
+std::optional<std::vector<Corner>> Corners(const std::vector<IwFace*>& faces)
+{
+    const std::set<const IwFace*> all(faces.begin(), faces.end());
+    std::map<IwVertex*, std::vector<CornerPiece>> byCentre;
+    for (IwFace* face : faces)
+    {
+        CornerPiece piece{face, nullptr, {}, {}};
+        IwTArray<IwEdge*> edges;
+        face->GetEdges(edges);
+        for (IwEdge* edge : edges)
+        {
+            if (edge->IsDegenerate())
+                continue;
+            IwTArray<IwFace*> around;
+            edge->GetFaces(around);
+            bool cut = false;
+            for (const IwFace* other : around)
+                cut = cut || (other != face && all.count(other));
+            (cut ? piece.cuts : piece.halves).push_back(edge);
+        }
+        if (piece.cuts.size() != 2 || piece.halves.size() != 2)
+            return std::nullopt;
+        for (IwVertex* vertex : {piece.halves[0]->GetStartVertex(), piece.halves[0]->GetEndVertex()})
+            if (Touches(piece.halves[1], vertex))
+                piece.corner = vertex;
+        IwVertex* centre = nullptr;
+        for (IwVertex* vertex : {piece.cuts[0]->GetStartVertex(), piece.cuts[0]->GetEndVertex()})
+            if (Touches(piece.cuts[1], vertex))
+                centre = vertex;
+        if (!piece.corner || !centre)
+            return std::nullopt;
+        byCentre[centre].push_back(piece);
+    }
+    std::vector<Corner> corners;
+    for (auto& [centre, pieces] : byCentre)
+    {
+        std::optional<Corner> corner = Order(pieces, centre);
+        if (!corner)
+            return std::nullopt;
+        corners.push_back(*corner);
+    }
+    return corners;
+}
+
+// The surfaces of one corner's pieces, and its cuts; none when they miss the checks.
+struct Built
+{
+    std::vector<Handle(Geom_Surface)> surfaces;
+    std::vector<Handle(Geom_Curve)> cuts;
+    gp_Pnt centre;
+};
+
+std::optional<Built> Build(const Corner& corner, int continuity, double tolerance)
+{
+    const int count = static_cast<int>(corner.pieces.size());
+    std::set<const IwFace*> faces;
+    for (const CornerPiece& piece : corner.pieces)
+        faces.insert(piece.face);
+    // CornerSide i runs from piece i's corner to piece i+1's: piece i's first half, then piece i+1's second.
+    std::vector<CornerSide> sides(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const CornerPiece& piece = corner.pieces[i];
+        const CornerPiece& next = corner.pieces[(i + 1) % count];
+        const std::optional<Half> first = HalfFrom(piece.halves[0], piece.corner, faces),
+                                  second = HalfFrom(next.halves[1], next.corner, faces);
+        if (!first || !second)
+            return std::nullopt;
+        sides[i].halves[0] = *first;
+        sides[i].halves[1] = *second;
+    }
+    // Across side i, at its start the piece runs along side i-1 back (at half speed), at its end along side
+    // i+1.
+    std::vector<std::unique_ptr<Across>> across;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::array<gp_Vec, 4> before = sides[(i + count - 1) % count].Jet(1), after = sides[(i + 1) % count].Jet(0);
+        const std::array<gp_Vec, 4> atStart{before[0], -0.5 * before[1], 0.25 * before[2], -0.125 * before[3]};
+        const std::array<gp_Vec, 4> atEnd{after[0], 0.5 * after[1], 0.25 * after[2], 0.125 * after[3]};
+        across.push_back(std::make_unique<Across>(sides[i], atStart, atEnd, continuity));
+    }
+    // At piece i's corner the twist comes from side i's derivative across as it runs along side i, and from
+    // side i-1's as it runs back along side i-1: both are turned to their average, so that the corner's
+    // poles agree.
+    for (int i = 0; i < count; ++i)
+    {
+        Across& row = *across[i];
+        Across& column = *across[(i + count - 1) % count];
+        // By the pieces' parameters, at half speed along each side; side i-1 runs back.
+        const gp_Vec fromRow = 0.5 * row.NaturalTwist(0), fromColumn = -0.5 * column.NaturalTwist(1);
+        const gp_Vec twist = 0.5 * (fromRow + fromColumn);
+        row.SetTwist(0, 2 * twist);
+        column.SetTwist(1, -2 * twist);
+    }
+
+    CornerNets nets(count, continuity);
+    const int n = nets.Degree(), rows = nets.Rows();
+    for (int i = 0; i < count; ++i)
+        for (int half = 0; half < 2; ++half)
+        {
+            // CornerPiece i takes the first half of side i along v = 0; piece i+1 its second half, run back, along u = 0.
+            std::vector<std::vector<gp_Vec>> values(rows);
+            for (int m = 0; m <= c_PieceSamples; ++m)
+            {
+                const double w = static_cast<double>(m) / c_PieceSamples;
+                const std::vector<gp_Vec> row = RowValues(across[i]->At(half == 0 ? w / 2 : 1 - w / 2), rows, n);
+                for (int k = 0; k < rows; ++k)
+                    values[k].push_back(row[k]);
+            }
+            for (int k = 0; k < rows; ++k)
+            {
+                const std::vector<gp_Vec> poles = FitBezier(values[k], n);
+                if (poles.empty())
+                    return std::nullopt;
+                for (int j = 0; j <= n; ++j)
+                    half == 0 ? nets.Fix(i, j, k, poles[j]) : nets.Fix(i + 1, k, j, poles[j]);
+            }
+        }
+    if (!nets.Solve())
+        return std::nullopt;
+
+    Built built;
+    for (int i = 0; i < count; ++i)
+    {
+        built.surfaces.push_back(nets.Surface(i));
+        built.cuts.push_back(nets.Cut(i));
+    }
+    built.centre = gp_Pnt(nets.Pole(0, n, n).XYZ());
+
+    // The checks: along each half side the piece meets its blend in position, normal and (G2 and up)
+    // curvature; along each cut the pieces on either side share their normals.
+    double size = 0, curvature = 0;
+    for (int i = 0; i < count; ++i)
+        size = std::max(size, (sides[i].Jet(0)[0] - sides[i].Jet(0.5)[0]).Magnitude());
+    struct Sample
+    {
+        gp_Pnt2d onBlend;
+        const Handle(Geom_Surface)* blend;
+        double u, v;
+        int piece;
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i < count; ++i)
+        for (int m = 0; m <= c_PieceSamples; ++m)
+        {
+            const double w = static_cast<double>(m) / c_PieceSamples;
+            for (int half = 0; half < 2; ++half)
+            {
+                const Half& h = sides[i].halves[half];
+                samples.push_back({h.trim->Value(h.from + w * (h.to - h.from)), &h.blend, half == 0 ? w : 0,
+                                   half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count});
+            }
+        }
+    for (const Sample& s : samples)
+    {
+        gp_Pnt p;
+        gp_Vec du, dv, duu, dvv, duv;
+        (*s.blend)->D2(s.onBlend.X(), s.onBlend.Y(), p, du, dv, duu, dvv, duv);
+        gp_Vec n = du.Crossed(dv);
+        if (n.Magnitude() < 1e-300)
+            return std::nullopt;
+        n.Normalize();
+        for (const gp_Vec& direction : {du, dv, du + dv})
+            curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n)));
+    }
+    const double allowed = c_CurvatureShare * std::max(curvature, size > 0 ? 1 / size : 0.0);
+    for (const Sample& s : samples)
+    {
+        const Handle(Geom_Surface)& piece = built.surfaces[s.piece];
+        gp_Pnt onBlend, onPiece;
+        gp_Vec du, dv;
+        (*s.blend)->D1(s.onBlend.X(), s.onBlend.Y(), onBlend, du, dv);
+        onPiece = piece->Value(s.u, s.v);
+        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
+        if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
+            pieceNormal.Magnitude() < 1e-300 || blendNormal.Angle(pieceNormal) > c_NormalRadians &&
+                                                   M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians)
+            return std::nullopt;
+        blendNormal.Normalize();
+        if (continuity >= 2)
+        {
+            // The tangent plane's directions: the piece's two and one between.
+            gp_Pnt q;
+            gp_Vec pu, pv;
+            piece->D1(s.u, s.v, q, pu, pv);
+            for (const gp_Vec& direction : {pu, pv, pu + pv})
+            {
+                const gp_Vec d = direction - direction.Dot(blendNormal) * blendNormal;
+                if (d.Magnitude() < 1e-300)
+                    return std::nullopt;
+                if (std::abs(NormalCurvature(piece, s.u, s.v, d, blendNormal) -
+                             NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal)) > allowed)
+                    return std::nullopt;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        for (int m = 0; m <= c_PieceSamples; ++m)
+        {
+            const double t = static_cast<double>(m) / c_PieceSamples;
+            const gp_Vec a = NormalAt(built.surfaces[i], 1, t), b = NormalAt(built.surfaces[(i + 1) % count], t, 1);
+            if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
+                return std::nullopt;
+        }
+    return built;
+}
+
+void DropTrims(IwEdge* edge)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge->GetEdgeuses(uses);
+    for (IwEdgeuse* use : uses)
+        use->SetParameterSpaceCurve(nullptr);
+}
+} // namespace
+
+IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity)
+{
+    if (continuity != 2 && continuity != 3)
+        return IW_ERR_GENERAL;
+    IwContext& context = *brep.GetContext();
+    try
+    {
+        const std::optional<std::vector<Corner>> corners = Corners(pieces);
+        if (!corners)
+            return IW_ERR_GENERAL;
+        std::vector<std::pair<const Corner*, Built>> made;
+        for (const Corner& corner : *corners)
+        {
+            std::optional<Built> built = Build(corner, continuity, brep.GetTolerance());
+            if (!built)
+                return IW_ERR_GENERAL;
+            made.emplace_back(&corner, std::move(*built));
+        }
+        std::vector<std::unique_ptr<IwSurface>> surfaces;
+        std::vector<std::unique_ptr<IwCurve>> cuts;
+        for (const auto& [corner, built] : made)
+            for (std::size_t i = 0; i < corner->pieces.size(); ++i)
+            {
+                const Handle(Geom_Surface) facing =
+                    FacingAsBefore(built.surfaces[i], OcctGeometry(*corner->pieces[i].face->GetSurface()).surface,
+                                   built.surfaces[i]->Value(0.5, 0.5));
+                if (facing.IsNull())
+                    return IW_ERR_GENERAL;
+                surfaces.emplace_back(MakeIwSurface(context, facing, {{0, 1}, {0, 1}}));
+                // Cut i joins the middle of side i, at the end of piece i's first half, to the centre.
+                const CornerPiece& piece = corner->pieces[i];
+                const IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
+                                                                                                 : piece.cuts[1];
+                const bool fromMiddle = cut->GetEndVertex() == corner->centre;
+                const Handle(Geom_Curve) curve = fromMiddle ? built.cuts[i] : built.cuts[i]->Reversed();
+                cuts.emplace_back(MakeIwCurve(context, curve, curve->FirstParameter(), curve->LastParameter()));
+                if (!surfaces.back() || !cuts.back())
+                    return IW_ERR_GENERAL;
+            }
+        std::size_t next = 0;
+        for (const auto& [corner, built] : made)
+        {
+            corner->centre->SetPoint({built.centre.X(), built.centre.Y(), built.centre.Z()});
+            for (const CornerPiece& piece : corner->pieces)
+            {
+                IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
+                                                                                           : piece.cuts[1];
+                DropTrims(cut);
+                IwCurve* curve = cuts[next].release();
+                cut->SetCurve(curve);
+                cut->SetInterval(curve->GetNaturalInterval());
+                // Its sides are projected onto it again; a side shrunk to a point stays at that point.
+                const Handle(Geom_Surface) surface = OcctGeometry(*surfaces[next]).surface;
+                IwTArray<IwEdge*> edges;
+                piece.face->GetEdges(edges);
+                for (IwEdge* edge : edges)
+                {
+                    IwTArray<IwEdgeuse*> uses;
+                    edge->GetEdgeuses(uses);
+                    for (IwEdgeuse* use : uses)
+                        if (IwBlendCorners::FaceOf(use) == piece.face)
+                            use->SetParameterSpaceCurve(
+                                edge->IsDegenerate() ? OcctPointTrim(context, surface, *edge) : nullptr);
+                }
+                if (piece.face->SetSurface(surfaces[next].release()) != IW_SUCCESS)
+                    return IW_ERR_GENERAL;
+                ++next;
+            }
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+    return IW_SUCCESS;
+}
