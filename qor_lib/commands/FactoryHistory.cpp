@@ -18,6 +18,8 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/Startup.h"
 
+#include <algorithm>
+
 namespace
 {
 // A factory that creates this many objects without relationship records stores no history on them.
@@ -46,6 +48,26 @@ void TellHistoryFinished(GeometryFactoryBase* factory)
 {
     if (GetHistoryLinks().historyFinished)
         GetHistoryLinks().historyFinished(factory);
+}
+
+// The objects the factory removes, kept when a created object follows its inputs: it must still be rebuilt
+// once they are gone (the base of a difference, replaced by the result, when the cutter moves).
+KeptInputMap KeepRemovedInputs(const GeometryFactoryBase::ObjectVector& originals,
+                               const GeometryFactoryBase::ObjectVector& created)
+{
+    KeptInputMap kept;
+    const bool follows = std::any_of(created.begin(), created.end(), [](const CRefPtr<GeomObjectBase>& object) {
+        return object && object->HasFlag(ObjectFlags::UpdateWithHistory);
+    });
+    if (!follows)
+        return kept;
+    for (const CRefPtr<GeomObjectBase>& original : originals)
+    {
+        KeptInput input;
+        if (original && KeepInput(original, input))
+            kept.emplace(original.Get(), std::move(input));
+    }
+    return kept;
 }
 
 void InstallChildrenService(HistoryChildrenMap& map)
@@ -122,11 +144,12 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
 {
     if (created.empty() || m_bSavesNoHistory)
         return;
+    if (m_Relationships.empty() && created.size() >= c_MaxObjectsWithPlainHistory)
+        return;
+    const KeptInputMap kept = KeepRemovedInputs(m_OriginalObjects, created);
     if (m_Relationships.empty())
     {
-        if (created.size() >= c_MaxObjectsWithPlainHistory)
-            return;
-        const std::wstring text = SerializeFactory(this);
+        const std::wstring text = SerializeFactory(this, nullptr, &kept);
         for (const CRefPtr<GeomObjectBase>& object : created)
             if (object)
                 object->SetHistory(text);
@@ -134,7 +157,7 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
     }
     for (const RelationshipRecord& record : m_Relationships)
     {
-        const std::wstring text = SerializeFactory(this, &record.inputs);
+        const std::wstring text = SerializeFactory(this, &record.inputs, &kept);
         for (const CRefPtr<GeomObjectBase>& object : record.outputs)
             if (object)
                 object->SetHistory(text);
