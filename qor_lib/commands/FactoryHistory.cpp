@@ -50,16 +50,22 @@ void TellHistoryFinished(GeometryFactoryBase* factory)
         GetHistoryLinks().historyFinished(factory);
 }
 
-// The objects the factory removes, kept when a created object follows its inputs: it must still be rebuilt
-// once they are gone (the base of a difference, replaced by the result, when the cutter moves).
-KeptInputMap KeepRemovedInputs(const GeometryFactoryBase::ObjectVector& originals,
-                               const GeometryFactoryBase::ObjectVector& created)
+// The objects the factory removes, kept when a created object follows its inputs and some of them stay:
+// it must still be rebuilt once the removed ones are gone (the base of a difference, replaced by the
+// result, when the cutter moves).  Without an input that stays nothing could ever rebuild it.
+KeptInputMap KeepRemovedInputs(const GeometryFactoryBase& factory, const GeometryFactoryBase::ObjectVector& created)
 {
     KeptInputMap kept;
+    const GeometryFactoryBase::ObjectVector& originals = factory.GetOriginalObjects();
     const bool follows = std::any_of(created.begin(), created.end(), [](const CRefPtr<GeomObjectBase>& object) {
         return object && object->HasFlag(ObjectFlags::UpdateWithHistory);
     });
-    if (!follows)
+    GeometryFactoryBase::ObjectVector inputs;
+    factory.CollectObjectInputs(inputs);
+    const bool someStay = std::any_of(inputs.begin(), inputs.end(), [&](const CRefPtr<GeomObjectBase>& input) {
+        return std::find(originals.begin(), originals.end(), GetTopLevelParent(input)) == originals.end();
+    });
+    if (!follows || !someStay)
         return kept;
     for (const CRefPtr<GeomObjectBase>& original : originals)
     {
@@ -146,7 +152,7 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
         return;
     if (m_Relationships.empty() && created.size() >= c_MaxObjectsWithPlainHistory)
         return;
-    const KeptInputMap kept = KeepRemovedInputs(m_OriginalObjects, created);
+    const KeptInputMap kept = KeepRemovedInputs(*this, created);
     if (m_Relationships.empty())
     {
         const std::wstring text = SerializeFactory(this, nullptr, &kept);
